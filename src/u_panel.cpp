@@ -1,4 +1,5 @@
 #include "u_panel.h"
+#include "u_panel_main.h"
 
 #include "Document/DocumentManager.h"
 #include "library/lbrtoc.h"
@@ -29,6 +30,10 @@
 #include "webapi/googleanalytics.h"
 #include "UI/textwindow.h"
 #include "editor/basewindow.h"
+#include "controls/iconset.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "u_ctrl/bannernotification.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,7 +43,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
@@ -94,15 +98,94 @@ constexpr int helpTopic = 3;
 }  // namespace ControlPanelState
 
 cControlPanel::cControlPanel()
-    : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic, true), project(std::make_unique<oProject>())
+    : cBaseWindow(wkControlPanel, SvgIcons::ProjectClosed, ControlPanelState::helpTopic, true),
+      project(std::make_unique<oProject>())
 {
   setObjectName(QStringLiteral("ControlPanel"));
-  setWindowTitle(GetCaption());
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_NativeWindow);
+  if (QWindow* native = windowHandle())
+    connect(native, &QWindow::screenChanged, this, &cControlPanel::LoadDPIStyleSheet);
   // The library settings before the table of contents, which reads their records.
   MigrateManagedLibrarySettings();
+  if (KelvoRc.GetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 1, true) != 0) {
+    int installed = 0;
+    QString message;
+    if (!InstallBundledLibraries(installed, message) && !message.isEmpty())
+      ShowError(message);
+  }
+  main = new cPanelMain(this);
+  setCentralWidget(main);
+  BuildMenus();
+  AddHelpEntry(TR("&Control Panel"), ControlPanelState::helpTopic);
+  closeProjectAction->setEnabled(false);
+  slotCheckState(nullptr);
+  SetAutoBackupInterval(KelvoRc.GetInt(QStringLiteral("Option.AutoBackupInterval"), 5, true));
+  // With no project open every library counts as used.
   UseLibraryLocation(true, cLibraryUniqueIdentifier());
+  const QString useDefault = QStringLiteral("Directories.UseDefault");
+  if (KelvoRc.GetInt(useDefault, 0, true) != 0) {
+    main->GetBanner()->SetMessage(TR("Kelvo now defaults to saving your files under <b>Documents/KELVO</b>. You can "
+                                     "change the default User Directory at any time under Options > Directories"),
+                                  false);
+    KelvoRc.Remove(useDefault);
+  }
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  analytics.PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scStart, nullptr);
+  analytics.ScreenView(QStringLiteral("controlpanel"));
+  resize(900, 600);
+  RestoreLayout();
+  UpdateTitle();
+}
+
+namespace ControlPanelState {
+QAction* AddEntry(QMenu* menu, const QString& text, const QIcon& icon, const QObject* receiver, const char* slot)
+{
+  QAction* action = menu->addAction(text, receiver, slot);
+  action->setIcon(icon);
+  return action;
+}
+}  // namespace ControlPanelState
+
+void cControlPanel::BuildMenus()
+{
+  using ControlPanelState::AddEntry;
   QMenu* file = InsertMenu(TR("&File"));
+  QMenu* fileNew = file->addMenu(TR("&New"));
+  // "&Project" comes first here once the tree makes new project folders.
+  AddEntry(fileNew, TR("&Schematic"), SvgIcons::Sch, this, SLOT(slotFileNewSchematic()));
+  AddEntry(fileNew, TR("&Board"), SvgIcons::Brd, this, SLOT(slotFileNewBoard()));
+  AddEntry(fileNew, TR("&Library"), SvgIcons::Lbr, this, SLOT(slotFileNewLibrary()));
+  AddEntry(fileNew, TR("&Design Block"), SvgIcons::Dbl, this, SLOT(slotFileNewDesignblock()));
+  fileNew->addSeparator();
+  AddEntry(fileNew, TR("CAM &Job"), SvgIcons::Cam, this, SLOT(slotFileNewCam()));
+  fileNew->addSeparator();
+  AddEntry(fileNew, TR("&DAZ"), SvgIcons::Ulp, this, SLOT(slotFileNewUlp()));
+  AddEntry(fileNew, TR("S&cript"), SvgIcons::Scr, this, SLOT(slotFileNewScript()));
+  AddEntry(fileNew, TR("&Text"), SvgIcons::Txt, this, SLOT(slotFileNewText()));
+  QMenu* fileOpen = file->addMenu(TR("&Open"));
+  auto* projects = new cFileOpenProjectsMenu(fileOpen, QString());
+  projects->setTitle(TR("&Project"));
+  projects->setIcon(SvgIcons::ProjectClosed);
+  fileOpen->addMenu(projects);
+  fileOpen->addSeparator();
+  AddEntry(fileOpen, TR("&Schematic..."), SvgIcons::Sch, this, SLOT(slotFileOpenSchematic()));
+  AddEntry(fileOpen, TR("&Board..."), SvgIcons::Brd, this, SLOT(slotFileOpenBoard()));
+  AddEntry(fileOpen, TR("&Library..."), SvgIcons::Lbr, this, SLOT(slotFileOpenLibrary()));
+  AddEntry(fileOpen, TR("&Design Block..."), SvgIcons::Dbl, this, SLOT(slotFileOpenDesignblock()));
+  fileOpen->addSeparator();
+  AddEntry(fileOpen, TR("CAM &Job..."), SvgIcons::Cam, this, SLOT(slotFileOpenCam()));
+  fileOpen->addSeparator();
+  AddEntry(fileOpen, TR("&DAZ..."), SvgIcons::Ulp, this, SLOT(slotFileOpenUlp()));
+  AddEntry(fileOpen, TR("S&cript..."), SvgIcons::Scr, this, SLOT(slotFileOpenScript()));
+  AddEntry(fileOpen, TR("&Text..."), SvgIcons::Txt, this, SLOT(slotFileOpenText()));
+  file->addMenu(new cFileOpenRecentMenu(TR("Open &recent projects"), file, QStringLiteral(".epf"), this));
+  file->addSeparator();
+  file->addAction(TR("Save a&ll"), this, &cControlPanel::slotFileSaveAll);
+  file->addSeparator();
+  closeProjectAction = file->addAction(TR("&Close project"), this, &cControlPanel::slotFileCloseProject);
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT | Qt::Key_X));
+
   QMenu* view = InsertMenu(TR("&View"));
   QAction* extended = view->addAction(TR("&Extended mode"), this, &cControlPanel::slotViewExtended);
   extended->setCheckable(true);
@@ -119,22 +202,6 @@ cControlPanel::cControlPanel()
     sortGroup->addAction(entry);
   }
   connect(sortMenu, &QMenu::triggered, this, &cControlPanel::slotCheckState);
-  AddHelpEntry(TR("&Control Panel"), ControlPanelState::helpTopic);
-  projectText = new QLabel;
-  projectText->setAlignment(Qt::AlignCenter);
-  projectText->setMargin(24);
-  setCentralWidget(projectText);
-  UpdateProjectText();
-  slotCheckState(nullptr);
-  SetAutoBackupInterval(KelvoRc.GetInt(QStringLiteral("Option.AutoBackupInterval"), 5, true));
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
-  analytics.PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scStart, nullptr);
-  analytics.ScreenView(QStringLiteral("controlpanel"));
-  resize(640, 420);
-  RestoreLayout();
-  winId();
-  if (QWindow* native = windowHandle())
-    connect(native, &QWindow::screenChanged, this, &cControlPanel::LoadDPIStyleSheet);
 }
 
 void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
@@ -145,8 +212,14 @@ void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
 
 cControlPanel::~cControlPanel()
 {
+  // The settings are written at the end of the run, which a run with a start command
+  // leaves unsaved.
   SaveLayout();
-  // The shared ADD dialogs are parented to editor windows that go with the panel, and
+  delete ControlPanelState::CamWindow().data();
+  // The other windows go without asking again: the close was agreed to, or the panel
+  // is deleted outright.
+  CloseAllNumberedWindows();
+  // The shared ADD dialogs are parented to editor windows that went with the panel, and
   // the run's temporary files go with it too.
   DeleteSharedDeviceDialogs();
   cTempFolder::Instance().Remove();
@@ -208,9 +281,8 @@ void cControlPanel::closeEvent(QCloseEvent* event)
     loop.exec();
   }
   const int unanswered = UnansweredQuestionCount();
-  if (!QueryCloseAllWindows(0, true)) {
-    const bool quitting = ProgramQuitting;
-    ProgramQuitting = false;
+  const bool quitting = ProgramQuitting;
+  if (!ConfirmClose(0, true)) {
     event->ignore();
     if (quitting && UnansweredQuestionCount() != unanswered)
       EndUnattendedRunUnsaved();
@@ -218,11 +290,8 @@ void cControlPanel::closeEvent(QCloseEvent* event)
       CheckEndOfUnattendedRun();
     return;
   }
-  // The project remembers the windows as they are now, before they close.
-  if (const QString folder = GetProjectFolder(); !folder.isEmpty())
-    SaveProject(folder);
-  CloseAllNumberedWindows();
-  cBaseWindow::closeEvent(event);
+  event->accept();
+  RemoveFromWindowList();
 }
 
 void cControlPanel::BeginDesignBlockEdit(oDesignblock* block)
@@ -267,11 +336,6 @@ void cControlPanel::SetProjectSchematic(oDrawing* schematic)
     project->SetSchematic(schematic);
 }
 
-QString cControlPanel::GetCaption() const
-{
-  return TR("Control Panel - KELVO");
-}
-
 QString cControlPanel::GetDocumentTitle(bool full) const
 {
   const QString folder = GetProjectFolder();
@@ -293,41 +357,175 @@ bool cControlPanel::OpenProject(const QString& folder, bool force)
   const bool loaded = isProject && LoadProjectFile(this, folder);
   if (isProject && !loaded)
     KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
-  UpdateProjectText();
+  UpdateTitle();
+  if (loaded) {
+    closeProjectAction->setEnabled(true);
+    NotifyFileChanged(this, folder, folder, true, false, false);
+    NotifyFileChanged(this, QString(), QString(), false, false, false);
+  }
   return loaded;
 }
 
 bool cControlPanel::SaveProject(const QString& folder)
 {
+  if (folder.isEmpty())
+    return true;
   return WriteProjectFile(folder);
 }
 
+namespace ControlPanelState {
+// Confirmations running now: one that re-enters itself (a question box letting another
+// close request through) does not ask again.
+int confirmDepth = 0;
+}  // namespace ControlPanelState
+
 bool cControlPanel::CanClose(int type, bool ask)
 {
-  if (type != 1)
+  Q_UNUSED(ask);
+  return ConfirmClose(type, false);
+}
+
+bool cControlPanel::ConfirmClose(int type, bool exiting)
+{
+  struct tDepth {
+    tDepth() { ++ControlPanelState::confirmDepth; }
+    ~tDepth() { --ControlPanelState::confirmDepth; }
+  };
+  if (ControlPanelState::confirmDepth > 0 || projectSwitchDepth > 0)
     return true;
+  tDepth depth;
+  // Mode 0 lets each window ask about its unsaved work; mode 1 saves it without asking.
+  const bool ask = type == 0;
   QList<QPointer<cBaseWindow>> windows;
   for (cBaseWindow* window : cBaseWindow::GetWindowList())
     if (window != this)
       windows << window;
+  bool answer = true;
+  ++CloseCounter();
   for (const QPointer<cBaseWindow>& window : windows)
-    if (window && !window->CanClose(type, ask))
-      return false;
-  const QString folder = GetProjectFolder();
-  return folder.isEmpty() || SaveProject(folder);
+    if (window && !window->CanClose(type, ask)) {
+      answer = false;
+      break;
+    }
+  ++CloseCounter();
+  if (answer && (autoSaveProject || type == 1))
+    answer = SaveProject(GetProjectFolder());
+  if (answer && type == 1)
+    answer = KelvoRc.Save();
+  if (answer && exiting)
+    TerminateExternalProcesses();
+  // A refused exit ends a pending QUIT; an agreed one keeps it until the program ends,
+  // so that an unattended run ends as QUIT asked.
+  if (exiting && !answer)
+    ProgramQuitting = false;
+  return answer;
 }
+
+bool cControlPanel::ShowsFile(const QString& fileName) const
+{
+  Q_UNUSED(fileName);
+  return false;
+}
+
+void cControlPanel::CheckFileLock(bool force)
+{
+  Q_UNUSED(force);
+  cEditorWindow* pair = nullptr;
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && editor->IsPairLockCheck()) {
+      pair = editor;
+      break;
+    }
+  if (pair)
+    pair->CheckFileLock(false);
+  const QList<cBaseWindow*> windows = cBaseWindow::GetWindowList();
+  for (cBaseWindow* window : windows)
+    if (window != this && window != pair)
+      window->CheckFileLock(false);
+}
+
+bool cControlPanel::CloseProject()
+{
+  if (projectSwitchDepth > 0)
+    return false;
+  if (!ConfirmClose(0, true))
+    return false;
+  CloseAllNumberedWindows();
+  const QString old = GetProjectFolder();
+  KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
+  if (!old.isEmpty())
+    NotifyFileChanged(this, ExpandPathVariables(old), QString(), false, false, false);
+  closeProjectAction->setEnabled(false);
+  UpdateTitle();
+  return true;
+}
+
+void cControlPanel::OpenRecentFile(QString Name)
+{
+  OpenProject(Name, false);
+}
+
+void cControlPanel::slotFileSaveAll()
+{
+  CanClose(1, false);
+}
+
+void cControlPanel::slotFileCloseProject()
+{
+  CloseProject();
+}
+
+QString cControlPanel::ProjectFolderList() const
+{
+  const QString folder = GetProjectFolder();
+  return folder.isEmpty() ? GetProjectsDirectories() : folder;
+}
+
+void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags)
+{
+  QString name;
+  const bool text = Flags & 16;
+  if (NewFile && !text) {
+    const QString first = ExpandPathVariables(Path.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0));
+    name = QChar(1) + ConcatPath(first, QStringLiteral("untitled") + Ext);
+  } else {
+    const QString suggested = NewFile ? QString(QChar(1)) + QStringLiteral("untitled") : QString();
+    if (!AskFileName(name, NewFile ? TR("New") : TR("Open"), QString(), Path, suggested, Ext, 0) || name.isEmpty())
+      return;
+  }
+  if (!Ext.isEmpty() && GetFileExtension(name).compare(Ext, Qt::CaseInsensitive) != 0)
+    name += Ext;
+  const cFileLocation location;
+  OpenFileWindow(this, name, Flags, 0, nullptr, 0, QString(), &location, 0);
+}
+
+void cControlPanel::slotFileNewBoard() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".brd")); }
+void cControlPanel::slotFileNewSchematic() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".sch")); }
+void cControlPanel::slotFileNewLibrary() { slotOpenWindow(true, GetLibraryDirectories(), QStringLiteral(".lbr")); }
+void cControlPanel::slotFileNewDesignblock()
+{
+  slotOpenWindow(true, GetDesignBlockDirectories(), QStringLiteral(".dbl"));
+}
+void cControlPanel::slotFileNewCam() { slotOpenWindow(true, GetCamDirectories(), QStringLiteral(".cam")); }
+void cControlPanel::slotFileNewUlp() { slotOpenWindow(true, GetUlpDirectories(), QStringLiteral(".ulp")); }
+void cControlPanel::slotFileNewScript() { slotOpenWindow(true, GetScriptDirectories(), QStringLiteral(".scr")); }
+void cControlPanel::slotFileNewText() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".txt"), 16); }
+void cControlPanel::slotFileOpenBoard() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".brd")); }
+void cControlPanel::slotFileOpenSchematic() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".sch")); }
+void cControlPanel::slotFileOpenLibrary() { slotOpenWindow(false, GetLibraryDirectories(), QStringLiteral(".lbr")); }
+void cControlPanel::slotFileOpenDesignblock()
+{
+  slotOpenWindow(false, GetDesignBlockDirectories(), QStringLiteral(".dbl"));
+}
+void cControlPanel::slotFileOpenCam() { slotOpenWindow(false, GetCamDirectories(), QStringLiteral(".cam")); }
+void cControlPanel::slotFileOpenUlp() { slotOpenWindow(false, GetUlpDirectories(), QStringLiteral(".ulp")); }
+void cControlPanel::slotFileOpenScript() { slotOpenWindow(false, GetScriptDirectories(), QStringLiteral(".scr")); }
+void cControlPanel::slotFileOpenText() { slotOpenWindow(false, ProjectFolderList(), QString(), 16); }
 
 bool cControlPanel::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
 {
   Q_UNUSED(type);
   return cBaseWindow::WriteSectionHeader(stream, label, QStringLiteral("Control Panel"));
-}
-
-void cControlPanel::UpdateProjectText()
-{
-  const QString folder = GetProjectFolder();
-  projectText->setText(folder.isEmpty() ? TR("No project is open.")
-                                        : TR("Project: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void cControlPanel::ApplyFileLocking()
@@ -886,4 +1084,117 @@ bool LoadProjectFile(cControlPanel* panel, const QString& folder)
     ReadWindowSection(panel, reader, label);
   std::fclose(stream);
   return read;
+}
+
+// ---- File > Open > Project
+
+cFileOpenProjectsMenu::cFileOpenProjectsMenu(QMenu* parent, const QString& folder) : QMenu(parent), Folder(folder)
+{
+  connect(this, &QMenu::aboutToShow, this, &cFileOpenProjectsMenu::Update);
+  if (Folder.isEmpty()) {
+    if (parent)
+      connect(parent, &QMenu::aboutToShow, this, &cFileOpenProjectsMenu::TriggerUpdate);
+    // The choices of the submenus arrive here as well.
+    connect(this, &QMenu::triggered, this, &cFileOpenProjectsMenu::OpenProject);
+  }
+}
+
+void cFileOpenProjectsMenu::Update()
+{
+  if (!NeedsUpdate || Opening)
+    return;
+  cBusyCursor busy;
+  clear();
+  if (!Folder.isEmpty()) {
+    FillProjectsMenu(this, Folder);
+  } else {
+    QStringList folders;
+    for (const QString& entry : KelvoRc.GetString(QStringLiteral("Directories.Epf")).split(QLatin1Char(';'))) {
+      if (entry.isEmpty())
+        continue;
+      const QString folder = ExpandPathVariables(entry);
+      bool repeated = false;
+      for (const QString& earlier : folders)
+        repeated = repeated || ComparePaths(earlier, folder) == 0;
+      if (!repeated)
+        folders << folder;
+    }
+    if (folders.size() == 1)
+      FillProjectsMenu(this, folders.first());
+    else if (folders.isEmpty())
+      addAction(TR("(empty)"))->setEnabled(false);
+    else
+      for (const QString& folder : folders)
+        AddProjectsSubmenu(this, folder);
+  }
+  NeedsUpdate = false;
+}
+
+void cFileOpenProjectsMenu::FillProjectsMenu(QMenu* menu, const QString& folder)
+{
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& entry : entries) {
+    if (QFileInfo::exists(entry.filePath() + QStringLiteral("/kelvo.epf"))) {
+      QAction* project = menu->addAction(SvgIcons::ProjectClosed, entry.fileName());
+      project->setData(entry.filePath());
+    } else {
+      AddProjectsSubmenu(menu, entry.filePath());
+    }
+  }
+  if (menu->actions().isEmpty())
+    menu->addAction(TR("(empty)"))->setEnabled(false);
+}
+
+void cFileOpenProjectsMenu::AddProjectsSubmenu(QMenu* menu, const QString& folder)
+{
+  if (QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+    return;
+  auto* submenu = new cFileOpenProjectsMenu(menu, folder);
+  submenu->setTitle(QFileInfo(folder).fileName());
+  submenu->setIcon(SvgIcons::FolderClosed);
+  menu->addMenu(submenu);
+}
+
+void cFileOpenProjectsMenu::OpenProject(QAction* Action)
+{
+  const QString folder = Action ? Action->data().toString() : QString();
+  if (folder.isEmpty())
+    return;
+  Opening = true;
+  if (cControlPanel* panel = cControlPanel::Existing())
+    panel->OpenProject(folder, false);
+  Opening = false;
+}
+
+// ---- External programs
+
+namespace ControlPanelState {
+QList<cProcess*>& Processes()
+{
+  static QList<cProcess*> processes;
+  return processes;
+}
+}  // namespace ControlPanelState
+
+cProcess::cProcess(QObject* parent) : QProcess(parent)
+{
+  ControlPanelState::Processes().append(this);
+}
+
+cProcess::~cProcess()
+{
+  ControlPanelState::Processes().removeAll(this);
+}
+
+const QList<cProcess*>& cProcess::Running()
+{
+  return ControlPanelState::Processes();
+}
+
+void TerminateExternalProcesses()
+{
+  const QList<cProcess*> processes = ControlPanelState::Processes();
+  for (cProcess* process : processes)
+    process->terminate();
 }

@@ -1,10 +1,12 @@
-// The control panel: the program's start window. For now it shows the current
-// project folder; closing it ends the program.
+// The control panel: the program's start window, with the tree of the user's folders
+// beside the previews; closing it ends the program.
 #pragma once
 
 #include "editor/basewindow.h"
 
 #include <QList>
+#include <QMenu>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
@@ -13,7 +15,7 @@
 #include <memory>
 
 class QAction;
-class QLabel;
+class cPanelMain;
 class QMenu;
 class QScreen;
 class CommandQueue;
@@ -41,20 +43,30 @@ public:
   static cCamExporterInterface* CreateCamExporterInterface(const tCamJobRecord& record, QWidget* parent);
   static cCamExporterInterface* GetCamWindow();
 
-  QString GetCaption() const override;
   // "Control Panel", followed by " - " and the project folder when there is one; the
-  // short form is the folder's last component. The window list shows the full form.
+  // short form is the folder's last component. The base window decorates the title.
   QString GetDocumentTitle(bool full) const override;
-  // The window keeps its caption.
-  void UpdateTitle() override { setWindowTitle(GetCaption()); }
+  // The main area with the tree and the previews.
+  cPanelMain* GetMain() const { return main; }
   // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf"
   // and opens the windows its sections describe; otherwise clears "Project.Dir" and
   // returns false.
   bool OpenProject(const QString& folder, bool force);
+  // Every window settles its unsaved work and closes; then no project is open. False
+  // when a window refused or a project is being opened.
+  bool CloseProject();
   // Writes the folder's "kelvo.epf" with a section per window.
   bool SaveProject(const QString& folder);
-  // Save all (type 1): every window saves, then the project file is written.
+  // Every window is asked (mode 0 lets each ask about unsaved work, mode 1 saves
+  // without asking), then the project file is saved when it saves itself or in mode
+  // 1, and in mode 1 the settings too. Asked again from inside, or while a project is
+  // being opened, the answer is yes at once. Exiting ends the external programs the
+  // panel started.
   bool CanClose(int type, bool ask) override;
+  // The panel shows no file of its own.
+  bool ShowsFile(const QString& fileName) const override;
+  // The lock check of the editor windows: the one that checks its pair first.
+  void CheckFileLock(bool force) override;
   // The panel's own section: header, type and number.
   bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
   QString GetProjectFolder() const;
@@ -94,6 +106,32 @@ signals:
   void SortTree();
 
 public slots:
+  // File > New and File > Open: the file chooser over the folders (";"-separated) for
+  // files of the extension, then the window for the file. A new file of any kind but
+  // text takes "untitled" in the first folder without asking.
+  void slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags = 0);
+  void slotFileNewBoard();
+  void slotFileNewSchematic();
+  void slotFileNewLibrary();
+  void slotFileNewDesignblock();
+  void slotFileNewCam();
+  void slotFileNewUlp();
+  void slotFileNewScript();
+  void slotFileNewText();
+  void slotFileOpenBoard();
+  void slotFileOpenSchematic();
+  void slotFileOpenLibrary();
+  void slotFileOpenDesignblock();
+  void slotFileOpenCam();
+  void slotFileOpenUlp();
+  void slotFileOpenScript();
+  void slotFileOpenText();
+  // Every window saves its unsaved work without asking, and so does the project.
+  void slotFileSaveAll();
+  void slotFileCloseProject();
+  void EmitAdjustUserInterface() { emit AdjustUserInterface(); }
+  // The recent-projects menu's choice.
+  void OpenRecentFile(QString Name);
   // The sort order chosen in View > Sort is stored; without an action (at start) the
   // entry of the stored order is checked and nothing is emitted.
   void slotCheckState(QAction* action = nullptr);
@@ -113,9 +151,15 @@ protected:
 
 private:
   cControlPanel();
-  void UpdateProjectText();
-
-  QLabel* projectText = nullptr;
+  void BuildMenus();
+  // The confirmation of CanClose; exiting (the program or the project ends) also ends
+  // the external programs and clears a pending QUIT, whatever the answer.
+  bool ConfirmClose(int type, bool exiting);
+  QString ProjectFolderList() const;
+  cPanelMain* main = nullptr;
+  QAction* closeProjectAction = nullptr;
+  int projectSwitchDepth = 0;
+  bool autoSaveProject = true;
   QMenu* sortMenu = nullptr;
   std::unique_ptr<oProject> project;
   std::unique_ptr<oDesignblock> designBlock;
@@ -164,3 +208,39 @@ bool LoadProjectFile(cControlPanel* panel, const QString& folder);
 // on closing (a modified one asks to save) and stays open either way; a refusal is
 // false. True without a control panel and without a window.
 bool ConfirmCloseFile(const QString& path);
+
+// The menu File > Open > Project and its folder submenus: project folders (those that
+// hold "kelvo.epf") as entries, other folders with subfolders as submenus.
+class cFileOpenProjectsMenu : public QMenu {
+  Q_OBJECT
+public:
+  // An empty folder makes the top-level menu over the projects folders.
+  cFileOpenProjectsMenu(QMenu* parent, const QString& folder);
+  const QString& GetFolder() const { return Folder; }
+
+public slots:
+  void OpenProject(QAction* Action);
+  void TriggerUpdate() { NeedsUpdate = true; }
+  void Update();
+
+private:
+  void FillProjectsMenu(QMenu* menu, const QString& folder);
+  void AddProjectsSubmenu(QMenu* menu, const QString& folder);
+
+  QString Folder;
+  bool NeedsUpdate = true;
+  bool Opening = false;
+};
+
+// A program the panel started; the panel ends those still running when the program
+// ends.
+class cProcess : public QProcess {
+  Q_OBJECT
+public:
+  explicit cProcess(QObject* parent = nullptr);
+  ~cProcess() override;
+  static const QList<cProcess*>& Running();
+};
+
+// Ends every program the panel started.
+void TerminateExternalProcesses();

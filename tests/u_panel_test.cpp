@@ -10,9 +10,14 @@
 #include "scoped_setting.h"
 #include "u_panel.h"
 #include "UI/textwindow.h"
+#include "u_ctrl/bannernotification.h"
+#include "u_panel_main.h"
 #include "webapi/googleanalytics.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -228,6 +233,156 @@ TEST(PanelClosing, ATakenHitCompletesAndAnalyticsOffCompletesAtOnce)
   analytics.TakePendingHits();
   EXPECT_EQ(done, 2) << "a completion runs once";
   analytics.SetEnabled(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelWindow, TheTitleNamesTheProjectFolderWhenThereIsOne)
+{
+  CloseEditorWindowsAndPanel();
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("amp"));
+  const struct {
+    const char* project;
+    QString full;
+    QString icon;
+  } cases[] = {
+      {nullptr, QStringLiteral("Control Panel"), QString()},
+      {"", QStringLiteral("Control Panel"), QString()},
+      {"set", QStringLiteral("Control Panel - ") + QDir::toNativeSeparators(path), QStringLiteral("amp")},
+  };
+  for (const auto& c : cases) {
+    const cScopedSetting project{QStringLiteral("Project.Dir"),
+                                 c.project && *c.project ? path : QString::fromLatin1(c.project)};
+    cControlPanel* panel = cControlPanel::Instance();
+    EXPECT_EQ(panel->GetDocumentTitle(true), c.full);
+    EXPECT_EQ(panel->GetDocumentTitle(false), c.icon);
+    EXPECT_TRUE(panel->windowTitle().startsWith(c.full + QStringLiteral(" - KELVO "))) << panel->windowTitle().toStdString();
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+QStringList EntryTexts(const QMenu* menu)
+{
+  QStringList texts;
+  for (const QAction* action : menu->actions())
+    texts << (action->menu() ? QStringLiteral("[%1]").arg(action->text()) : action->text()) +
+                 (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+  return texts;
+}
+
+TEST(PanelProjectsMenu, FoldersAreListedOnceAndProjectFoldersAreEntries)
+{
+  QTemporaryDir home;
+  const QString a = home.filePath(QStringLiteral("A"));
+  const QString b = home.filePath(QStringLiteral("B"));
+  for (const QString& folder : {a + QStringLiteral("/amp/sub"), a + QStringLiteral("/group/inner"),
+                                b + QStringLiteral("/bare"), a + QStringLiteral("/empty")})
+    ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(WriteFileBytes(a + QStringLiteral("/amp/kelvo.epf"), "[Kelvo]\n"));
+  ASSERT_TRUE(WriteFileBytes(a + QStringLiteral("/group/inner/kelvo.epf"), "[Kelvo]\n"));
+
+  QMenu open;
+  cFileOpenProjectsMenu menu(&open, QString());
+  const struct {
+    QString folders;
+    QStringList entries;
+  } cases[] = {
+      {a + QStringLiteral(";;") + a.toLower() + QLatin1Char(';') + b, {"[A]", "[B]"}},
+      // A project folder with subfolders is one entry; a folder with none gives nothing.
+      {a, {"amp", "[group]"}},
+      {QString(QLatin1String("")), {"(empty) (off)"}},
+      {home.filePath(QStringLiteral("missing")), {"(empty) (off)"}},
+      {b, {"(empty) (off)"}},
+  };
+  for (const auto& c : cases) {
+    const cScopedSetting projects{QStringLiteral("Directories.Epf"), c.folders};
+    emit open.aboutToShow();
+    emit menu.aboutToShow();
+    EXPECT_EQ(EntryTexts(&menu), c.entries) << c.folders.toStdString();
+  }
+  const cScopedSetting projects{QStringLiteral("Directories.Epf"), a};
+  emit open.aboutToShow();
+  emit menu.aboutToShow();
+  EXPECT_EQ(menu.actions().first()->data().toString(), a + QStringLiteral("/amp"));
+  // Not shown again from its parent, the list stays as it was built.
+  const cScopedSetting changed{QStringLiteral("Directories.Epf"), b};
+  emit menu.aboutToShow();
+  EXPECT_EQ(EntryTexts(&menu), (QStringList{"amp", "[group]"}));
+  // A submenu fills itself once, when first shown.
+  QMenu* group = menu.actions().at(1)->menu();
+  emit group->aboutToShow();
+  EXPECT_EQ(EntryTexts(group), QStringList{"inner"});
+}
+
+// A text window that, asked whether it may close, lets another close request through.
+TEST_F(PanelServices, AConfirmationAskedAgainFromInsideAnswersYesWithoutAsking)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  OpenModified();
+  int inner = -1;
+  int asked = 0;
+  const cMessageHook previous = SetMessageHook([&](int, const QString&) {
+    ++asked;
+    inner = panel->CanClose(0, true) ? 1 : 0;
+    return int(mbCancel);
+  });
+  const bool answer = panel->CanClose(0, true);
+  SetMessageHook(previous);
+  EXPECT_FALSE(answer) << "the window refused";
+  EXPECT_EQ(inner, 1) << "the nested question is answered at once";
+  EXPECT_EQ(asked, 1) << "and asks no window";
+}
+
+TEST_F(PanelServices, SaveAllSavesEveryWindowWithoutAsking)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  OpenModified();
+  QAction* saveAll = FindAction(panel, QStringLiteral("Save a&ll"));
+  ASSERT_TRUE(saveAll);
+  saveAll->trigger();
+  EXPECT_TRUE(answers.Messages().isEmpty());
+  EXPECT_TRUE(ReadFileBytes(file).contains("second")) << ReadFileBytes(file).constData();
+  EXPECT_FALSE(window->GetEditor()->document()->isModified());
+  EXPECT_TRUE(window) << "nothing closes";
+}
+
+TEST(PanelWindow, TheDefaultFolderNoticeIsShownOnce)
+{
+  CloseEditorWindowsAndPanel();
+  const cScopedSetting notice{"Directories.UseDefault", "1"};
+  cControlPanel* panel = cControlPanel::Instance();
+  cBannerNotification* banner = panel->GetMain()->GetBanner();
+  EXPECT_TRUE(banner->GetMessageLabel()->text().contains(QStringLiteral("<b>Documents/KELVO</b>")));
+  EXPECT_FALSE(banner->isHidden());
+  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Directories.UseDefault")));
+  CloseEditorWindowsAndPanel();
+  panel = cControlPanel::Instance();
+  EXPECT_TRUE(panel->GetMain()->GetBanner()->GetMessageLabel()->text().isEmpty());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Directories.UseDefault")), QStringLiteral("0"))
+      << "stored with its default when missing";
+  CloseEditorWindowsAndPanel();
+}
+
+TEST(PanelWindow, TheMenuBarReadsFileViewWindowHelp)
+{
+  CloseEditorWindowsAndPanel();
+  cControlPanel* panel = cControlPanel::Instance();
+  QStringList titles;
+  for (QAction* action : panel->menuBar()->actions())
+    titles << action->text();
+  EXPECT_EQ(titles.mid(0, 2), (QStringList{"&File", "&View"}));
+  EXPECT_TRUE(titles.contains(QStringLiteral("&Window")) && titles.contains(QStringLiteral("&Help")));
+  QAction* close = FindAction(panel, QStringLiteral("&Close project"));
+  ASSERT_TRUE(close);
+  EXPECT_FALSE(close->isEnabled()) << "no project is open";
+  for (const char* entry : {"&Schematic...", "&Board...", "CAM &Job...", "S&cript", "Open &recent projects",
+                            "&Control Panel"})
+    EXPECT_TRUE(FindAction(panel, QLatin1String(entry))) << entry;
+  EXPECT_EQ(FindAction(panel, QStringLiteral("E&xit"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+  CloseEditorWindowsAndPanel();
 }
 
 }  // namespace

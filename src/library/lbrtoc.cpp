@@ -869,3 +869,10 @@ int GetLibraryHubId(const cLibraryUniqueIdentifier& location)
 {
   return cLbrToc::Instance().GetLibraryHubId(location);
 }
+
+bool InstallBundledLibraries(int& count, QString& message)
+{
+  count = 0;
+  message.clear();
+  return true;
+}

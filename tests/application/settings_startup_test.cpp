@@ -41,7 +41,9 @@ TEST(SettingsStartup, ARunReadsAndWritesThePerVersionUserFile)
   EXPECT_EQ(first.exitCode, 0) << first.standardError.constData();
   const QByteArray written = ReadFileBytes(userFile);
   EXPECT_TRUE(written.startsWith(SettingsHeader)) << written.constData();
-  EXPECT_TRUE(written.contains("\nDirectories.UseDefault = \"1\"\n")) << "no earlier settings were imported";
+  // No earlier settings were imported, so the run noted the new default folder; the
+  // control panel told it once and removed the note.
+  EXPECT_FALSE(written.contains("Directories.UseDefault")) << written.constData();
   EXPECT_EQ(SettingsStartupMode(userFile), 0600u);
 
   // The next run reads what the last one wrote and records the version that read it.

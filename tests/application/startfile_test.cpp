@@ -135,7 +135,9 @@ TEST_F(ControlPanelHandOver, OpensTheProjectShowsThePanelAndOpensTheStartFileOnc
   Application::OpenControlPanel(startup, home.path(), board);
   ASSERT_NE(cControlPanel::Existing(), nullptr);
   EXPECT_TRUE(cControlPanel::Existing()->isVisible());
-  EXPECT_EQ(cControlPanel::Existing()->windowTitle(), QStringLiteral("Control Panel - KELVO"));
+  EXPECT_TRUE(cControlPanel::Existing()->windowTitle().startsWith(
+      QStringLiteral("Control Panel - %1 - KELVO ").arg(QDir::toNativeSeparators(home.path()))))
+    << cControlPanel::Existing()->windowTitle().toStdString();
   EXPECT_TRUE(startup.controlPanelOpen);
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Project.Dir")), home.path());
   EXPECT_EQ(cTransactionManager::Instance().GetEntries(QStringLiteral("ManagedFoldersUpdate")).size(), updates + 1);

@@ -19,7 +19,8 @@ TEST(StartupProcess, ABareStartOpensTheControlPanelAndEndsCleanlyWhenItCloses)
   EXPECT_FALSE(run.timedOut);
   EXPECT_FALSE(run.crashed);
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
-  EXPECT_TRUE(run.standardError.contains("visible window: Control Panel - KELVO\n")) << run.standardError.constData();
+  // No project is open: the title has no folder, only the program's decoration.
+  EXPECT_TRUE(run.standardError.contains("visible window: Control Panel - KELVO ")) << run.standardError.constData();
   // The splash screen is gone before the loop runs.
   EXPECT_EQ(run.standardError.count("visible window:"), 1) << run.standardError.constData();
   // The first run writes both display switches.
@@ -77,4 +78,23 @@ TEST(StartupProcess, OnlyAStandAloneDashXRunsWithoutAWindowSystem)
       EXPECT_TRUE(run.standardError.contains("no-such-platform")) << run.standardError.constData();
     }
   }
+}
+
+TEST(StartupProcess, TheRealControlPanelShowsAndItsSortOrderIsStoredWhenTheRunEnds)
+{
+  QTemporaryDir home;
+  cProcessOptions options;
+  options.home = home.path();
+  options.timeoutMs = 30000;
+  const cProcessResult run = RunKelvo({}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut) << "closing waits for the analytics hit only so long";
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains("visible window: Control Panel - KELVO ")) << run.standardError.constData();
+  const QString settings = home.path() + QStringLiteral("/data/Kelvo/settings/9.6.2/kelvorc");
+  const QByteArray stored = ReadFileBytes(settings);
+  EXPECT_TRUE(stored.contains("ControlPanel.View.Sort")) << settings.toStdString() << "\n" << stored.constData();
+  // The tree made the user's folders it lists, each with its description.
+  EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Documents/KELVO/libraries/DESCRIPTION")))
+      << QDir(home.path()).entryList().join(QLatin1Char(' ')).toStdString();
 }

@@ -266,6 +266,10 @@ TEST_F(EditHeadless, WithADisplayTheReportStaysInItsWindow)
   ASSERT_TRUE(WriteFileBytes(path, truncated));
   cProcessOptions options;
   options.home = home.path();
+  // Over a fresh home the control panel would offer the start-up script and design
+  // rules for the folders it makes, in a file dialog that nobody answers here.
+  for (const char* folder : {"scripts", "design rules"})
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Documents/KELVO/") + QLatin1String(folder)));
   options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QStringLiteral("1000"));
   const cProcessResult run =

@@ -2,6 +2,7 @@
 // dialog, the folder remembered per kind of file, and the dialog's filters.
 #include "dialogs/filedialog.h"
 #include "file_contents.h"
+#include "file_dialog_contexts.h"
 #include "message_answers.h"
 #include "qt_print.h"
 
@@ -229,6 +230,8 @@ TEST(FileDialogDeathTest, AskingWithoutTheHandlerEndsTheProgram)
   QString name;
   EXPECT_EXIT(
       {
+        // Without the folder memory the test program keeps for all its tests.
+        DropTestFileDialogContexts();
         // The message goes to standard error instead of a box nobody answers.
         SetMessageHook([](int, const QString& text) {
           std::fprintf(stderr, "%s\n", qPrintable(text));

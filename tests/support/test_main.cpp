@@ -1,8 +1,14 @@
 // Shared main of every test executable: a widget application on whatever platform
 // the environment names (test.sh chooses "offscreen"), then GoogleTest.
+#include "file_dialog_contexts.h"
 #include "platform_settings.h"
 
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "files.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +18,13 @@
 
 namespace {
 QString platformSettingsPath;
+FileDialogContextHandler* fileDialogContexts = nullptr;
+}  // namespace
+
+void DropTestFileDialogContexts()
+{
+  delete fileDialogContexts;
+  fileDialogContexts = nullptr;
 }
 
 const QString& TestPlatformSettingsPath()
@@ -34,5 +47,19 @@ int main(int argc, char* argv[])
   QTemporaryDir platformSettings;
   platformSettingsPath = platformSettings.path();
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, platformSettingsPath);
-  return RUN_ALL_TESTS();
+  // The control panel makes the user's folders it lists when they are missing: a test
+  // program gets a home of its own unless the environment names one.
+  QTemporaryDir home;
+  if (qEnvironmentVariableIsEmpty("KELVO_HOME"))
+    qputenv("KELVO_HOME", home.path().toLocal8Bit());
+  // Made missing, the script and design-rule folders would offer their start-up file in
+  // a file dialog; the tests that want that question ask for it.
+  for (const QString& list : {GetScriptDirectories(), GetDesignRulesDirectories()})
+    for (const QString& folder : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!IsInProgramFolder(folder))
+        QDir().mkpath(folder);
+  fileDialogContexts = new FileDialogContextHandler;
+  const int result = RUN_ALL_TESTS();
+  DropTestFileDialogContexts();
+  return result;
 }

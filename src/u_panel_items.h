@@ -1,0 +1,320 @@
+// The rows of the control panel's tree: the common item base, the directory items
+// that fill themselves from the file system when first expanded, and the file items
+// of the kinds the tree lists.
+#pragma once
+
+#include "filelocation.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+class QMenu;
+class QTreeWidget;
+class cPanelTree;
+
+// Every row of the tree. The item's Qt parent is its parent item (the tree widget at
+// the top), so that deleting an item deletes its subtree.
+class cPanelTreeBase : public QObject, public QTreeWidgetItem {
+  Q_OBJECT
+public:
+  cPanelTreeBase(cPanelTreeBase* parent, const QString& name, const QIcon* closedIcon, const QIcon* openIcon,
+                 bool editable, bool pinned);
+  cPanelTreeBase(QTreeWidget* tree, const QString& name, const QIcon* closedIcon, const QIcon* openIcon,
+                 bool editable, bool pinned);
+
+  // The preview resolves relative links and images of the description here.
+  virtual void SetDisplaySearchPath();
+  // The key the tree sorts by: pinned items first in either order, then the type
+  // character, then the column's text in natural, case-insensitive order.
+  virtual QString SortKey(int column, Qt::SortOrder order) const;
+  virtual void Setup();
+  virtual void Populate() {}
+  virtual bool CanRename() const { return false; }
+  virtual void ExpandedChanged(bool expanded, bool interactive);
+  virtual QString StatusText() const;
+  virtual QString GetPath(bool forDrag, const QString& qualifier) const;
+  virtual QString SearchText() const { return QString(); }
+  // Takes over the preview pane: the description, the links, the status bar.
+  virtual void Display();
+  // False when the item must go (its file or folder is gone).
+  virtual bool Refresh(const QString& changedPath, bool dropPreview);
+  virtual bool CanDrop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers);
+  virtual bool Drop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers);
+  virtual bool Rename(const QString& newName);
+  // A new menu the caller owns; empty when the item offers nothing.
+  virtual QMenu* ContextMenu();
+
+  bool operator<(const QTreeWidgetItem& other) const override;
+
+  void SetIcons(const QIcon* closed, const QIcon* open);
+  void SetTypeChar(char type) { typeChar = type; }
+  char GetTypeChar() const { return typeChar; }
+  void SetSummaryText(const QString& text) { setText(2, text); }
+  void SetDateText(const QString& text) { setText(3, text); }
+  void SetDescription(const QString& html, bool showNow);
+  const QString& GetDescription() const { return description; }
+  void SetUsed(bool used, bool noIcon);
+  bool IsUsed() const { return used; }
+  bool IsPinned() const { return pinned; }
+  void RemoveAllChildren();
+  QAction* AddMenuEntry(QMenu* menu, const QString& text, const char* slot, bool enabled = true);
+  const QStringList& GetDirectories() const { return directories; }
+  // The tree the item lies in as the control panel's tree; null in another tree.
+  cPanelTree* GetPanelTree() const;
+
+public slots:
+  virtual void DefaultAction() {}
+  virtual void ToggleUsed();
+  // Opens the in-place editor of the name; false when the item keeps its name.
+  bool StartRename();
+
+private slots:
+  void OpenLink(const QUrl& Link);
+
+protected:
+  // Shows the open or the closed icon; a null icon leaves the column as it is.
+  void ShowIcon(bool open);
+  bool IsBusy() const { return busy; }
+  void SetBusy(bool on) { busy = on; }
+
+  QStringList directories;
+
+private:
+  void Init(const QString& name, const QIcon* closedIcon, const QIcon* openIcon, bool editable, bool pinned);
+
+  char typeChar = ' ';
+  const QIcon* closedIcon = nullptr;
+  const QIcon* openIcon = nullptr;
+  bool busy = false;
+  bool used = false;
+  bool pinned = false;
+  QString description;
+};
+
+// A directory of some kind: fills itself lazily.
+class cPanelTreeDirBase : public cPanelTreeBase {
+  Q_OBJECT
+public:
+  using cPanelTreeBase::cPanelTreeBase;
+
+  void Populate() override;
+  void ExpandedChanged(bool expanded, bool interactive) override;
+  // Adds the children that are missing: known holds the keys of those there are.
+  virtual void Fill(const QMap<QString, bool>* known) { Q_UNUSED(known); }
+  const QString& GetDirPath() const { return path; }
+
+public slots:
+  virtual void UseAllLibraries();
+  virtual void UseNoLibraries();
+
+protected:
+  void UseLibraries(bool used);
+
+  QString path;
+  QDateTime descriptionTime;
+};
+
+// A folder of the file system, or a top-level entry of the tree that stands for the
+// folders of one directory setting.
+class cPanelTreeDir : public cPanelTreeDirBase {
+  Q_OBJECT
+public:
+  // A top-level entry: the folders and the extra folders are ";"-separated lists.
+  cPanelTreeDir(QTreeWidget* tree, const QString& name, const QString& folderList, const QString& extraFolders,
+                const QString& nameFilter, char typeChar, bool generic);
+  // A folder below another; index counts the configured folders from 1, 0 for others.
+  cPanelTreeDir(cPanelTreeBase* parent, const QString& path, const QString& nameFilter, int index);
+
+  void SetDisplaySearchPath() override;
+  void Setup() override;
+  bool CanRename() const override;
+  QString StatusText() const override { return path; }
+  QString GetPath(bool forDrag, const QString& qualifier) const override;
+  QString SearchText() const override { return path; }
+  bool Refresh(const QString& changedPath, bool dropPreview) override;
+  QMenu* ContextMenu() override;
+  void Fill(const QMap<QString, bool>* known) override;
+
+  bool IsSeveral() const { return several; }
+  bool IsRoot() const { return root; }
+  bool IsProject() const { return isProject; }
+  bool IsInProgramDir() const { return inProgramDirectory; }
+  const QString& GetNameFilter() const { return nameFilter; }
+  // The DESCRIPTION file: its text as stored (lines trimmed), and that text in the
+  // interface language as the preview shows it.
+  QString ReadDescriptionFile();
+  QString ReadDescription();
+  void CheckDescriptionChanged();
+  bool WriteDescription(const QString& text);
+
+public slots:
+  void DefaultAction() override;
+  void ToggleUsed() override;
+  void EditDescription();
+  void OpenManageLibrariesDialog();
+  void AddFileItem(const QString& path, const cLibraryUniqueIdentifier& location, const QString& text);
+
+private:
+  bool RefreshChild(cPanelTreeBase* child, const QString& changedPath, bool dropPreview, QMap<QString, bool>& known,
+                    bool& found);
+
+  bool several = false;
+  bool root = false;
+  bool isProject = false;
+  bool inProgramDirectory = false;
+  QString nameFilter;
+};
+
+// An entry without a folder of its own, whose children are managed folders.
+class cPanelTreeVirtualDir : public cPanelTreeDirBase {
+  Q_OBJECT
+public:
+  cPanelTreeVirtualDir(cPanelTreeBase* parent, const QString& name, const QString& managedFolder);
+  ~cPanelTreeVirtualDir() override;
+  void Populate() override { RemoveAllChildren(); }
+  bool Refresh(const QString& changedPath, bool dropPreview) override;
+  QMenu* ContextMenu() override;
+
+public slots:
+  void DefaultAction() override;
+};
+
+// A file of the tree. The generic kind is a file the program has no editor for: the
+// desktop opens it.
+class cPanelTreeFile : public cPanelTreeBase {
+  Q_OBJECT
+public:
+  cPanelTreeFile(cPanelTreeBase* parent, const QString& path, const QIcon* closedIcon, const QIcon* openIcon,
+                 bool generic, bool managed);
+
+  QString StatusText() const override;
+  QString GetPath(bool forDrag, const QString& qualifier) const override;
+  QString SearchText() const override { return path; }
+  void Display() override;
+  bool Refresh(const QString& changedPath, bool dropPreview) override;
+  bool CanDrop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
+  bool Drop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
+  QMenu* ContextMenu() override;
+
+  bool IsGeneric() const { return generic; }
+  bool IsManaged() const { return managed; }
+  const QDateTime& GetModified() const { return modified; }
+  QString GetModifiedText() const;
+
+public slots:
+  void DefaultAction() override;
+
+protected:
+  // The date column for the kinds that show one.
+  void ShowDate() { SetDateText(GetModifiedText()); }
+  // Whether the preview cache holds this file, for the kinds that preview designs.
+  void DropPreviewOfThisFile(bool dropPreview);
+
+  QString path;
+  QDateTime modified;
+  qint32 size = 0;
+  bool generic = false;
+  bool managed = false;
+  bool inProgramDirectory = false;
+};
+
+// Designs: the description stored in the file, or the kind's own name.
+class cPanelTreeFileDrawing : public cPanelTreeFile {
+  Q_OBJECT
+public:
+  cPanelTreeFileDrawing(cPanelTreeBase* parent, const QString& path, const QIcon* closedIcon, const QIcon* openIcon,
+                        const QString& fallback, bool managed = false);
+  void Setup() override;
+  bool Refresh(const QString& changedPath, bool dropPreview) override;
+
+private:
+  QString fallback;
+};
+
+class cPanelTreeFileBrd : public cPanelTreeFileDrawing {
+  Q_OBJECT
+public:
+  cPanelTreeFileBrd(cPanelTreeBase* parent, const QString& path);
+  QMenu* ContextMenu() override;
+public slots:
+  // Prints the board through the preview cache, which it empties whatever happens.
+  void Print();
+};
+
+class cPanelTreeFileSch : public cPanelTreeFileDrawing {
+  Q_OBJECT
+public:
+  cPanelTreeFileSch(cPanelTreeBase* parent, const QString& path);
+  QMenu* ContextMenu() override;
+public slots:
+  void Print();
+};
+
+class cPanelTreeFileLbr : public cPanelTreeFileDrawing {
+  Q_OBJECT
+public:
+  cPanelTreeFileLbr(cPanelTreeBase* parent, const QString& path, const cLibraryUniqueIdentifier& location,
+                    bool managed);
+  const cLibraryUniqueIdentifier& GetLocation() const { return location; }
+  bool Refresh(const QString& changedPath, bool dropPreview) override;
+public slots:
+  void DefaultAction() override;
+  void ToggleUsed() override;
+
+private:
+  cLibraryUniqueIdentifier location;
+};
+
+class cPanelTreeFileDbl : public cPanelTreeFileDrawing {
+  Q_OBJECT
+public:
+  cPanelTreeFileDbl(cPanelTreeBase* parent, const QString& path);
+};
+
+class cPanelTreeFileCam : public cPanelTreeFile {
+  Q_OBJECT
+public:
+  cPanelTreeFileCam(cPanelTreeBase* parent, const QString& path);
+};
+
+class cPanelTreeFileDru : public cPanelTreeFile {
+  Q_OBJECT
+public:
+  cPanelTreeFileDru(cPanelTreeBase* parent, const QString& path);
+};
+
+class cPanelTreeFileMdl : public cPanelTreeFile {
+  Q_OBJECT
+public:
+  cPanelTreeFileMdl(cPanelTreeBase* parent, const QString& path);
+};
+
+class cPanelTreeFileTxt : public cPanelTreeFile {
+  Q_OBJECT
+public:
+  cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& path, const QIcon* icon = nullptr);
+};
+
+class cPanelTreeFileScr : public cPanelTreeFileTxt {
+  Q_OBJECT
+public:
+  cPanelTreeFileScr(cPanelTreeBase* parent, const QString& path);
+};
+
+class cPanelTreeFileUlp : public cPanelTreeFileTxt {
+  Q_OBJECT
+public:
+  cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& path);
+};
+
+// Whether the file looks like text: its first 1024 bytes hold no control characters
+// other than white space. An empty file is text; one that cannot be read is not.
+bool IsTextFile(const QString& path);
+// Backup copies of boards, libraries, schematics and design rules (".b#1", ".s##").
+bool IsBackupFile(const QString& path);

@@ -1,0 +1,295 @@
+// The rows of the control panel's tree over small folders: what a folder lists, in
+// which order, and how a refresh follows the disk.
+#include "controls/iconset.h"
+#include "file_contents.h"
+#include "files.h"
+#include "kelvorc.h"
+#include "scoped_setting.h"
+#include "u_panel_items.h"
+#include "u_panel_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PanelTreeItems : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    // The used marks are the program's icons.
+    LoadSvgIcons(GetProgramFolder());
+  }
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    root = QDir(folder.path()).canonicalPath();
+  }
+  QString Path(const QString& name) const { return root + QLatin1Char('/') + name; }
+  void Write(const QString& name, const QByteArray& bytes = "text\n") { ASSERT_TRUE(WriteFileBytes(Path(name), bytes)); }
+  void MakeDir(const QString& name) { ASSERT_TRUE(QDir().mkpath(Path(name))); }
+  // A top-level entry over the one folder, expanded.
+  cPanelTreeDir* Entry(const QString& filter = QStringLiteral("*"), char type = 'Z')
+  {
+    auto* item = new cPanelTreeDir(&tree, QStringLiteral("Entry"), root, QString(), filter, type, false);
+    item->setExpanded(true);
+    return item;
+  }
+  static QStringList Names(const QTreeWidgetItem* item)
+  {
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+      names << item->child(i)->text(0);
+    return names;
+  }
+
+  QTemporaryDir folder;
+  QString root;
+  cPanelTree tree{nullptr};
+};
+
+TEST_F(PanelTreeItems, NamesSortNaturallyFoldersFirstAndByTypeWhenAsked)
+{
+  for (const char* name : {"a10.sch", "a9.sch", "A2.sch", "z.brd"})
+    Write(QLatin1String(name));
+  MakeDir(QStringLiteral("zeta"));
+  const struct {
+    const char* sort;
+    Qt::SortOrder order;
+    QStringList expected;
+  } cases[] = {
+      {"0", Qt::AscendingOrder, {"zeta", "A2.sch", "a9.sch", "a10.sch", "z.brd"}},
+      {"1", Qt::AscendingOrder, {"zeta", "z.brd", "A2.sch", "a9.sch", "a10.sch"}},
+      {"0", Qt::DescendingOrder, {"z.brd", "a10.sch", "a9.sch", "A2.sch", "zeta"}},
+  };
+  for (const auto& c : cases) {
+    const cScopedSetting sort{"ControlPanel.View.Sort", c.sort};
+    tree.clear();
+    tree.header()->setSortIndicator(0, c.order);
+    cPanelTreeDir* entry = Entry();
+    tree.sortItems(0, c.order);
+    EXPECT_EQ(Names(entry), c.expected) << c.sort << " " << int(c.order);
+  }
+}
+
+TEST_F(PanelTreeItems, BackupsDescriptionsAndTheProjectFileAreNotListed)
+{
+  const cScopedSetting extended{"ControlPanel.View.Extended", "0"};
+  for (const char* name : {"board.b#1", "lib.l##", "sheet.s#9", "rules.d#2", "DESCRIPTION", "kelvo.epf", "board.brd",
+                           "notes", "keep.b#0"})
+    Write(QLatin1String(name));
+  Write(QStringLiteral("binary.dat"), QByteArray("\x01\x02text", 6));
+  cPanelTreeDir* entry = Entry();
+  QStringList names = Names(entry);
+  names.sort();
+  // "notes" holds text; "keep.b#0" is no backup copy; the binary file needs the
+  // extended view.
+  EXPECT_EQ(names, (QStringList{"board.brd", "keep.b#0", "notes"}));
+  for (int i = 0; i < entry->childCount(); ++i)
+    if (entry->child(i)->text(0) == QLatin1String("notes"))
+      EXPECT_NE(dynamic_cast<cPanelTreeFileTxt*>(entry->child(i)), nullptr) << "text content makes a text item";
+
+  const cScopedSetting on{"ControlPanel.View.Extended", "1"};
+  tree.clear();
+  entry = Entry();
+  EXPECT_TRUE(Names(entry).contains(QStringLiteral("binary.dat")));
+  EXPECT_FALSE(Names(entry).contains(QStringLiteral("kelvo.epf")));
+}
+
+TEST_F(PanelTreeItems, EachKnownExtensionGetsItsKind)
+{
+  const struct {
+    const char* name;
+    bool (*is)(QTreeWidgetItem*);
+  } cases[] = {
+      {"a.brd", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileBrd*>(i) != nullptr; }},
+      {"a.SCH", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileSch*>(i) != nullptr; }},
+      {"a.lbr", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileLbr*>(i) != nullptr; }},
+      {"a.dbl", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileDbl*>(i) != nullptr; }},
+      {"a.cam", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileCam*>(i) != nullptr; }},
+      {"a.dru", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileDru*>(i) != nullptr; }},
+      {"a.scr", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileScr*>(i) != nullptr; }},
+      {"a.ulp", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileUlp*>(i) != nullptr; }},
+      {"a.mdl", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileMdl*>(i) != nullptr; }},
+      {"a.txt", [](QTreeWidgetItem* i) { return dynamic_cast<cPanelTreeFileTxt*>(i) != nullptr; }},
+      {"a.pdf", [](QTreeWidgetItem* i) {
+         auto* file = dynamic_cast<cPanelTreeFile*>(i);
+         return file && file->IsGeneric();
+       }},
+  };
+  for (const auto& c : cases) {
+    tree.clear();
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    Write(QLatin1String(c.name), QByteArray("\x01", 1));
+    cPanelTreeDir* entry = Entry();
+    ASSERT_EQ(entry->childCount(), 1) << c.name;
+    EXPECT_TRUE(c.is(entry->child(0))) << c.name;
+    EXPECT_EQ(static_cast<cPanelTreeBase*>(static_cast<cPanelTreeFile*>(entry->child(0)))->GetTypeChar(), 'F')
+        << c.name;
+  }
+}
+
+TEST_F(PanelTreeItems, TheNameFilterOfTheTreeLimitsTheFiles)
+{
+  Write(QStringLiteral("a.lbr"));
+  Write(QStringLiteral("b.brd"));
+  MakeDir(QStringLiteral("sub"));
+  cPanelTreeDir* entry = Entry(QStringLiteral("*.lbr"), 'A');
+  EXPECT_EQ(Names(entry), (QStringList{"sub", "a.lbr"}));
+}
+
+TEST_F(PanelTreeItems, RefreshAddsANewFileRemovesAGoneFolderAndIgnoresOtherTrees)
+{
+  Write(QStringLiteral("a.txt"));
+  MakeDir(QStringLiteral("gone"));
+  cPanelTreeDir* entry = Entry();
+  ASSERT_EQ(Names(entry), (QStringList{"gone", "a.txt"}));
+
+  Write(QStringLiteral("b.txt"));
+  Write(QStringLiteral("c.txt"));
+  EXPECT_TRUE(entry->Refresh(Path(QStringLiteral("b.txt")), false));
+  EXPECT_EQ(Names(entry), (QStringList{"gone", "a.txt", "b.txt"})) << "exactly the file named";
+
+  // A change elsewhere leaves the entry as it is.
+  EXPECT_TRUE(entry->Refresh(QStringLiteral("/elsewhere/x/c.txt"), false));
+  EXPECT_EQ(entry->childCount(), 3);
+
+  ASSERT_TRUE(QDir(Path(QStringLiteral("gone"))).removeRecursively());
+  EXPECT_TRUE(entry->Refresh(Path(QStringLiteral("gone")), false));
+  EXPECT_EQ(Names(entry), (QStringList{"a.txt", "b.txt"}));
+
+  // A full re-scan finds what was written meanwhile, each file once.
+  EXPECT_TRUE(entry->Refresh(QString(), false));
+  EXPECT_EQ(Names(entry), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(PanelTreeItems, CollapsingAndExpandingAgainKeepsOneItemPerFileAndOpenSubfolders)
+{
+  MakeDir(QStringLiteral("sub"));
+  Write(QStringLiteral("sub/inner.txt"));
+  Write(QStringLiteral("a.txt"));
+  cPanelTreeDir* entry = Entry();
+  QTreeWidgetItem* sub = entry->child(0);
+  ASSERT_EQ(sub->text(0), QStringLiteral("sub"));
+  sub->setExpanded(true);
+  ASSERT_EQ(Names(sub), QStringList{"inner.txt"});
+  for (int round = 0; round < 2; ++round) {
+    entry->setExpanded(false);
+    entry->setExpanded(true);
+  }
+  EXPECT_EQ(Names(entry), (QStringList{"sub", "a.txt"}));
+  ASSERT_EQ(entry->child(0), sub) << "the same item stays";
+  EXPECT_TRUE(sub->isExpanded());
+  EXPECT_EQ(Names(sub), QStringList{"inner.txt"});
+}
+
+TEST_F(PanelTreeItems, ATopLevelEntryDropsRepeatsAndMissingFoldersAndStandsForTheOneLeft)
+{
+  const QString list = root + QLatin1Char(';') + root.toUpper() + QLatin1Char(';') + Path(QStringLiteral("missing")) +
+                       QLatin1Char(';') + root.toLower();
+  // Only a case-insensitive file system would find the other spellings; they are the
+  // same folder by name all the same.
+  auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), list, QString(), QStringLiteral("*"), 'Z', false);
+  EXPECT_FALSE(entry->IsSeveral());
+  EXPECT_EQ(entry->GetPath(false, QString()), root);
+  EXPECT_TRUE(entry->IsRoot());
+
+  QTemporaryDir other;
+  const QString two = root + QLatin1Char(';') + other.path();
+  auto* pair = new cPanelTreeDir(&tree, QStringLiteral("Pair"), two, QString(), QStringLiteral("*.scr"), 'E', false);
+  EXPECT_TRUE(pair->IsSeveral());
+  EXPECT_TRUE(pair->GetPath(false, QString()).isEmpty());
+  ASSERT_EQ(pair->childCount(), 2);
+  auto* first = static_cast<cPanelTreeDir*>(pair->child(0));
+  auto* second = static_cast<cPanelTreeDir*>(pair->child(1));
+  EXPECT_EQ(first->GetPath(false, QString()), root);
+  EXPECT_EQ(first->GetTypeChar(), 'a');
+  EXPECT_EQ(second->GetTypeChar(), 'b');
+  EXPECT_TRUE(first->IsRoot() && second->IsRoot());
+  QMenu* menu = pair->ContextMenu();
+  EXPECT_EQ(menu, nullptr) << "a script entry over two folders has no menu";
+  delete menu;
+}
+
+TEST_F(PanelTreeItems, AFolderDescribesItselfAndAProjectFolderShowsItsMark)
+{
+  Write(QStringLiteral("DESCRIPTION"), "  <b>My parts</b>  \nsecond line\n");
+  MakeDir(QStringLiteral("proj"));
+  Write(QStringLiteral("proj/kelvo.epf"), "[Kelvo]\n");
+  MakeDir(QStringLiteral("plain"));
+  Write(QStringLiteral("plain/DESCRIPTION"), "Only text\nand more");
+  const cScopedSetting project{"Project.Dir", nullptr};
+  cPanelTreeDir* entry = Entry();
+  EXPECT_EQ(entry->text(2), QStringLiteral("My parts"));
+  EXPECT_EQ(entry->GetDescription(), QStringLiteral("<b>My parts</b>\nsecond line\n"));
+  auto* projectItem = static_cast<cPanelTreeDir*>(entry->child(1));
+  auto* plainItem = static_cast<cPanelTreeDir*>(entry->child(0));
+  ASSERT_EQ(projectItem->text(0), QStringLiteral("proj"));
+  EXPECT_TRUE(projectItem->IsProject());
+  EXPECT_FALSE(projectItem->IsUsed());
+  EXPECT_FALSE(projectItem->icon(1).isNull()) << "a project shows the used mark";
+  EXPECT_TRUE(projectItem->GetDescription().startsWith(QStringLiteral("<b>Empty Project</b>")));
+  EXPECT_FALSE(plainItem->IsProject());
+  EXPECT_EQ(plainItem->GetDescription(), QStringLiteral("Only text<br>\nand more<br>\n")) << "plain text gets breaks";
+
+  // The open project is shown as used, after a refresh too.
+  const cScopedSetting open{"Project.Dir", Path(QStringLiteral("proj")).toUtf8().constData()};
+  EXPECT_TRUE(entry->Refresh(QString(), false));
+  EXPECT_TRUE(projectItem->IsUsed());
+}
+
+TEST_F(PanelTreeItems, AChangedDescriptionFileIsReadAgainOnRefresh)
+{
+  Write(QStringLiteral("DESCRIPTION"), "first");
+  cPanelTreeDir* entry = Entry();
+  EXPECT_EQ(entry->text(2), QStringLiteral("first"));
+  ASSERT_TRUE(entry->WriteDescription(QStringLiteral("second")));
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("DESCRIPTION"))), QByteArray("second"));
+  QFile::remove(Path(QStringLiteral("DESCRIPTION")));
+  EXPECT_TRUE(entry->Refresh(Path(QStringLiteral("DESCRIPTION")), false));
+  EXPECT_EQ(entry->text(2), QString()) << "a removed description empties the summary";
+}
+
+TEST(PanelTreeFiles, TextFilesAreThoseWithoutControlBytes)
+{
+  QTemporaryDir folder;
+  const struct {
+    QByteArray bytes;
+    bool text;
+  } cases[] = {
+      {QByteArray(), true},
+      {"plain text\r\n\tand tabs\f", true},
+      {"\xc3\xa4 umlaut and \xff high bytes", true},
+      {QByteArray("a\0b", 3), false},
+      {"bell\a", false},
+      {QByteArray(2000, 'x') + QByteArray("\x01", 1), true},  // beyond the first 1024 bytes
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path = folder.filePath(QString::number(n++));
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    EXPECT_EQ(IsTextFile(path), c.text) << c.bytes.left(20).toStdString();
+  }
+  EXPECT_FALSE(IsTextFile(folder.filePath(QStringLiteral("missing"))));
+  EXPECT_FALSE(IsTextFile(folder.path())) << "a folder cannot be read as a file";
+}
+
+TEST(PanelTreeFiles, BackupCopiesAreRecognisedByTheirExtension)
+{
+  const struct {
+    const char* name;
+    bool backup;
+  } cases[] = {
+      {"x.b#1", true}, {"x.l#9", true}, {"x.s##", true}, {"x.d#3", true}, {"x.b#0", false},
+      {"x.B#1", false}, {"x.c#1", false}, {"x.brd", false}, {"b#1", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsBackupFile(QLatin1String(c.name)), c.backup) << c.name;
+}
+
+}  // namespace

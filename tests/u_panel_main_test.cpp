@@ -1,0 +1,317 @@
+// The control panel's main area: the top-level entries built from the folder
+// settings, the tree's renaming and updates, the toolbar's pages and update notice.
+#include "application/version.h"
+#include "application/window_cleanup.h"
+#include "file_contents.h"
+#include "file_dialog_answer.h"
+#include "kelvorc.h"
+#include "scoped_setting.h"
+#include "u_panel_display.h"
+#include "u_panel_items.h"
+#include "u_panel_main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every folder setting points below a temporary folder, without the installation's.
+class PanelFolders : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(home.isValid());
+    settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+    for (const char* kind : {"Lbr", "Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels", "Epf"})
+      Set(kind, Folder(kind));
+  }
+  QString Folder(const char* kind) const { return home.path() + QStringLiteral("/") + QLatin1String(kind); }
+  void Set(const char* kind, const QString& value)
+  {
+    settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.") + QLatin1String(kind), value));
+  }
+  static QStringList TopLevelNames(const QTreeWidget& tree)
+  {
+    QStringList names;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+      names << tree.topLevelItem(i)->text(0);
+    return names;
+  }
+
+  QTemporaryDir home;
+  std::vector<std::unique_ptr<cScopedSetting>> settings;
+  FileDialogContextHandler contexts;
+  cFileDialogAnswer dialogs;
+};
+
+TEST_F(PanelFolders, TopLevelEntriesKeepTheirKindOrderInBothDirections)
+{
+  cPanelTree tree(nullptr);
+  BuildTopLevelItems(&tree);
+  const QStringList all{"Libraries",     "Design Blocks", "Design Rules", "User Language Programs",
+                        "Scripts",       "CAM Jobs",      "SPICE Models", "Projects"};
+  EXPECT_EQ(TopLevelNames(tree), all);
+  tree.sortItems(0, Qt::DescendingOrder);
+  QStringList reversed(all.crbegin(), all.crend());
+  EXPECT_EQ(TopLevelNames(tree), reversed);
+  ASSERT_NE(tree.GetProjectsItem(), nullptr);
+  EXPECT_EQ(tree.GetProjectsItem()->text(0), QStringLiteral("Projects"));
+}
+
+TEST_F(PanelFolders, AnEmptyListHasNoEntryButTheLibrariesAreAlwaysThere)
+{
+  Set("Dbl", QString(QLatin1String("")));
+  Set("Lbr", QString(QLatin1String("")));
+  Set("Epf", QString(QLatin1String("")));
+  cPanelTree tree(nullptr);
+  BuildTopLevelItems(&tree);
+  const QStringList names = TopLevelNames(tree);
+  EXPECT_FALSE(names.contains(QStringLiteral("Design Blocks")));
+  EXPECT_FALSE(names.contains(QStringLiteral("Projects")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Libraries")));
+  EXPECT_EQ(tree.GetProjectsItem(), nullptr);
+  // Built again, the entries are made anew and nothing is left of the old ones.
+  BuildTopLevelItems(&tree);
+  EXPECT_EQ(TopLevelNames(tree), names);
+}
+
+TEST_F(PanelFolders, AMissingScriptsFolderIsMadeWithItsDescriptionAndTheUserIsAskedOnce)
+{
+  const QString scripts = Folder("Scr");
+  ASSERT_FALSE(QFileInfo::exists(scripts));
+  EXPECT_EQ(GetPanelDirectories(QStringLiteral("Scr")), scripts);
+  EXPECT_TRUE(QFileInfo(scripts).isDir());
+  EXPECT_EQ(ReadFileBytes(scripts + QStringLiteral("/DESCRIPTION")),
+            QByteArray("<b>User SCR Scripts</b>\n<p>\nThis folder contains user SCR Scripts files."));
+  EXPECT_EQ(dialogs.asked, QStringList{QStringLiteral("Script")});
+  GetPanelDirectories(QStringLiteral("Scr"));
+  EXPECT_EQ(dialogs.asked.size(), 1) << "the folder exists now";
+
+  // Design rules ask for theirs; other kinds ask nothing.
+  GetPanelDirectories(QStringLiteral("Cam"));
+  GetPanelDirectories(QStringLiteral("Dru"));
+  EXPECT_EQ(dialogs.asked, (QStringList{QStringLiteral("Script"), QStringLiteral("Design Rules")}));
+  EXPECT_EQ(ReadFileBytes(Folder("Cam") + QStringLiteral("/DESCRIPTION")),
+            QByteArray("<b>User CAM Files</b>\n<p>\nThis folder contains user CAM Files files."));
+}
+
+TEST_F(PanelFolders, AStartupScriptFromOutsideTheProgramIsNotCopied)
+{
+  const QString outside = home.path() + QStringLiteral("/mine.scr");
+  ASSERT_TRUE(WriteFileBytes(outside, "GRID MM;\n"));
+  dialogs.answer = outside;
+  GetPanelDirectories(QStringLiteral("Scr"));
+  EXPECT_FALSE(QFileInfo::exists(Folder("Scr") + QStringLiteral("/kelvo.scr")));
+}
+
+// An item that may be renamed and records what it was asked.
+class RenamableItem : public cPanelTreeBase {
+public:
+  RenamableItem(QTreeWidget* tree, bool accept)
+      : cPanelTreeBase(tree, QStringLiteral("old"), nullptr, nullptr, true, false), accept(accept)
+  {
+  }
+  bool CanRename() const override { return true; }
+  bool Rename(const QString& newName) override
+  {
+    asked << newName;
+    return accept;
+  }
+  bool accept;
+  QStringList asked;
+};
+
+TEST(PanelTreeRename, AnEmptyOrRefusedNameRestoresTheOldOne)
+{
+  const struct {
+    const char* typed;
+    bool accept;
+    const char* shown;
+    QStringList asked;
+  } cases[] = {
+      {"", true, "old", {}},
+      {"new", false, "old", {"new"}},
+      {"new", true, "new", {"new"}},
+  };
+  for (const auto& c : cases) {
+    cPanelTree tree(nullptr);
+    auto* item = new RenamableItem(&tree, c.accept);
+    tree.setCurrentItem(item);
+    ASSERT_TRUE(item->StartRename());
+    EXPECT_EQ(cPanelTree::GetRenameText(), QStringLiteral("old"));
+    item->setText(0, QLatin1String(c.typed));
+    EXPECT_EQ(item->text(0), QLatin1String(c.shown)) << c.typed;
+    EXPECT_EQ(item->asked, c.asked) << c.typed;
+    EXPECT_TRUE(cPanelTree::GetRenameText().isEmpty());
+    // A change that does not come from the editor is no rename.
+    item->setText(0, QStringLiteral("other"));
+    EXPECT_EQ(item->asked, c.asked) << c.typed;
+  }
+  // The same name again asks the item nothing.
+  cPanelTree tree(nullptr);
+  auto* item = new RenamableItem(&tree, true);
+  ASSERT_TRUE(item->StartRename());
+  item->setText(0, QStringLiteral("old"));
+  EXPECT_TRUE(item->asked.isEmpty());
+}
+
+bool EditorOpen(const QTreeWidget& tree)
+{
+  for (const QLineEdit* editor : tree.viewport()->findChildren<QLineEdit*>())
+    if (editor->isVisible())
+      return true;
+  return false;
+}
+
+TEST(PanelTreeRename, F2OnAnItemThatKeepsItsNameOpensNoEditor)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("sub"))));
+  cPanelTree tree(nullptr);
+  auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), folder.path(), QString(), QStringLiteral("*"), 'Z',
+                                  false);
+  entry->setExpanded(true);
+  ASSERT_EQ(entry->childCount(), 1);
+  QTreeWidgetItem* sub = entry->child(0);
+  ASSERT_TRUE(sub->flags() & Qt::ItemIsEditable) << "the view itself would edit it";
+  tree.show();
+  tree.setCurrentItem(sub);
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(&tree, &f2);
+  EXPECT_TRUE(f2.isAccepted());
+  EXPECT_FALSE(EditorOpen(tree));
+  EXPECT_TRUE(cPanelTree::GetRenameText().isEmpty());
+
+  auto* renamable = new RenamableItem(&tree, true);
+  tree.setCurrentItem(renamable);
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(&tree, &again);
+  EXPECT_TRUE(EditorOpen(tree));
+  EXPECT_EQ(cPanelTree::GetRenameText(), QStringLiteral("old"));
+}
+
+TEST(PanelTreeDrops, OnlyTheFirstUrlCounts)
+{
+  QMimeData data;
+  EXPECT_TRUE(cPanelTree::GetDroppedFileName(&data).isNull());
+  data.setUrls({QUrl::fromLocalFile(QStringLiteral("/a/first.brd")), QUrl::fromLocalFile(QStringLiteral("/b/c.sch")),
+                QUrl::fromLocalFile(QStringLiteral("/d/e.lbr"))});
+  EXPECT_EQ(cPanelTree::GetDroppedFileName(&data), QStringLiteral("/a/first.brd"));
+}
+
+class PanelMainArea : public PanelFolders {
+protected:
+  void SetUp() override
+  {
+    PanelFolders::SetUp();
+    main = std::make_unique<cPanelMain>(nullptr);
+    home_ = main->findChild<QPushButton*>(QStringLiteral("ControlPanelStartPageBtn"));
+    preview = main->findChild<QPushButton*>(QStringLiteral("ControlPanelPreviewBtn"));
+    update = main->findChild<QPushButton*>(QStringLiteral("ControlPanelUpdateBtn"));
+    ASSERT_TRUE(home_ && preview && update);
+  }
+  bool UpdateShown() const
+  {
+    auto* bar = main->findChild<QToolBar*>(QStringLiteral("ControlPanelToolBar"));
+    for (QAction* action : bar->actions())
+      if (bar->widgetForAction(action) == update)
+        return action->isVisible();
+    return false;
+  }
+
+  std::unique_ptr<cPanelMain> main;
+  QPushButton* home_ = nullptr;
+  QPushButton* preview = nullptr;
+  QPushButton* update = nullptr;
+};
+
+TEST_F(PanelMainArea, TheStartPageShowsFirstAndSelectingAnItemShowsThePreview)
+{
+  EXPECT_EQ(main->objectName(), QStringLiteral("ControlPanel.Splitter"));
+  ASSERT_NE(cPanelDisplay::Instance(), nullptr);
+  ASSERT_NE(cPanelDisplayList::Instance(), nullptr);
+  EXPECT_TRUE(home_->isChecked());
+  EXPECT_EQ(main->GetStack()->currentIndex(), 0);
+  main->GetTree()->setCurrentItem(main->GetTree()->topLevelItem(0));
+  EXPECT_EQ(main->GetStack()->currentIndex(), 1);
+  EXPECT_TRUE(preview->isChecked());
+  EXPECT_FALSE(home_->isChecked());
+  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Managed libraries")))
+      << "the Libraries entry describes itself";
+  home_->click();
+  EXPECT_EQ(main->GetStack()->currentIndex(), 0);
+  // Clicking the checked button unchecks it and leaves the page on screen.
+  home_->click();
+  EXPECT_FALSE(home_->isChecked());
+  EXPECT_EQ(main->GetStack()->currentIndex(), 0);
+}
+
+TEST_F(PanelMainArea, OnlyANewerVersionShowsTheUpdateButton)
+{
+  const QVersionNumber own = QVersionNumber::fromString(GetVersionString());
+  const QString older = QVersionNumber(own.majorVersion(), own.minorVersion()).toString();
+  main->SetUpdateAvailable(GetVersionString(), QStringLiteral("http://127.0.0.1/x"), QStringLiteral("Same"));
+  main->SetUpdateAvailable(older, QStringLiteral("http://127.0.0.1/x"), QString());
+  EXPECT_FALSE(UpdateShown());
+  EXPECT_TRUE(update->text().isEmpty());
+
+  main->GetTree()->setCurrentItem(main->GetTree()->topLevelItem(0));
+  const QString newer = QVersionNumber(own.majorVersion() + 1, 0, 0).toString();
+  main->SetUpdateAvailable(newer, QStringLiteral("http://127.0.0.1/new"), QString());
+  EXPECT_TRUE(UpdateShown());
+  EXPECT_EQ(update->text(), QStringLiteral("Update to ") + newer);
+  EXPECT_EQ(main->GetStack()->currentIndex(), 0) << "the notice shows the start page";
+  main->SetUpdateAvailable(older, QStringLiteral("http://127.0.0.1/x"), QStringLiteral("Old"));
+  EXPECT_EQ(update->text(), QStringLiteral("Update to ") + newer) << "an earlier notice stays";
+}
+
+TEST_F(PanelMainArea, AnUpdateFindsTheSameItemAgainAndARebuildEmptiesThePreview)
+{
+  const QString libraries = Folder("Lbr");
+  ASSERT_TRUE(WriteFileBytes(libraries + QStringLiteral("/parts.lbr"), "x"));
+  cPanelTree* tree = main->GetTree();
+  auto* entry = dynamic_cast<cPanelTreeBase*>(tree->topLevelItem(0));
+  ASSERT_NE(entry, nullptr);
+  // Libraries: the user folder and the managed libraries.
+  entry->setExpanded(true);
+  ASSERT_GE(entry->childCount(), 1);
+  auto* folder = dynamic_cast<cPanelTreeBase*>(entry->child(0));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->GetPath(false, QString()), QDir(libraries).canonicalPath());
+  EXPECT_TRUE(cPanelTree::SelectItemByPath(entry, libraries + QStringLiteral("/parts.lbr"), false, true));
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("parts.lbr"));
+  const QString key = cPanelTree::GetItemKey(dynamic_cast<cPanelTreeBase*>(tree->currentItem()));
+
+  ASSERT_TRUE(WriteFileBytes(libraries + QStringLiteral("/more.lbr"), "x"));
+  QMetaObject::invokeMethod(tree, "slotUpdate", Q_ARG(QString, libraries + QStringLiteral("/more.lbr")),
+                            Q_ARG(QString, QString()), Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("parts.lbr")) << "found again by its key";
+  EXPECT_EQ(cPanelTree::GetItemKey(dynamic_cast<cPanelTreeBase*>(tree->currentItem())), key);
+  EXPECT_EQ(folder->childCount(), 2) << "the written library joined its folder";
+
+  cPanelDisplay::Instance()->setHtml(QStringLiteral("<p>shown</p>"));
+  QMetaObject::invokeMethod(tree, "slotUpdate", Q_ARG(QString, QStringLiteral("*")), Q_ARG(QString, QString()),
+                            Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
+  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().isEmpty());
+  EXPECT_EQ(tree->currentItem(), nullptr);
+}
+
+}  // namespace
