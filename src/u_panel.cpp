@@ -216,9 +216,6 @@ cControlPanel::~cControlPanel()
   // leaves unsaved.
   SaveLayout();
   delete ControlPanelState::CamWindow().data();
-  // The other windows go without asking again: the close was agreed to, or the panel
-  // is deleted outright.
-  CloseAllNumberedWindows();
   // The shared ADD dialogs are parented to editor windows that went with the panel, and
   // the run's temporary files go with it too.
   DeleteSharedDeviceDialogs();
@@ -292,6 +289,8 @@ void cControlPanel::closeEvent(QCloseEvent* event)
   }
   event->accept();
   RemoveFromWindowList();
+  // The other windows go without asking again: the close was agreed to.
+  CloseAllNumberedWindows();
 }
 
 void cControlPanel::BeginDesignBlockEdit(oDesignblock* block)

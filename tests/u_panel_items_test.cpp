@@ -49,6 +49,8 @@ protected:
 
   QTemporaryDir folder;
   QString root;
+  // The tree keeps its sort order there when it goes; the next test starts from none.
+  cScopedSetting header{"ControlPanel.Header1", nullptr};
   cPanelTree tree{nullptr};
 };
 

@@ -6,12 +6,15 @@
 #include "file_dialog_answer.h"
 #include "kelvorc.h"
 #include "scoped_setting.h"
+#include "u_panel.h"
 #include "u_panel_display.h"
+#include "UI/textwindow.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,6 +41,8 @@ protected:
     CloseEditorWindowsAndPanel();
     ASSERT_TRUE(home.isValid());
     settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+    // The tree keeps its sort column and order there; each test starts from none.
+    settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Header1", nullptr));
     for (const char* kind : {"Lbr", "Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels", "Epf"})
       Set(kind, Folder(kind));
   }
@@ -312,6 +317,36 @@ TEST_F(PanelMainArea, AnUpdateFindsTheSameItemAgainAndARebuildEmptiesThePreview)
                             Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
   EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().isEmpty());
   EXPECT_EQ(tree->currentItem(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelFolders, AFileToldThroughTheOneArgumentFormReachesTheTree)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  cPanelTree* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* projects = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  ASSERT_EQ(projects->text(0), QStringLiteral("Projects"));
+  const QString folder = Folder("Epf") + QStringLiteral("/amp");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  projects->setExpanded(true);
+  ASSERT_EQ(projects->childCount(), 1);
+  QTreeWidgetItem* amp = projects->child(0);
+  amp->setExpanded(true);
+  EXPECT_EQ(amp->childCount(), 0);
+
+  const QString written = folder + QStringLiteral("/amp.brd");
+  ASSERT_TRUE(WriteFileBytes(written, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))));
+  NotifyFileChanged(written);
+  ASSERT_EQ(amp->childCount(), 1);
+  EXPECT_EQ(amp->child(0)->text(0), QStringLiteral("amp.brd"));
+  // Removed and told again, the item goes.
+  ASSERT_TRUE(QFile::remove(written));
+  NotifyFileChanged(written);
+  EXPECT_EQ(amp->childCount(), 0);
+  CloseEditorWindowsAndPanel();
 }
 
 }  // namespace

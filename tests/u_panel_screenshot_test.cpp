@@ -50,6 +50,7 @@ TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
   ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/scope.bin"), QByteArray("\x01\x02\x03", 3)));
   std::vector<std::unique_ptr<cScopedSetting>> settings;
   settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+  settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Header1", nullptr));
   settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Lbr"), libraries));
   settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Epf"), home.filePath(QStringLiteral("projects"))));
   for (const char* kind : {"Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels"})
