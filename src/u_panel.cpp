@@ -352,16 +352,24 @@ bool cControlPanel::OpenProject(const QString& folder, bool force)
 {
   Q_UNUSED(force);
   const bool isProject = !folder.isEmpty() && QFileInfo::exists(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"));
+  // While the new desktop is built no window is asked to close.
+  ++projectSwitchDepth;
   KelvoRc.Set(QStringLiteral("Project.Dir"), isProject ? folder : QString(QLatin1String("")));
   const bool loaded = isProject && LoadProjectFile(this, folder);
   if (isProject && !loaded)
     KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
-  UpdateTitle();
   if (loaded) {
-    closeProjectAction->setEnabled(true);
-    NotifyFileChanged(this, folder, folder, true, false, false);
+    AddRecentFile(QStringLiteral(".epf"), folder);
+    if (KelvoRc.GetInt(QStringLiteral("ControlPanel.View.AutoOpenProjectFolder"), 1) != 0) {
+      const QString shown = ExpandPathVariables(folder);
+      NotifyFileChanged(this, shown, shown, true, false, false);
+    }
     NotifyFileChanged(this, QString(), QString(), false, false, false);
+    if (closeProjectAction)
+      closeProjectAction->setEnabled(true);
   }
+  UpdateTitle();
+  --projectSwitchDepth;
   return loaded;
 }
 

@@ -350,3 +350,41 @@ TEST_F(PanelFolders, AFileToldThroughTheOneArgumentFormReachesTheTree)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelFolders, ClickingAProjectOpensItAndClickingItAgainClosesIt)
+{
+  const cScopedSetting project{"Project.Dir", nullptr};
+  const QString folder = Folder("Epf") + QStringLiteral("/amp");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/kelvo.epf"), "[Kelvo]\n"));
+  cControlPanel* panel = cControlPanel::Instance();
+  cPanelTree* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* projects = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  projects->setExpanded(true);
+  ASSERT_EQ(projects->childCount(), 1);
+  auto* amp = dynamic_cast<cPanelTreeDir*>(projects->child(0));
+  ASSERT_TRUE(amp && amp->IsProject());
+  QAction* close = nullptr;
+  for (QAction* action : panel->findChildren<QAction*>())
+    if (action->text() == QLatin1String("&Close project"))
+      close = action;
+  ASSERT_TRUE(close);
+  EXPECT_FALSE(close->isEnabled());
+
+  amp->DefaultAction();
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Project.Dir")), QDir(folder).canonicalPath());
+  EXPECT_TRUE(amp->IsUsed()) << "the open project shows as used";
+  EXPECT_TRUE(close->isEnabled());
+  EXPECT_TRUE(panel->GetDocumentTitle(true).endsWith(QDir::toNativeSeparators(QDir(folder).canonicalPath())));
+
+  amp->DefaultAction();
+  EXPECT_TRUE(KelvoRc.GetString(QStringLiteral("Project.Dir")).isEmpty());
+  EXPECT_FALSE(amp->IsUsed());
+  EXPECT_FALSE(close->isEnabled());
+  EXPECT_EQ(panel->GetDocumentTitle(true), QStringLiteral("Control Panel"));
+  CloseEditorWindowsAndPanel();
+}
+
+}  // namespace
