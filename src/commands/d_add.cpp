@@ -6,6 +6,7 @@
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "messages.h"
 #include "model/namecheck.h"
@@ -231,7 +232,7 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
   const bool board = !deviceDialog->IsSchematic();
   bool chosen = false;
   if (!deviceName.isEmpty() && !redo) {
-    const int found = deviceDialog->SelectByName(deviceName, package3dName);
+    const int found = deviceDialog->SearchFor(deviceName, false, package3dName);
     if (found < 0)
       return csError;
     if (found == 0) {
@@ -266,6 +267,7 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
     if (!device)
       return csError;
   }
+  libraryDrawing = ShareLoadedLibraryDrawing();
   return Prepare();
 }
 
@@ -767,6 +769,7 @@ void cCmdAdd::DropPrepared(bool keepPartName)
   package3d = nullptr;
   symbol = nullptr;
   existingPart = nullptr;
+  libraryDrawing.reset();
   if (!keepPartName)
     partName.clear();
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include <memory>
+
 class QTreeWidget;
 class QUrl;
 class cDeviceDialog;
@@ -107,6 +109,8 @@ private:
   QString technology;
   bool redoSelection = false;
   cDeviceDialog* deviceDialog = nullptr;
+  // The library drawing the chosen device or package lives in, kept while they are.
+  std::shared_ptr<oDrawing> libraryDrawing;
 };
 
 // The choice of a symbol of the library being edited, for a new gate.

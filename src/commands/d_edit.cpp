@@ -25,9 +25,12 @@
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
 #include "u_panel.h"
+#include "texttools.h"
 #include "urns.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,65 +127,25 @@ cLibraryImportChooser& ImportChooserHook()
   return hook;
 }
 
-// The program's own chooser: the objects of the type in the libraries in use other than
-// the one edited, under their library, several at a time; a device set lists its
-// package variants, of which those left unselected are not imported.
+// The program's own chooser: the ADD dialog over the libraries in use, several objects
+// of the type at a time; a device set is taken whole or by some of its variants, of
+// which those left unselected are not imported.
 bool ChooseObjectsToImport(QWidget* parent, int type, const QString& title, cLibraryImportChoice& choice)
 {
-  cDialog dialog(parent, title);
-  dialog.setObjectName(QStringLiteral("ImportChooser"));
-  auto* tree = new QTreeWidget(&dialog);
-  tree->setObjectName(QStringLiteral("objects"));
-  tree->setHeaderLabels({TR("Name"), TR("Library")});
-  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  const auto* window = qobject_cast<const cEditorWindow*>(parent ? parent->parentWidget() : nullptr);
-  const QString own = window && window->GetDrawing() ? window->GetDrawing()->GetFilePath() : QString();
-  for (const QString& file : GetLibraryFilesInUse()) {
-    const oLibrary* library = ComparePaths(file, own) == 0 ? nullptr : GetLoadedLibrary(file);
-    if (!library)
-      continue;
-    const auto add = [&](const oAny* object) {
-      auto* item = new cTreeWidgetItemAlnum(tree, object->GetName(), QDir::toNativeSeparators(file));
-      item->setData(0, Qt::UserRole, file);
-      return item;
-    };
-    if (type == 0) {
-      for (oDeviceSet* set : library->GetDeviceSets()) {
-        QTreeWidgetItem* item = add(set);
-        for (cObjectListIterator it(set->GetDevices()); oAny* device = it.Current(); it.Next())
-          if (!device->GetName().isEmpty())
-            new QTreeWidgetItem(item, {device->GetName()});
-      }
-    } else if (type == 1) {
-      for (const oPackage* package : library->GetPackages())
-        add(package);
-    } else {
-      for (const oSymbol* symbol : library->GetSymbols())
-        add(symbol);
-    }
-  }
-  tree->setSortingEnabled(true);
-  tree->sortByColumn(0, Qt::AscendingOrder);
-  dialog.GetContentLayout()->addWidget(tree);
-  if (!dialog.Execute())
+  Q_UNUSED(parent);
+  cDeviceDialog dialog(title, type == 0, type == 1, false, true, true);
+  dialog.SetMultiSelection(true);
+  if (type == 0)
+    dialog.SetVariantsSelectable(true);
+  if (!dialog.Exec())
     return false;
-  for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-    const QTreeWidgetItem* item = tree->topLevelItem(row);
-    QStringList unselected;
-    bool variantChosen = false;
-    for (int child = 0; child < item->childCount(); ++child) {
-      if (item->child(child)->isSelected())
-        variantChosen = true;
-      else
-        unselected << item->child(child)->text(0);
-    }
-    // A device set is chosen by itself (all its variants) or by some of its variants.
-    if (!item->isSelected() && !variantChosen)
-      continue;
-    choice.objects.insert(item->text(0), item->data(0, Qt::UserRole).toString());
-    if (!item->isSelected() && !unselected.isEmpty())
-      choice.unselectedVariants.insert(item->text(0), unselected);
-  }
+  const QHash<QString, QString> names = dialog.GetSelectedNames();
+  for (auto it = names.cbegin(); it != names.cend(); ++it)
+    choice.objects.insert(it.key(), it.value());
+  const QHash<QString, QSet<QString>> variants = dialog.GetUnselectedVariants();
+  for (auto it = variants.cbegin(); it != variants.cend(); ++it)
+    if (!it.value().isEmpty())
+      choice.unselectedVariants.insert(it.key(), SortNaturally(it.value().values()));
   return !choice.objects.isEmpty();
 }
 

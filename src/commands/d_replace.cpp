@@ -8,6 +8,7 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "lbrupdate.h"
+#include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "messages.h"
 #include "model/o_board.h"
@@ -101,7 +102,7 @@ cCommand::eCommandState cCmdReplace::AfterParameters()
                                        : GetSchematicDeviceDialog(GetEditorWindow(), TR("REPLACE"));
   bool chosen = false;
   if (!m_deviceName.isEmpty()) {
-    const int found = chooser->SelectByName(m_deviceName, m_package3dText);
+    const int found = chooser->SearchFor(m_deviceName, false, m_package3dText);
     if (found < 0)
       return csError;
     if (found == 0) {
@@ -135,6 +136,7 @@ cCommand::eCommandState cCmdReplace::AfterParameters()
     asset = m_device->GetDeviceSet();
     SetPrompt(TR("Left-click to select part to replace"));
   }
+  m_libraryDrawing = ShareLoadedLibraryDrawing();
   AddPopupAlias(name, asset);
   if (m_partName.isEmpty())
     return csContinue;

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 class oAny;
 class oBoard;
 class oDevice;
@@ -50,6 +52,8 @@ private:
   oDevice* m_device = nullptr;
   QString m_technology;
   oPackage* m_package = nullptr;
+  // The library drawing the chosen device or package lives in, kept while they are.
+  std::shared_ptr<oDrawing> m_libraryDrawing;
   oPackage3d* m_package3d = nullptr;
   QString m_package3dText;
   QString m_deviceName;

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QBrush>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <QMenu>
@@ -511,10 +512,11 @@ void cEditorWindowCore::SlotImport3dPackageLocal()
   cEditorWindow* window = LibraryItems::FindLibraryEditorWindow();
   if (!window)
     return;
-  cDeviceDialog dialog(window, TR("Import Package"), cDeviceDialog::ImportPackages3d);
+  cDeviceDialog dialog(TR("Import Package"), false, false, true, true, false);
+  dialog.SetMultiSelection(true);
   if (!dialog.Exec())
     return;
-  const QMap<QString, QString> chosen = dialog.GetChosenEntries();
+  const QHash<QString, QString> chosen = dialog.GetSelectedNames();
   for (auto it = chosen.begin(); it != chosen.end(); ++it)
     window->QueueCommandWithName(cmdCopy, it.key() + QLatin1Char('@') + it.value());
 }

@@ -204,10 +204,10 @@ QString cListItemBase::GetObjectName() const
 void cListItemBase::SetUp(const QString& name, bool marked, bool updateAvailable, const QString& updateTip)
 {
   if (updateAvailable) {
-    SetColumn(1, QVariant::fromValue(GetSvgIcon(QStringLiteral("Update"))));
+    SetColumnValue(1, QVariant::fromValue(GetSvgIcon(QStringLiteral("Update"))));
     setToolTip(1, updateTip);
   }
-  SetColumn(0, marked ? name + Mark : name);
+  SetColumnValue(0, marked ? name + Mark : name);
   SetBold(marked);
 }
 

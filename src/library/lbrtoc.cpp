@@ -32,7 +32,8 @@
 namespace LbrTocDetail {
 
 struct tLoadedLibrary {
-  std::unique_ptr<oDrawing> drawing;
+  // Shared with the holders that keep using objects of it after the slot moved on.
+  std::shared_ptr<oDrawing> drawing;
   oDevice* device = nullptr;
 };
 
@@ -173,8 +174,21 @@ cLbrTocLibrary::~cLbrTocLibrary()
   ClearContents();
 }
 
+quint64& TocScanCounter()
+{
+  static quint64 count = 0;
+  return count;
+}
+
+quint64 GetTocScanCount()
+{
+  return TocScanCounter();
+}
+
 void cLbrTocLibrary::ClearContents()
 {
+  if (!deviceSets.isEmpty() || !packages.isEmpty() || !packages3d.isEmpty() || !symbols.isEmpty())
+    ++TocScanCounter();
   qDeleteAll(deviceSets);
   deviceSets.clear();
   qDeleteAll(packages);
@@ -443,6 +457,11 @@ bool LoadLibraryDrawing(cLbrTocLibrary* library)
 oDrawing* GetLoadedLibraryDrawing()
 {
   return LbrTocDetail::CurrentSlot().loaded.drawing.get();
+}
+
+std::shared_ptr<oDrawing> ShareLoadedLibraryDrawing()
+{
+  return LbrTocDetail::CurrentSlot().loaded.drawing;
 }
 
 // --------------------------------------------------------------------------------

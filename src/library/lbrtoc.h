@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class cLbrToc;
@@ -23,6 +24,7 @@ class cAssetThumbnailViewer;
 class cLibraryRef;
 class cObjectViewer;
 class QJsonObject;
+class QTreeWidget;
 class QWidget;
 class oDevice;
 class oDrawing;
@@ -200,11 +202,18 @@ private:
 // every table.
 bool& ListTechnologies();
 
+// Counts every time an entry's records are dropped, in any table: rows made before the
+// count changed may point at records that are gone.
+quint64 GetTocScanCount();
+
 // Loads the entry's library into the process's loaded-library slot; false when the
 // entry is not available or the file does not load (the entry then leaves use).
 bool LoadLibraryDrawing(cLbrTocLibrary* library);
 // The drawing in the loaded-library slot, null when none.
 oDrawing* GetLoadedLibraryDrawing();
+// The same for a holder of objects taken from it (a command placing a device): the
+// drawing lives on while the holder keeps it, whatever the slot loads next.
+std::shared_ptr<oDrawing> ShareLoadedLibraryDrawing();
 
 class cLbrToc : public QObject {
   Q_OBJECT
@@ -248,6 +257,21 @@ public:
   cLbrTocLibrary* GetRestriction() const { return restriction; }
 
   bool CheckDuplicateName(cLbrTocLibrary* library);
+
+  // The search of the ADD dialog: rows for the objects of the libraries in use (or of
+  // the restriction alone) whose names match the words, by the description when asked,
+  // and the attribute words; devices or packages or else symbols. Exact takes the
+  // words as one device-set name. Gray draws the variant rows gray. A 3D-package
+  // filter (a name or a URN) keeps the objects with such a 3D package. Without devices
+  // and packages, packages3d looks for 3D packages rather than symbols. The number of
+  // leaf rows made.
+  int FindMatches(const QString& words, const QString& attributes, bool pads, bool smds, bool description,
+                  QTreeWidget* tree, bool devices, bool packages, bool exact, bool grey, const QString& filter3d,
+                  bool packages3d = false);
+  // Makes the library of that name (or URN or path) the next search's restriction; with
+  // several the user picks one. 1 when one was taken, 0 when none matches, -1 when the
+  // user cancelled. A library file not yet in the table is added.
+  int RestrictToLibrary(const QString& name, bool restrict);
 
   // The managed-library list of the library service.
   void StartLibraryListDownload();

@@ -1,9 +1,14 @@
 #include "library/lbrtocmatch.h"
 
+#include "library/devicetreeview.h"
 #include "library/lbrtoc.h"
+#include "library/u_lbr.h"
 #include "urns.h"
 
+#include <QBrush>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTreeWidget>
 
 namespace {
 
@@ -20,6 +25,16 @@ bool MatchesWhole(const QRegularExpression& expression, const QString& text)
 }
 
 const QString OrMarker = QStringLiteral("|");
+
+// What one run of the matcher was asked for besides the words.
+struct tMatchFlags {
+  bool pads;
+  bool smds;
+  bool description;
+  bool exact;
+  bool grey;
+  QString filter3d;
+};
 
 } // namespace
 
@@ -120,4 +135,254 @@ bool Package3dMatchesFilter(const QString& filter, const QString& name, const QS
   if (IsUrn(filter))
     return UrnsMatch(filter, urn, true);
   return filter.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------------------------
+// The matcher
+
+namespace {
+
+// Which word the names must match: -1 none (the description holds them all), 0 the
+// object is out, else the 1-based word.
+int WordToMatch(const QString& description, const tSearchPatterns& patterns, int words, bool byDescription)
+{
+  if (byDescription)
+    return FindUnmatchedWord(description, patterns.descriptions);
+  return words == 1 ? 1 : 0;
+}
+
+bool NameMatches(const QString& name, const tSearchPatterns& patterns, int word)
+{
+  return word == -1 || (word > 0 && word <= patterns.names.size() && ContainsPattern(name, patterns.names.at(word - 1)));
+}
+
+// A run of the matcher over one tree: the library row of the entry being visited,
+// made on its first match.
+struct tMatchRun {
+  QTreeWidget* tree;
+  cLbrTocLibrary* library = nullptr;
+  QTreeWidgetItem* libraryRow = nullptr;
+
+  QTreeWidgetItem* LibraryRow()
+  {
+    if (!libraryRow)
+      libraryRow = new cDeviceListItemLibrary(tree, library);
+    return libraryRow;
+  }
+};
+
+cDeviceListItem* Grayed(cDeviceListItem* row, bool grey)
+{
+  if (grey && !row->deviceSet)
+    for (int column = 0; column < 3; ++column)
+      row->setForeground(column, QBrush(Qt::gray));
+  return row;
+}
+
+int MatchDevices(tMatchRun& run, const QString& words, const tSearchPatterns& patterns, int wordCount,
+                 const tMatchFlags& flags)
+{
+  int count = 0;
+  for (tTocDeviceSet* set : run.library->deviceSets) {
+    int word = -1;
+    if (flags.exact) {
+      if (set->name != words)
+        continue;
+    } else {
+      if (!flags.description && wordCount > 1)
+        continue;
+      word = WordToMatch(set->description, patterns, wordCount, flags.description);
+      if (word == 0 && flags.description)
+        continue;
+      if (!flags.description && wordCount == 0)
+        word = 0;
+    }
+    QTreeWidgetItem* setRow = nullptr;
+    const bool several = set->devices.size() > 1;
+    for (tTocDevice* device : set->devices) {
+      if ((!flags.pads && DeviceHasPads(*device)) || (!flags.smds && DeviceHasSmds(*device)))
+        continue;
+      const bool named = flags.exact || NameMatches(device->fullName, patterns, word);
+      if (!patterns.attributes.isEmpty()) {
+        if (!named && wordCount > 0)
+          continue;
+        if (!AttributesMatch(device->attributes, patterns.attributes))
+          continue;
+      } else if (!named) {
+        continue;
+      }
+      QList<tTocPackage3d*> packages3d;
+      for (tTocPackage3d* package3d : device->packages3d)
+        if (flags.filter3d.isEmpty() || Package3dMatchesFilter(flags.filter3d, package3d->name, package3d->urn))
+          packages3d << package3d;
+      if (!flags.filter3d.isEmpty() && packages3d.isEmpty())
+        continue;
+      QTreeWidgetItem* parent = run.LibraryRow();
+      if (several) {
+        if (!setRow)
+          setRow = new cDeviceListItem(parent, set);
+        parent = setRow;
+      }
+      if (packages3d.size() == 1) {
+        Grayed(several ? new cDeviceListItem(parent, device, packages3d.first())
+                       : new cDeviceListItem(parent, set, device, packages3d.first()),
+               flags.grey);
+        ++count;
+        continue;
+      }
+      cDeviceListItem* row =
+        Grayed(several ? new cDeviceListItem(parent, device) : new cDeviceListItem(parent, set, device), flags.grey);
+      if (packages3d.isEmpty())
+        ++count;
+      for (tTocPackage3d* package3d : packages3d) {
+        Grayed(new cDeviceListItem(row, device, package3d), flags.grey);
+        ++count;
+      }
+    }
+  }
+  if (run.libraryRow)
+    run.libraryRow->setExpanded(true);
+  return count;
+}
+
+// Packages and symbols: the description word rule, then the name.
+bool ObjectMatches(const QString& name, const QString& description, const QString& words,
+                   const tSearchPatterns& patterns, int wordCount, const tMatchFlags& flags)
+{
+  if (flags.exact)
+    return name == words;
+  if (!flags.description && wordCount != 1)
+    return false;
+  const int word = WordToMatch(description, patterns, wordCount, flags.description);
+  return word != 0 && (word < 0 || NameMatches(name, patterns, word));
+}
+
+int MatchPackages(tMatchRun& run, const QString& words, const tSearchPatterns& patterns, int wordCount,
+                  const tMatchFlags& flags)
+{
+  int count = 0;
+  for (tTocPackage* package : run.library->packages) {
+    if (!ObjectMatches(package->name, package->description, words, patterns, wordCount, flags))
+      continue;
+    if ((!flags.pads && package->hasPads) || (!flags.smds && package->hasSmds))
+      continue;
+    QList<tTocPackage3d*> collected;
+    for (const tTocDeviceSet* set : run.library->deviceSets)
+      for (const tTocDevice* device : set->devices) {
+        if (device->package != package)
+          continue;
+        for (tTocPackage3d* package3d : device->packages3d)
+          if (!collected.contains(package3d) &&
+              (flags.filter3d.isEmpty() || Package3dMatchesFilter(flags.filter3d, package3d->name, package3d->urn)))
+            collected << package3d;
+      }
+    if (!flags.filter3d.isEmpty() && collected.isEmpty())
+      continue;
+    QTreeWidgetItem* libraryRow = run.LibraryRow();
+    libraryRow->setExpanded(true);
+    if (collected.size() == 1) {
+      new cDeviceListItemPackage(libraryRow, package, collected.first());
+      ++count;
+      continue;
+    }
+    auto* row = new cDeviceListItemPackage(libraryRow, package, nullptr);
+    if (collected.isEmpty())
+      ++count;
+    for (tTocPackage3d* package3d : collected) {
+      new cDeviceListItemPackage(row, package, package3d);
+      ++count;
+    }
+  }
+  return count;
+}
+
+int MatchSymbols(tMatchRun& run, const QString& words, const tSearchPatterns& patterns, int wordCount,
+                 const tMatchFlags& flags)
+{
+  int count = 0;
+  for (tTocSymbol* symbol : run.library->symbols) {
+    if (!ObjectMatches(symbol->name, symbol->description, words, patterns, wordCount, flags))
+      continue;
+    QTreeWidgetItem* libraryRow = run.LibraryRow();
+    libraryRow->setExpanded(true);
+    new cDeviceListItemSymbol(libraryRow, symbol);
+    ++count;
+  }
+  return count;
+}
+
+// The 3D packages that serve a package, by their names and descriptions; rows as the
+// 3D-package mode of the full tree lays them out.
+int MatchPackages3d(tMatchRun& run, const QString& words, const tSearchPatterns& patterns, int wordCount,
+                    const tMatchFlags& flags)
+{
+  int count = 0;
+  for (tTocPackage3d* package3d : run.library->packages3d) {
+    if (package3d->packages.isEmpty() ||
+        !ObjectMatches(package3d->name, package3d->description, words, patterns, wordCount, flags))
+      continue;
+    QTreeWidgetItem* libraryRow = run.LibraryRow();
+    libraryRow->setExpanded(true);
+    if (package3d->packages.size() == 1) {
+      new cDeviceListItem3dPackage(libraryRow, package3d, package3d->packages.first());
+    } else {
+      auto* row = new cDeviceListItem3dPackage(libraryRow, package3d, nullptr);
+      for (tTocPackage* package : package3d->packages)
+        new cDeviceListItemPackage(row, package, package3d);
+    }
+    ++count;
+  }
+  return count;
+}
+
+} // namespace
+
+int cLbrToc::FindMatches(const QString& words, const QString& attributes, bool pads, bool smds, bool description,
+                         QTreeWidget* tree, bool devices, bool packages, bool exact, bool grey,
+                         const QString& filter3d, bool packages3d)
+{
+  const int wordCount = words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+  const tSearchPatterns patterns = exact ? tSearchPatterns() : CompileSearchPatterns(words, attributes);
+  const tMatchFlags flags{pads, smds, description, exact, grey, filter3d};
+  tree->setSortingEnabled(false);
+  int count = 0;
+  const QList<cLbrTocLibrary*> visited = restriction ? QList<cLbrTocLibrary*>{restriction} : libraries;
+  for (cLbrTocLibrary* library : visited) {
+    if (!restriction && !library->inUse)
+      continue;
+    library->Refresh();
+    tMatchRun run{tree, library};
+    if (devices)
+      count += MatchDevices(run, words, patterns, wordCount, flags);
+    else if (packages)
+      count += MatchPackages(run, words, patterns, wordCount, flags);
+    else if (packages3d)
+      count += MatchPackages3d(run, words, patterns, wordCount, flags);
+    else
+      count += MatchSymbols(run, words, patterns, wordCount, flags);
+  }
+  tree->setSortingEnabled(true);
+  restriction = nullptr;
+  return count;
+}
+
+int cLbrToc::RestrictToLibrary(const QString& name, bool restrict)
+{
+  const QList<cLibraryUniqueIdentifier> locations = FindLibraries(name, false, true);
+  cLibraryUniqueIdentifier chosen;
+  const int picked = PickLibrary(locations, nullptr, QStringLiteral("Select Library"),
+                                 QStringLiteral("There are multiple libraries named %1!\nPick one.").arg(name), chosen);
+  if (picked != 1)
+    return picked;
+  cLbrTocLibrary* library = FindLibrary(chosen);
+  if (!library) {
+    // A path that names no file would leave an empty entry behind in every list.
+    if (!chosen.IsManaged() && !QFileInfo(chosen.GetFilePath()).isFile())
+      return 0;
+    library = Append(new cLbrTocLibrary(this, chosen, false));
+  }
+  library->Refresh();
+  if (restrict)
+    restriction = library;
+  return 1;
 }

@@ -1,33 +1,31 @@
 #include "library/patterncombobox.h"
 
+#include <QIcon>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 cPatternComboBox::cPatternComboBox(QWidget* parent) : QComboBox(parent)
 {
   setEditable(true);
-  // The list is kept by RecordText; the combo box must not add entries of its own.
-  setInsertPolicy(QComboBox::NoInsert);
+  setInsertPolicy(QComboBox::InsertAtTop);
   setDuplicatesEnabled(false);
 }
 
-void cPatternComboBox::RecordText(const QString& text)
+void cPatternComboBox::AddToHistory()
 {
+  const QString text = currentText();
   if (text.isEmpty())
     return;
-  const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index == 0)
-    return;
-  if (index > 0)
-    removeItem(index);
-  insertItem(0, text);
+  for (int i = count() - 1; i >= 0; --i)
+    if (itemText(i) == text)
+      return;
+  insertItem(0, QIcon(), text);
   setCurrentIndex(0);
 }
 
 void cPatternComboBox::keyPressEvent(QKeyEvent* event)
 {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    RecordText(currentText());
+    AddToHistory();
     emit StartSearch();
     event->accept();
     return;

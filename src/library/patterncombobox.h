@@ -1,5 +1,5 @@
-// An editable combo box for search patterns: the newest entry first, no entry twice,
-// and Return or Enter records the text and starts the search.
+// An editable combo box for search patterns with a history of the patterns entered:
+// Return or Enter adds the text to the history and starts the search.
 #pragma once
 
 #include <QComboBox>
@@ -13,8 +13,8 @@ class cPatternComboBox : public QComboBox
 public:
   explicit cPatternComboBox(QWidget* parent = nullptr);
 
-  // Puts the text at the top of the list, taking out an equal entry further down.
-  void RecordText(const QString& text);
+  // A text that is not empty and not yet an entry goes to the top and becomes current.
+  void AddToHistory();
 
 signals:
   void StartSearch();

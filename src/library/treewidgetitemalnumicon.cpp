@@ -8,10 +8,41 @@
 
 cTreeWidgetItemAlnumIcon::cTreeWidgetItemAlnumIcon(QTreeWidget* tree) : QTreeWidgetItem(tree) {}
 
+cTreeWidgetItemAlnumIcon::cTreeWidgetItemAlnumIcon(QTreeWidgetItem* parent) : QTreeWidgetItem(parent) {}
+
+cTreeWidgetItemAlnumIcon::cTreeWidgetItemAlnumIcon(QTreeWidget* tree, const QVariant& v0, const QVariant& v1,
+                                                   const QVariant& v2, const QVariant& v3, const QVariant& v4,
+                                                   const QVariant& v5)
+    : QTreeWidgetItem(tree)
+{
+  SetColumnValues(v0, v1, v2, v3, v4, v5);
+}
+
+cTreeWidgetItemAlnumIcon::cTreeWidgetItemAlnumIcon(QTreeWidgetItem* parent, const QVariant& v0, const QVariant& v1,
+                                                   const QVariant& v2, const QVariant& v3, const QVariant& v4,
+                                                   const QVariant& v5)
+    : QTreeWidgetItem(parent)
+{
+  SetColumnValues(v0, v1, v2, v3, v4, v5);
+}
+
+void cTreeWidgetItemAlnumIcon::SetColumnValues(const QVariant& v0, const QVariant& v1, const QVariant& v2,
+                                               const QVariant& v3, const QVariant& v4, const QVariant& v5)
+{
+  // Called from the constructors: the base's own handling, whatever a subclass adds.
+  const QVariant values[] = {v0, v1, v2, v3, v4, v5};
+  for (int column = 0; column < 6; ++column)
+    cTreeWidgetItemAlnumIcon::SetColumnValue(column, values[column]);
+}
+
 bool cTreeWidgetItemAlnumIcon::operator<(const QTreeWidgetItem& other) const
 {
   const QTreeWidget* tree = treeWidget();
-  const int column = tree ? tree->sortColumn() : 0;
+  return LessByTextOrIcon(other, tree ? tree->sortColumn() : 0);
+}
+
+bool cTreeWidgetItemAlnumIcon::LessByTextOrIcon(const QTreeWidgetItem& other, int column) const
+{
   const QString mine = text(column);
   const QString theirs = other.text(column);
   if (mine.isEmpty() && theirs.isEmpty()) {
@@ -23,10 +54,12 @@ bool cTreeWidgetItemAlnumIcon::operator<(const QTreeWidgetItem& other) const
   return MakeNaturalSortKey(mine.toUpper()) < MakeNaturalSortKey(theirs.toUpper());
 }
 
-void cTreeWidgetItemAlnumIcon::SetColumn(int column, const QVariant& value)
+void cTreeWidgetItemAlnumIcon::SetColumnValue(int column, const QVariant& value)
 {
-  if (value.canConvert<QIcon>() && value.userType() == qMetaTypeId<QIcon>())
+  if (!value.isValid())
+    return;
+  if (value.userType() == qMetaTypeId<QIcon>())
     setIcon(column, value.value<QIcon>());
-  else
+  else if (value.canConvert<QString>())
     setText(column, value.toString());
 }

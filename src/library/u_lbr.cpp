@@ -24,8 +24,34 @@
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
+#include "controls/iconset.h"
+#include "dialogs/widgets/splitter.h"
+#include "editor/editorwindow.h"
+#include "editor/objectviewer.h"
+#include "editor/windowfiles.h"
+#include "library/devicetreeview.h"
+#include "library/librarydialogs.h"
+#include "library/patterncombobox.h"
+#include "u_ctrl/textbrowser.h"
+#include "u_panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,25 +73,6 @@
 
 namespace DeviceDialogDetail {
 
-struct tLoaded {
-  std::unique_ptr<oDrawing> drawing;
-  QDateTime modified;
-};
-
-// Libraries read so far by their path. A library read again after a change on disk
-// keeps its earlier drawing alive: what a command chose from it may still point there.
-std::map<QString, tLoaded>& Loaded()
-{
-  static std::map<QString, tLoaded> loaded;
-  return loaded;
-}
-
-std::vector<std::unique_ptr<oDrawing>>& Retired()
-{
-  static std::vector<std::unique_ptr<oDrawing>> retired;
-  return retired;
-}
-
 QPointer<cDeviceDialog>& BoardInstance()
 {
   static QPointer<cDeviceDialog> instance;
@@ -78,306 +85,907 @@ QPointer<cDeviceDialog>& SchematicInstance()
   return instance;
 }
 
-// The pattern matches the whole name, ignoring case; "*" and "?" are wildcards.
-bool MatchesPattern(const QString& pattern, const QString& name)
+// DisplayItemInfo calls made while one runs (a tree changed by the display itself) do
+// nothing but the first-description step.
+int& DisplayNesting()
 {
-  if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?')))
-    return pattern.compare(name, Qt::CaseInsensitive) == 0;
-  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
-                                      QRegularExpression::CaseInsensitiveOption);
-  return expression.match(name).hasMatch();
+  static int nesting = 0;
+  return nesting;
 }
 
-// The library text names the file by its path, its file name or its base name.
-bool MatchesLibrary(const QString& text, const QString& path)
+QString Header(const QString& text)
 {
-  if (text.isEmpty())
-    return true;
-  const QFileInfo info(path);
-  return ComparePaths(text, path) == 0 || text.compare(info.fileName(), Qt::CaseInsensitive) == 0 ||
-         text.compare(info.completeBaseName(), Qt::CaseInsensitive) == 0;
+  return QStringLiteral("<table width=100%><tr><td><b>") + text + QStringLiteral("</b></td></tr></table><hr>");
 }
 
-oPackage3d* FindNamed3d(const QList<oPackage3d*>& candidates, const QString& name)
+void AddSeparator(QString& body)
 {
-  for (oPackage3d* candidate : candidates)
-    if (candidate->GetName().compare(name, Qt::CaseInsensitive) == 0)
-      return candidate;
+  if (!body.isEmpty())
+    body += QStringLiteral("<br><br>");
+}
+
+QString VersionText(const QString& urn, bool modified)
+{
+  return FormatAssetVersionText(urn, modified, true);
+}
+
+QString DirectoryOf(const cLbrTocLibrary* library)
+{
+  return library ? QFileInfo(library->GetLocalPath()).absolutePath() : QString();
+}
+
+QCheckBox* AddBox(QHBoxLayout* row, const QString& text, bool checked)
+{
+  auto* box = new QCheckBox(text);
+  box->setChecked(checked);
+  row->addWidget(box);
+  return box;
+}
+
+QToolButton* ClearButton(QWidget* parent)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QStringLiteral("clearButton"));
+  button->setAutoRaise(true);
+  button->setIcon(GetSvgIcon(QStringLiteral("ClearFind")));
+  button->setToolTip(TR("Clear search text"));
+  return button;
+}
+
+cLbrTocLibrary* LibraryOfRow(const QTreeWidgetItem* row)
+{
+  if (const auto* library = dynamic_cast<const cDeviceListItemLibrary*>(row))
+    return library->library;
+  if (const auto* package = dynamic_cast<const cDeviceListItemPackage*>(row))
+    return package->package ? package->package->library : package->package3d->library;
+  if (const auto* package3d = dynamic_cast<const cDeviceListItem3dPackage*>(row))
+    return package3d->package3d->library;
+  if (const auto* symbol = dynamic_cast<const cDeviceListItemSymbol*>(row))
+    return symbol->symbol->library;
+  if (const auto* device = dynamic_cast<const cDeviceListItem*>(row)) {
+    if (cLbrTocLibrary* library = GetDeviceLibrary(row))
+      return library;
+    return device->package3d ? device->package3d->library : nullptr;
+  }
   return nullptr;
 }
 
 } // namespace DeviceDialogDetail
 
-QStringList GetLibraryFilesInUse()
-{
-  QStringList files;
-  for (const cFileLocation& location : GetLibrariesInUse()) {
-    if (location.IsManaged() || location.GetFilePath().isEmpty())
-      continue;
-    const QString absolute = QFileInfo(location.GetFilePath()).absoluteFilePath();
-    bool known = false;
-    for (const QString& file : files)
-      known = known || ComparePaths(file, absolute) == 0;
-    if (!known)
-      files << absolute;
-  }
-  return files;
-}
+using namespace DeviceDialogDetail;
 
 void ClearOpenAddDialogs()
 {
-  using namespace DeviceDialogDetail;
   for (cDeviceDialog* dialog : {BoardInstance().data(), SchematicInstance().data()})
-    if (dialog)
-      dialog->RebuildTree();
-}
-
-oLibrary* GetLoadedLibrary(const QString& path)
-{
-  using namespace DeviceDialogDetail;
-  const QFileInfo info(path);
-  if (!info.isFile())
-    return nullptr;
-  const QString key = info.absoluteFilePath();
-  auto& loaded = Loaded();
-  auto found = loaded.find(key);
-  if (found != loaded.end() && found->second.modified == info.lastModified())
-    return found->second.drawing ? found->second.drawing->GetLibrary() : nullptr;
-  tLoaded entry;
-  entry.modified = info.lastModified();
-  entry.drawing.reset(LoadDrawingFile(key, cFileLocation(key), true, true));
-  if (entry.drawing && !entry.drawing->GetLibrary())
-    entry.drawing.reset();
-  if (found != loaded.end()) {
-    if (found->second.drawing)
-      Retired().push_back(std::move(found->second.drawing));
-    found->second = std::move(entry);
-  } else {
-    found = loaded.emplace(key, std::move(entry)).first;
-  }
-  return found->second.drawing ? found->second.drawing->GetLibrary() : nullptr;
+    if (dialog && !dialog->IsManagingLibraries())
+      dialog->ClearTree();
 }
 
 // ---------------------------------------------------------------------------------
 
-cDeviceDialog::cDeviceDialog(QWidget* parent, const QString& title, bool schematic)
-    : cDialog(parent, title), schematic(schematic)
+cDeviceDialog::cDeviceDialog(const QString& title, bool schematic, bool packages, bool packages3d, bool sharedToc,
+                             bool wholeDeviceSets, const QString& headline)
+    : cDialog(nullptr, title), schematic(schematic), packages(packages), packages3d(packages3d),
+      sharedToc(sharedToc), wholeDeviceSets(wholeDeviceSets)
 {
-  tree = new QTreeWidget(this);
-  tree->setObjectName(QStringLiteral("DeviceTree"));
-  tree->setColumnCount(2);
-  tree->setHeaderLabels({TR("Name"), TR("Description")});
-  tree->setRootIsDecorated(true);
-  tree->setSelectionMode(QAbstractItemView::SingleSelection);
-  GetContentLayout()->addWidget(tree, 1);
-  connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    if (item && item->parent())
-      accept();
+  toc = sharedToc ? &cLbrToc::Instance() : new cLbrToc;
+  BuildWidgets(headline);
+  connect(toc, &cLbrToc::LibrariesStatusUpdated, this, [this] {
+    if (!managingLibraries)
+      RebuildTree();
   });
-  SetDialogName(schematic ? QStringLiteral("Add.Sch") : QStringLiteral("Add.Brd"), QSize(1028, 720));
 }
 
-cDeviceDialog::cDeviceDialog(QWidget* parent, const QString& title, eImportKind kind)
-    : cDeviceDialog(parent, title, kind == ImportDeviceSets)
+void cDeviceDialog::BuildWidgets(const QString& headline)
 {
-  importKind = kind;
-  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  SetDialogName(QStringLiteral("Import.%1").arg(int(kind)), QSize(1028, 720));
+  const QString prefix = QStringLiteral("Dialog.Add.%1").arg(schematic ? QStringLiteral("Sch") : QStringLiteral("Brd"));
+  QVBoxLayout* layout = GetContentLayout();
+  if (!headline.isEmpty())
+    layout->addWidget(new QLabel(headline, this));
+  auto* splitter1 = new cSplitter(Qt::Horizontal, this, prefix + QStringLiteral(".Splitter1"));
+  layout->addWidget(splitter1, 1);
+
+  auto* left = new QWidget(splitter1);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  tree = new cDeviceTreeView(left, prefix + QStringLiteral(".Header1"), schematic);
+  tree->setObjectName(QStringLiteral("DeviceTree"));
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  leftLayout->addWidget(tree, 1);
+  offscreenTree = new cDeviceTreeView(nullptr, QString(), schematic);
+  offscreenTree->setSortingEnabled(false);
+
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->setColumnStretch(2, 1);
+  auto* boxes = new QHBoxLayout;
+  if (schematic || packages) {
+    padsBox = AddBox(boxes, TR("&Pads"), true);
+    boxes->addSpacing(20);
+    smdsBox = AddBox(boxes, TR("S&mds"), true);
+    boxes->addSpacing(20);
+  }
+  descriptionBox = AddBox(boxes, TR("&Description"), true);
+  boxes->addStretch();
+  if (schematic) {
+    popularBox = AddBox(boxes, TR("Hide Unpopular Parts"), false);
+    popularBox->setToolTip(TR("Hides parts below a popularity threshold only if popularity data is available."));
+    boxes->addSpacing(20);
+  }
+  previewBox = AddBox(boxes, TR("Pre&view"), true);
+  grid->addLayout(boxes, 0, 2);
+
+  auto* searchLabel = new QLabel(TR("&Search"), left);
+  patternField = new cPatternComboBox(left);
+  patternField->setObjectName(QStringLiteral("pattern"));
+  searchLabel->setBuddy(patternField);
+  QToolButton* clearPattern = ClearButton(left);
+  grid->addWidget(searchLabel, 1, 0);
+  grid->addWidget(clearPattern, 1, 1);
+  grid->addWidget(patternField, 1, 2);
+  QToolButton* clearAttributes = nullptr;
+  if (schematic) {
+    auto* attributeLabel = new QLabel(TR("&Attributes"), left);
+    attributeField = new cPatternComboBox(left);
+    attributeField->setObjectName(QStringLiteral("attributes"));
+    attributeLabel->setBuddy(attributeField);
+    clearAttributes = ClearButton(left);
+    grid->addWidget(attributeLabel, 2, 0);
+    grid->addWidget(clearAttributes, 2, 1);
+    grid->addWidget(attributeField, 2, 2);
+  }
+  leftLayout->addLayout(grid);
+  patternField->setEnabled(sharedToc);
+  if (attributeField)
+    attributeField->setEnabled(sharedToc);
+  patternField->setFocus();
+
+  rightPane = new cSplitter(Qt::Vertical, splitter1, prefix + QStringLiteral(".Splitter2"));
+  QSplitter* previewHolder = rightPane;
+  if (schematic) {
+    auto* splitter3 = new cSplitter(Qt::Horizontal, rightPane, prefix + QStringLiteral(".Splitter3"));
+    symbolPreview = new cObjectViewer(splitter3, false, 0, 0);
+    symbolPreview->setObjectName(QStringLiteral("symbolPreview"));
+    splitter3->addWidget(symbolPreview);
+    previewHolder = splitter3;
+  }
+  auto* previews = new cSplitter(previewHolder);
+  previews->setOrientation(schematic ? Qt::Vertical : Qt::Horizontal);
+  packagePreview = new cObjectViewer(previews, false, 0, 0);
+  packagePreview->setObjectName(QStringLiteral("packagePreview"));
+  previews->addWidget(packagePreview);
+  thumbnail = new cAssetThumbnailViewer(previews);
+  previews->addWidget(thumbnail);
+  previews->setSizes({1, 1});
+  previewHolder->addWidget(previews);
+  description = new cTextBrowser;
+  description->setObjectName(QStringLiteral("description"));
+  description->setOpenExternalLinks(true);
+  description->setHtml(SearchHelpText(schematic));
+  if (schematic) {
+    auto* splitter4 = new cSplitter(Qt::Vertical, rightPane, prefix + QStringLiteral(".Splitter4"));
+    splitter4->addWidget(description);
+    attributeTable = new QTreeWidget(splitter4);
+    attributeTable->setObjectName(QStringLiteral("attributeTable"));
+    attributeTable->setColumnCount(2);
+    attributeTable->setHeaderLabels({TR("Attribute"), TR("Value")});
+    attributeTable->setRootIsDecorated(false);
+    attributeTable->setAlternatingRowColors(true);
+    attributeTable->setSortingEnabled(true);
+    attributeTable->sortByColumn(0, Qt::AscendingOrder);
+    splitter4->addWidget(attributeTable);
+    splitter4->setSizes({200, 100});
+    rightPane->addWidget(splitter4);
+  } else {
+    rightPane->addWidget(description);
+  }
+  // Sizes for a first start; the saved ones replace them when the splitters are shown.
+  splitter1->setSizes({540, 460});
+  rightPane->setSizes({360, 300});
+  splitter1->setStretchFactor(0, 0);
+  splitter1->setStretchFactor(1, 1);
+  SetDialogName(schematic ? QStringLiteral("Add.Sch") : QStringLiteral("Add.Brd"), QSize(1028, 720));
+
+  manageButton = AddButton(TR("Open Library Manager"), QDialogButtonBox::ActionRole);
+  manageButton->setEnabled(sharedToc);
+  connect(manageButton, &QPushButton::clicked, this, &cDeviceDialog::ManageLibraries);
+
+  connect(clearPattern, &QToolButton::clicked, this, &cDeviceDialog::ClearSearch);
+  if (clearAttributes)
+    connect(clearAttributes, &QToolButton::clicked, this, &cDeviceDialog::ClearSearchAttr);
+  for (cPatternComboBox* field : {patternField, attributeField})
+    if (field) {
+      connect(field, &QComboBox::editTextChanged, this, &cDeviceDialog::SetSearchPending);
+      connect(field, &cPatternComboBox::StartSearch, this, &cDeviceDialog::Search);
+    }
+  for (QCheckBox* box : {padsBox, smdsBox})
+    if (box)
+      connect(box, &QCheckBox::stateChanged, this, &cDeviceDialog::SetSearchPending);
+  connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { DisplayItemInfo(current); });
+  connect(tree, &QTreeWidget::itemDoubleClicked, this, &cDeviceDialog::TakeItem);
+  connect(previewBox, &QCheckBox::clicked, this, &cDeviceDialog::TogglePreview);
+  if (popularBox)
+    connect(popularBox, &QCheckBox::clicked, this, &cDeviceDialog::ShowOnlyPopularParts);
+  connect(description, &QTextBrowser::anchorClicked, this, &cDeviceDialog::OpenLink);
+  connect(tree, &QWidget::customContextMenuRequested, this, &cDeviceDialog::OnCustomContextMenu);
+  if (schematic)
+    connect(tree, &QTreeWidget::itemExpanded, this, &cDeviceDialog::ShowPopularityOnExpandItem);
+  firstDescription = true;
 }
 
 cDeviceDialog::~cDeviceDialog()
 {
-  using namespace DeviceDialogDetail;
   if (BoardInstance() == this)
     BoardInstance() = nullptr;
   if (SchematicInstance() == this)
     SchematicInstance() = nullptr;
+  // The rows point into the table: they go first.
+  tree->clear();
+  delete offscreenTree;
+  if (!sharedToc) {
+    delete toc;
+    ListTechnologies() = true;
+  }
 }
 
-std::vector<cDeviceDialog::tRow> cDeviceDialog::CollectRows(const QString& libraryText) const
+bool cDeviceDialog::TakeRebuildOnNextFetch()
 {
-  std::vector<tRow> result;
-  for (const QString& path : GetLibraryFilesInUse()) {
-    if (!DeviceDialogDetail::MatchesLibrary(libraryText, path))
-      continue;
-    oLibrary* library = GetLoadedLibrary(path);
-    if (!library)
-      continue;
-    if (importKind == ImportPackages3d || importKind == ImportSymbols) {
-      if (importKind == ImportPackages3d)
-        for (oPackage3d* package3d : library->GetPackages3d()) {
-          tRow row;
-          row.library = library;
-          row.package3d = package3d;
-          row.name = package3d->GetName();
-          result.push_back(row);
-        }
-      else
-        for (oSymbol* symbol : library->GetSymbols()) {
-          tRow row;
-          row.library = library;
-          row.name = symbol->GetName();
-          result.push_back(row);
-        }
-    } else if (schematic) {
-      for (oDeviceSet* set : library->GetDeviceSets())
-        for (oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices())) {
-          for (const QString& technology : device->GetTechnologies()) {
-            tRow row;
-            row.library = library;
-            row.device = device;
-            row.technology = technology;
-            row.name = device->GetFullName(technology, false);
-            result.push_back(row);
-          }
-        }
-    } else {
-      for (oPackage* package : library->GetPackages()) {
-        tRow row;
-        row.library = library;
-        row.package = package;
-        row.name = package->GetName();
-        result.push_back(row);
-      }
-    }
-  }
-  return result;
+  const bool rebuild = rebuildOnNextFetch;
+  rebuildOnNextFetch = false;
+  return rebuild;
+}
+
+bool cDeviceDialog::TreeIsStale() const
+{
+  return treeScans != GetTocScanCount();
+}
+
+void cDeviceDialog::MarkTreeFresh()
+{
+  treeScans = GetTocScanCount();
+}
+
+void cDeviceDialog::ClearSelectionOf(const QTreeWidget* owner)
+{
+  for (int i = selection.size() - 1; i >= 0; --i)
+    if (selection.at(i)->treeWidget() == owner)
+      selection.removeAt(i);
+}
+
+void cDeviceDialog::ClearTree()
+{
+  ClearSelectionOf(tree);
+  tree->clear();
+  if (symbolPreview)
+    symbolPreview->SetObject(nullptr);
+  packagePreview->SetObject(nullptr);
+  description->setHtml(QString());
+  MarkTreeFresh();
 }
 
 void cDeviceDialog::RebuildTree()
 {
-  tree->clear();
-  rows = CollectRows(QString());
-  QTreeWidgetItem* libraryItem = nullptr;
-  const oLibrary* last = nullptr;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const tRow& row = rows[i];
-    if (row.library != last) {
-      last = row.library;
-      const oDrawing* drawing = row.library->GetOwnerDrawing();
-      libraryItem = new QTreeWidgetItem(tree);
-      libraryItem->setText(0, drawing ? QFileInfo(drawing->GetFilePath()).fileName() : row.library->GetName());
-      libraryItem->setText(1, row.library->GetDescription());
-    }
-    auto* item = new QTreeWidgetItem(libraryItem);
-    item->setText(0, row.name);
-    if (row.device)
-      item->setText(1, row.device->GetDeviceSet() ? row.device->GetDeviceSet()->GetDescription() : QString());
-    else if (row.package)
-      item->setText(1, row.package->GetDescription());
-    else if (row.package3d)
-      item->setText(1, row.package3d->GetDescription());
-    item->setData(0, Qt::UserRole, int(i));
-  }
-  tree->expandAll();
-  tree->header()->resizeSections(QHeaderView::ResizeToContents);
+  ClearTree();
+  FillLibraryTree(*toc, tree, schematic, packages, packages3d, wholeDeviceSets);
+  MarkTreeFresh();
+  if (popularBox && popularBox->isChecked())
+    ShowOnlyPopularParts(true);
 }
 
-int cDeviceDialog::SelectByName(const QString& name, const QString& package3d)
+void cDeviceDialog::SetMultiSelection(bool on)
 {
-  using namespace DeviceDialogDetail;
-  const int at = name.indexOf(QLatin1Char('@'));
-  const QString pattern = at < 0 ? name : name.left(at);
-  const QString library = at < 0 ? QString() : name.mid(at + 1);
-  if (pattern.isEmpty())
-    return -1;
-  int count = 0;
-  for (tRow& row : CollectRows(library)) {
-    if (!MatchesPattern(pattern, row.name))
-      continue;
-    if (!package3d.isEmpty()) {
-      const QList<oPackage3d*> candidates =
-        row.device ? row.device->GetPackages3d() : row.library->GetPackages3dOfPackage(row.package);
-      row.package3d = FindNamed3d(candidates, package3d);
-      if (!row.package3d)
-        continue;
-    }
-    if (++count == 1)
-      selection = row;
+  tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void cDeviceDialog::AddLibraryFile(const QString& path)
+{
+  if (sharedToc)
+    return;
+  ListTechnologies() = false;
+  toc->UpdateLibraries(true, cLibraryUniqueIdentifier(path), false);
+}
+
+bool cDeviceDialog::IsValidChoice(const QTreeWidgetItem* row) const
+{
+  if (!row || dynamic_cast<const cDeviceListItemLibrary*>(row))
+    return false;
+  if (packages3d) {
+    if (dynamic_cast<const cDeviceListItem3dPackage*>(row))
+      return true;
+    const auto* package = dynamic_cast<const cDeviceListItemPackage*>(row);
+    return package && !package->package3d;
   }
-  hasSelection = count == 1;
-  return count;
+  if (schematic) {
+    if (!wholeDeviceSets)
+      return row->childCount() == 0;
+    const auto* device = dynamic_cast<const cDeviceListItem*>(row);
+    if (!device)
+      return false;
+    return device->deviceSet || variantsSelectable;
+  }
+  return row->childCount() == 0;
+}
+
+QString cDeviceDialog::GetRequiredKindName() const
+{
+  if (schematic && wholeDeviceSets)
+    return TR("Devices");
+  if (packages)
+    return TR("Footprints");
+  if (packages3d)
+    return TR("3D packages");
+  return TR("Symbols");
 }
 
 bool cDeviceDialog::Exec(const QPoint& position)
 {
-  RebuildTree();
+  if (sharedToc && toc->RemoveMissingLibraries() > 0)
+    ClearTree();
+  if (TreeIsStale())
+    ClearTree();
+  if (tree->topLevelItemCount() > 0) {
+    const auto* window = qobject_cast<const cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
+    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+    const QString path = drawing ? drawing->GetFilePath() : QString();
+    if (!path.isEmpty() && toc->IsLibraryInUse(toc->FindLocationByLocalPath(path))) {
+      const QDateTime before = QFileInfo(path).lastModified();
+      if (!ConfirmCloseFile(path))
+        return false;
+      if (QFileInfo(path).lastModified() != before)
+        RebuildTree();
+    }
+  }
+  if (tree->topLevelItemCount() == 0)
+    RebuildTree();
+  // The previews may show objects of a library that the one loaded library slot has
+  // given up since: they are taken from the current row afresh.
+  if (symbolPreview)
+    symbolPreview->SetObject(nullptr);
+  packagePreview->SetObject(nullptr);
+  if (tree->currentItem())
+    DisplayItemInfo(tree->currentItem());
+  searchPending = false;
   tree->setFocus();
   return Execute(position);
 }
 
 void cDeviceDialog::accept()
 {
-  if (importKind) {
-    chosen.clear();
-    for (QTreeWidgetItem* item : tree->selectedItems()) {
-      const QVariant index = item->data(0, Qt::UserRole);
-      if (!index.isValid() || index.toInt() < 0 || index.toInt() >= int(rows.size()))
-        continue;
-      const tRow& row = rows[size_t(index.toInt())];
-      const oDrawing* drawing = row.library->GetOwnerDrawing();
-      // A device set is imported whole, whichever of its variants was chosen.
-      const QString name =
-        row.device && row.device->GetDeviceSet() ? row.device->GetDeviceSet()->GetName() : row.name;
-      chosen.insert(name, drawing ? drawing->GetFilePath() : row.library->GetName());
-    }
-    if (chosen.isEmpty()) {
-      static const char* const kinds[] = {"", "Devices", "Footprints", "Symbols"};
-      ShowError(TR("No valid assets have been selected. %1 required.")
-                  .arg(importKind == ImportPackages3d ? TR("3D packages") : TR(kinds[importKind])));
-      return;
-    }
-    cDialog::accept();
+  if (searchPending) {
+    patternField->AddToHistory();
+    if (attributeField)
+      attributeField->AddToHistory();
+    Search();
     return;
   }
-  QTreeWidgetItem* item = tree->currentItem();
-  const QVariant index = item ? item->data(0, Qt::UserRole) : QVariant();
-  if (!index.isValid() || index.toInt() < 0 || index.toInt() >= int(rows.size())) {
-    ShowError(TR("No valid assets have been selected. %1 required.").arg(TR("Footprints")));
+  QList<QTreeWidgetItem*> chosen;
+  for (QTreeWidgetItem* row : tree->selectedItems())
+    if (IsValidChoice(row))
+      chosen << row;
+  if (chosen.isEmpty()) {
+    ShowError(TR("No valid assets have been selected. %1 required.").arg(GetRequiredKindName()));
     return;
   }
-  const tRow previous = selection;
-  const bool hadSelection = hasSelection;
-  selection = rows[size_t(index.toInt())];
-  hasSelection = true;
+  selection = chosen;
   bool accepted = true;
   emit AcceptSelection(accepted);
-  if (!accepted) {
-    selection = previous;
-    hasSelection = hadSelection;
+  if (accepted)
+    cDialog::accept();
+}
+
+void cDeviceDialog::TakeItem(QTreeWidgetItem* Item)
+{
+  if (!Item)
+    return;
+  // Wait for the double click's own expansion to settle; the row may be gone then.
+  QPointer<cDeviceDialog> self(this);
+  QEventLoop wait;
+  QTimer::singleShot(200, &wait, &QEventLoop::quit);
+  wait.exec();
+  if (!self || !tree->selectedItems().contains(Item) || dynamic_cast<cDeviceListItemLibrary*>(Item))
+    return;
+  if (IsValidChoice(Item))
+    accept();
+}
+
+void cDeviceDialog::OnCustomContextMenu(const QPoint& Point)
+{
+  const auto* row = dynamic_cast<const cDeviceListItemLibrary*>(tree->itemAt(Point));
+  if (!row || !row->library->location.IsManaged())
+    return;
+  tree->setCurrentItem(tree->itemAt(Point));
+  QMenu menu(this);
+  menu.addAction(TR("Copy URN"), this, &cDeviceDialog::CopyUrn);
+  menu.exec(tree->viewport()->mapToGlobal(Point));
+}
+
+void cDeviceDialog::CopyUrn()
+{
+  const auto* row = dynamic_cast<const cDeviceListItemLibrary*>(tree->currentItem());
+  if (row)
+    QApplication::clipboard()->setText(row->library->location.GetUrn());
+}
+
+void cDeviceDialog::OpenLink(const QUrl& Link)
+{
+  QDesktopServices::openUrl(Link);
+  description->setSource(QUrl());
+}
+
+void cDeviceDialog::ManageLibraries()
+{
+  managingLibraries = true;
+  cManageLibrariesDialog manager(this);
+  manager.Exec();
+  managingLibraries = false;
+  raise();
+  RebuildTree();
+}
+
+void cDeviceDialog::SetSearchPending()
+{
+  searchPending = true;
+}
+
+void cDeviceDialog::ClearSearch()
+{
+  patternField->setEditText(QString());
+  if (!attributeField || attributeField->currentText().isEmpty())
+    RebuildTree();
+  else
+    SearchFor(QString(), true, QString());
+  searchPending = false;
+}
+
+void cDeviceDialog::ClearSearchAttr()
+{
+  if (attributeField)
+    attributeField->setEditText(QString());
+  if (patternField->currentText().isEmpty())
+    RebuildTree();
+  else
+    SearchFor(QString(), true, QString());
+  searchPending = false;
+}
+
+void cDeviceDialog::TogglePreview()
+{
+  if (!previewBox->isChecked()) {
+    rightPane->hide();
     return;
   }
-  cDialog::accept();
+  DisplayItemInfo(tree->currentItem());
+  rightPane->show();
 }
+
+void cDeviceDialog::Search()
+{
+  searchPending = false;
+  if (patternField->currentText().isEmpty() && (!attributeField || attributeField->currentText().isEmpty()))
+    RebuildTree();
+  else
+    SearchFor(QString(), true, QString());
+  if (popularBox)
+    ShowOnlyPopularParts(popularBox->isChecked());
+}
+
+void cDeviceDialog::SelectLeafOf(QTreeWidgetItem* first, bool expand)
+{
+  QTreeWidgetItem* row = first;
+  while (row->childCount() > 0) {
+    if (expand)
+      row->setExpanded(true);
+    row = row->child(0);
+  }
+  selection = {row};
+}
+
+int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QString& filter3d)
+{
+  const int at = pattern.indexOf(QLatin1Char('@'));
+  QString name = at < 0 ? pattern : pattern.left(at);
+  const QString libraryName = at < 0 ? QString() : pattern.mid(at + 1);
+  const QSize size = this->size();
+  // What an earlier search chose is no answer to this one.
+  selection.clear();
+  bool exact = false;
+  if (name.startsWith(QChar(1))) {
+    name.remove(0, 1);
+    exact = true;
+    rebuildOnNextFetch = true;
+  }
+  cBusyCursor busy;
+  if (at >= 0) {
+    const int restricted = toc->RestrictToLibrary(libraryName, true);
+    if (restricted != 1)
+      return restricted;
+  }
+  const QString words = name.isEmpty() ? patternField->currentText() : name;
+  const QString attributes = name.isEmpty() && attributeField ? attributeField->currentText() : QString();
+  const bool onScreen = isVisible();
+  cDeviceTreeView* target = onScreen ? tree : offscreenTree;
+  const auto clearMain = [this, interactive, &name] {
+    ClearTree();
+    if (!interactive)
+      descriptionBox->setChecked(false);
+    if (!name.isEmpty()) {
+      const QSignalBlocker quiet(patternField);
+      patternField->setEditText(name);
+    }
+  };
+  if (onScreen) {
+    clearMain();
+  } else {
+    ClearSelectionOf(offscreenTree);
+    offscreenTree->clear();
+  }
+  matchCount = toc->FindMatches(words, attributes, padsBox ? padsBox->isChecked() : true,
+                                smdsBox ? smdsBox->isChecked() : true, interactive && descriptionBox->isChecked(),
+                                target, schematic, packages, exact, wholeDeviceSets, filter3d, packages3d);
+  if (!onScreen) {
+    if (matchCount == 1 && offscreenTree->topLevelItem(0)) {
+      SelectLeafOf(offscreenTree->topLevelItem(0), false);
+      // The search may have rescanned what the main tree shows.
+      if (TreeIsStale())
+        ClearTree();
+      return 1;
+    }
+    clearMain();
+    tree->setSortingEnabled(false);
+    while (offscreenTree->topLevelItemCount() > 0) {
+      QTreeWidgetItem* row = offscreenTree->takeTopLevelItem(0);
+      tree->addTopLevelItem(row);
+      row->setExpanded(true);
+    }
+    tree->setSortingEnabled(true);
+  }
+  MarkTreeFresh();
+  if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
+    QTreeWidgetItem* shown = first;
+    if (matchCount == 1 || exact) {
+      SelectLeafOf(first, true);
+      shown = selection.first();
+    }
+    tree->scrollToItem(shown);
+    tree->setCurrentItem(shown);
+    tree->setFocus();
+  } else {
+    description->setHtml(TR("<b>Sorry, no match!</b><p>") + SearchHelpText(schematic));
+  }
+  resize(size);
+  return matchCount;
+}
+
+// ---------------------------------------------------------------------------------
+// Preview, description and popularity
+
+void cDeviceDialog::DisplayItemInfo(QTreeWidgetItem* Item)
+{
+  if (DisplayNesting() == 0) {
+    ++DisplayNesting();
+    const bool gray = wholeDeviceSets && IsVariantRow(Item);
+    tree->setStyleSheet(gray ? QStringLiteral("QTreeWidget::item:selected { background: gray; } "
+                                              "QTreeWidget::branch:selected { background: gray; }")
+                             : QString());
+    if (previewBox->isChecked()) {
+      if (attributeTable)
+        attributeTable->clear();
+      if (!Item) {
+        if (symbolPreview)
+          symbolPreview->SetObject(nullptr);
+        packagePreview->SetObject(nullptr);
+        description->setHtml(QString());
+      } else {
+        QString body;
+        QString baseDirectory;
+        if (const auto* libraryRow = dynamic_cast<const cDeviceListItemLibrary*>(Item)) {
+          const cLbrTocLibrary* library = libraryRow->library;
+          body = Header(library->name.toHtmlEscaped() +
+                        FormatVersionText(library->location.number, library->location.flag != 0, true)) +
+                 library->description;
+          if (!library->location.IsManaged())
+            baseDirectory = DirectoryOf(library);
+          if (symbolPreview)
+            symbolPreview->SetObject(nullptr);
+          packagePreview->SetObject(nullptr);
+          if (schematic)
+            thumbnail->hide();
+          else if (packages)
+            ClearThumbnail(thumbnail);
+        } else if (packages3d) {
+          ShowPackage3dInfo(Item, body);
+        } else if (schematic) {
+          ShowDeviceInfo(Item, body, baseDirectory);
+        } else {
+          ShowPackageInfo(Item, body, baseDirectory);
+        }
+        description->setSearchPaths(QStringList(baseDirectory));
+        description->setHtml(QStringLiteral("<html>") + body + QStringLiteral("</html>"));
+      }
+    }
+    --DisplayNesting();
+  }
+  if (firstDescription) {
+    firstDescription = false;
+    description->setHtml(SearchHelpText(schematic));
+  }
+}
+
+void cDeviceDialog::ShowPackage3dInfo(QTreeWidgetItem* row, QString& body)
+{
+  tTocPackage3d* package3d = nullptr;
+  tTocPackage* package = nullptr;
+  if (const auto* item = dynamic_cast<const cDeviceListItem3dPackage*>(row)) {
+    package3d = item->package3d;
+    package = item->package;
+  } else if (const auto* item = dynamic_cast<const cDeviceListItemPackage*>(row)) {
+    package3d = item->package3d;
+    package = item->package;
+  } else {
+    packagePreview->SetObject(nullptr);
+    ClearThumbnail(thumbnail);
+    return;
+  }
+  if (package) {
+    body += QStringLiteral("<b>Footprint: </b> ") + package->name + VersionText(package->urn, package->modified) +
+            QStringLiteral("<p>") + package->description;
+    package->library->PreviewPackage(package, packagePreview);
+  } else {
+    packagePreview->SetObject(nullptr);
+  }
+  ClearThumbnail(thumbnail);
+  if (package3d) {
+    AddSeparator(body);
+    body += QStringLiteral("<b>3D Package: </b> ") + package3d->name +
+            VersionText(package3d->urn, package3d->modified) + QStringLiteral("<p>") + package3d->description;
+    if (IsPackage3dModel(package3d))
+      package3d->library->ShowPackage3dThumbnail(package3d, thumbnail);
+  }
+}
+
+void cDeviceDialog::ShowDeviceInfo(QTreeWidgetItem* row, QString& body, QString& baseDirectory)
+{
+  tTocDeviceSet* set = GetDeviceSetRecord(row);
+  tTocDevice* device = GetDeviceRecord(row);
+  const auto* item = dynamic_cast<const cDeviceListItem*>(row);
+  tTocPackage3d* package3d = item ? item->package3d : nullptr;
+  if (!set && device)
+    set = device->deviceSet;
+  if (!set)
+    return;
+  body = Header(set->name.toHtmlEscaped() + VersionText(set->urn, set->modified)) + set->description;
+  thumbnail->setVisible(IsPackage3dModel(package3d));
+  cLbrTocLibrary* library = set->library;
+  if (!library->location.IsManaged())
+    baseDirectory = DirectoryOf(library);
+  if (item && (item->device || item->package3d) && device) {
+    library->PreviewDevice(device, symbolPreview, packagePreview);
+    if (device->package) {
+      AddSeparator(body);
+      body += QStringLiteral("<b>Footprint:</b> ") + device->package->name +
+              VersionText(device->package->urn, device->package->modified) + QStringLiteral("<p>") +
+              device->package->description;
+    }
+    if (attributeTable) {
+      for (auto attribute = device->attributes.cbegin(); attribute != device->attributes.cend(); ++attribute)
+        new QTreeWidgetItem(attributeTable, {attribute.key(), attribute.value()});
+      attributeTable->resizeColumnToContents(0);
+      attributeTable->resizeColumnToContents(1);
+    }
+    if (package3d) {
+      AddSeparator(body);
+      body += QStringLiteral("<b>3D Package:</b> ") + package3d->name +
+              VersionText(package3d->urn, package3d->modified) + QStringLiteral("<p>") + package3d->description;
+      if (IsPackage3dModel(package3d))
+        library->ShowPackage3dThumbnail(package3d, thumbnail);
+    }
+  } else if (device) {
+    library->PreviewDevice(device, symbolPreview, nullptr);
+    packagePreview->SetObject(nullptr);
+  }
+}
+
+void cDeviceDialog::ShowPackageInfo(QTreeWidgetItem* row, QString& body, QString& baseDirectory)
+{
+  if (const auto* item = dynamic_cast<const cDeviceListItemPackage*>(row)) {
+    tTocPackage* package = item->package;
+    body = Header(package->name.toHtmlEscaped() + VersionText(package->urn, package->modified)) +
+           package->description;
+    thumbnail->setVisible(true);
+    ClearThumbnail(thumbnail);
+    if (tTocPackage3d* package3d = item->package3d) {
+      AddSeparator(body);
+      body += QStringLiteral("<b>3D Package:</b> ") + package3d->name +
+              VersionText(package3d->urn, package3d->modified) + QStringLiteral("<p>") + package3d->description;
+      if (IsPackage3dModel(package3d))
+        package->library->ShowPackage3dThumbnail(package3d, thumbnail);
+    }
+    baseDirectory = DirectoryOf(package->library);
+    package->library->PreviewPackage(package, packagePreview);
+  } else if (const auto* item = dynamic_cast<const cDeviceListItemSymbol*>(row)) {
+    tTocSymbol* symbol = item->symbol;
+    body = Header(symbol->name.toHtmlEscaped() + VersionText(symbol->urn, symbol->modified)) + symbol->description;
+    baseDirectory = DirectoryOf(symbol->library);
+    symbol->library->PreviewSymbol(symbol, packagePreview);
+  }
+}
+
+void cDeviceDialog::ShowPopularityOnExpandItem(QTreeWidgetItem* Item)
+{
+  if (!Item || tree->columnCount() < 5)
+    return;
+  const int height = tree->visualItemRect(Item).height() / 2;
+  for (int i = 0; i < Item->childCount(); ++i) {
+    auto* child = dynamic_cast<cDeviceListItem*>(Item->child(i));
+    int popularity = 0;
+    if (!child || child->childCount() > 0 || !GetPopularity(child->device, popularity) || popularity <= 0)
+      continue;
+    auto* holder = new QWidget;
+    holder->setStyleSheet(QStringLiteral("* { background-color: transparent;}"));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QProgressBar(holder);
+    bar->setObjectName(QStringLiteral("popularity"));
+    bar->setFixedWidth(72);
+    bar->setFixedHeight(height);
+    bar->setRange(0, 100);
+    bar->setValue(popularity);
+    bar->setTextVisible(false);
+    bar->setStyleSheet(QStringLiteral("* { background-color: transparent; background-image: "
+                                      "url(:/qss/icons/popularity_bar_background.svg); background-repeat: no-repeat; "
+                                      "background-position: center;}::chunk { background-color: #0696D7; width:") +
+                       QStringLiteral("8") + QStringLiteral("px; margin-right:") + QStringLiteral("1") +
+                       QStringLiteral("px;}"));
+    layout->addWidget(bar, 0, Qt::AlignVCenter);
+    tree->setItemWidget(child, 4, holder);
+  }
+}
+
+void cDeviceDialog::ShowOnlyPopularParts(bool hide)
+{
+  const int threshold = KelvoRc.GetInt(QStringLiteral("Dialog.Add.Sch.Popularity.Threshold"), 0, true);
+  const auto unpopular = [threshold](const tTocDevice* device) {
+    int popularity = 0;
+    return GetPopularity(device, popularity) && popularity < threshold;
+  };
+  for (int l = 0; l < tree->topLevelItemCount(); ++l) {
+    QTreeWidgetItem* library = tree->topLevelItem(l);
+    int visible = 0;
+    for (int i = 0; i < library->childCount(); ++i) {
+      auto* child = dynamic_cast<cDeviceListItem*>(library->child(i));
+      if (!child)
+        continue;
+      if (child->childCount() > 0) {
+        bool anyShown = false;
+        for (int g = 0; g < child->childCount(); ++g) {
+          auto* grandChild = dynamic_cast<cDeviceListItem*>(child->child(g));
+          if (!grandChild)
+            continue;
+          const bool hidden = hide && unpopular(GetDeviceRecord(grandChild));
+          grandChild->setHidden(hidden);
+          anyShown = anyShown || !hidden;
+        }
+        child->setHidden(hide && !anyShown);
+        if (anyShown)
+          ++visible;
+      } else if (const tTocDevice* device = GetDeviceRecord(child)) {
+        const bool hidden = hide && unpopular(device);
+        child->setHidden(hidden);
+        if (!hidden)
+          ++visible;
+      }
+    }
+    library->setHidden(hide && visible == 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The choice
 
 oDevice* cDeviceDialog::GetSelectedDevice(QString* technology, oPackage3d** package3d) const
 {
-  if (!hasSelection || !selection.device)
+  if (selection.size() != 1 || !schematic || packages3d)
     return nullptr;
-  if (technology)
-    *technology = selection.technology;
+  const auto* row = dynamic_cast<const cDeviceListItem*>(selection.first());
+  const tTocDevice* record = row ? GetDeviceRecord(row) : nullptr;
+  if (!row || !(row->device || row->package3d) || !record)
+    return nullptr;
+  oDevice* device = record->GetDevice(technology);
   if (package3d)
-    *package3d = selection.package3d;
-  return selection.device;
+    *package3d = device && row->package3d ? record->deviceSet->library->FindPackage3d(row->package3d, false) : nullptr;
+  return device;
 }
 
 oPackage* cDeviceDialog::GetSelectedPackage(oPackage3d** package3d) const
 {
-  if (!hasSelection || !selection.package || schematic)
+  if (selection.size() != 1 || schematic || !packages)
     return nullptr;
+  const auto* row = dynamic_cast<const cDeviceListItemPackage*>(selection.first());
+  if (!row || !row->package)
+    return nullptr;
+  oPackage* package = row->package->GetPackage();
   if (package3d)
-    *package3d = selection.package3d;
-  return selection.package;
+    *package3d = package && row->package3d ? row->package->library->FindPackage3d(row->package3d, false) : nullptr;
+  return package;
+}
+
+oPackage3d* cDeviceDialog::GetSelectedPackage3d() const
+{
+  if (selection.size() != 1 || !packages3d)
+    return nullptr;
+  const auto* row = dynamic_cast<const cDeviceListItem3dPackage*>(selection.first());
+  return row ? row->package3d->library->FindPackage3d(row->package3d, true) : nullptr;
+}
+
+cLibraryUniqueIdentifier cDeviceDialog::GetSelectedLibrary() const
+{
+  const cLbrTocLibrary* library = selection.size() == 1 ? LibraryOfRow(selection.first()) : nullptr;
+  return library ? library->location : cLibraryUniqueIdentifier();
+}
+
+QHash<QString, QString> cDeviceDialog::GetSelectedNames() const
+{
+  QHash<QString, QString> names;
+  for (const QTreeWidgetItem* row : selection) {
+    const cLbrTocLibrary* library = LibraryOfRow(row);
+    if (!library)
+      continue;
+    const QString file = toc->GetLocationFilePath(library->location);
+    if (packages3d) {
+      if (const auto* item = dynamic_cast<const cDeviceListItem3dPackage*>(row))
+        names.insert(item->package3d->urn, file);
+    } else if (schematic) {
+      const tTocDevice* record = GetDeviceRecord(row);
+      const oDevice* device = record ? record->GetDevice() : nullptr;
+      const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
+      if (!set)
+        continue;
+      const auto* item = dynamic_cast<const cDeviceListItem*>(row);
+      if ((item && item->deviceSet) || !names.contains(set->GetName()))
+        names.insert(set->GetName(), file);
+    } else if (const auto* package = dynamic_cast<const cDeviceListItemPackage*>(row)) {
+      names.insert(package->package->name, file);
+    } else if (const auto* symbol = dynamic_cast<const cDeviceListItemSymbol*>(row)) {
+      names.insert(symbol->symbol->name, file);
+    }
+  }
+  return names;
+}
+
+QHash<QString, QSet<QString>> cDeviceDialog::GetUnselectedVariants() const
+{
+  QHash<QString, QSet<QString>> variants;
+  for (const QTreeWidgetItem* row : selection) {
+    const auto* item = dynamic_cast<const cDeviceListItem*>(row);
+    if (!item || item->deviceSet)
+      continue;
+    const tTocDevice* record = GetDeviceRecord(row);
+    const oDevice* device = record ? record->GetDevice() : nullptr;
+    const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
+    if (!set)
+      continue;
+    if (!variants.contains(set->GetName())) {
+      QSet<QString>& names = variants[set->GetName()];
+      for (const oDevice* variant : LibraryLists::Of<oDevice>(set->GetDevices()))
+        names.insert(variant->GetName());
+    }
+    variants[set->GetName()].remove(device->GetName());
+  }
+  return variants;
 }
 
 namespace DeviceDialogDetail {
 
 cDeviceDialog* Fetch(QPointer<cDeviceDialog>& instance, QWidget* parent, const QString& title, bool schematic)
 {
+  LibraryFileChanged(QString());
   if (instance)
     instance->setWindowTitle(title);
   else
-    instance = new cDeviceDialog(parent, title, schematic);
+    instance = new cDeviceDialog(title, schematic, true, false, true, false);
+  if (schematic && instance->TakeRebuildOnNextFetch())
+    instance->RebuildTree();
   if (instance->parentWidget() != parent)
     instance->setParent(parent, instance->windowFlags());
   return instance;
@@ -387,18 +995,20 @@ cDeviceDialog* Fetch(QPointer<cDeviceDialog>& instance, QWidget* parent, const Q
 
 cDeviceDialog* GetBoardDeviceDialog(QWidget* parent, const QString& title)
 {
-  return DeviceDialogDetail::Fetch(DeviceDialogDetail::BoardInstance(), parent, title, false);
+  return Fetch(BoardInstance(), parent, title, false);
 }
 
 cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title)
 {
-  return DeviceDialogDetail::Fetch(DeviceDialogDetail::SchematicInstance(), parent, title, true);
+  return Fetch(SchematicInstance(), parent, title, true);
 }
 
 void DeleteSharedDeviceDialogs()
 {
-  delete DeviceDialogDetail::BoardInstance().data();
-  delete DeviceDialogDetail::SchematicInstance().data();
+  delete BoardInstance().data();
+  delete SchematicInstance().data();
+  BoardInstance() = nullptr;
+  SchematicInstance() = nullptr;
 }
 
 QString SearchHelpText(bool devices)

@@ -1,69 +1,111 @@
-// The ADD dialog in its least form: devices (schematic) or footprints (board) of the
-// libraries in use, listed under their library, a lookup by name and a modal choice.
-// ADD and REPLACE share one instance per kind, so that the list survives from one
-// command to the next.
+// The ADD dialog: the libraries of the table of contents as a tree, a search by name,
+// description and attributes, previews and a description of the current row, and the
+// chosen rows handed back through getters. ADD and REPLACE share one instance per
+// drawing kind, so that the tree, the search texts and the boxes survive from one
+// command to the next; the library editor's imports, the package variant dialog and
+// the library update make their own.
 #pragma once
 
 #include "dialogs/u_dialog.h"
 #include "filelocation.h"
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
+class QCheckBox;
 class QJsonObject;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUrl;
+class cAssetThumbnailViewer;
+class cDeviceTreeView;
+class cLbrToc;
+class cObjectViewer;
+class cPatternComboBox;
+class cSplitter;
+class cTextBrowser;
 class oDevice;
-class oLibrary;
 class oPackage;
 class oPackage3d;
-
-// The library files that the lookups read: the local libraries in use (a library of
-// the library folders is in use until it is marked otherwise), each path once, in the
-// order they were taken into use.
-QStringList GetLibraryFilesInUse();
-// The library of the file, read once and kept for the rest of the run; read again when
-// the file changed on disk. Null when the file can't be read or holds no library.
-oLibrary* GetLoadedLibrary(const QString& path);
 
 class cDeviceDialog : public cDialog {
   Q_OBJECT
 public:
-  // schematic: devices (each package variant in each technology), else footprints.
-  cDeviceDialog(QWidget* parent, const QString& title, bool schematic);
-  // The library editor's import of several objects of one kind: device sets with their
-  // variants, footprints, symbols or (ImportPackages3d) 3D packages, several chosen at
-  // once.
-  enum eImportKind : int { ImportDeviceSets = 1, ImportFootprints = 2, ImportSymbols = 3, ImportPackages3d = 62 };
-  cDeviceDialog(QWidget* parent, const QString& title, eImportKind kind);
+  // The mode follows from the first flag that is set: 3D packages (with their packages,
+  // and with packages also the packages of no 3D package), schematic (devices),
+  // packages, else symbols. Without the shared table the dialog searches a table of
+  // its own that AddLibraryFile fills. With whole device sets a device set is chosen
+  // as a whole, and its variant rows are drawn gray. The headline, when given, stands
+  // above everything.
+  cDeviceDialog(const QString& title, bool schematic, bool packages, bool packages3d, bool sharedToc,
+                bool wholeDeviceSets, const QString& headline = QString());
   ~cDeviceDialog() override;
 
   bool IsSchematic() const { return schematic; }
 
-  // The text before "@" is a name pattern ("*" and "?" as wildcards, letters compared
-  // without regard to case), the text after it the library (its file name with or
-  // without folder and extension); a 3D package name keeps the rows that have a 3D
-  // package of that name. -1 for an invalid request, 0 when nothing matches, 1 when
-  // exactly one row matches (it is then the selection), else the number of matches.
-  int SelectByName(const QString& name, const QString& package3d);
   // Runs the dialog modally; (-1, -1) places it automatically. True when accepted.
+  // Libraries gone from disk leave the table first; a library editor that shows a
+  // library in use may ask to save it, and cancelling there shows nothing.
   bool Exec(const QPoint& position = QPoint(-1, -1));
-  // Fills the list afresh from the libraries in use.
+  bool IsValidChoice(const QTreeWidgetItem* row) const;
+  // What the error message asks for when no row is a valid choice.
+  QString GetRequiredKindName() const;
   void RebuildTree();
-  QTreeWidget* GetTree() const { return tree; }
+  // Empties the tree, both previews and the description.
+  void ClearTree();
+  void SetMultiSelection(bool on);
+  void SetVariantsSelectable(bool on) { variantsSelectable = on; }
+  // Of a dialog with a table of its own: puts the library file in use there, and lists
+  // no technologies from now on.
+  void AddLibraryFile(const QString& path);
 
-  // The selected device with its technology and 3D package; null without a device
-  // selection.
+  // One search. The text before "@" is the name pattern (the pattern field's text when
+  // empty), the text after it a library to search alone; a pattern that begins with
+  // U+0001 names a device set exactly. Interactive searches use Description. While the
+  // dialog is not shown a single match becomes the selection and the tree stays as it
+  // was. The number of matching rows; 0 when no library has that name, -1 when the
+  // user cancelled the choice among several.
+  int SearchFor(const QString& pattern, bool interactive, const QString& filter3d);
+  int GetMatchCount() const { return matchCount; }
+  bool IsSearchPending() const { return searchPending; }
+  // Set by an exact search: the tree of the full table is rebuilt at the next fetch.
+  bool TakeRebuildOnNextFetch();
+  // While the Library Manager opened from here runs, the tree stays as it is.
+  bool IsManagingLibraries() const { return managingLibraries; }
+
+  // Valid after Exec returned true, or after a search found exactly one row; null
+  // unless exactly one row is selected and it suits the getter.
   oDevice* GetSelectedDevice(QString* technology, oPackage3d** package3d) const;
-  // The selected footprint with its 3D package; null without a footprint selection.
   oPackage* GetSelectedPackage(oPackage3d** package3d) const;
-  // Of an import: the chosen objects' names, each with the file of its library.
-  QMap<QString, QString> GetChosenEntries() const { return chosen; }
+  oPackage3d* GetSelectedPackage3d() const;
+  cLibraryUniqueIdentifier GetSelectedLibrary() const;
+  // Every selected row's object name (device set, package or symbol name; the URN of
+  // a 3D package) with the file of its library.
+  QHash<QString, QString> GetSelectedNames() const;
+  // For each device set chosen by some of its variants: the variants not chosen.
+  QHash<QString, QSet<QString>> GetUnselectedVariants() const;
+  const QList<QTreeWidgetItem*>& GetSelection() const { return selection; }
+
+  cDeviceTreeView* GetTree() const { return tree; }
+  cPatternComboBox* GetPatternField() const { return patternField; }
+  cPatternComboBox* GetAttributeField() const { return attributeField; }
+  cTextBrowser* GetDescriptionBrowser() const { return description; }
+  QTreeWidget* GetAttributeTable() const { return attributeTable; }
+  cObjectViewer* GetSymbolPreview() const { return symbolPreview; }
+  cObjectViewer* GetPackagePreview() const { return packagePreview; }
+  cAssetThumbnailViewer* GetThumbnail() const { return thumbnail; }
+  QCheckBox* GetPreviewBox() const { return previewBox; }
+  QCheckBox* GetPopularBox() const { return popularBox; }
+  QCheckBox* GetPadsBox() const { return padsBox; }
+  QCheckBox* GetSmdsBox() const { return smdsBox; }
+  QCheckBox* GetDescriptionBox() const { return descriptionBox; }
+  QPushButton* GetManageButton() const { return manageButton; }
+  cLbrToc& GetToc() const { return *toc; }
 
 signals:
   // Sent by OK with Accept true; a receiver may set it to false to keep the dialog open.
@@ -71,38 +113,73 @@ signals:
 
 public slots:
   void accept() override;
+  void ClearSearch();
+  void ClearSearchAttr();
+  void SetSearchPending();
+  void DisplayItemInfo(QTreeWidgetItem* Item = nullptr);
+  void TakeItem(QTreeWidgetItem* Item);
+  void TogglePreview();
+  void ShowOnlyPopularParts(bool hide = false);
+  void Search();
+  void OpenLink(const QUrl& Link);
+  void ManageLibraries();
+  void OnCustomContextMenu(const QPoint& Point);
+  void ShowPopularityOnExpandItem(QTreeWidgetItem* Item);
+  void CopyUrn();
 
 private:
-  struct tRow {
-    oLibrary* library = nullptr;
-    oDevice* device = nullptr;
-    QString technology;
-    oPackage* package = nullptr;
-    oPackage3d* package3d = nullptr;
-    QString name;
-  };
-
-  // Every row of the libraries in use; with a library text only those of that library.
-  std::vector<tRow> CollectRows(const QString& library) const;
+  void BuildWidgets(const QString& headline);
+  // The rows the tree shows are rows of the scans made before; a rescan since leaves
+  // them pointing at records that are gone.
+  bool TreeIsStale() const;
+  void MarkTreeFresh();
+  void ClearSelectionOf(const QTreeWidget* owner);
+  void SelectLeafOf(QTreeWidgetItem* first, bool expand);
+  void ShowDeviceInfo(QTreeWidgetItem* row, QString& body, QString& baseDirectory);
+  void ShowPackage3dInfo(QTreeWidgetItem* row, QString& body);
+  void ShowPackageInfo(QTreeWidgetItem* row, QString& body, QString& baseDirectory);
 
   bool schematic;
-  // 0 for ADD and REPLACE, else the kind of an import.
-  int importKind = 0;
-  QMap<QString, QString> chosen;
-  QTreeWidget* tree = nullptr;
-  // The listed rows; each tree item holds its index.
-  std::vector<tRow> rows;
-  // The row chosen by OK or by a lookup with one match.
-  tRow selection;
-  bool hasSelection = false;
+  bool packages;
+  bool packages3d;
+  bool sharedToc;
+  bool wholeDeviceSets;
+  bool variantsSelectable = false;
+  bool searchPending = false;
+  bool rebuildOnNextFetch = false;
+  cDeviceTreeView* tree = nullptr;
+  cDeviceTreeView* offscreenTree = nullptr;
+  QCheckBox* previewBox = nullptr;
+  QCheckBox* popularBox = nullptr;
+  QCheckBox* padsBox = nullptr;
+  QCheckBox* smdsBox = nullptr;
+  QCheckBox* descriptionBox = nullptr;
+  cPatternComboBox* patternField = nullptr;
+  cPatternComboBox* attributeField = nullptr;
+  cSplitter* rightPane = nullptr;
+  cObjectViewer* symbolPreview = nullptr;
+  cObjectViewer* packagePreview = nullptr;
+  cAssetThumbnailViewer* thumbnail = nullptr;
+  cTextBrowser* description = nullptr;
+  QTreeWidget* attributeTable = nullptr;
+  QPushButton* manageButton = nullptr;
+  cLbrToc* toc = nullptr;
+  QList<QTreeWidgetItem*> selection;
+  int matchCount = 0;
+  bool firstDescription = true;
+  bool managingLibraries = false;
+  // The table's scan count when the main tree was filled.
+  quint64 treeScans = 0;
 };
 
 // The shared instances of ADD and REPLACE: made on first use, given the title and the
-// parent window on every use.
+// parent window on every use. Both drop their trees first when a library file changed
+// on disk.
 cDeviceDialog* GetBoardDeviceDialog(QWidget* parent, const QString& title);
 cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title);
 void DeleteSharedDeviceDialogs();
-// The shared instances that exist list the libraries in use afresh.
+// The shared instances that exist empty their trees (a dialog whose Library Manager is
+// open keeps its own), so that they list the table afresh when next shown.
 void ClearOpenAddDialogs();
 
 // What the search field takes, shown before the first search and with a search that

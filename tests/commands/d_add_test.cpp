@@ -466,7 +466,10 @@ TEST_F(AddFixture, EachPreparedObjectIsRememberedAndItsEntryAddsItAgain)
   } cases[] = {
     {"a device with its 3D package", false, "ADD 7400@lib p3d=x", "7400 X (lib.lbr)",
      QStringLiteral("'7400@%1' P3D=X")},
-    {"a footprint", true, "ADD DIL14@lib", "DIL14 (lib.lbr)", QStringLiteral("'DIL14@%1'")},
+    {"a footprint", true, "ADD LOGO@lib", "LOGO (lib.lbr)", QStringLiteral("'LOGO@%1'")},
+    // The only 3D package of a footprint shares its row and comes with it.
+    {"a footprint with its only 3D package", true, "ADD DIL14@lib", "DIL14 X (lib.lbr)",
+     QStringLiteral("'DIL14@%1' P3D=X")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

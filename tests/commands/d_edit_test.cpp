@@ -22,6 +22,7 @@
 #include "scoped_setting.h"
 #include "screenshot.h"
 #include "u_panel.h"
+#include "library_table.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -336,6 +337,82 @@ TEST_F(EditCommand, ImportCommandsRunFromTheLastOneQueued)
     SetCommandBuilderHook(previousBuilder);
     // The EDIT that ran the dialog comes first.
     EXPECT_EQ(run, QStringList{QStringLiteral("EDIT")} + c.run);
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(EditCommand, TheImportChoosesInTheAddDialogOfTheLibrariesInUse)
+{
+  const QString source = Path("ttl.lbr");
+  ASSERT_TRUE(WriteFileBytes(source, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/library/data/ttl.lbr"))));
+  // The edited library has an LED of its own, so that the noting COPY makes it the set
+  // that PACKAGE works on.
+  QByteArray design = ReadFileBytes(Path("design.lbr"));
+  design.replace("</devicesets>", "<deviceset name=\"LED\" prefix=\"D\">\n<gates>\n<gate name=\"G\" symbol=\"R\" "
+                                  "x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n<device name=\"3MM\">\n<technologies>\n"
+                                  "<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n"
+                                  "</devicesets>");
+  ASSERT_TRUE(WriteFileBytes(Path("design.lbr"), design));
+  tLibraryTableScope table;
+  const struct {
+    const char* what;
+    const char* line;
+    QStringList rows;  // selected in the dialog
+    QStringList run;   // the commands as they run, after the EDIT that opened the dialog
+  } cases[] = {
+      {"two symbols", "EDIT *.sym", {"NAND", "PWR"}, {"COPY PWR.sym@%1", "COPY NAND.sym@%1", "EDIT"}},
+      {"a device set by two of its three variants",
+       "EDIT *.dev",
+       {"LED3MM", "LED5MM"},
+       {"COPY LED.dev@%1", "PACKAGE -SMD#"}},
+      {"a device set by all its variants", "EDIT *.dev", {"LED3MM", "LED5MM", "LEDSMD"}, {"COPY LED.dev@%1"}},
+      {"a device set chosen whole", "EDIT *.dev", {"LED"}, {"COPY LED.dev@%1"}},
+      {"a footprint", "EDIT *.fpt", {"DIL14"}, {"COPY DIL14.fpt@%1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cEditorWindow* library = Open("design.lbr");
+    ASSERT_NE(library, nullptr);
+    QStringList run;
+    const cCommandBuilder previousBuilder = SetCommandBuilderHook([&run](int code) -> cCommand* {
+      if (code == cmdCopy || code == cmdPackage)
+        return new EditCommandTest::tNotingCommand(&run);
+      if (code == cmdEdit)
+        run << QStringLiteral("EDIT");
+      return nullptr;
+    });
+    QString title;
+    cModalDriver driver;
+    driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Import...")); });
+    driver.Queue([&](QWidget* dialog) {
+      title = dialog->windowTitle();
+      auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
+      ASSERT_TRUE(tree);
+      // The rows of ttl, not those of the edited library.
+      QTreeWidgetItem* ttl = tree->findItems(QStringLiteral("ttl"), Qt::MatchExactly).value(0);
+      ASSERT_TRUE(ttl);
+      for (const QString& row : c.rows) {
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItem* candidate : tree->findItems(row, Qt::MatchExactly | Qt::MatchRecursive))
+          for (QTreeWidgetItem* up = candidate; up && !item; up = up->parent())
+            if (up == ttl)
+              item = candidate;
+        ASSERT_TRUE(item) << row.toStdString();
+        item->setSelected(true);
+      }
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    TypeCommandLine(library, QLatin1String(c.line));
+    ProcessEventsUntil([&] { return library->GetQueue().IsEmpty(); }, 2000);
+    SetCommandBuilderHook(previousBuilder);
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(title, QString::fromLatin1(c.line).endsWith(QLatin1String(".sym")) ? QStringLiteral("Import Symbol")
+                     : QString::fromLatin1(c.line).endsWith(QLatin1String(".fpt")) ? QStringLiteral("Import Footprint")
+                                                                                    : QStringLiteral("Import Device"));
+    QStringList expected{QStringLiteral("EDIT")};
+    for (const QString& command : c.run)
+      expected << (command.contains(QLatin1String("%1")) ? command.arg(source) : command);
+    EXPECT_EQ(run, expected);
     CloseEditorWindowsAndPanel();
   }
 }

@@ -3,6 +3,7 @@
 // restores both drawings; pads are matched by name or position; the refusals change
 // nothing; and a run through kelvo -C.
 #include "commands/d_replace.h"
+#include "library/devicetreeview.h"
 #include "library/u_lbr.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"

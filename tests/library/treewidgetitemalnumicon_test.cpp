@@ -25,9 +25,9 @@ TEST(TreeWidgetItemAlnumIcon, NamesSortNaturallyWithoutRegardToCase)
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " < " + c.second);
     auto* first = new cTreeWidgetItemAlnumIcon(&tree);
-    first->SetColumn(0, QString::fromLatin1(c.first));
+    first->SetColumnValue(0, QString::fromLatin1(c.first));
     auto* second = new cTreeWidgetItemAlnumIcon(&tree);
-    second->SetColumn(0, QString::fromLatin1(c.second));
+    second->SetColumnValue(0, QString::fromLatin1(c.second));
     EXPECT_EQ(*first < *second, c.less);
   }
 }
@@ -42,9 +42,9 @@ TEST(TreeWidgetItemAlnumIcon, RowsWithoutTextSortByTheirIcons)
   const QIcon redIcon(red);
   const QIcon blueIcon(blue);
   auto* redRow = new cTreeWidgetItemAlnumIcon(&tree);
-  redRow->SetColumn(0, QVariant::fromValue(redIcon));
+  redRow->SetColumnValue(0, QVariant::fromValue(redIcon));
   auto* blueRow = new cTreeWidgetItemAlnumIcon(&tree);
-  blueRow->SetColumn(0, QVariant::fromValue(blueIcon));
+  blueRow->SetColumnValue(0, QVariant::fromValue(blueIcon));
   // An icon goes into the column's icon, not its text.
   EXPECT_TRUE(redRow->text(0).isEmpty());
   EXPECT_FALSE(redRow->icon(0).isNull());

@@ -74,25 +74,28 @@ TEST_F(DeviceDialog, LooksDevicesUpByPatternLibraryAndThreeDPackage)
     const char* device;  // the selection's full name when exactly one matched
     const char* selected3d;
   } cases[] = {
-    {"the name in the library named by its base name", QStringLiteral("7400@lib"), "", 1, "7400", ""},
+    // The only 3D package of a device shares its row and comes with it.
+    {"the name in the library named by its base name", QStringLiteral("7400@lib"), "", 1, "7400", "X"},
     {"letters in any case", QStringLiteral("r@LIB"), "", 1, "R", ""},
     {"the library by its file name", QStringLiteral("NOPKG@lib.lbr"), "", 1, "NOPKG", ""},
-    {"the library by its path", QStringLiteral("7400@") + QStringLiteral("%1/lib.lbr"), "", 1, "7400", ""},
+    {"the library by its path", QStringLiteral("7400@") + QStringLiteral("%1/lib.lbr"), "", 1, "7400", "X"},
     {"no library of that name", QStringLiteral("7400@other"), "", 0, nullptr, nullptr},
     {"no device of that name", QStringLiteral("7401@lib"), "", 0, nullptr, nullptr},
     {"a name is whole, not a prefix", QStringLiteral("740@lib"), "", 0, nullptr, nullptr},
-    {"a wildcard for one match", QStringLiteral("74*@lib"), "", 1, "7400", ""},
+    {"a wildcard for one match", QStringLiteral("74*@lib"), "", 1, "7400", "X"},
     {"a wildcard for every device", QStringLiteral("*@lib"), "", 5, nullptr, nullptr},
     {"one letter wildcard", QStringLiteral("?@lib"), "", 1, "R", ""},
     {"with a 3D package of the device, in any case", QStringLiteral("7400@lib"), "x", 1, "7400", "X"},
     {"with a 3D package the device lacks", QStringLiteral("R@lib"), "X", 0, nullptr, nullptr},
-    {"an empty pattern", QStringLiteral("@lib"), "", -1, nullptr, nullptr},
+    // A search of several or no matches leaves its pattern in the search field.
+    {"an empty pattern takes the search field's", QStringLiteral("@lib"), "", 1, "R", ""},
+    {"a library of no such name", QStringLiteral("7400@nosuch"), "", 0, nullptr, nullptr},
   };
-  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString name = c.name.contains(QLatin1String("%1")) ? c.name.arg(Folder()) : c.name;
-    EXPECT_EQ(dialog.SelectByName(name, QLatin1String(c.package3d)), c.found);
+    EXPECT_EQ(dialog.SearchFor(name, false, QLatin1String(c.package3d)), c.found);
     QString technology = QStringLiteral("unset");
     oPackage3d* package3d = nullptr;
     oDevice* device = dialog.GetSelectedDevice(&technology, &package3d);
@@ -110,14 +113,14 @@ TEST_F(DeviceDialog, LooksDevicesUpByPatternLibraryAndThreeDPackage)
 
 TEST_F(DeviceDialog, LooksFootprintsUpInABoardDialog)
 {
-  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), false);
+  cDeviceDialog dialog(QStringLiteral("ADD"), false, true, false, true, false);
   const struct {
     const char* name;
     const char* package3d;
     int found;
     const char* selected3d;
   } cases[] = {
-    {"DIL14@lib", "", 1, ""},
+    {"DIL14@lib", "", 1, "X"},  // its only 3D package shares its row
     {"dil14@lib", "X", 1, "X"},
     {"LOGO@lib", "X", 0, nullptr},
     {"*@lib", "", 2, nullptr},
@@ -125,7 +128,7 @@ TEST_F(DeviceDialog, LooksFootprintsUpInABoardDialog)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(dialog.SelectByName(QLatin1String(c.name), QLatin1String(c.package3d)), c.found);
+    EXPECT_EQ(dialog.SearchFor(QLatin1String(c.name), false, QLatin1String(c.package3d)), c.found);
     oPackage3d* package3d = nullptr;
     const oPackage* package = dialog.GetSelectedPackage(&package3d);
     EXPECT_EQ(package != nullptr, c.found == 1);
@@ -137,7 +140,7 @@ TEST_F(DeviceDialog, LooksFootprintsUpInABoardDialog)
 
 TEST_F(DeviceDialog, OkTakesADeviceRowAndRefusesALibraryRow)
 {
-  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
   cModalDriver driver;
   bool openAfterRefusal = false;
   QStringList libraries;
@@ -152,7 +155,7 @@ TEST_F(DeviceDialog, OkTakesADeviceRowAndRefusesALibraryRow)
     ClickButton(shown, QStringLiteral("OK"));
   });
   EXPECT_TRUE(dialog.Exec());
-  EXPECT_EQ(libraries, QStringList(QStringLiteral("lib.lbr")));
+  EXPECT_EQ(libraries, QStringList(QStringLiteral("lib")));
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(answers.Texts(), QStringList(QStringLiteral("No valid assets have been selected. Footprints required.")));
   const oDevice* device = dialog.GetSelectedDevice(nullptr, nullptr);
@@ -163,10 +166,10 @@ TEST_F(DeviceDialog, OkTakesADeviceRowAndRefusesALibraryRow)
 TEST_F(DeviceDialog, TheSameDeviceInTwoLibrariesMatchesTwice)
 {
   Install(QStringLiteral("other.lbr"));
-  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
-  EXPECT_EQ(dialog.SelectByName(QStringLiteral("7400"), QString()), 2);
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+  EXPECT_EQ(dialog.SearchFor(QStringLiteral("7400"), false, QString()), 2);
   EXPECT_EQ(dialog.GetSelectedDevice(nullptr, nullptr), nullptr) << "several matches select nothing";
-  EXPECT_EQ(dialog.SelectByName(QStringLiteral("7400@other"), QString()), 1);
+  EXPECT_EQ(dialog.SearchFor(QStringLiteral("7400@other"), false, QString()), 1);
   const oDevice* device = dialog.GetSelectedDevice(nullptr, nullptr);
   ASSERT_TRUE(device);
   EXPECT_TRUE(device->GetOwnerDrawing()->GetFilePath().endsWith(QLatin1String("/other.lbr")));
@@ -175,9 +178,9 @@ TEST_F(DeviceDialog, TheSameDeviceInTwoLibrariesMatchesTwice)
 TEST_F(DeviceDialog, ALibraryChangedOnDiskIsReadAgain)
 {
   const QString path = Folder() + QStringLiteral("/lib.lbr");
-  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
-  ASSERT_EQ(dialog.SelectByName(QStringLiteral("NOPKG@lib"), QString()), 1);
-  const oDevice* before = dialog.GetSelectedDevice(nullptr, nullptr);
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+  ASSERT_EQ(dialog.SearchFor(QStringLiteral("NOPKG@lib"), false, QString()), 1);
+  ASSERT_TRUE(dialog.GetSelectedDevice(nullptr, nullptr));
   QString text = QString::fromUtf8(ReadFileBytes(path));
   text.replace(QStringLiteral("<deviceset name=\"NOPKG\">"), QStringLiteral("<deviceset name=\"NOPKG2\">"));
   ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
@@ -185,9 +188,11 @@ TEST_F(DeviceDialog, ALibraryChangedOnDiskIsReadAgain)
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
   file.close();
-  EXPECT_EQ(dialog.SelectByName(QStringLiteral("NOPKG@lib"), QString()), 0);
-  EXPECT_EQ(dialog.SelectByName(QStringLiteral("NOPKG2@lib"), QString()), 1);
-  EXPECT_EQ(before->GetDeviceSet()->GetName(), QStringLiteral("NOPKG")) << "a device chosen before stays valid";
+  EXPECT_EQ(dialog.SearchFor(QStringLiteral("NOPKG@lib"), false, QString()), 0);
+  EXPECT_EQ(dialog.SearchFor(QStringLiteral("NOPKG2@lib"), false, QString()), 1);
+  const oDevice* after = dialog.GetSelectedDevice(nullptr, nullptr);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->GetDeviceSet()->GetName(), QStringLiteral("NOPKG2")) << "taken from the library as it is now";
 }
 
 TEST_F(DeviceDialog, SharedInstancesKeepTheirKindAndFollowTheirWindow)
