@@ -317,6 +317,51 @@ QString LibraryVersionText(const cLbrTocLibrary* library)
 
 // ---------------------------------------------------------------------------------
 
+int AddDeviceRows(QTreeWidgetItem* parent, tTocDeviceSet* set, tTocDevice* device,
+                  const QList<tTocPackage3d*>& packages3d, bool gray)
+{
+  const auto mark = [gray](cDeviceListItem* row) {
+    if (gray && !row->deviceSet)
+      Gray(row);
+    return row;
+  };
+  if (packages3d.size() == 1) {
+    mark(set ? new cDeviceListItem(parent, set, device, packages3d.first())
+             : new cDeviceListItem(parent, device, packages3d.first()));
+    return 1;
+  }
+  cDeviceListItem* row = mark(set ? new cDeviceListItem(parent, set, device) : new cDeviceListItem(parent, device));
+  for (tTocPackage3d* package3d : packages3d)
+    mark(new cDeviceListItem(row, device, package3d));
+  return packages3d.isEmpty() ? 1 : packages3d.size();
+}
+
+int AddPackageRows(QTreeWidgetItem* libraryRow, tTocPackage* package, const QList<tTocPackage3d*>& packages3d)
+{
+  if (packages3d.size() == 1) {
+    new cDeviceListItemPackage(libraryRow, package, packages3d.first());
+    return 1;
+  }
+  auto* row = new cDeviceListItemPackage(libraryRow, package, nullptr);
+  for (tTocPackage3d* package3d : packages3d)
+    new cDeviceListItemPackage(row, package, package3d);
+  return packages3d.isEmpty() ? 1 : packages3d.size();
+}
+
+int Add3dPackageRows(QTreeWidgetItem* libraryRow, tTocPackage3d* package3d)
+{
+  if (package3d->packages.isEmpty())
+    return 0;
+  if (package3d->packages.size() == 1) {
+    new cDeviceListItem3dPackage(libraryRow, package3d, package3d->packages.first());
+    return 1;
+  }
+  auto* row = new cDeviceListItem3dPackage(libraryRow, package3d, nullptr);
+  for (tTocPackage* package : package3d->packages)
+    new cDeviceListItemPackage(row, package, package3d);
+  return 1;
+}
+
 namespace DeviceTreeDetail {
 
 void Fill3dPackageRows(cLbrTocLibrary* library, QTreeWidget* tree, bool packages)
@@ -326,13 +371,7 @@ void Fill3dPackageRows(cLbrTocLibrary* library, QTreeWidget* tree, bool packages
   auto* libraryRow = new cDeviceListItemLibrary(tree, library);
   QSet<const tTocPackage*> named;
   for (tTocPackage3d* package3d : library->packages3d) {
-    if (package3d->packages.size() == 1) {
-      new cDeviceListItem3dPackage(libraryRow, package3d, package3d->packages.first());
-    } else if (package3d->packages.size() > 1) {
-      auto* row = new cDeviceListItem3dPackage(libraryRow, package3d, nullptr);
-      for (tTocPackage* package : package3d->packages)
-        new cDeviceListItemPackage(row, package, package3d);
-    }
+    Add3dPackageRows(libraryRow, package3d);
     for (const tTocPackage* package : package3d->packages)
       named.insert(package);
   }
@@ -345,11 +384,6 @@ void Fill3dPackageRows(cLbrTocLibrary* library, QTreeWidget* tree, bool packages
 void FillDeviceRows(cLbrTocLibrary* library, QTreeWidget* tree, bool gray)
 {
   QTreeWidgetItem* libraryRow = nullptr;
-  const auto mark = [gray](cDeviceListItem* row) {
-    if (gray && !row->deviceSet)
-      Gray(row);
-    return row;
-  };
   for (tTocDeviceSet* set : library->deviceSets) {
     if (set->devices.isEmpty())
       continue;
@@ -357,20 +391,8 @@ void FillDeviceRows(cLbrTocLibrary* library, QTreeWidget* tree, bool gray)
       libraryRow = new cDeviceListItemLibrary(tree, library);
     const bool several = set->devices.size() >= 2;
     QTreeWidgetItem* setRow = several ? new cDeviceListItem(libraryRow, set) : nullptr;
-    for (tTocDevice* device : set->devices) {
-      const QList<tTocPackage3d*> packages3d = device->packages3d.values();
-      if (packages3d.size() != 1) {
-        QTreeWidgetItem* deviceRow = several ? mark(new cDeviceListItem(setRow, device))
-                                             : mark(new cDeviceListItem(libraryRow, set, device));
-        if (packages3d.size() >= 2)
-          for (tTocPackage3d* package3d : packages3d)
-            mark(new cDeviceListItem(deviceRow, device, package3d));
-      } else if (several) {
-        mark(new cDeviceListItem(setRow, device, packages3d.first()));
-      } else {
-        mark(new cDeviceListItem(libraryRow, set, device, packages3d.first()));
-      }
-    }
+    for (tTocDevice* device : set->devices)
+      AddDeviceRows(several ? setRow : libraryRow, several ? nullptr : set, device, device->packages3d.values(), gray);
   }
 }
 
@@ -384,13 +406,7 @@ void FillPackageRows(cLbrTocLibrary* library, QTreeWidget* tree)
     for (tTocPackage3d* package3d : library->packages3d)
       if (package3d->packages.contains(package))
         collected << package3d;
-    if (collected.size() == 1) {
-      new cDeviceListItemPackage(libraryRow, package, collected.first());
-      continue;
-    }
-    auto* row = new cDeviceListItemPackage(libraryRow, package, nullptr);
-    for (tTocPackage3d* package3d : collected)
-      new cDeviceListItemPackage(row, package, package3d);
+    AddPackageRows(libraryRow, package, collected);
   }
 }
 

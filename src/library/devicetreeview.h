@@ -6,6 +6,7 @@
 #include "dialogs/widgets/treewidget.h"
 #include "library/treewidgetitemalnumicon.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -130,6 +131,18 @@ bool IsPackage3dModel(const tTocPackage3d* package3d);
 bool GetPopularity(const tTocDevice* device, int& popularity);
 // "" for version -1, else the number with " + Edits" when modified.
 QString LibraryVersionText(const cLbrTocLibrary* library);
+
+// The rows of one object as the tree and the search lay them out; each answers the
+// number of leaf rows made. A device goes under its device-set row, or with its set
+// directly under the library row when the set is given; its one 3D package shares its
+// row, two or more get rows of their own under it. Gray draws the rows that do not
+// carry their device set gray.
+int AddDeviceRows(QTreeWidgetItem* parent, tTocDeviceSet* set, tTocDevice* device,
+                  const QList<tTocPackage3d*>& packages3d, bool gray);
+// A package with its one 3D package in one row, else with a row for each under it.
+int AddPackageRows(QTreeWidgetItem* libraryRow, tTocPackage* package, const QList<tTocPackage3d*>& packages3d);
+// A 3D package with its one package in one row, else with a dark row for each under it.
+int Add3dPackageRows(QTreeWidgetItem* libraryRow, tTocPackage3d* package3d);
 
 // The libraries in use with their rows for one mode of the ADD dialog: 3D packages
 // (with packages when packages is set), devices (schematic), packages or symbols.

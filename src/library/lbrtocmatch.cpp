@@ -6,7 +6,6 @@
 #include "urns.h"
 
 #include <QBrush>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -171,14 +170,6 @@ struct tMatchRun {
   }
 };
 
-cDeviceListItem* Grayed(cDeviceListItem* row, bool grey)
-{
-  if (grey && !row->deviceSet)
-    for (int column = 0; column < 3; ++column)
-      row->setForeground(column, QBrush(Qt::gray));
-  return row;
-}
-
 int MatchDevices(tMatchRun& run, const QString& words, const tSearchPatterns& patterns, int wordCount,
                  const tMatchFlags& flags)
 {
@@ -223,21 +214,7 @@ int MatchDevices(tMatchRun& run, const QString& words, const tSearchPatterns& pa
           setRow = new cDeviceListItem(parent, set);
         parent = setRow;
       }
-      if (packages3d.size() == 1) {
-        Grayed(several ? new cDeviceListItem(parent, device, packages3d.first())
-                       : new cDeviceListItem(parent, set, device, packages3d.first()),
-               flags.grey);
-        ++count;
-        continue;
-      }
-      cDeviceListItem* row =
-        Grayed(several ? new cDeviceListItem(parent, device) : new cDeviceListItem(parent, set, device), flags.grey);
-      if (packages3d.isEmpty())
-        ++count;
-      for (tTocPackage3d* package3d : packages3d) {
-        Grayed(new cDeviceListItem(row, device, package3d), flags.grey);
-        ++count;
-      }
+      count += AddDeviceRows(parent, several ? nullptr : set, device, packages3d, flags.grey);
     }
   }
   if (run.libraryRow)
@@ -280,18 +257,7 @@ int MatchPackages(tMatchRun& run, const QString& words, const tSearchPatterns& p
       continue;
     QTreeWidgetItem* libraryRow = run.LibraryRow();
     libraryRow->setExpanded(true);
-    if (collected.size() == 1) {
-      new cDeviceListItemPackage(libraryRow, package, collected.first());
-      ++count;
-      continue;
-    }
-    auto* row = new cDeviceListItemPackage(libraryRow, package, nullptr);
-    if (collected.isEmpty())
-      ++count;
-    for (tTocPackage3d* package3d : collected) {
-      new cDeviceListItemPackage(row, package, package3d);
-      ++count;
-    }
+    count += AddPackageRows(libraryRow, package, collected);
   }
   return count;
 }
@@ -323,14 +289,7 @@ int MatchPackages3d(tMatchRun& run, const QString& words, const tSearchPatterns&
       continue;
     QTreeWidgetItem* libraryRow = run.LibraryRow();
     libraryRow->setExpanded(true);
-    if (package3d->packages.size() == 1) {
-      new cDeviceListItem3dPackage(libraryRow, package3d, package3d->packages.first());
-    } else {
-      auto* row = new cDeviceListItem3dPackage(libraryRow, package3d, nullptr);
-      for (tTocPackage* package : package3d->packages)
-        new cDeviceListItemPackage(row, package, package3d);
-    }
-    ++count;
+    count += Add3dPackageRows(libraryRow, package3d);
   }
   return count;
 }
@@ -375,12 +334,8 @@ int cLbrToc::RestrictToLibrary(const QString& name, bool restrict)
   if (picked != 1)
     return picked;
   cLbrTocLibrary* library = FindLibrary(chosen);
-  if (!library) {
-    // A path that names no file would leave an empty entry behind in every list.
-    if (!chosen.IsManaged() && !QFileInfo(chosen.GetFilePath()).isFile())
-      return 0;
+  if (!library)
     library = Append(new cLbrTocLibrary(this, chosen, false));
-  }
   library->Refresh();
   if (restrict)
     restriction = library;

@@ -83,6 +83,19 @@ private:
   QStringList* log;
 };
 
+// Builds noting commands in place of COPY and PACKAGE and notes each EDIT, into run;
+// answers the previous builder.
+cCommandBuilder NoteImportCommands(QStringList& run)
+{
+  return SetCommandBuilderHook([&run](int code) -> cCommand* {
+    if (code == cmdCopy || code == cmdPackage)
+      return new tNotingCommand(&run);
+    if (code == cmdEdit)
+      run << QStringLiteral("EDIT");
+    return nullptr;
+  });
+}
+
 class EditCommand : public ::testing::Test
 {
 protected:
@@ -316,13 +329,7 @@ TEST_F(EditCommand, ImportCommandsRunFromTheLastOneQueued)
     cEditorWindow* library = Open("design.lbr");
     ASSERT_NE(library, nullptr);
     QStringList run;
-    const cCommandBuilder previousBuilder = SetCommandBuilderHook([&run](int code) -> cCommand* {
-      if (code == cmdCopy || code == cmdPackage)
-        return new EditCommandTest::tNotingCommand(&run);
-      if (code == cmdEdit)
-        run << QStringLiteral("EDIT");
-      return nullptr;
-    });
+    const cCommandBuilder previousBuilder = EditCommandTest::NoteImportCommands(run);
     const cLibraryImportChooser previousChooser =
       SetLibraryImportChooserHook([&c](QWidget*, int type, const QString&, cLibraryImportChoice& choice) {
         EXPECT_EQ(type, c.type);
@@ -374,13 +381,7 @@ TEST_F(EditCommand, TheImportChoosesInTheAddDialogOfTheLibrariesInUse)
     cEditorWindow* library = Open("design.lbr");
     ASSERT_NE(library, nullptr);
     QStringList run;
-    const cCommandBuilder previousBuilder = SetCommandBuilderHook([&run](int code) -> cCommand* {
-      if (code == cmdCopy || code == cmdPackage)
-        return new EditCommandTest::tNotingCommand(&run);
-      if (code == cmdEdit)
-        run << QStringLiteral("EDIT");
-      return nullptr;
-    });
+    const cCommandBuilder previousBuilder = EditCommandTest::NoteImportCommands(run);
     QString title;
     cModalDriver driver;
     driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Import...")); });

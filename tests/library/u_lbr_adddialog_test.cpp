@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QColor>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
@@ -211,6 +213,23 @@ TEST_F(AddDialog, ASearchWhileHiddenTakesASingleMatchAndShowsSeveral)
   EXPECT_EQ(dialog.SearchFor(QChar(1) + QStringLiteral("74*00"), false, QString()), 4);
   EXPECT_TRUE(dialog.TakeRebuildOnNextFetch());
   EXPECT_FALSE(dialog.TakeRebuildOnNextFetch());
+}
+
+TEST_F(AddDialog, AHiddenSearchThatRescansALibraryDropsTheRowsOfTheOldScan)
+{
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+  dialog.RebuildTree();
+  ASSERT_GT(dialog.GetTree()->topLevelItemCount(), 0);
+  const QString path = Path(QStringLiteral("ttl.lbr"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(dialog.SearchFor(QStringLiteral("OPAMP-SO"), false, QString()), 1);
+  // The tree's rows pointed at the records the rescan replaced.
+  EXPECT_EQ(dialog.GetTree()->topLevelItemCount(), 0);
+  ASSERT_EQ(dialog.GetSelection().size(), 1);
+  EXPECT_EQ(GetDeviceRecord(dialog.GetSelection().first())->fullName, QStringLiteral("OPAMP-SO"));
 }
 
 TEST_F(AddDialog, ImportedDeviceSetsAreWholeOrNameTheirUnchosenVariants)
