@@ -2,6 +2,7 @@
 
 #include "kelvoassert.h"
 #include "model/o_contac.h"
+#include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"
 #include "model/o_via.h"
@@ -26,6 +27,17 @@ bool IsViaOrContact(const oAny* object)
 void ReportUnchainable()
 {
   ROUTEPATH_ASSERT(false, "false");
+}
+
+// A wire of the board turns round as a change of the caller's undo step, so that undo
+// gives the file back as it was; a new wire that is in no list yet just turns.
+void TurnRound(oWire* wire)
+{
+  oDrawing* drawing = wire->IsListedInOwner() ? wire->GetOwnerDrawing() : nullptr;
+  if (drawing)
+    drawing->ModifyObject(wire, [wire] { wire->Reverse(); });
+  else
+    wire->Reverse();
 }
 
 } // namespace RoutePathDetail
@@ -54,12 +66,12 @@ void cRoutePath::Orient()
         if (second->OneEnd() == first->OtherEnd())
           continue;
         if (second->OtherEnd() == first->OtherEnd())
-          second->Reverse();
+          RoutePathDetail::TurnRound(second);
         else if (firstPair && first->OneEnd() == second->OneEnd())
-          first->Reverse();
+          RoutePathDetail::TurnRound(first);
         else if (firstPair && second->OtherEnd() == first->OneEnd()) {
-          first->Reverse();
-          second->Reverse();
+          RoutePathDetail::TurnRound(first);
+          RoutePathDetail::TurnRound(second);
         } else
           RoutePathDetail::ReportUnchainable();
       } else if (RoutePathDetail::IsViaOrContact(Obj2)) {
@@ -67,7 +79,7 @@ void cRoutePath::Orient()
         if (first->OtherEnd() == position)
           continue;
         if (firstPair && first->OneEnd() == position)
-          first->Reverse();
+          RoutePathDetail::TurnRound(first);
         else
           RoutePathDetail::ReportUnchainable();
       } else {
@@ -82,7 +94,7 @@ void cRoutePath::Orient()
       if (second->OneEnd() == position)
         continue;
       if (second->OtherEnd() == position)
-        second->Reverse();
+        RoutePathDetail::TurnRound(second);
       else
         RoutePathDetail::ReportUnchainable();
     } else {
@@ -155,7 +167,7 @@ void cRoutePath::Reverse()
     Orient();
   } else if (objects.size() == 1) {
     if (oWire* wire = objects.front()->ToWire())
-      wire->Reverse();
+      RoutePathDetail::TurnRound(wire);
   }
 }
 
@@ -185,7 +197,7 @@ oWire* cRoutePath::GetWireBeforeStart() const
   if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
     return wire;
   if (wire->OtherEnd() != first->OneEnd())
-    wire->Reverse();
+    RoutePathDetail::TurnRound(wire);
   return wire;
 }
 
@@ -200,7 +212,7 @@ oWire* cRoutePath::GetWireAfterEnd() const
   if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
     return wire;
   if (wire->OneEnd() != last->OtherEnd())
-    wire->Reverse();
+    RoutePathDetail::TurnRound(wire);
   return wire;
 }
 

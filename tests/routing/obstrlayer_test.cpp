@@ -161,7 +161,7 @@ TEST_F(ObstructionLayers, ADimensionCircleObstructsAsItsTwoArcsWhileTheLayerLive
     ASSERT_EQ(layer.GetTemporaryObjects().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(layer.GetPolygons()[i]->object, layer.GetTemporaryObjects()[i].get());
-      EXPECT_FALSE(layer.GetTemporaryObjects()[i]->IsInOwner()) << "the arcs are in no list of the board";
+      EXPECT_FALSE(layer.GetTemporaryObjects()[i]->IsListedInOwner()) << "the arcs are in no list of the board";
     }
     // The circle's inside is free, its line is not.
     EXPECT_TRUE(layer.IsPointFree(At(20, 15)));

@@ -197,6 +197,25 @@ TEST_F(RoutePaths, ReversingSwapsTheEndsAndReorientsTheChain)
   EXPECT_EQ(empty.endPoint, tPoint(1, 2));
 }
 
+TEST_F(RoutePaths, WiresOfTheBoardTurnedRoundComeBackWithUndo)
+{
+  // The second wire is drawn towards the first, the third hangs on backwards.
+  tRouteBoard board(Text(Signal("N", Wire(10, 20, 15, 20) + Wire(20, 20, 15, 20) + Wire(25, 20, 20, 20))));
+  const QString before = board.BoardXml();
+  board.drawing()->BeginUndoStep(QStringLiteral("Route"));
+  cRoutePath path(std::vector<oAny*>{board.WireOf("N", 0), board.WireOf("N", 1)});
+  EXPECT_EQ(tRouteBoard::Names(path.objects), QStringLiteral("W 10,20>15,20 L1; W 15,20>20,20 L1"));
+  oWire* after = path.GetWireAfterEnd();
+  ASSERT_EQ(after, board.WireOf("N", 2));
+  EXPECT_EQ(tRouteBoard::Name(after), QStringLiteral("W 20,20>25,20 L1"));
+  cRoutePath one(std::vector<oWire*>{board.WireOf("N", 0)});
+  one.Reverse();
+  board.drawing()->EndUndoStep();
+  EXPECT_NE(board.BoardXml(), before);
+  board.canvas().GetUndoHandler().Undo(false);
+  EXPECT_EQ(board.BoardXml(), before);
+}
+
 // ---------------------------------------------------------------------------------
 // Replacing a run
 

@@ -1,0 +1,58 @@
+#include "routing/obstrhandler.h"
+
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "routing/anypolymap.h"
+#include "routing/routepath.h"
+#include "routing/routetoolutils.h"
+
+cObstructionHandler::cObstructionHandler()
+{
+  oAnyPolyMap::Instance().Clear();
+}
+
+cObstructionHandler::~cObstructionHandler() = default;
+
+bool cObstructionHandler::SetRoutingLayer(oSignal* signal, uint8_t layer, int32_t width)
+{
+  return layout.SetLayer(signal, layer, width);
+}
+
+bool cObstructionHandler::IsPointFree(tPoint point)
+{
+  return layout.IsPointFree(point);
+}
+
+bool cObstructionHandler::HandlePath(uint8_t obstacleMode, cRoutePath& path)
+{
+  if (obstacleMode == 0 || path.empty())
+    return true;
+  oVia* via = path.objects.back()->ToVia();
+  const tPoint end = path.endPoint;
+  if (via)
+    path.objects.pop_back();
+  bool found = true;
+  if (!path.empty())
+    found = layout.WalkAroundPath(path);
+  if (via) {
+    // The walkaround replaces wires without moving the path's recorded ends: where the
+    // path now ends is told by its last object.
+    const tPoint now = path.empty() ? path.endPoint : GetSecondEnd(path.objects.back());
+    if (now == end && path.endPoint == end) {
+      path.AppendVia(via);
+    } else if (oSignal* signal = via->Signal()) {
+      via->Redraw(IdentityTransformation, nullptr);
+      signal->RemoveChild(via, true);
+    }
+  }
+  if (obstacleMode == 2 && found)
+    return pusher.Push(path, true);
+  return found;
+}
+
+bool cObstructionHandler::PushPath(uint8_t obstacleMode, cRoutePath& path, bool glossOwn)
+{
+  if (obstacleMode == 0 || path.empty())
+    return true;
+  return pusher.Push(path, glossOwn);
+}

@@ -1,0 +1,41 @@
+// The one object through which the interactive route commands use the routing engine's
+// obstacle handling: it owns the obstruction model of the current routing layer and the
+// pusher, and applies the obstacle mode the command passes in to every path it
+// proposes: 0 ignore the obstacles, 1 walk around them, 2 walk around and push.
+#pragma once
+
+#include "geometry/primitiv.h"
+#include "routing/obstrlayout.h"
+#include "routing/pusher.h"
+
+#include <cstdint>
+
+class cRoutePath;
+class oSignal;
+
+class cObstructionHandler {
+public:
+  // Empties the object polygon map: polygons of an earlier command are not reused.
+  cObstructionHandler();
+  virtual ~cObstructionHandler();
+  cObstructionHandler(const cObstructionHandler&) = delete;
+  cObstructionHandler& operator=(const cObstructionHandler&) = delete;
+
+  // A new obstruction layer for the signal, the layer and the width; true.
+  bool SetRoutingLayer(oSignal* signal, uint8_t layer, int32_t width);
+  // True when the path is acceptable as it now stands: unchanged, rewritten around the
+  // obstructions, or with other tracks pushed aside. A via at its end is left out of
+  // the walkaround and kept only while the path still ends where it did.
+  bool HandlePath(uint8_t obstacleMode, cRoutePath& path);
+  // The pusher's answer for a non-empty path in modes 1 and 2; true otherwise.
+  bool PushPath(uint8_t obstacleMode, cRoutePath& path, bool glossOwn);
+  // False when no layer was set.
+  bool IsPointFree(tPoint point);
+
+  cObstructionLayout& GetLayout() { return layout; }
+  cPusher& GetPusher() { return pusher; }
+
+private:
+  cObstructionLayout layout;
+  cPusher pusher;
+};
