@@ -2,6 +2,7 @@
 #include "routing/orthomover.h"
 
 #include "checks/connectivitygraph.h"
+#include "model/o_wire.h"
 
 #include <gtest/gtest.h>
 
