@@ -42,16 +42,6 @@ cLayerSet TestLayers(int layer)
   return layers;
 }
 
-oBoard* BoardOf(const oSignal* signal)
-{
-  if (!signal)
-    return nullptr;
-  if (oAny* owner = signal->Parent(); owner && owner->ToBoard())
-    return owner->ToBoard();
-  const oDrawing* drawing = signal->GetOwnerDrawing();
-  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? root->ToBoard() : nullptr;
-}
 
 template <class Visit>
 void ForEachIn(const cObjectList& list, Visit visit)
@@ -87,7 +77,7 @@ cObstructionPolygon* cObstructionLayer::PolygonOf(const PolyEntry& entry, const 
 void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
 {
   namespace D = ObstrLayerDetail;
-  oBoard* board = D::BoardOf(routedSignal);
+  oBoard* board = routedSignal ? routedSignal->GetBoard() : nullptr;
   if (!board)
     return;
   const cLayerSet layers = D::TestLayers(layer);
@@ -195,7 +185,7 @@ bool cObstructionLayer::Build()
   temporaryObjects.clear();
   boardKeepIn.clear();
   boardExtent = cBox();
-  oBoard* board = ObstrLayerDetail::BoardOf(routedSignal);
+  oBoard* board = routedSignal ? routedSignal->GetBoard() : nullptr;
   if (!routedSignal || !board)
     return false;
   boardExtent = board->GetExtent();

@@ -107,16 +107,6 @@ cRoutePath PathOf(const std::vector<oWire*>& wires, oSignal* signal)
   return path;
 }
 
-oBoard* BoardOf(const oSignal* signal)
-{
-  if (!signal)
-    return nullptr;
-  if (oAny* owner = signal->Parent(); owner && owner->ToBoard())
-    return owner->ToBoard();
-  const oDrawing* drawing = signal->GetOwnerDrawing();
-  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? root->ToBoard() : nullptr;
-}
 
 } // namespace PusherDetail
 
@@ -435,7 +425,7 @@ void cPusher::ResetQueue()
 
 void cPusher::ClearPushFlags()
 {
-  oBoard* board = PusherDetail::BoardOf(routedSignal);
+  oBoard* board = routedSignal ? routedSignal->GetBoard() : nullptr;
   if (!board)
     return;
   for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = it.Current(); it.Next())
