@@ -1039,6 +1039,19 @@ TEST_F(CamPaneExport, ThePickAndPlacePaneWritesBothSidesAlone)
   }
 }
 
+TEST_F(CamPaneExport, TheBomPaneWritesItsListAlone)
+{
+  Job* item = First(CamItemBomDetail);
+  ASSERT_NE(item, nullptr);
+  window->SelectJobItem(item);
+  const QStringList written = ExportAlone(window->GetBomPane(), QStringLiteral("bom"));
+  ASSERT_EQ(written, QStringList{"CAMOutputs/Assembly/demo.txt"});
+  const QString text = QString::fromLocal8Bit(ReadFileBytes(Out(QStringLiteral("bom"), written[0])));
+  EXPECT_FALSE(text.contains(QLatin1Char('%')));
+  for (const char* part : {"R1", "C10"})
+    EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
+}
+
 TEST_F(CamPaneExport, TheDxfPaneWritesOneDrawingReadByEzdxf)
 {
   if (!DxfReaderTest::EzdxfAvailable())
