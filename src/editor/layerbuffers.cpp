@@ -360,6 +360,26 @@ void FillOutline(cMaskBits& bits, const std::vector<QPointF>& outline, std::vect
       active[kept++] = moved;
     }
     live = kept;
+    if (live != 2)
+      continue;
+    // Along the sides of a line two edges go on for many rows with nothing between them
+    // beginning or ending: each row is filled from the one to the other. The last of
+    // those rows is left to the steps above.
+    int last = std::min({active[0].bottom, active[1].bottom, bottomRow});
+    if (next < edges.size())
+      last = std::min(last, edges[next].top);
+    int x0 = active[0].x, x1 = active[1].x;
+    const int step0 = active[0].step, step1 = active[1].step;
+    for (++y; y < last; ++y) {
+      const int l = std::max(std::min(x0, x1) >> 16, 0), r = std::min(std::max(x0, x1) >> 16, bits.Width());
+      if (l < r)
+        bits.SetRun(y, l, r - 1);
+      x0 += step0;
+      x1 += step1;
+    }
+    active[0].x = x0;
+    active[1].x = x1;
+    --y;
   }
 }
 
@@ -518,6 +538,22 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
     const uchar* bits = mask.constScanLine(y);
     QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
     QRgb lastIn = 0, lastOut = qRgb(red[0], green[0], blue[0]);
+    // Lays the colour over pixels that are all of one colour at once; false, with nothing
+    // laid, when they are not.
+    const auto blendAlike = [&](QRgb* run, int count) {
+      const QRgb first = run[0];
+      bool alike = true;
+      for (int i = 1; i < count; ++i)
+        alike &= run[i] == first;
+      if (!alike)
+        return false;
+      if (first != lastIn) {
+        lastIn = first;
+        lastOut = qRgb(red[qRed(first)], green[qGreen(first)], blue[qBlue(first)]);
+      }
+      std::fill(run, run + count, lastOut);
+      return true;
+    };
     for (int byte = firstByte; byte < endByte;) {
       // Eight clear bytes at a time are passed over without looking at their bits, and
       // eight full ones over pixels of one colour, as inside copper, take that colour's
@@ -530,21 +566,9 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
           continue;
         }
         const int base = byte << 3;
-        if (word == ~uint64_t(0) && base >= from && base + 64 <= to) {
-          QRgb* const run = row + base;
-          const QRgb first = run[0];
-          bool alike = true;
-          for (int i = 1; i < 64; ++i)
-            alike &= run[i] == first;
-          if (alike) {
-            if (first != lastIn) {
-              lastIn = first;
-              lastOut = qRgb(red[qRed(first)], green[qGreen(first)], blue[qBlue(first)]);
-            }
-            std::fill(run, run + 64, lastOut);
-            byte += 8;
-            continue;
-          }
+        if (word == ~uint64_t(0) && base >= from && base + 64 <= to && blendAlike(row + base, 64)) {
+          byte += 8;
+          continue;
         }
       }
       unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
@@ -554,6 +578,10 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
         set &= 0xFFu << (from - base);
       if (base + 8 > to)
         set &= 0xFFu >> (base + 8 - to);
+      if (set == 0xFFu && blendAlike(row + base, 8)) {
+        ++byte;
+        continue;
+      }
       for (; set != 0; set &= set - 1) {
         QRgb& pixel = row[base + __builtin_ctz(set)];
         if (pixel != lastIn) {
