@@ -538,20 +538,37 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
     const uchar* bits = mask.constScanLine(y);
     QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
     QRgb lastIn = 0, lastOut = qRgb(red[0], green[0], blue[0]);
-    // Lays the colour over pixels that are all of one colour at once; false, with nothing
-    // laid, when they are not.
-    const auto blendAlike = [&](QRgb* run, int count) {
+    // Lays the colour over pixels that are all of one colour at once, over all of them or,
+    // for eight, over those of the set bits; false, with nothing laid, when they are not of
+    // one colour. Inside copper masks are full; fill patterns set a few bits of each byte.
+    // Pixels go two at a time, as 64-bit words.
+    const auto blendAlike = [&](QRgb* run, int count, unsigned set) {
       const QRgb first = run[0];
-      bool alike = true;
-      for (int i = 1; i < count; ++i)
-        alike &= run[i] == first;
-      if (!alike)
+      const uint64_t twice = uint64_t(first) * 0x100000001u;
+      uint64_t differ = 0;
+      for (int i = 0; i < count; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, run + i, sizeof pair);
+        differ |= pair ^ twice;
+      }
+      if (differ != 0)
         return false;
       if (first != lastIn) {
         lastIn = first;
         lastOut = qRgb(red[qRed(first)], green[qGreen(first)], blue[qBlue(first)]);
       }
-      std::fill(run, run + count, lastOut);
+      if (count != 8) {
+        std::fill(run, run + count, lastOut);
+        return true;
+      }
+      // Of each pair, the pixels whose bits are set.
+      static constexpr uint64_t Halves[4] = {0, 0xFFFFFFFFu, 0xFFFFFFFF00000000u, ~uint64_t(0)};
+      const uint64_t blended = uint64_t(lastOut) * 0x100000001u;
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t chosen = Halves[(set >> (2 * i)) & 3];
+        const uint64_t pair = (blended & chosen) | (twice & ~chosen);
+        std::memcpy(run + 2 * i, &pair, sizeof pair);
+      }
       return true;
     };
     for (int byte = firstByte; byte < endByte;) {
@@ -566,7 +583,7 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
           continue;
         }
         const int base = byte << 3;
-        if (word == ~uint64_t(0) && base >= from && base + 64 <= to && blendAlike(row + base, 64)) {
+        if (word == ~uint64_t(0) && base >= from && base + 64 <= to && blendAlike(row + base, 64, 0)) {
           byte += 8;
           continue;
         }
@@ -578,7 +595,7 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
         set &= 0xFFu << (from - base);
       if (base + 8 > to)
         set &= 0xFFu >> (base + 8 - to);
-      if (set == 0xFFu && blendAlike(row + base, 8)) {
+      if (set != 0 && base >= from && base + 8 <= to && blendAlike(row + base, 8, set)) {
         ++byte;
         continue;
       }
