@@ -912,10 +912,12 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   qtFont.setPixelSize(pixelSize);
   qt.setFont(qtFont);
   const QFontMetrics metrics = qt.fontMetrics();
+  const QPaintDevice* target = qt.device();
+  const int dpiX = target ? target->logicalDpiX() : 0, dpiY = target ? target->logicalDpiY() : 0;
   std::vector<int> widths;
   int W = 0;
   for (const QString& line : lines) {
-    widths.push_back(metrics.horizontalAdvance(line));
+    widths.push_back(TextWidth(metrics, font == 2, pixelSize, dpiX, dpiY, line));
     W = std::max(W, widths.back());
   }
   const int S = RoundToInt(size * scale);
@@ -987,6 +989,27 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   if (source)
     qt.setCompositionMode(QPainter::CompositionMode_Source);
   painter->SetMatrix(saved, false);
+}
+
+int cDisplayDevice::TextWidth(const QFontMetrics& metrics, bool fixed, int pixelSize, int dpiX, int dpiY,
+                              const QString& line)
+{
+  // Boards repeat a few names and values many times; a full table starts anew.
+  constexpr int Kept = 8192;
+  const cTextWidthKey key{line, pixelSize, dpiX, dpiY, fixed};
+  const auto known = m_textWidths.constFind(key);
+  if (known != m_textWidths.constEnd())
+    return known.value();
+  if (m_textWidths.size() >= Kept)
+    m_textWidths.clear();
+  const int width = metrics.horizontalAdvance(line);
+  m_textWidths.insert(key, width);
+  return width;
+}
+
+uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed)
+{
+  return qHash(key.line, seed) ^ uint(key.pixelSize * 31 + key.dpiX * 7 + key.dpiY * 3 + (key.fixed ? 1 : 0));
 }
 
 // ---- layer buffers ----

@@ -13,6 +13,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QMatrix>
 #include <QPen>
@@ -205,6 +207,23 @@ private:
   void DrawEllipse(int layer, const QRectF& rect);
   void DrawQtText(int size, int font, const cTransformation& placement, const QString& text, uint16_t layer,
                   int alignment, int pitch, const QBrush& brush);
+  // The advance of a line of a Qt text in the font of the pixel size on a target of the
+  // resolution, measured once.
+  int TextWidth(const QFontMetrics& metrics, bool fixed, int pixelSize, int dpiX, int dpiY, const QString& line);
+
+public:
+  struct cTextWidthKey {
+    QString line;
+    int pixelSize, dpiX, dpiY;
+    bool fixed;
+    bool operator==(const cTextWidthKey& other) const
+    {
+      return pixelSize == other.pixelSize && dpiX == other.dpiX && dpiY == other.dpiY && fixed == other.fixed &&
+             line == other.line;
+    }
+  };
+
+private:
   void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,
                     bool dimmed);
 
@@ -247,4 +266,7 @@ private:
   bool m_holesOnly = false;
   bool m_drawsSelectionLinks = false;
   bool m_markerMode = false;
+  QHash<cTextWidthKey, int> m_textWidths;
 };
+
+uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed = 0);

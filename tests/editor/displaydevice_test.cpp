@@ -914,6 +914,37 @@ TEST(DisplayText, FontsStrokesAndTinyTexts)
   }
 }
 
+TEST(DisplayText, CentredTextsTakeTheWidthsOfTheirOwnFontAndSize)
+{
+  // One device writes the same words centred in both fonts and at several sizes, one
+  // after the other; each picture must be what a device that writes only that text makes.
+  struct Case {
+    const char* what;
+    const char* text;
+    int32_t size;
+    int font;
+  } cases[] = {
+      {"proportional", "Abc\nWW", Mm, 1},
+      {"the same larger", "Abc\nWW", 2 * Mm, 1},
+      {"the same in the fixed font", "Abc\nWW", Mm, 2},
+      {"a line of it alone", "WW", Mm, 1},
+      {"the first again", "Abc\nWW", Mm, 1},
+  };
+  tScreen shared(1);
+  for (const Case& c : cases) {
+    const auto write = [&c](tScreen& screen) {
+      screen.device.SetViewport(&screen.table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+      screen.device.Text(c.size, 8, c.font, cTransformation(cRotation(), 5 * Mm, 5 * Mm),
+                         QString::fromLatin1(c.text), 1, alCenter, c.size);
+      return screen.Compose();
+    };
+    tScreen alone(1);
+    const QImage expected = write(alone);
+    ASSERT_FALSE(Ink(expected, alone.Background()).isEmpty()) << c.what;
+    EXPECT_EQ(write(shared), expected) << c.what;
+  }
+}
+
 TEST(DisplayText, TurnedAndAlignedTextsReadNormally)
 {
   const QColor white(Qt::white);
