@@ -251,7 +251,7 @@ TEST_F(ManagedLibraryCreationDialog, HideAndAttachingToTheRunningWork)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     const QString id = Served("hidden");
-    const QString urn = QString::fromLatin1(c.urn).arg(id);
+    const QString urn = *c.urn ? QString::fromLatin1(c.urn).arg(id) : QString();
     const bool isNew = urn.isEmpty();
     bool hideAtOnce = false;
     int backups = 0;
@@ -305,6 +305,8 @@ TEST_F(ManagedLibraryCreationDialog, HideAndAttachingToTheRunningWork)
       cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), 2, 0, QStringLiteral("hidden")));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->IsDownloaded());
+    // The dialog that started the work has gone; the new copy is in use all the same.
+    EXPECT_TRUE(cLbrToc::Instance().IsLibraryFileInUse(entry->GetLocalPath()));
   }
 }
 
