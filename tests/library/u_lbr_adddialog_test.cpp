@@ -10,10 +10,14 @@
 #include "library/patterncombobox.h"
 #include "model/o_device.h"
 #include "model/o_macro.h"
+#include "model/writereq.h"
+#include "u_panel.h"
 #include "u_ctrl/textbrowser.h"
 
 #include "add_dialog_libraries.h"
+#include "../application/window_cleanup.h"
 #include "dialog_driver.h"
+#include "file_windows.h"
 #include "managed_toc_entry.h"
 #include "message_answers.h"
 #include "popup_answer.h"
@@ -27,6 +31,7 @@
 #include <QMenu>
 #include <QColor>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QProgressBar>
@@ -343,6 +348,53 @@ TEST_F(AddDialog, APrivateTableHoldsTheFilesAddedToItAlone)
   }
   EXPECT_TRUE(ListTechnologies()) << "switched on again when the dialog goes";
   EXPECT_EQ(cLbrToc::Instance().GetLibraries().size(), 2);
+}
+
+TEST_F(AddDialog, ALibraryManagerOpenedHereKeepsTheTreeUntilItCloses)
+{
+  cDeviceDialog* dialog = GetBoardDeviceDialog(nullptr, QStringLiteral("ADD"));
+  cModalDriver driver;
+  bool managing = false;
+  QString during;
+  driver.Queue([&](QWidget* shown) { ClickButton(shown, QStringLiteral("Open Library Manager")); });
+  driver.Queue([&](QWidget* manager) {
+    managing = dialog->IsManagingLibraries();
+    UseLibraryFile(true, Path(QStringLiteral("rcl.lbr")));
+    during = Outline(*dialog->GetTree());
+    qobject_cast<QDialog*>(manager)->reject();
+  });
+  driver.Queue([&](QWidget* shown) {
+    EXPECT_FALSE(dialog->IsManagingLibraries());
+    EXPECT_EQ(Outline(*dialog->GetTree()), QStringLiteral("rcl(DIL14); ttl(DIL14, SO8(R-A, R-B))"))
+        << "rebuilt when the manager closed";
+    ClickButton(shown, QStringLiteral("Cancel"));
+  });
+  EXPECT_FALSE(dialog->Exec());
+  EXPECT_EQ(driver.Handled(), 3);
+  EXPECT_TRUE(managing);
+  EXPECT_EQ(during, QStringLiteral("ttl(DIL14, SO8(R-A, R-B))")) << "kept while the manager runs";
+  DeleteSharedDeviceDialogs();
+}
+
+TEST_F(AddDialog, AnUnsavedLibraryInUseIsOfferedForSavingAndCancelShowsNothing)
+{
+  ASSERT_NE(cControlPanel::Instance(), nullptr);
+  cEditorWindow* editor = OpenFileEditorWindow(Path(QStringLiteral("ttl.lbr")));
+  ASSERT_TRUE(editor);
+  {
+    // Made while the editor is the active window, whose child it becomes: it goes first.
+    cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+    dialog.RebuildTree();
+    MarkUnsavedWithoutUndoStep(editor->GetDrawing());
+    ASSERT_TRUE(HasUnsavedChanges(editor->GetDrawing()));
+    cModalDriver driver;
+    answers.Answer(mbCancel);
+    EXPECT_FALSE(dialog.Exec());
+    EXPECT_EQ(driver.Handled(), 0) << "the dialog was not shown";
+    EXPECT_TRUE(answers.Contains(QStringLiteral("not saved!"))) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  }
+  answers.Answer(mbNo);
+  CloseEditorWindowsAndPanel();
 }
 
 // ---------------------------------------------------------------------------------
