@@ -87,7 +87,6 @@ cDeviceTreeView::cDeviceTreeView(QWidget* parent, const QString& settingsName, b
   header()->setSortIndicator(0, Qt::AscendingOrder);
   setSortingEnabled(true);
   setUniformRowHeights(true);
-  header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   // Widths for a first start; a saved header state replaces them.
   setColumnWidth(0, 180);
   setColumnWidth(2, 110);
@@ -252,6 +251,12 @@ void cDeviceListItemLibraryWithIcons::RefreshLibraryItem()
 }
 
 // ---------------------------------------------------------------------------------
+
+void FitIconColumn(QTreeWidget* tree)
+{
+  if (tree->columnCount() > 1)
+    tree->resizeColumnToContents(1);
+}
 
 bool IsPackage3dModel(const tTocPackage3d* package3d)
 {
@@ -441,4 +446,5 @@ void FillLibraryTree(cLbrToc& toc, QTreeWidget* tree, bool schematic, bool packa
   tree->setSortingEnabled(true);
   tree->sortByColumn(0, Qt::AscendingOrder);
   tree->setRootIsDecorated(true);
+  FitIconColumn(tree);
 }

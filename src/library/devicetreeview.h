@@ -124,6 +124,9 @@ cLbrTocLibrary* GetDeviceLibrary(const QTreeWidgetItem* row);
 // rows that choose a variant rather than the whole device set.
 bool IsVariantRow(const QTreeWidgetItem* row);
 
+// The icon column as wide as its contents, once the rows are made: kept to its contents
+// all along, it would be measured again for every row added.
+void FitIconColumn(QTreeWidget* tree);
 // A 3D package of the type "model" has a 3D body to show.
 bool IsPackage3dModel(const tTocPackage3d* package3d);
 // The "POPULARITY" attribute as a number (0 for a text that is none); false without

@@ -321,6 +321,7 @@ int cLbrToc::FindMatches(const QString& words, const QString& attributes, bool p
       count += MatchSymbols(run, words, patterns, wordCount, flags);
   }
   tree->setSortingEnabled(true);
+  FitIconColumn(tree);
   restriction = nullptr;
   return count;
 }

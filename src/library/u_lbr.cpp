@@ -639,6 +639,7 @@ int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QSt
       row->setExpanded(true);
     }
     tree->setSortingEnabled(true);
+    FitIconColumn(tree);
   }
   MarkTreeFresh();
   if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
