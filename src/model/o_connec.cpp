@@ -216,12 +216,19 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   } else if (padName.isEmpty()) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("pad"));
   } else {
-    oAny* found = reader.GetNameTable(xntElements).value(elementName);
-    element = found ? found->ToElement() : nullptr;
+    const cXmlReadElement* found = reader.FindElement(elementName);
+    element = found ? found->element->ToElement() : nullptr;
     if (!element) {
       reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);
     } else {
-      contact = element->FindContact(padName);
+      // The contacts listed when the element was read are its own while it places the
+      // same package; the walk of its package is for one placed anew since.
+      if (found->placed.get() == element->GetPlacedPackage()) {
+        oAny* listed = reader.FindElementContact(*found, padName);
+        contact = listed ? listed->ToContact() : nullptr;
+      } else {
+        contact = element->FindContact(padName);
+      }
       if (!contact)
         reader.ReportXmlUndefinedReference(QStringLiteral("pad"), padName);
     }

@@ -1074,11 +1074,12 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   // The overrides wait until the package is bound, which would take them for a local edit.
   QString packageName, package3dUrn, override3dUrn, overrideUrn, groupRefs;
   bool smashed = false;
+  QString value;
   for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
     if (libraryAttributes.Contains(i))
       continue;
-    const QString name = attributes.at(i).qualifiedName().toString();
-    const QString value = attributes.at(i).value().toString();
+    const QString name = reader.XmlNameText(attributes.at(i).qualifiedName());
+    AssignXmlRef(value, attributes.at(i).value());
     bool valid = true;
     bool on = false;
     if (name == QLatin1String("name")) {
@@ -1122,7 +1123,6 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     if (!valid)
       reader.ReportXmlInvalidValue(name, value);
   }
-  QHash<QString, oAny*>& elements = reader.GetNameTable(xntElements);
   oLibrary* library = nullptr;
   oPackage* package = nullptr;
   oBoard* owner = board ? board->ToBoard() : nullptr;
@@ -1130,7 +1130,7 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
   } else if (reader.hasError()) {
     // Reported already.
-  } else if (elements.contains(element->GetName())) {
+  } else if (reader.FindElement(element->GetName())) {
     reader.ReportXmlRedefinition(element->GetName());
   } else if (!hasLibrary) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("library"));
@@ -1179,5 +1179,11 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   if (!smashed)
     element->RepositionAttributes();
   element->m_attributesApplied = true;
-  elements.insert(element->GetName(), element);
+  std::vector<oAny*> contacts;
+  if (element->m_placed)
+    for (cObjectList* list : element->m_placed->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToContact())
+          contacts.push_back(child);
+  reader.AddElement(element->GetName(), element, element->m_placed, contacts);
 }

@@ -1011,19 +1011,19 @@ oSignal* oSignal::ReadXmlSignal(cXmlReadContext& reader, oAny* board)
     delete signal;
     return nullptr;
   }
-  QHash<QString, oAny*>& signalList = reader.GetNameTable(xntSignals);
+  cXmlNameIndex& signalNames = reader.GetSignalNames();
   if (signal->name.isEmpty()) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
     delete signal;
     return nullptr;
   }
-  if (signalList.contains(signal->name)) {
+  if (signalNames.Find(signal->name) >= 0) {
     reader.ReportXmlRedefinition(signal->name);
     delete signal;
     return nullptr;
   }
   if (board)
     board->Insert(signal);
-  signalList.insert(signal->name, signal);
+  signalNames.Add(signal->name);
   return signal;
 }

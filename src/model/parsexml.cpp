@@ -229,6 +229,94 @@ cXmlReadContext::cXmlReadContext(const QByteArray& data) : QXmlStreamReader(data
 
 cXmlReadContext::cXmlReadContext(QIODevice* device) : QXmlStreamReader(device) {}
 
+cXmlNameIndex::cXmlNameIndex() : seed(uint32_t(qGlobalQHashSeed())) {}
+
+uint32_t cXmlNameIndex::Hash(const QString& name) const
+{
+  return qHash(name, seed);
+}
+
+int cXmlNameIndex::Find(const QString& name) const
+{
+  return buckets.empty() ? -1 : Find(name.unicode(), name.size(), Hash(name));
+}
+
+int cXmlNameIndex::Find(const QChar* text, int size, uint32_t hash) const
+{
+  const size_t mask = buckets.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const cBucket& bucket = buckets[i];
+    if (bucket.index < 0)
+      return -1;
+    if (bucket.hash != hash)
+      continue;
+    const size_t start = starts[size_t(bucket.index)];
+    if (starts[size_t(bucket.index) + 1] - start == size_t(size) &&
+        std::equal(text, text + size, characters.begin() + std::ptrdiff_t(start)))
+      return bucket.index;
+  }
+}
+
+int cXmlNameIndex::Add(const QString& name)
+{
+  const int index = Count();
+  if (size_t(index + 1) * 2 > buckets.size())
+    Grow();
+  const uint32_t hash = Hash(name);
+  characters.insert(characters.end(), name.unicode(), name.unicode() + name.size());
+  starts.push_back(characters.size());
+  hashes.push_back(hash);
+  const size_t mask = buckets.size() - 1;
+  size_t i = hash & mask;
+  while (buckets[i].index >= 0)
+    i = (i + 1) & mask;
+  buckets[i] = {hash, index};
+  return index;
+}
+
+void cXmlNameIndex::Grow()
+{
+  std::vector<cBucket> grown(std::max<size_t>(64, buckets.size() * 2), cBucket{0, -1});
+  const size_t mask = grown.size() - 1;
+  for (size_t index = 0; index < hashes.size(); ++index) {
+    size_t i = hashes[index] & mask;
+    while (grown[i].index >= 0)
+      i = (i + 1) & mask;
+    grown[i] = {hashes[index], int32_t(index)};
+  }
+  buckets.swap(grown);
+}
+
+const cXmlReadElement* cXmlReadContext::FindElement(const QString& name) const
+{
+  const int index = elementNames.Find(name);
+  return index < 0 ? nullptr : &elements[size_t(index)];
+}
+
+void cXmlReadContext::AddElement(const QString& name, oAny* element, std::shared_ptr<oPackage> placed,
+                                 const std::vector<oAny*>& contacts)
+{
+  cXmlReadElement entry;
+  entry.element = element;
+  entry.placed = std::move(placed);
+  entry.firstContact = uint32_t(elementContacts.size());
+  entry.contactCount = uint32_t(contacts.size());
+  for (oAny* contact : contacts)
+    elementContacts.push_back({elementNames.Hash(contact->GetName()), contact});
+  elementNames.Add(name);
+  elements.push_back(std::move(entry));
+}
+
+oAny* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
+{
+  const uint32_t hash = elementNames.Hash(name);
+  const auto first = elementContacts.begin() + std::ptrdiff_t(element.firstContact);
+  for (auto it = first; it != first + std::ptrdiff_t(element.contactCount); ++it)
+    if (it->hash == hash && it->contact->GetName() == name)
+      return it->contact;
+  return nullptr;
+}
+
 void cXmlReadContext::RaiseXmlError(const QString& text)
 {
   raiseError(text);
@@ -360,15 +448,30 @@ void cXmlChildReaders::Read(cXmlReadContext& reader, oAny* owner) const
   childReader(reader, owner);
 }
 
+void AssignXmlRef(QString& target, const QStringRef& value)
+{
+  // As QStringRef::toString: null only without a string behind it.
+  if (!value.string()) {
+    target = QString();
+    return;
+  }
+  // Resizing a text another holds gives this one a block of its own.
+  target.resize(value.size());
+  std::copy(value.unicode(), value.unicode() + value.size(), target.data());
+}
+
 void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take)
 {
   // Only an error raised by one of these attributes ends the walk, not one the caller
   // came in with.
   const bool failedBefore = reader.hasError();
   const QXmlStreamAttributes attributes = reader.attributes();
+  // A walk started from inside a taker finds the buffer taken and makes its own.
+  QString value;
+  value.swap(reader.attributeValue);
   for (int i = attributes.size() - 1; i >= 0; --i) {
     const QString name = reader.XmlNameText(attributes.at(i).qualifiedName());
-    const QString value = attributes.at(i).value().toString();
+    AssignXmlRef(value, attributes.at(i).value());
     bool valid = true;
     if (!take(name, value, valid))
       reader.WarnXmlUnknownAttribute(name);
@@ -377,6 +480,7 @@ void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take)
     if (!failedBefore && reader.hasError())
       break;
   }
+  reader.attributeValue.swap(value);
 }
 
 bool cXmlReadContext::ReadNextXmlChild()

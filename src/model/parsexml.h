@@ -20,16 +20,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
+class cXmlAttributeTaker;
 class oAny;
+class oPackage;
 
 // The name tables of a reading context. Each element reader picks the table of the
 // kind of object it enters and looks up; the tables never own what they point to.
 enum eXmlNameTable {
-  xntElements,
   xntGates,
-  xntSignals,
   xntPackages,
   xntPads,
   xntSymbols,
@@ -40,7 +42,49 @@ enum eXmlNameTable {
   xntLibraries,
   xntNets,
   xntModules,
-  xntCount  // thirteen tables
+  xntCount  // eleven tables; the elements and signals of a board have flat ones
+};
+
+// A name table for the many objects of one kind that a file holds, laid out flat: the
+// names' characters in one block and an open hash of their indexes beside it, so that a
+// lookup touches few places in memory and letting go of the table frees a few blocks.
+// Names are only added. The hash is seeded per process as Qt's own tables are, so that
+// no file can choose names that all fall in one bucket.
+class cXmlNameIndex {
+public:
+  cXmlNameIndex();
+  // The index the name was added under, or -1.
+  int Find(const QString& name) const;
+  // Adds a name that is not in the table yet; answers its index, the count before.
+  int Add(const QString& name);
+  int Count() const { return int(starts.size()) - 1; }
+  // The hash a lookup of the name starts from.
+  uint32_t Hash(const QString& name) const;
+
+private:
+  struct cBucket {
+    uint32_t hash;
+    int32_t index;  // -1 for a free bucket
+  };
+  int Find(const QChar* text, int size, uint32_t hash) const;
+  void Grow();
+
+  uint32_t seed;
+  std::vector<cBucket> buckets;  // a power of two, at most half of them taken
+  std::vector<uint32_t> hashes;  // of each name, for growing
+  std::vector<QChar> characters;
+  std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
+};
+
+// An element of a board read so far, with the contacts of its placed package as they
+// were when it was read, for the contact references the signals make after.
+struct cXmlReadElement {
+  oAny* element = nullptr;
+  // Keeps the placed package alive, so the contacts listed stay valid whatever happens
+  // to the element; they are looked up only while the element still places this one.
+  std::shared_ptr<oPackage> placed;
+  uint32_t firstContact = 0;
+  uint32_t contactCount = 0;
 };
 
 struct cXmlFileVersion {
@@ -69,6 +113,14 @@ public:
   // counted, in a last line "... and N more".
   QStringList GetWarnings() const;
   QHash<QString, oAny*>& GetNameTable(eXmlNameTable table) { return nameTables[table]; }
+  // The elements of the board read so far, by name, each with its contacts.
+  const cXmlReadElement* FindElement(const QString& name) const;
+  // A name not taken yet; the contacts in the order of the placed package's lists.
+  void AddElement(const QString& name, oAny* element, std::shared_ptr<oPackage> placed,
+                  const std::vector<oAny*>& contacts);
+  // The first contact of that name listed with the element, or null.
+  oAny* FindElementContact(const cXmlReadElement& element, const QString& name) const;
+  cXmlNameIndex& GetSignalNames() { return signalNames; }
   // The parts read so far that no gate instance places yet, with the line of their
   // element: the part reader enters them, the instance reader takes them out.
   void AddUnplacedPart(oAny* part, qint64 line) { unplacedParts.insert(part, line); }
@@ -141,10 +193,22 @@ private:
   QHash<QString, int> warningIndex;
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
+  cXmlNameIndex elementNames;
+  std::vector<cXmlReadElement> elements;
+  struct cNamedContact {
+    uint32_t hash;
+    oAny* contact;
+  };
+  std::vector<cNamedContact> elementContacts;
+  cXmlNameIndex signalNames;
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
   QSet<QString> variantNamesOfPart;
   QString attributeNames[64];
+  // The buffer each attribute value of a walk is copied into: one allocation serves a
+  // whole file unless a taker keeps a value, which then owns the text it shares.
+  QString attributeValue;
+  friend void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take);
 };
 
 // The readers of the child elements of one kind of element, by tag. The model classes
@@ -213,6 +277,8 @@ bool ParseXmlInt(const QStringRef& value, int& result);
 // default of an attribute whose value is refused.
 bool ParseXmlBoolKeeping(const QString& value, bool& field);
 bool ParseXmlIntKeeping(const QString& value, int& field);
+// Copies the value into the target, keeping the target's block when it has it alone.
+void AssignXmlRef(QString& target, const QStringRef& value);
 // A copy of the value; always true.
 bool XmlRefToString(const QStringRef& value, QString& result);
 bool XmlRefToString(const QString& value, QString& result);

@@ -27,7 +27,10 @@
 #include "drawing_pair.h"
 #include "message_answers.h"
 #include "recording_device.h"
+#include "seeded_board.h"
 #include "test_objects.h"
+
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -1187,6 +1190,71 @@ TEST(ElementFile, ContactReferencesAreReadAsTheirRouteAndNamesSay)
     ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
     const QString written = loaded.drawing->WriteString();
     EXPECT_TRUE(written.contains(QLatin1String(c.written))) << written.toStdString();
+  }
+}
+
+// Every reference of a board of many elements and packages takes the contact its file
+// names, of the element its file names, in that element's placed package, and that
+// contact points back at it.
+TEST(ElementFile, EachContactReferenceTakesTheNamedContactOfItsElement)
+{
+  cMessageAnswers answers;
+  const QString text = MakeSeededBoardText(5, 60, 1);
+  std::vector<std::pair<QString, QString>> named;
+  QXmlStreamReader scan(text);
+  while (!scan.atEnd())
+    if (scan.readNext() == QXmlStreamReader::StartElement && scan.name() == QLatin1String("contactref"))
+      named.emplace_back(scan.attributes().value(QLatin1String("element")).toString(),
+                         scan.attributes().value(QLatin1String("pad")).toString());
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  size_t next = 0;
+  for (cObjectListIterator each(const_cast<cObjectList&>(loaded.Board()->GetSignals()));
+       oAny* signal = each.Current(); each.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current();
+         it.Next()) {
+      const oContactRef* reference = child->ToContactRef();
+      if (!reference)
+        continue;
+      ASSERT_LT(next, named.size());
+      const auto& [elementName, padName] = named[next++];
+      ASSERT_TRUE(reference->GetElement() && reference->GetContact()) << elementName.toStdString();
+      EXPECT_EQ(reference->GetElement()->GetName(), elementName);
+      EXPECT_EQ(reference->GetContact()->GetName(), padName) << elementName.toStdString();
+      EXPECT_EQ(reference->GetContact()->Parent(), reference->GetElement()->GetPlacedPackage())
+          << elementName.toStdString() << " " << padName.toStdString();
+      EXPECT_EQ(reference->GetContact()->GetContactRef(), reference);
+    }
+  EXPECT_EQ(next, named.size());
+  EXPECT_GT(next, 100u);
+}
+
+// The contacts listed while an element was read stand for it only while it places the
+// same package: one placed anew since has contacts of its own, which a reference takes.
+TEST(ElementFile, AReferenceTakesTheContactOfThePackageItsElementPlacesNow)
+{
+  cMessageAnswers answers;
+  const tLoadedBoard loaded =
+      LoadBoard(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n")));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
+  ASSERT_TRUE(element && element->GetPlacedPackage());
+  std::shared_ptr<oPackage> before(static_cast<oPackage*>(element->GetPlacedPackage()->DuplicateTree()));
+  std::vector<oAny*> listed;
+  for (cObjectList* list : before->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (child->ToContact())
+        listed.push_back(child);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const char* pad : {"1", "2"}) {
+    cXmlReadContext reader(QStringLiteral("<contactref element=\"r1\" pad=\"%1\"/>").arg(QLatin1String(pad)));
+    ASSERT_TRUE(reader.readNextStartElement());
+    reader.AddElement(QStringLiteral("R1"), element, before, listed);
+    const std::unique_ptr<oContactRef> reference(ReadXmlContactRef(reader, nullptr));
+    ASSERT_TRUE(reference) << reader.GetXmlReadReport().toStdString();
+    EXPECT_EQ(reference->GetElement(), element);
+    EXPECT_EQ(reference->GetContact(), element->FindContact(QLatin1String(pad))) << pad;
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), reference->GetContact()), listed.end()) << pad;
   }
 }
 

@@ -604,6 +604,69 @@ TEST(XmlReadContext, AttributeWalkGoesFromLastToFirstAndReports)
   }
 }
 
+// The walk copies each value into one buffer it keeps from element to element; a taker
+// that keeps a value, or walks the same attributes again, must still hold what it took.
+TEST(XmlReadContext, AttributeValuesATakerKeepsStayAsTheyWere)
+{
+  cXmlReadContext reader(QStringLiteral("<d><e a=\"first value\" b=\"\" c=\"x\"/>"
+                                        "<e a=\"a longer value than any before it\" b=\"yy\" c=\"\"/></d>"));
+  reader.readNextStartElement();
+  QStringList kept, inner;
+  std::vector<bool> nulls;
+  const auto keep = [&](const QString&, const QString& value, bool&) {
+    kept << value;
+    nulls.push_back(value.isNull());
+    return true;
+  };
+  for (int element = 0; element < 2; ++element) {
+    ASSERT_TRUE(reader.readNextStartElement());
+    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+      if (name == QLatin1String("b"))
+        ReadXmlAttributes(reader, [&](const QString&, const QString& again, bool&) {
+          inner << again;
+          return true;
+        });
+      return keep(name, value, valid);
+    });
+    reader.skipCurrentElement();
+  }
+  EXPECT_EQ(kept, (QStringList{QStringLiteral("x"), QString(), QStringLiteral("first value"), QString(),
+                               QStringLiteral("yy"), QStringLiteral("a longer value than any before it")}));
+  EXPECT_EQ(nulls, std::vector<bool>(6, false)) << "an empty value is a value, not a missing one";
+  EXPECT_EQ(inner, (QStringList{QStringLiteral("x"), QString(), QStringLiteral("first value"), QString(),
+                                QStringLiteral("yy"), QStringLiteral("a longer value than any before it")}));
+  QString target = kept[0];
+  AssignXmlRef(target, QStringRef());
+  EXPECT_TRUE(target.isNull());
+  EXPECT_EQ(kept[0], QStringLiteral("x")) << "the text another holds stays";
+}
+
+// The flat name table finds each name it was given, under its index, and no other:
+// prefixes, case, the empty name and texts beyond Latin-1 included, past several growths.
+TEST(XmlNameIndex, FindsEachNameAddedAndNoOther)
+{
+  cXmlNameIndex index;
+  EXPECT_EQ(index.Find(QStringLiteral("E1")), -1) << "an empty table";
+  EXPECT_EQ(index.Count(), 0);
+  QStringList names = {QString(), QStringLiteral("E"), QStringLiteral("\u00c4\u4e2d"), QStringLiteral("GND")};
+  std::mt19937 random(7);
+  for (int i = 1; i <= 5000; ++i)
+    names << QStringLiteral("E%1").arg(random() % 2 ? i : i + 100000);
+  names.removeDuplicates();
+  for (int i = 0; i < names.size(); ++i)
+    ASSERT_EQ(index.Add(names[i]), i);
+  EXPECT_EQ(index.Count(), names.size());
+  for (int i = 0; i < names.size(); ++i)
+    EXPECT_EQ(index.Find(names[i]), i) << names[i].toStdString();
+  const struct {
+    const char* name;
+    const char* why;
+  } absent[] = {{"e1", "case counts"},     {"E0", "never added"},       {"GN", "a prefix"},
+                {"GNDX", "a longer name"}, {"E1000000", "never added"}, {" GND", "a leading space"}};
+  for (const auto& c : absent)
+    EXPECT_EQ(index.Find(QLatin1String(c.name)), -1) << c.name << ": " << c.why;
+}
+
 TEST(XmlReadContext, ElementTextAndNameTables)
 {
   cXmlReadContext context(QStringLiteral("<d><description>a &amp; b</description><next/></d>"));
@@ -615,10 +678,10 @@ TEST(XmlReadContext, ElementTextAndNameTables)
   EXPECT_EQ(context.name(), QLatin1String("next"));
 
   auto* marker = reinterpret_cast<oAny*>(&context);
-  context.GetNameTable(xntSignals).insert(QStringLiteral("GND"), marker);
-  EXPECT_EQ(context.GetNameTable(xntSignals).value(QStringLiteral("GND")), marker);
+  context.GetNameTable(xntNets).insert(QStringLiteral("GND"), marker);
+  EXPECT_EQ(context.GetNameTable(xntNets).value(QStringLiteral("GND")), marker);
   for (int table = 0; table < xntCount; ++table) {
-    const int expected = table == xntSignals ? 1 : 0;
+    const int expected = table == xntNets ? 1 : 0;
     EXPECT_EQ(context.GetNameTable(eXmlNameTable(table)).size(), expected) << table;
   }
 }
