@@ -217,13 +217,14 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     reader.ReportXmlInvalidAttribute(QStringLiteral("pad"));
   } else {
     const cXmlReadElement* found = reader.FindElement(elementName);
-    element = found ? found->element->ToElement() : nullptr;
+    element = found ? found->element : nullptr;
     if (!element) {
       reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);
     } else {
       // The contacts listed when the element was read are its own while it places the
       // same package; the walk of its package is for one placed anew since.
-      if (found->placed.get() == element->GetPlacedPackage()) {
+      if (found->stamp == oElement::GetPlacedPackageReplacements() ||
+          found->placed.get() == element->GetPlacedPackage()) {
         oAny* listed = reader.FindElementContact(*found, padName);
         contact = listed ? listed->ToContact() : nullptr;
       } else {

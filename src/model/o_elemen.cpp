@@ -36,6 +36,7 @@
 #include "urns.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cmath>
 
@@ -104,6 +105,11 @@ UnpopulatedLayerGuard::~UnpopulatedLayerGuard()
   m_settings->currentObject = m_savedObject;
 }
 
+namespace ElementDetail {
+// Readers that listed the contacts of placed packages trust the lists while this stays.
+std::atomic<uint64_t> PlacedPackageReplacements{0};
+} // namespace ElementDetail
+
 // ---- Copying ----
 
 oElement& oElement::operator=(const oElement& other)
@@ -114,6 +120,8 @@ oElement& oElement::operator=(const oElement& other)
   ShareChildrenOf(other);
   CopyBoxOf(other);
   m_package = other.m_package;
+  if (m_placed && m_placed != other.m_placed)
+    ElementDetail::PlacedPackageReplacements.fetch_add(1, std::memory_order_relaxed);
   m_placed = other.m_placed;
   m_package3d = other.m_package3d;
   m_override3dUrn = other.m_override3dUrn;
@@ -155,7 +163,7 @@ oAny* oElement::CopyTo(const cTransformation& transformation) const
   // A copy goes where it is put, locked or not, like its attributes.
   cLockOverride override;
   auto* copy = new oElement(*this);
-  copy->m_placed.reset();
+  copy->ReleasePlacedPackage();
   copy->ApplyPackage(m_package);
   copy->TransformWithUndo(transformation);
   copy->UnshareChildLists();
@@ -282,14 +290,27 @@ void oElement::Add(oAny* child, oAny* before)
   oBounded::Add(child, before);
 }
 
+void oElement::ReleasePlacedPackage()
+{
+  if (m_placed)
+    ElementDetail::PlacedPackageReplacements.fetch_add(1, std::memory_order_relaxed);
+  m_placed.reset();
+}
+
+uint64_t oElement::GetPlacedPackageReplacements()
+{
+  return ElementDetail::PlacedPackageReplacements.load(std::memory_order_relaxed);
+}
+
 void oElement::RebuildPlacedPackage()
 {
   if (!m_package) {
-    m_placed.reset();
+    ReleasePlacedPackage();
     return;
   }
   oPackage* placed = static_cast<oPackage*>(m_package->DuplicateTree());
   placed->SetOwner(this);
+  ReleasePlacedPackage();
   m_placed.reset(placed);
   cTransformation placement;
   GetTransformation(placement);
@@ -1185,5 +1206,6 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
       for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
         if (child->ToContact())
           contacts.push_back(child);
-  reader.AddElement(element->GetName(), element, element->m_placed, contacts);
+  reader.AddElement(element->GetName(), element, element->m_placed, contacts,
+                    oElement::GetPlacedPackageReplacements());
 }

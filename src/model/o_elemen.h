@@ -143,7 +143,10 @@ public:
   void ApplyLocked(bool on);
   // A fresh copy of the package in the element's placement.
   void RebuildPlacedPackage();
-  void ReleasePlacedPackage() { m_placed.reset(); }
+  void ReleasePlacedPackage();
+  // How often an element anywhere has had its placed package replaced or let go; a
+  // package placed where there was none does not count.
+  static uint64_t GetPlacedPackageReplacements();
   void TransformPlacedPackage(const cTransformation& transformation);
   // Each contact of the placed package where the library package and the placement put it.
   void UpdateContactPositions();

@@ -248,13 +248,28 @@ int cXmlNameIndex::Find(const QChar* text, int size, uint32_t hash) const
     const cBucket& bucket = buckets[i];
     if (bucket.index < 0)
       return -1;
-    if (bucket.hash != hash)
+    if (bucket.hash != hash || bucket.size != size)
       continue;
-    const size_t start = starts[size_t(bucket.index)];
-    if (starts[size_t(bucket.index) + 1] - start == size_t(size) &&
-        std::equal(text, text + size, characters.begin() + std::ptrdiff_t(start)))
+    const QChar* kept = size <= ShortName ? bucket.text : &characters[starts[size_t(bucket.index)]];
+    if (std::equal(text, text + size, kept))
       return bucket.index;
   }
+}
+
+void cXmlNameIndex::Place(uint32_t hash, int32_t index, std::vector<cBucket>& into) const
+{
+  const size_t mask = into.size() - 1;
+  size_t i = hash & mask;
+  while (into[i].index >= 0)
+    i = (i + 1) & mask;
+  cBucket& bucket = into[i];
+  bucket.hash = hash;
+  bucket.index = index;
+  const size_t start = starts[size_t(index)], size = starts[size_t(index) + 1] - start;
+  bucket.size = int32_t(size);
+  if (size <= size_t(ShortName))
+    std::copy(characters.begin() + std::ptrdiff_t(start), characters.begin() + std::ptrdiff_t(start + size),
+              bucket.text);
 }
 
 int cXmlNameIndex::Add(const QString& name)
@@ -266,24 +281,19 @@ int cXmlNameIndex::Add(const QString& name)
   characters.insert(characters.end(), name.unicode(), name.unicode() + name.size());
   starts.push_back(characters.size());
   hashes.push_back(hash);
-  const size_t mask = buckets.size() - 1;
-  size_t i = hash & mask;
-  while (buckets[i].index >= 0)
-    i = (i + 1) & mask;
-  buckets[i] = {hash, index};
+  Place(hash, index, buckets);
   return index;
 }
 
 void cXmlNameIndex::Grow()
 {
-  std::vector<cBucket> grown(std::max<size_t>(64, buckets.size() * 2), cBucket{0, -1});
-  const size_t mask = grown.size() - 1;
-  for (size_t index = 0; index < hashes.size(); ++index) {
-    size_t i = hashes[index] & mask;
-    while (grown[i].index >= 0)
-      i = (i + 1) & mask;
-    grown[i] = {hashes[index], int32_t(index)};
-  }
+  cBucket empty;
+  empty.hash = 0;
+  empty.index = -1;
+  empty.size = 0;
+  std::vector<cBucket> grown(std::max<size_t>(64, buckets.size() * 2), empty);
+  for (size_t index = 0; index < hashes.size(); ++index)
+    Place(hashes[index], int32_t(index), grown);
   buckets.swap(grown);
 }
 
@@ -293,11 +303,12 @@ const cXmlReadElement* cXmlReadContext::FindElement(const QString& name) const
   return index < 0 ? nullptr : &elements[size_t(index)];
 }
 
-void cXmlReadContext::AddElement(const QString& name, oAny* element, std::shared_ptr<oPackage> placed,
-                                 const std::vector<oAny*>& contacts)
+void cXmlReadContext::AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
+                                 const std::vector<oAny*>& contacts, uint64_t stamp)
 {
   cXmlReadElement entry;
   entry.element = element;
+  entry.stamp = stamp;
   entry.placed = std::move(placed);
   entry.firstContact = uint32_t(elementContacts.size());
   entry.contactCount = uint32_t(contacts.size());

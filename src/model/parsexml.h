@@ -26,6 +26,7 @@
 
 class cXmlAttributeTaker;
 class oAny;
+class oElement;
 class oPackage;
 
 // The name tables of a reading context. Each element reader picks the table of the
@@ -62,11 +63,17 @@ public:
   uint32_t Hash(const QString& name) const;
 
 private:
+  // A name as short as most of a board's are lies in its bucket itself, so a lookup
+  // of it reads one place in memory.
+  static constexpr int ShortName = 10;
   struct cBucket {
     uint32_t hash;
     int32_t index;  // -1 for a free bucket
+    int32_t size;
+    QChar text[ShortName];
   };
   int Find(const QChar* text, int size, uint32_t hash) const;
+  void Place(uint32_t hash, int32_t index, std::vector<cBucket>& into) const;
   void Grow();
 
   uint32_t seed;
@@ -79,10 +86,13 @@ private:
 // An element of a board read so far, with the contacts of its placed package as they
 // were when it was read, for the contact references the signals make after.
 struct cXmlReadElement {
-  oAny* element = nullptr;
+  oElement* element = nullptr;
   // Keeps the placed package alive, so the contacts listed stay valid whatever happens
   // to the element; they are looked up only while the element still places this one.
   std::shared_ptr<oPackage> placed;
+  // The count of package replacements when it was read: while that count stays the same,
+  // the element places that package still, which needs no look at the element itself.
+  uint64_t stamp = 0;
   uint32_t firstContact = 0;
   uint32_t contactCount = 0;
 };
@@ -116,8 +126,8 @@ public:
   // The elements of the board read so far, by name, each with its contacts.
   const cXmlReadElement* FindElement(const QString& name) const;
   // A name not taken yet; the contacts in the order of the placed package's lists.
-  void AddElement(const QString& name, oAny* element, std::shared_ptr<oPackage> placed,
-                  const std::vector<oAny*>& contacts);
+  void AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
+                  const std::vector<oAny*>& contacts, uint64_t stamp);
   // The first contact of that name listed with the element, or null.
   oAny* FindElementContact(const cXmlReadElement& element, const QString& name) const;
   cXmlNameIndex& GetSignalNames() { return signalNames; }

@@ -1229,13 +1229,14 @@ TEST(ElementFile, EachContactReferenceTakesTheNamedContactOfItsElement)
   EXPECT_GT(next, 100u);
 }
 
+const char* const kOneElement = "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n";
+
 // The contacts listed while an element was read stand for it only while it places the
 // same package: one placed anew since has contacts of its own, which a reference takes.
 TEST(ElementFile, AReferenceTakesTheContactOfThePackageItsElementPlacesNow)
 {
   cMessageAnswers answers;
-  const tLoadedBoard loaded =
-      LoadBoard(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n")));
+  const tLoadedBoard loaded = LoadBoard(ElementBoard(QLatin1String(kOneElement)));
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
   ASSERT_TRUE(element && element->GetPlacedPackage());
@@ -1249,13 +1250,49 @@ TEST(ElementFile, AReferenceTakesTheContactOfThePackageItsElementPlacesNow)
   for (const char* pad : {"1", "2"}) {
     cXmlReadContext reader(QStringLiteral("<contactref element=\"r1\" pad=\"%1\"/>").arg(QLatin1String(pad)));
     ASSERT_TRUE(reader.readNextStartElement());
-    reader.AddElement(QStringLiteral("R1"), element, before, listed);
+    reader.AddElement(QStringLiteral("R1"), element, before, listed, oElement::GetPlacedPackageReplacements());
+    element->RebuildPlacedPackage();
     const std::unique_ptr<oContactRef> reference(ReadXmlContactRef(reader, nullptr));
     ASSERT_TRUE(reference) << reader.GetXmlReadReport().toStdString();
     EXPECT_EQ(reference->GetElement(), element);
     EXPECT_EQ(reference->GetContact(), element->FindContact(QLatin1String(pad))) << pad;
     EXPECT_EQ(std::find(listed.begin(), listed.end(), reference->GetContact()), listed.end()) << pad;
   }
+}
+
+// The count a reader trusts its lists by moves with every replaced or released placed
+// package, and only with those.
+TEST(Element, ReplacingOrReleasingAPlacedPackageIsCounted)
+{
+  cMessageAnswers answers;
+  const tLoadedBoard loaded = LoadBoard(ElementBoard(QLatin1String(kOneElement)));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oElement* placedOne = loaded.Board()->FindElement(QStringLiteral("R1"));
+  ASSERT_TRUE(placedOne);
+  oPackage* package = placedOne->GetPackage();
+  oElement fresh;
+  oElement other;
+  const struct {
+    const char* step;
+    std::function<void()> run;
+    uint64_t counted;
+  } steps[] = {
+      {"a first placement", [&] { fresh.ApplyPackage(package); }, 0},
+      {"placing anew", [&] { fresh.RebuildPlacedPackage(); }, 1},
+      {"binding the package again", [&] { fresh.ApplyPackage(package); }, 1},
+      {"taking another's placement", [&] { fresh = *placedOne; }, 1},
+      {"taking the same placement again", [&] { fresh = *placedOne; }, 0},
+      {"releasing it", [&] { fresh.ReleasePlacedPackage(); }, 1},
+      {"releasing none", [&] { fresh.ReleasePlacedPackage(); }, 0},
+      {"assigning to one without a placement", [&] { other = *placedOne; }, 0},
+  };
+  for (const auto& step : steps) {
+    const uint64_t before = oElement::GetPlacedPackageReplacements();
+    step.run();
+    EXPECT_EQ(oElement::GetPlacedPackageReplacements() - before, step.counted) << step.step;
+  }
+  other.ReleasePlacedPackage();
+  fresh.ReleasePlacedPackage();
 }
 
 namespace ElementTest {

@@ -652,6 +652,10 @@ TEST(XmlNameIndex, FindsEachNameAddedAndNoOther)
   std::mt19937 random(7);
   for (int i = 1; i <= 5000; ++i)
     names << QStringLiteral("E%1").arg(random() % 2 ? i : i + 100000);
+  // Longer than a bucket holds, and ten letters long, the most it holds.
+  for (int i = 1; i <= 300; ++i)
+    names << QStringLiteral("SIGNAL_WITH_A_LONG_NAME_%1").arg(i)
+          << QStringLiteral("TEN_LONG%1").arg(i % 100, 2, 10, QLatin1Char('0'));
   names.removeDuplicates();
   for (int i = 0; i < names.size(); ++i)
     ASSERT_EQ(index.Add(names[i]), i);
@@ -662,7 +666,11 @@ TEST(XmlNameIndex, FindsEachNameAddedAndNoOther)
     const char* name;
     const char* why;
   } absent[] = {{"e1", "case counts"},     {"E0", "never added"},       {"GN", "a prefix"},
-                {"GNDX", "a longer name"}, {"E1000000", "never added"}, {" GND", "a leading space"}};
+                {"GNDX", "a longer name"}, {"E1000000", "never added"}, {" GND", "a leading space"},
+                {"SIGNAL_WITH_A_LONG_NAME_0", "a long name never added"},
+                {"SIGNAL_WITH_A_LONG_NAME_1 ", "a long name with one letter more"},
+                {"SIGNAL_WIT", "the first ten letters of a long name"}, {"TEN_LONG1", "one letter less"},
+                {"TEN_LONG001", "one letter more"}};
   for (const auto& c : absent)
     EXPECT_EQ(index.Find(QLatin1String(c.name)), -1) << c.name << ": " << c.why;
 }
