@@ -17,6 +17,9 @@
 #include "model/o_sheet.h"
 #include "print/print.h"
 #include "texttools.h"
+#include "editor/drawingimages.h"
+#include "geometry/units.h"
+#include "model/layerset.h"
 #include "u_panel.h"
 #include "u_panel_display.h"
 #include "u_panel_main.h"
@@ -37,6 +40,7 @@
 #include <QTextStream>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cctype>
 
 namespace PanelItemState {
@@ -1059,4 +1063,55 @@ QMenu* cPanelTreeFileSch::ContextMenu()
 void cPanelTreeFileSch::Print()
 {
   PanelItemState::PrintPreviewFile(path, false);
+}
+
+// ---- The board preview
+
+QString NoPreviewBlock()
+{
+  return QStringLiteral("<table cellspacing=0 cellpadding=40 border=1 width=100%><tr><td align=center><b>"
+                        "No preview available.</b></td></tr></table>");
+}
+
+QString BuildBoardPreview(oDrawing* drawing, int divisor)
+{
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  int width = 0;
+  int height = 0;
+  if (!board || !pane || !GetPreviewArea(BoardPreviewReservedHeight, width, height))
+    return NoPreviewBlock();
+  width /= std::max(1, divisor);
+  const cBox box = board->GetBoundingBox();
+  FitPreviewToBox(box, width, height);
+  cLayerSet layers;
+  layers.InsertRange(1, 255);
+  const int palette = KelvoRc.GetInt(QStringLiteral("Brd.Palette"), 0);
+  pane->AddImage(QStringLiteral("CP_board.xpm"),
+                 RenderObjectPixmap(board, width, height, true, true, false, palette, false, layers, 0, 0, 0, 0, false));
+  return QStringLiteral("<img src=\"CP_board.xpm\"><br><b>%1</b>%2")
+      .arg(TR("Size: "),
+           box.IsEmpty() ? QString()
+                         : FormatSize(int(box.right) - box.left, int(box.top) - box.bottom,
+                                      drawing->GetGrid().GetUnit()));
+}
+
+void cPanelTreeFileBrd::Display()
+{
+  cPanelTreeFile::Display();
+  DisplayBrd();
+}
+
+void cPanelTreeFileBrd::DisplayBrd()
+{
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  if (!pane)
+    return;
+  QString html = QStringLiteral("<html>") + GetDescription() + QStringLiteral("<p>");
+  LoadPreviewDrawing(this);
+  html += BuildBoardPreview(GetPreviewDrawing(), 1) + QStringLiteral("</html>");
+  pane->setHtml(html);
+  QObject::disconnect(pane, &cAbsPanelDisplay::Resized, nullptr, nullptr);
+  connect(pane, &cAbsPanelDisplay::Resized, this, &cPanelTreeFileBrd::DisplayBrd);
+  pane->setSource(QUrl());
 }

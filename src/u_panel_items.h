@@ -17,6 +17,7 @@
 class QMenu;
 class QTreeWidget;
 class cPanelTree;
+class oDrawing;
 
 // Every row of the tree. The item's Qt parent is its parent item (the tree widget at
 // the top), so that deleting an item deletes its subtree.
@@ -242,9 +243,13 @@ class cPanelTreeFileBrd : public cPanelTreeFileDrawing {
 public:
   cPanelTreeFileBrd(cPanelTreeBase* parent, const QString& path);
   QMenu* ContextMenu() override;
+  void Display() override;
 public slots:
   // Prints the board through the preview cache, which it empties whatever happens.
   void Print();
+  // The description with the board's picture at the pane's size; it runs again when
+  // the pane was resized.
+  void DisplayBrd();
 };
 
 class cPanelTreeFileSch : public cPanelTreeFileDrawing {
@@ -312,6 +317,13 @@ class cPanelTreeFileUlp : public cPanelTreeFileTxt {
 public:
   cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& path);
 };
+
+// The board picture of the drawing, stored in the main pane as "CP_board.xpm", with the
+// board's size below it; the no-preview block when the drawing holds no board or the
+// pane has no room for it. The divisor shares the width with other pictures.
+QString BuildBoardPreview(oDrawing* drawing, int divisor);
+// What a design that shows no picture shows instead.
+QString NoPreviewBlock();
 
 // Whether the file looks like text: its first 1024 bytes hold no control characters
 // other than white space. An empty file is text; one that cannot be read is not.

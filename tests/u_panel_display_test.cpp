@@ -250,3 +250,27 @@ TEST_F(PreviewCache, PrintingABoardEmptiesTheCacheWhateverTheDialogSays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewCache, TheBoardPictureNeedsRoomInThePane)
+{
+  cPanelDisplay pane(nullptr);
+  ASSERT_TRUE(LoadPreviewDrawing(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  pane.resize(60, 400);
+  EXPECT_EQ(BuildBoardPreview(GetPreviewDrawing(), 1), NoPreviewBlock());
+  EXPECT_FALSE(pane.HasImage(QStringLiteral("CP_board.xpm"))) << "no picture was drawn";
+  pane.resize(400, 300);
+  const QString html = BuildBoardPreview(GetPreviewDrawing(), 1);
+  EXPECT_TRUE(html.startsWith(QStringLiteral("<img src=\"CP_board.xpm\"><br><b>Size: </b>"))) << html.toStdString();
+  ASSERT_TRUE(pane.HasImage(QStringLiteral("CP_board.xpm")));
+  const QPixmap picture = pane.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("CP_board.xpm"))).value<QPixmap>();
+  EXPECT_LE(picture.width(), 370);
+  EXPECT_LE(picture.height(), 300 - 50 - BoardPreviewReservedHeight);
+  EXPECT_GT(picture.width(), 30);
+  // A schematic holds no board.
+  ASSERT_TRUE(LoadPreviewDrawing(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
+  EXPECT_EQ(BuildBoardPreview(GetPreviewDrawing(), 1), NoPreviewBlock());
+}
+
+}  // namespace

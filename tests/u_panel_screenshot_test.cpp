@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -77,8 +78,15 @@ TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
   QTreeWidgetItem* board = ChildNamed(amplifier, QStringLiteral("amplifier.brd"));
   ASSERT_NE(board, nullptr);
   tree->setCurrentItem(board);
-  QApplication::processEvents();
+  // The pane tells its final size 100 ms after the layout settled; the board is drawn
+  // again at that size.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Kelvo Board")));
+  EXPECT_TRUE(cPanelDisplay::Instance()->HasImage(QStringLiteral("CP_board.xpm")));
+  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Size: "))) << "a picture with its size";
   EXPECT_EQ(ChildNamed(amplifier, QStringLiteral("kelvo.epf")), nullptr);
   const QImage first = SaveScreenshot(panel, QStringLiteral("control_panel"));
   EXPECT_FALSE(first.isNull());
