@@ -9,6 +9,8 @@
 #include "u_panel.h"
 #include "u_panel_display.h"
 #include "UI/textwindow.h"
+#include "url_catcher.h"
+#include "webapi/googleanalytics.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 
@@ -385,6 +387,47 @@ TEST_F(PanelFolders, ClickingAProjectOpensItAndClickingItAgainClosesIt)
   EXPECT_FALSE(close->isEnabled());
   EXPECT_EQ(panel->GetDocumentTitle(true), QStringLiteral("Control Panel"));
   CloseEditorWindowsAndPanel();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelMainArea, TheHomeAndUpdateButtonsAreCountedInTheUsageAnalytics)
+{
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  analytics.TakePendingHits();
+  analytics.SetEnabled(true);
+  tUrlCatcher browser;
+  main->ShowStartPage();
+  main->SetUpdateAvailable(QStringLiteral("99.0.0"), QStringLiteral("http://127.0.0.1:1/update"),
+                           QStringLiteral("Get it"));
+  emit update->pressed();
+  const QStringList hits = analytics.TakePendingHits();
+  analytics.SetEnabled(false);
+  EXPECT_EQ(hits, (QStringList{QStringLiteral("t=event&ec=controlpanel&ea=click&el=start-page&ev=0"),
+                               QStringLiteral("t=event&ec=controlpanel&ea=click&el=start-page&ev=0"),
+                               QStringLiteral("t=event&ec=controlpanel&ea=click&el=update&ev=0")}));
+  EXPECT_EQ(update->text(), QStringLiteral("Get it"));
+  EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:1/update"))});
+}
+
+TEST(PanelProcesses, TheProgramsThePanelStartedAreEndedTogether)
+{
+  cProcess first;
+  cProcess second;
+  EXPECT_EQ(cProcess::Running().size(), 2);
+  first.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  second.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+  TerminateExternalProcesses();
+  EXPECT_TRUE(first.waitForFinished(5000));
+  EXPECT_TRUE(second.waitForFinished(5000));
+  EXPECT_EQ(first.exitStatus(), QProcess::CrashExit) << "ended by a signal";
+  {
+    cProcess gone;
+  }
+  EXPECT_EQ(cProcess::Running().size(), 2) << "a deleted process leaves the list";
 }
 
 }  // namespace
