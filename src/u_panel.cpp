@@ -32,6 +32,7 @@
 #include "editor/basewindow.h"
 #include "controls/iconset.h"
 #include "dialogs/filedialog.h"
+#include "dialogs/optionsuserinterface.h"
 #include "directories.h"
 #include "u_ctrl/bannernotification.h"
 
@@ -202,6 +203,18 @@ void cControlPanel::BuildMenus()
     sortGroup->addAction(entry);
   }
   connect(sortMenu, &QMenu::triggered, this, &cControlPanel::slotCheckState);
+
+  // The directories, backup, proxy and data-collection dialogs join this menu as they
+  // come.
+  QMenu* options = InsertMenu(TR("&Options"));
+  options->addAction(TR("&User interface..."), this, &cControlPanel::slotOptionsUserInterface);
+}
+
+void cControlPanel::slotOptionsUserInterface()
+{
+  cOptionsUserInterface dialog(this, nullptr);
+  if (dialog.exec() == QDialog::Accepted)
+    EmitAdjustUserInterface();
 }
 
 void cControlPanel::LoadDPIStyleSheet(QScreen* screen)

@@ -130,6 +130,8 @@ public slots:
   void slotFileSaveAll();
   void slotFileCloseProject();
   void EmitAdjustUserInterface() { emit AdjustUserInterface(); }
+  // Options > User interface: accepted, every window applies the options.
+  void slotOptionsUserInterface();
   // The recent-projects menu's choice.
   void OpenRecentFile(QString Name);
   // The sort order chosen in View > Sort is stored; without an action (at start) the

@@ -3,6 +3,7 @@
 // panel.
 #include "application/window_cleanup.h"
 #include "dialogs/u_text.h"
+#include "dialog_driver.h"
 #include "file_contents.h"
 #include "files.h"
 #include "message_answers.h"
@@ -15,6 +16,7 @@
 #include "webapi/googleanalytics.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -373,7 +375,7 @@ TEST(PanelWindow, TheMenuBarReadsFileViewWindowHelp)
   QStringList titles;
   for (QAction* action : panel->menuBar()->actions())
     titles << action->text();
-  EXPECT_EQ(titles.mid(0, 2), (QStringList{"&File", "&View"}));
+  EXPECT_EQ(titles.mid(0, 3), (QStringList{"&File", "&View", "&Options"}));
   EXPECT_TRUE(titles.contains(QStringLiteral("&Window")) && titles.contains(QStringLiteral("&Help")));
   QAction* close = FindAction(panel, QStringLiteral("&Close project"));
   ASSERT_TRUE(close);
@@ -382,6 +384,29 @@ TEST(PanelWindow, TheMenuBarReadsFileViewWindowHelp)
                             "&Control Panel"})
     EXPECT_TRUE(FindAction(panel, QLatin1String(entry))) << entry;
   EXPECT_EQ(FindAction(panel, QStringLiteral("E&xit"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+  CloseEditorWindowsAndPanel();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelWindow, AcceptedUserInterfaceOptionsReachEveryWindow)
+{
+  CloseEditorWindowsAndPanel();
+  cControlPanel* panel = cControlPanel::Instance();
+  int adjusted = 0;
+  QObject::connect(panel, &cControlPanel::AdjustUserInterface, [&] { ++adjusted; });
+  QAction* options = FindAction(panel, QStringLiteral("&User interface..."));
+  ASSERT_TRUE(options);
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+  options->trigger();
+  EXPECT_EQ(adjusted, 0) << "cancelled";
+  options->trigger();
+  EXPECT_EQ(adjusted, 1);
+  EXPECT_EQ(driver.Handled(), 2);
   CloseEditorWindowsAndPanel();
 }
 
