@@ -1,6 +1,8 @@
 // The rows of the control panel's tree over small folders: what a folder lists, in
 // which order, and how a refresh follows the disk.
 #include "controls/iconset.h"
+#include "dialog_driver.h"
+#include "dialogs/u_dialog.h"
 #include "file_contents.h"
 #include "files.h"
 #include "kelvorc.h"
@@ -8,7 +10,10 @@
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -292,6 +297,50 @@ TEST(PanelTreeFiles, BackupCopiesAreRecognisedByTheirExtension)
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsBackupFile(QLatin1String(c.name)), c.backup) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTreeItems, AnEditedDescriptionIsWrittenAndShownAndAnUnchangedOneIsNot)
+{
+  Write(QStringLiteral("DESCRIPTION"), "  <b>Old</b>\n");
+  cPanelTreeDir* entry = Entry();
+  const struct {
+    const char* typed;  // null: accepted as it came
+    bool accept;
+    QByteArray stored;
+    const char* summary;
+  } cases[] = {
+      {nullptr, true, "  <b>Old</b>\n", "Old"},
+      {"<b>New</b> text", false, "  <b>Old</b>\n", "Old"},
+      {"<b>New</b> text", true, "<b>New</b> text", "New text"},
+  };
+  for (const auto& c : cases) {
+    cModalDriver driver;
+    QString title;
+    QString shown;
+    driver.Queue([&](QWidget* dialog) {
+      auto* editor = qobject_cast<cHtmlEditor*>(dialog);
+      ASSERT_TRUE(editor);
+      title = editor->windowTitle();
+      shown = editor->GetEdit()->toPlainText();
+      if (c.typed)
+        editor->GetEdit()->setPlainText(QLatin1String(c.typed));
+      if (c.accept) {
+        editor->GetOkButton()->click();
+      } else {
+        editor->GetEdit()->document()->setModified(false);
+        editor->done(QDialog::Rejected);
+      }
+    });
+    entry->EditDescription();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(title, QStringLiteral("Description of ") + root);
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("DESCRIPTION"))), c.stored) << (c.typed ? c.typed : "as it came");
+    EXPECT_EQ(entry->text(2), QLatin1String(c.summary)) << (c.typed ? c.typed : "as it came");
+  }
 }
 
 }  // namespace
