@@ -60,6 +60,23 @@ const uint8_t* ReversedBits()
   return table.data();
 }
 
+// Four pixels of a picture at once.
+typedef uint32_t cPixels __attribute__((vector_size(16)));
+
+// For the bits of a byte, least significant first, eight pixels all ones where a bit is
+// set and zero where it is clear, as two groups of four.
+const cPixels* PixelsOfBits(unsigned bits)
+{
+  static const auto table = [] {
+    std::vector<cPixels> pixels(512);
+    for (unsigned b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i)
+        pixels[2 * b + unsigned(i / 4)][i % 4] = (b >> i) & 1 ? 0xFFFFFFFFu : 0u;
+    return pixels;
+  }();
+  return table.data() + 2 * bits;
+}
+
 // x / y in 16.16 fixed point.
 int FixedDivide(int x, int y)
 {
@@ -541,17 +558,20 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
     // Lays the colour over pixels that are all of one colour at once, over all of them or,
     // for eight, over those of the set bits; false, with nothing laid, when they are not of
     // one colour. Inside copper masks are full; fill patterns set a few bits of each byte.
-    // Pixels go two at a time, as 64-bit words.
+    // Pixels go four at a time.
     const auto blendAlike = [&](QRgb* run, int count, unsigned set) {
+      using LayerBuffers::cPixels;
       const QRgb first = run[0];
-      const uint64_t twice = uint64_t(first) * 0x100000001u;
-      uint64_t differ = 0;
-      for (int i = 0; i < count; i += 2) {
-        uint64_t pair;
-        std::memcpy(&pair, run + i, sizeof pair);
-        differ |= pair ^ twice;
+      const cPixels same = cPixels{} + first;
+      cPixels differ{};
+      for (int i = 0; i < count; i += 4) {
+        cPixels four;
+        std::memcpy(&four, run + i, sizeof four);
+        differ |= four ^ same;
       }
-      if (differ != 0)
+      uint64_t halves[2];
+      std::memcpy(halves, &differ, sizeof halves);
+      if ((halves[0] | halves[1]) != 0)
         return false;
       if (first != lastIn) {
         lastIn = first;
@@ -561,14 +581,12 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
         std::fill(run, run + count, lastOut);
         return true;
       }
-      // Of each pair, the pixels whose bits are set.
-      static constexpr uint64_t Halves[4] = {0, 0xFFFFFFFFu, 0xFFFFFFFF00000000u, ~uint64_t(0)};
-      const uint64_t blended = uint64_t(lastOut) * 0x100000001u;
-      for (int i = 0; i < 4; ++i) {
-        const uint64_t chosen = Halves[(set >> (2 * i)) & 3];
-        const uint64_t pair = (blended & chosen) | (twice & ~chosen);
-        std::memcpy(run + 2 * i, &pair, sizeof pair);
-      }
+      const cPixels blended = cPixels{} + lastOut;
+      const cPixels* chosen = LayerBuffers::PixelsOfBits(set);
+      const cPixels low = (blended & chosen[0]) | (same & ~chosen[0]);
+      const cPixels high = (blended & chosen[1]) | (same & ~chosen[1]);
+      std::memcpy(run, &low, sizeof low);
+      std::memcpy(run + 4, &high, sizeof high);
       return true;
     };
     for (int byte = firstByte; byte < endByte;) {
