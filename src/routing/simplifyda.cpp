@@ -389,15 +389,27 @@ bool cSimplifyDA::RunFanout(const std::vector<oElement*>& elements, const std::v
 bool cSimplifyDA::FanoutWithout(const std::vector<oElement*>& elements, const std::vector<ContactData>& contacts,
                                 const std::vector<oAny*>& hiddenReferences, oDrawing* drawing, const char* stepName)
 {
-  // The DSN shows the hidden pins without a net, so the engine leaves them alone.
+  // The DSN shows the hidden pins without a net, so the engine leaves them alone. Each
+  // reference goes back before the child that followed it, so that undoing the fanout
+  // gives the signal's list back as it was.
+  std::vector<std::pair<oAny*, oAny*>> places;
   for (oAny* reference : hiddenReferences)
-    reference->Parent()->Take(reference);
+    places.emplace_back(reference, reference->Parent()->Take(reference));
   drawing->BeginUndoStep(Translate(KELVO_SOURCE_FILE, stepName));
   const bool merged = RunFanout(elements, contacts, drawing);
   drawing->EndUndoStep();
-  for (oAny* ContactRef : hiddenReferences)
-    if (KELVO_ASSERT(ContactRef->Parent()) && KELVO_ASSERT(ContactRef->Parent()->ToSignal()))
-      ContactRef->Parent()->Insert(ContactRef, nullptr);
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    oAny* ContactRef = place->first;
+    if (!KELVO_ASSERT(ContactRef->Parent()) || !KELVO_ASSERT(ContactRef->Parent()->ToSignal()))
+      continue;
+    oSignal* signal = ContactRef->Parent()->ToSignal();
+    oAny* next = place->second;
+    bool stillThere = false;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); next && !stillThere && it.Current();
+         it.Next())
+      stillThere = it.Current() == next;
+    signal->Insert(ContactRef, stillThere ? next : nullptr);
+  }
   return merged;
 }
 

@@ -3,7 +3,8 @@
 // (10, 10) mm, R2 at (10, 20), R3 at (30, 30) and U1 at (40, 10).
 //   GND  R1-1 .. R2-1: a wire on layer 1 to the via V1 at (10, 15), which joins it to a
 //        wire on layer 16 that ends on R2-1; from R2-1 a stub on layer 16 to the via V2
-//        at (5, 20), which joins nothing else; a polygon on layer 1.
+//        at (5, 20) (octagon, drill 0.6, diameter 1.4), which joins nothing else; a
+//        polygon on layer 1.
 //   VCC  R1-2 .. R2-2 straight on layer 1.
 //   D0   a wire on layer 1 from R3-1; D1 a wire on layer 1 from R3-2.
 //   LCK  U1-1 .. U1-2: a locked wire on layer 1.
@@ -53,7 +54,9 @@ inline QString Signal(const char* name, const QString& body)
 inline QString Signals()
 {
   return Signal("GND", Refs({"R1-1", "R2-1"}) + Wire(10, 10, 10, 15, 1) + Via(10, 15) + Wire(10, 15, 10, 20, 16) +
-                           Wire(10, 20, 5, 20, 16) + Via(5, 20) +
+                           Wire(10, 20, 5, 20, 16) +
+                           QStringLiteral("<via x=\"5\" y=\"20\" extent=\"1-16\" drill=\"0.6\" diameter=\"1.4\" "
+                                          "shape=\"octagon\"/>\n") +
                            QStringLiteral("<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"1\" y=\"1\"/>\n"
                                           "<vertex x=\"8\" y=\"1\"/>\n<vertex x=\"8\" y=\"8\"/>\n"
                                           "<vertex x=\"1\" y=\"8\"/>\n</polygon>\n")) +
@@ -66,7 +69,9 @@ inline QString Signals()
          Signal("FREE", Wire(20, 40, 25, 40, 1) + Via(25, 40));
 }
 
-inline QByteArray Text(const QList<int>& hidden = {})
+// The reroute tests add elements and signals of their own.
+inline QByteArray Text(const QList<int>& hidden = {}, const QString& moreElements = QString(),
+                       const QString& moreSignals = QString())
 {
   return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n"
                          "<kelvo version=\"9.6.2\">\n<drawing>\n"
@@ -81,7 +86,7 @@ inline QByteArray Text(const QList<int>& hidden = {})
                          "<designrules name=\"r\">\n<param name=\"layerSetup\" value=\"(1*16)\"/>\n"
                          "</designrules>\n<elements>\n") +
           Element("R1", 10, 10) + Element("R2", 10, 20) + Element("R3", 30, 30) + Element("U1", 40, 10) +
-          QStringLiteral("</elements>\n<signals>\n") + Signals() +
+          moreElements + QStringLiteral("</elements>\n<signals>\n") + Signals() + moreSignals +
           QStringLiteral("</signals>\n</board>\n</drawing>\n</kelvo>\n"))
       .toUtf8();
 }
@@ -90,6 +95,7 @@ class tRipupBoard : public RouteBoard::tRouteBoard
 {
 public:
   explicit tRipupBoard(const QList<int>& hidden = {}) : tRouteBoard(Text(hidden)) {}
+  explicit tRipupBoard(const QByteArray& text) : tRouteBoard(text) {}
 
   oContact* Pin(const char* element, const char* pad)
   {
