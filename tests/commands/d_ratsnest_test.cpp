@@ -174,16 +174,10 @@ using namespace RatsnestTest;
 
 TEST(RatsnestCommand, OnlyABoardTakesTheCommand)
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("design.sch"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"), path));
-  cEditorWindow* window = OpenFileEditorWindow(path);
-  ASSERT_TRUE(window);
-  cMessageAnswers answers;
-  TypeCommandLine(window, QStringLiteral("RATSNEST;"));
-  EXPECT_TRUE(answers.Contains(QStringLiteral("The Ratsnest command can only be used in a board!")))
-      << answers.Texts().join(QLatin1Char('|')).toStdString();
-  window->EndCommand(true);
+  const QStringList texts = MessagesOfLineInSchematic(QStringLiteral("RATSNEST;"));
+  EXPECT_TRUE(texts.join(QLatin1Char('\n'))
+                  .contains(QStringLiteral("The Ratsnest command can only be used in a board!")))
+      << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(RatsnestCommand, ARoutedBoardHasNothingToDo)

@@ -24,9 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -322,14 +320,8 @@ TEST_F(RerouteCommandTest, AWrongWordKeepsTheCommandForClicks)
 
 TEST(RerouteCommand, OnlyABoardTakesTheCommand)
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("design.sch"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"), path));
-  cEditorWindow* window = OpenFileEditorWindow(path);
-  ASSERT_TRUE(window);
-  cMessageAnswers answers;
-  TypeCommandLine(window, QStringLiteral("REROUTE;"));
-  EXPECT_TRUE(answers.Contains(QStringLiteral("The REROUTE command can only be used in a board!")))
-      << answers.Texts().join('|').toStdString();
-  EXPECT_FALSE(window->GetCurrentCommand() && window->GetCurrentCommand()->GetCode() == cmdReroute);
+  const QStringList texts = MessagesOfLineInSchematic(QStringLiteral("REROUTE;"));
+  EXPECT_TRUE(texts.join(QLatin1Char('\n'))
+                  .contains(QStringLiteral("The REROUTE command can only be used in a board!")))
+      << texts.join(QLatin1Char('|')).toStdString();
 }

@@ -2,9 +2,13 @@
 
 #include "commands/commands.h"
 #include "editor/editorwindow.h"
+#include "message_answers.h"
 #include "u_panel.h"
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 cEditorWindow* OpenFileEditorWindow(const QString& path)
@@ -20,4 +24,19 @@ void TypeCommandLine(cEditorWindow* window, const QString& text)
 {
   window->slotCommand(text);
   window->ProcessEvents();
+}
+
+QStringList MessagesOfLineInSchematic(const QString& line)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("design.sch"));
+  if (!QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"), path))
+    return {};
+  cEditorWindow* window = OpenFileEditorWindow(path);
+  if (!window)
+    return {};
+  cMessageAnswers answers;
+  TypeCommandLine(window, line);
+  window->EndCommand(true);
+  return answers.Texts();
 }

@@ -11,3 +11,10 @@ cEditorWindow* OpenFileEditorWindow(const QString& path);
 
 // Types a command line into the window and lets the window run it.
 void TypeCommandLine(cEditorWindow* window, const QString& text);
+
+class QStringList;
+
+// Types the line into a schematic (model/data/design.sch, copied) opened the same way,
+// ends the command, and gives the texts of the message boxes it showed; empty when the
+// schematic did not open.
+QStringList MessagesOfLineInSchematic(const QString& line);
