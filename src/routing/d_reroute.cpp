@@ -334,30 +334,29 @@ oAny* cCmdReroute::FindObjectAt(tPoint point)
 
 void cCmdReroute::RerouteContact(oContact* contact)
 {
-  if (!contact)
-    return;
-  cBusyCursor busy;
-  std::vector<ContactData> fanouts;
-  std::vector<PinPairs> pinPairs;
-  cRerouteStep step(contact->GetOwnerDrawing(), GetCommandLine(QString()));
-  CollectPathsFromContact(contact, fanouts, pinPairs);
-  if (!fanouts.empty())
-    RunFanoutContacts(fanouts);
-  if (!pinPairs.empty())
-    RunRoutePinPairs(pinPairs);
+  if (contact)
+    RerouteContacts(contact, {contact});
 }
 
 void cCmdReroute::RerouteElement(oElement* element)
 {
   if (!element)
     return;
+  std::vector<oContact*> contacts;
+  for (oAny* object : element->GetContacts())
+    if (oContact* contact = object->ToContact(); contact && contact->Signal())
+      contacts.push_back(contact);
+  RerouteContacts(element, contacts);
+}
+
+void cCmdReroute::RerouteContacts(oAny* inDrawing, const std::vector<oContact*>& contacts)
+{
   cBusyCursor busy;
   std::vector<ContactData> fanouts;
   std::vector<PinPairs> pinPairs;
-  cRerouteStep step(element->GetOwnerDrawing(), GetCommandLine(QString()));
-  for (oAny* object : element->GetContacts())
-    if (oContact* contact = object->ToContact(); contact && contact->Signal())
-      CollectPathsFromContact(contact, fanouts, pinPairs);
+  cRerouteStep step(inDrawing->GetOwnerDrawing(), GetCommandLine(QString()));
+  for (oContact* contact : contacts)
+    CollectPathsFromContact(contact, fanouts, pinPairs);
   if (!fanouts.empty())
     RunFanoutContacts(fanouts);
   if (!pinPairs.empty())

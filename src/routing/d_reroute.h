@@ -48,6 +48,8 @@ public:
   int argumentKind = 0;
 
 private:
+  // The paths of all the contacts in one undo step and one engine job of each kind.
+  void RerouteContacts(oAny* inDrawing, const std::vector<oContact*>& contacts);
   // With pending, a choice among several elements that waits for the user is told.
   oElement* PickElementAt(tPoint point, oAny** pending);
 };

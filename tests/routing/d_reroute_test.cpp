@@ -117,6 +117,30 @@ public:
 
 class RerouteCommandTest : public RouteBoard::tFreshPolygonMap {};
 
+// One action on a fresh board with the stand-in engine, and what the board was before.
+struct tRerouteRun {
+  QuickRoute::tFakeEngine engine;
+  tRerouteBoard b;
+  cMessageAnswers answers;
+  const QString before = b.BoardXml();
+  const QStringList findings = QuickRoute::DrcFindings(b);
+  const int steps = b.UndoSteps();
+
+  // The action was one step "Reroute" that left no new finding; UNDO then gives the
+  // file back. Without a job nothing may have changed at all.
+  void ExpectUndone(bool job, const char* what)
+  {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(b.UndoSteps() - steps, job ? 1 : 0);
+    if (job) {
+      EXPECT_EQ(b.LastStep(), QLatin1String("Reroute"));
+      EXPECT_EQ(QuickRoute::DrcFindings(b), findings);
+      b.Type(QStringLiteral("UNDO;"));
+    }
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+};
+
 const char* const RoutedGnd = "V 10,15; V 5,20; W 10,10>10,15 L1; W 10,15>10,20 L16; W 10,20>5,20 L16";
 
 } // namespace RerouteTest
@@ -223,25 +247,20 @@ TEST_F(RerouteCommandTest, TypedWords)
       {"REROUTE PIN R5-2;", nullptr, nullptr, 0},
   };
   for (const auto& c : cases) {
-    QuickRoute::tFakeEngine engine;
-    tRerouteBoard b;
-    cMessageAnswers answers;
-    const QString before = b.BoardXml();
-    const QStringList findings = QuickRoute::DrcFindings(b);
+    RerouteTest::tRerouteRun run;
+    tRerouteBoard& b = run.b;
     const int32_t width = GetParameterListValue(b.drawing()->GetSettings().wireWidth, 0);
-    const int steps = b.UndoSteps();
     b.Type(QLatin1String(c.line));
     if (c.message)
-      EXPECT_TRUE(answers.Contains(QLatin1String(c.message))) << c.line << answers.Texts().join('|').toStdString();
+      EXPECT_TRUE(run.answers.Contains(QLatin1String(c.message)))
+          << c.line << run.answers.Texts().join('|').toStdString();
     else
-      EXPECT_TRUE(answers.Messages().isEmpty()) << c.line << answers.Texts().join('|').toStdString();
-    EXPECT_EQ(b.Jobs(engine), QLatin1String(c.fromTo ? c.fromTo : "")) << c.line;
+      EXPECT_TRUE(run.answers.Messages().isEmpty()) << c.line << run.answers.Texts().join('|').toStdString();
+    EXPECT_EQ(b.Jobs(run.engine), QLatin1String(c.fromTo ? c.fromTo : "")) << c.line;
     EXPECT_EQ(GetParameterListValue(b.drawing()->GetSettings().wireWidth, 0),
               c.widthMm ? RerouteTest::Mm(c.widthMm) : width)
         << c.line;
-    EXPECT_EQ(b.UndoSteps() - steps, c.fromTo ? 1 : 0) << c.line;
     if (c.fromTo) {
-      EXPECT_EQ(b.LastStep(), QLatin1String("Reroute")) << c.line;
       // The stand-in engine lays the same straight tracks again.
       const QString copper = QLatin1String(c.copper ? c.copper : "");
       if (!copper.startsWith(QLatin1String("GND:")))
@@ -251,10 +270,8 @@ TEST_F(RerouteCommandTest, TypedWords)
         EXPECT_EQ(b.Copper(copper.section(QLatin1Char(':'), 0, 0).toLatin1().constData()),
                   copper.section(QStringLiteral(": "), 1))
             << c.line;
-      EXPECT_EQ(QuickRoute::DrcFindings(b), findings) << c.line;
-      b.Type(QStringLiteral("UNDO;"));
     }
-    EXPECT_EQ(b.BoardXml(), before) << c.line;
+    run.ExpectUndone(c.fromTo != nullptr, c.line);
   }
 }
 
@@ -277,28 +294,19 @@ TEST_F(RerouteCommandTest, ClicksRerouteWhatTheyHit)
       {"nothing", 45, 45, nullptr},
   };
   for (const auto& c : cases) {
-    QuickRoute::tFakeEngine engine;
-    tRerouteBoard b;
-    cMessageAnswers answers;
-    const QString before = b.BoardXml();
-    const QStringList findings = QuickRoute::DrcFindings(b);
+    RerouteTest::tRerouteRun run;
+    tRerouteBoard& b = run.b;
     b.Type(QStringLiteral("REROUTE"));
     ASSERT_TRUE(b.running() && b.running()->GetCode() == cmdReroute);
     EXPECT_EQ(b.window->GetStatusDetail(),
               QLatin1String("Left-click on device, wire, or pad to reroute connected wire paths on same layer"));
-    const int steps = b.UndoSteps();
     b.ClickAt(c.x, c.y);
-    EXPECT_EQ(b.Jobs(engine), QLatin1String(c.jobs ? c.jobs : "")) << c.what;
-    EXPECT_EQ(b.UndoSteps() - steps, c.jobs ? 1 : 0) << c.what;
-    EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << answers.Texts().join('|').toStdString();
+    EXPECT_EQ(b.Jobs(run.engine), QLatin1String(c.jobs ? c.jobs : "")) << c.what;
+    EXPECT_TRUE(run.answers.Messages().isEmpty()) << c.what << run.answers.Texts().join('|').toStdString();
     EXPECT_EQ(b.running() ? b.running()->GetCode() : -1, cmdReroute) << c.what << ": the command stays";
-    if (c.jobs) {
-      EXPECT_EQ(b.LastStep(), QLatin1String("Reroute")) << c.what;
+    if (c.jobs)
       EXPECT_EQ(b.Copper("VCC"), QLatin1String(c.vcc)) << c.what;
-      EXPECT_EQ(QuickRoute::DrcFindings(b), findings) << c.what;
-      b.Type(QStringLiteral("UNDO;"));
-    }
-    EXPECT_EQ(b.BoardXml(), before) << c.what;
+    run.ExpectUndone(c.jobs != nullptr, c.what);
   }
 }
 
