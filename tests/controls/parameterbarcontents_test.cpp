@@ -588,17 +588,6 @@ TEST(ParameterBarContents, LockUnlocksEverythingOfTheBoard)
   EXPECT_EQ(board.Xml().count(QStringLiteral("locked=\"yes\"")), 1);
 }
 
-namespace {
-
-// RIPUP waiting for its picks, as the routing issues will make it.
-class tRunningRipup : public cCmdRipup
-{
-public:
-  eCommandState Start() override { return csContinue; }
-};
-
-} // namespace
-
 TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
 {
   QTemporaryDir folder;
@@ -610,9 +599,6 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
     file.write(EditBoard::BoardText());
   }
   tDrawWindow board(edBoard, path);
-  const cCommandBuilder previous = SetCommandBuilderHook([](int code) -> cCommand* {
-    return code == 126 ? new tRunningRipup() : nullptr;
-  });
   board.Type(QStringLiteral("ripup"));
   ASSERT_NE(dynamic_cast<cCmdRipup*>(board.command()), nullptr);
   WaitForBuild(BarOf(board));
@@ -633,6 +619,11 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
   FindButton(board, QStringLiteral("Signal"))->click();
   EXPECT_EQ(board.settings().ripupMode, 3);
   EXPECT_EQ(board.window().GetStatusDetail(), QStringLiteral("Left-click to select Signal to ripup"));
+  EXPECT_TRUE(FindButton(board, QStringLiteral("Signal"))->isChecked());
+  EXPECT_FALSE(FindButton(board, QStringLiteral("Trace, via, or polygon"))->isChecked());
+  board.window().resize(2400, 600);
+  BarOf(board).adjustSize();
+  EXPECT_GT(SaveScreenshot(&BarOf(board), QStringLiteral("ripup_bar_signal")).width(), 200);
 
   const QString before = board.Xml();
   {
@@ -652,7 +643,6 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
   EXPECT_EQ(signals_.count(QStringLiteral("layer=\"19\"")), 1) << signals_.toStdString();
   EXPECT_EQ(signals_.count(QStringLiteral("layer=\"1\"")), 0) << "the track became an airwire";
   board.window().EndCommand(true);
-  SetCommandBuilderHook(previous);
 }
 
 TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
@@ -686,9 +676,6 @@ TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
     ASSERT_TRUE(polygon->Recalculate()) << polygon->layer;
   board.settings().GetLayerInfo().flags[16] &= uint8_t(~0x0C);
 
-  const cCommandBuilder previous = SetCommandBuilderHook([](int code) -> cCommand* {
-    return code == 126 ? new tRunningRipup() : nullptr;
-  });
   board.Type(QStringLiteral("ripup"));
   WaitForBuild(BarOf(board));
   FindButton(board, QStringLiteral("All visible polygons"))->click();
@@ -696,7 +683,6 @@ TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
   for (oPolygon* polygon : polygons)
     EXPECT_EQ(polygon->IsCalculated(), polygon->layer == 16) << polygon->layer;
   board.window().EndCommand(true);
-  SetCommandBuilderHook(previous);
 }
 
 TEST(ParameterBarContents, RepositionAttributeBoxAndPositions)

@@ -6,10 +6,16 @@
 #include "routing/d_ripup.h"
 
 #include "Document/DocumentSelection.h"
+#include "editor/palettes.h"
 #include "message_answers.h"
+#include "screenshot.h"
+#include "u_ctrl/objectcontextmenu.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QImage>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +51,16 @@ protected:
     cCmdRipup::ripupModeOverride = -1;
   }
 };
+
+// Whether the object menu offers the running RIPUP's "Group: Ripup" submenu.
+bool OffersGroupMenu(tRipupBoard& b)
+{
+  cObjectContextMenu menu(nullptr, b.WireOf("GND", 0), FindCommandByCode(cmdRipup), true, false, true);
+  for (QAction* action : menu.actions())
+    if (action->menu() && action->text() == QLatin1String("Group: Ripup"))
+      return true;
+  return false;
+}
 
 } // namespace
 
@@ -201,6 +217,7 @@ TEST_F(RipupCommandTest, RightClicksCycleTheModeAndClearTheGroupBit)
     EXPECT_EQ(b.drawing()->GetSettings().ripupMode, step.mode);
   }
   EXPECT_EQ(FindCommandByCode(cmdRipup)->runFlags, 0x12) << "only the group bit goes";
+  EXPECT_FALSE(OffersGroupMenu(b)) << "no \"Group: Ripup\" submenu after a cycle";
   b.drawing()->GetSettings().ripupMode = 6;
   ripup->RightClick(0, 0, pmRightButton | pmShift);
   EXPECT_EQ(b.drawing()->GetSettings().ripupMode, 0);
@@ -260,4 +277,77 @@ TEST_F(RipupCommandTest, LockedWiresStayAndQuickActionsAreOneStep)
     b.Type(QStringLiteral("UNDO;"));
     EXPECT_EQ(b.BoardXml(), before) << c.name;
   }
+}
+
+TEST_F(RipupCommandTest, ClicksInExclusionModeSpareTheirSignals)
+{
+  tRipupBoard b;
+  cMessageAnswers answers;
+  const QString before = b.BoardXml();
+  const int steps = b.UndoSteps();
+  b.Type(QStringLiteral("RIPUP !"));
+  ASSERT_TRUE(b.running() && b.running()->GetCode() == cmdRipup);
+  b.ClickAt(13, 15);
+  EXPECT_EQ(Routed(b), QLatin1String("1111")) << "a click only spares VCC";
+  b.Type(QStringLiteral(";"));
+  EXPECT_EQ(Routed(b), QLatin1String("0100"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('|').toStdString();
+  EXPECT_EQ(b.UndoSteps(), steps + 1);
+  b.Type(QStringLiteral("UNDO;"));
+  EXPECT_EQ(b.BoardXml(), before);
+  EXPECT_TRUE(b.Marked(ofVisited).isEmpty());
+}
+
+TEST_F(RipupCommandTest, ARightClickWithAGroupRipsUpTheGroupsCopper)
+{
+  struct tKeep {
+    uint16_t flags = FindCommandByCode(cmdRipup)->runFlags;
+    ~tKeep() { const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = flags; }
+  } keep;
+  tRipupBoard b;
+  cMessageAnswers answers;
+  const QString before = b.BoardXml();
+  // VCC's wire and the SMDs at its ends; GND's copper stays outside.
+  b.Type(QStringLiteral("GROUP (12 9) (14 9) (14 21) (12 21) (12 9);"));
+  const int steps = b.UndoSteps();
+  b.Type(QStringLiteral("RIPUP"));
+  cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
+  ASSERT_TRUE(ripup);
+  const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = 0x12;
+  EXPECT_FALSE(OffersGroupMenu(b));
+  ripup->RightClick(b.PX(13), b.PY(15), pmRightButton | pmControl);
+  EXPECT_EQ(b.Copper("VCC"), QLatin1String("A 13,10>13,20"));
+  EXPECT_EQ(Routed(b), QLatin1String("1011"));
+  EXPECT_EQ(FindCommandByCode(cmdRipup)->runFlags, 0x52) << "the group bit is set";
+  EXPECT_EQ(b.UndoSteps(), steps + 1);
+  EXPECT_EQ(b.drawing()->GetSettings().ripupMode, 0) << "no mode step";
+  EXPECT_TRUE(OffersGroupMenu(b));
+  b.window->EndCommand(true);
+  b.Type(QStringLiteral("UNDO;"));
+  EXPECT_EQ(b.BoardXml(), before);
+}
+
+TEST_F(RipupCommandTest, ScreenshotOfAHeldElement)
+{
+  tRipupBoard b;
+  cMessageAnswers answers;
+  b.Type(QStringLiteral("SET RIPUP_MODE ELEMENT_ELEMENT;"));
+  b.Type(QStringLiteral("RIPUP"));
+  cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
+  ASSERT_TRUE(ripup);
+  const auto count = [](const QImage& image, QColor colour) {
+    int pixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        pixels += QColor(image.pixel(x, y)).rgb() == colour.rgb();
+    return pixels;
+  };
+  // Every layer of the board draws in colour 4: its highlight is the held element's.
+  const QColor lit = PaletteColor(0, 4, true);
+  EXPECT_EQ(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_none")), lit), 0);
+  b.ClickAt(11.5, 10);
+  ASSERT_EQ(ripup->GetHeldElement(), b.Element("R1"));
+  EXPECT_GT(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_held")), lit), 100);
+  ripup->KeyPress(Qt::Key_Escape, 0);
+  EXPECT_EQ(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_dropped")), lit), 0);
 }
