@@ -52,6 +52,13 @@ protected:
   }
 };
 
+// The run flags are the process's: later tests see RIPUP's initial word again.
+struct tKeepRunFlags {
+  uint16_t flags = FindCommandByCode(cmdRipup)->runFlags;
+  ~tKeepRunFlags() { SetRunFlags(flags); }
+  static void SetRunFlags(uint16_t value) { const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = value; }
+};
+
 // Whether the object menu offers the running RIPUP's "Group: Ripup" submenu.
 bool OffersGroupMenu(tRipupBoard& b)
 {
@@ -189,21 +196,23 @@ TEST_F(RipupCommandTest, ElementPairsHoldTheFirstAndRipUpBetween)
   EXPECT_EQ(ripup->GetHeldElement(), nullptr);
   EXPECT_EQ(b.Copper("GND"), QLatin1String("A 10,10>10,20; V 5,20; W 10,20>5,20 L16"));
   EXPECT_EQ(b.Copper("VCC"), QLatin1String("A 13,10>13,20"));
-  // Esc drops a held element and keeps the command.
+  // Esc drops a held element and keeps the command. Every layer of the board draws in
+  // colour 4: its highlight is the held element's.
+  const QColor lit = PaletteColor(0, 4, true);
+  const int unlit = RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_none")), lit);
   b.ClickAt(31.5, 30);
   EXPECT_EQ(ripup->GetHeldElement(), b.Element("R3"));
+  EXPECT_GT(RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_held")), lit),
+            unlit + 100);
   ripup->KeyPress(Qt::Key_Escape, 0);
   EXPECT_EQ(ripup->GetHeldElement(), nullptr);
   EXPECT_EQ(b.running(), ripup);
+  EXPECT_EQ(RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_dropped")), lit), unlit);
 }
 
 TEST_F(RipupCommandTest, RightClicksCycleTheModeAndClearTheGroupBit)
 {
-  // The run flags are the process's; later tests see the initial word again.
-  struct tKeep {
-    uint16_t flags = FindCommandByCode(cmdRipup)->runFlags;
-    ~tKeep() { const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = flags; }
-  } keep;
+  const tKeepRunFlags keep;
   tRipupBoard b;
   b.Type(QStringLiteral("RIPUP"));
   cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
@@ -300,10 +309,7 @@ TEST_F(RipupCommandTest, ClicksInExclusionModeSpareTheirSignals)
 
 TEST_F(RipupCommandTest, ARightClickWithAGroupRipsUpTheGroupsCopper)
 {
-  struct tKeep {
-    uint16_t flags = FindCommandByCode(cmdRipup)->runFlags;
-    ~tKeep() { const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = flags; }
-  } keep;
+  const tKeepRunFlags keep;
   tRipupBoard b;
   cMessageAnswers answers;
   const QString before = b.BoardXml();
@@ -313,7 +319,7 @@ TEST_F(RipupCommandTest, ARightClickWithAGroupRipsUpTheGroupsCopper)
   b.Type(QStringLiteral("RIPUP"));
   cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
   ASSERT_TRUE(ripup);
-  const_cast<cCommandTableEntry*>(FindCommandByCode(cmdRipup))->runFlags = 0x12;
+  tKeepRunFlags::SetRunFlags(0x12);
   EXPECT_FALSE(OffersGroupMenu(b));
   ripup->RightClick(b.PX(13), b.PY(15), pmRightButton | pmControl);
   EXPECT_EQ(b.Copper("VCC"), QLatin1String("A 13,10>13,20"));
@@ -325,29 +331,4 @@ TEST_F(RipupCommandTest, ARightClickWithAGroupRipsUpTheGroupsCopper)
   b.window->EndCommand(true);
   b.Type(QStringLiteral("UNDO;"));
   EXPECT_EQ(b.BoardXml(), before);
-}
-
-TEST_F(RipupCommandTest, ScreenshotOfAHeldElement)
-{
-  tRipupBoard b;
-  cMessageAnswers answers;
-  b.Type(QStringLiteral("SET RIPUP_MODE ELEMENT_ELEMENT;"));
-  b.Type(QStringLiteral("RIPUP"));
-  cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
-  ASSERT_TRUE(ripup);
-  const auto count = [](const QImage& image, QColor colour) {
-    int pixels = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        pixels += QColor(image.pixel(x, y)).rgb() == colour.rgb();
-    return pixels;
-  };
-  // Every layer of the board draws in colour 4: its highlight is the held element's.
-  const QColor lit = PaletteColor(0, 4, true);
-  EXPECT_EQ(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_none")), lit), 0);
-  b.ClickAt(11.5, 10);
-  ASSERT_EQ(ripup->GetHeldElement(), b.Element("R1"));
-  EXPECT_GT(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_held")), lit), 100);
-  ripup->KeyPress(Qt::Key_Escape, 0);
-  EXPECT_EQ(count(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_dropped")), lit), 0);
 }

@@ -271,13 +271,7 @@ TEST_F(RouteBase, ScreenshotOfASelectLineWithItsHighlightedPads)
   const QImage after = SaveScreenshot(&b.canvas(), QStringLiteral("route_selectline"));
   // The highlight of the pads' colour (4 for every layer of the board) is opaque:
   // none of it before, the pads' pixels in it after; none once the line is cleared.
-  const auto count = [](const QImage& image, QColor colour) {
-    int pixels = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        pixels += QColor(image.pixel(x, y)).rgb() == colour.rgb();
-    return pixels;
-  };
+  const auto count = CountPixels;
   const QColor lit = PaletteColor(0, 4, true);
   EXPECT_EQ(count(before, lit), 0);
   EXPECT_GT(count(after, lit), 100);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -182,6 +184,16 @@ protected:
   void SetUp() override { oAnyPolyMap::Instance().Clear(); }
   void TearDown() override { oAnyPolyMap::Instance().Clear(); }
 };
+
+// The pixels of the picture in exactly that colour.
+inline int CountPixels(const QImage& image, QColor colour)
+{
+  int pixels = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      pixels += QColor(image.pixel(x, y)).rgb() == colour.rgb();
+  return pixels;
+}
 
 inline tPoint At(double x, double y)
 {
