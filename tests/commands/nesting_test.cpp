@@ -298,8 +298,8 @@ TEST(CommandClasses, ANewGridCommandHoldsFiftyMil)
 TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
 {
   tCommandWindow w;
-  w.Type(QStringLiteral("reroute a b"));
-  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Reroute command is not available yet.")});
+  w.Type(QStringLiteral("qroutesignal a b"));
+  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Qroutesignal command is not available yet.")});
   EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
   w.answers.Clear();
   // Each code builds its own class, and each class but GROUP refuses to start.
@@ -381,8 +381,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ALIGN needs a group; REPOSITION and SMASH wait for a part.
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
-    // RIPUP waits for names and clicks.
-    if (code == cmdRipup)
+    // RIPUP and REROUTE wait for names and clicks.
+    if (code == cmdRipup || code == cmdReroute)
       continue;
     // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group,
     // FILTER for its filter.
