@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -15,10 +16,18 @@ DescriptionEditor::DescriptionEditor(QWidget* parent) : QDialog(parent)
   setWindowTitle(Translate("DescriptionEditor", "Edit Description"));
   auto* layout = new QVBoxLayout(this);
   layout->setObjectName(QStringLiteral("verticalLayout"));
+  tbDescriptionOutput = new QTextBrowser(this);
+  tbDescriptionOutput->setObjectName(QStringLiteral("tbDescriptionOutput"));
+  tbDescriptionOutput->setFocusPolicy(Qt::NoFocus);
+  tbDescriptionOutput->setOpenExternalLinks(true);
+  tbDescriptionOutput->setPlaceholderText(
+      Translate("DescriptionEditor", "<Here you will see a preview of your description.>"));
+  layout->addWidget(tbDescriptionOutput);
   teDescriptionInput = new QTextEdit(this);
   teDescriptionInput->setObjectName(QStringLiteral("teDescriptionInput"));
   // The user types the HTML source.
   teDescriptionInput->setAcceptRichText(false);
+  teDescriptionInput->setPlaceholderText(Translate("DescriptionEditor", "<Enter your html description here.>"));
   layout->addWidget(teDescriptionInput);
   auto* row = new QHBoxLayout;
   row->setObjectName(QStringLiteral("hLayoutLanguageOKCancel"));
@@ -43,8 +52,9 @@ DescriptionEditor::DescriptionEditor(QWidget* parent) : QDialog(parent)
   layout->addLayout(row);
   connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(teDescriptionInput, &QTextEdit::textChanged, this, &DescriptionEditor::OnDescriptionInputTextChanged);
   connect(buttonBox, &QDialogButtonBox::accepted, this, &DescriptionEditor::OnButtonBoxAccepted);
-  connect(cbLanguage, qOverload<int>(&QComboBox::currentIndexChanged), this,
+  connect(cbLanguage, qOverload<const QString&>(&QComboBox::currentIndexChanged), this,
           &DescriptionEditor::OncbLanguageCurrentIndexChanged);
 }
 
@@ -62,7 +72,12 @@ QString DescriptionEditor::SelectedCode() const
   return cbLanguage->currentData().toString();
 }
 
-void DescriptionEditor::OncbLanguageCurrentIndexChanged(int)
+void DescriptionEditor::OnDescriptionInputTextChanged()
+{
+  tbDescriptionOutput->setHtml(teDescriptionInput->toPlainText());
+}
+
+void DescriptionEditor::OncbLanguageCurrentIndexChanged(QString)
 {
   teDescriptionInput->setPlainText(descriptions.value(SelectedCode()).toString());
 }

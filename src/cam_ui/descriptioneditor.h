@@ -1,6 +1,6 @@
-// The dialog that edits the description of a CAM job, one language at a time: the
-// description maps language codes to HTML texts, and OK stores the typed text under the
-// chosen language.
+// The dialog that edits the description of a CAM job, one language at a time, with a
+// live preview of the HTML above the input: the description maps language codes to
+// HTML texts, and OK stores the typed text under the chosen language.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDialogButtonBox;
+class QTextBrowser;
 class QTextEdit;
 
 class DescriptionEditor : public QDialog {
@@ -17,7 +18,7 @@ public:
   explicit DescriptionEditor(QWidget* parent = nullptr);
 
   // Shows the text under the code and chooses that language when it is one of the
-  // dialog's; the other languages keep what the object holds.
+  // dialog's; keys of other languages pass through untouched.
   void SetDescription(const QString& language, const QJsonObject& descriptions);
 
 signals:
@@ -25,12 +26,15 @@ signals:
 
 private slots:
   void OnButtonBoxAccepted();
-  void OncbLanguageCurrentIndexChanged(int index);
+  void OnDescriptionInputTextChanged();
+  // Text typed for the language left and not confirmed is dropped.
+  void OncbLanguageCurrentIndexChanged(QString Text);
 
 private:
   QString SelectedCode() const;
 
   QJsonObject descriptions;
+  QTextBrowser* tbDescriptionOutput = nullptr;
   QTextEdit* teDescriptionInput = nullptr;
   QComboBox* cbLanguage = nullptr;
   QDialogButtonBox* buttonBox = nullptr;

@@ -1,16 +1,17 @@
-// The layer chooser of the CAM job editor: a tree of layers (number, icon, name) and
-// the layer presets. The CAM user interface completes it; the layer manager fills and
-// runs it.
+// The layer chooser of the CAM job editor: a tree of layers (number, swatch, name) in
+// which rows are picked by hand or a whole preset at once. The layer manager fills and
+// runs it; only OK and Cancel tell the outcome.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <map>
+#include <vector>
 
 class QComboBox;
+class QDialogButtonBox;
 class QTreeWidget;
 
 namespace Layers {
@@ -27,6 +28,7 @@ struct LayerInfo {
 class EditLayersDialog : public QDialog {
   Q_OBJECT
 public:
+  // Preset name to the numbers of its layers as text; owned by the caller.
   using Presets = std::map<QString, QStringList>;
 
   explicit EditLayersDialog(QWidget* parent);
@@ -35,23 +37,29 @@ public:
   // Selects the one row whose number text is exactly this; nothing when no row or
   // several rows have it.
   void SelectLayer(const QString& number);
-  // Keeps the pointer; choosing a preset selects its layers.
+  // Keeps the pointer; only presets holding layers can be chosen.
   void SetPresets(const Presets* presets);
-  QTreeWidget* GetTree() const { return tree; }
-  QComboBox* GetPresetBox() const { return presetBox; }
+  QTreeWidget* GetTree() const { return twLayers; }
+  QComboBox* GetPresetBox() const { return cmbSelectLayerPreset; }
 
 signals:
-  void NewLayerSelection(QVector<Layers::Layers_Ui::LayerInfo>& SelectedLayers);
+  void NewLayerSelection(std::vector<Layers::Layers_Ui::LayerInfo>& LayersSelected);
   void LayersDialogCanceled();
 
 public slots:
-  // Tells the confirmed rows, or the cancellation, once the dialog is closed.
-  void done(int result) override;
+  // A preset replaces the selection; layers it names that the list lacks are skipped.
+  void OnRequestSelectPreset(int LayerPresetIndex);
+
+private slots:
+  void on_buttonBox_accepted();
+  void on_buttonBox_rejected();
 
 private:
-  void ApplyPreset(int index);
+  static constexpr int swatchSize = 16;
+  static constexpr Qt::ItemFlags usablePreset = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
-  QTreeWidget* tree;
-  QComboBox* presetBox;
+  QTreeWidget* twLayers = nullptr;
+  QComboBox* cmbSelectLayerPreset = nullptr;
+  QDialogButtonBox* buttonBox = nullptr;
   const Presets* presets = nullptr;
 };

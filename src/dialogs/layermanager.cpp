@@ -107,12 +107,12 @@ void LayerManager::SelectPresetLayers(const QString& preset, const std::vector<u
 {
   const auto found = presets.find(preset);
   const QStringList presetLayers = found != presets.end() ? found->second : QStringList();
-  QVector<Layers_Ui::LayerInfo> rows;
+  std::vector<Layers_Ui::LayerInfo> rows;
   for (unsigned layer : given)
     if (!presetLayers.contains(QString::number(layer), Qt::CaseInsensitive))
-      rows << MakeLayerInfo(layer);
+      rows.push_back(MakeLayerInfo(layer));
   for (const QString& number : presetLayers)
-    rows << MakeLayerInfo(number.toUInt());
+    rows.push_back(MakeLayerInfo(number.toUInt()));
   OnNewLayerSelection(rows);
 }
 
@@ -153,9 +153,9 @@ void LayerManager::ReleaseChooser()
   chooser = nullptr;
 }
 
-void LayerManager::OnNewLayerSelection(QVector<Layers::Layers_Ui::LayerInfo>& SelectedLayers)
+void LayerManager::OnNewLayerSelection(std::vector<Layers::Layers_Ui::LayerInfo>& SelectedLayers)
 {
-  selection = SelectedLayers;
+  selection = QVector<Layers_Ui::LayerInfo>(SelectedLayers.begin(), SelectedLayers.end());
   ReleaseChooser();
   emit LayersSelected();
 }

@@ -59,7 +59,7 @@ signals:
   void SelectionCanceled();
 
 public slots:
-  void OnNewLayerSelection(QVector<Layers::Layers_Ui::LayerInfo>& SelectedLayers);
+  void OnNewLayerSelection(std::vector<Layers::Layers_Ui::LayerInfo>& SelectedLayers);
   void OnLayersDialogCanceled();
 
 private:

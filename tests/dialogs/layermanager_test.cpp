@@ -135,7 +135,7 @@ TEST(LayerManager, TheChooserStartsWithTheSelectionAndTellsTheOutcome)
         preselected << item->text(0);
       EXPECT_EQ(chooser->GetTree()->topLevelItemCount(), 51);
       chooser->SelectLayer("21");
-      chooser->accept();
+      ClickButton(chooser, QStringLiteral("OK"));
     });
     EXPECT_EQ(manager.OpenLayerDialog(), QDialog::Accepted);
   }
@@ -147,7 +147,7 @@ TEST(LayerManager, TheChooserStartsWithTheSelectionAndTellsTheOutcome)
     cModalDriver driver;
     driver.Queue([&](QWidget* dialog) {
       static_cast<EditLayersDialog*>(dialog)->GetTree()->clearSelection();
-      static_cast<QDialog*>(dialog)->reject();
+      ClickButton(dialog, QStringLiteral("Cancel"));
     });
     EXPECT_EQ(manager.OpenLayerDialog(), QDialog::Rejected);
   }
