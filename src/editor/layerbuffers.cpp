@@ -63,9 +63,9 @@ const uint8_t* ReversedBits()
 // Four pixels of a picture at once.
 typedef uint32_t cPixels __attribute__((vector_size(16)));
 
-// For the bits of a byte, least significant first, eight pixels all ones where a bit is
-// set and zero where it is clear, as two groups of four.
-const cPixels* PixelsOfBits(unsigned bits)
+// For each byte b, least significant bit first, at 2 b eight pixels all ones where a bit
+// is set and zero where it is clear, as two groups of four.
+const cPixels* PixelsOfBits()
 {
   static const auto table = [] {
     std::vector<cPixels> pixels(512);
@@ -74,7 +74,7 @@ const cPixels* PixelsOfBits(unsigned bits)
         pixels[2 * b + unsigned(i / 4)][i % 4] = (b >> i) & 1 ? 0xFFFFFFFFu : 0u;
     return pixels;
   }();
-  return table.data() + 2 * bits;
+  return table.data();
 }
 
 // x / y in 16.16 fixed point.
@@ -543,6 +543,7 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
   }
   const bool lsbFirst = mask.format() == QImage::Format_MonoLSB;
   const uint8_t* const reversed = LayerBuffers::ReversedBits();
+  const LayerBuffers::cPixels* const pixelsOfBits = LayerBuffers::PixelsOfBits();
   // The mask columns that land on the target.
   const int from = std::max(0, -origin.x());
   const int to = std::min(mask.width(), target.width() - origin.x());
@@ -582,7 +583,7 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
         return true;
       }
       const cPixels blended = cPixels{} + lastOut;
-      const cPixels* chosen = LayerBuffers::PixelsOfBits(set);
+      const cPixels* chosen = pixelsOfBits + 2 * set;
       const cPixels low = (blended & chosen[0]) | (same & ~chosen[0]);
       const cPixels high = (blended & chosen[1]) | (same & ~chosen[1]);
       std::memcpy(run, &low, sizeof low);
