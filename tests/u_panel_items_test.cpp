@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -341,6 +342,70 @@ TEST_F(PanelTreeItems, AnEditedDescriptionIsWrittenAndShownAndAnUnchangedOneIsNo
     EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("DESCRIPTION"))), c.stored) << (c.typed ? c.typed : "as it came");
     EXPECT_EQ(entry->text(2), QLatin1String(c.summary)) << (c.typed ? c.typed : "as it came");
   }
+}
+
+}  // namespace
+
+namespace {
+
+QStringList MenuTexts(QMenu* menu)
+{
+  QStringList texts;
+  if (!menu)
+    return {QStringLiteral("<none>")};
+  for (const QAction* action : menu->actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  delete menu;
+  return texts;
+}
+
+TEST_F(PanelTreeItems, EachFolderOffersTheEntriesOfItsKind)
+{
+  MakeDir(QStringLiteral("proj"));
+  Write(QStringLiteral("proj/kelvo.epf"), "[Kelvo]\n");
+  MakeDir(QStringLiteral("plain"));
+  const cScopedSetting project{"Project.Dir", nullptr};
+  cPanelTreeDir* projects = Entry();
+  auto* plain = static_cast<cPanelTreeDir*>(projects->child(0));
+  auto* proj = static_cast<cPanelTreeDir*>(projects->child(1));
+  ASSERT_EQ(proj->text(0), QStringLiteral("proj"));
+  EXPECT_EQ(MenuTexts(proj->ContextMenu()),
+            (QStringList{"&Open Project", "-", "&Edit Description", "-", "&Use all", "Use &none"}));
+  EXPECT_EQ(MenuTexts(plain->ContextMenu()), (QStringList{"-", "&Edit Description", "-", "&Use all", "Use &none"}));
+
+  tree.clear();
+  auto* libraries = new cPanelTreeDir(&tree, QStringLiteral("Libraries"), root, QString(), QStringLiteral("*.lbr"), 'A',
+                                      false);
+  EXPECT_EQ(MenuTexts(libraries->ContextMenu()),
+            (QStringList{"-", "&Edit Description", "-", "Open library &manager", "&Use all", "Use &none"}));
+  auto* scripts = new cPanelTreeDir(&tree, QStringLiteral("Scripts"), root, QString(), QStringLiteral("*.scr"), 'E',
+                                    false);
+  EXPECT_EQ(MenuTexts(scripts->ContextMenu()), (QStringList{"-", "&Edit Description"}));
+  // A folder of the program's examples is never changed from the tree.
+  auto* examples = new cPanelTreeDir(&tree, QStringLiteral("Examples"), GetProgramFolder() + QStringLiteral("/bin"),
+                                     QString(), QStringLiteral("*.scr"), 'E', false);
+  ASSERT_TRUE(examples->IsInProgramDir());
+  EXPECT_EQ(MenuTexts(examples->ContextMenu()), QStringList{});
+}
+
+TEST_F(PanelTreeItems, FindingAPathOpensOnlyTheFoldersOnTheWayAndClosesThemWhenItIsNotThere)
+{
+  MakeDir(QStringLiteral("a/b"));
+  MakeDir(QStringLiteral("other"));
+  Write(QStringLiteral("a/b/deep.txt"));
+  auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), root, QString(), QStringLiteral("*"), 'Z', false);
+  ASSERT_FALSE(entry->isExpanded());
+  EXPECT_FALSE(cPanelTree::SelectItemByPath(entry, Path(QStringLiteral("a/b/missing.txt")), false, true));
+  EXPECT_FALSE(entry->isExpanded()) << "closed again";
+  EXPECT_TRUE(cPanelTree::SelectItemByPath(entry, Path(QStringLiteral("A/B/deep.txt")), false, true));
+  ASSERT_NE(tree.currentItem(), nullptr);
+  EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("deep.txt"));
+  QTreeWidgetItem* other = entry->child(1);
+  ASSERT_EQ(other->text(0), QStringLiteral("other"));
+  EXPECT_FALSE(other->isExpanded()) << "a folder off the way stays closed";
+  // Without expanding, a closed folder is not searched.
+  entry->child(0)->setExpanded(false);
+  EXPECT_FALSE(cPanelTree::SelectItemByPath(entry, Path(QStringLiteral("a/b/deep.txt")), false, false));
 }
 
 }  // namespace
