@@ -105,8 +105,6 @@ cControlPanel::cControlPanel()
   setObjectName(QStringLiteral("ControlPanel"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_NativeWindow);
-  if (QWindow* native = windowHandle())
-    connect(native, &QWindow::screenChanged, this, &cControlPanel::LoadDPIStyleSheet);
   // The library settings before the table of contents, which reads their records.
   MigrateManagedLibrarySettings();
   if (KelvoRc.GetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 1, true) != 0) {
@@ -137,6 +135,11 @@ cControlPanel::cControlPanel()
   resize(900, 600);
   RestoreLayout();
   UpdateTitle();
+  // The native window exists once asked for; the style sheet follows it from screen to
+  // screen.
+  winId();
+  if (QWindow* native = windowHandle())
+    connect(native, &QWindow::screenChanged, this, &cControlPanel::LoadDPIStyleSheet);
 }
 
 namespace ControlPanelState {

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -407,6 +409,23 @@ TEST(PanelWindow, AcceptedUserInterfaceOptionsReachEveryWindow)
   options->trigger();
   EXPECT_EQ(adjusted, 1);
   EXPECT_EQ(driver.Handled(), 2);
+  CloseEditorWindowsAndPanel();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelWindow, TheStyleSheetFollowsTheNativeWindowToAnotherScreen)
+{
+  CloseEditorWindowsAndPanel();
+  cControlPanel* panel = cControlPanel::Instance();
+  EXPECT_TRUE(panel->testAttribute(Qt::WA_DeleteOnClose));
+  QWindow* native = panel->windowHandle();
+  ASSERT_NE(native, nullptr) << "the panel has its native window from the start";
+  const QString before = panel->styleSheet();
+  emit native->screenChanged(QGuiApplication::primaryScreen());
+  EXPECT_NE(panel->styleSheet(), before) << "the sheet of the screen's pixel ratio";
   CloseEditorWindowsAndPanel();
 }
 
