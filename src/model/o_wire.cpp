@@ -841,7 +841,7 @@ cLayerSet oWire::GetSupportedProperties() const
 cLayerSet oWire::GetContextCommands() const
 {
   cLayerSet codes;
-  for (int code : {46, 48, 50, 58, 74, 84, 86, 92, 105, 126, 134, 146})
+  for (int code : {46, 48, 50, 58, 74, 80, 84, 86, 92, 105, 126, 134, 146})
     codes.Insert(code);
   return codes;
 }

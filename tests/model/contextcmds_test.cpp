@@ -93,7 +93,7 @@ TEST(ContextCommands, WiresOfferWhatTheirKindAllows)
   EXPECT_TRUE(Offers(airwire, {cmdMove, cmdCopy, cmdSplit, cmdMiter, cmdMeander, cmdLock}, false));
 
   const cLayerSet track = GetContextCommandSet(AddWire(signal, 1));
-  EXPECT_TRUE(Offers(track, {cmdFanout, cmdRipup, cmdOptimize, cmdMove, cmdLock, cmdNewgroup}, true));
+  EXPECT_TRUE(Offers(track, {cmdFanout, cmdMeander, cmdRipup, cmdOptimize, cmdMove, cmdLock, cmdNewgroup}, true));
   EXPECT_TRUE(Offers(track, {cmdRoute}, false));
 
   const cLayerSet dimension = GetContextCommandSet(AddWire(board.Board(), 20));
