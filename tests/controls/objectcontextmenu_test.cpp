@@ -207,7 +207,7 @@ TEST_F(ObjectContextMenu, BoardObjectsOfferTheirCommandsInMenuOrder)
   } cases[] = {
     {"track", track,
      QStringList{"Convert To Polygon>Copy=106", "Convert To Polygon>Replace=107", "Copy=46", "Delete=48",
-                 "Dimension=50", "Fanout Signal=58", "Lock=74", "Miter=84", "Move=86", "Name=87",
+                 "Dimension=50", "Fanout Signal=58", "Lock=74", "Meander=80", "Miter=84", "Move=86", "Name=87",
                  "Optimize=92", "Ratsnest=117"} +
        RipupHints + QStringList{"Show=134", "Split=146", "New Group=90", "Properties=41"}},
     {"airwire", airwire,
