@@ -1,5 +1,6 @@
 #include "routing/d_ripup.h"
 
+#include "commands/d_group.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
 #include "kelvoassert.h"
@@ -457,6 +458,9 @@ void cCmdRipup::KeyPress(int key, uint32_t)
   }
   QueueEvent(evStart);
   QueueEvent(evFinishToGroup);
+  // The editor leaves Esc to the running RIPUP, so the flag it raises on its own Esc
+  // is raised here.
+  GroupDeselectionDone = true;
 }
 
 void cCmdRipup::SetRipupModeFromMenu(const QString& text)

@@ -6,6 +6,7 @@
 #include "routing/d_ripup.h"
 
 #include "Document/DocumentSelection.h"
+#include "commands/d_group.h"
 #include "editor/palettes.h"
 #include "message_answers.h"
 #include "screenshot.h"
@@ -208,6 +209,35 @@ TEST_F(RipupCommandTest, ElementPairsHoldTheFirstAndRipUpBetween)
   EXPECT_EQ(ripup->GetHeldElement(), nullptr);
   EXPECT_EQ(b.running(), ripup);
   EXPECT_EQ(RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_dropped")), lit), unlit);
+}
+
+// Esc, which the editor window hands to the running RIPUP: in the element-pair mode
+// without a held element it does nothing; otherwise, with no candidates open, it queues
+// the end of the command and raises the flag the editor raises on its own Esc.
+TEST_F(RipupCommandTest, EscEndsTheCommandAndRaisesTheEditorsEscFlag)
+{
+  struct {
+    const char* mode;
+    bool ends;
+  } cases[] = {{"SIGNAL", true}, {"DEFAULT", true}, {"ELEMENT_ELEMENT", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    tRipupBoard b;
+    b.Type(QStringLiteral("SET RIPUP_MODE %1;").arg(QLatin1String(c.mode)));
+    b.Type(QStringLiteral("RIPUP"));
+    cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
+    ASSERT_TRUE(ripup);
+    GroupDeselectionDone = false;
+    ripup->KeyPress(Qt::Key_Escape, 0);
+    EXPECT_EQ(GroupDeselectionDone, c.ends);
+    b.window->ProcessEvents();
+    if (c.ends)
+      EXPECT_EQ(dynamic_cast<cCmdRipup*>(b.running()), nullptr) << "the default command follows";
+    else
+      EXPECT_EQ(b.running(), ripup);
+    EXPECT_EQ(Routed(b), QLatin1String("1111")) << "Esc rips nothing up";
+  }
+  GroupDeselectionDone = false;
 }
 
 TEST_F(RipupCommandTest, RightClicksCycleTheModeAndClearTheGroupBit)
