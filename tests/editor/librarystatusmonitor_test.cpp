@@ -137,6 +137,11 @@ TEST(LibraryStatus, TheNoticeTellsWhatTheServiceKnowsOfTheDesignsLibraries)
       RunPast(200);
     } else {
       EXPECT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() >= c.requests; }));
+      // A busy machine handles the reply late: the notice is waited for, not a time.
+      if (!c.text.isEmpty()) {
+        EXPECT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == c.text; }))
+          << editor.BannerText().toStdString();
+      }
       RunPast(200);
     }
     EXPECT_EQ(service.Requests().size(), c.requests) << service.Requests().join(QLatin1Char(' ')).toStdString();
@@ -239,6 +244,7 @@ TEST(LibraryStatus, ACheckStartedWhileOneRunsAsksAgainAndEachReplyCounts)
   editor.Monitor()->CheckLibrariesStatus();
   editor.Monitor()->CheckLibrariesStatus();
   EXPECT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() == 2; }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == kDownloadText; }));
   RunPast(200);
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_EQ(editor.BannerText(), kDownloadText);

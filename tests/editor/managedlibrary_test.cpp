@@ -33,6 +33,8 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QProgressBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,26 @@ protected:
     return options;
   }
   void Watch(const tManagedWindow& w) { paths << w.path; }
+
+  // A new version is made only after a check of the copy, whose dialog shows while the
+  // check runs and closes by itself when the copy is up to date. On a busy machine the
+  // driver reaches that dialog first: the action waits for the check's end and runs on
+  // the dialog that follows, or on the update the check offers.
+  void QueuePastTheCheck(std::function<void(QWidget*)> action)
+  {
+    driver.Queue([this, action](QWidget* dialog) {
+      if (qobject_cast<cUpdateManagedLibraryDialog*>(dialog)) {
+        QPointer<QWidget> check(dialog);
+        auto* bar = dialog->findChild<QProgressBar*>();
+        ProcessEventsUntil([&] { return !check || !check->isVisible() || !bar || !bar->isVisible(); });
+        if (!check || !check->isVisible()) {
+          QueuePastTheCheck(action);
+          return;
+        }
+      }
+      action(dialog);
+    });
+  }
 
   static QString Shows()
   {
@@ -116,12 +138,18 @@ TEST_F(ManagedLibraryActions, CreateCopyAndNewVersionRunTheirDialogs)
     bool managed;
     bool copy;
     int newest;
+    // How late the service answers the check of the copy: long enough for its dialog
+    // to be the first one driven.
+    int checkLateMs;
     QStringList titles;
   } cases[] = {
-    {"create from a local library", false, false, 5, {QStringLiteral("Create Managed Library: Home,Team")}},
-    {"a new version of an up-to-date managed library", true, false, 5, {QStringLiteral("Create New Version")}},
-    {"a new version of an outdated copy: the update is offered instead", true, false, 7, {QStringLiteral("Update")}},
-    {"a copy never offers the library's own folder", true, true, 5,
+    {"create from a local library", false, false, 5, 0, {QStringLiteral("Create Managed Library: Home,Team")}},
+    {"a new version of an up-to-date managed library", true, false, 5, 0, {QStringLiteral("Create New Version")}},
+    {"a new version after a late check", true, false, 5, 300, {QStringLiteral("Create New Version")}},
+    {"a new version of an outdated copy: the update is offered instead", true, false, 7, 0,
+     {QStringLiteral("Update")}},
+    {"an outdated copy found by a late check", true, false, 7, 300, {QStringLiteral("Update")}},
+    {"a copy never offers the library's own folder", true, true, 5, 0,
      {QStringLiteral("Copy Library To Managed Folder: Home")}},
   };
   for (const tCase& c : cases) {
@@ -129,9 +157,13 @@ TEST_F(ManagedLibraryActions, CreateCopyAndNewVersionRunTheirDialogs)
     tManagedWindowOptions options = Managed("kinds", c.newest);
     options.managed = c.managed;
     options.folderId = 42;
+    fake.SetDelay(QStringLiteral("/content/libraries/"), c.checkLateMs);
     tManagedWindow w(options);
     tShown shown;
-    driver.Queue([&](QWidget* dialog) {
+    QueuePastTheCheck([&](QWidget* dialog) {
+      if (c.titles.value(0) == QLatin1String("Update")) {
+        ASSERT_NE(WaitForButton(dialog, QStringLiteral("Update")), nullptr);
+      }
       shown.Record(dialog);
       static_cast<QDialog*>(dialog)->reject();
     });
@@ -140,8 +172,9 @@ TEST_F(ManagedLibraryActions, CreateCopyAndNewVersionRunTheirDialogs)
     else
       w.window->slotCreateManagedLibrary();
     EXPECT_EQ(shown.titles, c.titles);
-    if (c.titles.value(0).startsWith(QLatin1String("C")))
+    if (c.titles.value(0).startsWith(QLatin1String("C"))) {
       EXPECT_TRUE(shown.modal);
+    }
     EXPECT_FALSE(w.window.isNull());
     EXPECT_TRUE(fake.RequestsOf("POST").isEmpty());
   }
@@ -151,21 +184,43 @@ TEST_F(ManagedLibraryActions, CreateCopyAndNewVersionRunTheirDialogs)
 // window stays and the user hears that the work was cancelled.
 TEST_F(ManagedLibraryActions, HidingTheRunningWorkClosesTheWindowCancellingKeepsIt)
 {
-  for (const bool hide : {true, false}) {
-    SCOPED_TRACE(hide ? "hidden" : "cancelled");
+  struct tCase {
+    const char* name;
+    bool hide;
+    // How late the service answers the check of the copy before the new version.
+    int checkLateMs;
+  } cases[] = {
+    {"hidden", true, 0},
+    {"cancelled", false, 0},
+    {"hidden after a late check", true, 300},
+    {"cancelled after a late check", false, 300},
+  };
+  const QString library = QStringLiteral("/content/libraries/");
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool hide = c.hide;
     tManagedWindow w(Managed("hide", 5));
     Watch(w);
-    driver.Queue([&](QWidget* dialog) {
+    fake.SetDelay(library, c.checkLateMs);
+    QueuePastTheCheck([&](QWidget* dialog) {
+      // Only the check answers late: the work of the new version is held.
+      fake.SetDelay(library, 0);
       fake.HoldAll(true);
-      WaitForButton(dialog, QStringLiteral("Create"))->click();
+      QAbstractButton* create = WaitForButton(dialog, QStringLiteral("Create"));
+      ASSERT_NE(create, nullptr) << dialog->windowTitle().toStdString();
+      create->click();
       ASSERT_TRUE(ProcessEventsUntil([&] { return fake.HeldCount() == 1; }));
-      WaitForButton(dialog, hide ? QStringLiteral("Hide") : QStringLiteral("Cancel"))->click();
+      QAbstractButton* next = WaitForButton(dialog, hide ? QStringLiteral("Hide") : QStringLiteral("Cancel"));
+      ASSERT_NE(next, nullptr);
+      next->click();
     });
     w.window->slotCreateManagedLibrary();
     EXPECT_EQ(ProcessEventsUntil([&] { return w.window.isNull(); }, hide ? 5000 : 200), hide);
     EXPECT_EQ(answers.Contains(QStringLiteral("The managed library creation process has been canceled.")), !hide);
     EXPECT_EQ(cTransactionManager::Instance().GetFirst(w.path) != nullptr, hide);
     fake.Release();
+    // The hidden work ends without the window before the next row begins.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !cTransactionManager::Instance().GetFirst(w.path); }));
     answers.Clear();
   }
 }
