@@ -3,6 +3,7 @@
 // controller hands back, and a record of every request the window makes.
 #pragma once
 
+#include "cam_ui/UI/gerberjobdetailswidget.h"
 #include "cam_ui/UI/treewidgetitem/container/jsonjobcontainer.h"
 #include "cam_ui/UI/treewidgetitem/job.h"
 #include "cam_ui/camexportwidget.h"
@@ -153,6 +154,22 @@ public:
                      });
   }
 
+  // The controller's answer to the Gerber pane's question for its layers: a row of each
+  // number, without swatch or name. Made again for each new pane.
+  void AnswerLayerInfo()
+  {
+    GerberJobDetailsWidget* pane = window->GetGerberPane();
+    if (!pane)
+      return;
+    QObject::connect(pane, &GerberJobDetailsWidget::RequestParsedLayersInfo, pane,
+                     [pane](std::vector<unsigned int> numbers) {
+                       QVector<Layers::Layers_Ui::LayerInfo> rows;
+                       for (unsigned int number : numbers)
+                         rows.append({QString::number(number), QPixmap(), QString()});
+                       pane->SetLayers(rows);
+                     });
+  }
+
   CAMExportWidget* operator->() const { return window; }
   Ui::CAMExportWidget& Form() const { return *window->GetForm(); }
   QTreeWidget* Tree() const { return window->GetForm()->twJobs; }
@@ -162,6 +179,7 @@ public:
   {
     window->StopModificationCheck();
     window->ResetJobView();
+    AnswerLayerInfo();
     window->ClearAllContainers(true);
     window->SetJobFilePath(path);
     window->SetJobFileName(path.section(QLatin1Char('/'), -1));

@@ -84,8 +84,16 @@ QToolButton* AdvancedButton(QWidget* parent, const char* context, bool htmlToolT
 }
 } // namespace
 
+const tAdvancedToolTips ExcellonAdvancedToolTips = {"Mirrors Excellon output horizontally.",
+                                                    "Mirrors Excellon output vertically.",
+                                                    "Rotates Excellon output 90 degrees counterclockwise."};
+const tAdvancedToolTips GerberAdvancedToolTips = {"Mirrors Gerber output horizontally.",
+                                                  "Mirrors Gerber output vertically.",
+                                                  "Rotates Gerber output 90 degrees counterclockwise."};
+
 tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const char* context, bool htmlToolTips,
-                                    const QString& offsetXLabel, const QString& offsetYLabel)
+                                    const QString& offsetXLabel, const QString& offsetYLabel,
+                                    const tAdvancedToolTips& toolTips)
 {
   tAdvancedOptions controls;
   controls.tbtnAdvancedOptions = Named(new QToolButton(pane), "tbtnAdvancedOptions");
@@ -105,11 +113,11 @@ tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const cha
   line->setContentsMargins(0, 0, 0, 0);
   controls.cbMirrorHorizontal =
       AdvancedButton(row, context, htmlToolTips, "cbMirrorHorizontal", "Mirror Horizontally",
-                     ":/cam/icons/MirrorHorizontal.svg", "Mirrors Excellon output horizontally.");
+                     ":/cam/icons/MirrorHorizontal.svg", toolTips.mirrorHorizontal);
   controls.cbMirrorVertical = AdvancedButton(row, context, htmlToolTips, "cbMirrorVertical", "Mirror Vertically",
-                                             ":/cam/icons/MirrorVertical.svg", "Mirrors Excellon output vertically.");
+                                             ":/cam/icons/MirrorVertical.svg", toolTips.mirrorVertical);
   controls.cbRotate = AdvancedButton(row, context, htmlToolTips, "cbRotate", "Rotate", ":/cam/icons/Rotate.svg",
-                                     "Rotates Excellon output 90 degrees counterclockwise.");
+                                     toolTips.rotate);
   for (QToolButton* button : {controls.cbMirrorHorizontal, controls.cbMirrorVertical, controls.cbRotate})
     line->addWidget(button);
   auto* hOffsetX = Named(new QHBoxLayout, "HLOffsetX");

@@ -51,10 +51,19 @@ struct tAdvancedOptions {
   // Writes all five values, whichever control changed.
   void Store(AdvancedOptionsJobDetail& item) const;
 };
+// The tool tips of the mirror and rotate buttons, untranslated.
+struct tAdvancedToolTips {
+  const char* mirrorHorizontal;
+  const char* mirrorVertical;
+  const char* rotate;
+};
+extern const tAdvancedToolTips ExcellonAdvancedToolTips;
+extern const tAdvancedToolTips GerberAdvancedToolTips;
 // Appended to the column; the button tool tips are wrapped as HTML paragraphs when
 // asked. The offset labels come translated by the pane.
 tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const char* context, bool htmlToolTips,
-                                    const QString& offsetXLabel, const QString& offsetYLabel);
+                                    const QString& offsetXLabel, const QString& offsetYLabel,
+                                    const tAdvancedToolTips& toolTips = ExcellonAdvancedToolTips);
 
 // The widget or layout, given its object name.
 template <typename Object> Object* Named(Object* object, const char* objectName)
