@@ -4,6 +4,8 @@
 #include "cam_ui/UI/autoexcellondetailswidget.h"
 #include "cam_ui/UI/dxfjobdetailswidget.h"
 #include "cam_ui/UI/excellondetailswidget.h"
+#include "cam_ui/UI/gerberjobdetailswidget.h"
+#include "cam_ui/UI/treewidgetitem/container/twigerberjobcontainer.h"
 #include "cam_ui/UI/pickandplacedetailwidget.h"
 #include "cam_ui/UI/treewidgetitem/job.h"
 #include "cam_ui/ui_camexportwidget.h"
@@ -52,6 +54,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -1087,6 +1090,57 @@ TEST_F(CamPaneExport, TheDxfPaneWritesOneDrawingReadByEzdxf)
       EXPECT_TRUE(copperLayers.contains(QStringLiteral("1_copper_SIG")));
     }
   }
+}
+
+TEST_F(CamPaneExport, TheGerberPaneWritesItsOneFileWithTheChosenFunction)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty());
+  auto* group = dynamic_cast<TWIGerberJobContainer*>(First(CamItemGerberContainer));
+  ASSERT_NE(group, nullptr);
+  group->SetVersion(QStringLiteral("X2"));
+  Job* output = First(CamItemGerberDetail);
+  ASSERT_NE(output, nullptr);
+  window->SelectJobItem(output);
+  GerberJobDetailsWidget* pane = window->GetGerberPane();
+  ASSERT_EQ(pane->GetJob(), output);
+  pane->SelectFileFunction(QStringLiteral("Legend"));
+  const QString name = output->GetJson().value(QLatin1String("name")).toString();
+  // One Gerber file beside the job file of the group, nothing of the other outputs.
+  const QStringList written = ExportAlone(pane, QStringLiteral("gerber"));
+  const QStringList gerbers = written.filter(QRegularExpression(QStringLiteral("\\.gbr$")));
+  ASSERT_EQ(gerbers.size(), 1) << written.join(' ').toStdString();
+  EXPECT_EQ(written.size(), 2) << written.join(' ').toStdString();
+  EXPECT_EQ(written.filter(QStringLiteral(".gbrjob")).size(), 1) << written.join(' ').toStdString();
+  const QString path = Out(QStringLiteral("gerber"), gerbers.front());
+  const QString said = output_test::RunGerbv(
+      gerbv, {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"), path + ".x.gbr", path});
+  EXPECT_FALSE(said.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("arning"), Qt::CaseInsensitive)) << said.toStdString();
+  EXPECT_GT(QFileInfo(path + ".x.gbr").size(), 0);
+  const QByteArray gerber = ReadFileBytes(path);
+  EXPECT_TRUE(gerber.contains("%TF.FileFunction,Legend")) << gerber.left(600).toStdString();
+  EXPECT_FALSE(gerber.contains("%TF.FileFunction,Copper"));
+  EXPECT_EQ(output->GetJson().value(QLatin1String("name")).toString(), name);
+}
+
+TEST_F(CamPaneExport, TheGerberPaneWithItsPreviewAndTheFunctionMenu)
+{
+  Job* output = First(CamItemGerberDetail);
+  ASSERT_NE(output, nullptr);
+  window->SelectJobItem(output);
+  GerberJobDetailsWidget* pane = window->GetGerberPane();
+  pane->SelectFileFunction(QStringLiteral("Copper"));
+  EXPECT_FALSE(pane->GetPreviewImage().isNull());
+  pane->findChild<QToolButton*>(QStringLiteral("tbtnAdvancedOptions"))->click();
+  window->resize(1100, 800);
+  EXPECT_FALSE(SaveScreenshot(window.get(), QStringLiteral("cam_window_gerber_copper_output")).isNull());
+  QMenu* menu = pane->GetFileFunctionsMenu();
+  menu->popup(QPoint(0, 0));
+  menu->actions().last()->menu()->popup(QPoint(menu->width(), 0));
+  EXPECT_FALSE(SaveScreenshot(menu, QStringLiteral("cam_gerber_file_function_menu")).isNull());
+  EXPECT_FALSE(SaveScreenshot(menu->actions().last()->menu(), QStringLiteral("cam_gerber_file_function_more")).isNull());
+  menu->hide();
 }
 
 TEST_F(CamPaneExport, TheDrillPanesWriteNamesWithoutPlaceholdersReadByGerbv)

@@ -15,7 +15,7 @@
 
 namespace DescriptionEditorTest {
 
-QJsonObject Json(const char* text)
+QJsonObject Descriptions(const char* text)
 {
   return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -67,7 +67,7 @@ TEST(DescriptionEditor, OpensOnTheLanguageAndStoresUnderTheShownOneOnOk)
     tEditor editor;
     ASSERT_NE(editor.language, nullptr);
     ASSERT_NE(editor.input, nullptr);
-    editor.dialog.SetDescription(QLatin1String(c.code), Json(c.descriptions));
+    editor.dialog.SetDescription(QLatin1String(c.code), Descriptions(c.descriptions));
     EXPECT_EQ(editor.input->toPlainText(), QLatin1String(c.shown));
     EXPECT_EQ(editor.language->currentText(), QLatin1String(c.languageShown));
     if (c.switchTo) {
@@ -79,7 +79,7 @@ TEST(DescriptionEditor, OpensOnTheLanguageAndStoresUnderTheShownOneOnOk)
     EXPECT_EQ(editor.dialog.result(), QDialog::Accepted);
     ASSERT_EQ(editor.told.size(), 1u);
     EXPECT_EQ(editor.told[0].first, QLatin1String(c.storedCode));
-    EXPECT_EQ(editor.told[0].second, Json(c.stored));
+    EXPECT_EQ(editor.told[0].second, Descriptions(c.stored));
   }
 }
 
@@ -102,7 +102,7 @@ TEST(DescriptionEditor, TheLanguagesAndWhatEndsWithoutAResult)
   EXPECT_TRUE(editor.preview->openExternalLinks());
 
   // Cancel and Escape tell nothing.
-  editor.dialog.SetDescription(QStringLiteral("EN"), Json(R"({"EN": "a"})"));
+  editor.dialog.SetDescription(QStringLiteral("EN"), Descriptions(R"({"EN": "a"})"));
   editor.input->setPlainText(QStringLiteral("b"));
   editor.dialog.show();
   ClickButton(&editor.dialog, QStringLiteral("Cancel"));
@@ -115,7 +115,7 @@ TEST(DescriptionEditor, TheLanguagesAndWhatEndsWithoutAResult)
 TEST(DescriptionEditor, ThePreviewRendersTheInputAsItIsTyped)
 {
   tEditor editor;
-  editor.dialog.SetDescription(QStringLiteral("DE"), Json(R"({"DE": "<b>Platine</b> für <i>Kunden</i>"})"));
+  editor.dialog.SetDescription(QStringLiteral("DE"), Descriptions(R"({"DE": "<b>Platine</b> für <i>Kunden</i>"})"));
   EXPECT_EQ(editor.preview->toPlainText(), QString::fromUtf8("Platine für Kunden"));
   EXPECT_TRUE(editor.preview->toHtml().contains(QLatin1String("font-weight")));
   editor.input->moveCursor(QTextCursor::End);
@@ -125,6 +125,6 @@ TEST(DescriptionEditor, ThePreviewRendersTheInputAsItIsTyped)
   editor.input->clear();
   EXPECT_TRUE(editor.preview->toPlainText().isEmpty());
   editor.dialog.SetDescription(QStringLiteral("DE"),
-                               Json(R"({"DE": "<h3>Fertigung</h3><p>Zweilagige Platine, <b>bleifrei</b>.</p>"})"));
+                               Descriptions(R"({"DE": "<h3>Fertigung</h3><p>Zweilagige Platine, <b>bleifrei</b>.</p>"})"));
   EXPECT_FALSE(SaveScreenshot(&editor.dialog, QStringLiteral("cam_description_editor_german")).isNull());
 }

@@ -1,4 +1,4 @@
-// The layer chooser: presets that select their layers, the rows handed back on OK and
+// The layer chooser: chooserPresets that select their layers, the rows handed back on OK and
 // the outcome told only by the two buttons.
 #include "cam_ui/editlayersdialog.h"
 #include "dialog_driver.h"
@@ -64,7 +64,7 @@ struct tChooser {
   }
 };
 
-const EditLayersDialog::Presets presets = {
+const EditLayersDialog::Presets chooserPresets = {
     {"Outer", {"1", "16"}}, {"Missing", {"2", "99"}}, {"Empty", {}}, {"Twice", {"1", "1"}}};
 
 }  // namespace EditLayersDialogTest
@@ -91,7 +91,7 @@ TEST(EditLayersDialog, TheFormAndThePresetBox)
   EXPECT_FALSE(tree->topLevelItem(2)->icon(1).isNull());
   EXPECT_EQ(tree->topLevelItem(2)->text(2), QStringLiteral("Layer16"));
 
-  // Before any presets the box holds its prompt, which cannot be chosen.
+  // Before any chooserPresets the box holds its prompt, which cannot be chosen.
   QComboBox* box = dialog->GetPresetBox();
   ASSERT_EQ(box->count(), 1);
   EXPECT_EQ(box->itemText(0), QStringLiteral("Select Preset"));
@@ -103,7 +103,7 @@ TEST(EditLayersDialog, TheFormAndThePresetBox)
   probe.addItem(QStringLiteral("new"));
   const Qt::ItemFlags newEntry = probe.model()->flags(probe.model()->index(0, 0));
   ASSERT_NE(newEntry, Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  dialog->SetPresets(&presets);
+  dialog->SetPresets(&chooserPresets);
   ASSERT_EQ(box->count(), 4);
   const struct {
     const char* name;
@@ -141,7 +141,7 @@ TEST(EditLayersDialog, APresetReplacesTheSelection)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preset);
     tChooser chooser;
-    chooser.dialog->SetPresets(&presets);
+    chooser.dialog->SetPresets(&chooserPresets);
     for (const QString& number : c.before)
       chooser.dialog->SelectLayer(number);
     EXPECT_EQ(chooser.Selected(), c.before);
@@ -206,7 +206,7 @@ TEST(EditLayersDialog, OnlyTheButtonsTellTheOutcome)
 TEST(EditLayersDialog, Screenshot)
 {
   tChooser chooser;
-  chooser.dialog->SetPresets(&presets);
+  chooser.dialog->SetPresets(&chooserPresets);
   chooser.Pick(QStringLiteral("Outer"));
   EXPECT_FALSE(SaveScreenshot(chooser.dialog, QStringLiteral("cam_edit_layers_dialog_preset")).isNull());
 }

@@ -4,10 +4,13 @@
 #include "cam_ui/UI/treewidgetitem/detail/jsonjobdetail.h"
 #include "cam_ui/unitsviewerwidget.h"
 #include "kelvoassert.h"
+#include "zoomablegraphicsview.h"
 
 #include <QCheckBox>
 #include <QFont>
 #include <QFormLayout>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -67,6 +70,18 @@ QPushButton* AddExportButton(QWidget* pane, const char* context, const char* tex
 QString HeadedToolTip(const char* context, const char* heading, const char* text)
 {
   return QStringLiteral("<b>%1</b><br>%2").arg(Translate(context, heading), Translate(context, text));
+}
+
+void ShowPreviewPicture(QGraphicsScene* scene, cZoomableGraphicsView* view, const QPixmap& picture)
+{
+  scene->clear();
+  if (picture.isNull())
+    return;
+  auto* item = scene->addPixmap(picture);
+  item->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+  item->setTransformationMode(Qt::SmoothTransformation);
+  scene->setSceneRect(0, 0, picture.width(), picture.height());
+  view->ZoomFit();
 }
 
 namespace {

@@ -12,6 +12,9 @@ class AdvancedOptionsJobDetail;
 class QBoxLayout;
 class QCheckBox;
 class QFormLayout;
+class QGraphicsScene;
+class QPixmap;
+class cZoomableGraphicsView;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -64,6 +67,9 @@ extern const tAdvancedToolTips GerberAdvancedToolTips;
 tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const char* context, bool htmlToolTips,
                                     const QString& offsetXLabel, const QString& offsetYLabel,
                                     const tAdvancedToolTips& toolTips = ExcellonAdvancedToolTips);
+
+// Empties the scene and, for a picture, shows it alone fitted into the view.
+void ShowPreviewPicture(QGraphicsScene* scene, cZoomableGraphicsView* view, const QPixmap& picture);
 
 // The widget or layout, given its object name.
 template <typename Object> Object* Named(Object* object, const char* objectName)

@@ -801,14 +801,7 @@ void GerberJobDetailsWidget::resizeEvent(QResizeEvent* event)
 void GerberJobDetailsWidget::SetPreviewImage(const QPixmap& picture)
 {
   preview = picture;
-  scene->clear();
-  if (preview.isNull())
-    return;
-  auto* item = scene->addPixmap(preview);
-  item->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
-  item->setTransformationMode(Qt::SmoothTransformation);
-  scene->setSceneRect(0, 0, preview.width(), preview.height());
-  previewView->ZoomFit();
+  CamDetailPaneForm::ShowPreviewPicture(scene, previewView, preview);
 }
 
 void GerberJobDetailsWidget::UpdatePreview()
