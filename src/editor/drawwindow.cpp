@@ -25,6 +25,7 @@
 #include <QGestureEvent>
 #include <QColor>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPen>
 #include <QPinchGesture>
@@ -125,6 +126,34 @@ bool cDrawWidget::event(QEvent* event)
 void cDrawWidget::paintEvent(QPaintEvent* event)
 {
   m_canvas->PaintCanvas(event);
+}
+
+void cDrawWindow::SetInfoText(const QString& text)
+{
+  if (text.isEmpty()) {
+    if (m_infoLabel) {
+      m_infoLabel->clear();
+      m_infoLabel->hide();
+    }
+    return;
+  }
+  if (!m_infoLabel) {
+    m_infoLabel = new QLabel(m_surface);
+    m_infoLabel->setObjectName(QStringLiteral("InfoText"));
+    m_infoLabel->setTextFormat(Qt::RichText);
+    m_infoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_infoLabel->setAutoFillBackground(true);
+    m_infoLabel->move(4, 4);
+  }
+  m_infoLabel->setText(text);
+  m_infoLabel->adjustSize();
+  m_infoLabel->show();
+  m_infoLabel->raise();
+}
+
+QString cDrawWindow::GetInfoText() const
+{
+  return m_infoLabel && !m_infoLabel->isHidden() ? m_infoLabel->text() : QString();
 }
 
 void cDrawWidget::resizeEvent(QResizeEvent* event)

@@ -250,6 +250,10 @@ public:
   oWire* GetTrackedWire() const { return m_trackedWire; }
   bool IsDrawingTrackedWire() const { return m_drawingTrackedWire; }
   void SetHighlightObject(oAny* object, int mode);
+  // A line of rich text over the top left corner of the canvas, for a command's
+  // status; an empty text takes it away.
+  void SetInfoText(const QString& text);
+  QString GetInfoText() const;
   oAny* GetHighlightObject() const { return m_highlightObject; }
   int GetHighlightMode() const { return m_highlightMode; }
   // The findings a check shows over the drawing; null for none.
@@ -412,6 +416,7 @@ private:
   bool m_panning = false;
   int m_panDistance = 0;
   cTipLabel* m_tipLabel = nullptr;
+  QLabel* m_infoLabel = nullptr;
   int32_t m_viewCenterX = 0;
   int32_t m_viewCenterY = 0;
   int32_t m_halfWidth = 1000;

@@ -1,5 +1,446 @@
 #include "routing/d_meander.h"
 
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "editor/drawwindow.h"
+#include "geometry/units.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_signal.h"
+
+#include <QRegExp>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int32_t Truncate(double value)
+{
+  if (!(value == value))
+    return 0;
+  if (value >= 2147483647.0)
+    return 2147483647;
+  if (value <= -2147483648.0)
+    return INT32_MIN;
+  return int32_t(value);
+}
+
+int Sign(int64_t value)
+{
+  return value > 0 ? 1 : (value < 0 ? -1 : 0);
+}
+
+// The signed area that tells on which side of the wire's line the point lies.
+double Cross(const oWire& wire, tPoint p)
+{
+  return double(int64_t(wire.y2) - wire.y1) * (int64_t(p.x) - wire.x1) -
+         double(int64_t(wire.x2) - wire.x1) * (int64_t(p.y) - wire.y1);
+}
+
+// The wire runs against the region when the sign of its larger coordinate step (x on a
+// tie) differs from the region's in the same coordinate.
+bool RunsAgainst(const oWire& wire, int32_t regionX, int32_t regionY)
+{
+  const int64_t dx = int64_t(wire.x2) - wire.x1, dy = int64_t(wire.y2) - wire.y1;
+  if (std::llabs(dx) >= std::llabs(dy))
+    return Sign(dx) != Sign(regionX);
+  return Sign(dy) != Sign(regionY);
+}
+
+const cDesignRules* RulesOf(const oAny* object)
+{
+  const oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr;
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
+int NetClassOf(const oWire* wire)
+{
+  const oSignal* signal = wire ? wire->GetSignal() : nullptr;
+  return signal ? signal->netClass : 0;
+}
+
+QString MeanderLengthText(double value, int unit)
+{
+  return QString::number(InternalToUnit(value, unit), 'f', UnitDecimals[unit]).remove(QRegExp(QStringLiteral("\\.?0+$")));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// oMeander
+
+oMeander::oMeander(oAny* owner) : oWire(owner) {}
+
+oMeander::~oMeander() = default;
+
+void oMeander::SetTarget(int32_t t)
+{
+  target = t;
+  noTarget = t == 0;
+  if (t == 0)
+    target = std::max(length1, length2);
+  int64_t need1 = int64_t(target) - length1;
+  int64_t need2 = w2 ? int64_t(target) - length2 : need1;
+  need1 = std::max<int64_t>(need1, 0);
+  need2 = std::max<int64_t>(need2, 0);
+  needDifference = int32_t(need2 - need1);
+  extraLength = int32_t(std::max(need1, need2));
+}
+
+tPoint oMeander::ProjectPoint(tPoint p, bool init)
+{
+  if (!w1)
+    return p;
+  tPoint q1 = w1->GetNearestPoint(p, false, 0);
+  tPoint result = q1;
+  if (w2) {
+    const tPoint q2 = w2->GetNearestPoint(q1, false, 0);
+    q1 = w1->GetNearestPoint(q2, false, 0);
+    if (init) {
+      pairDist = Truncate(std::hypot(double(q2.x) - q1.x, double(q2.y) - q1.y));
+      if (Cross(*w1, q2) < 0)
+        pairDist = -pairDist;
+    }
+    result = tPoint(int32_t((int64_t(q1.x) + q2.x) / 2), int32_t((int64_t(q1.y) + q2.y) / 2));
+  }
+  if (!init) {
+    const double length = w1->GetLength();
+    // A wire without length has no side: its meander keeps amplitude 0.
+    const double f = length > 0 ? Cross(*w1, p) / length : 0.0;
+    amplitude = Truncate(std::fabs(f));
+    if (oneSided) {
+      amplitude /= 2;
+      side = f > 0 ? 1 : (f < 0 ? -1 : 0);
+    } else {
+      side = 0;
+    }
+    maxAmplitude = amplitude;
+  }
+  return result;
+}
+
+void oMeander::MoveTo(tPoint point)
+{
+  regionEnd = ProjectPoint(point, false);
+}
+
+void oMeander::Init(oWire* selected, oWire* partner, tPoint click, int32_t t, int32_t len1, int32_t len2)
+{
+  pairDist = 0;
+  side = 0;
+  w1 = selected;
+  w2 = partner;
+  length1 = len1;
+  length2 = partner ? len2 : 0;
+  rest1 = selected ? Truncate(len1 - selected->GetLength()) : 0;
+  rest2 = partner ? Truncate(len2 - partner->GetLength()) : 0;
+  SetTarget(t);
+  regionStart = regionEnd = ProjectPoint(click, true);
+  const int32_t width = selected ? selected->width : 0;
+  int64_t m = std::llabs(int64_t(pairDist));
+  double gap = 0;
+  if (const cDesignRules* rules = RulesOf(selected)) {
+    if (m == 0) {
+      const int cls = NetClassOf(selected);
+      m = int64_t(width) + rules->GetNetClassClearance(rules->mdWireWire, cls, cls);
+    }
+    gap = rules->dpGapFactor;
+  } else if (m == 0) {
+    m = width;
+  }
+  halfPitch = int32_t(std::ceil((double(width) + (partner ? double(m) : 0.0) + double(m - width) * gap) / 2));
+}
+
+oWire* oMeander::Begin(oWire* wire)
+{
+  if (!wire || (wire != w1 && wire != w2))
+    return nullptr;
+  current = wire;
+  piece.SetOwner(wire->Parent());
+  lengthAdjust = 0;
+  regionDirectionX = regionEnd.x - regionStart.x;
+  regionDirectionY = regionEnd.y - regionStart.y;
+  regionLength = Truncate(std::hypot(double(regionDirectionX), double(regionDirectionY)));
+  axisCos = regionLength ? double(regionDirectionX) / regionLength : 1.0;
+  axisSin = regionLength ? double(regionDirectionY) / regionLength : 0.0;
+  const int32_t h = pairDist / 2;
+  const int32_t ah = std::abs(h);
+  offset = h;
+  const int32_t l = halfPitch;
+  const bool needsSecond = needDifference > 0;
+  const bool inner = side != 0 && std::abs(needDifference) == extraLength &&
+                     ((needsSecond != (pairDist < 0)) == (side > 0));
+  minAmplitude = inner ? l - ah : (side != 0 ? l : 2 * l);
+  maxAmplitude = std::max(maxAmplitude, minAmplitude);
+  amplitude = std::max(amplitude, minAmplitude);
+  innerPeriods = 0;
+  // A half pitch of 0 would ask for an unbounded number of loops: the wire stays.
+  if (l <= 0 || regionLength < 4 * int64_t(l) || extraLength == 0) {
+    periods = 0;
+    pieceCount = 0;
+    straightLength = 0;
+  } else {
+    const int D2 = side != 0 ? 0 : 2;
+    const bool onlyOne = std::abs(needDifference) == extraLength;
+    for (int pass = 0; pass < 4; ++pass) {
+      const int32_t previousInner = innerPeriods;
+      amplitude = maxAmplitude;
+      if (!onlyOne) {
+        periods = Truncate((double(regionLength) + 4.0 * innerPeriods * ah) * 0.25 / l);
+      } else {
+        periods = l - ah > 0 ? Truncate((regionLength * 0.25 - (inner ? 0 : ah)) / double(l - ah)) : 0;
+        innerPeriods = periods - (!inner && periods != 0 ? 1 : 0);
+      }
+      if ((needDifference > 0 ? w1 : w2) == current)
+        lengthAdjust = std::abs(needDifference);
+      for (;;) {
+        if (periods <= 0) {
+          periods = 0;
+          break;
+        }
+        if (onlyOne)
+          innerPeriods = periods - (inner ? 0 : 1);
+        const double divisor = 4.0 * periods - D2;
+        const double G = divisor != 0
+                             ? (extraLength - 2.0 * innerPeriods * ah * K2 + 4.0 * periods * l * K) / divisor
+                             : double(maxAmplitude) + 1;
+        if (G > maxAmplitude) {
+          amplitude = maxAmplitude;
+          break;
+        }
+        if (G >= minAmplitude) {
+          amplitude = Truncate(G);
+          break;
+        }
+        if (periods > 1) {
+          --periods;
+          continue;
+        }
+        amplitude = minAmplitude;
+        break;
+      }
+      pieceCount = 8 * periods;
+      if (onlyOne || periods == 0)
+        break;
+      const int32_t perLoop = Truncate((amplitude - (l - ah) * K) * 4);
+      innerPeriods = perLoop > 0 ? std::abs(needDifference) / perLoop : 0;
+      innerPeriods = std::min(innerPeriods, periods - 1);
+      if (innerPeriods == previousInner)
+        break;
+    }
+    if (periods > 0)
+      straightLength = ((regionLength + 4.0 * innerPeriods * ah - 2.0 * l) / (periods - 0.5) - 4.0 * l) / 2;
+    else {
+      pieceCount = 0;
+      straightLength = 0;
+    }
+  }
+  w1Reversed = RunsAgainst(*w1, regionDirectionX, regionDirectionY);
+  reversed = RunsAgainst(*current, regionDirectionX, regionDirectionY);
+  if (!w2)
+    offset = 0;
+  else if (w1Reversed != (current == w2))
+    offset = -h;
+  else
+    offset = h;
+  cursor = reversed ? tPoint(current->x2, current->y2) : tPoint(current->x1, current->y1);
+  pieceIndex = -1;
+  return Next();
+}
+
+oWire* oMeander::Next()
+{
+  if (!current)
+    return nullptr;
+  for (;;) {
+    if (periods < 0)
+      return nullptr;
+    tPoint point;
+    int32_t curve = 0;
+    bool mirrored = false;
+    int index = pieceIndex;
+    if (periods == 0 || index > pieceCount - 2) {
+      point = reversed ? tPoint(current->x1, current->y1) : tPoint(current->x2, current->y2);
+      periods = -1;
+    } else {
+      const double l = halfPitch, s = straightLength;
+      double a = amplitude;
+      const int k = innerPeriods;
+      const bool needsSecond = needDifference > 0;
+      mirrored = side != 0 ? side < 0 : (needsSecond != (pairDist < 0));
+      if (w1Reversed)
+        mirrored = !mirrored;
+      const double o = mirrored ? -offset : offset;
+      const double ao = std::fabs(o);
+      const bool inner = side != 0 && k != 0 && ((needsSecond != (pairDist < 0)) == (side > 0));
+      double e = 0, r = 0;
+      bool straight = false;
+      if (index == -1) {
+        e = 0;
+        r = o;
+        straight = true;
+      } else if (index == 0 && inner && lengthAdjust != 0) {
+        if (8 * k == pieceCount) {
+          index = pieceCount - 1;
+          e = regionLength;
+          r = o;
+        } else {
+          index = 6;
+          e = 0;
+          r = o;
+          lengthAdjust -= 4 * amplitude - Truncate(4 * (l - ao) * K);
+        }
+      } else if (index == 0) {
+        e = l + o;
+        r = -l;
+      } else if (index + 4 > pieceCount) {
+        if (index % 8 == 5) {
+          e = regionLength - l - o;
+          r = -l;
+        } else {
+          e = regionLength;
+          r = o;
+        }
+      } else {
+        if (lengthAdjust != 0 && index >= 3) {
+          if (index + 4 < pieceCount && index % 8 == (o > 0 ? 7 : 3)) {
+            const int32_t B = Truncate((amplitude - (l - ao) * K) * 4.0);
+            const int F = inner ? 4 : 0;
+            while ((index + F) / 8 < k && index + 4 < pieceCount) {
+              lengthAdjust -= B;
+              index += 8;
+            }
+          } else if (index > 4 && index + 3 < pieceCount && ((((index - 1) / 4) & 1) == 0) == (o > 0)) {
+            a = std::max<int32_t>(2 * halfPitch - amplitude, amplitude - lengthAdjust / 2);
+            if (index % 4 == 0)
+              lengthAdjust += 2 * (int32_t(a) - amplitude);
+          }
+        }
+        const int j = index % 8, n = index / 8;
+        if (index > (inner ? 0 : 2) && index < (inner ? 0 : 3) + 8 * k) {
+          const double L1 = l - ao;
+          static const double tableE[8][2] = {{1, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 1}, {4, 1}, {4, 2}};
+          e = tableE[j][0] * L1 + tableE[j][1] * s;
+          switch (j) {
+          case 0: r = a - L1; break;
+          case 1: r = L1 - a; break;
+          case 2: case 3: r = -a; break;
+          case 4: r = L1 - a; break;
+          case 5: r = a - L1; break;
+          default: r = a; break;
+          }
+          if (!inner)
+            e += 2 * ao;
+          r += o;
+        } else {
+          switch (j) {
+          case 0: e = l + o; r = a - l; break;
+          case 1: e = l + o; r = l - a; break;
+          case 2: e = 2 * l; r = o - a; break;
+          case 3: e = 2 * l + s; r = o - a; break;
+          case 4: e = 3 * l + s - o; r = l - a; break;
+          case 5: e = 3 * l + s - o; r = a - l; break;
+          case 6: e = 4 * l + s; r = a + o; break;
+          default: e = 4 * l + 2 * s; r = a + o; break;
+          }
+        }
+        if (side != 0)
+          r -= amplitude;
+        for (int i = n; i >= 1; --i)
+          e += 2 * s + 4 * l - (i <= k ? 4 * ao : 0);
+      }
+      if (mirrored)
+        r = -r;
+      point.x = int32_t(std::lround(e * axisCos - r * axisSin)) + regionStart.x;
+      point.y = int32_t(std::lround(r * axisCos + e * axisSin)) + regionStart.y;
+      if (!straight && index % 2 == 0 && index >= 0) {
+        curve = ((index + 2) & 4) ? 90000000 : -90000000;
+        if (mirrored)
+          curve = -curve;
+      }
+      pieceIndex = index;
+    }
+    const tPoint from = cursor;
+    piece.Set(from.x, from.y, point.x, point.y, current->width, current->layer, current->style);
+    piece.curve = curve;
+    cursor = point;
+    ++pieceIndex;
+    if (from.x != point.x || from.y != point.y)
+      return &piece;
+  }
+}
+
+QString oMeander::StatusText()
+{
+  int32_t sums[2] = {0, 0};
+  oWire* wires[2] = {w1, w2};
+  for (int i = 0; i < 2; ++i)
+    for (oWire* p = Begin(wires[i]); p; p = Next())
+      sums[i] = Truncate(sums[i] + p->GetLength());
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing && w1)
+    drawing = w1->GetOwnerDrawing();
+  const int unit = drawing ? drawing->GetGrid().GetUnit() : unitMm;
+  const QString unitName = QString::fromLatin1(GetUnitName(unit));
+  QString text = (noTarget ? QStringLiteral("%1%2") : QStringLiteral("<b>%1%2</b>"))
+                     .arg(MeanderLengthText(target, unit), unitName);
+  const int64_t c1 = int64_t(rest1) - target + sums[0];
+  const int64_t c2 = sums[1] != 0 ? int64_t(rest2) - target + sums[1] : 0;
+  const cDesignRules* rules = RulesOf(drawing ? static_cast<const oAny*>(drawing->GetRootObject()) : w1);
+  const int64_t tolerance = rules ? rules->dpMaxLengthDifference : 0;
+  const int64_t c[2] = {c1, c2};
+  const int32_t rests[2] = {rest1, rest2};
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1 && sums[1] == 0)
+      break;
+    const bool good = std::llabs(c1) + std::llabs(c2) <= tolerance || 2 * std::llabs(c[i]) < tolerance;
+    const double percent = target != 0 ? (double(sums[i]) + rests[i]) * 100.0 / target : 0.0;
+    text += QStringLiteral("<br><font color=%1>%2%</font>")
+                .arg(good ? QStringLiteral("green") : QStringLiteral("red"))
+                .arg(percent, 4, 'f', 1);
+  }
+  return text;
+}
+
+void oMeander::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  oWire* wires[2] = {w1, w2};
+  for (oWire* wire : wires)
+    for (oWire* p = Begin(wire); p; p = Next())
+      p->Draw(device, settings, transformation);
+  if (cDrawWindow* window = dynamic_cast<cDrawWindow*>(&device)) {
+    infoWindow = window;
+    window->SetInfoText(StatusText());
+  }
+}
+
+cBox oMeander::GetBoundingBox() const
+{
+  // The pieces exist only while they are generated, into the embedded wire.
+  oMeander* self = const_cast<oMeander*>(this);
+  cBox box;
+  oWire* wires[2] = {w1, w2};
+  for (oWire* wire : wires)
+    for (oWire* p = self->Begin(wire); p; p = self->Next())
+      box.Unite(p->GetBoundingBox());
+  return box;
+}
+
+void oMeander::Reset()
+{
+  if (infoWindow)
+    infoWindow->SetInfoText(QString());
+  w1 = nullptr;
+  w2 = nullptr;
+  current = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// cCmdMeander
+
 cCmdMeander::cCmdMeander()
 {
 }

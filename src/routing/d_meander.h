@@ -1,7 +1,82 @@
-// MEANDER: replace a part of a wire with a meander.
+// MEANDER: replace a part of a wire with a meander, and the meander object that the
+// command carries with the mouse.
 #pragma once
 
 #include "commands/commands.h"
+#include "geometry/primitiv.h"
+#include "model/o_wire.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class cDrawWindow;
+
+// A straight stretch of one wire, or of the two parallel wires of a differential pair,
+// laid out as quarter arcs and straights that add the length the signal lacks. The
+// pieces are regenerated on every call into one embedded wire.
+class oMeander : public oWire
+{
+public:
+  // Length one quarter arc of radius 1 saves against the right-angled corner.
+  static constexpr double K = 0.42920367320510344;
+  static constexpr double K2 = 0.8584073464102069;
+
+  explicit oMeander(oAny* owner = nullptr);
+  ~oMeander() override;
+  oAny* Duplicate() const override { return new oMeander(*this); }
+
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  cBox GetBoundingBox() const override;
+  void MoveTo(tPoint point);
+
+  void Init(oWire* selected, oWire* partner, tPoint click, int32_t target, int32_t length1, int32_t length2);
+  void SetTarget(int32_t t);
+  tPoint ProjectPoint(tPoint p, bool init);
+  // The first piece of the wire, or null when it is neither of the meander's wires.
+  oWire* Begin(oWire* wire);
+  oWire* Next();
+  void Reset();
+  // The status text that Draw gives the draw window, for the pieces as they are now.
+  QString StatusText();
+
+  oWire* w1 = nullptr;
+  oWire* w2 = nullptr;
+  bool noTarget = false;
+  int32_t target = 0;
+  int32_t length1 = 0, length2 = 0;
+  int32_t rest1 = 0, rest2 = 0;
+  int32_t extraLength = 0;
+  int32_t needDifference = 0;
+  oWire* current = nullptr;
+  oWire piece;
+  tPoint regionStart, regionEnd;
+  bool oneSided = false;
+  int32_t pairDist = 0;
+  int32_t regionDirectionX = 0, regionDirectionY = 0;
+  int32_t regionLength = 0;
+  int32_t lengthAdjust = 0;
+  double axisCos = 0, axisSin = 0;
+  tPoint cursor;
+  int32_t amplitude = 0;
+  int32_t minAmplitude = 0;
+  int32_t maxAmplitude = 0;
+  int32_t side = 0;
+  int32_t halfPitch = 0;
+  int32_t offset = 0;
+  int32_t innerPeriods = 0;
+  int32_t periods = 0;
+  int32_t pieceCount = 0;
+  double straightLength = 0;
+  bool reversed = false;
+  bool w1Reversed = false;
+  int32_t pieceIndex = -1;
+
+private:
+  // Where Draw last showed the status, for Reset to clear.
+  QPointer<cDrawWindow> infoWindow;
+};
 
 class cCmdMeander : public cCommand
 {
