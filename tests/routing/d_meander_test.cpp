@@ -36,6 +36,14 @@ class tMeanderBoard : public tRouteBoard
 public:
   tMeanderBoard() : tRouteBoard(MeanderBoard()), meander(board()) {}
   oWire* N1() { return WireOf("N1", 0); }
+  // A meander on N1 from the click to the mouse, with the target in millimetres.
+  std::vector<tPiece> LayOnN1(tPoint click, double targetMm, tPoint mouse)
+  {
+    oWire* wire = N1();
+    meander.Init(wire, nullptr, click, Mm(targetMm), int32_t(wire->GetLength()), 0);
+    meander.MoveTo(mouse);
+    return Pieces(wire);
+  }
   std::vector<tPiece> Pieces(oWire* wire)
   {
     std::vector<tPiece> pieces;
@@ -130,10 +138,7 @@ TEST_F(MeanderGeometryTest, ASingleWireReachesTheTargetAlongContinuousPieces)
 TEST_F(MeanderGeometryTest, AMouseTooNearRaisesTheAmplitudeAndShowsTheShortfall)
 {
   tMeanderBoard b;
-  oWire* wire = b.N1();
-  b.meander.Init(wire, nullptr, At(10, 5), Mm(80), int32_t(wire->GetLength()), 0);
-  b.meander.MoveTo(At(30, 5.05));
-  const std::vector<tPiece> pieces = b.Pieces(wire);
+  const std::vector<tPiece> pieces = b.LayOnN1(At(10, 5), 80, At(30, 5.05));
   EXPECT_EQ(b.meander.amplitude, b.meander.minAmplitude);
   EXPECT_EQ(b.meander.minAmplitude, 2 * b.meander.halfPitch);
   EXPECT_GT(b.meander.amplitude, Mm(0.05));
@@ -147,10 +152,7 @@ TEST_F(MeanderGeometryTest, AMouseTooNearRaisesTheAmplitudeAndShowsTheShortfall)
 TEST_F(MeanderGeometryTest, ARegionDraggedTowardTheFirstEndStartsAtTheSecondEnd)
 {
   tMeanderBoard b;
-  oWire* wire = b.N1();
-  b.meander.Init(wire, nullptr, At(30, 5), Mm(44), int32_t(wire->GetLength()), 0);
-  b.meander.MoveTo(At(10, 8));
-  const std::vector<tPiece> pieces = b.Pieces(wire);
+  const std::vector<tPiece> pieces = b.LayOnN1(At(30, 5), 44, At(10, 8));
   EXPECT_TRUE(b.meander.reversed);
   EXPECT_TRUE(tMeanderBoard::Continuous(pieces, At(45, 5), At(5, 5)));
   EXPECT_NEAR(tMeanderBoard::Sum(pieces), Mm(44), 4.0 * b.meander.pieceCount / 8 + 4);
