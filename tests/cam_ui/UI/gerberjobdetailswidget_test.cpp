@@ -330,6 +330,20 @@ TEST_F(GerberPane, ThePreviewFitsItsPictureAndAResizeWithoutOneDoesNotZoom)
   EXPECT_EQ(view->scene()->sceneRect(), QRectF(0, 0, 400, 200));
   EXPECT_EQ(view->scene()->items().size(), 1);
   EXPECT_NE(view->transform(), before);
+
+  // The context menu's "Export Image" hands over the picture shown.
+  auto exports = SpyPane(Pane(), &GerberJobDetailsWidget::RequestExportImage);
+  QMenu* context = nullptr;
+  for (QMenu* menu : Pane()->findChildren<QMenu*>())
+    for (QAction* action : menu->actions())
+      if (action->text() == QLatin1String("Export Image"))
+        context = menu;
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->actions().value(1)->text(), QStringLiteral("Zoom to Fit"));
+  context->actions().at(0)->trigger();
+  ASSERT_EQ(exports->size(), 1u);
+  EXPECT_EQ(std::get<0>(exports->front()).toImage(), picture.toImage());
+
   Pane()->SetPreviewImage(QPixmap());
   EXPECT_TRUE(view->scene()->items().isEmpty());
 }
