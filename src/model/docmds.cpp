@@ -35,11 +35,19 @@ bool IsStandingOwner(oAny* owner)
   return owner->ToSchematic() || owner->ToEditable() || owner->ToModule() || owner->ToDrawing();
 }
 
-void ForEachChildOf(oAny* object, const std::function<void(oAny*)>& call)
+// Calls the function for each child of the object. As a template it makes no call through
+// a function object, which the index rebuild, visiting every object of the board, feels.
+template <typename Call>
+void ForEachChildInline(oAny* object, Call&& call)
 {
   for (cObjectList* list : object->GetChildLists())
     for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
       call(child);
+}
+
+void ForEachChildOf(oAny* object, const std::function<void(oAny*)>& call)
+{
+  ForEachChildInline(object, call);
 }
 
 // Keeps the current element context for the time an element's objects are entered.
@@ -534,9 +542,10 @@ bool oDrawing::IsLocatableKind(const oAny* object)
     return !inPolygon && !wire->IsAirWire();
   if (object->ToSpline())
     return !inPolygon;
-  return object->ToCircle() || object->ToRectangle() || object->ToText() || object->ToAttribute() ||
-         object->ToElement() || object->ToContact() || object->ToFrame() || object->ToVia() || object->ToHole() ||
-         object->ToPolygon() || object->ToDimension();
+  // The kinds a board holds most of are asked first.
+  return object->ToContact() || object->ToVia() || object->ToElement() || object->ToText() ||
+         object->ToAttribute() || object->ToCircle() || object->ToRectangle() || object->ToPolygon() ||
+         object->ToFrame() || object->ToHole() || object->ToDimension();
 }
 
 int oDrawing::GetLocatorLayer(const oAny* object)
@@ -562,7 +571,7 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
   if (IsLocatorExempt(object))
     return;
   if (object->ToSignal()) {
-    DrawingEdits::ForEachChildOf(object, [this, enter](oAny* child) { UpdateLocatorEntry(child, enter); });
+    DrawingEdits::ForEachChildInline(object, [this, enter](oAny* child) { UpdateLocatorEntry(child, enter); });
     return;
   }
   // An element's objects, and the element itself, are taken in its placement.
@@ -573,13 +582,13 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
       if (!child->HasFlags(0x10000))
         UpdateLocatorEntry(child, enter);
     };
-    DrawingEdits::ForEachChildOf(object, enterChild);
+    DrawingEdits::ForEachChildInline(object, enterChild);
     if (oPackage* placed = object->ToElement()->GetPlacedPackage()) {
       if (enter && !placed->HasValidBox()) {
         // The element's box below unites its pads' boxes, which are the dearest of all:
         // each is worked out once, for its own entry and for the package's box alike.
         cBox children;
-        DrawingEdits::ForEachChildOf(placed, [&](oAny* child) {
+        DrawingEdits::ForEachChildInline(placed, [&](oAny* child) {
           const cBox own = child->GetBoundingBox();
           children.Unite(own);
           if (!child->HasFlags(0x10000))
@@ -587,7 +596,7 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
         });
         placed->CacheChildrenBox(children);
       } else {
-        DrawingEdits::ForEachChildOf(placed, enterChild);
+        DrawingEdits::ForEachChildInline(placed, enterChild);
       }
     }
   }
@@ -632,7 +641,7 @@ void oDrawing::RebuildLocators()
       entry->ClearObjects();
   // Elements first, then the signals' objects, then the board's own objects.
   std::vector<oAny*> elements, signalObjects, others;
-  DrawingEdits::ForEachChildOf(board, [&](oAny* child) {
+  DrawingEdits::ForEachChildInline(board, [&](oAny* child) {
     if (child->ToElement())
       elements.push_back(child);
     else if (child->ToSignal())

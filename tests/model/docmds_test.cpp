@@ -7,6 +7,11 @@
 #include "editor/drawwindow.h"
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
+#include "model/o_circle.h"
+#include "model/o_hole.h"
+#include "model/o_polygo.h"
+#include "model/o_rectangle.h"
+#include "model/o_via.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_schema.h"
@@ -335,6 +340,41 @@ TEST_F(BoardFixture, RebuildingTheLocatorsEntersEachObjectOnce)
   drawing.FindObjectsInArea(10, 10, -10, -10, cLayerSet{1, 16, cLayerSet::BSEND}, found);
   EXPECT_EQ(found, (std::vector<oAny*>{a, b})) << "ascending layer order";
   EXPECT_EQ(drawing.FindLayer(1)->GetObjectCount(), 1);
+}
+
+// Which kinds the locators take, the same whether an object is added or the locators are
+// rebuilt: a kind lost from the check leaves it unfindable on the board.
+TEST_F(BoardFixture, TheLocatorsTakeTheLocatableKindsOnly)
+{
+  oCircle* circle = new oCircle;
+  circle->SetLayer(21);
+  oRectangle* rectangle = new oRectangle;
+  rectangle->SetLayer(21);
+  oPolygon* polygon = new oPolygon;
+  polygon->layer = 21;
+  struct tCase {
+    const char* what;
+    oAny* object;
+    oAny* parent;
+    bool entered;
+  };
+  const std::vector<tCase> cases = {
+      {"via", new oVia, Board(), true},
+      {"hole", new oHole, Board(), true},
+      {"circle", circle, Board(), true},
+      {"rectangle", rectangle, Board(), true},
+      {"polygon", polygon, Board(), true},
+      {"plain wire", new tTrack(0, 0, 10, 0, 1), Board(), true},
+      {"outline wire of a polygon", new tTrack(0, 0, 10, 0, 1), polygon, false},
+      {"item of no locatable kind", new tItem(QStringLiteral("x"), 1), Board(), false},
+  };
+  for (const tCase& entry : cases)
+    drawing.AddObject(entry.object, entry.parent, nullptr);
+  for (const char* when : {"added", "rebuilt"}) {
+    for (const tCase& entry : cases)
+      EXPECT_EQ(entry.object->IsIndexed(), entry.entered) << entry.what << ", " << when;
+    drawing.RebuildLocators();
+  }
 }
 
 TEST(Locator, QueriesAndRemoval)
