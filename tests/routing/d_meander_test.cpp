@@ -7,9 +7,11 @@
 
 #include "checks/designrules.h"
 #include "model/o_drawin.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QString>
 
 #include <cmath>
@@ -239,7 +241,8 @@ TEST_F(MeanderGeometryTest, DrawShowsTheStatusOnTheWindowAndResetClearsIt)
   EXPECT_GE(box.top, Mm(5) + b.meander.amplitude - 1);
   EXPECT_LE(box.bottom, Mm(5) - b.meander.amplitude + 1);
   b.canvas().SetTrackedObject(&b.meander, IdentityTransformation, false);
-  b.canvas().grab();
+  const QImage shot = SaveScreenshot(&b.canvas(), QStringLiteral("meander_info_line"));
+  EXPECT_FALSE(shot.isNull());
   b.canvas().SetTrackedObject(nullptr, IdentityTransformation, false);
   const QString shown = b.canvas().GetInfoText();
   EXPECT_TRUE(shown.startsWith(QLatin1String("<b>45mm</b><br><font color=green>"))) << shown.toStdString();
