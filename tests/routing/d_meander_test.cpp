@@ -212,6 +212,7 @@ TEST_F(MeanderGeometryTest, NoDivisionByZero)
     b.meander.MoveTo(At(30, 8));
     EXPECT_EQ(b.meander.halfPitch, 0);
     const std::vector<tPiece> pieces = b.Pieces(wire);
+    EXPECT_EQ(b.meander.pieceCount, 0);
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_TRUE(pieces[0].from == At(5, 5) && pieces[0].to == At(45, 5));
   }
