@@ -97,10 +97,11 @@ public:
   // The first segment from the position on that enters an obstruction not visited, and
   // of its obstructions the one entered nearest to the segment's start.
   bool FindNextViolation(const tLineString& lineString, const tIntersection& from, tLayerViolation& violation);
-  // Replaces the stretches of the line string inside the obstruction, after the resume
-  // position, by ways along its outline. False when the line string crosses the outline
-  // fewer than twice; otherwise entry and exit are valid when a detour was made.
-  bool WalkAroundObstruction(tLineString& lineString, const tIntersection& start, const tIntersection& resume,
+  // Replaces the stretches of the line string inside the obstruction, after the start
+  // position, by ways along its outline; the resume position stays on the changed line
+  // string. False when the line string crosses the outline fewer than twice; otherwise
+  // entry and exit are valid when a detour was made.
+  bool WalkAroundObstruction(tLineString& lineString, const tIntersection& start, tIntersection& resume,
                              const tLayerViolation& violation, eContourDirection direction, tIntersection& entry,
                              tIntersection& exit);
   // Cuts the line string at its first crossing with the outline of a board-edge object.

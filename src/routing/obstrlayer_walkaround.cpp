@@ -275,7 +275,7 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
 }
 
 bool cObstructionLayer::WalkAroundObstruction(tLineString& lineString, const tIntersection& start,
-                                              const tIntersection& resume, const tLayerViolation& violation,
+                                              tIntersection& resume, const tLayerViolation& violation,
                                               eContourDirection direction, tIntersection& entry, tIntersection& exit)
 {
   ResetIntersection(entry);
@@ -289,12 +289,15 @@ bool cObstructionLayer::WalkAroundObstruction(tLineString& lineString, const tIn
   if (IntrxnList.size() < 2)
     return false;
   tLineString copy = lineString;
+  tIntersection kept = resume;
   int e = -1, in = -1, lv = -1, x = -1;
   while (IntrxnList.size() >= 2 && FindEntryExit(copy, contour, IntrxnList, e, in, lv, x)) {
     const tIntersection Entry = IntrxnList[size_t(e)];
     const tIntersection Exit = IntrxnList[size_t(x)];
-    if (!IsAtOrAfter(copy, Entry, resume) || !IsAtOrAfter(copy, Exit, resume))
-      break;
+    // An earlier detour of the walk may run into this obstruction before the resume
+    // position: that stretch is walked around as well, or the way would go through it.
+    const bool resumeAfter = IsAtOrAfter(copy, kept, Exit);
+    const bool resumeInside = !resumeAfter && IsAtOrAfter(copy, kept, Entry);
     tLineString path;
     if (!MakeContourPath(contour, Entry, Exit, direction, path)) {
       ResetIntersection(entry);
@@ -312,12 +315,18 @@ bool cObstructionLayer::WalkAroundObstruction(tLineString& lineString, const tIn
     exit = ObstrWalkDetail::Position(path.back(), uint32_t(exitIndex));
     exit.segmentPosn = Exit.segmentPosn;
     ObstrWalkDetail::KeepOnSegment(exit, copy);
+    if (resumeAfter)
+      kept.lineStringPosn = uint32_t(std::max(0, int(kept.lineStringPosn) + change));
+    else if (resumeInside)
+      kept = exit;
     for (size_t j = size_t(x) + 1; j < IntrxnList.size(); ++j)
       IntrxnList[j].lineStringPosn = uint32_t(std::max(0, int(IntrxnList[j].lineStringPosn) + change));
     IntrxnList.erase(IntrxnList.begin(), IntrxnList.begin() + x + 1);
   }
-  if (IsValidIntersection(entry) && IsValidIntersection(exit))
+  if (IsValidIntersection(entry) && IsValidIntersection(exit)) {
     lineString = std::move(copy);
+    resume = kept;
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "routing/obstrlayer.h"
 #include "routing/obstrlayout.h"
 #include "routing/routepath.h"
+#include "routing/violationdetector.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace ObstrWalkTest {
 using namespace ObstructionBoard;
 using RouteBoard::At;
 using RouteBoard::tFreshPolygonMap;
+using RouteBoard::tRouteBoard;
 
 using Walkarounds = tFreshPolygonMap;
 
@@ -198,6 +200,22 @@ TEST_F(Walkarounds, WhenBothWaysRunBackIntoAnEarlierObstructionTheRouteEndsAtThe
   ASSERT_EQ(walk.toAdd.size(), 1u);
   EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
   EXPECT_EQ(walk.toAdd.front()->OtherEnd(), tPoint(centre.x - R, centre.y));
+}
+
+TEST_F(Walkarounds, AnObstructionThatTheFirstDetourRunsIntoIsWalkedAroundToo)
+{
+  // A foreign pad with its track going up from its centre: over the pad the way runs
+  // into the track, under it the way is free.
+  tWalk walk(Element("F", "PAD", 20, 15), Signal("T", Ref("F") + WireW(20, 15, 20, 25, 0.2)));
+  ASSERT_TRUE(walk.Run(At(30, 15)));
+  ASSERT_FALSE(walk.toAdd.empty());
+  const oWire* track = walk.board.Wires("T").front();
+  for (const oWire* wire : walk.toAdd) {
+    EXPECT_FALSE(Violates(const_cast<oWire*>(wire), const_cast<oWire*>(track))) << tRouteBoard::Name(wire).toStdString();
+    EXPECT_FALSE(Violates(const_cast<oWire*>(wire), walk.board.Pad("F"))) << tRouteBoard::Name(wire).toStdString();
+  }
+  EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
+  EXPECT_EQ(walk.toAdd.back()->OtherEnd(), At(30, 15));
 }
 
 TEST_F(Walkarounds, TheLayoutRewritesThePathInTheUndoStepAndLeavesArcsAndViasAlone)

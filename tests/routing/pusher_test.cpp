@@ -303,4 +303,18 @@ TEST_F(Pushes, ARebounderThatHoldsAQueuedRebounderIsMergedIntoIt)
   w[0]->ClearFlags(cPusher::RebounderFlag);
 }
 
+TEST_F(Pushes, ATrackPushedAroundTheRoutesEndIsPushedOnWithTheNextSegment)
+{
+  tPushRun run(QString(), Signal("T", WireW(20, 5, 20, 25, 0.2)));
+  run.Propose({At(10, 15), At(30, 15)});
+  ASSERT_TRUE(run.Push());
+  run.Propose({At(30, 15), At(40, 15)});
+  ASSERT_TRUE(run.Push());
+  EXPECT_GT(RightEnd(run.board, "T"), At(40, 15).x);
+  EXPECT_EQ(RuleFindings(run.board), run.findings);
+  // Two steps: the second undo gives the file back.
+  run.board.canvas().GetUndoHandler().Undo(false);
+  run.ExpectClean(true, "two segments");
+}
+
 } // namespace PusherTest
