@@ -332,7 +332,11 @@ bool FindEntryExit(const tLineString& WireLineString, const tRing& contour, cons
       }
       break;
     case sIn:
-      if (where < 0) {
+      if (where < 0 && entry < 0) {
+        // The line started inside: that first stretch has no entry, but the line may
+        // come back and cross again further on.
+        state = sOut;
+      } else if (where < 0) {
         leave = exit = i;
         stopped = true;
       }

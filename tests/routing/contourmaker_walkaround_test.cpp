@@ -80,6 +80,8 @@ TEST(WalkAroundSteps, FindEntryExitFollowsTheHitsAlongTheLine)
       {"out, inside, out", MakeLine({{-5, 5}, {15, 5}}), {Hit(0, 5, 0), Hit(10, 5, 2)}, true, 0, 0, 1, 1},
       {"starting inside cannot give the first stretch", MakeLine({{5, 5}, {15, 5}}), {Hit(10, 5, 2)}, false, -1, -1,
        0, 0},
+      {"starting inside, the stretch after the first way out is found", MakeLine({{5, 5}, {15, 5}, {15, 8}, {-5, 8}}),
+       {Hit(10, 5, 2), Hit(10, 8, 2, 2), Hit(0, 8, 0, 2)}, true, 1, 1, 2, 2},
       {"vertex hits on the way in and out", MakeLine({{-5, 5}, {0, 5}, {10, 5}, {15, 5}}),
        {Hit(0, 5, 0, 0), Hit(0, 5, 0, 1), Hit(10, 5, 2, 1), Hit(10, 5, 2, 2)}, true, 0, 1, 2, 3},
       {"starting on the boundary", MakeLine({{0, 5}, {15, 5}}), {Hit(0, 5, 0), Hit(10, 5, 2)}, true, 0, 0, 1, 1},

@@ -218,6 +218,24 @@ TEST_F(Walkarounds, AnObstructionThatTheFirstDetourRunsIntoIsWalkedAroundToo)
   EXPECT_EQ(walk.toAdd.back()->OtherEnd(), At(30, 15));
 }
 
+TEST_F(Walkarounds, APathThatStartsJustInsideAnOutlineStillGoesAroundWhereItCrossesLater)
+{
+  // The route's end, left by an earlier walk on the outline of the track T, may lie a
+  // unit inside it once rounded; the next segment leaves it and crosses T further on.
+  tWalk walk(QString(), Signal("T", WireW(20, 5, 20, 25, 0.2)));
+  const int32_t left = At(20, 10).x - RouteWidth / 2 - Mm(0.2) - RouteWidth / 2;
+  oWire first(walk.board.Signal("S")), second(walk.board.Signal("S"));
+  first.Set(left + 1, At(20, 10).y, At(15, 10).x, At(15, 10).y, RouteWidth, 1, 0);
+  second.Set(At(15, 10).x, At(15, 10).y, At(25, 12).x, At(25, 12).y, RouteWidth, 1, 0);
+  ASSERT_FALSE(walk.layer.IsPointFree(tPoint(left + 5, At(20, 10).y))) << "T's outline is where the test thinks";
+  ASSERT_TRUE(walk.layer.WalkAround({&first, &second}, walk.toRemove, walk.toAdd));
+  ASSERT_FALSE(walk.toAdd.empty());
+  const oWire* track = walk.board.Wires("T").front();
+  for (const oWire* wire : walk.toAdd)
+    EXPECT_FALSE(Violates(const_cast<oWire*>(wire), const_cast<oWire*>(track))) << tRouteBoard::Name(wire).toStdString();
+  EXPECT_EQ(walk.toAdd.back()->OtherEnd(), At(25, 12));
+}
+
 TEST_F(Walkarounds, TheLayoutRewritesThePathInTheUndoStepAndLeavesArcsAndViasAlone)
 {
   tObstructionBoard board(Text(Element("A", "PAD", 10, 15),

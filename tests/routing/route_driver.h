@@ -83,6 +83,10 @@ public:
   // cursor (the caller placed it) and the route goes on there.
   tStepResult Step(tPoint cursor, int nextLayer = 0, eCall call = eCall::HandlePath)
   {
+    // A cursor on the route's end proposes nothing: there is no step to take or undo.
+    if (cursor == m_end && !nextLayer)
+      return tStepResult();
+    m_saved = {m_end, m_layer, m_width};
     tStepResult result = Propose(cursor, nextLayer, call);
     if (!result.accepted) {
       m_board.canvas().GetUndoHandler().Undo(false);
@@ -92,10 +96,23 @@ public:
     return result;
   }
 
+  // Undoes the last accepted step and goes back to where the route was before it.
+  void Retract()
+  {
+    m_board.canvas().GetUndoHandler().Undo(false);
+    m_end = m_saved.end;
+    m_layer = m_saved.layer;
+    m_width = m_saved.width;
+    m_bend = InitBendState();
+    Update();
+  }
+
   // A step that the next tentative step or Withdraw undoes first.
   tStepResult Tentative(tPoint cursor, eCall call = eCall::HandlePath)
   {
     Withdraw();
+    if (cursor == m_end)
+      return tStepResult();
     tStepResult result = Propose(cursor, 0, call);
     m_tentative = true;
     return result;
@@ -195,6 +212,11 @@ private:
   int32_t m_width;
   bool m_endFree = true;
   bool m_tentative = false;
+  struct tState {
+    tPoint end;
+    int layer;
+    int32_t width;
+  } m_saved{};
   cRoutePath m_path;
 };
 

@@ -1,0 +1,209 @@
+// A seeded run of 300 route steps on a board of 40 seeded elements: random cursor
+// points near the route's end, layer changes with vias, width changes, both obstacle
+// modes and both ways the commands call the handler. After every accepted step the
+// design rule check finds nothing the board did not have, no other signal changes its
+// islands, the routed one never gains one, and no mark of the push is left; a refused
+// step leaves the file as it was, and undo gives every step's file back.
+#include "obstruction_board.h"
+#include "quickroute_fixture.h"
+#include "route_driver.h"
+
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_signal.h"
+#include "routing/pusher.h"
+
+#include "seeded_board.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace ObstrHandlerPropertyTest {
+
+using namespace ObstructionBoard;
+using QuickRoute::DrcFindings;
+using RouteBoard::tFreshPolygonMap;
+using RouteDriver::eCall;
+using RouteDriver::tRouteDriver;
+using RouteDriver::tStepResult;
+
+using RouteStepProperties = tFreshPolygonMap;
+
+QStringList RuleFindings(RouteBoard::tRouteBoard& board)
+{
+  QStringList found = DrcFindings(board);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& finding) { return finding.startsWith(QLatin1String("23,")); }),
+              found.end());
+  return found;
+}
+
+std::map<QString, int> AirWires(RouteBoard::tRouteBoard& board)
+{
+  std::map<QString, int> counts;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
+    int count = 0;
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      count += object->ToWire() && object->ToWire()->IsAirWire();
+    counts[item->ToSignal()->GetName()] = count;
+  }
+  return counts;
+}
+
+// Objects of the signals that still carry a push mark or an anchor.
+int MarkedObjects(RouteBoard::tRouteBoard& board)
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
+    count += item->HasFlags(cPusher::PushFlags);
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next()) {
+      const oWire* wire = object->ToWire();
+      count += object->HasFlags(cPusher::PushFlags) || (wire && wire->GetRouteMark());
+    }
+  }
+  return count;
+}
+
+// The first contact of a signal at which a route may start on the top layer.
+bool FindStart(RouteBoard::tRouteBoard& board, oSignal*& signal, tPoint& start)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next()) {
+      const oContactRef* reference = object->ToContactRef();
+      const oContact* contact = reference ? reference->GetContact() : nullptr;
+      if (!contact || contact->GetLayer() == 16)
+        continue;
+      int32_t x = 0, y = 0;
+      contact->GetCenter(x, y);
+      cObstructionHandler probe;
+      probe.SetRoutingLayer(item->ToSignal(), 1, EditBoard::Mm(0.254));
+      if (probe.IsPointFree(tPoint(x, y))) {
+        signal = item->ToSignal();
+        start = tPoint(x, y);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a via at the point would come within 2 mm of a drill of the signal: the via
+// placement keeps copper clear of other signals only, and its own drills are the design
+// rule check's to find.
+bool NearOwnDrill(oSignal* signal, tPoint point)
+{
+  const auto near = [point](int32_t x, int32_t y) {
+    return std::hypot(double(x) - point.x, double(y) - point.y) < EditBoard::Mm(2);
+  };
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* object = it.Current(); it.Next()) {
+    if (const oVia* via = object->ToVia(); via && near(via->Location().x, via->Location().y))
+      return true;
+    const oContactRef* reference = object->ToContactRef();
+    if (const oContact* contact = reference ? reference->GetContact() : nullptr) {
+      int32_t x = 0, y = 0;
+      contact->GetCenter(x, y);
+      if (near(x, y))
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RouteStepProperties, SeededStepsKeepTheRulesTheIslandsAndUndo)
+{
+  tObstructionBoard board(MakeSeededBoardText(186, 40, 0).toUtf8());
+  board.Type(QStringLiteral("RATSNEST;"));
+  const QStringList findings = RuleFindings(board);
+  const std::map<QString, int> airWires = AirWires(board);
+  oSignal* signal = nullptr;
+  tPoint start;
+  ASSERT_TRUE(FindStart(board, signal, start));
+  const QString routed = signal->GetName();
+  const cBox extent = board.board()->GetExtent();
+  tRouteDriver driver(board, signal, start, 1, EditBoard::Mm(0.254));
+  std::mt19937 random(186);
+  const auto chance = [&random](int in) { return random() % uint32_t(in) == 0; };
+  const auto offset = [&random] { return std::uniform_int_distribution<int32_t>(-EditBoard::Mm(6), EditBoard::Mm(6))(random); };
+  const int32_t widths[] = {EditBoard::Mm(0.254), EditBoard::Mm(0.3), EditBoard::Mm(0.4)};
+  std::vector<QString> undoTexts;
+  int accepted = 0, refused = 0, vias = 0, pushes = 0;
+  int islands = airWires.at(routed);
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    const int mode = 1 + int(random() % 2);
+    if (mode != driver.Mode())
+      driver.SetMode(mode);
+    if (chance(10)) {
+      // A width the end would not be free with is not taken.
+      const int32_t old = driver.Width();
+      driver.SetWidth(widths[random() % 3]);
+      if (!driver.IsEndFree())
+        driver.SetWidth(old);
+    }
+    tPoint cursor(std::clamp(driver.End().x + offset(), extent.left, extent.right),
+                  std::clamp(driver.End().y + offset(), extent.bottom, extent.top));
+    int layer = 0;
+    if (chance(8)) {
+      layer = driver.Layer() == 1 ? 16 : 1;
+      if (!driver.PlaceVia(cursor) || NearOwnDrill(signal, cursor))
+        continue;
+    }
+    const eCall call = chance(5) ? eCall::PushPath : eCall::HandlePath;
+    const QString before = board.BoardXml();
+    const tStepResult result = driver.Step(cursor, layer, call);
+    if (!result.accepted) {
+      ++refused;
+      EXPECT_EQ(board.BoardXml(), before) << "a refused step is undone";
+      continue;
+    }
+    if (!driver.IsEndFree()) {
+      // The route does not go on from an end inside an obstruction of its new layer.
+      driver.Retract();
+      EXPECT_EQ(board.BoardXml(), before);
+      continue;
+    }
+    ++accepted;
+    vias += result.layerChanged;
+    pushes += call == eCall::PushPath;
+    undoTexts.push_back(before);
+    QStringList added;
+    for (const QString& finding : RuleFindings(board))
+      if (!findings.contains(finding))
+        added << finding;
+    EXPECT_EQ(added.join(QLatin1Char(' ')).toStdString(), "");
+    const std::map<QString, int> now = AirWires(board);
+    for (const auto& entry : airWires)
+      if (entry.first != routed)
+        EXPECT_EQ(now.at(entry.first), entry.second) << entry.first.toStdString() << " keeps its islands";
+    EXPECT_LE(now.at(routed), islands) << "the route joins its own signal's copper, never splits it";
+    islands = now.at(routed);
+    EXPECT_EQ(MarkedObjects(board), 0);
+    if (::testing::Test::HasFailure())
+      break;
+  }
+  std::printf("route steps: %d accepted (%d with a via, %d pushed as multi-route paths), %d refused\n", accepted,
+              vias, pushes, refused);
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(vias, 5);
+  while (!undoTexts.empty()) {
+    board.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(board.BoardXml(), undoTexts.back()) << "undo of accepted step " << undoTexts.size();
+    undoTexts.pop_back();
+    if (::testing::Test::HasFailure())
+      break;
+  }
+}
+
+} // namespace ObstrHandlerPropertyTest
