@@ -250,30 +250,41 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
 std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
                                                                  tPoint a, tPoint b, const oWire* miter)
 {
-  ClipperLib::Paths subject;
-  for (const std::vector<tPoint>& ring : obstacles) {
-    ClipperLib::Path path;
-    for (tPoint p : ring)
-      path.emplace_back(ClipperLib::cInt(p.x), ClipperLib::cInt(p.y));
-    subject.push_back(std::move(path));
-  }
   ClipperLib::Path corner;
   corner.emplace_back(a.x, a.y);
   if (b != a)
     corner.emplace_back(b.x, b.y);
   corner.emplace_back(miter->x2, miter->y2);
   corner.emplace_back(miter->x1, miter->y1);
-  ClipperLib::Clipper clipper;
-  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-  clipper.AddPath(corner, ClipperLib::ptClip, true);
-  ClipperLib::Paths solution;
-  clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  cBox cornerBox;
+  for (const ClipperLib::IntPoint& p : corner)
+    cornerBox.Unite(cBox(int32_t(p.X), int32_t(p.Y), int32_t(p.X), int32_t(p.Y)));
+  // Each obstacle is cut with the corner on its own: the pieces cover what the cut of
+  // their union covers and reach as far from the miter, while on a crowded board the
+  // union of every overlapping obstacle at once costs far more than the small cuts.
   std::vector<std::vector<tPoint>> result;
-  for (const ClipperLib::Path& path : solution) {
-    std::vector<tPoint> ring;
-    for (const ClipperLib::IntPoint& p : path)
-      ring.emplace_back(int32_t(p.X), int32_t(p.Y));
-    result.push_back(std::move(ring));
+  for (const std::vector<tPoint>& ring : obstacles) {
+    cBox box;
+    for (tPoint p : ring)
+      box.Unite(cBox(p.x, p.y, p.x, p.y));
+    if (!box.Overlaps(cornerBox))
+      continue;
+    ClipperLib::Path path;
+    path.reserve(ring.size());
+    for (tPoint p : ring)
+      path.emplace_back(ClipperLib::cInt(p.x), ClipperLib::cInt(p.y));
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+    clipper.AddPath(corner, ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    for (const ClipperLib::Path& piece : solution) {
+      std::vector<tPoint> points;
+      points.reserve(piece.size());
+      for (const ClipperLib::IntPoint& p : piece)
+        points.emplace_back(int32_t(p.X), int32_t(p.Y));
+      result.push_back(std::move(points));
+    }
   }
   return result;
 }

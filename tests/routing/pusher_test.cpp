@@ -210,6 +210,8 @@ TEST_F(Pushes, ACaseThatNeedsAThirdGenerationOfRebounderFails)
     run.board.drawing()->EndUndoStep();
     EXPECT_EQ(pusher.GetGeneration(), row.pushed ? 1 : 3);
     EXPECT_TRUE(pusher.GetQueue().empty());
+    // Failed or not, the route was rebuilt under the via and stays so in the step.
+    EXPECT_NE(Geometry(run.board.Wires("S")), QStringLiteral("W 10,15>30,15 L1"));
     run.ExpectClean(row.pushed, "generations");
   }
 }
