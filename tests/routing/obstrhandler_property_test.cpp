@@ -5,7 +5,7 @@
 // islands, the routed one never gains one, and no mark of the push is left; a refused
 // step leaves the file as it was, and undo gives every step's file back.
 #include "obstruction_board.h"
-#include "quickroute_fixture.h"
+#include "route_checks.h"
 #include "route_driver.h"
 
 #include "model/o_board.h"
@@ -30,35 +30,15 @@
 namespace ObstrHandlerPropertyTest {
 
 using namespace ObstructionBoard;
-using QuickRoute::DrcFindings;
+using RouteChecks::AirWires;
+using RouteChecks::NewFindings;
+using RouteChecks::RuleFindings;
 using RouteBoard::tFreshPolygonMap;
 using RouteDriver::eCall;
 using RouteDriver::tRouteDriver;
 using RouteDriver::tStepResult;
 
 using RouteStepProperties = tFreshPolygonMap;
-
-QStringList RuleFindings(RouteBoard::tRouteBoard& board)
-{
-  QStringList found = DrcFindings(board);
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& finding) { return finding.startsWith(QLatin1String("23,")); }),
-              found.end());
-  return found;
-}
-
-std::map<QString, int> AirWires(RouteBoard::tRouteBoard& board)
-{
-  std::map<QString, int> counts;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
-    int count = 0;
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      count += object->ToWire() && object->ToWire()->IsAirWire();
-    counts[item->ToSignal()->GetName()] = count;
-  }
-  return counts;
-}
 
 // Objects of the signals that still carry a push mark or an anchor.
 int MarkedObjects(RouteBoard::tRouteBoard& board)
@@ -178,11 +158,7 @@ TEST_F(RouteStepProperties, SeededStepsKeepTheRulesTheIslandsAndUndo)
     vias += result.layerChanged;
     pushes += call == eCall::PushPath;
     undoTexts.push_back(before);
-    QStringList added;
-    for (const QString& finding : RuleFindings(board))
-      if (!findings.contains(finding))
-        added << finding;
-    EXPECT_EQ(added.join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_EQ(NewFindings(RuleFindings(board), findings).join(QLatin1Char(' ')).toStdString(), "");
     const std::map<QString, int> now = AirWires(board);
     for (const auto& entry : airWires)
       if (entry.first != routed)

@@ -6,7 +6,7 @@
 // changes its islands; a refused step leaves the file as it was; undo gives every
 // step's file back.
 #include "obstruction_board.h"
-#include "quickroute_fixture.h"
+#include "route_checks.h"
 #include "route_driver.h"
 
 #include "model/o_board.h"
@@ -24,7 +24,9 @@
 namespace ObstrRouteTest {
 
 using namespace ObstructionBoard;
-using QuickRoute::DrcFindings;
+using RouteChecks::AirWires;
+using RouteChecks::NewFindings;
+using RouteChecks::RuleFindings;
 using RouteBoard::At;
 using RouteBoard::tFreshPolygonMap;
 using RouteDriver::eCall;
@@ -37,39 +39,6 @@ QByteArray Fixture(const char* name)
 {
   QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/routing/data/") + QLatin1String(name));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The design rule check's findings without wire stubs: a route in progress ends at the
-// cursor.
-QStringList RuleFindings(RouteBoard::tRouteBoard& board)
-{
-  QStringList found = DrcFindings(board);
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& finding) { return finding.startsWith(QLatin1String("23,")); }),
-              found.end());
-  return found;
-}
-
-QStringList NewFindings(const QStringList& now, const QStringList& before)
-{
-  QStringList added;
-  for (const QString& finding : now)
-    if (!before.contains(finding))
-      added << finding;
-  return added;
-}
-
-std::map<QString, int> AirWires(RouteBoard::tRouteBoard& board)
-{
-  std::map<QString, int> counts;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
-    int count = 0;
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      count += object->ToWire() && object->ToWire()->IsAirWire();
-    counts[item->ToSignal()->GetName()] = count;
-  }
-  return counts;
 }
 
 struct tStep {

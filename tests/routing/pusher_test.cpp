@@ -3,7 +3,7 @@
 // push mark or an anchor, every pushed signal keeps its islands, the design rule check
 // finds nothing new where the push succeeded, and undo gives the file back.
 #include "obstruction_board.h"
-#include "quickroute_fixture.h"
+#include "route_checks.h"
 
 #include "commands/undo.h"
 #include "model/o_board.h"
@@ -25,7 +25,8 @@
 namespace PusherTest {
 
 using namespace ObstructionBoard;
-using QuickRoute::DrcFindings;
+using RouteChecks::AirWires;
+using RouteChecks::RuleFindings;
 using RouteBoard::At;
 using RouteBoard::tFreshPolygonMap;
 using RouteBoard::tRouteBoard;
@@ -56,32 +57,6 @@ QStringList Marked(tObstructionBoard& board)
     if (const oWire* wire = object->ToWire(); wire && wire->GetRouteMark())
       found << QStringLiteral("anchor on %1").arg(tRouteBoard::Name(object));
   });
-  return found;
-}
-
-// The airwires of each signal: one fewer than its islands.
-std::map<QString, int> AirWires(tObstructionBoard& board)
-{
-  std::map<QString, int> counts;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next()) {
-    oSignal* signal = item->ToSignal();
-    int count = 0;
-    for (cObjectListIterator child(const_cast<cObjectList&>(signal->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      count += object->ToWire() && object->ToWire()->IsAirWire();
-    counts[signal->GetName()] = count;
-  }
-  return counts;
-}
-
-// The design rule check's findings without the wire stubs: a proposed route ends at the
-// cursor, not yet at a contact.
-QStringList RuleFindings(tObstructionBoard& board)
-{
-  QStringList found = DrcFindings(board);
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& finding) { return finding.startsWith(QLatin1String("23,")); }),
-              found.end());
   return found;
 }
 
