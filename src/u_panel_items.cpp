@@ -533,12 +533,6 @@ void cPanelTreeDir::EditDescription()
   SetDescription(shown, true);
 }
 
-bool cPanelTreeDir::CanRename() const
-{
-  // Renaming a folder moves its files; that comes with the tree's file operations.
-  return false;
-}
-
 QString cPanelTreeDir::GetPath(bool forDrag, const QString& qualifier) const
 {
   Q_UNUSED(forDrag);
@@ -679,22 +673,58 @@ bool cPanelTreeDir::Refresh(const QString& changedPath, bool dropPreview)
 
 QMenu* cPanelTreeDir::ContextMenu()
 {
-  // The entries that copy, move, rename, delete and create files and folders come with
-  // the tree's file operations, the search entry with the tree's search.
+  // The search entry comes with the tree's search.
   QMenu* menu = nullptr;
+  const bool projects = PanelItemState::IsProjectsFilter(nameFilter);
   if (!path.isEmpty()) {
     menu = new QMenu;
-    if (inProgramDirectory)
+    if (inProgramDirectory) {
+      AddMenuEntry(menu, TR("&Copy"), SLOT(CopyDir()));
       return menu;
-    if ((QTreeWidgetItem::parent() || !several) && isProject)
-      AddMenuEntry(menu, IsUsed() ? TR("Close &Project") : TR("&Open Project"), SLOT(ToggleUsed()));
-    if ((!root || !several) && !several) {
+    }
+    if (QTreeWidgetItem::parent() || !several) {
+      if (isProject) {
+        AddMenuEntry(menu, IsUsed() ? TR("Close &Project") : TR("&Open Project"), SLOT(ToggleUsed()));
+        QMenu* newMenu = menu->addMenu(TR("&New"));
+        const QString current = ExpandPathVariables(GetProjectDirectory());
+        newMenu->setEnabled(!current.isEmpty() && ComparePaths(QDir::cleanPath(current), path) == 0);
+        const struct {
+          const char* text;
+          int kind;
+        } kinds[] = {{"&Schematic", 1}, {"&Board", 2},
+                     {"&Library", 3},   {nullptr, 0},
+                     {"CAM &Job", 4},   {nullptr, 0},
+                     {"&DAZ", 5},       {"S&cript", 6},
+                     {"&Text", 7},      {nullptr, 0}};
+        for (const auto& kind : kinds) {
+          if (!kind.text) {
+            newMenu->addSeparator();
+            continue;
+          }
+          newMenu->addAction(Translate(KELVO_SOURCE_FILE, kind.text, nullptr))->setData(kind.kind);
+        }
+        AddMenuEntry(newMenu, TR("&Folder"), SLOT(NewDir()));
+        AddMenuEntry(newMenu, TR("&Project"), SLOT(NewProject()));
+        connect(newMenu, &QMenu::triggered, this, &cPanelTreeDir::NewFile);
+      } else {
+        AddMenuEntry(menu, TR("New &Folder"), SLOT(NewDir()));
+        if (projects)
+          AddMenuEntry(menu, TR("New &Project"), SLOT(NewProject()));
+      }
+    }
+    if (!root || !several) {
       menu->addSeparator();
-      AddMenuEntry(menu, TR("&Edit Description"), SLOT(EditDescription()));
+      if (!root) {
+        AddMenuEntry(menu, TR("&Rename"), SLOT(StartRename()));
+        AddMenuEntry(menu, TR("&Copy"), SLOT(CopyDir()));
+        AddMenuEntry(menu, TR("&Delete"), SLOT(DeleteDir()));
+      }
+      if (!several)
+        AddMenuEntry(menu, TR("&Edit Description"), SLOT(EditDescription()));
     }
   }
   const bool libraries = nameFilter == QLatin1String("*.lbr");
-  if (libraries || PanelItemState::IsProjectsFilter(nameFilter)) {
+  if (libraries || projects) {
     if (menu)
       menu->addSeparator();
     else
@@ -882,6 +912,12 @@ QMenu* cPanelTreeFile::ContextMenu()
 {
   auto* menu = new QMenu;
   AddMenuEntry(menu, TR("&Open"), SLOT(DefaultAction()));
+  AddMenuEntry(menu, QStringLiteral("Show in Explorer"), SLOT(OpenInFileManager()));
+  if (!managed && !inProgramDirectory) {
+    AddMenuEntry(menu, TR("&Rename"), SLOT(StartRename()));
+    AddMenuEntry(menu, TR("&Delete"), SLOT(DeleteFile()));
+  }
+  AddMenuEntry(menu, TR("&Copy"), SLOT(CopyFile()));
   return menu;
 }
 

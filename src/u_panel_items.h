@@ -141,6 +141,14 @@ public:
   bool Refresh(const QString& changedPath, bool dropPreview) override;
   QMenu* ContextMenu() override;
   void Fill(const QMap<QString, bool>* known) override;
+  // Refused for the open project's folder unless it is empty or an empty project.
+  bool Rename(const QString& newName) override;
+  // Whether the dragged file or folder may be copied or moved into this folder.
+  bool CanDrop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
+  bool Drop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
+  // Makes the folder inside this one and selects its new item; numbered, a taken name
+  // gets "_2" up to "_999". Null when nothing was made.
+  cPanelTreeBase* CreateFolder(const QString& name, bool numbered);
 
   bool IsSeveral() const { return several; }
   bool IsRoot() const { return root; }
@@ -159,6 +167,14 @@ public slots:
   void ToggleUsed() override;
   void EditDescription();
   void OpenManageLibrariesDialog();
+  void NewDir();
+  // Closes the open project, makes a numbered "New_Project" folder with its project
+  // file and opens it.
+  void NewProject();
+  // A new, unnamed document of the kind the action's data names, in this folder.
+  void NewFile(QAction* Action);
+  void CopyDir();
+  void DeleteDir();
   void AddFileItem(const QString& path, const cLibraryUniqueIdentifier& location, const QString& text);
 
 private:
@@ -202,6 +218,9 @@ public:
   bool CanDrop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
   bool Drop(const QString& path, Qt::DropAction action, Qt::KeyboardModifiers modifiers) override;
   QMenu* ContextMenu() override;
+  // False, after saying so, while another program instance holds the file's lock.
+  bool CanRename() const override;
+  bool Rename(const QString& newName) override;
 
   bool IsGeneric() const { return generic; }
   bool IsManaged() const { return managed; }
@@ -210,6 +229,9 @@ public:
 
 public slots:
   void DefaultAction() override;
+  void CopyFile();
+  void DeleteFile();
+  void OpenInFileManager();
 
 protected:
   // The date column for the kinds that show one.
@@ -233,6 +255,8 @@ public:
                         const QString& fallback, bool managed = false);
   void Setup() override;
   bool Refresh(const QString& changedPath, bool dropPreview) override;
+  // The preview's cached drawing follows the file to its new name.
+  bool Rename(const QString& newName) override;
 
 private:
   QString fallback;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class PanelTreeItems : public ::testing::Test {
@@ -369,23 +371,35 @@ TEST_F(PanelTreeItems, EachFolderOffersTheEntriesOfItsKind)
   auto* plain = static_cast<cPanelTreeDir*>(projects->child(0));
   auto* proj = static_cast<cPanelTreeDir*>(projects->child(1));
   ASSERT_EQ(proj->text(0), QStringLiteral("proj"));
-  EXPECT_EQ(MenuTexts(proj->ContextMenu()),
-            (QStringList{"&Open Project", "-", "&Edit Description", "-", "&Use all", "Use &none"}));
-  EXPECT_EQ(MenuTexts(plain->ContextMenu()), (QStringList{"-", "&Edit Description", "-", "&Use all", "Use &none"}));
+  EXPECT_EQ(MenuTexts(proj->ContextMenu()), (QStringList{"&Open Project", "&New", "-", "&Rename", "&Copy", "&Delete",
+                                                         "&Edit Description", "-", "&Use all", "Use &none"}));
+  EXPECT_EQ(MenuTexts(plain->ContextMenu()), (QStringList{"New &Folder", "New &Project", "-", "&Rename", "&Copy",
+                                                          "&Delete", "&Edit Description", "-", "&Use all", "Use &none"}));
+  // A project's New menu makes files only in the open project.
+  for (const bool open : {false, true}) {
+    const cScopedSetting current{"Project.Dir", open ? Path(QStringLiteral("proj")).toUtf8().constData() : nullptr};
+    std::unique_ptr<QMenu> menu(proj->ContextMenu());
+    QMenu* newMenu = menu->actions().at(1)->menu();
+    ASSERT_TRUE(newMenu);
+    EXPECT_EQ(newMenu->isEnabled(), open);
+    EXPECT_EQ(MenuTexts(newMenu), (QStringList{"&Schematic", "&Board", "&Library", "-", "CAM &Job", "-", "&DAZ",
+                                               "S&cript", "&Text", "-", "&Folder", "&Project"}));
+  }
 
   tree.clear();
   auto* libraries = new cPanelTreeDir(&tree, QStringLiteral("Libraries"), root, QString(), QStringLiteral("*.lbr"), 'A',
                                       false);
   EXPECT_EQ(MenuTexts(libraries->ContextMenu()),
-            (QStringList{"-", "&Edit Description", "-", "Open library &manager", "&Use all", "Use &none"}));
+            (QStringList{"New &Folder", "-", "&Edit Description", "-", "Open library &manager", "&Use all",
+                         "Use &none"}));
   auto* scripts = new cPanelTreeDir(&tree, QStringLiteral("Scripts"), root, QString(), QStringLiteral("*.scr"), 'E',
                                     false);
-  EXPECT_EQ(MenuTexts(scripts->ContextMenu()), (QStringList{"-", "&Edit Description"}));
-  // A folder of the program's examples is never changed from the tree.
+  EXPECT_EQ(MenuTexts(scripts->ContextMenu()), (QStringList{"New &Folder", "-", "&Edit Description"}));
+  // A folder of the program's examples is never changed from the tree, only copied.
   auto* examples = new cPanelTreeDir(&tree, QStringLiteral("Examples"), GetProgramFolder() + QStringLiteral("/bin"),
                                      QString(), QStringLiteral("*.scr"), 'E', false);
   ASSERT_TRUE(examples->IsInProgramDir());
-  EXPECT_EQ(MenuTexts(examples->ContextMenu()), QStringList{});
+  EXPECT_EQ(MenuTexts(examples->ContextMenu()), QStringList{"&Copy"});
 }
 
 TEST_F(PanelTreeItems, FindingAPathOpensOnlyTheFoldersOnTheWayAndClosesThemWhenItIsNotThere)

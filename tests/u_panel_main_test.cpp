@@ -5,6 +5,7 @@
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "kelvorc.h"
+#include "message_answers.h"
 #include "scoped_setting.h"
 #include "u_panel.h"
 #include "u_panel_display.h"
@@ -190,6 +191,11 @@ TEST(PanelTreeRename, F2OnAnItemThatKeepsItsNameOpensNoEditor)
 {
   QTemporaryDir folder;
   ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("sub"))));
+  // The open project's folder with work in it keeps its name.
+  ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("sub/kelvo.epf")), "[Kelvo]\n"));
+  ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("sub/board.brd")), "b"));
+  const cScopedSetting project{"Project.Dir", folder.filePath(QStringLiteral("sub")).toUtf8().constData()};
+  cMessageAnswers answers;
   cPanelTree tree(nullptr);
   auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), folder.path(), QString(), QStringLiteral("*"), 'Z',
                                   false);
@@ -204,6 +210,7 @@ TEST(PanelTreeRename, F2OnAnItemThatKeepsItsNameOpensNoEditor)
   EXPECT_TRUE(f2.isAccepted());
   EXPECT_FALSE(EditorOpen(tree));
   EXPECT_TRUE(cPanelTree::GetRenameText().isEmpty());
+  EXPECT_TRUE(answers.Contains(QStringLiteral("Close your current project before renaming it.")));
 
   auto* renamable = new RenamableItem(&tree, true);
   tree.setCurrentItem(renamable);
