@@ -3,12 +3,15 @@
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
+#include "geometry/geomutils.h"
+#include "geometry/gridsnap.h"
 #include "geometry/units.h"
+#include "messages.h"
+#include "model/dflayers.h"
 #include "model/o_drawin.h"
-#include "model/o_grid.h"
 #include "model/o_signal.h"
+#include "settings.h"
 
-#include <QRegExp>
 #include <QString>
 
 #include <algorithm>
@@ -60,11 +63,6 @@ int NetClassOf(const oWire* wire)
 {
   const oSignal* signal = wire ? wire->GetSignal() : nullptr;
   return signal ? signal->netClass : 0;
-}
-
-QString MeanderLengthText(double value, int unit)
-{
-  return QString::number(InternalToUnit(value, unit), 'f', UnitDecimals[unit]).remove(QRegExp(QStringLiteral("\\.?0+$")));
 }
 
 } // namespace
@@ -383,10 +381,10 @@ QString oMeander::StatusText()
   const oDrawing* drawing = GetOwnerDrawing();
   if (!drawing && w1)
     drawing = w1->GetOwnerDrawing();
-  const int unit = drawing ? drawing->GetGrid().GetUnit() : unitMm;
-  const QString unitName = QString::fromLatin1(GetUnitName(unit));
+  const cGridSnap fallback;
+  const cGridSnap& grid = drawing ? drawing->GetSettings().GetGridSnap() : fallback;
   QString text = (noTarget ? QStringLiteral("%1%2") : QStringLiteral("<b>%1%2</b>"))
-                     .arg(MeanderLengthText(target, unit), unitName);
+                     .arg(grid.FormatUnitValue(target), QString::fromLatin1(grid.GetUnitName()));
   const int64_t c1 = int64_t(rest1) - target + sums[0];
   const int64_t c2 = sums[1] != 0 ? int64_t(rest2) - target + sums[1] : 0;
   const cDesignRules* rules = RulesOf(drawing ? static_cast<const oAny*>(drawing->GetRootObject()) : w1);
@@ -441,11 +439,292 @@ void oMeander::Reset()
 // ---------------------------------------------------------------------------------
 // cCmdMeander
 
+namespace MeanderCommand {
+
+constexpr uint32_t SelectedMark = ofMarked;
+// Pick class of wires.
+constexpr uint32_t WirePickClass = 0x2;
+constexpr int PickKind = 116;
+// Parallel or antiparallel within a thousandth of a degree, in half turns.
+constexpr double ParallelLimit = 5.555555555555556e-6;
+
+void Repaint(cDrawWindow* window, const oAny* object)
+{
+  if (window && object)
+    RepaintWindowArea(window, object->GetBoundingBox());
+}
+
+double DistanceTo(const oWire& wire, tPoint p)
+{
+  const tPoint q = wire.GetNearestPoint(p, false, 0);
+  return std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+}
+
+double AngleOf(const oWire& wire)
+{
+  return std::atan2(double(wire.y2) - wire.y1, double(wire.x2) - wire.x1);
+}
+
+} // namespace MeanderCommand
+
 cCmdMeander::cCmdMeander()
 {
 }
 
+cCmdMeander::~cCmdMeander()
+{
+  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  if (pickedObject) {
+    // The wire is not left highlighted once the command is gone.
+    SetMarks(false);
+    MeanderCommand::Repaint(drawWindow, pickedObject);
+  }
+  if (meander)
+    meander->Reset();
+  delete meander;
+}
+
+void cCmdMeander::SelectingPrompt()
+{
+  SetPrompt(TR("Left-click to select wire to meander"));
+}
+
 cCommand::eCommandState cCmdMeander::Start()
 {
-  return NotAvailable();
+  pickedObject = nullptr;
+  target = 0;
+  if (drawWindow)
+    drawWindow->SetInfoText(QString());
+  oDrawing* drawing = GetDrawing();
+  oAny* edited = drawing ? drawing->GetCurrentObject() : nullptr;
+  if (!edited || !edited->ToBoard())
+    return Error(TR("The Meander command can only be used in a board!"));
+  SelectingPrompt();
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdMeander::WordParameter(const QString& word)
+{
+  const oDrawing* drawing = GetDrawing();
+  const int length = drawing && IsNumericText(word) ? drawing->GetSettings().GetGridSnap().ParseLength(word)
+                                                    : InvalidLength;
+  if (length == InvalidLength) {
+    Error(TR("Invalid option: %1").arg(word));
+    return csContinue;
+  }
+  target = length;
+  if (meander) {
+    meander->SetTarget(target);
+    if (pickedObject)
+      SelectObject(meander, true);
+  }
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdMeander::Click(int32_t x, int32_t y, uint32_t flags)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return csContinue;
+  const cLayerInfo& layers = drawing->GetSettings().GetLayerInfo();
+  cLayerSet routeLayers;
+  for (int layer = 1; layer <= 16; ++layer)
+    if (layers.IsVisible(layer))
+      routeLayers.Insert(layer);
+  cLayerSet others;
+  others.InsertRange(0, 255);
+  others.RemoveAll(routeLayers);
+  pickedObject = PickObject(x, y, routeLayers, others, MeanderCommand::WirePickClass, MeanderCommand::PickKind, false);
+  if (!pickedObject)
+    return csContinue;
+  oWire* wire = pickedObject->ToWire();
+  oSignal* signal = wire ? wire->GetSignal() : nullptr;
+  if (pickedObject->IsLocked()) {
+    pickedObject = nullptr;
+    Beep();
+    return csContinue;
+  }
+  if (!signal) {
+    pickedObject = nullptr;
+    return csContinue;
+  }
+  if (flags & pmControl) {
+    const cGridSnap& grid = drawing->GetSettings().GetGridSnap();
+    const QString unit = QString::fromLatin1(grid.GetUnitName());
+    const double measured = signal->MeasureSegment(wire);
+    const bool overflow = measured > 2147483647.0;
+    const int32_t length = overflow ? 2147483647 : int32_t(std::lround(measured));
+    // With Shift the target only grows, so that several paths give the longest.
+    if (!(flags & pmShift) || measured >= target)
+      target = length;
+    QString text = QStringLiteral("<b>%1%2%3</b>")
+                       .arg(grid.FormatUnitValue(target), unit,
+                            overflow ? TR(" <font color=red>overflow of: %1%2</font>").arg(grid.FormatUnitValue(measured), unit)
+                                     : QString());
+    if (flags & pmShift)
+      text += QStringLiteral("<br>%1%2").arg(grid.FormatUnitValue(measured), unit);
+    if (drawWindow)
+      drawWindow->SetInfoText(text);
+    pickedObject = nullptr;
+    return csContinue;
+  }
+  if (wire->IsArc()) {
+    pickedObject = nullptr;
+    return csContinue;
+  }
+  SetupMeander(tPoint(x, y), flags);
+  SetPrompt(TR("Left-click to place meander"));
+  return csContinue;
+}
+
+void cCmdMeander::SetupMeander(tPoint point, uint32_t)
+{
+  selectedWire = pickedObject ? pickedObject->ToWire() : nullptr;
+  oSignal* signal = selectedWire ? selectedWire->GetSignal() : nullptr;
+  oDrawing* drawing = GetDrawing();
+  if (!signal || !drawing)
+    return;
+  MeanderCommand::Repaint(drawWindow, selectedWire);
+  partnerWire = nullptr;
+  int32_t length1 = 0, length2 = 0;
+  length1 = Truncate(signal->MeasureSegment(selectedWire));
+  if (oSignal* partner = signal->GetDiffPairPartner()) {
+    const tPoint mid(int32_t((int64_t(selectedWire->x1) + selectedWire->x2) / 2),
+                     int32_t((int64_t(selectedWire->y1) + selectedWire->y2) / 2));
+    const double angle1 = MeanderCommand::AngleOf(*selectedWire);
+    const cDesignRules* rules = drawing->GetDesignRules();
+    const int64_t clearance =
+        rules ? rules->GetNetClassClearance(rules->mdWireWire, signal->netClass, partner->netClass) : 0;
+    int64_t limit = (clearance + selectedWire->width) * 3 / 2;
+    for (cObjectListIterator it(const_cast<cObjectList&>(partner->GetChildren())); oAny* child = it.Current(); it.Next()) {
+      oWire* other = child->ToWire();
+      if (!other || other->IsArc() || other->layer != selectedWire->layer)
+        continue;
+      const int64_t d = Truncate(MeanderCommand::DistanceTo(*other, mid));
+      double delta = std::fabs(angle1 - MeanderCommand::AngleOf(*other)) / M_PI;
+      while (delta > 0.5)
+        delta -= 1;
+      if (d < limit && std::fabs(delta) < MeanderCommand::ParallelLimit) {
+        partnerWire = other;
+        limit = d;
+      }
+    }
+    if (partnerWire) {
+      length2 = Truncate(partner->MeasureSegment(partnerWire));
+      MeanderCommand::Repaint(drawWindow, partnerWire);
+    }
+  }
+  if (!meander)
+    meander = new oMeander(drawing->GetCurrentObject());
+  meander->Init(selectedWire, partnerWire, point, target, length1, length2);
+  MarkSelected();
+  SelectObject(meander, true);
+}
+
+void cCmdMeander::SetMarks(bool on)
+{
+  for (oAny* object : {pickedObject, static_cast<oAny*>(partnerWire)}) {
+    if (!object)
+      continue;
+    if (on)
+      object->SetFlags(MeanderCommand::SelectedMark);
+    else
+      object->ClearFlags(MeanderCommand::SelectedMark);
+  }
+}
+
+void cCmdMeander::MarkSelected()
+{
+  if (pickedObject)
+    SetMarks(true);
+}
+
+cCommand::eCommandState cCmdMeander::PlaceAttached(int32_t, int32_t, uint32_t, cRotation)
+{
+  if (!meander || !pickedObject || !selectedWire)
+    return csContinue;
+  RepaintWindowArea(drawWindow, meander->GetBoundingBox());
+  oDrawing* drawing = GetDrawing();
+  if (drawing && !selectedWire->Empty()) {
+    drawing->BeginUndoStep(GetCommandLine(QString()));
+    for (oWire* wire : {selectedWire, partnerWire}) {
+      oSignal* signal = wire && wire->Parent() ? wire->Parent()->ToSignal() : nullptr;
+      if (!signal)
+        continue;
+      for (oWire* piece = meander->Begin(wire); piece; piece = meander->Next())
+        signal->Add(piece->Duplicate(), wire);
+      const int layer = wire->layer;
+      signal->RemoveChild(wire, false);
+      signal->Optimize(cLayerSet{layer});
+    }
+    drawing->EndUndoStep();
+  }
+  meander->Reset();
+  pickedObject = nullptr;
+  selectedWire = nullptr;
+  partnerWire = nullptr;
+  SelectingPrompt();
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdMeander::RightClick(int32_t, int32_t, uint32_t)
+{
+  if (!meander)
+    return csContinue;
+  meander->oneSided = !meander->oneSided;
+  if (pickedObject)
+    SelectObject(meander, true);
+  return csContinue;
+}
+
+void cCmdMeander::Suspend(bool takesCanvas)
+{
+  const bool first = GetSuspendCount() == 0;
+  cCommand::Suspend(takesCanvas);
+  // A deeper nested command that takes the canvas drops the meander as well.
+  if (first || takesCanvas) {
+    suspendedKeepingDisplay = first ? takesCanvas : true;
+    SuspendChanged(true, takesCanvas);
+  }
+}
+
+void cCmdMeander::Resume()
+{
+  const bool last = GetSuspendCount() == 1;
+  cCommand::Resume();
+  if (last)
+    SuspendChanged(false, suspendedKeepingDisplay);
+}
+
+void cCmdMeander::SuspendChanged(bool suspended, bool keepDisplay)
+{
+  if (drawWindow)
+    drawWindow->SetInfoText(QString());
+  if (suspended) {
+    if (pickedObject) {
+      SetMarks(false);
+      MeanderCommand::Repaint(drawWindow, pickedObject);
+      MeanderCommand::Repaint(drawWindow, partnerWire);
+    }
+    if (keepDisplay) {
+      // The nested command may change the wires: the meander lets go of them.
+      pickedObject = nullptr;
+      if (meander)
+        meander->Reset();
+      SelectingPrompt();
+    }
+    return;
+  }
+  if (keepDisplay) {
+    pickedObject = nullptr;
+  } else if (pickedObject) {
+    SetMarks(true);
+    MeanderCommand::Repaint(drawWindow, pickedObject);
+    MeanderCommand::Repaint(drawWindow, partnerWire);
+  }
+}
+
+void cCmdMeander::LayerChanged()
+{
+  MarkSelected();
 }

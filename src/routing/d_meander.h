@@ -30,6 +30,8 @@ public:
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   cBox GetBoundingBox() const override;
   void MoveTo(tPoint point);
+  // How the command framework moves a carried object with the mouse.
+  void DragTo(int32_t x, int32_t y, int) override { MoveTo(tPoint(x, y)); }
 
   void Init(oWire* selected, oWire* partner, tPoint click, int32_t target, int32_t length1, int32_t length2);
   void SetTarget(int32_t t);
@@ -78,9 +80,41 @@ private:
   QPointer<cDrawWindow> infoWindow;
 };
 
+// MEANDER: the first click selects a straight wire of a signal (with the parallel wire
+// of a differential pair's partner) and where the meander starts, the meander follows
+// the mouse, and the second click puts its pieces in place of the wires.
 class cCmdMeander : public cCommand
 {
+  Q_OBJECT
 public:
   cCmdMeander();
+  ~cCmdMeander() override;
   eCommandState Start() override;
+  eCommandState WordParameter(const QString& word) override;
+  eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
+  // The placing click: the framework has moved the meander to the point.
+  eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
+  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  void Suspend(bool takesCanvas) override;
+  void Resume() override;
+  void LayerChanged() override;
+
+  // A nested command starts (suspended) or has ended; keepDisplay: it takes the canvas.
+  void SuspendChanged(bool suspended, bool keepDisplay);
+  void SetupMeander(tPoint point, uint32_t flags);
+  void MarkSelected();
+
+  // 0: match the longer signal of a pair.
+  int32_t target = 0;
+  oMeander* meander = nullptr;
+  oWire* selectedWire = nullptr;
+  oWire* partnerWire = nullptr;
+  // Set exactly while a meander is being placed.
+  oAny* pickedObject = nullptr;
+
+private:
+  void SetMarks(bool on);
+  void SelectingPrompt();
+  // Whether the nested command that suspended this one took the canvas.
+  bool suspendedKeepingDisplay = false;
 };

@@ -381,8 +381,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ALIGN needs a group; REPOSITION and SMASH wait for a part.
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
-    // RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH for clicks.
-    if (code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth)
+    // RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks.
+    if (code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander)
       continue;
     // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group,
     // FILTER for its filter.

@@ -1,6 +1,7 @@
 // QROUTESMOOTH on a small board: a jogged track from a pad to an SMD of E1 and a second
 // signal whose jogged chain ends at a branch of three wires. Each smoothing is one undo
 // step that UNDO takes back to the byte; clicks on what is no routed wire record none.
+#include "command_line_run.h"
 #include "route_board.h"
 
 #include "routing/d_smoothsignal.h"
@@ -166,4 +167,19 @@ TEST_F(SmoothSignalTest, StartKeepsTheCurrentLayerAndSmoothingModeStays)
   // The glossing engine is left in smoothing mode for the routes that follow.
   b.Type(QStringLiteral("(11.5 11);"));
   EXPECT_EQ(GlossingEngine::Instance().GetMode(), 1);
+}
+
+TEST_F(SmoothSignalTest, CommandLineRunsWriteTheBoardTheEditorMakes)
+{
+  const QString line = QStringLiteral("QROUTESMOOTH (11.5 11)");
+  const CommandLineRun::tResult run =
+      CommandLineRun::Run(SmoothSignalTests::SmoothBoard(), QStringLiteral("smooth.brd"), line);
+  EXPECT_FALSE(run.process.timedOut);
+  EXPECT_EQ(run.process.exitCode, 0) << run.process.standardError.constData();
+  tSmoothBoard b;
+  const QString untouched = b.BoardXml();
+  b.Type(line + QStringLiteral(";"));
+  const QString expected = b.BoardXml();
+  EXPECT_NE(expected, untouched) << "the smoothing changed the board";
+  EXPECT_EQ(run.board.toStdString(), expected.trimmed().toStdString());
 }
