@@ -566,41 +566,87 @@ bool oDrawing::IsLocatorExempt(const oAny* object) const
   return object->ToText() && object->GetValue().isEmpty();
 }
 
-void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
+namespace DrawingEdits {
+
+// What the index does with an object, found in one pass over the kinds, the commonest of
+// a board first: the same answers as IsLocatorExempt and GetLocatorLayer give, without
+// their many type checks for each object of a board the index is rebuilt for.
+struct cLocatorKind {
+  int layer = -1;  // the layer whose index takes the object; -1 for none
+  bool signal = false;  // taken by no index itself, but its objects are
+  bool element = false;
+};
+
+cLocatorKind LocatorKindOf(const oAny* object)
 {
-  if (IsLocatorExempt(object))
-    return;
-  if (object->ToSignal()) {
-    DrawingEdits::ForEachChildInline(object, [this, enter](oAny* child) { UpdateLocatorEntry(child, enter); });
+  cLocatorKind kind;
+  if (object->ToContact()) {
+    kind.layer = object->GetLayer();
+  } else if (const oWire* wire = object->ToWire()) {
+    const oAny* owner = object->Parent();
+    if (!(owner && owner->ToPolygon()) && !wire->IsAirWire())
+      kind.layer = object->GetLayer();
+  } else if (object->ToVia()) {
+    kind.layer = 18;
+  } else if (object->ToElement()) {
+    kind.element = true;
+    kind.layer = oDrawing::GetLocatorLayer(object);
+  } else if (object->ToSignal()) {
+    kind.signal = true;
+  } else if (object->ToText()) {
+    if (!object->GetValue().isEmpty())
+      kind.layer = object->GetLayer();
+  } else if (object->ToHole()) {
+    kind.layer = 20;
+  } else if (object->ToSpline()) {
+    const oAny* owner = object->Parent();
+    if (!(owner && owner->ToPolygon()))
+      kind.layer = object->GetLayer();
+  } else if (object->ToCircle() || object->ToRectangle() || object->ToPolygon() || object->ToFrame() ||
+             object->ToDimension()) {
+    kind.layer = object->GetLayer();
+  }
+  return kind;
+}
+
+// The index entry of an object of a board's drawing that is not loading, with those of
+// the objects it holds when it is a signal or an element.
+void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBox* box)
+{
+  const cLocatorKind kind = LocatorKindOf(object);
+  if (kind.signal) {
+    ForEachChildInline(object, [&](oAny* child) { UpdateLocatorEntryOf(drawing, child, enter, nullptr); });
     return;
   }
+  if (kind.layer < 0)
+    return;
   // An element's objects, and the element itself, are taken in its placement.
-  const bool element = object->ToElement() != nullptr;
-  DrawingEdits::cElementContextScope scope(m_settings, element ? object : m_settings.currentObject);
-  if (element) {
-    const auto enterChild = [this, enter](oAny* child) {
+  cDrawingSettings& settings = drawing.GetSettings();
+  cElementContextScope scope(settings, kind.element ? object : settings.currentObject);
+  if (kind.element) {
+    const auto enterChild = [&](oAny* child) {
       if (!child->HasFlags(0x10000))
-        UpdateLocatorEntry(child, enter);
+        UpdateLocatorEntryOf(drawing, child, enter, nullptr);
     };
-    DrawingEdits::ForEachChildInline(object, enterChild);
+    ForEachChildInline(object, enterChild);
     if (oPackage* placed = object->ToElement()->GetPlacedPackage()) {
       if (enter && !placed->HasValidBox()) {
         // The element's box below unites its pads' boxes, which are the dearest of all:
         // each is worked out once, for its own entry and for the package's box alike.
         cBox children;
-        DrawingEdits::ForEachChildInline(placed, [&](oAny* child) {
+        ForEachChildInline(placed, [&](oAny* child) {
           const cBox own = child->GetBoundingBox();
           children.Unite(own);
           if (!child->HasFlags(0x10000))
-            UpdateLocatorEntry(child, enter, &own);
+            UpdateLocatorEntryOf(drawing, child, enter, &own);
         });
         placed->CacheChildrenBox(children);
       } else {
-        DrawingEdits::ForEachChildInline(placed, enterChild);
+        ForEachChildInline(placed, enterChild);
       }
     }
   }
-  oLayer* layer = FindLayer(GetLocatorLayer(object));
+  oLayer* layer = drawing.FindLayer(kind.layer);
   if (!layer)
     return;
   if (enter && box)
@@ -609,6 +655,15 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
     layer->AddObject(object);
   else if (object->IsIndexed())
     layer->RemoveObject(object);
+}
+
+} // namespace DrawingEdits
+
+void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
+{
+  if (m_loading || !GetBoard())
+    return;
+  DrawingEdits::UpdateLocatorEntryOf(*this, object, enter, box);
 }
 
 void oDrawing::AddToLocator(oAny* object)

@@ -1087,7 +1087,9 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
 {
   reader.GetVariantNamesOfPart().clear();
   auto* element = new oElement(board);
-  const QXmlStreamAttributes attributes = reader.attributes();
+  // Let go of before the children are read: a copy still held then makes the reader copy
+  // its own attributes at each child.
+  QXmlStreamAttributes attributes = reader.attributes();
   cLibraryRef reference;
   cLibraryRef::cTakenAttributes libraryAttributes;
   const bool hasLibrary =
@@ -1163,6 +1165,7 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   } else if (!(package = library->FindPackage(packageName))) {
     reader.ReportXmlUndefinedReference(QStringLiteral("package"), packageName);
   }
+  attributes = QXmlStreamAttributes();
   if (!package) {
     delete element;
     return;

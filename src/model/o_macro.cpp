@@ -346,16 +346,18 @@ void oPackage::UpdateConnectedCopper()
   // Only this calculation marks copper, and only among the package's own children; every
   // placed element runs it while a board loads, so nothing deeper is visited.
   ClearFlags(PackageDetail::ofCopperTaken);
+  // One walk does all that a package without copper needs, which most placed ones are.
   bool copper = false;
   PackageDetail::ForEachChild(*this, [&](oAny* child) {
     child->ClearFlags(PackageDetail::ofCopperTaken);
-    copper = copper || ((child->ToWire() || child->ToPolygon()) && PackageDetail::IsCopperLayer(child->GetLayer()));
+    if (oContact* contact = child->ToContact())
+      contact->ClearAttachedWires();
+    else
+      copper = copper || ((child->ToWire() || child->ToPolygon()) && PackageDetail::IsCopperLayer(child->GetLayer()));
   });
-  const std::vector<oContact*> contacts = PackageDetail::Contacts(*this);
-  for (oContact* contact : contacts)
-    contact->ClearAttachedWires();
   if (!copper)
     return;
+  const std::vector<oContact*> contacts = PackageDetail::Contacts(*this);
   const PackageDetail::cWireEnds ends(*this);
   std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> centres;
   for (size_t i = 0; i < contacts.size(); ++i) {

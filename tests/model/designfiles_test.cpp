@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 TEST(DesignFiles, HandWrittenFixturesSaveTheSameAndLoadEqual)
@@ -155,6 +156,104 @@ TEST(DesignFiles, ALoadedBoardIndexesElementsAndContactsUnderTheirPresentBoxes)
     }
   }
   EXPECT_GT(contacts, 80);
+}
+
+// Each object of a loaded board sits in the index of the layer that takes its kind, and
+// the kinds no index takes are in none: what the load's one pass over the kinds must
+// answer as the rules for each kind do.
+TEST(DesignFiles, ALoadedBoardIndexesEachKindOnItsLayer)
+{
+  cMessageAnswers answers;
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  // A text with nothing to show, an airwire, a mirrored element beside the fixture's, and
+  // the layers of the bottom and of the elements' origins, without which no index takes them.
+  text.replace(QLatin1String("<layer number=\"25\""),
+               QLatin1String("<layer number=\"22\" name=\"bPlace\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"no\"/>\n"
+                             "<layer number=\"23\" name=\"tOrigins\" color=\"15\" fill=\"1\" visible=\"yes\" active=\"no\"/>\n"
+                             "<layer number=\"24\" name=\"bOrigins\" color=\"15\" fill=\"1\" visible=\"yes\" active=\"no\"/>\n"
+                             "<layer number=\"25\""));
+  text.replace(QLatin1String("</plain>"),
+               QLatin1String("<text x=\"5\" y=\"5\" size=\"1\" layer=\"25\"></text>\n</plain>"));
+  text.replace(QLatin1String("<wire x1=\"10.95\" y1=\"10\" x2=\"30\" y2=\"10\" width=\"0.254\" layer=\"1\"/>"),
+               QLatin1String("<wire x1=\"10.95\" y1=\"10\" x2=\"30\" y2=\"10\" width=\"0.254\" layer=\"1\"/>\n"
+                             "<wire x1=\"10.95\" y1=\"10\" x2=\"29\" y2=\"12\" width=\"0\" layer=\"19\"/>"));
+  text.replace(QLatin1String("x=\"10\" y=\"10\" smashed=\"yes\"/>"),
+               QLatin1String("x=\"10\" y=\"10\" smashed=\"yes\" rot=\"MR0\"/>"));
+  QString report;
+  const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("kinds.brd"), text, &report));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+
+  // Every object below the board, with the polygon or placed package it lies in.
+  struct tPlaced {
+    oAny* object;
+    bool inPackage;
+  };
+  std::vector<tPlaced> objects;
+  std::function<void(oAny*, bool)> walk = [&](oAny* holder, bool inPackage) {
+    for (cObjectList* list : holder->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        objects.push_back({child, inPackage});
+        if (!child->ToLibrary())
+          walk(child, inPackage);
+        if (const oElement* element = child->ToElement())
+          if (oPackage* placed = element->GetPlacedPackage())
+            walk(placed, true);
+      }
+  };
+  walk(drawing->GetBoard(), false);
+
+  const struct {
+    const char* what;
+    std::function<bool(const tPlaced&)> is;
+    int layer;  // -1: in no index
+  } cases[] = {
+      {"an SMD of the mirrored element", [](const tPlaced& o) { return o.inPackage && o.object->ToSmd(); }, 16},
+      {"a pad of a placed package", [](const tPlaced& o) { return o.inPackage && o.object->ToPad(); }, 17},
+      {"a hole of a placed package", [](const tPlaced& o) { return o.inPackage && o.object->ToHole(); }, 20},
+      {"a wire of a placed package", [](const tPlaced& o) { return o.inPackage && o.object->ToWire() && o.object->GetLayer() == 21; }, 21},
+      {"a wire of the mirrored element's package",
+       [](const tPlaced& o) { return o.inPackage && o.object->ToWire() && o.object->GetLayer() != 21; }, 22},
+      {"the element as placed", [](const tPlaced& o) { return o.object->GetName() == QLatin1String("Q1") && o.object->ToElement(); }, 23},
+      {"the mirrored element", [](const tPlaced& o) { return o.object->GetName() == QLatin1String("R1") && o.object->ToElement(); }, 24},
+      {"a signal's track on the top",
+       [](const tPlaced& o) { return o.object->ToWire() && o.object->Parent()->ToSignal() && o.object->GetLayer() == 1; }, 1},
+      {"a signal's track on the bottom",
+       [](const tPlaced& o) { return o.object->ToWire() && o.object->Parent()->ToSignal() && o.object->GetLayer() == 16; }, 16},
+      {"an airwire", [](const tPlaced& o) { return o.object->ToWire() && o.object->GetLayer() == 19; }, -1},
+      {"a via", [](const tPlaced& o) { return o.object->ToVia(); }, 18},
+      {"a pour", [](const tPlaced& o) { return o.object->ToPolygon(); }, 16},
+      {"an outline wire of a pour", [](const tPlaced& o) { return o.object->ToWire() && o.object->Parent()->ToPolygon(); }, -1},
+      {"a contact reference", [](const tPlaced& o) { return o.object->ToContactRef(); }, -1},
+      {"the signal itself", [](const tPlaced& o) { return o.object->ToSignal(); }, -1},
+      {"a board wire", [](const tPlaced& o) { return o.object->ToWire() && o.object->GetLayer() == 20; }, 20},
+      {"a board text", [](const tPlaced& o) { return !o.inPackage && o.object->ToText() && o.object->GetLayer() == 21; }, 21},
+      {"a board text that shows nothing",
+       [](const tPlaced& o) { return !o.inPackage && o.object->ToText() && o.object->GetLayer() == 25; }, -1},
+      {"a board circle", [](const tPlaced& o) { return o.object->ToCircle(); }, 21},
+      {"a board rectangle", [](const tPlaced& o) { return o.object->ToRectangle(); }, 21},
+      {"a board hole", [](const tPlaced& o) { return !o.inPackage && o.object->ToHole(); }, 20},
+  };
+  for (const auto& c : cases) {
+    int matched = 0;
+    for (const tPlaced& entry : objects) {
+      if (!c.is(entry))
+        continue;
+      ++matched;
+      oAny* object = entry.object;
+      EXPECT_EQ(object->IsIndexed(), c.layer >= 0) << c.what;
+      std::vector<int> holders;
+      for (int layer = 0; layer < 256; ++layer) {
+        std::vector<oAny*> found;
+        if (const oLayer* index = drawing->FindLayer(layer))
+          index->FindObjects(cBox(-DrawingAreaLimit, -DrawingAreaLimit, DrawingAreaLimit, DrawingAreaLimit), found);
+        if (std::find(found.begin(), found.end(), object) != found.end())
+          holders.push_back(layer);
+      }
+      EXPECT_EQ(holders, c.layer >= 0 ? std::vector<int>{c.layer} : std::vector<int>()) << c.what;
+    }
+    EXPECT_GT(matched, 0) << c.what;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
 namespace {

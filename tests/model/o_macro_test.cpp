@@ -218,6 +218,36 @@ TEST(PackageCopper, AChainLongerThanTheCallStackAllows)
   EXPECT_EQ(start->GetAttachedWires()->Count(), wires);
 }
 
+// A package whose copper is gone, or has left the copper layers, leaves its contacts with
+// none of the copper they had, and so does each flag that marked it taken.
+TEST(PackageCopper, CopperThatIsGoneLeavesNothingAttached)
+{
+  for (const bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "wire removed" : "wire moved to a silk screen layer");
+    oLibrary library;
+    oPackage* package = AddPackage(library, QStringLiteral("P"));
+    oSmd* a = AddSmd(*package, QStringLiteral("A"), 0, 0);
+    AddWire(*package, 0, 0, 0, 500000);
+    package->UpdateConnectedCopper();
+    ASSERT_EQ(AttachedNames(a), QStringList{"Wire@0,250000"});
+    oWire* wire = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (oWire* each = child->ToWire())
+        wire = each;
+    ASSERT_TRUE(wire && wire->HasFlags(oPackage::ContactCopperFlag));
+    if (removed) {
+      package->Take(wire);
+      delete wire;
+    } else {
+      wire->layer = 21;
+    }
+    package->UpdateConnectedCopper();
+    EXPECT_TRUE(AttachedNames(a).isEmpty());
+    if (!removed)
+      EXPECT_FALSE(wire->HasFlags(oPackage::ContactCopperFlag));
+  }
+}
+
 TEST(PackageCopper, FollowsTheChainInListOrderDepthFirst)
 {
   oLibrary library;
