@@ -3,6 +3,7 @@
 
 #include "Document/DocumentManager.h"
 #include "library/lbrtoc.h"
+#include "library/librarycache.h"
 #include "library/u_lbr.h"
 #include "cam_ui/camexporterinterface.h"
 #include "application/version.h"
@@ -108,9 +109,9 @@ cControlPanel::cControlPanel()
   // The library settings before the table of contents, which reads their records.
   MigrateManagedLibrarySettings();
   if (KelvoRc.GetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 1, true) != 0) {
-    int installed = 0;
+    int code = 0;
     QString message;
-    if (!InstallBundledLibraries(installed, message) && !message.isEmpty())
+    if (!InstallLibraryCache(code, message) && !message.isEmpty())
       ShowError(message);
   }
   main = new cPanelMain(this);

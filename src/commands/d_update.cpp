@@ -149,9 +149,10 @@ cCommand::eCommandState cCmdUpdate::WordParameter(const QString& text)
 
 cCommand::eCommandState cCmdUpdate::AfterParameters()
 {
-  cListLibrariesDialog dialog(GetEditorWindow(), TR("Update"));
+  cListLibrariesDialog dialog(TR("Update"), GetEditorWindow());
   QList<cFileLocation> selected;
-  if (!dialog.Execute() || !dialog.GetSelectedLibraries(selected))
+  dialog.Execute(QPoint(-1, -1));
+  if (!dialog.GetSelectedLibraries(selected))
     return csError;
   for (const cFileLocation& location : selected)
     AddEntry(QVariant::fromValue(location));

@@ -889,9 +889,3 @@ int GetLibraryHubId(const cLibraryUniqueIdentifier& location)
   return cLbrToc::Instance().GetLibraryHubId(location);
 }
 
-bool InstallBundledLibraries(int& count, QString& message)
-{
-  count = 0;
-  message.clear();
-  return true;
-}

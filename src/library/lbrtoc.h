@@ -311,10 +311,6 @@ private:
 void UseLibraryFile(bool use, const QString& path);
 void UseLibraryLocation(bool use, const cLibraryUniqueIdentifier& location);
 void UseManagedFolder(bool use, int folderId);
-// Installs the libraries that come with the program as managed libraries: count gets
-// how many were installed, message the reason of a failure. None come with the
-// program yet, so nothing is installed and nothing fails.
-bool InstallBundledLibraries(int& count, QString& message);
 // A library file was written (an empty path: any may have been).
 void LibraryFileChanged(const QString& path);
 // An empty new path: the file is gone.

@@ -163,7 +163,7 @@ TEST(UpdateCommand, TheDialogChoosesTheLibrariesAndCancelChangesNothing)
     auto* dialog = qobject_cast<cListLibrariesDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Update"));
-    dialog->GetList()->item(0)->setSelected(true);
+    dialog->GetTree()->topLevelItem(0)->setSelected(true);
     dialog->GetCancelButton()->click();
   });
   pair.TypeInSchematic(QStringLiteral("UPDATE"));
@@ -172,8 +172,13 @@ TEST(UpdateCommand, TheDialogChoosesTheLibrariesAndCancelChangesNothing)
   EXPECT_FALSE(pair.Log(pair.schematicWindow).CanUndo());
   EXPECT_EQ(pair.Messages(), QString());
 
-  // OK without a selection ends as silently.
-  driver.Queue([](QWidget* modal) { qobject_cast<cDialog*>(modal)->GetOkButton()->click(); });
+  // Without a selection OK cannot be pressed, and closing ends as silently.
+  driver.Queue([](QWidget* modal) {
+    auto* dialog = qobject_cast<cListLibrariesDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->GetOkButton()->isEnabled());
+    dialog->reject();
+  });
   pair.TypeInSchematic(QStringLiteral("UPDATE"));
   EXPECT_EQ(pair.BothXml(), before);
   EXPECT_FALSE(pair.Log(pair.schematicWindow).CanUndo());
@@ -181,8 +186,8 @@ TEST(UpdateCommand, TheDialogChoosesTheLibrariesAndCancelChangesNothing)
   driver.Queue([](QWidget* modal) {
     auto* dialog = qobject_cast<cListLibrariesDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    for (int row = 0; row < dialog->GetList()->count(); ++row)
-      dialog->GetList()->item(row)->setSelected(dialog->GetList()->item(row)->text().startsWith(QLatin1String("rcl ")));
+    for (int row = 0; row < dialog->GetTree()->topLevelItemCount(); ++row)
+      dialog->GetTree()->topLevelItem(row)->setSelected(dialog->GetTree()->topLevelItem(row)->text(0) == QLatin1String("rcl"));
     SaveScreenshot(dialog, QStringLiteral("update_library_list"));
     dialog->GetOkButton()->click();
   });

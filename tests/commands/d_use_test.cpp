@@ -14,7 +14,8 @@
 #include "update_pair.h"
 #include "library_table.h"
 
-#include <QListWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QString>
 #include <QStringList>
 
@@ -90,31 +91,46 @@ TEST(UseCommand, WithoutWordsTheLibraryManagerOpensAndCancelChangesNothing)
 {
   tUpdatePair pair(false);
   pair.TypeInSchematic(QStringLiteral("USE -* rcl"));
+  const auto showTab = [](cManageLibrariesDialog* manager, const QString& title) {
+    QTabWidget* tabs = manager->GetTabWidget();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == title)
+        tabs->setCurrentIndex(i);
+    return manager->GetTreeOfTab(cManageLibrariesDialog::GetTabKind(title));
+  };
   cModalDriver driver;
   int rows = -1;
-  driver.Queue([&rows](QWidget* modal) {
+  driver.Queue([&rows, &showTab](QWidget* modal) {
     auto* manager = qobject_cast<cManageLibrariesDialog*>(modal);
     ASSERT_NE(manager, nullptr);
-    rows = manager->GetList()->count();
+    rows = manager->GetTreeOfTab(cManageLibrariesDialog::tkInUse)->topLevelItemCount() +
+           manager->GetTreeOfTab(cManageLibrariesDialog::tkAvailable)->topLevelItemCount();
     SaveScreenshot(manager, QStringLiteral("use_library_manager"));
-    // Unticked, but not taken over.
-    manager->GetList()->item(0)->setCheckState(Qt::Unchecked);
-    manager->GetCancelButton()->click();
+    // Selected, but no action taken.
+    QTreeWidget* available = showTab(manager, QStringLiteral("Available"));
+    for (int row = 0; row < available->topLevelItemCount(); ++row)
+      available->topLevelItem(row)->setSelected(true);
+    manager->reject();
   });
   pair.TypeInSchematic(QStringLiteral("USE"));
   EXPECT_EQ(driver.Handled(), 1);
   EXPECT_EQ(rows, 4);
   EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("rcl")});
 
-  // OK takes the ticks over.
-  driver.Queue([](QWidget* modal) {
+  // Its actions put libraries in and out of use at once.
+  driver.Queue([&showTab](QWidget* modal) {
     auto* manager = qobject_cast<cManageLibrariesDialog*>(modal);
     ASSERT_NE(manager, nullptr);
-    for (int row = 0; row < manager->GetList()->count(); ++row) {
-      QListWidgetItem* item = manager->GetList()->item(row);
-      item->setCheckState(item->text().startsWith(QLatin1String("spare ")) ? Qt::Checked : Qt::Unchecked);
-    }
-    manager->GetOkButton()->click();
+    QTreeWidget* inUse = showTab(manager, QStringLiteral("In Use"));
+    for (int row = 0; row < inUse->topLevelItemCount(); ++row)
+      inUse->topLevelItem(row)->setSelected(true);
+    manager->GetToggleButton()->click();
+    QTreeWidget* available = showTab(manager, QStringLiteral("Available"));
+    available->clearSelection();
+    for (int row = 0; row < available->topLevelItemCount(); ++row)
+      available->topLevelItem(row)->setSelected(available->topLevelItem(row)->text(1) == QLatin1String("spare"));
+    manager->GetToggleButton()->click();
+    manager->reject();
   });
   pair.TypeInSchematic(QStringLiteral("USE"));
   EXPECT_EQ(driver.Handled(), 2);

@@ -1,0 +1,286 @@
+// The library cache of the installation: which of its libraries are installed over
+// the records of earlier copies, what a failed store does to the result and the
+// settings, and what the removal keeps.
+#include "library/librarycache.h"
+
+#include "application/version.h"
+#include "files.h"
+#include "kelvorc.h"
+#include "library/lbrtoc.h"
+#include "library/u_lbr.h"
+#include "library_settings.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace LibraryCacheTest {
+
+QByteArray ReadBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteBytes(const QString& path, const QByteArray& contents)
+{
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// A cache folder of its own, the library settings of the test and the two main
+// settings keys put back afterwards.
+class LibraryCache : public ::testing::Test {
+protected:
+  LibraryCache() { SetLibraryCacheDirectory(cache.path()); }
+  ~LibraryCache() override
+  {
+    SetLibraryCacheDirectory(QString());
+    for (const QString& urn : extraUrns)
+      QDir(GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(urn)).removeRecursively();
+  }
+
+  // A cache entry with its library file.
+  QJsonObject Entry(const QString& name, int version, bool hasUrns = false)
+  {
+    WriteBytes(cache.filePath(name + QStringLiteral(".lbr")), "<kelvo cache=\"" + name.toUtf8() + "\"/>\n");
+    return QJsonObject{{QStringLiteral("id"), settings.Id(name)},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("author"), QStringLiteral("Ada")},
+                       {QStringLiteral("hub_id"), 11},
+                       {QStringLiteral("hub_name"), QStringLiteral("Bundled")},
+                       {QStringLiteral("version"), version},
+                       {QStringLiteral("has_urns"), hasUrns}};
+  }
+  void WriteList(const QJsonArray& entries)
+  {
+    ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), QJsonDocument(entries).toJson()));
+  }
+  // The copy of an earlier installation or download.
+  void Record(const QString& name, int version, bool hasUrns)
+  {
+    QString path;
+    QString error;
+    ASSERT_TRUE(StoreDownloadedLibrary("<kelvo earlier/>\n", Urn(name), version, hasUrns, name, QStringLiteral("Ada"),
+                                       QString(), path, 5, error))
+      << error.toStdString();
+  }
+  QString Urn(const QString& name) const
+  {
+    return QStringLiteral("urn:velm.kelvo:library:t%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
+  }
+  int RecordOf(const QString& name) const { return FindManagedRecordIndex(Urn(name)); }
+  QString Field(const QString& name, const char* field) const
+  {
+    const int number = RecordOf(name);
+    return number < 0 ? QStringLiteral("<no record>") : settings.Get(number, field);
+  }
+  QString CopyPath(const QString& name) const
+  {
+    return GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(Urn(name)) + QLatin1Char('/') + name +
+           QStringLiteral(".lbr");
+  }
+  static QString InstalledKey() { return QStringLiteral("Lbr.ManagedCacheInstalled.") + GetVersionString(); }
+
+  tLibrarySettings settings;
+  QTemporaryDir cache;
+  QStringList extraUrns;
+  cScopedSetting installed{InstalledKey(), QStringLiteral("0")};
+  cScopedSetting automatic{"Lbr.ManagedInstallAutomatically", "1"};
+  cScopedEnvironment production{"KELVODEVENVIRONMENT", QString()};
+};
+
+TEST_F(LibraryCache, AnEntryIsInstalledOverAnOlderRecordOrOneWithoutUrns)
+{
+  struct tCase {
+    const char* name;
+    int recordVersion; // -1: no record
+    bool recordHasUrns;
+    bool cacheHasUrns;
+    bool installed;
+  };
+  const tCase cases[] = {
+    {"none", -1, false, false, true},
+    {"older", 4, true, false, true},
+    {"newer", 6, false, true, false},
+    {"sameplain", 5, false, true, true},
+    {"samebothurns", 5, true, true, false},
+    {"samenourns", 5, false, false, false},
+  };
+  QJsonArray entries;
+  for (const tCase& c : cases) {
+    settings.Urn(QString::fromLatin1(c.name));
+    if (c.recordVersion >= 0)
+      Record(QString::fromLatin1(c.name), c.recordVersion, c.recordHasUrns);
+    entries.append(Entry(QString::fromLatin1(c.name), 5, c.cacheHasUrns));
+  }
+  WriteList(entries);
+  int code = -1;
+  QString message;
+  EXPECT_TRUE(InstallLibraryCache(code, message));
+  EXPECT_TRUE(message.isEmpty());
+  for (const tCase& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    SCOPED_TRACE(c.name);
+    const QByteArray expected = c.installed ? "<kelvo cache=\"" + name.toUtf8() + "\"/>\n" : QByteArray("<kelvo earlier/>\n");
+    EXPECT_EQ(ReadBytes(CopyPath(name)), expected);
+    EXPECT_EQ(Field(name, "version"),
+              QString::number(c.installed ? 5 : c.recordVersion));
+    if (c.installed) {
+      EXPECT_EQ(Field(name, "has_urns"), QString::number(c.cacheHasUrns ? 1 : 0));
+      // A record keeps its own folder; a new one takes the cache's.
+      EXPECT_EQ(Field(name, "folder_id"), QString::number(c.recordVersion >= 0 ? 5 : 11));
+    }
+  }
+  EXPECT_EQ(settings.store.GetString(QStringLiteral("Lbr.Folder.11.name")), QStringLiteral("Bundled"));
+  EXPECT_TRUE(IsLibraryCacheInstalled());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
+}
+
+TEST_F(LibraryCache, EntriesOfTheWrongTypesAreSkippedWithoutFailing)
+{
+  settings.Urn(QStringLiteral("good"));
+  QJsonObject stringHub = Entry(QStringLiteral("stringhub"), 2);
+  stringHub[QStringLiteral("hub_id")] = QStringLiteral("11");
+  QJsonObject noName = Entry(QStringLiteral("noname"), 2);
+  noName.remove(QStringLiteral("name"));
+  QJsonObject textVersion = Entry(QStringLiteral("textversion"), 2);
+  textVersion[QStringLiteral("version")] = QStringLiteral("2");
+  // A number as id names the library by its decimal text.
+  QJsonObject numeric = Entry(QStringLiteral("numeric"), 2);
+  const qint64 id = 900000000 + QCoreApplication::applicationPid();
+  numeric[QStringLiteral("id")] = double(id);
+  extraUrns << QStringLiteral("urn:velm.kelvo:library:%1").arg(id);
+  // A name that would lead out of the cache folder.
+  QJsonObject outside = Entry(QStringLiteral("outside"), 2);
+  outside[QStringLiteral("name")] = QStringLiteral("../outside");
+  WriteList({stringHub, noName, textVersion, Entry(QStringLiteral("good"), 2), numeric, outside, QStringLiteral("x")});
+
+  for (const QJsonObject& bad : {stringHub, noName, textVersion})
+    EXPECT_FALSE(IsValidCacheEntry(bad));
+  int code = -1;
+  QString message;
+  EXPECT_TRUE(InstallLibraryCache(code, message));
+  EXPECT_EQ(Field(QStringLiteral("good"), "version"), QStringLiteral("2"));
+  EXPECT_GT(FindManagedRecordIndex(extraUrns.first()), 0);
+  for (const char* name : {"stringhub", "noname", "textversion", "outside"})
+    EXPECT_LT(RecordOf(QString::fromLatin1(name)), 0) << name;
+  EXPECT_FALSE(QFileInfo::exists(GetManagedLibraryDirectory() + QStringLiteral("/outside.lbr")));
+}
+
+TEST_F(LibraryCache, OneLibraryThatCannotBeStoredGivesCodeTwoAndStoresTheOthers)
+{
+  for (const char* name : {"first", "blocked", "third"})
+    settings.Urn(QString::fromLatin1(name));
+  WriteList({Entry(QStringLiteral("first"), 3), Entry(QStringLiteral("blocked"), 3), Entry(QStringLiteral("third"), 3)});
+  // A folder where the library file belongs.
+  ASSERT_TRUE(QDir().mkpath(CopyPath(QStringLiteral("blocked"))));
+  int code = -1;
+  QString message = QStringLiteral("stale");
+  EXPECT_FALSE(InstallLibraryCache(code, message));
+  EXPECT_EQ(code, lcStoreFailed);
+  EXPECT_TRUE(message.isEmpty());
+  EXPECT_EQ(Field(QStringLiteral("first"), "version"), QStringLiteral("3"));
+  EXPECT_EQ(Field(QStringLiteral("third"), "version"), QStringLiteral("3"));
+  EXPECT_LT(RecordOf(QStringLiteral("blocked")), 0);
+  EXPECT_FALSE(IsLibraryCacheInstalled());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
+  // The records were saved for the next start.
+  cSettingsStore reread(true);
+  ASSERT_TRUE(reread.Read(settings.store.GetFileName()));
+  EXPECT_EQ(reread.GetString(tLibrarySettings::Key(RecordOf(QStringLiteral("third")), "urn")), Urn(QStringLiteral("third")));
+}
+
+TEST_F(LibraryCache, RefusalsCarryTheirCodeAndTextAndInstallNothing)
+{
+  settings.Urn(QStringLiteral("any"));
+  struct tCase {
+    const char* environment; // null: production
+    const char* list;        // null: no file
+    int code;
+    const char* message;
+  };
+  const tCase cases[] = {
+    {"STAGING", "[]", lcDevelopmentBackEnd, "Bundled libraries can be installed in production environment."},
+    {nullptr, nullptr, lcListNotLoaded, "Bundled library JSON can not be loaded."},
+    {nullptr, "{\"id\": 1}", lcListNotLoaded, "Bundled library JSON can not be loaded."},
+    {nullptr, "[{\"id\": 1,", lcListNotLoaded, "Bundled library JSON can not be loaded."},
+  };
+  Entry(QStringLiteral("any"), 1);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    QFile::remove(cache.filePath(QStringLiteral("libraries.json")));
+    if (c.list)
+      ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
+    cScopedEnvironment environment("KELVODEVENVIRONMENT", c.environment ? QString::fromLatin1(c.environment) : QString());
+    int code = -1;
+    QString message;
+    EXPECT_FALSE(InstallLibraryCache(code, message));
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(message, QString::fromLatin1(c.message));
+    EXPECT_FALSE(IsLibraryCacheInstalled());
+  }
+  EXPECT_LT(RecordOf(QStringLiteral("any")), 0);
+}
+
+TEST_F(LibraryCache, TheDescriptionIsCopiedBesideTheManagedLibraries)
+{
+  settings.Urn(QStringLiteral("described"));
+  const QString target = GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION");
+  const QByteArray before = QFileInfo::exists(target) ? ReadBytes(target) : QByteArray();
+  WriteList({Entry(QStringLiteral("described"), 1)});
+  ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("DESCRIPTION")), "Libraries of the installation\n"));
+  int code = -1;
+  QString message;
+  EXPECT_TRUE(InstallLibraryCache(code, message));
+  EXPECT_EQ(ReadBytes(target), QByteArray("Libraries of the installation\n"));
+  if (before.isEmpty())
+    QFile::remove(target);
+  else
+    WriteBytes(target, before);
+}
+
+TEST_F(LibraryCache, RemovalKeepsALibraryUpdatedSinceAndTurnsTheKeysOff)
+{
+  for (const char* name : {"kept", "updated"})
+    settings.Urn(QString::fromLatin1(name));
+  WriteList({Entry(QStringLiteral("kept"), 3), Entry(QStringLiteral("updated"), 3)});
+  int code = -1;
+  QString message;
+  ASSERT_TRUE(InstallLibraryCache(code, message));
+  cLbrToc::Instance().LoadManagedLibraries();
+  // Updated from the service since.
+  Record(QStringLiteral("updated"), 4, true);
+  ASSERT_TRUE(QFileInfo::exists(CopyPath(QStringLiteral("kept"))));
+
+  EXPECT_TRUE(RemoveLibraryCache(message));
+  EXPECT_LT(RecordOf(QStringLiteral("kept")), 0);
+  EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("kept"))));
+  EXPECT_TRUE(QFileInfo::exists(GetManagedLibraryDirectory())) << "the managed-library folder itself stays";
+  EXPECT_EQ(Field(QStringLiteral("updated"), "version"), QStringLiteral("4"));
+  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("updated"))), QByteArray("<kelvo earlier/>\n"));
+  const cLbrTocLibrary* kept =
+    cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(Urn(QStringLiteral("kept")), 3, 0, QStringLiteral("kept")));
+  ASSERT_NE(kept, nullptr) << "the entry stays, no longer downloaded";
+  EXPECT_FALSE(kept->IsDownloaded());
+  EXPECT_FALSE(kept->inUse);
+  EXPECT_FALSE(IsLibraryCacheInstalled());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("0"));
+
+  // Without a list nothing is removed.
+  QFile::remove(cache.filePath(QStringLiteral("libraries.json")));
+  EXPECT_FALSE(RemoveLibraryCache(message));
+  EXPECT_EQ(message, QStringLiteral("Bundled library JSON can not be loaded."));
+  EXPECT_EQ(Field(QStringLiteral("updated"), "version"), QStringLiteral("4"));
+}
+
+} // namespace LibraryCacheTest
