@@ -83,6 +83,20 @@ void ManagerOpenLibraryEditor(cLbrTocLibrary* library)
   OpenFileWindow(cControlPanel::Existing(), library->GetLocalPath(), 0, 0, nullptr, 0, QString(), &location, 0);
 }
 
+// Transactions that start one another: each success starts the next.
+struct tUpdateChain {
+  void Append(cLibraryUpdate* update)
+  {
+    if (last)
+      last->next = update;
+    else
+      first = update;
+    last = update;
+  }
+  cLibraryUpdate* first = nullptr;
+  cLibraryUpdate* last = nullptr;
+};
+
 QHBoxLayout* ManagerButtonRow()
 {
   auto* row = new QHBoxLayout;
@@ -681,15 +695,7 @@ void cManageLibrariesDialog::ReportUserInvalidLibs(QList<QString> Removed)
 
 void cManageLibrariesDialog::UpdateProgressBar(qlonglong Received, qlonglong Total)
 {
-  if (Total == -1) {
-    progressBar->setRange(0, 0);
-  } else if (Received == Total) {
-    progressBar->setMaximum(100);
-    progressBar->reset();
-  } else {
-    progressBar->setRange(0, int(Total));
-    progressBar->setValue(int(Received));
-  }
+  ShowTransferProgress(progressBar, Received, Total);
 }
 
 void cManageLibrariesDialog::StatusLinkActivated(const QString& Link)
@@ -730,8 +736,7 @@ void cManageLibrariesDialog::UseInDesign()
 void cManageLibrariesDialog::MoveLibrariesToInUse(const QList<QTreeWidgetItem*>& rows)
 {
   QStringList names;
-  cLibraryUpdate* first = nullptr;
-  cLibraryUpdate* last = nullptr;
+  tUpdateChain chain;
   for (QTreeWidgetItem* row : rows) {
     cLbrTocLibrary* library = ManagerRowLibrary(row);
     if (!library)
@@ -747,16 +752,12 @@ void cManageLibrariesDialog::MoveLibrariesToInUse(const QList<QTreeWidgetItem*>&
     update->SetStatusText(QStringLiteral("Downloading <i>%1</i>...").arg(library->GetName()));
     connect(update, &cTransaction::Success, this, &cManageLibrariesDialog::UseDownloadedLibrary);
     names << library->GetName();
-    if (last)
-      last->next = update;
-    else
-      first = update;
-    last = update;
+    chain.Append(update);
   }
   doneMessage = QStringLiteral("Moved %1 to <b>In Use</b>").arg(JoinLibraryNames(names));
-  if (first) {
-    first->Start();
-    ShowStatus(first->GetStatusText());
+  if (chain.first) {
+    chain.first->Start();
+    ShowStatus(chain.first->GetStatusText());
   } else {
     ShowStatus(doneMessage);
   }
@@ -946,8 +947,7 @@ void cManageLibrariesDialog::UpdateSelectedLibraries(const QList<QTreeWidgetItem
   const int n = rows.size();
   QStringList updated;
   QStringList conflicts;
-  cLibraryUpdate* first = nullptr;
-  cLibraryUpdate* last = nullptr;
+  tUpdateChain chain;
   for (QTreeWidgetItem* row : rows) {
     cLbrTocLibrary* library = ManagerRowLibrary(row);
     if (!library)
@@ -965,11 +965,7 @@ void cManageLibrariesDialog::UpdateSelectedLibraries(const QList<QTreeWidgetItem
     connect(update, &cTransaction::Success, this, &cManageLibrariesDialog::LibraryUpdated);
     update->SetStatusText(QStringLiteral("Updating <i>%1</i>...").arg(library->GetName()));
     updated << library->GetName();
-    if (last)
-      last->next = update;
-    else
-      first = update;
-    last = update;
+    chain.Append(update);
   }
   doneMessage = QStringLiteral("Updated %1").arg(JoinLibraryNames(updated));
   if (n != 1 && !conflicts.isEmpty())
@@ -981,9 +977,9 @@ void cManageLibrariesDialog::UpdateSelectedLibraries(const QList<QTreeWidgetItem
                         "to fix possible update conflicts."))
                   .arg(JoinAsHtmlList(conflicts)),
                 true);
-  if (first) {
-    first->Start();
-    ShowStatus(first->GetStatusText());
+  if (chain.first) {
+    chain.first->Start();
+    ShowStatus(chain.first->GetStatusText());
   }
 }
 

@@ -761,17 +761,22 @@ void cUpdateManagedLibraryDialog::HideChoices()
       button->hide();
 }
 
+void ShowTransferProgress(QProgressBar* bar, qlonglong received, qlonglong total)
+{
+  if (total == -1) {
+    bar->setRange(0, 0);
+  } else if (received == total) {
+    bar->setMaximum(100);
+    bar->reset();
+  } else {
+    bar->setRange(0, int(total));
+    bar->setValue(int(received));
+  }
+}
+
 void cUpdateManagedLibraryDialog::UpdateProgressBar(qlonglong Received, qlonglong Total)
 {
-  if (Total == -1) {
-    progressBar->setRange(0, 0);
-  } else if (Received == Total) {
-    progressBar->setMaximum(100);
-    progressBar->reset();
-  } else {
-    progressBar->setRange(0, int(Total));
-    progressBar->setValue(int(Received));
-  }
+  ShowTransferProgress(progressBar, Received, Total);
 }
 
 void cUpdateManagedLibraryDialog::Condense()

@@ -207,6 +207,10 @@ private:
   QMetaObject::Connection downloadHandler;
 };
 
+// A transfer's progress on a bar: a total of -1 is busy, received equal to total
+// ends it (the bar shows nothing).
+void ShowTransferProgress(QProgressBar* bar, qlonglong received, qlonglong total);
+
 // Deletes the managed libraries selected in the control panel or the Library Manager.
 // For a library the user may edit it asks whether only the local copy goes or the
 // library on the service as well; of the others only the local copies can go.
