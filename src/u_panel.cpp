@@ -108,7 +108,10 @@ cControlPanel::cControlPanel()
   setAttribute(Qt::WA_NativeWindow);
   // The library settings before the table of contents, which reads their records.
   MigrateManagedLibrarySettings();
-  if (KelvoRc.GetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 1, true) != 0) {
+  // An installation without a library cache (a build tree) has nothing to install;
+  // only a cache that is there and fails is worth a message at every start.
+  if (KelvoRc.GetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 1, true) != 0 &&
+      QFileInfo::exists(GetLibraryCacheDirectory())) {
     int code = 0;
     QString message;
     if (!InstallLibraryCache(code, message) && !message.isEmpty())

@@ -1165,6 +1165,8 @@ void cManageLibrariesDialog::InstallBundledLibraries()
     QString message;
     if (InstallLibraryCache(code, message)) {
       ManagerTellFileChanged(QString());
+      // The table learns of the new copies only from their records.
+      cLbrToc::Instance().LoadManagedLibraries();
       FillLibraryList();
       deleteBundledButton->setEnabled(true);
       installBundledButton->setEnabled(false);
@@ -1183,6 +1185,7 @@ void cManageLibrariesDialog::InstallBundledLibraries()
       continue;
     if (answer == mbNo) {
       ManagerTellFileChanged(QString());
+      cLbrToc::Instance().LoadManagedLibraries();
       FillLibraryList();
       deleteBundledButton->setEnabled(true);
       installBundledButton->setEnabled(false);
