@@ -189,7 +189,15 @@ protected:
     }
     board = OpenFileEditorWindow(dir.filePath(QStringLiteral("pair.brd")));
     schematic = OpenFileEditorWindow(dir.filePath(QStringLiteral("pair.sch")));
+    KeepOwnLibrarySettings();
     ASSERT_TRUE(board && schematic);
+  }
+  // The control panel, once made, reads the library settings of the user's folder;
+  // the records of the test stay in its own file.
+  void KeepOwnLibrarySettings()
+  {
+    settings.store.SetFileName(settings.dir.filePath(QStringLiteral("libraries.rc")));
+    settings.Clean();
   }
   static void Embed(cEditorWindow* window, const cLibraryRef& reference)
   {
@@ -477,6 +485,7 @@ TEST_F(LibraryManager, ALibraryWithLocalEditsIsAskedAboutAloneAndSkippedWithOthe
     EXPECT_EQ(fake->Requests().filter(QStringLiteral("/export")).size(), 0) << "nothing downloaded";
   }
   CloseEditorWindowsAndPanel();
+  KeepOwnLibrarySettings();
 
   cManageLibrariesDialog manager;
   QTreeWidget* inUse = ShowTab(manager, QStringLiteral("In Use"));
