@@ -633,9 +633,12 @@ void cListItemPackage3d::UpdatePackageInfo()
     const QList<cLibraryAssetData>& records = request->GetRecords();
     if (!records.isEmpty() && records.first().folderPresent) {
       const cLibraryAssetData& record = records.first();
-      package3d->viewFlags[2] = true;
-      package3d->viewFlags[0] = record.userIsOwner && !record.folderDeleted;
-      package3d->viewFlags[1] = record.userIsMember && !record.folderDeleted;
+      oPackage3d::tManagedFolder folder;
+      folder.id = record.folderId;
+      folder.userIsOwner = record.userIsOwner && !record.folderDeleted;
+      folder.userIsMember = record.userIsMember && !record.folderDeleted;
+      folder.present = true;
+      package3d->SetManagedFolder(folder);
     }
   }
   OpenPackageView();
@@ -679,7 +682,7 @@ void cListItemPackage3d::SetupPackageView()
   // While any row's information request runs, or once the folder is known, the
   // package opens at once; otherwise the service is asked for its folder first.
   cTransactionManager& transactions = cTransactionManager::Instance();
-  if (transactions.GetFirst(QLatin1String(Package3dRequestName)) || package3d->viewFlags[2]) {
+  if (transactions.GetFirst(QLatin1String(Package3dRequestName)) || package3d->GetManagedFolder().present) {
     OpenPackageView();
     return;
   }

@@ -66,11 +66,13 @@ public:
   };
   const tManagedFolder& GetManagedFolder() const { return m_managedFolder; }
   void SetManagedFolder(const tManagedFolder& folder) { m_managedFolder = folder; }
-  // The library views' state: a number and three flags, never stored.
-  int32_t viewState = 0;
-  bool viewFlags[3] = {false, false, false};
-  // Offered for inspection rather than editing: the third view flag without the others.
-  bool IsInspectOnly() const { return viewFlags[2] && !viewFlags[0] && !viewFlags[1]; }
+  // Read-only for the signed-in user: the folder is known and the user neither owns it
+  // nor belongs to it. The library editor then offers to inspect the 3D package
+  // instead of editing it; without folder data it is editable whatever the flags say.
+  bool IsInspectOnly() const
+  {
+    return m_managedFolder.present && !m_managedFolder.userIsOwner && !m_managedFolder.userIsMember;
+  }
 
   // The packages the model fits, and whether the file listed them.
   const QList<oPackage*>& GetPackages() const { return m_packages; }

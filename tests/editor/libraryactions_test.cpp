@@ -187,9 +187,11 @@ TEST(LibraryActions, AThreeDPackageIsInspectedWhereItsFolderOrItsLibraryMayNotBe
     auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
     ASSERT_TRUE(row);
     oPackage3d* package3d = row->GetPackage3d();
-    package3d->viewFlags[0] = c.owner;
-    package3d->viewFlags[1] = c.member;
-    package3d->viewFlags[2] = c.known;
+    oPackage3d::tManagedFolder folder;
+    folder.userIsOwner = c.owner;
+    folder.userIsMember = c.member;
+    folder.present = c.known;
+    package3d->SetManagedFolder(folder);
     List(lbr, Packages3d)->clearSelection();
     row->setSelected(true);
     std::unique_ptr<QMenu> menu(row->BuildContextMenu());
@@ -237,7 +239,9 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     const QString ownRequest = QStringLiteral("/content/actions/multiResource?packages:800&");
     EXPECT_EQ(service.CountRequests(ownRequest), 1);
     EXPECT_EQ(answers.Contains(QLatin1String(EditorRefusal)), !c.viewer) << answers.Texts().join('|').toStdString();
-    EXPECT_EQ(row->GetPackage3d()->viewFlags[2], c.known);
+    EXPECT_EQ(row->GetPackage3d()->GetManagedFolder().present, c.known);
+    if (c.known)
+      EXPECT_EQ(row->GetPackage3d()->GetManagedFolder().id, 5) << "the folder of the record";
     EXPECT_EQ(row->GetPackage3d()->IsInspectOnly(), c.viewer);
     // Known once, the folder is not asked for again.
     answers.Clear();
