@@ -2,7 +2,9 @@
 
 #include "checks/o_projec.h"
 #include "dialogs/u_dialog.h"
+#include "editor/objectviewer.h"
 #include "kelvoassert.h"
+#include "library/u_lbr.h"
 #include "library/u_mergedialog.h"
 #include "messages.h"
 #include "model/o_board.h"
@@ -121,7 +123,6 @@ bool tUpdateOptions::ConfirmLocalCopyUpdate(const oLibraryAsset* local, const oL
 int tUpdateOptions::AskLocalCopyUpdate(const oLibraryAsset* local, const oLibraryAsset* incoming,
                                        const QString& description) const
 {
-  Q_UNUSED(incoming);
   QStringList choices{TR("Update %1 and backup your local copy").arg(kind),
                       TR("Update %1 and overwrite your local copy").arg(kind)};
   if (offerRetain)
@@ -133,9 +134,23 @@ int tUpdateOptions::AskLocalCopyUpdate(const oLibraryAsset* local, const oLibrar
                         TR("Your local library contains a %2 %3 %1. Would you like to:")
                           .arg(description, kind, local->GetName()),
                         choices, 0);
-  if (!dialog.Execute())
+  auto* previews = new cObjectViewerArray(&dialog, true);
+  previews->setObjectName(QStringLiteral("localCopyPreviews"));
+  previews->setMinimumSize(480, 240);
+  for (const oLibraryAsset* shown : {local, incoming})
+    AddObjectColumn(previews, const_cast<oLibraryAsset*>(shown),
+                    FormatAssetCaption(shown == local ? TR("Local") : TR("New"), shown, true), shown->GetUrn());
+  dialog.AddWidget(previews);
+  if (!dialog.Execute(QPoint(-1, -1)))
     return -1;
   return dialog.GetOption();
+}
+
+QString FormatAssetCaption(const QString& which, const oLibraryAsset* asset, bool markEdits)
+{
+  const bool edited = markEdits && !asset->GetUrn().isEmpty() && asset->IsLocallyModified();
+  return which + QStringLiteral(" - ") + asset->GetName() + QLatin1Char(' ') +
+         FormatAssetVersionText(asset->GetUrn(), edited, true);
 }
 
 bool DescribeLocalConflict(const oLibraryAsset* local, const oLibraryAsset* incoming, QString* phrase)
@@ -181,6 +196,10 @@ void BackupLocalAsset(oLibraryAsset* asset)
 cAssetMapper::cAssetMapper(oLibraryAsset* asset, oLibrary* targetLibrary, const tUpdateOptions& options)
     : asset(asset), options(options), targetLibrary(targetLibrary)
 {
+  // A caller's empty callable would end the program at the first pair of local assets;
+  // such options keep the interactive question.
+  if (!this->options.declined)
+    this->options.SetInteractive(true);
 }
 
 int cAssetMapper::Run()
@@ -391,6 +410,119 @@ void ReplaceSymbolInLibrary(oLibrary* library, oSymbol* newSymbol, oSymbol* oldS
     BackupLocalAsset(oldSymbol);
   else
     library->RemoveChild(oldSymbol, true);
+}
+
+// ---- choices of a device-set update ----
+
+oDevice* ChoosePackageVariant(oDeviceSet* newDeviceSet, const QString& oldVariantName)
+{
+  if (ReplaceTargetDevice)
+    return newDeviceSet->FindDevice(ReplaceTargetDevice->GetName());
+  if (oDevice* namesake = newDeviceSet->FindDevice(oldVariantName))
+    return namesake;
+  const oDrawing* drawing = newDeviceSet->GetOwnerDrawing();
+  if (!drawing)
+    return nullptr;
+  const oAny* root = drawing->GetRootObject();
+  if (!root || !root->ToLibrary()) {
+    ShowError(TR("Package variant %1 in the old version of device set %2 is not\npresent in the new version of this "
+                 "device set. A library update for the old device may be required first.\n")
+                .arg(oldVariantName, newDeviceSet->GetName()));
+    return nullptr;
+  }
+  // The dialog lists the library file alone; the set is searched by its exact name.
+  cDeviceDialog dialog(QStringLiteral("UPDATE"), true, true, false, false, false,
+                       TR("<html>Package variant <b>%1</b> is not present in the new version of device set "
+                          "<b>%2</b>.<p>Please select a new package variant:</html>")
+                         .arg(oldVariantName, newDeviceSet->GetName()));
+  dialog.AddLibraryFile(drawing->GetFilePath());
+  if (dialog.SearchFor(QString(QChar(1)) + newDeviceSet->GetName(), false, QString()) < 1 || !dialog.Exec())
+    return nullptr;
+  const oDevice* selected = dialog.GetSelectedDevice(nullptr, nullptr);
+  return selected ? newDeviceSet->FindDevice(selected->GetName()) : nullptr;
+}
+
+oPackage3d* ChoosePackage3d(QWidget* parent, const oDevice* oldDevice, oDevice* newDevice, const QString& oldUrn,
+                            const QString& oldName)
+{
+  if (ReplaceTargetDevice)
+    return ReplaceTarget3dPackage;
+  QStringList labels;
+  QList<oPackage3d*> candidates;
+  oPackage3d* sameAsset = nullptr;
+  const QString oldAsset = GetUrnWithoutVersion(oldUrn);
+  for (oPackage3d* package3d : newDevice->GetPackages3d()) {
+    labels << package3d->GetName() + QStringLiteral(": ") + package3d->GetDescription();
+    candidates << package3d;
+    // An old device without a 3D package names no asset to look for.
+    if (!oldUrn.isEmpty() && GetUrnWithoutVersion(package3d->GetUrn()) == oldAsset)
+      sameAsset = package3d;
+  }
+  if (sameAsset)
+    return sameAsset;
+  if (candidates.size() == 1)
+    return candidates.first();
+  const oDeviceSet* oldSet = oldDevice ? oldDevice->GetDeviceSet() : nullptr;
+  const QString setName = oldSet ? oldSet->GetName() : QString();
+  const QString variant = oldDevice ? oldDevice->GetName() : QString();
+  if (candidates.size() > 1) {
+    const QString text =
+      !oldUrn.isEmpty()
+        ? TR("<html>3d package <b>%1</b> in the old version of device <b>%2</b> (package variant <b>'%3'</b>) is not "
+             "present in the new version of this device.<p>Please select a new 3d package:</html>")
+            .arg(oldName, setName, variant)
+        : TR("<html>The new version of device <b>%1</b> (package variant <b>'%2'</b>) contains 3D packages.<p>Please "
+             "select one for use when updating old versions of the device that lack a reference to a 3D "
+             "package:</html>")
+            .arg(setName, variant);
+    cPromptListDialog dialog(parent, QStringLiteral("UPDATE"), text, labels, 0);
+    if (!dialog.Execute(QPoint(-1, -1)))
+      return nullptr;
+    const int row = dialog.GetCurrentRow();
+    return row >= 0 && row < candidates.size() ? candidates[row] : nullptr;
+  }
+  if (!oldUrn.isEmpty())
+    ShowMessage(mkWarning | mbOk,
+                TR("<html>New version of device contains no 3d packages so no replacements are available for 3d "
+                   "package <b>'%1'</b> in the old version of device <b>%2</b> (package variant <b>%3</b>).<p>The "
+                   "3d package will be removed from this device.</html>")
+                  .arg(oldName, setName, variant),
+                true);
+  return nullptr;
+}
+
+// ---- a device's package ----
+
+int AskDevicePackageChange(tPackageChange& change)
+{
+  oPackage* current = change.device->GetPackage();
+  if (!current)
+    return change.flags |= lufApply;
+  change.padsByNames = current->MapContactNames(change.newPackage, true);
+  change.padsByCoordinates = current->MapContactNames(change.newPackage, false);
+  const QList<oContact*> contacts = LibraryUpdate::ChildrenOf(current, &oAny::ToContact);
+  QSet<const oContact*> used;
+  for (const oContact* contact : contacts)
+    if (change.device->IsPadConnected(contact))
+      used.insert(contact);
+  QSet<QString> unconnected;
+  LibraryUpdate::SetUnusedAside(contacts, used, change.padsByNames, change.padsByCoordinates, unconnected);
+  cMergeDialog dialog(current, change.newPackage, &change.padsByNames, &change.padsByCoordinates,
+                      change.newPackage->GetName(), true);
+  dialog.SetInfoText(TR("A different footprint is present in the device"));
+  dialog.HideItems(unconnected);
+  if (!dialog.Execute(QPoint(-1, -1)))
+    return change.flags |= lufRefused;
+  change.chosenPadMap = std::make_unique<QHash<QString, QString>>(*dialog.GetMapping());
+  return change.flags |= lufApply;
+}
+
+int ApplyDevicePackage(tPackageChange& change)
+{
+  change.flags &= ~lufApply;
+  change.device->SetPackage(change.newPackage,
+                            change.chosenPadMap ? *change.chosenPadMap : QHash<QString, QString>());
+  return change.flags |= lufApply;
 }
 
 // ---- 3D packages ----

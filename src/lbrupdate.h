@@ -21,6 +21,7 @@
 
 class QButtonGroup;
 class QRadioButton;
+class QWidget;
 class oAny;
 class oDevice;
 class oDeviceSet;
@@ -131,6 +132,11 @@ private:
   QRadioButton* coordinatesButton = nullptr;
 };
 
+// The caption of an asset's preview: which, " - ", its name and its version text, the
+// version marked as edited when markEdits is set and the asset has a URN and local
+// edits.
+QString FormatAssetCaption(const QString& which, const oLibraryAsset* asset, bool markEdits);
+
 // Whether replacing the local asset by the incoming one needs the user: true unless
 // it is an older, unedited (or equal) version of the same asset; phrase receives
 // "with local edits", "at a newer version" or "with a different URN".
@@ -218,6 +224,41 @@ void ReplacePackageInLibrary(oLibrary* library, oPackage* newPackage, oPackage* 
                              const QHash<QString, QString>* padMap);
 void ReplaceSymbolInLibrary(oLibrary* library, oSymbol* newSymbol, oSymbol* oldSymbol, bool backup,
                             const QHash<QString, QString>* pinMap);
+
+// The package variant of the new device set that takes the place of the old variant of
+// that name: REPLACE's target device decides when there is one; else the namesake;
+// else, for an update from a library file, the user picks one of the set in the ADD
+// dialog, and in a schematic or board the reason is shown. Null when there is none.
+oDevice* ChoosePackageVariant(oDeviceSet* newDeviceSet, const QString& oldVariantName);
+// The 3D package of the new device that takes the place of the old device's one (URN
+// and name empty when it had none in use): REPLACE's target 3D package; else the last
+// one of the same asset; else the only one; else the user picks one of several. Null
+// when there is none or the choice was cancelled; an old 3D package that finds no
+// replacement at all is said to be removed.
+oPackage3d* ChoosePackage3d(QWidget* parent, const oDevice* oldDevice, oDevice* newDevice, const QString& oldUrn,
+                            const QString& oldName);
+
+// One change of a device's package, made on the stack by the device's change and
+// applied once the pads are paired. It keeps a word of its own, as the mappers do, so
+// that a change asked for during an update cannot wipe the update's result.
+struct tPackageChange {
+  tPackageChange(oPackage* package, oDevice* changed) : newPackage(package), device(changed) {}
+  oPackage* newPackage;
+  oDevice* device;
+  tNameMap padsByNames;
+  tNameMap padsByCoordinates;
+  // The pairing the user confirmed; none before the question or after a cancel.
+  std::unique_ptr<QHash<QString, QString>> chosenPadMap;
+  int flags = 0;
+};
+
+// Pairs the pads of the device's current package with the new package's, the pads no
+// connect of the device uses left out, in the package merge dialog. 0x0100 when the
+// device can take the package (at once for a device without one), 0x1000 when the
+// user cancelled. The record's word.
+int AskDevicePackageChange(tPackageChange& change);
+// Gives the device the new package with the confirmed pairing, under undo.
+int ApplyDevicePackage(tPackageChange& change);
 
 // One copy of a 3D package into a library.
 struct tPackage3dCopy {

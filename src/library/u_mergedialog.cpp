@@ -12,7 +12,6 @@
 #include "model/o_macro.h"
 #include "model/o_symbol.h"
 #include "texttools.h"
-#include "urns.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -57,13 +56,6 @@ cLayerSet PreviewLayers()
   for (int layer : {29, 30, 44})
     layers.Remove(layer);
   return layers;
-}
-
-QString Caption(const QString& which, const oLibraryAsset* object, bool current)
-{
-  const bool edited = current && !object->GetUrn().isEmpty() && object->IsLocallyModified();
-  return which + QStringLiteral(" - ") + object->GetName() + QLatin1Char(' ') +
-         FormatAssetVersionText(object->GetUrn(), edited, true);
 }
 
 } // namespace MergeDialog
@@ -169,8 +161,8 @@ cMergeDialog::cMergeDialog(oLibraryAsset* current, oLibraryAsset* incoming, cons
   auto* side = new QVBoxLayout;
   auto* viewers = new cObjectViewerArray(this, true);
   SetArrayLayers(viewers, PreviewLayers());
-  AddObjectColumn(viewers, current, Caption(TR("Current"), current, true), current->GetUrn());
-  AddObjectColumn(viewers, incoming, Caption(TR("New"), incoming, false), incoming->GetUrn());
+  AddObjectColumn(viewers, current, FormatAssetCaption(TR("Current"), current, true), current->GetUrn());
+  AddObjectColumn(viewers, incoming, FormatAssetCaption(TR("New"), incoming, false), incoming->GetUrn());
   previews = viewers;
   side->addWidget(viewers, 1);
   statusArea = new QWidget(this);

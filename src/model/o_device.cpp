@@ -2,6 +2,7 @@
 
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
+#include "lbrupdate.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
 #include "model/o_librar.h"
@@ -981,6 +982,16 @@ bool oDevice::CanSwitchPackage(oPackage* package)
           return false;
   SetPackage(package, padNames);
   return true;
+}
+
+bool oDevice::ChangePackage(oPackage* package)
+{
+  if (package == m_package)
+    return true;
+  tPackageChange change(package, this);
+  if ((AskDevicePackageChange(change) & (lufApply | lufFailed)) != lufApply)
+    return false;
+  return (ApplyDevicePackage(change) & (lufApply | lufFailed)) == lufApply;
 }
 
 void oDevice::RemapPinsOfGate(const oGate* gate, const QHash<QString, QString>* pinNames)

@@ -175,6 +175,10 @@ public:
   // Whether the device takes the package: its own at once; another when its pads map
   // onto the new package, which the device then gets.
   bool CanSwitchPackage(oPackage* package);
+  // Another package, the pads paired in the package merge dialog where the pairing is
+  // not clear (the pads no connect uses are not offered); true at once for its own
+  // package, false when the user cancelled.
+  bool ChangePackage(oPackage* package);
   const QList<oPackage3d*>& GetPackages3d() const { return m_packages3d; }
   void SetPackages3d(const QList<oPackage3d*>& packages) { m_packages3d = packages; }
   // exact: the whole URN; otherwise the URNs without version.

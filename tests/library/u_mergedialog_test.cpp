@@ -100,17 +100,6 @@ const QString NewPadsLeft = QStringLiteral("There are pads of the new Footprint 
 const QString CurrentPadsLost =
     QStringLiteral("There are pads of the current Footprint that cannot be mapped to the new device and will be lost");
 
-// Pixels of the picture that differ from its corner.
-int Ink(const QImage& picture)
-{
-  const QRgb ground = picture.pixel(1, 1);
-  int ink = 0;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      ink += picture.pixel(x, y) != ground;
-  return ink;
-}
-
 } // namespace u_mergedialog_test
 
 using namespace u_mergedialog_test;
@@ -387,7 +376,7 @@ TEST(MergeDialog, ScreenshotOfThreeToFivePads)
     ASSERT_GT(preview.width(), 50);
     ASSERT_GT(preview.height(), 50);
     // Inside the frame.
-    EXPECT_GT(Ink(preview.copy(preview.rect().adjusted(8, 8, -8, -8))), 200) << "the preview draws its footprint";
+    EXPECT_GT(CountInk(preview.copy(preview.rect().adjusted(8, 8, -8, -8))), 200) << "the preview draws its footprint";
     EXPECT_FALSE(viewer->GetLayers().Contains(29));
     EXPECT_FALSE(viewer->GetLayers().Contains(44));
     EXPECT_TRUE(viewer->GetLayers().Contains(1));

@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace LibraryObjects {
 
@@ -61,6 +62,18 @@ inline oPad* AddPad(oPackage& package, const QString& name, int32_t x, int32_t y
   return pad;
 }
 
+// A footprint with the URN and edits mark given and one smd "1" at (x, 0): x tells
+// versions of it apart.
+inline oPackage* AddFootprint(oLibrary& library, const QString& name, const QString& urn, int32_t x = 0,
+                              bool edited = false)
+{
+  oPackage* package = AddPackage(library, name);
+  package->SetUrn(urn);
+  AddSmd(*package, QStringLiteral("1"), x, 0);
+  package->SetLocallyModified(edited);
+  return package;
+}
+
 inline oPin* AddPin(oSymbol& symbol, const QString& name, int32_t x = 0, int32_t y = 0, int direction = pdIo)
 {
   auto* pin = new oPin(&symbol);
@@ -100,6 +113,15 @@ inline oDeviceSet* AddDeviceSet(oLibrary& library, const QString& name, const QL
   }
   library.Insert(set);
   return set;
+}
+
+// The names of the objects in list order.
+template <class T> QStringList NamesOf(const QList<T*>& objects)
+{
+  QStringList names;
+  for (const T* object : objects)
+    names << object->GetName();
+  return names;
 }
 
 } // namespace LibraryObjects

@@ -44,16 +44,6 @@ oSymbol* Symbol(oLibrary& library, const QString& name, const QString& urn, int3
   return symbol;
 }
 
-// A footprint with one pad; its position tells the versions apart.
-oPackage* Footprint(oLibrary& library, const QString& name, const QString& urn, int32_t x = 0, bool edited = false)
-{
-  oPackage* package = AddPackage(library, name);
-  package->SetUrn(urn);
-  AddSmd(*package, QStringLiteral("1"), x, 0);
-  package->SetLocallyModified(edited);
-  return package;
-}
-
 oDeviceSet* DeviceSet(oLibrary& library, const QString& name, const QString& urn, const QString& description = {},
                       bool edited = false)
 {
@@ -62,15 +52,6 @@ oDeviceSet* DeviceSet(oLibrary& library, const QString& name, const QString& urn
   set->SetDescription(description);
   set->SetLocallyModified(edited);
   return set;
-}
-
-template <class T>
-QStringList Names(const QList<T*>& assets)
-{
-  QStringList names;
-  for (const T* asset : assets)
-    names << asset->GetName();
-  return names;
 }
 
 // What a modal dialog showed before the test answered it.
@@ -143,11 +124,11 @@ using namespace o_librar_merge_test;
 TEST(AssetMapping, AnEqualFootprintIsReturnedAndNoCandidateMakesACopy)
 {
   auto* local = new oLibrary;
-  oPackage* mine = Footprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1));
+  oPackage* mine = AddFootprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1));
   tUndoableDrawing d(local);
   tLibraryDocument other;
-  oPackage* equal = Footprint(*other.library, QStringLiteral("SO8"), Urn("footprint", 1, 1));
-  oPackage* fresh = Footprint(*other.library, QStringLiteral("DIP8"), Urn("footprint", 2, 1), 5000);
+  oPackage* equal = AddFootprint(*other.library, QStringLiteral("SO8"), Urn("footprint", 1, 1));
+  oPackage* fresh = AddFootprint(*other.library, QStringLiteral("DIP8"), Urn("footprint", 2, 1), 5000);
 
   bool kept = false;
   d.Step([&] { EXPECT_EQ(local->MapPackage(equal, Interactive(true), &kept), mine); });
@@ -161,7 +142,7 @@ TEST(AssetMapping, AnEqualFootprintIsReturnedAndNoCandidateMakesACopy)
   EXPECT_EQ(copy->GetLibrary(), local);
   EXPECT_TRUE(copy->Equals(fresh));
   EXPECT_FALSE(kept);
-  EXPECT_EQ(Names(local->GetPackages()), (QStringList{"SO8", "DIP8"}));
+  EXPECT_EQ(NamesOf(local->GetPackages()), (QStringList{"SO8", "DIP8"}));
   EXPECT_TRUE(d.answers.Texts().isEmpty());
 }
 
@@ -173,11 +154,11 @@ TEST(AssetMapping, AnEditedLocalFootprintIsBackedUpOverwrittenOrKept)
   } rows[] = {{0, {"SO8", "SO8-BACKUP"}}, {1, {"SO8"}}, {2, {"SO8"}}};
   for (const auto& row : rows) {
     auto* local = new oLibrary;
-    oPackage* mine = Footprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1), 2000, true);
+    oPackage* mine = AddFootprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1), 2000, true);
     oDeviceSet* set = AddDeviceSet(*local, QStringLiteral("IC"), {}, {mine});
     tUndoableDrawing d(local);
     tLibraryDocument other;
-    oPackage* incoming = Footprint(*other.library, QStringLiteral("SO8"), Urn("footprint", 1, 2), 3000);
+    oPackage* incoming = AddFootprint(*other.library, QStringLiteral("SO8"), Urn("footprint", 1, 2), 3000);
     cModalDriver driver;
     QList<tShown> shown;
     ChooseOption(driver, shown, row.option);
@@ -186,7 +167,7 @@ TEST(AssetMapping, AnEditedLocalFootprintIsBackedUpOverwrittenOrKept)
     d.Step([&] { result = local->MapPackage(incoming, Interactive(true), &kept); });
     ASSERT_EQ(shown.size(), 1) << row.option;
     EXPECT_EQ(shown[0].title, QStringLiteral("Update footprint"));
-    EXPECT_EQ(Names(local->GetPackages()), row.names) << row.option;
+    EXPECT_EQ(NamesOf(local->GetPackages()), row.names) << row.option;
     ASSERT_TRUE(result) << row.option;
     oDevice* device = LibraryLists::Of<oDevice>(set->GetDevices()).first();
     EXPECT_EQ(device->GetPackage(), result) << row.option;
@@ -201,7 +182,7 @@ TEST(AssetMapping, AnEditedLocalFootprintIsBackedUpOverwrittenOrKept)
       EXPECT_EQ(mine->GetUrn(), QString()) << "the backup";
     }
     d.Undo();
-    EXPECT_EQ(Names(local->GetPackages()), QStringList{"SO8"}) << row.option;
+    EXPECT_EQ(NamesOf(local->GetPackages()), QStringList{"SO8"}) << row.option;
     EXPECT_EQ(LibraryLists::Of<oDevice>(set->GetDevices()).first()->GetPackage(), mine) << row.option;
   }
 }
@@ -220,8 +201,8 @@ TEST(AssetMapping, ANew3dPackageGoesToTheDevicesOfItsFootprintThatHaveNone)
   };
   for (const auto& row : rows) {
     auto* local = new oLibrary;
-    oPackage* footprint = Footprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1));
-    oPackage* other = Footprint(*local, QStringLiteral("DIP8"), Urn("footprint", 2, 1));
+    oPackage* footprint = AddFootprint(*local, QStringLiteral("SO8"), Urn("footprint", 1, 1));
+    oPackage* other = AddFootprint(*local, QStringLiteral("DIP8"), Urn("footprint", 2, 1));
     oPackage3d* body = AddPackage3d(*local, QStringLiteral("BODY"), Urn("package", 9, 1), {other});
     if (row.known)
       AddPackage3d(*local, QStringLiteral("OLD"), Urn("package", 5, 1));
@@ -233,7 +214,7 @@ TEST(AssetMapping, ANew3dPackageGoesToTheDevicesOfItsFootprintThatHaveNone)
     tUndoableDrawing d(local);
     tLibraryDocument source;
     oPackage3d* incoming = AddPackage3d(*source.library, QStringLiteral("NEW"), Urn("package", 5, 2),
-                                        {Footprint(*source.library, QStringLiteral("SO8"), Urn("footprint", 1, 1))});
+                                        {AddFootprint(*source.library, QStringLiteral("SO8"), Urn("footprint", 1, 1))});
     oPackage3d* result = nullptr;
     d.Step([&] { result = local->MapPackage3d(incoming, 1, 1, nullptr); });
     ASSERT_TRUE(result) << row.what;
@@ -254,14 +235,14 @@ TEST(AssetMapping, ACancelAfterTheFootprintMappersWereMadeFailsThe3dPackage)
   // cancelling it must fail the copy, keeping the local footprint must not.
   for (int second : {-1, 2}) {
     auto* local = new oLibrary;
-    oPackage* a = Footprint(*local, QStringLiteral("A"), Urn("footprint", 1, 1), 2000, true);
-    oPackage* b = Footprint(*local, QStringLiteral("B"), Urn("footprint", 2, 1), 2000, true);
+    oPackage* a = AddFootprint(*local, QStringLiteral("A"), Urn("footprint", 1, 1), 2000, true);
+    oPackage* b = AddFootprint(*local, QStringLiteral("B"), Urn("footprint", 2, 1), 2000, true);
     tUndoableDrawing d(local);
     tLibraryDocument source;
     oPackage3d* incoming =
       AddPackage3d(*source.library, QStringLiteral("BODY"), Urn("package", 5, 1),
-                   {Footprint(*source.library, QStringLiteral("A"), Urn("footprint", 1, 2), 3000),
-                    Footprint(*source.library, QStringLiteral("B"), Urn("footprint", 2, 2), 3000)});
+                   {AddFootprint(*source.library, QStringLiteral("A"), Urn("footprint", 1, 2), 3000),
+                    AddFootprint(*source.library, QStringLiteral("B"), Urn("footprint", 2, 2), 3000)});
     cModalDriver driver;
     QList<tShown> shown;
     ChooseOption(driver, shown, 1);
@@ -310,7 +291,7 @@ struct tMerge {
   {
     for (oLibrary* library : {local, base.library, latest.library}) {
       Symbol(*library, QStringLiteral("S"), Urn("symbol", 1, 1));
-      Footprint(*library, QStringLiteral("P"), Urn("footprint", 2, 1));
+      AddFootprint(*library, QStringLiteral("P"), Urn("footprint", 2, 1));
     }
   }
   void Finish() { d = std::make_unique<tUndoableDrawing>(local); }
@@ -339,7 +320,7 @@ TEST(LibraryMerge, NothingChangedMapsAndAsksNothing)
   cModalDriver driver;
   EXPECT_TRUE(m.Run());
   EXPECT_EQ(m.local->GetSymbols(), symbols);
-  EXPECT_EQ(Names(m.local->GetDeviceSets()), QStringList{"D"});
+  EXPECT_EQ(NamesOf(m.local->GetDeviceSets()), QStringList{"D"});
   EXPECT_EQ(m.d->window.GetUndoHandler().GetStepCount(), 0);
   EXPECT_TRUE(m.d->answers.Texts().isEmpty());
   EXPECT_EQ(driver.Handled(), 0);
@@ -360,10 +341,10 @@ TEST(LibraryMerge, ASymbolDeletedLocallyComesBackOnlyWhenChangedRemotelyAndWante
     if (row.answer)
       m.d->answers.Answer(row.answer);
     EXPECT_TRUE(m.Run());
-    EXPECT_EQ(Names(m.local->GetSymbols()), (row.back ? QStringList{"S", "T"} : QStringList{"S"})) << row.answer;
+    EXPECT_EQ(NamesOf(m.local->GetSymbols()), (row.back ? QStringList{"S", "T"} : QStringList{"S"})) << row.answer;
     if (!row.answer) {
       EXPECT_TRUE(m.d->answers.Texts().isEmpty());
-      EXPECT_EQ(Names(m.latest.library->GetSymbols()), QStringList{"S"}) << "dropped from the latest version";
+      EXPECT_EQ(NamesOf(m.latest.library->GetSymbols()), QStringList{"S"}) << "dropped from the latest version";
       continue;
     }
     EXPECT_EQ(m.d->answers.Texts(),
@@ -397,9 +378,9 @@ TEST(LibraryMerge, ConflictsAreCountedPerKind)
     Symbol(*m.base.library, name, Urn("symbol", id, 1));
     Symbol(*m.latest.library, name, Urn("symbol", id, 2), 3000);
   }
-  Footprint(*m.local, QStringLiteral("F"), Urn("footprint", 21, 1), 2000, true);
-  Footprint(*m.base.library, QStringLiteral("F"), Urn("footprint", 21, 1));
-  Footprint(*m.latest.library, QStringLiteral("F"), Urn("footprint", 21, 2), 3000);
+  AddFootprint(*m.local, QStringLiteral("F"), Urn("footprint", 21, 1), 2000, true);
+  AddFootprint(*m.base.library, QStringLiteral("F"), Urn("footprint", 21, 1));
+  AddFootprint(*m.latest.library, QStringLiteral("F"), Urn("footprint", 21, 2), 3000);
   m.Finish();
   cModalDriver driver;
   QList<tShown> shown;
@@ -440,7 +421,7 @@ TEST(LibraryMerge, AFailedDeviceSetUpdatePutsTheCandidatesFlagsBack)
   EXPECT_FALSE(flagDuringUpdate);
   EXPECT_TRUE(byName->IsLocallyModified());
   EXPECT_TRUE(byUrn->IsLocallyModified());
-  EXPECT_EQ(Names(m.local->GetDeviceSets()), (QStringList{"D", "OTHER"}));
+  EXPECT_EQ(NamesOf(m.local->GetDeviceSets()), (QStringList{"D", "OTHER"}));
 }
 
 TEST(LibraryMerge, OneUndoGivesBackTheLibraryAsWritten)
@@ -471,7 +452,7 @@ TEST(LibraryMerge, OneUndoGivesBackTheLibraryAsWritten)
     EXPECT_TRUE(m.Run());
     EXPECT_EQ(shown.size(), row.asked ? 1 : 0);
     EXPECT_TRUE(m.d->answers.Texts().isEmpty());
-    EXPECT_EQ(Names(m.local->GetDeviceSets()), row.names);
+    EXPECT_EQ(NamesOf(m.local->GetDeviceSets()), row.names);
     EXPECT_EQ(m.local->FindDeviceSet(QStringLiteral("D"))->GetUrn(), Urn("component", 3, 2));
     const QString merged = m.d->drawing.WriteString();
     m.d->Undo();
@@ -551,7 +532,7 @@ TEST(DeviceSetUpdate, LocalEditsAreAskedAboutAndBackedUp)
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Updating to device D (Version 2).\n\n"))) << qPrintable(shown[0].text);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Your local library contains a device with local edits.")));
     EXPECT_TRUE(shown[0].checked);
-    EXPECT_EQ(Names(local->GetDeviceSets()), row.names) << row.confirm;
+    EXPECT_EQ(NamesOf(local->GetDeviceSets()), row.names) << row.confirm;
     if (!row.confirm) {
       EXPECT_EQ(result, nullptr);
       EXPECT_EQ(mine->GetUrn(), Urn("component", 3, 1));
@@ -608,12 +589,12 @@ TEST(DeviceSetUpdate, WithoutConflictsTheSetIsReplacedSilently)
 TEST(DeviceSetUpdate, ADeclinedFootprintStaysAndTheNewSetUsesIt)
 {
   auto* local = new oLibrary;
-  oPackage* mine = Footprint(*local, QStringLiteral("P"), Urn("footprint", 2, 1), 2000, true);
+  oPackage* mine = AddFootprint(*local, QStringLiteral("P"), Urn("footprint", 2, 1), 2000, true);
   mine->SetDeclinedVersion(2);
   DeviceSet(*local, QStringLiteral("D"), Urn("component", 3, 1));
   tUndoableDrawing d(local);
   tLibraryDocument source;
-  oPackage* theirs = Footprint(*source.library, QStringLiteral("P"), Urn("footprint", 2, 2), 3000);
+  oPackage* theirs = AddFootprint(*source.library, QStringLiteral("P"), Urn("footprint", 2, 2), 3000);
   oDeviceSet* incoming = AddDeviceSet(*source.library, QStringLiteral("D"), {}, {theirs});
   incoming->SetUrn(Urn("component", 3, 2));
   oDeviceSet* result = nullptr;

@@ -13,3 +13,13 @@ QImage SaveScreenshot(QWidget* widget, const QString& name)
     ADD_FAILURE() << "screenshot not written: " << name.toStdString();
   return image;
 }
+
+int CountInk(const QImage& picture)
+{
+  const QRgb ground = picture.pixel(1, 1);
+  int ink = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      ink += picture.pixel(x, y) != ground;
+  return ink;
+}

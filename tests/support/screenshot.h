@@ -9,3 +9,5 @@ class QWidget;
 // Grabs the widget (laid out and polished, shown or not), writes it as "<name>.png"
 // into "screenshots" of the build tree and returns the picture.
 QImage SaveScreenshot(QWidget* widget, const QString& name);
+// Pixels of the picture that differ from the one at (1, 1), its background.
+int CountInk(const QImage& picture);
