@@ -412,13 +412,150 @@ private:
   std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
 };
 
-ClipperLib::Path GrownContourPath(const cContour* contour, int32_t half)
+// The grown outline into the path, which keeps its room from call to call.
+void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path)
 {
-  if (contour->GetCount() > cGrownPathMemo::kLargestContour)
-    return contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
+  if (contour->GetCount() > cGrownPathMemo::kLargestContour) {
+    path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
                                                               : GrownPolygonPath(contour, half);
+    return;
+  }
   static cGrownPathMemo memo;
-  return memo.Get(contour, half);
+  const ClipperLib::Path& grown = memo.Get(contour, half);
+  path.assign(grown.begin(), grown.end());
+}
+
+// ---- outlines cut to the window of a pair
+
+bool gTrimOutlines = true;
+int64_t gTrimmedPoints = 0;
+// Room around the window of a pair that its chords keep clear of.
+constexpr ClipperLib::cInt kTrimMargin = 4;
+
+struct tWindow {
+  ClipperLib::cInt left, bottom, right, top;
+};
+
+tWindow PathBox(const ClipperLib::Path& path)
+{
+  tWindow box{path[0].X, path[0].Y, path[0].X, path[0].Y};
+  for (const ClipperLib::IntPoint& p : path) {
+    box.left = std::min(box.left, p.X);
+    box.right = std::max(box.right, p.X);
+    box.bottom = std::min(box.bottom, p.Y);
+    box.top = std::max(box.top, p.Y);
+  }
+  return box;
+}
+
+// The side of the line from a through b that p lies on: 1 left, -1 right, 0 on it.
+int Side(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, ClipperLib::cInt px, ClipperLib::cInt py)
+{
+  const __int128 cross = __int128(b.X - a.X) * (py - a.Y) - __int128(b.Y - a.Y) * (px - a.X);
+  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+// The side of the line that all four corners of the window lie on, 0 when it meets or
+// touches the window.
+int WindowSide(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w)
+{
+  const int side = Side(a, b, w.left, w.bottom);
+  if (side == 0 || Side(a, b, w.right, w.bottom) != side || Side(a, b, w.right, w.top) != side ||
+      Side(a, b, w.left, w.top) != side)
+    return 0;
+  return side;
+}
+
+bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w)
+{
+  if (std::max(a.X, b.X) < w.left || std::min(a.X, b.X) > w.right || std::max(a.Y, b.Y) < w.bottom ||
+      std::min(a.Y, b.Y) > w.top)
+    return false;
+  return a == b || WindowSide(a, b, w) == 0;
+}
+
+// Whether the chord from path[from] to path[to] (indices taken round the path) may stand
+// for the points between: each of them lies strictly on one side of it and the window
+// strictly on the other, so the stretch the chord cuts off or adds lies wholly outside
+// the window.
+bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window)
+{
+  const size_t n = path.size();
+  const ClipperLib::IntPoint& a = path[from % n];
+  const ClipperLib::IntPoint& b = path[to % n];
+  if (a == b)
+    return false;
+  const int windowSide = WindowSide(a, b, window);
+  if (windowSide == 0)
+    return false;
+  for (size_t k = from + 1; k < to; ++k) {
+    const ClipperLib::IntPoint& p = path[k % n];
+    if (Side(a, b, p.X, p.Y) != -windowSide)
+      return false;
+  }
+  return true;
+}
+
+// Appends path[from+1 .. to] (indices round the path), dropping the points between from
+// and to wherever a chord may stand for them; halves the stretch where it may not.
+void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window, int depth,
+                  ClipperLib::Path& out)
+{
+  const size_t n = path.size();
+  if (to - from <= 1 || ChordStandsFor(path, from, to, window)) {
+    out.push_back(path[to % n]);
+    return;
+  }
+  if (depth == 4) {
+    for (size_t k = from + 1; k <= to; ++k)
+      out.push_back(path[k % n]);
+    return;
+  }
+  const size_t middle = from + (to - from) / 2;
+  AppendChords(path, from, middle, window, depth + 1, out);
+  AppendChords(path, middle, to, window, depth + 1, out);
+}
+
+// The outline of a circle or a round-ended line (convex) with each stretch far from the
+// window replaced by a chord. The intersection of two outlines comes out of the Boolean
+// engine point for point as before: inside the window nothing changes; every edge that
+// reaches into the window is kept whole; and every point whose height lies within the
+// heights of the window is kept too, since the engine's sweep stops at the height of
+// every point and rounds its crossings within those steps.
+bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLib::cInt low,
+                  ClipperLib::cInt high, ClipperLib::Path& out)
+{
+  const size_t n = path.size();
+  if (n < 8)
+    return false;
+  // A point stays when its height lies within the window's or an edge of it reaches in.
+  static std::vector<char> keep;
+  keep.assign(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const ClipperLib::IntPoint& p = path[k];
+    if (p.Y >= low && p.Y <= high)
+      keep[k] = 1;
+    if (SegmentMeetsWindow(p, path[(k + 1) % n], window))
+      keep[k] = keep[(k + 1) % n] = 1;
+  }
+  size_t first = 0;
+  while (first < n && !keep[first])
+    ++first;
+  if (first == n)
+    return false;
+  out.clear();
+  out.push_back(path[first]);
+  size_t from = first;
+  for (size_t step = 1; step <= n; ++step) {
+    const size_t k = first + step;
+    if (!keep[k % n])
+      continue;
+    AppendChords(path, from, k, window, 0, out);
+    from = k;
+  }
+  // The walk ends on the first point again.
+  out.pop_back();
+  return out.size() < n;
 }
 
 // All contours of the lists as one area (non-zero), grown by the distance.
@@ -779,11 +916,33 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
       int64_t gap = 0;
       if (!MeasureGap(ca, cb, distance, gap))
         continue;
-      // One clipper for every test: it keeps the room of its lists between them.
+      // One clipper and one pair of paths for every test: they keep their room between
+      // them.
       static ClipperLib::Clipper clipper;
+      static ClipperLib::Path pathA, pathB, trimmed;
+      GrownContourPath(ca, half, pathA);
+      GrownContourPath(cb, half, pathB);
+      if (pathA.empty() || pathB.empty())
+        continue;
+      if (gTrimOutlines) {
+        const tWindow boxA = PathBox(pathA), boxB = PathBox(pathB);
+        const tWindow common{std::max(boxA.left, boxB.left), std::max(boxA.bottom, boxB.bottom),
+                             std::min(boxA.right, boxB.right), std::min(boxA.top, boxB.top)};
+        // Outlines whose boxes do not meet have no intersection.
+        if (common.left > common.right || common.bottom > common.top)
+          continue;
+        const tWindow window{common.left - kTrimMargin, common.bottom - kTrimMargin, common.right + kTrimMargin,
+                             common.top + kTrimMargin};
+        for (auto [contour, path] : {std::pair(ca, &pathA), std::pair(cb, &pathB)})
+          if ((contour->IsCircleShape() || contour->IsLineShape()) &&
+              TrimToWindow(*path, window, common.bottom - 1, common.top + 1, trimmed)) {
+            gTrimmedPoints += int64_t(path->size() - trimmed.size());
+            path->swap(trimmed);
+          }
+      }
       clipper.Clear();
-      clipper.AddPath(GrownContourPath(ca, half), ClipperLib::ptSubject, true);
-      clipper.AddPath(GrownContourPath(cb, half), ClipperLib::ptClip, true);
+      clipper.AddPath(pathA, ClipperLib::ptSubject, true);
+      clipper.AddPath(pathB, ClipperLib::ptClip, true);
       ClipperLib::Paths solution;
       clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
       // Where the intersection falls apart (a track crossing an arc twice), every
@@ -803,6 +962,16 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
 }
 
 } // namespace
+
+void SetDrcOutlineTrimming(bool on)
+{
+  gTrimOutlines = on;
+}
+
+int64_t GetDrcTrimmedPoints()
+{
+  return gTrimmedPoints;
+}
 
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
 {
@@ -1609,6 +1778,7 @@ bool cDrcRun::Run()
     nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(now - stageStart).count();
     stageStart = now;
   };
+  const int64_t trimmedBefore = gTrimmedPoints;
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -1685,6 +1855,7 @@ bool cDrcRun::Run()
     completed = !stopped && CheckUserBreak();
     stageEnd(m_statistics.copperGroupsNs);
   }
+  m_statistics.trimmedPoints += gTrimmedPoints - trimmedBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);

@@ -235,6 +235,12 @@ int GetDistanceErrorKind(int flags, bool overlap);
 // finding; null when there is none. The overlap flag tells whether the lists touch.
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance,
                                   bool* overlap = nullptr);
+// The pair checks cut each grown circle and line outline down to the stretch near the
+// other outline before the Boolean test (fewer points, the same regions); off for the
+// reference it is measured and tested against.
+void SetDrcOutlineTrimming(bool on);
+// The points the cutting has left out since the program started.
+int64_t GetDrcTrimmedPoints();
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
 // of shapes of one group.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
@@ -275,6 +281,8 @@ struct cDrcStatistics {
   int64_t shapes = 0;
   int64_t closePairs = 0;
   int64_t drillPairs = 0;
+  // Points of grown outlines the pair checks cut away before the Boolean tests.
+  int64_t trimmedPoints = 0;
   // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
   // the drill distances, the checks of single objects, the keepout and stop-mask
   // groups, the copper groups.

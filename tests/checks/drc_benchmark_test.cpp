@@ -72,9 +72,9 @@ void PrintStages(const tDrcRecord& record)
               s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
-  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld\n",
+  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
-              static_cast<long long>(s.drillPairs));
+              static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints));
 }
 
 // The board as written by the program, and the time to load that text.
@@ -121,6 +121,11 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
 
   const drc_benchmark_test::tDrcRecord indexed = drc_benchmark_test::TimeDrc(*drawing, true);
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
+  // The reference of the cut outlines: every pair's grown outlines whole.
+  SetDrcOutlineTrimming(false);
+  const drc_benchmark_test::tDrcRecord wholeOutlines = drc_benchmark_test::TimeDrc(*drawing, true);
+  SetDrcOutlineTrimming(true);
+  EXPECT_EQ(indexed.hash, wholeOutlines.hash);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
   EXPECT_EQ(indexed.statistics.closePairs, allPairs.statistics.closePairs);
@@ -134,6 +139,9 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
   drc_benchmark_test::PrintStages(indexed);
+  std::printf("  with the grown outlines of each pair whole: %.1f ms (%.2f x load); cut %.2f x whole\n",
+              wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,
+              indexed.milliseconds / wholeOutlines.milliseconds);
   std::printf("  all pairs:\n");
   drc_benchmark_test::PrintStages(allPairs);
   for (const auto& [kind, count] : indexed.kinds)

@@ -12,6 +12,7 @@
 #include "../model/board_file.h"
 #include "arc_outlines.h"
 #include "scoped_setting.h"
+#include "seeded_board.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -259,6 +261,38 @@ TEST(DrcRun, BothPairSearchesGiveTheSameList)
       EXPECT_EQ(indexed.findings[i].signature, plain.findings[i].signature);
     }
   }
+}
+
+// Every fault board and a seeded board of 150 elements with one of each fault, checked
+// with the grown outlines of each pair cut down to the stretch near the other and with
+// them whole: the same findings in the same order, signature for signature.
+TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
+{
+  tDrcRunList guard;
+  std::vector<std::pair<QString, QString>> boards;
+  for (const char* fixture : {"clearance", "class", "overlap", "arc", "dimension", "restrict", "keepout", "stop",
+                              "rank", "plain-polygon", "same-signal", "via-in-pad", "ends", "strokes-wire",
+                              "strokes-stop", "custom"})
+    boards.emplace_back(QLatin1String(fixture), ReadFixture(fixture));
+  boards.emplace_back(QStringLiteral("seeded"), MakeSeededBoardText(7, 150, 2, false, true));
+  const int64_t cutBefore = GetDrcTrimmedPoints();
+  for (const auto& [name, text] : boards) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_FALSE(text.isEmpty());
+    SetDrcOutlineTrimming(false);
+    const tOutcome whole = RunDrc(text);
+    SetDrcOutlineTrimming(true);
+    const tOutcome cut = RunDrc(text);
+    ASSERT_TRUE(whole.loaded);
+    EXPECT_FALSE(whole.findings.empty());
+    ASSERT_EQ(cut.findings.size(), whole.findings.size());
+    for (size_t i = 0; i < whole.findings.size(); ++i) {
+      EXPECT_EQ(cut.findings[i].kind, whole.findings[i].kind) << i;
+      EXPECT_EQ(cut.findings[i].layer, whole.findings[i].layer) << i;
+      EXPECT_EQ(cut.findings[i].signature, whole.findings[i].signature) << i;
+    }
+  }
+  EXPECT_GT(GetDrcTrimmedPoints(), cutBefore);
 }
 
 namespace drc_test {
@@ -641,4 +675,152 @@ TEST(DrcShapes, TheRegionOfAPairFollowsItsDistance)
     EXPECT_TRUE(near.left > middle.left && middle.left > far.left) << pairs[p].name;
     EXPECT_TRUE(near.top < middle.top && middle.top < far.top) << pairs[p].name;
   }
+}
+
+namespace drc_test {
+
+// A pair of compact shapes (circles and round-ended lines) as the pair checks take them.
+struct tCompactPair {
+  tContourList a, b;
+  int32_t distance = 0;
+};
+
+tContourList LineShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t width)
+{
+  tContourList list(NewContour(4));
+  list->SetLineShape(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(width));
+  return list;
+}
+
+tContourList CircleShape(int64_t x, int64_t y, int64_t diameter)
+{
+  tContourList list(NewContour(3));
+  list->SetCircleShape(int32_t(x), int32_t(y), int32_t(diameter));
+  return list;
+}
+
+// The regions of the pair and whether they overlap, as the records of the finding.
+std::pair<std::vector<int32_t>, bool> PairRegions(const tCompactPair& pair)
+{
+  bool overlap = false;
+  std::unique_ptr<cDrcPolygon> region(CheckContourDistance(pair.a.get(), pair.b.get(), pair.distance, &overlap));
+  return {region ? arc_outlines::ListRecords(region->GetOutline()) : std::vector<int32_t>(), overlap};
+}
+
+// Pseudo-random pairs of one kind: the generator gets a source of numbers in [0, 1).
+using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
+
+} // namespace drc_test
+
+// The grown outlines of a pair lose their points far from the other outline before the
+// Boolean test; the regions must come out point for point as from the whole outlines:
+// wires crossing at any angle, at tiny angles, lying on one line, on top of each other,
+// along the axes, vias on wires and on vias, next to the integer limits.
+TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
+{
+  using drc_test::CircleShape;
+  using drc_test::LineShape;
+  using drc_test::tCompactPair;
+  constexpr double kPi = 3.14159265358979323846;
+  const auto width = [](const std::function<double()>& next) { return 16000 + int64_t(next() * 112000); };
+  const auto distance = [](const std::function<double()>& next) {
+    const int32_t choices[] = {0, 2560, 8000, 32000};
+    return choices[int(next() * 4) % 4];
+  };
+  // A wire through (x, y) at the angle, reaching the lengths to both sides.
+  const auto wireThrough = [](double x, double y, double angle, double before, double after, int64_t w) {
+    return LineShape(int64_t(x - before * std::cos(angle)), int64_t(y - before * std::sin(angle)),
+                     int64_t(x + after * std::cos(angle)), int64_t(y + after * std::sin(angle)), w);
+  };
+  const auto crossing = [&](double x, double y, double angleA, double angleB,
+                            const std::function<double()>& next) {
+    tCompactPair pair;
+    pair.a = wireThrough(x, y, angleA, 64000 + next() * 3.2e6, 64000 + next() * 3.2e6, width(next));
+    pair.b = wireThrough(x + next() * 40000, y + next() * 40000, angleB, 64000 + next() * 3.2e6,
+                         64000 + next() * 3.2e6, width(next));
+    pair.distance = distance(next);
+    return pair;
+  };
+  const struct {
+    const char* name;
+    drc_test::tPairMaker make;
+  } kinds[] = {
+      {"wires crossing at any angle",
+       [&](const auto& next) { return crossing(next() * 1e6, next() * 1e6, next() * kPi, next() * kPi, next); }},
+      {"wires crossing at less than a degree",
+       [&](const auto& next) {
+         const double angle = next() * kPi;
+         return crossing(next() * 1e6, next() * 1e6, angle, angle + (next() - 0.5) * kPi / 180, next);
+       }},
+      {"wires along the axes",
+       [&](const auto& next) {
+         return crossing(next() * 1e6, next() * 1e6, int(next() * 2) * kPi / 2, int(next() * 2) * kPi / 2, next);
+       }},
+      {"wires on one line, overlapping",
+       [&](const auto& next) {
+         const double angle = int(next() * 8) * kPi / 4 + (next() < 0.5 ? 0 : next());
+         const double x = next() * 1e6, y = next() * 1e6, shift = next() * 1.6e6;
+         const int64_t w = width(next);
+         tCompactPair pair;
+         pair.a = wireThrough(x, y, angle, 0, 1.6e6, w);
+         pair.b = wireThrough(x + shift * std::cos(angle), y + shift * std::sin(angle), angle, 0, 1.6e6,
+                              next() < 0.5 ? w : width(next));
+         pair.distance = distance(next);
+         return pair;
+       }},
+      {"wires side by side",
+       [&](const auto& next) {
+         const double angle = next() * kPi, offset = (next() - 0.5) * 64000;
+         const double x = next() * 1e6, y = next() * 1e6;
+         tCompactPair pair;
+         pair.a = wireThrough(x, y, angle, 1.6e6, 1.6e6, 64000);
+         pair.b = wireThrough(x - offset * std::sin(angle), y + offset * std::cos(angle), angle, next() * 1.6e6,
+                              next() * 1.6e6, 64000);
+         pair.distance = distance(next);
+         return pair;
+       }},
+      {"vias on wires and on vias",
+       [&](const auto& next) {
+         tCompactPair pair;
+         const double x = next() * 1e6, y = next() * 1e6;
+         pair.a = next() < 0.5 ? wireThrough(x, y, next() * kPi, next() * 3.2e6, next() * 3.2e6, width(next))
+                               : CircleShape(int64_t(x), int64_t(y), 32000 + int64_t(next() * 320000));
+         pair.b = CircleShape(int64_t(x + (next() - 0.5) * 200000), int64_t(y + (next() - 0.5) * 200000),
+                              32000 + int64_t(next() * 320000));
+         if (next() < 0.5)
+           std::swap(pair.a, pair.b);
+         pair.distance = distance(next);
+         return pair;
+       }},
+      {"wires next to the integer limits",
+       [&](const auto& next) {
+         const double x = (next() < 0.5 ? -1 : 1) * (2.1e9 - 4e6), y = (next() < 0.5 ? -1 : 1) * (2.1e9 - 4e6);
+         return crossing(x, y, next() * kPi, next() * kPi, next);
+       }},
+  };
+  const int64_t cutBefore = GetDrcTrimmedPoints();
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    const std::function<double()> next = [&state] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return double(state >> 11) / double(1ull << 53);
+    };
+    int found = 0, differing = 0;
+    for (int i = 0; i < 1500; ++i) {
+      const tCompactPair pair = kind.make(next);
+      SetDrcOutlineTrimming(false);
+      const auto whole = drc_test::PairRegions(pair);
+      SetDrcOutlineTrimming(true);
+      const auto cut = drc_test::PairRegions(pair);
+      found += !whole.first.empty();
+      if (whole != cut && ++differing <= 3)
+        ADD_FAILURE() << "pair " << i << " gives other regions from the cut outlines";
+    }
+    EXPECT_EQ(differing, 0);
+    // Most pairs of each kind come close enough to be tested.
+    EXPECT_GT(found, 500);
+  }
+  SetDrcOutlineTrimming(true);
+  EXPECT_GT(GetDrcTrimmedPoints(), cutBefore);
 }
