@@ -538,7 +538,8 @@ cCommand::eCommandState cCmdMeander::Click(int32_t x, int32_t y, uint32_t flags)
   if (!pickedObject)
     return csContinue;
   oWire* wire = pickedObject->ToWire();
-  oSignal* signal = wire ? wire->GetSignal() : nullptr;
+  // A polygon's edge lies in the signal too, but is no wire of its track.
+  oSignal* signal = wire && wire->Parent() ? wire->Parent()->ToSignal() : nullptr;
   if (pickedObject->IsLocked()) {
     pickedObject = nullptr;
     Beep();

@@ -250,6 +250,23 @@ TEST_F(MeanderCommandTest, LockedArcAndForeignObjectsAreNotSelected)
   EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join('|').toStdString();
 }
 
+TEST_F(MeanderCommandTest, APolygonsEdgeIsNoWireOfTheSignal)
+{
+  tMeanderCommandBoard b(RouteBoard::Text(RouteBoard::Signal(
+      "GND", QStringLiteral("<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"20\" y=\"20\"/>\n"
+                            "<vertex x=\"40\" y=\"20\"/>\n<vertex x=\"40\" y=\"30\"/>\n"
+                            "<vertex x=\"20\" y=\"30\"/>\n</polygon>\n"))));
+  const QString before = b.BoardXml();
+  const int steps = b.UndoSteps();
+  b.Type(QStringLiteral("MEANDER 50mm (30 20)"));
+  ASSERT_TRUE(b.command());
+  EXPECT_EQ(b.command()->pickedObject, nullptr);
+  EXPECT_FALSE(b.command()->IsCarrying());
+  b.Type(QStringLiteral("(35 22);"));
+  EXPECT_EQ(b.BoardXml(), before);
+  EXPECT_EQ(b.UndoSteps(), steps);
+}
+
 TEST_F(MeanderCommandTest, TwoClicksAtOnePointGiveOneStraightWireInOneStep)
 {
   tMeanderCommandBoard b;
@@ -436,6 +453,8 @@ TEST_F(MeanderCommandTest, TheInfoLineFollowsTheCarriedMeander)
   EXPECT_TRUE(shown.startsWith(QLatin1String("<b>45mm</b><br><font color=green>"))) << shown.toStdString();
   // A typed target while placing shows at once; a mouse too near the wire for it, in red.
   b.Type(QStringLiteral("80mm"));
+  SaveScreenshot(&b.canvas(), QStringLiteral("meander_command_new_target"));
+  EXPECT_TRUE(b.canvas().GetInfoText().startsWith(QLatin1String("<b>80mm</b>"))) << b.canvas().GetInfoText().toStdString();
   b.MoveTo(35, 5.5);
   SaveScreenshot(&b.canvas(), QStringLiteral("meander_command_short"));
   const QString shortfall = b.canvas().GetInfoText();
