@@ -426,6 +426,23 @@ TEST_F(MeanderCommandTest, NestedCommandsKeepOrDropTheMeander)
     b.Type(QStringLiteral("(35 8);"));
     EXPECT_EQ(b.BoardXml(), before) << "the point selects nothing";
   }
+  // Escape while placing lets go of the meander and the wire.
+  {
+    tMeanderCommandBoard b;
+    b.Type(QStringLiteral("MEANDER 50mm"));
+    b.ClickAt(15, 5);
+    b.MoveTo(35, 8);
+    ASSERT_TRUE(b.command() && b.command()->IsCarrying());
+    QueueCommand(b.window->GetQueue(), new cEvent(evCancel), false);
+    b.window->ProcessEvents();
+    ASSERT_TRUE(b.command()) << "the command goes back to selecting";
+    EXPECT_EQ(b.command()->pickedObject, nullptr);
+    EXPECT_FALSE(b.command()->IsCarrying());
+    EXPECT_EQ(b.command()->GetPrompt(), QStringLiteral("Left-click to select wire to meander"));
+    EXPECT_FALSE(b.Marked("N1"));
+    EXPECT_TRUE(b.canvas().GetInfoText().isEmpty());
+    EXPECT_EQ(b.Wires("N1").size(), 1u);
+  }
   // Ending the command while placing leaves no mark and no info line behind.
   {
     tMeanderCommandBoard b;
