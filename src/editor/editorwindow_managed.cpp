@@ -316,12 +316,9 @@ void cLibraryEditorWindow::LibraryAssetsData(const QList<cLibraryAssetData>& dat
         continue;
       changed |= MarkAsset(package3d, entry.latestVersion, GetUrnVersion(package3d->GetUrn()),
                            package3d->GetHandledVersion());
-      oPackage3d::tManagedFolder folder;
-      folder.id = entry.folderId;
-      folder.userIsOwner = entry.userIsOwner;
-      folder.userIsMember = entry.userIsMember;
-      folder.present = entry.folderPresent;
-      package3d->SetManagedFolder(folder);
+      // The folder decides whether the 3D package is inspected or edited.
+      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(entry.folderId, entry.userIsOwner, entry.userIsMember,
+                                                                entry.folderDeleted, entry.folderPresent));
     } else if (oLibraryAsset* asset = library->FindAssetByUrn(entry.urn, false)) {
       changed |= MarkAsset(asset, entry.latestVersion, asset->GetVersionNumber(), asset->GetDeclinedVersion());
     }

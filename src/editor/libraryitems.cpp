@@ -633,12 +633,8 @@ void cListItemPackage3d::UpdatePackageInfo()
     const QList<cLibraryAssetData>& records = request->GetRecords();
     if (!records.isEmpty() && records.first().folderPresent) {
       const cLibraryAssetData& record = records.first();
-      oPackage3d::tManagedFolder folder;
-      folder.id = record.folderId;
-      folder.userIsOwner = record.userIsOwner && !record.folderDeleted;
-      folder.userIsMember = record.userIsMember && !record.folderDeleted;
-      folder.present = true;
-      package3d->SetManagedFolder(folder);
+      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(record.folderId, record.userIsOwner,
+                                                                record.userIsMember, record.folderDeleted, true));
     }
   }
   OpenPackageView();

@@ -64,6 +64,17 @@ public:
     // Whether the service reported folder data at all.
     bool present = false;
   };
+  // The folder of an asset record of the library service: a folder deleted with its
+  // records gives the user no rights in it.
+  static tManagedFolder MakeManagedFolder(int id, bool owner, bool member, bool deleted, bool present)
+  {
+    tManagedFolder folder;
+    folder.id = id;
+    folder.userIsOwner = owner && !deleted;
+    folder.userIsMember = member && !deleted;
+    folder.present = present;
+    return folder;
+  }
   const tManagedFolder& GetManagedFolder() const { return m_managedFolder; }
   void SetManagedFolder(const tManagedFolder& folder) { m_managedFolder = folder; }
   // Read-only for the signed-in user: the folder is known and the user neither owns it

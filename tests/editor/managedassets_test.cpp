@@ -10,6 +10,7 @@
 #include "model/o_device.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "urns.h"
 #include "model/o_symbol.h"
 #include "operations/async/libraryassets.h"
 #include "process_runner.h"
@@ -113,6 +114,41 @@ TEST(ManagedAssets, MonitorReportsReachTheAssets)
   EXPECT_FALSE(w.library()->FindPackage(QStringLiteral("SO8"))->IsUpdateAvailable());
   for (const char* type : {"symbol:", "footprint:", "component:", "package:"})
     EXPECT_TRUE(service.Requests().filter(QString::fromLatin1(type)).size() >= 1) << type;
+}
+
+// A 3D package's folder in a report decides between inspecting and editing it, as the
+// row's own request does: a deleted folder gives the user no rights.
+TEST(ManagedAssets, AReportedFolderMakesA3dPackageReadOnlyOrEditable)
+{
+  struct tCase {
+    const char* what;
+    bool present, owner, member, deleted;
+    bool inspect;
+  } const cases[] = {
+    {"no folder data", false, false, false, false, false},
+    {"owner", true, true, false, false, false},
+    {"member", true, false, true, false, false},
+    {"neither", true, false, false, false, true},
+    {"owner of a deleted folder", true, true, true, true, true},
+  };
+  tManagedWindow w;
+  oPackage3d* package3d = w.library()->FindPackage3d(QStringLiteral("Q"));
+  ASSERT_TRUE(package3d);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cLibraryAssetData report;
+    report.type = QStringLiteral("package");
+    report.urn = GetUrnWithoutVersion(package3d->GetUrn());
+    report.latestVersion = GetUrnVersion(package3d->GetUrn());
+    report.folderId = 12;
+    report.folderPresent = c.present;
+    report.userIsOwner = c.owner;
+    report.userIsMember = c.member;
+    report.folderDeleted = c.deleted;
+    w.window->LibraryAssetsData({report});
+    EXPECT_EQ(package3d->GetManagedFolder().present, c.present);
+    EXPECT_EQ(package3d->IsInspectOnly(), c.inspect);
+  }
 }
 
 // The list of the marked assets, kinds in their order, and what the run leaves.
