@@ -77,6 +77,65 @@ const cPixels* PixelsOfBits()
   return table.data();
 }
 
+// The blend of one colour over pixels, four at a time in sixteen-bit lanes, with the
+// very integer steps of Blend: no lane overflows, since colour x alpha + pixel x
+// (255 - alpha) is at most 255 x 255 and the rounding adds less than 400.
+class cColourBlend
+{
+public:
+  explicit cColourBlend(const QColor& colour)
+      : m_red(colour.red()), m_green(colour.green()), m_blue(colour.blue()), m_alpha(colour.alpha())
+  {
+    const auto part = [this](int channel) { return uint16_t(channel * m_alpha); };
+    // A pixel lies in memory as blue, green, red and alpha; the alpha lanes come out
+    // opaque whatever they compute.
+    m_keep = cWide{} + uint16_t(255 - m_alpha);
+    m_colour = cWide{part(m_blue), part(m_green), part(m_red), 0, part(m_blue), part(m_green), part(m_red), 0};
+  }
+
+  // Lays the colour over the eight pixels where the chosen lanes are all ones.
+  void Eight(QRgb* run, const cPixels* chosen) const
+  {
+    for (int half = 0; half < 2; ++half) {
+      cPixels pixels;
+      std::memcpy(&pixels, run + 4 * half, sizeof pixels);
+      const cPixels laid = pixels ^ ((Four(pixels) ^ pixels) & chosen[half]);
+      std::memcpy(run + 4 * half, &laid, sizeof laid);
+    }
+  }
+
+  QRgb One(QRgb pixel) const
+  {
+    return qRgb(Blend(m_red, qRed(pixel), m_alpha), Blend(m_green, qGreen(pixel), m_alpha),
+                Blend(m_blue, qBlue(pixel), m_alpha));
+  }
+
+private:
+  typedef uint8_t cBytes __attribute__((vector_size(16)));
+  typedef uint16_t cWide __attribute__((vector_size(16)));
+
+  cPixels Four(cPixels pixels) const
+  {
+    const cBytes bytes = cBytes(pixels), zero{};
+    const cBytes low = Two(__builtin_shuffle(bytes, zero, cBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
+    const cBytes high =
+      Two(__builtin_shuffle(bytes, zero, cBytes{8, 16, 9, 17, 10, 18, 11, 19, 12, 20, 13, 21, 14, 22, 15, 23}));
+    const cBytes narrowed =
+      __builtin_shuffle(low, high, cBytes{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    return cPixels(narrowed) | 0xFF000000u;
+  }
+
+  // Two pixels, each channel widened to a lane, blended.
+  cBytes Two(cBytes widened) const
+  {
+    const cWide t = cWide(widened) * m_keep + m_colour;
+    return cBytes((t + (t >> 8) + 0x80) >> 8);
+  }
+
+  int m_red, m_green, m_blue, m_alpha;
+  cWide m_keep, m_colour;
+};
+
 // x / y in 16.16 fixed point.
 int FixedDivide(int x, int y)
 {
@@ -531,20 +590,11 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
 {
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
     target = target.convertToFormat(QImage::Format_ARGB32);
-  // The blend of each channel value, worked out once for the colour: a run then costs
-  // three table look-ups a pixel, and the last pixel's result is reused for a run of
-  // one colour, which most runs over the background are.
-  const int alpha = colour.alpha();
-  uint8_t red[256], green[256], blue[256];
-  for (int v = 0; v < 256; ++v) {
-    red[v] = uint8_t(LayerBuffers::Blend(colour.red(), v, alpha));
-    green[v] = uint8_t(LayerBuffers::Blend(colour.green(), v, alpha));
-    blue[v] = uint8_t(LayerBuffers::Blend(colour.blue(), v, alpha));
-  }
+  const LayerBuffers::cColourBlend blend(colour);
   const bool lsbFirst = mask.format() == QImage::Format_MonoLSB;
   const uint8_t* const reversed = LayerBuffers::ReversedBits();
   const LayerBuffers::cPixels* const pixelsOfBits = LayerBuffers::PixelsOfBits();
-  // The mask columns that land on the target.
+  // The mask columns that land on the target, and the bytes whose eight pixels all do.
   const int from = std::max(0, -origin.x());
   const int to = std::min(mask.width(), target.width() - origin.x());
   const int firstRow = std::max(0, -origin.y());
@@ -552,81 +602,35 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
   if (from >= to || firstRow >= lastRow)
     return;
   const int firstByte = from >> 3, endByte = (to + 7) >> 3;
+  const int firstWhole = (from + 7) >> 3, endWhole = to >> 3;
   for (int y = firstRow; y < lastRow; ++y) {
     const uchar* bits = mask.constScanLine(y);
     QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
-    QRgb lastIn = 0, lastOut = qRgb(red[0], green[0], blue[0]);
-    // Lays the colour over pixels that are all of one colour at once, over all of them or,
-    // for eight, over those of the set bits; false, with nothing laid, when they are not of
-    // one colour. Inside copper masks are full; fill patterns set a few bits of each byte.
-    // Pixels go four at a time.
-    const auto blendAlike = [&](QRgb* run, int count, unsigned set) {
-      using LayerBuffers::cPixels;
-      const QRgb first = run[0];
-      const cPixels same = cPixels{} + first;
-      cPixels differ{};
-      for (int i = 0; i < count; i += 4) {
-        cPixels four;
-        std::memcpy(&four, run + i, sizeof four);
-        differ |= four ^ same;
-      }
-      uint64_t halves[2];
-      std::memcpy(halves, &differ, sizeof halves);
-      if ((halves[0] | halves[1]) != 0)
-        return false;
-      if (first != lastIn) {
-        lastIn = first;
-        lastOut = qRgb(red[qRed(first)], green[qGreen(first)], blue[qBlue(first)]);
-      }
-      if (count != 8) {
-        std::fill(run, run + count, lastOut);
-        return true;
-      }
-      const cPixels blended = cPixels{} + lastOut;
-      const cPixels* chosen = pixelsOfBits + 2 * set;
-      const cPixels low = (blended & chosen[0]) | (same & ~chosen[0]);
-      const cPixels high = (blended & chosen[1]) | (same & ~chosen[1]);
-      std::memcpy(run, &low, sizeof low);
-      std::memcpy(run + 4, &high, sizeof high);
-      return true;
-    };
-    for (int byte = firstByte; byte < endByte;) {
-      // Eight clear bytes at a time are passed over without looking at their bits, and
-      // eight full ones over pixels of one colour, as inside copper, take that colour's
-      // blend at once.
-      if (byte + 8 <= endByte) {
-        uint64_t word;
-        std::memcpy(&word, bits + byte, sizeof word);
-        if (word == 0) {
-          byte += 8;
-          continue;
-        }
-        const int base = byte << 3;
-        if (word == ~uint64_t(0) && base >= from && base + 64 <= to && blendAlike(row + base, 64, 0)) {
-          byte += 8;
-          continue;
-        }
-      }
-      unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
-      const int base = byte << 3;
-      // Columns outside the target are left out of the first and the last byte.
-      if (base < from)
-        set &= 0xFFu << (from - base);
-      if (base + 8 > to)
-        set &= 0xFFu >> (base + 8 - to);
-      if (set != 0 && base >= from && base + 8 <= to && blendAlike(row + base, 8, set)) {
-        ++byte;
+    for (int start = firstByte; start < endByte; start += 8) {
+      // Eight clear bytes at a time are passed over without looking at their bits.
+      const int count = std::min(8, endByte - start);
+      uint64_t word = 0;
+      if (count == 8)
+        std::memcpy(&word, bits + start, sizeof word);
+      else
+        for (int i = 0; i < count; ++i)
+          word |= uint64_t(bits[start + i]) << (8 * i);
+      if (word == 0)
         continue;
-      }
-      for (; set != 0; set &= set - 1) {
-        QRgb& pixel = row[base + __builtin_ctz(set)];
-        if (pixel != lastIn) {
-          lastIn = pixel;
-          lastOut = qRgb(red[qRed(pixel)], green[qGreen(pixel)], blue[qBlue(pixel)]);
+      for (int byte = start; byte < start + count; ++byte, word >>= 8) {
+        if ((word & 0xFF) == 0)
+          continue;
+        const unsigned set = lsbFirst ? unsigned(word & 0xFF) : reversed[word & 0xFF];
+        const int base = byte << 3;
+        if (byte >= firstWhole && byte < endWhole) {
+          blend.Eight(row + base, pixelsOfBits + 2 * set);
+          continue;
         }
-        pixel = lastOut;
+        // Columns outside the target are left out of the first and the last byte.
+        for (int x = std::max(base, from); x < std::min(base + 8, to); ++x)
+          if ((set >> (x - base)) & 1)
+            row[x] = blend.One(row[x]);
       }
-      ++byte;
     }
   }
 }

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -358,13 +359,17 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
   // of the target on each side; the target starts as a picture of many colours, so a
   // result reused from one pixel for the next would show. Over a target of one colour
   // but for a few pixels, rows of full words lie over stretches of one colour and over
-  // stretches with one pixel of another.
+  // stretches with one pixel of another. A translucent target comes out opaque where a
+  // mask is set and keeps its alpha elsewhere. Colours with every alpha from none to
+  // opaque and channels that differ, so that a channel blended in the place of another
+  // shows.
   struct Case {
     const char* what;
     QImage::Format format;
     int width, height;
     QPoint origin;
     bool plain = false;
+    QImage::Format targetFormat = QImage::Format_RGB32;
   } cases[] = {
       {"full words over one colour", QImage::Format_MonoLSB, 256, 6, QPoint(0, 0), true},
       {"full words over one colour, out on the left", QImage::Format_Mono, 210, 6, QPoint(-3, 1), true},
@@ -375,54 +380,57 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
       {"out on the right and the bottom", QImage::Format_Mono, 70, 12, QPoint(61, 14)},
       {"wider than the target", QImage::Format_MonoLSB, 150, 3, QPoint(-9, 1)},
       {"entirely outside", QImage::Format_MonoLSB, 20, 5, QPoint(200, 0)},
+      {"over a translucent picture", QImage::Format_MonoLSB, 77, 9, QPoint(5, 3), false, QImage::Format_ARGB32},
   };
-  const QColor colour(200, 40, 90, 180);
+  const QColor colours[] = {QColor(200, 40, 90, 180), QColor(250, 7, 130, 0), QColor(3, 252, 61, 1),
+                            QColor(90, 160, 255, 70), QColor(255, 128, 0, 204), QColor(17, 201, 99, 255)};
   QRandomGenerator random(179);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QImage mask(c.width, c.height, c.format);
-    mask.fill(0);
-    for (int y = 0; y < c.height; ++y) {
-      uchar* bits = mask.scanLine(y);
-      for (int b = 0; b < (c.width + 7) / 8; ++b) {
-        // Rows of clear bytes, of full bytes and of random bits.
-        const int kind = c.plain && y % 2 == 0 ? 1 : (y + b / 5) % 3;
-        bits[b] = kind == 0 ? 0 : kind == 1 ? 0xFF : uchar(random.bounded(256));
+  for (const Case& c : cases)
+    for (const QColor& colour : colours) {
+      SCOPED_TRACE(std::string(c.what) + ", alpha " + std::to_string(colour.alpha()));
+      QImage mask(c.width, c.height, c.format);
+      mask.fill(0);
+      for (int y = 0; y < c.height; ++y) {
+        uchar* bits = mask.scanLine(y);
+        for (int b = 0; b < (c.width + 7) / 8; ++b) {
+          // Rows of clear bytes, of full bytes and of random bits.
+          const int kind = c.plain && y % 2 == 0 ? 1 : (y + b / 5) % 3;
+          bits[b] = kind == 0 ? 0 : kind == 1 ? 0xFF : uchar(random.bounded(256));
+        }
+        // What lies beyond the width in the last byte is not part of the mask.
+        const int spare = (c.width + 7) / 8 * 8 - c.width;
+        if (spare > 0)
+          bits[c.width / 8] |= c.format == QImage::Format_MonoLSB ? uchar(0xFF << (8 - spare)) : uchar(0xFF >> (8 - spare));
       }
-      // What lies beyond the width in the last byte is not part of the mask.
-      const int spare = (c.width + 7) / 8 * 8 - c.width;
-      if (spare > 0)
-        bits[c.width / 8] |= c.format == QImage::Format_MonoLSB ? uchar(0xFF << (8 - spare)) : uchar(0xFF >> (8 - spare));
-    }
-    QImage target(c.plain ? 240 : 90, 20, QImage::Format_RGB32);
-    for (int y = 0; y < target.height(); ++y)
-      for (int x = 0; x < target.width(); ++x)
-        target.setPixel(x, y,
-                        !c.plain                        ? qRgb((x * 37) % 256, (y * 91) % 256, x % 3 == 0 ? 17 : 230)
-                        : x == 70 || x == 100 + 3 * y ? qRgb(250, 250, 250)
-                                                        : qRgb(10, 200, 30));
-    const QImage before = target;
-    BlendMask(target, mask, c.origin, colour);
+      QImage target(c.plain ? 240 : 90, 20, c.targetFormat);
+      for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x)
+          target.setPixel(x, y,
+                          !c.plain ? qRgba((x * 37) % 256, (y * 91) % 256, x % 3 == 0 ? 17 : 230, 100 + x % 7)
+                          : x == 70 || x == 100 + 3 * y ? qRgb(250, 250, 250)
+                                                          : qRgb(10, 200, 30));
+      const QImage before = target;
+      BlendMask(target, mask, c.origin, colour);
 
-    int blended = 0;
-    for (int y = 0; y < target.height(); ++y)
-      for (int x = 0; x < target.width(); ++x) {
-        const int mx = x - c.origin.x(), my = y - c.origin.y();
-        const bool set = mx >= 0 && my >= 0 && mx < c.width && my < c.height &&
-                         (c.format == QImage::Format_MonoLSB ? (mask.constScanLine(my)[mx / 8] >> (mx % 8)) & 1
-                                                             : (mask.constScanLine(my)[mx / 8] >> (7 - mx % 8)) & 1);
-        const QRgb p = before.pixel(x, y);
-        const QRgb expected =
-            set ? qRgb(BlendedChannel(colour.red(), qRed(p), colour.alpha()),
-                       BlendedChannel(colour.green(), qGreen(p), colour.alpha()),
-                       BlendedChannel(colour.blue(), qBlue(p), colour.alpha()))
-                : p;
-        blended += set;
-        ASSERT_EQ(target.pixel(x, y), expected) << "at " << x << ", " << y << (set ? " (set)" : " (clear)");
-      }
-    if (c.origin.x() < 90)
-      EXPECT_GT(blended, 0) << "the case lays some pixels";
-  }
+      int blended = 0;
+      for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+          const int mx = x - c.origin.x(), my = y - c.origin.y();
+          const bool set = mx >= 0 && my >= 0 && mx < c.width && my < c.height &&
+                           (c.format == QImage::Format_MonoLSB ? (mask.constScanLine(my)[mx / 8] >> (mx % 8)) & 1
+                                                               : (mask.constScanLine(my)[mx / 8] >> (7 - mx % 8)) & 1);
+          const QRgb p = before.pixel(x, y);
+          const QRgb expected =
+              set ? qRgb(BlendedChannel(colour.red(), qRed(p), colour.alpha()),
+                         BlendedChannel(colour.green(), qGreen(p), colour.alpha()),
+                         BlendedChannel(colour.blue(), qBlue(p), colour.alpha()))
+                  : p;
+          blended += set;
+          ASSERT_EQ(target.pixel(x, y), expected) << "at " << x << ", " << y << (set ? " (set)" : " (clear)");
+        }
+      if (c.origin.x() < 90)
+        EXPECT_GT(blended, 0) << "the case lays some pixels";
+    }
 }
 
 // A one-bit mask as the layer buffers make it, cleared.
