@@ -289,20 +289,26 @@ TEST_F(MeanderCommandTest, ARightClickMakesTheLoopsOneSidedAndTheModeStays)
   const struct {
     const char* line;
     bool oneSided;
+    bool bothSides; // loops on both sides of N1
   } cases[] = {
-      {"MEANDER 50mm (15 5) (35 8)", false},
-      {"MEANDER 50mm (15 5) (> 25 8) (35 8)", true},
+      {"MEANDER 50mm (15 5) (35 8)", false, true},
+      {"MEANDER 50mm (15 5) (> 25 8) (35 8)", true, false},
       // Flipped twice: both sides again.
-      {"MEANDER 50mm (15 5) (> 25 8) (> 25 8) (35 8)", false},
+      {"MEANDER 50mm (15 5) (> 25 8) (> 25 8) (35 8)", false, true},
+      // One-sided, but the mouse on the line gives no side: laid out as on both.
+      {"MEANDER 50mm (15 5) (> 25 5) (35 5)", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     tMeanderCommandBoard b;
     b.Type(QLatin1String(c.line));
-    bool below = false;
-    for (oWire* wire : b.Wires("N1"))
+    bool below = false, above = false;
+    for (oWire* wire : b.Wires("N1")) {
       below = below || wire->y1 < Mm(5) || wire->y2 < Mm(5);
-    EXPECT_EQ(below, !c.oneSided);
+      above = above || wire->y1 > Mm(5) || wire->y2 > Mm(5);
+    }
+    EXPECT_TRUE(above);
+    EXPECT_EQ(below, c.bothSides);
     EXPECT_EQ(b.Findings().join('|').toStdString(), "");
     ASSERT_TRUE(b.command());
     EXPECT_EQ(b.command()->meander->oneSided, c.oneSided) << "the mode stays for the next meander";
