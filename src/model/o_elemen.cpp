@@ -108,6 +108,21 @@ UnpopulatedLayerGuard::~UnpopulatedLayerGuard()
 namespace ElementDetail {
 // Readers that listed the contacts of placed packages trust the lists while this stays.
 std::atomic<uint64_t> PlacedPackageReplacements{0};
+
+// One object of a placed package moved by the step: a polygon through its edges, and
+// itself only for its mirroring.
+void TransformPlacedObject(oAny* object, const cTransformation& transformation)
+{
+  if (!object->ToPolygon()) {
+    object->Transform(&transformation);
+    return;
+  }
+  for (cObjectList* edges : object->GetChildLists())
+    for (cObjectListIterator edge(*edges); oAny* wire = edge.Current(); edge.Next())
+      wire->Transform(&transformation);
+  if (transformation.rotation.IsMirrored())
+    object->Transform(&transformation);
+}
 } // namespace ElementDetail
 
 // ---- Copying ----
@@ -308,13 +323,26 @@ void oElement::RebuildPlacedPackage()
     ReleasePlacedPackage();
     return;
   }
-  oPackage* placed = static_cast<oPackage*>(m_package->DuplicateTree());
-  placed->SetOwner(this);
-  ReleasePlacedPackage();
-  m_placed.reset(placed);
+  // The copy of the package's tree, each child put in its placement as it is made, under
+  // this element already, whose drawing's layer table mirrors the layers. Every element
+  // of a board makes one while the board loads: a child entered through Add would tell
+  // the copy, and the listeners of changes, of a change no one can see; the new stamp
+  // below is what tells the copy that its box, the library package's, is stale.
   cTransformation placement;
   GetTransformation(placement);
-  TransformPlacedPackage(placement);
+  auto* placed = static_cast<oPackage*>(m_package->Duplicate());
+  placed->SetOwner(this);
+  placed->UnshareChildLists();
+  for (cObjectList* list : m_package->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      oAny* copy = child->DuplicateTree();
+      copy->SetOwner(placed);
+      placed->Insert(copy);
+      ElementDetail::TransformPlacedObject(copy, placement);
+    }
+  ++BoxStamp;
+  ReleasePlacedPackage();
+  m_placed.reset(placed);
   placed->UpdateConnectedCopper();
 }
 
@@ -323,17 +351,8 @@ void oElement::TransformPlacedPackage(const cTransformation& transformation)
   if (!m_placed)
     return;
   for (cObjectList* list : m_placed->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next()) {
-      if (!object->ToPolygon()) {
-        object->Transform(&transformation);
-        continue;
-      }
-      for (cObjectList* edges : object->GetChildLists())
-        for (cObjectListIterator edge(*edges); oAny* wire = edge.Current(); edge.Next())
-          wire->Transform(&transformation);
-      if (transformation.rotation.IsMirrored())
-        object->Transform(&transformation);
-    }
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      ElementDetail::TransformPlacedObject(object, transformation);
   ++BoxStamp;
 }
 

@@ -749,6 +749,18 @@ bool ParseXmlEnum(const QString& value, const char* const table[], int& result)
 
 bool ParseXmlName(const QString& value, QString& result, int mode)
 {
+  // Most names of a file are upper case already and hold nothing reserved: one look at
+  // each character settles those, and the name is taken as it stands.
+  bool plain = !value.isEmpty();
+  for (const QChar* c = value.constData(), *end = c + value.size(); plain && c != end; ++c) {
+    const ushort code = c->unicode();
+    plain = !(code >= 'a' && code <= 'z') && code != 0 && code != ' ' && code != ';' &&
+            !(mode >= ncmNoColon && code == ':') && !(mode >= ncmNoAmpersand && code == '&');
+  }
+  if (plain) {
+    result = value;
+    return true;
+  }
   const QString name = ToUpperAscii(value);
   if (!IsValidObjectName(name, QString(), nullptr, mode))
     return false;

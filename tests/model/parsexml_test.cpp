@@ -361,6 +361,11 @@ TEST(XmlAttributeParsers, NamesAreUpperCasedAndCheckedInTheCallersMode)
     {"a:b", 1, nullptr},      {"a&b", 1, "A&B"},        {"a&b", 2, nullptr},
     {"a b", 0, nullptr},      {"a;b", 0, nullptr},      {"", 0, nullptr},
     {"\xc3\xa4" "b", 0, "\xc3\xa4" "B"},
+    // Upper case already, as most names of a file are.
+    {"N$1", 0, "N$1"},        {"A B", 0, nullptr},      {"A;B", 2, nullptr},
+    {"A:B", 0, "A:B"},        {"A:B", 1, nullptr},      {"A&B", 1, "A&B"},
+    {"A&B", 2, nullptr},      {"A:B", 5, nullptr},      {"A:B", -1, "A:B"},
+    {"\xc3\x84" "B", 0, "\xc3\x84" "B"},
   };
   for (const Case& c : cases) {
     QString result = QStringLiteral("old");
