@@ -1223,6 +1223,7 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     element->RepositionAttributes();
   element->m_attributesApplied = true;
   std::vector<oAny*> contacts;
+  contacts.reserve(16);
   if (element->m_placed)
     for (cObjectList* list : element->m_placed->GetChildLists())
       for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())

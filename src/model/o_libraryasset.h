@@ -150,9 +150,10 @@ QList<T*> Of(const cObjectList& list)
 template <class T>
 T* Named(const cObjectList& list, const QString& name)
 {
-  for (T* object : Of<T>(list))
-    if (object->GetName() == name)
-      return object;
+  // Walked in place: each element of a board being read asks for its package here.
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    if (T* typed = static_cast<T*>(object); typed->GetName() == name)
+      return typed;
   return nullptr;
 }
 

@@ -599,6 +599,26 @@ void oVia::WriteXml(cXmlWriter& writer) const
   writer << "/>\n";
 }
 
+namespace ViaDetail {
+
+// The span of an extent text. A board's vias name few spans, each thousands of times:
+// the last text this thread read is kept with its span for the next via.
+cViaSpan ParseExtent(const QString& text)
+{
+  thread_local bool known = false;
+  thread_local QString lastText;
+  thread_local cViaSpan lastSpan = InvalidViaSpan;
+  if (!known || text != lastText) {
+    lastSpan = ParseViaSpan(text);
+    // A copy of its own: the text read is a buffer the reader writes the next value into.
+    lastText = QString(text.constData(), text.size());
+    known = true;
+  }
+  return lastSpan;
+}
+
+} // namespace ViaDetail
+
 void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
 {
   auto* via = new oVia(owner);
@@ -619,7 +639,7 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("shape")) {
       valid = ParseXmlEnum(value, ViaShapeNames, shape);
     } else if (key == QLatin1String("extent")) {
-      const cViaSpan parsed = ParseViaSpan(value);
+      const cViaSpan parsed = ViaDetail::ParseExtent(value);
       valid = IsValidViaSpan(parsed);
       if (valid)
         span = parsed;

@@ -142,6 +142,29 @@ TEST(Via, ReadingCheckesEachAttribute)
   }
 }
 
+// Vias read one after another, most with the extent of the one before, each take the
+// span their own text names.
+TEST(Via, ViasReadInTurnTakeTheSpanOfTheirOwnExtent)
+{
+  const struct {
+    const char* extent;
+    cViaSpan span;
+  } sequence[] = {
+      {"1-16", ThroughViaSpan},     {"1-16", ThroughViaSpan}, {"2-15", MakeViaSpan(1, 14)},
+      {"2-15", MakeViaSpan(1, 14)}, {"1-16", ThroughViaSpan}, {"5", InvalidViaSpan},
+      {"16-1", ThroughViaSpan},     {"", InvalidViaSpan},     {"1-2", MakeViaSpan(0, 1)},
+  };
+  for (const auto& step : sequence) {
+    SCOPED_TRACE(step.extent);
+    tBox owner;
+    const ViaRead read =
+        ReadVia(QStringLiteral("<via x=\"0\" y=\"0\" extent=\"%1\" drill=\"0.5\"/>").arg(QLatin1String(step.extent)),
+                owner);
+    ASSERT_NE(read.object, nullptr);
+    EXPECT_EQ(read.object->GetSpan(), step.span);
+  }
+}
+
 TEST(Via, DiametersComeFromTheDesignRules)
 {
   struct Case {
