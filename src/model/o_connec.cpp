@@ -204,6 +204,12 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     tag = QStringLiteral("?");
   else if (route == 0)
     tag.clear();
+  // The element is looked up before the rest of the tag is read: on a large board its
+  // entry is far in memory, and fetching it overlaps the reader's work.
+  const cXmlReadElement* found = elementName.isEmpty() ? nullptr : reader.FindElement(elementName);
+  if (found)
+    for (size_t offset = 0; offset < sizeof *found; offset += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(found) + offset);
   reader.SkipXmlElement();
   if (reader.hasError()) {
     delete reference;
@@ -216,7 +222,6 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   } else if (padName.isEmpty()) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("pad"));
   } else {
-    const cXmlReadElement* found = reader.FindElement(elementName);
     element = found ? found->element : nullptr;
     if (!element) {
       reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);

@@ -310,10 +310,16 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
   entry.element = element;
   entry.stamp = stamp;
   entry.placed = std::move(placed);
-  entry.firstContact = uint32_t(elementContacts.size());
   entry.contactCount = uint32_t(contacts.size());
-  for (oAny* contact : contacts)
-    elementContacts.push_back({elementNames.Hash(contact->GetName()), contact});
+  const bool inEntry = contacts.size() <= cXmlReadElement::InlineContacts;
+  entry.firstContact = inEntry ? 0 : uint32_t(elementContacts.size());
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    const cXmlNamedContact named{elementNames.Hash(contacts[i]->GetName()), contacts[i]};
+    if (inEntry)
+      entry.contacts[i] = named;
+    else
+      elementContacts.push_back(named);
+  }
   elementNames.Add(name);
   elements.push_back(std::move(entry));
 }
@@ -321,8 +327,10 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
 oAny* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
 {
   const uint32_t hash = elementNames.Hash(name);
-  const auto first = elementContacts.begin() + std::ptrdiff_t(element.firstContact);
-  for (auto it = first; it != first + std::ptrdiff_t(element.contactCount); ++it)
+  const cXmlNamedContact* first = element.contactCount <= cXmlReadElement::InlineContacts
+                                      ? element.contacts
+                                      : elementContacts.data() + element.firstContact;
+  for (const cXmlNamedContact* it = first; it != first + element.contactCount; ++it)
     if (it->hash == hash && it->contact->GetName() == name)
       return it->contact;
   return nullptr;

@@ -83,9 +83,18 @@ private:
   std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
 };
 
+// A contact listed with its element, with the hash of its name for the lookup.
+struct cXmlNamedContact {
+  uint32_t hash;
+  oAny* contact;
+};
+
 // An element of a board read so far, with the contacts of its placed package as they
 // were when it was read, for the contact references the signals make after.
 struct cXmlReadElement {
+  // The contacts of most packages lie in the entry itself: the lookup of a reference
+  // finds them where the entry is, in memory fetched at once on a large board.
+  static constexpr uint32_t InlineContacts = 8;
   oElement* element = nullptr;
   // Keeps the placed package alive, so the contacts listed stay valid whatever happens
   // to the element; they are looked up only while the element still places this one.
@@ -93,8 +102,10 @@ struct cXmlReadElement {
   // The count of package replacements when it was read: while that count stays the same,
   // the element places that package still, which needs no look at the element itself.
   uint64_t stamp = 0;
+  // Into the context's table of contacts, for an element with more than fit here.
   uint32_t firstContact = 0;
   uint32_t contactCount = 0;
+  cXmlNamedContact contacts[InlineContacts];
 };
 
 struct cXmlFileVersion {
@@ -205,11 +216,7 @@ private:
   QHash<QString, oAny*> nameTables[xntCount];
   cXmlNameIndex elementNames;
   std::vector<cXmlReadElement> elements;
-  struct cNamedContact {
-    uint32_t hash;
-    oAny* contact;
-  };
-  std::vector<cNamedContact> elementContacts;
+  std::vector<cXmlNamedContact> elementContacts;
   cXmlNameIndex signalNames;
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];

@@ -25,6 +25,7 @@
 
 #include "board_file.h"
 #include "drawing_pair.h"
+#include "library_objects.h"
 #include "message_answers.h"
 #include "recording_device.h"
 #include "seeded_board.h"
@@ -1227,6 +1228,34 @@ TEST(ElementFile, EachContactReferenceTakesTheNamedContactOfItsElement)
     }
   EXPECT_EQ(next, named.size());
   EXPECT_GT(next, 100u);
+}
+
+// The contacts listed with each element read are found by name, whether the element has
+// few enough to be kept in its entry or more, and whatever the elements around it have.
+TEST(ElementFile, EachElementListedFindsItsContactsByNameWhateverTheirCount)
+{
+  oLibrary library;
+  cXmlReadContext reader(QStringLiteral("<x/>"));
+  const int counts[] = {0, 1, 8, 9, 20, 3, 7};
+  std::vector<std::vector<oAny*>> lists;
+  for (size_t e = 0; e < std::size(counts); ++e) {
+    oPackage* package = LibraryObjects::AddPackage(library, QStringLiteral("P%1").arg(e));
+    std::vector<oAny*> contacts;
+    for (int i = 0; i < counts[e]; ++i)
+      contacts.push_back(LibraryObjects::AddSmd(*package, QString::number(i + 1), i * 100000, 0));
+    reader.AddElement(QStringLiteral("E%1").arg(e), nullptr, nullptr, contacts, 0);
+    lists.push_back(contacts);
+  }
+  for (size_t e = 0; e < std::size(counts); ++e) {
+    SCOPED_TRACE(counts[e]);
+    const cXmlReadElement* found = reader.FindElement(QStringLiteral("E%1").arg(e));
+    ASSERT_NE(found, nullptr);
+    for (int i = 0; i < counts[e]; ++i)
+      EXPECT_EQ(reader.FindElementContact(*found, QString::number(i + 1)), lists[e][size_t(i)]) << i + 1;
+    EXPECT_EQ(reader.FindElementContact(*found, QString::number(counts[e] + 1)), nullptr);
+    EXPECT_EQ(reader.FindElementContact(*found, QStringLiteral("A")), nullptr);
+  }
+  EXPECT_EQ(reader.FindElement(QStringLiteral("E99")), nullptr);
 }
 
 const char* const kOneElement = "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n";
