@@ -449,9 +449,18 @@ tWindow PathBox(const ClipperLib::Path& path)
 }
 
 // The side of the line from a through b that p lies on: 1 left, -1 right, 0 on it.
-int Side(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, ClipperLib::cInt px, ClipperLib::cInt py)
+// Differences below 2^31 keep both products and their difference within 64 bits.
+inline int Side(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, ClipperLib::cInt px,
+                ClipperLib::cInt py)
 {
-  const __int128 cross = __int128(b.X - a.X) * (py - a.Y) - __int128(b.Y - a.Y) * (px - a.X);
+  constexpr ClipperLib::cInt kSmall = ClipperLib::cInt(1) << 31;
+  const ClipperLib::cInt dx = b.X - a.X, dy = b.Y - a.Y, ex = px - a.X, ey = py - a.Y;
+  if (dx > -kSmall && dx < kSmall && dy > -kSmall && dy < kSmall && ex > -kSmall && ex < kSmall &&
+      ey > -kSmall && ey < kSmall) {
+    const int64_t cross = dx * ey - dy * ex;
+    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+  }
+  const __int128 cross = __int128(dx) * ey - __int128(dy) * ex;
   return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
