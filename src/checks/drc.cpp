@@ -36,6 +36,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -429,6 +430,7 @@ void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& p
 
 bool gTrimOutlines = true;
 int64_t gTrimmedPoints = 0;
+int64_t gSecondCuts = 0;
 // Room around the window of a pair that its chords keep clear of.
 constexpr ClipperLib::cInt kTrimMargin = 4;
 
@@ -508,10 +510,12 @@ bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const 
 // Appends path[from+1 .. to] (indices round the path), dropping the points between from
 // and to wherever a chord may stand for them; halves the stretch where it may not.
 void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window, int depth,
-                  ClipperLib::Path& out)
+                  ClipperLib::Path& out, std::vector<ClipperLib::cInt>& dropped)
 {
   const size_t n = path.size();
   if (to - from <= 1 || ChordStandsFor(path, from, to, window)) {
+    for (size_t k = from + 1; k < to; ++k)
+      dropped.push_back(path[k % n].Y);
     out.push_back(path[to % n]);
     return;
   }
@@ -521,18 +525,18 @@ void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tW
     return;
   }
   const size_t middle = from + (to - from) / 2;
-  AppendChords(path, from, middle, window, depth + 1, out);
-  AppendChords(path, middle, to, window, depth + 1, out);
+  AppendChords(path, from, middle, window, depth + 1, out, dropped);
+  AppendChords(path, middle, to, window, depth + 1, out, dropped);
 }
 
 // The outline of a circle or a round-ended line (convex) with each stretch far from the
-// window replaced by a chord. The intersection of two outlines comes out of the Boolean
-// engine point for point as before: inside the window nothing changes; every edge that
-// reaches into the window is kept whole; and every point whose height lies within the
-// heights of the window is kept too, since the engine's sweep stops at the height of
-// every point and rounds its crossings within those steps.
+// window replaced by a chord, the heights of the points left out added to the list.
+// Inside the window nothing changes and every edge that reaches into it is kept whole.
+// The points whose heights lie between low and high stay too: the engine's sweep stops
+// at the height of every point and rounds its crossings within those steps, so the
+// steps around the intersection must stay as they were.
 bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLib::cInt low,
-                  ClipperLib::cInt high, ClipperLib::Path& out)
+                  ClipperLib::cInt high, ClipperLib::Path& out, std::vector<ClipperLib::cInt>& dropped)
 {
   const size_t n = path.size();
   if (n < 8)
@@ -559,7 +563,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLi
     const size_t k = first + step;
     if (!keep[k % n])
       continue;
-    AppendChords(path, from, k, window, 0, out);
+    AppendChords(path, from, k, window, 0, out, dropped);
     from = k;
   }
   // The walk ends on the first point again.
@@ -911,6 +915,82 @@ int GetDistanceErrorKind(int flags, bool overlap)
 
 namespace {
 
+// The intersection of two closed outlines (non-zero).
+void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
+{
+  // One clipper for every test: it keeps the room of its lists between them.
+  static ClipperLib::Clipper clipper;
+  clipper.Clear();
+  clipper.AddPath(a, ClipperLib::ptSubject, true);
+  clipper.AddPath(b, ClipperLib::ptClip, true);
+  clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+}
+
+// Whether no point left out of the outlines lies at a height from the last stop of the
+// sweep below the lowest point of the intersection to the first above its highest (with
+// no intersection, the heights of the common box): the sweep then stopped at the same
+// heights wherever it met the intersection as it does with the whole outlines.
+bool SweepStepsKept(const ClipperLib::Path& a, const ClipperLib::Path& b, const ClipperLib::Paths& solution,
+                    const tWindow& common, const std::vector<ClipperLib::cInt>& dropped)
+{
+  ClipperLib::cInt low = common.bottom, high = common.top;
+  bool first = true;
+  for (const ClipperLib::Path& path : solution)
+    for (const ClipperLib::IntPoint& p : path) {
+      low = first ? p.Y : std::min(low, p.Y);
+      high = first ? p.Y : std::max(high, p.Y);
+      first = false;
+    }
+  ClipperLib::cInt below = std::numeric_limits<ClipperLib::cInt>::min();
+  ClipperLib::cInt above = std::numeric_limits<ClipperLib::cInt>::max();
+  for (const ClipperLib::Path* path : {&a, &b})
+    for (const ClipperLib::IntPoint& p : *path) {
+      if (p.Y < low)
+        below = std::max(below, p.Y);
+      if (p.Y > high)
+        above = std::min(above, p.Y);
+    }
+  return std::none_of(dropped.begin(), dropped.end(),
+                      [below, above](ClipperLib::cInt y) { return y >= below && y <= above; });
+}
+
+// The intersection of two grown outlines with the circles and lines among them cut down
+// to the box the two have in common; false when the boxes do not meet, and so the
+// outlines neither. The outlines are first cut wherever the chords allow; where a left
+// out point lies at a height the sweep stops at near the intersection, they are cut
+// again keeping every point at the heights of the common box.
+bool IntersectCutOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, bool compactA, bool compactB,
+                          ClipperLib::Paths& solution)
+{
+  const tWindow boxA = PathBox(a), boxB = PathBox(b);
+  const tWindow common{std::max(boxA.left, boxB.left), std::max(boxA.bottom, boxB.bottom),
+                       std::min(boxA.right, boxB.right), std::min(boxA.top, boxB.top)};
+  if (common.left > common.right || common.bottom > common.top)
+    return false;
+  const tWindow window{common.left - kTrimMargin, common.bottom - kTrimMargin, common.right + kTrimMargin,
+                       common.top + kTrimMargin};
+  static ClipperLib::Path cutA, cutB;
+  static std::vector<ClipperLib::cInt> dropped;
+  const auto cut = [&](ClipperLib::cInt low, ClipperLib::cInt high) {
+    dropped.clear();
+    const bool cutFromA = compactA && TrimToWindow(a, window, low, high, cutA, dropped);
+    const bool cutFromB = compactB && TrimToWindow(b, window, low, high, cutB, dropped);
+    solution.clear();
+    IntersectOutlines(cutFromA ? cutA : a, cutFromB ? cutB : b, solution);
+    return std::pair(cutFromA ? &cutA : &a, cutFromB ? &cutB : &b);
+  };
+  // Nothing is held at first: low above high.
+  const auto [firstA, firstB] = cut(1, 0);
+  if (dropped.empty() || SweepStepsKept(*firstA, *firstB, solution, common, dropped)) {
+    gTrimmedPoints += int64_t(dropped.size());
+    return true;
+  }
+  ++gSecondCuts;
+  cut(common.bottom - 1, common.top + 1);
+  gTrimmedPoints += int64_t(dropped.size());
+  return true;
+}
+
 // The regions of CheckContourDistance as one contour list; null when there is none.
 cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
 {
@@ -925,35 +1005,20 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
       int64_t gap = 0;
       if (!MeasureGap(ca, cb, distance, gap))
         continue;
-      // One clipper and one pair of paths for every test: they keep their room between
-      // them.
-      static ClipperLib::Clipper clipper;
-      static ClipperLib::Path pathA, pathB, trimmed;
+      // The paths keep their room from test to test.
+      static ClipperLib::Path pathA, pathB;
       GrownContourPath(ca, half, pathA);
       GrownContourPath(cb, half, pathB);
       if (pathA.empty() || pathB.empty())
         continue;
-      if (gTrimOutlines) {
-        const tWindow boxA = PathBox(pathA), boxB = PathBox(pathB);
-        const tWindow common{std::max(boxA.left, boxB.left), std::max(boxA.bottom, boxB.bottom),
-                             std::min(boxA.right, boxB.right), std::min(boxA.top, boxB.top)};
-        // Outlines whose boxes do not meet have no intersection.
-        if (common.left > common.right || common.bottom > common.top)
-          continue;
-        const tWindow window{common.left - kTrimMargin, common.bottom - kTrimMargin, common.right + kTrimMargin,
-                             common.top + kTrimMargin};
-        for (auto [contour, path] : {std::pair(ca, &pathA), std::pair(cb, &pathB)})
-          if ((contour->IsCircleShape() || contour->IsLineShape()) &&
-              TrimToWindow(*path, window, common.bottom - 1, common.top + 1, trimmed)) {
-            gTrimmedPoints += int64_t(path->size() - trimmed.size());
-            path->swap(trimmed);
-          }
-      }
-      clipper.Clear();
-      clipper.AddPath(pathA, ClipperLib::ptSubject, true);
-      clipper.AddPath(pathB, ClipperLib::ptClip, true);
       ClipperLib::Paths solution;
-      clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      if (gTrimOutlines) {
+        if (!IntersectCutOutlines(pathA, pathB, ca->IsCircleShape() || ca->IsLineShape(),
+                                  cb->IsCircleShape() || cb->IsLineShape(), solution))
+          continue;
+      } else {
+        IntersectOutlines(pathA, pathB, solution);
+      }
       // Where the intersection falls apart (a track crossing an arc twice), every
       // piece with an area is a region of the finding.
       bool found = false;
@@ -1787,7 +1852,7 @@ bool cDrcRun::Run()
     nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(now - stageStart).count();
     stageStart = now;
   };
-  const int64_t trimmedBefore = gTrimmedPoints;
+  const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -1865,6 +1930,7 @@ bool cDrcRun::Run()
     stageEnd(m_statistics.copperGroupsNs);
   }
   m_statistics.trimmedPoints += gTrimmedPoints - trimmedBefore;
+  m_statistics.secondCuts += gSecondCuts - secondCutsBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);

@@ -283,6 +283,9 @@ struct cDrcStatistics {
   int64_t drillPairs = 0;
   // Points of grown outlines the pair checks cut away before the Boolean tests.
   int64_t trimmedPoints = 0;
+  // Pairs whose outlines were cut again, keeping the points at the heights of their
+  // common box.
+  int64_t secondCuts = 0;
   // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
   // the drill distances, the checks of single objects, the keepout and stop-mask
   // groups, the copper groups.

@@ -72,9 +72,11 @@ void PrintStages(const tDrcRecord& record)
               s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
-  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld\n",
+  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld "
+              "(pairs cut a second time %lld)\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
-              static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints));
+              static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints),
+              static_cast<long long>(s.secondCuts));
 }
 
 // The board as written by the program, and the time to load that text.
@@ -87,10 +89,16 @@ std::unique_ptr<oDrawing> LoadTimed(const QString& text, double& loadMs)
     return nullptr;
   const QString saved = generated->WriteString();
   generated.reset();
-  QElapsedTimer timer;
-  timer.start();
-  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seeded.brd"), saved, &report));
-  loadMs = timer.nsecsElapsed() / 1e6;
+  // The best of three loads, as the machine's load varies.
+  std::unique_ptr<oDrawing> drawing;
+  for (int round = 0; round < 3; ++round) {
+    drawing.reset();
+    QElapsedTimer timer;
+    timer.start();
+    drawing.reset(LoadDrawingFromXml(QStringLiteral("seeded.brd"), saved, &report));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    loadMs = round == 0 ? ms : std::min(loadMs, ms);
+  }
   EXPECT_NE(drawing, nullptr) << report.toStdString();
   return drawing;
 }
@@ -119,13 +127,21 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       drc_benchmark_test::LoadTimed(MakeSeededBoardText(1, 2000, 8, false, true), loadMs);
   ASSERT_NE(drawing, nullptr);
 
-  const drc_benchmark_test::tDrcRecord indexed = drc_benchmark_test::TimeDrc(*drawing, true);
+  // The reference of the cut outlines: every pair's grown outlines whole, in turn with
+  // the cut ones and the best of three rounds of each, as the machine's load varies.
+  drc_benchmark_test::tDrcRecord indexed, wholeOutlines;
+  for (int round = 0; round < 3; ++round) {
+    drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcOutlineTrimming(false);
+    drc_benchmark_test::tDrcRecord whole = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcOutlineTrimming(true);
+    EXPECT_EQ(cut.hash, whole.hash);
+    if (round == 0 || cut.milliseconds < indexed.milliseconds)
+      indexed = cut;
+    if (round == 0 || whole.milliseconds < wholeOutlines.milliseconds)
+      wholeOutlines = whole;
+  }
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
-  // The reference of the cut outlines: every pair's grown outlines whole.
-  SetDrcOutlineTrimming(false);
-  const drc_benchmark_test::tDrcRecord wholeOutlines = drc_benchmark_test::TimeDrc(*drawing, true);
-  SetDrcOutlineTrimming(true);
-  EXPECT_EQ(indexed.hash, wholeOutlines.hash);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
   EXPECT_EQ(indexed.statistics.closePairs, allPairs.statistics.closePairs);
