@@ -208,6 +208,14 @@ public:
   {
     uchar* row = m_bits + y * m_stride;
     const int first = from >> 3, last = to >> 3;
+    // A run within eight bytes of the row, as the rows of a wide line mostly are, at once.
+    if (to - (first << 3) < 64 && first + 8 <= m_stride) {
+      uint64_t word;
+      std::memcpy(&word, row + first, sizeof word);
+      word |= (~uint64_t(0) << (from & 7)) & (~uint64_t(0) >> (63 - (to - (first << 3))));
+      std::memcpy(row + first, &word, sizeof word);
+      return;
+    }
     const uchar head = uchar(0xFFu << (from & 7)), tail = uchar(0xFFu >> (7 - (to & 7)));
     if (first == last) {
       row[first] |= head & tail;
@@ -448,8 +456,25 @@ void FillOutline(cMaskBits& bits, const std::vector<QPointF>& outline, std::vect
     const int step0 = active[0].step, step1 = active[1].step;
     for (++y; y < last; ++y) {
       const int l = std::max(std::min(x0, x1) >> 16, 0), r = std::min(std::max(x0, x1) >> 16, bits.Width());
-      if (l < r)
+      if (l < r) {
         bits.SetRun(y, l, r - 1);
+      } else {
+        // A long shallow line passes beside the mask for many rows: those where both
+        // edges stay left of its first column, or both right of its last, are stepped
+        // over with nothing else done.
+        constexpr int One = 1 << 16;
+        const int64_t right = int64_t(bits.Width()) * One;
+        if (std::max(x0, x1) < One)
+          for (; y + 1 < last && std::max(x0 + step0, x1 + step1) < One; ++y) {
+            x0 += step0;
+            x1 += step1;
+          }
+        else if (int64_t(std::min(x0, x1)) >= right)
+          for (; y + 1 < last && int64_t(std::min(x0 + step0, x1 + step1)) >= right; ++y) {
+            x0 += step0;
+            x1 += step1;
+          }
+      }
       x0 += step0;
       x1 += step1;
     }

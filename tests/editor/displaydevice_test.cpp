@@ -543,6 +543,8 @@ TEST(LayerComposition, WideLinesSetTheRasterEnginesPixels)
       {"along the top edge", QPoint(0, 0), QPoint(96, 0), 8},
       {"along the bottom edge, half out", QPoint(-10, 70), QPoint(110, 70), 13},
       {"in from far left", QPoint(-3000, 20), QPoint(30, 45), 10},
+      {"shallow, beside the left edge for many rows", QPoint(-6000, 0), QPoint(40, 60), 6},
+      {"shallow, beside the right edge for many rows", QPoint(7000, 5), QPoint(50, 66), 9},
       {"across, far out on both sides", QPoint(-9000, -6000), QPoint(9000, 6000), 17},
       {"wider than the mask", QPoint(40, 30), QPoint(60, 35), 300},
       {"a round end only", QPoint(-50, 35), QPoint(-20, 35), 80},
