@@ -230,8 +230,7 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
       // same package; the walk of its package is for one placed anew since.
       if (found->stamp == oElement::GetPlacedPackageReplacements() ||
           found->placed.get() == element->GetPlacedPackage()) {
-        oAny* listed = reader.FindElementContact(*found, padName);
-        contact = listed ? listed->ToContact() : nullptr;
+        contact = reader.FindElementContact(*found, padName);
       } else {
         contact = element->FindContact(padName);
       }

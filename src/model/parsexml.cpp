@@ -6,6 +6,7 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "model/namecheck.h"
+#include "model/o_contac.h"
 #include "model/o_any.h"
 #include "texttools.h"
 
@@ -314,7 +315,14 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
   const bool inEntry = contacts.size() <= cXmlReadElement::InlineContacts;
   entry.firstContact = inEntry ? 0 : uint32_t(elementContacts.size());
   for (size_t i = 0; i < contacts.size(); ++i) {
-    const cXmlNamedContact named{elementNames.Hash(contacts[i]->GetName()), contacts[i]};
+    const QString contactName = contacts[i]->GetName();
+    cXmlNamedContact named;
+    named.hash = elementNames.Hash(contactName);
+    named.contact = contacts[i]->ToContact();
+    const bool shortName = contactName.size() <= cXmlNamedContact::ShortName;
+    named.size = shortName ? uint16_t(contactName.size()) : cXmlNamedContact::LongName;
+    if (shortName)
+      std::copy(contactName.constData(), contactName.constData() + contactName.size(), named.text);
     if (inEntry)
       entry.contacts[i] = named;
     else
@@ -324,15 +332,20 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
   elements.push_back(std::move(entry));
 }
 
-oAny* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
+oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
 {
   const uint32_t hash = elementNames.Hash(name);
   const cXmlNamedContact* first = element.contactCount <= cXmlReadElement::InlineContacts
                                       ? element.contacts
                                       : elementContacts.data() + element.firstContact;
-  for (const cXmlNamedContact* it = first; it != first + element.contactCount; ++it)
-    if (it->hash == hash && it->contact->GetName() == name)
+  for (const cXmlNamedContact* it = first; it != first + element.contactCount; ++it) {
+    if (it->hash != hash || !it->contact)
+      continue;
+    if (it->size == cXmlNamedContact::LongName ? it->contact->GetName() == name
+                                               : it->size == name.size() &&
+                                                     std::equal(it->text, it->text + it->size, name.constData()))
       return it->contact;
+  }
   return nullptr;
 }
 

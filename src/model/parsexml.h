@@ -26,6 +26,7 @@
 
 class cXmlAttributeTaker;
 class oAny;
+class oContact;
 class oElement;
 class oPackage;
 
@@ -83,10 +84,16 @@ private:
   std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
 };
 
-// A contact listed with its element, with the hash of its name for the lookup.
+// A contact listed with its element, with the hash of its name for the lookup and, when
+// it is as short as most are, the name itself: a lookup then touches no contact but the
+// one it finds.
 struct cXmlNamedContact {
+  static constexpr int ShortName = 5;
+  static constexpr uint16_t LongName = 0xFFFF;
   uint32_t hash;
-  oAny* contact;
+  uint16_t size;  // LongName for a name longer than ShortName
+  QChar text[ShortName];
+  oContact* contact;
 };
 
 // An element of a board read so far, with the contacts of its placed package as they
@@ -140,7 +147,7 @@ public:
   void AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
                   const std::vector<oAny*>& contacts, uint64_t stamp);
   // The first contact of that name listed with the element, or null.
-  oAny* FindElementContact(const cXmlReadElement& element, const QString& name) const;
+  oContact* FindElementContact(const cXmlReadElement& element, const QString& name) const;
   cXmlNameIndex& GetSignalNames() { return signalNames; }
   // The parts read so far that no gate instance places yet, with the line of their
   // element: the part reader enters them, the instance reader takes them out.

@@ -1231,28 +1231,34 @@ TEST(ElementFile, EachContactReferenceTakesTheNamedContactOfItsElement)
 }
 
 // The contacts listed with each element read are found by name, whether the element has
-// few enough to be kept in its entry or more, and whatever the elements around it have.
+// few enough to be kept in its entry or more, whether the names are short or long, and
+// whatever the elements around it have.
 TEST(ElementFile, EachElementListedFindsItsContactsByNameWhateverTheirCount)
 {
   oLibrary library;
   cXmlReadContext reader(QStringLiteral("<x/>"));
-  const int counts[] = {0, 1, 8, 9, 20, 3, 7};
+  const struct {
+    int count;
+    const char* prefix;  // "PIN_1" has five characters, "PIN_10" six
+  } elements[] = {{0, ""}, {1, ""}, {8, ""}, {9, "PIN_"}, {20, "PIN_"}, {3, ""}, {7, "CONTACT"}, {12, ""}};
+  const auto nameOf = [](const char* prefix, int number) { return QLatin1String(prefix) + QString::number(number); };
   std::vector<std::vector<oAny*>> lists;
-  for (size_t e = 0; e < std::size(counts); ++e) {
+  for (size_t e = 0; e < std::size(elements); ++e) {
     oPackage* package = LibraryObjects::AddPackage(library, QStringLiteral("P%1").arg(e));
     std::vector<oAny*> contacts;
-    for (int i = 0; i < counts[e]; ++i)
-      contacts.push_back(LibraryObjects::AddSmd(*package, QString::number(i + 1), i * 100000, 0));
+    for (int i = 0; i < elements[e].count; ++i)
+      contacts.push_back(LibraryObjects::AddSmd(*package, nameOf(elements[e].prefix, i + 1), i * 100000, 0));
     reader.AddElement(QStringLiteral("E%1").arg(e), nullptr, nullptr, contacts, 0);
     lists.push_back(contacts);
   }
-  for (size_t e = 0; e < std::size(counts); ++e) {
-    SCOPED_TRACE(counts[e]);
+  for (size_t e = 0; e < std::size(elements); ++e) {
+    SCOPED_TRACE(elements[e].count);
     const cXmlReadElement* found = reader.FindElement(QStringLiteral("E%1").arg(e));
     ASSERT_NE(found, nullptr);
-    for (int i = 0; i < counts[e]; ++i)
-      EXPECT_EQ(reader.FindElementContact(*found, QString::number(i + 1)), lists[e][size_t(i)]) << i + 1;
-    EXPECT_EQ(reader.FindElementContact(*found, QString::number(counts[e] + 1)), nullptr);
+    for (int i = 0; i < elements[e].count; ++i)
+      EXPECT_EQ(reader.FindElementContact(*found, nameOf(elements[e].prefix, i + 1)), lists[e][size_t(i)]) << i + 1;
+    EXPECT_EQ(reader.FindElementContact(*found, nameOf(elements[e].prefix, elements[e].count + 1)), nullptr);
+    EXPECT_EQ(reader.FindElementContact(*found, nameOf(elements[e].prefix, 1) + QLatin1Char('X')), nullptr);
     EXPECT_EQ(reader.FindElementContact(*found, QStringLiteral("A")), nullptr);
   }
   EXPECT_EQ(reader.FindElement(QStringLiteral("E99")), nullptr);
