@@ -41,9 +41,12 @@ protected:
     browser.setHtml(html);
     return Settle();
   }
+  // The downloads run one after another, so a hundred of them on a busy machine can
+  // take longer than the driver's usual limit; the wait ends as soon as they are done.
   bool Settle()
   {
-    return ProcessEventsUntil([this] { return browser.GetDownloadUrl().isEmpty() && cTextBrowser::PendingUrls().isEmpty(); });
+    return ProcessEventsUntil([this] { return browser.GetDownloadUrl().isEmpty() && cTextBrowser::PendingUrls().isEmpty(); },
+                              60000);
   }
   static int RedPixels(const QImage& image)
   {
