@@ -98,6 +98,9 @@ bool StepAlongLineString(const tLineString& lineString, int a, const tDoublePoin
 // The first crossing of the line string with the ring's edges that enters the polygon.
 bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing& ring, tDoublePoint& point);
 bool IntersectsInterior(const tLineString& lineString, const tRing& ring);
+// A quick test that answers only when sure: true when the line string (or its one
+// point) lies outside the ring and keeps more than a unit from its boundary.
+bool IsClearlyOutside(const tLineString& lineString, const tRing& ring);
 // Whether the segment enters the ring's polygon rather than only touching it.
 bool CrossesPolygon(const tDoublePoint& start, const tDoublePoint& end, const tRing& ring);
 // From q along q-r to the polygon: 0 inside, +infinity when it never enters.

@@ -36,10 +36,91 @@ tPolygon PolygonOf(const tRing& ring)
   return polygon;
 }
 
+// How far a line string must keep from every edge of a ring for the quick test below to
+// answer: a unit of the board, many orders above the rounding of its products.
+constexpr double ClearMargin = 1.0;
+
+double PointSegmentDistance(const tDoublePoint& p, const tDoublePoint& a, const tDoublePoint& b)
+{
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double squared = dx * dx + dy * dy;
+  double t = squared > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+
+// Both points lie more than the margin to one side of the line through a and b.
+bool OnOneSideOfLine(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& a, const tDoublePoint& b)
+{
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double length = std::hypot(dx, dy);
+  if (length == 0)
+    return false;
+  const double sp = (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / length;
+  const double sq = (dx * (q.y() - a.y()) - dy * (q.x() - a.x())) / length;
+  return (sp > ClearMargin && sq > ClearMargin) || (sp < -ClearMargin && sq < -ClearMargin);
+}
+
+// The segments p-q and a-b are certainly more than the margin apart: every end is, from
+// the other segment, and one segment lies wholly to one side of the other's line, so
+// they cannot cross.
+bool AreSegmentsApart(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& a, const tDoublePoint& b)
+{
+  if (std::max(p.x(), q.x()) + ClearMargin < std::min(a.x(), b.x()) ||
+      std::max(a.x(), b.x()) + ClearMargin < std::min(p.x(), q.x()) ||
+      std::max(p.y(), q.y()) + ClearMargin < std::min(a.y(), b.y()) ||
+      std::max(a.y(), b.y()) + ClearMargin < std::min(p.y(), q.y()))
+    return true;
+  if (PointSegmentDistance(p, a, b) <= ClearMargin || PointSegmentDistance(q, a, b) <= ClearMargin ||
+      PointSegmentDistance(a, p, q) <= ClearMargin || PointSegmentDistance(b, p, q) <= ClearMargin)
+    return false;
+  if (IsSamePointExact(p, q) || IsSamePointExact(a, b))
+    return true;
+  return OnOneSideOfLine(p, q, a, b) || OnOneSideOfLine(a, b, p, q);
+}
+
+} // namespace LineStringDetail
+
+// Most of the objects a search for violations looks at pass nowhere near the line
+// string, and this answers for them at a small part of the cost of the full relate;
+// false leaves the answer to the relate.
+bool IsClearlyOutside(const tLineString& lineString, const tRing& ring)
+{
+  using LineStringDetail::AreSegmentsApart;
+  if (lineString.empty() || ring.size() < 3)
+    return false;
+  const size_t n = ring.size();
+  for (size_t i = 0; i == 0 || i + 1 < lineString.size(); ++i) {
+    const tDoublePoint& p = lineString[i];
+    const tDoublePoint& q = lineString.size() > 1 ? lineString[i + 1] : lineString[i];
+    for (size_t k = 0; k < n; ++k)
+      if (!AreSegmentsApart(p, q, ring[k], ring[(k + 1) % n]))
+        return false;
+  }
+  // The line string never comes near the boundary: it lies wholly inside or wholly
+  // outside, as its first point does. Every crossing of the ray to the right lies more
+  // than the margin from that point, so the winding number is sure; a ring that winds
+  // round the point in any way is left to the relate.
+  const tDoublePoint& p = lineString.front();
+  int winding = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const tDoublePoint& a = ring[k];
+    const tDoublePoint& b = ring[(k + 1) % n];
+    if ((a.y() > p.y()) == (b.y() > p.y()))
+      continue;
+    const double x = a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+    if (x > p.x())
+      winding += b.y() > a.y() ? 1 : -1;
+  }
+  return winding == 0;
+}
+
+namespace LineStringDetail {
+
 // Neither disjoint nor only touching: the interiors meet.
 bool InteriorsMeet(const tLineString& lineString, const tPolygon& polygon)
 {
-  if (lineString.size() < 2 || polygon.outer().size() < 3)
+  if (lineString.size() < 2 || polygon.outer().size() < 3 || ::IsClearlyOutside(lineString, polygon.outer()))
     return false;
   return boost::geometry::relate(lineString, polygon, boost::geometry::de9im::mask("T********"));
 }
@@ -216,7 +297,7 @@ bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing
 
 bool IntersectsInterior(const tLineString& lineString, const tRing& ring)
 {
-  if (ring.size() < 3)
+  if (ring.size() < 3 || IsClearlyOutside(lineString, ring))
     return false;
   if (LineStringDetail::InteriorsMeet(lineString, LineStringDetail::PolygonOf(ring)))
     return true;

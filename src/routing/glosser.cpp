@@ -6,6 +6,7 @@
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
+#include "routing/contourmaker.h"
 #include "routing/obstructionpolygon.h"
 #include "routing/routepath.h"
 #include "routing/routetoolutils.h"
@@ -263,11 +264,27 @@ std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vect
   // their union covers and reach as far from the miter, while on a crowded board the
   // union of every overlapping obstacle at once costs far more than the small cuts.
   std::vector<std::vector<tPoint>> result;
+  // An obstacle whose outline keeps clear of the corner's, and that neither holds the
+  // corner nor lies inside it, gives no piece: the clipper, which costs many times these
+  // tests, is not asked about it.
+  tLineString cornerLine;
+  for (const ClipperLib::IntPoint& p : corner)
+    cornerLine.push_back(tDoublePoint(double(p.X), double(p.Y)));
+  const tRing cornerRing(cornerLine.begin(), cornerLine.end());
+  cornerLine.push_back(cornerLine.front());
+  const auto isApart = [&](const std::vector<tPoint>& ring) {
+    tRing outline;
+    outline.reserve(ring.size());
+    for (tPoint p : ring)
+      outline.push_back(tDoublePoint(p.x, p.y));
+    return IsClearlyOutside(cornerLine, outline) &&
+           IsClearlyOutside(tLineString{outline.front()}, cornerRing);
+  };
   for (const std::vector<tPoint>& ring : obstacles) {
     cBox box;
     for (tPoint p : ring)
       box.Unite(cBox(p.x, p.y, p.x, p.y));
-    if (!box.Overlaps(cornerBox))
+    if (!box.Overlaps(cornerBox) || isApart(ring))
       continue;
     ClipperLib::Path path;
     path.reserve(ring.size());

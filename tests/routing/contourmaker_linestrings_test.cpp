@@ -7,11 +7,17 @@
 #include "message_answers.h"
 #include "ring_points.h"
 
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/relate.hpp>
+#include <boost/geometry/algorithms/within.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 namespace LineStringsTest {
 
@@ -193,6 +199,145 @@ TEST(LineStrings, EnteringPolygons)
   EXPECT_TRUE(IsPointOnClosedSegment(P(10, 0), P(0, 0), P(10, 0)));
   EXPECT_FALSE(IsPointOnClosedSegment(P(11, 0), P(0, 0), P(10, 0)));
   EXPECT_FALSE(IsPointOnClosedSegment(P(5, 1e-9), P(0, 0), P(10, 0)));
+}
+
+// A band as a long diagonal wire's outline, from near (0, 0) to near (1000, 1000), 14
+// units wide: its envelope holds much that lies far from it. Its long sides run on
+// y = x + 14 and y = x - 14.
+tRing Band(double offset)
+{
+  return MakeRing({{offset - 7, offset + 7},
+                   {offset + 993, offset + 1007},
+                   {offset + 1007, offset + 993},
+                   {offset + 7, offset - 7}});
+}
+
+tLineString Shifted(const tLineString& line, double offset)
+{
+  tLineString shifted;
+  for (const tDoublePoint& p : line)
+    shifted.push_back(P(p.x() + offset, p.y() + offset));
+  return shifted;
+}
+
+// The quick test answers only where the line string keeps more than a unit clear of the
+// ring, outside it; nearer, touching, crossing or inside it leaves the answer to the
+// full test, which the interior test gives in every row.
+TEST(LineStrings, TheQuickOutsideTestAnswersOnlyWhenSure)
+{
+  const struct {
+    const char* what;
+    tLineString line;
+    bool clear, interior;
+  } rows[] = {
+      {"beside the band, inside its envelope", MakeLine({{600, 100}, {900, 400}}), true, false},
+      {"across the band's line, beyond its end", MakeLine({{1100, 1000}, {1000, 1100}}), true, false},
+      {"ending 1.41 units short of the side", MakeLine({{500, 600}, {500, 516}}), true, false},
+      {"ending 0.71 units short of the side", MakeLine({{500, 600}, {500, 515}}), false, false},
+      {"ending on a corner", MakeLine({{1107, 993}, {1007, 993}}), false, false},
+      {"crossing the band", MakeLine({{500, 600}, {500, 400}}), false, true},
+      {"inside the band", MakeLine({{100, 101}, {200, 201}}), false, true},
+      {"a bent line passing the end", MakeLine({{1100, 900}, {1100, 1100}, {900, 1100}}), true, false},
+      {"a bent line whose second leg crosses", MakeLine({{1100, 900}, {1100, 1100}, {500, 500}}), false, true},
+      {"one point far from it", MakeLine({{600, 100}}), true, false},
+      {"one point inside", MakeLine({{500, 500}}), false, true},
+      {"no point", MakeLine({}), false, false},
+  };
+  for (const double offset : {0.0, 3.2e7}) {
+    const tRing band = Band(offset);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(::testing::Message() << row.what << " at " << offset);
+      const tLineString line = Shifted(row.line, offset);
+      EXPECT_EQ(IsClearlyOutside(line, band), row.clear);
+      EXPECT_EQ(IntersectsInterior(line, band), row.interior);
+      if (line.size() == 2)
+        EXPECT_EQ(CrossesPolygon(line[0], line[1], band), row.interior);
+    }
+  }
+  // A ring that goes round the square twice holds its inside point twice over: an even
+  // count of crossings, but no clear answer.
+  const tRing twice = MakeRing({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}});
+  EXPECT_FALSE(IsClearlyOutside(MakeLine({{5, 5}}), twice));
+  EXPECT_FALSE(IsClearlyOutside(MakeLine({{4, 4}, {6, 6}}), twice));
+  EXPECT_TRUE(IsClearlyOutside(MakeLine({{20, 5}, {30, 5}}), twice));
+  EXPECT_FALSE(IsClearlyOutside(MakeLine({{20, 5}, {30, 5}}), MakeRing({{0, 0}, {0, 10}}))) << "no ring";
+}
+
+// Against the relate of the geometry library on its own, as the interior tests were made
+// before the quick test came in front of it: seeded bands and stars far out on the
+// board, and line strings that end within a few units of their boundaries, inside the
+// margin and beyond it.
+TEST(LineStrings, InteriorTestsAgreeWithTheFullRelate)
+{
+  std::mt19937 random(186);
+  const auto uniform = [&random](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  constexpr double Centre = 3.2e7;
+  int clear = 0, meeting = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    tRing ring;
+    if (trial % 2 == 0) {
+      // A wire's band at any angle, clockwise.
+      const double angle = uniform(0, 2 * M_PI), length = uniform(1e4, 2e5), half = uniform(500, 5000);
+      const double dx = std::cos(angle), dy = std::sin(angle);
+      const double nx = -dy * half, ny = dx * half;
+      const double x = Centre + uniform(-1e4, 1e4), y = Centre + uniform(-1e4, 1e4);
+      ring = MakeRing({{x - nx, y - ny},
+                       {x + nx, y + ny},
+                       {x + nx + dx * length, y + ny + dy * length},
+                       {x - nx + dx * length, y - ny + dy * length}});
+      if (boost::geometry::area(ring) < 0)
+        std::reverse(ring.begin(), ring.end());
+    } else {
+      // A star of 5 to 12 points: not convex.
+      const int points = 5 + trial % 8;
+      for (int k = points; k > 0; --k) {
+        const double angle = 2 * M_PI * k / points, radius = uniform(2e3, 2e4) * (k % 2 ? 1 : 0.4);
+        ring.push_back(P(Centre + radius * std::cos(angle), Centre + radius * std::sin(angle)));
+      }
+    }
+    double left = ring.front().x(), right = left, bottom = ring.front().y(), top = bottom;
+    for (const tDoublePoint& p : ring) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      bottom = std::min(bottom, p.y());
+      top = std::max(top, p.y());
+    }
+    // An end in the grown envelope, or a few units off a point of an edge along its normal.
+    const auto end = [&]() {
+      if (random() % 2)
+        return P(uniform(left - (right - left) / 2, right + (right - left) / 2),
+                 uniform(bottom - (top - bottom) / 2, top + (top - bottom) / 2));
+      const size_t k = random() % ring.size();
+      const tDoublePoint& a = ring[k];
+      const tDoublePoint& b = ring[(k + 1) % ring.size()];
+      const double t = uniform(0, 1), off = uniform(-3, 3);
+      const double ex = b.x() - a.x(), ey = b.y() - a.y(), length = std::hypot(ex, ey);
+      return P(a.x() + t * ex - ey / length * off, a.y() + t * ey + ex / length * off);
+    };
+    tLineString line;
+    const int points = 1 + trial % 3;
+    for (int k = 0; k < points; ++k)
+      line.push_back(end());
+    tPolygon polygon;
+    polygon.outer() = ring;
+    const bool related = line.size() >= 2 && boost::geometry::relate(line, polygon, boost::geometry::de9im::mask("T********"));
+    const bool pointInside = std::any_of(line.begin(), line.end(),
+                                         [&ring](const tDoublePoint& p) { return boost::geometry::within(p, ring); });
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    EXPECT_EQ(IntersectsInterior(line, ring), related || pointInside);
+    if (line.size() == 2)
+      EXPECT_EQ(CrossesPolygon(line[0], line[1], ring), related);
+    if (IsClearlyOutside(line, ring)) {
+      ++clear;
+      EXPECT_FALSE(related || pointInside);
+    }
+    meeting += related || pointInside;
+  }
+  // Both answers come up often enough for the comparison to mean something.
+  EXPECT_GT(clear, 300);
+  EXPECT_GT(meeting, 300);
 }
 
 TEST(LineStrings, RemoveCollinearPoints)

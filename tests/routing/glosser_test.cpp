@@ -8,6 +8,8 @@
 #include "routing/glosser.h"
 #include "routing/routepath.h"
 
+#include <clipper.hpp>
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -336,6 +338,71 @@ TEST_F(Glossing, TheCollinearPassAtTheStartOfACycleDoesNotCount)
 
 // The miter of a right angle A -> J -> B with equal legs, near the round pad of E1 at
 // (10, 10): the whole of the first leg would become the diagonal A -> B.
+// The miter fit cuts each obstacle with the corner; obstacles whose outlines keep clear
+// of the corner's are passed over without the clipper. What it gives must be what the
+// clipper gives for every obstacle: a corner held whole by an obstacle, an obstacle
+// wholly inside it, and outlines a unit or less apart are no clear cases.
+TEST(MiterFit, GivesTheClippersPiecesForEveryObstacle)
+{
+  oWire miter;
+  miter.x1 = 1000;
+  miter.y1 = 0;
+  miter.x2 = 0;
+  miter.y2 = 1000;
+  const auto square = [](int32_t left, int32_t bottom, int32_t right, int32_t top) {
+    return std::vector<tPoint>{tPoint(left, bottom), tPoint(left, top), tPoint(right, top), tPoint(right, bottom)};
+  };
+  const struct {
+    const char* what;
+    std::vector<tPoint> obstacle;
+    bool pieces;
+  } rows[] = {
+      {"apart, inside the corner's box", square(700, 700, 900, 900), false},
+      {"holding the whole corner", square(-100, -100, 1100, 1100), true},
+      {"inside the corner", square(100, 100, 200, 200), true},
+      {"across the miter", square(400, 400, 600, 600), true},
+      {"one unit across the miter", square(499, 500, 700, 700), true},
+      {"on the miter's line", square(500, 500, 700, 700), false},
+      {"two units beyond the miter", square(501, 501, 700, 700), false},
+      {"a notch reaching round the corner",
+       {tPoint(-50, -50), tPoint(-50, 1200), tPoint(1200, 1200), tPoint(1200, 1100), tPoint(-20, 1100),
+        tPoint(-20, -20), tPoint(1100, -20), tPoint(1100, -50)},
+       false},
+  };
+  for (const tPoint b : {tPoint(0, 0), tPoint(10, 10)}) {
+    const tPoint a(0, 0);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(::testing::Message() << row.what << ", b at " << b.x);
+      ClipperLib::Path corner{{a.x, a.y}};
+      if (b != a)
+        corner.emplace_back(b.x, b.y);
+      corner.emplace_back(miter.x2, miter.y2);
+      corner.emplace_back(miter.x1, miter.y1);
+      ClipperLib::Path subject;
+      for (tPoint p : row.obstacle)
+        subject.emplace_back(p.x, p.y);
+      ClipperLib::Clipper clipper;
+      clipper.AddPath(subject, ClipperLib::ptSubject, true);
+      clipper.AddPath(corner, ClipperLib::ptClip, true);
+      ClipperLib::Paths solution;
+      clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      std::vector<std::vector<tPoint>> expected;
+      for (const ClipperLib::Path& piece : solution) {
+        expected.emplace_back();
+        for (const ClipperLib::IntPoint& p : piece)
+          expected.back().emplace_back(int32_t(p.X), int32_t(p.Y));
+      }
+      EXPECT_EQ(!expected.empty(), row.pieces);
+      EXPECT_EQ(GlossingEngine::ComputeMiterFit({row.obstacle}, a, b, &miter), expected);
+      // Among others, the obstacle's pieces keep their place in the order.
+      const std::vector<tPoint> inside = square(150, 150, 160, 160);
+      std::vector<std::vector<tPoint>> both = GlossingEngine::ComputeMiterFit({inside}, a, b, &miter);
+      both.insert(both.end(), expected.begin(), expected.end());
+      EXPECT_EQ(GlossingEngine::ComputeMiterFit({inside, row.obstacle}, a, b, &miter), both);
+    }
+  }
+}
+
 TEST_F(Glossing, FitMiterAroundAForeignPad)
 {
   struct tRow {
