@@ -727,7 +727,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
   if (rules)
     rules->WriteXml(writer);
   writer << "</designrules>\n";
-  writer << "<autorouter>\n" << m_arParams->XmlText() << "</autorouter>\n";
+  writer << "<autorouter>\n" << m_arParams->KeptXmlText() << "</autorouter>\n";
   if (m_groups.Count() > 0 && !writer.Omits(xoPersistentGroups)) {
     WriteXmlObjectList(writer, "groups", m_groups);
     writer.SetUsed(xuPersistentGroups);
@@ -806,7 +806,7 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
       parameters.ClearPasses();
       parameters.InitPasses(true);
       QString text = reader.ReadXmlElementRaw(false).trimmed();
-      parameters.SetXmlText(text.isEmpty() ? text : text + QLatin1Char('\n'));
+      parameters.SetKeptXmlText(text.isEmpty() ? text : text + QLatin1Char('\n'));
     } else if (tag == QLatin1String("errors")) {
       ReadXmlListElement(reader, QStringLiteral("approved"), [&] { ReadApproved(reader, board); });
     } else if (tag == QLatin1String("attributes")) {
