@@ -4,6 +4,7 @@
 #include "kelvoassert.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QWidget>
 #include <QtGlobal>
@@ -27,4 +28,26 @@ QString GetDevEnvironment()
     if (value == name)
       return QString::fromLatin1(value);
   return QString();
+}
+
+QString SelectForDevEnvironment(const QString& variableName, const QString& defaultValue,
+                                QList<QPair<QString, QString>> table)
+{
+  Q_UNUSED(variableName);
+  // A null name is searched as the empty text, so only patterns that match the empty
+  // text match it.
+  const QString subject = GetDevEnvironment();
+  QString result;
+  for (const auto& pair : table) {
+    const QRegularExpression expression(pair.first);
+    if (!expression.isValid())
+      continue;
+    if (expression.match(subject).hasMatch()) {
+      result = pair.second;
+      break;
+    }
+  }
+  if (result.isEmpty())
+    result = defaultValue;
+  return result;
 }
