@@ -1,5 +1,5 @@
-// An item delegate for lists whose entries are pictures only: the icon covers the whole
-// cell instead of standing at its left in the icon size.
+// An item delegate that draws an item's decoration centred in its cell, at the
+// decoration size, instead of at the usual place beside the text.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -15,7 +15,8 @@ class cDecorationItemDelegate : public QStyledItemDelegate
 public:
   explicit cDecorationItemDelegate(QObject* parent);
 
-  // An item with an icon: the background as the style draws it (selection and hover
-  // included), then the icon over the whole cell. Other items as usual.
+  // The cell as the style draws it without its icon (background, selection, focus and
+  // text), then the decoration centred: an icon at the decoration size, a pixmap scaled
+  // to it with its aspect kept. An item without a decoration is painted as usual.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
