@@ -265,7 +265,7 @@ void cCmdPaint::PaintPlacement(oAny* target, bool first, bool second, bool rotat
     wanted.Mark(pkRotation);
   }
   PrimitiveAttributeValues record = m_targetProperties;
-  record.Compare(wanted);
+  record.TakeChanges(wanted, false);
   cLayerSet apply;
   for (int kind : {pkPosition, pkPosition2, pkRotation})
     if (record.toChange.Contains(kind) && wanted.Has(kind))

@@ -356,7 +356,8 @@ bool oSignal::ApplyPaintRoller(PrimitiveAttributeValues& record)
     SetAirwiresHidden(record.airwiresHidden);
   if (record.Take(pkClass))
     ChangeNetClass(record.netClass);
-  if (record.Take(pkName)) {
+  // The signal's own name is no rename: it would ask to connect the signal to itself.
+  if (record.Take(pkName) && record.name != name) {
     const QString newName = record.name;
     oAny* owner = Parent();
     if (!owner || owner->AcceptsChild(this, newName)) {

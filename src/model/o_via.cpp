@@ -364,7 +364,7 @@ void oVia::GetProperties(PrimitiveAttributeValues& record, bool brief) const
     cGridSnap snap;
     snap.SetFromGrid(GetOwnerDrawing()->GetGrid());
     const bool micro = IsMicroVia();
-    record.name = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(1, drill, diameter, micro)));
+    record.viaOuterDiameter = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(1, drill, diameter, micro)));
     record.viaInnerDiameter = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(2, drill, diameter, micro)));
     record.Mark(pkViaDiameters);
   }

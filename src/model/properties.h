@@ -51,13 +51,28 @@ enum ePropertyKind : int {
   pkLineDistance = 42,
   pkPopulate = 43,
   pkLastKeyword = pkPopulate,
+  // The four parts of a dimension's lines (40), for the property tables.
+  pkDline1 = 44,
+  pkDline2 = 45,
+  pkDline3 = 46,
+  pkDline4 = 47,
   // Kinds without a keyword, used by the inspector, the groups and the objects.
   pkName = 48,
   pkValue = 49, // a text's string
   pkRotation = 50,
   pkTextMarker = 51, // in the supported sets of texts and SMDs; nothing reads it
   pkMirror = 51,     // a rectangle's "Mirror"
+  // Kinds of the CHANGE command and the property tables that no record holds a value of.
+  pkMaster = 52,
+  pkPadDiameter = 53,
+  pkViaDiameter = 54,
+  pkPadDrill = 55,
+  pkViaDrill = 56,
+  pkHoleDrill = 57,
+  pkPadsSameType = 58,
+  pkMiter = 59,
   pkLocked = 61,
+  pkSmash = 65,
   pkAirwiresHidden = 66,
   pkX = 67,
   pkY = 68,
@@ -103,6 +118,7 @@ enum ePropertyKind : int {
   pkWidthText = 106,  // a rectangle's width and height in the drawing's unit
   pkHeightText = 107,
   pkModuleLocation = 108,
+  pkRepositionAttributes = 109,
   pkShowAnnotations = 110,
   pkGroupSelectable = 111,
   pkGroupRefs = 112,

@@ -163,7 +163,8 @@ TEST(Rectangle, PropertiesFollowTheLockAndTheRotation)
   PrimitiveAttributeValues record;
   rectangle->GetProperties(record);
   // In the drawing's unit, mil by default.
-  EXPECT_EQ(record.name, QStringLiteral("39.37008"));
+  EXPECT_EQ(record.rectWidth, QStringLiteral("39.37008"));
+  EXPECT_TRUE(record.name.isEmpty()) << "the name field holds names only";
   EXPECT_EQ(record.rectHeight, QStringLiteral("78.74016"));
   EXPECT_TRUE(record.Has(pkWidthText) && record.Has(pkHeightText) && record.Has(pkPosition2));
 

@@ -56,9 +56,10 @@ TEST(ViaProperties, FillTheRecordAndTheRuleDiameters)
   // The own diameter counts on the outer layers only.
   cGridSnap snap;
   snap.SetFromGrid(b.drawing.GetGrid());
-  EXPECT_EQ(record.name, snap.FormatUnitValue(int32_t(640000)));
+  EXPECT_EQ(record.viaOuterDiameter, snap.FormatUnitValue(int32_t(640000)));
   EXPECT_EQ(record.viaInnerDiameter, snap.FormatUnitValue(int32_t(480000)));
-  EXPECT_NE(record.name, record.viaInnerDiameter);
+  EXPECT_NE(record.viaOuterDiameter, record.viaInnerDiameter);
+  EXPECT_TRUE(record.name.isEmpty()) << "the name field holds names only";
 
   PrimitiveAttributeValues quiet;
   b.via->GetProperties(quiet, true);

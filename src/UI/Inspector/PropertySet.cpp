@@ -50,7 +50,7 @@ void PrimitiveAttributeValues::SetFirst(bool on)
 
 void PrimitiveAttributeValues::SetWidthText(const QString& text)
 {
-  name = text;
+  rectWidth = text;
   Mark(pkWidthText);
 }
 
@@ -118,64 +118,133 @@ void PrimitiveAttributeValues::SetModuleVariantIndex(int index)
   Mark(pkModuleVariant);
 }
 
-void PrimitiveAttributeValues::Compare(const PrimitiveAttributeValues& other)
+void PrimitiveAttributeValues::SetHierarchy(const QString& partName, const QString& modulePath)
 {
-  const PrimitiveAttributeValues old = *this;
-  *this = other;
-  toChange = cLayerSet();
-  const auto point = [this, &old, &other](int index, int kindX, int kindY, int kindPoint) {
-    const cPropertyPoint before = old.GetPoint(index), after = other.GetPoint(index);
-    cPropertyPoint now;
-    now.x = before.NewX();
-    now.y = before.NewY();
-    now.dx = int32_t(int64_t(after.NewX()) - now.x);
-    now.dy = int32_t(int64_t(after.NewY()) - now.y);
-    SetPoint(index, now);
-    if (now.dx)
-      toChange.Insert(kindX);
-    if (now.dy)
-      toChange.Insert(kindY);
-    if (now.dx || now.dy)
-      toChange.Insert(kindPoint);
+  partnerPart = partName;
+  partnerLocation = modulePath;
+  Mark(pkModuleLocation);
+}
+
+void PrimitiveAttributeValues::TakeChanges(const PrimitiveAttributeValues& newer, bool includeTexts)
+{
+  const PrimitiveAttributeValues& o = *this;
+  const PrimitiveAttributeValues& n = newer;
+  cLayerSet changed;
+  const auto mark = [&changed](bool differs, int kind) {
+    if (differs)
+      changed.Insert(kind);
   };
-  point(1, pkX, pkY, pkPosition);
-  point(2, pkX2, pkY2, pkPosition2);
-  point(3, pkX3, pkY3, pkPosition3);
-  const struct {
-    int kind;
-    bool differs;
-  } values[] = {
-    {pkName, old.name != other.name},
-    {pkValue, old.value != other.value},
-    {pkRotation, old.rotation != other.rotation},
-    {pkLayer, old.layer != other.layer},
-    {pkWidth, old.width != other.width},
-    {pkStyle, old.style != other.style},
-    {pkCap, old.cap != other.cap},
-    {pkCurve, old.curve != other.curve},
-    {pkRadius, old.radius != other.radius},
-    {pkSize, old.textSize != other.textSize},
-    {pkRatio, old.ratio != other.ratio},
-    {pkFont, old.font != other.font},
-    {pkAlign, old.align != other.align},
-    {pkDisplay, old.display != other.display},
-    {pkLocked, old.locked != other.locked},
-    {pkDiameter, old.diameter != other.diameter},
-    {pkDrill, old.drill != other.drill},
-    {pkShape, old.shape != other.shape},
-    {pkRoundness, old.roundness != other.roundness},
-    {pkSmd, old.smdWidth != other.smdWidth || old.smdHeight != other.smdHeight},
-    {pkLineDistance, old.lineDistance != other.lineDistance},
-    {pkVia, old.viaSpan != other.viaSpan},
-    {pkClass, old.netClass != other.netClass},
-    {pkThermals, old.thermals != other.thermals},
-    {pkStop, old.stop != other.stop},
-    {pkCream, old.cream != other.cream},
-    {pkFirst, old.first != other.first},
-  };
-  for (const auto& value : values)
-    if (value.differs && (other.Has(value.kind) || old.Has(value.kind)))
-      toChange.Insert(value.kind);
+  mark(o.align != n.align, pkAlign);
+  mark(o.layer != n.layer, pkLayer);
+  mark(o.width != n.width, pkWidth);
+  mark(o.style != n.style, pkStyle);
+  mark(o.cap != n.cap, pkCap);
+  mark(o.diameter != n.diameter, pkDiameter);
+  mark(o.drill != n.drill, pkDrill);
+  mark(o.shape != n.shape, pkShape);
+  mark(o.smdWidth != n.smdWidth || o.smdHeight != n.smdHeight, pkSmd);
+  mark(o.spacing != n.spacing, pkSpacing);
+  mark(o.isolate != n.isolate, pkIsolate);
+  mark(o.pour != n.pour, pkPour);
+  mark(o.rank != n.rank, pkRank);
+  mark(o.thermals != n.thermals, pkThermals);
+  mark(o.orphans != n.orphans, pkOrphans);
+  mark(o.populate != n.populate, pkPopulate);
+  mark(o.cream != n.cream, pkCream);
+  mark(o.stop != n.stop, pkStop);
+  mark(o.first != n.first, pkFirst);
+  mark(o.locked != n.locked, pkLocked);
+  mark(o.textSize != n.textSize, pkSize);
+  mark(o.radius != n.radius, pkRadius);
+  mark(o.ratio != n.ratio, pkRatio);
+  mark(o.lineDistance != n.lineDistance, pkLineDistance);
+  mark(o.font != n.font, pkFont);
+  mark(o.roundness != n.roundness, pkRoundness);
+  mark(o.direction != n.direction, pkDirection);
+  mark(o.function != n.function, pkFunction);
+  mark(o.length != n.length, pkLength);
+  mark(o.visible != n.visible, pkVisible);
+  mark(o.swapLevel != n.swapLevel, pkSwapLevel);
+  mark(o.addLevel != n.addLevel, pkAddLevel);
+  mark(o.netClass != n.netClass, pkClass);
+  mark(o.name != n.name, pkName);
+  mark(o.titleSize != n.titleSize, pkTitleSize);
+  mark(o.titleFont != n.titleFont, pkTitleFont);
+  mark(o.groupLayer != n.groupLayer, pkGroupLayer);
+
+  const int32_t oldPoints[6] = {o.x1, o.y1, o.x2, o.y2, o.x3, o.y3};
+  const int32_t newPoints[6] = {n.x1, n.y1, n.x2, n.y2, n.x3, n.y3};
+  const int coordinateKinds[6] = {pkX, pkY, pkX2, pkY2, pkX3, pkY3};
+  const int pointKinds[3] = {pkPosition, pkPosition2, pkPosition3};
+  for (int c = 0; c < 6; ++c)
+    if (oldPoints[c] != newPoints[c]) {
+      changed.Insert(pointKinds[c / 2]);
+      changed.Insert(coordinateKinds[c]);
+    }
+
+  mark(o.viaSpan != n.viaSpan, pkVia);
+  mark(o.columns != n.columns, pkColumns);
+  mark(o.rows != n.rows, pkRows);
+  mark(o.border != n.border, pkBorder);
+  mark(o.dimensionType != n.dimensionType, pkDtype);
+  mark(o.dimensionWidth != n.dimensionWidth || o.dimensionExtWidth != n.dimensionExtWidth ||
+           o.dimensionExtLength != n.dimensionExtLength || o.dimensionExtOffset != n.dimensionExtOffset,
+       pkDline);
+  mark(o.dimensionUnit != n.dimensionUnit || o.dimensionVisible != n.dimensionVisible ||
+           o.dimensionPrecision != n.dimensionPrecision,
+       pkDunit);
+  mark(o.xref != n.xref, pkXref);
+  mark(o.value != n.value, pkValue);
+  mark(o.display != n.display, pkDisplay);
+  mark(o.airwiresHidden != n.airwiresHidden, pkAirwiresHidden);
+  mark(o.rotation != n.rotation, pkRotation);
+  // Written as "not equal" would let two NaN curves pass as the same.
+  mark(!(o.curve == n.curve), pkCurve);
+  mark(o.moduleName != n.moduleName || o.modulePrefix != n.modulePrefix || o.moduleDx != n.moduleDx ||
+           o.moduleDy != n.moduleDy,
+       pkModule);
+  mark(o.moduleOffset != n.moduleOffset, pkOffset);
+  mark(o.moduleVariant != n.moduleVariant, pkModuleVariant);
+  mark(o.showAnnotations != n.showAnnotations, pkShowAnnotations);
+  mark(o.selectable != n.selectable, pkGroupSelectable);
+  mark(o.groups != n.groups, pkGroupRefs);
+
+  if (includeTexts) {
+    mark(o.description != n.description, pkDescription);
+    mark(o.wireLength != n.wireLength, pkWireLength);
+    mark(o.wireAngle != n.wireAngle, pkWireDirection);
+    mark(o.arcStartAngle != n.arcStartAngle || o.arcEndAngle != n.arcEndAngle, pkArc);
+    mark(o.device != n.device, pkDeviceName);
+    mark(o.deviceSetUrn != n.deviceSetUrn, pkDeviceSetUrn);
+    mark(o.deviceSetVersion != n.deviceSetVersion, pkDeviceSetVersion);
+    mark(o.gate != n.gate, pkGateName);
+    mark(o.package != n.package, pkPackageName);
+    mark(o.packageUrn != n.packageUrn, pkPackageUrn);
+    mark(o.packageVersion != n.packageVersion, pkPackageVersion);
+    mark(o.package3d != n.package3d, pkPackage3dName);
+    mark(o.package3dUrn != n.package3dUrn, pkPackage3dUrn);
+    mark(o.package3dVersion != n.package3dVersion, pkPackage3dVersion);
+    mark(o.library != n.library, pkLibraryName);
+    mark(o.libraryUrn != n.libraryUrn, pkLibraryUrn);
+    mark(o.libraryVersion != n.libraryVersion, pkLibraryVersion);
+    mark(o.symbol != n.symbol, pkSymbolName);
+    mark(o.symbolUrn != n.symbolUrn, pkSymbolUrn);
+    mark(o.symbolVersion != n.symbolVersion, pkSymbolVersion);
+    mark(o.viaOuterDiameter != n.viaOuterDiameter || o.viaInnerDiameter != n.viaInnerDiameter, pkViaDiameters);
+    mark(o.rectWidth != n.rectWidth, pkWidthText);
+    mark(o.rectHeight != n.rectHeight, pkHeightText);
+    mark(o.partnerPart != n.partnerPart || o.partnerLocation != n.partnerLocation, pkModuleLocation);
+  }
+
+  *this = newer;
+  toChange = changed;
+  // The points stay where they were; the offsets carry the movement.
+  int32_t* points[6] = {&x1, &y1, &x2, &y2, &x3, &y3};
+  int32_t* deltas[6] = {&dx1, &dy1, &dx2, &dy2, &dx3, &dy3};
+  for (int c = 0; c < 6; ++c) {
+    *deltas[c] = int32_t(int64_t(newPoints[c]) - oldPoints[c]);
+    *points[c] = oldPoints[c];
+  }
 }
 
 void InitPrimitiveAttributeValues(PrimitiveAttributeValues& record)
@@ -193,7 +262,7 @@ void FreePrimitiveAttributeValues(PrimitiveAttributeValues& record)
                         &record.packageVersion, &record.package3d, &record.package3dUrn, &record.package3dVersion,
                         &record.libraryPackage3d, &record.customPackage3d, &record.library, &record.libraryUrn,
                         &record.libraryVersion, &record.symbol, &record.symbolUrn, &record.symbolVersion,
-                        &record.viaInnerDiameter, &record.rectHeight, &record.partnerPart, &record.partnerLocation})
+                        &record.viaOuterDiameter, &record.viaInnerDiameter, &record.rectWidth, &record.rectHeight, &record.partnerPart, &record.partnerLocation})
     *text = QString();
   record.present = record.changeable = record.toChange = cLayerSet();
 }

@@ -30,9 +30,18 @@ struct PrimitiveAttributeValues {
   void Mark(int kind) { present.Insert(kind); }
   // Takes the kind out of the record; whether it was there.
   bool Take(int kind);
-  // Takes the other record's values. The set to change becomes the kinds whose values
-  // differ, and a point that differs becomes the movement from where it was here.
-  void Compare(const PrimitiveAttributeValues& other);
+  // Takes the newer record's values, its present and changeable sets included. The set
+  // to change becomes the kinds whose values differ (the display and library texts only
+  // with includeTexts), and each point stays where it was here and carries the movement
+  // to the newer one in its offsets, so that applying the record moves every object by
+  // the same amount. A curve that is not a number always counts as changed; attribute
+  // names and values, the arc centre and the 3D package texts are never compared.
+  void TakeChanges(const PrimitiveAttributeValues& newer, bool includeTexts);
+  cLayerSet GetChangedKinds() const { return toChange; }
+  void SetChangedKinds(const cLayerSet& kinds) { toChange = kinds; }
+  void SetPresentKinds(const cLayerSet& kinds) { present = kinds; }
+  // The partner part and the module path it lies in (kind 108).
+  void SetHierarchy(const QString& partName, const QString& modulePath);
 
   // The first, second or third point with its offset, as one value.
   cPropertyPoint GetPoint(int point) const;
@@ -40,8 +49,7 @@ struct PrimitiveAttributeValues {
 
   // Store a value and mark its kind.
   void SetFirst(bool on);
-  // A rectangle's width and height texts (kinds 106 and 107); the width shares the
-  // name's field, as rectangles have no name.
+  // A rectangle's width and height texts (kinds 106 and 107).
   void SetWidthText(const QString& text);
   void SetHeightText(const QString& text);
   // The read-only texts of library objects and partners (kinds 83 to 97 and 108, the
@@ -114,9 +122,7 @@ struct PrimitiveAttributeValues {
   double curve = 0;                 // 76, degrees
   int columns = 0, rows = 0, border = 0; // 35, 36, 37
   int xref = 0;                     // 38
-  // The name (48); a via's copper diameter on the outer layers (105); a rectangle's
-  // width text (106).
-  QString name;
+  QString name;                     // 48
   QString value;                    // 49: a text's content, an element's or instance's value
   QString attributeName;            // 78
   QString attributeValue;           // 79
@@ -138,8 +144,9 @@ struct PrimitiveAttributeValues {
   QString customPackage3d;          // 97
   QString library, libraryUrn, libraryVersion; // 87, 88, 89
   QString symbol, symbolUrn, symbolVersion; // 98, 99, 100
-  QString viaInnerDiameter;         // 105
-  QString rectHeight;               // 107
+  // A via's copper diameters on the outer and the inner layers (105).
+  QString viaOuterDiameter, viaInnerDiameter;
+  QString rectWidth, rectHeight;    // 106, 107
   QString partnerPart, partnerLocation; // 108
   QStringList groups;               // 112
 };

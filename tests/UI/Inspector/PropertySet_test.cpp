@@ -45,7 +45,7 @@ TEST(PropertySetCompare, RecordsTheKindsThatDifferAndMovesPoints)
       record.Mark(kind);
     PrimitiveAttributeValues copy = record;
     c.change(copy);
-    record.Compare(copy);
+    record.TakeChanges(copy, false);
     EXPECT_EQ(Kinds(record.toChange), c.changed) << c.what;
     // Points stay where they were and carry the way to the new place.
     EXPECT_EQ(record.x1, 10) << c.what;
