@@ -763,6 +763,8 @@ void cPanelTreeDir::OpenManageLibrariesDialog()
 {
   cManageLibrariesDialog dialog(cControlPanel::Existing());
   dialog.Exec();
+  // The manager may have put libraries in or out of use and downloaded copies.
+  NotifyFileChanged(cControlPanel::Existing(), QString(), QString(), false, false, false);
 }
 
 // ---- cPanelTreeVirtualDir

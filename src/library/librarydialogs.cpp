@@ -470,7 +470,9 @@ void cManageLibrariesDialog::FillLibraryList()
   }
   const QList<cLbrTocLibrary*> libraries = toc.GetLibraries();
   for (cLbrTocLibrary* library : libraries) {
-    KELVO_ASSERT(!library->name.isEmpty());
+    // Reported, and listed all the same.
+    if (library->name.isEmpty())
+      ReportAssertion(QStringLiteral("!l->name.isEmpty()"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
     library->Refresh();
     auto* row = new cDeviceListItemLibraryWithIcons(library->inUse ? inUseTree : availableTree, library);
     if (designOpen && inDesign.contains(library->location)) {
@@ -1144,7 +1146,9 @@ void cManageLibrariesDialog::OnCustomContextMenu(const QPoint& Point)
 
 void cManageLibrariesDialog::CopyUrn(QTreeWidget* tree)
 {
-  if (const cLbrTocLibrary* library = ManagerRowLibrary(tree->currentItem()))
+  // A local file has no URN to copy: the clipboard keeps what it holds.
+  const cLbrTocLibrary* library = ManagerRowLibrary(tree->currentItem());
+  if (library && library->location.IsManaged())
     QApplication::clipboard()->setText(library->location.GetUrn());
 }
 

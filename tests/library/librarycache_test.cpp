@@ -8,7 +8,10 @@
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
+#include "u_panel.h"
+#include "../application/window_cleanup.h"
 #include "library_settings.h"
+#include "message_answers.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 
@@ -281,6 +284,59 @@ TEST_F(LibraryCache, RemovalKeepsALibraryUpdatedSinceAndTurnsTheKeysOff)
   EXPECT_FALSE(RemoveLibraryCache(message));
   EXPECT_EQ(message, QStringLiteral("Bundled library JSON can not be loaded."));
   EXPECT_EQ(Field(QStringLiteral("updated"), "version"), QStringLiteral("4"));
+}
+
+TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
+{
+  // The panel reads and writes the library settings of the user's folder: they are put
+  // back as they were.
+  const QString userRecords = GetManagedLibraryDirectory() + QStringLiteral("/libraries.rc");
+  const bool hadRecords = QFileInfo::exists(userRecords);
+  const QByteArray records = hadRecords ? ReadBytes(userRecords) : QByteArray();
+  struct tCase {
+    const char* label;
+    const char* automatic;
+    const char* list; // null: no cache folder at all
+    bool installed;
+    const char* error;
+  };
+  const tCase cases[] = {
+    {"automatic", "1", "good", true, nullptr},
+    {"switched off", "0", "good", false, nullptr},
+    {"broken list", "1", "[{", false, "Bundled library JSON can not be loaded."},
+    {"no cache", "1", nullptr, false, nullptr},
+  };
+  settings.Urn(QStringLiteral("startup"));
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    QDir(cache.path()).removeRecursively();
+    if (c.list) {
+      QDir().mkpath(cache.path());
+      if (QLatin1String(c.list) == QLatin1String("good"))
+        WriteList({Entry(QStringLiteral("startup"), 1)});
+      else
+        ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
+    }
+    cScopedSetting automaticInstall{"Lbr.ManagedInstallAutomatically", c.automatic};
+    cLbrToc::Instance().Clear();
+    cMessageAnswers answers;
+    ASSERT_NE(cControlPanel::Instance(), nullptr);
+    const cLbrTocLibrary* entry = cLbrToc::Instance().FindLibrary(
+      cLibraryUniqueIdentifier(Urn(QStringLiteral("startup")), 1, 0, QStringLiteral("startup")));
+    EXPECT_EQ(RecordOf(QStringLiteral("startup")) > 0, c.installed);
+    EXPECT_EQ(entry && entry->IsDownloaded(), c.installed) << "the table is built after the installation";
+    EXPECT_EQ(answers.Texts(), c.error ? QStringList{QString::fromLatin1(c.error)} : QStringList());
+    CloseEditorWindowsAndPanel();
+    RemoveManagedRecord(Urn(QStringLiteral("startup")));
+    QDir(GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(Urn(QStringLiteral("startup"))))
+      .removeRecursively();
+  }
+  if (hadRecords)
+    WriteBytes(userRecords, records);
+  else
+    QFile::remove(userRecords);
+  settings.store.SetFileName(settings.dir.filePath(QStringLiteral("libraries.rc")));
+  settings.Clean();
 }
 
 } // namespace LibraryCacheTest

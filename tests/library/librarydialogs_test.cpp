@@ -36,6 +36,8 @@
 #include "wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -231,6 +233,7 @@ TEST_F(LibraryManager, WithoutADesignTheInUseTabIsCurrentAndTheButtonsFollowIt)
   fake.reset();
   UseLibraryLocation(true, Local(QStringLiteral("alpha")));
   Managed(QStringLiteral("cloud"), false);
+  Managed(QStringLiteral("inuse"), false)->inUse = true;
   cManageLibrariesDialog manager;
   EXPECT_EQ(manager.windowTitle(), QStringLiteral("Library Manager"));
   EXPECT_EQ(manager.parentWidget(), nullptr);
@@ -239,7 +242,7 @@ TEST_F(LibraryManager, WithoutADesignTheInUseTabIsCurrentAndTheButtonsFollowIt)
   EXPECT_EQ(TabTitles(manager), (QStringList{QStringLiteral("In Use"), QStringLiteral("Available")}));
   EXPECT_EQ(manager.GetTabWidget()->tabText(manager.GetTabWidget()->currentIndex()), QStringLiteral("In Use"));
   EXPECT_EQ(manager.GetTreeOfTab(Kind::tkInDesign)->topLevelItemCount(), 0);
-  EXPECT_EQ(Names(manager.GetTreeOfTab(Kind::tkInUse)), QStringList{QStringLiteral("alpha")});
+  EXPECT_EQ(Names(manager.GetTreeOfTab(Kind::tkInUse)), (QStringList{QStringLiteral("alpha"), QStringLiteral("inuse")}));
   EXPECT_EQ(Names(manager.GetTreeOfTab(Kind::tkAvailable)), (QStringList{QStringLiteral("beta"), QStringLiteral("cloud")}));
   EXPECT_TRUE(manager.GetDeleteButton()->isHidden());
   EXPECT_EQ(manager.GetToggleButton()->text(), QStringLiteral("Remove"));
@@ -267,6 +270,12 @@ TEST_F(LibraryManager, WithoutADesignTheInUseTabIsCurrentAndTheButtonsFollowIt)
   EXPECT_TRUE(manager.GetDeleteButton()->isHidden());
   Select(inUse, {QStringLiteral("alpha")});
   EXPECT_EQ(manager.GetToggleButton()->text(), QStringLiteral("Remove"));
+  EXPECT_TRUE(manager.GetEditButton()->isEnabled());
+  Select(inUse, {QStringLiteral("alpha"), QStringLiteral("inuse")});
+  EXPECT_EQ(manager.GetToggleButton()->text(), QStringLiteral("Remove (2)"));
+  EXPECT_FALSE(manager.GetEditButton()->isEnabled());
+  // In this tab Edit goes for one row, downloaded or not.
+  Select(inUse, {QStringLiteral("inuse")});
   EXPECT_TRUE(manager.GetEditButton()->isEnabled());
 }
 
@@ -666,6 +675,103 @@ TEST_F(LibraryManager, AFailedBundledInstallationAsksToRetryAndNoMarksItInstalle
   }
   EXPECT_NE(Row(manager.GetTreeOfTab(Kind::tkInUse), QStringLiteral("bundled")), nullptr);
   SetLibraryCacheDirectory(QString());
+}
+
+TEST_F(LibraryManager, ADoubleClickDownloadsOnlyInTheIconColumn)
+{
+  cLbrTocLibrary* cloud = Managed(QStringLiteral("cloud"), false);
+  cLbrTocLibrary* stale = Managed(QStringLiteral("stale"), true, true);
+  Serve(cloud);
+  Serve(stale, 4);
+  cManageLibrariesDialog manager;
+  QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
+  struct tCase {
+    cLbrTocLibrary* entry;
+    int column;
+    const char* running; // null: nothing starts
+    const char* done;
+  };
+  const tCase cases[] = {
+    {cloud, 1, nullptr, nullptr},
+    {cloud, 0, "Downloading <i>cloud</i>...", "Downloaded <i>cloud</i>"},
+    {stale, 0, "Updating <i>stale</i>...", "Updated <i>stale</i>"},
+    {stale, 0, nullptr, nullptr},  // up to date now
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.running ? c.running : "nothing");
+    const int requests = fake->Requests().size();
+    manager.GetStatusLabel()->clear();
+    emit available->itemDoubleClicked(Row(available, c.entry->GetName()), c.column);
+    if (!c.running) {
+      RunPast(50);
+      EXPECT_EQ(fake->Requests().size(), requests);
+      EXPECT_EQ(Status(manager), QString());
+      continue;
+    }
+    EXPECT_EQ(Status(manager), QLatin1String(c.running));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Status(manager) == QLatin1String(c.done); }));
+    EXPECT_TRUE(c.entry->IsDownloaded());
+    EXPECT_FALSE(c.entry->inUse) << "a double click does not put it in use";
+  }
+  EXPECT_EQ(stale->location.number, 4);
+  EXPECT_TRUE(Row(available, QStringLiteral("stale"))->icon(0).isNull());
+}
+
+TEST_F(LibraryManager, LibrariesTheServiceNoLongerListsAreReportedInOneWarning)
+{
+  cManageLibrariesDialog manager;
+  QMetaObject::invokeMethod(&manager, "LoadLibraryList");
+  cModalDriver driver;
+  QString title;
+  QString text;
+  driver.Queue([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+      text += label->text();
+    if (auto* list = qobject_cast<cDialog*>(dialog))
+      list->GetOkButton()->click();
+  });
+  emit cLbrToc::Instance().DownloadLibraryListRemovedUrn({QStringLiteral("gone"), QStringLiteral("lost")});
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(title, QStringLiteral("Warning"));
+  EXPECT_TRUE(text.contains(QLatin1String("The following libraries were not found on the server: "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QLatin1String("gone")) && text.contains(QLatin1String("lost"))) << text.toStdString();
+}
+
+TEST_F(LibraryManager, ALibraryDeletedFromTheServerLeavesAnUnavailableRowInDesignOnly)
+{
+  OpenDesign();
+  UseLibraryLocation(false, cLibraryUniqueIdentifier());
+  cLbrTocLibrary* used = Managed(QStringLiteral("used"), true);
+  Embed(schematic, RefOf(used));
+  cManageLibrariesDialog manager;
+  QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
+  QTreeWidget* design = manager.GetTreeOfTab(Kind::tkInDesign);
+  Select(available, {QStringLiteral("used"), QStringLiteral("alpha")});
+  ASSERT_NE(dynamic_cast<cDeviceListItemLibraryWithIcons*>(Row(design, QStringLiteral("used"))), nullptr);
+  QMetaObject::invokeMethod(&manager, "LibraryDeletedFromServer", Q_ARG(cLibraryUniqueIdentifier, used->location));
+  EXPECT_EQ(Row(available, QStringLiteral("used")), nullptr);
+  EXPECT_NE(Row(available, QStringLiteral("alpha")), nullptr);
+  QTreeWidgetItem* row = Row(design, QStringLiteral("used"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(dynamic_cast<cDeviceListItemLibraryWithIcons*>(row), nullptr);
+  EXPECT_EQ(row->toolTip(0), QStringLiteral("Library unavailable"));
+  EXPECT_NE(Row(design, QStringLiteral("rcl")), nullptr);
+}
+
+TEST_F(LibraryManager, CopyUrnTakesTheManagedRowsUrnOnly)
+{
+  fake.reset();
+  cLbrTocLibrary* cloud = Managed(QStringLiteral("cloud"), false);
+  cManageLibrariesDialog manager;
+  QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  available->setCurrentItem(Row(available, QStringLiteral("alpha")));
+  manager.CopyUrn();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+  available->setCurrentItem(Row(available, QStringLiteral("cloud")));
+  manager.CopyUrn();
+  EXPECT_EQ(QApplication::clipboard()->text(), cloud->location.GetUrn());
 }
 
 TEST(LibraryNames, JoinedForTheStatusLine)
