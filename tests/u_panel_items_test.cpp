@@ -9,7 +9,9 @@
 #include "scoped_setting.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
+#include "UI/textwindow.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -400,6 +402,33 @@ TEST_F(PanelTreeItems, EachFolderOffersTheEntriesOfItsKind)
                                      QString(), QStringLiteral("*.scr"), 'E', false);
   ASSERT_TRUE(examples->IsInProgramDir());
   EXPECT_EQ(MenuTexts(examples->ContextMenu()), QStringList{"&Copy"});
+}
+
+TEST_F(PanelTreeItems, TheLibraryManagerOfTheLibrariesEntryTellsTheTreeOfChangesAfterwards)
+{
+  auto* libraries = new cPanelTreeDir(&tree, QStringLiteral("Libraries"), root, QString(), QStringLiteral("*.lbr"), 'A',
+                                      false);
+  std::unique_ptr<QMenu> menu(libraries->ContextMenu());
+  QAction* open = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QLatin1String("Open library &manager"))
+      open = action;
+  ASSERT_NE(open, nullptr);
+  QStringList told;
+  QString shownWith;
+  const int listener = AddFileChangeListener([&](int kind, const QString& path) {
+    told << QStringLiteral("%1:%2").arg(kind).arg(path);
+  });
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    shownWith = dialog->windowTitle() + QLatin1Char('|') + told.join(QLatin1Char(','));
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  open->trigger();
+  RemoveFileChangeListener(listener);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(shownWith, QStringLiteral("Library Manager|")) << "nothing told while it runs";
+  EXPECT_EQ(told, QStringList{QStringLiteral("0:")});
 }
 
 TEST_F(PanelTreeItems, FindingAPathOpensOnlyTheFoldersOnTheWayAndClosesThemWhenItIsNotThere)

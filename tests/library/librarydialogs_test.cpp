@@ -341,6 +341,7 @@ TEST_F(LibraryManager, TheInDesignTabListsTheSchematicsLibrariesAndTheLinksSelec
 
   // With the unavailable row in the selection neither Use nor Update can go.
   cManageLibrariesDialog manager(false, false);
+  ShowTab(manager, QStringLiteral("In Design"));
   QTreeWidget* design = manager.GetTreeOfTab(Kind::tkInDesign);
   Select(design, {QStringLiteral("fresh")});
   EXPECT_TRUE(manager.GetToggleButton()->isEnabled());
@@ -353,6 +354,16 @@ TEST_F(LibraryManager, TheInDesignTabListsTheSchematicsLibrariesAndTheLinksSelec
   SaveScreenshot(&manager, QStringLiteral("library_manager_in_design"));
   ShowTab(manager, QStringLiteral("Available"));
   SaveScreenshot(&manager, QStringLiteral("library_manager_available"));
+
+  // Use from the design's list puts the library in use and moves its Available row.
+  ShowTab(manager, QStringLiteral("In Design"));
+  Select(design, {QStringLiteral("rcl")});
+  manager.GetToggleButton()->click();
+  EXPECT_EQ(Status(manager), QStringLiteral("Moved <i>rcl</i> to <b>In Use</b>"));
+  EXPECT_NE(Row(manager.GetTreeOfTab(Kind::tkInUse), QStringLiteral("rcl")), nullptr);
+  EXPECT_EQ(Row(manager.GetTreeOfTab(Kind::tkAvailable), QStringLiteral("rcl")), nullptr);
+  EXPECT_NE(Row(design, QStringLiteral("rcl")), nullptr) << "the design still uses it";
+  EXPECT_TRUE(IsLibraryInUse(Local(QStringLiteral("rcl"))));
 }
 
 TEST_F(LibraryManager, UseMovesLocalsAtOnceAndChainsTheDownloads)
@@ -535,6 +546,19 @@ TEST_F(LibraryManager, DeletingALibraryTheDesignUsesNeedsYes)
   EXPECT_TRUE(used->IsDownloaded());
   EXPECT_TRUE(QFileInfo::exists(used->GetLocalPath()));
   EXPECT_EQ(SelectedNames(available), QStringList{QStringLiteral("used")});
+
+  // Yes goes on to the deletion dialog; afterwards nothing stays selected.
+  answers.Answer(mbYes);
+  QString shown;
+  driver.Queue([&shown](QWidget* dialog) {
+    shown = QString::fromLatin1(dialog->metaObject()->className());
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  manager.GetDeleteButton()->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(shown, QStringLiteral("cDeleteManagedLibraryDialog"));
+  EXPECT_TRUE(available->selectedItems().isEmpty());
+  EXPECT_FALSE(manager.GetDeleteButton()->isEnabled());
 }
 
 TEST_F(LibraryManager, DeleteCountsEveryLibraryTheActionTakes)
@@ -674,6 +698,14 @@ TEST_F(LibraryManager, AFailedBundledInstallationAsksToRetryAndNoMarksItInstalle
     EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("0"));
   }
   EXPECT_NE(Row(manager.GetTreeOfTab(Kind::tkInUse), QStringLiteral("bundled")), nullptr);
+
+  QMetaObject::invokeMethod(&manager, "RemoveBundledLibraries");
+  EXPECT_EQ(Status(manager), QStringLiteral("Bundled libraries removed."));
+  EXPECT_LT(FindManagedRecordIndex(settings.urns.first()), 0);
+  EXPECT_FALSE(IsLibraryCacheInstalled());
+  EXPECT_TRUE(manager.GetInstallBundledButton()->isEnabled());
+  EXPECT_FALSE(manager.GetDeleteBundledButton()->isEnabled());
+  EXPECT_EQ(Row(manager.GetTreeOfTab(Kind::tkInUse), QStringLiteral("bundled")), nullptr);
   SetLibraryCacheDirectory(QString());
 }
 
