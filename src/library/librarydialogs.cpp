@@ -534,8 +534,17 @@ QString ManagerCounted(const char* text, int count)
 
 } // namespace
 
+bool cManageLibrariesDialog::ShowsTree(const QTreeWidget* tree) const
+{
+  // A row moved out of a tree behind another tab changes that tree's selection; the
+  // buttons belong to the tab that is shown.
+  return tabWidget->count() > 0 && GetTreeOfTab(GetTabKind(tabWidget->currentIndex())) == tree;
+}
+
 void cManageLibrariesDialog::InDesignLibrarySelectionChanged()
 {
+  if (!ShowsTree(inDesignTree))
+    return;
   const QList<QTreeWidgetItem*> rows = inDesignTree->selectedItems();
   const int n = rows.size();
   int u = 0;
@@ -556,6 +565,8 @@ void cManageLibrariesDialog::InDesignLibrarySelectionChanged()
 
 void cManageLibrariesDialog::UsedLibrarySelectionChanged()
 {
+  if (!ShowsTree(inUseTree))
+    return;
   const QList<QTreeWidgetItem*> rows = inUseTree->selectedItems();
   const int n = rows.size();
   int p = 0;
@@ -571,6 +582,8 @@ void cManageLibrariesDialog::UsedLibrarySelectionChanged()
 
 void cManageLibrariesDialog::AvailableLibrarySelectionChanged()
 {
+  if (!ShowsTree(availableTree))
+    return;
   const QList<QTreeWidgetItem*> rows = availableTree->selectedItems();
   const int n = rows.size();
   int p = 0;

@@ -155,6 +155,7 @@ private:
   void EditLibrary(QTreeWidgetItem* row);
   void RefreshLibraryItemInTree(cLbrTocLibrary* library, QTreeWidget* tree);
   void SetBundledButtons();
+  bool ShowsTree(const QTreeWidget* tree) const;
   void ShowStatus(const QString& text);
   // The transaction that ended and is now done with; the failed one is forgotten then.
   void Finished(cLibraryUpdate* update);

@@ -201,6 +201,17 @@ protected:
     settings.store.SetFileName(settings.dir.filePath(QStringLiteral("libraries.rc")));
     settings.Clean();
   }
+  // The design open with every library out of use, and a downloaded managed library
+  // that its schematic embeds.
+  cLbrTocLibrary* OpenDesignUsing(const QString& name)
+  {
+    OpenDesign();
+    UseLibraryLocation(false, cLibraryUniqueIdentifier());
+    cLbrTocLibrary* library = Managed(name, true);
+    if (library && schematic)
+      Embed(schematic, RefOf(library));
+    return library;
+  }
   static void Embed(cEditorWindow* window, const cLibraryRef& reference)
   {
     oDrawing* drawing = window->GetDrawing();
@@ -526,10 +537,8 @@ TEST_F(LibraryManager, ALibraryWithLocalEditsIsAskedAboutAloneAndSkippedWithOthe
 
 TEST_F(LibraryManager, DeletingALibraryTheDesignUsesNeedsYes)
 {
-  OpenDesign();
-  UseLibraryLocation(false, cLibraryUniqueIdentifier());
-  cLbrTocLibrary* used = Managed(QStringLiteral("used"), true);
-  Embed(schematic, RefOf(used));
+  cLbrTocLibrary* used = OpenDesignUsing(QStringLiteral("used"));
+  ASSERT_NE(used, nullptr);
   cManageLibrariesDialog manager;
   QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
   Select(available, {QStringLiteral("used")});
@@ -651,6 +660,10 @@ TEST_F(LibraryManager, TheWindowStaysResponsiveWhileADownloadIsHeld)
   fake->Release();
   ASSERT_TRUE(ProcessEventsUntil([&] { return Row(inUse, QStringLiteral("held")); }));
   EXPECT_EQ(Status(manager), QStringLiteral("Moved <i>held</i> to <b>In Use</b>"));
+  // The row left the Available tree, whose selection changed behind the In Use tab:
+  // the buttons still speak for the tab that is shown.
+  EXPECT_EQ(manager.GetToggleButton()->text(), QStringLiteral("Remove"));
+  EXPECT_TRUE(manager.GetDeleteButton()->isHidden());
   SaveScreenshot(&manager, QStringLiteral("library_manager_in_use"));
 }
 
@@ -772,10 +785,8 @@ TEST_F(LibraryManager, LibrariesTheServiceNoLongerListsAreReportedInOneWarning)
 
 TEST_F(LibraryManager, ALibraryDeletedFromTheServerLeavesAnUnavailableRowInDesignOnly)
 {
-  OpenDesign();
-  UseLibraryLocation(false, cLibraryUniqueIdentifier());
-  cLbrTocLibrary* used = Managed(QStringLiteral("used"), true);
-  Embed(schematic, RefOf(used));
+  cLbrTocLibrary* used = OpenDesignUsing(QStringLiteral("used"));
+  ASSERT_NE(used, nullptr);
   cManageLibrariesDialog manager;
   QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
   QTreeWidget* design = manager.GetTreeOfTab(Kind::tkInDesign);
