@@ -301,10 +301,12 @@ cBox oPad::GetBoundingBox() const
   cBox box = GetOutlineBox(true);
   // The name on the screen may be wider than the pad.
   const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
-  const cDrawWindow* window = GetDrawWindow();
+  // The name's size is worked out only where a canvas could show it: an index rebuild
+  // asks for the box of every pad of a board.
+  const cDrawWindow* window = padNames || signalNames ? GetDrawWindow() : nullptr;
   AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
-  const int32_t t = GetNameTextSize();
-  if ((padNames || signalNames) && canvas && canvas->IsScreenMode() && t >= 2 * canvas->GetMinTextSize()) {
+  const int32_t t = canvas && canvas->IsScreenMode() ? GetNameTextSize() : 0;
+  if (canvas && canvas->IsScreenMode() && t >= 2 * canvas->GetMinTextSize()) {
     int length = padNames ? name.size() : 0;
     if (signalNames)
       if (const oSignal* signal = Signal())

@@ -1,6 +1,7 @@
 #include "checks/designrules.h"
 #include "editor/drawwindow.h"
 #include "model/o_drawin.h"
+#include "model/o_pad.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"
 #include "model/o_wire.h"
@@ -324,6 +325,60 @@ TEST(SmdBox, WidenedByTheLabelOnlyOnAnOrdinaryCanvas)
     }
     EXPECT_EQ(smd->GetBoundingBox(), c.expected);
     EXPECT_EQ(smd->GetExtent().left, 1000000 - (c.rotation ? c.dy : c.dx) / 2); // the extent never grows
+    window.SetDrawing(nullptr);
+  }
+}
+
+// A pad's box is its outline's, grown for its name only where a canvas drawing
+// ordinarily would write a name big enough to show.
+TEST(PadBox, WidenedByTheNameOnlyOnAnOrdinaryCanvas)
+{
+  const struct {
+    const char* what;
+    bool canvas;
+    int mode;
+    bool padNames, signalNames;
+    int unitsPerPixel;
+    bool wider;
+  } cases[] = {
+      {"name on a canvas", true, 0, true, false, 1, true},
+      {"signal name on a canvas", true, 0, false, true, 1, true},
+      {"no canvas device", false, 0, true, true, 1, false},
+      {"canvas not drawing ordinarily", true, 3, true, false, 1, false},
+      {"names off", true, 0, false, false, 1, false},
+      {"name too small to show", true, 0, true, false, 10000000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tOptionsGuard options(c.padNames, c.signalNames);
+    tPads pads;
+    pads.signal.SetName(QStringLiteral("GND-LONG-NAME"));
+    auto* pad = new oPad(pads.box);
+    pads.box->children.InsertBefore(pad, nullptr);
+    pad->Set(1000000, 2000000, 0, 400000, 1, cRotation(), QStringLiteral("ABCDEFGH"), true, true, false);
+    pad->SetContactRef(&pads.reference);
+    // The outline alone: no names asked for, no canvas.
+    cBox outline;
+    {
+      const tOptionsGuard off(false, false);
+      outline = pad->GetBoundingBox();
+    }
+    tRecordingDevice device;
+    device.mode = c.mode;
+    device.unitsPerPixel = c.unitsPerPixel;
+    cDrawWindow window;
+    if (c.canvas) {
+      window.SetDrawing(&pads.drawing);
+      window.SetDisplayDevice(&device);
+    }
+    const cBox box = pad->GetBoundingBox();
+    if (c.wider) {
+      EXPECT_LT(box.left, outline.left);
+      EXPECT_GT(box.right, outline.right);
+      EXPECT_EQ(box.bottom, outline.bottom);
+    } else {
+      EXPECT_EQ(box, outline);
+    }
     window.SetDrawing(nullptr);
   }
 }
