@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class cObstructionPolygon;
 class oAny;
@@ -41,17 +42,23 @@ public:
 private:
   oAnyPolyMap() = default;
 
-  // FNV-1a over the serial's four bytes.
-  struct tSerialHash {
-    size_t operator()(uint32_t serial) const;
+  // What Find asks for, with the first polygon stored under it: one probe a search,
+  // where the entries of an object would have to be walked, and the router asks for
+  // thousands of shapes on every step.
+  struct tKey {
+    uint32_t serial;
+    int32_t layer, kind, distance;
+    bool operator==(const tKey& other) const
+    {
+      return serial == other.serial && layer == other.layer && kind == other.kind && distance == other.distance;
+    }
   };
-  // The multimap keeps no order among the entries of one serial; the running number
-  // gives them the order in which they were stored.
-  struct tEntry {
-    uint64_t order;
-    std::shared_ptr<cObstructionPolygon> polygon;
+  struct tKeyHash {
+    size_t operator()(const tKey& key) const;
   };
 
-  std::unordered_multimap<uint32_t, tEntry, tSerialHash> m_entries;
-  uint64_t m_nextOrder = 0;
+  // Every polygon stored, in the order stored; a later one under a key already taken
+  // lives here only.
+  std::vector<std::shared_ptr<cObstructionPolygon>> m_entries;
+  std::unordered_map<tKey, std::shared_ptr<cObstructionPolygon>, tKeyHash> m_first;
 };
