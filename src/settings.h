@@ -70,6 +70,8 @@ public:
   int GetMaximum() const { return maximum; }
   const char* GetName() const { return name; }
   void SetGrid(const cGridSnap* newGrid) { grid = newGrid; }
+  // The word shown for 0 ("auto"), or null when 0 shows as a length.
+  const char* GetAutoText() const { return autoText; }
 
 private:
   friend int GetParameterListValue(const cParameterList& list, int index);
