@@ -143,11 +143,7 @@ public:
   // Inserts a record with the defaults of index after the last one not above it.
   tArPassParams& AddPass(tArPassList& list, int index);
   void ClearPasses() { FreePassList(m_passes); }
-  void CopyPassesFrom(const cArParams& other)
-  {
-    CopyPassList(other.m_passes, m_passes);
-    m_keptXmlText = other.m_keptXmlText;
-  }
+  void CopyPassesFrom(const cArParams& other) { CopyPassList(other.m_passes, m_passes); }
   const tArPassList& GetPasses() const { return m_passes; }
   tArPassList& Passes() { return m_passes; }
   void SetPasses(const tArPassList& passes) { m_passes = passes; }
@@ -177,11 +173,6 @@ public:
   bool Save(cFile& file) const;
   bool Load(cFile& file);
 
-  // The <autorouter> content of a board file as it was read, written back unchanged
-  // until the board file reader and writer take the passes themselves.
-  QString KeptXmlText() const { return m_keptXmlText; }
-  void SetKeptXmlText(const QString& text) { m_keptXmlText = text; }
-
   tArPassParams& WorkingRecord() { return m_work; }
   const tArPassParams& WorkingRecord() const { return m_work; }
   int IntegerGrid() const { return m_grid; }
@@ -203,7 +194,4 @@ protected:
   int32_t m_halfGrid = 0;
   uint8_t m_lastLayer = 0;
   tArPassList m_passes;
-
-private:
-  QString m_keptXmlText;
 };

@@ -727,7 +727,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
   if (rules)
     rules->WriteXml(writer);
   writer << "</designrules>\n";
-  writer << "<autorouter>\n" << m_arParams->KeptXmlText() << "</autorouter>\n";
+  writer << "<autorouter>\n" << m_arParams->XmlText() << "</autorouter>\n";
   if (m_groups.Count() > 0 && !writer.Omits(xoPersistentGroups)) {
     WriteXmlObjectList(writer, "groups", m_groups);
     writer.SetUsed(xuPersistentGroups);
@@ -805,8 +805,14 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
       cArParams& parameters = board->GetAutorouterParams();
       parameters.ClearPasses();
       parameters.InitPasses(true);
-      QString text = reader.ReadXmlElementRaw(false).trimmed();
-      parameters.SetKeptXmlText(text.isEmpty() ? text : text + QLatin1Char('\n'));
+      while (!reader.hasError() && reader.ReadNextXmlChild()) {
+        if (!reader.isStartElement())
+          continue;
+        if (reader.name() == QLatin1String("pass"))
+          parameters.ReadPassElement(reader, rules, parameters.Passes());
+        else
+          reader.SkipUnexpectedXmlElement(true);
+      }
     } else if (tag == QLatin1String("errors")) {
       ReadXmlListElement(reader, QStringLiteral("approved"), [&] { ReadApproved(reader, board); });
     } else if (tag == QLatin1String("attributes")) {

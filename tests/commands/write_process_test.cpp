@@ -241,7 +241,7 @@ TEST_F(EditHeadless, LoadWarningsGoToStandardErrorAndTheCommandRuns)
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   const QString errors = QString::fromLocal8Bit(run.standardError);
   const QString report = LoadReport(path, bytes);
-  EXPECT_EQ(report, QStringLiteral("Loading %1 ...\n\nWarning(s):\n\nline 9: skipped unexpected tag <gadget>\nline 167: "
+  EXPECT_EQ(report, QStringLiteral("Loading %1 ...\n\nWarning(s):\n\nline 9: skipped unexpected tag <gadget>\nline 236: "
                                    "invalid value '9' for attribute 'rank' in tag <polygon>\n\n")
                       .arg(path));
   EXPECT_TRUE(errors.contains(QLatin1Char('\n') + report + QLatin1Char('\n'))) << run.standardError.constData();

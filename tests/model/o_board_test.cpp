@@ -1,3 +1,4 @@
+#include "autorouter/arparams.h"
 #include "checks/o_projec.h"
 #include "checks/ratsnestobserver.h"
 #include "checks/drcobserver.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include "recording_device.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "board_file.h"
@@ -415,8 +417,16 @@ TEST(BoardFile, AFullBoardSavesTheSameTheSecondTime)
       "<libraries>\n<library name=\"rcl\">\n<packages>\n<package name=\"R0805\">\n"
       "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1\" dy=\"1.2\" layer=\"1\"/>\n</package>\n</packages>\n"
       "</library>\n</libraries>\n");
-  const QString rest = QStringLiteral(
-      "<autorouter>\n<pass name=\"Default\">\n<param name=\"RoutingGrid\" value=\"50mil\"/>\n</pass>\n"
+  // An edited pass list as the board writer puts it out.
+  const QString passes = [] {
+    cArParams edited;
+    edited.InitPasses(false);
+    edited.Passes()[0].RoutingGrid = 160000;
+    edited.Passes()[1].Active = 0;
+    edited.Passes()[4].cfAvoid = 7;
+    return edited.XmlText();
+  }();
+  const QString rest = QStringLiteral("<autorouter>\n") + passes + QStringLiteral(
       "</autorouter>\n<elements>\n</elements>\n<signals>\n"
       "<signal name=\"GND\" class=\"1\">\n"
       "<wire x1=\"0\" y1=\"10\" x2=\"10\" y2=\"10\" width=\"0.4\" layer=\"1\"/>\n"
@@ -459,6 +469,29 @@ TEST(BoardFile, AFullBoardSavesTheSameTheSecondTime)
   EXPECT_EQ(gnd->netClass, 1);
   EXPECT_EQ(board->GetSignalByIndex(2)->GetName(), QStringLiteral("VCC"));
   EXPECT_EQ(board->GetLibraries().Count(), 1);
+  const tArPassList& list = board->GetAutorouterParams().GetPasses();
+  ASSERT_EQ(list.size(), 7u) << "the board keeps its passes";
+  EXPECT_EQ(list[0].RoutingGrid, 160000);
+  EXPECT_EQ(list[1].Active, 0);
+  EXPECT_EQ(list[4].cfAvoid, 7);
+  const oBoard copy(*board);
+  EXPECT_EQ(copy.GetAutorouterParams().XmlText(), passes) << "a copied board has the same passes";
+}
+
+TEST(BoardFile, APassOfNoKnownNameEndsTheRead)
+{
+  for (const char* pass : {"<pass name=\"X\"/>", "<pass name=\"Route\" refer=\"Optimize1\"/>"}) {
+    SCOPED_TRACE(pass);
+    const QString text = BoardDocument([pass](const QString& empty) {
+      QString body = empty;
+      body.replace(QLatin1String("<autorouter>\n"), QStringLiteral("<autorouter>\n") + QString::fromLatin1(pass));
+      return body;
+    });
+    const tLoadedBoard loaded = LoadBoard(text);
+    EXPECT_TRUE(loaded.report.contains(QLatin1String("invalid/missing attribute '")) &&
+                loaded.report.contains(QLatin1String("' in tag <pass>")))
+        << loaded.report.toStdString();
+  }
 }
 
 TEST(BoardFile, ReaderWarningsAndMergedSections)
@@ -471,8 +504,10 @@ TEST(BoardFile, ReaderWarningsAndMergedSections)
                                 "<via x=\"1\" y=\"1\" extent=\"1-16\" drill=\"0.4\"><x/></via>\n</plain>\n"
                                 "<plain>\n<wire x1=\"0\" y1=\"5\" x2=\"1\" y2=\"5\" width=\"0\" layer=\"21\"/>\n"
                                 "</plain>\n<gizmo/>\n"));
-    body.replace(QLatin1String("<autorouter>\n</autorouter>\n"),
-                 QStringLiteral("<autorouter>\n<pass name=\"X\"><odd>a &amp; b</odd></pass>\n</autorouter>\n"));
+    body.replace(QRegularExpression(QStringLiteral("<autorouter>\n.*</autorouter>\n"),
+                                    QRegularExpression::DotMatchesEverythingOption),
+                 QStringLiteral("<autorouter>\n<pass name=\"Busses\" active=\"no\"><odd>a &amp; b</odd></pass>\n<what/>\n"
+                                "</autorouter>\n"));
     body += QStringLiteral("<errors>\n<approved hash=\"1,16,00000000000000aa\" when=\"now\"/>\n"
                            "<approved hash=\"junk\"/>\n</errors>\n");
     return body;
@@ -492,8 +527,12 @@ TEST(BoardFile, ReaderWarningsAndMergedSections)
   EXPECT_EQ(loaded.Board()->GetChildren().Count(), 2) << "both plain sections";
   EXPECT_EQ(loaded.Board()->GetApprovedErrors().size(), 1u);
   const QString written = loaded.drawing->WriteString();
-  EXPECT_TRUE(written.contains(QLatin1String("<autorouter>\n<pass name=\"X\"><odd>a &amp; b</odd></pass>\n</autorouter>\n")))
-      << "autorouter content that is not understood comes back as it was";
+  EXPECT_EQ(count("skipped unexpected tag <odd>"), 1);
+  EXPECT_EQ(count("skipped unexpected tag <what>"), 1);
+  EXPECT_TRUE(written.contains(QLatin1String("<pass name=\"Busses\" refer=\"Default\" active=\"no\">\n")))
+      << "the pass read comes back in the board's own form";
+  EXPECT_FALSE(written.contains(QLatin1String("<odd>")));
+  EXPECT_FALSE(written.contains(QLatin1String("<what")));
 }
 
 TEST(BoardFile, AttributesVariantDefinitionsAndHolesComeBack)

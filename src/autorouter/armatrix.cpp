@@ -1,0 +1,330 @@
+#include "autorouter/armatrix.h"
+
+#include "files.h"
+#include "model/layerset.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A mutex lock that may have no mutex.
+class cOptionalLock
+{
+public:
+  explicit cOptionalLock(QMutex* mutex) : m_mutex(mutex)
+  {
+    if (m_mutex)
+      m_mutex->lock();
+  }
+  ~cOptionalLock()
+  {
+    if (m_mutex)
+      m_mutex->unlock();
+  }
+  cOptionalLock(const cOptionalLock&) = delete;
+  cOptionalLock& operator=(const cOptionalLock&) = delete;
+
+private:
+  QMutex* m_mutex;
+};
+
+} // namespace
+
+bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
+{
+  cOptionalLock lock(m_mutex);
+  m_cells.clear();
+  m_cells.shrink_to_fit();
+  if (nx < 0 || ny < 0 || nx + 5 > kArMatrixMaxIndex || ny + 5 > kArMatrixMaxIndex || lastLayer < 0 || lastLayer > 15) {
+    m_outOfMemory = true;
+    return false;
+  }
+  const size_t size = size_t(nx + 6) * size_t(ny + 6) * size_t(2 * (lastLayer + 1));
+  try {
+    m_cells.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    m_outOfMemory = true;
+    return false;
+  }
+  m_maxX = nx + 5;
+  m_maxY = ny + 5;
+  m_rowLength = nx + 6;
+  m_layers = lastLayer + 1;
+  m_lastLayer = uint8_t(lastLayer);
+  return true;
+}
+
+void cArMatrix::FreeMatrix()
+{
+  cOptionalLock lock(m_mutex);
+  m_cells = std::vector<uint8_t>();
+  m_snapshot = std::vector<uint8_t>();
+  m_haveSnapshot = false;
+  m_maxX = m_maxY = -1;
+  m_rowLength = m_layers = 0;
+}
+
+void cArMatrix::ClearMatrix() { std::fill(m_cells.begin(), m_cells.end(), uint8_t(0)); }
+
+bool cArMatrix::SaveMatrix()
+{
+  if (m_snapshot.size() < m_cells.size()) {
+    try {
+      m_snapshot.resize(m_cells.size());
+    } catch (const std::bad_alloc&) {
+      m_snapshot = std::vector<uint8_t>();
+      m_haveSnapshot = false;
+      return false;
+    }
+  }
+  std::copy(m_cells.begin(), m_cells.end(), m_snapshot.begin());
+  m_haveSnapshot = true;
+  return true;
+}
+
+bool cArMatrix::RestoreMatrix()
+{
+  if (!m_haveSnapshot || m_snapshot.size() < m_cells.size())
+    return false;
+  std::copy(m_snapshot.begin(), m_snapshot.begin() + std::ptrdiff_t(m_cells.size()), m_cells.begin());
+  return true;
+}
+
+void cArMatrix::SetCellState(int x, int y, int l, uint8_t state)
+{
+  uint8_t& cell = m_cells[Address(x, y, l)];
+  cell = uint8_t((cell & 0xF0) | (state & 0x0F));
+}
+
+void cArMatrix::GetCellLayers(int x, int y, uint8_t* states, int8_t* costs) const
+{
+  const size_t base = Address(x, y, 0);
+  for (int l = 0; l < m_layers; ++l) {
+    if (states)
+      states[l] = m_cells[base + size_t(l)];
+    if (costs)
+      costs[l] = int8_t(m_cells[base + size_t(m_layers + l)]);
+  }
+}
+
+void cArMatrix::AddCost(int x, int y, int l, int delta)
+{
+  if (delta == 0 || !Contains(x, y, l))
+    return;
+  uint8_t& cost = m_cells[Address(x, y, l) + size_t(m_layers)];
+  cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + delta))));
+}
+
+bool cArMatrix::Clip(int& x1, int& y1, int& x2, int& y2) const
+{
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, m_maxX);
+  y2 = std::min(y2, m_maxY);
+  return x1 <= x2 && y1 <= y2;
+}
+
+template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y2, CellChange change)
+{
+  if (!Clip(x1, y1, x2, y2))
+    return;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      uint8_t* cell = &m_cells[Address(x, y, 0)];
+      for (int l = 0; l < m_layers; ++l)
+        change(cell[l]);
+    }
+}
+
+void cArMatrix::AddCostBox(int x1, int y1, int x2, int y2, int l, int delta)
+{
+  if (delta == 0 || l < 0 || l >= m_layers || !Clip(x1, y1, x2, y2))
+    return;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      AddCost(x, y, l, delta);
+}
+
+bool cArMatrix::TryMarkViaCell(int x, int y, int l)
+{
+  uint8_t& cell = m_cells[Address(x, y, l)];
+  const uint8_t state = cell & 0x0F;
+  if (state != 0 && state != kArTerminal)
+    return false;
+  cell |= kArViaMark;
+  return true;
+}
+
+uint8_t cArMatrix::PromoteTerminal(int x, int y, int l)
+{
+  uint8_t& cell = m_cells[Address(x, y, l)];
+  const uint8_t before = cell & 0x0F;
+  if (before == 1)
+    SetCellState(x, y, l, kArTerminal);
+  return before;
+}
+
+uint16_t cArMatrix::ProbeCell(int x, int y, int l, uint8_t mark)
+{
+  const size_t address = Address(x, y, l);
+  const uint8_t state = m_cells[address];
+  const uint8_t cost = m_cells[address + size_t(m_layers)];
+  if ((state & 0x0F) == 0)
+    m_cells[address] = uint8_t(state | mark);
+  return uint16_t(state | (cost << 8));
+}
+
+void cArMatrix::ReadNeighbourhood(int x, int y, int l)
+{
+  tNeighbourhood& n = m_neighbourhood;
+  if (x <= 0 || y <= 0 || x >= m_maxX || y >= m_maxY || l < 0 || l >= m_layers) {
+    std::fill(std::begin(n.states), std::end(n.states), kArTerminal);
+    std::fill(std::begin(n.layerStates), std::end(n.layerStates), kArTerminal);
+    return;
+  }
+  static const int offsets[9][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}, {0, 0}};
+  for (int i = 0; i < 9; ++i) {
+    const size_t address = Address(x + offsets[i][0], y + offsets[i][1], l);
+    n.states[i] = m_cells[address];
+    n.costs[i] = int8_t(m_cells[address + size_t(m_layers)]);
+  }
+  GetCellLayers(x, y, n.layerStates, n.layerCosts);
+}
+
+void cArMatrix::ClearWaveStates(int x1, int y1, int x2, int y2)
+{
+  ForBox(x1, y1, x2, y2, [](uint8_t& cell) {
+    if ((cell & 0x0F) > kArTerminal)
+      cell &= 0xF0;
+  });
+}
+
+bool cArMatrix::ResetWaveStates(const tStartCell& start)
+{
+  for (int y = 0; y <= m_maxY; ++y)
+    for (int x = 0; x <= m_maxX; ++x)
+      for (int l = 0; l < m_layers; ++l) {
+        uint8_t& cell = m_cells[Address(x, y, l)];
+        uint8_t state = cell & 0x0F;
+        if (state > kArTerminal)
+          state = kArTerminal;
+        if (state == kArTerminal) {
+          cell = uint8_t((cell & 0xF0) | 1);
+          if (!start(int16_t(x), int16_t(y), uint8_t(l)))
+            return false;
+        } else {
+          cell = uint8_t((cell & 0xF0) | state);
+        }
+      }
+  return true;
+}
+
+namespace {
+
+// One step of a saturating two-bit count at shift: up, or the overflow flag.
+void CountUp(uint8_t& cell, int shift, bool& overflow)
+{
+  if (((cell >> shift) & 3) == 3)
+    overflow = true;
+  else
+    cell = uint8_t(cell + (1 << shift));
+}
+
+// One step down; a count at 3 whose overflow flag is set stays, as the object may
+// never have been counted.
+void CountDown(uint8_t& cell, int shift, bool overflow, bool& exact)
+{
+  const int count = (cell >> shift) & 3;
+  if (count == 0)
+    return;
+  if (count == 3 && overflow) {
+    exact = false;
+    return;
+  }
+  cell = uint8_t(cell - (1 << shift));
+}
+
+} // namespace
+
+void cArMatrix::CountObjects(int x1, int y1, int x2, int y2)
+{
+  ForBox(x1, y1, x2, y2, [this](uint8_t& cell) {
+    if (!(cell & (kArWireMark | kArViaMark)))
+      return;
+    if (cell & kArViaMark)
+      CountUp(cell, 4, m_viaOverflow);
+    if (cell & kArWireMark)
+      CountUp(cell, 0, m_wireOverflow);
+    cell &= uint8_t(~(kArWireMark | kArViaMark));
+  });
+}
+
+bool cArMatrix::UncountObjects(int x1, int y1, int x2, int y2)
+{
+  bool exact = true;
+  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell) {
+    if (!(cell & (kArWireMark | kArViaMark)))
+      return;
+    if (cell & kArViaMark)
+      CountDown(cell, 4, m_viaOverflow, exact);
+    if (cell & kArWireMark)
+      CountDown(cell, 0, m_wireOverflow, exact);
+    cell &= uint8_t(~(kArWireMark | kArViaMark));
+  });
+  return exact;
+}
+
+void cArMatrix::CountDiagonal(int x1, int y1, int x2, int y2)
+{
+  ForBox(x1, y1, x2, y2, [this](uint8_t& cell) {
+    if (!(cell & kArViaMark))
+      return;
+    CountUp(cell, 6, m_diagonalOverflow);
+    cell &= uint8_t(~kArViaMark);
+  });
+}
+
+bool cArMatrix::UncountDiagonal(int x1, int y1, int x2, int y2)
+{
+  bool exact = true;
+  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell) {
+    if (!(cell & kArViaMark))
+      return;
+    CountDown(cell, 6, m_diagonalOverflow, exact);
+    cell &= uint8_t(~kArViaMark);
+  });
+  return exact;
+}
+
+void cArMatrix::ResetPaintedBox()
+{
+  paintedX1 = paintedY1 = kArMatrixMaxIndex;
+  paintedX2 = paintedY2 = 0;
+}
+
+void cArMatrix::SetLayerFlags(const cLayerSet& layers)
+{
+  for (int i = 0; i < 16; ++i)
+    m_layerFlags[i] = layers.Contains(i) ? 1 : 0;
+}
+
+bool cArMatrix::SaveMatrixParams(cFile& file) const
+{
+  const uint8_t flags[3] = {m_viaOverflow, m_wireOverflow, m_diagonalOverflow};
+  return file.Write(&m_lastLayer, 1, 1) && file.Write(m_layerFlags, 1, 16) && file.Write(flags, 1, 3);
+}
+
+bool cArMatrix::LoadMatrixParams(cFile& file)
+{
+  uint8_t flags[3];
+  if (!(file.Read(&m_lastLayer, 1, 1) && file.Read(m_layerFlags, 1, 16) && file.Read(flags, 1, 3)))
+    return false;
+  m_viaOverflow = flags[0] != 0;
+  m_wireOverflow = flags[1] != 0;
+  m_diagonalOverflow = flags[2] != 0;
+  return true;
+}

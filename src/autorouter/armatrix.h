@@ -1,0 +1,117 @@
+// The routing matrix of a job: one state byte and one signed cost byte per cell of the
+// routing grid and routed layer, in one flat array.
+#pragma once
+
+#include <QMutex>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class cFile;
+class cLayerSet;
+
+// The highest column and row index of the matrix.
+constexpr int kArMatrixMaxIndex = 0x3FFF;
+// The state of a terminal cell, and what the checked reads give outside the matrix.
+constexpr uint8_t kArTerminal = 5;
+
+// State byte bits.
+constexpr uint8_t kArWireMark = 0x04;
+constexpr uint8_t kArViaMark = 0x08;
+constexpr uint8_t kArWireCount = 0x03;
+constexpr uint8_t kArViaCount = 0x30;
+constexpr uint8_t kArDiagonalCount = 0xC0;
+
+class cArMatrix
+{
+public:
+  // The engine's wave list as ResetWaveStates hands it the start cells; false refuses.
+  using tStartCell = std::function<bool(int16_t x, int16_t y, uint8_t layer)>;
+
+  // The mutex is the job's, taken while the matrix is allocated and freed; may be null.
+  explicit cArMatrix(QMutex* jobMutex = nullptr) : m_mutex(jobMutex) {}
+
+  bool AllocMatrix(int nx, int ny, int lastLayer);
+  void FreeMatrix();
+  void ClearMatrix();
+  bool SaveMatrix();
+  bool RestoreMatrix();
+
+  bool Contains(int x, int y, int l) const { return x >= 0 && y >= 0 && l >= 0 && x <= m_maxX && y <= m_maxY && l < m_layers; }
+  uint8_t GetCell(int x, int y, int l) const { return m_cells[Address(x, y, l)]; }
+  void SetCell(int x, int y, int l, uint8_t value) { m_cells[Address(x, y, l)] = value; }
+  uint8_t GetCellChecked(int x, int y, int l) const { return Contains(x, y, l) ? GetCell(x, y, l) : kArTerminal; }
+  void SetCellState(int x, int y, int l, uint8_t state);
+  void GetCellLayers(int x, int y, uint8_t* states, int8_t* costs) const;
+  int8_t GetCost(int x, int y, int l) const { return int8_t(m_cells[Address(x, y, l) + m_layers]); }
+  void AddCost(int x, int y, int l, int delta);
+  void AddCostBox(int x1, int y1, int x2, int y2, int l, int delta);
+  void MarkCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark | kArViaMark; }
+  void MarkWireCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark; }
+  void MarkViaCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArViaMark; }
+  bool TryMarkViaCell(int x, int y, int l);
+  void ClearViaMark(int x, int y, int l) { m_cells[Address(x, y, l)] &= uint8_t(~kArViaMark); }
+  uint8_t PromoteTerminal(int x, int y, int l);
+  // The state and cost bytes of the cell (state low, cost high); a free cell gets the mark.
+  uint16_t ProbeCell(int x, int y, int l, uint8_t mark);
+  void ReadNeighbourhood(int x, int y, int l);
+  void ClearWaveStates(int x1, int y1, int x2, int y2);
+  bool ResetWaveStates(const tStartCell& start);
+  void CountObjects(int x1, int y1, int x2, int y2);
+  // False when a saturated count could not be taken back exactly.
+  bool UncountObjects(int x1, int y1, int x2, int y2);
+  void CountDiagonal(int x1, int y1, int x2, int y2);
+  bool UncountDiagonal(int x1, int y1, int x2, int y2);
+  void ResetPaintedBox();
+  void SetLayerFlags(const cLayerSet& layers);
+  void SetLayerFlag(int layer, bool on) { m_layerFlags[layer] = on ? 1 : 0; }
+  bool LayerFlag(int layer) const { return m_layerFlags[layer] != 0; }
+
+  bool SaveMatrixParams(cFile& file) const;
+  bool LoadMatrixParams(cFile& file);
+
+  // The neighbourhood buffer: the eight neighbours' and the cell's states on its layer,
+  // the cell's states on all layers, then the same costs.
+  struct tNeighbourhood {
+    uint8_t states[9];
+    uint8_t layerStates[16];
+    int8_t costs[9];
+    int8_t layerCosts[16];
+  };
+  const tNeighbourhood& Neighbourhood() const { return m_neighbourhood; }
+
+  int MaxX() const { return m_maxX; }
+  int MaxY() const { return m_maxY; }
+  int Layers() const { return m_layers; }
+  size_t SizeInBytes() const { return m_cells.size(); }
+  bool HasMatrix() const { return !m_cells.empty(); }
+  bool WireOverflow() const { return m_wireOverflow; }
+  bool ViaOverflow() const { return m_viaOverflow; }
+  bool DiagonalOverflow() const { return m_diagonalOverflow; }
+  bool OutOfMemory() const { return m_outOfMemory; }
+  // The box the painter touched since the last reset.
+  int16_t paintedX1 = kArMatrixMaxIndex, paintedY1 = kArMatrixMaxIndex, paintedX2 = 0, paintedY2 = 0;
+
+private:
+  size_t Address(int x, int y, int l) const { return (size_t(y) * size_t(m_rowLength) + size_t(x)) * size_t(2 * m_layers) + size_t(l); }
+  // Clips a box to the matrix; false when nothing is left.
+  bool Clip(int& x1, int& y1, int& x2, int& y2) const;
+  template <class CellChange> void ForBox(int x1, int y1, int x2, int y2, CellChange change);
+
+  QMutex* m_mutex;
+  std::vector<uint8_t> m_cells;
+  std::vector<uint8_t> m_snapshot;
+  bool m_haveSnapshot = false;
+  int m_maxX = -1;
+  int m_maxY = -1;
+  int m_rowLength = 0;
+  int m_layers = 0;
+  uint8_t m_lastLayer = 0;
+  uint8_t m_layerFlags[16] = {};
+  bool m_wireOverflow = false;
+  bool m_viaOverflow = false;
+  bool m_diagonalOverflow = false;
+  bool m_outOfMemory = false;
+  tNeighbourhood m_neighbourhood = {};
+};

@@ -1,0 +1,253 @@
+#include "autorouter/armatrix.h"
+#include "files.h"
+#include "message_answers.h"
+#include "model/layerset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(ArMatrix, LimitsAndSize)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(4, 2, 1));
+  EXPECT_EQ(matrix.SizeInBytes(), size_t(10 * 8 * 4));
+  EXPECT_EQ(matrix.MaxX(), 9);
+  EXPECT_EQ(matrix.MaxY(), 7);
+  EXPECT_FALSE(matrix.OutOfMemory());
+
+  const struct {
+    int nx, ny, lastLayer;
+    bool ok;
+  } cases[] = {{16378, 0, 0, true}, {16379, 0, 0, false}, {0, 16378, 0, true}, {0, 16379, 0, false},
+               {0, 0, 15, true},    {0, 0, 16, false},    {-1, 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << " layers to " << c.lastLayer);
+    cArMatrix m;
+    EXPECT_EQ(m.AllocMatrix(c.nx, c.ny, c.lastLayer), c.ok);
+    EXPECT_EQ(m.OutOfMemory(), !c.ok);
+    EXPECT_EQ(m.HasMatrix(), c.ok);
+    if (c.ok)
+      EXPECT_EQ(m.MaxX(), c.nx + 5);
+  }
+}
+
+TEST(ArMatrix, CellsAndCostsAreAddressedPerLayer)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(3, 3, 2));
+  matrix.SetCell(2, 1, 1, 0x31);
+  matrix.AddCost(2, 1, 1, -7);
+  matrix.SetCellState(2, 1, 1, 0x0A);
+  EXPECT_EQ(matrix.GetCell(2, 1, 1), 0x3A) << "the high nibble stays";
+  EXPECT_EQ(matrix.GetCell(2, 1, 0), 0);
+  EXPECT_EQ(matrix.GetCell(2, 1, 2), 0);
+  EXPECT_EQ(matrix.GetCell(3, 1, 1), 0);
+  uint8_t states[3];
+  int8_t costs[3];
+  matrix.GetCellLayers(2, 1, states, costs);
+  EXPECT_EQ(states[1], 0x3A);
+  EXPECT_EQ(costs[1], -7);
+  EXPECT_EQ(costs[0], 0);
+  for (auto cell : {std::vector<int>{-1, 0, 0}, {0, -1, 0}, {9, 0, 0}, {0, 9, 0}, {0, 0, 3}})
+    EXPECT_EQ(matrix.GetCellChecked(cell[0], cell[1], cell[2]), kArTerminal);
+  EXPECT_EQ(matrix.GetCellChecked(8, 8, 2), 0);
+
+  const struct {
+    int start, delta, result;
+  } sums[] = {{100, 100, 127}, {-100, -100, -128}, {5, -3, 2}, {127, 0, 127}};
+  for (const auto& s : sums) {
+    matrix.ClearMatrix();
+    matrix.AddCost(1, 1, 0, s.start);
+    matrix.AddCost(1, 1, 0, s.delta);
+    EXPECT_EQ(matrix.GetCost(1, 1, 0), s.result) << s.start << " + " << s.delta;
+  }
+  matrix.AddCost(-1, 0, 0, 5);
+  matrix.AddCost(0, 0, 3, 5);
+  matrix.ClearMatrix();
+  matrix.AddCostBox(-4, 7, 100, 100, 2, 3);
+  EXPECT_EQ(matrix.GetCost(0, 7, 2), 3) << "a negative low corner counts as 0";
+  EXPECT_EQ(matrix.GetCost(8, 8, 2), 3) << "the high corner is clipped";
+  EXPECT_EQ(matrix.GetCost(0, 6, 2), 0);
+  EXPECT_EQ(matrix.GetCost(0, 7, 1), 0);
+}
+
+TEST(ArMatrix, CountingSaturatesAndUncountingReportsIt)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(2, 2, 0));
+  for (int i = 0; i < 3; ++i) {
+    matrix.MarkCell(1, 1, 0);
+    matrix.CountObjects(0, 0, 7, 7);
+  }
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x33);
+  EXPECT_FALSE(matrix.WireOverflow());
+  matrix.MarkWireCell(1, 1, 0);
+  matrix.CountObjects(1, 1, 1, 1);
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x33) << "a full count stays at 3";
+  EXPECT_TRUE(matrix.WireOverflow());
+  EXPECT_FALSE(matrix.ViaOverflow());
+  matrix.MarkCell(1, 1, 0);
+  EXPECT_FALSE(matrix.UncountObjects(1, 1, 1, 1)) << "the saturated wire count cannot be taken back exactly";
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x23) << "the via count goes down, the saturated wire count stays";
+  matrix.MarkViaCell(1, 1, 0);
+  EXPECT_TRUE(matrix.UncountObjects(1, 1, 1, 1));
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x13);
+  matrix.MarkViaCell(2, 2, 0);
+  EXPECT_TRUE(matrix.UncountObjects(2, 2, 2, 2)) << "a count of 0 stays 0";
+  EXPECT_EQ(matrix.GetCell(2, 2, 0), 0);
+
+  matrix.ClearMatrix();
+  for (int i = 0; i < 4; ++i) {
+    matrix.MarkCell(1, 2, 0);
+    matrix.CountDiagonal(1, 2, 1, 2);
+  }
+  EXPECT_EQ(matrix.GetCell(1, 2, 0), 0xC4) << "the diagonal count takes only the via mark";
+  EXPECT_TRUE(matrix.DiagonalOverflow());
+  matrix.MarkViaCell(1, 2, 0);
+  EXPECT_FALSE(matrix.UncountDiagonal(1, 2, 1, 2));
+}
+
+TEST(ArMatrix, NeighbourhoodAndBorder)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(2, 2, 1));
+  const int neighbours[9][2] = {{2, 3}, {2, 1}, {3, 2}, {1, 2}, {3, 3}, {1, 1}, {1, 3}, {3, 1}, {2, 2}};
+  for (int i = 0; i < 9; ++i) {
+    matrix.SetCell(neighbours[i][0], neighbours[i][1], 1, uint8_t(i + 1));
+    matrix.AddCost(neighbours[i][0], neighbours[i][1], 1, -(i + 1));
+  }
+  matrix.SetCell(2, 2, 0, 0x40);
+  matrix.ReadNeighbourhood(2, 2, 1);
+  const cArMatrix::tNeighbourhood& n = matrix.Neighbourhood();
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(n.states[i], i + 1) << i;
+    EXPECT_EQ(n.costs[i], -(i + 1)) << i;
+  }
+  EXPECT_EQ(n.layerStates[0], 0x40);
+  EXPECT_EQ(n.layerStates[1], 9);
+  EXPECT_EQ(n.layerCosts[1], -9);
+
+  for (auto cell : {std::vector<int>{0, 2, 1}, {2, 0, 0}, {7, 2, 0}, {2, 7, 0}, {2, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << cell[0] << "," << cell[1] << "," << cell[2]);
+    matrix.ReadNeighbourhood(cell[0], cell[1], cell[2]);
+    for (uint8_t state : n.states)
+      EXPECT_EQ(state, kArTerminal);
+    for (uint8_t state : n.layerStates)
+      EXPECT_EQ(state, kArTerminal);
+    EXPECT_EQ(n.costs[0], -1) << "the costs are not written";
+  }
+}
+
+TEST(ArMatrix, WaveStatesAndProbes)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(1, 1, 1));
+  matrix.SetCell(0, 0, 1, 0x35);
+  matrix.SetCell(3, 1, 0, 0x19);
+  matrix.SetCell(4, 1, 0, 0x02);
+  matrix.SetCell(6, 6, 1, 0x0F);
+  std::vector<std::vector<int>> starts;
+  EXPECT_TRUE(matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t l) {
+    starts.push_back({x, y, l});
+    return true;
+  }));
+  EXPECT_EQ(starts, (std::vector<std::vector<int>>{{0, 0, 1}, {3, 1, 0}, {6, 6, 1}})) << "row by row";
+  EXPECT_EQ(matrix.GetCell(0, 0, 1), 0x31);
+  EXPECT_EQ(matrix.GetCell(3, 1, 0), 0x11);
+  EXPECT_EQ(matrix.GetCell(4, 1, 0), 0x02);
+  matrix.SetCell(2, 2, 0, 0x25);
+  EXPECT_FALSE(matrix.ResetWaveStates([](int16_t, int16_t, uint8_t) { return false; })) << "a refused start";
+
+  matrix.ClearMatrix();
+  matrix.SetCell(1, 1, 0, 0x17);
+  matrix.SetCell(1, 1, 1, 0x05);
+  matrix.SetCell(5, 5, 0, 0x08);
+  matrix.ClearWaveStates(0, 0, 2, 2);
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x10);
+  EXPECT_EQ(matrix.GetCell(1, 1, 1), 0x05);
+  EXPECT_EQ(matrix.GetCell(5, 5, 0), 0x08) << "outside the box";
+
+  matrix.ClearMatrix();
+  matrix.SetCell(1, 1, 0, 0x21);
+  EXPECT_EQ(matrix.PromoteTerminal(1, 1, 0), 1);
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x25);
+  EXPECT_EQ(matrix.PromoteTerminal(1, 1, 0), 5);
+  EXPECT_TRUE(matrix.TryMarkViaCell(1, 1, 0));
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 0x2D);
+  matrix.ClearViaMark(1, 1, 0);
+  matrix.SetCell(2, 1, 0, 0x02);
+  EXPECT_FALSE(matrix.TryMarkViaCell(2, 1, 0));
+  EXPECT_EQ(matrix.GetCell(2, 1, 0), 0x02);
+  matrix.AddCost(3, 1, 0, -2);
+  EXPECT_EQ(matrix.ProbeCell(3, 1, 0, 0x0C), uint16_t(0xFE00));
+  EXPECT_EQ(matrix.GetCell(3, 1, 0), 0x0C) << "a free cell gets the mark";
+  EXPECT_EQ(matrix.ProbeCell(2, 1, 0, 0x0C), 0x02);
+  EXPECT_EQ(matrix.GetCell(2, 1, 0), 0x02);
+}
+
+TEST(ArMatrix, SnapshotRestoresAFailedAttempt)
+{
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(2, 2, 0));
+  matrix.SetCell(1, 1, 0, 3);
+  EXPECT_FALSE(matrix.RestoreMatrix()) << "no snapshot yet";
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 3);
+  ASSERT_TRUE(matrix.SaveMatrix());
+  matrix.SetCell(1, 1, 0, 9);
+  matrix.AddCost(1, 1, 0, 4);
+  ASSERT_TRUE(matrix.RestoreMatrix());
+  EXPECT_EQ(matrix.GetCell(1, 1, 0), 3);
+  EXPECT_EQ(matrix.GetCost(1, 1, 0), 0);
+  ASSERT_TRUE(matrix.AllocMatrix(6, 6, 0));
+  EXPECT_FALSE(matrix.RestoreMatrix()) << "a snapshot smaller than the matrix";
+  matrix.FreeMatrix();
+  EXPECT_FALSE(matrix.HasMatrix());
+  EXPECT_FALSE(matrix.RestoreMatrix());
+}
+
+TEST(ArMatrix, ParametersInTheJobFile)
+{
+  cMessageAnswers messages;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("matrix params"));
+  cArMatrix matrix;
+  ASSERT_TRUE(matrix.AllocMatrix(1, 1, 2));
+  matrix.SetLayerFlags(cLayerSet{0, 2});
+  EXPECT_TRUE(matrix.LayerFlag(0));
+  EXPECT_FALSE(matrix.LayerFlag(1));
+  EXPECT_TRUE(matrix.LayerFlag(2));
+  matrix.MarkWireCell(1, 1, 0);
+  for (int i = 0; i < 4; ++i) {
+    matrix.MarkWireCell(1, 1, 0);
+    matrix.CountObjects(1, 1, 1, 1);
+  }
+  {
+    cFile file(path, "wb");
+    ASSERT_TRUE(matrix.SaveMatrixParams(file));
+    ASSERT_EQ(file.Close(), feNone);
+  }
+  const QByteArray bytes = [&] {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  ASSERT_EQ(bytes.size(), 20);
+  EXPECT_EQ(bytes[0], 2);
+  EXPECT_EQ(bytes[1], 1);
+  EXPECT_EQ(bytes[2], 0);
+  EXPECT_EQ(bytes.mid(17), QByteArray("\0\1\0", 3)) << "via, wire, diagonal overflow";
+  cArMatrix loaded;
+  {
+    cFile file(path, "rb");
+    ASSERT_TRUE(loaded.LoadMatrixParams(file));
+  }
+  EXPECT_TRUE(loaded.WireOverflow());
+  EXPECT_TRUE(loaded.LayerFlag(2));
+  EXPECT_FALSE(loaded.LayerFlag(1));
+  QFile::resize(path, 19);
+  cFile shortFile(path, "rb");
+  EXPECT_FALSE(cArMatrix().LoadMatrixParams(shortFile));
+}
