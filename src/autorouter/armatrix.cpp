@@ -9,34 +9,9 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// A mutex lock that may have no mutex.
-class cOptionalLock
-{
-public:
-  explicit cOptionalLock(QMutex* mutex) : m_mutex(mutex)
-  {
-    if (m_mutex)
-      m_mutex->lock();
-  }
-  ~cOptionalLock()
-  {
-    if (m_mutex)
-      m_mutex->unlock();
-  }
-  cOptionalLock(const cOptionalLock&) = delete;
-  cOptionalLock& operator=(const cOptionalLock&) = delete;
-
-private:
-  QMutex* m_mutex;
-};
-
-} // namespace
-
 bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
 {
-  cOptionalLock lock(m_mutex);
+  QMutexLocker lock(m_mutex);
   m_cells.clear();
   m_cells.shrink_to_fit();
   if (nx < 0 || ny < 0 || nx + 5 > kArMatrixMaxIndex || ny + 5 > kArMatrixMaxIndex || lastLayer < 0 || lastLayer > 15) {
@@ -60,7 +35,7 @@ bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
 
 void cArMatrix::FreeMatrix()
 {
-  cOptionalLock lock(m_mutex);
+  QMutexLocker lock(m_mutex);
   m_cells = std::vector<uint8_t>();
   m_snapshot = std::vector<uint8_t>();
   m_haveSnapshot = false;
