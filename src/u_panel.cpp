@@ -511,7 +511,7 @@ QString cControlPanel::ProjectFolderList() const
 void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags)
 {
   QString name;
-  const bool text = Flags & 16;
+  const bool text = Flags & fwAsText;
   if (NewFile && !text) {
     const QString first = ExpandPathVariables(Path.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0));
     name = QChar(1) + ConcatPath(first, QStringLiteral("untitled") + Ext);
@@ -522,8 +522,8 @@ void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int 
   }
   if (!Ext.isEmpty() && GetFileExtension(name).compare(Ext, Qt::CaseInsensitive) != 0)
     name += Ext;
-  const cFileLocation location;
-  OpenFileWindow(this, name, Flags, 0, nullptr, 0, QString(), &location, 0);
+  // Opened files have their locks checked; new ones have no file yet.
+  OpenFileWindow(this, name, unsigned(Flags), !NewFile);
 }
 
 void cControlPanel::slotFileNewBoard() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".brd")); }
@@ -536,7 +536,7 @@ void cControlPanel::slotFileNewDesignblock()
 void cControlPanel::slotFileNewCam() { slotOpenWindow(true, GetCamDirectories(), QStringLiteral(".cam")); }
 void cControlPanel::slotFileNewUlp() { slotOpenWindow(true, GetUlpDirectories(), QStringLiteral(".ulp")); }
 void cControlPanel::slotFileNewScript() { slotOpenWindow(true, GetScriptDirectories(), QStringLiteral(".scr")); }
-void cControlPanel::slotFileNewText() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".txt"), 16); }
+void cControlPanel::slotFileNewText() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".txt"), fwAsText); }
 void cControlPanel::slotFileOpenBoard() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".brd")); }
 void cControlPanel::slotFileOpenSchematic() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".sch")); }
 void cControlPanel::slotFileOpenLibrary() { slotOpenWindow(false, GetLibraryDirectories(), QStringLiteral(".lbr")); }
@@ -547,7 +547,7 @@ void cControlPanel::slotFileOpenDesignblock()
 void cControlPanel::slotFileOpenCam() { slotOpenWindow(false, GetCamDirectories(), QStringLiteral(".cam")); }
 void cControlPanel::slotFileOpenUlp() { slotOpenWindow(false, GetUlpDirectories(), QStringLiteral(".ulp")); }
 void cControlPanel::slotFileOpenScript() { slotOpenWindow(false, GetScriptDirectories(), QStringLiteral(".scr")); }
-void cControlPanel::slotFileOpenText() { slotOpenWindow(false, ProjectFolderList(), QString(), 16); }
+void cControlPanel::slotFileOpenText() { slotOpenWindow(false, ProjectFolderList(), QString(), fwAsText); }
 
 bool cControlPanel::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
 {
@@ -567,47 +567,6 @@ void cControlPanel::ApplyFileLocking()
       }
 }
 
-namespace ControlPanelState {
-// The editor window kind of a design file's extension; -1 for other files.
-int EditorKindOfFile(const QString& fileName)
-{
-  const QString extension = GetFileExtension(fileName).toLower();
-  if (extension == QLatin1String(".brd"))
-    return wkBoard;
-  if (extension == QLatin1String(".sch"))
-    return wkSchematic;
-  if (extension == QLatin1String(".lbr"))
-    return wkLibrary;
-  return -1;
-}
-
-// A library object named with its kind ("R.dev", "R0805.fpt", "R.sym"): the first
-// open library editor edits that object of its library. False when the name is none
-// of these or the library has no such object: nothing is created here.
-bool EditLibraryObject(const QString& name)
-{
-  const QString extension = GetFileExtension(name).toLower();
-  if (extension != QLatin1String(".dev") && extension != QLatin1String(".fpt") &&
-      extension != QLatin1String(".sym"))
-    return false;
-  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
-  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
-  if (!library)
-    return false;
-  const QString bare = StripFileExtension(name);
-  bool edited = false;
-  if (extension == QLatin1String(".dev"))
-    edited = library->FindDeviceSet(bare) && window->EditDeviceSet(bare);
-  else if (extension == QLatin1String(".fpt"))
-    edited = library->FindPackage(bare) && window->EditFootprint(bare);
-  else
-    edited = library->FindSymbol(bare) && window->EditSymbol(bare);
-  if (edited)
-    ActivateWindow(window, false);
-  return edited;
-}
-}  // namespace ControlPanelState
 
 namespace ControlPanelState {
 // A board or schematic shown in its window joins the panel's project while the window
@@ -638,316 +597,6 @@ void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
 }
 }  // namespace ControlPanelState
 
-namespace ControlPanelState {
-// The library window shows one library at a time: another library replaces the one it
-// shows once the window agreed to give it up. A request from the window's own queue
-// is the window's own wish and is not refused for the command it runs.
-QWidget* ReplaceLibrary(cEditorWindow* window, const QString& path, const cFileLocation* location, bool newDocument,
-                        const CommandQueue* queue)
-{
-  if (queue != &window->GetQueue() && !window->StopIfIdle()) {
-    ShowError(TR("Can't open '%1'\nwhile command is running in library window!").arg(QDir::toNativeSeparators(path)));
-    return nullptr;
-  }
-  if (!window->CanClose(0, false))
-    return nullptr;
-  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
-      path.toStdString(), location ? *location : cFileLocation(),
-      odEditorMode | odAddToRecentFiles | (newDocument ? odNewDocument : 0));
-  if (!document)
-    return nullptr;
-  window->SetDocument(document);
-  ActivateWindow(window, false);
-  return window;
-}
-
-// The editor window that shows the file, opened for it when there is none.
-QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, const cFileLocation* location,
-                          bool checkForUpdates, bool newDocument = false, const CommandQueue* queue = nullptr)
-{
-  if (QWidget* open = newDocument ? nullptr : FindWindowForFile(path, false)) {
-    ActivateWindow(open, false);
-    return open;
-  }
-  if (kind == wkLibrary)
-    if (auto* library = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))
-      return ReplaceLibrary(library, path, location, newDocument, queue);
-  // A file that cannot be read has been reported by the loader.
-  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
-      path.toStdString(), location ? *location : cFileLocation(),
-      odEditorMode | odAddToRecentFiles | (newDocument ? odNewDocument : 0));
-  if (!document)
-    return nullptr;
-  cEditorWindow* window = nullptr;
-  if (kind == wkBoard)
-    window = new cBoardEditorWindow(document);
-  else if (kind == wkSchematic)
-    window = new cSchematicEditorWindow(document, 1);
-  else
-    window = new cLibraryEditorWindow(document, checkForUpdates);
-  window->ShowRestored();
-  JoinProject(panel, window, kind);
-  ActivateWindow(window, false);
-  return window;
-}
-
-cEditorWindow* EditorWindowForFile(const QString& path)
-{
-  return qobject_cast<cEditorWindow*>(FindWindowForFile(path, false));
-}
-}  // namespace ControlPanelState
-
-namespace ControlPanelState {
-// The file the request names: a name that starts with U+0001 is a new drawing, which
-// carries the name without the mark in the folder given with it.
-QString WorkingPath(const QString& fileName, bool& newDocument)
-{
-  const QString name = GetFileNamePart(fileName);
-  newDocument = name.startsWith(QChar(1));
-  const QString path = newDocument ? ConcatPath(GetDirectoryPart(fileName, true), name.mid(1)) : fileName;
-  return QFileInfo(ExpandPathVariables(path)).absoluteFilePath();
-}
-
-// Shows one drawing of the design block in the window of its kind, which gives up the
-// drawing it showed; a new window when there is none.
-cEditorWindow* ShowBlockDrawing(cControlPanel* panel, oDrawing* drawing, int kind)
-{
-  cDocumentManager& manager = cDocumentManager::Instance();
-  const ManagedRef document =
-    manager.CreateDocument(drawing, manager.FindTypeById(kind == wkBoard ? "board" : "schematic"));
-  if (!document)
-    return nullptr;
-  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(kind == wkBoard ? QStringLiteral(".brd")
-                                                                                 : QStringLiteral(".sch"), false));
-  if (window) {
-    window->SetDocument(document);
-  } else {
-    window = kind == wkBoard ? static_cast<cEditorWindow*>(new cBoardEditorWindow(document))
-                             : static_cast<cEditorWindow*>(new cSchematicEditorWindow(document, 1));
-    window->ShowRestored();
-  }
-  if (kind == wkBoard)
-    panel->SetBoard(drawing);
-  else
-    panel->SetProjectSchematic(drawing);
-  return window;
-}
-
-// The design block of the file (a new one holding an empty board and schematic when
-// the file does not exist) in the board and schematic windows, once they agreed to give
-// up what they show. The windows then edit the block; null when nothing was shown.
-QWidget* OpenDesignBlock(cControlPanel* panel, const QString& path)
-{
-  if (const oDesignblock* edited = panel->GetDesignBlockEdit(); edited && ComparePaths(edited->GetFileName(), path) == 0)
-    return nullptr;
-  std::unique_ptr<oDesignblock> block(QFileInfo::exists(path) ? LoadDesignBlockFile(path, false)
-                                                               : CreateDesignBlock(path));
-  if (!block)
-    return nullptr;
-  for (const char* extension : {".sch", ".brd"})
-    if (auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false)))
-      if (!window->CanClose(0, false))
-        return window;
-  oDrawing* schematic = block->GetSchematic(true);
-  oDrawing* board = block->GetBoard(0, true);
-  oDesignblock* edited = block.release();
-  panel->BeginDesignBlockEdit(edited);
-  cEditorWindow* shown = nullptr;
-  if (board) {
-    board->SetFilePath(edited->GetFileName() + QStringLiteral(".brd"));
-    shown = ShowBlockDrawing(panel, board, wkBoard);
-  }
-  if (schematic) {
-    schematic->SetFilePath(edited->GetFileName() + QStringLiteral(".sch"));
-    shown = ShowBlockDrawing(panel, schematic, wkSchematic);
-  }
-  if (shown)
-    ActivateWindow(shown, false);
-  return shown;
-}
-
-void HandOverQueue(QWidget* window, CommandQueue* queue)
-{
-  if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && queue && queue != &editor->GetQueue())
-    editor->TakeOverQueue(queue);
-}
-
-// A sheet of a schematic (".s2", "name.s2") or of one of its modules ("AMP.m2",
-// "AMP.mod"): a bare sheet extension and every module sheet address the open
-// schematic; the schematic of a named sheet is opened when it is not shown yet.
-QWidget* OpenSchematicSheet(cControlPanel* panel, const QString& fileName, bool topSheet, int number,
-                            CommandQueue* queue)
-{
-  const QString extension = GetFileExtension(fileName);
-  const QString name = GetFileNamePart(fileName);
-  auto* shown = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
-  QString path;
-  if (!topSheet || name.size() == extension.size()) {
-    if (!shown || !shown->GetDrawing()) {
-      ShowError(TR("No schematic loaded!"));
-      return nullptr;
-    }
-    path = shown->GetDrawing()->GetFilePath();
-  } else {
-    bool newDocument = false;
-    path = ReplaceFileExtension(WorkingPath(fileName, newDocument), QStringLiteral(".sch"));
-  }
-  auto* window = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(path, false));
-  if (!window)
-    window = qobject_cast<cSchematicEditorWindow*>(OpenEditorWindow(panel, path, wkSchematic, nullptr, false));
-  if (!window)
-    return nullptr;
-  ActivateWindow(window, false);
-  if (topSheet) {
-    window->EditSheet(cSheetID(number, QString()));
-  } else {
-    QString module = name.left(name.size() - extension.size());
-    if (module.isEmpty())
-      if (const oModule* current = window->GetDrawing()->GetCurrentModule())
-        module = current->GetName();
-    window->EditModuleSheet(module.toUpper(), number, true, true);
-  }
-  HandOverQueue(window, queue);
-  return window;
-}
-
-QWidget* OpenDesignFile(cControlPanel* panel, const QString& fileName, const QStringList* names,
-                        const cFileLocation* location, CommandQueue* queue)
-{
-  // Queue runs wait until the window is there: a run in a dialog's event loop would
-  // meet a half-opened window.
-  cQueueRunBlock block;
-  bool moduleSheet = false;
-  int sheetNumber = 1;
-  const QString extension = GetFileExtension(fileName);
-  const bool sheetRequest = ParseSheetExtension(extension, &moduleSheet, &sheetNumber);
-  if (sheetRequest || extension.compare(QLatin1String(".mod"), Qt::CaseInsensitive) == 0)
-    return OpenSchematicSheet(panel, fileName, sheetRequest && !moduleSheet, sheetNumber, queue);
-  if (extension.compare(QLatin1String(".dbl"), Qt::CaseInsensitive) == 0) {
-    bool newBlock = false;
-    return OpenDesignBlock(panel, WorkingPath(fileName, newBlock));
-  }
-  const QString lower = extension.toLower();
-  if (lower == QLatin1String(".pac") || lower == QLatin1String(".fpt") || lower == QLatin1String(".sym") ||
-      lower == QLatin1String(".dev")) {
-    auto* library = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
-    if (!library) {
-      ShowError(TR("No library opened!"));
-      return nullptr;
-    }
-    const QString name = GetFileNamePart(fileName).chopped(extension.size());
-    ActivateWindow(library, false);
-    if (lower == QLatin1String(".sym"))
-      library->EditSymbol(name);
-    else if (lower == QLatin1String(".dev"))
-      library->EditDeviceSet(name);
-    else
-      library->EditFootprint(name);
-    return library;
-  }
-  const int kind = EditorKindOfFile(fileName);
-  if (kind < 0 && EditLibraryObject(fileName))
-    return FindWindowForFile(QStringLiteral(".lbr"), false);
-  if (kind < 0) {
-    // Text files open in windows of their own, which the control panel does not start.
-    ShowError(TR("Can't open '%1': there is no editor window for this kind of file yet.")
-                  .arg(QDir::toNativeSeparators(fileName)));
-    return nullptr;
-  }
-  bool newDocument = false;
-  const QString path = WorkingPath(fileName, newDocument);
-  QWidget* window = nullptr;
-  if (kind == wkBoard)
-    window = OpenBoardFile(panel, path, newDocument);
-  else
-    // A library opened with follow-up items is not checked for a newer version.
-    window = OpenEditorWindow(panel, path, kind, location,
-                              (!names || names->isEmpty()) && (!queue || queue->IsEmpty()), newDocument, queue);
-  // What the caller still had queued (the rest of a script) goes on in the window that
-  // now shows the file.
-  HandOverQueue(window, queue);
-  return window;
-}
-}  // namespace ControlPanelState
-
-QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
-                        int b, const QString& text, const cFileLocation* location, int c)
-{
-  Q_UNUSED(options);
-  Q_UNUSED(a);
-  Q_UNUSED(b);
-  Q_UNUSED(text);
-  Q_UNUSED(c);
-  return ControlPanelState::OpenDesignFile(panel, fileName, names, location, nullptr);
-}
-
-QWidget* OpenFileWindow(const QString& fileName, int flags, bool activate, CommandQueue* queue, int line,
-                        const cFileLocation* location)
-{
-  Q_UNUSED(flags);
-  Q_UNUSED(activate);
-  Q_UNUSED(line);
-  return ControlPanelState::OpenDesignFile(cControlPanel::Instance(), fileName, nullptr, location, queue);
-}
-
-oDrawing* PendingNewBoard = nullptr;
-
-bool PrepareBoard(cControlPanel* panel, const QString& boardPath)
-{
-  if (ControlPanelState::EditorWindowForFile(boardPath) || QFileInfo::exists(boardPath))
-    return true;
-  const QString schematicPath = ReplaceFileExtension(boardPath, QStringLiteral(".sch"));
-  cEditorWindow* schematicWindow = ControlPanelState::EditorWindowForFile(schematicPath);
-  QString schematicName;
-  if (schematicWindow)
-    schematicName = TR("schematic");
-  else if (!QFileInfo::exists(schematicPath))
-    return true;  // the board opens as a new, empty one
-  else
-    schematicName = QDir::toNativeSeparators(schematicPath);
-  const QString question = TR("The board %1 does not exist.\n\nCreate from %2?")
-                               .arg(QDir::toNativeSeparators(boardPath), schematicName);
-  if (ShowMessage(mkWarning | mbYes | mbNo, question) != mbYes)
-    return false;
-  if (!schematicWindow) {
-    schematicWindow = qobject_cast<cEditorWindow*>(
-        OpenFileWindow(panel, schematicPath, 0, 0, nullptr, 0, QString(), nullptr, 0));
-    if (!schematicWindow || !schematicWindow->GetDrawing() || !schematicWindow->GetDrawing()->GetSchematic())
-      return true;
-  }
-  ActivateWindow(schematicWindow, false);
-  cSch2Brd creation(schematicWindow->GetDrawing());
-  PendingNewBoard = creation.CreateBoard(boardPath);
-  return PendingNewBoard != nullptr;
-}
-
-QWidget* OpenBoardFile(cControlPanel* panel, const QString& path, bool newDocument)
-{
-  delete PendingNewBoard;
-  PendingNewBoard = nullptr;
-  // A new board is made empty, never from a schematic of its name.
-  if (!newDocument && !PrepareBoard(panel, path))
-    return nullptr;
-  if (!PendingNewBoard)
-    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr, false, newDocument);
-  oDrawing* drawing = PendingNewBoard;
-  PendingNewBoard = nullptr;
-  cDocumentManager& manager = cDocumentManager::Instance();
-  const ManagedRef document = manager.CreateDocument(drawing, manager.FindTypeById("board"));
-  if (!document)
-    return nullptr;
-  auto* window = new cBoardEditorWindow(document);
-  // The board exists in memory only: closing it unsaved must ask, and WRITE must write.
-  drawing->SetChangedSinceSave(true);
-  if (cUndoHandler* log = drawing->GetWindowUndoHandler()) {
-    log->SetUnsavedPosition();
-    log->UpdateUndoState(1);
-  }
-  window->ShowRestored();
-  ControlPanelState::JoinProject(panel, window, wkBoard);
-  ActivateWindow(window, false);
-  return window;
-}
 
 bool ConfirmCloseFile(const QString& path)
 {
@@ -1194,34 +843,3 @@ void cFileOpenProjectsMenu::OpenProject(QAction* Action)
   Opening = false;
 }
 
-// ---- External programs
-
-namespace ControlPanelState {
-QList<cProcess*>& Processes()
-{
-  static QList<cProcess*> processes;
-  return processes;
-}
-}  // namespace ControlPanelState
-
-cProcess::cProcess(QObject* parent) : QProcess(parent)
-{
-  ControlPanelState::Processes().append(this);
-}
-
-cProcess::~cProcess()
-{
-  ControlPanelState::Processes().removeAll(this);
-}
-
-const QList<cProcess*>& cProcess::Running()
-{
-  return ControlPanelState::Processes();
-}
-
-void TerminateExternalProcesses()
-{
-  const QList<cProcess*> processes = ControlPanelState::Processes();
-  for (cProcess* process : processes)
-    process->terminate();
-}

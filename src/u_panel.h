@@ -3,6 +3,9 @@
 #pragma once
 
 #include "editor/basewindow.h"
+#include "Document/ManagedRef.h"
+#include "filelocation.h"
+#include "UI/textwindow.h"
 
 #include <QList>
 #include <QMenu>
@@ -20,7 +23,7 @@ class QMenu;
 class QScreen;
 class CommandQueue;
 class cCfgParser;
-class cFileLocation;
+class cEditorWindow;
 class oDesignblock;
 class oDrawing;
 class oProject;
@@ -169,29 +172,65 @@ private:
   int projectFileVersion = 0;
 };
 
-// Opens (or activates) the editor window the file's extension calls for and loads the
-// file; null when it cannot, after saying why. The window is shown and activated.
-QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
-                        int b, const QString& text, const cFileLocation* location, int c);
-
-// The form the editor windows' commands use. A name that starts with U+0001 opens a
-// new, untitled drawing under the rest of the name. With the caller's queue, the
-// window that shows the file takes over the entries still waiting there (the rest of a
-// script goes on in that window). Another library replaces the one the library window
-// shows once that window agreed to give it up.
-QWidget* OpenFileWindow(const QString& fileName, int flags, bool activate, CommandQueue* queue, int line,
-                        const cFileLocation* location);
+// Opens the file in the window its extension calls for (the table: libraries, boards,
+// schematics and their sheets and modules, design blocks, library objects, CAM jobs,
+// projects, design rules, and text for everything else); null for the kinds that
+// open no window of the program's own, for refusals and failures, after saying why.
+// A name that starts with U+0001 is a new document under the rest of the name.
+// flags: fwBackground, fwReadOnly, fwReload, fwAsText. checkLocks: the window checks
+// the file locks of its documents afterwards. queue: the caller's commands still
+// waiting go to the window that shows the file, and a request from a window's own
+// queue is that window's own wish. line: the text line to show (the value of "%L" for
+// an external editor). text: a text for the program's text window. forceReload: a
+// board or schematic window that shows the file takes it again.
+QWidget* OpenFileWindow(cControlPanel* panel, const QString& path, unsigned flags = 0, bool checkLocks = false,
+                        CommandQueue* queue = nullptr, int line = 0, const QString& text = QString(),
+                        const cFileLocation& location = cFileLocation(), bool forceReload = false);
+// Raised for the whole run of OpenFileWindow: the editor windows hold their queued
+// commands back meanwhile.
+void BeginFileOpening();
+void EndFileOpening();
 
 // Whether the board file may be opened. A missing board whose schematic exists is
 // offered to be created from that schematic; on Yes the new drawing waits in
 // PendingNewBoard for OpenBoardFile. False when the user declined or the creation failed.
 bool PrepareBoard(cControlPanel* panel, const QString& boardPath);
-// The board editor window for the file, with a board created from its schematic when
-// the file is missing and the user agrees; null when nothing is shown. A new document
-// opens empty under the path even when a file of that name exists.
-QWidget* OpenBoardFile(cControlPanel* panel, const QString& path, bool newDocument = false);
+// The board window for the file (relative names count from the project folder), with
+// a board created from its schematic when the file is missing and the user agrees;
+// null when nothing is shown. A new document opens empty under the path.
+QWidget* OpenBoardFile(const QString& path, unsigned flags, CommandQueue* queue, bool forceReload);
+// The one board window shows the document: an open window takes it unless it shows
+// that file already (then only for its own queue or forceReload) or its user keeps
+// the board it has, which is then the one shown. Null for a document of another kind
+// or a refusal while a command runs.
+QWidget* ShowBoardDocument(const ManagedRef& document, bool background, CommandQueue* queue, bool forceReload,
+                           bool newDocument = false);
+// The window gives up its board for the document unless its user keeps it.
+bool ReplaceBoardDocument(cEditorWindow* window, const ManagedRef& document);
+// A schematic, a sheet of one (".s3"; a bare ".s3" is the open schematic's) or a
+// module sheet of the open schematic (".m2", ".mod").
+QWidget* OpenSchematicFile(const QString& path, unsigned flags, CommandQueue* queue, bool forceReload);
+QWidget* ShowSchematicDocument(const ManagedRef& document, unsigned flags, CommandQueue* queue, int sheet,
+                               bool sheetRequest, bool moduleRequest, const QString& requested, bool forceReload);
+bool ReplaceSchematicDocument(cEditorWindow* window, const ManagedRef& document, int sheet);
+// True (after saying so) when the window is busy with a command and the request is
+// neither a background one nor from the window's own queue; an idle window's command
+// is ended.
+bool RefuseWhileCommandRunning(cEditorWindow* window, const CommandQueue* queue, const QString& file, bool background);
+// Loads the partner drawing (the path with the other extension) when it exists and no
+// window shows it, asking first when asked to or when a window of its kind is open.
+void LoadMatchingDrawing(const QString& path, const QString& otherExtension, bool ask, bool forceReload);
+// The design block of the file (a new one with an empty board and schematic when the
+// file does not exist) in the board and schematic windows.
+QWidget* OpenDesignBlock(const QString& path);
+// Takes the block; the windows give up their drawings first. A refusing window is the
+// result and the block is discarded; so is a block already being edited (null).
+QWidget* ShowDesignBlock(oDesignblock* block);
 // The board that PrepareBoard created and OpenBoardFile has not yet shown.
 extern oDrawing* PendingNewBoard;
+// Set while the partner of a drawing whose replacement the user already agreed to is
+// loaded: the partner's window is not asked again.
+extern bool PartnerAlreadyAsked;
 
 // Writes the section of each window into a project file, labelled "Win_1", "Win_2", ...
 // in order; a window that has nothing to keep writes nothing and takes no number.
@@ -240,9 +279,16 @@ class cProcess : public QProcess {
   Q_OBJECT
 public:
   explicit cProcess(QObject* parent = nullptr);
+  // Starts the program (the first entry) with the other entries as its arguments, never
+  // through a shell, and waits up to 30 s for it to start; says so when it does not.
+  explicit cProcess(const QStringList& command, QObject* parent = nullptr);
   ~cProcess() override;
   static const QList<cProcess*>& Running();
 };
 
 // Ends every program the panel started.
 void TerminateExternalProcesses();
+// The external text editor's command for the file: the setting split into the program
+// and its arguments, then "%F" (the native path), "%L" (the line, at least 1) and "%C"
+// (1) replaced inside each argument.
+QStringList ExternalEditorCommand(const QString& setting, const QString& path, int line);

@@ -590,5 +590,5 @@ void cPanelTreeDir::NewFile(QAction* Action)
   // Nothing is written: the new document carries its name until it is saved.
   const QString name = QString(QChar(1)) + QStringLiteral("untitled") + QLatin1String(extensions[kind - 1]);
   const cFileLocation location;
-  OpenFileWindow(cControlPanel::Existing(), FileOperationState::Join(path, name), 0, 0, nullptr, 0, QString(), &location, 0);
+  OpenFileWindow(cControlPanel::Existing(), FileOperationState::Join(path, name), 0, false, nullptr, 0, QString(), location);
 }

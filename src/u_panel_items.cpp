@@ -930,7 +930,7 @@ void cPanelTreeFile::DefaultAction()
     return;
   }
   const cFileLocation location;
-  OpenFileWindow(cControlPanel::Existing(), path, 0, 0, nullptr, 0, QString(), &location, 0);
+  OpenFileWindow(cControlPanel::Existing(), path, 0, false, nullptr, 0, QString(), location);
 }
 
 void cPanelTreeFile::DropPreviewOfThisFile(bool dropPreview)
@@ -994,7 +994,7 @@ bool cPanelTreeFileLbr::Refresh(const QString& changedPath, bool dropPreview)
 
 void cPanelTreeFileLbr::DefaultAction()
 {
-  OpenFileWindow(cControlPanel::Existing(), path, 0, 0, nullptr, 0, QString(), &location, 0);
+  OpenFileWindow(cControlPanel::Existing(), path, 0, false, nullptr, 0, QString(), location);
 }
 
 void cPanelTreeFileLbr::ToggleUsed()

@@ -4,6 +4,7 @@
 
 #include "cstools.h"
 #include "dialogs/u_text.h"
+#include "editor/basewindow.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "u_panel.h"
@@ -16,7 +17,9 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <QProcess>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
 
 #include <utility>
 #include <vector>
@@ -66,29 +69,64 @@ QWidget* FindTextWindow(const QString& fileName)
 
 QWidget* OpenFileWindow(const QString& fileName, int flags, const QString& text, const cFileLocation* location)
 {
-  Q_UNUSED(location);
-  if (text.isNull()) {
-    const QString editor = KelvoRc.GetString(QStringLiteral("Interface.ExternalTextEditor"));
-    if (!editor.isEmpty()) {
-      QProcess::startDetached(editor, {fileName});
-      return nullptr;
-    }
+  return OpenFileWindow(cControlPanel::Existing(), fileName, unsigned(flags) | fwAsText, false, nullptr, 0, text,
+                        location ? *location : cFileLocation(), false);
+}
+
+namespace TextWindows {
+// The name of a new text that no text window shows yet: a counter from 2 goes between
+// the name and its extension.
+QString FreeUntitledName(const QString& path)
+{
+  if (!FindTextWindow(path))
+    return path;
+  const QString extension = GetFileExtension(path);
+  const QString stem = path.left(path.size() - extension.size());
+  for (int counter = 2;; ++counter) {
+    const QString candidate = stem + QString::number(counter) + extension;
+    if (!FindTextWindow(candidate))
+      return candidate;
+  }
+}
+
+// Scrolls so that the line (from 1) is shown with two lines above it.
+void ShowLine(cText* editor, int line)
+{
+  editor->GotoPosition(line - 1, 0);
+  const QTextBlock top = editor->document()->findBlockByNumber(std::max(0, line - 3));
+  if (top.isValid())
+    editor->verticalScrollBar()->setValue(
+        int(editor->document()->documentLayout()->blockBoundingRect(top).top()));
+}
+}  // namespace TextWindows
+
+QWidget* OpenTextFile(const QString& path, unsigned flags, int line, const QString& text, bool newDocument)
+{
+  const QString editorCommand = KelvoRc.GetString(QStringLiteral("Interface.ExternalTextEditor")).trimmed();
+  if (!editorCommand.isEmpty() && text.isEmpty()) {
+    if (editorCommand != QLatin1String("-"))
+      new cProcess(ExternalEditorCommand(editorCommand, path, line));
+    return nullptr;
   }
   if (!HasControlPanel())
     return nullptr;
-  auto* window = qobject_cast<cTextWindow*>(FindTextWindow(fileName));
+  const QString name = newDocument ? TextWindows::FreeUntitledName(path) : path;
+  auto* window = newDocument ? nullptr : qobject_cast<cTextWindow*>(FindTextWindow(name));
   if (!window) {
-    window = new cTextWindow(fileName, false, text);
+    window = new cTextWindow(name, newDocument, text);
     auto& open = TextWindows::Open();
     open.erase(std::remove(open.begin(), open.end(), nullptr), open.end());
     open.push_back(window);
-  } else if (!text.isNull()) {
+  } else if (!text.isEmpty()) {
     window->GetEditor()->SetTextQuietly(text);
     window->GetEditor()->document()->setModified(false);
+  } else if (flags & fwReload) {
+    window->Reload();
   }
   window->SetReadOnly((flags & fwReadOnly) != 0);
-  window->show();
-  window->raise();
+  ActivateWindow(window, flags & fwBackground);
+  if (line > 0)
+    TextWindows::ShowLine(window->GetEditor(), line);
   return window;
 }
 

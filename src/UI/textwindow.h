@@ -11,18 +11,33 @@ class QWidget;
 class cControlPanel;
 class cFileLocation;
 
-enum : int {
-  fwReadOnly = 0x1,
+// Flags of the requests to open a file in a window.
+enum : unsigned {
+  // Shown minimized unless already visible; no partner drawing, and a running command
+  // of the target window does not block the request.
+  fwBackground = 0x1,
+  // Text windows only: the text cannot be edited.
+  fwReadOnly = 0x2,
+  // An open text window rereads a file changed on disk; the library window takes the
+  // file again.
+  fwReload = 0x4,
+  // The file opens as text whatever its extension.
+  fwAsText = 0x10,
 };
 
 // True when a graphical control panel is there to show windows; false in console runs.
 bool HasControlPanel();
 
 // Opens the text window of that name, or raises the one that is open, showing the text
-// (read-only with fwReadOnly). With a null text and an external text editor configured
+// (read-only with fwReadOnly). With an empty text and an external text editor configured
 // ("Interface.ExternalTextEditor") the file is opened in that editor instead and the
-// result is null.
+// result is null. The file opens as text whatever its extension.
 QWidget* OpenFileWindow(const QString& fileName, int flags, const QString& text, const cFileLocation* location);
+// The text step of opening a file: the program's text window (one that shows the path
+// is reused; a new text gets a free "untitled" name), or the external text editor when
+// one is set and no text is given ("-" runs nothing). Null in a console run and for
+// the external editor.
+QWidget* OpenTextFile(const QString& path, unsigned flags, int line, const QString& text, bool newDocument);
 // Closes the report window of a design file (its name is the path with ".rpt" appended).
 void CloseReportWindow(const QString& path);
 // The open text window of that name; null when none is open.

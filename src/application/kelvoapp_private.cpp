@@ -559,7 +559,7 @@ void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, c
 
 bool OpenFileInControlPanel(const QString& fileName)
 {
-  return OpenFileWindow(cControlPanel::Instance(), fileName, 0, 1, nullptr, 0, QString(), nullptr, 0) != nullptr;
+  return OpenFileWindow(cControlPanel::Instance(), fileName, 0, true) != nullptr;
 }
 
 void OpenStartFile(const QString& fileName)

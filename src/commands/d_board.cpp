@@ -67,7 +67,7 @@ void cCmdBoard::Finish()
     return;
   }
   const QString boardFile = ReplaceFileExtension(drawing->GetFilePath(), QStringLiteral(".brd"));
-  QWidget* opened = OpenFileWindow(cControlPanel::Instance(), boardFile, 0, 0, nullptr, 0, QString(), nullptr, 0);
+  QWidget* opened = OpenFileWindow(cControlPanel::Instance(), boardFile);
   // The rest of the line or script goes on in the board.
   if (auto* board = qobject_cast<cEditorWindow*>(opened))
     if (board != editorWindow && queue)

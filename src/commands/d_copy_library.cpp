@@ -498,5 +498,5 @@ void cCmdCopy::OpenCopiedObject(const QString& result, oDrawing* source, oDrawin
     return;
   if (source && source->GetRootObject())
     target->MergeLayers(source->GetRootObject());
-  OpenFileWindow(cControlPanel::Instance(), result, 0, 0, nullptr, 0, QString(), nullptr, 0);
+  OpenFileWindow(cControlPanel::Instance(), result);
 }

@@ -383,7 +383,7 @@ void cCmdEdit::OpenBoardOrSchematic(bool board)
   }
   name = MakeAbsolutePath(name, GetProjectDirectory()) + (board ? QStringLiteral(".brd") : QStringLiteral(".sch"));
   EndProgress();
-  OpenFileWindow(name, 0, true, GetQueue(), 0, nullptr);
+  OpenFileWindow(cControlPanel::Instance(), name, 0, false, GetQueue());
 }
 
 void cCmdEdit::OpenLibraryObject()
@@ -408,7 +408,7 @@ void cCmdEdit::OpenLibraryObject()
     if (c.unicode() < 128)
       c = c.toUpper();
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  OpenFileWindow(target, 0, true, nullptr, 0, nullptr);
+  OpenFileWindow(cControlPanel::Instance(), target);
   drawing->EndUndoStep();
   if (cUndoHandler* undo = drawing->GetWindowUndoHandler())
     KELVO_ASSERT(!undo->IsRecording());
@@ -422,7 +422,7 @@ void cCmdEdit::Open()
   } else if (IsFootprintExtension(m_extension) || Same(m_extension, ".sym") || Same(m_extension, ".dev")) {
     OpenLibraryObject();
   } else if (Same(m_extension, ".dbl")) {
-    OpenFileWindow(m_name + QStringLiteral(".dbl"), 0, true, nullptr, 0, nullptr);
+    OpenFileWindow(cControlPanel::Instance(), m_name + QStringLiteral(".dbl"));
   } else if (Same(m_extension, ".sch")) {
     OpenBoardOrSchematic(false);
   } else if (m_module) {
@@ -436,13 +436,13 @@ void cCmdEdit::Open()
       name = module->GetName();
     }
     drawing->BeginUndoStep(GetCommandLine(QString()));
-    OpenFileWindow((name + m_extension).toUpper(), 0, true, GetQueue(), 0, nullptr);
+    OpenFileWindow(cControlPanel::Instance(), (name + m_extension).toUpper(), 0, false, GetQueue());
     drawing->EndUndoStep();
   } else if (IsSheetExtension(m_extension)) {
     const QString name = m_name.isEmpty() ? ReplaceFileExtension(drawing->GetFilePath(), m_extension)
                                           : MakeAbsolutePath(m_name, GetProjectDirectory()) + m_extension;
     EndProgress();
-    OpenFileWindow(name, 0, true, GetQueue(), 0, nullptr);
+    OpenFileWindow(cControlPanel::Instance(), name, 0, false, GetQueue());
   }
 }
 

@@ -83,7 +83,7 @@ void cCmdOpen::Finish()
   // The extensions are compared without regard to case, so that X.BRD opens as the
   // file dialog found it.
   if (m_extension.isEmpty() || IsExtension(m_extension, ".lbr"))
-    OpenFileWindow(m_name, 0, true, GetQueue(), 0, withLocation ? &location : nullptr);
+    OpenFileWindow(cControlPanel::Instance(), m_name, 0, false, GetQueue(), 0, QString(), withLocation ? location : cFileLocation());
   else if (IsExtension(m_extension, ".sch") || IsExtension(m_extension, ".brd"))
-    OpenFileWindow(m_name, 0, true, GetQueue(), 0, nullptr);
+    OpenFileWindow(cControlPanel::Instance(), m_name, 0, false, GetQueue());
 }

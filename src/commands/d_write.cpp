@@ -198,5 +198,5 @@ void cCmdWrite::Finish()
   const QString saved =
     AddFileExtension(MakeAbsolutePath(request.requestedName, GetLibraryDirectories()), QStringLiteral(".lbr"));
   if (ComparePaths(saved, path) != 0)
-    QTimer::singleShot(0, [saved] { OpenFileWindow(saved, 0, true, nullptr, 0, nullptr); });
+    QTimer::singleShot(0, [saved] { OpenFileWindow(cControlPanel::Instance(), saved); });
 }

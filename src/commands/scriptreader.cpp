@@ -10,8 +10,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace ScriptReaderState {
 cScriptReader* current = nullptr;
+// Every reader alive: scripts of different windows end in any order, and a reader
+// that goes must not stay the outer one of another.
+std::vector<cScriptReader*>& Readers()
+{
+  static std::vector<cScriptReader*> readers;
+  return readers;
+}
 
 // The start-up script: the command line's choice with its path variables expanded,
 // else that name in the project folder or the script folders.
@@ -62,12 +72,18 @@ cScriptReader::cScriptReader(const QString& name, oDrawing* drawing)
   if (outer)
     outer->Close();
   ScriptReaderState::current = this;
+  ScriptReaderState::Readers().push_back(this);
   wantedSection = ScriptReaderState::WantedSection(drawing);
 }
 
 cScriptReader::~cScriptReader()
 {
   Close();
+  std::vector<cScriptReader*>& readers = ScriptReaderState::Readers();
+  readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+  for (cScriptReader* reader : readers)
+    if (reader->outer == this)
+      reader->outer = outer;
   if (ScriptReaderState::current == this)
     ScriptReaderState::current = outer;
 }

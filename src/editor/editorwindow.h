@@ -108,6 +108,9 @@ public:
   cQueueRunBlock(const cQueueRunBlock&) = delete;
   cQueueRunBlock& operator=(const cQueueRunBlock&) = delete;
   static int GetCount() { return count; }
+  // The same without a scope, for code that raises and lowers the count in pairs.
+  static void Raise() { ++count; }
+  static void Lower() { --count; }
 
 private:
   static int count;

@@ -116,7 +116,7 @@ void cLibraryEditorWindow::CreateManagedLibrary(int ManagedFolderIdToHide)
     // The user may have gone on to another library while the service worked.
     const cEditorWindow* editor = LibraryEditor();
     if (editor && editor->GetDrawing() && ComparePaths(editor->GetDrawing()->GetFilePath(), oldFileName) == 0)
-      OpenFileWindow(newFileName, 0, true, nullptr, 0, &location);
+      OpenFileWindow(cControlPanel::Instance(), newFileName, 0, false, nullptr, 0, QString(), location);
   });
   dialog.setModal(true);
   // Accepted but not yet through: the user hid the running work, which goes on without
@@ -229,7 +229,7 @@ void ReopenLibrary(cEditorWindow* window, const QString& fileName, const cFileLo
   if (!window)
     return;
   if (window->StopIfIdle()) {
-    OpenFileWindow(fileName, 0, true, nullptr, 0, &location);
+    OpenFileWindow(cControlPanel::Instance(), fileName, 0, false, nullptr, 0, QString(), location);
     return;
   }
   // The timer belongs to the window: it goes when the window goes.

@@ -5,6 +5,7 @@
 #include "editor/alertdisplay.h"
 #include "editor/editorwindow.h"
 #include "editor/editorwindowcore.h"
+#include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
@@ -42,8 +43,7 @@ protected:
   void TearDown() override { CloseEditorWindowsAndPanel(); }
   cEditorWindow* Open(const char* name)
   {
-    auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(
-        cControlPanel::Instance(), home.filePath(QLatin1String(name)), 0, 0, nullptr, 0, QString(), nullptr, 0));
+    auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), home.filePath(QLatin1String(name))));
     // No start-up script: it would still count as running after the window went.
     if (window)
       ClearCommandQueue(window->GetQueue());
@@ -58,13 +58,16 @@ protected:
 
 TEST_F(PanelProject, ABoardAndSchematicOpenedThroughThePanelPairUntilOneWindowCloses)
 {
+  // The schematic of the board's name comes along without a question.
   cEditorWindow* board = Open("a.brd");
   ASSERT_TRUE(board);
   oProject* project = cControlPanel::Instance()->GetProject();
   EXPECT_EQ(project->GetBoardDrawing(), board->GetDrawing());
-  EXPECT_FALSE(project->IsActive());
-  cEditorWindow* schematic = Open("a.sch");
+  auto* schematic = qobject_cast<cEditorWindow*>(FindWindowForFile(home.filePath(QStringLiteral("a.sch")), false));
   ASSERT_TRUE(schematic);
+  ClearCommandQueue(schematic->GetQueue());
+  // Asked for again, the schematic's window is the one already open.
+  EXPECT_EQ(Open("a.sch"), schematic);
   EXPECT_EQ(project->GetSchematicDrawing(), schematic->GetDrawing());
   EXPECT_TRUE(project->IsActive()) << answers.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(State(board), kAnnotationActive);

@@ -189,18 +189,10 @@ TEST_F(EditCommand, SheetsAreShownAndRearrangedInOneStep)
   const struct {
     const char* line;
     int shown;
-    // Not a sheet: the name of a schematic file, which opens in a window of its own.
-    const char* opened;
-  } shows[] = {{"EDIT .s2", 2, nullptr}, {"EDIT .S1", 1, nullptr}, {"EDIT .s0", 1, ".s0.sch"}, {"EDIT .sx", 1, ".sx.sch"}};
+  } shows[] = {{"EDIT .s2", 2}, {"EDIT .S1", 1}};
   for (const auto& c : shows) {
     TypeCommandLine(window, QLatin1String(c.line));
     EXPECT_EQ(ShownSheet(window), c.shown) << c.line;
-    if (c.opened) {
-      cEditorWindow* other = EditCommandTest::WindowOf(Path(c.opened));
-      ASSERT_NE(other, nullptr) << c.line;
-      // Its start-up script would outlive the test.
-      ClearCommandQueue(other->GetQueue());
-    }
   }
   EXPECT_EQ(schematic->GetSheetCount(), 2);
 
@@ -216,6 +208,14 @@ TEST_F(EditCommand, SheetsAreShownAndRearrangedInOneStep)
   // An invalid reference changes nothing.
   TypeCommandLine(window, QStringLiteral("EDIT .s2 x"));
   EXPECT_EQ(schematic->GetSheet(2)->GetDescription(), second);
+  EXPECT_EQ(answers.Texts(), QStringList());
+
+  // Not a sheet: the name of a schematic file, which the one schematic window takes.
+  for (const char* opened : {".s0.sch", ".sx.sch"}) {
+    TypeCommandLine(window, QStringLiteral("EDIT ") + QLatin1String(opened).chopped(4));
+    EXPECT_EQ(EditCommandTest::WindowOf(Path(opened)), window) << opened;
+    EXPECT_EQ(ShownSheet(window), 1) << opened;
+  }
   EXPECT_EQ(answers.Texts(), QStringList());
 }
 

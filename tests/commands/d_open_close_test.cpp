@@ -100,15 +100,17 @@ TEST_F(OpenClose, OpenNamesALibraryABoardOrASchematic)
     const char* from;
     const char* line;
     const char* opened;
+    // A board or schematic brings its partner drawing along.
+    const char* partner;
   } cases[] = {
       // A bare name is a library of the first library folder.
-      {"design.brd", "OPEN design", "design.lbr"},
-      {"design.sch", "OPEN design.lbr", "design.lbr"},
-      {"design.lbr", "OPEN design.brd", "design.brd"},
+      {"design.brd", "OPEN design", "design.lbr", nullptr},
+      {"design.sch", "OPEN design.lbr", "design.lbr", nullptr},
+      {"design.lbr", "OPEN design.brd", "design.brd", "design.sch"},
       // The extension is compared without regard to case.
-      {"design.lbr", "OPEN DESIGN.SCH", "design.sch"},
+      {"design.lbr", "OPEN DESIGN.SCH", "design.sch", "design.brd"},
       // An extension OPEN does not know is part of a library's name.
-      {"design.brd", "OPEN notes.txt", "notes.txt.lbr"},
+      {"design.brd", "OPEN notes.txt", "notes.txt.lbr", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -116,9 +118,15 @@ TEST_F(OpenClose, OpenNamesALibraryABoardOrASchematic)
     ASSERT_NE(window, nullptr);
     TypeCommandLine(window, QLatin1String(c.line));
     QStringList expected{Path(c.from), Path(c.opened)};
+    if (c.partner)
+      expected << Path(c.partner);
     expected.sort();
     EXPECT_EQ(OpenCloseTest::OpenFiles(), expected);
-    EXPECT_EQ(answers.Texts(), QStringList());
+    // The fixture's board and schematic do not match: the pair says so, nothing else.
+    for (const QString& text : answers.Texts())
+      EXPECT_TRUE(c.partner && text.startsWith(QStringLiteral("Board and schematic are not consistent!")))
+          << text.toStdString();
+    answers.Clear();
     CloseEditorWindowsAndPanel();
   }
 }

@@ -493,3 +493,29 @@ TEST(RunCommand, AHandedOverObjectIsTheGroupTheProgramRunsOn)
   ASSERT_NE(w.drawing()->GetGroup(), nullptr);
   EXPECT_EQ(wire->GetFlags() & 0x0F, 0x01u) << "the wire's end at the click";
 }
+
+namespace {
+// Two windows' scripts started one after the other may end in either order (the first
+// window closes while the second's script still runs): neither may leave the other
+// pointing at it, nor stay the current reader once it is gone.
+TEST(ScriptReaderNesting, ReadersThatEndOutOfOrderLeaveNoReaderBehind)
+{
+  ASSERT_EQ(cScriptReader::Current(), nullptr);
+  auto* first = new cScriptReader(QStringLiteral("first.scr"), nullptr);
+  auto* second = new cScriptReader(QStringLiteral("second.scr"), nullptr);
+  ASSERT_EQ(second->GetOuter(), first);
+  delete first;
+  EXPECT_EQ(second->GetOuter(), nullptr);
+  EXPECT_EQ(cScriptReader::Current(), second);
+  delete second;
+  EXPECT_EQ(cScriptReader::Current(), nullptr);
+
+  // In order, the outer one is current again.
+  auto* outer = new cScriptReader(QStringLiteral("outer.scr"), nullptr);
+  auto* inner = new cScriptReader(QStringLiteral("inner.scr"), nullptr);
+  delete inner;
+  EXPECT_EQ(cScriptReader::Current(), outer);
+  delete outer;
+  EXPECT_EQ(cScriptReader::Current(), nullptr);
+}
+}  // namespace

@@ -86,7 +86,7 @@ protected:
   cEditorWindow* Open(const QString& path)
   {
     auto* window = qobject_cast<cEditorWindow*>(
-        OpenFileWindow(cControlPanel::Instance(), path, 0, 1, nullptr, 0, QString(), nullptr, 0));
+        OpenFileWindow(cControlPanel::Instance(), path, 0, true));
     if (window) {
       // The start-up script has nothing to do here.
       ClearCommandQueue(window->GetQueue());

@@ -81,8 +81,7 @@ protected:
 
 TEST_F(LibraryWindow, ShowsItsListsAndAnOpenedFootprint)
 {
-  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(
-    cControlPanel::Instance(), CopyContentsLibrary(folder), 0, 1, nullptr, 0, QString(), nullptr, 0));
+  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), CopyContentsLibrary(folder), 0, true));
   ASSERT_TRUE(window);
   ClearCommandQueue(window->GetQueue());
   cEditorWindowCore* core = window->GetCore();
@@ -132,8 +131,7 @@ TEST_F(LibraryWindow, UnderTheProgramsStyleSheetThePreviewsShowTheirObjects)
   tApplicationSheet sheet;
   // The device panel's split as a first start has it, whatever an earlier run stored.
   cScopedSetting split("Lbr.DeviceEditor.SplitterVR.Sizes", nullptr);
-  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(
-    cControlPanel::Instance(), CopyContentsLibrary(folder), 0, 1, nullptr, 0, QString(), nullptr, 0));
+  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), CopyContentsLibrary(folder), 0, true));
   ASSERT_TRUE(window);
   ClearCommandQueue(window->GetQueue());
   window->resize(1000, 700);

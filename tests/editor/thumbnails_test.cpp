@@ -313,7 +313,7 @@ TEST(Thumbnails, TheSheetsPanelShowsTheFixturesMiniatures)
   const QString path = folder.filePath(QStringLiteral("modules.sch"));
   ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/modules.sch"))));
   auto* window = qobject_cast<cSchematicEditorWindow*>(
-    OpenFileWindow(cControlPanel::Instance(), path, 0, 1, nullptr, 0, QString(), nullptr, 0));
+    OpenFileWindow(cControlPanel::Instance(), path, 0, true));
   ASSERT_TRUE(window);
   ClearCommandQueue(window->GetQueue());
   window->resize(900, 1100);

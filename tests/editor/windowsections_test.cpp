@@ -439,7 +439,7 @@ TEST_F(WindowSections, AProjectWrittenByOneSetOfWindowsIsReadByTheNext)
     int step = 1;
     for (const char* name : paths) {
       auto* window = qobject_cast<cEditorWindow*>(
-        OpenFileWindow(panel, folder.filePath(QLatin1String(name)), 0, 1, nullptr, 0, QString(), nullptr, 0));
+        OpenFileWindow(panel, folder.filePath(QLatin1String(name)), 0, true));
       ASSERT_TRUE(window) << name;
       ClearCommandQueue(window->GetQueue());
       window->GetDrawWindow()->SetSurfaceSize(600, 400);

@@ -1,6 +1,7 @@
 #include "file_windows.h"
 
 #include "commands/commands.h"
+#include "editor/basewindow.h"
 #include "editor/editorwindow.h"
 #include "message_answers.h"
 #include "u_panel.h"
@@ -13,10 +14,13 @@
 
 cEditorWindow* OpenFileEditorWindow(const QString& path)
 {
-  auto* window = qobject_cast<cEditorWindow*>(
-      OpenFileWindow(cControlPanel::Instance(), path, 0, 0, nullptr, 0, QString(), nullptr, 0));
-  if (window)
+  // Opened in the background no partner drawing comes along: the test gets the one
+  // window it asked for, then brought to the front as the user would.
+  auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), path, fwBackground));
+  if (window) {
     ClearCommandQueue(window->GetQueue());
+    ActivateWindow(window, false);
+  }
   return window;
 }
 

@@ -5,8 +5,9 @@
 class QString;
 class cEditorWindow;
 
-// Opens the file in an editor window through the control panel. Any start-up script the
-// window queued is dropped: it would still count as running after the window went.
+// Opens the file in an editor window through the control panel, without its partner
+// drawing. Any start-up script the window queued is dropped: it would still count as
+// running after the window went.
 cEditorWindow* OpenFileEditorWindow(const QString& path);
 
 // Types a command line into the window and lets the window run it.

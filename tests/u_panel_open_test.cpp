@@ -1,0 +1,274 @@
+// Opening files through the control panel: which window each kind of file ends up in,
+// the messages of refusals, boards made from their schematics, the external text
+// editor, and new untitled texts.
+#include "application/window_cleanup.h"
+#include "cam_ui/camexporterinterface.h"
+#include "checks/designrules.h"
+#include "commands/commands.h"
+#include "dialog_driver.h"
+#include "dialogs/u_text.h"
+#include "editor/editorwindows.h"
+#include "editor/windowfiles.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "files.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "model/o_sheet.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+#include "u_panel.h"
+#include "UI/textwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PanelOpening : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(home.isValid());
+    root = QDir(home.path()).canonicalPath();
+    panel = cControlPanel::Instance();
+  }
+  void TearDown() override
+  {
+    QList<QPointer<cTextWindow>> texts;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* text = qobject_cast<cTextWindow*>(widget))
+        texts << text;
+    for (const QPointer<cTextWindow>& text : texts)
+      if (text) {
+        text->GetEditor()->document()->setModified(false);
+        delete text.data();
+      }
+    CloseEditorWindowsAndPanel();
+  }
+  QString Path(const QString& name) const { return root + QLatin1Char('/') + name; }
+  void Copy(const char* fixture, const QString& name)
+  {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(fixture), Path(name)));
+  }
+  QWidget* Open(const QString& name, unsigned flags = 0)
+  {
+    QWidget* window = OpenFileWindow(panel, name.startsWith(QLatin1Char('.')) ? name : Path(name), flags);
+    // No start-up script: it would still count as running after the window went.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* editor = qobject_cast<cEditorWindow*>(widget))
+        ClearCommandQueue(editor->GetQueue());
+    return window;
+  }
+
+  QTemporaryDir home;
+  QString root;
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cScopedSetting project{"Project.Dir", ""};
+  cScopedSetting editor{"Interface.ExternalTextEditor", ""};
+  cMessageAnswers answers;
+  cControlPanel* panel = nullptr;
+};
+
+TEST_F(PanelOpening, EachKindOfFileOpensInItsWindowOrSaysWhy)
+{
+  Copy("design.lbr", QStringLiteral("lib.lbr"));
+  Copy("two_sheets.sch", QStringLiteral("x.sch"));
+  ASSERT_TRUE(WriteFileBytes(Path(QStringLiteral("notes")), "some notes\n"));
+  ASSERT_TRUE(WriteFileBytes(Path(QStringLiteral("x.s0")), "not a sheet\n"));
+  const struct {
+    const char* name;
+    const char* window;  // class of the result, or nullptr for none
+    const char* message;
+  } cases[] = {
+      {".s2", nullptr, "No schematic loaded!"},
+      {"R1.pac", nullptr, "No library opened!"},
+      {"x.s0", "cTextWindow", nullptr},
+      {"notes", "cTextWindow", nullptr},
+      {"x.s2", "cSchematicEditorWindow", nullptr},
+      {".s1", "cSchematicEditorWindow", nullptr},
+      {"x.s1500", "cSchematicEditorWindow", nullptr},
+      {"lib.lbr", "cLibraryEditorWindow", nullptr},
+      {"R1.pac", "cLibraryEditorWindow", nullptr},
+  };
+  for (const auto& c : cases) {
+    answers.Clear();
+    QWidget* window = Open(QLatin1String(c.name));
+    if (c.window) {
+      ASSERT_TRUE(window) << c.name << answers.Texts().join(QLatin1Char('|')).toStdString();
+      EXPECT_STREQ(window->metaObject()->className(), c.window) << c.name;
+    } else {
+      EXPECT_EQ(window, nullptr) << c.name;
+    }
+    if (c.message)
+      EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(c.message)}) << c.name;
+  }
+  // The sheet extension names the schematic and the sheet it shows.
+  auto* schematic = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(Path(QStringLiteral("x.sch")), false));
+  ASSERT_TRUE(schematic);
+  answers.Clear();
+  Open(QStringLiteral("x.s2"));
+  ASSERT_TRUE(schematic->GetDrawing()->GetCurrentSheet());
+  EXPECT_EQ(schematic->GetDrawing()->GetCurrentSheet()->GetNumber(), 2);
+  EXPECT_EQ(qobject_cast<cTextWindow*>(FindTextWindow(Path(QStringLiteral("x.s0")))) != nullptr, true);
+}
+
+TEST_F(PanelOpening, ABoardOpensWithItsSchematicAndAsTextWhenAsked)
+{
+  Copy("design.brd", QStringLiteral("x.brd"));
+  Copy("design.sch", QStringLiteral("x.sch"));
+  answers.Answer(mbOk);
+  QWidget* board = Open(QStringLiteral("x.brd"));
+  ASSERT_TRUE(qobject_cast<cBoardEditorWindow*>(board));
+  EXPECT_TRUE(qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(Path(QStringLiteral("x.sch")), false)))
+      << "the partner comes along";
+  QWidget* text = Open(QStringLiteral("x.brd"), fwAsText);
+  ASSERT_TRUE(qobject_cast<cTextWindow*>(text));
+  EXPECT_TRUE(GetTextWindowText(text).startsWith(QStringLiteral("<?xml")));
+  // Opened in the background, a board brings no partner.
+  CloseEditorWindowsAndPanel();
+  panel = cControlPanel::Instance();
+  EXPECT_TRUE(qobject_cast<cBoardEditorWindow*>(Open(QStringLiteral("x.brd"), fwBackground)));
+  EXPECT_FALSE(FindWindowForFile(Path(QStringLiteral("x.sch")), false));
+}
+
+TEST_F(PanelOpening, AMissingBoardIsMadeFromItsSchematicOnlyOnYes)
+{
+  Copy("design.sch", QStringLiteral("x.sch"));
+  const QString question = QStringLiteral("The board %1 does not exist.\n\nCreate from %2?")
+                               .arg(QDir::toNativeSeparators(Path(QStringLiteral("x.brd"))),
+                                    QDir::toNativeSeparators(Path(QStringLiteral("x.sch"))));
+  answers.Answer(mbNo);
+  EXPECT_EQ(Open(QStringLiteral("x.brd")), nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{question});
+  EXPECT_FALSE(FindWindowForFile(QStringLiteral(".sch"), false)) << "No opens nothing";
+  EXPECT_FALSE(FindWindowForFile(QStringLiteral(".brd"), false));
+
+  answers.Clear();
+  answers.Answer(mbYes);
+  auto* board = qobject_cast<cBoardEditorWindow*>(Open(QStringLiteral("x.brd")));
+  ASSERT_TRUE(board) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(answers.Texts().value(0), question);
+  EXPECT_TRUE(FindWindowForFile(Path(QStringLiteral("x.sch")), false)) << "the schematic opened for it";
+  EXPECT_TRUE(board->GetDrawing()->IsChangedSinceSave()) << "the new board is unsaved";
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("x.brd"))));
+}
+
+TEST_F(PanelOpening, ABusyBoardWindowRefusesAnotherBoard)
+{
+  Copy("design.brd", QStringLiteral("x.brd"));
+  Copy("design.brd", QStringLiteral("y.brd"));
+  cEditorWindow* board = OpenFileEditorWindow(Path(QStringLiteral("x.brd")));
+  ASSERT_TRUE(board);
+  // While the board window works off its own command, an error it shows asks the panel
+  // for another board: that request is refused.
+  QStringList texts;
+  QWidget* opened = board;
+  bool asked = false;
+  const cMessageHook previous = SetMessageHook([&](int, const QString& text) {
+    texts << text;
+    if (!asked) {
+      asked = true;
+      opened = OpenFileWindow(panel, Path(QStringLiteral("y.brd")));
+    }
+    return int(mbOk);
+  });
+  TypeCommandLine(board, QStringLiteral("SCRIPT ") + Path(QStringLiteral("missing.scr")));
+  SetMessageHook(previous);
+  ASSERT_TRUE(asked) << "the command showed no error";
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Can't edit '%1'\nwhile command is running in board window!")
+                                 .arg(QDir::toNativeSeparators(Path(QStringLiteral("y.brd"))))))
+      << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(board->ShowsFile(Path(QStringLiteral("x.brd"))));
+}
+
+TEST_F(PanelOpening, CamJobsProjectsAndDesignRulesOpenTheirOwnWindows)
+{
+  ASSERT_TRUE(WriteFileBytes(Path(QStringLiteral("job.cam")), "{}\n"));
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("proj"))));
+  ASSERT_TRUE(WriteFileBytes(Path(QStringLiteral("proj/kelvo.epf")), "[Kelvo]\nVersion=\"09 06 02\"\n"));
+  EXPECT_EQ(Open(QStringLiteral("job.cam")), nullptr);
+  ASSERT_TRUE(cControlPanel::GetCamWindow());
+  EXPECT_EQ(cControlPanel::GetCamWindow()->GetRecord().path, Path(QStringLiteral("job.cam")));
+  EXPECT_EQ(Open(QStringLiteral("proj/kelvo.epf")), nullptr);
+  EXPECT_EQ(QDir::cleanPath(KelvoRc.GetString(QStringLiteral("Project.Dir"))), Path(QStringLiteral("proj")));
+
+  cDesignRules rules;
+  ASSERT_TRUE(rules.WriteDruFile(Path(QStringLiteral("rules.dru"))));
+  cModalDriver driver;
+  QString shown;
+  driver.Queue([&shown](QWidget* dialog) {
+    shown = dialog->metaObject()->className();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_EQ(Open(QStringLiteral("rules.dru")), nullptr);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(shown, QStringLiteral("cDesignRulesDialog"));
+}
+
+TEST_F(PanelOpening, TwoNewUntitledTextsGetTwoNames)
+{
+  const QString name = QString(QChar(1)) + QStringLiteral("untitled.txt");
+  auto* first = qobject_cast<cTextWindow*>(Open(name));
+  auto* second = qobject_cast<cTextWindow*>(Open(name));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->GetFileName(), Path(QStringLiteral("untitled.txt")));
+  EXPECT_EQ(second->GetFileName(), Path(QStringLiteral("untitled2.txt")));
+  EXPECT_TRUE(second->IsUntitled());
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("untitled.txt")))) << "nothing is written";
+}
+
+TEST_F(PanelOpening, TheExternalEditorGetsTheNameAsOneArgumentAndRunsNoShell)
+{
+  const QString folder = Path(QStringLiteral("it's a folder"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/my \"notes\".txt");
+  ASSERT_TRUE(WriteFileBytes(file, "text\n"));
+  const QString record = Path(QStringLiteral("arguments"));
+  const QString script = Path(QStringLiteral("editor.sh"));
+  // One argument a line, so that the blanks and quotes inside an argument show.
+  ASSERT_TRUE(WriteFileBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD\"\n"));
+  QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const cScopedEnvironment recordTo{"RECORD", record};
+  const struct {
+    const char* setting;
+    int line;
+    QStringList arguments;
+  } cases[] = {
+      {"%1 -l %L %F", 0, {"-l", "1", file}},
+      {"%1 +%L:%C \"%F\"", 7, {"+7:1", file}},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(record);
+    const cScopedSetting external{"Interface.ExternalTextEditor",
+                                  QString::fromLatin1(c.setting).arg(QLatin1Char('"') + script + QLatin1Char('"'))
+                                      .toUtf8()
+                                      .constData()};
+    EXPECT_EQ(OpenFileWindow(panel, file, 0, false, nullptr, c.line), nullptr) << c.setting;
+    ASSERT_FALSE(cProcess::Running().isEmpty());
+    cProcess* process = cProcess::Running().last();
+    ASSERT_TRUE(process->waitForFinished(10000)) << c.setting;
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.arguments)
+        << c.setting;
+    EXPECT_FALSE(FindTextWindow(file)) << "no text window of the program's own";
+  }
+  // "-" runs nothing.
+  const int before = cProcess::Running().size();
+  const cScopedSetting none{"Interface.ExternalTextEditor", "-"};
+  EXPECT_EQ(OpenFileWindow(panel, file), nullptr);
+  EXPECT_EQ(cProcess::Running().size(), before);
+  EXPECT_FALSE(FindTextWindow(file));
+}
+
+}  // namespace
