@@ -54,6 +54,12 @@
 #include <memory>
 
 namespace ControlPanelState {
+// The project file version this release writes (major * 256 + minor).
+int ProjectFileVersionOfThisRelease()
+{
+  return int(KelvoVersionMajor) * 256 + int(KelvoVersionMinor);
+}
+
 QPointer<cControlPanel>& Panel()
 {
   static QPointer<cControlPanel> panel;
@@ -104,6 +110,7 @@ cControlPanel::cControlPanel()
       project(std::make_unique<oProject>())
 {
   setObjectName(QStringLiteral("ControlPanel"));
+  projectFileVersion = ControlPanelState::ProjectFileVersionOfThisRelease();
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_NativeWindow);
   // The library settings before the table of contents, which reads their records.
@@ -370,26 +377,32 @@ QString cControlPanel::GetProjectFolder() const
 
 bool cControlPanel::OpenProject(const QString& folder, bool force)
 {
-  Q_UNUSED(force);
-  const bool isProject = !folder.isEmpty() && QFileInfo::exists(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"));
+  if (!force && !CloseProject())
+    return false;
   // While the new desktop is built no window is asked to close.
   ++projectSwitchDepth;
-  KelvoRc.Set(QStringLiteral("Project.Dir"), isProject ? folder : QString(QLatin1String("")));
-  const bool loaded = isProject && LoadProjectFile(this, folder);
-  if (isProject && !loaded)
-    KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
+  KelvoRc.Set(QStringLiteral("Project.Dir"), folder);
+  const bool loaded = LoadProjectFile(this, folder);
   if (loaded) {
     AddRecentFile(QStringLiteral(".epf"), folder);
-    if (KelvoRc.GetInt(QStringLiteral("ControlPanel.View.AutoOpenProjectFolder"), 1) != 0) {
+    if (KelvoRc.GetInt(QStringLiteral("ControlPanel.View.AutoOpenProjectFolder"), 1, true) != 0) {
       const QString shown = ExpandPathVariables(folder);
       NotifyFileChanged(this, shown, shown, true, false, false);
     }
     NotifyFileChanged(this, QString(), QString(), false, false, false);
     if (closeProjectAction)
       closeProjectAction->setEnabled(true);
+  } else {
+    KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
   }
   UpdateTitle();
   --projectSwitchDepth;
+  if (loaded) {
+    CheckFileLock(false);
+    for (cBaseWindow* window : cBaseWindow::GetWindowList())
+      if (auto* editor = qobject_cast<cEditorWindow*>(window))
+        editor->SetPairLockCheck(false);
+  }
   return loaded;
 }
 
@@ -397,7 +410,23 @@ bool cControlPanel::SaveProject(const QString& folder)
 {
   if (folder.isEmpty())
     return true;
-  return WriteProjectFile(folder);
+  cBusyCursor busy;
+  const QString expanded = ExpandPathVariables(folder);
+  if (!QFileInfo(expanded).isDir())
+    return ShowMessage(mkWarning | mbYes | mbNo,
+                       TR("The directory\n%1\nno longer exists!\n\nOk to leave this project without saving it?")
+                           .arg(QDir::toNativeSeparators(expanded))) == mbYes;
+  if (projectFileVersion != ControlPanelState::ProjectFileVersionOfThisRelease()) {
+    const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel,
+                                   TR("Overwrite project file 'kelvo.epf' from different version of Kelvo?"));
+    if (answer == mbNo)
+      return true;
+    if (answer != mbYes)
+      return false;
+  }
+  if (WriteProjectFile(folder))
+    return true;
+  return ShowMessage(mkError | mbOk | mbCancel, TR("Can't save project file!")) == mbOk;
 }
 
 namespace ControlPanelState {
@@ -694,18 +723,49 @@ void ReadWindowSection(cControlPanel* panel, cCfgParser& reader, const QString& 
 }
 }  // namespace ControlPanelState
 
+namespace ControlPanelState {
+// A text value of the project file: in double quotes, a quote inside after a backslash.
+QString Quoted(const QString& text)
+{
+  QString escaped = text;
+  escaped.replace(QLatin1String("\""), QLatin1String("\\\""));
+  return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// A used library's line: a managed one by its URN, a file inside the project folder
+// relative to it, any other file by its clean absolute path.
+QString UsedLibraryLine(const cLibraryUniqueIdentifier& library, const QString& projectFolder)
+{
+  if (library.IsManaged())
+    return QStringLiteral("UsedLibraryUrn=%1\n").arg(Quoted(library.GetUrn()));
+  const QString path = QDir::cleanPath(QDir::fromNativeSeparators(library.GetFilePath()));
+  const QString prefix = QDir::cleanPath(QDir::fromNativeSeparators(projectFolder)) + QLatin1Char('/');
+  if (!projectFolder.isEmpty() &&
+      QDir::toNativeSeparators(path).startsWith(QDir::toNativeSeparators(prefix), Qt::CaseInsensitive))
+    return QStringLiteral("UsedLibrary=%1\n").arg(Quoted(path.mid(prefix.size())));
+  return QStringLiteral("UsedLibrary=%1\n").arg(Quoted(path));
+}
+}  // namespace ControlPanelState
+
 bool WriteProjectFile(const QString& folder)
 {
   using namespace ControlPanelState;
-  cFile file(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"), "wtS");
+  cControlPanel* panel = cControlPanel::Existing();
+  const QString expanded = ExpandPathVariables(folder);
+  cFile file(expanded + QStringLiteral("/kelvo.epf"), "wtS");
   if (!file.stream)
     return false;
   std::FILE* stream = file.stream;
   WriteText(stream, QStringLiteral("[%1]\n").arg(MainLabel));
   WriteText(stream, QString::asprintf("Version=\"%02u %02u %02u\"\n", unsigned(KelvoVersionMajor),
                                       unsigned(KelvoVersionMinor), unsigned(KelvoVersionPatch)));
+  // The system the file was written on; the reader ignores it.
   WriteText(stream, QStringLiteral("Platform=\"Linux\"\nGlobals=\"%1\"\nDesktop=\"%2\"\n").arg(GlobalsLabel, DesktopLabel));
-  WriteText(stream, QStringLiteral("\n[%1]\nAutoSaveProject=1\n").arg(GlobalsLabel));
+  WriteText(stream, QStringLiteral("\n[%1]\nAutoSaveProject=%2\n")
+                        .arg(GlobalsLabel)
+                        .arg(!panel || panel->IsAutoSaveProject() ? 1 : 0));
+  for (const cLibraryUniqueIdentifier& library : GetLibrariesInUse())
+    WriteText(stream, UsedLibraryLine(library, expanded));
   int sections = 0;
   const bool written = WriteProjectWindows(stream, ProjectWindows(), &sections);
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->virtualGeometry() : QRect();
@@ -713,10 +773,34 @@ bool WriteProjectFile(const QString& folder)
   for (int i = 1; i <= sections; ++i)
     WriteText(stream, QStringLiteral("Window=\"Win_%1\"\n").arg(i));
   const bool closed = file.Close() == feNone;
-  if (cControlPanel* panel = cControlPanel::Existing(); panel && closed && written)
-    panel->SetProjectFileVersion(int(KelvoVersionMajor) * 256 + int(KelvoVersionMinor));
+  if (panel && closed && written)
+    panel->SetProjectFileVersion(ProjectFileVersionOfThisRelease());
   return closed && written;
 }
+
+namespace ControlPanelState {
+// The globals section: whether the project saves itself, and the libraries in use. The
+// first library line puts every library out of use; a section without one leaves the
+// use as it was.
+void ReadGlobals(cControlPanel* panel, cCfgParser& reader, const QString& folder)
+{
+  QString name, value, index;
+  bool firstLibrary = true;
+  while (reader.ReadParameterLine(name, value, index) == 1) {
+    if (name == QLatin1String("AUTOSAVEPROJECT")) {
+      panel->SetAutoSaveProject(value.trimmed().toInt() != 0);
+    } else if (name == QLatin1String("USEDLIBRARY") || name == QLatin1String("USEDLIBRARYURN")) {
+      if (firstLibrary)
+        UseLibraryLocation(false, cLibraryUniqueIdentifier());
+      firstLibrary = false;
+      if (name == QLatin1String("USEDLIBRARY"))
+        UseLibraryFile(true, QDir::cleanPath(QDir(folder).absoluteFilePath(value)));
+      else
+        UseLibraryLocation(true, cLibraryUniqueIdentifier(value, -1, 0, QString()));
+    }
+  }
+}
+}  // namespace ControlPanelState
 
 bool LoadProjectFile(cControlPanel* panel, const QString& folder)
 {
@@ -724,42 +808,61 @@ bool LoadProjectFile(cControlPanel* panel, const QString& folder)
   if (!panel || folder.isEmpty())
     return false;
   cBusyCursor busy;
-  const QString path = MakeAbsolutePath(QStringLiteral("kelvo.epf"), ExpandPathVariables(folder));
+  const QString expanded = ExpandPathVariables(folder);
+  const QString path = MakeAbsolutePath(QStringLiteral("kelvo.epf"), expanded);
   std::FILE* stream = OpenStream(path, "rb");
   if (!stream)
     return false;
   cCfgParser reader(stream, path);
-  panel->SetProjectFileVersion(0);
-  QString desktop;
-  // A file without the main section still marks its folder as a project; it just
-  // opens no windows.
-  bool read = true;
-  if (reader.SeekLabel(MainLabel, false)) {
-    QString name, value, index;
-    int result;
-    while ((result = reader.ReadParameterLine(name, value, index)) == 1) {
-      if (name == QLatin1String("VERSION")) {
-        const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        panel->SetProjectFileVersion(parts.value(0).toInt() * 256 + parts.value(1).toInt());
-      } else if (name == QLatin1String("DESKTOP")) {
-        desktop = value;
-      }
-    }
-    read = result == 0;
+  // Without the main section the folder is no project.
+  if (!reader.SeekLabel(MainLabel, false)) {
+    std::fclose(stream);
+    return false;
   }
+  panel->SetProjectFileVersion(0);
+  QString globals;
+  QString desktop;
+  QString name, value, index;
+  int result;
+  while ((result = reader.ReadParameterLine(name, value, index)) == 1) {
+    if (name == QLatin1String("VERSION")) {
+      const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      panel->SetProjectFileVersion(parts.value(0).toInt() * 256 + parts.value(1).toInt());
+    } else if (name == QLatin1String("GLOBALS")) {
+      globals = value;
+    } else if (name == QLatin1String("DESKTOP")) {
+      desktop = value;
+    }
+  }
+  if (result != 0) {
+    std::fclose(stream);
+    return false;
+  }
+  if (!globals.isEmpty() && reader.SeekLabel(globals, true))
+    ReadGlobals(panel, reader, expanded);
   QStringList labels;
-  if (read && !desktop.isEmpty() && reader.SeekLabel(desktop, true)) {
-    QString name, value, index;
+  if (!desktop.isEmpty() && reader.SeekLabel(desktop, true))
     while (reader.ReadParameterLine(name, value, index) == 1)
       if (name == QLatin1String("WINDOW"))
         labels << value;
-  }
   // Each window reads its own section; the list is read whole first, since the
   // windows move the reader about in the file.
   for (const QString& label : labels)
     ReadWindowSection(panel, reader, label);
   std::fclose(stream);
-  return read;
+  // The partner of a lone board or schematic comes along, after asking.
+  auto* board = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+  auto* schematic = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+  if ((board != nullptr) != (schematic != nullptr)) {
+    cEditorWindow* lone = board ? board : schematic;
+    if (lone->GetDrawing())
+      LoadMatchingDrawing(lone->GetDrawing()->GetFilePath(), board ? QStringLiteral(".sch") : QStringLiteral(".brd"),
+                          true, false);
+  } else if (board && schematic && schematic->GetDrawing() &&
+             board->ShowsFile(ReplaceFileExtension(schematic->GetDrawing()->GetFilePath(), QStringLiteral(".brd")))) {
+    schematic->SetPairLockCheck(true);
+  }
+  return true;
 }
 
 // ---- File > Open > Project

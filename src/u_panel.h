@@ -51,14 +51,16 @@ public:
   QString GetDocumentTitle(bool full) const override;
   // The main area with the tree and the previews.
   cPanelMain* GetMain() const { return main; }
-  // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf"
-  // and opens the windows its sections describe; otherwise clears "Project.Dir" and
-  // returns false.
+  // Closes the current project (unless forced), then makes the folder the current
+  // project ("Project.Dir") when its "kelvo.epf" reads and opens the windows its
+  // sections describe; otherwise clears "Project.Dir" and returns false.
   bool OpenProject(const QString& folder, bool force);
   // Every window settles its unsaved work and closes; then no project is open. False
   // when a window refused or a project is being opened.
   bool CloseProject();
-  // Writes the folder's "kelvo.epf" with a section per window.
+  // Writes the folder's "kelvo.epf" with a section per window, asking first when the
+  // file came from another version; a folder that is gone asks whether to leave the
+  // project unsaved. False tells the caller to stop.
   bool SaveProject(const QString& folder);
   // Every window is asked (mode 0 lets each ask about unsaved work, mode 1 saves
   // without asking), then the project file is saved when it saves itself or in mode
@@ -77,6 +79,9 @@ public:
   // Version line), the running release's once the file was written.
   int GetProjectFileVersion() const { return projectFileVersion; }
   void SetProjectFileVersion(int version) { projectFileVersion = version; }
+  // Whether the project file is written when the project closes ("AutoSaveProject").
+  bool IsAutoSaveProject() const { return autoSaveProject; }
+  void SetAutoSaveProject(bool on) { autoSaveProject = on; }
   // Locks the files of the open editor windows, or unlocks them, as the setting
   // Option.FileLocking now says.
   void ApplyFileLocking();

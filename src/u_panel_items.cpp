@@ -1036,11 +1036,13 @@ cPanelTreeFileTxt::cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& file
 cPanelTreeFileScr::cPanelTreeFileScr(cPanelTreeBase* parent, const QString& file)
     : cPanelTreeFileTxt(parent, file, &SvgIcons::Scr)
 {
+  Setup();
 }
 
 cPanelTreeFileUlp::cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& file)
     : cPanelTreeFileTxt(parent, file, &SvgIcons::Ulp)
 {
+  Setup();
 }
 
 // ---- Printing boards and schematics through the preview cache

@@ -310,36 +310,42 @@ class cPanelTreeFileCam : public cPanelTreeFile {
   Q_OBJECT
 public:
   cPanelTreeFileCam(cPanelTreeBase* parent, const QString& path);
+  void Setup() override;
 };
 
 class cPanelTreeFileDru : public cPanelTreeFile {
   Q_OBJECT
 public:
   cPanelTreeFileDru(cPanelTreeBase* parent, const QString& path);
+  void Setup() override;
 };
 
 class cPanelTreeFileMdl : public cPanelTreeFile {
   Q_OBJECT
 public:
   cPanelTreeFileMdl(cPanelTreeBase* parent, const QString& path);
+  void Setup() override;
 };
 
 class cPanelTreeFileTxt : public cPanelTreeFile {
   Q_OBJECT
 public:
   cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& path, const QIcon* icon = nullptr);
+  void Setup() override;
 };
 
 class cPanelTreeFileScr : public cPanelTreeFileTxt {
   Q_OBJECT
 public:
   cPanelTreeFileScr(cPanelTreeBase* parent, const QString& path);
+  void Setup() override;
 };
 
 class cPanelTreeFileUlp : public cPanelTreeFileTxt {
   Q_OBJECT
 public:
   cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& path);
+  void Setup() override;
 };
 
 // The board picture of the drawing, stored in the main pane as "CP_board.xpm", with the

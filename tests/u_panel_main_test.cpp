@@ -367,7 +367,7 @@ TEST_F(PanelFolders, ClickingAProjectOpensItAndClickingItAgainClosesIt)
   const cScopedSetting project{"Project.Dir", nullptr};
   const QString folder = Folder("Epf") + QStringLiteral("/amp");
   ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/kelvo.epf"), "[Kelvo]\n"));
+  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/kelvo.epf"), "[Kelvo]\nVersion=\"09 06 02\"\n"));
   cControlPanel* panel = cControlPanel::Instance();
   cPanelTree* tree = panel->GetMain()->GetTree();
   QTreeWidgetItem* projects = tree->topLevelItem(tree->topLevelItemCount() - 1);

@@ -44,7 +44,7 @@ TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
   ASSERT_TRUE(WriteFileBytes(libraries + QStringLiteral("/footprints.lbr"),
                              ReadFileBytes(data + QStringLiteral("footprints.lbr"))));
   ASSERT_TRUE(WriteFileBytes(libraries + QStringLiteral("/DESCRIPTION"), "<b>My libraries</b>\n<p>Parts I use.</p>\n"));
-  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\n"));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\nVersion=\"09 06 02\"\n"));
   ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/amplifier.brd"), ReadFileBytes(data + QStringLiteral("design.brd"))));
   ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/amplifier.sch"), ReadFileBytes(data + QStringLiteral("design.sch"))));
   ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/notes.txt"), "Bias the output stage at 20 mA.\n"));

@@ -548,7 +548,7 @@ void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, c
   cControlPanel* panel = cControlPanel::Instance();
   cTransactionManager::Instance().Register(QStringLiteral("ManagedFoldersUpdate"), new cUpdateManagedFolderInformation, 0);
   if (!projectFolder.isEmpty())
-    panel->OpenProject(projectFolder, false);
+    panel->OpenProject(projectFolder, true);
   panel->ShowRestored();
   startup.controlPanelOpen = true;
   if (!startFile.isEmpty()) {

@@ -80,7 +80,7 @@ cEditorWindow* ManagerDesignWindow(const char* extension, bool schematic)
 void ManagerOpenLibraryEditor(cLbrTocLibrary* library)
 {
   const cLibraryUniqueIdentifier location = library->location;
-  OpenFileWindow(cControlPanel::Existing(), library->GetLocalPath(), 0, 0, nullptr, 0, QString(), &location, 0);
+  OpenFileWindow(cControlPanel::Existing(), library->GetLocalPath(), 0, false, nullptr, 0, QString(), location);
 }
 
 // Transactions that start one another: each success starts the next.

@@ -146,7 +146,7 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   // control panel keeps only a folder that is a project.
   const QString project = home.path() + QStringLiteral("/projects/amp");
   ASSERT_TRUE(QDir().mkpath(project));
-  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Eagle]\n"));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\nVersion=\"09 06 02\"\n"));
   const QByteArray userFile =
       "Project.Dir = \"" + project.toUtf8() + "\"\nOption.Drill.Symbol.Nr.4 = \"4100\"\n";
   ASSERT_TRUE(WriteFileBytes(settings, userFile));

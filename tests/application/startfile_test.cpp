@@ -128,7 +128,7 @@ TEST_F(ControlPanelHandOver, OpensTheProjectShowsThePanelAndOpensTheStartFileOnc
 {
   Application::cKelvoApp app(argc, argv, Application::amHosted);
   Application::cKelvoAppPrivate& startup = *app.GetPrivate();
-  ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("kelvo.epf")), "[Eagle]\n"));
+  ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("kelvo.epf")), "[Kelvo]\nVersion=\"09 06 02\"\n"));
   const int updates = cTransactionManager::Instance().GetEntries(QStringLiteral("ManagedFoldersUpdate")).size();
   answers.Clear();
   const QString board = home.filePath(QStringLiteral("board.brd"));

@@ -477,7 +477,8 @@ TEST_F(WindowSections, AProjectWrittenByOneSetOfWindowsIsReadByTheNext)
 
   CloseEditorWindowsAndPanel();
   panel = cControlPanel::Instance();
-  ASSERT_TRUE(panel->OpenProject(folder.path(), false));
+  // As start-up opens it: the folder is the project already, nothing is closed first.
+  ASSERT_TRUE(panel->OpenProject(folder.path(), true));
   EXPECT_EQ(panel->GetProjectFileVersion(), CurrentVersion);
   const QList<cEditorWindow*> reread = byKind();
   ASSERT_EQ(reread.size(), 3);
@@ -529,7 +530,7 @@ TEST_F(WindowSections, AHandWrittenProjectOpensAndKeepsItsViewBetweenPanels)
     window->GetDrawWindow()->GetViewArea(x1, x2, y1, y2);
     return QList<int>{x1, y1, x2, y2};
   };
-  ASSERT_TRUE(panel->OpenProject(folder.path(), false));
+  ASSERT_TRUE(panel->OpenProject(folder.path(), true));
   cEditorWindow* board = boardWindow();
   ASSERT_TRUE(board);
   EXPECT_EQ(board->GetWindowNumber(), 3);
@@ -546,7 +547,7 @@ TEST_F(WindowSections, AHandWrittenProjectOpensAndKeepsItsViewBetweenPanels)
   CloseEditorWindowsAndPanel();
 
   panel = cControlPanel::Instance();
-  ASSERT_TRUE(panel->OpenProject(folder.path(), false));
+  ASSERT_TRUE(panel->OpenProject(folder.path(), true));
   board = boardWindow();
   ASSERT_TRUE(board);
   EXPECT_EQ(viewOf(board), (QList<int>{15 * OneMm, 25 * OneMm / 2, 25 * OneMm, 35 * OneMm / 2}));
