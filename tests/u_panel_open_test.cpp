@@ -44,15 +44,7 @@ protected:
   }
   void TearDown() override
   {
-    QList<QPointer<cTextWindow>> texts;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* text = qobject_cast<cTextWindow*>(widget))
-        texts << text;
-    for (const QPointer<cTextWindow>& text : texts)
-      if (text) {
-        text->GetEditor()->document()->setModified(false);
-        delete text.data();
-      }
+    CloseTextWindows();
     CloseEditorWindowsAndPanel();
   }
   QString Path(const QString& name) const { return root + QLatin1Char('/') + name; }

@@ -42,15 +42,6 @@ protected:
     CloseTextWindows();
     CloseEditorWindowsAndPanel();
   }
-  static void CloseTextWindows()
-  {
-    QList<QPointer<cTextWindow>> texts;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* text = qobject_cast<cTextWindow*>(widget))
-        texts << text;
-    for (const QPointer<cTextWindow>& text : texts)
-      delete text.data();
-  }
   QString ProjectFileText() const { return QString::fromUtf8(ReadFileBytes(project + QStringLiteral("/kelvo.epf"))); }
   QStringList TextWindowFiles() const
   {

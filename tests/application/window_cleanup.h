@@ -2,6 +2,7 @@
 // floating panels with them, then the panel itself.
 #pragma once
 
+#include "dialogs/u_text.h"
 #include "editor/editorwindow.h"
 #include "u_panel.h"
 
@@ -19,4 +20,18 @@ inline void CloseEditorWindowsAndPanel()
   qDeleteAll(editors);
   if (cControlPanel::Existing())
     delete cControlPanel::Existing();
+}
+
+// Ends the text windows a test opened, dropping what was typed into them.
+inline void CloseTextWindows()
+{
+  QList<QPointer<cTextWindow>> texts;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* text = qobject_cast<cTextWindow*>(window))
+      texts << text;
+  for (const QPointer<cTextWindow>& text : texts)
+    if (text) {
+      text->GetEditor()->document()->setModified(false);
+      delete text.data();
+    }
 }
