@@ -534,47 +534,16 @@ void oDrawing::RefreshLayerTable()
 
 // ---- Board locators ----
 
-bool oDrawing::IsLocatableKind(const oAny* object)
-{
-  const oAny* owner = object->Parent();
-  const bool inPolygon = owner && owner->ToPolygon();
-  if (const oWire* wire = object->ToWire())
-    return !inPolygon && !wire->IsAirWire();
-  if (object->ToSpline())
-    return !inPolygon;
-  // The kinds a board holds most of are asked first.
-  return object->ToContact() || object->ToVia() || object->ToElement() || object->ToText() ||
-         object->ToAttribute() || object->ToCircle() || object->ToRectangle() || object->ToPolygon() ||
-         object->ToFrame() || object->ToHole() || object->ToDimension();
-}
-
-int oDrawing::GetLocatorLayer(const oAny* object)
-{
-  if (object->ToHole())
-    return 20;
-  if (object->ToVia())
-    return 18;
-  if (object->ToElement())
-    return (object->GetRotation().word & cRotation::MirrorBit) ? 24 : 23;
-  return object->GetLayer();
-}
-
-bool oDrawing::IsLocatorExempt(const oAny* object) const
-{
-  if (m_loading || !GetBoard() || !(IsLocatableKind(object) || object->ToSignal()))
-    return true;
-  return object->ToText() && object->GetValue().isEmpty();
-}
-
 namespace DrawingEdits {
 
 // What the index does with an object, found in one pass over the kinds, the commonest of
-// a board first: the same answers as IsLocatorExempt and GetLocatorLayer give, without
-// their many type checks for each object of a board the index is rebuilt for.
+// a board first: the index rebuild asks it for every object of a board, so it is the one
+// place that knows the kinds, their layers and the exemptions.
 struct cLocatorKind {
-  int layer = -1;  // the layer whose index takes the object; -1 for none
+  int layer = -1;  // the layer whose index takes the kind; -1 for none
   bool signal = false;  // taken by no index itself, but its objects are
   bool element = false;
+  bool emptyText = false;  // a kind the index takes, but a text without value is left out
 };
 
 cLocatorKind LocatorKindOf(const oAny* object)
@@ -590,12 +559,12 @@ cLocatorKind LocatorKindOf(const oAny* object)
     kind.layer = 18;
   } else if (object->ToElement()) {
     kind.element = true;
-    kind.layer = oDrawing::GetLocatorLayer(object);
+    kind.layer = (object->GetRotation().word & cRotation::MirrorBit) ? 24 : 23;
   } else if (object->ToSignal()) {
     kind.signal = true;
   } else if (object->ToText()) {
-    if (!object->GetValue().isEmpty())
-      kind.layer = object->GetLayer();
+    kind.layer = object->GetLayer();
+    kind.emptyText = object->GetValue().isEmpty();
   } else if (object->ToHole()) {
     kind.layer = 20;
   } else if (object->ToSpline()) {
@@ -609,6 +578,20 @@ cLocatorKind LocatorKindOf(const oAny* object)
   return kind;
 }
 
+} // namespace DrawingEdits
+
+bool oDrawing::IsLocatableKind(const oAny* object)
+{
+  return DrawingEdits::LocatorKindOf(object).layer >= 0;
+}
+
+int oDrawing::GetLocatorLayer(const oAny* object)
+{
+  return DrawingEdits::LocatorKindOf(object).layer;
+}
+
+namespace DrawingEdits {
+
 // The index entry of an object of a board's drawing that is not loading, with those of
 // the objects it holds when it is a signal or an element.
 void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBox* box)
@@ -618,7 +601,7 @@ void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBo
     ForEachChildInline(object, [&](oAny* child) { UpdateLocatorEntryOf(drawing, child, enter, nullptr); });
     return;
   }
-  if (kind.layer < 0)
+  if (kind.layer < 0 || kind.emptyText)
     return;
   // An element's objects, and the element itself, are taken in its placement.
   cDrawingSettings& settings = drawing.GetSettings();

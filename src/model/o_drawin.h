@@ -391,8 +391,8 @@ public:
 
   // ---- Board locators ----
   static bool IsLocatableKind(const oAny* object);
+  // The layer whose index takes the object's kind; -1 for kinds no index takes.
   static int GetLocatorLayer(const oAny* object);
-  bool IsLocatorExempt(const oAny* object) const;
   void AddToLocator(oAny* object);
   void RemoveFromLocator(oAny* object);
   bool TakeOutOfLocator(oAny* object);
