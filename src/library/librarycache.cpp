@@ -7,6 +7,7 @@
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "application/version.h"
+#include "webapi/libraryservice.h"
 #include "webapi/webapiengine.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <QJsonValue>
 
 namespace {
-
-const char* const CacheUrnPrefix = "urn:velm.kelvo:library:";
 
 QString& CacheCacheDirectoryOverride()
 {
@@ -40,7 +39,7 @@ QString CacheEntryUrn(const QJsonObject& entry)
 {
   const QJsonValue id = entry.value(QStringLiteral("id"));
   const QString text = id.isString() ? id.toString() : QString::number(qint64(id.toDouble()));
-  return QString::fromLatin1(CacheUrnPrefix) + text;
+  return BuildLibraryUrn(text);
 }
 
 QString CacheEntryFileName(const QString& name)

@@ -47,8 +47,6 @@
 
 namespace {
 
-const char* const ManagerLibraryUrnPrefix = "urn:velm.kelvo:library:";
-
 cLbrTocLibrary* ManagerRowLibrary(const QTreeWidgetItem* row)
 {
   const auto* item = dynamic_cast<const cDeviceListItemLibraryWithIcons*>(row);
@@ -421,8 +419,7 @@ QList<cLibraryUniqueIdentifier> cManageLibrariesDialog::GetLibrariesInDesign()
       cLibraryUniqueIdentifier location;
       location.kind = cFileLocation::flManagedItem;
       location.urn = reference.GetUrn();
-      const QString prefix = QString::fromLatin1(ManagerLibraryUrnPrefix);
-      location.displayName = location.urn.startsWith(prefix) ? location.urn.mid(prefix.size()) : QString();
+      location.displayName = LibraryIdFromUrn(location.urn);
       location.baseName = reference.GetName();
       location.number = -1;
       location.flag = 0;
@@ -1174,6 +1171,14 @@ void cManageLibrariesDialog::CopyUrn()
 
 void cManageLibrariesDialog::InstallBundledLibraries()
 {
+  const auto showInstalled = [this] {
+    ManagerTellFileChanged(QString());
+    // The table learns of the new copies only from their records.
+    cLbrToc::Instance().LoadManagedLibraries();
+    FillLibraryList();
+    deleteBundledButton->setEnabled(true);
+    installBundledButton->setEnabled(false);
+  };
   for (;;) {
     ShowStatus(TR("Installing bundled libraries..."));
     statusLabel->repaint();
@@ -1181,12 +1186,7 @@ void cManageLibrariesDialog::InstallBundledLibraries()
     int code = 0;
     QString message;
     if (InstallLibraryCache(code, message)) {
-      ManagerTellFileChanged(QString());
-      // The table learns of the new copies only from their records.
-      cLbrToc::Instance().LoadManagedLibraries();
-      FillLibraryList();
-      deleteBundledButton->setEnabled(true);
-      installBundledButton->setEnabled(false);
+      showInstalled();
       ShowStatus(TR("Bundled libraries installed."));
       return;
     }
@@ -1201,11 +1201,7 @@ void cManageLibrariesDialog::InstallBundledLibraries()
     if (answer == mbYes)
       continue;
     if (answer == mbNo) {
-      ManagerTellFileChanged(QString());
-      cLbrToc::Instance().LoadManagedLibraries();
-      FillLibraryList();
-      deleteBundledButton->setEnabled(true);
-      installBundledButton->setEnabled(false);
+      showInstalled();
       MarkLibraryCacheInstalled(1, -1);
     }
     return;
