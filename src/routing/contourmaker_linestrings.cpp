@@ -117,12 +117,18 @@ bool IsClearlyOutside(const tLineString& lineString, const tRing& ring)
 
 namespace LineStringDetail {
 
+// The full relate alone, for a caller that has asked the quick test already.
+bool RelateInteriorsMeet(const tLineString& lineString, const tPolygon& polygon)
+{
+  return boost::geometry::relate(lineString, polygon, boost::geometry::de9im::mask("T********"));
+}
+
 // Neither disjoint nor only touching: the interiors meet.
 bool InteriorsMeet(const tLineString& lineString, const tPolygon& polygon)
 {
   if (lineString.size() < 2 || polygon.outer().size() < 3 || ::IsClearlyOutside(lineString, polygon.outer()))
     return false;
-  return boost::geometry::relate(lineString, polygon, boost::geometry::de9im::mask("T********"));
+  return RelateInteriorsMeet(lineString, polygon);
 }
 
 } // namespace LineStringDetail
@@ -299,7 +305,8 @@ bool IntersectsInterior(const tLineString& lineString, const tRing& ring)
 {
   if (ring.size() < 3 || IsClearlyOutside(lineString, ring))
     return false;
-  if (LineStringDetail::InteriorsMeet(lineString, LineStringDetail::PolygonOf(ring)))
+  if (lineString.size() >= 2 &&
+      LineStringDetail::RelateInteriorsMeet(lineString, LineStringDetail::PolygonOf(ring)))
     return true;
   return std::any_of(lineString.begin(), lineString.end(),
                      [&ring](const tDoublePoint& point) { return PointInRing(point, ring) == 1; });
