@@ -5,6 +5,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/o_via.h"
 #include "model/parsexml.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@ namespace {
 const char kDirectionChars[] = "-|/\\*0a";
 const uint8_t kDirectionCodes[] = {ardHorizontal,      ardVertical, ardDiagonalRising, ardDiagonalFalling,
                                    ardAny,             ardNotRouted, ardAutomatic};
-const char* const kViaShapeNames[] = {"square", "round", "octagon", "long", "offset"};
 
 // The cost factors in the order of the files.
 struct cCostField {
@@ -169,7 +169,7 @@ bool ParseControlParameter(const QString& key, const QString& value, const cPara
   if (key == QLatin1String("TPVIASHAPE")) {
     const QString prefix = value.toLower();
     for (int shape = 0; shape < 5; ++shape)
-      if (!prefix.isEmpty() && QString::fromLatin1(kViaShapeNames[shape]).startsWith(prefix)) {
+      if (!prefix.isEmpty() && QString::fromLatin1(ViaShapeNames[shape]).startsWith(prefix)) {
         if (shape != arvRound && shape != arvOctagon)
           return false;
         record.tpViaShape = shape;
@@ -366,7 +366,7 @@ char DirectionChar(uint8_t code)
 
 QString ViaShapeName(int shape)
 {
-  return shape >= 0 && shape < 5 ? QString::fromLatin1(kViaShapeNames[shape]) : QString();
+  return shape >= 0 && shape < 5 ? QString::fromLatin1(ViaShapeNames[shape]) : QString();
 }
 
 cArParams::cArParams()

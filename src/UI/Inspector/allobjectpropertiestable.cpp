@@ -9,6 +9,7 @@
 #include "kelvorc.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
+#include "model/o_via.h"
 #include "model/objecttypes.h"
 #include "model/properties.h"
 #include "optionvariables.h"
@@ -44,8 +45,6 @@ QString Word(const char* const* words, int code)
       return QLatin1String(words[n]);
   return QString();
 }
-
-const char* const ShapeWords[] = {"square", "round", "octagon", "long", "offset", nullptr};
 
 bool CheckFlag(const PrimitiveAttributeValues& record, int kind)
 {
@@ -221,7 +220,7 @@ QVariant cAllObjectPropertiesTable::CellText(int row, int kind) const
   case pkRoundness: return QString::number(r.roundness) + QLatin1Char('%');
   case pkStyle: return Word(WireStyleWords, r.style);
   case pkCap: return Word(WireCapWords, r.cap);
-  case pkShape: return Word(ShapeWords, r.shape);
+  case pkShape: return Word(ViaShapeNames, r.shape);
   case pkPour: return Word(PolygonPourWords, r.pour);
   case pkFont: return Word(TextFontWords, r.font);
   case pkAlign: return Word(TextAlignWords, r.align);
