@@ -1028,19 +1028,25 @@ cPanelTreeFileMdl::cPanelTreeFileMdl(cPanelTreeBase* parent, const QString& file
 }
 
 cPanelTreeFileTxt::cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& file, const QIcon* icon)
+    : cPanelTreeFileTxt(parent, file, icon, true)
+{
+}
+
+cPanelTreeFileTxt::cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& file, const QIcon* icon, bool setup)
     : cPanelTreeFile(parent, file, icon ? icon : &SvgIcons::Txt, nullptr, false, false)
 {
-  Setup();
+  if (setup)
+    Setup();
 }
 
 cPanelTreeFileScr::cPanelTreeFileScr(cPanelTreeBase* parent, const QString& file)
-    : cPanelTreeFileTxt(parent, file, &SvgIcons::Scr)
+    : cPanelTreeFileTxt(parent, file, &SvgIcons::Scr, false)
 {
   Setup();
 }
 
 cPanelTreeFileUlp::cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& file)
-    : cPanelTreeFileTxt(parent, file, &SvgIcons::Ulp)
+    : cPanelTreeFileTxt(parent, file, &SvgIcons::Ulp, false)
 {
   Setup();
 }

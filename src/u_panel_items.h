@@ -332,6 +332,11 @@ class cPanelTreeFileTxt : public cPanelTreeFile {
 public:
   cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& path, const QIcon* icon = nullptr);
   void Setup() override;
+
+protected:
+  // Scripts and user programs read their files their own way in their own constructors;
+  // reading them as text first would only be thrown away.
+  cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& path, const QIcon* icon, bool setup);
 };
 
 class cPanelTreeFileScr : public cPanelTreeFileTxt {
