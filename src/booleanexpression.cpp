@@ -1,11 +1,34 @@
 #include "booleanexpression.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+namespace BooleanExpressionDetail {
+
+// A decimal integer with an optional sign; the index of a condition.
+bool ReadIndex(const QString& token, int& index)
+{
+  int at = token.startsWith(QLatin1Char('+')) || token.startsWith(QLatin1Char('-')) ? 1 : 0;
+  if (at >= token.size())
+    return false;
+  for (; at < token.size(); ++at)
+    if (token.at(at) < QLatin1Char('0') || token.at(at) > QLatin1Char('9'))
+      return false;
+  bool ok = false;
+  index = token.toInt(&ok, 10);
+  return ok;
+}
+
+} // namespace BooleanExpressionDetail
+
+BooleanExpression::BooleanExpression(eKind kind, const QString& text) : kind(kind), text(text)
+{
+  value = kind == bkConstant ? text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 : text == QLatin1String("true");
+}
 
 bool BooleanExpression::Evaluate() const
 {
@@ -23,121 +46,165 @@ bool BooleanExpression::Evaluate() const
   return false;
 }
 
-void BooleanExpressionParser::SetText(const QString& text)
+QString BooleanExpression::ToString() const
 {
-  QString spaced = text;
-  // The two-character operators first, so that "<=" is not cut into "<" and "=".
-  static const char* const separators[] = {"!=", "<=", ">=", "!", "(", ")", "<", ">", "="};
-  QString marked;
-  for (int i = 0; i < spaced.size();) {
-    bool matched = false;
-    for (const char* separator : separators) {
-      const QLatin1String token(separator);
-      if (spaced.midRef(i, token.size()) == token) {
-        marked += QLatin1Char(' ') + token + QLatin1Char(' ');
-        i += token.size();
-        matched = true;
-        break;
-      }
-    }
-    if (!matched)
-      marked += spaced.at(i++);
+  switch (kind) {
+  case bkConstant:
+  case bkTerminal:
+    return text;
+  case bkNot:
+    return QStringLiteral("!(%1)").arg(left ? left->ToString() : QString());
+  case bkAnd:
+  case bkOr: {
+    const QString join = kind == bkAnd ? QStringLiteral("(%1 AND %2)") : QStringLiteral("(%1 OR %2)");
+    return join.arg(left ? left->ToString() : QString(), right ? right->ToString() : QString());
   }
-  m_tokens = marked.split(QRegularExpression(QStringLiteral("\\s+")), QString::SkipEmptyParts);
-  m_position = 0;
-  m_root.reset();
-  m_terminals.clear();
+  }
+  return QString();
 }
 
-bool BooleanExpressionParser::IsWord(const char* word) const
+void BooleanExpressionParser::SetText(const QString& text)
 {
-  return !AtEnd() && m_tokens.at(m_position).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+  m_tokens.clear();
+  m_position = 0;
+  if (text.isEmpty())
+    return;
+  QString spaced = text;
+  // "!" first: "!=" is then already "! =", and every sign ends as a token of its own.
+  for (const char* sign : {"!", "(", ")", "!=", "<=", ">=", "<", ">", "="}) {
+    const QLatin1String token(sign);
+    spaced.replace(token, QLatin1Char(' ') + token + QLatin1Char(' '));
+  }
+  spaced.replace(QLatin1String("  "), QLatin1String(" "));
+  m_tokens = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void BooleanExpressionParser::NextToken()
+{
+  m_current = m_position < m_tokens.size() ? m_tokens.at(m_position) : QString();
+  ++m_position;
+}
+
+bool BooleanExpressionParser::CurrentIs(const char* word) const
+{
+  return m_current.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+BooleanExpression* BooleanExpressionParser::Make(BooleanExpression::eKind kind, const QString& text)
+{
+  m_nodes.push_back(std::make_unique<BooleanExpression>(kind, text));
+  return m_nodes.back().get();
 }
 
 BooleanExpression* BooleanExpressionParser::Parse()
 {
-  m_position = 0;
-  m_failed = false;
+  m_nodes.clear();
   m_terminals.clear();
-  m_root = ParseExpression();
-  if (m_failed || !AtEnd())
-    m_root.reset();
-  if (!m_root)
+  m_root = nullptr;
+  m_tree = nullptr;
+  m_position = 0;
+  m_current.clear();
+  m_nesting = 0;
+  m_failed = false;
+  ParseOrTerm();
+  if (m_failed || !m_current.isEmpty() || !m_tree) {
     m_terminals.clear();
-  return m_root.get();
-}
-
-std::unique_ptr<BooleanExpression> BooleanExpressionParser::ParseExpression()
-{
-  std::unique_ptr<BooleanExpression> node = ParseTerm();
-  while (node && IsWord("OR")) {
-    ++m_position;
-    auto join = std::make_unique<BooleanExpression>(BooleanExpression::bkOr);
-    join->left = std::move(node);
-    join->right = ParseTerm();
-    if (!join->right)
-      return nullptr;
-    node = std::move(join);
-  }
-  return node;
-}
-
-std::unique_ptr<BooleanExpression> BooleanExpressionParser::ParseTerm()
-{
-  std::unique_ptr<BooleanExpression> node = ParseFactor();
-  while (node && IsWord("AND")) {
-    ++m_position;
-    auto join = std::make_unique<BooleanExpression>(BooleanExpression::bkAnd);
-    join->left = std::move(node);
-    join->right = ParseFactor();
-    if (!join->right)
-      return nullptr;
-    node = std::move(join);
-  }
-  return node;
-}
-
-std::unique_ptr<BooleanExpression> BooleanExpressionParser::ParseFactor()
-{
-  if (AtEnd()) {
-    m_failed = true;
+    m_nodes.clear();
+    m_tree = nullptr;
     return nullptr;
   }
-  const QString token = m_tokens.at(m_position++);
-  if (token == QLatin1String("T") || token == QLatin1String("F")) {
-    auto node = std::make_unique<BooleanExpression>(BooleanExpression::bkConstant);
-    node->value = token == QLatin1String("T");
-    return node;
+  m_root = m_tree;
+  return m_root;
+}
+
+void BooleanExpressionParser::ParseOrTerm()
+{
+  ParseAndTerm();
+  while (!m_failed && CurrentIs("OR"))
+    Join(BooleanExpression::bkOr, &BooleanExpressionParser::ParseAndTerm);
+}
+
+void BooleanExpressionParser::ParseAndTerm()
+{
+  ParseFactor();
+  while (!m_failed && CurrentIs("AND"))
+    Join(BooleanExpression::bkAnd, &BooleanExpressionParser::ParseFactor);
+}
+
+void BooleanExpressionParser::Join(BooleanExpression::eKind kind, void (BooleanExpressionParser::*operand)())
+{
+  BooleanExpression* left = m_tree;
+  // An AND or OR before anything was built has no left operand.
+  if (!left) {
+    m_failed = true;
+    return;
   }
-  if (token == QLatin1String("!")) {
-    auto node = std::make_unique<BooleanExpression>(BooleanExpression::bkNot);
-    node->left = ParseFactor();
-    return node->left ? std::move(node) : nullptr;
+  (this->*operand)();
+  if (m_failed)
+    return;
+  BooleanExpression* right = m_tree;
+  BooleanExpression* join = Make(kind);
+  join->left = left;
+  join->right = right;
+  join->depth = 1 + std::max(left->depth, right->depth);
+  left->parent = join;
+  left->isLeftChild = true;
+  right->parent = join;
+  right->isLeftChild = false;
+  m_failed = join->depth > kMaxDepth;
+  m_tree = join;
+}
+
+void BooleanExpressionParser::ParseFactor()
+{
+  NextToken();
+  if (CurrentIs("T") || CurrentIs("F")) {
+    m_tree = Make(BooleanExpression::bkConstant, m_current.toUpper());
+    NextToken();
+    return;
   }
-  if (token == QLatin1String("(")) {
-    std::unique_ptr<BooleanExpression> inner = ParseExpression();
-    if (!inner || AtEnd()) {
+  if (m_current == QLatin1String("!") || m_current == QLatin1String("(")) {
+    if (++m_nesting > kMaxDepth) {
       m_failed = true;
-      return nullptr;
+      return;
     }
-    // Whatever follows the inner expression stands for the closing parenthesis.
-    ++m_position;
-    return inner;
+    if (m_current == QLatin1String("(")) {
+      ParseOrTerm();
+      // Whatever ended the inner expression stands for the closing parenthesis.
+      if (!m_failed)
+        NextToken();
+    } else {
+      // The operand has moved on to the next token itself.
+      ParseFactor();
+      if (!m_failed && !m_tree)
+        m_failed = true;
+      if (!m_failed) {
+        BooleanExpression* negation = Make(BooleanExpression::bkNot);
+        negation->left = m_tree;
+        negation->depth = 1 + m_tree->depth;
+        m_failed = negation->depth > kMaxDepth;
+        m_tree = negation;
+      }
+    }
+    --m_nesting;
+    return;
   }
-  bool ok = false;
-  const int index = token.toInt(&ok, 10);
-  if (!ok || index < 0) {
-    m_failed = true;
-    return nullptr;
+  int index = 0;
+  if (BooleanExpressionDetail::ReadIndex(m_current, index)) {
+    BooleanExpression* leaf = Make(BooleanExpression::bkTerminal, m_current);
+    if (index >= 0 && size_t(index) < m_terminals.size())
+      m_terminals[size_t(index)] = leaf;
+    else
+      m_terminals.push_back(leaf);
+    m_tree = leaf;
   }
-  auto node = std::make_unique<BooleanExpression>(BooleanExpression::bkTerminal);
-  node->index = index;
-  m_terminals.emplace(index, node.get());
-  return node;
+  NextToken();
 }
 
 void BooleanExpressionParser::SetTerminalValues(const std::vector<bool>& values)
 {
-  for (auto& [index, node] : m_terminals)
-    node->value = size_t(index) < values.size() && values[size_t(index)];
+  const size_t count = std::min(values.size(), m_terminals.size());
+  for (size_t i = 0; i < count; ++i)
+    if (m_terminals[i])
+      m_terminals[i]->value = values[i];
 }

@@ -22,6 +22,28 @@ inline int RoundToInt(double value)
   return int(rounded);
 }
 
+// Cuts towards zero; values beyond 32 bits take the nearest end of the range and NaN
+// gives 0. For bounds typed by the user: a bound beyond every stored value must stay
+// beyond it, not wrap round to the other end.
+inline int ClampToInt(double value)
+{
+  if (std::isnan(value))
+    return 0;
+  if (value <= double(INT_MIN))
+    return INT_MIN;
+  if (value >= double(INT_MAX))
+    return INT_MAX;
+  return int(value);
+}
+
+// Rounds as RoundToInt does inside the range and clamps as ClampToInt outside it.
+inline int RoundToIntClamped(double value)
+{
+  if (std::isnan(value))
+    return 0;
+  return ClampToInt(value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
+}
+
 // True when a Qt application object exists and it can show windows; false in the
 // console run and when hosted without one.
 bool IsGuiApplication();

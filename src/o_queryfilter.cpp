@@ -96,6 +96,13 @@ cLayerSet oQueryFilter::GetSupportedProperties() const
   return properties;
 }
 
+cLayerSet oQueryFilter::GetContextCommands() const
+{
+  // The inspector's "Library Name" number, which as a context command is NAME.
+  static const cLayerSet commands(pkLibraryName);
+  return commands;
+}
+
 void oQueryFilter::WriteXml(cXmlWriter& writer) const
 {
   if (XmlWriterSkipsObject(writer, this, false))

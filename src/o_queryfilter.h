@@ -30,6 +30,8 @@ struct QueryCondition {
   QString value;
   QString text;
 };
+// The filter tab, composer and highlighter call a condition by this name.
+using FilterCondition = QueryCondition;
 
 // An object a filter found, with the element, gate instance, module instance, signal,
 // net or bus it was found under (null for objects found on their own).
@@ -95,6 +97,7 @@ public:
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("QueryFilter"); }
   cLayerSet GetSupportedProperties() const override;
+  cLayerSet GetContextCommands() const override;
   void WriteXml(cXmlWriter& writer) const override;
 
   // ---- The expression language ----
@@ -111,8 +114,14 @@ public:
   // Every object of the drawing for which the expression holds; the empty expression
   // takes all, "None" nothing.
   void Apply(QList<FilterResult>& results);
+  // Appends the collected objects for which the filter's expression holds.
   void Evaluate(QList<FilterResult>& results, const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                 const ObjectSignalMap& signalMap);
+  // The candidates for which the expression holds, in their order, decided in this
+  // filter's drawing and under its name. An expression that splits only part way is
+  // decided by the conditions split off, as far as what is left parses.
+  QList<FilterResult> EvaluateCandidates(const QString& expression, const QList<FilterResult>& candidates,
+                                         const ObjectNetMap& netMap, const ObjectSignalMap& signalMap);
   std::vector<bool> EvaluateConditions(const QList<QueryCondition>& conditions, oAny* object,
                                        const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                                        const ObjectSignalMap& signalMap);
@@ -132,6 +141,9 @@ public:
   // "Sch.Filter" or "Brd.Filter": the settings under which the global filters of the
   // drawing's kind are kept, one per name.
   static QString GetGlobalFilterPrefix(const oDrawing* drawing);
+  // The 1-based position of the global filter of the name, ignoring case, among the
+  // drawing's kind's; their count plus one for none.
+  static int GetGlobalFilterIndex(const QString& name, const oDrawing* drawing);
   // The expression of the global filter of the name, ignoring case; a null text for
   // none. The name as stored goes to foundName.
   static QString FindGlobalFilter(const oDrawing* drawing, const QString& name, QString* foundName = nullptr);
@@ -157,3 +169,15 @@ private:
   QStringList m_nestingGuard;
   bool m_recursionDetected = false;
 };
+
+// The expression language under the names the filter tab, the composer and the
+// highlighter use; one grammar behind both.
+inline bool ExtractFilterConditions(const QString& text, QString& skeleton, const oDrawing* drawing,
+                                    QList<FilterCondition>& conditions)
+{
+  return oQueryFilter::ParseConditions(text, conditions, drawing, skeleton);
+}
+inline bool IsValidFilterExpression(const QString& text, const oDrawing* drawing)
+{
+  return oQueryFilter::IsValidExpression(text, drawing);
+}

@@ -55,6 +55,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <vector>
 
 namespace QueryFilterEvaluation {
@@ -133,6 +134,12 @@ bool ValueNumber(QString text, const QString& objectName, double& number, QStrin
     return ScaleSpiceValue(text, number);
   }
   return false;
+}
+
+// A global filter's entry is the rest of its key: normally a dot and the name.
+QString GlobalFilterName(const QString& entry)
+{
+  return entry.startsWith(QLatin1Char('.')) ? entry.mid(1) : entry;
 }
 
 } // namespace QueryFilterEvaluation
@@ -294,20 +301,29 @@ void oQueryFilter::Apply(QList<FilterResult>& results)
 void oQueryFilter::Evaluate(QList<FilterResult>& results, const QList<FilterResult>& collected,
                             const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
 {
+  results += EvaluateCandidates(m_expression, collected, netMap, signalMap);
+}
+
+QList<FilterResult> oQueryFilter::EvaluateCandidates(const QString& expression, const QList<FilterResult>& candidates,
+                                                     const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
+{
+  QList<FilterResult> passed;
   QList<QueryCondition> conditions;
   QString indexExpression;
-  if (!ParseConditions(m_expression, conditions, m_drawing, indexExpression))
-    return;
+  // Not checked: what could not be split off stays in the index expression, where the
+  // parser either works round it or refuses the whole.
+  ParseConditions(expression, conditions, m_drawing, indexExpression);
   BooleanExpressionParser parser;
   parser.SetText(indexExpression);
   BooleanExpression* tree = parser.Parse();
   if (!tree)
-    return;
-  for (const FilterResult& entry : collected) {
-    parser.SetTerminalValues(EvaluateConditions(conditions, entry.object, collected, netMap, signalMap));
+    return passed;
+  for (const FilterResult& entry : candidates) {
+    parser.SetTerminalValues(EvaluateConditions(conditions, entry.object, candidates, netMap, signalMap));
     if (tree->Evaluate())
-      results.append(entry);
+      passed.append(entry);
   }
+  return passed;
 }
 
 std::vector<bool> oQueryFilter::EvaluateConditions(const QList<QueryCondition>& conditions, oAny* object,
@@ -352,7 +368,8 @@ int32_t oQueryFilter::ParseLength(const QString& text) const
   if (!ok)
     return 0;
   const float factor = unit == unitMic ? 320.0f : unit == unitMil ? 8128.0f : unit == unitMm ? 320000.0f : 8128000.0f;
-  return RoundToInt(double(number * factor));
+  // Beyond 32 bits a bound takes the nearest end, so that it still lies beyond every width.
+  return RoundToIntClamped(double(number * factor));
 }
 
 bool oQueryFilter::IsPropertyApplicable(bool schematic, bool board, const FilterPropertyInfo& info)
@@ -441,9 +458,9 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
   case 10: {
     bool ok = false;
     const float wanted = QLocale::c().toFloat(value, &ok);
-    if (!element || !ok || !element->GetPackage())
+    if (!element || !ok || std::isnan(wanted) || !element->GetPackage())
       return false;
-    return Compare(op, element->GetPackage()->CountContacts(), int(wanted));
+    return Compare(op, element->GetPackage()->CountContacts(), ClampToInt(double(wanted)));
   }
   case 11:
   case 12: {
@@ -459,14 +476,15 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
     return object->ToPad() && Compare(op, object->ToPad()->GetShape(1), wanted);
   }
   case 13: {
-    const oLibrary* library = nullptr;
-    if (instance && instance->GetPart() && instance->GetPart()->GetDeviceSet())
-      library = instance->GetPart()->GetDeviceSet()->GetLibrary();
-    else if (element)
-      library = element->GetLibrary();
-    else
+    if (instance && instance->GetPart() && instance->GetPart()->GetDeviceSet()) {
+      const oLibrary* library = instance->GetPart()->GetDeviceSet()->GetLibrary();
+      return Negated(op, library && MatchPattern(QStringLiteral("="), value, library->GetName()));
+    }
+    if (!element)
       return false;
-    return Negated(op, library && MatchPattern(QStringLiteral("="), value, library->GetName()));
+    // A package without library is in the library of no name.
+    const oLibrary* library = element->GetLibrary();
+    return Negated(op, MatchPattern(QStringLiteral("="), value, library ? library->GetName() : QString()));
   }
   case 15:
     return EvaluateNestedFilter(op, value, object, collected, netMap, signalMap);
@@ -674,13 +692,13 @@ bool oQueryFilter::EvaluateNestedFilter(const QString& op, const QString& value,
   bool answer = false;
   QList<QueryCondition> conditions;
   QString indexExpression;
-  if (nested.ParseConditions(expression, conditions, m_drawing, indexExpression)) {
-    BooleanExpressionParser parser;
-    parser.SetText(indexExpression);
-    if (BooleanExpression* tree = parser.Parse()) {
-      parser.SetTerminalValues(nested.EvaluateConditions(conditions, object, collected, netMap, signalMap));
-      answer = tree->Evaluate();
-    }
+  // Stored expressions are taken as they are, valid or not, as in EvaluateCandidates.
+  ParseConditions(expression, conditions, m_drawing, indexExpression);
+  BooleanExpressionParser parser;
+  parser.SetText(indexExpression);
+  if (BooleanExpression* tree = parser.Parse()) {
+    parser.SetTerminalValues(nested.EvaluateConditions(conditions, object, collected, netMap, signalMap));
+    answer = tree->Evaluate();
   }
   m_recursionDetected = m_recursionDetected || nested.m_recursionDetected;
   m_nestingGuard.removeLast();
@@ -690,20 +708,29 @@ bool oQueryFilter::EvaluateNestedFilter(const QString& op, const QString& value,
 QString oQueryFilter::GetGlobalFilterPrefix(const oDrawing* drawing)
 {
   const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root && root->ToBoard() ? QStringLiteral("Brd.Filter") : QStringLiteral("Sch.Filter");
+  return root && root->ToSchematic() ? QStringLiteral("Sch.Filter") : QStringLiteral("Brd.Filter");
+}
+
+int oQueryFilter::GetGlobalFilterIndex(const QString& name, const oDrawing* drawing)
+{
+  const QStringList entries = KelvoRc.GetList(GetGlobalFilterPrefix(drawing));
+  for (int i = 0; i < entries.size(); ++i) {
+    if (GlobalFilterName(entries.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+      return i + 1;
+  }
+  return entries.size() + 1;
 }
 
 QString oQueryFilter::FindGlobalFilter(const oDrawing* drawing, const QString& name, QString* foundName)
 {
   const QString prefix = GetGlobalFilterPrefix(drawing);
-  for (QString entry : KelvoRc.GetList(prefix)) {
-    if (entry.startsWith(QLatin1Char('.')))
-      entry.remove(0, 1);
-    if (entry.compare(name, Qt::CaseInsensitive) != 0)
-      continue;
-    if (foundName)
-      *foundName = entry;
-    return KelvoRc.GetString(prefix + QLatin1Char('.') + entry, QString(""));
-  }
-  return QString();
+  const QStringList entries = KelvoRc.GetList(prefix);
+  const int index = GetGlobalFilterIndex(name, drawing);
+  if (index > entries.size())
+    return QString();
+  // The entry keeps its leading dot: it is the rest of the key.
+  const QString& entry = entries.at(index - 1);
+  if (foundName)
+    *foundName = GlobalFilterName(entry);
+  return KelvoRc.GetString(prefix + entry, QString(""));
 }

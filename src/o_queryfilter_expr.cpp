@@ -53,19 +53,6 @@ QRegExp FlagForm()
                  QStringLiteral(")"));
 }
 
-// The object type names a drawing's conditions may use, without blanks.
-QStringList ObjectTypeNames(const oDrawing* drawing)
-{
-  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  if (root && root->ToBoard())
-    return {"Airwire", "Attribute", "Circle", "Device", "Dimension", "Frame", "Group", "Hole",
-            "Line",    "PolygonEdge", "Rectangle", "Spline", "Text", "Via", "Wire"};
-  if (root && root->ToSchematic())
-    return {"Attribute", "BusWire", "Circle", "Dimension", "Frame", "Group", "Junction", "Label",
-            "Line", "ModuleInstance", "Part", "PolygonEdge", "Probe", "Rectangle", "Text", "Wire"};
-  return {};
-}
-
 bool ReadComparison(const QRegExp& match, QList<QueryCondition>& conditions, const oDrawing* drawing)
 {
   if (match.captureCount() <= 3)
@@ -80,7 +67,7 @@ bool ReadComparison(const QRegExp& match, QList<QueryCondition>& conditions, con
     return false;
   if (condition.name == QLatin1String("ObjectType")) {
     bool listed = false;
-    for (const QString& name : ObjectTypeNames(drawing))
+    for (const QString& name : GetFilterObjectTypeNames(drawing))
       listed = listed || name.compare(condition.value, Qt::CaseInsensitive) == 0;
     const int code = FindObjectTypeByCompactName(condition.value);
     if (!listed || code == otNone)
@@ -162,6 +149,19 @@ bool ClosingsAreFollowedWell(const QString& text)
 }
 
 } // namespace QueryFilterLanguage
+
+QStringList GetFilterObjectTypeNames(const oDrawing* drawing)
+{
+  // The types selectable in a drawing of the kind, as filters spell them.
+  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  if (root && root->ToBoard())
+    return {"Airwire", "Attribute", "Circle", "Device", "Dimension", "Frame", "Group", "Hole",
+            "Line",    "PolygonEdge", "Rectangle", "Spline", "Text", "Via", "Wire"};
+  if (root && root->ToSchematic())
+    return {"Attribute", "BusWire", "Circle", "Dimension", "Frame", "Group", "Junction", "Label",
+            "Line", "ModuleInstance", "Part", "PolygonEdge", "Probe", "Rectangle", "Text", "Wire"};
+  return {};
+}
 
 bool oQueryFilter::ParseConditions(const QString& expression, QList<QueryCondition>& conditions,
                                    const oDrawing* drawing, QString& indexExpression)

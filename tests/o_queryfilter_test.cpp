@@ -5,9 +5,14 @@
 
 #include "message_answers.h"
 #include "qt_print.h"
+#include "scoped_setting.h"
 
 #include "model/o_board.h"
+#include "kelvorc.h"
+#include "model/layerset.h"
 #include "model/o_drawin.h"
+#include "model/o_schema.h"
+#include "model/properties.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +141,73 @@ TEST(QueryFilterObject, RenamingIsOneUndoableChangeAndCopiesAndExchangesKeepThei
   EXPECT_EQ(filter->GetExpression(), QStringLiteral("(IsSelected)"));
   EXPECT_EQ(copy->ToQueryFilter()->GetExpression(), QStringLiteral("(IsLocked)"));
   EXPECT_EQ(filter->Parent(), &board.drawing);
+}
+
+TEST(QueryFilterObject, EqualityIsExactAndTheFilterAnswersOnePropertyAndOneCommand)
+{
+  TestObjects::tUndoableDrawing board(new oBoard());
+  struct tCase {
+    const char* name;
+    const char* expression;
+    bool equal;
+  } const cases[] = {
+    {"A", "(IsLocked)", true},
+    {"a", "(IsLocked)", false},
+    {"A", "(islocked)", false},
+    {"B", "(IsLocked)", false},
+  };
+  oQueryFilter filter(&board.drawing, QStringLiteral("(IsLocked)"));
+  filter.SetName(QStringLiteral("A"));
+  for (const tCase& c : cases) {
+    oQueryFilter other(&board.drawing, QLatin1String(c.expression));
+    other.SetName(QLatin1String(c.name));
+    EXPECT_EQ(filter.Equals(&other), c.equal) << c.name << " " << c.expression;
+    EXPECT_EQ(other.Equals(&filter), c.equal) << c.name << " " << c.expression;
+  }
+  EXPECT_FALSE(filter.Equals(&board.drawing));
+  EXPECT_FALSE(filter.Equals(nullptr));
+
+  const cLayerSet properties = filter.GetSupportedProperties();
+  EXPECT_TRUE(properties.Contains(pkName));
+  EXPECT_EQ(properties.First(), properties.Last());
+  // NAME, and nothing else, among the context commands.
+  const cLayerSet commands = filter.GetContextCommands();
+  EXPECT_TRUE(commands.Contains(87));
+  EXPECT_EQ(commands.First(), 87);
+  EXPECT_EQ(commands.Last(), 87);
+}
+
+TEST(QueryFilterObject, GlobalFiltersArePlacedByNameIgnoringCaseUnderTheDrawingsPrefix)
+{
+  TestObjects::tUndoableDrawing board(new oBoard());
+  TestObjects::tUndoableDrawing schematic(new oSchematic());
+  ASSERT_TRUE(KelvoRc.GetList(QStringLiteral("Brd.Filter")).isEmpty());
+  ASSERT_TRUE(KelvoRc.GetList(QStringLiteral("Sch.Filter")).isEmpty());
+  EXPECT_EQ(oQueryFilter::GetGlobalFilterPrefix(&board.drawing), QStringLiteral("Brd.Filter"));
+  EXPECT_EQ(oQueryFilter::GetGlobalFilterPrefix(&schematic.drawing), QStringLiteral("Sch.Filter"));
+  // A drawing that is neither keeps the board's filters.
+  EXPECT_EQ(oQueryFilter::GetGlobalFilterPrefix(nullptr), QStringLiteral("Brd.Filter"));
+
+  cScopedSetting a("Brd.Filter.A", "(Width > 1)");
+  cScopedSetting b("Brd.Filter.B", "(Width > 2)");
+  struct tCase {
+    const char* name;
+    int onBoard;
+    int onSchematic;
+  } const cases[] = {
+    {"A", 1, 1}, {"a", 1, 1}, {"b", 2, 1}, {"C", 3, 1}, {"", 3, 1}, {".A", 3, 1},
+  };
+  for (const tCase& c : cases) {
+    EXPECT_EQ(oQueryFilter::GetGlobalFilterIndex(QLatin1String(c.name), &board.drawing), c.onBoard) << c.name;
+    EXPECT_EQ(oQueryFilter::GetGlobalFilterIndex(QLatin1String(c.name), &schematic.drawing), c.onSchematic) << c.name;
+  }
+  QString found;
+  EXPECT_EQ(oQueryFilter::FindGlobalFilter(&board.drawing, QStringLiteral("b"), &found), QStringLiteral("(Width > 2)"));
+  EXPECT_EQ(found, QStringLiteral("B"));
+  EXPECT_TRUE(oQueryFilter::FindGlobalFilter(&board.drawing, QStringLiteral("C")).isNull());
+  EXPECT_TRUE(oQueryFilter::FindGlobalFilter(&schematic.drawing, QStringLiteral("A")).isNull());
+  // An entry without its dot is still the rest of its key, and read under that key.
+  cScopedSetting bare("Brd.FilterD", "(Width > 4)");
+  EXPECT_EQ(oQueryFilter::GetGlobalFilterIndex(QStringLiteral("d"), &board.drawing), 3);
+  EXPECT_EQ(oQueryFilter::FindGlobalFilter(&board.drawing, QStringLiteral("D")), QStringLiteral("(Width > 4)"));
 }
