@@ -163,7 +163,7 @@ bool cCamDrillsExporterBuilder::CheckExcellon(const QJsonObject& output)
     errors << TR("Name of Excellon output is not defined");
     return false;
   }
-  const QJsonValue layers = output.value(Layers);
+  const QJsonValue layers = output.value(DrillsBuilderKeys::Layers);
   if (!layers.isObject()) {
     errors << TR("Excellon layers are undefined");
     return false;
@@ -243,7 +243,7 @@ void cCamDrillsExporterBuilder::CheckSpans(oDrawing* board, const QJsonArray& ou
     const QJsonObject output = element.toObject();
     const QString type = output.value(Type).toString();
     if (type == Excellon) {
-      const QJsonObject layers = output.value(Layers).toObject();
+      const QJsonObject layers = output.value(DrillsBuilderKeys::Layers).toObject();
       excellonSpans.emplace_back(layers.value(From).toInt(), layers.value(To).toInt());
     } else if (type == Autodrills) {
       autodrillsSeen = true;
@@ -286,7 +286,7 @@ void cCamDrillsExporterBuilder::CheckHoles(oDrawing* board, const QJsonArray& ou
       return;
     if (type != Excellon)
       continue;
-    const QJsonObject layers = output.value(Layers).toObject();
+    const QJsonObject layers = output.value(DrillsBuilderKeys::Layers).toObject();
     const QJsonObject drills = output.value(Drills).toObject();
     takers.push_back({layers.value(From).toInt(), layers.value(To).toInt(), drills.value(Via).toBool(),
                       drills.value(Npth).toBool(), drills.value(Pth).toBool()});
@@ -347,7 +347,7 @@ cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outp
     const QString format = output.value(FilenameFormat).toString();
     const QString name = output.value(Name).toString();
     if (type == Excellon) {
-      const QJsonObject layers = output.value(Layers).toObject();
+      const QJsonObject layers = output.value(DrillsBuilderKeys::Layers).toObject();
       const QJsonObject drills = output.value(Drills).toObject();
       const int32_t from = layers.value(From).toInt();
       const int32_t to = layers.value(To).toInt();

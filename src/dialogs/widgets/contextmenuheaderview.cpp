@@ -131,10 +131,7 @@ QMenu* ContextMenuHeaderView::BuildContextMenu(int index)
       emit ResizeActionTriggered(section);
     });
   }
-  AddAction(menu, HeaderViewText::Tr("Size all columns to fit"), -1)->OnTriggered([this](int, bool) {
-    ResizeAllSectionsToContentsToViewport();
-    emit ResizeAllActionTriggered();
-  });
+  AddResizeActions(menu);
   if (model()) {
     menu->addSeparator();
     AddVisibilityActions(menu);
@@ -142,8 +139,18 @@ QMenu* ContextMenuHeaderView::BuildContextMenu(int index)
   return menu;
 }
 
+void ContextMenuHeaderView::AddResizeActions(QMenu* menu)
+{
+  AddAction(menu, HeaderViewText::Tr("Size all columns to fit"), -1)->OnTriggered([this](int, bool) {
+    ResizeAllSectionsToContentsToViewport();
+    emit ResizeAllActionTriggered();
+  });
+}
+
 void ContextMenuHeaderView::AddVisibilityActions(QMenu* menu)
 {
+  if (!model())
+    return;
   for (int section = 0; section < count(); ++section) {
     const int kind = SectionClass(section);
     if (kind == HideableType::AutoHide)

@@ -12,8 +12,10 @@ class QAction;
 class QMenu;
 
 namespace HideableType {
+Q_NAMESPACE
 // The visibility class of a column, given as header data under HideableRole.
 enum Type { AlwaysShow = 0, Hideable = 1, AutoHide = 2 };
+Q_ENUM_NS(Type)
 }  // namespace HideableType
 
 class ContextMenuHeaderView : public QHeaderView {
@@ -56,6 +58,9 @@ public:
   int MapSectionToSource(int section, const QAbstractItemModel* proxy) const;
   // The visibility class of a section; unknown values count as always shown.
   int SectionClass(int section) const;
+  // The entry that sizes every column to fit; the visibility entries of the columns.
+  void AddResizeActions(QMenu* menu);
+  void AddVisibilityActions(QMenu* menu);
 
 signals:
   void ResizeActionTriggered(int LogicalIndex);
@@ -76,7 +81,6 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-  void AddVisibilityActions(QMenu* menu);
   void ModelChanged();
 
   bool recheckPending = false;

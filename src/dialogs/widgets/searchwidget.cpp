@@ -87,6 +87,8 @@ void SearchWidget::ClearFilterColumns()
 void SearchWidget::Clear()
 {
   searchBox->clear();
+  // The history goes with clear(); the typed text only with this.
+  searchBox->clearEditText();
 }
 
 void SearchWidget::OnSearchBoxTextChanged(const QString& Text)
