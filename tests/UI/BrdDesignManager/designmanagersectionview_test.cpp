@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItem>
+#include <QEventLoop>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -551,4 +553,36 @@ TEST(DesignManagerSectionView, ScreenshotOfTwentyRowsWithASearchAndTheTypesMenuO
   EXPECT_FALSE(view.ActionsButton()->icon().isNull());
   types->GetPopup()->close();
   popup->close();
+}
+
+TEST(DesignManagerSectionView, ColumnsAreSizedOnceShownWithRowsAndSortingFollowsLater)
+{
+  tBoard b;
+  ASSERT_TRUE(b.board);
+  ObjectListModel model(b.drawing.get(), BoardTypes);
+  DesignManagerSectionView view;
+  view.SetModel(&model, false);
+  view.resize(500, 300);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(view.IsColumnSizingPending());  // no rows to size by
+  EXPECT_FALSE(view.TreeView()->isSortingEnabled());
+
+  for (const char* name : {"E2", "E1", "E3"})
+    model.Add(b.Element(name), QString::fromLatin1(name) + QStringLiteral(" with a rather long name"));
+  EXPECT_FALSE(view.IsColumnSizingPending());
+  QApplication::processEvents();
+  const QHeaderView* header = view.TreeView()->header();
+  int total = 0;
+  for (int column = 0; column < header->count(); ++column)
+    total += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+  EXPECT_GE(total, view.TreeView()->viewport()->width());
+  EXPECT_GE(header->sectionSize(0), view.TreeView()->fontMetrics().horizontalAdvance(QStringLiteral("E1 with a rather long name")));
+
+  // Sorting comes a second after the model, by the header's indicator.
+  QEventLoop loop;
+  QTimer::singleShot(1100, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(view.TreeView()->isSortingEnabled());
+  EXPECT_EQ(ShownNames(view).first(), QStringLiteral("E1 with a rather long name"));
 }

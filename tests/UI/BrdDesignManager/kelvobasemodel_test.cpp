@@ -4,11 +4,16 @@
 #include "UI/kelvobasemodel.h"
 
 #include "dialogs/widgets/contextmenuheaderview.h"
+#include "model/o_attribute.h"
+#include "model/o_boardgroup.h"
 #include "model/o_circle.h"
 #include "model/o_connec.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
 #include "model/o_hole.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_probe.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
 
@@ -97,6 +102,16 @@ public:
   void AppendHoleRow(oHole* object) override { Append(object, "Hole"); }
   void AppendFrameRow(oFrame* object) override { Append(object, "Frame"); }
   void AppendDimensionRow(oDimension* object) override { Append(object, "Dimension"); }
+  void AppendAttributeRow(oAttribute* object) override { Append(object, "Attribute"); }
+  void AppendLabelRow(oLabel* object) override { Append(object, "Label"); }
+  void AppendProbeRow(oProbe* object) override { Append(object, "Probe"); }
+  void AppendJunctionRow(oJunction* object) override { Append(object, "Junction"); }
+  void AppendGroupRow(oBoardGroup* object) override { Append(object, "Group"); }
+  void FillAttributeRow(int row, oAttribute* object) override { Fill(row, object, "Attribute"); }
+  void FillLabelRow(int row, oLabel* object) override { Fill(row, object, "Label"); }
+  void FillProbeRow(int row, oProbe* object) override { Fill(row, object, "Probe"); }
+  void FillJunctionRow(int row, oJunction* object) override { Fill(row, object, "Junction"); }
+  void FillGroupRow(int row, oBoardGroup* object) override { Fill(row, object, "Group"); }
   void FillElementRow(int row, oElement* object) override { Fill(row, object, "Element"); }
   void FillWireRow(int row, oWire* object) override { Fill(row, object, "Wire"); }
   void FillViaRow(int row, oVia* object) override { Fill(row, object, "Via"); }
@@ -225,6 +240,42 @@ TEST(KelvoBaseModel, OnlyKindsWithChangingValuesAreRefilled)
     model.UpdateObject(object);
     EXPECT_EQ(model.Fills(object), 1) << object->GetName().toStdString();
   }
+}
+
+TEST(KelvoBaseModel, KindsGoToTheirOwnAppendersAndOnlySomeAreRefilled)
+{
+  // Attributes, labels and probes are texts too; each goes to its own appender.
+  oAttribute attribute;
+  oLabel label;
+  oProbe probe;
+  oText text;
+  oJunction junction;
+  oBoardGroup group;
+  ProbeModel model(nullptr);
+  model.accepts = [](oAny* object) { return object != nullptr; };
+  const struct {
+    oAny* object;
+    const char* kind;
+    bool refilled;
+  } cases[] = {
+      {&attribute, "Attribute", true}, {&label, "Label", true},        {&probe, "Probe", false},
+      {&text, "Text", false},          {&junction, "Junction", false}, {&group, "Group", false},
+  };
+  for (const auto& c : cases) {
+    model.log.clear();
+    model.AddObjectRows(c.object);
+    ASSERT_EQ(model.log.size(), 1) << c.kind;
+    EXPECT_TRUE(model.log[0].startsWith(QStringLiteral("Append%1 ").arg(c.kind))) << model.log[0].toStdString();
+    model.UpdateObject(c.object);
+    EXPECT_EQ(model.Fills(c.object), c.refilled ? 1 : 0) << c.kind;
+  }
+  model.log.clear();
+  model.AddObjectRows(nullptr);
+  EXPECT_TRUE(model.log.isEmpty());
+  EXPECT_EQ(model.rowCount(), 6);
+  model.SetShowAllLayers(true);
+  EXPECT_TRUE(model.GetShowAllLayers());
+  EXPECT_EQ(model.rowCount(), 6);  // the flag waits for the next rebuild
 }
 
 TEST(KelvoBaseModel, ParentsOfAStepAreRefreshedAndRemovedObjectsAreNoParents)
