@@ -69,7 +69,7 @@ void ContextMenuTreeView::contextMenuEvent(QContextMenuEvent* event)
   const QModelIndex clicked = indexAt(viewport()->mapFromGlobal(event->globalPos()));
   emit ContextMenuRequestedAtIndex(clicked);
   menu->SetContext(clicked, selectionModel());
-  menu->Update(SelectionActionMask(this), ActionFilter(actionFilter));
+  menu->Update(SelectionActionMask(this), ActionPredicate(actionFilter));
   // The handlers of the chosen action do the work; nothing to do with the answer.
   menu->Exec(event->globalPos(), nullptr);
 }
@@ -212,7 +212,7 @@ void ContextMenuTreeView::Menu::SetContext(const QModelIndex& index, QItemSelect
     submenu->SetContext(index, selection);
 }
 
-bool ContextMenuTreeView::Menu::Update(const QVariant& selectionMask, const ActionFilter& filter)
+bool ContextMenuTreeView::Menu::Update(const QVariant& selectionMask, const ActionPredicate& filter)
 {
   bool anyVisible = false;
   for (Action* action : actions) {
@@ -227,7 +227,7 @@ bool ContextMenuTreeView::Menu::Update(const QVariant& selectionMask, const Acti
     action->GetAction()->setEnabled(action->IsEnabledForSelection());
   }
   for (Menu* submenu : submenus) {
-    const bool shown = submenu->Update(selectionMask, ActionFilter(filter));
+    const bool shown = submenu->Update(selectionMask, ActionPredicate(filter));
     if (submenu->menuAction)
       submenu->menuAction->GetAction()->setVisible(shown);
     anyVisible = anyVisible || shown;

@@ -30,14 +30,14 @@ public:
   class Action;
   class Menu;
   // (selection mask, action mask): whether the action is shown.
-  using ActionFilter = std::function<bool(const QVariant&, const QVariant&)>;
+  using ActionPredicate = std::function<bool(const QVariant&, const QVariant&)>;
 
   explicit ContextMenuTreeView(QWidget* parent = nullptr);
   ~ContextMenuTreeView() override;
 
   Menu* GetMenu() const { return menu; }
-  ActionFilter GetActionFilter() const { return actionFilter; }
-  void SetActionFilter(const ActionFilter& filter) { actionFilter = filter; }
+  ActionPredicate ActionFilter() const { return actionFilter; }
+  void SetActionFilter(const ActionPredicate& filter) { actionFilter = filter; }
 
 signals:
   // Emitted at every context-menu event, before the menu is prepared; invalid over
@@ -48,7 +48,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-  ActionFilter actionFilter;
+  ActionPredicate actionFilter;
   Menu* menu;
 };
 
@@ -111,7 +111,7 @@ public:
   void Clear();
   void SetContext(const QModelIndex& index, QItemSelectionModel* selection);
   // Shows and enables the entries for the selection; whether any entry is visible.
-  bool Update(const QVariant& selectionMask, const ActionFilter& filter);
+  bool Update(const QVariant& selectionMask, const ActionPredicate& filter);
   // The chosen entry's wrapper; null when the menu was dismissed.
   Action* Exec(const QPoint& globalPosition, QAction* at = nullptr);
   Action* FindAction(const QAction* action) const;

@@ -128,7 +128,7 @@ TEST(ContextMenuTreeView, MasksOfTheSelectionDecideWhatIsShown)
     const QVariant mask = SelectionActionMask(&t.view);
     EXPECT_EQ(mask.userType(), int(QMetaType::UInt)) << c.what;
     EXPECT_EQ(mask.toUInt(), c.mask) << c.what;
-    EXPECT_EQ(menu->Update(mask, t.view.GetActionFilter()), true) << c.what;  // "always" has no mask
+    EXPECT_EQ(menu->Update(mask, t.view.ActionFilter()), true) << c.what;  // "always" has no mask
     EXPECT_TRUE(always->GetAction()->isVisible()) << c.what;
     EXPECT_EQ(one->GetAction()->isVisible(), c.one) << c.what;
     EXPECT_EQ(eight->GetAction()->isVisible(), c.eight) << c.what;
@@ -164,7 +164,7 @@ TEST(ContextMenuTreeView, SelectionCountRangesCountRangesNotRows)
   for (const auto& c : cases) {
     c.select();
     menu->SetContext(QModelIndex(), t.Selection());
-    menu->Update(SelectionActionMask(&t.view), t.view.GetActionFilter());
+    menu->Update(SelectionActionMask(&t.view), t.view.ActionFilter());
     EXPECT_EQ(two->GetAction()->isEnabled(), c.enabled) << c.what;
     EXPECT_TRUE(free->GetAction()->isEnabled()) << c.what;
   }
@@ -189,7 +189,7 @@ TEST(ContextMenuTreeView, SubmenusHideWithTheirLastEntryAndPlainMenusStay)
   ContextMenuTreeView::Action* separator = menu->AddSeparator();
 
   t.Pick({0});
-  EXPECT_TRUE(menu->Update(SelectionActionMask(&t.view), t.view.GetActionFilter()));
+  EXPECT_TRUE(menu->Update(SelectionActionMask(&t.view), t.view.ActionFilter()));
   EXPECT_FALSE(masked->MenuAction()->GetAction()->isVisible());
   EXPECT_FALSE(nested->MenuAction()->GetAction()->isVisible());
   EXPECT_TRUE(mixed->MenuAction()->GetAction()->isVisible());
@@ -198,7 +198,7 @@ TEST(ContextMenuTreeView, SubmenusHideWithTheirLastEntryAndPlainMenusStay)
 
   // Bit 16 shows the nested entry, and the submenu that holds it.
   t.view.SetActionFilter([](const QVariant&, const QVariant& actionMask) { return VariantToMask(actionMask) == 16; });
-  EXPECT_TRUE(menu->Update(SelectionActionMask(&t.view), t.view.GetActionFilter()));
+  EXPECT_TRUE(menu->Update(SelectionActionMask(&t.view), t.view.ActionFilter()));
   EXPECT_TRUE(masked->MenuAction()->GetAction()->isVisible());
   EXPECT_TRUE(nested->MenuAction()->GetAction()->isVisible());
   EXPECT_FALSE(masked->Actions()[0]->GetAction()->isVisible());
@@ -214,7 +214,7 @@ TEST(ContextMenuTreeView, SubmenusHideWithTheirLastEntryAndPlainMenusStay)
   tMenuView lone({1u});
   lone.view.GetMenu()->AddAction(QStringLiteral("g"), 2u);
   lone.Pick({0});
-  EXPECT_FALSE(lone.view.GetMenu()->Update(SelectionActionMask(&lone.view), lone.view.GetActionFilter()));
+  EXPECT_FALSE(lone.view.GetMenu()->Update(SelectionActionMask(&lone.view), lone.view.ActionFilter()));
 }
 
 TEST(ContextMenuTreeView, RightClicksReportTheIndexAndTheChosenActionOnly)

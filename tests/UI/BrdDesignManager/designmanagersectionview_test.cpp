@@ -527,7 +527,7 @@ TEST(DesignManagerSectionView, ScreenshotOfTwentyRowsWithASearchAndTheTypesMenuO
 
   // The list's menu, opened over the second row, with its Types submenu open.
   QMenu* popup = view.ContextMenu()->GetPopup();
-  view.ContextMenu()->Update(SelectionActionMask(view.TreeView()), view.TreeView()->GetActionFilter());
+  view.ContextMenu()->Update(SelectionActionMask(view.TreeView()), view.TreeView()->ActionFilter());
   const QPoint at = view.TreeView()->viewport()->mapToGlobal(
       view.TreeView()->visualRect(view.TreeView()->model()->index(1, 0)).center());
   popup->popup(at);
