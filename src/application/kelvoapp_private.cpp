@@ -3,6 +3,7 @@
 #include "application/kelvosplashscreen.h"
 #include "application/proxystyle.h"
 #include "application/version.h"
+#include "autorouter/arstruct.h"
 #include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/processor/pickandplaceprocessor.h"
 #include "dialogs/filedialog.h"
@@ -104,6 +105,9 @@ int cKelvoAppPrivate::ChooseMode(int requested, int argc, char** argv)
 
 void cKelvoAppPrivate::Init()
 {
+  // Job files hold the router's records as they lie in memory: a build whose records
+  // differ from that layout must not read or write one.
+  CheckAutorouterRecordSizes();
   mode = ChooseMode(mode, argc, argv);
   if (mode != amHosted) {
     CreateApplicationObject();

@@ -180,6 +180,14 @@ public:
   uint8_t LastRouterLayer() const { return m_lastLayer; }
   const uint8_t* LayerOrder() const { return m_layerOrder; }
   const uint8_t* LayerMap() const { return m_layerMap; }
+  // Where the board lies on the routing grid (the job set-up places it).
+  int32_t XOffset() const { return m_xOffset; }
+  int32_t YOffset() const { return m_yOffset; }
+  void SetGridOffsets(int32_t x, int32_t y)
+  {
+    m_xOffset = x;
+    m_yOffset = y;
+  }
 
 protected:
   // Owned by the layer set-up of the design rules; kept here as an opaque block.

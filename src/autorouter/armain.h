@@ -1,0 +1,97 @@
+// The autorouter job: one routing variant with its parameters, the router's layout of
+// the board, the routing matrix, the statistics and the texts the user interface shows.
+// The job runs on a pool thread while the user interface reads it, so everything both
+// sides touch is changed under the job mutex.
+#pragma once
+
+#include "autorouter/armatrix.h"
+#include "autorouter/arparams.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class cDrawWindow;
+struct tArStatistics;
+struct tLayout;
+struct tSignal;
+
+class cAutoMain : public QObject, public cArParams
+{
+  Q_OBJECT
+public:
+  // A negative number takes the process-wide job counter, which every construction
+  // advances.
+  explicit cAutoMain(int jobNumber = -1);
+  ~cAutoMain() override;
+  cAutoMain(const cAutoMain&) = delete;
+  cAutoMain& operator=(const cAutoMain&) = delete;
+
+  static void ResetJobCounter();
+
+  // Which piece of the signal is joined next: the group number of the pieces of a
+  // ripped-up connection, or the shortest airwire between two segments. False when the
+  // airwire calculation ran out of memory.
+  virtual bool PickShortestConnection(tSignal* signal);
+
+  // Recursive: the routers and the job store take it again while holding it.
+  QMutex* Mutex() const { return &m_mutex; }
+
+  // False when the job has to stop now.
+  bool PollStop();
+  // Stores what the job does now; answers as PollStop.
+  bool ReportActivity(const QString& text);
+  // The pass being run; the header carries ": " when not empty. The progress line is
+  // built again for it.
+  void SetHeader(const QString& text);
+  void ReportProgress(int total, int done);
+  void RequestStop() { m_stopRequest = 1; }
+  bool StopRequested() const { return m_stopRequest != 0; }
+
+  // The name of the board signal at that position when the job's window shows a board,
+  // else a null text.
+  QString GetCurrentSignalName(int signalIndex) const;
+  void SetRouterDrawWindow(cDrawWindow* window);
+  cDrawWindow* RouterDrawWindow() const { return m_drawWindow; }
+
+  int JobNumber() const { return m_jobNumber; }
+  const QString& JobFileName() const { return m_jobFileName; }
+  void SetJobFileName(const QString& name) { m_jobFileName = name; }
+  QString HeaderText() const;
+  QString ActivityText() const;
+  int ProgressTotal() const;
+  int ProgressDone() const;
+
+  tLayout* layout = nullptr;
+  tArStatistics* statistics = nullptr;
+  cArMatrix matrix;
+  // When set, no progress is reported.
+  bool noProgress = false;
+  // The signal being worked on (0 for none), when it was taken up (seconds since 1970)
+  // and its name, looked up once it is shown.
+  int currentSignal = 0;
+  int64_t currentSignalStart = 0;
+  QString currentSignalName;
+  bool currentSignalNameCached = false;
+
+signals:
+  void MsgActivitySignal(const QString& text);
+  void MsgHeaderSignal(const QString& text);
+  void MsgProgressSignal(int total, int done);
+  void UpdateList();
+
+private:
+  bool HasDisplay() const { return m_drawWindow != nullptr; }
+
+  mutable QMutex m_mutex{QMutex::Recursive};
+  cDrawWindow* m_drawWindow = nullptr;
+  int m_jobNumber = 0;
+  QString m_headerText;
+  QString m_activityText;
+  int m_progressTotal = 1;
+  int m_progressDone = 0;
+  uint8_t m_stopRequest = 0;
+  QString m_jobFileName;
+};
