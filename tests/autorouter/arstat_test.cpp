@@ -9,6 +9,7 @@
 #include "../model/board_file.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -445,6 +446,10 @@ TEST(ArStatistics, TheStatisticsFileOfAJob)
                               "Passname          :     RouteOptimize123\n"))
       << perJob.constData();
   EXPECT_TRUE(perJob.contains("Resolution        :     0.0 %     0.0 %\n")) << "nothing to connect";
+
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("my board.pro"), QStringLiteral("my board_07.pro")}))
+      << "no temporary file is left beside them";
 
   FreeStatistics(t.job);
   ASSERT_TRUE(WriteStatisticsFile(t.job, board, QStringLiteral("x"), false));
