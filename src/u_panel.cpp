@@ -167,7 +167,8 @@ void cControlPanel::BuildMenus()
   using ControlPanelState::AddEntry;
   QMenu* file = InsertMenu(TR("&File"));
   QMenu* fileNew = file->addMenu(TR("&New"));
-  // "&Project" comes first here once the tree makes new project folders.
+  AddEntry(fileNew, TR("&Project"), SvgIcons::ProjectClosed, this, SLOT(slotFileNewEpf()));
+  fileNew->addSeparator();
   AddEntry(fileNew, TR("&Schematic"), SvgIcons::Sch, this, SLOT(slotFileNewSchematic()));
   AddEntry(fileNew, TR("&Board"), SvgIcons::Brd, this, SLOT(slotFileNewBoard()));
   AddEntry(fileNew, TR("&Library"), SvgIcons::Lbr, this, SLOT(slotFileNewLibrary()));
@@ -322,8 +323,7 @@ void cControlPanel::closeEvent(QCloseEvent* event)
 
 void cControlPanel::BeginDesignBlockEdit(oDesignblock* block)
 {
-  if (designBlock)
-    EndDesignBlockEdit(nullptr, nullptr);
+  // The drawings of a block edited before were taken out of it for their windows.
   designBlock.reset(block);
 }
 
@@ -332,20 +332,9 @@ oDesignblock* cControlPanel::FindDesignBlockEdit(const oDrawing* drawing) const
   return drawing && designBlock && designBlock->HasDrawing(drawing) ? designBlock.get() : nullptr;
 }
 
-void cControlPanel::EndDesignBlockEdit(oDrawing* drawing, QWidget* window)
+oDesignblock* cControlPanel::TakeDesignBlockEdit()
 {
-  Q_UNUSED(drawing);
-  // Taken first: the windows closed here ask about the block no more.
-  std::unique_ptr<oDesignblock> block = std::move(designBlock);
-  if (!block)
-    return;
-  QList<QPointer<cEditorWindow>> others;
-  for (cBaseWindow* open : cBaseWindow::GetWindowList())
-    if (auto* editor = qobject_cast<cEditorWindow*>(open); editor && editor != window && block->HasDrawing(editor->GetDrawing()))
-      others << editor;
-  for (const QPointer<cEditorWindow>& other : others)
-    if (other)
-      other->close();
+  return designBlock.release();
 }
 
 void cControlPanel::SetBoard(oDrawing* board)
@@ -719,6 +708,8 @@ void ReadWindowSection(cControlPanel* panel, cCfgParser& reader, const QString& 
     const int kind = editor->GetWindowKind();
     if (kind == wkBoard || kind == wkSchematic)
       JoinProject(panel, editor, kind);
+    else if (kind == wkLibrary)
+      editor->slotRefreshEditorWindowCoreLists();
   }
 }
 }  // namespace ControlPanelState
@@ -842,9 +833,16 @@ bool LoadProjectFile(cControlPanel* panel, const QString& folder)
     ReadGlobals(panel, reader, expanded);
   QStringList labels;
   if (!desktop.isEmpty() && reader.SeekLabel(desktop, true))
-    while (reader.ReadParameterLine(name, value, index) == 1)
-      if (name == QLatin1String("WINDOW"))
+    while (reader.ReadParameterLine(name, value, index) == 1) {
+      if (name == QLatin1String("WINDOW")) {
         labels << value;
+      } else if (name == QLatin1String("SCREEN")) {
+        const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QSize size(parts.value(0).toInt(), parts.value(1).toInt());
+        if (size.width() > 0 && size.height() > 0)
+          SetStoredScreenSize(size);
+      }
+    }
   // Each window reads its own section; the list is read whole first, since the
   // windows move the reader about in the file.
   for (const QString& label : labels)

@@ -101,8 +101,8 @@ public:
   oDesignblock* GetDesignBlockEdit() const { return designBlock.get(); }
   // The block being edited when the drawing is one of its drawings, else null.
   oDesignblock* FindDesignBlockEdit(const oDrawing* drawing) const;
-  // Frees the block and closes the windows of its drawings other than the window.
-  void EndDesignBlockEdit(oDrawing* drawing, QWidget* window);
+  // The caller owns the block from now on; no block is edited.
+  oDesignblock* TakeDesignBlockEdit();
 
 signals:
   // The program's options changed; windows adapt what they show.
@@ -112,12 +112,15 @@ signals:
   void UpdateTree(const QString& path, const QString& secondPath, bool a, bool b, bool c);
   // The tree sorts again by the order in "ControlPanel.View.Sort".
   void SortTree();
+  // File > New > Project: the projects entry of the tree makes the new project folder.
+  void FileNewProject();
 
 public slots:
   // File > New and File > Open: the file chooser over the folders (";"-separated) for
   // files of the extension, then the window for the file. A new file of any kind but
   // text takes "untitled" in the first folder without asking.
   void slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags = 0);
+  void slotFileNewEpf() { emit FileNewProject(); }
   void slotFileNewBoard();
   void slotFileNewSchematic();
   void slotFileNewLibrary();
@@ -231,6 +234,11 @@ QWidget* OpenDesignBlock(const QString& path);
 // Takes the block; the windows give up their drawings first. A refusing window is the
 // result and the block is discarded; so is a block already being edited (null).
 QWidget* ShowDesignBlock(oDesignblock* block);
+// Called by an editor window that stops showing a drawing of the edited design block
+// (drawing: the one it shows next, null when it closes): the block edit ends, the
+// other windows' drawings count as settled, and a window whose kind the next drawing
+// is not closes. False when no block is edited or the block holds the drawing.
+bool LeaveDesignBlockEdit(const oDrawing* drawing, QWidget* window);
 // The board that PrepareBoard created and OpenBoardFile has not yet shown.
 extern oDrawing* PendingNewBoard;
 // Set while the partner of a drawing whose replacement the user already agreed to is

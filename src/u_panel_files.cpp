@@ -6,11 +6,15 @@
 #include "checks/designrules.h"
 #include "kelvoassert.h"
 #include "languages.h"
+#include "model/o_designblock.h"
+#include "model/scanfile.h"
 #include "texttools.h"
 #include "ulp/ul_main.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace PanelFileState {
 // A text file's description holds this many characters after its first line.
@@ -18,6 +22,25 @@ constexpr int textDescriptionLimit = 131072;
 // A SPICE model's header block ends after this many lines.
 constexpr int modelHeaderLimit = 101;
 }  // namespace PanelFileState
+
+void cPanelTreeFileDrawing::Setup()
+{
+  const QString description = ReadFileDescription(path);
+  SetSummaryText(GetFirstPlainTextLine(description));
+  SetDescription(description.isEmpty() ? fallback : description, false);
+  ShowDate();
+}
+
+void cPanelTreeFileDbl::Setup()
+{
+  cPanelTreeFileDrawing::Setup();
+  const std::unique_ptr<oDesignblock> loaded(LoadDesignBlockFile(path, true));
+  if (!loaded || loaded->GetDescription().isEmpty())
+    return;
+  SetDescription(loaded->GetDescription(), true);
+  SetSummaryText(GetFirstPlainTextLine(loaded->GetDescription()));
+  ShowDate();
+}
 
 void cPanelTreeFileCam::Setup()
 {

@@ -394,22 +394,30 @@ cPanelTreeDir::cPanelTreeDir(QTreeWidget* tree, const QString& name, const QStri
       extras << ExpandPathVariables(extra);
   several = folders.size() + extraFolders.split(QLatin1Char(';'), Qt::SkipEmptyParts).size() > 1;
   root = false;
+  cPanelTreeDir* newProjectTarget = nullptr;
   if (!folders.isEmpty()) {
     root = true;
     if (several) {
       int index = 0;
       for (const QString& folder : folders)
         if (QFileInfo(folder).isDir()) {
-          new cPanelTreeDir(this, folder, nameFilter, ++index);
+          auto* child = new cPanelTreeDir(this, folder, nameFilter, ++index);
+          if (!newProjectTarget)
+            newProjectTarget = child;
         }
     } else {
       path = ResolveLink(folders.first());
       inProgramDirectory = IsInProgramFolder(path);
       Setup();
+      newProjectTarget = this;
     }
   }
   for (const QString& extra : extras)
     new cPanelTreeVirtualDir(this, QStringLiteral("Managed Libraries"), extra);
+  // File > New > Project makes the folder in the first projects folder.
+  if (newProjectTarget && PanelItemState::IsProjectsFilter(nameFilter))
+    if (auto* panel = qobject_cast<cControlPanel*>(tree->window()))
+      connect(panel, &cControlPanel::FileNewProject, newProjectTarget, &cPanelTreeDir::NewProject);
 }
 
 cPanelTreeDir::cPanelTreeDir(cPanelTreeBase* parent, const QString& folder, const QString& filter, int index)
@@ -925,12 +933,15 @@ QMenu* cPanelTreeFile::ContextMenu()
 
 void cPanelTreeFile::DefaultAction()
 {
+  const QString file = ExampleCopy();
+  if (file.isEmpty())
+    return;
   if (generic) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     return;
   }
   const cFileLocation location;
-  OpenFileWindow(cControlPanel::Existing(), path, 0, false, nullptr, 0, QString(), location);
+  OpenFileWindow(cControlPanel::Existing(), file, 0, false, nullptr, 0, QString(), location);
 }
 
 void cPanelTreeFile::DropPreviewOfThisFile(bool dropPreview)
@@ -945,14 +956,6 @@ cPanelTreeFileDrawing::cPanelTreeFileDrawing(cPanelTreeBase* parent, const QStri
 {
 }
 
-void cPanelTreeFileDrawing::Setup()
-{
-  // The description stored in the design comes with the file items' descriptions;
-  // until then every design describes itself by its kind.
-  SetSummaryText(QString());
-  SetDescription(fallback, false);
-  ShowDate();
-}
 
 bool cPanelTreeFileDrawing::Refresh(const QString& changedPath, bool dropPreview)
 {

@@ -16,7 +16,9 @@
 
 class QMenu;
 class QTreeWidget;
+class cEditorWindow;
 class cPanelTree;
+class oDesignblock;
 class oDrawing;
 
 // Every row of the tree. The item's Qt parent is its parent item (the tree widget at
@@ -228,12 +230,19 @@ public:
   QString GetModifiedText() const;
 
 public slots:
+  // Opens the file in its window; an example of the program's own opens as a copy in
+  // the temporary folder (a board or schematic with its whole folder, so that its
+  // partner comes along). A generic file goes to the desktop.
   void DefaultAction() override;
   void CopyFile();
   void DeleteFile();
   void OpenInFileManager();
 
 protected:
+  // The example's copy to open instead of the file; the file itself when it is no
+  // example. Empty when an editor kept its drawing or the copy failed (said).
+  QString ExampleCopy();
+
   // The date column for the kinds that show one.
   void ShowDate() { SetDateText(GetModifiedText()); }
   // Whether the preview cache holds this file, for the kinds that preview designs.
@@ -253,6 +262,7 @@ class cPanelTreeFileDrawing : public cPanelTreeFile {
 public:
   cPanelTreeFileDrawing(cPanelTreeBase* parent, const QString& path, const QIcon* closedIcon, const QIcon* openIcon,
                         const QString& fallback, bool managed = false);
+  // The description stored in the design, else the kind's own name.
   void Setup() override;
   bool Refresh(const QString& changedPath, bool dropPreview) override;
   // The preview's cached drawing follows the file to its new name.
@@ -292,9 +302,14 @@ public:
                     bool managed);
   const cLibraryUniqueIdentifier& GetLocation() const { return location; }
   bool Refresh(const QString& changedPath, bool dropPreview) override;
+  QMenu* ContextMenu() override;
 public slots:
   void DefaultAction() override;
   void ToggleUsed() override;
+  // UPDATE with this library in the open schematic, and in the open board unless that
+  // schematic's board follows it by annotation.
+  void UpdateInBrdOrSch();
+  void UpdateInLbr();
 
 private:
   cLibraryUniqueIdentifier location;
@@ -304,6 +319,25 @@ class cPanelTreeFileDbl : public cPanelTreeFileDrawing {
   Q_OBJECT
 public:
   cPanelTreeFileDbl(cPanelTreeBase* parent, const QString& path);
+  ~cPanelTreeFileDbl() override;
+  // The drawing description, else the block's own description when the file reads as
+  // a design block.
+  void Setup() override;
+  void Display() override;
+  // The paste entry appears once the preview loaded the block.
+  QMenu* ContextMenu() override;
+  // The block the preview loaded; null before.
+  oDesignblock* GetDesignBlock() const { return block; }
+public slots:
+  // The block's description in its dialog; accepted, the block is written back (an
+  // example of the program's own is edited as a copy).
+  void DefaultAction() override;
+  // PASTE of the block into the board window when it holds a board, else into the
+  // schematic window.
+  void PasteToDrawing();
+
+private:
+  oDesignblock* block = nullptr;
 };
 
 class cPanelTreeFileCam : public cPanelTreeFile {
@@ -318,6 +352,12 @@ class cPanelTreeFileDru : public cPanelTreeFile {
 public:
   cPanelTreeFileDru(cPanelTreeBase* parent, const QString& path);
   void Setup() override;
+  QMenu* ContextMenu() override;
+public slots:
+  // The rules in their dialog; changed rules are written back. The program's own
+  // rules are edited as a copy and saved under a name the user chooses.
+  void DefaultAction() override;
+  void LoadIntoBrd();
 };
 
 class cPanelTreeFileMdl : public cPanelTreeFile {
@@ -332,6 +372,10 @@ class cPanelTreeFileTxt : public cPanelTreeFile {
 public:
   cPanelTreeFileTxt(cPanelTreeBase* parent, const QString& path, const QIcon* icon = nullptr);
   void Setup() override;
+  QMenu* ContextMenu() override;
+public slots:
+  // The file as it is, in the text print setup's font ("Txt.Font", else Courier 11).
+  void Print();
 
 protected:
   // Scripts and user programs read their files their own way in their own constructors;
@@ -344,6 +388,12 @@ class cPanelTreeFileScr : public cPanelTreeFileTxt {
 public:
   cPanelTreeFileScr(cPanelTreeBase* parent, const QString& path);
   void Setup() override;
+  QMenu* ContextMenu() override;
+public slots:
+  // SCRIPT with this file in the first editor window of the kind.
+  void ExecInBrd();
+  void ExecInSch();
+  void ExecInLbr();
 };
 
 class cPanelTreeFileUlp : public cPanelTreeFileTxt {
@@ -351,6 +401,12 @@ class cPanelTreeFileUlp : public cPanelTreeFileTxt {
 public:
   cPanelTreeFileUlp(cPanelTreeBase* parent, const QString& path);
   void Setup() override;
+  QMenu* ContextMenu() override;
+public slots:
+  // RUN with this file in the first editor window of the kind.
+  void RunInBrd();
+  void RunInSch();
+  void RunInLbr();
 };
 
 // The board picture of the drawing, stored in the main pane as "CP_board.xpm", with the

@@ -82,6 +82,9 @@ cPanelTree::~cPanelTree()
   // main area around the tree is being destroyed too.
   blockSignals(true);
   clear();
+  // A rename still open goes with the tree: another tree must not take its old name
+  // for one of its own items.
+  PanelTreeState::RenameText() = QString();
 }
 
 const QIcon* cPanelTree::IconForFile(const QString& path)

@@ -29,6 +29,7 @@
 #include "UI/textwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -136,10 +137,30 @@ namespace ControlPanelState {
 // The library window shows one library at a time: another library replaces the one it
 // shows once the window agreed to give it up. A request from the window's own queue
 // is the window's own wish and is not refused for the command it runs.
-QWidget* OpenLibraryFile(const QString& path, unsigned flags, CommandQueue* queue, const cFileLocation& given,
+// A managed library the user may not change opens as a copy, so that nothing the
+// window does touches the folder's own file. Empty when the copy failed (said).
+QString ManagedLibraryCopy(const QString& path)
+{
+  cTempFolder& temp = cTempFolder::Instance();
+  temp.ClearSubFolder(QStringLiteral("lbr"));
+  const QString copy = temp.GetSubFolder(QStringLiteral("lbr")) + QLatin1Char('/') + GetFileNamePart(path);
+  if (!QFile::copy(path, copy)) {
+    ShowError(TR("Failed to load library %1.").arg(QDir::toNativeSeparators(copy)));
+    return QString();
+  }
+  return copy;
+}
+
+QWidget* OpenLibraryFile(const QString& requested, unsigned flags, CommandQueue* queue, const cFileLocation& given,
                          bool newDocument)
 {
-  const cFileLocation location = given.IsEmpty() ? FindLocationByLocalPath(path) : given;
+  const cFileLocation location = given.IsEmpty() ? FindLocationByLocalPath(requested) : given;
+  QString path = requested;
+  if (location.IsManaged() && !location.IsEditable() && !newDocument) {
+    path = ManagedLibraryCopy(requested);
+    if (path.isEmpty())
+      return nullptr;
+  }
   auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
   if (window) {
     const bool ownQueue = queue == &window->GetQueue();
@@ -156,6 +177,7 @@ QWidget* OpenLibraryFile(const QString& path, unsigned flags, CommandQueue* queu
         return nullptr;
       window->SetDocument(document);
     }
+    window->slotRefreshEditorWindowCoreLists();
   } else {
     // A library opened with follow-up commands is not checked for a newer version.
     const ManagedRef document = OpenDesignDocument(path, location, newDocument);
@@ -459,6 +481,49 @@ cEditorWindow* ShowBlockDrawing(cControlPanel* panel, oDrawing* drawing, int kin
 }
 }  // namespace ControlPanelState
 
+namespace ControlPanelState {
+// The drawing counts as saved and its changes can no longer be undone: the user
+// settled them when the window was asked to give it up.
+void ForgetUndoHistory(cEditorWindow* window)
+{
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (!drawing)
+    return;
+  drawing->SetChangedSinceSave(false);
+  if (cUndoHandler* undo = drawing->GetWindowUndoHandler()) {
+    undo->Clear(false);
+    undo->UpdateUndoState(2);
+  }
+}
+}  // namespace ControlPanelState
+
+bool LeaveDesignBlockEdit(const oDrawing* drawing, QWidget* window)
+{
+  using namespace ControlPanelState;
+  cControlPanel* panel = cControlPanel::Existing();
+  const oDesignblock* edited = panel ? panel->GetDesignBlockEdit() : nullptr;
+  if (!edited || (drawing && edited->HasDrawing(drawing)))
+    return false;
+  // Taken first: the windows closed here ask about the block no more.
+  const std::unique_ptr<oDesignblock> block(panel->TakeDesignBlockEdit());
+  const QPointer<cEditorWindow> schematic = EditorWindowForFile(QStringLiteral(".sch"));
+  const QPointer<cEditorWindow> board = EditorWindowForFile(QStringLiteral(".brd"));
+  for (cEditorWindow* other : {schematic.data(), board.data()})
+    if (other && other != window)
+      ForgetUndoHistory(other);
+  if (!drawing || !drawing->GetSchematic()) {
+    panel->SetProjectSchematic(nullptr);
+    if (schematic && schematic != window)
+      schematic->close();
+  }
+  if (!drawing || !drawing->GetBoard()) {
+    panel->SetBoard(nullptr);
+    if (board && board != window)
+      board->close();
+  }
+  return true;
+}
+
 QWidget* ShowDesignBlock(oDesignblock* loaded)
 {
   using namespace ControlPanelState;
@@ -473,6 +538,8 @@ QWidget* ShowDesignBlock(oDesignblock* loaded)
     if (auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false)))
       if (!window->CanClose(0, false))
         return window;
+  for (const char* extension : {".sch", ".brd"})
+    ForgetUndoHistory(EditorWindowForFile(QLatin1String(extension)));
   delete PendingNewBoard;
   PendingNewBoard = nullptr;
   oDrawing* schematic = block->GetSchematic(true);

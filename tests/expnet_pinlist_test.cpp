@@ -6,6 +6,9 @@
 #include "model/o_module.h"
 #include "model/o_sheet.h"
 
+#include <QMap>
+#include <QStringList>
+
 using namespace ExportFixtures;
 
 namespace PinListTest {

@@ -1,5 +1,5 @@
 // What the file items of the control panel's tree read from their files: the summary
-// column and the description of CAM jobs, scripts, texts and SPICE models.
+// column and the description of designs, CAM jobs, scripts, texts and SPICE models.
 #include "controls/iconset.h"
 #include "file_contents.h"
 #include "files.h"
@@ -66,6 +66,37 @@ TEST_F(PanelFileDescriptions, EachKindDescribesItselfFromItsFile)
         << c.name;
     EXPECT_EQ(item->GetDescription(), c.description) << c.name;
     EXPECT_EQ(!item->text(3).isEmpty(), c.dated) << c.name;
+  }
+}
+
+TEST_F(PanelFileDescriptions, DesignsShowTheirStoredDescriptionOrTheirKind)
+{
+  const auto fixture = [](const char* name) {
+    return ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/") + QLatin1String(name));
+  };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* summary;
+    const char* description;
+  } cases[] = {
+      {"x.brd", fixture("model/data/design.brd"), "Fixture board", "Fixture <b>board</b>"},
+      {"x.sch", fixture("model/data/design.sch"), "Fixture schematic", "Fixture <i>schematic</i>"},
+      {"x.lbr", fixture("model/data/design.lbr"), "Parts for the fixtures", "Parts for the <b>fixtures</b>"},
+      {"late.sch", fixture("model/data/late.sch"), "", "<b>Kelvo Schematic</b>"},
+      {"plain.brd", "<?xml version=\"1.0\"?>\n<kelvo><drawing><board></board></drawing></kelvo>\n", "",
+       "<b>Kelvo Board</b>"},
+      {"broken.lbr", "not a library", "", "<b>Kelvo Library</b>"},
+      {"block.dbl", fixture("commands/data/pastefile/block.dbl"), "A resistor to ground", "A resistor to ground"},
+      {"broken.dbl", "<kelvo>", "", "<b>Kelvo Design Block</b>"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+    cPanelTreeBase* item = Item(c.name, c.bytes);
+    ASSERT_TRUE(item) << c.name;
+    EXPECT_EQ(item->text(2), QString::fromUtf8(c.summary)) << c.name;
+    EXPECT_EQ(item->GetDescription(), QString::fromUtf8(c.description)) << c.name;
+    EXPECT_FALSE(item->text(3).isEmpty()) << c.name << ": designs show their date";
   }
 }
 

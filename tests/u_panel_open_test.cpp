@@ -1,6 +1,7 @@
 // Opening files through the control panel: which window each kind of file ends up in,
-// the messages of refusals, boards made from their schematics, the external text
-// editor, and new untitled texts.
+// the messages of refusals, boards made from their schematics, the questions of a
+// window that gives up its drawing, managed libraries the user may not change, the
+// end of a design block edit, the external text editor, and new untitled texts.
 #include "application/window_cleanup.h"
 #include "cam_ui/camexporterinterface.h"
 #include "checks/designrules.h"
@@ -13,6 +14,9 @@
 #include "file_windows.h"
 #include "files.h"
 #include "kelvorc.h"
+#include "library/lbrtoc.h"
+#include "managed_folder_rights.h"
+#include "model/o_designblock.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_sheet.h"
@@ -261,6 +265,109 @@ TEST_F(PanelOpening, TheExternalEditorGetsTheNameAsOneArgumentAndRunsNoShell)
   EXPECT_EQ(OpenFileWindow(panel, file), nullptr);
   EXPECT_EQ(cProcess::Running().size(), before);
   EXPECT_FALSE(FindTextWindow(file));
+}
+
+TEST_F(PanelOpening, AWindowAskedToGiveUpItsChangedDrawingKeepsItOnCancelOnly)
+{
+  // Cancel keeps the old drawing: the board window shows its own board, the schematic
+  // request gives nothing. No drops the changes, Yes saves them first.
+  const struct {
+    const char* extension;
+    int answer;
+    bool replaced;
+    bool saved;
+  } cases[] = {
+      {"brd", mbCancel, false, false}, {"brd", mbNo, true, false}, {"brd", mbYes, true, true},
+      {"sch", mbCancel, false, false}, {"sch", mbNo, true, false}, {"sch", mbYes, true, true},
+  };
+  const cScopedSetting noPartner{"Option.AutoLoadMatchingDrawingFile", "0"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.answer));
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    const QString extension = QLatin1String(c.extension);
+    const QString first = Path(QStringLiteral("first.") + extension);
+    const QString second = Path(QStringLiteral("second.") + extension);
+    for (const QString& file : {first, second}) {
+      QFile::remove(file);
+      ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.") + extension, file));
+    }
+    const QByteArray original = ReadFileBytes(first);
+    cEditorWindow* window = OpenFileEditorWindow(first);
+    ASSERT_TRUE(window);
+    TypeCommandLine(window, extension == QLatin1String("brd") ? QStringLiteral("WIRE (0 0) (10 10);")
+                                                              : QStringLiteral("WIRE 'N$9' (0 0) (10 10);"));
+    ASSERT_TRUE(window->GetDrawing()->IsChangedSinceSave());
+    answers.Clear();
+    answers.Answer(c.answer);
+    QWidget* result = OpenFileWindow(panel, second, fwBackground);
+    ASSERT_EQ(answers.Messages().size(), 1) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(answers.Texts().first().startsWith(QDir::toNativeSeparators(first) + QStringLiteral(" not saved!")))
+        << answers.Texts().first().toStdString();
+    EXPECT_EQ(window->ShowsFile(second), c.replaced);
+    EXPECT_EQ(window->ShowsFile(first), !c.replaced);
+    if (c.replaced || extension == QLatin1String("brd"))
+      EXPECT_EQ(result, window);
+    else
+      EXPECT_EQ(result, nullptr) << "a schematic kept is no answer";
+    EXPECT_EQ(ReadFileBytes(first) != original, c.saved);
+  }
+}
+
+TEST_F(PanelOpening, AManagedLibraryTheUserMayNotChangeOpensAsACopy)
+{
+  const QString file = Path(QStringLiteral("managed.lbr"));
+  Copy("design.lbr", QStringLiteral("managed.lbr"));
+  const QByteArray original = ReadFileBytes(file);
+  for (const bool editable : {false, true}) {
+    SCOPED_TRACE(editable ? "editable" : "read-only");
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    cFileLocation location(file);
+    location.kind = cFileLocation::flManagedItem;
+    location.urn = QStringLiteral("urn:velm.kelvo:library:42/1");
+    location.displayName = QStringLiteral("managed");
+    const tManagedLibraryRights rights(location, file, 42, editable);
+    auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(panel, file, 0, false, nullptr, 0, QString(), location));
+    ASSERT_TRUE(window) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    const QString shown = window->GetDrawing()->GetFilePath();
+    if (editable) {
+      EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), file);
+    } else {
+      EXPECT_EQ(GetFileNamePart(shown), QStringLiteral("managed.lbr"));
+      EXPECT_EQ(QFileInfo(shown).dir().dirName(), QStringLiteral("lbr"));
+      EXPECT_TRUE(cTempFolder::Instance().Contains(shown)) << shown.toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(file), original);
+  }
+}
+
+TEST_F(PanelOpening, AnotherBoardEndsTheDesignBlockEditAndClosesItsSchematic)
+{
+  Copy("design.brd", QStringLiteral("other.brd"));
+  EXPECT_FALSE(LeaveDesignBlockEdit(nullptr, nullptr)) << "no block is edited";
+  const QString block = Path(QStringLiteral("block.dbl"));
+  answers.Answer(mbOk);
+  // A new design block opens its empty board and schematic.
+  OpenFileWindow(panel, root + QLatin1Char('/') + QChar(1) + QStringLiteral("block.dbl"));
+  ASSERT_TRUE(panel->GetDesignBlockEdit()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  QPointer<cEditorWindow> board = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+  QPointer<cEditorWindow> sch = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+  ASSERT_TRUE(board && sch);
+  EXPECT_FALSE(LeaveDesignBlockEdit(board->GetDrawing(), board)) << "the block still holds its board";
+  ASSERT_TRUE(panel->GetDesignBlockEdit());
+
+  answers.Clear();
+  QWidget* opened = OpenFileWindow(panel, Path(QStringLiteral("other.brd")), fwBackground);
+  EXPECT_EQ(opened, board.data());
+  EXPECT_FALSE(panel->GetDesignBlockEdit()) << "the edit ended";
+  for (int i = 0; i < 100 && sch; ++i)
+    QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sch.isNull() || !sch->isVisible()) << "the block's schematic window closed";
+  ASSERT_TRUE(board);
+  EXPECT_TRUE(board->ShowsFile(Path(QStringLiteral("other.brd"))));
+  EXPECT_FALSE(QFileInfo::exists(block)) << "nothing of the block was written";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "u_panel.h"
 #include "UI/textwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,46 @@ TEST_F(PanelProjectFile, ClosingIsRefusedWhileAProjectIsBeingOpened)
   ASSERT_TRUE(asked);
   EXPECT_FALSE(closed);
   EXPECT_EQ(QDir::cleanPath(KelvoRc.GetString(QStringLiteral("Project.Dir"))), project);
+}
+
+TEST_F(PanelProjectFile, TheDesktopSizeIsKeptOnlyWhenBothSidesAreGiven)
+{
+  SetStoredScreenSize(QSize());
+  const struct {
+    const char* screen;
+    QSize kept;
+  } cases[] = {
+      {"1234 567", QSize(1234, 567)},
+      {"0 480", QSize(1234, 567)},
+      {"800", QSize(1234, 567)},
+      {"  1920   1080 ", QSize(1920, 1080)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"),
+                               kProjectFile + "Desktop=\"Desktop\"\n\n[Desktop]\nScreen=\"" + c.screen + "\"\n"));
+    ASSERT_TRUE(panel->OpenProject(project, true)) << c.screen;
+    EXPECT_EQ(GetStoredScreenSize(), c.kept) << c.screen;
+  }
+  SetStoredScreenSize(QSize());
+}
+
+TEST_F(PanelProjectFile, FileNewProjectMakesAndOpensANumberedProjectInTheProjectsFolder)
+{
+  const QString projects = root + QStringLiteral("/projects");
+  ASSERT_TRUE(QDir().mkpath(projects + QStringLiteral("/New_Project")));
+  CloseEditorWindowsAndPanel();
+  const cScopedSetting folders{"Directories.Epf", projects.toUtf8().constData()};
+  panel = cControlPanel::Instance();
+  QAction* entry = nullptr;
+  for (QAction* action : panel->findChildren<QAction*>())
+    if (action->text() == QLatin1String("&Project") && !action->menu())
+      entry = action;
+  ASSERT_TRUE(entry) << "File > New > Project";
+  entry->trigger();
+  const QString made = projects + QStringLiteral("/New_Project_2");
+  EXPECT_TRUE(QFileInfo::exists(made + QStringLiteral("/kelvo.epf")));
+  EXPECT_EQ(QDir::cleanPath(KelvoRc.GetString(QStringLiteral("Project.Dir"))), made);
+  EXPECT_EQ(QDir(made).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kelvo.epf"});
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include "u_panel_display.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
+#include "editor/editorwindow.h"
+#include "editor/windowfiles.h"
+#include "message_answers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,7 +88,8 @@ TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
   clock.start();
   while (clock.elapsed() < 300)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Kelvo Board")));
+  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Fixture board")))
+      << "the description stored in the board";
   EXPECT_TRUE(cPanelDisplay::Instance()->HasImage(QStringLiteral("CP_board.xpm")));
   EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("Size: "))) << "a picture with its size";
   EXPECT_EQ(ChildNamed(amplifier, QStringLiteral("kelvo.epf")), nullptr);
@@ -110,6 +115,82 @@ TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
   tree->setCurrentItem(ChildNamed(amplifier, QStringLiteral("notes.txt")));
   const QImage second = SaveScreenshot(panel, QStringLiteral("control_panel_extended_off"));
   EXPECT_FALSE(second.isNull());
+  CloseEditorWindowsAndPanel();
+}
+
+TEST(PanelScreenshot, AProjectsBoardPreviewedThenOpenedFromTheTreeWithItsMenu)
+{
+  CloseEditorWindowsAndPanel();
+  LoadSvgIcons(GetProgramFolder());
+  QTemporaryDir home;
+  const QString data = QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/");
+  const QString projects = home.filePath(QStringLiteral("projects"));
+  const QString project = projects + QStringLiteral("/filter");
+  ASSERT_TRUE(QDir().mkpath(project));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\nVersion=\"09 06 02\"\n"));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/filter.brd"), ReadFileBytes(data + QStringLiteral("design.brd"))));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/filter.sch"), ReadFileBytes(data + QStringLiteral("design.sch"))));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/setup.scr"), "# Sets the grid\\nfor the filter\nGRID MM 1;\n"));
+  std::vector<std::unique_ptr<cScopedSetting>> settings;
+  settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+  settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Header1", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>("Project.Dir", ""));
+  settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Epf"), projects));
+  for (const char* kind : {"Lbr", "Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels"})
+    settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.") + QLatin1String(kind),
+                                                        home.filePath(QLatin1String(kind))));
+  cMessageAnswers answers;
+
+  cControlPanel* panel = cControlPanel::Instance();
+  panel->resize(1000, 640);
+  panel->show();
+  ASSERT_TRUE(panel->OpenProject(project, false));
+  QApplication::processEvents();
+  cPanelTree* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* projectsEntry = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  ASSERT_EQ(projectsEntry->text(0), QStringLiteral("Projects"));
+  QTreeWidgetItem* filter = ChildNamed(projectsEntry, QStringLiteral("filter"));
+  ASSERT_NE(filter, nullptr);
+  EXPECT_TRUE(filter->isExpanded()) << "the open project's folder is shown open";
+  auto* board = dynamic_cast<cPanelTreeFile*>(ChildNamed(filter, QStringLiteral("filter.brd")));
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->text(2), QStringLiteral("Fixture board"));
+  tree->setCurrentItem(board);
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(cPanelDisplay::Instance()->HasImage(QStringLiteral("CP_board.xpm")));
+  EXPECT_TRUE(panel->windowTitle().contains(QStringLiteral("filter")));
+  const QImage previewed = SaveScreenshot(panel, QStringLiteral("control_panel_project_board"));
+  EXPECT_GT(CountInk(previewed), 0);
+
+  // Opened from the tree, the board comes with its schematic, asked or not.
+  board->DefaultAction();
+  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(project + QStringLiteral("/filter.brd"), false));
+  ASSERT_TRUE(window) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(FindWindowForFile(project + QStringLiteral("/filter.sch"), false));
+  window->resize(900, 600);
+  clock.restart();
+  while (clock.elapsed() < 300)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QImage opened = SaveScreenshot(window, QStringLiteral("board_window_from_tree"));
+  EXPECT_GT(CountInk(opened), 0);
+
+  // With the board window open, the script's menu offers to execute it there.
+  auto* script = dynamic_cast<cPanelTreeBase*>(ChildNamed(filter, QStringLiteral("setup.scr")));
+  ASSERT_NE(script, nullptr);
+  std::unique_ptr<QMenu> menu(script->ContextMenu());
+  QStringList enabled;
+  for (const QAction* action : menu->actions())
+    if (action->isEnabled() && !action->isSeparator())
+      enabled << action->text();
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Execute in &Board")));
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Execute in &Schematic")));
+  EXPECT_FALSE(enabled.contains(QStringLiteral("Execute in &Library")));
+  menu->adjustSize();
+  const QImage menuPicture = SaveScreenshot(menu.get(), QStringLiteral("control_panel_script_menu"));
+  EXPECT_GT(CountInk(menuPicture), 0);
   CloseEditorWindowsAndPanel();
 }
 

@@ -454,6 +454,24 @@ bool QueryCloseAllWindows(int reason, bool ask)
   return all;
 }
 
+namespace BaseWindowState {
+QSize& StoredScreenSize()
+{
+  static QSize size;
+  return size;
+}
+}  // namespace BaseWindowState
+
+QSize GetStoredScreenSize()
+{
+  return BaseWindowState::StoredScreenSize();
+}
+
+void SetStoredScreenSize(const QSize& size)
+{
+  BaseWindowState::StoredScreenSize() = size;
+}
+
 void ActivateWindow(QWidget* window, bool background)
 {
   if (!window)

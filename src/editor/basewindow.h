@@ -229,6 +229,10 @@ QString GetWindowKindName(int kind);
 // Brings the window to the front; in the background a hidden or minimised window is
 // shown minimised, without taking the focus.
 void ActivateWindow(QWidget* window, bool background);
+// The desktop size a project file was written on, for restoring its windows; empty
+// until a project file gave one.
+QSize GetStoredScreenSize();
+void SetStoredScreenSize(const QSize& size);
 // Closes and deletes every numbered window without asking.
 void CloseAllNumberedWindows();
 // Asks every window whether it may close, in the order of the window list, and stops

@@ -1246,7 +1246,7 @@ void cEditorWindow::RequestClose(int code)
   m_closing = true;
   if (oDrawing* drawing = GetDrawing()) {
     if (IsEditedForDesignBlock(drawing))
-      cControlPanel::Existing()->EndDesignBlockEdit(drawing, this);
+      LeaveDesignBlockEdit(nullptr, this);
     drawing->ReleaseLockFile();
   }
   if (code == evQuit)
@@ -1264,7 +1264,7 @@ void cEditorWindow::closeEvent(QCloseEvent* event)
     oDesignblock* block = cControlPanel::Existing()->FindDesignBlockEdit(drawing);
     const bool board = drawing->GetBoard();
     if (board ? block->GetSchematic(false) != nullptr : block->GetBoardCount() > 0)
-      cControlPanel::Existing()->EndDesignBlockEdit(drawing, this);
+      LeaveDesignBlockEdit(nullptr, this);
   }
 }
 

@@ -70,7 +70,7 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
                                                          panel->GetDesignBlockEdit() &&
                                                          !panel->FindDesignBlockEdit(document->GetDrawing()))
-    panel->EndDesignBlockEdit(document->GetDrawing(), this);
+    LeaveDesignBlockEdit(document->GetDrawing(), this);
   cEditorWindow::SetDocument(document);
   oDrawing* drawing = GetDrawing();
   if (!drawing || drawing == previous)
@@ -177,7 +177,7 @@ void cSchematicEditorWindow::SetDocument(const ManagedRef& document)
   if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
                                                          panel->GetDesignBlockEdit() &&
                                                          !panel->FindDesignBlockEdit(document->GetDrawing()))
-    panel->EndDesignBlockEdit(document->GetDrawing(), this);
+    LeaveDesignBlockEdit(document->GetDrawing(), this);
   cEditorWindow::SetDocument(document);
   oDrawing* drawing = GetDrawing();
   if (!drawing || drawing == previous)

@@ -386,7 +386,7 @@ TEST_F(WindowSections, ABoardOfADesignBlockIsKeptAsTheBlock)
   QPointer<cBoardEditorWindow> window = new cBoardEditorWindow(manager.CreateDocument(board, manager.FindTypeById("board")));
   const QString section = SectionOf(*window, folder.path());
   EXPECT_EQ(LineOf(section, QStringLiteral("File")), QStringLiteral("\"filter.dbl\""));
-  panel->EndDesignBlockEdit(nullptr, nullptr);
+  LeaveDesignBlockEdit(nullptr, nullptr);
   delete window.data();
   ASSERT_FALSE(panel->GetDesignBlockEdit());
 
