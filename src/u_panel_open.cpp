@@ -20,6 +20,7 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
+#include "library/managedlibraries.h"
 #include "messages.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
@@ -137,6 +138,16 @@ namespace ControlPanelState {
 // The library window shows one library at a time: another library replaces the one it
 // shows once the window agreed to give it up. A request from the window's own queue
 // is the window's own wish and is not refused for the command it runs.
+// A managed library in a folder the user neither owns nor belongs to. A library whose
+// folder is not known yet (the folder information has not come) is not taken for one.
+bool IsManagedLibraryOfForeignFolder(const cFileLocation& location)
+{
+  if (!location.IsManaged())
+    return false;
+  const int folder = GetLibraryHubId(location);
+  return folder >= 0 && !UserMayEditManagedFolder(QString::number(folder));
+}
+
 // A managed library the user may not change opens as a copy, so that nothing the
 // window does touches the folder's own file. Empty when the copy failed (said).
 QString ManagedLibraryCopy(const QString& path)
@@ -156,7 +167,7 @@ QWidget* OpenLibraryFile(const QString& requested, unsigned flags, CommandQueue*
 {
   const cFileLocation location = given.IsEmpty() ? FindLocationByLocalPath(requested) : given;
   QString path = requested;
-  if (location.IsManaged() && !location.IsEditable() && !newDocument) {
+  if (IsManagedLibraryOfForeignFolder(location) && !newDocument) {
     path = ManagedLibraryCopy(requested);
     if (path.isEmpty())
       return nullptr;

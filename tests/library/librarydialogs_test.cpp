@@ -28,6 +28,7 @@
 #include "library_service_fake.h"
 #include "library_settings.h"
 #include "library_table.h"
+#include "managed_folder_rights.h"
 #include "message_answers.h"
 #include "process_runner.h"
 #include "scoped_environment.h"
@@ -490,6 +491,8 @@ TEST_F(LibraryManager, BrowseAddsTheNewFilesAndCountsTheKnownOnes)
 
 TEST_F(LibraryManager, ALibraryWithLocalEditsIsAskedAboutAloneAndSkippedWithOthers)
 {
+  // The user's own folder: its libraries open for editing in place.
+  const tManagedFolderRights owner(9, true);
   cLbrTocLibrary* edited = Managed(QStringLiteral("edited"), true, true, true);
   cLbrTocLibrary* plain = Managed(QStringLiteral("plain"), true, true);
   Serve(plain);
