@@ -12,7 +12,13 @@
 #include "model/o_frame.h"
 #include "model/o_hole.h"
 #include "model/o_junction.h"
+#include "model/o_instan.h"
 #include "model/o_label.h"
+#include "model/o_modinst.h"
+#include "model/o_net.h"
+#include "model/o_pinref.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
 #include "model/o_probe.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
@@ -112,6 +118,17 @@ public:
   void FillProbeRow(int row, oProbe* object) override { Fill(row, object, "Probe"); }
   void FillJunctionRow(int row, oJunction* object) override { Fill(row, object, "Junction"); }
   void FillGroupRow(int row, oBoardGroup* object) override { Fill(row, object, "Group"); }
+  void AppendNetRow(oNet* object) override { Append(object, "Net"); }
+  void AppendInstanceRow(oInstance* object) override { Append(object, "Instance"); }
+  void AppendModInstRow(oModInst* object) override { Append(object, "ModInst"); }
+  void AppendPinRefRow(oSheet* sheet, oPinRef* object, oNet* net) override
+  {
+    log << QStringLiteral("AppendPinRef %1 %2").arg(sheet ? "sheet" : "-", net ? "net" : "-");
+  }
+  void AppendPortRefRow(oSheet* sheet, oPortRef* object, oAny* owner) override
+  {
+    log << QStringLiteral("AppendPortRef %1 %2").arg(sheet ? "sheet" : "-", owner && owner->ToModInst() ? "instance" : "-");
+  }
   void FillElementRow(int row, oElement* object) override { Fill(row, object, "Element"); }
   void FillWireRow(int row, oWire* object) override { Fill(row, object, "Wire"); }
   void FillViaRow(int row, oVia* object) override { Fill(row, object, "Via"); }
@@ -276,6 +293,48 @@ TEST(KelvoBaseModel, KindsGoToTheirOwnAppendersAndOnlySomeAreRefilled)
   model.SetShowAllLayers(true);
   EXPECT_TRUE(model.GetShowAllLayers());
   EXPECT_EQ(model.rowCount(), 6);  // the flag waits for the next rebuild
+}
+
+TEST(KelvoBaseModel, SchematicReferencesNeedTheirNetAndSheet)
+{
+  oSheet sheet;
+  oNet net(&sheet);
+  oSegment segment(&net);
+  oPinRef pin(&segment);
+  oPinRef loosePin;
+  oSegment busSegment(&sheet);  // owned by no net
+  oPinRef busPin(&busSegment);
+  oModInst module(&sheet);
+  oPortRef port(&module);
+  oInstance gate;
+  oModInst looseModule;
+  oPortRef loosePort(&looseModule);
+  oPortRef ownerless;
+  const struct {
+    oAny* object;
+    const char* logged;
+  } cases[] = {
+      {&pin, "AppendPinRef sheet net"},
+      {&loosePin, nullptr},
+      {&busPin, nullptr},
+      {&port, "AppendPortRef sheet instance"},
+      {&loosePort, nullptr},
+      {&ownerless, nullptr},
+      {&net, "AppendNet "},
+      {&gate, "AppendInstance "},
+      {&module, "AppendModInst "},
+  };
+  ProbeModel model(nullptr);
+  for (const auto& c : cases) {
+    model.log.clear();
+    model.AddObjectRows(c.object);
+    if (c.logged) {
+      ASSERT_EQ(model.log.size(), 1) << c.logged;
+      EXPECT_TRUE(model.log[0].startsWith(QLatin1String(c.logged))) << model.log[0].toStdString();
+    } else {
+      EXPECT_TRUE(model.log.isEmpty()) << model.log.join(QStringLiteral("; ")).toStdString();
+    }
+  }
 }
 
 TEST(KelvoBaseModel, ParentsOfAStepAreRefreshedAndRemovedObjectsAreNoParents)
