@@ -231,22 +231,64 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   box.Set(a.x, a.y, b.x, b.y);
   box.IncludeCircle(miter->x1, miter->y1, 0);
   box.IncludeCircle(miter->x2, miter->y2, 0);
+  const cBox cornerBox = box;
   if (drawing->GetDesignRules())
     box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
   std::vector<oAny*> found;
   CollectObjectsInBox(miter, miter->layer, box, found);
+  // The search box reaches a clearance beyond the corner, and on a crowded board most
+  // shapes it finds stop short of the corner's own box, where no cut can give a piece:
+  // they are dropped before their outlines are copied.
+  std::vector<tPoint> ring;
   for (oAny* object : found) {
     const tObstructionPolygonPtr shape =
         GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
     if (!shape || shape->polygon.outer().size() < 3)
       continue;
-    std::vector<tPoint> ring;
-    for (const tDoublePoint& p : shape->polygon.outer())
+    ring.clear();
+    ring.reserve(shape->polygon.outer().size());
+    cBox ringBox;
+    for (const tDoublePoint& p : shape->polygon.outer()) {
       ring.emplace_back(RoundToInt(p.x()), RoundToInt(p.y()));
-    shapes.push_back(std::move(ring));
+      ringBox.Unite(cBox(ring.back().x, ring.back().y, ring.back().x, ring.back().y));
+    }
+    if (ringBox.Overlaps(cornerBox))
+      shapes.push_back(ring);
   }
   return shapes;
 }
+
+namespace GlosserDetail {
+
+// Whether the line of one of the corner's edges has the whole corner on one side and
+// every point of the ring strictly on the other: then the two cannot share a point and
+// the cut is empty. In whole units, so there is no doubt about a point near the line.
+bool IsSeparatedByCornerEdge(const std::vector<tPoint>& corner, const std::vector<tPoint>& ring)
+{
+  const size_t n = corner.size();
+  for (size_t i = 0; i < n; ++i) {
+    const tPoint u = corner[i], v = corner[(i + 1) % n];
+    int side = 0;
+    bool mixed = false;
+    for (tPoint w : corner) {
+      const int s = ::Orientation(u, v, w);
+      if (s == 0)
+        continue;
+      if (side != 0 && s != side) {
+        mixed = true;
+        break;
+      }
+      side = s;
+    }
+    if (mixed || side == 0)
+      continue;
+    if (std::all_of(ring.begin(), ring.end(), [&](tPoint p) { return ::Orientation(u, v, p) == -side; }))
+      return true;
+  }
+  return false;
+}
+
+} // namespace GlosserDetail
 
 std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
                                                                  tPoint a, tPoint b, const oWire* miter)
@@ -266,7 +308,8 @@ std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vect
   std::vector<std::vector<tPoint>> result;
   // An obstacle whose outline keeps clear of the corner's, and that neither holds the
   // corner nor lies inside it, gives no piece: the clipper, which costs many times these
-  // tests, is not asked about it.
+  // tests, is not asked about it. The cheapest of the tests, a ring wholly beyond the
+  // line of one of the corner's edges, comes first: it answers for most of them.
   tLineString cornerLine;
   for (const ClipperLib::IntPoint& p : corner)
     cornerLine.push_back(tDoublePoint(double(p.X), double(p.Y)));
@@ -280,11 +323,14 @@ std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vect
     return IsClearlyOutside(cornerLine, outline) &&
            IsClearlyOutside(tLineString{outline.front()}, cornerRing);
   };
+  std::vector<tPoint> cornerPoints;
+  for (const ClipperLib::IntPoint& p : corner)
+    cornerPoints.emplace_back(int32_t(p.X), int32_t(p.Y));
   for (const std::vector<tPoint>& ring : obstacles) {
     cBox box;
     for (tPoint p : ring)
       box.Unite(cBox(p.x, p.y, p.x, p.y));
-    if (!box.Overlaps(cornerBox) || isApart(ring))
+    if (!box.Overlaps(cornerBox) || GlosserDetail::IsSeparatedByCornerEdge(cornerPoints, ring) || isApart(ring))
       continue;
     ClipperLib::Path path;
     path.reserve(ring.size());

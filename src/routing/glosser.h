@@ -75,7 +75,7 @@ public:
   void AnchorNeighbours(cRoutePath& path, std::vector<oWire*>& anchored);
   static void ReleaseAnchors(std::vector<oWire*>& anchored);
   // The shapes that stand in the way of the miter, each grown for the miter's signal,
-  // layer and width.
+  // layer and width; only those whose boxes reach the box of the corner's points.
   static std::vector<std::vector<tPoint>> CollectMiterObstacles(tPoint a, tPoint b, const oWire* miter);
   // The intersection of the obstacles with the area the miter cuts off the corner.
   static std::vector<std::vector<tPoint>> ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
