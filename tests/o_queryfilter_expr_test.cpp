@@ -11,6 +11,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_macro.h"
 #include "model/o_schema.h"
 #include "model/objecttypes.h"
 #include "process_runner.h"
@@ -643,6 +644,14 @@ TEST(QueryFilterEvaluation, UnitsValuesAnglesAndShapesOnABoard)
   };
   for (const tCase& c : cases)
     EXPECT_EQ(Found(board.get(), QLatin1String(c.expression)), c.found) << c.expression;
+  // A package outside any library is in the library of no name.
+  oPackage* package = board->GetBoard()->FindElement(QStringLiteral("J1"))->GetPackage();
+  oAny* library = package->Parent();
+  package->SetOwner(nullptr);
+  EXPECT_EQ(Found(board.get(), QStringLiteral("(ObjectType = Device) AND (InLibrary *)")),
+            QStringList({"C1", "J1", "R1", "R2", "R3", "R4", "R5", "R6"}));
+  EXPECT_EQ(Found(board.get(), QStringLiteral("(ObjectType = Device) AND !(InLibrary ?*)")), QStringList("J1"));
+  package->SetOwner(library);
   const oQueryFilter filter(board.get(), QString());
   struct tLength {
     const char* text;
@@ -735,6 +744,10 @@ TEST(QueryFilterEvaluation, ReferencesToFiltersEndEveryCycle)
     {"(InFilter second)", "", {"R2"}, false},
     {"(InFilter THIRD)", "", {}, false},
   };
+  // Texts that select what their first criterion selects: a "!" before a comparison
+  // negates nothing, and the criterion passed over stands in for the closing parenthesis.
+  for (const char* same : {"!(Name = R1)", "((Name = R1) (Name = R2) AND )", "!((Name = R1))"})
+    EXPECT_EQ(Found(schematic.get(), QLatin1String(same)), Found(schematic.get(), QStringLiteral("(Name = R1)"))) << same;
   for (const tCase& c : cases) {
     bool recursion = false;
     EXPECT_EQ(Found(schematic.get(), QLatin1String(c.expression), &recursion, QLatin1String(c.name)), c.found)

@@ -167,6 +167,19 @@ TEST(QueryFilterObject, EqualityIsExactAndTheFilterAnswersOnePropertyAndOneComma
   EXPECT_FALSE(filter.Equals(&board.drawing));
   EXPECT_FALSE(filter.Equals(nullptr));
 
+  // Names differing in case are both kept; a lookup, which ignores case, finds the first.
+  auto* upper = new oQueryFilter(&board.drawing, QStringLiteral("(IsLocked)"));
+  upper->SetName(QStringLiteral("A"));
+  auto* lower = new oQueryFilter(&board.drawing, QStringLiteral("(IsMirrored)"));
+  lower->SetName(QStringLiteral("a"));
+  board.Step([&] {
+    board.drawing.AddQueryFilter(upper);
+    board.drawing.AddQueryFilter(lower);
+  });
+  EXPECT_EQ(board.drawing.FindQueryFilter(QStringLiteral("a")), upper);
+  EXPECT_EQ(board.drawing.FindQueryFilter(QStringLiteral("A")), upper);
+  EXPECT_EQ(board.drawing.GetQueryFilters().Count(), 2);
+
   const cLayerSet properties = filter.GetSupportedProperties();
   EXPECT_TRUE(properties.Contains(pkName));
   EXPECT_EQ(properties.First(), properties.Last());
