@@ -465,8 +465,9 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
   case 11:
   case 12: {
     const char* const shapes[] = {"square", "round", "octagon", "long", "offset"};
+    // The first keyword the value begins; the empty value begins "square".
     int wanted = -1;
-    for (int i = 0; i < 5 && wanted < 0 && !value.trimmed().isEmpty(); ++i)
+    for (int i = 0; i < 5 && wanted < 0; ++i)
       if (QLatin1String(shapes[i]).startsWith(value.trimmed(), Qt::CaseInsensitive))
         wanted = i;
     if (wanted < 0)
@@ -544,10 +545,11 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
     return Negated(op, package && MatchPattern(QStringLiteral("="), value, package->GetName()));
   }
   case 29:
+    // A 3D package loaded, or one named that is not the one loaded.
     if (instance && instance->GetPart())
-      return Negated(op, instance->GetPart()->GetPackage3d() != nullptr);
+      return Negated(op, instance->GetPart()->GetPackage3d() || instance->GetPart()->HasPackage3dOverride());
     if (element)
-      return Negated(op, element->GetPackage3d() != nullptr);
+      return Negated(op, element->GetPackage3d() || element->UsesCustom3dPackage());
     return false;
   case 30: {
     if (!instance)

@@ -627,6 +627,8 @@ TEST(QueryFilterEvaluation, UnitsValuesAnglesAndShapesOnABoard)
     {"(PadShape = oct)", {"A@J1"}},
     {"(PadShape > round)", {"A@J1", "C@J1"}},
     {"(PadShape = x)", {}},
+    // No value is the first keyword, and no pad here is square.
+    {"(PadShape != )", {"A@J1", "B@J1", "C@J1"}},
     {"(ViaShape = o) OR (ViaShape = r)", {"Via@S1", "Via@S1"}},
     {"(ViaShape = o) AND (PositionX < 42mm)", {"Via@S1"}},
     {"(PadCount = 3)", {"J1"}},
@@ -636,6 +638,8 @@ TEST(QueryFilterEvaluation, UnitsValuesAnglesAndShapesOnABoard)
     {"(PadCount > 1e12)", {}},
     {"(PadCount > -1e12) AND (PadCount < 3)", {"C1", "R1", "R2", "R3", "R4", "R5", "R6"}},
     {"(ObjectType = Device) AND (HasPad b)", {"J1"}},
+    // C1 names a 3D package it has not loaded.
+    {"(ObjectType = Device) AND (Has3dModel)", {"C1"}},
     {"(ObjectType = Device) AND (InLibrary FIX) AND (Name = R*) AND !(HasFootprint TH*)",
      {"R1", "R2", "R3", "R4", "R5", "R6"}},
     // A property of schematics is false on a board, negated or not.
