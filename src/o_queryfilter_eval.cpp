@@ -525,7 +525,7 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
     bool found = false;
     if (instance || element || object->ToBaseGroup())
       for (oAny* child : Children(object))
-        if (child->ToAttribute() && !IsReservedAttributeName(child->GetName()))
+        if (child->ToAttribute() && !child->GetName().isEmpty() && !IsReservedAttributeName(child->GetName()))
           found = found || MatchPattern(QStringLiteral("="), value, child->GetName());
     if (instance && instance->GetPart())
       for (const QString& attribute : instance->GetPart()->GetAllAttributes(false, nullptr).keys())
