@@ -222,18 +222,26 @@ ClipperLib::Path ToPath(const cContour* contour)
   return path;
 }
 
+// A circle of the radius round a, or a round-ended line of the width from a to b, as a
+// polygon grown by the distance on every side.
+ClipperLib::Path GrownCompactPath(bool circle, tPoint a, tPoint b, int32_t size, int32_t distance)
+{
+  static tContourList polygon(NewContour(ArcScratchRecords));
+  if (circle)
+    polygon->SetCircle(a.x, a.y, 2 * (size + distance), tmFine);
+  else
+    polygon->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(size + 2 * distance, 2), tmFine);
+  return ToPath(polygon.get());
+}
+
 // A compact circle or line as a polygon, grown by the distance on every side.
 ClipperLib::Path GrownCompactPath(const cContour* contour, int32_t distance)
 {
-  static tContourList polygon(NewContour(ArcScratchRecords));
-  if (contour->IsCircleShape()) {
-    const tPoint centre = contour->GetPoint(0);
-    polygon->SetCircle(centre.x, centre.y, 2 * (contour->GetPoint(1).x + distance), tmFine);
-  } else {
-    const tPoint a = contour->GetPoint(0), b = contour->GetPoint(1);
-    polygon->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(contour->GetPoint(2).x + 2 * distance, 2), tmFine);
-  }
-  return ToPath(polygon.get());
+  if (contour->IsCircleShape())
+    return GrownCompactPath(true, contour->GetPoint(0), contour->GetPoint(0), contour->GetPoint(1).x,
+                            distance);
+  return GrownCompactPath(false, contour->GetPoint(0), contour->GetPoint(1), contour->GetPoint(2).x,
+                          distance);
 }
 
 // A polygon contour grown outward with round corners; of several outlines the one with
@@ -413,9 +421,88 @@ private:
   std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
 };
 
+// The grown outlines of circles and round-ended lines met last, each kept as laid out
+// from its centre or first end: the outline's points are that point plus offsets that
+// depend only on the size and, for a line, on the way to the other end. Every via and
+// round pad of one size thus shares one outline, and a wire keeps its own from one
+// neighbour to the next.
+class cGrownCompactMemo {
+public:
+  // False where the offsets might not fit the outline's integers.
+  bool Get(const cContour* contour, int32_t half, ClipperLib::Path& path)
+  {
+    const tPoint origin = contour->GetPoint(0);
+    const bool circle = contour->IsCircleShape();
+    const tPoint other = circle ? origin : contour->GetPoint(1);
+    const int32_t size = circle ? contour->GetPoint(1).x : contour->GetPoint(2).x;
+    constexpr int64_t kLimit = int64_t(1) << 29;
+    const int64_t dx = int64_t(other.x) - origin.x, dy = int64_t(other.y) - origin.y;
+    if (std::abs(int64_t(origin.x)) > kLimit || std::abs(int64_t(origin.y)) > kLimit ||
+        std::abs(dx) > kLimit || std::abs(dy) > kLimit || std::abs(int64_t(size)) > kLimit ||
+        std::abs(int64_t(half)) > kLimit)
+      return false;
+    const tKey key{circle, int32_t(dx), int32_t(dy), size, half};
+    tSlot& slot = m_slots[size_t(tKeyHash()(key) % kSlots)];
+    if (!slot.used || !(slot.key == key)) {
+      slot.path = GrownCompactPath(circle, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
+      slot.key = key;
+      slot.used = true;
+    }
+    path.resize(slot.path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+      path[i] = ClipperLib::IntPoint(slot.path[i].X + origin.x, slot.path[i].Y + origin.y);
+    return true;
+  }
+
+  // About 16 MB when full: a whole check gives its room back.
+  void Clear() { m_slots = std::vector<tSlot>(kSlots); }
+
+private:
+  static constexpr size_t kSlots = 16384;
+  struct tKey {
+    bool circle;
+    int32_t dx, dy, size, half;
+    bool operator==(const tKey& other) const
+    {
+      return circle == other.circle && dx == other.dx && dy == other.dy && size == other.size &&
+             half == other.half;
+    }
+  };
+  struct tKeyHash {
+    size_t operator()(const tKey& key) const
+    {
+      uint64_t hash = 1469598103934665603ull ^ uint64_t(key.circle);
+      for (const int32_t value : {key.dx, key.dy, key.size, key.half})
+        hash = (hash ^ uint32_t(value)) * 1099511628211ull;
+      return size_t(hash ^ (hash >> 29));
+    }
+  };
+  struct tSlot {
+    tKey key{};
+    ClipperLib::Path path;
+    bool used = false;
+  };
+  std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
+};
+
+bool gReuseOutlines = true;
+
+cGrownCompactMemo& GrownCompactOutlines()
+{
+  static cGrownCompactMemo memo;
+  return memo;
+}
+
 // The grown outline into the path, which keeps its room from call to call.
 void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path)
 {
+  if (!gReuseOutlines) {
+    path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
+                                                              : GrownPolygonPath(contour, half);
+    return;
+  }
+  if ((contour->IsCircleShape() || contour->IsLineShape()) && GrownCompactOutlines().Get(contour, half, path))
+    return;
   if (contour->GetCount() > cGrownPathMemo::kLargestContour) {
     path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
                                                               : GrownPolygonPath(contour, half);
@@ -1040,6 +1127,11 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
 void SetDrcOutlineTrimming(bool on)
 {
   gTrimOutlines = on;
+}
+
+void SetDrcOutlineReuse(bool on)
+{
+  gReuseOutlines = on;
 }
 
 int64_t GetDrcTrimmedPoints()
@@ -1955,6 +2047,7 @@ bool cDrcRun::Run()
   m_order.clear();
   m_objects.clear();
   ArcOutlines().Clear();
+  GrownCompactOutlines().Clear();
   SetProgressText(QString());
   ClearUserBreak();
   return completed;

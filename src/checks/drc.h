@@ -239,6 +239,10 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
 // other outline before the Boolean test (fewer points, the same regions); off for the
 // reference it is measured and tested against.
 void SetDrcOutlineTrimming(bool on);
+// The pair checks keep the grown outlines they made for the next pairs, a circle's or
+// line's laid out from its centre or first end so that copies elsewhere share it; off,
+// every pair grows its outlines afresh, for the reference they are tested against.
+void SetDrcOutlineReuse(bool on);
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair

@@ -127,14 +127,17 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       drc_benchmark_test::LoadTimed(MakeSeededBoardText(1, 2000, 8, false, true), loadMs);
   ASSERT_NE(drawing, nullptr);
 
-  // The reference of the cut outlines: every pair's grown outlines whole, in turn with
-  // the cut ones and the best of three rounds of each, as the machine's load varies.
+  // The reference of the cut outlines: every pair's grown outlines whole and grown
+  // afresh, in turn with the cut ones and the best of three rounds of each, as the
+  // machine's load varies.
   drc_benchmark_test::tDrcRecord indexed, wholeOutlines;
   for (int round = 0; round < 3; ++round) {
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(false);
+    SetDrcOutlineReuse(false);
     drc_benchmark_test::tDrcRecord whole = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(true);
+    SetDrcOutlineReuse(true);
     EXPECT_EQ(cut.hash, whole.hash);
     if (round == 0 || cut.milliseconds < indexed.milliseconds)
       indexed = cut;
@@ -155,7 +158,8 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
   drc_benchmark_test::PrintStages(indexed);
-  std::printf("  with the grown outlines of each pair whole: %.1f ms (%.2f x load); cut %.2f x whole\n",
+  std::printf("  with the grown outlines of each pair whole and grown afresh: %.1f ms (%.2f x load); cut "
+              "%.2f x whole\n",
               wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,
               indexed.milliseconds / wholeOutlines.milliseconds);
   std::printf("  all pairs:\n");

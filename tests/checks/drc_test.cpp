@@ -264,8 +264,9 @@ TEST(DrcRun, BothPairSearchesGiveTheSameList)
 }
 
 // Every fault board and a seeded board of 150 elements with one of each fault, checked
-// with the grown outlines of each pair cut down to the stretch near the other and with
-// them whole: the same findings in the same order, signature for signature.
+// with the grown outlines of each pair cut down to the stretch near the other (and kept
+// for the next pairs) and with them whole, grown afresh for each pair: the same findings
+// in the same order, signature for signature.
 TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
 {
   tDrcRunList guard;
@@ -280,8 +281,10 @@ TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
     SCOPED_TRACE(name.toStdString());
     ASSERT_FALSE(text.isEmpty());
     SetDrcOutlineTrimming(false);
+    SetDrcOutlineReuse(false);
     const tOutcome whole = RunDrc(text);
     SetDrcOutlineTrimming(true);
+    SetDrcOutlineReuse(true);
     const tOutcome cut = RunDrc(text);
     ASSERT_TRUE(whole.loaded);
     EXPECT_FALSE(whole.findings.empty());
@@ -713,7 +716,8 @@ using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
 } // namespace drc_test
 
 // The grown outlines of a pair lose their points far from the other outline before the
-// Boolean test; the regions must come out point for point as from the whole outlines:
+// Boolean test, and come from those made for earlier pairs where they can; the regions
+// must come out point for point as from whole outlines grown afresh for each pair:
 // wires crossing at any angle, at tiny angles, lying on one line, on top of each other,
 // along the axes, vias on wires and on vias, next to the integer limits.
 TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
@@ -792,6 +796,23 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
          pair.distance = distance(next);
          return pair;
        }},
+      // Few sizes and directions: the outlines made for one place are moved to the next.
+      {"wires and vias of a few sizes and directions all over the board",
+       [&](const auto& next) {
+         const int64_t widths[] = {16000, 32000, 81280};
+         const double x = (next() - 0.5) * 1.2e9, y = (next() - 0.5) * 1.2e9;
+         const auto wire = [&](double at, double angle) {
+           return LineShape(int64_t(x + at), int64_t(y), int64_t(x + at + 640000 * std::cos(angle)),
+                            int64_t(y + 640000 * std::sin(angle)), widths[int(next() * 3) % 3]);
+         };
+         tCompactPair pair;
+         pair.a = wire(0, int(next() * 3) * kPi / 3);
+         pair.b = next() < 0.5 ? wire(next() * 400000, int(next() * 3) * kPi / 3)
+                               : CircleShape(int64_t(x + next() * 400000), int64_t(y + next() * 300000),
+                                             widths[int(next() * 3) % 3] * 2);
+         pair.distance = distance(next);
+         return pair;
+       }},
       {"wires next to the integer limits",
        [&](const auto& next) {
          const double x = (next() < 0.5 ? -1 : 1) * (2.1e9 - 4e6), y = (next() < 0.5 ? -1 : 1) * (2.1e9 - 4e6);
@@ -810,8 +831,10 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
     for (int i = 0; i < 1500; ++i) {
       const tCompactPair pair = kind.make(next);
       SetDrcOutlineTrimming(false);
+      SetDrcOutlineReuse(false);
       const auto whole = drc_test::PairRegions(pair);
       SetDrcOutlineTrimming(true);
+      SetDrcOutlineReuse(true);
       const auto cut = drc_test::PairRegions(pair);
       found += !whole.first.empty();
       if (whole != cut && ++differing <= 3)
