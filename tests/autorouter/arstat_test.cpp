@@ -372,6 +372,10 @@ TEST(ArStatistics, StatisticsFileNamesAndDurations)
 
 TEST(ArStatistics, TheStatisticsFileOfAJob)
 {
+  // The zone is read again once the variable is back as it was.
+  struct tZoneReset {
+    ~tZoneReset() { tzset(); }
+  } zoneReset;
   cScopedEnvironment zone("TZ", QStringLiteral("UTC"));
   tzset();
   QTemporaryDir folder;
@@ -457,5 +461,4 @@ TEST(ArStatistics, TheStatisticsFileOfAJob)
 
   cMessageAnswers answers;
   EXPECT_FALSE(WriteStatisticsFile(t.job, folder.filePath(QStringLiteral("missing/board.brd")), QString(), false));
-  tzset();
 }
