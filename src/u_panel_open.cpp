@@ -9,6 +9,7 @@
 #include "checks/designrules.h"
 #include "checks/o_projec.h"
 #include "checks/sch2brd.h"
+#include "commands/commands.h"
 #include "commands/undo.h"
 #include "cstools.h"
 #include "directories.h"
@@ -545,30 +546,46 @@ QWidget* ShowDesignBlock(oDesignblock* loaded)
   if (const oDesignblock* edited = panel->GetDesignBlockEdit();
       edited && ComparePaths(edited->GetFileName(), block->GetFileName()) == 0)
     return nullptr;
-  for (const char* extension : {".sch", ".brd"})
-    if (auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false)))
-      if (!window->CanClose(0, false))
-        return window;
-  for (const char* extension : {".sch", ".brd"})
-    ForgetUndoHistory(EditorWindowForFile(QLatin1String(extension)));
+  cEditorWindow* schematicWindow = EditorWindowForFile(QStringLiteral(".sch"));
+  cEditorWindow* boardWindow = EditorWindowForFile(QStringLiteral(".brd"));
+  if (schematicWindow && !schematicWindow->CanClose(0, false))
+    return schematicWindow;
+  // The schematic's question covered its board partner.
+  const bool boardSettled = schematicWindow && schematicWindow->GetPartnerWindow() == boardWindow;
+  if (boardWindow && !boardSettled && !boardWindow->CanClose(0, false))
+    return boardWindow;
+  ForgetUndoHistory(schematicWindow);
+  ForgetUndoHistory(boardWindow);
   delete PendingNewBoard;
   PendingNewBoard = nullptr;
   oDrawing* schematic = block->GetSchematic(true);
   oDrawing* board = block->GetBoard(0, true);
   oDesignblock* edited = block.release();
   panel->BeginDesignBlockEdit(edited);
-  cEditorWindow* shown = nullptr;
-  if (board) {
-    board->SetFilePath(edited->GetFileName() + QStringLiteral(".brd"));
-    shown = ShowBlockDrawing(panel, board, wkBoard);
-  }
+  cEditorWindow* shownSchematic = nullptr;
+  cEditorWindow* shownBoard = nullptr;
   if (schematic) {
     schematic->SetFilePath(edited->GetFileName() + QStringLiteral(".sch"));
-    shown = ShowBlockDrawing(panel, schematic, wkSchematic);
+    shownSchematic = ShowBlockDrawing(panel, schematic, wkSchematic);
+  } else if (schematicWindow) {
+    // The window's drawing is no part of the block: the window goes once it is idle.
+    schematicWindow->QueueEventFirst(new cEvent(evEndOfLine));
+    schematicWindow->QueueEventFirst(new cEvent(cmdClose));
+    panel->SetProjectSchematic(nullptr);
   }
-  if (shown)
-    ActivateWindow(shown, false);
-  return shown;
+  if (board) {
+    board->SetFilePath(edited->GetFileName() + QStringLiteral(".brd"));
+    shownBoard = ShowBlockDrawing(panel, board, wkBoard);
+  } else if (boardWindow) {
+    boardWindow->QueueEventFirst(new cEvent(evEndOfLine));
+    boardWindow->QueueEventFirst(new cEvent(cmdClose));
+    panel->SetBoard(nullptr);
+  }
+  if (shownBoard)
+    ActivateWindow(shownBoard, false);
+  if (shownSchematic)
+    ActivateWindow(shownSchematic, false);
+  return shownSchematic ? shownSchematic : shownBoard;
 }
 
 QWidget* OpenDesignBlock(const QString& path)

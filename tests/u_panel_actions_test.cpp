@@ -15,11 +15,14 @@
 #include "files.h"
 #include "kelvorc.h"
 #include "message_answers.h"
+#include "print/print.h"
+#include "process_runner.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
 #include "u_panel.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -170,7 +174,10 @@ TEST_F(PanelFileActions, EachKindOffersItsEntriesEnabledByTheOpenEditors)
   auto* library = dynamic_cast<cPanelTreeFileLbr*>(Item(files + QStringLiteral("parts.lbr")));
   ASSERT_TRUE(library);
   library->ToggleUsed();
-  EXPECT_TRUE(Entries(library->ContextMenu()).contains(QStringLiteral("&Use (on)")));
+  std::unique_ptr<QMenu> menu(library->ContextMenu());
+  menu->adjustSize();
+  EXPECT_GT(CountInk(SaveScreenshot(menu.get(), QStringLiteral("control_panel_library_menu"))), 0);
+  EXPECT_TRUE(Entries(menu.release()).contains(QStringLiteral("&Use (on)")));
 }
 
 TEST_F(PanelFileActions, ADesignBlockOffersItsPasteOnceThePreviewLoadedIt)
@@ -375,6 +382,8 @@ TEST_F(PanelExamples, ExampleRulesAreSavedUnderANewNameAndTheUsersOwnOnlyWhenCha
     int count = 0;
     for (const QPushButton* push : dialog->findChildren<QPushButton*>())
       count += push->text() == QLatin1String("Save as...") ? 1 : 0;
+    if (saveButtons.isEmpty())
+      SaveScreenshot(dialog, QStringLiteral("design_rules_of_an_example"));
     saveButtons << count;
     QMetaObject::invokeMethod(dialog, "Ok");
   };
@@ -431,6 +440,34 @@ TEST_F(PanelFileActions, ADesignBlocksDescriptionIsEditedInItsDialogAndWrittenBa
   ASSERT_TRUE(read);
   EXPECT_EQ(read->GetDescription(), QStringLiteral("A pull-down"));
   EXPECT_FALSE(FindWindowForFile(QStringLiteral(".brd"), false)) << "no editor opens for it";
+}
+
+TEST_F(PanelFileActions, ATextPrintsAsStoredAfterItsPrintDialog)
+{
+  const QString file = Path(QStringLiteral("notes.txt"));
+  // Latin-1 bytes: the file is printed byte for byte, not read as UTF-8.
+  ASSERT_TRUE(WriteFileBytes(file, "Bias at 20 mA\ncaf\xe9 line\n"));
+  auto* item = dynamic_cast<cPanelTreeFileTxt*>(Item(file));
+  ASSERT_TRUE(item);
+  QPrinter& printer = GetProgramPrinter();
+  const QString pdf = Path(QStringLiteral("out.pdf"));
+  printer.setOutputFileName(pdf);
+  cModalDriver driver;
+  // Cancelled, nothing is printed.
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  item->Print();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  driver.Queue([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "Ok"); });
+  item->Print();
+  printer.setOutputFileName(QString());
+  EXPECT_EQ(driver.Handled(), 2);
+  const cProcessResult result = RunProcess(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+  const QString text = QString::fromUtf8(result.standardOutput);
+  EXPECT_TRUE(text.contains(QStringLiteral("Bias at 20 mA"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("caf\u00e9 line"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0xfffd))) << "no byte was lost as an invalid character";
 }
 
 }  // namespace

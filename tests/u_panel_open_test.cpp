@@ -5,6 +5,7 @@
 #include "application/window_cleanup.h"
 #include "cam_ui/camexporterinterface.h"
 #include "checks/designrules.h"
+#include "checks/o_projec.h"
 #include "commands/commands.h"
 #include "dialog_driver.h"
 #include "dialogs/u_text.h"
@@ -368,6 +369,26 @@ TEST_F(PanelOpening, AnotherBoardEndsTheDesignBlockEditAndClosesItsSchematic)
   ASSERT_TRUE(board);
   EXPECT_TRUE(board->ShowsFile(Path(QStringLiteral("other.brd"))));
   EXPECT_FALSE(QFileInfo::exists(block)) << "nothing of the block was written";
+}
+
+TEST_F(PanelOpening, ABoardOnlyDesignBlockClosesTheSchematicWindow)
+{
+  Copy("design.sch", QStringLiteral("x.sch"));
+  QPointer<cEditorWindow> schematic = OpenFileEditorWindow(Path(QStringLiteral("x.sch")));
+  ASSERT_TRUE(schematic);
+  const QString block = Path(QStringLiteral("outline.dbl"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/pastefile/board-only.dbl"), block));
+  answers.Clear();
+  auto* board = qobject_cast<cEditorWindow*>(OpenFileWindow(panel, block));
+  ASSERT_TRUE(board) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(board->GetWindowKind(), wkBoard);
+  EXPECT_TRUE(board->ShowsFile(block + QStringLiteral(".brd")));
+  ASSERT_TRUE(panel->GetDesignBlockEdit());
+  for (int i = 0; i < 1000 && schematic && schematic->isVisible(); ++i)
+    QCoreApplication::processEvents();
+  EXPECT_TRUE(schematic.isNull() || !schematic->isVisible()) << "the schematic is no part of the block";
+  EXPECT_EQ(panel->GetProject()->GetSchematicDrawing(), nullptr);
+  EXPECT_EQ(panel->GetProject()->GetBoardDrawing(), board->GetDrawing());
 }
 
 }  // namespace
