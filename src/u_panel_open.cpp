@@ -182,8 +182,11 @@ QWidget* OpenLibraryFile(const QString& requested, unsigned flags, CommandQueue*
     }
     const bool shows = window->ShowsFile(path);
     if (GetFileNamePart(path).size() > 4 && (newDocument || !shows || ownQueue || (flags & fwReload))) {
-      if (!window->CanClose(0, false))
-        return nullptr;
+      // A library kept by its user is the one shown.
+      if (!window->CanClose(0, false)) {
+        ActivateWindow(window, flags & fwBackground);
+        return window;
+      }
       const ManagedRef document = OpenDesignDocument(path, location, newDocument);
       if (!document)
         return nullptr;

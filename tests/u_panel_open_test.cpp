@@ -7,6 +7,7 @@
 #include "checks/designrules.h"
 #include "checks/o_projec.h"
 #include "commands/commands.h"
+#include "commands/undo.h"
 #include "dialog_driver.h"
 #include "dialogs/u_text.h"
 #include "editor/editorwindows.h"
@@ -27,6 +28,7 @@
 #include "UI/textwindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -270,8 +272,8 @@ TEST_F(PanelOpening, TheExternalEditorGetsTheNameAsOneArgumentAndRunsNoShell)
 
 TEST_F(PanelOpening, AWindowAskedToGiveUpItsChangedDrawingKeepsItOnCancelOnly)
 {
-  // Cancel keeps the old drawing: the board window shows its own board, the schematic
-  // request gives nothing. No drops the changes, Yes saves them first.
+  // Cancel keeps the old drawing: the board and library windows show their own, the
+  // schematic request gives nothing. No drops the changes, Yes saves them first.
   const struct {
     const char* extension;
     int answer;
@@ -280,6 +282,7 @@ TEST_F(PanelOpening, AWindowAskedToGiveUpItsChangedDrawingKeepsItOnCancelOnly)
   } cases[] = {
       {"brd", mbCancel, false, false}, {"brd", mbNo, true, false}, {"brd", mbYes, true, true},
       {"sch", mbCancel, false, false}, {"sch", mbNo, true, false}, {"sch", mbYes, true, true},
+      {"lbr", mbCancel, false, false}, {"lbr", mbNo, true, false}, {"lbr", mbYes, true, true},
   };
   const cScopedSetting noPartner{"Option.AutoLoadMatchingDrawingFile", "0"};
   for (const auto& c : cases) {
@@ -293,12 +296,24 @@ TEST_F(PanelOpening, AWindowAskedToGiveUpItsChangedDrawingKeepsItOnCancelOnly)
       QFile::remove(file);
       ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.") + extension, file));
     }
-    const QByteArray original = ReadFileBytes(first);
+    const QDateTime stamp = QFileInfo(first).lastModified().addSecs(-100);
+    {
+      QFile stamped(first);
+      ASSERT_TRUE(stamped.open(QIODevice::Append));
+      ASSERT_TRUE(stamped.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
     cEditorWindow* window = OpenFileEditorWindow(first);
     ASSERT_TRUE(window);
-    TypeCommandLine(window, extension == QLatin1String("brd") ? QStringLiteral("WIRE (0 0) (10 10);")
-                                                              : QStringLiteral("WIRE 'N$9' (0 0) (10 10);"));
-    ASSERT_TRUE(window->GetDrawing()->IsChangedSinceSave());
+    if (extension == QLatin1String("lbr")) {
+      cUndoHandler* log = window->GetDrawing()->GetWindowUndoHandler();
+      ASSERT_TRUE(log);
+      log->SetUnsavedPosition();
+      log->UpdateUndoState(1);
+    } else {
+      TypeCommandLine(window, extension == QLatin1String("brd") ? QStringLiteral("WIRE (0 0) (10 10);")
+                                                                : QStringLiteral("WIRE 'N$9' (0 0) (10 10);"));
+      ASSERT_TRUE(window->GetDrawing()->IsChangedSinceSave());
+    }
     answers.Clear();
     answers.Answer(c.answer);
     QWidget* result = OpenFileWindow(panel, second, fwBackground);
@@ -307,11 +322,11 @@ TEST_F(PanelOpening, AWindowAskedToGiveUpItsChangedDrawingKeepsItOnCancelOnly)
         << answers.Texts().first().toStdString();
     EXPECT_EQ(window->ShowsFile(second), c.replaced);
     EXPECT_EQ(window->ShowsFile(first), !c.replaced);
-    if (c.replaced || extension == QLatin1String("brd"))
+    if (c.replaced || extension != QLatin1String("sch"))
       EXPECT_EQ(result, window);
     else
       EXPECT_EQ(result, nullptr) << "a schematic kept is no answer";
-    EXPECT_EQ(ReadFileBytes(first) != original, c.saved);
+    EXPECT_EQ(QFileInfo(first).lastModified() != stamp, c.saved);
   }
 }
 
