@@ -4,6 +4,7 @@
 #include "u_panel.h"
 
 #include "Document/DocumentManager.h"
+#include "application/kelvoapp.h"
 #include "cam_ui/camexporterinterface.h"
 #include "checks/d_drc.h"
 #include "checks/designrules.h"
@@ -283,7 +284,9 @@ QWidget* ShowBoardDocument(const ManagedRef& document, bool background, CommandQ
   cControlPanel* panel = cControlPanel::Existing();
   oDrawing* drawing = document->GetDrawing();
   const QString file = drawing->GetFilePath();
-  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+  // A host shows each board in a window of its own.
+  const bool hosted = Application::IsHostedMode();
+  auto* window = hosted ? nullptr : qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
   bool replaced = false;
   if (window) {
     if (RefuseWhileCommandRunning(window, queue, file, background))
@@ -297,7 +300,7 @@ QWidget* ShowBoardDocument(const ManagedRef& document, bool background, CommandQ
     replaced = true;
   }
   oDesignblock* block = panel ? panel->GetDesignBlockEdit() : nullptr;
-  if (replaced && !background && !block)
+  if (replaced && !background && !block && !hosted)
     LoadMatchingDrawing(window->GetDrawing()->GetFilePath(), QStringLiteral(".sch"), false, forceReload);
   if (!block || !background) {
     JoinProject(panel, window, wkBoard);
@@ -365,7 +368,9 @@ QWidget* ShowSchematicDocument(const ManagedRef& document, unsigned flags, Comma
   cControlPanel* panel = cControlPanel::Existing();
   oDesignblock* block = panel ? panel->GetDesignBlockEdit() : nullptr;
   const bool background = flags & fwBackground;
-  auto* window = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+  const bool hosted = Application::IsHostedMode();
+  auto* window =
+      hosted ? nullptr : qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
   bool loadPartner = false;
   if (!window) {
     if (block && requested.contains(GetFileNamePart(block->GetFileName()), Qt::CaseInsensitive)) {
@@ -397,7 +402,7 @@ QWidget* ShowSchematicDocument(const ManagedRef& document, unsigned flags, Comma
       window->EditModuleSheet(module.toUpper(), sheet, true, true);
     }
   }
-  if (loadPartner && !background)
+  if (loadPartner && !background && !hosted)
     LoadMatchingDrawing(window->GetDrawing()->GetFilePath(), QStringLiteral(".brd"), false, forceReload);
   if (!block) {
     JoinProject(panel, window, wkSchematic);

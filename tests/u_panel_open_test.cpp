@@ -2,6 +2,7 @@
 // the messages of refusals, boards made from their schematics, the questions of a
 // window that gives up its drawing, managed libraries the user may not change, the
 // end of a design block edit, the external text editor, and new untitled texts.
+#include "application/kelvoapp.h"
 #include "application/window_cleanup.h"
 #include "cam_ui/camexporterinterface.h"
 #include "checks/designrules.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -404,6 +407,28 @@ TEST_F(PanelOpening, ABoardOnlyDesignBlockClosesTheSchematicWindow)
   EXPECT_TRUE(schematic.isNull() || !schematic->isVisible()) << "the schematic is no part of the block";
   EXPECT_EQ(panel->GetProject()->GetSchematicDrawing(), nullptr);
   EXPECT_EQ(panel->GetProject()->GetBoardDrawing(), board->GetDrawing());
+}
+
+TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
+{
+  Copy("design.brd", QStringLiteral("x.brd"));
+  Copy("design.brd", QStringLiteral("y.brd"));
+  Copy("design.sch", QStringLiteral("x.sch"));
+  int argc = 1;
+  char program[16] = "host";
+  char* argv[2] = {program, nullptr};
+  auto app = std::make_unique<Application::cKelvoApp>(argc, argv, Application::amHosted);
+  ASSERT_TRUE(Application::IsHostedMode());
+  QWidget* first = Open(QStringLiteral("x.brd"));
+  QWidget* second = Open(QStringLiteral("y.brd"));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(FindWindowForFile(Path(QStringLiteral("x.sch")), false)) << "no partner in a host";
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  CloseEditorWindowsAndPanel();
+  app.reset();
+  EXPECT_FALSE(Application::IsHostedMode());
+  panel = cControlPanel::Instance();
 }
 
 }  // namespace
