@@ -33,6 +33,9 @@ void cPanelTreeFileDrawing::Setup()
 
 void cPanelTreeFileDbl::Setup()
 {
+  // A block loaded before is of the file as it was: the next preview loads it anew.
+  delete block;
+  block = nullptr;
   cPanelTreeFileDrawing::Setup();
   const std::unique_ptr<oDesignblock> loaded(LoadDesignBlockFile(path, true));
   if (!loaded || loaded->GetDescription().isEmpty())

@@ -214,6 +214,14 @@ TEST_F(PanelFileActions, ADesignBlockOffersItsPasteOnceThePreviewLoadedIt)
   ClearCommandQueue(board->GetQueue());
   item->PasteToDrawing();
   EXPECT_EQ(Queued(board), (QStringList{QString::number(cmdPaste), "dbl", file, QString::number(evEndOfLine)}));
+
+  // The file changed: what the menu offers waits for the next preview of it.
+  ASSERT_TRUE(QFile::remove(file));
+  Copy("commands/data/pastefile/board-only.dbl", file);
+  ASSERT_TRUE(item->Refresh(file, false));
+  EXPECT_FALSE(item->GetDesignBlock());
+  item->Display();
+  EXPECT_EQ(Entries(item->ContextMenu()).last(), QStringLiteral("&Add to board"));
 }
 
 TEST_F(PanelFileActions, ScriptsProgramsAndLibraryUpdatesGoToTheEditorOfTheirKind)
