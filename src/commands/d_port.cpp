@@ -9,6 +9,7 @@
 #include "geometry/busnames.h"
 #include "geometry/geomutils.h"
 #include "geometry/primitiv.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/namecheck.h"
 #include "model/o_bus.h"
