@@ -418,7 +418,8 @@ oBoardGroup* oBoard::FindGroup(const QString& name) const
 
 oLibrary* oBoard::FindLibrary(const cLibraryRef& reference) const
 {
-  for (oAny* entry : Entries(m_libraries))
+  // Asked once for every element a board file holds: the walk copies no list.
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_libraries)); oAny* entry = it.Current(); it.Next())
     if (oLibrary* library = entry->ToLibrary())
       if (GetNamePair(library) == reference)
         return library;

@@ -188,13 +188,13 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   QString elementName, padName, tag;
   int route = -1;
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
-    if (name == QLatin1String("element"))
+    if (IsXmlName(name, "element"))
       valid = ParseXmlName(value, elementName, ncmPlain);
-    else if (name == QLatin1String("pad"))
+    else if (IsXmlName(name, "pad"))
       valid = ParseXmlName(value, padName, ncmPlain);
-    else if (name == QLatin1String("route"))
+    else if (IsXmlName(name, "route"))
       valid = ParseXmlEnum(value, ContactRefDetail::RouteNames, route);
-    else if (name == QLatin1String("routetag"))
+    else if (IsXmlName(name, "routetag"))
       tag = value;
     else
       return false;

@@ -1124,39 +1124,39 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     AssignXmlRef(value, attributes.at(i).value());
     bool valid = true;
     bool on = false;
-    if (name == QLatin1String("name")) {
+    if (IsXmlName(name, "name")) {
       QString text;
       valid = ParseXmlName(value, text, ncmPlain);
       if (valid)
         element->SetName(text);
-    } else if (name == QLatin1String("package")) {
+    } else if (IsXmlName(name, "package")) {
       valid = ParseXmlName(value, packageName, ncmPlain);
-    } else if (name == QLatin1String("package3d_urn")) {
+    } else if (IsXmlName(name, "package3d_urn")) {
       package3dUrn = value;
-    } else if (name == QLatin1String("override_package3d_urn")) {
+    } else if (IsXmlName(name, "override_package3d_urn")) {
       override3dUrn = value;
-    } else if (name == QLatin1String("override_package_urn")) {
+    } else if (IsXmlName(name, "override_package_urn")) {
       overrideUrn = value;
-    } else if (name == QLatin1String("override_locally_modified") || name == QLatin1String("populate") ||
-               name == QLatin1String("locked") || name == QLatin1String("smashed")) {
+    } else if (IsXmlName(name, "override_locally_modified") || IsXmlName(name, "populate") ||
+               IsXmlName(name, "locked") || IsXmlName(name, "smashed")) {
       valid = ParseXmlBool(value, on);
-      if (valid && name == QLatin1String("populate"))
+      if (valid && IsXmlName(name, "populate"))
         element->m_populate = on;
-      else if (valid && name == QLatin1String("locked"))
+      else if (valid && IsXmlName(name, "locked"))
         element->ApplyLocked(on);
-      else if (valid && name == QLatin1String("smashed"))
+      else if (valid && IsXmlName(name, "smashed"))
         smashed = on;
       else if (valid)
         element->m_overrideLocallyModified = on;
-    } else if (name == QLatin1String("value")) {
+    } else if (IsXmlName(name, "value")) {
       element->m_value = value;
-    } else if (name == QLatin1String("x")) {
+    } else if (IsXmlName(name, "x")) {
       valid = ParseXmlCoordinate(value, element->m_x);
-    } else if (name == QLatin1String("y")) {
+    } else if (IsXmlName(name, "y")) {
       valid = ParseXmlCoordinate(value, element->m_y);
-    } else if (name == QLatin1String("rot")) {
+    } else if (IsXmlName(name, "rot")) {
       valid = ParseRotation(value, element->m_rotation);
-    } else if (name == QLatin1String("grouprefs")) {
+    } else if (IsXmlName(name, "grouprefs")) {
       groupRefs = value;
     } else {
       reader.WarnXmlUnknownAttribute(name);
@@ -1193,9 +1193,9 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   while (!reader.hasError() && reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
       continue;
-    if (reader.name() == QLatin1String("attribute"))
+    if (IsXmlName(reader.name(), "attribute"))
       ReadXmlAttribute(reader, element);
-    else if (reader.name() == QLatin1String("variant"))
+    else if (IsXmlName(reader.name(), "variant"))
       ReadXmlVariant(reader, element);
     else
       reader.SkipUnexpectedXmlElement(true);

@@ -5,7 +5,76 @@
 #include "model/o_any.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
+#include <vector>
+
+namespace {
+
+struct cFreeSlot {
+  cFreeSlot* next;
+};
+
+// A thread's slots: those it let go of, and the rest of its newest block.
+struct cSlotPool {
+  cFreeSlot* free = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
+constexpr std::size_t SlotsPerBlock = 2048;
+
+// The program is linked with this library at start, so the thread's pool lies at a fixed
+// place from the thread pointer: no call finds it.
+thread_local cSlotPool slotPool __attribute__((tls_model("initial-exec")));
+
+// Every block stays reachable, and so counts as in use, until the program ends: slots
+// go from thread to thread with their lists.
+std::mutex slotBlocksMutex;
+std::vector<void*>& SlotBlocks()
+{
+  static auto* blocks = new std::vector<void*>;
+  return *blocks;
+}
+
+} // namespace
+
+void* AllocateObjectListSlot(std::size_t size)
+{
+  if (size > ObjectListSlotSize)
+    return ::operator new(size);
+  cSlotPool& pool = slotPool;
+  if (cFreeSlot* slot = pool.free) {
+    pool.free = slot->next;
+    return slot;
+  }
+  if (pool.next == pool.end) {
+    char* block = static_cast<char*>(::operator new(SlotsPerBlock * ObjectListSlotSize));
+    {
+      const std::lock_guard<std::mutex> lock(slotBlocksMutex);
+      SlotBlocks().push_back(block);
+    }
+    pool.next = block;
+    pool.end = block + SlotsPerBlock * ObjectListSlotSize;
+  }
+  void* slot = pool.next;
+  pool.next += ObjectListSlotSize;
+  return slot;
+}
+
+void FreeObjectListSlot(void* slot, std::size_t size) noexcept
+{
+  if (!slot)
+    return;
+  if (size > ObjectListSlotSize) {
+    ::operator delete(slot);
+    return;
+  }
+  cSlotPool& pool = slotPool;
+  auto* entry = static_cast<cFreeSlot*>(slot);
+  entry->next = pool.free;
+  pool.free = entry;
+}
 
 cObjectList::cObjectList() : m_block(new cObjectListBlock)
 {
@@ -69,7 +138,7 @@ int cObjectList::Count() const
   return int(m_block->entries.size()) - m_holes;
 }
 
-std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
+cObjectListEntries::iterator cObjectList::Find(const oAny* object) const
 {
   auto& entries = m_block->entries;
   if (!object)

@@ -973,17 +973,17 @@ oSignal* oSignal::ReadXmlSignal(cXmlReadContext& reader, oAny* board)
   // are built when one is.
   auto* signal = new oSignal(board, cGraphPending());
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
-    if (attribute == QLatin1String("name")) {
+    if (IsXmlName(attribute, "name")) {
       QString text;
       valid = ParseXmlName(value, text, ncmPlain);
       if (valid)
         signal->SetName(text);
-    } else if (attribute == QLatin1String("class")) {
+    } else if (IsXmlName(attribute, "class")) {
       int number = 0;
       valid = ParseXmlInt(value, number) && number >= 0 && number <= 15;
       if (valid)
         signal->netClass = uint8_t(number);
-    } else if (attribute == QLatin1String("airwireshidden")) {
+    } else if (IsXmlName(attribute, "airwireshidden")) {
       bool on = false;
       valid = ParseXmlBool(value, on);
       if (valid)
@@ -997,13 +997,13 @@ oSignal* oSignal::ReadXmlSignal(cXmlReadContext& reader, oAny* board)
     if (!reader.isStartElement())
       continue;
     const QStringRef tag = reader.name();
-    if (tag == QLatin1String("wire"))
+    if (IsXmlName(tag, "wire"))
       oWire::ReadXmlWire(reader, signal);
-    else if (tag == QLatin1String("via"))
+    else if (IsXmlName(tag, "via"))
       ReadXmlVia(reader, signal);
-    else if (tag == QLatin1String("contactref"))
+    else if (IsXmlName(tag, "contactref"))
       ReadXmlContactRef(reader, signal);
-    else if (tag == QLatin1String("polygon"))
+    else if (IsXmlName(tag, "polygon"))
       ReadXmlPolygon(reader, signal);
     else
       reader.SkipUnexpectedXmlElement(true);

@@ -628,26 +628,26 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
   bool alwaysStop = false, locked = false;
   QString groupRefs;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
-    if (key == QLatin1String("x")) {
+    if (IsXmlName(key, "x")) {
       valid = ParseXmlPosition(value, x);
-    } else if (key == QLatin1String("y")) {
+    } else if (IsXmlName(key, "y")) {
       valid = ParseXmlPosition(value, y);
-    } else if (key == QLatin1String("diameter")) {
+    } else if (IsXmlName(key, "diameter")) {
       valid = ParseXmlSize(value, diameter, 64000000);
-    } else if (key == QLatin1String("drill")) {
+    } else if (IsXmlName(key, "drill")) {
       valid = ParseXmlSize(value, drill, 64000000);
-    } else if (key == QLatin1String("shape")) {
+    } else if (IsXmlName(key, "shape")) {
       valid = ParseXmlEnum(value, ViaShapeNames, shape);
-    } else if (key == QLatin1String("extent")) {
+    } else if (IsXmlName(key, "extent")) {
       const cViaSpan parsed = ViaDetail::ParseExtent(value);
       valid = IsValidViaSpan(parsed);
       if (valid)
         span = parsed;
-    } else if (key == QLatin1String("alwaysstop")) {
+    } else if (IsXmlName(key, "alwaysstop")) {
       valid = ParseXmlBoolKeeping(value, alwaysStop);
-    } else if (key == QLatin1String("locked")) {
+    } else if (IsXmlName(key, "locked")) {
       valid = ParseXmlBoolKeeping(value, locked);
-    } else if (key == QLatin1String("grouprefs")) {
+    } else if (IsXmlName(key, "grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {
       return false;

@@ -882,34 +882,34 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
   bool curveBroken = false;
   ReadXmlAttributes(context, [&](const QString& name, const QString& value, bool& valid) {
     int number = 0;
-    if (name == QLatin1String("x1") || name == QLatin1String("y1") || name == QLatin1String("x2") ||
-        name == QLatin1String("y2")) {
+    if (IsXmlName(name, "x1") || IsXmlName(name, "y1") || IsXmlName(name, "x2") ||
+        IsXmlName(name, "y2")) {
       valid = ParseXmlCoordinate(value, number);
       if (valid) {
-        if (name == QLatin1String("x1"))
+        if (IsXmlName(name, "x1"))
           wire->SetX1(number);
-        else if (name == QLatin1String("y1"))
+        else if (IsXmlName(name, "y1"))
           wire->SetY1(number);
-        else if (name == QLatin1String("x2"))
+        else if (IsXmlName(name, "x2"))
           wire->SetX2(number);
         else
           wire->SetY2(number);
       }
-    } else if (name == QLatin1String("layer")) {
+    } else if (IsXmlName(name, "layer")) {
       valid = ParseXmlInt(value, number) && wire->AllowsLayer(number);
       if (valid)
         wire->layer = number;
-    } else if (name == QLatin1String("width")) {
+    } else if (IsXmlName(name, "width")) {
       valid = ParseXmlSize(value, wire->width, WireKinds::MaxWireWidth);
-    } else if (name == QLatin1String("cap")) {
+    } else if (IsXmlName(name, "cap")) {
       valid = ParseXmlEnum(value, WireCapNames, number);
       if (valid)
         wire->cap = number;
-    } else if (name == QLatin1String("style")) {
+    } else if (IsXmlName(name, "style")) {
       valid = ParseXmlEnum(value, WireStyleNames, number);
       if (valid)
         wire->style = number;
-    } else if (name == QLatin1String("curve")) {
+    } else if (IsXmlName(name, "curve")) {
       double degrees = 0;
       valid = ParseXmlReal(value, degrees);
       if (valid) {
@@ -920,17 +920,17 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
         else
           curveBroken = true;
       }
-    } else if (name == QLatin1String("extent")) {
+    } else if (IsXmlName(name, "extent")) {
       const cViaSpan span = ParseViaSpan(value);
       valid = IsValidViaSpan(span);
       if (valid)
         wire->extent = span;
-    } else if (name == QLatin1String("locked")) {
+    } else if (IsXmlName(name, "locked")) {
       bool on = false;
       valid = ParseXmlBool(value, on);
       if (valid)
         wire->locked = on;
-    } else if (name == QLatin1String("grouprefs")) {
+    } else if (IsXmlName(name, "grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {
       return false;

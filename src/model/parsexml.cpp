@@ -627,9 +627,19 @@ QString cXmlReadContext::XmlNameText(const QStringRef& name)
   uint32_t hash = 2166136261u;
   for (int i = 0; i < size; ++i)
     hash = (hash ^ text[i].unicode()) * 16777619u;
-  QString& kept = attributeNames[hash % (sizeof attributeNames / sizeof attributeNames[0])];
-  if (kept.size() != size || std::memcmp(kept.unicode(), text, size_t(size) * sizeof(QChar)) != 0)
-    kept = name.toString();
+  for (int probe = 0; probe < NameProbes; ++probe) {
+    QString& kept = attributeNames[(hash + uint32_t(probe)) % NameSlots];
+    if (kept.isNull()) {
+      kept = name.toString();
+      return kept;
+    }
+    if (kept.size() == size && std::memcmp(kept.unicode(), text, size_t(size) * sizeof(QChar)) == 0)
+      return kept;
+  }
+  // A file of more names than the table holds near this hash: the newest takes the
+  // first place.
+  QString& kept = attributeNames[hash % NameSlots];
+  kept = name.toString();
   return kept;
 }
 

@@ -228,7 +228,12 @@ private:
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
   QSet<QString> variantNamesOfPart;
-  QString attributeNames[64];
+  // The names met so far, open-addressed by hash: two names a file uses by turns (the
+  // "y1" and "width" of every wire) would otherwise evict each other and be made anew
+  // at each element.
+  static constexpr int NameSlots = 256;
+  static constexpr int NameProbes = 8;
+  QString attributeNames[NameSlots];
   // The buffer each attribute value of a walk is copied into: one allocation serves a
   // whole file unless a taker keeps a value, which then owns the text it shares.
   QString attributeValue;
@@ -278,6 +283,29 @@ private:
   void* object;
   bool (*call)(void* object, const QString& name, const QString& value, bool& valid);
 };
+
+// Whether a tag or attribute name of the file is the given word of the format. The
+// readers ask it for nearly every attribute of a file, several times: inline, a name of
+// another length costs one comparison and no call.
+inline bool IsXmlNameText(const QChar* text, int size, const char* word, int length)
+{
+  if (size != length)
+    return false;
+  for (int i = 0; i < length; ++i)
+    if (text[i].unicode() != static_cast<unsigned char>(word[i]))
+      return false;
+  return true;
+}
+template <size_t N>
+inline bool IsXmlName(const QString& name, const char (&word)[N])
+{
+  return IsXmlNameText(name.constData(), name.size(), word, int(N - 1));
+}
+template <size_t N>
+inline bool IsXmlName(const QStringRef& name, const char (&word)[N])
+{
+  return IsXmlNameText(name.unicode(), name.size(), word, int(N - 1));
+}
 
 // Walks the attributes of the current element from the last to the first. The callback
 // takes one attribute: it answers false for a name it does not know, which gets a warning,

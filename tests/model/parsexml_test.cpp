@@ -646,6 +646,68 @@ TEST(XmlReadContext, AttributeValuesATakerKeepsStayAsTheyWere)
   EXPECT_EQ(kept[0], QStringLiteral("x")) << "the text another holds stays";
 }
 
+// The walk hands each attribute's name out of a table of the names met so far. A file of
+// more names than the table holds, met by turns, must still get each one's own name: the
+// known ones read into their fields and every unknown one warned of under its name.
+TEST(XmlReadContext, AttributeNamesStayTheirOwnPastAFullNameTable)
+{
+  constexpr int unknownNames = 600;
+  QString xml = QStringLiteral("<d>");
+  for (int i = 0; i < unknownNames; ++i)
+    xml += QStringLiteral("<e u%1=\"%1\" x1=\"%2\" y1=\"%3\" width=\"%4\"/>").arg(i).arg(i + 1).arg(i + 2).arg(i + 3);
+  xml += QStringLiteral("</d>");
+  cXmlReadContext reader(xml);
+  reader.readNextStartElement();
+  QStringList unknown;
+  int read = 0;
+  for (int i = 0; i < unknownNames; ++i) {
+    ASSERT_TRUE(reader.readNextStartElement());
+    int x1 = -1, y1 = -1, width = -1;
+    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+      if (IsXmlName(name, "x1"))
+        valid = ParseXmlInt(value, x1);
+      else if (IsXmlName(name, "y1"))
+        valid = ParseXmlInt(value, y1);
+      else if (IsXmlName(name, "width"))
+        valid = ParseXmlInt(value, width);
+      else if (name.mid(1) == value)
+        unknown << name;
+      else
+        ADD_FAILURE() << "attribute " << name.toStdString() << " came with the value " << value.toStdString();
+      return true;
+    });
+    read += x1 == i + 1 && y1 == i + 2 && width == i + 3;
+    reader.skipCurrentElement();
+  }
+  EXPECT_EQ(read, unknownNames);
+  ASSERT_EQ(unknown.size(), unknownNames);
+  for (int i = 0; i < unknownNames; ++i)
+    EXPECT_EQ(unknown[i], QStringLiteral("u%1").arg(i));
+  EXPECT_FALSE(reader.hasError());
+}
+
+// The readers compare names of the file with words of the format: the whole text counts,
+// by its exact characters.
+TEST(XmlNames, AreTheWordOnlyWhenEveryCharacterMatches)
+{
+  const struct {
+    QString name;
+    bool isWidth;
+  } cases[] = {
+      {QStringLiteral("width"), true},   {QStringLiteral("widt"), false},   {QStringLiteral("widths"), false},
+      {QStringLiteral("Width"), false},  {QStringLiteral("wid\u00F0h"), false}, {QStringLiteral("wi\u0000th"), false},
+      {QString(), false},                {QStringLiteral(""), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsXmlName(c.name, "width"), c.isWidth) << c.name.toStdString();
+    const QString holder = QStringLiteral("<") + c.name + QStringLiteral(">");
+    EXPECT_EQ(IsXmlName(QStringRef(&holder, 1, c.name.size()), "width"), c.isWidth) << c.name.toStdString();
+  }
+  EXPECT_TRUE(IsXmlName(QString(), ""));
+  EXPECT_TRUE(IsXmlName(QStringRef(), ""));
+  EXPECT_FALSE(IsXmlName(QStringLiteral("x"), ""));
+}
+
 // The flat name table finds each name it was given, under its index, and no other:
 // prefixes, case, the empty name and texts beyond Latin-1 included, past several growths.
 TEST(XmlNameIndex, FindsEachNameAddedAndNoOther)
