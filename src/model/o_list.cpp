@@ -15,27 +15,66 @@ struct cFreeSlot {
   cFreeSlot* next;
 };
 
-// A thread's slots: those it let go of, and the rest of its newest block.
-struct cSlotPool {
-  cFreeSlot* free = nullptr;
-  char* next = nullptr;
-  char* end = nullptr;
-};
-
 constexpr std::size_t SlotsPerBlock = 2048;
 
-// The program is linked with this library at start, so the thread's pool lies at a fixed
-// place from the thread pointer: no call finds it.
-thread_local cSlotPool slotPool __attribute__((tls_model("initial-exec")));
-
 // Every block stays reachable, and so counts as in use, until the program ends: slots
-// go from thread to thread with their lists.
-std::mutex slotBlocksMutex;
+// go from thread to thread with their lists. The slots of threads that ended wait here
+// for the next thread that runs short.
+std::mutex slotReserveMutex;
+cFreeSlot* slotReserve = nullptr;
 std::vector<void*>& SlotBlocks()
 {
   static auto* blocks = new std::vector<void*>;
   return *blocks;
 }
+
+// A thread's slots: those it let go of, and the rest of its newest block.
+struct cSlotPool {
+  cFreeSlot* free = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+
+  // A thread of a pool ends after a while without work and another one starts: what it
+  // kept goes to the reserve rather than be lost with it.
+  ~cSlotPool()
+  {
+    cFreeSlot* chain = free;
+    for (; next != end; next += ObjectListSlotSize) {
+      auto* slot = reinterpret_cast<cFreeSlot*>(next);
+      slot->next = chain;
+      chain = slot;
+    }
+    // Lists let go of later, by objects that outlive the thread's own, start afresh.
+    free = nullptr;
+    next = end = nullptr;
+    if (!chain)
+      return;
+    cFreeSlot* last = chain;
+    while (last->next)
+      last = last->next;
+    const std::lock_guard<std::mutex> lock(slotReserveMutex);
+    last->next = slotReserve;
+    slotReserve = chain;
+  }
+
+  void Refill()
+  {
+    const std::lock_guard<std::mutex> lock(slotReserveMutex);
+    if (slotReserve) {
+      free = slotReserve;
+      slotReserve = nullptr;
+      return;
+    }
+    char* block = static_cast<char*>(::operator new(SlotsPerBlock * ObjectListSlotSize));
+    SlotBlocks().push_back(block);
+    next = block;
+    end = block + SlotsPerBlock * ObjectListSlotSize;
+  }
+};
+
+// The program is linked with this library at start, so the thread's pool lies at a fixed
+// place from the thread pointer.
+thread_local cSlotPool slotPool __attribute__((tls_model("initial-exec")));
 
 } // namespace
 
@@ -44,18 +83,11 @@ void* AllocateObjectListSlot(std::size_t size)
   if (size > ObjectListSlotSize)
     return ::operator new(size);
   cSlotPool& pool = slotPool;
+  if (!pool.free && pool.next == pool.end)
+    pool.Refill();
   if (cFreeSlot* slot = pool.free) {
     pool.free = slot->next;
     return slot;
-  }
-  if (pool.next == pool.end) {
-    char* block = static_cast<char*>(::operator new(SlotsPerBlock * ObjectListSlotSize));
-    {
-      const std::lock_guard<std::mutex> lock(slotBlocksMutex);
-      SlotBlocks().push_back(block);
-    }
-    pool.next = block;
-    pool.end = block + SlotsPerBlock * ObjectListSlotSize;
   }
   void* slot = pool.next;
   pool.next += ObjectListSlotSize;

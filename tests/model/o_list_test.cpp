@@ -339,6 +339,27 @@ TEST(ObjectListSlots, AreDistinctWholeAndServeAgainOnceFreed)
   FreeObjectListSlot(nullptr, ObjectListSlotSize);
 }
 
+// Threads of a pool end after a while without work and others start: the slots an ended
+// thread kept serve the next ones, so that memory does not grow with each thread.
+TEST(ObjectListSlots, ThreadsThatEndLeaveTheirSlotsToLaterThreads)
+{
+  constexpr int threads = 40, perThread = 3000;
+  std::set<void*> seen;
+  for (int t = 0; t < threads; ++t) {
+    std::vector<void*> taken;
+    std::thread([&taken] {
+      for (int i = 0; i < perThread; ++i)
+        taken.push_back(AllocateObjectListSlot(ObjectListSlotSize));
+      for (void* slot : taken)
+        FreeObjectListSlot(slot, ObjectListSlotSize);
+    }).join();
+    seen.insert(taken.begin(), taken.end());
+  }
+  // One thread's worth, the rest of its blocks and what earlier tests left in reserve;
+  // forty threads that each took new blocks would have touched over 120,000.
+  EXPECT_LT(seen.size(), size_t(4 * perThread)) << "ended threads strand their slots";
+}
+
 // Lists go from thread to thread with their objects: a list filled on one thread and let
 // go of on another leaves the lists both threads fill after it intact.
 TEST(ObjectListSlots, ListsOutliveTheThreadThatFilledThem)
