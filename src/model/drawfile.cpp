@@ -584,12 +584,22 @@ bool IsStrictUtf8(const QByteArray& bytes)
 // by the text decoding, so such a file takes the latter.
 bool CanStreamDesignFileBytes(const QByteArray& bytes)
 {
-  // A declaration after the start: looked for as the C library does, several times
-  // faster over a large file than a byte array's own search.
+  // A declaration after the start. A design file holds few question marks, and the C
+  // library finds a single byte many times faster than a text: each one found is looked
+  // at where it stands.
   static const char kDeclaration[] = "<?xml";
-  if (bytes.size() > 1 && memmem(bytes.constData() + 1, size_t(bytes.size() - 1), kDeclaration,
-                                 sizeof kDeclaration - 1) != nullptr)
-    return false;
+  constexpr size_t declarationSize = sizeof kDeclaration - 1;
+  const char* const first = bytes.constData();
+  const char* const last = first + bytes.size();
+  for (const char* mark = bytes.size() > 2 ? first + 2 : last; mark < last;) {
+    mark = static_cast<const char*>(std::memchr(mark, '?', size_t(last - mark)));
+    if (!mark)
+      break;
+    if (mark[-1] == '<' && size_t(last - mark) >= declarationSize - 1 &&
+        std::memcmp(mark - 1, kDeclaration, declarationSize) == 0)
+      return false;
+    ++mark;
+  }
   if (!IsStrictUtf8(bytes))
     return false;
   if (!bytes.startsWith("<?xml"))

@@ -624,16 +624,26 @@ QString cXmlReadContext::XmlNameText(const QStringRef& name)
 {
   const QChar* const text = name.unicode();
   const int size = name.size();
-  uint32_t hash = 2166136261u;
-  for (int i = 0; i < size; ++i)
-    hash = (hash ^ text[i].unicode()) * 16777619u;
+  // The few names of a file differ in their length or in their first, middle or last
+  // character; the rest are told apart by the probes.
+  uint32_t hash = uint32_t(size);
+  if (size > 0)
+    hash ^= (uint32_t(text[0].unicode()) << 8) ^ (uint32_t(text[size / 2].unicode()) << 16) ^
+            uint32_t(text[size - 1].unicode()) * 31u;
+  hash = (hash * 0x9E3779B1u) >> 16;
   for (int probe = 0; probe < NameProbes; ++probe) {
     QString& kept = attributeNames[(hash + uint32_t(probe)) % NameSlots];
     if (kept.isNull()) {
       kept = name.toString();
       return kept;
     }
-    if (kept.size() == size && std::memcmp(kept.unicode(), text, size_t(size) * sizeof(QChar)) == 0)
+    if (kept.size() != size)
+      continue;
+    const QChar* keptText = kept.unicode();
+    int same = 0;
+    while (same < size && keptText[same] == text[same])
+      ++same;
+    if (same == size)
       return kept;
   }
   // A file of more names than the table holds near this hash: the newest takes the

@@ -941,6 +941,9 @@ TEST(DesignFileFormat, TheBytesOfAFileReadAsItsDecodedText)
       {"a UTF-8 byte order mark", QByteArray("\xef\xbb\xbf") + board, false},
       {"UTF-16 with its byte order mark", utf16, false},
       {"a second declaration inside", withText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>caf\xe9"), false},
+      {"a declaration as the last bytes", board + "<?xml", false},
+      {"a declaration cut short by the end", board + "<?xm", true},
+      {"question marks that open no declaration", withText("why? &lt;?xm? ?? ?xml"), true},
       {"cut off in the middle", board.left(board.size() / 2), true},
       {"a tag closed by the wrong name", withText("x</plain>"), true},
   };
