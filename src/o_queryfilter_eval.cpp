@@ -342,8 +342,20 @@ std::vector<bool> oQueryFilter::EvaluateConditions(const QList<QueryCondition>& 
 
 bool oQueryFilter::MatchPattern(const QString& op, const QString& pattern, const QString& text)
 {
-  const QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
-  const bool matches = expression.exactMatch(text);
+  // Plain names and names with a trailing "*" are most patterns; they need no
+  // expression built for every object.
+  int special = -1;
+  for (int i = 0; i < pattern.size() && special < 0; ++i)
+    if (QStringLiteral("*?[\\").contains(pattern.at(i)))
+      special = i;
+  bool matches = false;
+  if (special < 0)
+    matches = text.compare(pattern, Qt::CaseInsensitive) == 0;
+  else if (special == pattern.size() - 1 && pattern.endsWith(QLatin1Char('*')))
+    // A null text begins with no prefix for Qt, not even the empty one.
+    matches = special == 0 || text.startsWith(pattern.leftRef(special), Qt::CaseInsensitive);
+  else
+    matches = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(text);
   return op == QLatin1String("=") ? matches : !matches;
 }
 

@@ -577,6 +577,33 @@ TEST(QueryFilterEvaluation, BussesNetClassesModulesAndSimulation)
     << all.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST(QueryFilterEvaluation, PatternsMatchWholeTextsIgnoringCase)
+{
+  struct tCase {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  } const cases[] = {
+    {"r1", "R1", true},     {"R1", "R12", false},  {"R12", "R1", false}, {"", "", true},
+    {"", "R", false},       {"R1*", "r12", true},  {"R1*", "R1", true},  {"R1*", "R", false},
+    {"*", "", true},        {"*1", "R1", true},    {"*1", "R12", false}, {"R?", "r1", true},
+    {"R?", "R12", false},   {"R*2", "R112", true}, {"[AB]1", "b1", true}, {"[AB]1", "C1", false},
+    {"AMP:*", "amp:2", true}, {"10k 1%", "10K 1%", true},
+  };
+  // A null text is the empty one.
+  EXPECT_TRUE(oQueryFilter::MatchPattern(QStringLiteral("="), QStringLiteral("*"), QString()));
+  EXPECT_TRUE(oQueryFilter::MatchPattern(QStringLiteral("="), QString(""), QString()));
+  EXPECT_FALSE(oQueryFilter::MatchPattern(QStringLiteral("="), QStringLiteral("A*"), QString()));
+  for (const tCase& c : cases) {
+    EXPECT_EQ(oQueryFilter::MatchPattern(QStringLiteral("="), QLatin1String(c.pattern), QLatin1String(c.text)), c.matches)
+      << c.pattern << " " << c.text;
+    for (const char* other : {"!=", "<", ">="})
+      EXPECT_EQ(oQueryFilter::MatchPattern(QLatin1String(other), QLatin1String(c.pattern), QLatin1String(c.text)),
+                !c.matches)
+        << other << " " << c.pattern << " " << c.text;
+  }
+}
+
 TEST(QueryFilterEvaluation, LengthsReadTheirUnitOrTheDrawingsUnit)
 {
   cMessageAnswers answers;
