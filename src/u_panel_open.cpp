@@ -195,6 +195,11 @@ QWidget* OpenLibraryFile(const QString& requested, unsigned flags, CommandQueue*
     }
     window->slotRefreshEditorWindowCoreLists();
   } else {
+    // The bare extension asks for a new library.
+    if (GetFileNamePart(path).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) == 0) {
+      path = QFileInfo(path).absolutePath() + QStringLiteral("/untitled.lbr");
+      newDocument = true;
+    }
     // A library opened with follow-up commands is not checked for a newer version.
     const ManagedRef document = OpenDesignDocument(path, location, newDocument);
     if (!document)

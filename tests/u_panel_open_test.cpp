@@ -431,4 +431,16 @@ TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
   panel = cControlPanel::Instance();
 }
 
+TEST_F(PanelOpening, TheBareLibraryExtensionOpensANewUntitledLibrary)
+{
+  auto* library = qobject_cast<cEditorWindow*>(OpenFileWindow(panel, Path(QStringLiteral(".lbr"))));
+  ASSERT_TRUE(library) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(library->GetWindowKind(), wkLibrary);
+  EXPECT_EQ(library->GetDrawing()->GetFilePath(), Path(QStringLiteral("untitled.lbr")));
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("untitled.lbr")))) << "nothing is written";
+  // With the library window open, the bare extension leaves its library as it is.
+  EXPECT_EQ(OpenFileWindow(panel, Path(QStringLiteral(".lbr"))), library);
+  EXPECT_EQ(library->GetDrawing()->GetFilePath(), Path(QStringLiteral("untitled.lbr")));
+}
+
 }  // namespace
