@@ -10,6 +10,7 @@
 #include "message_answers.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
 #include "u_panel.h"
 #include "UI/textwindow.h"
 
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -231,6 +233,14 @@ TEST_F(PanelProjectFile, FileNewProjectMakesAndOpensANumberedProjectInTheProject
     if (action->text() == QLatin1String("&Project") && !action->menu())
       entry = action;
   ASSERT_TRUE(entry) << "File > New > Project";
+  QMenu* fileNew = nullptr;
+  for (QWidget* widget : entry->associatedWidgets())
+    fileNew = fileNew ? fileNew : qobject_cast<QMenu*>(widget);
+  ASSERT_TRUE(fileNew);
+  ASSERT_EQ(fileNew->actions().value(0), entry) << "the first entry of File > New";
+  EXPECT_TRUE(fileNew->actions().value(1)->isSeparator());
+  fileNew->adjustSize();
+  EXPECT_GT(CountInk(SaveScreenshot(fileNew, QStringLiteral("control_panel_file_new_menu"))), 0);
   entry->trigger();
   const QString made = projects + QStringLiteral("/New_Project_2");
   EXPECT_TRUE(QFileInfo::exists(made + QStringLiteral("/kelvo.epf")));
