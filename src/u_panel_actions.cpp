@@ -220,8 +220,7 @@ void cPanelTreeFileDru::DefaultAction()
     QString chosen;
     const QString name = GetFileNamePart(path);
     if (!AskFileName(chosen, TR("Save as"), QString(), FindWritableFolder(GetDesignRulesDirectories()), name,
-                     GetFileExtension(name), afShowDialog | afSave | afNoFolderMemory | afCheckExtension |
-                                                 afAskOverwrite) ||
+                     GetFileExtension(name), afShowDialog | afSave | afNoFolderMemory | afCheckExtension) ||
         chosen.isEmpty())
       return;
     file = QDir::fromNativeSeparators(chosen);
