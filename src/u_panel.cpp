@@ -532,10 +532,13 @@ void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int 
   const bool text = Flags & fwAsText;
   if (NewFile && !text) {
     const QString first = ExpandPathVariables(Path.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0));
-    name = QChar(1) + ConcatPath(first, QStringLiteral("untitled") + Ext);
+    // The mark leads the file's name: the folder is a real one.
+    name = QDir(first).filePath(QChar(1) + QStringLiteral("untitled") + Ext);
   } else {
     const QString suggested = NewFile ? QString(QChar(1)) + QStringLiteral("untitled") : QString();
-    if (!AskFileName(name, NewFile ? TR("New") : TR("Open"), QString(), Path, suggested, Ext, 0) || name.isEmpty())
+    // The open flags go to the chooser as they are: as-text is its show-dialog flag.
+    if (!AskFileName(name, NewFile ? TR("New") : TR("Open"), QString(), Path, suggested, Ext, Flags) ||
+        name.isEmpty())
       return;
   }
   if (!Ext.isEmpty() && GetFileExtension(name).compare(Ext, Qt::CaseInsensitive) != 0)

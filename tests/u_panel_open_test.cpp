@@ -14,6 +14,7 @@
 #include "editor/editorwindows.h"
 #include "editor/windowfiles.h"
 #include "file_contents.h"
+#include "file_dialog_answer.h"
 #include "file_windows.h"
 #include "files.h"
 #include "kelvorc.h"
@@ -26,8 +27,11 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "u_panel.h"
+#include "u_panel_items.h"
+#include "u_panel_main.h"
 #include "UI/textwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -441,6 +445,73 @@ TEST_F(PanelOpening, TheBareLibraryExtensionOpensANewUntitledLibrary)
   // With the library window open, the bare extension leaves its library as it is.
   EXPECT_EQ(OpenFileWindow(panel, Path(QStringLiteral(".lbr"))), library);
   EXPECT_EQ(library->GetDrawing()->GetFilePath(), Path(QStringLiteral("untitled.lbr")));
+}
+
+TEST_F(PanelOpening, FileNewNamesAnUntitledDocumentInItsFolderAndFileOpenAsks)
+{
+  const std::string folder = root.toStdString();
+  const cScopedSetting projectFolder{"Project.Dir", folder.c_str()};
+  const cScopedSetting libraries{"Directories.Lbr", folder.c_str()};
+  const cScopedSetting scripts{"Directories.Scr", folder.c_str()};
+  cFileDialogAnswer chooser;
+  const struct {
+    void (cControlPanel::*slot)();
+    const char* window;
+    const char* file;
+  } cases[] = {
+      {&cControlPanel::slotFileNewBoard, "cBoardEditorWindow", "untitled.brd"},
+      {&cControlPanel::slotFileNewSchematic, "cSchematicEditorWindow", "untitled.sch"},
+      {&cControlPanel::slotFileNewLibrary, "cLibraryEditorWindow", "untitled.lbr"},
+      {&cControlPanel::slotFileNewScript, "cTextWindow", "untitled.scr"},
+  };
+  for (const auto& c : cases) {
+    (panel->*c.slot)();
+    QWidget* window = FindWindowForFile(Path(QLatin1String(c.file)), false);
+    ASSERT_TRUE(window) << c.file << answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_STREQ(window->metaObject()->className(), c.window) << c.file;
+    EXPECT_FALSE(QFileInfo::exists(Path(QLatin1String(c.file)))) << c.file << ": nothing is written";
+  }
+  EXPECT_TRUE(chooser.asked.isEmpty()) << "a new design needs no dialog";
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+
+  // A new text is named in the dialog; its extension is added.
+  chooser.answer = Path(QStringLiteral("memo"));
+  panel->slotFileNewText();
+  EXPECT_EQ(chooser.asked, QStringList{"New"});
+  EXPECT_TRUE(FindTextWindow(Path(QStringLiteral("memo.txt"))));
+  // Open asks for the file; Cancel opens nothing.
+  Copy("design.brd", QStringLiteral("x.brd"));
+  chooser.answer = QString();
+  panel->slotFileOpenBoard();
+  EXPECT_FALSE(FindWindowForFile(Path(QStringLiteral("x.brd")), false));
+  chooser.answer = Path(QStringLiteral("x.brd"));
+  answers.Answer(mbNo);  // the unsaved untitled board stays unsaved
+  panel->slotFileOpenBoard();
+  EXPECT_EQ(chooser.asked, (QStringList{"New", "Open", "Open"}));
+  EXPECT_TRUE(FindWindowForFile(Path(QStringLiteral("x.brd")), false));
+}
+
+TEST_F(PanelOpening, AFoldersNewEntryOpensAnUntitledDocumentOfItsKindThere)
+{
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sub"))));
+  cPanelTree tree(nullptr);
+  auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), Path(QStringLiteral("sub")), QString(),
+                                  QStringLiteral("*"), 'Z', false);
+  QAction action(nullptr);
+  const struct {
+    int kind;
+    const char* file;
+  } cases[] = {{2, "untitled.brd"}, {6, "untitled.scr"}, {7, "untitled.txt"}, {8, nullptr}, {0, nullptr}};
+  for (const auto& c : cases) {
+    const int before = int(QApplication::topLevelWidgets().size());
+    action.setData(c.kind);
+    entry->NewFile(&action);
+    if (c.file)
+      EXPECT_TRUE(FindWindowForFile(Path(QStringLiteral("sub/")) + QLatin1String(c.file), false)) << c.kind;
+    else
+      EXPECT_EQ(int(QApplication::topLevelWidgets().size()), before) << c.kind << " opens nothing";
+  }
+  EXPECT_EQ(QDir(Path(QStringLiteral("sub"))).entryList(QDir::Files), QStringList()) << "nothing is written";
 }
 
 }  // namespace
