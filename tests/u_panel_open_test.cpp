@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,44 @@ TEST_F(PanelOpening, AFoldersNewEntryOpensAnUntitledDocumentOfItsKindThere)
       EXPECT_EQ(int(QApplication::topLevelWidgets().size()), before) << c.kind << " opens nothing";
   }
   EXPECT_EQ(QDir(Path(QStringLiteral("sub"))).entryList(QDir::Files), QStringList()) << "nothing is written";
+}
+
+TEST_F(PanelOpening, ATextWindowFollowsTheFlagsTheTextAndTheLineOfEachRequest)
+{
+  const QString file = Path(QStringLiteral("notes.txt"));
+  QByteArray lines;
+  for (int i = 1; i <= 200; ++i)
+    lines += "line " + QByteArray::number(i) + "\n";
+  ASSERT_TRUE(WriteFileBytes(file, lines));
+  auto* window = qobject_cast<cTextWindow*>(OpenFileWindow(panel, file, fwReadOnly));
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(IsTextWindowReadOnly(window));
+  // The same file again: the same window, now writable, and a given text replaces what it shows.
+  EXPECT_EQ(OpenFileWindow(panel, file, 0, false, nullptr, 0, QStringLiteral("given text")), window);
+  EXPECT_FALSE(IsTextWindowReadOnly(window));
+  EXPECT_EQ(GetTextWindowText(window), QStringLiteral("given text"));
+  CloseTextWindows();
+
+  // A line above 0 is shown; reload rereads a file changed on disk.
+  window = qobject_cast<cTextWindow*>(OpenFileWindow(panel, file, 0, false, nullptr, 150));
+  ASSERT_TRUE(window);
+  window->resize(400, 300);
+  window->show();
+  QApplication::processEvents();
+  const QTextCursor top = window->GetEditor()->cursorForPosition(QPoint(2, 2));
+  EXPECT_GE(top.blockNumber() + 1, 140) << "line 150 is in view";
+  EXPECT_LE(top.blockNumber() + 1, 150);
+  const QDateTime before = QFileInfo(file).lastModified();
+  ASSERT_TRUE(WriteFileBytes(file, "rewritten\n"));
+  {
+    QFile stamped(file);
+    ASSERT_TRUE(stamped.open(QIODevice::Append));
+    ASSERT_TRUE(stamped.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(OpenFileWindow(panel, file), window);
+  EXPECT_TRUE(GetTextWindowText(window).startsWith(QStringLiteral("line 1\n"))) << "no reload asked for";
+  EXPECT_EQ(OpenFileWindow(panel, file, fwReload), window);
+  EXPECT_EQ(GetTextWindowText(window), QStringLiteral("rewritten\n"));
 }
 
 }  // namespace
