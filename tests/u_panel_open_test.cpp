@@ -270,6 +270,13 @@ TEST_F(PanelOpening, TheExternalEditorGetsTheNameAsOneArgumentAndRunsNoShell)
         << c.setting;
     EXPECT_FALSE(FindTextWindow(file)) << "no text window of the program's own";
   }
+  // A program that does not start is named in the error.
+  {
+    answers.Clear();
+    const cScopedSetting missing{"Interface.ExternalTextEditor", "/nonexistent/editor %F"};
+    EXPECT_EQ(OpenFileWindow(panel, file), nullptr);
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Failed to run '/nonexistent/editor %1'").arg(file)});
+  }
   // "-" runs nothing.
   const int before = cProcess::Running().size();
   const cScopedSetting none{"Interface.ExternalTextEditor", "-"};

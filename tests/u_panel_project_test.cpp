@@ -2,6 +2,7 @@
 // restores, and the questions around saving and closing a project.
 #include "application/window_cleanup.h"
 #include "dialogs/u_text.h"
+#include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "files.h"
 #include "kelvorc.h"
@@ -246,6 +247,44 @@ TEST_F(PanelProjectFile, FileNewProjectMakesAndOpensANumberedProjectInTheProject
   EXPECT_TRUE(QFileInfo::exists(made + QStringLiteral("/kelvo.epf")));
   EXPECT_EQ(QDir::cleanPath(KelvoRc.GetString(QStringLiteral("Project.Dir"))), made);
   EXPECT_EQ(QDir(made).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kelvo.epf"});
+}
+
+TEST_F(PanelProjectFile, ALoneBoardOfTheProjectAsksForItsSchematic)
+{
+  for (const char* name : {"x.brd", "x.sch"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.") + QLatin1String(name).mid(2),
+                            project + QLatin1Char('/') + QLatin1String(name)));
+  const QByteArray file = kProjectFile + "Desktop=\"Desktop\"\n\n[Win_1]\nType=\"Board Editor\"\nNumber=1\n"
+                                         "File=\"x.brd\"\n\n[Desktop]\nWindow=\"Win_1\"\n";
+  const QString question =
+      QStringLiteral("Do you also want to load %1?").arg(QDir::toNativeSeparators(project + QStringLiteral("/x.sch")));
+  const QString warning = QStringLiteral("No forward-/backannotation will be performed!");
+  const struct {
+    const char* autoLoad;
+    int answer;
+    bool loaded;
+    QStringList asked;
+  } cases[] = {
+      {"0", mbNo, false, {question, warning}},
+      {"0", mbYes, true, {question}},
+      {"1", mbNo, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.autoLoad) + " " + std::to_string(c.answer));
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), file));
+    const cScopedSetting autoLoad{"Option.AutoLoadMatchingDrawingFile", c.autoLoad};
+    answers.Clear();
+    answers.Answer(c.answer);
+    answers.Answer(mbOk);
+    ASSERT_TRUE(panel->OpenProject(project, true));
+    ASSERT_TRUE(FindWindowForFile(project + QStringLiteral("/x.brd"), false));
+    EXPECT_EQ(FindWindowForFile(project + QStringLiteral("/x.sch"), false) != nullptr, c.loaded);
+    // Consistency notes of the pair may follow; the questions come first.
+    EXPECT_EQ(answers.Texts().mid(0, c.asked.size()), c.asked);
+    EXPECT_FALSE(answers.Texts().mid(c.asked.size()).contains(question));
+  }
 }
 
 }  // namespace
