@@ -572,6 +572,13 @@ bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoin
   return a == b || WindowSide(a, b, w) == 0;
 }
 
+// An index of the walk round a path of n points, which goes round at most once more: a
+// division for every point would cost more than the rest of the walk.
+inline size_t WrapIndex(size_t k, size_t n)
+{
+  return k < n ? k : k - n;
+}
+
 // Whether the chord from path[from] to path[to] (indices taken round the path) may stand
 // for the points between: each of them lies strictly on one side of it and the window
 // strictly on the other, so the stretch the chord cuts off or adds lies wholly outside
@@ -579,15 +586,15 @@ bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoin
 bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window)
 {
   const size_t n = path.size();
-  const ClipperLib::IntPoint& a = path[from % n];
-  const ClipperLib::IntPoint& b = path[to % n];
+  const ClipperLib::IntPoint& a = path[WrapIndex(from, n)];
+  const ClipperLib::IntPoint& b = path[WrapIndex(to, n)];
   if (a == b)
     return false;
   const int windowSide = WindowSide(a, b, window);
   if (windowSide == 0)
     return false;
   for (size_t k = from + 1; k < to; ++k) {
-    const ClipperLib::IntPoint& p = path[k % n];
+    const ClipperLib::IntPoint& p = path[WrapIndex(k, n)];
     if (Side(a, b, p.X, p.Y) != -windowSide)
       return false;
   }
@@ -602,13 +609,13 @@ void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tW
   const size_t n = path.size();
   if (to - from <= 1 || ChordStandsFor(path, from, to, window)) {
     for (size_t k = from + 1; k < to; ++k)
-      dropped.push_back(path[k % n].Y);
-    out.push_back(path[to % n]);
+      dropped.push_back(path[WrapIndex(k, n)].Y);
+    out.push_back(path[WrapIndex(to, n)]);
     return;
   }
   if (depth == 4) {
     for (size_t k = from + 1; k <= to; ++k)
-      out.push_back(path[k % n]);
+      out.push_back(path[WrapIndex(k, n)]);
     return;
   }
   const size_t middle = from + (to - from) / 2;
@@ -635,8 +642,9 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLi
     const ClipperLib::IntPoint& p = path[k];
     if (p.Y >= low && p.Y <= high)
       keep[k] = 1;
-    if (SegmentMeetsWindow(p, path[(k + 1) % n], window))
-      keep[k] = keep[(k + 1) % n] = 1;
+    const size_t next = WrapIndex(k + 1, n);
+    if (SegmentMeetsWindow(p, path[next], window))
+      keep[k] = keep[next] = 1;
   }
   size_t first = 0;
   while (first < n && !keep[first])
@@ -648,7 +656,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLi
   size_t from = first;
   for (size_t step = 1; step <= n; ++step) {
     const size_t k = first + step;
-    if (!keep[k % n])
+    if (!keep[WrapIndex(k, n)])
       continue;
     AppendChords(path, from, k, window, 0, out, dropped);
     from = k;
@@ -1155,7 +1163,7 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
     return;
   const cDrcObject* objectA = a.GetObject();
   const cDrcObject* objectB = b.GetObject();
-  std::shared_ptr<const cDesignRules> shared = objectA->GetSharedRules();
+  const std::shared_ptr<const cDesignRules>& shared = objectA->GetSharedRules();
   const oPolygon* polygonA = AsPolygon(objectA);
   const oPolygon* polygonB = AsPolygon(objectB);
   if (!polygonA && !polygonB) {
