@@ -24,12 +24,15 @@
 #include "model/o_sheet.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
+#include "model/o_variant.h"
+#include "optionvariables.h"
 #include "texttools.h"
 #include "u_ctrl/commandtext.h"
 #include "urns.h"
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPair>
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -520,7 +523,8 @@ int AskDevicePackageChange(tPackageChange& change)
 int ApplyDevicePackage(tPackageChange& change)
 {
   change.flags &= ~lufApply;
-  change.device->SetPackage(change.newPackage,
+  if (change.device->GetPackage() != change.newPackage)
+    change.device->SetPackage(change.newPackage,
                             change.chosenPadMap ? *change.chosenPadMap : QHash<QString, QString>());
   return change.flags |= lufApply;
 }
@@ -546,7 +550,17 @@ int DecidePackage3dCopy(tPackage3dCopy& copy, int mode)
                                "copied. Do you want to:")
                               .arg(local->GetName()),
                             {TR("Keep your local 3D package."), TR("Replace your local 3D package.")}, 0);
-      if (!dialog.Execute())
+      auto* thumbnails = new cAssetThumbnailViewerArray(&dialog, true);
+      thumbnails->setObjectName(QStringLiteral("package3dThumbnails"));
+      thumbnails->setMinimumHeight(200);
+      for (const oPackage3d* shown : {static_cast<const oPackage3d*>(local), static_cast<const oPackage3d*>(copy.newPackage3d)})
+        AddThumbnailColumn(thumbnails, shown->GetUrn(),
+                           (shown == local ? TR("Local") : TR("New")) + QStringLiteral(" - ") + shown->GetName() +
+                             QLatin1Char(' ') +
+                             FormatAssetVersionText(shown->GetUrn(), shown->IsLocallyModified(), true),
+                           shown->GetUrn());
+      dialog.AddWidget(thumbnails);
+      if (!dialog.Execute(QPoint(-1, -1)))
         return result |= lufRefused;
       if (dialog.GetOption() == 0) {
         local->SetHandledVersion(incoming);
@@ -629,14 +643,22 @@ int ReplacePackage3dInLibrary(tPackage3dCopy& copy)
   int& result = copy.flags;
   result = 0;
   oLibrary* source = copy.newPackage3d->Parent() ? copy.newPackage3d->Parent()->ToLibrary() : nullptr;
-  // The new 3D package has to list the local footprints the user kept.
-  for (oPackage* kept : copy.keptFootprints)
-    if (source && !source->MapPackage(kept, tUpdateOptions(), nullptr))
-      return result = lufRefused;
+  // The new 3D package has to list the local footprints the user kept. A copy that
+  // did not come about stops everything: a refusal as such, anything else as a failure,
+  // never as "nothing to do".
+  for (oPackage* kept : copy.keptFootprints) {
+    int word = 0;
+    if (!source)
+      return result = lufNoCandidate;
+    if (!source->MapPackage(kept, tUpdateOptions(), nullptr, &word))
+      return result = (word & lufRefused) ? lufRefused : lufNoCandidate;
+  }
+  result = 0;
   for (const std::unique_ptr<cMapSinglePackage>& mapper : copy.footprintMappers) {
     const int word = mapper->Apply();
     if (word & lufFailed)
       return result = word;
+    result |= word;
   }
   result &= ~lufApply;
   oPackage3d* old = FindExistingPackage3d(copy);
@@ -894,36 +916,31 @@ tLibraryUpdateContext::~tLibraryUpdateContext()
   SingleAssetUpdate = false;
 }
 
-tDeviceSetUpdate* tLibraryUpdateContext::FindDeviceSetUpdate(const oDeviceSet* old) const
-{
-  for (const std::unique_ptr<tDeviceSetUpdate>& record : deviceSetUpdates.records)
-    if (record->oldDeviceSet == old)
-      return record.get();
-  return nullptr;
-}
-
 bool tLibraryUpdateContext::Prepare(oDeviceSet* old, const oDeviceSet* incoming, int* out)
 {
   if (subjectName.isEmpty())
     subjectName = old ? old->GetName() : incoming ? incoming->GetName() : QString();
-  if (valid && !FindDeviceSetUpdate(old)) {
-    auto record = std::make_unique<tDeviceSetUpdate>();
-    record->oldDeviceSet = old;
-    record->newDeviceSet = const_cast<oDeviceSet*>(incoming);
-    record->identical = record->mappingSettled = !incoming || (old && old->Equals(incoming));
-    const bool own = old && (m_part ? m_part->GetDeviceSet() == old : old->GetLibrary() == m_embedded);
-    QString reason;
-    if (own && incoming && (m_part || !record->identical))
-      reason = CheckMapping(m_part ? std::vector<oPart*>{m_part} : PartsUsing(old), incoming);
-    record->ok = own && incoming && reason.isEmpty();
-    if (!reason.isEmpty())
-      ShowError(reason);
-    if (!record->ok) {
-      m_flags |= lucFailed;
-      valid = false;
+  // Only a set of the drawing's own library (or, in a REPLACE, the part's) is updated.
+  if (valid && old && !(m_part ? m_part->GetDeviceSet() == old : old->GetLibrary() == m_embedded))
+    valid = false;
+  if (valid && !old && !incoming)
+    valid = false;
+  if (valid) {
+    tInUse technologies, packages3d;
+    valid = AnalyseDeviceSetPair(this, old, const_cast<oDeviceSet*>(incoming), technologies, packages3d);
+    // A pair that needs no mapping (equal sets of one reference) still has its record,
+    // so that the exchange finds the pair settled.
+    if (valid && old && !FindDeviceSetUpdate(this, old)) {
+      auto record = std::make_unique<tDeviceSetUpdate>();
+      record->ok = record->identical = record->mappingSettled = true;
+      record->oldDeviceSet = old;
+      record->newDeviceSet = const_cast<oDeviceSet*>(incoming);
+      deviceSetUpdates.Append(std::move(record));
     }
-    deviceSetUpdates.Append(std::move(record));
   }
+  // A failure the analysis gave no reason for counts as failed, never as success.
+  if (!valid && !(m_flags & (lucCanceled | lucImpossible | lucFailed)))
+    m_flags |= lucFailed;
   if (out)
     *out = LibraryUpdateFlags();
   return valid;
@@ -1165,33 +1182,6 @@ std::vector<oPart*> tLibraryUpdateContext::PartsUsing(const oDeviceSet* set) con
   return parts;
 }
 
-QString tLibraryUpdateContext::CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const
-{
-  using namespace LibraryUpdateDetail;
-  for (const oPart* part : parts) {
-    const QString device = m_part ? m_device->GetName() : part->GetDevice()->GetName();
-    if (!incoming->FindDevice(device))
-      return TR("Package variant '%1' of part %2 can't be found in the new version of device %3.")
-        .arg(device, part->GetName(), incoming->GetName());
-    for (const oInstance* instance : part->GetPlacedInstances())
-      if (!instance->GetGate() || !incoming->FindGate(instance->GetGate()->GetName()))
-        return TR("Gate '%1' of part %2 can't be found in the new version of device %3.")
-          .arg(instance->GetGate() ? instance->GetGate()->GetName() : QString(), part->GetName(), incoming->GetName());
-  }
-  QString reason;
-  ForEachPinRef(m_schematic, [&](const oPinRef* reference, const oAny* net) {
-    const oInstance* instance = reference->GetInstance();
-    if (!reason.isEmpty() || !instance || !instance->GetPart() ||
-        std::find(parts.begin(), parts.end(), instance->GetPart()) == parts.end() || MappedPin(reference, incoming))
-      return;
-    reason = TR("Pin %1 of part %2 is connected to net %3, but can't be mapped\nto any pin in the new version of "
-                "device %4.")
-               .arg(reference->GetPin() ? reference->GetPin()->GetName() : QString(), instance->GetPart()->GetName(),
-                    net->GetName(), incoming->GetName());
-  });
-  return reason;
-}
-
 void tLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
 {
   const auto setAside = [this](oAny* existing, bool renamed) {
@@ -1220,13 +1210,15 @@ void tLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
 bool tLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
 {
   using namespace LibraryUpdateDetail;
-  const tDeviceSetUpdate* prepared = Prepare(old, incoming) ? FindDeviceSetUpdate(old) : nullptr;
+  const tDeviceSetUpdate* prepared = FindDeviceSetUpdate(this, old);
+  if (!prepared && Prepare(old, incoming))
+    prepared = FindDeviceSetUpdate(this, old);
   if (!prepared || !prepared->ok) {
     m_flags |= lucFailed;
     return false;
   }
   if (m_part)
-    return ReplacePartDeviceSet(old, incoming);
+    return ReplacePartDeviceSet(old, incoming, prepared);
   if (prepared->identical)
     return true;
   const std::vector<oPart*> parts = PartsUsing(old);
@@ -1255,15 +1247,16 @@ bool tLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* i
 
   std::vector<tMovedPart> moved;
   for (oPart* part : parts)
-    moved.push_back(MovePart(part, copy, part->GetDevice()->GetName()));
-  RemapPinReferences(copy);
+    moved.push_back(MovePart(part, copy, part->GetDevice()->GetName(), prepared));
+  RemapPinReferences(copy, prepared);
   TellPartner(moved);
   m_embedded->RemoveChild(old, true);
   m_flags |= lucSchematicModified;
   return true;
 }
 
-bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
+bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming,
+                                                 const tDeviceSetUpdate* record)
 {
   oLibrary* target = ProvideDesignLibrary(m_schematic, incoming->GetLibrary(), nullptr);
   if (!target) {
@@ -1274,8 +1267,8 @@ bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceS
   m_embedded = target;
   MakeRoomFor(incoming);
   oDeviceSet* copy = incoming->CopyIntoLibrary(target, nullptr);
-  std::vector<tMovedPart> moved{MovePart(m_part, copy, m_device->GetName())};
-  RemapPinReferences(copy);
+  std::vector<tMovedPart> moved{MovePart(m_part, copy, m_device->GetName(), record)};
+  RemapPinReferences(copy, record);
   TellPartner(moved);
   if (PartsUsing(old).empty() && old->GetLibrary())
     old->GetLibrary()->RemoveChild(old);
@@ -1284,36 +1277,68 @@ bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceS
 }
 
 tLibraryUpdateContext::tMovedPart tLibraryUpdateContext::MovePart(oPart* part, oDeviceSet* set,
-                                                                  const QString& deviceName)
+                                                                  const QString& deviceName,
+                                                                  const tDeviceSetUpdate* record)
 {
+  auto* analysed = const_cast<tDeviceSetUpdate*>(record);
   const tMovedPart moved{part, part->GetDevice(), part->GetPackage3d()};
   const QHash<QString, QString> attributes = part->GetTechnologyAttributes(part->GetTechnology());
-  oDevice* device = set->FindDevice(deviceName);
+  // The analysis decided which device, technology and 3D package take the old ones'
+  // places; without its record the names decide.
+  tDeviceUpdate* deviceUpdate = analysed ? FindDeviceUpdate(analysed, part->GetDevice()) : nullptr;
+  oDevice* device = set->FindDevice(deviceUpdate && deviceUpdate->newDevice && !m_part ? deviceUpdate->newDevice->GetName()
+                                                                                        : deviceName);
+  QString technology = part->GetOwnTechnology();
+  if (deviceUpdate && deviceUpdate->technologyMap.contains(technology))
+    technology = deviceUpdate->technologyMap.value(technology);
   const oPackage3d* wanted = m_part ? m_package3d : part->GetPackage3d();
+  if (deviceUpdate && !m_part)
+    for (deviceUpdate->package3dUpdates.Reset(); tPackage3dUpdate* pair = deviceUpdate->package3dUpdates.Current();
+         deviceUpdate->package3dUpdates.Next())
+      if (pair->oldObject == part->GetPackage3d() && pair->newObject) {
+        wanted = pair->newObject;
+        break;
+      }
   oPackage3d* package3d = wanted ? device->FindPackage3dByUrn(wanted->GetUrn(), false) : nullptr;
   if (!package3d && !m_part)
     package3d = part->GetPackage3d();
   for (oInstance* instance : part->GetPlacedInstances()) {
-    oGate* gate = set->FindGate(instance->GetGate()->GetName());
+    const tGateUpdate* gateUpdate = analysed ? FindGateUpdate(analysed, instance->GetGate()) : nullptr;
+    oGate* gate = set->FindGate(gateUpdate && gateUpdate->newGate ? gateUpdate->newGate->GetName()
+                                                                  : instance->GetGate()->GetName());
     ModifyObjectUndoable(instance, [instance, part, gate] { instance->SetPartAndGate(part, gate); });
   }
-  ModifyObjectUndoable(part, [part, device, package3d] {
+  ModifyObjectUndoable(part, [part, device, package3d, technology] {
     part->SetDevice(device);
     part->SetPackage3d(package3d);
+    part->SetOwnTechnology(technology);
   });
   // The attributes the technology gives follow the new device.
   part->UpdateTechnologyAttributes(attributes, true, nullptr);
   return moved;
 }
 
-void tLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set)
+void tLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set, const tDeviceSetUpdate* record)
 {
   using namespace LibraryUpdateDetail;
+  auto* analysed = const_cast<tDeviceSetUpdate*>(record);
   ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
     const oInstance* instance = reference->GetInstance();
-    if (instance && instance->GetGate() && instance->GetGate()->Parent() == set)
-      if (oPin* pin = MappedPin(reference, set))
-        reference->SetPin(pin);
+    if (!instance || !instance->GetGate() || instance->GetGate()->Parent() != set)
+      return;
+    // The instance is on the new gate already; the reference still names the old pin.
+    const oSymbol* symbol = instance->GetGate()->GetSymbol();
+    if (analysed && symbol)
+      for (analysed->gateUpdates.Reset(); tGateUpdate* gate = analysed->gateUpdates.Current();
+           analysed->gateUpdates.Next())
+        if (gate->newGate && gate->newGate->GetName() == instance->GetGate()->GetName())
+          if (const tPinPair* pair = FindPinPairOfGate(gate, reference->GetPin() ? reference->GetPin()->ToPin() : nullptr);
+              pair && pair->newPin) {
+            if (oPin* pin = symbol->FindPin(pair->newPin->GetName()))
+              return reference->SetPin(pin);
+          }
+    if (oPin* pin = MappedPin(reference, set))
+      reference->SetPin(pin);
   });
 }
 
@@ -1354,4 +1379,575 @@ bool tLibraryUpdateContext::Finish(int& flags)
   m_leftBehind.clear();
   flags = m_flags;
   return IsValid() && !(m_flags & (lucCanceled | lucFailed));
+}
+
+// ---- the analysis of a device-set pair ----
+
+namespace LibraryUpdateAnalysis {
+
+void Mark(oAny* object)
+{
+  if (object)
+    object->SetFlags(ofInUse);
+}
+
+// Without a package, with pins on the symbols of its gates: the device stands for a
+// supply connection, not for a part on the board.
+bool IsSupply(const oDevice* device)
+{
+  const oDeviceSet* set = device->GetDeviceSet();
+  return !device->GetPackage() && set && set->HasPins();
+}
+
+// "not " for a device that is not of the kind.
+QString Negation(bool is)
+{
+  return is ? QString() : TR("not") + QLatin1Char(' ');
+}
+
+// The label and the pad names of a pin's connection, the pads once each.
+QString ConnectionText(const oDevice* device, const oGate* gate, const oPin* pin)
+{
+  QString label;
+  QStringList pads = device->GetPadNamesOfPin(gate, pin, &label);
+  pads.removeDuplicates();
+  return label + QLatin1Char(' ') + pads.join(QLatin1Char(' '));
+}
+
+oLibrary* LibraryOf(const oAny* object)
+{
+  oAny* owner = object ? const_cast<oAny*>(object)->Parent() : nullptr;
+  return owner ? owner->ToLibrary() : nullptr;
+}
+
+template <class T, class Key>
+T* FindRecord(tUpdateList<T>& list, const Key* key, Key* T::*field)
+{
+  for (list.Reset(); T* record = list.Current(); list.Next())
+    if (record->*field == key)
+      return record;
+  return nullptr;
+}
+
+} // namespace LibraryUpdateAnalysis
+
+tDeviceSetUpdate* FindDeviceSetUpdate(tLibraryUpdateContext* context, const oDeviceSet* old)
+{
+  return context ? LibraryUpdateAnalysis::FindRecord(context->deviceSetUpdates, old, &tDeviceSetUpdate::oldDeviceSet)
+                 : nullptr;
+}
+
+tGateUpdate* FindGateUpdate(tDeviceSetUpdate* record, const oGate* old)
+{
+  return record ? LibraryUpdateAnalysis::FindRecord(record->gateUpdates, old, &tGateUpdate::oldGate) : nullptr;
+}
+
+tDeviceUpdate* FindDeviceUpdate(tDeviceSetUpdate* record, const oDevice* old)
+{
+  return record ? LibraryUpdateAnalysis::FindRecord(record->deviceUpdates, old, &tDeviceUpdate::oldDevice) : nullptr;
+}
+
+tPinPair* FindPinPair(tSymbolUpdate* record, const oPin* old)
+{
+  return record ? LibraryUpdateAnalysis::FindRecord(record->pinPairs, old, &tPinPair::oldPin) : nullptr;
+}
+
+tPinPair* FindPinPairOfGate(tGateUpdate* record, const oPin* old)
+{
+  return record ? FindPinPair(record->symbolUpdate, old) : nullptr;
+}
+
+bool MapGate(tGateUpdate* record, oGate* old, oGate* incoming, tUpdateList<tSymbolUpdate>& symbols)
+{
+  record->ok = false;
+  record->oldGate = old;
+  record->newGate = incoming;
+  if (!incoming) {
+    record->ok = true;
+    return true;
+  }
+  record->symbolUpdate =
+    tLibraryUpdateContext::FindOrAddSymbolUpdate(symbols, old->GetSymbol(), incoming->GetSymbol(), true);
+  record->ok = record->symbolUpdate->mappable;
+  return record->ok;
+}
+
+bool MapDevice(tDeviceUpdate* record, oDevice* old, oDevice* incoming, const tInUse& technologies,
+               const tInUse& packages3d, tUpdateList<tGateUpdate>& gateUpdates, tUpdateList<tPackageUpdate>& packages,
+               tUpdateList<tPackage3dUpdate>& packageList3d)
+{
+  using namespace LibraryUpdateAnalysis;
+  record->ok = false;
+  record->oldDevice = old;
+  record->newDevice = incoming;
+  const oDeviceSet* oldSet = old->GetDeviceSet();
+  const oDeviceSet* newSet = incoming->GetDeviceSet();
+  const QString oldSetName = oldSet ? oldSet->GetName() : QString();
+  const QString newSetName = newSet ? newSet->GetName() : QString();
+
+  const QHash<QString, bool> usedTechnologies = technologies.value(old);
+  for (const QString& technology : old->GetTechnologies()) {
+    if (!usedTechnologies.contains(technology))
+      continue;
+    QString chosen;
+    if (incoming->HasTechnology(technology))
+      chosen = technology;
+    else if (ReplaceTargetDevice)
+      chosen = LastChosenTechnology;
+    if (chosen.isNull()) {
+      QStringList offered = incoming->GetTechnologies();
+      offered.removeDuplicates();
+      QStringList shown = offered;
+      for (QString& name : shown)
+        if (name.isEmpty())
+          name = QStringLiteral("''");
+      cPromptListDialog dialog(nullptr, QStringLiteral("UPDATE"),
+                               TR("<html>Technology <b>'%1'</b> in the old version of device <b>%2</b> (package "
+                                  "variant <b>%3</b>) is not present in the new version of this device.<p>Please "
+                                  "select a new technology:</html>")
+                                 .arg(technology, oldSetName, old->GetName()),
+                               shown, 0);
+      const int row = dialog.Execute(QPoint(-1, -1)) ? dialog.GetCurrentRow() : -1;
+      if (row < 0 || row >= offered.size()) {
+        LibraryUpdateFlags() |= lufRefused;
+        return false;
+      }
+      // Not null even for the empty technology: a later REPLACE takes it as chosen.
+      chosen = offered[row].isNull() ? QStringLiteral("") : offered[row];
+      LastChosenTechnology = chosen;
+    }
+    record->technologyMap[technology] = chosen;
+  }
+
+  const QHash<QString, bool> used3d = packages3d.value(old);
+  for (oPackage3d* package3d : old->GetPackages3d()) {
+    if (!used3d.contains(package3d->GetUrn()))
+      continue;
+    oPackage3d* chosen = ChoosePackage3d(nullptr, old, incoming, package3d->GetUrn(), package3d->GetName());
+    tLibraryUpdateContext::FindOrAddPackage3dUpdate(record->package3dUpdates, package3d, chosen);
+    if (chosen)
+      tLibraryUpdateContext::FindOrAddPackage3dUpdate(packageList3d, package3d, chosen);
+  }
+  if (used3d.contains(QString())) {
+    oPackage3d* chosen = ChoosePackage3d(nullptr, old, incoming, QString(), QString());
+    tLibraryUpdateContext::FindOrAddPackage3dUpdate(record->package3dUpdates, nullptr, chosen);
+    if (chosen)
+      tLibraryUpdateContext::FindOrAddPackage3dUpdate(packageList3d, nullptr, chosen);
+  }
+
+  const bool oldSupply = IsSupply(old), newSupply = IsSupply(incoming);
+  if (oldSupply != newSupply) {
+    ShowError(TR("No mapping between supply and non supply devices.\n%1 (%2supply) can't be mapped to new version of "
+                 "%3 (%4supply).")
+                .arg(oldSetName, Negation(oldSupply), newSetName, Negation(newSupply)));
+    return false;
+  }
+  const bool oldExternal = old->IsExternal(), newExternal = incoming->IsExternal();
+  if (oldExternal != newExternal) {
+    ShowError(TR("No mapping between external and non external devices.\n%1 (%2external) can't be mapped to new "
+                 "version of %3 (%4external).")
+                .arg(oldSetName, Negation(oldExternal), newSetName, Negation(newExternal)));
+    return false;
+  }
+  if (!oldSupply && !oldExternal && (old->GetPackage() || incoming->GetPackage()))
+    record->packageUpdate =
+      tLibraryUpdateContext::FindOrAddPackageUpdate(packages, old->GetPackage(), incoming->GetPackage());
+
+  if (record->packageUpdate && oldSet) {
+    for (const oGate* gate : LibraryLists::Of<oGate>(oldSet->GetGates())) {
+      tGateUpdate* gateUpdate = LibraryUpdateAnalysis::FindRecord(gateUpdates, gate, &tGateUpdate::oldGate);
+      if (!gateUpdate)
+        return ReportUpdateError(575);
+      if (!gateUpdate->newGate || !gate->GetSymbol())
+        continue;
+      for (const oPin* pin : gate->GetSymbol()->GetPins()) {
+        // A pin the old device connects to pads must find its counterpart, or the pads
+        // would lose their connection.
+        const tPinPair* pair = FindPinPairOfGate(gateUpdate, pin);
+        if (!pair && !old->IsPinConnected(gate, pin))
+          continue;
+        if (!pair || !pair->newPin) {
+          ShowError(TR("Can't map connected pins from %1, gate %2\nto new version.").arg(old->GetName(), gate->GetName()));
+          return false;
+        }
+        record->connectionMap[ConnectionText(old, gate, pin)] =
+          ConnectionText(incoming, gateUpdate->newGate, pair->newPin);
+      }
+    }
+  }
+  record->ok = true;
+  return true;
+}
+
+bool MapDeviceSet(tDeviceSetUpdate* record, oDeviceSet* old, oDeviceSet* incoming, const tInUse& technologies,
+                  const tInUse& packages3d, tUpdateList<tSymbolUpdate>& symbols, tUpdateList<tPackageUpdate>& packages,
+                  tUpdateList<tPackage3dUpdate>& packageList3d)
+{
+  record->ok = false;
+  record->oldDeviceSet = old;
+  record->newDeviceSet = incoming;
+  record->identical = record->mappingSettled = !incoming || old->Equals(incoming);
+  if (!incoming)
+    return false;
+  tNameMap byNames, byCoordinates;
+  for (const oGate* gate : LibraryLists::Of<oGate>(old->GetGates())) {
+    if (!gate->HasFlags(ofInUse))
+      continue;
+    const oGate* named = incoming->FindGate(gate->GetName());
+    byNames.insert(gate->GetName(), named ? named->GetName() : QString());
+    int32_t x = 0, y = 0;
+    gate->GetCenter(x, y);
+    const oGate* placed =
+      incoming->FindGateAt(x, y, gate->GetName(), gate->GetSymbol() ? gate->GetSymbol()->GetName() : QString());
+    byCoordinates.insert(gate->GetName(), placed ? placed->GetName() : QString());
+    if (!named && !placed) {
+      ShowError(TR("Gate %1 in the old version of device set %2 can't be\nmapped to any gate in the new version of this "
+                   "device set\n(neither by name nor by coordinates).")
+                  .arg(gate->GetName(), old->GetName()));
+      LibraryUpdateFlags() |= lufImpossible;
+      return false;
+    }
+  }
+  const tNameMap* chosen = ChooseNameMapping(QString(), QStringLiteral("device"), old->GetName(), QStringLiteral("gates"),
+                                             byNames, byCoordinates, SingleAssetUpdate, &record->mappingSettled);
+  if (!chosen)
+    return false;
+  for (oGate* gate : LibraryLists::Of<oGate>(old->GetGates())) {
+    oGate* counterpart = gate->HasFlags(ofInUse) ? incoming->FindGate(chosen->value(gate->GetName())) : nullptr;
+    auto gateUpdate = std::make_unique<tGateUpdate>();
+    tGateUpdate* added = record->gateUpdates.Append(std::move(gateUpdate));
+    if (!MapGate(added, gate, counterpart, symbols))
+      return false;
+  }
+  for (oDevice* device : LibraryLists::Of<oDevice>(old->GetDevices())) {
+    if (!device->HasFlags(ofInUse))
+      continue;
+    oDevice* counterpart = ChoosePackageVariant(incoming, device->GetName());
+    if (!counterpart)
+      return false;
+    if (OptionVariables.checkConnects && counterpart->GetPackage() && incoming->HasPins()) {
+      const QString unconnected = counterpart->CheckPinsConnected();
+      if (!unconnected.isEmpty()) {
+        ShowError(TR("Package variant %1 in the new version of device set %2\n%3!")
+                    .arg(counterpart->GetName(), incoming->GetName(), unconnected));
+        return false;
+      }
+    }
+    tDeviceUpdate* added = record->deviceUpdates.Append(std::make_unique<tDeviceUpdate>());
+    if (!MapDevice(added, device, counterpart, technologies, packages3d, record->gateUpdates, packages, packageList3d))
+      return false;
+  }
+  record->ok = true;
+  return true;
+}
+
+bool MapKeptDeviceSet(tDeviceSetUpdate* record, oDeviceSet* deviceSet, oLibrary* newLibrary,
+                      tUpdateList<tSymbolUpdate>& symbols)
+{
+  record->ok = false;
+  record->identical = record->mappingSettled = true;
+  record->oldDeviceSet = record->newDeviceSet = deviceSet;
+  for (const oGate* gate : LibraryLists::Of<oGate>(deviceSet->GetGates())) {
+    oSymbol* symbol = gate->GetSymbol();
+    oSymbol* namesake = symbol && newLibrary ? newLibrary->FindSymbol(symbol->GetName()) : nullptr;
+    if (namesake && !tLibraryUpdateContext::FindOrAddSymbolUpdate(symbols, symbol, namesake, false)->mappable)
+      return false;
+  }
+  record->ok = true;
+  return true;
+}
+
+tDeviceSetUpdate* tLibraryUpdateContext::FindOrAddDeviceSetUpdate(oDeviceSet* old, oDeviceSet* incoming,
+                                                                  const tInUse& technologies, const tInUse& packages3d)
+{
+  if (tDeviceSetUpdate* listed = FindDeviceSetUpdate(this, old))
+    return listed;
+  tDeviceSetUpdate* record = deviceSetUpdates.Append(std::make_unique<tDeviceSetUpdate>());
+  if (incoming)
+    MapDeviceSet(record, old, incoming, technologies, packages3d, symbolUpdates, packageUpdates, package3dUpdates);
+  else
+    MapKeptDeviceSet(record, old, GetNewLibrary(), symbolUpdates);
+  // The mapping may have asked questions that appended further records: the cursor is
+  // left on this one.
+  FindDeviceSetUpdate(this, old);
+  return record;
+}
+
+bool tLibraryUpdateContext::MarkPowerPins(oSymbol* symbol)
+{
+  bool any = false;
+  if (!symbol)
+    return false;
+  for (oPin* pin : symbol->GetPins())
+    if (pin->GetDirection() == pdPwr) {
+      pin->SetFlags(ofInUse);
+      any = true;
+    }
+  if (any)
+    symbol->SetFlags(ofInUse);
+  return any;
+}
+
+bool AnalyseDeviceSetPair(tLibraryUpdateContext* context, oDeviceSet* old, oDeviceSet* incoming, tInUse& technologies,
+                          tInUse& packages3d)
+{
+  using namespace LibraryUpdateAnalysis;
+  if (incoming) {
+    if (incoming->HasFlags(ofInUse))
+      return true;
+    incoming->SetFlags(ofInUse);
+    for (oGate* gate : LibraryLists::Of<oGate>(incoming->GetGates())) {
+      gate->ClearFlags(ofInUse);
+      if (oSymbol* symbol = gate->GetSymbol())
+        symbol->ClearFlagsRecursive(ofInUse);
+    }
+  }
+  if (!old)
+    return context->CollectDependentDeviceSets(incoming) && context->CollectSymbolUpdates(incoming) &&
+           context->CollectPackageUpdates(incoming) && context->CollectPackage3dUpdates(incoming);
+
+  const oSchematic* schematic = context->GetDrawing();
+  const oPart* only = context->GetPart();
+  QSet<QPair<const oPart*, const oGate*>> placed;
+  for (oSheet* sheet : schematic->GetAllSheets())
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next())
+      if (const oInstance* instance = object->ToInstance())
+        placed.insert(qMakePair(static_cast<const oPart*>(instance->GetPart()),
+                                static_cast<const oGate*>(instance->GetGate())));
+  for (oPart* part : schematic->GetAllParts()) {
+    oDevice* device = part->GetDevice();
+    if ((only && part != only) || !device || device->GetDeviceSet() != old)
+      continue;
+    Mark(device);
+    technologies[device].insert(part->GetOwnTechnology(), true);
+    for (cObjectListIterator it(const_cast<cObjectList&>(part->GetVariants())); oAny* object = it.Current(); it.Next())
+      if (const oVariant* variant = object->ToVariant())
+        if (!variant->GetTechnology().isNull())
+          technologies[device].insert(variant->GetTechnology(), true);
+    if (!part->GetPackage3d())
+      packages3d[device].insert(QString(), true);
+    else if (device->GetPackages3d().contains(part->GetPackage3d()))
+      packages3d[device].insert(part->GetPackage3d()->GetUrn(), true);
+    Mark(old);
+    for (oGate* gate : LibraryLists::Of<oGate>(old->GetGates()))
+      if (placed.contains(qMakePair(static_cast<const oPart*>(part), static_cast<const oGate*>(gate))) ||
+          tLibraryUpdateContext::MarkPowerPins(gate->GetSymbol())) {
+        Mark(gate);
+        Mark(gate->GetSymbol());
+      }
+  }
+  LibraryUpdateDetail::ForEachPinRef(schematic, [&](oPinRef* reference, const oAny*) {
+    const oInstance* instance = reference->GetInstance();
+    if (!instance || (only && instance->GetPart() != only) || !instance->GetGate() ||
+        !instance->GetGate()->HasFlags(ofInUse))
+      return;
+    Mark(reference->GetPin());
+  });
+
+  if (!incoming) {
+    const tDeviceSetUpdate* record = context->FindOrAddDeviceSetUpdate(old, nullptr, technologies, packages3d);
+    return record->ok;
+  }
+  const oLibrary* oldLibrary = LibraryOf(old);
+  const oLibrary* newLibrary = LibraryOf(incoming);
+  const bool differs = !old->Equals(incoming) || !oldLibrary || !newLibrary ||
+                       GetNamePair(oldLibrary) != GetNamePair(newLibrary);
+  if (differs) {
+    if (!context->CollectDependentDeviceSets(incoming))
+      return false;
+    const tDeviceSetUpdate* record = context->FindOrAddDeviceSetUpdate(old, incoming, technologies, packages3d);
+    return record->ok && context->CollectSymbolUpdates(incoming) && context->CollectPackageUpdates(incoming) &&
+           context->CollectPackage3dUpdates(incoming);
+  }
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices())) {
+    if (device->GetPackage() && !context->CollectBoardPackageUpdate(device->GetPackage()))
+      return false;
+    for (oPackage3d* package3d : device->GetPackages3d())
+      if (!context->CollectBoardPackage3dUpdate(package3d))
+        return false;
+  }
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectDependentDeviceSets(oDeviceSet* incoming)
+{
+  if (m_part || !incoming)
+    return true;
+  oLibrary* newLibrary = GetNewLibrary();
+  // Scratch maps of the dependent registrations.
+  tInUse technologies, packages3d;
+  const auto analyse = [&](oDeviceSet* dependent) {
+    return AnalyseDeviceSetPair(this, dependent, newLibrary->FindDeviceSet(dependent->GetName()), technologies,
+                                packages3d);
+  };
+  for (const oGate* gate : LibraryLists::Of<oGate>(incoming->GetGates())) {
+    const QString symbol = gate->GetSymbol() ? gate->GetSymbol()->GetName() : QString();
+    for (oDeviceSet* dependent : m_embedded->GetDeviceSets())
+      for (const oGate* other : LibraryLists::Of<oGate>(dependent->GetGates()))
+        if (other->GetSymbol() && other->GetSymbol()->GetName() == symbol) {
+          if (!analyse(dependent))
+            return false;
+          break;
+        }
+  }
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
+    if (!CollectPackageUsers(device->GetPackage()))
+      return false;
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
+    for (oPackage3d* package3d : device->GetPackages3d()) {
+      const oPackage3d* local = m_embedded->FindPackage3dByUrn(package3d->GetUrn(), false);
+      if (!local || local->Equals(package3d))
+        continue;
+      for (oDeviceSet* user : m_embedded->GetDeviceSets()) {
+        bool uses = false;
+        for (const oDevice* other : LibraryLists::Of<oDevice>(user->GetDevices()))
+          uses = uses || other->FindPackage3dByUrn(package3d->GetUrn(), false) != nullptr;
+        if (uses && !analyse(user))
+          return false;
+      }
+      if (!CollectBoardPackage3dUpdate(package3d))
+        return false;
+      for (oPackage* footprint : package3d->GetPackages())
+        if (!CollectPackageUsers(footprint))
+          return false;
+    }
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectPackageUsers(oPackage* incoming)
+{
+  if (!incoming || m_part)
+    return true;
+  const oPackage* local = m_embedded->FindPackage(incoming->GetName());
+  if (!local || local->Equals(incoming))
+    return true;
+  tInUse technologies, packages3d;
+  oLibrary* newLibrary = GetNewLibrary();
+  for (oDeviceSet* user : m_embedded->GetDeviceSets())
+    for (const oDevice* device : LibraryLists::Of<oDevice>(user->GetDevices())) {
+      bool uses = device->GetPackage() && device->GetPackage()->GetName() == incoming->GetName();
+      for (const oPackage3d* package3d : device->GetPackages3d())
+        for (const oPackage* fitted : package3d->GetPackages())
+          uses = uses || fitted->GetName() == incoming->GetName();
+      if (uses && !AnalyseDeviceSetPair(this, user, newLibrary->FindDeviceSet(user->GetName()), technologies, packages3d))
+        return false;
+    }
+  return CollectBoardPackageUpdate(incoming);
+}
+
+bool tLibraryUpdateContext::CollectSymbolUpdates(oDeviceSet* incoming)
+{
+  if (m_part || !incoming)
+    return true;
+  for (const oGate* gate : LibraryLists::Of<oGate>(incoming->GetGates()))
+    if (oSymbol* symbol = gate->GetSymbol())
+      for (oSymbol* old : m_embedded->GetSymbols())
+        if (old->GetName() == symbol->GetName() && !old->Equals(symbol))
+          FindOrAddSymbolUpdate(symbolUpdates, old, symbol, false);
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectPackageUpdates(oDeviceSet* incoming)
+{
+  if (m_part || !incoming)
+    return true;
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
+    if (oPackage* package = device->GetPackage())
+      for (oPackage* old : m_embedded->GetPackages())
+        if (old->GetName() == package->GetName() && !old->Equals(package))
+          FindOrAddPackageUpdate(packageUpdates, old, package);
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectPackage3dUpdates(oDeviceSet* incoming)
+{
+  if (m_part || !incoming)
+    return true;
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
+    for (oPackage3d* package3d : device->GetPackages3d())
+      for (oPackage3d* old : m_embedded->GetPackages3d())
+        if (GetUrnWithoutVersion(old->GetUrn()) == GetUrnWithoutVersion(package3d->GetUrn()) &&
+            !old->Equals(package3d)) {
+          FindOrAddPackage3dUpdate(package3dUpdates, old, package3d);
+          CollectPackage3dFootprintUpdates(package3d);
+        }
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectPackage3dFootprintUpdates(oPackage3d* incoming)
+{
+  if (m_part || !incoming)
+    return true;
+  for (oPackage* package : incoming->GetPackages())
+    for (oPackage* old : m_embedded->GetPackages())
+      if (old->GetName() == package->GetName() && !old->Equals(package))
+        FindOrAddPackageUpdate(packageUpdates, old, package);
+  return true;
+}
+
+namespace LibraryUpdateAnalysis {
+
+// The partner board's library of the reference of the object's library.
+oLibrary* BoardLibraryOf(const oSchematic* schematic, const oAny* object)
+{
+  const oDrawing* drawing = schematic ? schematic->GetOwnerDrawing() : nullptr;
+  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  const oBoard* board = partner ? partner->GetBoard() : nullptr;
+  const oLibrary* library = LibraryOf(object);
+  return board && library ? board->FindLibrary(GetNamePair(library)) : nullptr;
+}
+
+} // namespace LibraryUpdateAnalysis
+
+bool tLibraryUpdateContext::CollectBoardPackageUpdate(oPackage* incoming)
+{
+  if (!incoming)
+    return true;
+  const oLibrary* library = LibraryUpdateAnalysis::BoardLibraryOf(m_schematic, incoming);
+  const oPackage* there = library ? library->FindPackage(incoming->GetName()) : nullptr;
+  if (there && !there->Equals(incoming))
+    FindOrAddPackageUpdate(packageUpdates, nullptr, incoming);
+  return true;
+}
+
+bool tLibraryUpdateContext::CollectBoardPackage3dUpdate(oPackage3d* incoming)
+{
+  if (!incoming)
+    return true;
+  const oLibrary* library = LibraryUpdateAnalysis::BoardLibraryOf(m_schematic, incoming);
+  const oPackage3d* there = library ? library->FindPackage3dByUrn(incoming->GetUrn(), false) : nullptr;
+  if (there && !there->Equals(incoming))
+    FindOrAddPackage3dUpdate(package3dUpdates, nullptr, incoming);
+  return true;
+}
+
+bool ConfirmDeviceSetUpdate(tLibraryUpdateContext* context)
+{
+  if (!SingleAssetUpdate || !context)
+    return true;
+  QStringList names;
+  for (context->deviceSetUpdates.Reset(); tDeviceSetUpdate* record = context->deviceSetUpdates.Current();
+       context->deviceSetUpdates.Next())
+    if (!record->mappingSettled && record->oldDeviceSet)
+      names << record->oldDeviceSet->GetName();
+  const int count = names.size();
+  const bool present = names.removeAll(context->subjectName) > 0;
+  if (count == 0)
+    return true;
+  const QString heading = present ? TR("A different version of device set %1 is already present in this file and "
+                                       "needs to be updated.")
+                                  : TR("Device %1 is being added.");
+  const QString others = names.isEmpty() ? QString()
+                                         : TR("In order to do this, the following other devices need to be updated, "
+                                              "because they share symbols and/or packages:<p>") +
+                                             names.join(QStringLiteral(", "));
+  QString question = heading + QStringLiteral("<p>%2<br><br>") + TR("Ok to update with new version?");
+  question
+    .replace(QStringLiteral("%1"), context->subjectName)
+    .replace(QStringLiteral("%2"), others);
+  if (ShowMessage(mkWarning | mbYes | mbNo, question) != mbYes) {
+    LibraryUpdateFlags() |= lufRefused;
+    return false;
+  }
+  return true;
 }

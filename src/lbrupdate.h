@@ -477,12 +477,39 @@ public:
   // between the old and the new symbol.
   void RecordMovedContact(oAny* segment, const tPinPair& pair, const cTransformation& transformation);
 
-  tSymbolUpdate* FindOrAddSymbolUpdate(tUpdateList<tSymbolUpdate>& list, oSymbol* oldSymbol, oSymbol* newSymbol,
-                                       bool mapPins);
-  tPackageUpdate* FindOrAddPackageUpdate(tUpdateList<tPackageUpdate>& list, oPackage* oldPackage,
-                                         oPackage* newPackage);
-  tPackage3dUpdate* FindOrAddPackage3dUpdate(tUpdateList<tPackage3dUpdate>& list, oPackage3d* oldPackage3d,
-                                             oPackage3d* newPackage3d);
+  static tSymbolUpdate* FindOrAddSymbolUpdate(tUpdateList<tSymbolUpdate>& list, oSymbol* oldSymbol,
+                                              oSymbol* newSymbol, bool mapPins);
+  static tPackageUpdate* FindOrAddPackageUpdate(tUpdateList<tPackageUpdate>& list, oPackage* oldPackage,
+                                                oPackage* newPackage);
+  static tPackage3dUpdate* FindOrAddPackage3dUpdate(tUpdateList<tPackage3dUpdate>& list, oPackage3d* oldPackage3d,
+                                                    oPackage3d* newPackage3d);
+
+  // ---- what else the update of a device set pulls in ----
+  // Each answers false when an analysis it started failed. In a REPLACE (a part is set)
+  // none of them analyses or records anything.
+  // The device sets of the drawing's library that share a symbol, a footprint or a 3D
+  // package with the new set are analysed too.
+  bool CollectDependentDeviceSets(oDeviceSet* incoming);
+  // The device sets that use an old footprint of the new one's name (directly or through
+  // a 3D package) are analysed.
+  bool CollectPackageUsers(oPackage* incoming);
+  // Pairs the drawing library's symbols, footprints and 3D packages (by URN) that differ
+  // from the new set's namesakes.
+  bool CollectSymbolUpdates(oDeviceSet* incoming);
+  bool CollectPackageUpdates(oDeviceSet* incoming);
+  bool CollectPackage3dUpdates(oDeviceSet* incoming);
+  bool CollectPackage3dFootprintUpdates(oPackage3d* incoming);
+  // A record without old object when only the partner board's library holds a differing
+  // copy.
+  bool CollectBoardPackageUpdate(oPackage* incoming);
+  bool CollectBoardPackage3dUpdate(oPackage3d* incoming);
+  // Marks the symbol and its power pins in use; whether it has any.
+  static bool MarkPowerPins(oSymbol* symbol);
+  // The record of the old set's pair, made when missing: mapped against the new set, or
+  // kept (no new set) against the new library.
+  tDeviceSetUpdate* FindOrAddDeviceSetUpdate(oDeviceSet* old, oDeviceSet* incoming,
+                                             const QHash<oDevice*, QHash<QString, bool>>& technologies,
+                                             const QHash<oDevice*, QHash<QString, bool>>& packages3d);
   static tPinPair* FindOrAddPinPair(tUpdateList<tPinPair>& list, oPin* oldPin, oPin* newPin);
 
   oSchematic* GetDrawing() const { return m_schematic; }
@@ -504,25 +531,21 @@ private:
   friend int& LibraryUpdateFlags();
   // Takes its place as the active update, or reports the one under way.
   void Begin();
-  // The record of the old set's pair; made, with the outcome of the check, when the
-  // pair was not prepared yet.
-  tDeviceSetUpdate* FindDeviceSetUpdate(const oDeviceSet* old) const;
   struct tMovedPart;
   // The parts of the schematic and its modules that use the set.
   std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
-  // The reason the parts cannot move onto the incoming set; empty when they can.
-  QString CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const;
   // Renames the embedded assets of the incoming set's symbol and package names out of
   // the way when they differ, and remembers them.
   void MakeRoomFor(const oDeviceSet* incoming);
   // The part and its placed gates onto the device of that name in the set.
-  tMovedPart MovePart(oPart* part, oDeviceSet* set, const QString& deviceName);
-  // The pin references of gates of the set onto the set's pins of their names.
-  void RemapPinReferences(const oDeviceSet* set);
+  tMovedPart MovePart(oPart* part, oDeviceSet* set, const QString& deviceName, const tDeviceSetUpdate* record);
+  // The pin references of gates of the set onto the pins the analysis paired them with,
+  // else the set's pins of their names.
+  void RemapPinReferences(const oDeviceSet* set, const tDeviceSetUpdate* record);
   // Annotation carries each device change to the partner board, while the old devices
   // are still there to pair the pads.
   void TellPartner(const std::vector<tMovedPart>& moved);
-  bool ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
+  bool ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming, const tDeviceSetUpdate* record);
 
   oSchematic* m_schematic = nullptr;
   oPart* m_part = nullptr;
@@ -537,3 +560,47 @@ private:
   // Assets set aside or left behind by an exchange; the unused ones go at the end.
   QList<oAny*> m_leftBehind;
 };
+
+// ---- the analysis of a device-set pair ----
+
+// Device to the set of technology names, or of 3D package URNs ("" for a use without a
+// 3D package), that the drawing uses with it.
+using tInUse = QHash<oDevice*, QHash<QString, bool>>;
+
+// Pairs the gates (by names or by coordinates, asking where it is not clear), the used
+// devices with their technologies, 3D packages, package and pin connections of the old
+// set with the new one. The record's ok tells the outcome; nothing changes.
+bool MapDeviceSet(tDeviceSetUpdate* record, oDeviceSet* old, oDeviceSet* incoming, const tInUse& technologies,
+                  const tInUse& packages3d, tUpdateList<tSymbolUpdate>& symbols, tUpdateList<tPackageUpdate>& packages,
+                  tUpdateList<tPackage3dUpdate>& packageList3d);
+// A set that stays the same object: its symbols are paired with the new library's
+// namesakes.
+bool MapKeptDeviceSet(tDeviceSetUpdate* record, oDeviceSet* deviceSet, oLibrary* newLibrary,
+                      tUpdateList<tSymbolUpdate>& symbols);
+bool MapGate(tGateUpdate* record, oGate* old, oGate* incoming, tUpdateList<tSymbolUpdate>& symbols);
+bool MapDevice(tDeviceUpdate* record, oDevice* old, oDevice* incoming, const tInUse& technologies,
+               const tInUse& packages3d, tUpdateList<tGateUpdate>& gateUpdates, tUpdateList<tPackageUpdate>& packages,
+               tUpdateList<tPackage3dUpdate>& packageList3d);
+
+// Marks what the schematic uses of the old set, records its technologies and 3D
+// packages, and pairs the sets with what they pull in. Either set may be null. Each new
+// set is analysed once per update.
+bool AnalyseDeviceSetPair(tLibraryUpdateContext* context, oDeviceSet* old, oDeviceSet* incoming,
+                          tInUse& technologies, tInUse& packages3d);
+// The question before an update of one device set that is not settled yet; false (and
+// 0x1000) when the user declines.
+bool ConfirmDeviceSetUpdate(tLibraryUpdateContext* context);
+
+// Look-ups over the update lists: the first record of the object, the cursor left on it.
+tDeviceSetUpdate* FindDeviceSetUpdate(tLibraryUpdateContext* context, const oDeviceSet* old);
+tGateUpdate* FindGateUpdate(tDeviceSetUpdate* record, const oGate* old);
+tDeviceUpdate* FindDeviceUpdate(tDeviceSetUpdate* record, const oDevice* old);
+tPinPair* FindPinPair(tSymbolUpdate* record, const oPin* old);
+tPinPair* FindPinPairOfGate(tGateUpdate* record, const oPin* old);
+template <class T> T* FindUpdateByNewObject(tUpdateList<T>& list, const oAny* newObject)
+{
+  for (list.Reset(); T* record = list.Current(); list.Next())
+    if (static_cast<const oAny*>(record->newObject) == newObject)
+      return record;
+  return nullptr;
+}

@@ -332,22 +332,22 @@ void cLibraryEditorWindow::LibraryAssetsData(const QList<cLibraryAssetData>& dat
 
 void cLibraryEditorWindow::UpdateAsset(oDeviceSet* DeviceSet)
 {
-  assetUpdateManager->UpdateDeviceSet(DeviceSet);
+  assetUpdateManager->UpdateOne(DeviceSet);
 }
 
 void cLibraryEditorWindow::UpdateAsset(oPackage* Package)
 {
-  assetUpdateManager->UpdatePackage(Package);
+  assetUpdateManager->UpdateOne(Package);
 }
 
 void cLibraryEditorWindow::UpdateAsset(oPackage3d* Package3d)
 {
-  assetUpdateManager->UpdatePackage3d(Package3d);
+  assetUpdateManager->UpdateOne(Package3d);
 }
 
 void cLibraryEditorWindow::UpdateAsset(oSymbol* Symbol)
 {
-  assetUpdateManager->UpdateSymbol(Symbol);
+  assetUpdateManager->UpdateOne(Symbol);
 }
 
 void cLibraryEditorWindow::slotUpdateManagedAssets()
@@ -385,7 +385,16 @@ void cLibraryEditorWindow::slotUpdateManagedAssets()
   connect(&progress, &cProgressBarDialog::DownloadCanceled, assetUpdateManager,
           &cAssetUpdateManager::CancelRunningUpdates);
   connect(assetUpdateManager, &cAssetUpdateManager::AssetListUpdateFinished, &progress, &QDialog::accept);
-  assetUpdateManager->UpdateAssets(symbols, packages, packages3d, deviceSets);
+  QHash<int, QList<oAny*>> assets;
+  for (oSymbol* symbol : symbols)
+    assets[cAssetUpdateManager::akSymbols] << symbol;
+  for (oPackage* package : packages)
+    assets[cAssetUpdateManager::akFootprints] << package;
+  for (oPackage3d* package3d : packages3d)
+    assets[cAssetUpdateManager::akPackages3d] << package3d;
+  for (oDeviceSet* deviceSet : deviceSets)
+    assets[cAssetUpdateManager::akDeviceSets] << deviceSet;
+  assetUpdateManager->StartUpdate(assets);
   // A list that ended at once (nothing could be asked for) leaves nothing to wait for.
   if (assetUpdateManager->IsUpdating())
     progress.Execute();

@@ -815,10 +815,12 @@ namespace LibraryDetail {
 
 // Runs the kind's mapper; the asset that now stands for the new one.
 template <class Mapper, class T, class Copy>
-T* MapAsset(oLibrary* library, T* asset, const tUpdateOptions& options, bool* kept, Copy copyIn)
+T* MapAsset(oLibrary* library, T* asset, const tUpdateOptions& options, bool* kept, Copy copyIn, int* word = nullptr)
 {
   Mapper mapper(asset, library, options);
   int flags = mapper.Run();
+  if (word)
+    *word = flags;
   if (flags & lufRetained) {
     if (kept)
       *kept = true;
@@ -826,6 +828,8 @@ T* MapAsset(oLibrary* library, T* asset, const tUpdateOptions& options, bool* ke
   }
   if (flags & lufApply)
     flags |= mapper.Apply();
+  if (word)
+    *word = flags;
   if (flags & lufFailed)
     return nullptr;
   return copyIn();
@@ -833,10 +837,10 @@ T* MapAsset(oLibrary* library, T* asset, const tUpdateOptions& options, bool* ke
 
 } // namespace LibraryDetail
 
-oPackage* oLibrary::MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept)
+oPackage* oLibrary::MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept, int* word)
 {
-  return LibraryDetail::MapAsset<cMapSinglePackage>(this, package, options, kept,
-                                                     [&] { return package->CopyIntoLibrary(this, nullptr); });
+  return LibraryDetail::MapAsset<cMapSinglePackage>(
+    this, package, options, kept, [&] { return package->CopyIntoLibrary(this, nullptr); }, word);
 }
 
 oSymbol* oLibrary::MapSymbol(oSymbol* symbol, const tUpdateOptions& options, bool* kept)

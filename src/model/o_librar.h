@@ -174,8 +174,9 @@ public:
   void FindReplacedAsset(const oLibraryAsset* newAsset, const QString& kind, bool preferUrn, oLibraryAsset*& primary,
                          oLibraryAsset*& second, QString* text) const;
   // The local asset that now stands for the given one, or null when the user cancelled
-  // or the mapping failed; kept tells that a local asset was kept instead.
-  oPackage* MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept);
+  // or the mapping failed; kept tells that a local asset was kept instead, word receives
+  // the mapper's result bits (a refusal among them).
+  oPackage* MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept, int* word = nullptr);
   oSymbol* MapSymbol(oSymbol* symbol, const tUpdateOptions& options, bool* kept);
   // A 3D package with a new URN goes to every device of one of its footprints that has
   // none yet.

@@ -13,6 +13,7 @@
 #include "process_runner.h"
 #include "update_pair.h"
 
+#include <QDialog>
 #include <QRegularExpression>
 #include <QString>
 #include <QTreeWidget>
@@ -108,20 +109,31 @@ TEST(ReplaceCommand, RefusedLinesChangeNothing)
     bool inBoard;
     const char* line;
     const char* message;
+    bool asks;  // the gate pairing is asked about, and the question cancelled
   } cases[] = {
-    {false, "REPLACE NODEV", "Device not found: NODEV"},
-    {false, "REPLACE R1 NODEV P3D=cube", "Device not found: NODEV (w/ 3d package: cube)"},
-    {false, "REPLACE R9 R-EU_0207/10", "Unknown part: R9"},
-    {true, "REPLACE R9 R-EU_0207/10", "Unknown part: R9"},
-    // The engine refuses a device set whose gate the part's placed gate does not find.
-    {false, "REPLACE R1 R-US_", "Gate 'G$1' of part R1 can't be found in the new version of device R-US_."},
+    {false, "REPLACE NODEV", "Device not found: NODEV", false},
+    {false, "REPLACE R1 NODEV P3D=cube", "Device not found: NODEV (w/ 3d package: cube)", false},
+    {false, "REPLACE R9 R-EU_0207/10", "Unknown part: R9", false},
+    {true, "REPLACE R9 R-EU_0207/10", "Unknown part: R9", false},
+    // The part's gate finds no namesake in the other set, only a gate in its place:
+    // the user is asked, and cancels.
+    {false, "REPLACE R1 R-US_", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     tUpdatePair pair;
     cEditorWindow* window = c.inBoard ? pair.boardWindow : pair.schematicWindow;
     const QString before = pair.BothXml();
+    cModalDriver driver(3000);
+    QString asked;
+    if (c.asks)
+      driver.Queue([&asked](QWidget* dialog) {
+        asked = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+      });
     pair.Type(window, QString::fromLatin1(c.line));
+    EXPECT_EQ(asked, c.asks ? QStringLiteral("Update Library") : QString());
+    EXPECT_EQ(driver.TimedOut(), 0);
     EXPECT_EQ(pair.Messages(), QString::fromLatin1(c.message));
     EXPECT_EQ(pair.BothXml(), before);
     EXPECT_FALSE(pair.Log(window).CanUndo());

@@ -204,7 +204,9 @@ TEST(LibraryContents, DoubleClicksByColumn)
   };
   const tCase cases[] = {
     {"column 1 without an update", Footprints, "R0805", 1, {}, 0, nullptr},
-    {"column 1 with an update", Footprints, "R0603", 1, {}, 1, nullptr},
+    // The update asks for the sign-in first; signed out, it goes no further.
+    {"column 1 with an update", Footprints, "R0603", 1, {}, 1,
+     "This function needs a connection to the web services.\n\nPlease sign in to your account and try again."},
     {"column 0 of a footprint", Footprints, "R0805", 0, {"EDIT", "R0805.fpt", "EOL"}, 0, nullptr},
     {"column 0 of a device set", DeviceSets, "B", 0, {"EDIT", "B.dev", "EOL"}, 0, nullptr},
     // P fits SO8, a managed footprint with local edits: the web editor refuses it. Its

@@ -171,8 +171,8 @@ TEST(ManagedAssets, UpdateAllListsMarkedAssetsAndChecksTheResult)
     tLibraryServiceFake service;
     QByteArray newer = ManagedLibraryContents();
     newer.replace("urn:velm.kelvo:footprint:600/3\">", "urn:velm.kelvo:footprint:600/4\">\n<description>four</description>");
-    service.SetLibraryFile(QStringLiteral("footprint"), QStringLiteral("600"), 4, newer);
-    service.HoldDownloads(c.end == Cancelled);
+    service.SetExportOfVersion(QStringLiteral("footprints"), QStringLiteral("600"), 4, newer);
+    service.HoldExports(c.end == Cancelled);
     tManagedWindow w;
     oPackage* footprint = w.library()->FindPackage(QStringLiteral("R0603"));
     if (c.end != NoList) {
@@ -218,7 +218,7 @@ TEST(ManagedAssets, UpdateAllListsMarkedAssetsAndChecksTheResult)
     EXPECT_EQ(now->GetVersionNumber(), c.end == Updated ? 4 : 3);
     if (c.end == Updated)
       EXPECT_EQ(now->GetDescription(), QStringLiteral("four"));
-    EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/assets/footprint/600/4/library")),
+    EXPECT_EQ(service.CountRequests(QStringLiteral("/content/footprints/600/export?type=kelvo&datamodel_version=")),
               c.end == Updated || c.end == Cancelled ? 1 : 0);
   }
 }

@@ -83,8 +83,8 @@ struct tUpdatedDesign : TestSchematic::tSchematicDrawing {
   }
 };
 
-// The new version of "rcl": symbol S with a third pin, package R0805 with a second pad,
-// R as before over them, C unchanged; it has no L.
+// The new version of "rcl": symbol S with a third pin, package R0805 with a second and a
+// third pad, R over them with every pin connected, C unchanged; it has no L.
 struct tNewRcl {
   oLibrary library;
   oSymbol* symbol = nullptr;
@@ -101,7 +101,14 @@ struct tNewRcl {
     oPackage* package = AddPackage(library, QStringLiteral("R0805"));
     AddSmd(*package, QStringLiteral("1"), 0, 0);
     AddSmd(*package, QStringLiteral("2"), 200000, 0);
-    AddDeviceSet(library, QStringLiteral("R"), {symbol}, {package});
+    AddSmd(*package, QStringLiteral("3"), 400000, 0);
+    oDeviceSet* r = AddDeviceSet(library, QStringLiteral("R"), {symbol}, {package});
+    oDevice* device = LibraryLists::Of<oDevice>(r->GetDevices()).first();
+    for (int i = 1; i <= 3; ++i) {
+      oDevice::tConnect connect;
+      connect.pads.push_back(package->FindContact(QString::number(i)));
+      device->AddConnect(r->FindGate(QStringLiteral("G1")), symbol->FindPin(QString::number(i)), connect);
+    }
     AddDeviceSet(library, QStringLiteral("C"), {sc}, {nullptr});
   }
   oDeviceSet* Set(const char* name) { return library.FindDeviceSet(QLatin1String(name)); }
@@ -151,7 +158,7 @@ TEST(SchematicLibraryUpdate, TheWholeLibraryMovesPartsGatesAndPinsOntoTheNewSets
   for (oPart* part : {design.r1, design.r2}) {
     EXPECT_EQ(part->GetDeviceSet(), r) << qPrintable(part->GetName());
     EXPECT_EQ(part->GetDevice()->GetName(), QStringLiteral("R0805"));
-    EXPECT_EQ(part->GetDevice()->GetPackage()->CountContacts(), 2);
+    EXPECT_EQ(part->GetDevice()->GetPackage()->CountContacts(), 3);
   }
   EXPECT_EQ(design.r1Gate->GetGate(), r->FindGate(QStringLiteral("G1")));
   EXPECT_EQ(design.r2Gate->GetGate(), r->FindGate(QStringLiteral("G1")));
@@ -166,7 +173,7 @@ TEST(SchematicLibraryUpdate, TheWholeLibraryMovesPartsGatesAndPinsOntoTheNewSets
   EXPECT_EQ(SymbolNames(design.embedded), (QStringList{"S@1", "SC", "S"}));
   // The old package has no user left.
   ASSERT_EQ(design.embedded->GetPackages().size(), 1);
-  EXPECT_EQ(design.embedded->GetPackages().front()->CountContacts(), 2);
+  EXPECT_EQ(design.embedded->GetPackages().front()->CountContacts(), 3);
   EXPECT_EQ(design.embedded->GetDescription(), QStringLiteral("new"));
 
   // What was updated is written and read back.
@@ -175,7 +182,7 @@ TEST(SchematicLibraryUpdate, TheWholeLibraryMovesPartsGatesAndPinsOntoTheNewSets
   ASSERT_TRUE(reread) << report.toStdString();
   const oPart* readR1 = reread->GetSchematic()->FindPart(QStringLiteral("R1"));
   ASSERT_NE(readR1, nullptr);
-  EXPECT_EQ(readR1->GetDevice()->GetPackage()->CountContacts(), 2);
+  EXPECT_EQ(readR1->GetDevice()->GetPackage()->CountContacts(), 3);
 
   // One undo brings back the old sets, names and bindings.
   design.Log().Undo(false);
@@ -251,15 +258,25 @@ TEST(SchematicLibraryUpdate, AUserWithoutCounterpartRefusesTheUpdateAndChangesNo
     std::function<void(tNewRcl&)> change;
     const char* message;
   } const cases[] = {
+    // Renamed and moved: neither by name nor in its place.
     {"a connected pin is missing",
-     [](tNewRcl& u) { u.symbol->FindPin(QStringLiteral("2"))->SetName(QStringLiteral("9")); },
-     "Pin 2 of part R1 is connected to net N1"},
+     [](tNewRcl& u) {
+       oPin* pin = u.symbol->FindPin(QStringLiteral("2"));
+       pin->SetName(QStringLiteral("9"));
+       pin->SetPosition(762000, 0);
+     },
+     "Pin 2 in the old version of symbol S can't be\nmapped to any pin in the new version of this symbol."},
     {"a placed gate is missing",
-     [](tNewRcl& u) { u.Set("R")->FindGate(QStringLiteral("G1"))->SetName(QStringLiteral("A")); },
-     "Gate 'G1' of part R1"},
+     [](tNewRcl& u) {
+       oGate* gate = u.Set("R")->FindGate(QStringLiteral("G1"));
+       gate->SetName(QStringLiteral("A"));
+       gate->SetPosition(2540000, 0);
+     },
+     "Gate G1 in the old version of device set R can't be\nmapped to any gate in the new version of this device "
+     "set\n(neither by name nor by coordinates)."},
+    // A library outside any drawing has no one to ask for another variant.
     {"the part's device is missing",
-     [](tNewRcl& u) { u.Set("R")->FindDevice(QStringLiteral("R0805"))->SetName(QStringLiteral("R1206")); },
-     "Package variant 'R0805' of part R1"},
+     [](tNewRcl& u) { u.Set("R")->FindDevice(QStringLiteral("R0805"))->SetName(QStringLiteral("R1206")); }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +289,11 @@ TEST(SchematicLibraryUpdate, AUserWithoutCounterpartRefusesTheUpdateAndChangesNo
     bool done = true;
     design.Step([&] { done = design.Schematic()->UpdateLibraryAsset(&update.library, nullptr, flags, true, &missing); });
     EXPECT_FALSE(done);
-    EXPECT_EQ(flags & tLibraryUpdateContext::lucFailed, tLibraryUpdateContext::lucFailed);
-    EXPECT_TRUE(answers.Contains(QLatin1String(c.message))) << answers.Texts().join('|').toStdString();
+    EXPECT_NE(flags & (tLibraryUpdateContext::lucFailed | tLibraryUpdateContext::lucImpossible), 0);
+    if (c.message)
+      EXPECT_EQ(answers.Texts(), QStringList{QString::fromLatin1(c.message)});
+    else
+      EXPECT_EQ(flags & tLibraryUpdateContext::lucFailed, tLibraryUpdateContext::lucFailed);
     EXPECT_EQ(design.r1->GetDeviceSet(), design.r);
     EXPECT_EQ(design.reference->GetPin(), design.symbol->FindPin(QStringLiteral("2")));
     EXPECT_EQ(Names(design.embedded->GetDeviceSets()), (QStringList{"R", "C", "L"}));

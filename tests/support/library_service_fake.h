@@ -17,7 +17,7 @@
 //   GET  /libraries/<id>                         the library's metadata, when set
 //   DELETE /<kind>/<id>                          an empty JSON object
 // Any other request, and a path made to fail, gets the status set for it (404 without).
-// Held downloads get no answer until released (or the fake goes); so do all requests
+// Held downloads (and held exports) get no answer until released (or the fake goes); so do all requests
 // while everything is held. Paths may be given a delay before their answer, or have
 // their connection dropped without one. Each request is recorded whole.
 #pragma once
@@ -210,6 +210,8 @@ public:
   void HoldDownloads(bool on) { hold = on; }
   // Every request waits for Release.
   void HoldAll(bool on) { holdAll = on; }
+  // Exports of assets (the content server's ".../export") wait for Release.
+  void HoldExports(bool on) { holdExports = on; }
   // Requests whose path starts with the prefix are answered that many ms late (0 takes
   // it away).
   void SetDelay(const QString& pathPrefix, int ms)
@@ -231,6 +233,7 @@ public:
   {
     hold = false;
     holdAll = false;
+    holdExports = false;
     const QList<QPair<QPointer<QTcpSocket>, QString>> waiting = held;
     held.clear();
     for (const auto& entry : waiting)
@@ -317,7 +320,8 @@ private:
         });
         return QByteArray();
       }
-    if (holdAll || (hold && files.contains(QUrl(request.path).path()))) {
+    if (holdAll || (hold && files.contains(QUrl(request.path).path())) ||
+        (holdExports && QUrl(request.path).path().endsWith(QLatin1String("/export")))) {
       held << qMakePair(QPointer<QTcpSocket>(request.socket), request.path);
       return QByteArray();
     }
@@ -398,6 +402,7 @@ private:
   QMap<QString, int> failures;
   bool hold = false;
   bool holdAll = false;
+  bool holdExports = false;
   QMap<QString, int> delays;
   QStringList drops;
   QList<tRecorded> recorded;

@@ -8,18 +8,21 @@
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
+#include "model/o_libraryasset.h"
+#include "webapi/libraryservice.h"
+#include "webapi/contentserver.h"
+#include "model/drawfile.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
 #include "operations/async/transactionmanager.h"
 #include "urns.h"
 
-#include <QDir>
+#include <QNetworkReply>
 #include <QPair>
-#include <QTemporaryFile>
 #include <QUrlQuery>
 
-#include <algorithm>
+#include <memory>
 
 namespace LibraryAssets {
 
@@ -127,183 +130,264 @@ void LibraryAssetMonitor::GetJsonFinished()
 
 // ---- cAssetUpdateManager ----
 
-class cAssetUpdateManager::cDownload : public cNetworkTransaction {
-public:
-  cDownload(const QString& type, const QString& urn, int version) : type(type), urn(urn), version(version)
-  {
-    SetName(QStringLiteral("Download Asset"));
-  }
-  QByteArray contents;
+namespace LibraryAssets {
 
-  void Start() override
-  {
-    StartGet(GetLibraryServiceApiUrl(
-        QStringLiteral("/assets/%1/%2/%3/library")
-            .arg(type, QString::fromLatin1(QUrl::toPercentEncoding(SplitAssetIdFromUrn(urn))))
-            .arg(version)));
+// The library service's collection of each kind of the cycle.
+QString CollectionOf(int kind)
+{
+  switch (kind) {
+  case cAssetUpdateManager::akSymbols:
+    return QStringLiteral("symbols");
+  case cAssetUpdateManager::akFootprints:
+    return QStringLiteral("footprints");
+  case cAssetUpdateManager::akPackages3d:
+    return QStringLiteral("packages");
+  default:
+    return QStringLiteral("components");
   }
-  QVariant GetResult() override { return contents; }
-  void HandleNoErrorReply() override
-  {
-    contents = reply->readAll();
-    if (contents.isEmpty()) {
-      FailWith(TR("The library service sent nothing."));
-      return;
-    }
-    SucceedWithStep();
-  }
+}
 
-private:
-  QString type;
-  QString urn;
-  int version;
-};
+const char* const DrawingProperty = "Drawing";
+const char* const HandledProperty = "Handled";
+
+} // namespace LibraryAssets
 
 cAssetUpdateManager::cAssetUpdateManager(QObject* parent) : QObject(parent) {}
 
-cAssetUpdateManager::~cAssetUpdateManager() = default;
+cAssetUpdateManager::~cAssetUpdateManager()
+{
+  // Nobody is left to hear the answers.
+  for (const QMetaObject::Connection& connection : cycleConnections)
+    disconnect(connection);
+  if (QNetworkReply* reply = currentReply) {
+    currentReply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+  }
+}
 
 void cAssetUpdateManager::SetDrawing(oDrawing* newDrawing)
 {
-  if (newDrawing != drawing)
+  if (newDrawing != drawing && (IsUpdating() || !runningNames.isEmpty())) {
     CancelRunningUpdates();
+    // The cancel was of the old drawing's updates; those of the new one are not
+    // cancelled before they start.
+    cancelRequested = false;
+  }
   drawing = newDrawing;
 }
 
-void cAssetUpdateManager::UpdateDeviceSet(oDeviceSet* deviceSet)
+bool cAssetUpdateManager::IsUpdating() const
 {
-  if (deviceSet)
-    Queue(QStringLiteral("component"), TR("device"), deviceSet->GetUrn(), deviceSet->GetName(),
-          deviceSet->GetVersionNumber(), deviceSet->GetLatestVersion());
+  if (currentReply)
+    return true;
+  for (const QList<oAny*>& list : pendingAssets)
+    if (!list.isEmpty())
+      return true;
+  return false;
 }
 
-void cAssetUpdateManager::UpdatePackage(oPackage* package)
+bool cAssetUpdateManager::CanStart(const QString& name)
 {
-  if (package)
-    Queue(QStringLiteral("footprint"), TR("footprint"), package->GetUrn(), package->GetName(),
-          package->GetVersionNumber(), package->GetLatestVersion());
+  const bool online = cLoginMessageDialog::Exec();
+  if (online && !runningNames.contains(name)) {
+    runningNames.insert(name);
+    return true;
+  }
+  const QString reason = online ? TR("Transaction pending") : TR("User offline");
+  emit NotifyUpdateInformation(TR("Update of %1 cannot be executed (%2)").arg(name, reason));
+  emit AssetUpdateFailed(name);
+  return false;
 }
 
-void cAssetUpdateManager::UpdatePackage3d(oPackage3d* package3d)
-{
-  if (package3d)
-    Queue(QStringLiteral("package"), TR("3D package"), package3d->GetUrn(), package3d->GetName(),
-          GetUrnVersion(package3d->GetUrn()), package3d->GetLatestVersion());
-}
-
-void cAssetUpdateManager::UpdateSymbol(oSymbol* symbol)
+void cAssetUpdateManager::UpdateOne(oSymbol* symbol)
 {
   if (symbol)
-    Queue(QStringLiteral("symbol"), TR("symbol"), symbol->GetUrn(), symbol->GetName(),
-          symbol->GetVersionNumber(), symbol->GetLatestVersion());
+    Request(akSymbols, symbol->GetUrn(), symbol->GetName(), symbol->GetLatestVersion(), symbol->GetVersionNumber());
 }
 
-void cAssetUpdateManager::UpdateAssets(const QList<oSymbol*>& symbols, const QList<oPackage*>& packages,
-                                       const QList<oPackage3d*>& packages3d,
-                                       const QList<oDeviceSet*>& deviceSets)
+void cAssetUpdateManager::UpdateOne(oPackage* package)
 {
-  CancelRunningUpdates();
+  if (package)
+    Request(akFootprints, package->GetUrn(), package->GetName(), package->GetLatestVersion(),
+            package->GetVersionNumber());
+}
+
+void cAssetUpdateManager::UpdateOne(oPackage3d* package3d)
+{
+  if (package3d)
+    Request(akPackages3d, package3d->GetUrn(), package3d->GetName(), package3d->GetLatestVersion(),
+            GetUrnVersion(package3d->GetUrn()));
+}
+
+void cAssetUpdateManager::UpdateOne(oDeviceSet* deviceSet)
+{
+  if (deviceSet)
+    Request(akDeviceSets, deviceSet->GetUrn(), deviceSet->GetName(), deviceSet->GetLatestVersion(),
+            deviceSet->GetVersionNumber());
+}
+
+void cAssetUpdateManager::Request(int kind, const QString& urn, const QString& name, int version, int current)
+{
+  if (!CanStart(name))
+    return;
+  requested << tRequested{urn, current};
+  QNetworkReply* reply = cContentServer::Instance().ExportResource(CollectionOf(kind), SplitAssetIdFromUrn(urn), version);
+  currentReply = reply;
+  connect(reply, &QNetworkReply::finished, this, &cAssetUpdateManager::DownloadLibraryAssetFinished);
+  reply->setProperty("Name", name);
+  reply->setProperty("Urn", urn);
+  reply->setProperty(DrawingProperty, QVariant::fromValue(reinterpret_cast<quintptr>(drawing)));
+  emit NotifyUpdateInformation(TR("Updating %1...").arg(name));
+}
+
+void cAssetUpdateManager::StartUpdate(const QHash<int, QList<oAny*>>& assets)
+{
+  failedUrns.clear();
   requested.clear();
-  listRunning = true;
-  for (oSymbol* symbol : symbols)
-    UpdateSymbol(symbol);
-  for (oPackage* package : packages)
-    UpdatePackage(package);
-  for (oPackage3d* package3d : packages3d)
-    UpdatePackage3d(package3d);
-  for (oDeviceSet* deviceSet : deviceSets)
-    UpdateDeviceSet(deviceSet);
-  if (!IsUpdating())
-    Done();
-}
-
-void cAssetUpdateManager::Queue(const QString& type, const QString& kindWord, const QString& urn,
-                                const QString& name, int version, int latest)
-{
-  if (urn.isEmpty())
-    return;
-  const auto same = [&](const tJob& other) { return UrnsMatch(other.urn, urn, false); };
-  if ((current && same(job)) || std::any_of(pending.begin(), pending.end(), same))
-    return;
-  requested << tRequested{urn, version};
-  pending.push_back(tJob{type, urn, name, kindWord, latest});
-  if (!current)
-    Next();
-}
-
-void cAssetUpdateManager::Next()
-{
-  if (pending.empty()) {
-    if (listRunning)
-      Done();
+  pendingAssets = assets;
+  cancelRequested = false;
+  if (!IsUpdating()) {
+    pendingAssets.clear();
+    emit NotifyUpdateInformation(TR("All assets are updated!"));
     return;
   }
-  job = pending.front();
-  pending.pop_front();
-  emit NotifyUpdateInformation(TR("Updating %1 %2").arg(job.kindWord, job.name));
-  current = std::make_unique<cDownload>(job.type, job.urn, job.latest);
-  connect(current.get(), &cTransaction::Success, this, &cAssetUpdateManager::Downloaded);
-  connect(current.get(), &cTransaction::Fail, this, &cAssetUpdateManager::Failed);
-  current->Start();
+  for (const QMetaObject::Connection& connection : cycleConnections)
+    disconnect(connection);
+  // Direct: the next asset starts inside the report of the previous one.
+  cycleConnections = {connect(this, &cAssetUpdateManager::AssetUpdateFailed, this, &cAssetUpdateManager::NextStep,
+                              Qt::DirectConnection),
+                      connect(this, &cAssetUpdateManager::AssetUpdated, this, &cAssetUpdateManager::NextStep,
+                              Qt::DirectConnection)};
+  NextStep();
 }
 
-oAny* cAssetUpdateManager::FindLocal(const QString& urn) const
+void cAssetUpdateManager::NextStep()
 {
-  const oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
-  if (!library)
-    return nullptr;
-  QString kind;
-  return library->FindAnyAssetByUrn(urn, false, kind);
-}
-
-void cAssetUpdateManager::Downloaded()
-{
-  const QByteArray contents = current->contents;
-  current.release()->deleteLater();
-  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kelvo-asset-XXXXXX.lbr"));
-  oAny* updated = nullptr;
-  if (file.open() && file.write(contents) == contents.size() && file.flush()) {
-    file.close();
-    ManagedRef document =
-        cDocumentManager::Instance().OpenDocument(file.fileName().toStdString(), cFileLocation(), 0);
-    oDrawing* downloaded = document ? document->GetDrawing() : nullptr;
-    oLibrary* remoteLibrary = downloaded ? downloaded->GetLibrary() : nullptr;
-    QString kind;
-    oAny* remote = remoteLibrary ? remoteLibrary->FindAnyAssetByUrn(job.urn, false, kind) : nullptr;
-    oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
-    if (remote && library && FindLocal(job.urn)) {
-      drawing->BeginUndoStep(TR("Update %1").arg(job.name));
-      updated = library->UpdateAsset(remote, false);
-      drawing->EndUndoStep();
-    }
+  for (; kindState <= uint32_t(akDeviceSets); ++kindState) {
+    QList<oAny*>& list = pendingAssets[int(kindState)];
+    if (list.isEmpty())
+      continue;
+    oAny* asset = list.takeFirst();
+    if (oSymbol* symbol = asset->ToSymbol())
+      UpdateOne(symbol);
+    else if (oPackage* package = asset->ToPackage())
+      UpdateOne(package);
+    else if (oPackage3d* package3d = asset->ToPackage3d())
+      UpdateOne(package3d);
+    else if (oDeviceSet* deviceSet = asset->ToDeviceSet())
+      UpdateOne(deviceSet);
+    else
+      NextStep();
+    return;
   }
-  if (updated)
-    emit AssetUpdated(updated);
-  else
-    emit AssetUpdateFailed(TR("%1 %2 could not be updated").arg(job.kindWord, job.name));
-  Next();
-}
-
-void cAssetUpdateManager::Failed(const QString& error)
-{
-  current.release()->deleteLater();
-  emit AssetUpdateFailed(TR("%1 %2 could not be updated: %3").arg(job.kindWord, job.name, error));
-  Next();
-}
-
-void cAssetUpdateManager::Done()
-{
-  listRunning = false;
+  kindState = 0;
+  cancelRequested = false;
+  pendingAssets.clear();
+  for (const QMetaObject::Connection& connection : cycleConnections)
+    disconnect(connection);
+  cycleConnections.clear();
   emit AssetListUpdateFinished();
 }
 
 void cAssetUpdateManager::CancelRunningUpdates()
 {
-  pending.clear();
-  if (current) {
-    current->Cancel();
-    current.release()->deleteLater();
+  cancelRequested = true;
+  pendingAssets.clear();
+  if (QNetworkReply* reply = currentReply) {
+    reply->abort();
+    // An abort that did not report at once is answered here.
+    Finish(reply);
+    currentReply = nullptr;
   }
-  if (listRunning)
-    Done();
+  runningNames.clear();
+}
+
+void cAssetUpdateManager::DownloadLibraryAssetFinished()
+{
+  if (auto* reply = qobject_cast<QNetworkReply*>(sender()))
+    Finish(reply);
+}
+
+void cAssetUpdateManager::Failed(const QString& name, const QString& urn)
+{
+  emit NotifyUpdateInformation(TR("Error updating %1. Please try again.").arg(name));
+  failedUrns << urn;
+  emit AssetUpdateFailed(name);
+}
+
+void cAssetUpdateManager::Finish(QNetworkReply* reply)
+{
+  if (reply->property(HandledProperty).toBool())
+    return;
+  reply->setProperty(HandledProperty, true);
+  if (reply == currentReply)
+    currentReply = nullptr;
+  reply->deleteLater();
+  const QString name = reply->property("Name").toString();
+  const QString urn = reply->property("Urn").toString();
+  runningNames.remove(name);
+  // The window took another drawing (or none) since the request: the answer belongs to
+  // a library that is no longer shown, or no longer there.
+  if (reply->property(DrawingProperty).value<quintptr>() != reinterpret_cast<quintptr>(drawing) || !drawing) {
+    Failed(name, urn);
+    return;
+  }
+  if (cancelRequested) {
+    emit NotifyUpdateInformation(TR("Update of %1 aborted by user request.").arg(name));
+    emit AssetUpdateFailed(name);
+    return;
+  }
+  if (reply->error() != QNetworkReply::NoError) {
+    Failed(name, urn);
+    return;
+  }
+  QString report;
+  std::unique_ptr<oDrawing> downloaded(
+    LoadDrawingFromXml(QStringLiteral("library.lbr"), QString::fromUtf8(reply->readAll()), &report));
+  if (!downloaded) {
+    ShowError(report);
+    failedUrns << urn;
+    emit AssetUpdateFailed(name);
+    return;
+  }
+  oLibrary* remoteLibrary = downloaded->GetLibrary();
+  oAny* remote = nullptr;
+  if (remoteLibrary) {
+    const QString asset = GetUrnWithoutVersion(urn);
+    remote = remoteLibrary->FindDeviceSetByUrn(asset, false);
+    if (!remote)
+      remote = remoteLibrary->FindSymbolByUrn(asset, false);
+    if (!remote)
+      remote = remoteLibrary->FindPackageByUrn(asset, false);
+    if (!remote)
+      remote = remoteLibrary->FindPackage3dByUrn(asset, false);
+  }
+  oLibrary* library = drawing->GetLibrary();
+  if (!remote || !library) {
+    failedUrns << urn;
+    emit AssetUpdateFailed(name);
+    return;
+  }
+  drawing->BeginUndoStep(TR("Update"));
+  oAny* updated = library->UpdateAsset(remote, true);
+  drawing->EndUndoStep();
+  if (!updated) {
+    Failed(name, urn);
+    return;
+  }
+  int version = -1;
+  if (oPackage3d* package3d = updated->ToPackage3d()) {
+    package3d->SetUpdateAvailable(false);
+    package3d->SetLatestVersion(-1);
+    version = GetUrnVersion(package3d->GetUrn());
+  } else if (oLibraryAsset* asset = updated->ToLibraryAsset()) {
+    asset->SetUpdateAvailable(false);
+    asset->SetLatestVersion(-1);
+    version = GetUrnVersion(asset->GetUrn());
+  }
+  const QString shownName = remote->GetName();
+  emit AssetUpdated(remote);
+  emit NotifyUpdateInformation(TR("Successfully updated %1 to version %2.").arg(shownName).arg(version));
 }

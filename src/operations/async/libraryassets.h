@@ -6,16 +6,19 @@
 #include "operations/async/assetsids.h"
 #include "webapi/assetrecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <deque>
-#include <memory>
+#include <cstdint>
 
+class QNetworkReply;
 class oAny;
 class oDeviceSet;
 class oDrawing;
@@ -64,13 +67,18 @@ private:
   oLibrary* library;
 };
 
-// Brings assets of the drawing's library to the latest version the service offers
-// (the asset's latest offered version): downloads a library holding that version and
-// updates the asset from it in one undo step. One asset at a time; an asset already
-// waiting or being updated is not asked for twice.
+// Brings assets of the drawing's library to the latest version the library service
+// offers: downloads the asset's export in that version and replaces the asset in one
+// undo step. A cycle over lists of assets (symbols, footprints, 3D packages, device
+// sets, in this order) takes one asset after the other; single assets may be updated
+// beside it, but never the same name twice at once. Each download remembers the
+// drawing it was asked for: an answer for a drawing the window no longer shows changes
+// nothing and counts as failed.
 class cAssetUpdateManager : public QObject {
   Q_OBJECT
 public:
+  // The kinds of a cycle, in its order.
+  enum eKind : int { akSymbols = 0, akFootprints = 1, akPackages3d = 2, akDeviceSets = 3 };
   struct tRequested {
     // The asset's URN and the version it had when it was asked for.
     QString urn;
@@ -80,55 +88,55 @@ public:
   explicit cAssetUpdateManager(QObject* parent = nullptr);
   ~cAssetUpdateManager() override;
 
+  // A change of drawing ends the updates under way.
   void SetDrawing(oDrawing* drawing);
   oDrawing* GetDrawing() const { return drawing; }
 
-  void UpdateDeviceSet(oDeviceSet* deviceSet);
-  void UpdatePackage(oPackage* package);
-  void UpdatePackage3d(oPackage3d* package3d);
-  void UpdateSymbol(oSymbol* symbol);
-  // Starts over: the lists are updated one after the other and AssetListUpdateFinished
-  // tells when the last has been dealt with (or the updates were cancelled).
-  void UpdateAssets(const QList<oSymbol*>& symbols, const QList<oPackage*>& packages,
-                    const QList<oPackage3d*>& packages3d, const QList<oDeviceSet*>& deviceSets);
+  // Runs a cycle over the lists of the kinds; AssetListUpdateFinished tells when the
+  // last asset has been dealt with (not when there was none).
+  void StartUpdate(const QHash<int, QList<oAny*>>& assets);
+  void UpdateOne(oSymbol* symbol);
+  void UpdateOne(oPackage* package);
+  void UpdateOne(oPackage3d* package3d);
+  void UpdateOne(oDeviceSet* deviceSet);
+  // Asks for the sign-in and keeps a name from being updated twice at once; a refusal
+  // is reported as the asset's failure.
+  bool CanStart(const QString& name);
+
+  // The URNs whose update failed in the running or last cycle.
+  const QStringList& GetFailedUrns() const { return failedUrns; }
+  // The assets asked for since the last cycle started.
   const QList<tRequested>& GetRequestedAssets() const { return requested; }
-  bool IsUpdating() const { return current != nullptr || !pending.empty(); }
+  bool IsUpdating() const;
 
 signals:
   void NotifyUpdateInformation(const QString& info);
+  // The object is the downloaded one: it is gone once the signal returns.
   void AssetUpdated(oAny* Asset);
   void AssetUpdateFailed(const QString& asset);
   void AssetListUpdateFinished();
 
 public slots:
+  void DownloadLibraryAssetFinished();
   // Drops what waits and what runs; the assets keep their versions.
   void CancelRunningUpdates();
 
 private:
-  struct tJob {
-    QString type;
-    QString urn;
-    QString name;
-    QString kindWord;
-    int latest = -1;
-  };
-  class cDownload;
+  void NextStep();
+  void Request(int kind, const QString& urn, const QString& name, int version, int current);
+  // The answer of the reply, once.
+  void Finish(QNetworkReply* reply);
+  void Failed(const QString& name, const QString& urn);
 
-  void Queue(const QString& type, const QString& kindWord, const QString& urn, const QString& name, int version,
-             int latest);
-  void Next();
-  void Downloaded();
-  void Failed(const QString& error);
-  void Done();
-  // The asset of the job in the drawing's library, by URN without version.
-  oAny* FindLocal(const QString& urn) const;
-
+  bool cancelRequested = false;
+  QNetworkReply* currentReply = nullptr;
+  QHash<int, QList<oAny*>> pendingAssets;
+  QStringList failedUrns;
   oDrawing* drawing = nullptr;
-  std::deque<tJob> pending;
-  tJob job;
-  std::unique_ptr<cDownload> current;
+  QSet<QString> runningNames;
+  uint32_t kindState = 0;
+  QList<QMetaObject::Connection> cycleConnections;
   QList<tRequested> requested;
-  bool listRunning = false;
 };
 
 // The version an asset has now: its version URN's number, for a 3D package its URN's.
