@@ -260,29 +260,21 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
 
 namespace GlosserDetail {
 
-// Whether the line of one of the corner's edges has the whole corner on one side and
-// every point of the ring strictly on the other: then the two cannot share a point and
-// the cut is empty. In whole units, so there is no doubt about a point near the line.
-bool IsSeparatedByCornerEdge(const std::vector<tPoint>& corner, const std::vector<tPoint>& ring)
+// Whether the line of one of the polygon's edges has every point of the other strictly
+// on one side and none of the polygon's own there: then the two cannot share a point and
+// their cut is empty. In whole units, so there is no doubt about a point near the line.
+bool IsSeparatedByEdgeOf(const std::vector<tPoint>& polygon, const std::vector<tPoint>& other)
 {
-  const size_t n = corner.size();
+  const size_t n = polygon.size();
+  if (other.empty())
+    return false;
   for (size_t i = 0; i < n; ++i) {
-    const tPoint u = corner[i], v = corner[(i + 1) % n];
-    int side = 0;
-    bool mixed = false;
-    for (tPoint w : corner) {
-      const int s = ::Orientation(u, v, w);
-      if (s == 0)
-        continue;
-      if (side != 0 && s != side) {
-        mixed = true;
-        break;
-      }
-      side = s;
-    }
-    if (mixed || side == 0)
+    const tPoint u = polygon[i], v = polygon[(i + 1) % n];
+    const int side = ::Orientation(u, v, other.front());
+    if (side == 0)
       continue;
-    if (std::all_of(ring.begin(), ring.end(), [&](tPoint p) { return ::Orientation(u, v, p) == -side; }))
+    const auto onSide = [&](tPoint p) { return ::Orientation(u, v, p) == side; };
+    if (std::all_of(other.begin(), other.end(), onSide) && std::none_of(polygon.begin(), polygon.end(), onSide))
       return true;
   }
   return false;
@@ -308,8 +300,9 @@ std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vect
   std::vector<std::vector<tPoint>> result;
   // An obstacle whose outline keeps clear of the corner's, and that neither holds the
   // corner nor lies inside it, gives no piece: the clipper, which costs many times these
-  // tests, is not asked about it. The cheapest of the tests, a ring wholly beyond the
-  // line of one of the corner's edges, comes first: it answers for most of them.
+  // tests, is not asked about it. The cheapest of the tests comes first: a line through
+  // an edge of the one with the other wholly beyond it. It answers for most of them,
+  // the long tracks of a crowded board above all, whose boxes meet nearly every corner's.
   tLineString cornerLine;
   for (const ClipperLib::IntPoint& p : corner)
     cornerLine.push_back(tDoublePoint(double(p.X), double(p.Y)));
@@ -330,7 +323,8 @@ std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vect
     cBox box;
     for (tPoint p : ring)
       box.Unite(cBox(p.x, p.y, p.x, p.y));
-    if (!box.Overlaps(cornerBox) || GlosserDetail::IsSeparatedByCornerEdge(cornerPoints, ring) || isApart(ring))
+    if (!box.Overlaps(cornerBox) || GlosserDetail::IsSeparatedByEdgeOf(cornerPoints, ring) ||
+        GlosserDetail::IsSeparatedByEdgeOf(ring, cornerPoints) || isApart(ring))
       continue;
     ClipperLib::Path path;
     path.reserve(ring.size());
