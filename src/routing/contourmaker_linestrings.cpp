@@ -79,6 +79,25 @@ bool AreSegmentsApart(const tDoublePoint& p, const tDoublePoint& q, const tDoubl
   return OnOneSideOfLine(p, q, a, b) || OnOneSideOfLine(a, b, p, q);
 }
 
+// The line through a and b has every point of far more than one and a half margins to
+// one side and every point of near at most half a margin to that side: the two keep
+// more than the margin apart, whatever their shapes.
+template <class tNear, class tFar>
+bool IsBeyondLine(const tDoublePoint& a, const tDoublePoint& b, const tNear& near, const tFar& far)
+{
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0 || far.empty())
+    return false;
+  const auto distance = [&](const tDoublePoint& p) { return (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / length; };
+  const double first = distance(far.front());
+  if (std::fabs(first) <= 1.5 * ClearMargin)
+    return false;
+  const double side = first > 0 ? 1.0 : -1.0;
+  return std::all_of(far.begin(), far.end(), [&](const tDoublePoint& p) { return side * distance(p) > 1.5 * ClearMargin; }) &&
+         std::all_of(near.begin(), near.end(), [&](const tDoublePoint& p) { return side * distance(p) <= 0.5 * ClearMargin; });
+}
+
 } // namespace LineStringDetail
 
 // Most of the objects a search for violations looks at pass nowhere near the line
@@ -87,9 +106,19 @@ bool AreSegmentsApart(const tDoublePoint& p, const tDoublePoint& q, const tDoubl
 bool IsClearlyOutside(const tLineString& lineString, const tRing& ring)
 {
   using LineStringDetail::AreSegmentsApart;
+  using LineStringDetail::IsBeyondLine;
   if (lineString.empty() || ring.size() < 3)
     return false;
   const size_t n = ring.size();
+  // The line of one edge that keeps the two apart answers first, at the cost of a pass
+  // over the points: most rings lie far to one side of a wire, and a long track beside
+  // a short wire would make every pair of their edges be looked at below.
+  for (size_t k = 0; k < n; ++k)
+    if (IsBeyondLine(ring[k], ring[(k + 1) % n], ring, lineString))
+      return true;
+  for (size_t i = 0; i + 1 < lineString.size(); ++i)
+    if (IsBeyondLine(lineString[i], lineString[i + 1], lineString, ring))
+      return true;
   for (size_t i = 0; i == 0 || i + 1 < lineString.size(); ++i) {
     const tDoublePoint& p = lineString[i];
     const tDoublePoint& q = lineString.size() > 1 ? lineString[i + 1] : lineString[i];
