@@ -421,9 +421,11 @@ TEST_F(PanelMainArea, TheHomeAndUpdateButtonsAreCountedInTheUsageAnalytics)
 
 TEST(PanelProcesses, TheProgramsThePanelStartedAreEndedTogether)
 {
+  // Programs earlier tests started stay listed, as the panel never deletes them.
+  const int before = cProcess::Running().size();
   cProcess first;
   cProcess second;
-  EXPECT_EQ(cProcess::Running().size(), 2);
+  EXPECT_EQ(cProcess::Running().size(), before + 2);
   first.start(QStringLiteral("sleep"), {QStringLiteral("30")});
   second.start(QStringLiteral("sleep"), {QStringLiteral("30")});
   ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
@@ -434,7 +436,7 @@ TEST(PanelProcesses, TheProgramsThePanelStartedAreEndedTogether)
   {
     cProcess gone;
   }
-  EXPECT_EQ(cProcess::Running().size(), 2) << "a deleted process leaves the list";
+  EXPECT_EQ(cProcess::Running().size(), before + 2) << "a deleted process leaves the list";
 }
 
 }  // namespace
