@@ -253,6 +253,45 @@ TEST(UpdateCommand, ResolutionQuestionsAndMisses)
   }
 }
 
+TEST(UpdateCommand, AQuestionOfTheAnalysisCancelledReadsAsCanceled)
+{
+  // The new R offers only technology "X": the parts' empty technology is asked for.
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+    tUpdatePair pair;
+    QByteArray library = ReadFileBytes(pair.Path(QStringLiteral("a/rcl.lbr")));
+    const QByteArray from = "<description>Resistor, new</description>";
+    const int set = library.indexOf(from);
+    ASSERT_GE(set, 0);
+    const int technology = library.indexOf("<technology name=\"\"/>", set);
+    ASSERT_GT(technology, set);
+    library.replace(technology, int(qstrlen("<technology name=\"\"/>")), "<technology name=\"X\"/>");
+    ASSERT_TRUE(WriteFileBytes(pair.Path(QStringLiteral("a/rcl.lbr")), library));
+    StartLibraryTable();
+    const QString before = pair.BothXml();
+    cModalDriver driver;
+    QString asked;
+    driver.Queue([&](QWidget* modal) {
+      auto* dialog = qobject_cast<cPromptListDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      asked = dialog->windowTitle();
+      dialog->findChild<QListWidget*>()->setCurrentRow(0);
+      (cancel ? dialog->GetCancelButton() : dialog->GetOkButton())->click();
+    });
+    pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(asked, QStringLiteral("UPDATE"));
+    ASSERT_FALSE(pair.status.texts.isEmpty());
+    if (cancel) {
+      EXPECT_EQ(pair.status.texts.last(), QStringLiteral("canceled"));
+      EXPECT_EQ(pair.BothXml(), before);
+    } else {
+      EXPECT_EQ(pair.status.texts.last(), QStringLiteral("finished - schematic and board modified!"));
+      EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("technology=\"X\"")));
+    }
+  }
+}
+
 TEST(UpdateCommand, RenamingToALibraryTheDesignUsesFails)
 {
   tUpdatePair pair;
