@@ -560,4 +560,20 @@ TEST_F(PanelOpening, ATextWindowFollowsTheFlagsTheTextAndTheLineOfEachRequest)
   EXPECT_EQ(GetTextWindowText(window), QStringLiteral("rewritten\n"));
 }
 
+TEST_F(PanelOpening, OpeningAFileBringsBackItsReport)
+{
+  const QString file = Path(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(WriteFileBytes(file, "notes\n"));
+  ASSERT_TRUE(WriteFileBytes(file + QStringLiteral(".rpt"), "report\n"));
+  QWidget* report = OpenFileWindow(panel, file + QStringLiteral(".rpt"));
+  ASSERT_TRUE(report);
+  report->showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(report->isMinimized());
+  QWidget* text = OpenFileWindow(panel, file);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text, report);
+  EXPECT_FALSE(report->isMinimized()) << "the report came to the front";
+}
+
 }  // namespace
