@@ -877,6 +877,58 @@ int cDrcShape::GetConnectionRole() const
   return role;
 }
 
+namespace {
+
+// The net-class clearances of a whole check by the pair's kind and classes: a board's
+// pairs ask for a handful of them millions of times. Used only while a run checks a
+// group, as nothing changes the rules then; every group starts it afresh.
+class cClassClearanceMemo {
+public:
+  void Start()
+  {
+    for (tEntry& entry : m_entries)
+      entry.rules = nullptr;
+    m_active = true;
+  }
+  void Stop() { m_active = false; }
+
+  int32_t Get(const cDesignRules& rules, int kind, int base, int classA, int classB, int& decider)
+  {
+    if (!m_active || classA < 0 || classB < 0 || classA >= kClasses || classB >= kClasses)
+      return rules.GetClassClearance(base, classA, classB, decider);
+    tEntry& entry = m_entries[size_t((kind * kClasses + classA) * kClasses + classB)];
+    if (entry.rules != &rules || entry.base != base) {
+      entry.value = rules.GetClassClearance(base, classA, classB, entry.decider);
+      entry.rules = &rules;
+      entry.base = base;
+    }
+    decider = entry.decider;
+    return entry.value;
+  }
+
+  // The kinds of base distance: wire-wire, pad-pad, wire-pad, via-via, wire-via, pad-via.
+  static constexpr int kKinds = 6;
+
+private:
+  static constexpr int kClasses = 16;
+  struct tEntry {
+    const cDesignRules* rules = nullptr;
+    int base = 0;
+    int32_t value = 0;
+    int decider = -1;
+  };
+  std::vector<tEntry> m_entries = std::vector<tEntry>(size_t(kKinds * kClasses * kClasses));
+  bool m_active = false;
+};
+
+cClassClearanceMemo& ClassClearances()
+{
+  static cClassClearanceMemo memo;
+  return memo;
+}
+
+} // namespace
+
 int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode,
                                        bool& check, int& flags, int& netClass) const
 {
@@ -922,31 +974,36 @@ int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRule
         c = (c & ~dlcSmd) | dlcPad;
       if (!IsConnectedRole(GetConnectionRole()) && !IsConnectedRole(other.GetConnectionRole()))
         return 0;
-      int base = 0;
+      int base = 0, kind = 0;
       switch (c) {
       case 1:
         base = rules.mdWireWire;
         break;
       case 2:
         base = rules.mdPadPad;
+        kind = 1;
         break;
       case 3:
         base = rules.mdWirePad;
+        kind = 2;
         break;
       case 8:
         base = rules.mdViaVia;
+        kind = 3;
         break;
       case 9:
         base = rules.mdWireVia;
+        kind = 4;
         break;
       case 10:
         base = rules.mdPadVia;
+        kind = 5;
         break;
       default:
         return 0;
       }
-      distance =
-          rules.GetClassClearance(base, a->GetNetClass(), b->GetNetClass(), netClass) - kClearanceSlack;
+      distance = ClassClearances().Get(rules, kind, base, a->GetNetClass(), b->GetNetClass(), netClass) -
+                 kClearanceSlack;
       check = true;
     }
   }
@@ -1871,6 +1928,14 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
 
 bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
 {
+  ClassClearances().Start();
+  CheckGroupPairs(layer, mode, shapes);
+  ClassClearances().Stop();
+  return CheckUserBreak();
+}
+
+void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
+{
   const size_t count = shapes.size();
   cDrcProgress progress(&m_progress, int(count));
   const int64_t reach = m_rules->GetMaxClearance();
@@ -1885,7 +1950,7 @@ bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcSha
       }
       progress.SetStep(int(i + 1));
     }
-    return CheckUserBreak();
+    return;
   }
   // The shapes by left side: a pair comes close only when the left side of the one
   // further right lies within the reach of the other's right side, so a scan forward
@@ -1932,7 +1997,6 @@ bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcSha
       ComparePair(layer, mode, *shapes[i], *shapes[*partner]);
     progress.SetStep(int(i + 1));
   }
-  return CheckUserBreak();
 }
 
 bool cDrcRun::Run()

@@ -327,6 +327,8 @@ public:
 
 private:
   bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b);
+  // The close pairs of a group in the order of the plain loop, each compared.
+  void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   int GetFontMode() const;
 
   const cDesignRules* m_rules;

@@ -173,6 +173,10 @@ TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
   const std::vector<tRow> rows = {
       {"clearance", {At("Clearance", 1, 5, 0.15)}},
       {"class", {On("Clearance - Net Class: 1 fast", 1)}},
+      // Three pairs at gaps of 0.4, 0.25 and 0.25 mm: power with power needs 0.5, power
+      // with fast 0.2, power with default takes power's own 0.5.
+      {"classes",
+       {At("Clearance - Net Class: 2 power", 1, 5, 0.3), At("Clearance - Net Class: 2 power", 1, 45, 0.225)}},
       {"overlap", {At("Overlap", 1, 5, 5)}},
       {"arc", {WithRegions(On("Overlap", 1), 2)}},
       {"dimension", {At("Dimension", 1, 5, 5.45)}},
