@@ -236,7 +236,10 @@ QString KelvoBaseModelClass::ObjectName(const oAny* object)
 
 QString KelvoBaseModelClass::SignalNameOf(const oAny* object)
 {
-  const oSignal* signal = object ? object->GetSignal() : nullptr;
+  // A contact lies in its package, not in its signal: it knows the signal through its
+  // contact reference.
+  const oContact* contact = object ? object->ToContact() : nullptr;
+  const oSignal* signal = contact ? contact->Signal() : object ? object->GetSignal() : nullptr;
   return signal ? signal->GetName() : QString();
 }
 

@@ -826,6 +826,22 @@ oWire* oSignal::FindAirwireFor(const oAny* object) const
 
 // ---- Lengths ----
 
+int oSignal::CountContactRefs() const
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    count += child->ToContactRef() ? 1 : 0;
+  return count;
+}
+
+int oSignal::CountVias() const
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    count += child->ToVia() ? 1 : 0;
+  return count;
+}
+
 double oSignal::GetRoutedLength() const
 {
   double length = 0;

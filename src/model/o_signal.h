@@ -108,6 +108,11 @@ public:
   oWire* FindAirwireFor(const oAny* object) const;
   bool IsAirwireNeeded(const oWire* wire) const;
 
+  int GetNetClass() const { return netClass; }
+  // Counted in the signal's own object list.
+  int CountContactRefs() const;
+  int CountVias() const;
+
   // ---- Lengths, in internal units ----
   double GetRoutedLength() const;
   double GetAirwireLength() const;
