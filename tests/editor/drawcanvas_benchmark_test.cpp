@@ -33,20 +33,6 @@ QByteArray ShortHash(const QImage& picture)
     .left(16);
 }
 
-// The best of a few rounds of the step, in milliseconds: other work shares the machine.
-double BestOf(int rounds, const std::function<void()>& step)
-{
-  double best = -1;
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
-}
-
 } // namespace CanvasBenchmarkTest
 
 TEST(CanvasBenchmark, DISABLED_SeededBoardRedrawZoomAndScroll)

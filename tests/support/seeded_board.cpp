@@ -3,6 +3,7 @@
 #include "model/o_drawin.h"
 #include "settings.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -471,4 +472,17 @@ uint64_t HashText(const QString& text)
     hash *= 1099511628211ull;
   }
   return hash;
+}
+
+double BestOf(int rounds, const std::function<void()>& step)
+{
+  double best = -1;
+  for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    best = best < 0 ? ms : std::min(best, ms);
+  }
+  return best;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // A board with a library of three packages (a chip resistor, an eight-lead SMD and an
 // eight-pin DIP), the elements on a grid, two-to-four-contact signals with wires on
@@ -28,3 +29,6 @@ QString MakeGridBoardText(int elementCount);
 
 // FNV-1a over the UTF-8 of the text: a short fingerprint to print beside a time.
 uint64_t HashText(const QString& text);
+
+// The best of a few rounds of the step, in milliseconds: other work shares the machine.
+double BestOf(int rounds, const std::function<void()>& step);

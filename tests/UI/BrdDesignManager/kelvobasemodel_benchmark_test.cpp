@@ -60,19 +60,6 @@ public:
   }
 };
 
-double BestOf(int rounds, const std::function<void()>& step)
-{
-  double best = -1;
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
-}
-
 }  // namespace
 
 TEST(KelvoBaseModelBenchmark, DISABLED_EditStepRowByRowAgainstARebuild)
