@@ -101,6 +101,9 @@ bool IntersectsInterior(const tLineString& lineString, const tRing& ring);
 // A quick test that answers only when sure: true when the line string (or its one
 // point) lies outside the ring and keeps more than a unit from its boundary.
 bool IsClearlyOutside(const tLineString& lineString, const tRing& ring);
+// The cheapest part of that test: the line of one edge of either has the other more than
+// a unit beyond it.
+bool IsKeptApartByAnEdgeLine(const tLineString& lineString, const tRing& ring);
 // Whether the segment enters the ring's polygon rather than only touching it.
 bool CrossesPolygon(const tDoublePoint& start, const tDoublePoint& end, const tRing& ring);
 // From q along q-r to the polygon: 0 inside, +infinity when it never enters.

@@ -100,25 +100,35 @@ bool IsBeyondLine(const tDoublePoint& a, const tDoublePoint& b, const tNear& nea
 
 } // namespace LineStringDetail
 
-// Most of the objects a search for violations looks at pass nowhere near the line
-// string, and this answers for them at a small part of the cost of the full relate;
-// false leaves the answer to the relate.
-bool IsClearlyOutside(const tLineString& lineString, const tRing& ring)
+bool IsKeptApartByAnEdgeLine(const tLineString& lineString, const tRing& ring)
 {
-  using LineStringDetail::AreSegmentsApart;
   using LineStringDetail::IsBeyondLine;
   if (lineString.empty() || ring.size() < 3)
     return false;
   const size_t n = ring.size();
-  // The line of one edge that keeps the two apart answers first, at the cost of a pass
-  // over the points: most rings lie far to one side of a wire, and a long track beside
-  // a short wire would make every pair of their edges be looked at below.
   for (size_t k = 0; k < n; ++k)
     if (IsBeyondLine(ring[k], ring[(k + 1) % n], ring, lineString))
       return true;
   for (size_t i = 0; i + 1 < lineString.size(); ++i)
     if (IsBeyondLine(lineString[i], lineString[i + 1], lineString, ring))
       return true;
+  return false;
+}
+
+// Most of the objects a search for violations looks at pass nowhere near the line
+// string, and this answers for them at a small part of the cost of the full relate;
+// false leaves the answer to the relate.
+bool IsClearlyOutside(const tLineString& lineString, const tRing& ring)
+{
+  using LineStringDetail::AreSegmentsApart;
+  if (lineString.empty() || ring.size() < 3)
+    return false;
+  const size_t n = ring.size();
+  // The line of one edge that keeps the two apart answers first, at the cost of a pass
+  // over the points: most rings lie far to one side of a wire, and a long track beside
+  // a short wire would make every pair of their edges be looked at below.
+  if (IsKeptApartByAnEdgeLine(lineString, ring))
+    return true;
   for (size_t i = 0; i == 0 || i + 1 < lineString.size(); ++i) {
     const tDoublePoint& p = lineString[i];
     const tDoublePoint& q = lineString.size() > 1 ? lineString[i + 1] : lineString[i];

@@ -232,18 +232,25 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   box.IncludeCircle(miter->x1, miter->y1, 0);
   box.IncludeCircle(miter->x2, miter->y2, 0);
   const cBox cornerBox = box;
+  tLineString cornerLine{tDoublePoint(a.x, a.y)};
+  if (b != a)
+    cornerLine.push_back(tDoublePoint(b.x, b.y));
+  cornerLine.push_back(tDoublePoint(miter->x2, miter->y2));
+  cornerLine.push_back(tDoublePoint(miter->x1, miter->y1));
+  cornerLine.push_back(cornerLine.front());
   if (drawing->GetDesignRules())
     box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
   std::vector<oAny*> found;
   CollectObjectsInBox(miter, miter->layer, box, found);
   // The search box reaches a clearance beyond the corner, and on a crowded board most
-  // shapes it finds stop short of the corner's own box, where no cut can give a piece:
-  // they are dropped before their outlines are copied.
+  // shapes it finds stop short of the corner's own box or keep more than a unit from the
+  // corner, where no cut of their rounded outlines can give a piece: they are dropped
+  // before their outlines are copied.
   std::vector<tPoint> ring;
   for (oAny* object : found) {
     const tObstructionPolygonPtr shape =
         GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
-    if (!shape || shape->polygon.outer().size() < 3)
+    if (!shape || shape->polygon.outer().size() < 3 || IsKeptApartByAnEdgeLine(cornerLine, shape->polygon.outer()))
       continue;
     ring.clear();
     ring.reserve(shape->polygon.outer().size());

@@ -5,8 +5,16 @@
 
 #include "commands/undo.h"
 #include "model/o_drawin.h"
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "model/o_board.h"
+#include "model/o_signal.h"
 #include "routing/glosser.h"
+#include "routing/obstructionpolygon.h"
 #include "routing/routepath.h"
+#include "routing/violationdetector.h"
+
+#include "seeded_board.h"
 
 #include <clipper.hpp>
 
@@ -16,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace GlosserTest {
@@ -460,6 +469,61 @@ TEST_F(Glossing, FitMiterAroundAForeignPad)
     EXPECT_FALSE(GlossingEngine::Instance().HasViolations({miter}));
     run.ExpectUndoRestores();
   }
+}
+
+// The collection leaves out the shapes that cannot reach the corner: cutting what it
+// keeps gives the pieces, in order, of cutting every shape the search around the corner
+// finds. Corners of random size and turn at the ends of the wires of a seeded board,
+// whose long tracks pass near nearly every corner.
+TEST_F(Glossing, CollectedObstaclesGiveThePiecesOfEveryShapeFound)
+{
+  tRouteBoard board(MakeSeededBoardText(7, 200, 0).toUtf8());
+  ASSERT_TRUE(board.board());
+  std::vector<oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (oWire* wire = object->ToWire(); wire && !wire->IsAirWire() && wire->curve == 0 && wire->layer == 1)
+        wires.push_back(wire);
+  ASSERT_GT(wires.size(), 40u);
+  std::mt19937 random(186);
+  std::uniform_real_distribution<double> leg(0.2, 3), turn(0, 2 * M_PI), offset(-0.3, 0.3);
+  int cornersWithPieces = 0;
+  for (size_t k = 0; k < 120; ++k) {
+    oWire* wire = wires[k * 7 % wires.size()];
+    const tPoint a = k % 2 ? wire->OneEnd() : wire->OtherEnd();
+    const tPoint b = k % 3 ? a : tPoint(a.x + Mm(offset(random)), a.y + Mm(offset(random)));
+    const double angle = turn(random), first = leg(random), second = leg(random);
+    std::unique_ptr<oWire> miter(static_cast<oWire*>(wire->Duplicate()));
+    miter->SetEnds(tPoint(a.x + Mm(first * std::cos(angle)), a.y + Mm(first * std::sin(angle))),
+                   tPoint(b.x - Mm(second * std::sin(angle)), b.y + Mm(second * std::cos(angle))));
+    SCOPED_TRACE(::testing::Message() << "corner " << k);
+    // Every shape the box search finds, as the rounded outline of its grown polygon.
+    cBox box;
+    box.Set(a.x, a.y, b.x, b.y);
+    box.IncludeCircle(miter->x1, miter->y1, 0);
+    box.IncludeCircle(miter->x2, miter->y2, 0);
+    box.Inflate(board.drawing()->GetDesignRules()->GetMaxClearance());
+    std::vector<oAny*> found;
+    CollectObjectsInBox(miter.get(), miter->layer, box, found);
+    std::vector<std::vector<tPoint>> everyShape;
+    for (oAny* object : found) {
+      const tObstructionPolygonPtr shape =
+          GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
+      std::vector<tPoint> ring;
+      for (const tDoublePoint& p : shape->polygon.outer())
+        ring.emplace_back(RoundToInt(p.x()), RoundToInt(p.y()));
+      if (ring.size() >= 3)
+        everyShape.push_back(ring);
+    }
+    const std::vector<std::vector<tPoint>> kept = GlossingEngine::CollectMiterObstacles(a, b, miter.get());
+    EXPECT_LE(kept.size(), everyShape.size());
+    const std::vector<std::vector<tPoint>> pieces = GlossingEngine::ComputeMiterFit(kept, a, b, miter.get());
+    EXPECT_EQ(pieces, GlossingEngine::ComputeMiterFit(everyShape, a, b, miter.get()));
+    cornersWithPieces += !pieces.empty();
+  }
+  // Enough corners meet an obstacle for the comparison to mean something.
+  EXPECT_GT(cornersWithPieces, 20);
 }
 
 } // namespace GlosserTest
