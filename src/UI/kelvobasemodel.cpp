@@ -217,7 +217,11 @@ void KelvoBaseModelClass::Clear()
 
 void KelvoBaseModelClass::RegisterRowObject(const QModelIndex& index, oAny* object)
 {
-  QStandardItem* item = itemFromIndex(index);
+  RegisterRowItem(itemFromIndex(index), object);
+}
+
+void KelvoBaseModelClass::RegisterRowItem(QStandardItem* item, oAny* object)
+{
   if (!item)
     return;
   objectMap[object] = item;

@@ -221,6 +221,10 @@ public slots:
 protected:
   // Empties the header texts before a model adds its headers anew.
   void ClearHeaderTexts() { headerTexts.clear(); }
+  // Trees build their rows before the rows join the model: these take the item.
+  void RegisterRowItem(QStandardItem* item, oAny* object);
+  void InsertParent(oAny* object) { parentSet.insert(object); }
+  void ForgetObject(oAny* object) { objectMap.erase(object); }
 
   QString modelName;
 
