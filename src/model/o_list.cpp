@@ -5,108 +5,7 @@
 #include "model/o_any.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
-#include <vector>
-
-namespace {
-
-struct cFreeSlot {
-  cFreeSlot* next;
-};
-
-constexpr std::size_t SlotsPerBlock = 2048;
-
-// Every block stays reachable, and so counts as in use, until the program ends: slots
-// go from thread to thread with their lists. The slots of threads that ended wait here
-// for the next thread that runs short.
-std::mutex slotReserveMutex;
-cFreeSlot* slotReserve = nullptr;
-std::vector<void*>& SlotBlocks()
-{
-  static auto* blocks = new std::vector<void*>;
-  return *blocks;
-}
-
-// A thread's slots: those it let go of, and the rest of its newest block.
-struct cSlotPool {
-  cFreeSlot* free = nullptr;
-  char* next = nullptr;
-  char* end = nullptr;
-
-  // A thread of a pool ends after a while without work and another one starts: what it
-  // kept goes to the reserve rather than be lost with it.
-  ~cSlotPool()
-  {
-    cFreeSlot* chain = free;
-    for (; next != end; next += ObjectListSlotSize) {
-      auto* slot = reinterpret_cast<cFreeSlot*>(next);
-      slot->next = chain;
-      chain = slot;
-    }
-    // Lists let go of later, by objects that outlive the thread's own, start afresh.
-    free = nullptr;
-    next = end = nullptr;
-    if (!chain)
-      return;
-    cFreeSlot* last = chain;
-    while (last->next)
-      last = last->next;
-    const std::lock_guard<std::mutex> lock(slotReserveMutex);
-    last->next = slotReserve;
-    slotReserve = chain;
-  }
-
-  void Refill()
-  {
-    const std::lock_guard<std::mutex> lock(slotReserveMutex);
-    if (slotReserve) {
-      free = slotReserve;
-      slotReserve = nullptr;
-      return;
-    }
-    char* block = static_cast<char*>(::operator new(SlotsPerBlock * ObjectListSlotSize));
-    SlotBlocks().push_back(block);
-    next = block;
-    end = block + SlotsPerBlock * ObjectListSlotSize;
-  }
-};
-
-// The program is linked with this library at start, so the thread's pool lies at a fixed
-// place from the thread pointer.
-thread_local cSlotPool slotPool __attribute__((tls_model("initial-exec")));
-
-} // namespace
-
-void* AllocateObjectListSlot(std::size_t size)
-{
-  if (size > ObjectListSlotSize)
-    return ::operator new(size);
-  cSlotPool& pool = slotPool;
-  if (!pool.free && pool.next == pool.end)
-    pool.Refill();
-  if (cFreeSlot* slot = pool.free) {
-    pool.free = slot->next;
-    return slot;
-  }
-  void* slot = pool.next;
-  pool.next += ObjectListSlotSize;
-  return slot;
-}
-
-void FreeObjectListSlot(void* slot, std::size_t size) noexcept
-{
-  if (!slot)
-    return;
-  if (size > ObjectListSlotSize) {
-    ::operator delete(slot);
-    return;
-  }
-  cSlotPool& pool = slotPool;
-  auto* entry = static_cast<cFreeSlot*>(slot);
-  entry->next = pool.free;
-  pool.free = entry;
-}
 
 cObjectList::cObjectList() : m_block(new cObjectListBlock)
 {
@@ -170,7 +69,7 @@ int cObjectList::Count() const
   return int(m_block->entries.size()) - m_holes;
 }
 
-cObjectListEntries::iterator cObjectList::Find(const oAny* object) const
+std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
 {
   auto& entries = m_block->entries;
   if (!object)

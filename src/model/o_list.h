@@ -2,61 +2,15 @@
 // that keeps them safe to change while they are walked.
 #pragma once
 
-#include <cstddef>
 #include <list>
-#include <new>
 
 class oAny;
-
-// The entries of the lists and their shared parts are small blocks made and let go of
-// by the hundred thousand as a board loads and closes: they come out of larger blocks
-// of their own, side by side in memory, each thread keeping the small blocks it let go
-// of for its next ones. A size above ObjectListSlotSize goes to the general allocator.
-constexpr std::size_t ObjectListSlotSize = 32;
-void* AllocateObjectListSlot(std::size_t size);
-void FreeObjectListSlot(void* slot, std::size_t size) noexcept;
-
-template <class T>
-struct cObjectListAllocator {
-  using value_type = T;
-  cObjectListAllocator() = default;
-  template <class U>
-  cObjectListAllocator(const cObjectListAllocator<U>&) noexcept
-  {
-  }
-  T* allocate(std::size_t count)
-  {
-    return static_cast<T*>(count == 1 ? AllocateObjectListSlot(sizeof(T)) : ::operator new(count * sizeof(T)));
-  }
-  void deallocate(T* pointer, std::size_t count) noexcept
-  {
-    if (count == 1)
-      FreeObjectListSlot(pointer, sizeof(T));
-    else
-      ::operator delete(pointer);
-  }
-  template <class U>
-  bool operator==(const cObjectListAllocator<U>&) const noexcept
-  {
-    return true;
-  }
-  template <class U>
-  bool operator!=(const cObjectListAllocator<U>&) const noexcept
-  {
-    return false;
-  }
-};
-
-using cObjectListEntries = std::list<oAny*, cObjectListAllocator<oAny*>>;
 
 // The shared part of one or more lists: the entries and the number of lists holding
 // them. A null entry is a hole left by Take while the list was being walked.
 struct cObjectListBlock {
   int references = 1;
-  cObjectListEntries entries;
-
-  static void* operator new(std::size_t size) { return AllocateObjectListSlot(size); }
-  static void operator delete(void* block, std::size_t size) noexcept { FreeObjectListSlot(block, size); }
+  std::list<oAny*> entries;
 };
 
 // Owns its objects, may share its entries with copies of its holder (until Unshare),
@@ -105,7 +59,7 @@ public:
 
 private:
   friend class cObjectListIterator;
-  cObjectListEntries::iterator Find(const oAny* object) const;
+  std::list<oAny*>::iterator Find(const oAny* object) const;
   void Release();
 
   cObjectListBlock* m_block;
@@ -135,7 +89,7 @@ private:
   void SkipHoles();
 
   cObjectList* m_list = nullptr;
-  cObjectListEntries::iterator m_entry;
+  std::list<oAny*>::iterator m_entry;
 };
 
 // Visits every object of the list under the iterator's rules. Reading a list needs

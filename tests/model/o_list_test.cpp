@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <set>
-#include <thread>
-#include <vector>
 
 using namespace TestObjects;
 
@@ -293,109 +288,4 @@ TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
   EXPECT_EXIT(box.Take(&stranger), ::testing::ExitedWithCode(1),
               "ABORT: FindList\\(\\) can't find proper list in Take\\(\\)!");
   SetMessageHook(previous);
-}
-
-// The entries of the lists come out of larger blocks: each slot handed out is its own,
-// whole and aligned, more of them than one block holds; a slot let go of serves a later
-// list, and a size beyond a slot goes to the general allocator.
-TEST(ObjectListSlots, AreDistinctWholeAndServeAgainOnceFreed)
-{
-  constexpr int count = 5000;
-  std::vector<unsigned char*> handed;
-  for (int i = 0; i < count; ++i)
-    handed.push_back(static_cast<unsigned char*>(AllocateObjectListSlot(ObjectListSlotSize)));
-  for (int i = 0; i < count; ++i)
-    std::memset(handed[size_t(i)], i & 0xFF, ObjectListSlotSize);
-  int whole = 0, aligned = 0;
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* slot = handed[size_t(i)];
-    bool intact = true;
-    for (size_t b = 0; b < ObjectListSlotSize; ++b)
-      intact = intact && slot[b] == (i & 0xFF);
-    whole += intact;
-    aligned += reinterpret_cast<std::uintptr_t>(slot) % alignof(std::max_align_t) == 0;
-  }
-  EXPECT_EQ(whole, count) << "slots overlap";
-  EXPECT_EQ(aligned, count);
-  EXPECT_EQ(std::set<unsigned char*>(handed.begin(), handed.end()).size(), size_t(count));
-
-  auto* large = static_cast<unsigned char*>(AllocateObjectListSlot(4 * ObjectListSlotSize));
-  std::memset(large, 0xAB, 4 * ObjectListSlotSize);
-  const std::set<unsigned char*> freed(handed.begin(), handed.end());
-  for (unsigned char* slot : handed)
-    FreeObjectListSlot(slot, ObjectListSlotSize);
-  int reused = 0;
-  std::vector<void*> again;
-  for (int i = 0; i < count; ++i) {
-    again.push_back(AllocateObjectListSlot(ObjectListSlotSize));
-    reused += freed.count(static_cast<unsigned char*>(again.back())) ? 1 : 0;
-  }
-  EXPECT_EQ(reused, count) << "the slots let go of serve the next ones before any new block";
-  for (void* slot : again)
-    FreeObjectListSlot(slot, ObjectListSlotSize);
-  for (size_t b = 0; b < 4 * ObjectListSlotSize; ++b)
-    ASSERT_EQ(large[b], 0xAB);
-  FreeObjectListSlot(large, 4 * ObjectListSlotSize);
-  FreeObjectListSlot(nullptr, ObjectListSlotSize);
-}
-
-// Threads of a pool end after a while without work and others start: the slots an ended
-// thread kept serve the next ones, so that memory does not grow with each thread.
-TEST(ObjectListSlots, ThreadsThatEndLeaveTheirSlotsToLaterThreads)
-{
-  constexpr int threads = 40, perThread = 3000;
-  std::set<void*> seen;
-  for (int t = 0; t < threads; ++t) {
-    std::vector<void*> taken;
-    std::thread([&taken] {
-      for (int i = 0; i < perThread; ++i)
-        taken.push_back(AllocateObjectListSlot(ObjectListSlotSize));
-      for (void* slot : taken)
-        FreeObjectListSlot(slot, ObjectListSlotSize);
-    }).join();
-    seen.insert(taken.begin(), taken.end());
-  }
-  // One thread's worth, the rest of its blocks and what earlier tests left in reserve;
-  // forty threads that each took new blocks would have touched over 120,000.
-  EXPECT_LT(seen.size(), size_t(4 * perThread)) << "ended threads strand their slots";
-}
-
-// Lists go from thread to thread with their objects: a list filled on one thread and let
-// go of on another leaves the lists both threads fill after it intact.
-TEST(ObjectListSlots, ListsOutliveTheThreadThatFilledThem)
-{
-  constexpr int items = 3000;
-  int deaths = 0;
-  const auto fill = [&deaths](tBox& box, const QString& prefix) {
-    for (int i = 0; i < items; ++i)
-      box.Add(new tItem(prefix + QString::number(i), 0, nullptr, &deaths));
-  };
-  const auto expected = [](const QString& prefix) {
-    QStringList names;
-    for (int i = 0; i < items; ++i)
-      names << prefix + QString::number(i);
-    return names;
-  };
-  auto* fromWorker = new tBox;
-  std::thread([&] { fill(*fromWorker, QStringLiteral("w")); }).join();
-  tBox mine;
-  fill(mine, QStringLiteral("m"));
-  delete fromWorker;
-  EXPECT_EQ(deaths, items);
-  tBox reusing;
-  fill(reusing, QStringLiteral("r"));
-  auto* second = new tBox;
-  std::thread([&] {
-    fill(*second, QStringLiteral("s"));
-    oAny* first = second->children.First();
-    second->Take(first);
-    delete first;
-  }).join();
-  EXPECT_EQ(Names(mine.children), expected(QStringLiteral("m")));
-  EXPECT_EQ(Names(reusing.children), expected(QStringLiteral("r")));
-  QStringList rest = expected(QStringLiteral("s"));
-  rest.removeFirst();
-  EXPECT_EQ(Names(second->children), rest);
-  delete second;
-  EXPECT_EQ(deaths, 2 * items);
 }
