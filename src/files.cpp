@@ -719,7 +719,8 @@ std::FILE* OpenStream(const QString& name, const char* mode, unsigned permission
     if (stream || !parsed.retry)
       return stream;
     const int saved = errno;
-    if (!CheckForCancel() ||
+    // A worker thread may not open a box: there the question counts as No.
+    if (!IsUiThread() || !CheckForCancel() ||
         ShowMessage(mkError | mbYes | mbNo, TR("Can't open %1\n\nRetry?").arg(FileAccess::Native(name))) != mbYes) {
       errno = saved;
       return nullptr;
@@ -735,7 +736,7 @@ std::FILE* OpenFile(const QString& name, const char* mode, unsigned permissions)
   std::FILE* stream = OpenStream(name, mode, permissions);
   if (!stream) {
     const int saved = errno;
-    ShowError(TR("Can't open '%1'\n\n%2").arg(FileAccess::Native(name), FileAccess::ErrorText(saved)));
+    ShowErrorOnUiThread(TR("Can't open '%1'\n\n%2").arg(FileAccess::Native(name), FileAccess::ErrorText(saved)));
   }
   return stream;
 }
@@ -817,7 +818,7 @@ cFile::cFile(const QString& fileName, const char* mode, unsigned permissions)
         deleteAtExit = true;
     }
     if (writing && QFileInfo::exists(fileName) && ::access(FileAccess::Encode(fileName).constData(), W_OK) != 0) {
-      ShowError(TR("Can't write '%1' (access denied)").arg(FileAccess::Native(fileName)));
+      ShowErrorOnUiThread(TR("Can't write '%1' (access denied)").arg(FileAccess::Native(fileName)));
       name = fileName;
       error = feWrite;
       return;
@@ -922,25 +923,28 @@ int cFile::Close()
   stream = nullptr;
 
   if (error == feMemory) {
-    ShowOutOfMemory();
+    if (IsUiThread())
+      ShowOutOfMemory();
+    else
+      ShowErrorOnUiThread(TR("Out of memory!"));
   } else if (error != feNone) {
     const QString shownName = name.isEmpty() ? registryName : name;
     const QString onFile = shownName.isEmpty() ? QString() : TR(" on file '%1'").arg(FileAccess::Native(shownName));
     switch (error) {
     case feRead:
-      ShowError(TR("Read error%1").arg(onFile));
+      ShowErrorOnUiThread(TR("Read error%1").arg(onFile));
       break;
     case feWrite:
-      ShowError(TR("Write error%1 (disk full?)").arg(onFile));
+      ShowErrorOnUiThread(TR("Write error%1 (disk full?)").arg(onFile));
       break;
     case feSeek:
-      ShowError(TR("Seek error%1").arg(onFile));
+      ShowErrorOnUiThread(TR("Seek error%1").arg(onFile));
       break;
     case feClose:
-      ShowError(TR("Close error%1").arg(onFile));
+      ShowErrorOnUiThread(TR("Close error%1").arg(onFile));
       break;
     default:
-      ShowError(TR("I/O error%1").arg(onFile));
+      ShowErrorOnUiThread(TR("I/O error%1").arg(onFile));
       break;
     }
   }

@@ -294,6 +294,21 @@ int ShowError(const QString& text)
   return ShowMessage(mkError | mbOk, text, false);
 }
 
+bool IsUiThread()
+{
+  const QCoreApplication* application = QCoreApplication::instance();
+  return !application || QThread::currentThread() == application->thread();
+}
+
+int ShowErrorOnUiThread(const QString& text)
+{
+  if (IsUiThread())
+    return ShowError(text);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [text] { ShowError(text); }, Qt::QueuedConnection);
+  return mbOk;
+}
+
 bool ConfirmWarning(const QString& text)
 {
   return ShowMessage(mkWarning | mbOk | mbCancel, text, false) != mbCancel;

@@ -46,6 +46,11 @@ int ShowMessage(int flags, const QString& text, bool richText = false);
 // of input or because prompts are off: nobody chose those answers.
 int UnansweredQuestionCount();
 int ShowError(const QString& text);
+// True on the thread that owns the widgets, and when there is no application object.
+bool IsUiThread();
+// As ShowError on the user-interface thread; from any other thread the message is queued
+// to it, since no widget may be made there, and Ok is answered at once.
+int ShowErrorOnUiThread(const QString& text);
 // A question in a box without parent whose buttons read as the texts given for their
 // bits (the others keep their standard texts); the first button is the default, No or
 // Cancel the escape button. A test's hook answers it like any other question.

@@ -3,16 +3,22 @@
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "editor/drawwindow.h"
+#include "files.h"
+#include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 
 #include <QMutexLocker>
 
+#include <atomic>
+
 namespace {
 
 // Only the user-interface thread builds jobs.
 int g_jobCounter = 0;
+// Set by the first job error after a construction; jobs on pool threads report too.
+std::atomic<bool> g_jobErrorShown{false};
 
 } // namespace
 
@@ -20,6 +26,7 @@ cAutoMain::cAutoMain(int jobNumber) : matrix(&m_mutex)
 {
   m_jobNumber = jobNumber >= 0 ? jobNumber : g_jobCounter;
   ++g_jobCounter;
+  g_jobErrorShown = false;
 }
 
 cAutoMain::~cAutoMain()
@@ -30,6 +37,34 @@ cAutoMain::~cAutoMain()
 }
 
 void cAutoMain::ResetJobCounter() { g_jobCounter = 0; }
+
+void cAutoMain::ReportJobError(const QString& text)
+{
+  if (g_jobErrorShown.exchange(true))
+    return;
+  ShowErrorOnUiThread(text);
+}
+
+bool cAutoMain::WriteLoops(cFile& file) const { return file.Write(&Loops, sizeof(tLoops), 1); }
+
+bool cAutoMain::ReadLoops(cFile& file) { return file.Read(&Loops, sizeof(tLoops), 1); }
+
+bool cAutoMain::SaveRipupHistory(cFile& file) const
+{
+  return file.Write(&ripupCount, 1, 1) && file.Write(ripupHistory, sizeof(ripupHistory[0]), 64);
+}
+
+bool cAutoMain::LoadRipupHistory(cFile& file)
+{
+  return file.Read(&ripupCount, 1, 1) && file.Read(ripupHistory, sizeof(ripupHistory[0]), 64);
+}
+
+bool cAutoMain::WriteJobBoard(cFile& file, cAutoMain& job)
+{
+  cDrawWindow* window = job.RouterDrawWindow();
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  return drawing && drawing->WriteFile(file, false, false);
+}
 
 bool cAutoMain::PollStop()
 {

@@ -14,9 +14,28 @@
 #include <cstdint>
 
 class cDrawWindow;
+class cFile;
 struct tArStatistics;
 struct tLayout;
 struct tSignal;
+
+// Where the pass sequence of a job stands, so that a stopped job that was saved and read
+// back goes on where it stopped. Stored in job files as these 14 bytes.
+#pragma pack(push, 1)
+struct tLoops {
+  uint8_t JobNeedsProcessing = 1;
+  uint8_t FindBusses = 1;
+  uint8_t RouteBusses = 1;
+  uint8_t RouteLayout = 1;
+  uint8_t OptimizeLayout = 1;
+  uint8_t reserved = 0;
+  int16_t NrBusses = 0;
+  int16_t Priority = 0;
+  uint16_t OptimizeNrPass = 0;
+  uint16_t OptimizeNrSignal = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(tLoops) == 14, "loops record of the job file");
 
 class cAutoMain : public QObject, public cArParams
 {
@@ -30,6 +49,16 @@ public:
   cAutoMain& operator=(const cAutoMain&) = delete;
 
   static void ResetJobCounter();
+
+  // Shows only the first error after the most recent job construction, so that a run of
+  // many jobs shows one box. Off the user-interface thread the box is queued to it.
+  static void ReportJobError(const QString& text);
+
+  bool WriteLoops(cFile& file) const;
+  bool ReadLoops(cFile& file);
+  // The recent rip-ups: a count and the signal numbers, one run of bytes in job files.
+  bool SaveRipupHistory(cFile& file) const;
+  bool LoadRipupHistory(cFile& file);
 
   // Which piece of the signal is joined next: the group number of the pieces of a
   // ripped-up connection, or the shortest airwire between two segments. False when the
@@ -64,7 +93,18 @@ public:
   int ProgressTotal() const;
   int ProgressDone() const;
 
+  // The board shown in the job's draw window, written where the file stands; the writer
+  // a job set-up passes to CreateJobFile.
+  static bool WriteJobBoard(cFile& file, cAutoMain& job);
+
   tLayout* layout = nullptr;
+  tLoops Loops;
+  // Copied to and from the job file's header: the VorUdodad has started on the job and
+  // not finished; the job is a variant that runs the VorUdodad first.
+  int32_t vorUdodadPending = 0;
+  int32_t useVorUdodad = 0;
+  uint8_t ripupCount = 0;
+  uint16_t ripupHistory[64] = {};
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;
   // When set, no progress is reported.

@@ -170,9 +170,11 @@ bool ReadStatistics(cAutoMain& job, cFile& file)
   if (!statistics)
     return false;
   bool ok = file.Read(statistics, sizeof(tArStatistics), 1);
+  // The stored list pointer says only whether pass records follow: statistics written
+  // before the first pass have none.
+  bool more = ok && statistics->first != nullptr;
   statistics->first = statistics->current = nullptr;
   tPassDataRec** tail = &statistics->first;
-  bool more = ok;
   while (more) {
     tPassDataRec* pass = NewPassRecord();
     if (!pass || !file.Read(pass, sizeof(tPassDataRec), 1)) {
