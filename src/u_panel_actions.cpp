@@ -13,6 +13,7 @@
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "languages.h"
 #include "library/preparedbldialog.h"
