@@ -545,11 +545,15 @@ int DecidePackage3dCopy(tPackage3dCopy& copy, int mode)
       return result;
     const int incoming = GetUrnVersion(copy.newPackage3d->GetUrn());
     if (copy.updateMode && incoming < GetUrnVersion(local->GetUrn())) {
-      cOptionsDialog dialog(nullptr, TR("Update"),
-                            TR("Your local library contains a newer version of 3D package '%1' than the one being "
-                               "copied. Do you want to:")
-                              .arg(local->GetName()),
+      cOptionsDialog dialog(nullptr, TR("Update"), QString(),
                             {TR("Keep your local 3D package."), TR("Replace your local 3D package.")}, 0);
+      // A group-box title never wraps and the thumbnail strip sets the dialog's width, so the question
+      // stands above the options in a label that wraps to that width.
+      auto* question = new QLabel(TR("Your local library contains a newer version of 3D package '%1' than the one "
+                                     "being copied. Do you want to:")
+                                    .arg(local->GetName()));
+      question->setWordWrap(true);
+      dialog.GetContentLayout()->insertWidget(0, question);
       auto* thumbnails = new cAssetThumbnailViewerArray(&dialog, true);
       thumbnails->setObjectName(QStringLiteral("package3dThumbnails"));
       thumbnails->setMinimumHeight(200);

@@ -368,7 +368,19 @@ TEST(Package3dCopyDecision, ScreenshotOfTheKeepOrReplaceQuestion)
       },
       5000);
     widget->resize(560, 480);
+    ProcessEventsUntil([] { return false; }, 50);
     stripHeight = strip->height();
+    // A group-box title never wraps, so a long question there runs past the dialog's edge.
+    const QLabel* question = nullptr;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+      if (label->text().startsWith(QStringLiteral("Your local library contains a newer version")))
+        question = label;
+    ASSERT_NE(question, nullptr) << "the question is shown by a label that can wrap";
+    EXPECT_TRUE(question->text().endsWith(QLatin1Char(':')));
+    EXPECT_TRUE(question->wordWrap());
+    const QRect inDialog(question->mapTo(widget, QPoint(0, 0)), question->size());
+    EXPECT_TRUE(widget->rect().contains(inDialog)) << "the question lies inside the dialog";
+    EXPECT_LE(question->heightForWidth(question->width()), question->height()) << "every line of it is shown";
     for (const cAssetThumbnailViewer* viewer : viewers)
       thumbnails << viewer->GetImage();
     picture = SaveScreenshot(widget, QStringLiteral("keep-or-replace-3d-package"));
