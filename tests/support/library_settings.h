@@ -25,6 +25,11 @@ public:
   ~tLibrarySettings()
   {
     Clean();
+    // A control panel the test made reads the store from the managed-library folder
+    // instead of this test's file: that file is left without the test's records too, or
+    // the next control panel reads them back.
+    if (store.GetFileName() != dir.filePath(QStringLiteral("libraries.rc")))
+      store.Save();
     store.SetFileName(oldFile);
     for (const QString& urn : urns)
       QDir(GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(urn)).removeRecursively();
