@@ -7,6 +7,7 @@
 #include "directories.h"
 #include "editor/objectviewer.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "library/u_lbr.h"
 #include "messages.h"

@@ -6,6 +6,7 @@
 #include "geometry/geomutils.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/dflayers.h"
 #include "model/o_drawin.h"
