@@ -1,0 +1,169 @@
+// The graph the two graph routers search: vertices where a route may turn, change
+// layer or end, edges for the free passages between them; and the small graph of the
+// escape router's satisfiability phase.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+class cBgaViaType;
+class cConnectivityVertex;
+class cSignalPart;
+class WorkEdge;
+class WorkVertex;
+class cRouterGraph;
+class cRouterVertex;
+
+class cRouterEdge
+{
+public:
+  cRouterEdge(cRouterVertex* vertex1, cRouterVertex* vertex2) : vertex1(vertex1), vertex2(vertex2) {}
+
+  cRouterVertex* vertex1;
+  cRouterVertex* vertex2;
+  int32_t visitMark = 0;
+};
+
+class cRouterVertex
+{
+public:
+  cRouterVertex(cRouterGraph* graph, cConnectivityVertex* connectivityVertex, cSignalPart* terminal)
+      : graph(graph), connectivityVertex(connectivityVertex), terminal(terminal)
+  {
+  }
+  virtual ~cRouterVertex() = default;
+  cRouterVertex(const cRouterVertex&) = delete;
+  cRouterVertex& operator=(const cRouterVertex&) = delete;
+
+  virtual bool IsVia() const { return false; }
+
+  cRouterGraph* graph;
+  // Null for via and terminal vertices: their position is their own.
+  cConnectivityVertex* connectivityVertex;
+  // Not owned: the graph deletes the edges.
+  std::vector<cRouterEdge*> edges;
+  // By direction angle.
+  std::multimap<double, cRouterEdge*> edgeMap;
+  std::vector<WorkEdge*> workEdges;
+  // Not 0 where the signal being routed may pass.
+  int32_t usabilityMark = 0;
+  cSignalPart* terminal;
+  int32_t capacity = 0;
+};
+
+class cViaRouterVertex : public cRouterVertex
+{
+public:
+  cViaRouterVertex(cRouterGraph* graph, cBgaViaType* viaType, int32_t row, int32_t column, int32_t x, int32_t y)
+      : cRouterVertex(graph, nullptr, nullptr), viaType(viaType), row(row), column(column), x(x), y(y)
+  {
+  }
+
+  bool IsVia() const override { return true; }
+
+  cBgaViaType* viaType;
+  int32_t row;
+  int32_t column;
+  int32_t x;
+  int32_t y;
+};
+
+class cRouterGraph
+{
+public:
+  cRouterGraph() = default;
+  virtual ~cRouterGraph();
+  cRouterGraph(const cRouterGraph&) = delete;
+  cRouterGraph& operator=(const cRouterGraph&) = delete;
+
+  cRouterVertex* AddRouterVertex(cConnectivityVertex* connectivityVertex, cSignalPart* terminal);
+  // Never looks for an edge that joins the two already.
+  cRouterEdge* AddRouterEdge(cRouterVertex* vertex1, cRouterVertex* vertex2);
+  void Clear();
+  void ResetEdgeMarks();
+  void ResetVertexMarks();
+  void ResetMarks()
+  {
+    ResetVertexMarks();
+    ResetEdgeMarks();
+  }
+
+  const std::list<cRouterEdge*>& Edges() const { return m_edges; }
+  const std::list<cRouterVertex*>& Vertices() const { return m_vertices; }
+
+protected:
+  std::list<cRouterEdge*> m_edges;
+  std::list<cRouterVertex*> m_vertices;
+};
+
+class cBGARouterGraph : public cRouterGraph
+{
+public:
+  cViaRouterVertex* AddViaVertex(cBgaViaType* viaType, int32_t row, int32_t column, int32_t x, int32_t y);
+};
+
+// ---- the graph of the satisfiability phase
+
+struct cSGraph;
+struct cSEdge;
+
+class cSVertex
+{
+public:
+  cSVertex(cSGraph* graph, WorkVertex* workVertex) : graph(graph), workVertex(workVertex) {}
+  virtual ~cSVertex() = default;
+  cSVertex(const cSVertex&) = delete;
+  cSVertex& operator=(const cSVertex&) = delete;
+
+  cSGraph* graph;
+  std::vector<cSEdge*> edges;
+  WorkVertex* workVertex;
+};
+
+class cSTerminal : public cSVertex
+{
+public:
+  using cSVertex::cSVertex;
+  // Set for the terminals of the connection being encoded.
+  uint8_t active = 0;
+};
+
+struct cSEdge {
+  cSEdge(cSGraph* graph, cSVertex* a, cSVertex* b) : graph(graph), vertexA(a), vertexB(b) {}
+  ~cSEdge() { delete[] variables; }
+  cSEdge(const cSEdge&) = delete;
+  cSEdge& operator=(const cSEdge&) = delete;
+
+  // Replaces the solver variables by count fresh entries; false when memory runs out
+  // (the edge then has none).
+  bool SetVariableCount(int32_t count);
+
+  cSGraph* graph;
+  cSVertex* vertexA;
+  cSVertex* vertexB;
+  int32_t* variables = nullptr;
+  int32_t variableCount = 0;
+  int32_t usedVariable = 0;
+  std::vector<WorkEdge*> workEdges;
+};
+
+struct cSGraph {
+  explicit cSGraph(void* source = nullptr) : source(source) {}
+  ~cSGraph();
+  cSGraph(const cSGraph&) = delete;
+  cSGraph& operator=(const cSGraph&) = delete;
+
+  cSVertex* AddVertex(WorkVertex* workVertex);
+  cSTerminal* AddTerminal(WorkVertex* workVertex);
+  cSEdge* AddEdge(cSVertex* a, cSVertex* b);
+
+  // The work graph item the graph was built from.
+  void* source;
+  std::vector<cSEdge*> edges;
+  std::vector<cSVertex*> plainVertices;
+  std::vector<cSTerminal*> terminals;
+  // In creation order; not owned.
+  std::vector<cSVertex*> allVertices;
+};
