@@ -12,6 +12,17 @@ class AnyPlotDevice;
 // Pad shape codes.
 enum ePadShape : int { psSquare = 0, psRound = 1, psOctagon = 2, psLong = 3, psOffset = 4 };
 
+// Process-wide factors of the size functions, brought up to date by ShapeStackInit.
+int ShapeOuterSize(int shape, int size);
+int ShapeFlatSize(int shape, int size);
+int ShapeLength(int shape, int size);
+// 1 when a covers b, 2 when b covers a, 0 when neither can be said.
+int ShapeCovers(int shapeA, int sizeA, int shapeB, int sizeB);
+
+const int kShapeListEnd = 7;
+
+// The shapes of one object on the layers it shows, none covering another (with the
+// no-covering flag: only distinct ones). A caller pushes at most 16.
 class cShapeStack
 {
 public:
@@ -20,24 +31,36 @@ public:
     int32_t diameter;
   };
 
-  // merge: keep every distinct pair; otherwise a pair that another one covers is
-  // dropped. The elongations in percent give the length of long and offset pads.
-  cShapeStack(bool merge, int elongationLong, int elongationOffset);
+  cShapeStack(bool noCovering, int elongationLong, int elongationOffset);
 
   void Add(int shape, int32_t diameter);
-  bool IsEmpty() const { return entries.empty(); }
-  const std::vector<cEntry>& GetEntries() const { return entries; }
+  bool IsEmpty() const { return shapes[0] == kShapeListEnd; }
+  std::vector<cEntry> GetEntries() const;
+  // The length the elongation percentages add to a long or offset pad of that size.
   int GetElongation(int shape, int32_t diameter) const;
 
-  // Whether the outline of the first pair contains that of the second.
-  static bool Covers(const cEntry& outer, const cEntry& inner);
+  int shapes[17];
+  int sizes[17];
+  uint8_t noCovering;
+  int32_t cursor;
 
 private:
-  bool merge;
   int elongationLong;
   int elongationOffset;
-  std::vector<cEntry> entries;
 };
+using ShapeStack = cShapeStack;
+
+cShapeStack& ShapeStackInit(cShapeStack& stack, bool noCovering, int longPercent, int offsetPercent);
+void ShapeStackPush(cShapeStack& stack, int shape, int size);
+bool ShapeStackNext(cShapeStack& stack, int& shape, int& size);
+
+// One entry per copper layer at most; shape kShapeListEnd ends the list.
+struct tUniqueShape {
+  int shape;
+  uint8_t flag;
+  int size;
+};
+bool AddUniqueShape(tUniqueShape* list, int shape, int size, uint8_t flag);
 
 // One ring of diameter + 2 x frame: a rectangle, a filled circle, an octagon, or for
 // long and offset pads a line of the ring's width and the elongation's length; nothing

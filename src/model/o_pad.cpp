@@ -514,8 +514,8 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       if (stack.IsEmpty())
         for (int l : {1, 16})
           stack.Add(GetShape(l), GetDiameter(l));
-      for (const cShapeStack::cEntry& entry : stack.GetEntries())
-        drawShape(entry.shape, entry.diameter, 0, 17);
+      for (int shape, size; ShapeStackNext(stack, shape, size);)
+        drawShape(shape, size, 0, 17);
       drillHole();
     } else {
       for (int l = 1; l <= 16; ++l)

@@ -537,9 +537,8 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
           for (int l = first; l <= last; ++l)
             stack.Add(GetShape(l), GetDiameter(l));
       }
-      for (const cShapeStack::cEntry& entry : stack.GetEntries())
-        DrawPadShape(device, entry.shape, cx, cy, entry.diameter, 0, cRotation(), 18,
-                     stack.GetElongation(entry.shape, entry.diameter));
+      for (int shape, size; ShapeStackNext(stack, shape, size);)
+        DrawPadShape(device, shape, cx, cy, size, 0, cRotation(), 18, stack.GetElongation(shape, size));
       if (!stack.IsEmpty())
         drillMarker();
     }

@@ -343,33 +343,63 @@ TEST(Via, ThermalSpokePoints)
   EXPECT_FALSE(buried->GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
 }
 
-TEST(ShapeStack, KeepsDistinctPairsAndDropsCoveredOnes)
+// The covering rule compares outlines: a circle covers a square only when it reaches the
+// square's corners (the landed rank rule let an 80 square stand beside a 100 circle and
+// dropped a 90 circle under a 100 octagon; both rows keep their outcome).
+TEST(ShapeStack, KeepsShapesNoOtherCovers)
 {
   struct Case {
-    bool merge;
-    std::vector<std::pair<int, int>> added;
+    const char* name;
+    bool noCovering;
+    int longPercent;
+    std::vector<std::pair<int, int>> pushed;
     std::vector<std::pair<int, int>> kept;
   };
   const Case cases[] = {
-      {false, {{psRound, 100}, {psRound, 100}}, {{psRound, 100}}},
-      {false, {{psRound, 100}, {psRound, 80}}, {{psRound, 100}}},
-      {false, {{psRound, 80}, {psRound, 100}}, {{psRound, 100}}},
-      {false, {{psRound, 100}, {psSquare, 100}}, {{psSquare, 100}}},
-      {false, {{psSquare, 80}, {psRound, 100}}, {{psSquare, 80}, {psRound, 100}}},
-      {false, {{psOctagon, 100}, {psRound, 90}, {psSquare, 50}}, {{psOctagon, 100}, {psSquare, 50}}},
-      {true, {{psRound, 100}, {psRound, 80}, {psRound, 100}}, {{psRound, 100}, {psRound, 80}}},
+      {"larger round replaces", false, 100, {{psRound, 50}, {psRound, 60}}, {{psRound, 60}}},
+      {"smaller round is covered", false, 100, {{psRound, 60}, {psRound, 50}}, {{psRound, 60}}},
+      {"round short of the corners", false, 100, {{psSquare, 50}, {psRound, 60}}, {{psSquare, 50}, {psRound, 60}}},
+      {"replaced in place, covered removed", false, 100, {{psSquare, 40}, {psRound, 50}, {psRound, 60}}, {{psRound, 60}}},
+      {"entry moved up is examined", false, 100,
+       {{psSquare, 40}, {psRound, 50}, {psLong, 25}, {psRound, 60}}, {{psRound, 60}}},
+      {"equal pair once", false, 100, {{psRound, 100}, {psRound, 100}}, {{psRound, 100}}},
+      {"landed: square beside circle", false, 100, {{psSquare, 80}, {psRound, 100}}, {{psSquare, 80}, {psRound, 100}}},
+      {"landed: octagon covers circle", false, 100,
+       {{psOctagon, 100}, {psRound, 90}, {psSquare, 50}}, {{psOctagon, 100}, {psSquare, 50}}},
   };
   for (const Case& c : cases) {
-    cShapeStack stack(c.merge, 100, 100);
-    for (const auto& pair : c.added)
-      stack.Add(pair.first, pair.second);
+    SCOPED_TRACE(c.name);
+    cShapeStack stack(c.noCovering, c.longPercent, 100);
+    for (const auto& pair : c.pushed)
+      ShapeStackPush(stack, pair.first, pair.second);
     std::vector<std::pair<int, int>> kept;
-    for (const cShapeStack::cEntry& entry : stack.GetEntries())
-      kept.emplace_back(entry.shape, entry.diameter);
+    for (int shape, size; ShapeStackNext(stack, shape, size);)
+      kept.emplace_back(shape, size);
     EXPECT_EQ(kept, c.kept);
+    int shape, size;
+    EXPECT_FALSE(ShapeStackNext(stack, shape, size)) << "all handed out";
   }
-}
+  cShapeStack distinct(true, 100, 100);
+  for (const auto& pair : std::vector<std::pair<int, int>>{{psRound, 50}, {psRound, 60}, {psRound, 50}})
+    ShapeStackPush(distinct, pair.first, pair.second);
+  int shape = -1, size = -1;
+  ASSERT_TRUE(ShapeStackNext(distinct, shape, size));
+  EXPECT_EQ(size, 50);
+  ASSERT_TRUE(ShapeStackNext(distinct, shape, size));
+  EXPECT_EQ(size, 60);
+  EXPECT_FALSE(ShapeStackNext(distinct, shape, size)) << "the second round 50 changed nothing";
+  cShapeStack fresh(false, 100, 100);
+  EXPECT_FALSE(ShapeStackNext(fresh, shape, size));
+  EXPECT_EQ(ShapeOuterSize(psSquare, 50), 70);
+  EXPECT_EQ(ShapeCovers(psRound, 60, psSquare, 50), 0);
+  EXPECT_EQ(ShapeCovers(psRound, 71, psSquare, 50), 1);
 
+  tUniqueShape list[17] = {{kShapeListEnd, 0, 0}};
+  EXPECT_TRUE(AddUniqueShape(list, psRound, 50, 0));
+  EXPECT_TRUE(AddUniqueShape(list, psRound, 50, 1)) << "the flag tells entries apart";
+  EXPECT_FALSE(AddUniqueShape(list, psRound, 50, 0));
+  EXPECT_EQ(list[2].shape, kShapeListEnd);
+}
 
 TEST(ViaThermal, CutsSpokeGapsThroughTheGrownRing)
 {
