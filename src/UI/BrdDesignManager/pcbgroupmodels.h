@@ -1,0 +1,97 @@
+// The two lists of the groups mode of the board design manager: the tree of the
+// board's groups (a group under every group that holds it, the groups that no group
+// holds at the top, and a last "[Ungrouped]" row for the objects of no group) and the
+// members of the groups chosen in that tree.
+#pragma once
+
+#include "UI/kelvobasemodel.h"
+
+#include <QHash>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QSet>
+
+class oBaseGroup;
+class oBoard;
+
+class PcbGroupsModel : public KelvoBaseModelClass {
+  Q_OBJECT
+public:
+  PcbGroupsModel(IDesignDocument* document, QObject* parent, int unused = 0);
+
+  void UpdateHeaders() override;
+  void Rebuild(QItemSelectionModel* master) override;
+  void CollectSelection(QItemSelectionModel* selection) override {}
+  bool Accepts(oAny* object) override { return object != nullptr; }
+  void AppendGroupRow(oBoardGroup* group) override;
+  void FillGroupRow(int row, oBoardGroup* group) override;
+  void UpdateObject(oAny* object) override;
+  void ApplyPartialUpdate(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
+                          const ParentSet& parents) override;
+  ObjectTypeSet ShownTypes() const override { return {otGroup}; }
+  // Counts the ungrouped objects again; partial updates leave that row alone.
+  void RefreshUngroupedRows();
+
+  // Column-0 indexes of the rows that hold the object, depth first from the top; -1
+  // hits for all.
+  QList<QModelIndex> FindRowsOf(oAny* object, int maximumHits) const;
+  bool HasRowFor(oAny* object) const { return !FindRowsOf(object, 1).isEmpty(); }
+
+private:
+  QStandardItem* MakeGroupNameItem(oBoardGroup* group, QSet<oBaseGroup*>& path);
+  void AppendChildGroupRow(QStandardItem* parent, oBoardGroup* group, QSet<oBaseGroup*>& path);
+  QStandardItem* MakeSelectableItem(const oBoardGroup* group) const;
+  QStandardItem* MakeMemberCountItem(const oBoardGroup* group) const;
+  void SyncGroupChildren(QStandardItem* item, const QModelIndex& index, oBoardGroup* group);
+  void RefreshGroupRow(const QModelIndex& index, oBoardGroup* group);
+  void ApplyPendingRemovals();
+  void AppendUngroupedRow(oBoard* board);
+  void RefreshUngroupedRow(const QModelIndex& index, oBoard* board);
+  // The groups above the item, the item's own included.
+  QSet<oBaseGroup*> PathOf(QStandardItem* item) const;
+  int TopLevelRowOf(oAny* object) const;
+
+  QHash<QPersistentModelIndex, QList<QPersistentModelIndex>> pendingRemovals;
+};
+
+class PcbGroupItemsModel : public KelvoBaseModelClass {
+  Q_OBJECT
+public:
+  PcbGroupItemsModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master);
+
+  void UpdateHeaders() override;
+  void Rebuild(QItemSelectionModel* master) override;
+  void CollectSelection(QItemSelectionModel* selection) override;
+  bool Accepts(oAny* object) override;
+  void AppendGroupRow(oBoardGroup* object) override;
+  void AppendCircleRow(oCircle* object) override;
+  void AppendDimensionRow(oDimension* object) override;
+  void AppendElementRow(oElement* object) override;
+  void AppendFrameRow(oFrame* object) override;
+  void AppendHoleRow(oHole* object) override;
+  void AppendRectangleRow(oRectangle* object) override;
+  void AppendViaRow(oVia* object) override;
+  void AppendWireRow(oWire* object) override;
+  void AppendTextRow(oText* object) override;
+  void ApplyPartialUpdate(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
+                          const ParentSet& parents) override;
+  ObjectTypeSet ShownTypes() const override;
+  void FillRowFromProperties(int row, oAny* object);
+
+  const QSet<oAny*>& GetMembers() const { return members; }
+
+private:
+  void AppendMemberRow(oAny* object);
+  void SetMemberObjects(const QList<oAny*>& listed);
+  void RebuildFromMembers();
+  void AddOrDropMember(oAny* object);
+  void RefreshChangedRows(const QSet<oAny*>& changedObjects);
+  void AddMemberAndOutline(oAny* object);
+  void DropMemberAndOutline(oAny* object);
+
+  QSet<oAny*> selectedEntries;
+  QSet<oAny*> members;
+  bool membersDirty = false;
+  // While set, the appenders only note which members get a row.
+  QList<oAny*>* listing = nullptr;
+};
