@@ -3,17 +3,22 @@
 // chosen devices with their layer test, context actions and order.
 #include "UI/BrdDesignManager/pcbcomponentmodels.h"
 
+#include "UI/BrdDesignManager/designmanagertreeview.h"
 #include "dialogs/widgets/contextmenuheaderview.h"
 #include "model/o_contac.h"
 #include "model/o_macro.h"
 #include "model/o_via.h"
 
 #include "board_models_fixture.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QItemSelectionModel>
+#include <QWidget>
 
 namespace {
 
@@ -262,4 +267,28 @@ TEST(PcbComponentItems, HiddenLayersAreLeftOutUntilShowAllAndARebuild)
   chain.items.ApplyPartialUpdate({pad, chain.board.Element("E2")->GetPlacedPackage()->FindContact("1")}, {}, {}, {});
   EXPECT_EQ(ColumnTexts(chain.items, 0, Qt::ToolTipRole), QStringList({"Attribute", "Smd", "Via", "Line", "Pad"}));
   EXPECT_EQ(ColumnTexts(chain.items, 1), QStringList({"E1", "E1", "E1", "E1", "E1"}));
+}
+
+TEST(PcbComponentItems, DevicesAndTheirItemsShownInTheDesignManagerViews)
+{
+  tComponentChain chain;
+  ASSERT_TRUE(chain.board.board);
+  chain.ChooseSets({AllDevicesRow});
+  chain.ChooseDevices({"E1", "E3"});
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  auto* deviceView = new DesignManagerTreeView(&window);
+  auto* itemView = new DesignManagerTreeView(&window);
+  layout->addWidget(deviceView);
+  layout->addWidget(itemView);
+  for (DesignManagerTreeView* view : {deviceView, itemView})
+    view->SetDocument(chain.board.drawing.get());
+  deviceView->setModel(&chain.devices);
+  itemView->setModel(&chain.items);
+  window.resize(1400, 260);
+  const QImage picture = SaveScreenshot(&window, QStringLiteral("board_manager_devices"));
+  EXPECT_GT(CountInk(picture), 3000);
+  // The length delegates format the stored internal units in the grid's unit.
+  EXPECT_TRUE(itemView->DelegateFor(DelegateType::GridUnits));
+  EXPECT_EQ(itemView->itemDelegateForColumn(8), itemView->DelegateFor(DelegateType::GridUnits));
 }
