@@ -1,6 +1,6 @@
 // Speed record of the board design manager's lists on the seeded board: each list
 // rebuilt for everything it can show (every device set, every device, every class and
-// signal, the ungrouped objects), beside a plain item model filled with the same texts
+// signal, every group and the ungrouped objects), beside a plain item model filled with the same texts
 // in the same run. Disabled in normal runs.
 #include "UI/BrdDesignManager/pcbcomponentmodels.h"
 #include "UI/BrdDesignManager/pcbgroupmodels.h"
@@ -47,16 +47,24 @@ void SelectAllRows(QItemSelectionModel& selection)
                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-// A plain model given the display texts of the list, row by row.
-double PlainFill(const QAbstractItemModel& list)
+// The display texts of every row, child rows after their parent.
+void CollectTexts(const QAbstractItemModel& list, const QModelIndex& parent, std::vector<QStringList>& texts)
+{
+  for (int row = 0; row < list.rowCount(parent); ++row) {
+    QStringList cells;
+    for (int column = 0; column < list.columnCount(parent); ++column)
+      cells << list.index(row, column, parent).data().toString();
+    texts.push_back(cells);
+    CollectTexts(list, list.index(row, 0, parent), texts);
+  }
+}
+
+// A plain flat model given the same texts, row by row.
+double PlainFill(const QAbstractItemModel& list, size_t& rows)
 {
   std::vector<QStringList> texts;
-  for (int row = 0; row < list.rowCount(); ++row) {
-    QStringList cells;
-    for (int column = 0; column < list.columnCount(); ++column)
-      cells << list.index(row, column).data().toString();
-    texts.push_back(cells);
-  }
+  CollectTexts(list, QModelIndex(), texts);
+  rows = texts.size();
   return BestTime(3, [&] {
     QStandardItemModel plain;
     plain.setColumnCount(list.columnCount());
@@ -71,9 +79,38 @@ double PlainFill(const QAbstractItemModel& list)
 
 void Report(const char* name, const QAbstractItemModel& list, double ms)
 {
-  const double plain = PlainFill(list);
-  std::printf("[ bench    ] %-28s %6d rows: rebuild %8.2f ms, plain model %7.2f ms, ratio %.1f\n", name,
-              list.rowCount(), ms, plain, plain > 0 ? ms / plain : 0.0);
+  size_t rows = 0;
+  const double plain = PlainFill(list, rows);
+  std::printf("[ bench    ] %-28s %6zu rows: rebuild %8.2f ms, plain model %7.2f ms, ratio %.1f\n", name, rows, ms,
+              plain, plain > 0 ? ms / plain : 0.0);
+}
+
+// The seeded board with 200 groups of ten devices each, the groups held by 20 parent
+// groups, so that the group tree has two levels.
+QString GroupedSeededBoardText()
+{
+  QString text = MakeSeededBoardText(1, 2000, 8);
+  QString groups = QStringLiteral("<groups>\n");
+  for (int parent = 0; parent < 20; ++parent)
+    groups += QStringLiteral("<board_group name=\"P%1\"/>\n").arg(parent);
+  for (int group = 0; group < 200; ++group)
+    groups += QStringLiteral("<board_group name=\"G%1\" grouprefs=\"P%2\"/>\n").arg(group).arg(group % 20);
+  groups += QStringLiteral("</groups>\n");
+  int count = 0;
+  QString grouped;
+  int from = 0;
+  const QString tag = QStringLiteral("<element name=");
+  for (int at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + 1)) {
+    grouped += text.mid(from, at - from) + tag;
+    grouped += QStringLiteral("\"");
+    from = at + tag.size() + 1;
+    const int end = text.indexOf(QLatin1Char('"'), from);
+    grouped += text.mid(from, end - from) + QStringLiteral("\" grouprefs=\"G%1").arg(count++ % 200);
+    from = end;
+  }
+  grouped += text.mid(from);
+  grouped.replace(QLatin1String("<elements>"), groups + QLatin1String("<elements>"));
+  return grouped;
 }
 
 }  // namespace
@@ -83,7 +120,7 @@ TEST(PcbManagerModelsBenchmark, DISABLED_RebuildsAgainstAPlainItemModel)
   cMessageAnswers answers;
   QString report;
   std::unique_ptr<oDrawing> drawing(
-      LoadDrawingFromXml(QStringLiteral("seeded.brd"), MakeSeededBoardText(1, 2000, 8), &report));
+      LoadDrawingFromXml(QStringLiteral("seeded.brd"), GroupedSeededBoardText(), &report));
   ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
   IDesignDocument* document = drawing.get();
 
@@ -113,6 +150,7 @@ TEST(PcbManagerModelsBenchmark, DISABLED_RebuildsAgainstAPlainItemModel)
   QItemSelectionModel groupSelection(&groups);
   SelectAllRows(groupSelection);
   PcbGroupItemsModel groupItems(document, nullptr, nullptr);
-  Report("ungrouped objects", groupItems, BestTime(3, [&] { groupItems.Rebuild(&groupSelection); }));
+  Report("members of every group", groupItems, BestTime(3, [&] { groupItems.Rebuild(&groupSelection); }));
+  EXPECT_EQ(groups.FindRowsOf(drawing->GetBoard()->FindGroup(QStringLiteral("G7")), -1).size(), 1);
   EXPECT_GT(groupItems.rowCount(), 2000);
 }
