@@ -22,6 +22,7 @@
 #include "u_ctrl/statusindicators.h"
 #include "urns.h"
 #include "url_catcher.h"
+#include "u_panel.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -229,6 +230,16 @@ TEST_F(ManagedLibraryActions, HidingTheRunningWorkClosesTheWindowCancellingKeeps
 // file in the window, the file goes to the archive and the user is told so.
 TEST_F(ManagedLibraryActions, ACreatedLibraryReplacesTheFileInTheWindow)
 {
+  // Opening the service's copy makes a control panel; it goes after the window, so that
+  // the window tests that come later start without windows.
+  struct tPanelMadeHere {
+    const bool existed = cControlPanel::Existing() != nullptr;
+    ~tPanelMadeHere()
+    {
+      if (!existed)
+        delete cControlPanel::Existing();
+    }
+  } panel;
   tManagedWindowOptions options = Managed("made", 0);
   options.managed = false;
   const QString id = settings.Id(QStringLiteral("made"));
