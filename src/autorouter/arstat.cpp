@@ -156,11 +156,21 @@ bool WriteStatistics(cAutoMain& job, cFile& file)
   const tArStatistics* s = job.statistics;
   if (!s)
     return true;
-  if (!file.Write(s, sizeof(tArStatistics), 1))
+  // The links go as marks (1: records follow), never as addresses: a reader only tests
+  // them for zero, and the same statistics then always give the same bytes.
+  tArStatistics marked;
+  std::memcpy(static_cast<void*>(&marked), s, sizeof(marked));
+  marked.first = marked.first ? reinterpret_cast<tPassDataRec*>(uintptr_t(1)) : nullptr;
+  marked.current = marked.current ? reinterpret_cast<tPassDataRec*>(uintptr_t(1)) : nullptr;
+  if (!file.Write(&marked, sizeof(tArStatistics), 1))
     return false;
-  for (const tPassDataRec* pass = s->first; pass; pass = pass->next)
-    if (!file.Write(pass, sizeof(tPassDataRec), 1))
+  for (const tPassDataRec* pass = s->first; pass; pass = pass->next) {
+    tPassDataRec record;
+    std::memcpy(static_cast<void*>(&record), pass, sizeof(record));
+    record.next = record.next ? reinterpret_cast<tPassDataRec*>(uintptr_t(1)) : nullptr;
+    if (!file.Write(&record, sizeof(tPassDataRec), 1))
       return false;
+  }
   return true;
 }
 

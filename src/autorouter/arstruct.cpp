@@ -842,11 +842,70 @@ bool PickShortestConnections(cAutoMain& job, tLayout& layout)
 
 namespace {
 
+// Links reach the file as marks (1: a record follows), never as addresses: a reader only
+// tests them for zero, and the same state then always gives the same bytes.
+template <class P>
+void MarkLink(P*& link)
+{
+  if (link)
+    link = reinterpret_cast<P*>(uintptr_t(1));
+}
+
+template <class T>
+void MarkLinks(T& record)
+{
+  MarkLink(record.next);
+}
+
+void MarkLinks(tArPolygon& record)
+{
+  MarkLink(record.next);
+  MarkLink(record.contour);
+}
+
+void MarkLinks(tSegment& record)
+{
+  MarkLink(record.next);
+  MarkLink(record.chain);
+  MarkLink(record.wires);
+  MarkLink(record.vias);
+  MarkLink(record.pads);
+  MarkLink(record.smds);
+  MarkLink(record.polygons);
+  MarkLink(record.circles);
+  MarkLink(record.rects);
+  MarkLink(record.arcs);
+}
+
+void MarkLinks(tSignal& record)
+{
+  MarkLink(record.next);
+  MarkLink(record.segments);
+}
+
+void MarkLinks(tLayout& record)
+{
+  MarkLink(record.signalList);
+  MarkLink(record.obstacles);
+  MarkLink(record.outlines);
+  MarkLink(record.routeRestricts);
+  MarkLink(record.viaRestricts);
+}
+
+template <class T>
+bool WriteRecord(const T* record, cFile& file)
+{
+  T marked;
+  std::memcpy(static_cast<void*>(&marked), record, sizeof(T));
+  MarkLinks(marked);
+  return file.Write(&marked, sizeof(T), 1);
+}
+
 template <class T>
 bool WriteList(const T* list, cFile& file)
 {
   for (; list; list = list->next)
-    if (!file.Write(list, sizeof(T), 1))
+    if (!WriteRecord(list, file))
       return false;
   return true;
 }
@@ -855,7 +914,7 @@ bool WritePolygons(const tArPolygon* list, cFile& file)
 {
   for (; list; list = list->next) {
     const int32_t length = list->contour ? int32_t(GetContourListSize(list->contour)) : 0;
-    if (!file.Write(list, sizeof(tArPolygon), 1) || !file.Write(&length, sizeof(length), 1) ||
+    if (!WriteRecord(list, file) || !file.Write(&length, sizeof(length), 1) ||
         (length > 0 && !file.Write(list->contour, 1, size_t(length))))
       return false;
   }
@@ -864,7 +923,7 @@ bool WritePolygons(const tArPolygon* list, cFile& file)
 
 bool WriteSegment(const tSegment& segment, cFile& file)
 {
-  return file.Write(&segment, sizeof(tSegment), 1) && WriteList(segment.wires, file) &&
+  return WriteRecord(&segment, file) && WriteList(segment.wires, file) &&
          WriteList(segment.vias, file) && WriteList(segment.pads, file) && WriteList(segment.smds, file) &&
          WritePolygons(segment.polygons, file) && WriteList(segment.circles, file) &&
          WriteList(segment.rects, file) && WriteList(segment.arcs, file);
@@ -1061,10 +1120,10 @@ bool WriteLayout(cAutoMain& job, cFile& file)
   const tLayout* layout = job.layout;
   if (!layout)
     return false;
-  if (!file.Write(layout, sizeof(tLayout), 1))
+  if (!WriteRecord(layout, file))
     return false;
   for (const tSignal* signal = layout->signalList; signal; signal = signal->next)
-    if (!file.Write(signal, sizeof(tSignal), 1) || !WriteSegments(signal->segments, file))
+    if (!WriteRecord(signal, file) || !WriteSegments(signal->segments, file))
       return false;
   return WriteSegments(layout->obstacles, file) && WriteSegments(layout->outlines, file) &&
          WriteSegments(layout->routeRestricts, file) && WriteSegments(layout->viaRestricts, file);

@@ -157,15 +157,14 @@ TEST_F(tJobFileFixture, SavedStateReadsBackToTheSameBytes)
   EXPECT_EQ(job.ripupCount, 2);
   EXPECT_EQ(job.ripupHistory[1], 9);
   ASSERT_TRUE(SaveJobState(job, false));
-  // The statistics and layout records carry their links as stored addresses, which a
-  // reload renews; everything else is written again byte for byte.
+  // Links are written as marks, not addresses, so the reloaded state gives the file back.
   const QByteArray after = JobFileBytes(path);
-  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after == before) << "the whole file, the statistics' and layout's links included";
   const int state = JobHeaderOf(after).currentStateOffset;
   EXPECT_EQ(after.left(state), before.left(state)) << "header, board and best state";
   const int tail = 1 + 128 + int(sizeof(tLoops));
   EXPECT_EQ(after.right(tail), before.right(tail)) << "rip-up history and loops";
-  EXPECT_EQ(after.mid(state + 16, 100), before.mid(state + 16, 100)) << "the statistics behind their links";
 
   cAutoMain peeker(3);
   peeker.SetJobFileName(path);
