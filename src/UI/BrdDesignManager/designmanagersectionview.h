@@ -21,6 +21,8 @@
 class DesignManagerTreeView;
 class MultiColumnFilterProxyModel;
 class QAbstractItemModel;
+class QFrame;
+class QHBoxLayout;
 class QItemSelection;
 class QItemSelectionModel;
 class QLabel;
@@ -28,10 +30,29 @@ class QMenu;
 class QShowEvent;
 class QStandardItemModel;
 class QToolButton;
+class QVBoxLayout;
 class SearchWidget;
 
 namespace Ui {
 class DesignManagerSectionView;
+
+// What the board's and the schematic's section forms share: the frame and the row of
+// title, line and status above their search rows.
+class DesignManagerSectionHead {
+public:
+  QVBoxLayout* verticalLayout;
+  QFrame* widget;
+  QVBoxLayout* verticalLayout_3;
+  QVBoxLayout* VLayout;
+  QWidget* widget_2;
+  QHBoxLayout* horizontalLayout;
+  QLabel* title;
+  QFrame* line;
+  QLabel* statusMessage;
+
+  // Names the form (unless it has a name), sizes it and builds the shared part.
+  void SetupHead(QWidget* form, const QString& name, int height);
+};
 }
 
 // The label of the row of objects that belong to no group.

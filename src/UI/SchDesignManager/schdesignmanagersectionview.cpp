@@ -26,17 +26,8 @@
 
 namespace Ui {
 
-class SchDesignManagerSectionView {
+class SchDesignManagerSectionView : public DesignManagerSectionHead {
 public:
-  QVBoxLayout* verticalLayout;
-  QFrame* widget;
-  QVBoxLayout* verticalLayout_3;
-  QVBoxLayout* VLayout;
-  QWidget* widget_2;
-  QHBoxLayout* horizontalLayout;
-  QLabel* title;
-  QFrame* line;
-  QLabel* statusMessage;
   QHBoxLayout* horizontalLayout_2;
   SearchWidget* filterWidget;
   QToolButton* sectionActions;
@@ -46,49 +37,7 @@ public:
 
   void setupUi(QWidget* form)
   {
-    if (form->objectName().isEmpty())
-      form->setObjectName(QStringLiteral("SchDesignManagerSectionView"));
-    form->resize(300, 218);
-    form->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred));
-    verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    widget = new QFrame(form);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setMaximumSize(QSize(16777215, 16777215));
-    widget->setFrameShape(QFrame::NoFrame);
-    widget->setFrameShadow(QFrame::Plain);
-    widget->setLineWidth(0);
-    verticalLayout_3 = new QVBoxLayout(widget);
-    verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
-    verticalLayout_3->setSpacing(6);
-    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
-    VLayout = new QVBoxLayout();
-    VLayout->setObjectName(QStringLiteral("VLayout"));
-    VLayout->setSpacing(0);
-    // -1: the style's margin.
-    VLayout->setContentsMargins(-1, 6, -1, -1);
-    widget_2 = new QWidget(widget);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
-    horizontalLayout = new QHBoxLayout(widget_2);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->setContentsMargins(0, 0, 0, 5);
-    title = new QLabel(widget_2);
-    title->setObjectName(QStringLiteral("title"));
-    horizontalLayout->addWidget(title);
-    line = new QFrame(widget_2);
-    line->setObjectName(QStringLiteral("line"));
-    line->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    horizontalLayout->addWidget(line);
-    statusMessage = new QLabel(widget_2);
-    statusMessage->setObjectName(QStringLiteral("statusMessage"));
-    statusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    statusMessage->setMargin(0);
-    horizontalLayout->addWidget(statusMessage);
-    VLayout->addWidget(widget_2);
+    SetupHead(form, QStringLiteral("SchDesignManagerSectionView"), 218);
     horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
     horizontalLayout_2->setSpacing(6);
