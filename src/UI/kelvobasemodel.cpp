@@ -270,6 +270,15 @@ bool KelvoBaseModelClass::IsOnShownLayer(const oAny* object) const
   return drawing->GetSettings().GetLayerInfo().IsShown(layer);
 }
 
+int KelvoBaseModelClass::AppendItemRow(oAny* object)
+{
+  if (!object || (!GetShowAllLayers() && !IsOnShownLayer(object)))
+    return -1;
+  const int row = rowCount();
+  insertRow(row);
+  return row;
+}
+
 oAny* KelvoBaseModelClass::ParentObjectOf(const oAny* object)
 {
   oAny* owner = object ? object->Parent() : nullptr;

@@ -204,6 +204,9 @@ public:
   // object's layer. Null for no object or a layer the drawing does not have.
   static QString LayerText(const oAny* object);
   bool IsOnShownLayer(const oAny* object) const;
+  // Inserts a row at the end for an object that passes the layer test (all pass while
+  // every layer is shown); -1 otherwise.
+  int AppendItemRow(oAny* object);
   // The owner, or the element that owns the owner package (a placed package's pads,
   // wires and texts belong to the device).
   static oAny* ParentObjectOf(const oAny* object);

@@ -247,15 +247,6 @@ void PcbComponentItemsModel::Rebuild(QItemSelectionModel* master)
   }
 }
 
-int PcbComponentItemsModel::AppendItemRow(oAny* object)
-{
-  if (!object || (!GetShowAllLayers() && !IsOnShownLayer(object)))
-    return -1;
-  const int row = rowCount();
-  insertRow(row);
-  return row;
-}
-
 void PcbComponentItemsModel::AppendContactRow(oContact* object)
 {
   const int row = AppendItemRow(object);

@@ -64,8 +64,6 @@ public:
   void AlignItemColumns(int row);
 
 private:
-  // Inserts a row at the end for an object that passes the layer test; -1 otherwise.
-  int AppendItemRow(oAny* object);
   // The cells every kind shares; false without an owning element.
   bool FillCommonCells(int row, oAny* object, const QString& name, const QVariant& signal);
 };

@@ -292,15 +292,6 @@ void PcbNetItemsModel::Rebuild(QItemSelectionModel* master)
   }
 }
 
-int PcbNetItemsModel::AppendItemRow(oAny* object)
-{
-  if (!object || (!GetShowAllLayers() && !IsOnShownLayer(object)))
-    return -1;
-  const int row = rowCount();
-  insertRow(row);
-  return row;
-}
-
 void PcbNetItemsModel::AppendContactRefRow(oContactRef* object)
 {
   const int row = AppendItemRow(object);

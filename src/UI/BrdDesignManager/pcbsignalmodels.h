@@ -67,7 +67,6 @@ public:
   void AlignItemColumns(int row);
 
 private:
-  int AppendItemRow(oAny* object);
   void FillCommonCells(int row, oAny* object, DesignManagerContextActions::Actions actions, const QString& device,
                        const QString& name);
 };
