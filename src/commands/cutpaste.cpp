@@ -29,7 +29,7 @@ QString ReferenceLine(int32_t x, int32_t y, int32_t m)
 
 } // namespace CutPasteDetail
 
-cGroupBuffer::cGroupBuffer() : report(std::make_shared<cPinPasteReport>())
+cGroupBuffer::cGroupBuffer() : report(std::make_shared<PinListPasteReport>())
 {
 }
 
@@ -141,7 +141,7 @@ QString cGroupBuffer::ConvertPinList(const QString& text, oDrawing* target)
     return QString();
   pinListPasted = true;
   report->SetSymbolName(symbol->GetName());
-  std::shared_ptr<cPinPasteReport> shared = report;
+  std::shared_ptr<PinListPasteReport> shared = report;
   const ClipboardPinGenerator generator(text, symbol, &pinNames,
                                         [shared](const QString& oldName, const QString& newName) {
                                           shared->AddPastedPinChange(oldName, newName);
@@ -172,14 +172,14 @@ QString cGroupBuffer::GetErrorText() const
 
 // ---- Pin renames ----
 
-void cGroupBuffer::AddPinRename(const QString& oldName, const QString& newName)
+void cGroupBuffer::AddPreexistingPinChange(const QString& oldName, const QString& newName)
 {
   report->AddPreexistingPinChange(oldName, newName);
 }
 
-void cGroupBuffer::ReportRenamedPins()
+void cGroupBuffer::ShowPinListReport()
 {
-  if (!toSymbol || !report->HasChanges())
+  if (!pinListPasted || !report->HasChanges())
     return;
   report->Show();
   ShowMessage(mkInfo | mbOk, TR("Some pins have been renamed, please see report for details"));

@@ -14,7 +14,7 @@
 #include <memory>
 
 class cBox;
-class cPinPasteReport;
+class PinListPasteReport;
 class oAny;
 class oBaseGroup;
 class oDevice;
@@ -68,12 +68,12 @@ public:
   QString GetErrorText() const;
   // The names of the edited symbol's pins that the pasted pin list also uses; null
   // unless the last read was a pin list.
-  const QStringList* GetPinNames() const { return pinListPasted ? &pinNames : nullptr; }
+  const QStringList* GetExistingPinNames() const { return pinListPasted ? &pinNames : nullptr; }
   // An existing pin that PASTE renamed to make room for a pasted one.
-  void AddPinRename(const QString& oldName, const QString& newName);
+  void AddPreexistingPinChange(const QString& oldName, const QString& newName);
   // After a paste into a symbol: shows the report of changed pin names and says so.
-  void ReportRenamedPins();
-  cPinPasteReport& GetReport() { return *report; }
+  void ShowPinListReport();
+  PinListPasteReport& GetReport() { return *report; }
 
   // ---- State of the last read ----
   uint32_t error = geNone;
@@ -82,7 +82,7 @@ public:
   // The warnings and the error of reading the clipboard's document.
   QString readReport;
   // Copies of a buffer refer to one report, which goes with the last of them.
-  std::shared_ptr<cPinPasteReport> report;
+  std::shared_ptr<PinListPasteReport> report;
   int32_t x = 0;
   int32_t y = 0;
   int32_t m = 0;

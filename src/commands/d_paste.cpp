@@ -750,7 +750,7 @@ void cCmdPaste::CompletePlacement()
 
 void cCmdPaste::RenameCollidingPins()
 {
-  const QStringList* names = m_pasteContext.GetPinNames();
+  const QStringList* names = m_pasteContext.GetExistingPinNames();
   oSymbol* symbol = m_targetDrawing ? m_targetDrawing->GetCurrentSymbol() : nullptr;
   if (!m_pasteContext.toSymbol || !names || !symbol)
     return;
@@ -762,7 +762,7 @@ void cCmdPaste::RenameCollidingPins()
     do
       renamed = MakeUniqueNameSuffix(renamed);
     while (symbol->FindPin(renamed) || names->contains(renamed));
-    m_pasteContext.AddPinRename(name, renamed);
+    m_pasteContext.AddPreexistingPinChange(name, renamed);
     pin->ChangeName(renamed);
   }
   if (!names->isEmpty())
@@ -814,7 +814,7 @@ void cCmdPaste::PasteSingle()
       current = board;
     if (current)
       current->PasteFrom(context, m_contentObject, m_placement);
-    context.ReportRenamedPins();
+    context.ShowPinListReport();
   }
   if (currentSheet) {
     currentSheet->UpdatePinJunctions();

@@ -278,10 +278,10 @@ TEST(GroupBuffer, APinListBecomesASymbolAndReportsItsRenames)
   EXPECT_EQ(buffer.m, 0);
   EXPECT_EQ(PinNamesOf(drawing.get()),
             (QStringList{"GND@2", "IN_A", "GND@3", "GND@4", "RESET", "VCC"}));
-  ASSERT_TRUE(buffer.GetPinNames());
-  EXPECT_EQ(*buffer.GetPinNames(), (QStringList{"GND", "GND", "GND"})) << "the existing pin PASTE must rename";
+  ASSERT_TRUE(buffer.GetExistingPinNames());
+  EXPECT_EQ(*buffer.GetExistingPinNames(), (QStringList{"GND", "GND", "GND"})) << "the existing pin PASTE must rename";
 
-  const cPinPasteReport& report = buffer.GetReport();
+  const PinListPasteReport& report = buffer.GetReport();
   EXPECT_TRUE(report.HasChanges());
   EXPECT_EQ(report.GetSymbolName(), QStringLiteral("OPAMP"));
   EXPECT_EQ(report.FormatPastedChanges().toStdString(),
@@ -290,28 +290,28 @@ TEST(GroupBuffer, APinListBecomesASymbolAndReportsItsRenames)
 
   // Copies share the report: what PASTE adds through one shows in the other.
   cGroupBuffer copy = buffer;
-  copy.AddPinRename(QStringLiteral("GND"), QStringLiteral("GND@1"));
+  copy.AddPreexistingPinChange(QStringLiteral("GND"), QStringLiteral("GND@1"));
   EXPECT_EQ(buffer.GetReport().FormatPreexistingChanges().toStdString(),
             "Pre-existing pin name changes: \n\nGND => GND@1\n\n");
   EXPECT_TRUE(buffer.GetReport().BuildText().contains(QLatin1String("Symbol: OPAMP")));
 }
 
-TEST(GroupBuffer, TheRenameMessageNeedsASymbolTargetAndARename)
+TEST(GroupBuffer, TheRenameMessageNeedsAPinListAndARename)
 {
   const struct {
-    bool toSymbol;
+    bool pinList;
     bool renamed;
     bool shown;
   } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
   for (const auto& c : cases) {
     cMessageAnswers answers;
     cGroupBuffer buffer;
-    buffer.toSymbol = c.toSymbol;
+    buffer.pinListPasted = c.pinList;
     if (c.renamed)
-      buffer.AddPinRename(QStringLiteral("A"), QStringLiteral("A@1"));
-    buffer.ReportRenamedPins();
+      buffer.AddPreexistingPinChange(QStringLiteral("A"), QStringLiteral("A@1"));
+    buffer.ShowPinListReport();
     EXPECT_EQ(answers.Contains(QStringLiteral("Some pins have been renamed, please see report for details")), c.shown)
-        << c.toSymbol << c.renamed;
+        << c.pinList << c.renamed;
   }
 }
 
