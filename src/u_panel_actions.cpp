@@ -237,14 +237,6 @@ cPanelTreeFileDbl::~cPanelTreeFileDbl()
   delete block;
 }
 
-void cPanelTreeFileDbl::Display()
-{
-  cPanelTreeFile::Display();
-  // The menu's paste entry needs to know what the block holds.
-  if (!block)
-    block = LoadDesignBlockFile(path, false);
-}
-
 QMenu* cPanelTreeFileDbl::ContextMenu()
 {
   using namespace PanelActionState;

@@ -321,6 +321,11 @@ void cPanelTreeDirBase::Populate()
 
 void cPanelTreeDirBase::ExpandedChanged(bool expanded, bool interactive)
 {
+  ExpandAsDirectory(expanded, interactive);
+}
+
+void cPanelTreeBase::ExpandAsDirectory(bool expanded, bool interactive)
+{
   if (IsBusy())
     return;
   SetBusy(true);
@@ -982,7 +987,13 @@ cPanelTreeFileLbr::cPanelTreeFileLbr(cPanelTreeBase* parent, const QString& file
       location(libraryLocation)
 {
   SetUsed(IsLibraryFileInUse(file), false);
+  setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   Setup();
+}
+
+void cPanelTreeFileLbr::ExpandedChanged(bool expanded, bool interactive)
+{
+  ExpandAsDirectory(expanded, interactive);
 }
 
 bool cPanelTreeFileLbr::Refresh(const QString& changedPath, bool dropPreview)

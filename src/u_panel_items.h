@@ -4,9 +4,11 @@
 #pragma once
 
 #include "filelocation.h"
+#include "model/o_sheet.h"
 
 #include <QDateTime>
 #include <QIcon>
+#include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -83,6 +85,8 @@ private slots:
 protected:
   // Shows the open or the closed icon; a null icon leaves the column as it is.
   void ShowIcon(bool open);
+  // Lists the children when first opened and refreshes them when opened again.
+  void ExpandAsDirectory(bool expanded, bool interactive);
   bool IsBusy() const { return busy; }
   void SetBusy(bool on) { busy = on; }
 
@@ -291,8 +295,17 @@ class cPanelTreeFileSch : public cPanelTreeFileDrawing {
 public:
   cPanelTreeFileSch(cPanelTreeBase* parent, const QString& path);
   QMenu* ContextMenu() override;
+  void Display() override;
+  const cSheetID& GetCurrentSheet() const { return currentSheet; }
 public slots:
   void Print();
+  // One sheet's picture above the table of all sheets; a sheet link of the table makes
+  // its sheet current. Other links do nothing here.
+  void DisplaySheet(const QUrl& LinkUrl);
+  void DisplaySheet();
+
+private:
+  cSheetID currentSheet{1, QString()};
 };
 
 class cPanelTreeFileLbr : public cPanelTreeFileDrawing {
@@ -303,6 +316,11 @@ public:
   const cLibraryUniqueIdentifier& GetLocation() const { return location; }
   bool Refresh(const QString& changedPath, bool dropPreview) override;
   QMenu* ContextMenu() override;
+  void Display() override;
+  // Lists the device sets, and the packages, symbols and 3D packages in their groups.
+  void Populate() override;
+  void ExpandedChanged(bool expanded, bool interactive) override;
+  const QImage& GetThumbnail() const { return thumbnail; }
 public slots:
   void DefaultAction() override;
   void ToggleUsed() override;
@@ -310,9 +328,32 @@ public slots:
   // schematic's board follows it by annotation.
   void UpdateInBrdOrSch();
   void UpdateInLbr();
+  // The device set view in the main pane and its devices in the list pane; the text is
+  // a "device:" link, an ADD link or a link of a description.
+  void slotDisplayDevice(const QString& Name);
+  void slotDisplayDevice(const QUrl& LinkUrl);
+  void slotDisplayDevice();
+  void slotDisplayMacro(const QString& Name);
+  void slotDisplayMacro(const QUrl& LinkUrl);
+  void slotDisplayMacro();
+  void slotDisplaySymbol(const QString& Name);
+  void slotDisplaySymbol(const QUrl& LinkUrl);
+  void slotDisplaySymbol();
+  void slotDisplayPackage3dThumbnail(const QImage& Thumbnail, const QString& AssetUrn);
+  void slotDisplayPackage3dThumbnailError(const QString& error, const QString& AssetUrn);
+  void slotDisplayPackage3dThumbnailProgress(int Total, const QString& AssetUrn);
 
 private:
+  void BuildDeviceSetView(const QString& text);
+  void RequestDeviceThumbnail();
+  void DisconnectThumbnails();
+
   cLibraryUniqueIdentifier location;
+  QImage thumbnail;
+  // The 3D package whose thumbnail came back as no image: asked again only once the
+  // current 3D package changed, or a broken file would be fetched without end.
+  QString thumbnailRefused;
+  QMetaObject::Connection thumbnailConnections[3];
 };
 
 class cPanelTreeFileDbl : public cPanelTreeFileDrawing {
@@ -336,8 +377,13 @@ public slots:
   // schematic window.
   void PasteToDrawing();
 
+  // The block's board, its sheets, or both side by side at half the width each.
+  void DisplayDbl(const QUrl& LinkUrl);
+  void DisplayDbl();
+
 private:
   oDesignblock* block = nullptr;
+  cSheetID currentSheet{1, QString()};
 };
 
 class cPanelTreeFileCam : public cPanelTreeFile {
@@ -415,6 +461,17 @@ public slots:
 QString BuildBoardPreview(oDrawing* drawing, int divisor);
 // What a design that shows no picture shows instead.
 QString NoPreviewBlock();
+// The sheet picture with the table of all sheets of the drawing's schematic (the cached
+// preview drawing when none is given); a sheet link changes the current sheet, any
+// other link is opened by the desktop and gives an empty text.
+QString BuildSheetPreview(const QUrl& LinkUrl, cSheetID& currentSheet, oDrawing* drawing, int divisor);
+// Sets the main pane to the library's file name, version and web link.
+void BuildLibraryHeader(const cPanelTreeFileLbr* item);
+// Names inside links: double quotes and colons would end the link or split its parts.
+QString EncodeLinkText(const QString& text);
+QString DecodeLinkText(const QString& text);
+// A clicked link as text, reserved characters decoded.
+QString GetLinkText(const QUrl& url);
 
 // Whether the file looks like text: its first 1024 bytes hold no control characters
 // other than white space. An empty file is text; one that cannot be read is not.
