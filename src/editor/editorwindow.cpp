@@ -536,10 +536,7 @@ void cEditorWindow::WritePendingBackup()
 
 void cEditorWindow::slotOptionsUserInterface()
 {
-  cOptionsUserInterface dialog(this, GetDrawing());
-  if (dialog.exec() == QDialog::Accepted)
-    if (cControlPanel* panel = cControlPanel::Existing())
-      emit panel->AdjustUserInterface();
+  ShowUserInterfaceOptions(cControlPanel::Existing(), this, GetDrawing());
 }
 
 void cEditorWindow::slotPrinterSetup()
