@@ -24,6 +24,8 @@ packages+=(ngspice)
 # EXPORT IMAGE writes TIFF through Qt's image format plugins; `file` tells the tests
 # what kind of picture a written file is.
 packages+=(qt5-image-formats-plugins file)
+# The credential store's tests run on a private session bus of their own.
+packages+=(dbus-daemon)
 
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

@@ -1,4 +1,6 @@
 #include "kelvorc.h"
+#include "webapi/credentialstore.h"
+#include "webapi/webapi.h"
 
 #include "application/kelvoapp.h"
 #include "application/version.h"
@@ -402,7 +404,18 @@ void LoadSettings(const QString& optionValue)
     }
     KelvoRc.Read(userFile);
   }
+  MoveSecretsToCredentialStore(KelvoRc);
   SetLocaleCodecUtf8();
+}
+
+void MoveSecretsToCredentialStore(cSettingsStore& store)
+{
+  // Written by earlier versions in clear; from now on it lives only in the store.
+  const QString key = ProxyPasswordName();
+  if (!store.Contains(key))
+    return;
+  cCredentialStore::Instance().Store(key, store.GetString(key));
+  store.Remove(key);
 }
 
 namespace KelvoRcImport {

@@ -108,6 +108,9 @@ cSettingsStore& GetDefaultSettingsStore();
 // Fills the main store at start-up. optionValue is the -U file of the command line:
 // empty for the usual files, "-" for none at all.
 void LoadSettings(const QString& optionValue);
+// A proxy password that a settings file still holds moves into the credential store and
+// leaves the settings.
+void MoveSecretsToCredentialStore(cSettingsStore& store);
 // The earlier versions' user file "kelvorc.usr".
 QString GetUserSettingsFileName();
 // The per-version folder of the user's parameter file (created when missing).

@@ -1,7 +1,10 @@
 #include "webapi/webapi.h"
 
+#include "kelvorc.h"
+#include "webapi/credentialstore.h"
 #include "webapi/webapiengine.h"
 
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 
 cWebAPI& cWebAPI::Instance()
@@ -47,8 +50,34 @@ cWebAPIEngine& cWebAPI::GetEngine()
   return engine;
 }
 
+QString ProxyPasswordName() { return QStringLiteral("System.Proxy.Password"); }
+
 void ApplyProxySettings()
 {
-  // "System.Proxy.Type" 0, the default: the system's configuration.
-  QNetworkProxyFactory::setUseSystemConfiguration(true);
+  const int type = KelvoRc.GetInt(QStringLiteral("System.Proxy.Type"), 0, false);
+  if (type < 1 || type > 3) {
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    return;
+  }
+  QNetworkProxyFactory::setUseSystemConfiguration(false);
+  if (type == 1) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    return;
+  }
+  QNetworkProxy proxy(type == 2 ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
+                      KelvoRc.GetString(QStringLiteral("System.Proxy.Server")),
+                      static_cast<quint16>(KelvoRc.GetInt(QStringLiteral("System.Proxy.Port"), 8080, false)));
+  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0, false) == 1) {
+    proxy.setUser(KelvoRc.GetString(QStringLiteral("System.Proxy.User")));
+    proxy.setPassword(cCredentialStore::Instance().Read(ProxyPasswordName()));
+  }
+  QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QString GetLoginCheckUrl()
+{
+  QString server = KelvoRc.GetString(QStringLiteral("Web.LoginServer"), QStringLiteral("https://signin.velmonte.com"));
+  while (server.endsWith(QLatin1Char('/')))
+    server.chop(1);
+  return server + QStringLiteral("/login/check");
 }

@@ -49,6 +49,13 @@ private:
 // The id of the signed-in user, empty when nobody is signed in.
 QString GetSignedInUserId();
 
-// Sets the application's network proxy from the proxy settings; without settings the
-// system's proxy configuration is used.
+// Sets the application's network proxy from "System.Proxy.Type": 0 (the default) the
+// system's configuration, 1 no proxy, 2 an HTTP and 3 a SOCKS5 proxy of
+// "System.Proxy.Server" and "System.Proxy.Port" (8080), with "System.Proxy.User" and the
+// stored password when "System.Proxy.Auth" is 1.
 void ApplyProxySettings();
+// The name the proxy password is kept under in the credential store.
+QString ProxyPasswordName();
+// The address of the online service's sign-in check: "Web.LoginServer" followed by
+// "/login/check".
+QString GetLoginCheckUrl();

@@ -36,6 +36,10 @@ int main(int argc, char* argv[])
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Secrets that tests store must never reach the desktop's keyring: only a test that
+  // runs on a private bus of its own (and says so) keeps the bus it was given.
+  if (qEnvironmentVariableIsEmpty("KELVO_TEST_PRIVATE_BUS"))
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvo-test-bus");
   ::testing::InitGoogleTest(&argc, argv);
   // Death tests fork; the re-executing style is the safe one with Qt's threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
