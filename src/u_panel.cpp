@@ -219,17 +219,17 @@ void cControlPanel::BuildMenus()
   }
   connect(sortMenu, &QMenu::triggered, this, &cControlPanel::slotCheckState);
 
-  // The directories, backup, proxy and data-collection dialogs join this menu as they
-  // come.
   QMenu* options = InsertMenu(TR("&Options"));
+  options->addAction(TR("&Directories..."), this, &cControlPanel::slotOptionsDirectories);
+  options->addAction(TR("&Backup / Locking..."), this, &cControlPanel::slotOptionsBackup);
   options->addAction(TR("&User interface..."), this, &cControlPanel::slotOptionsUserInterface);
+  options->addAction(TR("&Proxy settings..."), this, &cControlPanel::slotOptionsProxySettings);
+  options->addAction(TR("Data &collection..."), this, &cControlPanel::slotOptionsDataCollection);
 }
 
 void cControlPanel::slotOptionsUserInterface()
 {
-  cOptionsUserInterface dialog(this, nullptr);
-  if (dialog.exec() == QDialog::Accepted)
-    EmitAdjustUserInterface();
+  ShowUserInterfaceOptions(this, this, nullptr);
 }
 
 void cControlPanel::LoadDPIStyleSheet(QScreen* screen)

@@ -143,6 +143,13 @@ public slots:
   void EmitAdjustUserInterface() { emit AdjustUserInterface(); }
   // Options > User interface: accepted, every window applies the options.
   void slotOptionsUserInterface();
+  // Options > Directories: accepted, the tree builds its top-level entries anew.
+  void slotOptionsDirectories();
+  // Options > Backup / Locking.
+  void slotOptionsBackup();
+  // Options > Proxy settings and Options > Data collection.
+  void slotOptionsProxySettings();
+  void slotOptionsDataCollection();
   // The recent-projects menu's choice.
   void OpenRecentFile(QString Name);
   // The sort order chosen in View > Sort is stored; without an action (at start) the
