@@ -155,8 +155,8 @@ bool cSettingsStore::Save()
     return true;
   if (!modified && QFileInfo::exists(fileName))
     return true;
-  // It may hold a proxy password: readable by the user alone, also through the
-  // temporary file of the safe write.
+  // The user's own settings (account and proxy names among them): readable by the user
+  // alone, also through the temporary file of the safe write.
   cFile file(fileName, "wtS", 0600);
   if (!file.stream)
     return false;

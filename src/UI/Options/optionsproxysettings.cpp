@@ -111,6 +111,12 @@ bool cOptionsProxySettings::test()
   // A field being edited commits (or refuses) its text when it loses the focus.
   if (QWidget* focused = focusWidget())
     focused->clearFocus();
+  // The port the field shows when it is valid, whether or not it had the focus; an
+  // invalid one leaves the last valid value.
+  if (port->text() != QString::number(port->GetValue())) {
+    bool valid = true;
+    port->Accept(&valid, true);
+  }
   const QUrl url(GetLoginCheckUrl());
   const int selected = SelectedMode();
   QNetworkAccessManager manager;
