@@ -2,6 +2,7 @@
 
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
+#include "checks/designrules.h"
 #include "editor/drawwindow.h"
 #include "files.h"
 #include "messages.h"
@@ -11,6 +12,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -154,3 +156,65 @@ int cAutoMain::ProgressDone() const
   QMutexLocker lock(&m_mutex);
   return m_progressDone;
 }
+
+void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
+{
+  if (!m_drawWindow || mode < 0 || mode > 1)
+    return;
+  const int32_t half = wire.width / 2;
+  emit Update(cBox(std::min(wire.x1, wire.x2) - half, std::min(wire.y1, wire.y2) - half,
+                   std::max(wire.x1, wire.x2) + half, std::max(wire.y1, wire.y2) + half));
+}
+
+void cAutoMain::DrawLayoutVia(const tVia& via, int mode)
+{
+  if (!m_drawWindow || mode < 0 || mode > 1)
+    return;
+  const int32_t half = std::max(via.outerDiameter, via.innerDiameter) / 2;
+  emit Update(cBox(via.x - half, via.y - half, via.x + half, via.y + half));
+}
+
+bool cAutoMain::SelectNetClass(int netClass)
+{
+  if (netClass == m_netClass)
+    return false;
+  m_netClass = netClass;
+  if (!designRules)
+    return true;
+  classWireWidth = designRules->GetMinWidth(netClass);
+  classDrill = designRules->GetMinDrill(netClass);
+  classViaDiameter1 = designRules->GetViaDiameter(1, classDrill, 0, false);
+  classViaDiameter2 = designRules->GetViaDiameter(2, classDrill, 0, false);
+  ruleDrillDistance = designRules->mdDrill;
+  return true;
+}
+
+void cAutoMain::SetSearchBudget(int base)
+{
+  if (base != 0)
+    searchBudget.baseLimit = base;
+  searchBudget.limit = searchBudget.baseLimit;
+  searchBudget.count = 0;
+}
+
+void cAutoMain::SetSearchBudgetForGrid(int columns, int rows, int layers)
+{
+  SetSearchBudget(int(int64_t(columns + 1) * (rows + 1) * (layers + 1) / 50));
+}
+
+tArSearchQueue* cAutoMain::NewSearchSet(bool resetLimit)
+{
+  m_searchSet.reset(new tArSearchQueue(*this));
+  searchBudget.count = 0;
+  if (resetLimit)
+    searchBudget.limit = searchBudget.baseLimit;
+  return m_searchSet.get();
+}
+
+void cAutoMain::FreeSearchSet()
+{
+  m_searchSet.reset();
+  searchBudget.count = 0;
+}
+
+int cAutoMain::HighestLayer() const { return std::min(int(LastRouterLayer()), matrix.Layers() - 1); }

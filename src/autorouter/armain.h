@@ -6,18 +6,46 @@
 
 #include "autorouter/armatrix.h"
 #include "autorouter/arparams.h"
+#include "autorouter/arraster.h"
+#include "autorouter/arwave.h"
+#include "geometry/primitiv.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
+class cDesignRules;
 class cDrawWindow;
 class cFile;
 struct tArStatistics;
 struct tLayout;
 struct tSignal;
+
+// When the search queue is compacted: the elements pushed since, and the count at which
+// it is compacted next, while enabled.
+struct tArSearchBudget {
+  int32_t count = 0;
+  int32_t limit = 1000;
+  int32_t baseLimit = 1000;
+  uint8_t enabled = 1;
+};
+
+// What the painter paints with: the object's layers, the mode and the pass.
+struct tArPaintContext {
+  // 0 obstacle, 1 the connection's source, 2 a target, 3 targets made terminals, 4 hit
+  // test, 5 vias blocked on every layer, 6 and 7 the cfAvoid and cfPolygon costs.
+  int mode = 0;
+  bool adding = true;
+  // The tracks of the object are painted (not its pads and vias).
+  bool tracks = false;
+  int layerCount = 0;
+  uint8_t layers[16] = {};
+  // A seed of the source could not be queued.
+  bool seedRefused = false;
+};
 
 // Where the pass sequence of a job stands, so that a stopped job that was saved and read
 // back goes on where it stopped. Stored in job files as these 14 bytes.
@@ -83,6 +111,34 @@ public:
   // else a null text.
   QString GetCurrentSignalName(int signalIndex) const;
   void SetRouterDrawWindow(cDrawWindow* window);
+  // The window's share of the display of one object: its box is repainted.
+  void DrawLayoutWire(const tWire& wire, int mode);
+  void DrawLayoutVia(const tVia& via, int mode);
+
+  // Loads the width, drill and via diameters of the class from the design rules; false
+  // when the class is the current one already.
+  bool SelectNetClass(int netClass);
+  void ResetNetClass() { m_netClass = -1; }
+
+  // A base other than 0 replaces the base limit; the count starts again.
+  void SetSearchBudget(int base);
+  void SetSearchBudgetForGrid(int columns, int rows, int layers);
+  // A new, empty search queue for one connection search.
+  tArSearchQueue* NewSearchSet(bool resetLimit = false);
+  void FreeSearchSet();
+  tArSearchQueue* SearchSet() const { return m_searchSet.get(); }
+
+  // The painter's operation on one cell of the object being painted.
+  void PaintCell(int x, int y, int type);
+  void PaintCostCell(int x, int y);
+
+  // The grid frame: a board coordinate plus the origin, divided by the routing grid,
+  // gives the cell; the margin is half a cell.
+  int32_t GridOriginX() const { return XOffset(); }
+  int32_t GridOriginY() const { return YOffset(); }
+  int32_t GridMargin() const { return HalfGrid(); }
+  // The highest layer index the searches may use.
+  int HighestLayer() const;
   cDrawWindow* RouterDrawWindow() const { return m_drawWindow; }
 
   int JobNumber() const { return m_jobNumber; }
@@ -105,8 +161,19 @@ public:
   int32_t useVorUdodad = 0;
   uint8_t ripupCount = 0;
   uint16_t ripupHistory[64] = {};
+  tArSearchBudget searchBudget;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;
+  tArSearchState search;
+  tArFillState fill;
+  tArPaintContext paint;
+  // The rules the net-class values come from; the job set-up gives them.
+  const cDesignRules* designRules = nullptr;
+  int32_t classWireWidth = 0;
+  int32_t classDrill = 0;
+  int32_t classViaDiameter1 = 0;
+  int32_t classViaDiameter2 = 0;
+  int32_t ruleDrillDistance = 0; // mdDrill
   // When set, no progress is reported.
   bool noProgress = false;
   // The signal being worked on (0 for none), when it was taken up (seconds since 1970)
@@ -117,6 +184,7 @@ public:
   bool currentSignalNameCached = false;
 
 signals:
+  void Update(const cBox& box);
   void MsgActivitySignal(const QString& text);
   void MsgHeaderSignal(const QString& text);
   void MsgProgressSignal(int total, int done);
@@ -126,6 +194,8 @@ private:
   bool HasDisplay() const { return m_drawWindow != nullptr; }
 
   mutable QMutex m_mutex{QMutex::Recursive};
+  std::unique_ptr<tArSearchQueue> m_searchSet;
+  int m_netClass = -1;
   cDrawWindow* m_drawWindow = nullptr;
   int m_jobNumber = 0;
   QString m_headerText;

@@ -814,7 +814,7 @@ bool cArParams::Save(cFile& file) const
          file.Write(&m_yOffset, 4, 1) && file.Write(&m_work, sizeof(tArPassParams), 1) && file.Write(&count, 4, 1) &&
          (m_passes.empty() || file.Write(m_passes.data(), sizeof(tArPassParams), m_passes.size())) &&
          file.Write(m_layerOrder, 1, 16) && file.Write(m_layerMap, 1, 17) && file.Write(m_area, 4, 4) &&
-         file.Write(m_viaSpans.data(), 1, m_viaSpans.size());
+         file.Write(&m_viaSpans, 1, sizeof m_viaSpans);
 }
 
 bool cArParams::Load(cFile& file)
@@ -834,5 +834,5 @@ bool cArParams::Load(cFile& file)
     m_passes.push_back(record);
   }
   return file.Read(m_layerOrder, 1, 16) && file.Read(m_layerMap, 1, 17) && file.Read(m_area, 4, 4) &&
-         file.Read(m_viaSpans.data(), 1, m_viaSpans.size());
+         file.Read(&m_viaSpans, 1, sizeof m_viaSpans);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cfgparser.h"
+#include "checks/dfvias.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -178,6 +179,10 @@ public:
   int IntegerGrid() const { return m_grid; }
   int HalfGrid() const { return m_halfGrid; }
   uint8_t LastRouterLayer() const { return m_lastLayer; }
+  void SetLastRouterLayer(uint8_t layer) { m_lastLayer = layer; }
+  // For each pair of router layers the spans a via may take between them.
+  const cViaSpanTable& ViaSpanTable() const { return m_viaSpans; }
+  cViaSpanTable& ViaSpanTable() { return m_viaSpans; }
   const uint8_t* LayerOrder() const { return m_layerOrder; }
   const uint8_t* LayerMap() const { return m_layerMap; }
   // Where the board lies on the routing grid (the job set-up places it).
@@ -191,7 +196,7 @@ public:
 
 protected:
   // Owned by the layer set-up of the design rules; kept here as an opaque block.
-  std::array<uint8_t, 4353> m_viaSpans{};
+  cViaSpanTable m_viaSpans{};
   int32_t m_area[4] = {}; // x1, y1, x2, y2 in board units
   tArPassParams m_work;
   uint8_t m_layerOrder[16] = {};

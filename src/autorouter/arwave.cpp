@@ -1,0 +1,652 @@
+#include "autorouter/arwave.h"
+
+#include "autorouter/armain.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstruct.h"
+
+#include <QMutexLocker>
+
+#include <climits>
+#include <cmath>
+#include <new>
+#include <unordered_set>
+
+// ---- the search queue
+
+int32_t tArSearchQueue::NewNode()
+{
+  if (m_capacity != 0 && m_size >= m_capacity)
+    return -1;
+  if (m_freeList >= 0) {
+    const int32_t index = m_freeList;
+    m_freeList = m_nodes[size_t(index)].next;
+    return index;
+  }
+  if (m_nodes.size() >= size_t(INT32_MAX))
+    return -1;
+  try {
+    m_nodes.push_back(tNode{});
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return int32_t(m_nodes.size() - 1);
+}
+
+void tArSearchQueue::FreeNode(int32_t index)
+{
+  m_nodes[size_t(index)].next = m_freeList;
+  m_freeList = index;
+}
+
+bool tArSearchQueue::QueuePush(const tArSearchElement& element)
+{
+  if (element.layer >= 16 || !m_job.matrix.LayerFlag(element.layer))
+    return true;
+  tArSearchBudget& budget = m_job.searchBudget;
+  ++budget.count;
+  if (budget.enabled && budget.count > budget.limit)
+    Compact();
+  const int32_t index = NewNode();
+  if (index < 0)
+    return false;
+  tBucket* bucket;
+  try {
+    bucket = &m_buckets[element.cost];
+  } catch (const std::bad_alloc&) {
+    FreeNode(index);
+    return false;
+  }
+  tNode& node = m_nodes[size_t(index)];
+  node.element = element;
+  node.next = -1;
+  if (bucket->tail >= 0)
+    m_nodes[size_t(bucket->tail)].next = index;
+  else
+    bucket->head = index;
+  bucket->tail = index;
+  ++m_size;
+  return true;
+}
+
+bool tArSearchQueue::QueuePop(tArSearchElement& element)
+{
+  if (m_buckets.empty())
+    return false;
+  auto first = m_buckets.begin();
+  const int32_t index = first->second.head;
+  tNode& node = m_nodes[size_t(index)];
+  element = node.element;
+  element.cost = first->first;
+  first->second.head = node.next;
+  if (node.next < 0)
+    m_buckets.erase(first);
+  FreeNode(index);
+  --m_size;
+  return true;
+}
+
+void tArSearchQueue::QueueZeroLastBucket()
+{
+  if (m_buckets.size() != 1 || m_buckets.begin()->first == 0)
+    return;
+  const tBucket bucket = m_buckets.begin()->second;
+  m_buckets.clear();
+  m_buckets[0] = bucket;
+}
+
+void tArSearchQueue::Compact()
+{
+  const cArMatrix& matrix = m_job.matrix;
+  // One copy per cell is enough: the cheapest, as the walk goes by rising cost.
+  std::unordered_set<uint64_t> seen;
+  for (auto it = m_buckets.begin(); it != m_buckets.end();) {
+    tBucket kept;
+    for (int32_t index = it->second.head; index >= 0;) {
+      tNode& node = m_nodes[size_t(index)];
+      const int32_t next = node.next;
+      const tArSearchElement& e = node.element;
+      const uint8_t state = matrix.GetCellChecked(e.x, e.y, e.layer) & 0x0F;
+      // A seed stands on its own copper until it is popped.
+      const bool open = state == 0 || state == kArTerminal || (state == 1 && e.direction == 0);
+      const uint64_t key = (uint64_t(uint16_t(e.x)) << 24) | (uint64_t(uint16_t(e.y)) << 8) | e.layer;
+      if (open && seen.insert(key).second) {
+        node.next = -1;
+        if (kept.tail >= 0)
+          m_nodes[size_t(kept.tail)].next = index;
+        else
+          kept.head = index;
+        kept.tail = index;
+      } else {
+        FreeNode(index);
+        --m_size;
+      }
+      index = next;
+    }
+    if (kept.head < 0) {
+      it = m_buckets.erase(it);
+    } else {
+      it->second = kept;
+      ++it;
+    }
+  }
+  tArSearchBudget& budget = m_job.searchBudget;
+  budget.limit = std::max<int32_t>(budget.limit, int32_t(std::min<size_t>(2 * m_size, INT32_MAX)));
+  // Counted from what is left, so that the next compaction waits for the queue to grow.
+  budget.count = int32_t(m_size);
+}
+
+// ---- seeds
+
+int32_t SeedCost(const cAutoMain& job, int layer)
+{
+  const tArPassParams& work = job.WorkingRecord();
+  const int32_t base = work.cfBase[layer & 15];
+  return base != 0 ? base + work.cfVia - 10000 : -10000;
+}
+
+bool QueueSeed(cAutoMain& job, int x, int y, int layer)
+{
+  tArSearchQueue* queue = job.SearchSet();
+  if (!queue)
+    return false;
+  tArSearchElement seed;
+  seed.cost = SeedCost(job, layer);
+  seed.x = int16_t(x);
+  seed.y = int16_t(y);
+  seed.layer = uint8_t(layer);
+  seed.lastViaX = int16_t(x);
+  seed.lastViaY = int16_t(y);
+  return queue->QueuePush(seed);
+}
+
+// ---- the maze search
+
+namespace {
+
+constexpr uint8_t kLowNibble = 0x0F;
+
+bool IsPlanar(int code) { return code >= 8; }
+bool IsDiagonal(int code) { return code >= 12; }
+int AxisClass(int code) { return code & 0x0E; }
+bool RightAngled(int a, int b) { return (a ^ b) == 2; }
+bool HasViaBlock(uint8_t state) { return (state & kArViaCount) != 0; }
+bool HasDiagonalBlock(uint8_t state) { return (state & kArDiagonalCount) != 0; }
+
+// Indices into the neighbourhood's nine states.
+enum { kUp = 0, kDown = 1, kRight = 2, kLeft = 3, kUpRight = 4, kDownLeft = 5, kUpLeft = 6, kDownRight = 7, kSelf = 8 };
+
+// The step of a planar code.
+void StepOf(int code, int& dx, int& dy)
+{
+  static const int8_t steps[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+  dx = steps[code - 8][0];
+  dy = steps[code - 8][1];
+}
+
+// A cell's point on the board.
+int32_t CellPoint(double grid, int index, int32_t origin)
+{
+  return int32_t(std::trunc(index * grid + 0.5)) - origin;
+}
+
+int ClampLayer(int layer) { return std::max(0, std::min(15, layer)); }
+
+tArSearchQueue& Queue(cAutoMain& job) { return *job.SearchSet(); }
+
+} // namespace
+
+bool IsForbiddenSuccessor(int current, int next)
+{
+  switch (current) {
+  case 6: return next == 7;
+  case 7: return next == 6;
+  case 8: return next == 13 || next == 15;
+  case 9: return next == 12 || next == 14;
+  case 10: return next == 13 || next == 14;
+  case 11: return next == 12 || next == 15;
+  case 12: return next == 9 || next == 11;
+  case 13: return next == 8 || next == 10;
+  case 14: return next == 9 || next == 10;
+  case 15: return next == 8 || next == 11;
+  default: return false;
+  }
+}
+
+int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction)
+{
+  if (!job.SearchSet() || !job.matrix.HasMatrix())
+    return 0;
+  // Elements beyond the matrix are pushed from its border cells; they never get read.
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, job.matrix.MaxX());
+  y2 = std::min(y2, job.matrix.MaxY());
+  tArSearchState& s = job.search;
+  tArSearchElement& e = s.current;
+  while (Queue(job).QueuePop(e)) {
+    if (e.x < x1 || e.x > x2 || e.y < y1 || e.y > y2 || e.layer >= job.matrix.Layers())
+      continue;
+    const uint16_t cell = job.matrix.ProbeCell(e.x, e.y, e.layer, e.direction);
+    s.popState = uint8_t(cell);
+    s.costByte = int8_t(uint8_t(cell >> 8));
+    switch (s.popState & kLowNibble) {
+    case 0:
+      break;
+    case 1:
+      if (e.direction != 0)
+        continue;
+      e.cost += 10000;
+      s.costByte = 0;
+      break;
+    case kArTerminal:
+      x = e.x;
+      y = e.y;
+      layer = e.layer;
+      direction = e.direction;
+      return 1;
+    default:
+      continue;
+    }
+    if (!ExpandCell(job))
+      return -1;
+  }
+  return 0;
+}
+
+bool ExpandCell(cAutoMain& job)
+{
+  tArSearchState& s = job.search;
+  const tArSearchElement e = s.current;
+  const int x = e.x, y = e.y, l = e.layer, m = e.direction;
+  job.matrix.ReadNeighbourhood(x, y, l);
+  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  struct tStep {
+    int dx, dy, code, index, blockIndex;
+  };
+  static const tStep steps[8] = {
+    {-1, 0, 10, kLeft, -1},     {0, 1, 9, kUp, -1},           {1, 0, 11, kRight, -1},    {0, -1, 8, kDown, -1},
+    {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf},
+    {1, -1, 14, kDownRight, kDown},
+  };
+  for (const tStep& step : steps) {
+    if (step.blockIndex >= 0 && HasDiagonalBlock(n.states[step.blockIndex]))
+      continue;
+    if (!PushNeighbour(job, x + step.dx, y + step.dy, l, step.code, n.states[step.index] & kLowNibble,
+                       n.costs[step.index]))
+      return false;
+  }
+  if (HasViaBlock(s.popState) && m != 0)
+    return true;
+  const int start = (m == 6 || m == 7) ? e.viaStartLayer : l;
+  s.viaExtends = 0;
+  const int highest = job.HighestLayer();
+  if (m != 6 && l < highest && ViaPossible(job, start, l + 1) &&
+      !PushNeighbour(job, x, y, l + 1, 7, n.layerStates[l + 1] & kLowNibble, n.layerCosts[l + 1]))
+    return false;
+  if (m != 7 && l > 0 && ViaPossible(job, start, l - 1) &&
+      !PushNeighbour(job, x, y, l - 1, 6, n.layerStates[l - 1] & kLowNibble, n.layerCosts[l - 1]))
+    return false;
+  return true;
+}
+
+bool PushNeighbour(cAutoMain& job, int x, int y, int layer, int code, uint8_t state, int8_t cost)
+{
+  const int t = state;
+  if (t != 0 && t != kArTerminal)
+    return true;
+  const tArPassParams& w = job.WorkingRecord();
+  tArSearchState& s = job.search;
+  const tArSearchElement& e = s.current;
+  const int m = e.direction;
+  const int b = cost;
+  const int pref = w.PrefDir[layer & 15];
+  const bool planar = IsPlanar(code);
+  if (w.cfNonPref == 99 && planar && pref != 0 && pref != AxisClass(code))
+    return true;
+  if (IsForbiddenSuccessor(m, code))
+    return true;
+  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  tArSearchElement ne = e;
+  ne.x = int16_t(x);
+  ne.y = int16_t(y);
+  ne.layer = uint8_t(layer);
+  ne.direction = uint8_t(code);
+  int64_t total = e.cost;
+  if (!planar) {
+    if (code == m) {
+      ne.viaRefOffset = uint8_t(e.viaRefOffset + 1);
+      const int ref = code == 7 ? layer - ne.viaRefOffset : layer + ne.viaRefOffset;
+      s.costByte = n.layerCosts[ClampLayer(ref)];
+    } else {
+      if (!s.viaExtends) {
+        ne.vias = uint8_t(std::min(255, e.vias + 1));
+        const bool followMe =
+          s.followMeSet && w.mnVias == 0 && x == s.followMeX && y == s.followMeY;
+        if (ne.vias > w.mnVias && !followMe)
+          return true;
+      }
+      if (e.vias != 0) {
+        const double r = double(job.ruleDrillDistance + job.classDrill) / w.RoutingGrid;
+        const double dx = double(x - e.lastViaX);
+        const double dy = double(y - e.lastViaY);
+        if (r * r > dx * dx + dy * dy)
+          return true;
+      }
+      ne.lastViaX = int16_t(x);
+      ne.lastViaY = int16_t(y);
+      ne.viaRefOffset = 1;
+      ne.viaStartLayer = e.layer;
+      total += int64_t(w.cfChangeDir) + w.cfVia;
+    }
+    if (b < s.costByte) {
+      total += b - s.costByte;
+      ne.viaRefOffset = 0;
+    }
+  } else {
+    const bool diagonal = IsDiagonal(code);
+    total += int64_t(w.cfBase[layer & 15]) + (diagonal ? w.cfDiagStep : w.cfOrthStep);
+    if (code == m) {
+      ne.runLength = uint16_t(std::min(65535, e.runLength + 1));
+    } else {
+      if (e.segments >= w.mnSegments)
+        return true;
+      if (m == 6 || m == 7) {
+        if (w.cfBase[layer & 15] > 0)
+          total += w.cfVia;
+        if (t != kArTerminal) {
+          const int B = s.costByte;
+          total += B / 4;
+          if (B < 0)
+            total -= w.cfBonusStep;
+          if (B > 0)
+            total += w.cfMalusStep;
+        }
+        if (e.viaRefOffset != 0) {
+          const int ref = m == 7 ? layer - e.viaRefOffset : layer + e.viaRefOffset;
+          s.costByte = n.layerCosts[ClampLayer(ref)];
+        }
+      } else if (m != 0 && AxisClass(code) != pref) {
+        total += w.cfChangeDir;
+        if (RightAngled(AxisClass(m), AxisClass(code)))
+          total += w.cfChangeDir;
+      }
+      ne.segments = uint8_t(std::min(255, e.segments + 1));
+      ne.runLength = 1;
+    }
+    if (pref != 0 && pref != AxisClass(code)) {
+      total += w.cfNonPref;
+      if ((pref == 8 || pref == 10) && diagonal && ne.runLength > w.mnExtdSteps)
+        total += w.cfExtdStep;
+      if ((pref == 12 || pref == 14) && RightAngled(pref, AxisClass(code)))
+        total += w.cfNonPref;
+    }
+    if (t != kArTerminal) {
+      const int B = s.costByte;
+      total += b / 4 + b - B;
+      if (b < 0)
+        total -= w.cfBonusStep;
+      if (b > 0)
+        total += w.cfMalusStep;
+    }
+  }
+  // Kept below the costs the probe gives its own elements.
+  ne.cost = int32_t(std::max<int64_t>(INT_MIN + 1, std::min<int64_t>(INT_MAX - 1, total)));
+  return Queue(job).QueuePush(ne);
+}
+
+bool ViaPossible(cAutoMain& job, int fromLayer, int toLayer)
+{
+  tArSearchState& s = job.search;
+  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  int a = fromLayer, b = toLayer;
+  tVia* via = nullptr;
+  if (HasViaBlock(n.layerStates[a])) {
+    if (HasViaBlock(n.layerStates[b]))
+      return false;
+    int end = a;
+    via = FindViaAt(job, kSegStart, s.current.x, s.current.y, end);
+    if (!via)
+      return false;
+    a = end;
+  } else if ((n.layerStates[b] & kLowNibble) == kArTerminal && HasViaBlock(n.layerStates[b])) {
+    int end = b;
+    via = FindViaAt(job, kSegTarget, s.current.x, s.current.y, end);
+    if (!via)
+      return false;
+    b = end;
+  }
+  const cViaSpan span = job.ViaSpanTable().spanLists[a & 15][b & 15][0];
+  const int first = span & 0x0F, last = span >> 4;
+  if (last - first + 1 <= 0)
+    return false;
+  for (int i = first; i <= last; ++i) {
+    if (via && i >= via->firstLayer && i <= via->lastLayer)
+      continue;
+    if (HasViaBlock(n.layerStates[i]))
+      return false;
+  }
+  s.viaExtends = via != nullptr;
+  return true;
+}
+
+bool TraceBackPath(cAutoMain& job, int& x, int& y, int& layer, int direction, tSegment& segment,
+                   tArPathItem& first, tArPathItem& last)
+{
+  first = tArPathItem();
+  last = tArPathItem();
+  const double grid = job.WorkingRecord().RoutingGrid;
+  const int32_t ox = job.GridOriginX(), oy = job.GridOriginY();
+  auto px = [&](int i) { return CellPoint(grid, i, ox); };
+  auto py = [&](int i) { return CellPoint(grid, i, oy); };
+  auto note = [&](const tArPathItem& item) {
+    if (!first.IsSet())
+      first = item;
+    last = item;
+  };
+  if (direction == 0) {
+    tArPathItem item;
+    item.wire = AddWire(job, segment, px(x), py(y), px(x), py(y), job.classWireWidth, layer, false);
+    last = item;
+    ConnectionRouted(job);
+    return true;
+  }
+  const cArMatrix& matrix = job.matrix;
+  const int highest = job.HighestLayer();
+  const tArPassParams& w = job.WorkingRecord();
+  int code = direction;
+  // Every cell is passed at most once; the guard holds against a damaged matrix.
+  size_t guard = matrix.SizeInBytes();
+  int wx = x, wy = y;
+  while (code > 5 && guard-- > 0) {
+    if (IsPlanar(code)) {
+      int dx, dy;
+      StepOf(code, dx, dy);
+      wx -= dx;
+      wy -= dy;
+      const int sNext = matrix.GetCellChecked(wx, wy, layer) & kLowNibble;
+      if (sNext != code) {
+        tArPathItem item;
+        item.wire = AddWire(job, segment, px(x), py(y), px(wx), py(wy), job.classWireWidth, layer, false);
+        if (item.wire)
+          job.DrawLayoutWire(*item.wire, 0);
+        note(item);
+        x = wx;
+        y = wy;
+      }
+      code = sNext;
+      continue;
+    }
+    const int stepBack = code == 7 ? -1 : 1;
+    int k = layer;
+    int sNext;
+    do {
+      k += stepBack;
+      sNext = matrix.GetCellChecked(x, y, k) & kLowNibble;
+    } while (sNext == code && k != 0 && k != highest);
+    int a = k, b = layer;
+    tVia* existing = nullptr;
+    if (HasViaBlock(matrix.GetCellChecked(x, y, k))) {
+      int end = k;
+      existing = FindViaAt(job, kSegStart, x, y, end);
+      if (existing)
+        a = end;
+    } else if (HasViaBlock(matrix.GetCellChecked(x, y, layer))) {
+      int end = layer;
+      existing = FindViaAt(job, kSegTarget, x, y, end);
+      if (existing)
+        b = end;
+    }
+    const cViaSpan span = job.ViaSpanTable().spanLists[ClampLayer(a)][ClampLayer(b)][0];
+    const int f = span & 0x0F, g = span >> 4;
+    if (g < f)
+      return false;
+    if (!existing) {
+      tArPathItem item;
+      item.via = AddVia(job, segment, px(x), py(y), job.classViaDiameter1, job.classViaDiameter2, job.classDrill, f, g,
+                        uint32_t(w.tpViaShape));
+      if (item.via) {
+        QMutexLocker lock(job.Mutex());
+        job.DrawLayoutVia(*item.via, 0);
+      }
+      note(item);
+      ViaPlaced(job);
+    } else {
+      QMutexLocker lock(job.Mutex());
+      existing->firstLayer = uint8_t(f);
+      existing->lastLayer = uint8_t(g);
+      job.DrawLayoutVia(*existing, 0);
+    }
+    layer = k;
+    code = sNext;
+  }
+  ConnectionRouted(job);
+  return true;
+}
+
+// ---- the rip-up probe
+
+int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction,
+                     int phase)
+{
+  if (!job.SearchSet() || !job.matrix.HasMatrix())
+    return 0;
+  // The border cells are never expanded, so every neighbourhood read is the matrix's.
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, job.matrix.MaxX());
+  y2 = std::min(y2, job.matrix.MaxY());
+  tArSearchElement& e = job.search.current;
+  while (Queue(job).QueuePop(e)) {
+    if (e.cost == INT_MIN) {
+      x = e.x;
+      y = e.y;
+      layer = e.layer;
+      direction = e.direction;
+      return 1;
+    }
+    if (e.cost == INT_MAX) {
+      Queue(job).QueueZeroLastBucket();
+      phase = 1;
+      e.cost = 0;
+    }
+    if (e.x > x1 && e.x < x2 && e.y > y1 && e.y < y2 && e.layer < job.matrix.Layers()) {
+      if (!(phase ? ExpandThrough(job) : ExpandFlood(job)))
+        return -1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+struct tPlanarStep {
+  int dx, dy, code, index, blockIndex;
+};
+
+const tPlanarStep kProbeSteps[8] = {
+  {-1, 0, 10, kLeft, -1},      {0, 1, 9, kUp, -1},                 {1, 0, 11, kRight, -1},     {0, -1, 8, kDown, -1},
+  {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf}, {1, -1, 14, kDownRight, kDown},
+};
+
+} // namespace
+
+bool ExpandFlood(cAutoMain& job)
+{
+  tArSearchState& s = job.search;
+  const tArSearchElement e = s.current;
+  const int x = e.x, y = e.y, l = e.layer;
+  s.hitFlag = 0;
+  job.matrix.ReadNeighbourhood(x, y, l);
+  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  for (const tPlanarStep& step : kProbeSteps) {
+    if (step.blockIndex >= 0 && HasDiagonalBlock(n.states[step.blockIndex]))
+      continue;
+    if (!PushFlood(job, x + step.dx, y + step.dy, l, step.code, n.states[step.index] & kLowNibble))
+      return false;
+  }
+  if (s.hitFlag) {
+    job.matrix.SetCell(x, y, l, uint8_t((n.states[kSelf] & ~0x0B) | 0x04));
+    tArSearchElement seed = e;
+    seed.cost = INT_MAX;
+    if (!Queue(job).QueuePush(seed))
+      return false;
+  }
+  if (HasViaBlock(n.states[kSelf]))
+    return true;
+  if (l > 0 && ViaPossible(job, l, l - 1) && !PushFlood(job, x, y, l - 1, 6, n.layerStates[l - 1] & 0x3F))
+    return false;
+  if (l < job.HighestLayer() && ViaPossible(job, l, l + 1) &&
+      !PushFlood(job, x, y, l + 1, 7, n.layerStates[l + 1] & 0x3F))
+    return false;
+  return true;
+}
+
+bool PushFlood(cAutoMain& job, int x, int y, int layer, int code, uint8_t state)
+{
+  tArSearchState& s = job.search;
+  if (state != 0) {
+    if (state <= 3)
+      s.hitFlag = 1;
+    return true;
+  }
+  if (!job.matrix.Contains(x, y, layer))
+    return true;
+  tArSearchElement ne = s.current;
+  ne.cost = s.current.cost + 1;
+  ne.x = int16_t(x);
+  ne.y = int16_t(y);
+  ne.layer = uint8_t(layer);
+  ne.direction = uint8_t(code);
+  job.matrix.SetCellState(x, y, layer, uint8_t(code));
+  return Queue(job).QueuePush(ne);
+}
+
+bool ExpandThrough(cAutoMain& job)
+{
+  const tArSearchElement e = job.search.current;
+  job.matrix.ReadNeighbourhood(e.x, e.y, e.layer);
+  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  for (int i = 0; i < 4; ++i) {
+    const tPlanarStep& step = kProbeSteps[i];
+    if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code, n.states[step.index] & kLowNibble))
+      return false;
+  }
+  return true;
+}
+
+bool PushThrough(cAutoMain& job, int x, int y, int layer, int code, uint8_t state)
+{
+  if (state > 3 && state != kArTerminal)
+    return true;
+  if (!job.matrix.Contains(x, y, layer))
+    return true;
+  const tArSearchElement& e = job.search.current;
+  tArSearchElement ne = e;
+  ne.x = int16_t(x);
+  ne.y = int16_t(y);
+  ne.layer = uint8_t(layer);
+  ne.direction = uint8_t(code);
+  ne.cost = state == kArTerminal ? INT_MIN : e.cost + 1;
+  job.matrix.SetCellState(x, y, layer, uint8_t(code));
+  return Queue(job).QueuePush(ne);
+}

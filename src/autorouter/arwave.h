@@ -1,0 +1,130 @@
+// The classic router's searches over the routing matrix: the cost-ordered maze search
+// from the connection's source to its targets with the path written back as wires and
+// vias, and the rip-up probe that looks for the copper standing in the way.
+//
+// A cell's low nibble is read as 0 free, 1 to 3 occupied, 4 closed by the probe, 5 a
+// target and 6 to 15 the direction code of the step that first reached it: 6 via down,
+// 7 via up, 8 (0, -1), 9 (0, +1), 10 (-1, 0), 11 (+1, 0), 12 (-1, -1), 13 (+1, +1),
+// 14 (+1, -1), 15 (-1, +1). A code with bit 0 cleared is the axis class, the same
+// value as the preferred direction it runs along.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class cAutoMain;
+struct tSegment;
+struct tVia;
+struct tWire;
+
+// One element of the search queue: a cell reached by a path, with what the cost rules
+// need to know of that path.
+struct tArSearchElement {
+  int32_t cost = 0;
+  int16_t x = 0, y = 0;
+  uint8_t layer = 0;
+  uint8_t direction = 0; // the step that reached the cell; 0 for a seed
+  int16_t lastViaX = 0, lastViaY = 0;
+  uint16_t runLength = 0;   // planar: steps in the current direction
+  uint8_t viaStartLayer = 0; // via: where the current via began
+  uint8_t viaRefOffset = 0;  // via: layers back to the cheapest cost byte of the via
+  uint8_t segments = 0;
+  uint8_t vias = 0;
+};
+
+// The search queue: elements by ascending cost in buckets of equal cost, first in first
+// out within a bucket. It belongs to one job and reads the job's layer flags, its
+// matrix and its search budget.
+class tArSearchQueue
+{
+public:
+  explicit tArSearchQueue(cAutoMain& job) : m_job(job) {}
+
+  // True also for an element on a layer the router leaves out (it is not stored);
+  // false when no room for it can be had.
+  bool QueuePush(const tArSearchElement& element);
+  // The first element of the cheapest bucket, with the bucket's cost; false when empty.
+  bool QueuePop(tArSearchElement& element);
+  // When only one bucket is left, its elements cost 0 from now on.
+  void QueueZeroLastBucket();
+
+  size_t Size() const { return m_size; }
+  size_t BucketCount() const { return m_buckets.size(); }
+  bool IsEmpty() const { return m_size == 0; }
+  // The most elements the queue may hold at once, standing for the memory a job may
+  // take; 0 is no limit.
+  void SetCapacity(size_t elements) { m_capacity = elements; }
+
+private:
+  struct tNode {
+    tArSearchElement element;
+    int32_t next;
+  };
+  struct tBucket {
+    int32_t head = -1;
+    int32_t tail = -1;
+  };
+
+  int32_t NewNode();
+  void FreeNode(int32_t index);
+  // Drops the elements whose cells were taken meanwhile and the later copies of a cell.
+  void Compact();
+
+  cAutoMain& m_job;
+  std::map<int32_t, tBucket> m_buckets;
+  std::vector<tNode> m_nodes;
+  int32_t m_freeList = -1;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
+// What the searches keep between the steps of one search, in the job.
+struct tArSearchState {
+  tArSearchElement current;
+  uint8_t popState = 0;
+  int8_t costByte = 0; // changed by the via rules; holds for the following neighbours
+  uint8_t viaExtends = 0;
+  int32_t hitFlag = 0;
+  // The follow-me router lets a via stand here even when no via is allowed.
+  int32_t followMeX = 0;
+  int32_t followMeY = 0;
+  uint8_t followMeSet = 0;
+};
+
+// The first and the last wire or via that a path wrote.
+struct tArPathItem {
+  tWire* wire = nullptr;
+  tVia* via = nullptr;
+  bool IsSet() const { return wire || via; }
+};
+
+// The element cost of a seed standing on layer.
+int32_t SeedCost(const cAutoMain& job, int layer);
+// Queues a seed of the source at the cell; false when the queue refused it.
+bool QueueSeed(cAutoMain& job, int x, int y, int layer);
+
+// 1 a target was reached (its cell, layer and arrival direction in the outs), 0 the
+// queue ran empty, -1 the queue could not take an element. The window is inclusive.
+int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction);
+bool ExpandCell(cAutoMain& job);
+bool PushNeighbour(cAutoMain& job, int x, int y, int layer, int code, uint8_t state, int8_t cost);
+bool ViaPossible(cAutoMain& job, int fromLayer, int toLayer);
+// Writes the path ending at the cell into the segment; false for a via the via span
+// table has no span for (what was written stays).
+bool TraceBackPath(cAutoMain& job, int& x, int& y, int& layer, int direction, tSegment& segment,
+                   tArPathItem& first, tArPathItem& last);
+
+// The probe: 1 an element met a target (its cell and direction in the outs), 0 the
+// queue ran empty, -1 the queue could not take an element. The window is exclusive.
+// Phase 1 goes on through copper.
+int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction,
+                     int phase);
+bool ExpandFlood(cAutoMain& job);
+bool PushFlood(cAutoMain& job, int x, int y, int layer, int code, uint8_t state);
+bool ExpandThrough(cAutoMain& job);
+bool PushThrough(cAutoMain& job, int x, int y, int layer, int code, uint8_t state);
+
+// The codes that may not follow a direction: a turn by 135 degrees, a via straight back.
+bool IsForbiddenSuccessor(int current, int next);

@@ -1,0 +1,633 @@
+#include "autorouter/armain.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstruct.h"
+#include "autorouter/arwave.h"
+#include "checks/dfvias.h"
+#include "editor/drawwindow.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kGrid = 10000;
+
+// A job with a hand-painted matrix: no cost but the step costs unless a case sets one,
+// every layer routed, a through via between any two layers.
+struct tSearchBoard {
+  cAutoMain job{0};
+  tArPassParams& w = job.WorkingRecord();
+
+  explicit tSearchBoard(int layers = 2, int columns = 20, int rows = 20)
+  {
+    w.RoutingGrid = kGrid;
+    job.CheckRoutingGrid(w);
+    job.SetGridOffsets(0, 0);
+    job.SetLastRouterLayer(uint8_t(layers - 1));
+    EXPECT_TRUE(job.matrix.AllocMatrix(columns, rows, layers - 1));
+    for (int l = 0; l < layers; ++l)
+      job.matrix.SetLayerFlag(l, true);
+    for (uint8_t& pref : w.PrefDir)
+      pref = 0;
+    w.cfOrthStep = 10;
+    w.cfDiagStep = 14;
+    w.cfVia = 50;
+    w.mnVias = 20;
+    w.mnSegments = 100;
+    w.mnExtdSteps = 100;
+    InitViaSpanTable(job.ViaSpanTable());
+    AddViaSpan(job.ViaSpanTable(), MakeViaSpan(0, layers - 1), false);
+    job.classWireWidth = 2000;
+    job.classDrill = 3000;
+    job.classViaDiameter1 = 6000;
+    job.classViaDiameter2 = 5000;
+    job.NewSearchSet();
+  }
+
+  void Set(int x, int y, int l, uint8_t state) { job.matrix.SetCell(x, y, l, state); }
+  uint8_t Code(int x, int y, int l) const { return job.matrix.GetCell(x, y, l) & 0x0F; }
+  // The source copper with its seed.
+  void Source(int x, int y, int l)
+  {
+    Set(x, y, l, 1);
+    ASSERT_TRUE(QueueSeed(job, x, y, l));
+  }
+
+  struct tFound {
+    int result, x, y, layer, direction;
+  };
+  tFound Search(int x1 = 0, int y1 = 0, int x2 = 1000, int y2 = 1000)
+  {
+    tFound f{};
+    f.result = MazeSearch(job, x1, y1, x2, y2, f.x, f.y, f.layer, f.direction);
+    return f;
+  }
+
+  // Every direction code the search left on a layer.
+  std::set<int> CodesOn(int l) const
+  {
+    std::set<int> codes;
+    for (int y = 0; y <= job.matrix.MaxY(); ++y)
+      for (int x = 0; x <= job.matrix.MaxX(); ++x)
+        if (Code(x, y, l) > 5)
+          codes.insert(Code(x, y, l));
+    return codes;
+  }
+
+  // The element the rules start from, as if just popped at the cell.
+  void Current(int x, int y, int l, int direction, int32_t cost = 0)
+  {
+    tArSearchElement e;
+    e.cost = cost;
+    e.x = int16_t(x);
+    e.y = int16_t(y);
+    e.layer = uint8_t(l);
+    e.direction = uint8_t(direction);
+    e.runLength = 1;
+    e.segments = 1;
+    job.search.current = e;
+    job.search.costByte = 0;
+    job.search.viaExtends = 0;
+    job.matrix.ReadNeighbourhood(x, y, l);
+  }
+
+  std::vector<tArSearchElement> Drain()
+  {
+    std::vector<tArSearchElement> out;
+    tArSearchElement e;
+    while (job.SearchSet()->QueuePop(e))
+      out.push_back(e);
+    return out;
+  }
+};
+
+struct tPathRecord {
+  tLayout* layout = nullptr;
+  tSignal* signal = nullptr;
+  tSegment* segment = nullptr;
+
+  explicit tPathRecord(cAutoMain& job)
+  {
+    job.layout = layout = NewLayout(job);
+    signal = NewSignal(job, *layout, 1, 0, false);
+    segment = NewSegment(job, signal->segments);
+    segment->flags = kSegStart | kSegPresent | kSegNewPath;
+    job.currentSignal = 1;
+  }
+  int Wires() const
+  {
+    int n = 0;
+    for (tWire* wire = segment->wires; wire; wire = wire->next)
+      ++n;
+    return n;
+  }
+  int Vias() const
+  {
+    int n = 0;
+    for (tVia* via = segment->vias; via; via = via->next)
+      ++n;
+    return n;
+  }
+};
+
+} // namespace
+
+TEST(ArSearchQueue, EqualCostsLeaveInQueueOrderAndDearerOnesAfter)
+{
+  tSearchBoard board;
+  tArSearchQueue& queue = *board.job.SearchSet();
+  const int32_t costs[] = {7, 3, 7, 3, -2, 7};
+  for (int i = 0; i < 6; ++i) {
+    tArSearchElement e;
+    e.cost = costs[i];
+    e.x = int16_t(i + 1);
+    ASSERT_TRUE(queue.QueuePush(e));
+  }
+  std::vector<std::pair<int, int>> popped;
+  for (const tArSearchElement& e : board.Drain())
+    popped.emplace_back(e.cost, e.x);
+  EXPECT_EQ(popped, (std::vector<std::pair<int, int>>{{-2, 5}, {3, 2}, {3, 4}, {7, 1}, {7, 3}, {7, 6}}));
+  tArSearchElement e;
+  EXPECT_FALSE(queue.QueuePop(e)) << "an empty queue";
+}
+
+TEST(ArSearchQueue, IgnoresLayersLeftOutAndZeroesOnlyALastBucket)
+{
+  tSearchBoard board;
+  tArSearchQueue& queue = *board.job.SearchSet();
+  board.job.matrix.SetLayerFlag(1, false);
+  tArSearchElement e;
+  e.layer = 1;
+  EXPECT_TRUE(queue.QueuePush(e)) << "a left-out layer is no failure";
+  EXPECT_TRUE(queue.IsEmpty());
+
+  e.layer = 0;
+  e.cost = 50;
+  ASSERT_TRUE(queue.QueuePush(e));
+  e.cost = 60;
+  ASSERT_TRUE(queue.QueuePush(e));
+  queue.QueueZeroLastBucket();
+  ASSERT_TRUE(queue.QueuePop(e));
+  EXPECT_EQ(e.cost, 50) << "two buckets: nothing changes";
+  queue.QueueZeroLastBucket();
+  ASSERT_TRUE(queue.QueuePop(e));
+  EXPECT_EQ(e.cost, 0) << "the only bucket left costs 0";
+}
+
+TEST(ArSearchQueue, CompactionDropsTakenCellsAndLaterCopiesButKeepsSeeds)
+{
+  tSearchBoard board;
+  tArSearchQueue& queue = *board.job.SearchSet();
+  board.job.searchBudget.limit = 5;
+  board.Set(3, 3, 0, 1); // a seed's copper
+  board.Set(4, 4, 0, 9); // reached meanwhile
+  struct tPush {
+    int x, y, direction, cost;
+  };
+  const tPush pushes[] = {{3, 3, 0, -9000}, {4, 4, 9, 10}, {5, 5, 9, 10}, {5, 5, 11, 12}, {6, 6, 11, 12}, {7, 7, 8, 20}};
+  for (const tPush& p : pushes) {
+    tArSearchElement e;
+    e.x = int16_t(p.x);
+    e.y = int16_t(p.y);
+    e.direction = uint8_t(p.direction);
+    e.cost = p.cost;
+    ASSERT_TRUE(queue.QueuePush(e));
+  }
+  // The sixth push passed the limit: (4, 4) and the second (5, 5) went before it joined.
+  std::vector<std::pair<int, int>> left;
+  for (const tArSearchElement& e : board.Drain())
+    left.emplace_back(e.x, e.direction);
+  EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{3, 0}, {5, 9}, {6, 11}, {7, 8}}));
+  EXPECT_EQ(board.job.searchBudget.limit, 6) << "twice the three elements left";
+
+  board.job.searchBudget = tArSearchBudget();
+  board.job.searchBudget.limit = 1;
+  board.job.searchBudget.enabled = 0;
+  tArSearchElement e;
+  e.x = 4;
+  e.y = 4;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(queue.QueuePush(e));
+  EXPECT_EQ(queue.Size(), 3u) << "a disabled budget never compacts";
+}
+
+TEST(ArMazeSearch, PreferredDirectionsUnderTheNonPreferredBan)
+{
+  struct tCase {
+    const char* name;
+    uint8_t pref0, pref1;
+    std::set<int> allowed0, allowed1; // codes the search may leave on layers 0 and 1
+    int result;
+  };
+  const std::set<int> any = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const tCase cases[] = {
+    {"horizontal and vertical layers", 10, 8, {6, 7, 10, 11}, {6, 7, 8, 9}, 1},
+    {"no preferred direction", 0, 0, any, any, 1},
+    {"layer 1 not routed: no planar step there", 10, 2, {6, 7, 10, 11}, {6, 7}, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSearchBoard board;
+    board.w.cfNonPref = 99;
+    board.w.PrefDir[0] = c.pref0;
+    board.w.PrefDir[1] = c.pref1;
+    board.Source(5, 5, 0);
+    board.Set(12, 14, 0, 5);
+    const auto found = board.Search(2, 2, 20, 20);
+    EXPECT_EQ(found.result, c.result);
+    for (int code : board.CodesOn(0))
+      EXPECT_TRUE(c.allowed0.count(code)) << "code " << code << " on layer 0";
+    for (int code : board.CodesOn(1))
+      EXPECT_TRUE(c.allowed1.count(code)) << "code " << code << " on layer 1";
+    if (c.pref0 == 0)
+      EXPECT_TRUE(board.CodesOn(0).count(13)) << "a diagonal step is taken where nothing forbids it";
+  }
+}
+
+TEST(ArMazeSearch, TurnCostsAndForbiddenSuccessors)
+{
+  struct tCase {
+    uint8_t pref;
+    int from, to;
+    int extra; // in cfChangeDir units; -1: dropped
+  };
+  const tCase cases[] = {
+    {0, 11, 9, 2},   // right angle off any preferred direction
+    {0, 11, 13, 1},  // 45 degrees
+    {8, 11, 9, 0},   // into the preferred direction
+    {10, 9, 11, 0},  // into the preferred direction
+    {12, 11, 13, 0}, // into a diagonal preferred direction
+    {12, 13, 15, 2}, // right angle between the diagonals
+    {14, 10, 12, 1}, // 45 degrees, not into the preferred one
+    {0, 11, 11, 0},  // straight on
+    {0, 0, 12, 0},   // a seed's first step
+    {0, 11, 12, -1}, {0, 11, 15, -1}, {0, 8, 13, -1}, {0, 13, 8, -1}, {0, 14, 9, -1}, // 135 degrees
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pref " << int(c.pref) << " from " << c.from << " to " << c.to);
+    tSearchBoard board;
+    board.w.cfChangeDir = 7;
+    board.w.cfOrthStep = board.w.cfDiagStep = 0;
+    board.w.PrefDir[0] = c.pref;
+    board.Current(5, 5, 0, c.from, 100);
+    ASSERT_TRUE(PushNeighbour(board.job, 6, 6, 0, c.to, 0, 0));
+    const auto pushed = board.Drain();
+    if (c.extra < 0) {
+      EXPECT_TRUE(pushed.empty());
+      continue;
+    }
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].cost, 100 + 7 * c.extra);
+  }
+  // No via straight back.
+  tSearchBoard board;
+  board.Current(5, 5, 1, 7);
+  ASSERT_TRUE(PushNeighbour(board.job, 5, 5, 0, 6, 0, 0));
+  EXPECT_TRUE(board.Drain().empty());
+  board.Current(5, 5, 0, 6);
+  ASSERT_TRUE(PushNeighbour(board.job, 5, 5, 1, 7, 0, 0));
+  EXPECT_TRUE(board.Drain().empty());
+}
+
+TEST(ArMazeSearch, NoViasExceptTheFollowMeCell)
+{
+  struct tCase {
+    const char* name;
+    bool followMe;
+    int result;
+  };
+  const tCase cases[] = {{"no via allowed", false, 0}, {"the follow-me cell takes one", true, 1}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSearchBoard board;
+    board.w.mnVias = 0;
+    board.job.search.followMeSet = c.followMe;
+    board.job.search.followMeX = 9;
+    board.job.search.followMeY = 7;
+    board.Source(5, 7, 0);
+    board.Set(12, 7, 1, 5);
+    // The target stands only on layer 1; layer 0 is closed around it.
+    board.Set(12, 7, 0, 1);
+    const auto found = board.Search();
+    EXPECT_EQ(found.result, c.result);
+    std::set<std::pair<int, int>> viaCells;
+    for (int y = 0; y <= board.job.matrix.MaxY(); ++y)
+      for (int x = 0; x <= board.job.matrix.MaxX(); ++x)
+        if (board.Code(x, y, 1) == 7)
+          viaCells.insert({x, y});
+    if (c.followMe)
+      EXPECT_EQ(viaCells, (std::set<std::pair<int, int>>{{9, 7}}));
+    else
+      EXPECT_TRUE(viaCells.empty());
+  }
+}
+
+TEST(ArMazeSearch, ExtendingTheSourcesViaIsNoNewVia)
+{
+  tSearchBoard board(4);
+  tPathRecord record(board.job);
+  board.w.mnVias = 0;
+  AddViaSpan(board.job.ViaSpanTable(), MakeViaSpan(1, 3), false);
+  // The source's via on layers 1 and 2 at (5, 5): vias are blocked there on its layers.
+  const int32_t at = 5 * kGrid;
+  AddVia(board.job, *record.segment, at, at, 6000, 5000, 3000, 1, 2, 1);
+  board.Set(5, 5, 1, 0x10 | 1);
+  board.Set(5, 5, 2, 0x10 | 1);
+  ASSERT_TRUE(QueueSeed(board.job, 5, 5, 2));
+  board.Set(9, 5, 3, 5);
+  const auto found = board.Search();
+  ASSERT_EQ(found.result, 1);
+  EXPECT_EQ(board.Code(5, 5, 3), 7) << "the path left the via upwards";
+  EXPECT_EQ(board.job.search.current.vias, 0) << "the extension was not counted";
+
+  int x = found.x, y = found.y, layer = found.layer;
+  tArPathItem first, last;
+  ASSERT_TRUE(TraceBackPath(board.job, x, y, layer, found.direction, *record.segment, first, last));
+  EXPECT_EQ(record.Vias(), 1) << "no via was added";
+  EXPECT_EQ(record.segment->vias->firstLayer, 1);
+  EXPECT_EQ(record.segment->vias->lastLayer, 3) << "the source's via now reaches layer 3";
+  EXPECT_EQ(layer, 2) << "the walk ends on the source's copper";
+}
+
+TEST(ArMazeSearch, ASecondViaKeepsTheDrillDistance)
+{
+  struct tCase {
+    int x, y;
+    bool placed;
+  };
+  // r = (15000 + 3000) / 10000 = 1.8 cells from the via at (5, 5).
+  const tCase cases[] = {{5, 5, false}, {6, 5, false}, {6, 6, false}, {7, 5, true}, {5, 7, true}, {7, 6, true}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    tSearchBoard board;
+    board.job.ruleDrillDistance = 15000;
+    board.Current(c.x, c.y, 0, 10);
+    board.job.search.current.vias = 1;
+    board.job.search.current.lastViaX = 5;
+    board.job.search.current.lastViaY = 5;
+    ASSERT_TRUE(PushNeighbour(board.job, c.x, c.y, 1, 7, 0, 0));
+    EXPECT_EQ(board.Drain().size(), c.placed ? 1u : 0u);
+  }
+}
+
+TEST(ArMazeSearch, SeedsOnCopperGetTheirCostBack)
+{
+  struct tCase {
+    int32_t base, via, reached; // the target's cost one step beside the seed
+  };
+  const tCase cases[] = {{30, 20, 30 + 20 + 30 + 10}, {0, 20, 0 + 10}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cfBase " << c.base);
+    tSearchBoard board;
+    board.w.cfBase[0] = c.base;
+    board.w.cfVia = c.via;
+    board.Source(5, 5, 0);
+    board.job.matrix.SetLayerFlag(1, false);
+    board.Set(6, 5, 0, 5);
+    const auto found = board.Search();
+    ASSERT_EQ(found.result, 1);
+    EXPECT_EQ(found.direction, 11);
+    EXPECT_EQ(board.job.search.current.cost, c.reached);
+  }
+}
+
+TEST(ArMazeSearch, WindowQueueAndFirstPopTarget)
+{
+  {
+    SCOPED_TRACE("a target outside the window is never found");
+    tSearchBoard board;
+    board.Source(5, 5, 0);
+    board.Set(12, 5, 0, 5);
+    EXPECT_EQ(board.Search(0, 0, 11, 20).result, 0);
+    EXPECT_EQ(board.Code(12, 5, 0), 5);
+    EXPECT_EQ(board.Code(11, 5, 0), 11) << "the window's cells were reached";
+  }
+  {
+    SCOPED_TRACE("a queue that cannot grow");
+    tSearchBoard board;
+    board.job.SearchSet()->SetCapacity(6);
+    board.Source(5, 5, 0);
+    board.Set(15, 15, 0, 5);
+    EXPECT_EQ(board.Search().result, -1);
+  }
+  {
+    SCOPED_TRACE("a seed on a target");
+    tSearchBoard board;
+    tPathRecord record(board.job);
+    board.Set(5, 5, 0, 5);
+    ASSERT_TRUE(QueueSeed(board.job, 5, 5, 0));
+    const auto found = board.Search();
+    ASSERT_EQ(found.result, 1);
+    EXPECT_EQ(found.direction, 0);
+    int x = found.x, y = found.y, layer = found.layer;
+    tArPathItem first, last;
+    ASSERT_TRUE(TraceBackPath(board.job, x, y, layer, 0, *record.segment, first, last));
+    ASSERT_EQ(record.Wires(), 1);
+    const tWire& wire = *record.segment->wires;
+    EXPECT_EQ(wire.x1, wire.x2);
+    EXPECT_EQ(wire.y1, wire.y2);
+    EXPECT_EQ(wire.x1, 5 * kGrid);
+    EXPECT_EQ(wire.width, 2000);
+    EXPECT_EQ(last.wire, &wire);
+    EXPECT_EQ(record.Vias(), 0);
+  }
+}
+
+TEST(ArMazeSearch, FindsTheWayAroundAWall)
+{
+  tSearchBoard board;
+  board.job.matrix.SetLayerFlag(1, false);
+  for (int y = 0; y <= 12; ++y)
+    board.Set(10, y, 0, 2);
+  board.Source(5, 5, 0);
+  board.Set(15, 5, 0, 5);
+  tPathRecord record(board.job);
+  const auto found = board.Search();
+  ASSERT_EQ(found.result, 1);
+  int x = found.x, y = found.y, layer = found.layer;
+  tArPathItem first, last;
+  ASSERT_TRUE(TraceBackPath(board.job, x, y, layer, found.direction, *record.segment, first, last));
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 5) << "the walk ends on the source";
+  // The pieces join up, never cross the wall and never turn by 135 degrees.
+  std::vector<const tWire*> wires;
+  for (const tWire* wire = record.segment->wires; wire; wire = wire->next)
+    wires.push_back(wire);
+  ASSERT_GE(wires.size(), 3u);
+  for (size_t i = 0; i < wires.size(); ++i) {
+    const tWire& wire = *wires[i];
+    EXPECT_FALSE(wire.x1 / kGrid == 10 && wire.y1 / kGrid <= 12);
+    if (i + 1 < wires.size()) {
+      // Stored newest first: each wire ends where the next (older) one starts.
+      const tWire& older = *wires[i + 1];
+      EXPECT_EQ(older.x2, wire.x1);
+      EXPECT_EQ(older.y2, wire.y1);
+      const int64_t ax = older.x2 - older.x1, ay = older.y2 - older.y1, bx = wire.x2 - wire.x1, by = wire.y2 - wire.y1;
+      EXPECT_GE(ax * bx + ay * by, 0) << "no turn sharper than a right angle";
+    }
+  }
+}
+
+TEST(ArTraceBack, StraightPiecesAndOneViaFromTheSpanTable)
+{
+  struct tCase {
+    const char* name;
+    bool span;
+  };
+  for (const tCase& c : {tCase{"with a span", true}, tCase{"without a span", false}}) {
+    SCOPED_TRACE(c.name);
+    tSearchBoard board;
+    InitStatistics(board.job, true);
+    BeginPass(board.job, QStringLiteral("Route"), 3);
+    if (!c.span)
+      InitViaSpanTable(board.job.ViaSpanTable());
+    tPathRecord record(board.job);
+    cDrawWindow window;
+    board.job.SetRouterDrawWindow(&window);
+    std::vector<cBox> updates;
+    QObject::connect(&board.job, &cAutoMain::Update, [&](const cBox& box) { updates.push_back(box); });
+    // Source at (2, 5) on layer 0, right to (5, 5), up a via, then up to (5, 7) on layer 1.
+    board.Set(2, 5, 0, 1);
+    for (int x = 3; x <= 5; ++x)
+      board.Set(x, 5, 0, 11);
+    board.Set(5, 5, 1, 7);
+    board.Set(5, 6, 1, 9);
+    board.Set(5, 7, 1, 9);
+    int x = 5, y = 7, layer = 1;
+    tArPathItem first, last;
+    EXPECT_EQ(TraceBackPath(board.job, x, y, layer, 9, *record.segment, first, last), c.span);
+    const tWire* newest = record.segment->wires;
+    ASSERT_NE(newest, nullptr) << "what was written before the via stays";
+    if (!c.span) {
+      EXPECT_EQ(record.Wires(), 1);
+      EXPECT_EQ(record.Vias(), 0);
+      EXPECT_EQ(board.job.statistics->current->routed, 0);
+      continue;
+    }
+    ASSERT_EQ(record.Wires(), 2);
+    ASSERT_EQ(record.Vias(), 1);
+    const tWire& upper = *newest->next;
+    const tWire& lower = *newest;
+    EXPECT_EQ(upper.layer, 1);
+    EXPECT_EQ(std::vector<int>({upper.x1, upper.y1, upper.x2, upper.y2}), std::vector<int>({50000, 70000, 50000, 50000}));
+    EXPECT_EQ(lower.layer, 0);
+    EXPECT_EQ(std::vector<int>({lower.x1, lower.y1, lower.x2, lower.y2}), std::vector<int>({50000, 50000, 20000, 50000}));
+    const tVia& via = *record.segment->vias;
+    EXPECT_EQ(std::vector<int>({via.x, via.y, via.firstLayer, via.lastLayer, via.outerDiameter, via.innerDiameter,
+                                via.drill}),
+              std::vector<int>({50000, 50000, 0, 1, 6000, 5000, 3000}));
+    EXPECT_EQ(first.wire, &upper);
+    EXPECT_EQ(last.wire, &lower);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(layer, 0);
+    EXPECT_EQ(board.job.statistics->current->routed, 1);
+    EXPECT_EQ(board.job.statistics->current->vias, 1);
+    ASSERT_EQ(updates.size(), 3u) << "each wire and the via are shown";
+    EXPECT_EQ(updates[1].left, 50000 - 3000);
+    EXPECT_EQ(updates[1].right, 50000 + 3000);
+    board.job.SetRouterDrawWindow(nullptr);
+  }
+}
+
+TEST(ArRipupProbe, FreeSpaceOnlyEndsEmptyWithoutPhaseTwo)
+{
+  tSearchBoard board;
+  board.job.searchBudget.enabled = 0;
+  tArSearchElement seed;
+  seed.x = 8;
+  seed.y = 8;
+  ASSERT_TRUE(board.job.SearchSet()->QueuePush(seed));
+  int x, y, layer, direction;
+  EXPECT_EQ(RipupProbeSearch(board.job, 4, 4, 12, 12, x, y, layer, direction, 0), 0);
+  int closed = 0, reached = 0;
+  for (int l = 0; l < 2; ++l)
+    for (int cy = 0; cy <= board.job.matrix.MaxY(); ++cy)
+      for (int cx = 0; cx <= board.job.matrix.MaxX(); ++cx) {
+        closed += board.Code(cx, cy, l) == 4;
+        reached += board.Code(cx, cy, l) > 5;
+      }
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(board.Code(8, 8, 1), 7) << "the flood also took the via";
+  EXPECT_GT(board.Code(4, 8, 0), 5) << "cells on the window's edge are reached but not expanded";
+  EXPECT_EQ(board.Code(3, 8, 0), 0);
+  EXPECT_GT(reached, 2 * 7 * 7);
+}
+
+TEST(ArRipupProbe, OneClosingAndOnePhaseTwoSeedPerCell)
+{
+  tSearchBoard board;
+  board.Set(4, 5, 0, 1);
+  board.Set(5, 6, 0, 2);
+  board.Set(6, 6, 0, 3);
+  board.Set(5, 5, 0, 9);
+  board.Current(5, 5, 0, 9, 3);
+  ASSERT_TRUE(ExpandFlood(board.job));
+  EXPECT_EQ(board.Code(5, 5, 0), 4) << "closed";
+  int seeds = 0;
+  for (const tArSearchElement& e : board.Drain())
+    if (e.cost == INT_MAX) {
+      ++seeds;
+      EXPECT_EQ(e.x, 5);
+      EXPECT_EQ(e.y, 5);
+    } else {
+      EXPECT_EQ(e.cost, 4);
+    }
+  EXPECT_EQ(seeds, 1);
+}
+
+TEST(ArRipupProbe, PhaseTwoGoesStraightThroughCopperOnOneLayer)
+{
+  tSearchBoard board;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x)
+      board.Set(4 + x, 4 + y, 0, 1);
+  board.Current(5, 5, 0, 0, 8);
+  ASSERT_TRUE(ExpandThrough(board.job));
+  std::set<int> codes;
+  for (const tArSearchElement& e : board.Drain()) {
+    codes.insert(e.direction);
+    EXPECT_EQ(e.layer, 0);
+    EXPECT_EQ(e.cost, 9);
+  }
+  EXPECT_EQ(codes, (std::set<int>{8, 9, 10, 11}));
+
+  // A wall between the seed and the target on both layers: the probe tunnels through it.
+  tSearchBoard wall;
+  wall.job.searchBudget.enabled = 0;
+  for (int l = 0; l < 2; ++l)
+    for (int y = 0; y <= wall.job.matrix.MaxY(); ++y)
+      wall.Set(10, y, l, 2);
+  wall.Set(13, 7, 0, 5);
+  tArSearchElement seed;
+  seed.x = 7;
+  seed.y = 7;
+  ASSERT_TRUE(wall.job.SearchSet()->QueuePush(seed));
+  int x, y, layer, direction;
+  ASSERT_EQ(RipupProbeSearch(wall.job, 2, 2, 20, 20, x, y, layer, direction, 0), 1);
+  EXPECT_EQ(std::vector<int>({x, y, layer}), std::vector<int>({13, 7, 0}));
+  EXPECT_TRUE(direction >= 8 && direction <= 11) << "reached by a straight step";
+  // Only the second phase enters copper: no diagonal and no via code on the wall.
+  for (int l = 0; l < 2; ++l)
+    for (int cy = 0; cy <= wall.job.matrix.MaxY(); ++cy) {
+      const int code = wall.Code(10, cy, l);
+      EXPECT_TRUE(code == 2 || (code >= 8 && code <= 11)) << "layer " << l << " row " << cy << " code " << code;
+    }
+  EXPECT_GT(wall.job.SearchSet()->Size(), 0u) << "the queue keeps what is left for the next call";
+}
+
+TEST(ArRipupProbe, TheTargetElementComesFirst)
+{
+  tSearchBoard board;
+  board.Set(4, 5, 0, 5);
+  board.Current(5, 5, 0, 11, 100);
+  ASSERT_TRUE(ExpandThrough(board.job));
+  tArSearchElement cheap;
+  cheap.cost = -5;
+  cheap.x = 2;
+  ASSERT_TRUE(board.job.SearchSet()->QueuePush(cheap));
+  int x, y, layer, direction;
+  ASSERT_EQ(RipupProbeSearch(board.job, 0, 0, 30, 30, x, y, layer, direction, 1), 1);
+  EXPECT_EQ(std::vector<int>({x, y, direction}), std::vector<int>({4, 5, 10}));
+}
