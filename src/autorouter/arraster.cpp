@@ -187,6 +187,10 @@ void FillGridRow(cAutoMain& job, int32_t scanY, int row)
       }
     }
     e += s;
+    // One contour has no ring: its runs are copper and gaps by turns, however many
+    // there are, where the walk above would go on sinking below the gaps' depth.
+    if (n == 1)
+      e = (i % 2 == 1) ? -1 : 0;
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kGrid = 10000;
+constexpr int kWaveGrid = 10000;
 
 // A job with a hand-painted matrix: no cost but the step costs unless a case sets one,
 // every layer routed, a through via between any two layers.
@@ -22,7 +22,7 @@ struct tSearchBoard {
 
   explicit tSearchBoard(int layers = 2, int columns = 20, int rows = 20)
   {
-    w.RoutingGrid = kGrid;
+    w.RoutingGrid = kWaveGrid;
     job.CheckRoutingGrid(w);
     job.SetGridOffsets(0, 0);
     job.SetLastRouterLayer(uint8_t(layers - 1));
@@ -331,7 +331,7 @@ TEST(ArMazeSearch, ExtendingTheSourcesViaIsNoNewVia)
   board.w.mnVias = 0;
   AddViaSpan(board.job.ViaSpanTable(), MakeViaSpan(1, 3), false);
   // The source's via on layers 1 and 2 at (5, 5): vias are blocked there on its layers.
-  const int32_t at = 5 * kGrid;
+  const int32_t at = 5 * kWaveGrid;
   AddVia(board.job, *record.segment, at, at, 6000, 5000, 3000, 1, 2, 1);
   board.Set(5, 5, 1, 0x10 | 1);
   board.Set(5, 5, 2, 0x10 | 1);
@@ -428,7 +428,7 @@ TEST(ArMazeSearch, WindowQueueAndFirstPopTarget)
     const tWire& wire = *record.segment->wires;
     EXPECT_EQ(wire.x1, wire.x2);
     EXPECT_EQ(wire.y1, wire.y2);
-    EXPECT_EQ(wire.x1, 5 * kGrid);
+    EXPECT_EQ(wire.x1, 5 * kWaveGrid);
     EXPECT_EQ(wire.width, 2000);
     EXPECT_EQ(last.wire, &wire);
     EXPECT_EQ(record.Vias(), 0);
@@ -458,7 +458,7 @@ TEST(ArMazeSearch, FindsTheWayAroundAWall)
   ASSERT_GE(wires.size(), 3u);
   for (size_t i = 0; i < wires.size(); ++i) {
     const tWire& wire = *wires[i];
-    EXPECT_FALSE(wire.x1 / kGrid == 10 && wire.y1 / kGrid <= 12);
+    EXPECT_FALSE(wire.x1 / kWaveGrid == 10 && wire.y1 / kWaveGrid <= 12);
     if (i + 1 < wires.size()) {
       // Stored newest first: each wire ends where the next (older) one starts.
       const tWire& older = *wires[i + 1];
