@@ -1,4 +1,5 @@
 #include "autorouter/armain.h"
+#include "checks/designrules.h"
 #include "editor/drawwindow.h"
 
 #include <QStringList>
@@ -70,4 +71,35 @@ TEST(ArJob, TextsAreStoredAlwaysAndSignalledOnlyWithAWindow)
   EXPECT_FALSE(job.PollStop());
   EXPECT_FALSE(job.ReportActivity(QStringLiteral("stopping")));
   EXPECT_EQ(job.GetCurrentSignalName(1), QString()) << "no window shows a board";
+}
+
+TEST(ArJob, NetClassValuesLoadOncePerClassAndTheBudgetFollowsTheGrid)
+{
+  cDesignRules rules;
+  rules.msWidth = 1000;
+  rules.msDrill = 2000;
+  rules.mdDrill = 7000;
+  rules.GetNetClass(1)->SetWidth(9000);
+  rules.GetNetClass(1)->SetDrill(5000);
+  cAutoMain job(0);
+  job.designRules = &rules;
+  EXPECT_TRUE(job.SelectNetClass(1));
+  EXPECT_EQ(job.classWireWidth, 9000);
+  EXPECT_EQ(job.classDrill, 5000);
+  EXPECT_EQ(job.classViaDiameter1, rules.GetViaDiameter(1, 5000, 0, false));
+  EXPECT_EQ(job.classViaDiameter2, rules.GetViaDiameter(2, 5000, 0, false));
+  EXPECT_EQ(job.ruleDrillDistance, 7000);
+  rules.GetNetClass(1)->SetWidth(1);
+  EXPECT_FALSE(job.SelectNetClass(1)) << "the current class is not loaded again";
+  EXPECT_EQ(job.classWireWidth, 9000);
+  job.ResetNetClass();
+  EXPECT_TRUE(job.SelectNetClass(1));
+  EXPECT_EQ(job.classWireWidth, 1000) << "the rules' minimum width holds";
+
+  job.SetSearchBudgetForGrid(99, 49, 1);
+  EXPECT_EQ(job.searchBudget.baseLimit, 100 * 50 * 2 / 50);
+  EXPECT_EQ(job.searchBudget.limit, 200);
+  EXPECT_EQ(job.searchBudget.count, 0);
+  job.SetSearchBudget(0);
+  EXPECT_EQ(job.searchBudget.limit, 200) << "a base of 0 keeps the base limit";
 }

@@ -4,7 +4,10 @@
 #include "autorouter/arwave.h"
 #include "checks/dfvias.h"
 #include "editor/drawwindow.h"
+#include "geometry/contour.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <gtest/gtest.h>
 #include <set>
@@ -630,4 +633,51 @@ TEST(ArRipupProbe, TheTargetElementComesFirst)
   int x, y, layer, direction;
   ASSERT_EQ(RipupProbeSearch(board.job, 0, 0, 30, 30, x, y, layer, direction, 1), 1);
   EXPECT_EQ(std::vector<int>({x, y, direction}), std::vector<int>({4, 5, 10}));
+}
+
+TEST(ArMazeSearch, PaintedBoardRoutesHeadlessAroundAnObstacle)
+{
+  tSearchBoard board;
+  tPathRecord record(board.job);
+  cAutoMain& job = board.job;
+  job.matrix.SetLayerFlag(1, false);
+  job.paint.layerCount = 1;
+  job.paint.layers[0] = 0;
+  auto paint = [&](int mode, int x1, int y1, int x2, int y2) {
+    job.paint.mode = mode;
+    job.matrix.ResetPaintedBox();
+    tContourList store(NewContour(8));
+    store->count = 0;
+    store->flags = 0;
+    store->SetRectangle(x1, y1, x2, y2);
+    FillContoursInGrid(job, store.get());
+    // The terminal pass leaves no marks to count: a target's low nibble is a state.
+    if (mode != 3)
+      job.matrix.CountObjects(job.matrix.paintedX1, job.matrix.paintedY1, job.matrix.paintedX2, job.matrix.paintedY2);
+  };
+  paint(0, 75000, 15000, 105000, 125000); // an obstacle across the way, columns 8 to 10
+  paint(1, 35000, 45000, 55000, 65000);   // the source pad: copper and its seeds
+  paint(2, 135000, 45000, 155000, 65000); // the target pad
+  paint(3, 135000, 45000, 155000, 65000); // the terminal pass makes its cells targets
+  EXPECT_EQ(job.SearchSet()->Size(), 4u) << "one seed per cell of the source pad";
+  EXPECT_EQ(board.Code(14, 5, 0), 5) << "the target pad's cells are targets";
+  EXPECT_EQ(board.Code(9, 5, 0), 1) << "the obstacle is copper";
+
+  const auto found = board.Search();
+  ASSERT_EQ(found.result, 1);
+  int x = found.x, y = found.y, layer = found.layer;
+  tArPathItem first, last;
+  ASSERT_TRUE(TraceBackPath(job, x, y, layer, found.direction, *record.segment, first, last));
+  EXPECT_EQ(board.Code(x, y, 0), 1) << "the path starts on the source's copper";
+  // Every cell along every wire lies off the obstacle (columns 8 to 10, rows 2 to 12).
+  int cells = 0;
+  for (const tWire* wire = record.segment->wires; wire; wire = wire->next) {
+    const int steps = std::max(std::abs(wire->x2 - wire->x1), std::abs(wire->y2 - wire->y1)) / kWaveGrid;
+    for (int k = 0; k <= steps; ++k, ++cells) {
+      const int cx = (wire->x1 + (steps ? (wire->x2 - wire->x1) * k / steps : 0)) / kWaveGrid;
+      const int cy = (wire->y1 + (steps ? (wire->y2 - wire->y1) * k / steps : 0)) / kWaveGrid;
+      EXPECT_FALSE(cx >= 8 && cx <= 10 && cy >= 2 && cy <= 12) << cx << "," << cy;
+    }
+  }
+  EXPECT_GT(cells, 9) << "a way around, longer than the straight one";
 }
