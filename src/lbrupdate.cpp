@@ -1,6 +1,9 @@
 #include "lbrupdate.h"
 
+#include "checks/consist.h"
 #include "checks/o_projec.h"
+#include "checks/supplylist.h"
+#include "commands/undo.h"
 #include "dialogs/u_dialog.h"
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
@@ -8,23 +11,30 @@
 #include "library/u_mergedialog.h"
 #include "messages.h"
 #include "model/o_board.h"
+#include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_junction.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
 #include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_pinref.h"
 #include "model/o_schema.h"
+#include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_signal.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "model/o_variant.h"
+#include "model/o_wire.h"
 #include "optionvariables.h"
 #include "texttools.h"
 #include "u_ctrl/commandtext.h"
@@ -1171,220 +1181,6 @@ void MapSymbolPins(tSymbolUpdate* update, oSymbol* oldSymbol, oSymbol* newSymbol
   update->mappable = true;
 }
 
-struct tLibraryUpdateContext::tMovedPart {
-  oPart* part;
-  oDevice* oldDevice;
-  oPackage3d* oldPackage3d;
-};
-
-std::vector<oPart*> tLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
-{
-  std::vector<oPart*> parts;
-  for (oPart* part : m_schematic->GetAllParts())
-    if (part->GetDeviceSet() == set)
-      parts.push_back(part);
-  return parts;
-}
-
-void tLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
-{
-  const auto setAside = [this](oAny* existing, bool renamed) {
-    if (renamed && existing && !m_leftBehind.contains(existing))
-      m_leftBehind << existing;
-  };
-  for (const oGate* gate : LibraryLists::Of<oGate>(incoming->GetGates()))
-    if (const oSymbol* symbol = gate->GetSymbol()) {
-      oSymbol* existing = m_embedded->FindSymbol(symbol->GetName());
-      setAside(existing, m_embedded->RenameClashingSymbol(symbol));
-    }
-  // The packages of the devices and those their 3D packages fit are copied alike.
-  const auto makeRoomForPackage = [&](const oPackage* package) {
-    oPackage* existing = m_embedded->FindPackage(package->GetName());
-    setAside(existing, m_embedded->RenameClashingPackage(package));
-  };
-  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices())) {
-    if (const oPackage* package = device->GetPackage())
-      makeRoomForPackage(package);
-    for (const oPackage3d* package3d : device->GetPackages3d())
-      for (const oPackage* package : package3d->GetPackages())
-        makeRoomForPackage(package);
-  }
-}
-
-bool tLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
-{
-  using namespace LibraryUpdateDetail;
-  const tDeviceSetUpdate* prepared = FindDeviceSetUpdate(this, old);
-  if (!prepared && Prepare(old, incoming))
-    prepared = FindDeviceSetUpdate(this, old);
-  if (!prepared || !prepared->ok) {
-    m_flags |= lucFailed;
-    return false;
-  }
-  if (m_part)
-    return ReplacePartDeviceSet(old, incoming, prepared);
-  if (prepared->identical)
-    return true;
-  const std::vector<oPart*> parts = PartsUsing(old);
-
-  // What the old set used may be left without users.
-  for (const oGate* gate : LibraryLists::Of<oGate>(old->GetGates()))
-    if (gate->GetSymbol() && !m_leftBehind.contains(gate->GetSymbol()))
-      m_leftBehind << gate->GetSymbol();
-  for (const oDevice* device : LibraryLists::Of<oDevice>(old->GetDevices())) {
-    if (device->GetPackage() && !m_leftBehind.contains(device->GetPackage()))
-      m_leftBehind << device->GetPackage();
-    for (oAny* package3d : device->GetPackages3d())
-      if (!m_leftBehind.contains(package3d))
-        m_leftBehind << package3d;
-  }
-
-  // The copy takes the old set's name and place; the old set steps aside until its users
-  // have moved.
-  MakeRoomFor(incoming);
-  QString aside = old->GetName();
-  do
-    aside = MakeUniqueNameSuffix(aside);
-  while (m_embedded->FindDeviceSet(aside));
-  old->ChangeName(aside);
-  oDeviceSet* copy = incoming->CopyIntoLibrary(m_embedded, old);
-
-  std::vector<tMovedPart> moved;
-  for (oPart* part : parts)
-    moved.push_back(MovePart(part, copy, part->GetDevice()->GetName(), prepared));
-  RemapPinReferences(copy, prepared);
-  TellPartner(moved);
-  m_embedded->RemoveChild(old, true);
-  m_flags |= lucSchematicModified;
-  return true;
-}
-
-bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming,
-                                                 const tDeviceSetUpdate* record)
-{
-  oLibrary* target = ProvideDesignLibrary(m_schematic, incoming->GetLibrary(), nullptr);
-  if (!target) {
-    m_flags |= lucFailed;
-    return false;
-  }
-  // What the copy pushes aside goes at the end when nothing uses it any more.
-  m_embedded = target;
-  MakeRoomFor(incoming);
-  oDeviceSet* copy = incoming->CopyIntoLibrary(target, nullptr);
-  std::vector<tMovedPart> moved{MovePart(m_part, copy, m_device->GetName(), record)};
-  RemapPinReferences(copy, record);
-  TellPartner(moved);
-  if (PartsUsing(old).empty() && old->GetLibrary())
-    old->GetLibrary()->RemoveChild(old);
-  m_flags |= lucSchematicModified;
-  return true;
-}
-
-tLibraryUpdateContext::tMovedPart tLibraryUpdateContext::MovePart(oPart* part, oDeviceSet* set,
-                                                                  const QString& deviceName,
-                                                                  const tDeviceSetUpdate* record)
-{
-  auto* analysed = const_cast<tDeviceSetUpdate*>(record);
-  const tMovedPart moved{part, part->GetDevice(), part->GetPackage3d()};
-  const QHash<QString, QString> attributes = part->GetTechnologyAttributes(part->GetTechnology());
-  // The analysis decided which device, technology and 3D package take the old ones'
-  // places; without its record the names decide.
-  tDeviceUpdate* deviceUpdate = analysed ? FindDeviceUpdate(analysed, part->GetDevice()) : nullptr;
-  oDevice* device = set->FindDevice(deviceUpdate && deviceUpdate->newDevice && !m_part ? deviceUpdate->newDevice->GetName()
-                                                                                        : deviceName);
-  QString technology = part->GetOwnTechnology();
-  if (deviceUpdate && deviceUpdate->technologyMap.contains(technology))
-    technology = deviceUpdate->technologyMap.value(technology);
-  const oPackage3d* wanted = m_part ? m_package3d : part->GetPackage3d();
-  if (deviceUpdate && !m_part)
-    for (deviceUpdate->package3dUpdates.Reset(); tPackage3dUpdate* pair = deviceUpdate->package3dUpdates.Current();
-         deviceUpdate->package3dUpdates.Next())
-      if (pair->oldObject == part->GetPackage3d() && pair->newObject) {
-        wanted = pair->newObject;
-        break;
-      }
-  oPackage3d* package3d = wanted ? device->FindPackage3dByUrn(wanted->GetUrn(), false) : nullptr;
-  if (!package3d && !m_part)
-    package3d = part->GetPackage3d();
-  for (oInstance* instance : part->GetPlacedInstances()) {
-    const tGateUpdate* gateUpdate = analysed ? FindGateUpdate(analysed, instance->GetGate()) : nullptr;
-    oGate* gate = set->FindGate(gateUpdate && gateUpdate->newGate ? gateUpdate->newGate->GetName()
-                                                                  : instance->GetGate()->GetName());
-    ModifyObjectUndoable(instance, [instance, part, gate] { instance->SetPartAndGate(part, gate); });
-  }
-  ModifyObjectUndoable(part, [part, device, package3d, technology] {
-    part->SetDevice(device);
-    part->SetPackage3d(package3d);
-    part->SetOwnTechnology(technology);
-  });
-  // The attributes the technology gives follow the new device.
-  part->UpdateTechnologyAttributes(attributes, true, nullptr);
-  return moved;
-}
-
-void tLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set, const tDeviceSetUpdate* record)
-{
-  using namespace LibraryUpdateDetail;
-  auto* analysed = const_cast<tDeviceSetUpdate*>(record);
-  ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
-    const oInstance* instance = reference->GetInstance();
-    if (!instance || !instance->GetGate() || instance->GetGate()->Parent() != set)
-      return;
-    // The instance is on the new gate already; the reference still names the old pin.
-    const oSymbol* symbol = instance->GetGate()->GetSymbol();
-    if (analysed && symbol)
-      for (analysed->gateUpdates.Reset(); tGateUpdate* gate = analysed->gateUpdates.Current();
-           analysed->gateUpdates.Next())
-        if (gate->newGate && gate->newGate->GetName() == instance->GetGate()->GetName())
-          if (const tPinPair* pair = FindPinPairOfGate(gate, reference->GetPin() ? reference->GetPin()->ToPin() : nullptr);
-              pair && pair->newPin) {
-            if (oPin* pin = symbol->FindPin(pair->newPin->GetName()))
-              return reference->SetPin(pin);
-          }
-    if (oPin* pin = MappedPin(reference, set))
-      reference->SetPin(pin);
-  });
-}
-
-void tLibraryUpdateContext::TellPartner(const std::vector<tMovedPart>& moved)
-{
-  const oDrawing* drawing = m_schematic->GetOwnerDrawing();
-  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
-  const oBoard* board = partner ? partner->GetBoard() : nullptr;
-  for (const tMovedPart& entry : moved) {
-    const oElement* element = board ? board->FindElement(entry.part->GetName()) : nullptr;
-    const oPackage* before = element ? element->GetPackage() : nullptr;
-    cProjectEvent event(pePartDeviceChanged, entry.part);
-    event.object2 = entry.oldDevice;
-    event.object3 = entry.oldPackage3d;
-    entry.part->HandleEvent(event);
-    if (element && element->GetPackage() != before)
-      m_flags |= lucBoardModified;
-  }
-}
-
-bool tLibraryUpdateContext::Finish(int& flags)
-{
-  if (IsValid() && m_schematic) {
-    if (m_whole && m_embedded->GetDescription() != m_library->GetDescription()) {
-      m_embedded->ChangeDescription(m_library->GetDescription());
-      m_flags |= lucSchematicModified;
-    }
-    // A package counts as used while a 3D package lists it: 3D packages go first.
-    for (int pass = 0; pass < 3; ++pass)
-      for (oAny* asset : m_leftBehind) {
-        const bool kind = pass == 0 ? asset->ToSymbol() != nullptr
-                                    : pass == 1 ? asset->ToPackage3d() != nullptr : asset->ToPackage() != nullptr;
-        if (kind && asset->Parent() == m_embedded && asset->IsInOwner() &&
-            !LibraryUpdateDetail::IsStillUsed(m_schematic, m_embedded, asset))
-          m_embedded->RemoveChild(asset, true);
-      }
-  }
-  m_leftBehind.clear();
-  flags = m_flags;
-  return IsValid() && !(m_flags & (lucCanceled | lucFailed));
-}
-
 // ---- the analysis of a device-set pair ----
 
 namespace LibraryUpdateAnalysis {
@@ -1954,4 +1750,820 @@ bool ConfirmDeviceSetUpdate(tLibraryUpdateContext* context)
     return false;
   }
   return true;
+}
+
+// ---- the replacement run ----
+
+namespace LibraryUpdateRun {
+
+constexpr int NetLayer = 91;
+// Work marks of a segment's wires and junctions while moved contacts are applied: a
+// start, an end or a junction that already follows its pin.
+constexpr uint32_t StartMoved = 0x10;
+constexpr uint32_t EndMoved = 0x20;
+constexpr uint32_t JunctionMoved = 0x10;
+
+oBoard* PartnerBoard(const oSchematic* schematic)
+{
+  const oDrawing* drawing = schematic ? schematic->GetOwnerDrawing() : nullptr;
+  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  oAny* root = partner ? partner->GetRootObject() : nullptr;
+  return root ? root->ToBoard() : nullptr;
+}
+
+using tPlacedInstances = QHash<QPair<const oPart*, const oGate*>, oInstance*>;
+
+// The first placed instance of every part and gate, over the sheets of the schematic
+// and its modules.
+tPlacedInstances PlacedInstances(const oSchematic* schematic)
+{
+  tPlacedInstances table;
+  for (oSheet* sheet : schematic->GetAllSheets())
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next())
+      if (oInstance* instance = object->ToInstance())
+        if (instance->GetPart() && !table.contains({instance->GetPart(), instance->GetGate()}))
+          table.insert({instance->GetPart(), instance->GetGate()}, instance);
+  return table;
+}
+
+// A power pin that joins its supply net by name: on a placed gate only while no net
+// of the instance's sheet refers to it.
+bool IsImplicitSupplyPin(const oPin* pin, const oInstance* instance)
+{
+  if (!pin || pin->GetDirection() != pdPwr)
+    return false;
+  const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+  return !sheet || !sheet->FindSegmentOfPinRef(instance, pin);
+}
+
+oSchematicBase* OwnerBase(const oPart* part)
+{
+  oAny* owner = part ? part->Parent() : nullptr;
+  return owner ? owner->ToSchematicBase() : nullptr;
+}
+
+// The sheet number that a supply name of the gate's pin is looked up on: the gate's
+// instance, else any instance of the part, else the first sheet.
+int SupplySheetNumber(const oSchematicBase* base, const oPart* part, const oGate* gate)
+{
+  const oSheet* any = nullptr;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(base->GetSheets())); oAny* object = sheets.Current();
+       sheets.Next()) {
+    oSheet* sheet = object->ToSheet();
+    if (!sheet)
+      continue;
+    if (sheet->FindInstanceOfGate(part, gate))
+      return sheet->GetNumber();
+    if (!any && sheet->FindInstance(part))
+      any = sheet;
+  }
+  return any ? any->GetNumber() : 1;
+}
+
+struct tBoardName {
+  QString element;
+  QString net;
+  int netClass = 0;
+};
+
+// The element and signal names that the part's supply net reaches on the board.
+std::vector<tBoardName> BoardNamesOfNet(const oSchematicBase* base, const oPart* part, const QString& net)
+{
+  const int netClass = base->GetNetClass(net, 0);
+  std::vector<tBoardName> names;
+  if (const oModule* module = base->ToModule()) {
+    HierarchyNameList entries;
+    module->ResolveNetThroughInstances(entries, net, part, netClass, nullptr, nullptr);
+    for (const HierarchyNameEntry& entry : entries)
+      names.push_back({entry.partName, entry.netName, entry.netClass});
+  } else {
+    names.push_back({part->GetName(), net, netClass});
+  }
+  return names;
+}
+
+oContactRef* FindContactRef(const oSignal* signal, const oElement* element, const oContact* contact)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oContactRef* reference = child->ToContactRef())
+      if (reference->GetElement() == element && reference->GetContact() == contact)
+        return reference;
+  return nullptr;
+}
+
+// The board names of a part: every hierarchical name of a part in a module with its
+// assembly-variant entry, else the part's own name.
+std::vector<std::pair<QString, oVariant*>> BoardNamesOfPart(const oPart* part)
+{
+  std::vector<std::pair<QString, oVariant*>> names;
+  const oModule* module = part->GetModule();
+  const oSchematic* top = module ? module->GetTopSchematic() : nullptr;
+  if (!top) {
+    names.emplace_back(part->GetName(), nullptr);
+    return names;
+  }
+  cHierarchicalPartMap map;
+  top->CollectHierarchicalParts(map, nullptr, nullptr, part);
+  for (const auto& [name, entry] : map)
+    names.emplace_back(name, entry.variant);
+  return names;
+}
+
+// The value a device gives by itself for a technology: its VALUE attribute, else, for a
+// set without user values, its full name.
+QString DefaultValue(const oDevice* device, const QString& technology, bool userValue)
+{
+  if (!device)
+    return QString();
+  const QString value = device->GetTechnologyAttributes(technology, false, false).value(QStringLiteral("VALUE"));
+  if (!value.isEmpty() || userValue)
+    return value;
+  return device->GetFullName(technology, false);
+}
+
+bool IsUsedByBoard(const oBoard* board, const oPackage3d* package3d)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* element = it.Current(); it.Next())
+    if (element->ToElement() && element->ToElement()->GetPackage3d() == package3d)
+      return true;
+  return false;
+}
+
+// The record of the part's set whose old objects are actually exchanged; null for a
+// set that stays what it is.
+tDeviceSetUpdate* ExchangedSet(tLibraryUpdateContext* context, const oPart* part)
+{
+  if (!part || (context->GetPart() && context->GetPart() != part))
+    return nullptr;
+  const oDeviceSet* set = part->GetDeviceSet();
+  if (!set || set->GetLibrary() != context->GetOldLibrary())
+    return nullptr;
+  tDeviceSetUpdate* record = FindDeviceSetUpdate(context, set);
+  return record && record->newDeviceSet && record->newDeviceSet != record->oldDeviceSet ? record : nullptr;
+}
+
+template <class T> std::vector<T*> ChildrenOfKind(oAny* object, T* (oAny::*cast)())
+{
+  std::vector<T*> children;
+  for (cObjectList* list : object->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (T* typed = (child->*cast)())
+        children.push_back(typed);
+  return children;
+}
+
+std::vector<oSegment*> SegmentsOf(oSheet* sheet)
+{
+  std::vector<oSegment*> segments;
+  for (cObjectListIterator nets(sheet->GetNets()); oAny* net = nets.Current(); nets.Next())
+    for (oSegment* segment : ChildrenOfKind(net, &oAny::ToSegment))
+      segments.push_back(segment);
+  return segments;
+}
+
+} // namespace LibraryUpdateRun
+
+LibraryUpdateHooks::tHooks& LibraryUpdateHooks::Get()
+{
+  static tHooks hooks;
+  return hooks;
+}
+
+bool RecordSupplyPins(oSchematic* schematic)
+{
+  using namespace LibraryUpdateRun;
+  tLibraryUpdateContext* context = ActiveLibraryUpdate;
+  if (!context || !schematic)
+    return true;
+  const tPlacedInstances placed = PlacedInstances(schematic);
+  for (oPart* part : schematic->GetAllParts()) {
+    const oDeviceSet* set = part->GetDeviceSet();
+    if (!set)
+      continue;
+    for (oGate* gate : LibraryLists::Of<oGate>(set->GetGates()))
+      if (const oSymbol* symbol = gate->GetSymbol())
+        for (oPin* pin : symbol->GetPins())
+          if (IsImplicitSupplyPin(pin, placed.value({part, gate}))) {
+            auto record = std::make_unique<tSupplyPin>();
+            record->part = part;
+            record->gate = gate;
+            record->pin = pin;
+            context->supplyPins.Append(std::move(record));
+          }
+  }
+  return true;
+}
+
+bool CollectMovedContacts(oSheet* sheet)
+{
+  tLibraryUpdateContext* context = ActiveLibraryUpdate;
+  if (!context || !sheet)
+    return true;
+  for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next()) {
+    oInstance* instance = object->ToInstance();
+    oPart* part = instance ? instance->GetPart() : nullptr;
+    if (!part || (context->GetPart() && part != context->GetPart()))
+      continue;
+    const oDeviceSet* set = part->GetDeviceSet();
+    if (!set || set->GetLibrary() != context->GetOldLibrary())
+      continue;
+    tDeviceSetUpdate* record = FindDeviceSetUpdate(context, set);
+    if (!record || record->identical)
+      continue;
+    tGateUpdate* gate = FindGateUpdate(record, instance->GetGate());
+    if (!gate)
+      continue;
+    if (!gate->symbolUpdate)
+      return ReportUpdateError(1533);
+    cTransformation placement;
+    instance->GetTransformation(placement);
+    tUpdateList<tPinPair>& pairs = gate->symbolUpdate->pinPairs;
+    for (int i = 0; i < pairs.Size(); ++i)
+      if (oSegment* segment = sheet->FindSegmentOfPinRef(instance, pairs.At(i)->oldPin))
+        context->RecordMovedContact(segment, *pairs.At(i), placement);
+  }
+  return true;
+}
+
+bool IsSupplyPinRecorded(tUpdateList<tSupplyPin>& supplyPins, const oPart* part, const oGate* gate, const oPin* pin)
+{
+  for (supplyPins.Reset(); const tSupplyPin* record = supplyPins.Current(); supplyPins.Next())
+    if (record->part == part && record->gate == gate && record->pin == pin)
+      return true;
+  return false;
+}
+
+bool IsSupplyPinRemapped(const oGate* gate, const oPin* pin, tDeviceSetUpdate* record, bool* failed)
+{
+  tGateUpdate* gateUpdate = FindGateUpdate(record, gate);
+  if (!gateUpdate || !gateUpdate->symbolUpdate) {
+    if (failed)
+      *failed = true;
+    return ReportUpdateError(gateUpdate ? 745 : 748);
+  }
+  const tPinPair* pair = FindPinPairOfGate(gateUpdate, pin);
+  if (!pair || !pair->newPin)
+    return true;
+  if (pair->newPin->GetDirection() == pdPwr)
+    return pair->newPin->GetName() != pin->GetName();
+  return true;
+}
+
+bool DropStaleSupplyConnections(tUpdateList<tSupplyPin>& supplyPins, oBoard* board, oPart* part,
+                                tDeviceSetUpdate* record, QSet<oSignal*>& touchedSignals)
+{
+  using namespace LibraryUpdateRun;
+  const oSchematicBase* base = OwnerBase(part);
+  const oDeviceSet* set = part->GetDeviceSet();
+  if (!base || !set || !board)
+    return true;
+  const SheetSupplyList supplies(base);
+  for (oGate* gate : LibraryLists::Of<oGate>(set->GetGates())) {
+    const oSymbol* symbol = gate->GetSymbol();
+    if (!symbol)
+      continue;
+    for (oPin* pin : symbol->GetPins()) {
+      if (!IsSupplyPinRecorded(supplyPins, part, gate, pin))
+        continue;
+      bool failed = false;
+      const bool remapped = IsSupplyPinRemapped(gate, pin, record, &failed);
+      if (failed)
+        return false;
+      if (!remapped)
+        continue;
+      const QStringList pads = part->GetDevice() ? part->GetDevice()->GetPadNamesOfPin(gate, pin) : QStringList();
+      if (pads.isEmpty())
+        return ReportUpdateError(786);
+      const QString net =
+        supplies.GetSupplyNetName(SupplySheetNumber(base, part, gate), pin->GetDisplayName());
+      for (const tBoardName& name : BoardNamesOfNet(base, part, net)) {
+        oSignal* signal = board->FindSignal(name.net);
+        const oElement* element = board->FindElement(name.element);
+        if (!signal || !element)
+          continue;
+        for (oContactRef* reference : ChildrenOfKind(signal, &oAny::ToContactRef))
+          if (reference->GetElement() == element && reference->GetContact() &&
+              pads.contains(reference->GetContact()->GetName()))
+            signal->RemoveChild(reference, true);
+        touchedSignals.insert(signal);
+      }
+    }
+  }
+  return true;
+}
+
+bool ConnectImplicitSupplyPins(oBoard* board, oPart* part, QSet<oSignal*>& touchedSignals)
+{
+  using namespace LibraryUpdateRun;
+  const oSchematicBase* base = OwnerBase(part);
+  const oDevice* device = part ? part->GetDevice() : nullptr;
+  const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
+  if (!board || !base || !set)
+    return true;
+  const SheetSupplyList supplies(base);
+  for (oGate* gate : LibraryLists::Of<oGate>(set->GetGates())) {
+    const oSymbol* symbol = gate->GetSymbol();
+    if (!symbol)
+      continue;
+    oInstance* instance = nullptr;
+    for (oInstance* placed : part->GetPlacedInstances())
+      if (placed->GetGate() == gate) {
+        instance = placed;
+        break;
+      }
+    for (oPin* pin : symbol->GetPins()) {
+      if (!IsImplicitSupplyPin(pin, instance))
+        continue;
+      std::vector<oContact*> pads;
+      int route = 0;
+      if (!device->GetPadsOfPin(gate, pin, pads, route) || pads.empty())
+        continue;
+      const int sheet = instance && instance->GetSheet() ? instance->GetSheet()->GetNumber()
+                                                         : SupplySheetNumber(base, part, gate);
+      const QString net = supplies.GetSupplyNetName(sheet, pin->GetDisplayName());
+      for (const tBoardName& name : BoardNamesOfNet(base, part, net)) {
+        oSignal* signal = board->FindSignal(name.net);
+        if (!signal) {
+          signal = new oSignal(board);
+          signal->SetName(name.net);
+          signal->netClass = uint8_t(name.netClass);
+          board->Add(signal);
+        }
+        oElement* element = board->FindElement(name.element);
+        if (!element)
+          continue;
+        for (const oContact* pad : pads) {
+          oContact* contact = element->GetPlacedPackage() ? element->GetPlacedPackage()->FindContact(pad->GetName())
+                                                          : nullptr;
+          if (!contact)
+            return ReportUpdateError(845);
+          if (FindContactRef(signal, element, contact))
+            continue;
+          auto* reference = new oContactRef(signal);
+          // As forward annotation tags them: only a connect routed "any" names its gate and pin.
+          reference->Set(element, contact, route == 1 ? gate->GetName() + QLatin1Char('.') + pin->GetName() : QString());
+          signal->Add(reference);
+          touchedSignals.insert(signal);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool RemoveReplacedDeviceSets()
+{
+  using namespace LibraryUpdateDetail;
+  tLibraryUpdateContext* context = ActiveLibraryUpdate;
+  if (!context)
+    return true;
+  oSchematic* schematic = context->GetDrawing();
+  const auto dropUnused = [schematic](oLibrary* library, const QList<oAny*>& assets) {
+    // A package counts as used while a 3D package lists it: 3D packages go first.
+    for (int pass = 0; pass < 3; ++pass)
+      for (oAny* asset : assets) {
+        const bool kind = pass == 0   ? asset->ToSymbol() != nullptr
+                          : pass == 1 ? asset->ToPackage3d() != nullptr
+                                      : asset->ToPackage() != nullptr;
+        if (kind && asset->Parent() == library && asset->IsInOwner() && !IsStillUsed(schematic, library, asset))
+          library->RemoveChild(asset, true);
+      }
+  };
+  tUpdateList<tDeviceSetUpdate>& records = context->deviceSetUpdates;
+  for (int i = 0; i < records.Size(); ++i) {
+    tDeviceSetUpdate* record = records.At(i);
+    oDeviceSet* old = record->oldDeviceSet;
+    oLibrary* library = old ? old->GetLibrary() : nullptr;
+    if (!library || !record->newDeviceSet || old == record->newDeviceSet)
+      continue;
+    QList<oAny*> assets;
+    if (context->GetPart() && context->PartsUsing(old).size() > 0) {
+      // Other parts keep the old set; only what nothing uses any more goes.
+      for (oSymbol* symbol : library->GetSymbols())
+        assets << symbol;
+      for (oPackage* package : library->GetPackages())
+        assets << package;
+      dropUnused(library, assets);
+      continue;
+    }
+    // What the old set used, and what was renamed out of the way, may be left unused.
+    for (const oGate* gate : LibraryLists::Of<oGate>(old->GetGates()))
+      if (gate->GetSymbol() && !assets.contains(gate->GetSymbol()))
+        assets << gate->GetSymbol();
+    for (const oDevice* device : LibraryLists::Of<oDevice>(old->GetDevices())) {
+      if (device->GetPackage() && !assets.contains(device->GetPackage()))
+        assets << device->GetPackage();
+      for (oAny* package3d : device->GetPackages3d())
+        if (!assets.contains(package3d))
+          assets << package3d;
+    }
+    library->RemoveChild(old, true);
+    dropUnused(library, assets);
+  }
+  return true;
+}
+
+bool CheckUpdateConsistency()
+{
+  tLibraryUpdateContext* context = ActiveLibraryUpdate;
+  oDrawing* drawing = context && context->GetDrawing() ? context->GetDrawing()->GetOwnerDrawing() : nullptr;
+  oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  if (!partner)
+    return true;
+  cConsistencyChecker checker(partner, drawing, nullptr);
+  if (checker.RunConsistencyCheck())
+    return true;
+  partner->PostProjectEvent(false);
+  LibraryUpdateFlags() |= tLibraryUpdateContext::lucFailed;
+  return false;
+}
+
+std::vector<oPart*> tLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
+{
+  std::vector<oPart*> parts;
+  for (oPart* part : m_schematic->GetAllParts())
+    if (part->GetDeviceSet() == set)
+      parts.push_back(part);
+  return parts;
+}
+
+bool tLibraryUpdateContext::RenameClashingAssets()
+{
+  oLibrary* own = m_schematic->FindLibrary(GetNamePair(m_library));
+  for (int i = 0; i < symbolUpdates.Size(); ++i) {
+    const tSymbolUpdate* record = symbolUpdates.At(i);
+    if (own && record->oldSymbol && !record->identical && record->newSymbol && own->RenameClashingSymbol(record->newSymbol))
+      m_flags |= lucSchematicModified;
+  }
+  oDrawing* drawing = m_schematic->GetOwnerDrawing();
+  oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  oLibrary* boardLibrary = nullptr;
+  if (partner) {
+    oAny* root = partner->GetRootObject();
+    if (!root || !root->ToBoard())
+      return ReportUpdateError(1297);
+    boardLibrary = root->ToBoard()->FindLibrary(GetNamePair(m_library));
+  }
+  for (int i = 0; i < packageUpdates.Size(); ++i) {
+    const tPackageUpdate* record = packageUpdates.At(i);
+    if (!record->newObject)
+      continue;
+    if (own && record->oldObject && !record->keepOld && own->RenameClashingPackage(record->newObject))
+      m_flags |= lucSchematicModified;
+    if (boardLibrary && boardLibrary->RenameClashingPackage(record->newObject))
+      m_flags |= lucBoardModified;
+  }
+  for (int i = 0; i < package3dUpdates.Size(); ++i) {
+    const tPackage3dUpdate* record = package3dUpdates.At(i);
+    if (!record->newObject)
+      continue;
+    if (own && own->RenameClashingPackage3d(record->newObject))
+      m_flags |= lucSchematicModified;
+    if (boardLibrary && boardLibrary->RenameClashingPackage3d(record->newObject))
+      m_flags |= lucBoardModified;
+  }
+  return true;
+}
+
+bool tLibraryUpdateContext::MoveSegmentContacts(oSegment* segment)
+{
+  using namespace LibraryUpdateRun;
+  segment->SetFlagsRecursive(ofPointMarks, false);
+  bool matched = false;
+  for (int i = 0; i < movedContacts.Size(); ++i) {
+    tMovedContact* moved = movedContacts.At(i);
+    if (moved->segment != segment)
+      continue;
+    matched = true;
+    const tPoint from(moved->oldX, moved->oldY), to(moved->newX, moved->newY);
+    if (moved->counter == 0) {
+      int n = segment->CountPinRefsAt(from.x, from.y);
+      if (n > 1)
+        for (int j = i; j < movedContacts.Size() && n > 0; ++j) {
+          tMovedContact* same = movedContacts.At(j);
+          if (same->segment == segment && same->oldX == from.x && same->oldY == from.y)
+            same->counter = n--;
+        }
+    }
+    for (oWire* wire : ChildrenOfKind(segment, &oAny::ToWire)) {
+      const bool start = wire->OneEnd() == from && !wire->HasFlags(StartMoved);
+      const bool end = wire->OtherEnd() == from && !wire->HasFlags(EndMoved);
+      if (!start && !end)
+        continue;
+      ModifyObjectUndoable(wire, [wire, start, end, to] {
+        if (start)
+          wire->SetStart(to);
+        if (end)
+          wire->SetEnd(to);
+      });
+      wire->SetFlags((start ? StartMoved : 0) | (end ? EndMoved : 0));
+    }
+    if (moved->counter > 1) {
+      // The pins that shared the point are joined again; the next record of the point
+      // takes this wire's start along to its own pin.
+      auto* wire = new oWire(segment);
+      wire->Set(from.x, from.y, to.x, to.y, OptionVariables.netWireWidth, NetLayer, 0);
+      segment->Add(wire);
+      wire->SetFlags(EndMoved);
+    }
+    for (oJunction* junction : ChildrenOfKind(segment, &oAny::ToJunction)) {
+      int32_t x = 0, y = 0;
+      junction->GetCenter(x, y);
+      if (x != from.x || y != from.y || junction->HasFlags(JunctionMoved))
+        continue;
+      ModifyObjectUndoable(junction, [junction, to] { junction->Set(to.x, to.y, junction->GetLayer()); });
+      junction->SetFlags(JunctionMoved);
+    }
+  }
+  segment->SetFlagsRecursive(ofPointMarks, false);
+  if (matched)
+    segment->Optimize(cLayerSet(NetLayer));
+  return true;
+}
+
+bool tLibraryUpdateContext::UpdatePinReferences(oSheet* sheet)
+{
+  using namespace LibraryUpdateRun;
+  if (movedContacts.Size() > 0) {
+    for (oSegment* segment : SegmentsOf(sheet))
+      MoveSegmentContacts(segment);
+    m_flags |= lucSchematicModified;
+  }
+  for (oSegment* segment : SegmentsOf(sheet))
+    for (oPinRef* reference : ChildrenOfKind(segment, &oAny::ToPinRef)) {
+      const oInstance* instance = reference->GetInstance();
+      oPart* part = instance ? instance->GetPart() : nullptr;
+      if (!part)
+        return ReportUpdateError(1659);
+      tDeviceSetUpdate* record = ExchangedSet(this, part);
+      tGateUpdate* gate = record ? FindGateUpdate(record, instance->GetGate()) : nullptr;
+      if (!gate)
+        continue;
+      const tPinPair* pair = FindPinPairOfGate(gate, reference->GetPin() ? reference->GetPin()->ToPin() : nullptr);
+      if (!pair)
+        return ReportUpdateError(1652);
+      if (pair->newPin && pair->newPin != pair->oldPin) {
+        oPin* pin = pair->newPin;
+        ModifyObjectUndoable(reference, [reference, pin] { reference->SetPin(pin); });
+        m_flags |= lucSchematicModified;
+      }
+    }
+  return true;
+}
+
+bool tLibraryUpdateContext::UpdateGateInstances(oSheet* sheet)
+{
+  for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next()) {
+    oInstance* instance = object->ToInstance();
+    oPart* part = instance ? instance->GetPart() : nullptr;
+    tDeviceSetUpdate* record = LibraryUpdateRun::ExchangedSet(this, part);
+    const tGateUpdate* gate = record ? FindGateUpdate(record, instance->GetGate()) : nullptr;
+    if (gate && gate->newGate && gate->newGate != gate->oldGate) {
+      oGate* newGate = gate->newGate;
+      ModifyObjectUndoable(instance, [instance, part, newGate] { instance->SetPartAndGate(part, newGate); });
+    }
+  }
+  return true;
+}
+
+bool tLibraryUpdateContext::MarkBoardChanged()
+{
+  if (!touchedSignals.isEmpty() && LibraryUpdateRun::PartnerBoard(m_schematic))
+    m_flags |= lucBoardModified;
+  return true;
+}
+
+bool tLibraryUpdateContext::UpdateParts(oSchematic* schematic)
+{
+  using namespace LibraryUpdateRun;
+  oBoard* board = PartnerBoard(schematic);
+  for (oPart* part : schematic->GetAllParts()) {
+    if (m_part && part != m_part)
+      continue;
+    oDeviceSet* set = part->GetDeviceSet();
+    if (!set || set->GetLibrary() != m_embedded)
+      continue;
+    tDeviceSetUpdate* record = FindDeviceSetUpdate(this, set);
+    if (!record) {
+      // REPLACE within the part's own set: the device of that name, with what it brings.
+      if (m_part && ReplaceTargetDevice)
+        if (oDevice* device = set->FindDevice(ReplaceTargetDevice->GetName()))
+          part->ChangeFootprint(device, part->GetTechnology(),
+                                m_package3d ? device->FindPackage3dByUrn(m_package3d->GetUrn(), false) : nullptr);
+      continue;
+    }
+    if (!FindDeviceUpdate(record, part->GetDevice()) || !ExchangedSet(this, part))
+      continue;
+    if (board && !DropStaleSupplyConnections(supplyPins, board, part, record, touchedSignals))
+      return false;
+    tDeviceUpdate* update = FindDeviceUpdate(record, part->GetDevice());
+    if (!update || !update->newDevice || LibraryUpdateHooks::Get().failPartUpdate == part->GetName())
+      return ReportUpdateError(1857);
+
+    oDevice* oldDevice = part->GetDevice();
+    oDevice* newDevice = update->newDevice;
+    // The attributes the old device gave, for the part and each assembly-variant entry.
+    std::vector<std::pair<const oVariant*, QHash<QString, QString>>> oldAttributes;
+    oldAttributes.emplace_back(nullptr, part->GetTechnologyAttributes(part->GetTechnology()));
+    for (cObjectListIterator it(const_cast<cObjectList&>(part->GetVariants())); oAny* object = it.Current(); it.Next())
+      if (const oVariant* variant = object->ToVariant())
+        oldAttributes.emplace_back(variant, part->GetTechnologyAttributes(part->GetTechnology(variant)));
+    const QString oldValue = part->GetValue();
+    const bool userValue = (record->oldDeviceSet && record->oldDeviceSet->GetUserValue()) ||
+                           (record->newDeviceSet && record->newDeviceSet->GetUserValue());
+
+    for (cObjectListIterator it(const_cast<cObjectList&>(part->GetVariants())); oAny* object = it.Current(); it.Next()) {
+      oVariant* variant = object->ToVariant();
+      if (!variant || variant->GetTechnology().isNull())
+        continue;
+      const QString technology = variant->GetTechnology();
+      const QString newTechnology = update->technologyMap.value(technology, QStringLiteral(""));
+      QString value = variant->GetValue();
+      if (!value.isEmpty() && (userValue || value == DefaultValue(oldDevice, technology, userValue))) {
+        const QString given = DefaultValue(newDevice, newTechnology, userValue);
+        if (!given.isEmpty())
+          value = given;
+      }
+      variant->Set(variant->GetPopulate(), value, newTechnology);
+    }
+
+    const QString oldTechnology = part->GetOwnTechnology();
+    const QString valueAttribute = part->GetAttribute(QStringLiteral("VALUE"), false);
+    const bool defaultValue =
+      !userValue && ((oldDevice && part->GetOwnValue() == oldDevice->GetFullName(part->GetTechnology(), false)) ||
+                     (!valueAttribute.isNull() && part->GetValue() == valueAttribute));
+    ModifyObjectUndoable(part, [part, newDevice] { part->SetDevice(newDevice); });
+    tUpdateList<tPackage3dUpdate>& bodies = update->package3dUpdates;
+    for (int i = 0; i < bodies.Size(); ++i) {
+      const tPackage3dUpdate* body = bodies.At(i);
+      const oPackage3d* current = part->GetPackage3d();
+      const bool applies = current ? body->oldObject && GetUrnWithoutVersion(body->oldObject->GetUrn()) ==
+                                                          GetUrnWithoutVersion(current->GetUrn())
+                                   : !body->oldObject;
+      if (applies) {
+        oPackage3d* newBody = body->newObject;
+        ModifyObjectUndoable(part, [part, newBody] { part->SetPackage3d(newBody); });
+        break;
+      }
+    }
+    const QString newTechnology =
+      update->technologyMap.contains(oldTechnology) ? update->technologyMap.value(oldTechnology) : oldTechnology;
+    if (newTechnology != oldTechnology)
+      ModifyObjectUndoable(part, [part, newTechnology] { part->SetOwnTechnology(newTechnology); });
+    const QString newValueAttribute = part->GetAttribute(QStringLiteral("VALUE"), false);
+    QString ownValue = part->GetOwnValue();
+    if (!newValueAttribute.isNull())
+      ownValue = newValueAttribute;
+    else if (defaultValue)
+      ownValue = newDevice->GetFullName(part->GetTechnology(), false);
+    if (ownValue != part->GetOwnValue())
+      ModifyObjectUndoable(part, [part, ownValue] { part->SetOwnValue(ownValue); });
+    const QString newValue = part->GetValue();
+    if (newValue != oldValue)
+      for (cObjectListIterator it(const_cast<cObjectList&>(part->GetVariants())); oAny* object = it.Current();
+           it.Next())
+        if (oVariant* variant = object->ToVariant(); variant && variant->GetValue() == oldValue)
+          variant->Set(variant->GetPopulate(), newValue, variant->GetTechnology());
+    part->NotifyChanged(nullptr);
+    m_flags |= lucSchematicModified;
+
+    if (board) {
+      const std::vector<std::pair<QString, oVariant*>> names = BoardNamesOfPart(part);
+      const tPackageUpdate* footprint = update->packageUpdate;
+      if (footprint && footprint->oldObject) {
+        for (const auto& [name, variant] : names) {
+          oElement* element = board->FindElement(name);
+          if (!element)
+            return ReportUpdateError(1802);
+          // An unchanged footprint is still brought in where the board holds another make.
+          const bool unchanged = footprint->keepOld && IsIdentityMapping(update->connectionMap);
+          if (unchanged && (!footprint->newObject || !element->GetPackage() ||
+                            element->GetPackage()->Equals(footprint->newObject)))
+            continue;
+          board->PlaceElementPackage(element, footprint->newObject, update->connectionMap, true);
+          m_flags |= lucBoardModified;
+        }
+      } else if (footprint && newDevice->GetPackage()) {
+        if (!footprint->newObject)
+          return ReportUpdateError(1827);
+        oPackage* copy = footprint->newObject->CopyIntoDrawing(board, nullptr);
+        for (const auto& [name, variant] : names) {
+          if (!copy || board->FindElement(name))
+            continue;
+          auto* element = new oElement(board);
+          element->Set(board->GetBoundingBox().left - copy->GetBoundingBox().right, 0, cRotation(), name,
+                       part->GetValue(variant), copy, nullptr);
+          board->Add(element);
+          m_flags |= lucBoardModified;
+        }
+      }
+      for (const auto& [name, variant] : names) {
+        oElement* element = board->FindElement(name);
+        if (!element)
+          continue;
+        for (int i = 0; i < bodies.Size(); ++i) {
+          const tPackage3dUpdate* body = bodies.At(i);
+          oPackage3d* previous = element->GetPackage3d();
+          const bool applies = previous ? body->oldObject && GetUrnWithoutVersion(body->oldObject->GetUrn()) ==
+                                                               GetUrnWithoutVersion(previous->GetUrn())
+                                        : !body->oldObject;
+          if (!applies)
+            continue;
+          oPackage3d* copy = body->newObject ? body->newObject->CopyIntoDrawing(board, previous) : nullptr;
+          if (copy != previous) {
+            element->SetPackage3d(copy);
+            if (previous && previous->Parent() && previous->IsInOwner() && !IsUsedByBoard(board, previous))
+              previous->Parent()->RemoveChild(previous, true);
+          }
+          break;
+        }
+        const QString value = part->GetValue(variant);
+        if (element->GetValue() != value)
+          element->ChangeValue(value);
+      }
+      if (!ConnectImplicitSupplyPins(board, part, touchedSignals))
+        return ReportUpdateError(1851);
+    }
+    for (const auto& [variant, attributes] : oldAttributes)
+      part->UpdateTechnologyAttributes(attributes, true, variant);
+  }
+  return true;
+}
+
+bool tLibraryUpdateContext::Execute(int& flags)
+{
+  using namespace LibraryUpdateRun;
+  if (!valid) {
+    flags = m_flags;
+    return false;
+  }
+  oDrawing* drawing = m_schematic->GetOwnerDrawing();
+  oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  // Where the run stands in the caller's open step, to take back a broken run.
+  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
+  cUndoHandler* partnerLog = partner ? partner->GetWindowUndoHandler() : nullptr;
+  const int logStart = log ? log->GetOpenEventCount() : 0;
+  const int partnerStart = partnerLog ? partnerLog->GetOpenEventCount() : 0;
+
+  bool result = true;
+  if (!m_part)
+    result = ConfirmDeviceSetUpdate(this) && RenameClashingAssets();
+  // REPLACE asks nothing; it still makes room where its copy would meet a namesake.
+  else
+    result = RenameClashingAssets();
+  if (result)
+    result = CopyNewObjectsIntoDrawing();
+  if (!result && !(m_flags & lucFailed)) {
+    flags = m_flags;
+    return false;
+  }
+  if (result) {
+    RecordSupplyPins(m_schematic);
+    for (oSheet* sheet : m_schematic->GetAllSheets()) {
+      movedContacts.records.clear();
+      movedContacts.Reset();
+      if (!CollectMovedContacts(sheet) || !UpdatePinReferences(sheet) || !UpdateGateInstances(sheet)) {
+        result = false;
+        break;
+      }
+    }
+    movedContacts.records.clear();
+    if (result) {
+      UpdateParts(m_schematic);
+      result = RemoveReplacedDeviceSets() && MarkBoardChanged();
+    }
+  }
+  const bool broken = (m_flags & lucFailed) != 0;
+  if (!broken) {
+    if ((m_flags & lucBoardModified) && SingleAssetUpdate)
+      ShowMessage(mkWarning | mbOk, TR("The library update has modified the board.\n\nPlease run a Design Rule Check (DRC)."));
+    if (!CheckUpdateConsistency()) {
+      ShowError(TR("Consistency lost during library update!\nNo forward-/backannotation will be performed!\n\nPlease "
+                   "contact Velmonte."));
+      m_flags |= lucFailed;
+      result = false;
+    }
+  }
+  if ((m_flags & lucFailed) && (m_flags & (lucSchematicModified | lucBoardModified))) {
+    // A run broken by an internal error takes its changes back, so that nothing is left
+    // half done; a lost consistency after a complete run keeps them.
+    if (broken) {
+      const bool undone = (partnerLog && partnerLog->UndoOpenEventsAfter(partnerStart)) |
+                          (log && log->UndoOpenEventsAfter(logStart));
+      if (undone)
+        m_flags &= ~(lucSchematicModified | lucBoardModified);
+    }
+    ShowError(TR("The library update has failed!\n\nYour drawing may be seriously damaged.\nPlease revert to a backup!"));
+  }
+  result = result && !(m_flags & lucFailed);
+  if (result) {
+    if (m_whole && m_embedded->GetDescription() != m_library->GetDescription()) {
+      m_embedded->ChangeDescription(m_library->GetDescription());
+      m_flags |= lucSchematicModified;
+    }
+    if (drawing && drawing->MergeLayers(const_cast<oLibrary*>(m_library)))
+      m_flags |= lucSchematicModified;
+  }
+  flags = m_flags;
+  return result;
 }

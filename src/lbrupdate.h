@@ -31,8 +31,11 @@ class oLibraryAsset;
 class oPackage;
 class oPackage3d;
 class oPart;
+class oBoard;
 class oPin;
 class oSchematic;
+class oSegment;
+class oSheet;
 class oSignal;
 class oSymbol;
 
@@ -457,15 +460,13 @@ public:
   // packages of the new library are paired with the old library's namesakes (3D
   // packages by URN) that differ from them.
   void PrepareWholeLibrary();
-  // Exchanges the embedded set for a copy of the incoming one (for one part: the part's
-  // set for the chosen one), preparing the pair first when that was not done. Nothing
-  // changes, and the answer is false with the reason shown, when a part's device, a
-  // placed gate or a connected pin has no namesake in the incoming set. An equal set is
-  // no change.
-  bool UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
-  // Drops what the exchanges left unused and answers the result bits; true unless an
-  // exchange failed or was cancelled.
-  bool Finish(int& flags);
+  // The replacement run, inside the caller's undo step: makes room for the new objects,
+  // copies them in, moves gates, pin references, wire ends and junctions onto them,
+  // brings parts and (through the partner board) elements onto the new devices,
+  // removes what was replaced and checks board and schematic. A run that an internal
+  // error broke takes its changes back before it says so. out receives the result
+  // word, also when nothing ran.
+  bool Execute(int& out);
   int GetFlags() const { return m_flags; }
   bool IsSingleDeviceSet() const { return m_single; }
 
@@ -512,6 +513,25 @@ public:
                                              const QHash<oDevice*, QHash<QString, bool>>& packages3d);
   static tPinPair* FindOrAddPinPair(tUpdateList<tPinPair>& list, oPin* oldPin, oPin* newPin);
 
+  // ---- steps of the run ----
+  // The drawing's library, and the board's, give their namesakes of the new objects that
+  // differ from them free names (3D packages: URN variants). Fails (1297) when the
+  // partner drawing holds no board.
+  bool RenameClashingAssets();
+  // Per sheet: the wires and junctions of the moved contacts follow their pins, then
+  // the pin references take the new pins (1652, 1659).
+  bool UpdatePinReferences(oSheet* sheet);
+  bool MoveSegmentContacts(oSegment* segment);
+  // The placed gates of the parts to update take their new gates.
+  bool UpdateGateInstances(oSheet* sheet);
+  // The parts take their new devices, values, technologies and 3D packages; with a
+  // board their elements follow (footprint with the pad mapping, a new element where
+  // the old device had no footprint, 3D package, value, supply connections).
+  bool UpdateParts(oSchematic* schematic);
+  bool MarkBoardChanged();
+  // The parts of the schematic and its modules that use the set.
+  std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
+
   oSchematic* GetDrawing() const { return m_schematic; }
   oLibrary* GetOldLibrary() const { return m_embedded; }
   oLibrary* GetNewLibrary() const { return const_cast<oLibrary*>(m_library); }
@@ -531,21 +551,6 @@ private:
   friend int& LibraryUpdateFlags();
   // Takes its place as the active update, or reports the one under way.
   void Begin();
-  struct tMovedPart;
-  // The parts of the schematic and its modules that use the set.
-  std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
-  // Renames the embedded assets of the incoming set's symbol and package names out of
-  // the way when they differ, and remembers them.
-  void MakeRoomFor(const oDeviceSet* incoming);
-  // The part and its placed gates onto the device of that name in the set.
-  tMovedPart MovePart(oPart* part, oDeviceSet* set, const QString& deviceName, const tDeviceSetUpdate* record);
-  // The pin references of gates of the set onto the pins the analysis paired them with,
-  // else the set's pins of their names.
-  void RemapPinReferences(const oDeviceSet* set, const tDeviceSetUpdate* record);
-  // Annotation carries each device change to the partner board, while the old devices
-  // are still there to pair the pads.
-  void TellPartner(const std::vector<tMovedPart>& moved);
-  bool ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming, const tDeviceSetUpdate* record);
 
   oSchematic* m_schematic = nullptr;
   oPart* m_part = nullptr;
@@ -557,8 +562,6 @@ private:
   bool m_whole = false;
   bool valid = false;
   int m_flags = 0;
-  // Assets set aside or left behind by an exchange; the unused ones go at the end.
-  QList<oAny*> m_leftBehind;
 };
 
 // ---- the analysis of a device-set pair ----
@@ -604,3 +607,37 @@ template <class T> T* FindUpdateByNewObject(tUpdateList<T>& list, const oAny* ne
       return record;
   return nullptr;
 }
+
+// ---- what the replacement run does around the exchange ----
+
+// Records in the active update the power pins that join their supply nets only by
+// name. Always true.
+bool RecordSupplyPins(oSchematic* schematic);
+// Records in the active update the pins of the sheet's gates whose places move with the
+// new symbols (1533).
+bool CollectMovedContacts(oSheet* sheet);
+bool IsSupplyPinRecorded(tUpdateList<tSupplyPin>& supplyPins, const oPart* part, const oGate* gate, const oPin* pin);
+// Whether an implicit supply connection of the old pin no longer holds after the
+// update; failed is set after an internal error (745, 748).
+bool IsSupplyPinRemapped(const oGate* gate, const oPin* pin, tDeviceSetUpdate* record, bool* failed = nullptr);
+// Takes the part's pads out of the supply signals its old pins no longer join (786).
+bool DropStaleSupplyConnections(tUpdateList<tSupplyPin>& supplyPins, oBoard* board, oPart* part,
+                                tDeviceSetUpdate* record, QSet<oSignal*>& touchedSignals);
+// The part's implicit supply pins join their supply signals on the board, made where
+// missing (845).
+bool ConnectImplicitSupplyPins(oBoard* board, oPart* part, QSet<oSignal*>& touchedSignals);
+// The old device sets go, or, in a REPLACE whose old set other parts still use, only the
+// symbols and packages nothing uses any more. Always true.
+bool RemoveReplacedDeviceSets();
+// Board and schematic of the active update still agree; otherwise annotation between
+// them ends and the update counts as failed.
+bool CheckUpdateConsistency();
+
+// Faults the tests make happen inside a run.
+namespace LibraryUpdateHooks {
+struct tHooks {
+  // The part update fails as an internal error at the part of this name.
+  QString failPartUpdate;
+};
+tHooks& Get();
+} // namespace LibraryUpdateHooks

@@ -247,12 +247,13 @@ void cCmdReplace::ReplacePart(oPart* part)
     return;
   }
   tLibraryUpdateContext run(m_schematic, part, m_device, m_package3d);
-  bool done = run.IsValid() && run.UpdateDeviceSet(ownSet, chosenSet);
-  if (done) {
-    done = run.Finish(flags);
-    if (done && !m_technology.isNull() && part->GetDevice() && part->GetDevice()->GetTechnologies().contains(m_technology))
-      part->ChangeFootprint(part->GetDevice(), m_technology, part->GetPackage3d());
-  }
+  bool done = run.IsValid() && run.Prepare(ownSet, chosenSet, &flags);
+  // The pairing was asked about as for one asset; the exchange of one part reminds of
+  // no DRC.
+  SingleAssetUpdate = false;
+  done = done && run.Execute(flags);
+  if (done && !m_technology.isNull() && part->GetDevice() && part->GetDevice()->GetTechnologies().contains(m_technology))
+    part->ChangeFootprint(part->GetDevice(), m_technology, part->GetPackage3d());
   drawing->EndUndoStep(0);
   if (!done && log && log->GetStepCount() > steps) {
     // A refused exchange leaves nothing behind, not even a step to redo.

@@ -592,6 +592,33 @@ QString cUndoHandler::UndoHere()
   return result;
 }
 
+int cUndoHandler::GetOpenEventCount() const
+{
+  return IsRecording() && m_currentStep ? int(m_currentStep->events.size()) : 0;
+}
+
+bool cUndoHandler::UndoOpenEventsAfter(int count)
+{
+  if (!IsRecording() || !m_currentStep || count < 0 || int(m_currentStep->events.size()) <= count)
+    return false;
+  std::vector<cUndoEvent*>& events = m_currentStep->events;
+  for (int i = int(events.size()) - 1; i >= count; --i) {
+    const bool change = events[size_t(i)]->IsChange();
+    events[size_t(i)]->Apply(m_window);
+    if (change)
+      --m_changeCount;
+  }
+  // Sub-steps that ended inside the taken-back events end where the step now ends.
+  for (auto& level : m_subStepEnds)
+    for (int32_t& end : level.second)
+      end = std::min(end, int32_t(count));
+  DropOpenEvents(count - 1);
+  if (oDrawing* drawing = GetDrawing())
+    drawing->NotifyObservers(1);
+  UpdateUndoState(0);
+  return true;
+}
+
 QString cUndoHandler::Undo(bool onlyHere)
 {
   if (!IsRecording() && m_undoPosition <= 0)

@@ -134,6 +134,11 @@ public:
   // ---- Undo and redo ----
   QString Undo(bool onlyHere);
   QString Redo(bool onlyHere);
+  // The events of the open step so far; 0 while nothing records.
+  int GetOpenEventCount() const;
+  // Takes back, in this log alone, the events the open step recorded after the first
+  // count and forgets them; the step stays open. False when nothing was taken back.
+  bool UndoOpenEventsAfter(int count);
   void UndoRedo(int count);
   QStringList GetStepList(int& currentIndex) const;
   QString DescribeStep(const QString& stepText, bool withMark) const;

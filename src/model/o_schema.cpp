@@ -1684,16 +1684,7 @@ bool oSchematic::UpdateLibraryAsset(const oLibrary* library, const oDeviceSet* d
   for (const auto& [old, incoming] : pairs)
     if (!update.Prepare(old, incoming, &flags))
       return false;
-  if (!ConfirmDeviceSetUpdate(&update)) {
-    flags = update.GetFlags();
-    return false;
-  }
-  for (const auto& [old, incoming] : pairs)
-    if (!update.UpdateDeviceSet(old, incoming)) {
-      flags = update.GetFlags();
-      return false;
-    }
-  return update.Finish(flags);
+  return update.Execute(flags);
 }
 
 oModInst* oSchematicBase::FindModInst(const QString& name) const

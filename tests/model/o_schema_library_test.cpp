@@ -170,7 +170,8 @@ TEST(SchematicLibraryUpdate, TheWholeLibraryMovesPartsGatesAndPinsOntoTheNewSets
   EXPECT_EQ(design.embedded->FindDeviceSet(QStringLiteral("C")), design.c);
   EXPECT_EQ(design.l->FindGate(QStringLiteral("G1"))->GetSymbol(), design.symbol);
   EXPECT_EQ(design.symbol->GetName(), QStringLiteral("S@1"));
-  EXPECT_EQ(SymbolNames(design.embedded), (QStringList{"S@1", "SC", "S"}));
+  // The new symbol takes the old one's place in the list; the renamed old one follows.
+  EXPECT_EQ(SymbolNames(design.embedded), (QStringList{"S", "S@1", "SC"}));
   // The old package has no user left.
   ASSERT_EQ(design.embedded->GetPackages().size(), 1);
   EXPECT_EQ(design.embedded->GetPackages().front()->CountContacts(), 3);
@@ -310,10 +311,12 @@ TEST(SchematicLibraryUpdate, TheContextIsSetUpOnlyForTheSchematicsOwnLibrary)
   EXPECT_FALSE(tLibraryUpdateContext(design.Schematic(), &update.library, &update.library, false).IsValid());
   EXPECT_FALSE(tLibraryUpdateContext(design.embedded, design.embedded, &update.library, false).IsValid());
   tLibraryUpdateContext invalid(nullptr, design.embedded, &update.library, true);
-  EXPECT_FALSE(invalid.UpdateDeviceSet(design.r, update.Set("R")));
-  int flags = 0;
-  EXPECT_FALSE(invalid.Finish(flags));
-  EXPECT_EQ(flags, tLibraryUpdateContext::lucFailed);
+  cMessageAnswers answers;
+  EXPECT_FALSE(invalid.Prepare(design.r, update.Set("R")));
+  int flags = -1;
+  EXPECT_FALSE(invalid.Execute(flags));
+  EXPECT_EQ(flags, tLibraryUpdateContext::lucFailed) << "the word of the refused preparation is handed out";
+  EXPECT_TRUE(answers.Texts().isEmpty()) << "an invalid run shows nothing";
 }
 
 TEST(SchematicLibraryUpdate, PartsFollowTheNewVersionOfTheir3dPackage)
