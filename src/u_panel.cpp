@@ -1,5 +1,7 @@
 #include "u_panel.h"
 #include "u_panel_main.h"
+#include "u_panel_search.h"
+#include "library/patterncombobox.h"
 
 #include "Document/DocumentManager.h"
 #include "library/lbrtoc.h"
@@ -124,8 +126,14 @@ cControlPanel::cControlPanel()
     if (!InstallLibraryCache(code, message) && !message.isEmpty())
       ShowError(message);
   }
+  searchBar = new cSearchBar;
+  addToolBar(Qt::BottomToolBarArea, searchBar);
+  searchBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  searchBar->hide();
+  searchBar->setObjectName(QStringLiteral("SearchBar"));
   main = new cPanelMain(this);
   setCentralWidget(main);
+  connect(searchBar, &cSearchBar::Search, main->GetTree(), &cPanelTree::slotSearch);
   BuildMenus();
   AddHelpEntry(TR("&Control Panel"), ControlPanelState::helpTopic);
   closeProjectAction->setEnabled(false);
@@ -207,6 +215,8 @@ void cControlPanel::BuildMenus()
   extended->setCheckable(true);
   extended->setChecked(KelvoRc.GetInt(QStringLiteral("ControlPanel.View.Extended"), 1, true) != 0);
   view->addAction(TR("&Refresh"), this, &cControlPanel::slotFileRefreshTree, QKeySequence::Refresh);
+  view->addAction(TR("Search in tree"), this, QOverload<>::of(&cControlPanel::SearchInFolder),
+                  QKeySequence(Qt::CTRL | Qt::Key_F));
   sortMenu = view->addMenu(TR("&Sort"));
   auto* sortGroup = new QActionGroup(sortMenu);
   sortGroup->setExclusive(true);
@@ -227,6 +237,24 @@ void cControlPanel::BuildMenus()
   options->addAction(TR("Data &collection..."), this, &cControlPanel::slotOptionsDataCollection);
 }
 
+bool cControlPanel::ProcessEventsAndCheckCancel()
+{
+  QCoreApplication::processEvents();
+  cControlPanel* panel = Existing();
+  return !panel || panel->searchCanceled;
+}
+
+void cControlPanel::SearchInFolder(QString Folder)
+{
+  searchBar->SetFolder(Folder);
+  if (searchBar->isHidden()) {
+    searchBar->show();
+    searchBar->GetPatternBox()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  searchBar->slotFindAgain();
+}
+
 void cControlPanel::slotOptionsUserInterface()
 {
   ShowUserInterfaceOptions(this, this, nullptr);
@@ -240,6 +268,12 @@ void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
 
 cControlPanel::~cControlPanel()
 {
+  // A search still running stops at its next check and leaves the bar alone.
+  searchCanceled = true;
+  if (ControlPanelState::Panel() == this) {
+    searchBar->SetWindowGone();
+    ControlPanelState::Panel() = nullptr;
+  }
   // The settings are written at the end of the run, which a run with a start command
   // leaves unsaved.
   SaveLayout();

@@ -19,6 +19,7 @@
 
 class QAction;
 class cPanelMain;
+class cSearchBar;
 class QMenu;
 class QScreen;
 class CommandQueue;
@@ -51,6 +52,10 @@ public:
   QString GetDocumentTitle(bool full) const override;
   // The main area with the tree and the previews.
   cPanelMain* GetMain() const { return main; }
+  cSearchBar* GetSearchBar() const { return searchBar; }
+  void SetSearchCanceled(bool on) { searchCanceled = on; }
+  // Lets the window work between the steps of a search; true once it was stopped.
+  static bool ProcessEventsAndCheckCancel();
   // Closes the current project (unless forced), then makes the folder the current
   // project ("Project.Dir") when its "kelvo.epf" reads and opens the windows its
   // sections describe; otherwise clears "Project.Dir" and returns false.
@@ -157,6 +162,10 @@ public slots:
   void slotCheckState(QAction* action = nullptr);
   // Every top-level entry is scanned again, keeping the entries and what is expanded.
   void slotFileRefreshTree();
+  // Shows the search bar for the folder ("@" and a top-level entry's name, or a null
+  // text for the whole tree); a search runs when the bar was shown already.
+  void SearchInFolder(QString Folder);
+  void SearchInFolder() { SearchInFolder(QString()); }
   // Toggles "ControlPanel.View.Extended"; every folder is shown anew.
   void slotViewExtended();
   // The window's native window moved to another screen: the high-DPI sheet above a
@@ -177,6 +186,8 @@ private:
   bool ConfirmClose(int type, bool exiting);
   QString ProjectFolderList() const;
   cPanelMain* main = nullptr;
+  cSearchBar* searchBar = nullptr;
+  bool searchCanceled = false;
   QAction* closeProjectAction = nullptr;
   int projectSwitchDepth = 0;
   bool autoSaveProject = true;

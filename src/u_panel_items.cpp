@@ -360,6 +360,15 @@ void cPanelTreeDirBase::UseLibraries(bool isUsed)
   NotifyFileChanged(cControlPanel::Existing(), QString(), QString(), false, false, false);
 }
 
+void cPanelTreeDirBase::SearchInFolder()
+{
+  QString folder = GetPath(false, QString());
+  if (folder.isEmpty())
+    folder = QLatin1Char('@') + text(0);
+  if (cControlPanel* panel = cControlPanel::Existing())
+    panel->SearchInFolder(folder);
+}
+
 void cPanelTreeDirBase::UseAllLibraries()
 {
   UseLibraries(true);
@@ -686,8 +695,8 @@ bool cPanelTreeDir::Refresh(const QString& changedPath, bool dropPreview)
 
 QMenu* cPanelTreeDir::ContextMenu()
 {
-  // The search entry comes with the tree's search.
   QMenu* menu = nullptr;
+  bool search = false;
   const bool projects = PanelItemState::IsProjectsFilter(nameFilter);
   if (!path.isEmpty()) {
     menu = new QMenu;
@@ -734,6 +743,7 @@ QMenu* cPanelTreeDir::ContextMenu()
       }
       if (!several)
         AddMenuEntry(menu, TR("&Edit Description"), SLOT(EditDescription()));
+      search = true;
     }
   }
   const bool libraries = nameFilter == QLatin1String("*.lbr");
@@ -746,7 +756,10 @@ QMenu* cPanelTreeDir::ContextMenu()
       AddMenuEntry(menu, TR("Open library &manager"), SLOT(OpenManageLibrariesDialog()));
     AddMenuEntry(menu, TR("&Use all"), SLOT(UseAllLibraries()));
     AddMenuEntry(menu, TR("Use &none"), SLOT(UseNoLibraries()));
+    search = true;
   }
+  if (search)
+    AddMenuEntry(menu, TR("&Search in folder"), SLOT(SearchInFolder()));
   return menu;
 }
 

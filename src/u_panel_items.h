@@ -117,6 +117,8 @@ public:
   const QString& GetDirPath() const { return path; }
 
 public slots:
+  // The search of the control panel confined to this folder.
+  void SearchInFolder();
   virtual void UseAllLibraries();
   virtual void UseNoLibraries();
 

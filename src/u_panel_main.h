@@ -18,6 +18,7 @@ class QTreeWidgetItem;
 class cBannerNotification;
 class cPanelTreeBase;
 class cPanelTreeDir;
+class cSearchBar;
 
 class cPanelTree : public cTreeWidget {
   Q_OBJECT
@@ -51,6 +52,10 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
+
+public slots:
+  // Makes the next item current that matches the bar's words.
+  void slotSearch(cSearchBar* SearchBar);
 
 private slots:
   void slotItemExpanded(QTreeWidgetItem* Item);

@@ -374,9 +374,11 @@ TEST_F(PanelTreeItems, EachFolderOffersTheEntriesOfItsKind)
   auto* proj = static_cast<cPanelTreeDir*>(projects->child(1));
   ASSERT_EQ(proj->text(0), QStringLiteral("proj"));
   EXPECT_EQ(MenuTexts(proj->ContextMenu()), (QStringList{"&Open Project", "&New", "-", "&Rename", "&Copy", "&Delete",
-                                                         "&Edit Description", "-", "&Use all", "Use &none"}));
+                                                         "&Edit Description", "-", "&Use all", "Use &none",
+                                                         "&Search in folder"}));
   EXPECT_EQ(MenuTexts(plain->ContextMenu()), (QStringList{"New &Folder", "New &Project", "-", "&Rename", "&Copy",
-                                                          "&Delete", "&Edit Description", "-", "&Use all", "Use &none"}));
+                                                          "&Delete", "&Edit Description", "-", "&Use all", "Use &none",
+                                                          "&Search in folder"}));
   // A project's New menu makes files only in the open project.
   for (const bool open : {false, true}) {
     const cScopedSetting current{"Project.Dir", open ? Path(QStringLiteral("proj")).toUtf8().constData() : nullptr};
@@ -393,10 +395,10 @@ TEST_F(PanelTreeItems, EachFolderOffersTheEntriesOfItsKind)
                                       false);
   EXPECT_EQ(MenuTexts(libraries->ContextMenu()),
             (QStringList{"New &Folder", "-", "&Edit Description", "-", "Open library &manager", "&Use all",
-                         "Use &none"}));
+                         "Use &none", "&Search in folder"}));
   auto* scripts = new cPanelTreeDir(&tree, QStringLiteral("Scripts"), root, QString(), QStringLiteral("*.scr"), 'E',
                                     false);
-  EXPECT_EQ(MenuTexts(scripts->ContextMenu()), (QStringList{"New &Folder", "-", "&Edit Description"}));
+  EXPECT_EQ(MenuTexts(scripts->ContextMenu()), (QStringList{"New &Folder", "-", "&Edit Description", "&Search in folder"}));
   // A folder of the program's examples is never changed from the tree, only copied.
   auto* examples = new cPanelTreeDir(&tree, QStringLiteral("Examples"), GetProgramFolder() + QStringLiteral("/bin"),
                                      QString(), QStringLiteral("*.scr"), 'E', false);
