@@ -1987,26 +1987,32 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   // further right lies within the reach of the other's right side, so a scan forward
   // from each shape finds all its partners. The pairs are then taken in the order of
   // the plain loop.
-  std::vector<size_t> byLeft(count);
-  for (size_t i = 0; i < count; ++i)
-    byLeft[i] = i;
-  std::sort(byLeft.begin(), byLeft.end(), [&shapes](size_t x, size_t y) {
-    const int32_t left = shapes[x]->GetBox().left, otherLeft = shapes[y]->GetBox().left;
-    return left != otherLeft ? left < otherLeft : x < y;
+  // The boxes side by side in that order, widened by the reach: the scan reads them in
+  // a row instead of through each shape.
+  struct tSortedBox {
+    int64_t left, right, bottom, top;
+    uint32_t index;
+  };
+  std::vector<tSortedBox> sorted(count);
+  for (size_t i = 0; i < count; ++i) {
+    const cBox& box = shapes[i]->GetBox();
+    sorted[i] = tSortedBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const tSortedBox& x, const tSortedBox& y) {
+    return x.left != y.left ? x.left < y.left : x.index < y.index;
   });
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   std::vector<uint32_t> firsts(count + 1, 0);
   for (size_t k = 0; k < count; ++k) {
-    const cDrcShape* a = shapes[byLeft[k]];
-    const cBox boxA = a->GetBox();
-    const int64_t reachRight = int64_t(boxA.right) + reach;
+    const tSortedBox a = sorted[k];
     for (size_t l = k + 1; l < count; ++l) {
-      const cDrcShape* b = shapes[byLeft[l]];
-      if (b->GetBox().left > reachRight)
+      const tSortedBox& b = sorted[l];
+      if (b.left > a.right)
         break;
-      if (a != b && BoxesMeet(boxA, b->GetBox(), reach)) {
-        const uint32_t first = uint32_t(std::min(byLeft[k], byLeft[l]));
-        pairs.emplace_back(first, uint32_t(std::max(byLeft[k], byLeft[l])));
+      // As BoxesMeet with the reach.
+      if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom && shapes[a.index] != shapes[b.index]) {
+        const uint32_t first = std::min(a.index, b.index);
+        pairs.emplace_back(first, std::max(a.index, b.index));
         ++firsts[first + 1];
       }
     }
