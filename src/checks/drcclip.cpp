@@ -6,7 +6,7 @@
 #include <vector>
 
 // The engine's sweep for the one case a check meets most: two outlines, each with one
-// lowest and one highest corner and no level edge, intersected under the non-zero rule.
+// local minimum, intersected under the non-zero rule.
 // Every step that decides a point or its place follows the engine's own: the same
 // doubles for slopes and crossings, the same rounding, the same order of the active
 // edges, the same output list and its clean-up, so the result is the engine's to the
@@ -151,8 +151,8 @@ public:
   }
 
 private:
-  // Dropped repeats and collinear corners as the engine drops them; one local minimum
-  // and no level edge, or the sweep gives up.
+  // Dropped repeats and collinear corners as the engine drops them, and the one local
+  // minimum found as the engine finds it; with a second one the sweep gives up.
   void AddPath(const ClipperLib::Path& path, int polyType, tEdge* edges)
   {
     int highI = int(path.size()) - 1;
@@ -175,6 +175,7 @@ private:
     }
     tEdge* start = &edges[0];
     tEdge* e = start;
+    bool flat = true;
     tEdge* loopStop = start;
     for (;;) {
       if (e->curr == e->next->curr) {
@@ -212,42 +213,63 @@ private:
         e->bot = e->next->curr;
       }
       const cInt dy = e->top.Y - e->bot.Y;
-      if (dy == 0)
-        throw tGiveUp();
-      e->dx = double(e->top.X - e->bot.X) / dy;
+      e->dx = dy == 0 ? kHorizontal : double(e->top.X - e->bot.X) / dy;
       e->polyType = polyType;
+      if (e->curr.Y != start->curr.Y)
+        flat = false;
       m_beams.push_back(e->curr.Y);
       e = e->next;
     } while (e != start);
-
-    tEdge* minimum = nullptr;
-    e = start;
-    do {
-      if (e->bot == e->prev->bot && e->curr != e->top) {
-        if (minimum)
-          throw tGiveUp();
-        minimum = e;
-      }
-      e = e->next;
-    } while (e != start);
-    if (!minimum)
+    if (flat)
       throw tGiveUp();
+
+    // The engine's walk to the local minima; a second one is not followed.
+    if (e->prev->bot == e->prev->top)
+      e = e->next;
+    e = FindNextLocMin(e);
+    tEdge* minimum = e;
     tLocalMinimum& local = m_minima[m_minimaCount++];
-    local.y = minimum->bot.Y;
+    local.y = e->bot.Y;
     bool leftBoundIsForward;
-    if (minimum->dx < minimum->prev->dx) {
-      local.leftBound = minimum->prev;
-      local.rightBound = minimum;
+    if (e->dx < e->prev->dx) {
+      local.leftBound = e->prev;
+      local.rightBound = e;
       leftBoundIsForward = false;
     } else {
-      local.leftBound = minimum;
-      local.rightBound = minimum->prev;
+      local.leftBound = e;
+      local.rightBound = e->prev;
       leftBoundIsForward = true;
     }
     local.leftBound->windDelta = local.leftBound->next == local.rightBound ? -1 : 1;
     local.rightBound->windDelta = -local.leftBound->windDelta;
-    ProcessBound(local.leftBound, leftBoundIsForward);
-    ProcessBound(local.rightBound, !leftBoundIsForward);
+    e = ProcessBound(local.leftBound, leftBoundIsForward);
+    tEdge* e2 = ProcessBound(local.rightBound, !leftBoundIsForward);
+    if (!leftBoundIsForward)
+      e = e2;
+    if (FindNextLocMin(e) != minimum)
+      throw tGiveUp();
+  }
+
+  static tEdge* FindNextLocMin(tEdge* e)
+  {
+    for (;;) {
+      while (e->bot != e->prev->bot || e->curr == e->top)
+        e = e->next;
+      if (!IsHorizontal(*e) && !IsHorizontal(*e->prev))
+        break;
+      while (IsHorizontal(*e->prev))
+        e = e->prev;
+      tEdge* e2 = e;
+      while (IsHorizontal(*e))
+        e = e->next;
+      // Only a horizontal within a bound.
+      if (e->top.Y == e->prev->bot.Y)
+        continue;
+      if (e2->prev->bot.X < e->bot.X)
+        e = e2;
+      break;
+    }
+    return e;
   }
 
   static tEdge* RemoveEdge(tEdge* e)
@@ -259,21 +281,63 @@ private:
     return result;
   }
 
-  // Links a bound from the minimum up to its top edge.
-  static void ProcessBound(tEdge* e, bool nextIsForward)
+  static void ReverseHorizontal(tEdge& e) { std::swap(e.top.X, e.bot.X); }
+
+  // Links a bound from the minimum up to its top edge, the level edges turned to run on
+  // from the edge below; the edge beyond the bound.
+  static tEdge* ProcessBound(tEdge* e, bool nextIsForward)
   {
     tEdge* result = e;
+    if (IsHorizontal(*e)) {
+      const tEdge* before = nextIsForward ? e->prev : e->next;
+      if (IsHorizontal(*before)) {
+        if (before->bot.X != e->bot.X && before->top.X != e->bot.X)
+          ReverseHorizontal(*e);
+      } else if (before->bot.X != e->bot.X) {
+        ReverseHorizontal(*e);
+      }
+    }
+    tEdge* first = e;
     if (nextIsForward) {
       while (result->top.Y == result->next->bot.Y)
         result = result->next;
-      for (; e != result; e = e->next)
+      if (IsHorizontal(*result)) {
+        // At the top a level edge joins the bound only where the edge below meets its
+        // left end.
+        tEdge* horz = result;
+        while (IsHorizontal(*horz->prev))
+          horz = horz->prev;
+        if (horz->prev->top.X > result->next->top.X)
+          result = horz->prev;
+      }
+      while (e != result) {
         e->nextInLML = e->next;
-    } else {
-      while (result->top.Y == result->prev->bot.Y)
-        result = result->prev;
-      for (; e != result; e = e->prev)
-        e->nextInLML = e->prev;
+        if (IsHorizontal(*e) && e != first && e->bot.X != e->prev->top.X)
+          ReverseHorizontal(*e);
+        e = e->next;
+      }
+      if (IsHorizontal(*e) && e != first && e->bot.X != e->prev->top.X)
+        ReverseHorizontal(*e);
+      return result->next;
     }
+    while (result->top.Y == result->prev->bot.Y)
+      result = result->prev;
+    if (IsHorizontal(*result)) {
+      tEdge* horz = result;
+      while (IsHorizontal(*horz->next))
+        horz = horz->next;
+      if (horz->next->top.X == result->prev->top.X || horz->next->top.X > result->prev->top.X)
+        result = horz->next;
+    }
+    while (e != result) {
+      e->nextInLML = e->prev;
+      if (IsHorizontal(*e) && e != first && e->bot.X != e->next->top.X)
+        ReverseHorizontal(*e);
+      e = e->prev;
+    }
+    if (IsHorizontal(*e) && e != first && e->bot.X != e->next->top.X)
+      ReverseHorizontal(*e);
+    return result->prev;
   }
 
   void Sweep()
@@ -295,9 +359,12 @@ private:
     // stops at each of their heights, from the bottom (the largest) up.
     std::sort(m_beams.begin(), m_beams.end(), [](cInt a, cInt b) { return a > b; });
     m_beams.erase(std::unique(m_beams.begin(), m_beams.end()), m_beams.end());
+    m_ghostCount = 0;
     InsertLocalMinimaIntoAEL(m_beams[0]);
     for (size_t beam = 1; beam < m_beams.size(); ++beam) {
       const cInt topY = m_beams[beam];
+      ProcessHorizontals();
+      m_ghostCount = 0;
       ProcessIntersections(topY);
       ProcessEdgesAtTopOfScanbeam(topY);
       InsertLocalMinimaIntoAEL(topY);
@@ -744,7 +811,13 @@ private:
       rb->windCnt2 = lb->windCnt2;
       if (IsContributing(*lb))
         op1 = AddLocalMinPoly(lb, rb, lb->bot);
-      (void)op1;
+      if (IsHorizontal(*rb))
+        AddEdgeToSEL(rb);
+      // A level bound along a level output edge just made would be joined to it.
+      if (op1 && IsHorizontal(*rb) && rb->windDelta != 0)
+        for (int g = 0; g < m_ghostCount; ++g)
+          if (HorzSegmentsOverlap(m_ghosts[g].first, m_ghosts[g].second, rb->bot.X, rb->top.X))
+            throw tGiveUp();
       if (lb->outIdx >= 0 && lb->prevInAEL && lb->prevInAEL->curr.X == lb->bot.X && lb->prevInAEL->outIdx >= 0 &&
           SlopesEqual(lb->prevInAEL->bot, lb->prevInAEL->top, lb->curr, lb->top) && lb->windDelta != 0 &&
           lb->prevInAEL->windDelta != 0)
@@ -847,13 +920,19 @@ private:
     return true;
   }
 
+  static tEdge* GetMaximaPair(tEdge* e)
+  {
+    if (e->next->top == e->top && !e->next->nextInLML)
+      return e->next;
+    if (e->prev->top == e->top && !e->prev->nextInLML)
+      return e->prev;
+    return nullptr;
+  }
+
+  // As the pair, but none where it is not active, unless level.
   static tEdge* GetMaximaPairEx(tEdge* e)
   {
-    tEdge* result = nullptr;
-    if (e->next->top == e->top && !e->next->nextInLML)
-      result = e->next;
-    else if (e->prev->top == e->top && !e->prev->nextInLML)
-      result = e->prev;
+    tEdge* result = GetMaximaPair(e);
     if (result && result->nextInAEL == result->prevInAEL && !IsHorizontal(*result))
       return nullptr;
     return result;
@@ -888,16 +967,30 @@ private:
   {
     tEdge* e = m_active;
     while (e) {
-      if (e->top.Y == topY && !e->nextInLML) {
+      // Maxima as bent level edges, but not those with a level edge.
+      bool isMaximaEdge = e->top.Y == topY && !e->nextInLML;
+      if (isMaximaEdge) {
+        const tEdge* maxPair = GetMaximaPairEx(e);
+        isMaximaEdge = !maxPair || !IsHorizontal(*maxPair);
+      }
+      if (isMaximaEdge) {
         tEdge* prev = e->prevInAEL;
         DoMaxima(e);
         e = prev ? prev->nextInAEL : m_active;
+        continue;
+      }
+      if (e->top.Y == topY && e->nextInLML && IsHorizontal(*e->nextInLML)) {
+        UpdateEdgeIntoAEL(e);
+        if (e->outIdx >= 0)
+          AddOutPt(e, e->bot);
+        AddEdgeToSEL(e);
       } else {
         e->curr.X = TopX(*e, topY);
         e->curr.Y = topY;
-        e = e->nextInAEL;
       }
+      e = e->nextInAEL;
     }
+    ProcessHorizontals();
     for (e = m_active; e; e = e->nextInAEL) {
       if (e->top.Y != topY || !e->nextInLML)
         continue;
@@ -916,6 +1009,159 @@ private:
         throw tGiveUp();
     }
   }
+
+  // ---- level edges
+
+  static bool HorzSegmentsOverlap(cInt seg1a, cInt seg1b, cInt seg2a, cInt seg2b)
+  {
+    if (seg1a > seg1b)
+      std::swap(seg1a, seg1b);
+    if (seg2a > seg2b)
+      std::swap(seg2a, seg2b);
+    return seg1a < seg2b && seg2a < seg1b;
+  }
+
+  static bool EdgeSlopesEqual(const tEdge& e1, const tEdge& e2)
+  {
+    return (e1.top.Y - e1.bot.Y) * (e2.top.X - e2.bot.X) == (e1.top.X - e1.bot.X) * (e2.top.Y - e2.bot.Y);
+  }
+
+  void AddEdgeToSEL(tEdge* edge)
+  {
+    edge->prevInSEL = nullptr;
+    edge->nextInSEL = m_sorted;
+    if (m_sorted)
+      m_sorted->prevInSEL = edge;
+    m_sorted = edge;
+  }
+
+  void DeleteFromSEL(tEdge* e)
+  {
+    tEdge* prev = e->prevInSEL;
+    tEdge* next = e->nextInSEL;
+    if (!prev && !next && e != m_sorted)
+      return;
+    if (prev)
+      prev->nextInSEL = next;
+    else
+      m_sorted = next;
+    if (next)
+      next->prevInSEL = prev;
+    e->nextInSEL = nullptr;
+    e->prevInSEL = nullptr;
+  }
+
+  tOutPt* GetLastOutPt(const tEdge* e) const { return e->side == kLeftSide ? m_outStart : m_outStart->prev; }
+
+  void AddGhostJoin(const tOutPt* op, IntPoint offPt)
+  {
+    if (m_ghostCount == kMostGhosts)
+      throw tGiveUp();
+    m_ghosts[m_ghostCount++] = {op->pt.X, offPt.X};
+  }
+
+  // An output level edge along another level edge that is output too is joined to it.
+  void GiveUpOnLevelJoins(const tEdge* horzEdge) const
+  {
+    for (const tEdge* other = m_sorted; other; other = other->nextInSEL)
+      if (other->outIdx >= 0 && HorzSegmentsOverlap(horzEdge->bot.X, horzEdge->top.X, other->bot.X, other->top.X))
+        throw tGiveUp();
+  }
+
+  void ProcessHorizontals()
+  {
+    while (m_sorted) {
+      tEdge* horzEdge = m_sorted;
+      DeleteFromSEL(horzEdge);
+      ProcessHorizontal(horzEdge);
+    }
+  }
+
+  void ProcessHorizontal(tEdge* horzEdge)
+  {
+    bool leftToRight;
+    cInt horzLeft, horzRight;
+    const auto direction = [&] {
+      leftToRight = horzEdge->bot.X < horzEdge->top.X;
+      horzLeft = leftToRight ? horzEdge->bot.X : horzEdge->top.X;
+      horzRight = leftToRight ? horzEdge->top.X : horzEdge->bot.X;
+    };
+    direction();
+    tEdge* lastHorz = horzEdge;
+    tEdge* maxPair = nullptr;
+    while (lastHorz->nextInLML && IsHorizontal(*lastHorz->nextInLML))
+      lastHorz = lastHorz->nextInLML;
+    if (!lastHorz->nextInLML)
+      maxPair = GetMaximaPair(lastHorz);
+    tOutPt* op1 = nullptr;
+    for (;;) {
+      const bool isLastHorz = horzEdge == lastHorz;
+      tEdge* e = leftToRight ? horzEdge->nextInAEL : horzEdge->prevInAEL;
+      while (e) {
+        if ((leftToRight && e->curr.X > horzRight) || (!leftToRight && e->curr.X < horzLeft))
+          break;
+        // Also at the end of a level edge within a bound: smaller slopes lie right of
+        // larger ones above it.
+        if (e->curr.X == horzEdge->top.X && horzEdge->nextInLML && e->dx < horzEdge->nextInLML->dx)
+          break;
+        if (horzEdge->outIdx >= 0) {
+          op1 = AddOutPt(horzEdge, e->curr);
+          GiveUpOnLevelJoins(horzEdge);
+          AddGhostJoin(op1, horzEdge->bot);
+        }
+        if (e == maxPair && isLastHorz) {
+          if (horzEdge->outIdx >= 0)
+            AddLocalMaxPoly(horzEdge, maxPair, horzEdge->top);
+          DeleteFromAEL(horzEdge);
+          DeleteFromAEL(maxPair);
+          return;
+        }
+        const IntPoint pt(e->curr.X, horzEdge->curr.Y);
+        if (leftToRight)
+          IntersectEdges(horzEdge, e, pt);
+        else
+          IntersectEdges(e, horzEdge, pt);
+        tEdge* next = leftToRight ? e->nextInAEL : e->prevInAEL;
+        SwapPositionsInAEL(horzEdge, e);
+        e = next;
+      }
+      if (!horzEdge->nextInLML || !IsHorizontal(*horzEdge->nextInLML))
+        break;
+      UpdateEdgeIntoAEL(horzEdge);
+      if (horzEdge->outIdx >= 0)
+        AddOutPt(horzEdge, horzEdge->bot);
+      direction();
+    }
+    if (horzEdge->outIdx >= 0 && !op1) {
+      op1 = GetLastOutPt(horzEdge);
+      GiveUpOnLevelJoins(horzEdge);
+      AddGhostJoin(op1, horzEdge->top);
+    }
+    if (horzEdge->nextInLML) {
+      if (horzEdge->outIdx >= 0) {
+        AddOutPt(horzEdge, horzEdge->top);
+        UpdateEdgeIntoAEL(horzEdge);
+        const tEdge* prev = horzEdge->prevInAEL;
+        const tEdge* next = horzEdge->nextInAEL;
+        if (prev && prev->curr.X == horzEdge->bot.X && prev->curr.Y == horzEdge->bot.Y && prev->windDelta != 0 &&
+            prev->outIdx >= 0 && prev->curr.Y > prev->top.Y && EdgeSlopesEqual(*horzEdge, *prev))
+          throw tGiveUp();
+        if (next && next->curr.X == horzEdge->bot.X && next->curr.Y == horzEdge->bot.Y && next->windDelta != 0 &&
+            next->outIdx >= 0 && next->curr.Y > next->top.Y && EdgeSlopesEqual(*horzEdge, *next))
+          throw tGiveUp();
+      } else {
+        UpdateEdgeIntoAEL(horzEdge);
+      }
+    } else {
+      if (horzEdge->outIdx >= 0)
+        AddOutPt(horzEdge, horzEdge->top);
+      DeleteFromAEL(horzEdge);
+    }
+  }
+
+  static constexpr int kMostGhosts = 16;
+  std::pair<cInt, cInt> m_ghosts[kMostGhosts];
+  int m_ghostCount = 0;
 
   static constexpr size_t kMostNodes = 64;
 
