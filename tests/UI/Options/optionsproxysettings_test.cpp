@@ -1,6 +1,7 @@
 // The proxy dialog against a fake sign-in check and a fake HTTP proxy on 127.0.0.1:
 // which test passes, which keeps the dialog open, and what OK stores and applies.
 #include "dialog_driver.h"
+#include "fake_secret_service.h"
 #include "file_contents.h"
 #include "kelvorc.h"
 #include "local_http_server.h"
@@ -266,6 +267,62 @@ TEST_F(ProxySettings, ThePasswordNeverStaysInTheSettingsFile)
   EXPECT_TRUE(written.contains("System.Proxy.User")) << written.toStdString();
   EXPECT_FALSE(written.contains("from-old-file")) << written.toStdString();
   EXPECT_FALSE(written.contains("System.Proxy.Password")) << written.toStdString();
+}
+
+// On a desktop with a Secret Service the password of an accepted dialog goes there,
+// and neither into memory nor into the settings file.
+class ProxyPasswordOnBus : public SecretServiceOnBus {};
+
+TEST_F(ProxyPasswordOnBus, OkStoresThePasswordInTheService)
+{
+  tHttpServer proxy([](const tHttpRequest&) { return HttpReply("200 OK", QByteArray(), "via proxy"); });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString oldFile = KelvoRc.GetFileName();
+  KelvoRc.SetFileName(folder.filePath(QStringLiteral("kelvorc")));
+  KelvoRc.Set(QStringLiteral("Web.LoginServer"), proxy.Url(QString()));
+  cModalDriver driver;
+  driver.Queue([&proxy](QWidget* widget) {
+    auto* dialog = qobject_cast<cOptionsProxySettings*>(widget);
+    ASSERT_TRUE(dialog);
+    dialog->GetModeBox()->setCurrentIndex(dialog->GetModeBox()->findData(2));
+    dialog->GetServerEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog->GetPortEdit()->setText(QString::number(proxy.serverPort()));
+    dialog->GetAuthBox()->setChecked(true);
+    dialog->GetUserEdit()->setText(QStringLiteral("ann"));
+    dialog->GetPasswordEdit()->setText(QStringLiteral("bus-secret"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  cOptionsProxySettings dialog(nullptr);
+  const bool accepted = dialog.Execute();
+  const bool saved = KelvoRc.Save();
+  KelvoRc.SetFileName(oldFile);
+  ASSERT_TRUE(accepted);
+  ASSERT_TRUE(saved);
+  const auto items = service->Items();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items.first().attributes.value(QStringLiteral("name")), ProxyPasswordName());
+  EXPECT_EQ(items.first().secret, QByteArray("bus-secret"));
+  const QByteArray written = ReadFileBytes(folder.filePath(QStringLiteral("kelvorc")));
+  EXPECT_TRUE(written.contains("System.Proxy.User = \"ann\"")) << written.toStdString();
+  EXPECT_FALSE(written.contains("bus-secret"));
+  for (const char* key : {"System.Proxy.Type", "System.Proxy.Server", "System.Proxy.Port", "System.Proxy.Auth",
+                          "System.Proxy.User", "Web.LoginServer"})
+    KelvoRc.Remove(QLatin1String(key));
+  cCredentialStore::Instance().Remove(ProxyPasswordName());
+  EXPECT_TRUE(service->Items().isEmpty());
+  ApplyProxySettings();
+}
+
+TEST(ProxySettingsOnBus, RunOnAPrivateBus)
+{
+  if (OnPrivateBus())
+    GTEST_SKIP() << "already on the private bus";
+  int exitCode = -1;
+  const QString output = RunOnPrivateBus(QStringLiteral("ProxyPasswordOnBus.*"), exitCode);
+  EXPECT_EQ(exitCode, 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
 }
 
 TEST_F(ProxySettings, Screenshot)
