@@ -19,7 +19,10 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QPointer>
 #include <QPushButton>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,39 @@ TEST_F(ProxySettings, TheTestDecidesWhetherOkStoresAndApplies)
     ApplyProxySettings();
     EXPECT_TRUE(QNetworkProxyFactory::usesSystemConfiguration());
   }
+}
+
+// While the answer is out the dialog counts down and no second test can start.
+TEST_F(ProxySettings, TheTestCountsDownWhileTheAnswerIsOut)
+{
+  QPointer<QTcpSocket> held;
+  tHttpServer slow([&held](const tHttpRequest& request) {
+    held = request.socket;
+    return QByteArray();
+  });
+  KelvoRc.Set(QStringLiteral("Web.LoginServer"), slow.Url(QString()));
+  cOptionsProxySettings dialog(nullptr);
+  dialog.GetModeBox()->setCurrentIndex(dialog.GetModeBox()->findData(1));
+  QString duringWait;
+  bool buttonDuringWait = true;
+  // Once the count went down twice the answer comes.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString text = dialog.GetStatusLabel()->text();
+    if (text != QLatin1String("Send request... 28s.") || !held)
+      return;
+    duringWait = text;
+    buttonDuringWait = dialog.GetTestButton()->isEnabled();
+    held->write(HttpReply("200 OK", QByteArray(), "checked"));
+    held->disconnectFromHost();
+    watch.stop();
+  });
+  watch.start(50);
+  EXPECT_TRUE(dialog.test());
+  EXPECT_EQ(duringWait, QStringLiteral("Send request... 28s."));
+  EXPECT_FALSE(buttonDuringWait);
+  EXPECT_TRUE(dialog.GetTestButton()->isEnabled());
+  EXPECT_EQ(dialog.GetStatusLabel()->text(), QStringLiteral("Proxy configuration is working fine."));
 }
 
 TEST_F(ProxySettings, UncheckingThePasswordRemovesUserAndPassword)
