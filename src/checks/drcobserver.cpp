@@ -208,12 +208,18 @@ void cDRCObserver::OnSettingsChanged(cSettingsStore*)
 void cDRCObserver::ForgetObjects(const cObjects& objects)
 {
   cObserver::ForgetObjects(objects);
+  bool removed = false;
   for (oAny* object : objects) {
     m_insertedSet.remove(object);
     m_changedSet.remove(object);
-    m_removedSet.remove(object);
+    // A removal no processing has seen yet (the check was off or waiting): its findings
+    // go now, before they outlive the object.
+    if (m_removedSet.remove(object))
+      removed = cDrcErrorHandler::Instance().RemoveErrorsOfObject(object) || removed;
     DeleteRecord(object);
   }
+  if (removed)
+    RefreshErrorsWindow();
 }
 
 // ---- Records
@@ -303,6 +309,15 @@ int cDRCObserver::ErrorLayerOfPair(int layer, int otherLayer)
 }
 
 // ---- Processing
+
+void cDRCObserver::RefreshErrorsWindow()
+{
+  cDrawWindow* window = m_drawing ? m_drawing->GetWindow() : nullptr;
+  cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
+  cMenuErrors* errors = editor ? editor->GetErrorsWindow() : nullptr;
+  if (errors && errors->isVisible())
+    errors->Refresh(true, true);
+}
 
 bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
 {
@@ -425,12 +440,8 @@ void cDRCObserver::ProcessChanges()
       if (oBoard* board = m_drawing->GetBoard())
         list.MatchApproved(board->GetApprovedErrors(), false);
     }
-    if (removed || added) {
-      cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
-      cMenuErrors* errors = editor ? editor->GetErrorsWindow() : nullptr;
-      if (errors && errors->isVisible())
-        errors->Refresh(true, true);
-    }
+    if (removed || added)
+      RefreshErrorsWindow();
   }
   m_insertedSet.clear();
   m_changedSet.clear();

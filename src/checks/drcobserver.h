@@ -100,6 +100,8 @@ private:
   // added any.
   bool CheckPair(cDrcObject& record, cDrcObject& other);
   bool IsLayerChecked(int layer) const;
+  // A visible errors window shows the list anew.
+  void RefreshErrorsWindow();
 
   oDrawing* m_drawing;
   cDesignRules* m_rules;

@@ -460,6 +460,35 @@ TEST(LiveDrc, NothingIsProcessedWhileSuspended)
   EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
 }
 
+TEST(LiveDrc, ARemovalNotYetProcessedTakesItsFindingsWhenItsStepIsDropped)
+{
+  // Off or suspended, the check leaves a removed wire's findings for later; when the undo
+  // steps go first and the wire with them, no finding may stay behind naming it.
+  const struct {
+    const char* name;
+    std::function<void(oBoard&, bool)> pause;
+  } cases[] = {
+      {"option off", [](oBoard& board, bool on) { board.EnableLiveDrc(!on); }},
+      {"suspended", [](oBoard& board, bool on) { board.SetLiveDrcSuspended(on); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tLiveBoard b("clearance");
+    oWire* s2 = b.Of("S2")->ToWire();
+    b.MoveWire(s2, 0.3, 0.3);
+    ASSERT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+    c.pause(*b.board(), true);
+    b.Step([&](oDrawing& d) { d.RemoveObject(s2, true); });
+    ASSERT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")}) << "waits";
+    b.undo().Clear(false);
+    EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+    EXPECT_FALSE(b.observer().GetRemovedSet().contains(s2));
+    c.pause(*b.board(), false);
+    b.Step([](oDrawing&) {});
+    EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  }
+}
+
 TEST(LiveDrc, AContactReferenceMakesItsContactLookItsSignalUpAgain)
 {
   tLiveBoard b("same-signal");

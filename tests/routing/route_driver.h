@@ -9,6 +9,7 @@
 #include "route_board.h"
 
 #include "commands/undo.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
@@ -107,22 +108,36 @@ public:
     Update();
   }
 
-  // A step that the next tentative step or Withdraw undoes first.
+  // A step that the next tentative step or Withdraw undoes first. Nobody sees the board
+  // between the withdrawn step and the next one, so, unless deferLiveCheck is off, the
+  // live check of the undo waits and runs with the next step's.
   tStepResult Tentative(tPoint cursor, eCall call = eCall::HandlePath)
   {
-    Withdraw();
-    if (cursor == m_end)
+    const bool proposes = cursor != m_end;
+    Withdraw(proposes && deferLiveCheck);
+    if (!proposes)
       return tStepResult();
     tStepResult result = Propose(cursor, 0, call);
     m_tentative = true;
     return result;
   }
-  void Withdraw()
+  // With a step to follow at once, the live check leaves the undo to that step.
+  void Withdraw(bool stepFollows = false)
   {
-    if (m_tentative)
+    if (m_tentative) {
+      oBoard* board = m_board.board();
+      if (stepFollows)
+        board->SetLiveDrcSuspended(true);
       m_board.canvas().GetUndoHandler().Undo(false);
+      if (stepFollows)
+        board->SetLiveDrcSuspended(false);
+    }
     m_tentative = false;
   }
+
+  // Off, every undo of a tentative step gets its own live check, for the reference the
+  // waiting check is compared with.
+  bool deferLiveCheck = true;
 
   // The route's wires of the last step, as the signal holds them.
   const cRoutePath& LastPath() const { return m_path; }

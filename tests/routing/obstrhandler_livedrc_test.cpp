@@ -1,0 +1,139 @@
+// The live design rule check while a route follows the cursor: each tentative step is
+// undone by the next one, and the board between the two is never shown, so the check
+// of the undo waits and runs with the next step's. What the user sees after every step
+// must be what a check of the undo on its own would have left: the same findings, in
+// both obstacle modes, with the pushes that fail and leave rebuilt tracks in the step.
+#include "obstruction_board.h"
+#include "route_driver.h"
+
+#include "Document/Observer.h"
+#include "checks/drcerrors.h"
+#include "checks/drcobserver.h"
+#include "model/o_board.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+
+#include "drc_list_reset.h"
+#include "seeded_board.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ObstrHandlerLiveDrcTest {
+
+using ObstructionBoard::tObstructionBoard;
+using RouteBoard::tFreshPolygonMap;
+using RouteDriver::tRouteDriver;
+
+using LiveCheckOfRouteSteps = tFreshPolygonMap;
+
+// Every finding of the list, independent of the order the check met its two objects
+// in: kind, layer, state, box and both objects.
+QStringList LiveFindings()
+{
+  QStringList seen;
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    QStringList objects;
+    for (const oAny* object : {finding->GetFirstObject(), finding->GetSecondObject()})
+      objects << (object ? EditBoard::XmlOf(object) : QStringLiteral("-"));
+    objects.sort();
+    const cBox& box = finding->GetBox();
+    seen << QStringLiteral("%1@%2 state %3 [%4 %5 %6 %7] %8")
+                .arg(finding->GetKind())
+                .arg(finding->GetLayer())
+                .arg(finding->GetState())
+                .arg(box.left)
+                .arg(box.bottom)
+                .arg(box.right)
+                .arg(box.top)
+                .arg(objects.join(QLatin1Char('|')));
+  }
+  seen.sort();
+  return seen;
+}
+
+struct tLiveRun {
+  // The findings after each step the user sees.
+  std::vector<QStringList> seen;
+  int64_t pairsChecked = 0;
+  int refused = 0;
+};
+
+// Routes along the first airwires of the seeded board, longer than 3 mm, in tentative
+// steps of the driver, and after the last one withdraws the route.
+tLiveRun RouteAlongAirWires(int mode, bool deferLiveCheck)
+{
+  tDrcListReset reset;
+  oAnyPolyMap::Instance().Clear();
+  tObstructionBoard board(MakeSeededBoardText(2, 300, 0).toUtf8());
+  board.drawing()->GetSettings().obstacleMode = mode;
+  board.Type(QStringLiteral("RATSNEST;"));
+  // The ratsnest observer remakes airwires in its own processing, which the manager runs
+  // before or after the live check as its set of observers happens to order them; its
+  // airwires would reach the list a step late in one run and not in the other.
+  board.drawing()->GetObserverManager()->DisableObserver(okRatsnest);
+  std::vector<std::pair<oSignal*, std::pair<tPoint, tPoint>>> airWires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (const oWire* wire = object->ToWire(); wire && wire->IsAirWire() && airWires.size() < 6 &&
+                                                 std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1) >=
+                                                     EditBoard::Mm(3)) {
+        airWires.push_back({item->ToSignal(), {wire->OneEnd(), wire->OtherEnd()}});
+        break;
+      }
+  tLiveRun run;
+  const int64_t pairsBefore = board.board()->GetDrcObserver()->GetStatistics().pairsChecked;
+  for (const auto& [signal, ends] : airWires) {
+    tRouteDriver driver(board, signal, ends.first, 1, EditBoard::Mm(0.254));
+    driver.deferLiveCheck = deferLiveCheck;
+    constexpr int Steps = 12;
+    for (int k = 1; k <= Steps; ++k) {
+      const tPoint cursor(ends.first.x + int32_t(int64_t(ends.second.x - ends.first.x) * k / Steps),
+                          ends.first.y + int32_t(int64_t(ends.second.y - ends.first.y) * k / Steps));
+      run.refused += !driver.Tentative(cursor).accepted;
+      run.seen.push_back(LiveFindings());
+    }
+    driver.Withdraw();
+    run.seen.push_back(LiveFindings());
+  }
+  run.pairsChecked = board.board()->GetDrcObserver()->GetStatistics().pairsChecked - pairsBefore;
+  return run;
+}
+
+TEST_F(LiveCheckOfRouteSteps, TheWaitingCheckOfAWithdrawnStepShowsWhatItsOwnCheckShows)
+{
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const tLiveRun reference = RouteAlongAirWires(mode, false);
+    const tLiveRun deferred = RouteAlongAirWires(mode, true);
+    ASSERT_EQ(deferred.seen.size(), reference.seen.size());
+    int changes = 0;
+    for (size_t i = 0; i < reference.seen.size(); ++i) {
+      changes += i > 0 && reference.seen[i] != reference.seen[i - 1];
+      if (deferred.seen[i] != reference.seen[i]) {
+        EXPECT_EQ(deferred.seen[i].join(QLatin1Char('\n')).toStdString(),
+                  reference.seen[i].join(QLatin1Char('\n')).toStdString())
+            << "after step " << i;
+        break;
+      }
+    }
+    // The route must make the check find and drop findings, or the comparison says
+    // nothing. In mode 1 an undo only takes the route's wires out and checks no pair;
+    // in mode 2 it puts pushed tracks back, and the waiting check saves pairs.
+    EXPECT_GT(changes, 5);
+    if (mode == 2) {
+      EXPECT_GT(reference.refused, 0) << "failed pushes leave their rebuilt tracks in the tentative step";
+      EXPECT_LT(deferred.pairsChecked, reference.pairsChecked);
+    }
+  }
+}
+
+} // namespace ObstrHandlerLiveDrcTest
