@@ -4,6 +4,7 @@
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "geometry/contour.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "kelvoassert.h"
@@ -50,6 +51,68 @@ bool IsLiveAirwire(const oAny* object)
 {
   const oWire* wire = object->ToWire();
   return wire && wire->IsAirWire();
+}
+
+// A round-ended stretch, a disc when both ends are one point: what a straight wire, a
+// round pad or via and a drill hole cover.
+struct tLiveCapsule {
+  tPoint p, q;
+  int64_t radius;
+};
+
+// The stretches covering every shape and the drill of the record, when they are
+// enough to hold all of them: each shape on a signal layer, each of its contours a
+// compact circle or round-ended line. Long tracks, whose boxes meet nearly everything
+// around them, are what the search finds most.
+bool LiveCapsules(const cDrcObject& record, std::vector<tLiveCapsule>& out)
+{
+  out.clear();
+  for (const auto& [layer, shape] : record.GetShapes()) {
+    if (layer < 1 || layer > 16)
+      return false;
+    for (const tContourList& list : shape->GetContours())
+      for (const cContour* contour = list.get(); contour && !contour->IsTerminator(); contour = contour->Next()) {
+        if (contour->IsCircleShape())
+          out.push_back({contour->GetPoint(0), contour->GetPoint(0), contour->GetPoint(1).x});
+        else if (contour->IsLineShape())
+          out.push_back({contour->GetPoint(0), contour->GetPoint(1), (int64_t(contour->GetPoint(2).x) + 1) / 2});
+        else
+          return false;
+      }
+  }
+  if (const cDrcDrill* drill = record.GetDrill())
+    out.push_back({tPoint(drill->x, drill->y), tPoint(drill->x, drill->y), drill->radius});
+  return !out.empty();
+}
+
+double LiveSquaredDistance(tPoint c, tPoint p, tPoint q)
+{
+  const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+  const double cx = double(c.x) - p.x, cy = double(c.y) - p.y;
+  const double length = dx * dx + dy * dy;
+  const double t = length > 0 ? std::clamp((cx * dx + cy * dy) / length, 0.0, 1.0) : 0.0;
+  const double ex = cx - t * dx, ey = cy - t * dy;
+  return ex * ex + ey * ey;
+}
+
+int LiveOrientation(tPoint a, tPoint b, tPoint c)
+{
+  const __int128 cross = __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) -
+                         __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+// Whether the two stretches' edges keep more than the distance apart.
+bool AreLiveCapsulesApart(const tLiveCapsule& a, const tLiveCapsule& b, int64_t distance)
+{
+  // Two units for the rounding of the outlines the check makes from the compact forms.
+  const double limit = double(distance) + double(a.radius) + double(b.radius) + 2;
+  const double squared = limit * limit;
+  if (LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
+      LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0)
+    return false;
+  return LiveSquaredDistance(a.p, b.p, b.q) > squared && LiveSquaredDistance(a.q, b.p, b.q) > squared &&
+         LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared;
 }
 
 } // namespace
@@ -389,6 +452,7 @@ void cDRCObserver::ProcessChanges()
   const int fontMode = GetDrcFontMode(m_drawing);
   const int countAfterRemoval = list.GetErrorCount(false);
   std::vector<oAny*> found;
+  std::vector<tLiveCapsule> capsules, otherCapsules;
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -414,13 +478,24 @@ void cDRCObserver::ProcessChanges()
                   grown(int64_t(area.right) + reach), grown(int64_t(area.top) + reach));
       found.clear();
       m_drawing->FindObjectsInBox(area, layers, found);
+      const bool capsulesKnown = m_skipDistantPairs && LiveCapsules(*record, capsules);
       for (oAny* neighbour : found) {
         if (neighbour == object || neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
           continue;
         if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
           continue;
-        if (cDrcObject* other = GetRecord(neighbour))
-          CheckPair(*record, *other);
+        cDrcObject* other = GetRecord(neighbour);
+        if (!other)
+          continue;
+        // No rule asks for more than the reach: a pair of stretches further apart than
+        // that gives no finding, and the clearance test is left out.
+        if (capsulesKnown && LiveCapsules(*other, otherCapsules) &&
+            std::all_of(capsules.begin(), capsules.end(), [&](const tLiveCapsule& mine) {
+              return std::all_of(otherCapsules.begin(), otherCapsules.end(),
+                                 [&](const tLiveCapsule& theirs) { return AreLiveCapsulesApart(mine, theirs, reach); });
+            }))
+          continue;
+        CheckPair(*record, *other);
       }
     }
     object->SetFlags(kLivePairsCheckedFlag);

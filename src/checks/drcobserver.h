@@ -59,6 +59,10 @@ public:
   void SetCheckAllObjects(bool on) { m_checkAllObjects = on; }
   void SetCheckAllPairs(bool on) { m_checkAllPairs = on; }
   void SetCheckMask(uint32_t mask) { m_checkMask = mask; }
+  // Pairs of round pads, vias and straight wires further apart than any rule asks are
+  // left out before the clearance test; off, every pair the search finds is tested, for
+  // the reference this is tested against.
+  void SetDistantPairsSkipped(bool on) { m_skipDistantPairs = on; }
   bool GetCheckAllObjects() const { return m_checkAllObjects; }
   bool GetCheckAllPairs() const { return m_checkAllPairs; }
   uint32_t GetCheckMask() const { return m_checkMask; }
@@ -116,4 +120,5 @@ private:
   bool m_checkAllObjects = true;
   bool m_checkAllPairs = true;
   uint32_t m_checkMask = 0xc0f;
+  bool m_skipDistantPairs = true;
 };

@@ -489,6 +489,54 @@ TEST(LiveDrc, ARemovalNotYetProcessedTakesItsFindingsWhenItsStepIsDropped)
   }
 }
 
+TEST(LiveDrc, PairsAreLeftOutOnlyWhenNoRuleCanReachAcross)
+{
+  // S1 runs from (0, 0) to (10, 0) mm, 0.2 mm wide; S2 is laid anew. With and without
+  // leaving out distant pairs the findings must agree.
+  const struct {
+    const char* name;
+    double x1, y1, x2, y2;
+    bool finding;
+    // Whether the search finds S1 whatever the reach of the rules.
+    bool met;
+  } cases[] = {
+      {"parallel, just inside the clearance", 0, 0.34, 10, 0.34, true, true},
+      {"parallel, just outside it", 0, 0.36, 10, 0.36, false, false},
+      {"a long wire crossing with both ends far away", 5, -40, 5.5, 40, true, true},
+      {"end on end, diagonal, just inside", 10.23, 0.23, 20, 10, true, true},
+      {"a diagonal whose box holds the end of S1, 2.8 mm from it", 9, 5, 15, -1, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList seen[2];
+    int64_t pairs[2] = {0, 0};
+    for (int skip : {0, 1}) {
+      tDrcListReset reset;
+      tLiveBoard b("clearance");
+      b.observer().SetDistantPairsSkipped(skip != 0);
+      oWire* s2 = b.Of("S2")->ToWire();
+      const int64_t before = b.observer().GetStatistics().pairsChecked;
+      b.Step([&](oDrawing& d) {
+        d.ModifyObject(s2, [&] {
+          s2->Set(int32_t(c.x1 * kLiveMm), int32_t(c.y1 * kLiveMm), int32_t(c.x2 * kLiveMm), int32_t(c.y2 * kLiveMm),
+                  s2->width, s2->layer, 0);
+        });
+      });
+      seen[skip] = tLiveBoard::Findings();
+      pairs[skip] = b.observer().GetStatistics().pairsChecked - before;
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(!seen[0].isEmpty(), c.finding) << seen[0].join(QLatin1Char(' ')).toStdString();
+    if (!c.met)
+      continue;
+    EXPECT_GT(pairs[0], 0) << "the search meets S1";
+    if (c.finding)
+      EXPECT_EQ(pairs[1], pairs[0]);
+    else
+      EXPECT_LT(pairs[1], pairs[0]) << "left out";
+  }
+}
+
 TEST(LiveDrc, AContactReferenceMakesItsContactLookItsSignalUpAgain)
 {
   tLiveBoard b("same-signal");

@@ -3,6 +3,7 @@
 // of the undo waits and runs with the next step's. What the user sees after every step
 // must be what a check of the undo on its own would have left: the same findings, in
 // both obstacle modes, with the pushes that fail and leave rebuilt tracks in the step.
+// The check also leaves out pairs too far apart for any rule; the reference does not.
 #include "obstruction_board.h"
 #include "route_driver.h"
 
@@ -67,8 +68,9 @@ struct tLiveRun {
 };
 
 // Routes along the first airwires of the seeded board, longer than 3 mm, in tentative
-// steps of the driver, and after the last one withdraws the route.
-tLiveRun RouteAlongAirWires(int mode, bool deferLiveCheck)
+// steps of the driver, and after the last one withdraws the route. The reference checks
+// each undo by itself and tests every pair the search finds.
+tLiveRun RouteAlongAirWires(int mode, bool reference)
 {
   tDrcListReset reset;
   oAnyPolyMap::Instance().Clear();
@@ -89,11 +91,12 @@ tLiveRun RouteAlongAirWires(int mode, bool deferLiveCheck)
         airWires.push_back({item->ToSignal(), {wire->OneEnd(), wire->OtherEnd()}});
         break;
       }
+  board.board()->GetDrcObserver()->SetDistantPairsSkipped(!reference);
   tLiveRun run;
   const int64_t pairsBefore = board.board()->GetDrcObserver()->GetStatistics().pairsChecked;
   for (const auto& [signal, ends] : airWires) {
     tRouteDriver driver(board, signal, ends.first, 1, EditBoard::Mm(0.254));
-    driver.deferLiveCheck = deferLiveCheck;
+    driver.deferLiveCheck = !reference;
     constexpr int Steps = 12;
     for (int k = 1; k <= Steps; ++k) {
       const tPoint cursor(ends.first.x + int32_t(int64_t(ends.second.x - ends.first.x) * k / Steps),
@@ -112,8 +115,8 @@ TEST_F(LiveCheckOfRouteSteps, TheWaitingCheckOfAWithdrawnStepShowsWhatItsOwnChec
 {
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    const tLiveRun reference = RouteAlongAirWires(mode, false);
-    const tLiveRun deferred = RouteAlongAirWires(mode, true);
+    const tLiveRun reference = RouteAlongAirWires(mode, true);
+    const tLiveRun deferred = RouteAlongAirWires(mode, false);
     ASSERT_EQ(deferred.seen.size(), reference.seen.size());
     int changes = 0;
     for (size_t i = 0; i < reference.seen.size(); ++i) {
@@ -126,13 +129,11 @@ TEST_F(LiveCheckOfRouteSteps, TheWaitingCheckOfAWithdrawnStepShowsWhatItsOwnChec
       }
     }
     // The route must make the check find and drop findings, or the comparison says
-    // nothing. In mode 1 an undo only takes the route's wires out and checks no pair;
-    // in mode 2 it puts pushed tracks back, and the waiting check saves pairs.
+    // nothing.
     EXPECT_GT(changes, 5);
-    if (mode == 2) {
+    EXPECT_LT(deferred.pairsChecked, reference.pairsChecked);
+    if (mode == 2)
       EXPECT_GT(reference.refused, 0) << "failed pushes leave their rebuilt tracks in the tentative step";
-      EXPECT_LT(deferred.pairsChecked, reference.pairsChecked);
-    }
   }
 }
 
