@@ -307,6 +307,16 @@ QMenu* cPanelTreeFileLbr::ContextMenu()
   use->setChecked(IsUsed());
   AddMenuEntry(menu, TR("U&pdate"), SLOT(UpdateInBrdOrSch()), IsOpen(".sch") || IsOpen(".brd"));
   AddMenuEntry(menu, TR("Update in &Library"), SLOT(UpdateInLbr()), IsOpen(".lbr"));
+  if (location.IsManaged()) {
+    AddMenuEntry(menu, TR("Delete Library"), SLOT(DeleteLibrary()));
+    AddMenuEntry(menu, TR("Copy URN"), SLOT(CopyUrnToClipboard()));
+    AddMenuEntry(menu, TR("Copy to Another &Managed Folder"), SLOT(CopyManagedLibrary()));
+  }
+  menu->addSeparator();
+  if (managed)
+    AddMenuEntry(menu, TR("View on &Web"), SLOT(ViewOnWeb()));
+  else
+    AddMenuEntry(menu, TR("Create &managed library"), SLOT(CreateManagedLibrary()));
   return menu;
 }
 

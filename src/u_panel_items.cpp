@@ -23,6 +23,8 @@
 #include "u_panel.h"
 #include "u_panel_display.h"
 #include "u_panel_main.h"
+#include "u_panel_managed.h"
+#include "operations/async/transactionmanager.h"
 #include "UI/textwindow.h"
 
 #include <QAction>
@@ -427,7 +429,7 @@ cPanelTreeDir::cPanelTreeDir(QTreeWidget* tree, const QString& name, const QStri
     }
   }
   for (const QString& extra : extras)
-    new cPanelTreeVirtualDir(this, QStringLiteral("Managed Libraries"), extra);
+    BuildManagedLibraries(this, extra);
   // File > New > Project makes the folder in the first projects folder.
   if (newProjectTarget && PanelItemState::IsProjectsFilter(nameFilter))
     if (auto* panel = qobject_cast<cControlPanel*>(tree->window()))
@@ -1001,6 +1003,8 @@ cPanelTreeFileLbr::cPanelTreeFileLbr(cPanelTreeBase* parent, const QString& file
 {
   SetUsed(IsLibraryFileInUse(file), false);
   setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  connect(&cTransactionManager::Instance(), &cTransactionManager::NewTransactionStarted, this,
+          &cPanelTreeFileLbr::NewLibraryTransaction);
   Setup();
 }
 
@@ -1015,7 +1019,11 @@ bool cPanelTreeFileLbr::Refresh(const QString& changedPath, bool dropPreview)
     return false;
   Q_UNUSED(dropPreview);
   SetUsed(IsLibraryFileInUse(path), false);
-  location = FindLocationByLocalPath(path);
+  // A managed copy the table of contents does not know (yet) stays managed: a local
+  // record would lose its URN, and with it its place in its managed folder.
+  const cLibraryUniqueIdentifier found = FindLocationByLocalPath(path);
+  if (!managed || found.IsManaged())
+    location = found;
   return true;
 }
 

@@ -344,6 +344,18 @@ public slots:
   void slotDisplayPackage3dThumbnail(const QImage& Thumbnail, const QString& AssetUrn);
   void slotDisplayPackage3dThumbnailError(const QString& error, const QString& AssetUrn);
   void slotDisplayPackage3dThumbnailProgress(int Total, const QString& AssetUrn);
+  // The managed-library entries of the menu.
+  void CreateManagedLibrary();
+  void CopyManagedLibrary();
+  void CopyUrnToClipboard();
+  void DeleteLibrary();
+  void LibraryDeleted(const cLibraryUniqueIdentifier& Library);
+  // A library transaction registered under this library's path shows its progress in
+  // the description column until it ends.
+  void NewLibraryTransaction(const QString& LibraryPath);
+  void HandleTransactionUpdate(int size);
+  void HandleTransactionEnd();
+  void ViewOnWeb();
 
 private:
   void BuildDeviceSetView(const QString& text);
@@ -474,6 +486,14 @@ QString EncodeLinkText(const QString& text);
 QString DecodeLinkText(const QString& text);
 // A clicked link as text, reserved characters decoded.
 QString GetLinkText(const QUrl& url);
+
+namespace PanelItemState {
+// The form in which known children are compared: the link's target, lower case, native
+// separators.
+QString KnownKey(const QString& path);
+// The one "Managed Libraries" entry, or null.
+cPanelTreeVirtualDir*& ManagedLibrariesEntry();
+}  // namespace PanelItemState
 
 // Whether the file looks like text: its first 1024 bytes hold no control characters
 // other than white space. An empty file is text; one that cannot be read is not.

@@ -157,8 +157,9 @@ TEST_F(PanelFileActions, EachKindOffersItsEntriesEnabledByTheOpenEditors)
                           "Run in &Library (off)"},
        file + QStringList{"-", "&Print", "-", "Run in &Schematic (off)", "Run in &Board", "Run in &Library (off)"}},
       {"rules.dru", file + QStringList{"-", "Load into &Board (off)"}, file + QStringList{"-", "Load into &Board"}},
-      {"parts.lbr", file + QStringList{"-", "&Use", "U&pdate (off)", "Update in &Library (off)"},
-       file + QStringList{"-", "&Use", "U&pdate", "Update in &Library (off)"}},
+      {"parts.lbr",
+       file + QStringList{"-", "&Use", "U&pdate (off)", "Update in &Library (off)", "-", "Create &managed library"},
+       file + QStringList{"-", "&Use", "U&pdate", "Update in &Library (off)", "-", "Create &managed library"}},
   };
   for (const bool board : {false, true}) {
     if (board)

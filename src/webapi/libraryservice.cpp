@@ -58,6 +58,12 @@ QString GetPackagePageUrl(const QString& assetId, const QString& name)
          QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
+QString GetHubPageUrl(const QString& folderId, const QString& name)
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/hubs/") + QString::fromLatin1(QUrl::toPercentEncoding(folderId)) +
+         QLatin1Char('-') + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
 bool cLoginMessageDialog::Exec(const QPoint& position)
 {
   Q_UNUSED(position);

@@ -20,6 +20,8 @@ QString GetLibraryEditorUrl(const QString& assetId);
 // The service's page of a 3D package: "/packages/<asset id>-<name>", the name
 // percent-encoded.
 QString GetPackagePageUrl(const QString& assetId, const QString& name);
+// The service's page of a managed folder: "/hubs/<id>-<name>", both percent-encoded.
+QString GetHubPageUrl(const QString& folderId, const QString& name);
 
 // "urn:velm.kelvo:library:" followed by the library id.
 QString BuildLibraryUrn(const QString& id);
