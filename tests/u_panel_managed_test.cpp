@@ -7,6 +7,8 @@
 #include "files.h"
 #include "kelvorc.h"
 #include "library_settings.h"
+#include "library_service_fake.h"
+#include "dialog_driver.h"
 #include "message_answers.h"
 #include "operations/async/transactionmanager.h"
 #include "scoped_environment.h"
@@ -263,6 +265,27 @@ TEST_F(PanelManagedFolders, ALibraryTransactionShowsItsProgressUntilItEnds)
     transaction->Finish(c.ending);
     EXPECT_EQ(item->text(2), QStringLiteral("Parts for the fixtures")) << int(c.ending);
   }
+}
+
+TEST_F(PanelManagedFolders, AnUpdateOfTheTreeAsksTheServiceForTheFoldersAndShowsThem)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  Libraries();
+  tLibraryServiceFake fake;
+  fake.SetFolders({{12, QStringLiteral("Shared"), false, true}});
+  NotifyFileChanged(panel, QString(), QString(), false, false, false);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ChildNamed(entry, QStringLiteral("Shared")) != nullptr; }));
+  EXPECT_EQ(fake.CountRequests(QStringLiteral("/api/v1/folders")), 1);
+  EXPECT_EQ(Store().GetString(QStringLiteral("Lbr.Folder.12.name")), QStringLiteral("Shared"));
+  // Opening the entry asks again; the folder is not made twice.
+  entry->setExpanded(false);
+  tree.expandItem(entry);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fake.CountRequests(QStringLiteral("/api/v1/folders")) == 2; }));
+  ProcessEventsUntil([] { return false; }, 200);
+  int shared = 0;
+  for (const QString& name : Children(entry))
+    shared += name == QLatin1String("Shared") ? 1 : 0;
+  EXPECT_EQ(shared, 1);
 }
 
 TEST_F(PanelManagedFolders, ScreenshotOfAManagedFolder)

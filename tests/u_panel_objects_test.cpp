@@ -18,9 +18,16 @@
 #include "u_panel_main.h"
 #include "u_panel_objects.h"
 #include "url_catcher.h"
+#include "dialog_driver.h"
+#include "wait_until.h"
+#include "library_service_fake.h"
+#include "operations/async/assetthumbnailmanager.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QStatusBar>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -645,6 +652,144 @@ TEST_F(PanelLibraryContents, ScreenshotOfADeviceSetWithItsList)
   const QImage shot = SaveScreenshot(panel, QStringLiteral("panel_device_set"));
   EXPECT_GT(CountInk(shot), 1000);
   EXPECT_FALSE(cPanelDisplayList::Instance()->isHidden());
+}
+
+
+QByteArray PngBytes(QColor colour)
+{
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+class PanelThumbnails : public PanelLibraryContents {
+protected:
+  void SetUp() override
+  {
+    PanelLibraryContents::SetUp();
+    library = Listed(QStringLiteral("parts.lbr"), Library(true));
+    ASSERT_NE(library, nullptr);
+    QTreeWidgetItem* group = ChildNamed(library, QStringLiteral("3D Packages"));
+    body = dynamic_cast<cPanelTreeObjectPackage3d*>(ChildNamed(group, QStringLiteral("TO92-BODY")));
+    leads = dynamic_cast<cPanelTreeObjectPackage3d*>(ChildNamed(group, QStringLiteral("TO92-LEADS")));
+    ASSERT_TRUE(body && leads);
+  }
+  void TearDown() override
+  {
+    cAssetThumbnailManager::Instance()->CancelAll();
+    PanelLibraryContents::TearDown();
+  }
+  // The tree shows the item it makes current.
+  void Select(cPanelTreeBase* item)
+  {
+    tree.setCurrentItem(item);
+    ASSERT_EQ(tree.currentItem(), item);
+  }
+  int Requests() const { return fake.CountRequests(QStringLiteral("/content/packages/")); }
+  static QString Status() { return cControlPanel::Existing()->statusBar()->currentMessage(); }
+  static QPixmap Stored(cAbsPanelDisplay* pane, const char* name)
+  {
+    return pane->loadResource(QTextDocument::ImageResource, QUrl(QLatin1String(name))).value<QPixmap>();
+  }
+
+  tLibraryServiceFake fake;
+  cPanelTreeFileLbr* library = nullptr;
+  cPanelTreeObjectPackage3d* body = nullptr;
+  cPanelTreeObjectPackage3d* leads = nullptr;
+};
+
+TEST_F(PanelThumbnails, AModelShowsItsDownloadedThumbnailAndOtherKindsAskForNone)
+{
+  fake.SetThumbnail(QStringLiteral("501"), PngBytes(Qt::red));
+  fake.SetThumbnail(QStringLiteral("502"), PngBytes(Qt::blue));
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  Select(leads);
+  EXPECT_TRUE(pane->toPlainText().contains(QStringLiteral("Bent leads")));
+  EXPECT_TRUE(pane->toPlainText().contains(QStringLiteral("TO92-LEADS (Version 3)"))) << pane->toPlainText().toStdString();
+  RunPast(200);
+  EXPECT_EQ(Requests(), 0) << "only models have thumbnails";
+  EXPECT_TRUE(Stored(pane, "CP_package3d.xpm").isNull());
+
+  Select(body);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Status() == QStringLiteral("Thumbnail downloaded."); }));
+  EXPECT_EQ(Requests(), 1);
+  const QPixmap shown = Stored(pane, "CP_package3d.xpm");
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.toImage().pixelColor(3, 3), QColor(Qt::red));
+  // Another package shows no earlier thumbnail.
+  Select(leads);
+  EXPECT_TRUE(Stored(pane, "CP_package3d.xpm").isNull());
+}
+
+TEST_F(PanelThumbnails, AnAnswerForAnItemNoLongerShownLeavesThePaneAlone)
+{
+  fake.SetThumbnail(QStringLiteral("501"), PngBytes(Qt::red));
+  fake.HoldAll(true);
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  Select(body);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fake.HeldCount() == 1; }));
+  auto* device = dynamic_cast<cPanelTreeBase*>(ChildNamed(library, QStringLiteral("R")));
+  Select(device);
+  const QString deviceView = pane->toHtml();
+  const QString status = Status();
+  fake.Release();
+  RunPast(300);
+  EXPECT_EQ(pane->toHtml(), deviceView);
+  EXPECT_EQ(Status(), status);
+  EXPECT_TRUE(Stored(pane, "CP_package3d.xpm").isNull());
+}
+
+TEST_F(PanelThumbnails, ProgressOfAnUnknownSizeSaysSo)
+{
+  const struct {
+    int percent;
+    const char* text;
+  } cases[] = {{-1, "Unknown progress"}, {0, "0%"}, {55, "55%"}, {100, "100%"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ThumbnailProgressText(c.percent), QLatin1String(c.text));
+  Select(body);
+  cAssetThumbnailManager::Instance()->CancelAll();
+  emit cAssetThumbnailManager::Instance()->DownloadProgress(-1, body->GetUrn());
+  EXPECT_EQ(Status(), QStringLiteral("Downloading Thumbnail... (Unknown progress)"));
+  // Another package's progress is not this item's.
+  emit cAssetThumbnailManager::Instance()->DownloadProgress(50, leads->GetUrn());
+  EXPECT_EQ(Status(), QStringLiteral("Downloading Thumbnail... (Unknown progress)"));
+}
+
+TEST_F(PanelThumbnails, TheDeviceViewShowsTheThumbnailOfItsChosen3dPackageAndDropsItForAnother)
+{
+  fake.SetThumbnail(QStringLiteral("501"), PngBytes(Qt::green));
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  auto* device = dynamic_cast<cPanelTreeBase*>(ChildNamed(library, QStringLiteral("Q")));
+  Select(device);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !library->GetThumbnail().isNull(); }));
+  EXPECT_EQ(Stored(pane, "CP_package3d.xpm").toImage().pixelColor(2, 2), QColor(Qt::green));
+  EXPECT_EQ(Requests(), 1);
+  // A redisplay (the pane was resized) keeps it without asking again.
+  emit pane->Resized();
+  RunPast(100);
+  EXPECT_FALSE(library->GetThumbnail().isNull());
+  EXPECT_EQ(Requests(), 1);
+  // The row of the generated 3D package has no thumbnail to show.
+  emit cPanelDisplayList::Instance()->HyperlinkClicked(QUrl(QStringLiteral("device:Q:Q:TO92-LEADS")));
+  EXPECT_TRUE(library->GetThumbnail().isNull());
+  EXPECT_FALSE(pane->toPlainText().contains(QStringLiteral("Plastic body")));
+  RunPast(100);
+  EXPECT_EQ(Requests(), 1);
+}
+
+TEST_F(PanelThumbnails, AThumbnailThatIsNoPictureIsNotAskedForAgainAndAgain)
+{
+  fake.SetThumbnail(QStringLiteral("501"), "not a picture");
+  auto* device = dynamic_cast<cPanelTreeBase*>(ChildNamed(library, QStringLiteral("Q")));
+  Select(device);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Requests() == 1 && Status().contains(QStringLiteral("Done")); }));
+  RunPast(300);
+  EXPECT_EQ(Requests(), 1);
 }
 
 }  // namespace PanelObjectsTest
