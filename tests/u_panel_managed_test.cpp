@@ -7,6 +7,7 @@
 #include "files.h"
 #include "kelvorc.h"
 #include "library_settings.h"
+#include "library/managedlibrarydialogs.h"
 #include "library_service_fake.h"
 #include "dialog_driver.h"
 #include "message_answers.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -286,6 +288,44 @@ TEST_F(PanelManagedFolders, AnUpdateOfTheTreeAsksTheServiceForTheFoldersAndShows
   for (const QString& name : Children(entry))
     shared += name == QLatin1String("Shared") ? 1 : 0;
   EXPECT_EQ(shared, 1);
+}
+
+TEST_F(PanelManagedFolders, TheManagedEntriesOpenTheirDialogsForThisLibrary)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  Managed(6, QStringLiteral("mine"), -2);
+  ASSERT_TRUE(WriteFileBytes(Path("lbr") + QStringLiteral("/local.lbr"),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+  Libraries();
+  auto* managed = dynamic_cast<cPanelTreeFileLbr*>(Unknown()->child(0));
+  auto* lbrFolder = ChildNamed(entry, QStringLiteral("lbr"));
+  ASSERT_TRUE(managed && lbrFolder);
+  lbrFolder->setExpanded(true);
+  auto* local = dynamic_cast<cPanelTreeFileLbr*>(ChildNamed(lbrFolder, QStringLiteral("local.lbr")));
+  ASSERT_NE(local, nullptr);
+  QStringList opened;
+  cModalDriver driver;
+  const auto record = [&opened](QWidget* dialog) {
+    opened << (qobject_cast<cDeleteManagedLibraryDialog*>(dialog)   ? QStringLiteral("delete")
+               : qobject_cast<cCreateManagedLibraryDialog*>(dialog) ? QStringLiteral("create")
+                                                                    : QString::fromLatin1(dialog->metaObject()->className()));
+    static_cast<QDialog*>(dialog)->reject();
+  };
+  driver.Queue(record);
+  managed->DeleteLibrary();
+  {
+    // Making a managed library needs a signed-in user.
+    tLibraryServiceFake fake;
+    fake.SetFolders({{3, QStringLiteral("Mine"), true, false}});
+    driver.Queue(record);
+    local->CreateManagedLibrary();
+  }
+  EXPECT_EQ(opened, (QStringList{"delete", "create"}));
+  // A deleted library makes the tree look again.
+  int updates = 0;
+  QObject::connect(panel, &cControlPanel::UpdateTree, panel, [&updates] { ++updates; });
+  managed->LibraryDeleted(managed->GetLocation());
+  EXPECT_EQ(updates, 1);
 }
 
 TEST_F(PanelManagedFolders, ScreenshotOfAManagedFolder)
