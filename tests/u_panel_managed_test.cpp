@@ -22,6 +22,7 @@
 #include "u_panel_main.h"
 #include "u_panel_managed.h"
 #include "url_catcher.h"
+#include "u_panel_tree_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,38 +48,18 @@ QStringList MenuTexts(QMenu* menu)
   return texts;
 }
 
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& name)
-{
-  for (int i = 0; item && i < item->childCount(); ++i)
-    if (item->child(i)->text(0) == name)
-      return item->child(i);
-  return nullptr;
-}
-
-QStringList Children(const QTreeWidgetItem* item)
-{
-  QStringList names;
-  for (int i = 0; item && i < item->childCount(); ++i)
-    names << item->child(i)->text(0);
-  return names;
-}
-
-class PanelManagedFolders : public ::testing::Test {
+class PanelManagedFolders : public tPanelTreeTest {
 protected:
-  static void SetUpTestSuite() { LoadSvgIcons(GetProgramFolder()); }
   void SetUp() override
   {
-    CloseEditorWindowsAndPanel();
-    ASSERT_TRUE(home.isValid());
-    root = QDir(home.path()).canonicalPath();
+    tPanelTreeTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(Path("lbr")) && QDir().mkpath(Path("managed")) && QDir().mkpath(Path("cache")));
   }
   void TearDown() override
   {
     tree.clear();
-    CloseEditorWindowsAndPanel();
+    tPanelTreeTest::TearDown();
   }
-  QString Path(const char* name) const { return root + QLatin1Char('/') + QLatin1String(name); }
   cSettingsStore& Store() { return settings.store; }
   void Folder(int number, const QString& name, bool owner, bool member)
   {
@@ -109,13 +90,8 @@ protected:
   QTreeWidgetItem* ManagedGroup() const { return ChildNamed(entry, QStringLiteral("Managed Libraries")); }
   QTreeWidgetItem* Unknown() const { return ChildNamed(ManagedGroup(), QStringLiteral("Unknown Managed Folder")); }
 
-  QTemporaryDir home;
-  QString root;
   tLibrarySettings settings;
-  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
-  cScopedSetting header{"ControlPanel.Header1", nullptr};
   cScopedSetting service{"Web.LibraryService", "http://127.0.0.1:9"};
-  cMessageAnswers answers;
   cPanelTree tree{nullptr};
   cPanelTreeDir* entry = nullptr;
 };
@@ -125,7 +101,7 @@ TEST_F(PanelManagedFolders, AFolderMovesWithTheUsersRoleAndHidesWhenEmptyAndNotE
   Folder(7, QStringLiteral("Hub Seven"), false, true);
   Libraries();
   auto* seven = dynamic_cast<cPanelTreeManagedFolder*>(ChildNamed(entry, QStringLiteral("Hub Seven")));
-  ASSERT_NE(seven, nullptr) << Children(entry).join(',').toStdString();
+  ASSERT_NE(seven, nullptr) << ChildNames(entry).join(',').toStdString();
   EXPECT_FALSE(seven->isHidden());
   EXPECT_EQ(FindManagedFolder(7), seven);
 
@@ -139,13 +115,13 @@ TEST_F(PanelManagedFolders, AFolderMovesWithTheUsersRoleAndHidesWhenEmptyAndNotE
   Managed(3, QStringLiteral("seven"), 7);
   RefreshManagedFolders();
   EXPECT_FALSE(seven->isHidden());
-  EXPECT_EQ(Children(seven), QStringList{"seven.lbr"});
+  EXPECT_EQ(ChildNames(seven), QStringList{"seven.lbr"});
   Store().SetInt(QStringLiteral("Lbr.Folder.7.user_is_owner"), 1);
   RefreshManagedFolders();
   EXPECT_EQ(seven->QTreeWidgetItem::parent(), entry);
   // Moved items belong to their new parent: deleting the group leaves them alone.
   delete dynamic_cast<cPanelTreeBase*>(ManagedGroup());
-  EXPECT_EQ(Children(seven), QStringList{"seven.lbr"});
+  EXPECT_EQ(ChildNames(seven), QStringList{"seven.lbr"});
 }
 
 TEST_F(PanelManagedFolders, LibrariesWithoutAKnownFolderStandInTheUnknownOneAndRefreshesDoNotRepeatThem)
@@ -154,7 +130,7 @@ TEST_F(PanelManagedFolders, LibrariesWithoutAKnownFolderStandInTheUnknownOneAndR
   Managed(2, QStringLiteral("other"), 44);
   Libraries();
   ASSERT_NE(Unknown(), nullptr);
-  EXPECT_EQ(Children(Unknown()), QStringList{"loose.lbr"});
+  EXPECT_EQ(ChildNames(Unknown()), QStringList{"loose.lbr"});
   auto* loose = dynamic_cast<cPanelTreeFileLbr*>(Unknown()->child(0));
   ASSERT_NE(loose, nullptr);
   EXPECT_TRUE(loose->IsManaged());
@@ -166,7 +142,7 @@ TEST_F(PanelManagedFolders, LibrariesWithoutAKnownFolderStandInTheUnknownOneAndR
     RefreshManagedFolders();
     dynamic_cast<cPanelTreeBase*>(Unknown())->Refresh(QString(), false);
   }
-  EXPECT_EQ(Children(Unknown()), QStringList{"loose.lbr"});
+  EXPECT_EQ(ChildNames(Unknown()), QStringList{"loose.lbr"});
 }
 
 TEST_F(PanelManagedFolders, AGoneCacheFileTakesItsRecordsAndItsItemWithIt)
@@ -174,10 +150,10 @@ TEST_F(PanelManagedFolders, AGoneCacheFileTakesItsRecordsAndItsItemWithIt)
   const QString gone = Managed(1, QStringLiteral("gone"), -2);
   Managed(2, QStringLiteral("kept"), -2);
   Libraries();
-  EXPECT_EQ(Children(Unknown()), (QStringList{"gone.lbr", "kept.lbr"}));
+  EXPECT_EQ(ChildNames(Unknown()), (QStringList{"gone.lbr", "kept.lbr"}));
   ASSERT_TRUE(QFile::remove(gone));
   RefreshManagedFolders();
-  EXPECT_EQ(Children(Unknown()), QStringList{"kept.lbr"});
+  EXPECT_EQ(ChildNames(Unknown()), QStringList{"kept.lbr"});
   EXPECT_TRUE(Store().GetList(QStringLiteral("Lbr.Managed.1.")).isEmpty());
   const QByteArray saved = ReadFileBytes(Store().GetFileName());
   EXPECT_FALSE(saved.contains("Lbr.Managed.1.")) << saved.constData();
@@ -285,7 +261,7 @@ TEST_F(PanelManagedFolders, AnUpdateOfTheTreeAsksTheServiceForTheFoldersAndShows
   ASSERT_TRUE(ProcessEventsUntil([&] { return fake.CountRequests(QStringLiteral("/api/v1/folders")) == 2; }));
   ProcessEventsUntil([] { return false; }, 200);
   int shared = 0;
-  for (const QString& name : Children(entry))
+  for (const QString& name : ChildNames(entry))
     shared += name == QLatin1String("Shared") ? 1 : 0;
   EXPECT_EQ(shared, 1);
 }

@@ -18,6 +18,7 @@
 #include "u_panel_main.h"
 #include "u_panel_objects.h"
 #include "url_catcher.h"
+#include "u_panel_tree_fixture.h"
 #include "dialog_driver.h"
 #include "wait_until.h"
 #include "library_service_fake.h"
@@ -147,22 +148,6 @@ QString Fixture(const char* path)
   return QStringLiteral(KELVO_TEST_DATA_DIR "/") + QLatin1String(path);
 }
 
-QStringList Children(const QTreeWidgetItem* item)
-{
-  QStringList names;
-  for (int i = 0; i < item->childCount(); ++i)
-    names << item->child(i)->text(0);
-  return names;
-}
-
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& name)
-{
-  for (int i = 0; i < item->childCount(); ++i)
-    if (item->child(i)->text(0) == name)
-      return item->child(i);
-  return nullptr;
-}
-
 QStringList Entries(QMenu* menu)
 {
   std::unique_ptr<QMenu> owned(menu);
@@ -235,14 +220,11 @@ QStringList TableRows(QTextDocument* document)
   return rows;
 }
 
-class PanelLibraryContents : public ::testing::Test {
+class PanelLibraryContents : public tPanelTreeTest {
 protected:
-  static void SetUpTestSuite() { LoadSvgIcons(GetProgramFolder()); }
   void SetUp() override
   {
-    CloseEditorWindowsAndPanel();
-    ASSERT_TRUE(home.isValid());
-    root = QDir(home.path()).canonicalPath();
+    tPanelTreeTest::SetUp();
     panel = cControlPanel::Instance();
     cPanelDisplay::Instance()->resize(700, 520);
     DropPreviewDrawing();
@@ -251,9 +233,8 @@ protected:
   {
     tree.clear();
     DropPreviewDrawing();
-    CloseEditorWindowsAndPanel();
+    tPanelTreeTest::TearDown();
   }
-  QString Path(const QString& name) const { return root + QLatin1Char('/') + name; }
   // The library's item in a folder entry, listed.
   cPanelTreeFileLbr* Listed(const QString& name, const QByteArray& content)
   {
@@ -275,15 +256,10 @@ protected:
   }
   static QString MainHtml() { return cPanelDisplay::Instance()->toHtml(); }
 
-  QTemporaryDir home;
-  QString root;
-  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
   cScopedSetting project{"Project.Dir", ""};
-  cScopedSetting header{"ControlPanel.Header1", nullptr};
   // Thumbnails are asked for; nothing answers there.
   cScopedSetting service{"Web.LibraryService", "http://127.0.0.1:9"};
   cScopedSetting content{"Web.ContentServer", "http://127.0.0.1:9"};
-  cMessageAnswers answers;
   cControlPanel* panel = nullptr;
   cPanelTree tree{nullptr};
 };
@@ -303,13 +279,13 @@ TEST_F(PanelLibraryContents, ALibraryListsDevicesThenItsGroupsAnd3dPackagesOnlyW
     cPanelTreeFileLbr* library = Listed(c.with3d ? QStringLiteral("with.lbr") : QStringLiteral("plain.lbr"),
                                         Library(c.with3d));
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(Children(library), c.top) << c.with3d;
-    EXPECT_EQ(Children(ChildNamed(library, QStringLiteral("Footprints"))), (QStringList{"R0805", "TO92"}));
-    EXPECT_EQ(Children(ChildNamed(library, QStringLiteral("Symbols"))), (QStringList{"NPN", "R"}));
+    EXPECT_EQ(ChildNames(library), c.top) << c.with3d;
+    EXPECT_EQ(ChildNames(ChildNamed(library, QStringLiteral("Footprints"))), (QStringList{"R0805", "TO92"}));
+    EXPECT_EQ(ChildNames(ChildNamed(library, QStringLiteral("Symbols"))), (QStringList{"NPN", "R"}));
     QTreeWidgetItem* group3d = ChildNamed(library, QStringLiteral("3D Packages"));
     EXPECT_EQ(group3d != nullptr, c.with3d);
     if (group3d) {
-      EXPECT_EQ(Children(group3d), c.packages3d);
+      EXPECT_EQ(ChildNames(group3d), c.packages3d);
       // Only a model gets the 3D package icon.
       EXPECT_FALSE(group3d->child(0)->icon(0).isNull());
       EXPECT_TRUE(group3d->child(1)->icon(0).isNull());
@@ -429,7 +405,7 @@ TEST_F(PanelLibraryContents, ListingAgainAfterTheFileWasSavedElsewhereDropsTheOl
   ASSERT_TRUE(WriteFileBytes(library->GetPath(false, QString()), changed));
   DropPreviewDrawing();
   library->Populate();
-  EXPECT_EQ(Children(library), (QStringList{"QX", "R", "Footprints", "Symbols"}));
+  EXPECT_EQ(ChildNames(library), (QStringList{"QX", "R", "Footprints", "Symbols"}));
   EXPECT_TRUE(tree.currentItem() == nullptr || tree.currentItem() == library);
 }
 

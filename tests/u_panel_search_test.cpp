@@ -13,6 +13,7 @@
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 #include "u_panel_search.h"
+#include "u_panel_tree_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,14 +95,11 @@ QByteArray LibraryWith(const QStringList& devices)
          sets + "</devicesets></library></drawing></kelvo>\n";
 }
 
-class PanelSearch : public ::testing::Test {
+class PanelSearch : public tPanelTreeTest {
 protected:
-  static void SetUpTestSuite() { LoadSvgIcons(GetProgramFolder()); }
   void SetUp() override
   {
-    CloseEditorWindowsAndPanel();
-    ASSERT_TRUE(home.isValid());
-    root = QDir(home.path()).canonicalPath();
+    tPanelTreeTest::SetUp();
     panel = cControlPanel::Instance();
     tree = panel->GetMain()->GetTree();
     tree->clear();
@@ -110,7 +108,7 @@ protected:
   void TearDown() override
   {
     tree->clear();
-    CloseEditorWindowsAndPanel();
+    tPanelTreeTest::TearDown();
   }
   void Write(const QString& name, const QByteArray& bytes)
   {
@@ -137,11 +135,6 @@ protected:
     return (item->parent() ? item->parent()->text(0) + QLatin1Char('/') : QString()) + item->text(0);
   }
 
-  QTemporaryDir home;
-  QString root;
-  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
-  cScopedSetting header{"ControlPanel.Header1", nullptr};
-  cMessageAnswers answers;
   cControlPanel* panel = nullptr;
   cPanelTree* tree = nullptr;
   cSearchBar* bar = nullptr;
