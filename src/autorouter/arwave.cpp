@@ -50,11 +50,17 @@ bool tArSearchQueue::QueuePush(const tArSearchElement& element)
   if (index < 0)
     return false;
   tBucket* bucket;
-  try {
-    bucket = &m_buckets[element.cost];
-  } catch (const std::bad_alloc&) {
-    FreeNode(index);
-    return false;
+  if (m_haveLastBucket && m_lastBucket->first == element.cost) {
+    bucket = &m_lastBucket->second;
+  } else {
+    try {
+      m_lastBucket = m_buckets.try_emplace(element.cost).first;
+    } catch (const std::bad_alloc&) {
+      FreeNode(index);
+      return false;
+    }
+    m_haveLastBucket = true;
+    bucket = &m_lastBucket->second;
   }
   tNode& node = m_nodes[size_t(index)];
   node.element = element;
@@ -78,8 +84,11 @@ bool tArSearchQueue::QueuePop(tArSearchElement& element)
   element = node.element;
   element.cost = first->first;
   first->second.head = node.next;
-  if (node.next < 0)
+  if (node.next < 0) {
+    if (m_haveLastBucket && m_lastBucket == first)
+      m_haveLastBucket = false;
     m_buckets.erase(first);
+  }
   FreeNode(index);
   --m_size;
   return true;
@@ -91,6 +100,7 @@ void tArSearchQueue::QueueZeroLastBucket()
     return;
   const tBucket bucket = m_buckets.begin()->second;
   m_buckets.clear();
+  m_haveLastBucket = false;
   m_buckets[0] = bucket;
 }
 
@@ -123,6 +133,8 @@ void tArSearchQueue::Compact()
       index = next;
     }
     if (kept.head < 0) {
+      if (m_haveLastBucket && m_lastBucket == it)
+        m_haveLastBucket = false;
       it = m_buckets.erase(it);
     } else {
       it->second = kept;
@@ -197,19 +209,14 @@ tArSearchQueue& Queue(cAutoMain& job) { return *job.SearchSet(); }
 
 bool IsForbiddenSuccessor(int current, int next)
 {
-  switch (current) {
-  case 6: return next == 7;
-  case 7: return next == 6;
-  case 8: return next == 13 || next == 15;
-  case 9: return next == 12 || next == 14;
-  case 10: return next == 13 || next == 14;
-  case 11: return next == 12 || next == 15;
-  case 12: return next == 9 || next == 11;
-  case 13: return next == 8 || next == 10;
-  case 14: return next == 9 || next == 10;
-  case 15: return next == 8 || next == 11;
-  default: return false;
-  }
+  // Per current code, the bits of the codes that may not follow it.
+  static const uint16_t forbidden[16] = {
+    0, 0, 0, 0, 0, 0,
+    1u << 7, 1u << 6,                    // a via does not go straight back
+    (1u << 13) | (1u << 15), (1u << 12) | (1u << 14), (1u << 13) | (1u << 14), (1u << 12) | (1u << 15),
+    (1u << 9) | (1u << 11), (1u << 8) | (1u << 10), (1u << 9) | (1u << 10), (1u << 8) | (1u << 11),
+  };
+  return current >= 0 && current < 16 && next >= 0 && next < 16 && (forbidden[current] >> next) & 1u;
 }
 
 int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction)

@@ -74,6 +74,9 @@ private:
 
   cAutoMain& m_job;
   std::map<int32_t, tBucket> m_buckets;
+  // The bucket pushed to last: the neighbours of one cell mostly share a few costs.
+  std::map<int32_t, tBucket>::iterator m_lastBucket;
+  bool m_haveLastBucket = false;
   std::vector<tNode> m_nodes;
   int32_t m_freeList = -1;
   size_t m_size = 0;
