@@ -28,14 +28,16 @@ struct tFillBoard {
     job.paint.layers[0] = 0;
   }
 
-  // Rows from the top: '#' copper (both marks), 'o' the via mark alone, '.' nothing.
+  // Rows from the top: '#' copper (both marks), 'o' the via mark alone, '+' a cost only,
+  // '.' nothing.
   std::string Picture() const
   {
     std::string out;
     for (int y = kFillPicture - 1; y >= 0; --y) {
       for (int x = 0; x < kFillPicture; ++x) {
         const uint8_t marks = job.matrix.GetCell(x, y, 0) & 0x0C;
-        out += marks == 0x0C ? '#' : marks == 0x08 ? 'o' : marks ? '?' : '.';
+        const bool cost = job.matrix.GetCost(x, y, 0) != 0;
+        out += marks == 0x0C ? '#' : marks == 0x08 ? 'o' : marks ? '?' : cost ? '+' : '.';
       }
       out += '\n';
     }
@@ -74,6 +76,22 @@ std::vector<std::pair<int, int>> FillRect(int x1, int y1, int x2, int y2)
   return {{x2, y1}, {x1, y1}, {x1, y2}, {x2, y2}};
 }
 
+// Teeth 2000 wide standing 1000 apart on a common back: each tooth crosses a line
+// through the teeth twice.
+std::vector<std::pair<int, int>> FillComb(int teeth)
+{
+  std::vector<std::pair<int, int>> points{{0, 0}};
+  for (int t = 0; t < teeth; ++t) {
+    const int x = t * 3000;
+    points.push_back({x, 50000});
+    points.push_back({x + 2000, 50000});
+    points.push_back({x + 2000, 20000});
+    points.push_back({x + 3000, 20000});
+  }
+  points.back().second = 0;
+  return points;
+}
+
 // A picture from rows given top first, padded to the picture's size.
 std::string FillRows(std::vector<std::string> rows)
 {
@@ -90,48 +108,62 @@ std::string FillRows(std::vector<std::string> rows)
 
 TEST(ArRaster, FillCasesPaintTheCellsTheirCentresShow)
 {
+  enum eOp { opFill, opCorners };
   struct tCase {
     const char* name;
+    eOp op;
+    int mode;
     std::vector<std::vector<std::pair<int, int>>> contours;
     std::string picture;
   };
   const tCase cases[] = {
-    {"the lower edge on a row centre leaves that row",
+    {"the lower edge on a row centre leaves that row", opFill, 0,
      {FillRect(15000, 20000, 45000, 40000)},
      FillRows({"", "", "", "", "", "", "", "", "..###"})},
-    {"a run holding no column centre paints the nearer cell, the left one",
+    {"the same run in a cost mode", opFill, 6,
+     {FillRect(15000, 20000, 45000, 40000)},
+     FillRows({"", "", "", "", "", "", "", "", "..+++"})},
+    {"a run holding no column centre paints the nearer cell, the left one", opFill, 0,
      {FillRect(21000, 15000, 28000, 45000)},
      FillRows({"", "", "", "", "", "", "", "..#", "..#", "..#"})},
-    {"a run holding no column centre paints the nearer cell, the right one",
+    {"a run holding no column centre paints the nearer cell, the right one", opFill, 0,
      {FillRect(26000, 15000, 29000, 35000)},
      FillRows({"", "", "", "", "", "", "", "", "...#", "...#"})},
-    {"nested contours: ring around copper, centres on the inner outline in the ring",
+    {"a run holding no column centre paints nothing in another mode", opFill, 6,
+     {FillRect(21000, 15000, 28000, 45000)},
+     FillRows({})},
+    {"nested contours: ring around copper, centres on the inner outline in the ring", opFill, 0,
      {FillRect(10000, 10000, 70000, 70000), FillRect(30000, 30000, 50000, 50000)},
      FillRows({"", "", "", "", "", "..ooooo", "..ooooo", "..oo#oo", "..ooooo", "..ooooo"})},
-    {"a concave contour's gap stays empty",
+    {"a concave contour's gap stays empty", opFill, 0,
      {{{10000, 10000}, {70000, 10000}, {70000, 70000}, {55000, 70000}, {55000, 35000}, {25000, 35000},
        {25000, 70000}, {10000, 70000}}},
      FillRows({"", "", "", "", "", "..#...#", "..#...#", "..#...#", "..#####", "..#####"})},
-    {"every tooth of a comb is copper",
+    {"every tooth of a comb is copper", opFill, 0,
      {{{15000, 15000}, {85000, 15000}, {85000, 45000}, {75000, 45000}, {75000, 25000}, {55000, 25000},
        {55000, 45000}, {45000, 45000}, {45000, 25000}, {25000, 25000}, {25000, 45000}, {15000, 45000}}},
      FillRows({"", "", "", "", "", "", "", "..#..#..#", "..#..#..#", "..#######"})},
+    {"58 crossings: the thin teeth paint their nearest cells", opFill, 0,
+     {FillComb(29)},
+     FillRows({"", "", "", "", "", "", "", "##########", "##########", ".########", ".########"})},
+    {"60 crossings: the lines through the teeth paint nothing", opFill, 0,
+     {FillComb(30)},
+     FillRows({"", "", "", "", "", "", "", "", "", ".########", ".########"})},
+    {"3 x 3 corner marks around one cell", opCorners, 0,
+     {FillRect(35000, 35000, 65000, 65000)},
+     FillRows({"", "", "", "", "", "", "....oo", "....oo"})},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tFillBoard board;
-    tContourList store = FillStore(c.contours);
-    FillContoursInGrid(board.job, store.get());
-    EXPECT_EQ(board.Picture(), c.picture);
-  }
-  {
-    SCOPED_TRACE("a thin run paints nothing in another mode");
-    tFillBoard board;
-    board.job.paint.mode = 6;
+    board.job.paint.mode = c.mode;
     board.job.WorkingRecord().cfAvoid = 9;
-    tContourList store = FillStore({FillRect(21000, 15000, 28000, 45000)});
-    FillContoursInGrid(board.job, store.get());
-    EXPECT_TRUE(board.Untouched());
+    tContourList store = FillStore(c.contours);
+    if (c.op == opCorners)
+      MarkContourCorners(board.job, store.get());
+    else
+      FillContoursInGrid(board.job, store.get());
+    EXPECT_EQ(board.Picture(), c.picture);
   }
 }
 
@@ -154,15 +186,6 @@ TEST(ArRaster, RowsAndRunsFillFromTheMiddleOutward)
   EXPECT_EQ(order, expected);
 }
 
-TEST(ArRaster, CornerMarksOfASquareAroundOneCell)
-{
-  tFillBoard board;
-  tContourList store = FillStore({FillRect(35000, 35000, 65000, 65000)});
-  MarkContourCorners(board.job, store.get());
-  // The cells whose upper right corner is one of the four corners around cell (5, 5).
-  EXPECT_EQ(board.Picture(), FillRows({"", "", "", "", "", "", "....oo", "....oo"}));
-}
-
 TEST(ArRaster, PointInContourPairsItsCuts)
 {
   tFillBoard board;
@@ -181,21 +204,8 @@ TEST(ArRaster, PointInContourPairsItsCuts)
     EXPECT_EQ(PointInContour(board.job, c.x, c.y, store.get()), c.inside) << c.x << "," << c.y;
 }
 
-TEST(ArRaster, ALineWithSixtyCutsPaintsNothing)
+TEST(ArRaster, ALineOfSixtyCutsKeepsOnlyTheMarkerCut)
 {
-  // A comb of teeth 20000 wide standing 10000 apart above a common back.
-  auto comb = [](int teeth) {
-    std::vector<std::pair<int, int>> points{{0, 0}};
-    for (int t = 0; t < teeth; ++t) {
-      const int x = t * 3000;
-      points.push_back({x, 50000});
-      points.push_back({x + 2000, 50000});
-      points.push_back({x + 2000, 20000});
-      points.push_back({x + 3000, 20000});
-    }
-    points.back().second = 0;
-    return points;
-  };
   struct tCase {
     int teeth;
     int cuts; // on the line through the teeth
@@ -203,19 +213,23 @@ TEST(ArRaster, ALineWithSixtyCutsPaintsNothing)
   for (const tCase& c : {tCase{29, 58}, tCase{30, 1}}) {
     SCOPED_TRACE(testing::Message() << c.teeth << " teeth");
     tFillBoard board;
-    tContourList store = FillStore({comb(c.teeth)});
+    tContourList store = FillStore({FillComb(c.teeth)});
     board.job.fill.store = store.get();
     CutContoursAtY(board.job, 35000);
     ASSERT_EQ(board.job.fill.cutCount, c.cuts);
     if (c.cuts == 1)
       EXPECT_EQ(board.job.fill.cuts[0], kArTooManyCuts);
-    FillContoursInGrid(board.job, store.get());
-    bool rowThreePainted = false;
-    for (int x = 0; x <= board.job.matrix.MaxX(); ++x)
-      rowThreePainted |= (board.job.matrix.GetCell(x, 3, 0) & 0x0C) != 0;
-    EXPECT_EQ(rowThreePainted, c.cuts != 1);
-    EXPECT_NE(board.job.matrix.GetCell(3, 1, 0) & 0x0C, 0) << "the back is painted";
+    for (int i = 1; i < board.job.fill.cutCount; ++i)
+      EXPECT_LE(board.job.fill.cuts[i - 1], board.job.fill.cuts[i]) << "sorted";
   }
+  // The corner marks leave the store's first contour turned.
+  tFillBoard board;
+  tContourList store = FillStore({FillRect(35000, 35000, 65000, 65000)});
+  const tPoint before = store->GetPoint(0);
+  MarkContourCorners(board.job, store.get());
+  const tPoint after = store->GetPoint(0);
+  EXPECT_EQ(after.x, before.x + before.y);
+  EXPECT_EQ(after.y, -(before.x - before.y));
 }
 
 TEST(ArRaster, PolygonFillScansAcrossTheLongerSide)
