@@ -184,15 +184,15 @@ bool cArMatrix::ResetWaveStates(const tStartCell& start)
     for (int x = 0; x <= m_maxX; ++x)
       for (int l = 0; l < m_layers; ++l) {
         uint8_t& cell = m_cells[Address(x, y, l)];
-        uint8_t state = cell & 0x0F;
-        if (state > kArTerminal)
-          state = kArTerminal;
-        if (state == kArTerminal) {
+        const uint8_t state = cell & 0x0F;
+        // The reached cells become what the probe looks for, the old targets its starts;
+        // a reached cell is no start itself.
+        if (state > kArTerminal) {
+          cell = uint8_t((cell & 0xF0) | kArTerminal);
+        } else if (state == kArTerminal) {
           cell = uint8_t((cell & 0xF0) | 1);
           if (!start(int16_t(x), int16_t(y), uint8_t(l)))
             return false;
-        } else {
-          cell = uint8_t((cell & 0xF0) | state);
         }
       }
   return true;

@@ -149,14 +149,17 @@ TEST(ArMatrix, WaveStatesAndProbes)
   matrix.SetCell(3, 1, 0, 0x19);
   matrix.SetCell(4, 1, 0, 0x02);
   matrix.SetCell(6, 6, 1, 0x0F);
+  matrix.SetCell(5, 5, 0, 0x05);
   std::vector<std::vector<int>> starts;
   EXPECT_TRUE(matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t l) {
     starts.push_back({x, y, l});
     return true;
   }));
-  EXPECT_EQ(starts, (std::vector<std::vector<int>>{{0, 0, 1}, {3, 1, 0}, {6, 6, 1}})) << "row by row";
+  EXPECT_EQ(starts, (std::vector<std::vector<int>>{{0, 0, 1}, {5, 5, 0}})) << "row by row, only the targets";
   EXPECT_EQ(matrix.GetCell(0, 0, 1), 0x31);
-  EXPECT_EQ(matrix.GetCell(3, 1, 0), 0x11);
+  EXPECT_EQ(matrix.GetCell(5, 5, 0), 0x01);
+  EXPECT_EQ(matrix.GetCell(3, 1, 0), 0x15) << "a reached cell becomes a target";
+  EXPECT_EQ(matrix.GetCell(6, 6, 1), 0x05);
   EXPECT_EQ(matrix.GetCell(4, 1, 0), 0x02);
   matrix.SetCell(2, 2, 0, 0x25);
   EXPECT_FALSE(matrix.ResetWaveStates([](int16_t, int16_t, uint8_t) { return false; })) << "a refused start";

@@ -681,3 +681,33 @@ TEST(ArMazeSearch, PaintedBoardRoutesHeadlessAroundAnObstacle)
   }
   EXPECT_GT(cells, 9) << "a way around, longer than the straight one";
 }
+
+TEST(ArRipupProbe, AfterAFailedSearchTheProbeMeetsItBehindTheBlockingCopper)
+{
+  tSearchBoard board;
+  cAutoMain& job = board.job;
+  job.matrix.SetLayerFlag(1, false);
+  for (int y = 0; y <= job.matrix.MaxY(); ++y)
+    board.Set(10, y, 0, 2); // foreign copper right across
+  board.Source(5, 8, 0);
+  board.Set(15, 8, 0, 5);
+  ASSERT_EQ(board.Search(1, 1, 20, 20).result, 0);
+
+  // What the rip-up step does before its probe: reached cells become targets, targets seeds.
+  job.searchBudget.enabled = 0;
+  job.NewSearchSet();
+  ASSERT_TRUE(job.matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t layer) {
+    tArSearchElement seed;
+    seed.x = x;
+    seed.y = y;
+    seed.layer = layer;
+    return job.SearchSet()->QueuePush(seed);
+  }));
+  int x, y, layer, direction;
+  EXPECT_EQ(job.SearchSet()->Size(), 1u) << "the old target is the only start";
+  EXPECT_EQ(board.Code(9, 8, 0), 5) << "what the search reached is what the probe looks for";
+  ASSERT_EQ(RipupProbeSearch(job, 1, 1, 20, 20, x, y, layer, direction, 0), 1);
+  EXPECT_EQ(x, 9) << "the cell behind the copper, which the failed search had reached";
+  EXPECT_EQ(direction, 10);
+  EXPECT_EQ(board.Code(x + 1, y, 0), 10) << "the probe crossed the blocking copper there";
+}
