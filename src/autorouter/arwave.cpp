@@ -187,6 +187,17 @@ bool HasDiagonalBlock(uint8_t state) { return (state & kArDiagonalCount) != 0; }
 // Indices into the neighbourhood's nine states.
 enum { kUp = 0, kDown = 1, kRight = 2, kLeft = 3, kUpRight = 4, kDownLeft = 5, kUpLeft = 6, kDownRight = 7, kSelf = 8 };
 
+// The planar neighbours in the order they are judged: the four straight ones, then the
+// diagonals, each with the cell whose diagonal-block count guards the corner it crosses.
+struct tPlanarStep {
+  int dx, dy, code, index, blockIndex;
+};
+
+const tPlanarStep kPlanarSteps[8] = {
+  {-1, 0, 10, kLeft, -1},      {0, 1, 9, kUp, -1},                 {1, 0, 11, kRight, -1},     {0, -1, 8, kDown, -1},
+  {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf}, {1, -1, 14, kDownRight, kDown},
+};
+
 // The step of a planar code.
 void StepOf(int code, int& dx, int& dy)
 {
@@ -267,15 +278,7 @@ bool ExpandCell(cAutoMain& job)
   const int x = e.x, y = e.y, l = e.layer, m = e.direction;
   job.matrix.ReadNeighbourhood(x, y, l);
   const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
-  struct tStep {
-    int dx, dy, code, index, blockIndex;
-  };
-  static const tStep steps[8] = {
-    {-1, 0, 10, kLeft, -1},     {0, 1, 9, kUp, -1},           {1, 0, 11, kRight, -1},    {0, -1, 8, kDown, -1},
-    {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf},
-    {1, -1, 14, kDownRight, kDown},
-  };
-  for (const tStep& step : steps) {
+  for (const tPlanarStep& step : kPlanarSteps) {
     if (step.blockIndex >= 0 && HasDiagonalBlock(n.states[step.blockIndex]))
       continue;
     if (!PushNeighbour(job, x + step.dx, y + step.dy, l, step.code, n.states[step.index] & kLowNibble,
@@ -564,19 +567,6 @@ int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int
   return 0;
 }
 
-namespace {
-
-struct tPlanarStep {
-  int dx, dy, code, index, blockIndex;
-};
-
-const tPlanarStep kProbeSteps[8] = {
-  {-1, 0, 10, kLeft, -1},      {0, 1, 9, kUp, -1},                 {1, 0, 11, kRight, -1},     {0, -1, 8, kDown, -1},
-  {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf}, {1, -1, 14, kDownRight, kDown},
-};
-
-} // namespace
-
 bool ExpandFlood(cAutoMain& job)
 {
   tArSearchState& s = job.search;
@@ -585,7 +575,7 @@ bool ExpandFlood(cAutoMain& job)
   s.hitFlag = 0;
   job.matrix.ReadNeighbourhood(x, y, l);
   const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
-  for (const tPlanarStep& step : kProbeSteps) {
+  for (const tPlanarStep& step : kPlanarSteps) {
     if (step.blockIndex >= 0 && HasDiagonalBlock(n.states[step.blockIndex]))
       continue;
     if (!PushFlood(job, x + step.dx, y + step.dy, l, step.code, n.states[step.index] & kLowNibble))
@@ -634,7 +624,7 @@ bool ExpandThrough(cAutoMain& job)
   job.matrix.ReadNeighbourhood(e.x, e.y, e.layer);
   const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
   for (int i = 0; i < 4; ++i) {
-    const tPlanarStep& step = kProbeSteps[i];
+    const tPlanarStep& step = kPlanarSteps[i];
     if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code, n.states[step.index] & kLowNibble))
       return false;
   }
