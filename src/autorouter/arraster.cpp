@@ -8,20 +8,35 @@
 
 namespace {
 
-double Grid(const cAutoMain& job) { return job.WorkingRecord().RoutingGrid; }
+double Grid(const cAutoMain& job)
+{
+  return job.WorkingRecord().RoutingGrid;
+}
 
 // The last index whose centre is not beyond v (v in board units plus the origin).
-int IndexAtOrBelow(const cAutoMain& job, double v) { return int(int16_t(std::trunc(v / Grid(job)))); }
+int IndexAtOrBelow(const cAutoMain& job, double v)
+{
+  return int(int16_t(std::trunc(v / Grid(job))));
+}
 
 int32_t Centre(const cAutoMain& job, int index, int32_t origin)
 {
   return int32_t(std::trunc(index * Grid(job) + 0.5)) - origin;
 }
 
-int32_t GridFloor(const cAutoMain& job, double v) { return int32_t(std::floor(v / Grid(job))); }
-int32_t GridRound(const cAutoMain& job, int32_t i) { return int32_t(std::trunc(i * Grid(job) + 0.5)); }
+int32_t GridFloor(const cAutoMain& job, double v)
+{
+  return int32_t(std::floor(v / Grid(job)));
+}
+int32_t GridRound(const cAutoMain& job, int32_t i)
+{
+  return int32_t(std::trunc(i * Grid(job) + 0.5));
+}
 
-int32_t Midpoint(int32_t a, int32_t b) { return int32_t((int64_t(a) + b) / 2); }
+int32_t Midpoint(int32_t a, int32_t b)
+{
+  return int32_t((int64_t(a) + b) / 2);
+}
 
 // The cuts of one contour with the line at `line`; across is the coordinate the line
 // fixes (y of a horizontal line). False when the line crosses too often.
@@ -121,9 +136,15 @@ void SortCuts(cAutoMain& job)
   }
 }
 
-void CutContoursAtY(cAutoMain& job, int32_t y) { Cut(job, y, false, true); }
+void CutContoursAtY(cAutoMain& job, int32_t y)
+{
+  Cut(job, y, false, true);
+}
 
-void CutFirstContourAtX(cAutoMain& job, int32_t x) { Cut(job, x, true, false); }
+void CutFirstContourAtX(cAutoMain& job, int32_t x)
+{
+  Cut(job, x, true, false);
+}
 
 void FillContoursInGrid(cAutoMain& job, cContour* store)
 {
@@ -173,7 +194,8 @@ void FillGridRow(cAutoMain& job, int32_t scanY, int row)
       s = -s;
     const int32_t cut = fill.cuts[i];
     // A centre on the cut belongs to the outer run.
-    const int last = s < 0 ? IndexAtOrBelow(job, double(cut) + ox) : IndexAtOrBelow(job, double(cut) + ox - 1);
+    const int last =
+        s < 0 ? IndexAtOrBelow(job, double(cut) + ox) : IndexAtOrBelow(job, double(cut) + ox - 1);
     if (e != 0 || last >= f) {
       MiddleOutward(f, last, [&](int column) { job.PaintCell(column, row, e); });
       f = std::max(f, last + 1);
@@ -317,7 +339,10 @@ bool PointInContour(cAutoMain& job, int32_t x, int32_t y, cContour* store)
       fill.cuts[cuts++] = p1.x;
     } else if ((y > p0.y && y < p1.y) || (y < p0.y && y > p1.y)) {
       fill.cuts[cuts++] =
-        p1.x == p0.x ? p0.x : int32_t(p0.x + int64_t(std::trunc(double(y - p0.y) * double(int64_t(p1.x) - p0.x) / double(dy))));
+          p1.x == p0.x
+              ? p0.x
+              : int32_t(p0.x +
+                        int64_t(std::trunc(double(y - p0.y) * double(int64_t(p1.x) - p0.x) / double(dy))));
     }
     d = dy;
   }
@@ -341,7 +366,7 @@ bool PointInContour(cAutoMain& job, int32_t x, int32_t y, cContour* store)
 // ---- polygons
 
 cPolygonAutoRouter::cPolygonAutoRouter(cAutoMain& job, const cContour* contour, int32_t capacity)
-  : cPolygonCalculator(contour, capacity), m_job(job)
+    : cPolygonCalculator(contour, capacity), m_job(job)
 {
 }
 
@@ -365,13 +390,14 @@ void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
   const bool columns = int64_t(maxX) - minX < int64_t(maxY) - minY;
   const int32_t lineOrigin = columns ? ox : oy, runOrigin = columns ? oy : ox;
   const int32_t lineMin = columns ? minX : minY, lineMax = columns ? maxX : maxY;
-  for (int line = IndexAtOrBelow(m_job, double(lineMin) + lineOrigin) + 1; Centre(m_job, line, lineOrigin) < lineMax;
-       ++line) {
+  for (int line = IndexAtOrBelow(m_job, double(lineMin) + lineOrigin) + 1;
+       Centre(m_job, line, lineOrigin) < lineMax; ++line) {
     const int32_t at = Centre(m_job, line, lineOrigin);
     const int32_t n = columns ? GetCrossingsY(at) : GetCrossingsX(at);
     for (int32_t k = 0; k + 1 < n; k += 2) {
       const int32_t low = GetCrossing(k), high = GetCrossing(k + 1);
-      for (int run = IndexAtOrBelow(m_job, double(low) + runOrigin) + 1; Centre(m_job, run, runOrigin) < high; ++run) {
+      for (int run = IndexAtOrBelow(m_job, double(low) + runOrigin) + 1; Centre(m_job, run, runOrigin) < high;
+           ++run) {
         if (columns)
           paint(line, run);
         else

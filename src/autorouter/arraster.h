@@ -46,8 +46,7 @@ void SortCuts(cAutoMain& job);
 bool PointInContour(cAutoMain& job, int32_t x, int32_t y, cContour* store);
 
 // A polygon calculator that hands the cells inside a polygon to the job's painter.
-class cPolygonAutoRouter : public cPolygonCalculator
-{
+class cPolygonAutoRouter : public cPolygonCalculator {
 public:
   cPolygonAutoRouter(cAutoMain& job, const cContour* contour, int32_t capacity = 50);
   ~cPolygonAutoRouter() override;

@@ -177,15 +177,43 @@ namespace {
 
 constexpr uint8_t kLowNibble = 0x0F;
 
-bool IsPlanar(int code) { return code >= 8; }
-bool IsDiagonal(int code) { return code >= 12; }
-int AxisClass(int code) { return code & 0x0E; }
-bool RightAngled(int a, int b) { return (a ^ b) == 2; }
-bool HasViaBlock(uint8_t state) { return (state & kArViaCount) != 0; }
-bool HasDiagonalBlock(uint8_t state) { return (state & kArDiagonalCount) != 0; }
+bool IsPlanar(int code)
+{
+  return code >= 8;
+}
+bool IsDiagonal(int code)
+{
+  return code >= 12;
+}
+int AxisClass(int code)
+{
+  return code & 0x0E;
+}
+bool RightAngled(int a, int b)
+{
+  return (a ^ b) == 2;
+}
+bool HasViaBlock(uint8_t state)
+{
+  return (state & kArViaCount) != 0;
+}
+bool HasDiagonalBlock(uint8_t state)
+{
+  return (state & kArDiagonalCount) != 0;
+}
 
 // Indices into the neighbourhood's nine states.
-enum { kUp = 0, kDown = 1, kRight = 2, kLeft = 3, kUpRight = 4, kDownLeft = 5, kUpLeft = 6, kDownRight = 7, kSelf = 8 };
+enum {
+  kUp = 0,
+  kDown = 1,
+  kRight = 2,
+  kLeft = 3,
+  kUpRight = 4,
+  kDownLeft = 5,
+  kUpLeft = 6,
+  kDownRight = 7,
+  kSelf = 8
+};
 
 // The planar neighbours in the order they are judged: the four straight ones, then the
 // diagonals, each with the cell whose diagonal-block count guards the corner it crosses.
@@ -194,8 +222,10 @@ struct tPlanarStep {
 };
 
 const tPlanarStep kPlanarSteps[8] = {
-  {-1, 0, 10, kLeft, -1},      {0, 1, 9, kUp, -1},                 {1, 0, 11, kRight, -1},     {0, -1, 8, kDown, -1},
-  {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft}, {1, 1, 13, kUpRight, kSelf}, {1, -1, 14, kDownRight, kDown},
+    {-1, 0, 10, kLeft, -1},      {0, 1, 9, kUp, -1},
+    {1, 0, 11, kRight, -1},      {0, -1, 8, kDown, -1},
+    {-1, 1, 15, kUpLeft, kLeft}, {-1, -1, 12, kDownLeft, kDownLeft},
+    {1, 1, 13, kUpRight, kSelf}, {1, -1, 14, kDownRight, kDown},
 };
 
 // The step of a planar code.
@@ -212,9 +242,15 @@ int32_t CellPoint(double grid, int index, int32_t origin)
   return int32_t(std::trunc(index * grid + 0.5)) - origin;
 }
 
-int ClampLayer(int layer) { return std::max(0, std::min(15, layer)); }
+int ClampLayer(int layer)
+{
+  return std::max(0, std::min(15, layer));
+}
 
-tArSearchQueue& Queue(cAutoMain& job) { return *job.SearchSet(); }
+tArSearchQueue& Queue(cAutoMain& job)
+{
+  return *job.SearchSet();
+}
 
 } // namespace
 
@@ -222,10 +258,22 @@ bool IsForbiddenSuccessor(int current, int next)
 {
   // Per current code, the bits of the codes that may not follow it.
   static const uint16_t forbidden[16] = {
-    0, 0, 0, 0, 0, 0,
-    1u << 7, 1u << 6,                    // a via does not go straight back
-    (1u << 13) | (1u << 15), (1u << 12) | (1u << 14), (1u << 13) | (1u << 14), (1u << 12) | (1u << 15),
-    (1u << 9) | (1u << 11), (1u << 8) | (1u << 10), (1u << 9) | (1u << 10), (1u << 8) | (1u << 11),
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      1u << 7,
+      1u << 6, // a via does not go straight back
+      (1u << 13) | (1u << 15),
+      (1u << 12) | (1u << 14),
+      (1u << 13) | (1u << 14),
+      (1u << 12) | (1u << 15),
+      (1u << 9) | (1u << 11),
+      (1u << 8) | (1u << 10),
+      (1u << 9) | (1u << 10),
+      (1u << 8) | (1u << 11),
   };
   return current >= 0 && current < 16 && next >= 0 && next < 16 && (forbidden[current] >> next) & 1u;
 }
@@ -330,8 +378,7 @@ bool PushNeighbour(cAutoMain& job, int x, int y, int layer, int code, uint8_t st
     } else {
       if (!s.viaExtends) {
         ne.vias = uint8_t(std::min(255, e.vias + 1));
-        const bool followMe =
-          s.followMeSet && w.mnVias == 0 && x == s.followMeX && y == s.followMeY;
+        const bool followMe = s.followMeSet && w.mnVias == 0 && x == s.followMeX && y == s.followMeY;
         if (ne.vias > w.mnVias && !followMe)
           return true;
       }
@@ -512,8 +559,8 @@ bool TraceBackPath(cAutoMain& job, int& x, int& y, int& layer, int direction, tS
       return false;
     if (!existing) {
       tArPathItem item;
-      item.via = AddVia(job, segment, px(x), py(y), job.classViaDiameter1, job.classViaDiameter2, job.classDrill, f, g,
-                        uint32_t(w.tpViaShape));
+      item.via = AddVia(job, segment, px(x), py(y), job.classViaDiameter1, job.classViaDiameter2,
+                        job.classDrill, f, g, uint32_t(w.tpViaShape));
       if (item.via) {
         QMutexLocker lock(job.Mutex());
         job.DrawLayoutVia(*item.via, 0);
@@ -535,8 +582,8 @@ bool TraceBackPath(cAutoMain& job, int& x, int& y, int& layer, int direction, tS
 
 // ---- the rip-up probe
 
-int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction,
-                     int phase)
+int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer,
+                     int& direction, int phase)
 {
   if (!job.SearchSet() || !job.matrix.HasMatrix())
     return 0;
@@ -625,7 +672,8 @@ bool ExpandThrough(cAutoMain& job)
   const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
   for (int i = 0; i < 4; ++i) {
     const tPlanarStep& step = kPlanarSteps[i];
-    if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code, n.states[step.index] & kLowNibble))
+    if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code,
+                     n.states[step.index] & kLowNibble))
       return false;
   }
   return true;

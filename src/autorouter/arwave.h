@@ -27,7 +27,7 @@ struct tArSearchElement {
   uint8_t layer = 0;
   uint8_t direction = 0; // the step that reached the cell; 0 for a seed
   int16_t lastViaX = 0, lastViaY = 0;
-  uint16_t runLength = 0;   // planar: steps in the current direction
+  uint16_t runLength = 0;    // planar: steps in the current direction
   uint8_t viaStartLayer = 0; // via: where the current via began
   uint8_t viaRefOffset = 0;  // via: layers back to the cheapest cost byte of the via
   uint8_t segments = 0;
@@ -37,8 +37,7 @@ struct tArSearchElement {
 // The search queue: elements by ascending cost in buckets of equal cost, first in first
 // out within a bucket. It belongs to one job and reads the job's layer flags, its
 // matrix and its search budget.
-class tArSearchQueue
-{
+class tArSearchQueue {
 public:
   explicit tArSearchQueue(cAutoMain& job) : m_job(job) {}
 
@@ -122,8 +121,8 @@ bool TraceBackPath(cAutoMain& job, int& x, int& y, int& layer, int direction, tS
 // The probe: 1 an element met a target (its cell and direction in the outs), 0 the
 // queue ran empty, -1 the queue could not take an element. The window is exclusive.
 // Phase 1 goes on through copper.
-int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction,
-                     int phase);
+int RipupProbeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer,
+                     int& direction, int phase);
 bool ExpandFlood(cAutoMain& job);
 bool PushFlood(cAutoMain& job, int x, int y, int layer, int code, uint8_t state);
 bool ExpandThrough(cAutoMain& job);

@@ -95,7 +95,8 @@ TEST(ArWaveBenchmark, DISABLED_MazeSearchAgainstABreadthFirstFlood)
     tBenchConnection c{uniform(70, kCells - 70), uniform(70, kCells - 70), 0, 0};
     c.tx = c.sx + uniform(-60, 60);
     c.ty = c.sy + uniform(-60, 60);
-    if (job.matrix.GetCell(c.sx, c.sy, 0) == 0 && job.matrix.GetCell(c.tx, c.ty, 0) == 0 && (c.sx != c.tx || c.sy != c.ty))
+    if (job.matrix.GetCell(c.sx, c.sy, 0) == 0 && job.matrix.GetCell(c.tx, c.ty, 0) == 0 &&
+        (c.sx != c.tx || c.sy != c.ty))
       connections.push_back(c);
   }
   auto window = [&](const tBenchConnection& c, int& x1, int& y1, int& x2, int& y2) {
@@ -141,8 +142,9 @@ TEST(ArWaveBenchmark, DISABLED_MazeSearchAgainstABreadthFirstFlood)
   const double floodSeconds = std::chrono::duration<double>(tClock::now() - floodStart).count();
 
   EXPECT_GT(mazeFound, 1900);
-  std::printf("maze search: %d of %zu connections found, %.1f us and %.0f visited cells per search\n", mazeFound,
-              connections.size(), 1e6 * mazeSeconds / connections.size(), double(mazeExpanded) / connections.size());
+  std::printf("maze search: %d of %zu connections found, %.1f us and %.0f visited cells per search\n",
+              mazeFound, connections.size(), 1e6 * mazeSeconds / connections.size(),
+              double(mazeExpanded) / connections.size());
   std::printf("breadth-first flood: %d found, %.1f us and %.0f expanded cells per search\n", floodFound,
               1e6 * floodSeconds / connections.size(), double(floodExpanded) / connections.size());
   std::printf("maze search / breadth-first flood: time %.2f x, cells %.2f x\n", mazeSeconds / floodSeconds,

@@ -7,8 +7,8 @@
 #include "geometry/contour.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -189,7 +189,8 @@ TEST(ArSearchQueue, CompactionDropsTakenCellsAndLaterCopiesButKeepsSeeds)
   struct tPush {
     int x, y, direction, cost;
   };
-  const tPush pushes[] = {{3, 3, 0, -9000}, {4, 4, 9, 10}, {5, 5, 9, 10}, {5, 5, 11, 12}, {6, 6, 11, 12}, {7, 7, 8, 20}};
+  const tPush pushes[] = {{3, 3, 0, -9000}, {4, 4, 9, 10},  {5, 5, 9, 10},
+                          {5, 5, 11, 12},   {6, 6, 11, 12}, {7, 7, 8, 20}};
   for (const tPush& p : pushes) {
     tArSearchElement e;
     e.x = int16_t(p.x);
@@ -226,9 +227,9 @@ TEST(ArMazeSearch, PreferredDirectionsUnderTheNonPreferredBan)
   };
   const std::set<int> any = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const tCase cases[] = {
-    {"horizontal and vertical layers", 10, 8, {6, 7, 10, 11}, {6, 7, 8, 9}, 1},
-    {"no preferred direction", 0, 0, any, any, 1},
-    {"layer 1 not routed: no planar step there", 10, 2, {6, 7, 10, 11}, {6, 7}, 0},
+      {"horizontal and vertical layers", 10, 8, {6, 7, 10, 11}, {6, 7, 8, 9}, 1},
+      {"no preferred direction", 0, 0, any, any, 1},
+      {"layer 1 not routed: no planar step there", 10, 2, {6, 7, 10, 11}, {6, 7}, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,16 +258,16 @@ TEST(ArMazeSearch, TurnCostsAndForbiddenSuccessors)
     int extra; // in cfChangeDir units; -1: dropped
   };
   const tCase cases[] = {
-    {0, 11, 9, 2},   // right angle off any preferred direction
-    {0, 11, 13, 1},  // 45 degrees
-    {8, 11, 9, 0},   // into the preferred direction
-    {10, 9, 11, 0},  // into the preferred direction
-    {12, 11, 13, 0}, // into a diagonal preferred direction
-    {12, 13, 15, 2}, // right angle between the diagonals
-    {14, 10, 12, 1}, // 45 degrees, not into the preferred one
-    {0, 11, 11, 0},  // straight on
-    {0, 0, 12, 0},   // a seed's first step
-    {0, 11, 12, -1}, {0, 11, 15, -1}, {0, 8, 13, -1}, {0, 13, 8, -1}, {0, 14, 9, -1}, // 135 degrees
+      {0, 11, 9, 2},   // right angle off any preferred direction
+      {0, 11, 13, 1},  // 45 degrees
+      {8, 11, 9, 0},   // into the preferred direction
+      {10, 9, 11, 0},  // into the preferred direction
+      {12, 11, 13, 0}, // into a diagonal preferred direction
+      {12, 13, 15, 2}, // right angle between the diagonals
+      {14, 10, 12, 1}, // 45 degrees, not into the preferred one
+      {0, 11, 11, 0},  // straight on
+      {0, 0, 12, 0},   // a seed's first step
+      {0, 11, 12, -1}, {0, 11, 15, -1}, {0, 8, 13, -1}, {0, 13, 8, -1}, {0, 14, 9, -1}, // 135 degrees
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "pref " << int(c.pref) << " from " << c.from << " to " << c.to);
@@ -361,7 +362,8 @@ TEST(ArMazeSearch, ASecondViaKeepsTheDrillDistance)
     bool placed;
   };
   // r = (15000 + 3000) / 10000 = 1.8 cells from the via at (5, 5).
-  const tCase cases[] = {{5, 5, false}, {6, 5, false}, {6, 6, false}, {7, 5, true}, {5, 7, true}, {7, 6, true}};
+  const tCase cases[] = {{5, 5, false}, {6, 5, false}, {6, 6, false},
+                         {7, 5, true},  {5, 7, true},  {7, 6, true}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     tSearchBoard board;
@@ -467,7 +469,8 @@ TEST(ArMazeSearch, FindsTheWayAroundAWall)
       const tWire& older = *wires[i + 1];
       EXPECT_EQ(older.x2, wire.x1);
       EXPECT_EQ(older.y2, wire.y1);
-      const int64_t ax = older.x2 - older.x1, ay = older.y2 - older.y1, bx = wire.x2 - wire.x1, by = wire.y2 - wire.y1;
+      const int64_t ax = older.x2 - older.x1, ay = older.y2 - older.y1, bx = wire.x2 - wire.x1,
+                    by = wire.y2 - wire.y1;
       EXPECT_GE(ax * bx + ay * by, 0) << "no turn sharper than a right angle";
     }
   }
@@ -514,12 +517,14 @@ TEST(ArTraceBack, StraightPiecesAndOneViaFromTheSpanTable)
     const tWire& upper = *newest->next;
     const tWire& lower = *newest;
     EXPECT_EQ(upper.layer, 1);
-    EXPECT_EQ(std::vector<int>({upper.x1, upper.y1, upper.x2, upper.y2}), std::vector<int>({50000, 70000, 50000, 50000}));
+    EXPECT_EQ(std::vector<int>({upper.x1, upper.y1, upper.x2, upper.y2}),
+              std::vector<int>({50000, 70000, 50000, 50000}));
     EXPECT_EQ(lower.layer, 0);
-    EXPECT_EQ(std::vector<int>({lower.x1, lower.y1, lower.x2, lower.y2}), std::vector<int>({50000, 50000, 20000, 50000}));
+    EXPECT_EQ(std::vector<int>({lower.x1, lower.y1, lower.x2, lower.y2}),
+              std::vector<int>({50000, 50000, 20000, 50000}));
     const tVia& via = *record.segment->vias;
-    EXPECT_EQ(std::vector<int>({via.x, via.y, via.firstLayer, via.lastLayer, via.outerDiameter, via.innerDiameter,
-                                via.drill}),
+    EXPECT_EQ(std::vector<int>({via.x, via.y, via.firstLayer, via.lastLayer, via.outerDiameter,
+                                via.innerDiameter, via.drill}),
               std::vector<int>({50000, 50000, 0, 1, 6000, 5000, 3000}));
     EXPECT_EQ(first.wire, &upper);
     EXPECT_EQ(last.wire, &lower);
@@ -615,7 +620,8 @@ TEST(ArRipupProbe, PhaseTwoGoesStraightThroughCopperOnOneLayer)
   for (int l = 0; l < 2; ++l)
     for (int cy = 0; cy <= wall.job.matrix.MaxY(); ++cy) {
       const int code = wall.Code(10, cy, l);
-      EXPECT_TRUE(code == 2 || (code >= 8 && code <= 11)) << "layer " << l << " row " << cy << " code " << code;
+      EXPECT_TRUE(code == 2 || (code >= 8 && code <= 11))
+          << "layer " << l << " row " << cy << " code " << code;
     }
   EXPECT_GT(wall.job.SearchSet()->Size(), 0u) << "the queue keeps what is left for the next call";
 }
@@ -653,7 +659,8 @@ TEST(ArMazeSearch, PaintedBoardRoutesHeadlessAroundAnObstacle)
     FillContoursInGrid(job, store.get());
     // The terminal pass leaves no marks to count: a target's low nibble is a state.
     if (mode != 3)
-      job.matrix.CountObjects(job.matrix.paintedX1, job.matrix.paintedY1, job.matrix.paintedX2, job.matrix.paintedY2);
+      job.matrix.CountObjects(job.matrix.paintedX1, job.matrix.paintedY1, job.matrix.paintedX2,
+                              job.matrix.paintedY2);
   };
   paint(0, 75000, 15000, 105000, 125000); // an obstacle across the way, columns 8 to 10
   paint(1, 35000, 45000, 55000, 65000);   // the source pad: copper and its seeds
