@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
+#include "model/o_multip.h"
 #include "model/parsexml.h"
 #include "UI/textwindow.h"
 
@@ -262,8 +263,17 @@ cDrawingPostLoadUpdate RegisterSchematicPostLoadUpdate(cDrawingPostLoadUpdate up
 
 void oDrawing::ApplyInterfaceSettings()
 {
-  m_alwaysVectorFont = !GetLibrary() && KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0) != 0;
-  m_verticalText = KelvoRc.GetInt(QStringLiteral("Interface.VerticalText"), 0);
+  const bool vectorFont = !GetLibrary() && KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0) != 0;
+  const int32_t verticalText = KelvoRc.GetInt(QStringLiteral("Interface.VerticalText"), 0);
+  const bool changed = vectorFont != m_alwaysVectorFont || verticalText != m_verticalText;
+  m_alwaysVectorFont = vectorFont;
+  m_verticalText = verticalText;
+  // The texts of a loaded board entered the locators under the boxes the file's
+  // choices give them.
+  if (changed && GetBoard()) {
+    ++BoxStamp;
+    RebuildLocators();
+  }
 }
 
 void oDrawing::RunPostLoadActions()
@@ -482,8 +492,15 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
     const cXmlFileVersion version = reader.GetFileVersion();
     if (GetRoundedMajorVersion(version.major, version.minor) < 7)
       DrawFile::FixOldNames(reader, drawing);
-    if (DrawFile::PackedVersion(version.major, version.minor) < DrawFile::PackedVersion(8, 3))
+    if (DrawFile::PackedVersion(version.major, version.minor) < DrawFile::PackedVersion(8, 3) &&
+        !drawing->GetKeepOldVectorFont()) {
       drawing->AssignKeepOldVectorFont(true);
+      // It changes the boxes of texts in the vector font, under which they were entered.
+      if (drawing->GetBoard()) {
+        ++BoxStamp;
+        drawing->RebuildLocators();
+      }
+    }
     // A newer program that knows its additions break older ones says so in notes; one
     // that wrote none may still have written what this version drops on saving.
     if (notes.isEmpty() && DrawFile::IsNewerThanThisVersion(version))

@@ -15,6 +15,7 @@
 #include "seeded_board.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,8 +25,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 TEST(DesignFiles, HandWrittenFixturesSaveTheSameAndLoadEqual)
 {
@@ -254,6 +258,116 @@ TEST(DesignFiles, ALoadedBoardIndexesEachKindOnItsLayer)
     EXPECT_GT(matched, 0) << c.what;
   }
   EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+namespace {
+
+// What the locators of a drawing answer: for each layer, the objects a query over the
+// whole area finds, in the order found, each with the box it was entered under.
+using tLocatorAnswers = std::vector<std::tuple<int, const oAny*, int32_t, int32_t, int32_t, int32_t>>;
+
+tLocatorAnswers LocatorAnswers(const oDrawing& drawing)
+{
+  tLocatorAnswers answers;
+  for (int layer = 0; layer < 256; ++layer)
+    if (const oLayer* index = drawing.FindLayer(layer)) {
+      std::vector<oAny*> found;
+      index->FindObjects(cBox(-DrawingAreaLimit, -DrawingAreaLimit, DrawingAreaLimit, DrawingAreaLimit), found);
+      for (const oAny* object : found) {
+        const cBox area = object->GetArea();
+        answers.emplace_back(layer, object, area.left, area.bottom, area.right, area.top);
+      }
+      // Entries without extent are found by no query.
+      answers.emplace_back(layer, nullptr, index->GetObjectCount(), 0, 0, 0);
+    }
+  return answers;
+}
+
+// Cuts the first text from begin up to and including end out of the text.
+QString CutOut(QString& text, const QString& begin, const QString& end)
+{
+  const int from = text.indexOf(begin);
+  const int to = from < 0 ? -1 : text.indexOf(end, from);
+  if (to < 0)
+    return QString();
+  const QString piece = text.mid(from, to + end.size() - from);
+  text.remove(from, piece.size());
+  return piece;
+}
+
+} // namespace
+
+// A loaded board's elements and signals enter the locators while they are read. Whatever
+// the order of the file, what the locators answer after loading (the objects, their
+// order and their boxes) is what a rebuild from the loaded board answers: files that put
+// what changes boxes after the elements take the rebuild.
+TEST(DesignFiles, TheLocatorsOfALoadedBoardAnswerAsARebuildDoes)
+{
+  cMessageAnswers answers;
+  QString seeded = MakeSeededBoardText(7, 300, 4, true, true);
+  // A text in the proportional font in each package, whose box the vector-font setting
+  // changes.
+  seeded.replace(QLatin1String("</package>\n"),
+                 QLatin1String("<text x=\"-2\" y=\"-4.5\" size=\"1.2\" layer=\"21\">SEED</text>\n</package>\n"));
+  const auto moved = [&seeded](const char* begin, const char* end, const char* after) {
+    QString text = seeded;
+    const QString piece = CutOut(text, QLatin1String(begin), QLatin1String(end));
+    const int at = text.indexOf(QLatin1String(after));
+    if (piece.isEmpty() || at < 0)
+      return QString();
+    text.insert(at + int(std::strlen(after)), piece);
+    return text;
+  };
+  QString lateElement = seeded;
+  lateElement.replace(QLatin1String("</signals>\n"),
+                      QLatin1String("</signals>\n<elements>\n<element name=\"LATE\" library=\"seed\" "
+                                    "package=\"SOIC8\" value=\"L\" x=\"30.5\" y=\"12.5\" rot=\"R90\"/>\n"
+                                    "</elements>\n"));
+  QString lateRules = moved("<designrules", "</designrules>\n", "</signals>\n");
+  // Wider rings than the default rules give, so that the pads' and vias' boxes change.
+  lateRules.replace(QRegularExpression(QStringLiteral("<param name=\"rlMinPadTop\" value=\"[^\"]*\"/>")),
+                    QStringLiteral("<param name=\"rlMinPadTop\" value=\"0.6mm\"/>"));
+  lateRules.replace(QRegularExpression(QStringLiteral("<param name=\"rlMinViaOuter\" value=\"[^\"]*\"/>")),
+                    QStringLiteral("<param name=\"rlMinViaOuter\" value=\"0.5mm\"/>"));
+  QString vectorFont = seeded;
+  vectorFont.replace(QLatin1String("alwaysvectorfont=\"no\""), QLatin1String("alwaysvectorfont=\"yes\""));
+  // Files before 8.3 keep the old vector font, which changes the boxes of its texts.
+  QString oldVersion = seeded;
+  oldVersion.replace(QRegularExpression(QStringLiteral("<kelvo version=\"[0-9.]*\">")),
+                     QStringLiteral("<kelvo version=\"8.2\">"));
+  oldVersion.replace(QLatin1String("layer=\"21\">SEED"), QLatin1String("layer=\"21\" font=\"vector\">SEED"));
+  QString lateSettings = seeded;
+  lateSettings.replace(QLatin1String("</board>\n"),
+                       QLatin1String("</board>\n<settings>\n<setting alwaysvectorfont=\"yes\"/>\n</settings>\n"));
+
+  const struct {
+    const char* what;
+    QString text;
+  } cases[] = {
+      {"the writer's order", seeded},
+      {"an element after the signals", lateElement},
+      {"design rules after the signals", lateRules},
+      {"layers after the board", moved("<layers>", "</layers>\n", "</board>\n")},
+      {"a vector-font setting after the board", lateSettings},
+      {"a vector-font setting that the user's choice replaces", vectorFont},
+      {"a file of version 8.2", oldVersion},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.text.isEmpty()) << c.what;
+    QString report;
+    const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("order.brd"), c.text, &report));
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << c.what << ": " << report.toStdString();
+    EXPECT_GE(drawing->GetBoard()->GetElements().Count(), 300 + 6) << c.what;
+    const tLocatorAnswers loaded = LocatorAnswers(*drawing);
+    EXPECT_GT(loaded.size(), 2000u) << c.what;
+    drawing->RebuildLocators();
+    const tLocatorAnswers rebuilt = LocatorAnswers(*drawing);
+    EXPECT_EQ(rebuilt.size(), loaded.size()) << c.what;
+    const auto differ = std::mismatch(loaded.begin(), loaded.end(), rebuilt.begin(), rebuilt.end());
+    EXPECT_TRUE(differ.first == loaded.end())
+        << c.what << ": the answers differ from the " << differ.first - loaded.begin() << "th on, on layer "
+        << std::get<0>(*differ.first);
+  }
 }
 
 namespace {
