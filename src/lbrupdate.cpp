@@ -1079,7 +1079,9 @@ bool tLibraryUpdateContext::CopyNewObjectsIntoDrawing()
       else
         symbols->newSymbol = symbols->oldSymbol;
       for (symbols->pinPairs.Reset(); tPinPair* pair = symbols->pinPairs.Current(); symbols->pinPairs.Next())
-        pair->newPin = pair->oldPin && symbols->newSymbol ? symbols->newSymbol->FindPin(pair->oldPin->GetName())
+        // The pairing may have gone by places: the copy's pin is the one of the paired
+        // pin's name.
+        pair->newPin = pair->newPin && symbols->newSymbol ? symbols->newSymbol->FindPin(pair->newPin->GetName())
                                                           : nullptr;
     }
     for (r->deviceUpdates.Reset(); tDeviceUpdate* device = r->deviceUpdates.Current(); r->deviceUpdates.Next()) {

@@ -183,6 +183,9 @@ TEST(LibraryReplacementRun, WiresAndJunctionsFollowThePinsThatMove)
     {"pins that stay leave the wires alone", Pin("1", -5.08, 0) + Pin("2", 5.08, 0),
      PinRef("2") + Wire(5.08, 0, 15.24, 0), Pin("1", -5.08, 0) + Pin("2", 5.08, 0) + Pin("3", 0, 5.08),
      {"15.24 0 - 5.08 0"}, {}},
+    // Paired by places: the reference takes the new pin, whose name differs.
+    {"a renamed pin in its old place", Pin("1", -5.08, 0) + Pin("2", 5.08, 0), PinRef("2") + Wire(5.08, 0, 15.24, 0),
+     Pin("1", -5.08, 0) + Pin("B", 5.08, 0), {"15.24 0 - 5.08 0"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,8 +202,12 @@ TEST(LibraryReplacementRun, WiresAndJunctionsFollowThePinsThatMove)
     wires.sort();
     EXPECT_EQ(NetWires(after), wires);
     EXPECT_EQ(Junctions(after), c.junctions);
-    for (const char* pin : {"1", "2", "A", "B", "C"})
-      EXPECT_EQ(after.count(PinRef(pin)), before.count(PinRef(pin))) << "the pin references stay " << pin;
+    // Every reference stays, on the new pin of its old one.
+    const bool renamed = c.newPins.contains(QStringLiteral("name=\"B\"")) && !c.oldPins.contains(QStringLiteral("name=\"B\""));
+    for (const char* pin : {"1", "2", "A", "B", "C"}) {
+      const int expected = before.count(PinRef(pin)) + (!renamed ? 0 : QByteArray(pin) == "B" ? 1 : QByteArray(pin) == "2" ? -1 : 0);
+      EXPECT_EQ(after.count(PinRef(pin)), expected) << pin;
+    }
     EXPECT_TRUE(after.contains(QStringLiteral("<symbol name=\"X\">\n") + c.newPins));
     EXPECT_FALSE(after.contains(QStringLiteral("name=\"X@1\""))) << "the old symbol does not stay behind";
     run.window.GetUndoHandler().Undo(false);

@@ -5,7 +5,10 @@
 // were. Every case types the command into the pair and reads what both would write.
 #include "lbrupdate.h"
 
+#include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
 
 #include "dialog_driver.h"
 #include "headless_run.h"
@@ -30,13 +33,16 @@ QString Fixture(const QString& name)
   return QString::fromUtf8(ReadFileBytes(FixturePath(name)));
 }
 
-// The text with every (from, to) replaced; a from that is not there fails the test, so
-// that a fixture never silently stays as it was.
+// The text with the first occurrence of every from replaced (the schematic's rcl comes
+// before lib@2, which holds a symbol of the same text); a from that is not there fails
+// the test, so that a fixture never silently stays as it was.
 QString Edited(QString text, const std::vector<std::pair<QString, QString>>& edits)
 {
   for (const auto& [from, to] : edits) {
-    EXPECT_TRUE(text.contains(from)) << from.toStdString();
-    text.replace(from, to);
+    const int at = text.indexOf(from);
+    EXPECT_GE(at, 0) << from.toStdString();
+    if (at >= 0)
+      text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -91,6 +97,64 @@ const std::vector<std::pair<QString, QString>> RenamedPads{
 
 const char* const Reminder = "The library update has modified the board.\n\nPlease run a Design Rule Check (DRC).";
 const char* const Failed = "The library update has failed!\n\nYour drawing may be seriously damaged.\nPlease revert to a backup!";
+
+using tEdits = std::vector<std::pair<QString, QString>>;
+
+// Inserts the text in front of the first occurrence of the anchor.
+std::pair<QString, QString> Before(const char* anchor, const QString& text)
+{
+  return {QLatin1String(anchor), text + QLatin1String(anchor)};
+}
+
+const QString GndSymbol = QStringLiteral(
+  "<symbol name=\"U\">\n<pin name=\"IN\" x=\"-5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\"/>\n"
+  "<pin name=\"GND\" x=\"0\" y=\"-5.08\" visible=\"off\" length=\"short\" direction=\"pwr\" rot=\"R90\"/>\n</symbol>\n");
+const QString U2 = QStringLiteral("<package name=\"U2\">\n<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"0.6\" dy=\"0.6\" layer=\"1\"/>\n"
+                                  "<smd name=\"2\" x=\"1\" y=\"0\" dx=\"0.6\" dy=\"0.6\" layer=\"1\"/>\n</package>\n");
+QString USet(const char* supplyPin, const char* inputPin = "IN")
+{
+  return QStringLiteral("<deviceset name=\"U\" prefix=\"U\">\n<gates>\n<gate name=\"G$1\" symbol=\"U\" x=\"0\" y=\"0\"/>\n</gates>\n"
+                        "<devices>\n<device name=\"\" package=\"U2\">\n<connects>\n<connect gate=\"G$1\" pin=\"%1\" pad=\"2\"/>\n"
+                        "<connect gate=\"G$1\" pin=\"%2\" pad=\"1\"/>\n</connects>\n<technologies>\n<technology name=\"\"/>\n"
+                        "</technologies>\n</device>\n</devices>\n</deviceset>\n")
+    .arg(QLatin1String(supplyPin), QLatin1String(inputPin));
+}
+const QString PowerClass = QStringLiteral("<class number=\"1\" name=\"power\" width=\"0.4\" drill=\"0\">\n</class>\n");
+
+// U1 (device set U, footprint U2) whose power pin GND joins the supply GND by name, its
+// pin IN wired to net N$2; the board has pad 2 in signal GND and pad 1 in N$2. The
+// schematic has a net VCC of class 1 that no pin is wired to.
+tEdits SupplySchematic()
+{
+  return {Before("</packages>", U2),
+          Before("</symbols>", GndSymbol),
+          Before("</devicesets>", USet("GND")),
+          Before("</classes>", PowerClass),
+          Before("</parts>", QStringLiteral("<part name=\"U1\" library=\"rcl\" deviceset=\"U\" device=\"\"/>\n")),
+          Before("</instances>", QStringLiteral("<instance part=\"U1\" gate=\"G$1\" x=\"30.48\" y=\"20.32\"/>\n")),
+          Before("</nets>", QStringLiteral("<net name=\"VCC\" class=\"1\">\n<segment>\n<wire x1=\"50.8\" y1=\"0\" x2=\"55.88\" "
+                                          "y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n"
+                                          "<net name=\"N$2\" class=\"0\">\n<segment>\n<pinref part=\"U1\" gate=\"G$1\" pin=\"IN\"/>\n"
+                                          "<wire x1=\"25.4\" y1=\"20.32\" x2=\"20.32\" y2=\"20.32\" width=\"0.1524\" layer=\"91\"/>\n"
+                                          "</segment>\n</net>\n"))};
+}
+tEdits SupplyBoard()
+{
+  return {Before("</packages>", U2),
+          Before("</classes>", PowerClass),
+          Before("</elements>", QStringLiteral("<element name=\"U1\" library=\"rcl\" package=\"U2\" value=\"U\" x=\"20\" y=\"5\"/>\n")),
+          Before("</signals>", QStringLiteral("<signal name=\"GND\">\n<contactref element=\"U1\" pad=\"2\"/>\n</signal>\n"
+                                              "<signal name=\"N$2\">\n<contactref element=\"U1\" pad=\"1\"/>\n</signal>\n"))};
+}
+// The new U: its power pin in the same place, named as given, and IN renamed IN2, so
+// that the pins pair by their places.
+tEdits SupplyLibrary(const char* supplyPin)
+{
+  QString symbol = GndSymbol;
+  symbol.replace(QStringLiteral("name=\"GND\""), QStringLiteral("name=\"%1\"").arg(QLatin1String(supplyPin)));
+  symbol.replace(QStringLiteral("name=\"IN\""), QStringLiteral("name=\"IN2\""));
+  return {Before("</packages>", U2), Before("</symbols>", symbol), Before("</devicesets>", USet(supplyPin, "IN2"))};
+}
 
 std::vector<std::pair<QString, QString>> Joined(std::vector<std::pair<QString, QString>> a,
                                                 const std::vector<std::pair<QString, QString>>& b)
@@ -168,4 +232,159 @@ TEST(LibraryUpdateRun, AnInternalErrorInThePartUpdateLeavesBothDrawingsAsTheyWer
   EXPECT_EQ(pair.BoardXml(), boardBefore);
   EXPECT_FALSE(pair.Log(pair.schematicWindow).CanRedo()) << "nothing half done is left to redo";
   EXPECT_LE(pair.Log(pair.schematicWindow).GetStepCount(), steps + 1);
+}
+
+TEST(LibraryUpdateRun, SupplyConnectionsFollowTheNewPowerPins)
+{
+  const struct {
+    const char* name;
+    const char* newPin;
+    QStringList expected;  // the board's GND and VCC signals afterwards
+  } cases[] = {
+    {"GND stays GND", "GND",
+     {QStringLiteral("<signal name=\"GND\">\n<contactref element=\"U1\" pad=\"2\"/>\n</signal>")}},
+    // VCC is new to the board: its signal comes with the schematic net's class.
+    {"GND becomes VCC", "VCC",
+     {QStringLiteral("<signal name=\"GND\">\n</signal>"),
+      QStringLiteral("<signal name=\"VCC\" class=\"1\">\n<contactref element=\"U1\" pad=\"2\"/>\n</signal>")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tEditedPair pair(SupplySchematic(), SupplyBoard(), SupplyLibrary(c.newPin));
+    ASSERT_TRUE(pair.IsLinked());
+    const QString schematicBefore = pair.SchematicXml();
+    const QString boardBefore = pair.BoardXml();
+    pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+    EXPECT_EQ(pair.Messages(), QString::fromLatin1(Reminder));
+    EXPECT_EQ(pair.status.texts.value(pair.status.texts.size() - 1), QStringLiteral("finished - schematic and board modified!"));
+    const QString board = pair.BoardXml();
+    const QString wiring = Block(board, QStringLiteral("<signals>"), QStringLiteral("</signals>"));
+    for (const QString& signal : c.expected)
+      EXPECT_TRUE(wiring.contains(signal)) << wiring.toStdString();
+    EXPECT_EQ(Count(wiring, QStringLiteral("<contactref element=\"U1\"")), 2) << "no pad is connected twice";
+    EXPECT_TRUE(wiring.contains(QStringLiteral("<signal name=\"N$2\">\n<contactref element=\"U1\" pad=\"1\"/>")));
+    EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<pinref part=\"U1\" gate=\"G$1\" pin=\"IN2\"/>")));
+    EXPECT_EQ(wiring.contains(QStringLiteral("name=\"VCC\"")), QByteArray(c.newPin) == "VCC");
+    EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<pin name=\"%1\" x=\"0\" y=\"-5.08\"").arg(QLatin1String(c.newPin))));
+    pair.Log(pair.schematicWindow).Undo(false);
+    EXPECT_EQ(pair.SchematicXml(), schematicBefore);
+    EXPECT_EQ(pair.BoardXml(), boardBefore);
+  }
+}
+
+TEST(LibraryUpdateRun, APartWhoseDeviceHadNoFootprintGetsAnElementLeftOfTheBoard)
+{
+  const QString symbol = QStringLiteral("<symbol name=\"H\">\n<circle x=\"0\" y=\"0\" radius=\"1.27\" width=\"0.254\" layer=\"94\"/>\n</symbol>\n");
+  const auto set = [](const char* package) {
+    return QStringLiteral("<deviceset name=\"H\" prefix=\"H\">\n<gates>\n<gate name=\"G$1\" symbol=\"H\" x=\"0\" y=\"0\"/>\n"
+                          "</gates>\n<devices>\n<device name=\"\"%1>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n"
+                          "</device>\n</devices>\n</deviceset>\n")
+      .arg(QLatin1String(package));
+  };
+  tEditedPair pair(
+    {Before("</symbols>", symbol), Before("</devicesets>", set("")),
+     Before("</parts>", QStringLiteral("<part name=\"H1\" library=\"rcl\" deviceset=\"H\" device=\"\"/>\n")),
+     Before("</instances>", QStringLiteral("<instance part=\"H1\" gate=\"G$1\" x=\"30.48\" y=\"10.16\"/>\n"))},
+    {},
+    {Before("</packages>", QStringLiteral("<package name=\"HOLE\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"1\" diameter=\"2\"/>\n</package>\n")),
+     Before("</symbols>", symbol), Before("</devicesets>", set(" package=\"HOLE\""))});
+  ASSERT_TRUE(pair.IsLinked());
+  const QString boardBefore = pair.BoardXml();
+  ASSERT_FALSE(boardBefore.contains(QStringLiteral("name=\"H1\"")));
+  const int32_t left = pair.board()->GetBoard()->GetBoundingBox().left;
+  pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+  EXPECT_EQ(pair.Messages(), QString::fromLatin1(Reminder));
+  const QString board = pair.BoardXml();
+  const oElement* element = pair.board()->GetBoard()->FindElement(QStringLiteral("H1"));
+  ASSERT_NE(element, nullptr) << Block(board, QStringLiteral("<elements>"), QStringLiteral("</elements>")).toStdString();
+  ASSERT_NE(element->GetPackage(), nullptr);
+  // The element's right edge meets the board's left edge.
+  int32_t x = 0, y = 0;
+  element->GetCenter(x, y);
+  EXPECT_EQ(x, left - element->GetPackage()->GetBoundingBox().right);
+  EXPECT_LT(x, left);
+  EXPECT_EQ(y, 0);
+  EXPECT_TRUE(board.contains(QStringLiteral("<element name=\"H1\" library=\"rcl\" package=\"HOLE\" value=\"H\" x=\"")));
+  EXPECT_EQ(Count(board, QStringLiteral("<package name=\"HOLE\">")), 1) << "the board's library holds the footprint";
+  EXPECT_EQ(Count(board, QStringLiteral("<element name=\"H1\"")), 1);
+  pair.Log(pair.schematicWindow).Undo(false);
+  EXPECT_EQ(pair.BoardXml(), boardBefore);
+}
+
+TEST(LibraryUpdateRun, ValuesFollowTheDeviceUnlessTheUserGaveThem)
+{
+  const QString resistorSet = QStringLiteral("<deviceset name=\"R\" prefix=\"R\">");
+  const QString userValueSet = QStringLiteral("<deviceset name=\"R\" prefix=\"R\" uservalue=\"yes\">");
+  const QString technology = QStringLiteral("<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n<deviceset name=\"R-EU_\"");
+  const QString valueTechnology = QStringLiteral("<technology name=\"\">\n<attribute name=\"VALUE\" value=\"10k\"/>\n</technology>\n</technologies>\n</device>\n</devices>\n</deviceset>\n<deviceset name=\"R-EU_\"");
+  const struct {
+    const char* name;
+    tEdits schematic;
+    tEdits library;
+    const char* value;  // of R1 in both drawings afterwards
+  } cases[] = {
+    {"a typed value of a set without user values", {}, {}, "1k"},
+    {"a user value stays", {{resistorSet, userValueSet}}, {{resistorSet, userValueSet}}, "1k"},
+    {"the new device's VALUE wins over a user value", {{resistorSet, userValueSet}},
+     {{resistorSet, userValueSet}, {technology, valueTechnology}}, "10k"},
+    {"the new device's VALUE wins over a typed value", {}, {{technology, valueTechnology}}, "10k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tEditedPair pair(c.schematic, {}, c.library);
+    ASSERT_TRUE(pair.IsLinked());
+    pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+    const QString schematic = pair.SchematicXml();
+    const QString board = pair.BoardXml();
+    EXPECT_TRUE(schematic.contains(QStringLiteral("<part name=\"R1\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"%1\"").arg(QLatin1String(c.value))))
+      << Block(schematic, QStringLiteral("<parts>"), QStringLiteral("</parts>")).toStdString();
+    EXPECT_TRUE(board.contains(QStringLiteral("<element name=\"R1\" library=\"rcl\" package=\"R0805\" value=\"%1\"").arg(QLatin1String(c.value))))
+      << Block(board, QStringLiteral("<elements>"), QStringLiteral("</elements>")).toStdString();
+    EXPECT_EQ(pair.Messages(), QString::fromLatin1(Reminder));
+  }
+
+  // The device's full name as value follows the part onto another device.
+  tEditedPair pair({{QStringLiteral("value=\"1k\""), QStringLiteral("value=\"R\"")}},
+                   {{QStringLiteral("value=\"1k\""), QStringLiteral("value=\"R\"")}}, {});
+  pair.TypeInSchematic(QStringLiteral("REPLACE R1 R-EU_0207/10"));
+  EXPECT_EQ(pair.Messages(), QString());
+  EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<part name=\"R1\" library=\"rcl\" deviceset=\"R-EU_\" device=\"0207/10\" value=\"R-EU_0207/10\"/>")));
+  EXPECT_TRUE(pair.BoardXml().contains(QStringLiteral("<element name=\"R1\" library=\"rcl\" package=\"0207/10\" value=\"R-EU_0207/10\"")));
+  EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<deviceset name=\"R\" "))) << "R2 keeps the old set";
+}
+
+TEST(LibraryUpdateRun, WhatTheDrawingsLibraryKeepsAndTheLayersItGains)
+{
+  // L uses the symbol R too, and the new library has no L: the old R steps aside for the
+  // new one and stays with L.
+  const QString lSet = QStringLiteral("<deviceset name=\"L\" prefix=\"L\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n"
+                                      "</gates>\n<devices>\n<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n"
+                                      "</technologies>\n</device>\n</devices>\n</deviceset>\n");
+  const auto extraLayer =
+    Before("</layers>", QStringLiteral("<layer number=\"200\" name=\"Extra\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"));
+  for (const bool withBoard : {true, false}) {
+    SCOPED_TRACE(withBoard ? "with the board" : "a schematic alone");
+    tEditedPair pair({Before("</devicesets>", lSet)}, {}, Joined({MovedPin2, extraLayer}, RenamedPads), withBoard);
+    const QString boardBefore = pair.BoardXml();
+    pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+    // UPDATE names L as missing in the new library; without a board nothing reminds of a
+    // DRC.
+    QStringList messages = pair.answers.Texts();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.takeFirst().contains(QStringLiteral("rcl: L.")));
+    EXPECT_EQ(messages, withBoard ? QStringList{QString::fromLatin1(Reminder)} : QStringList());
+    EXPECT_EQ(pair.status.texts.value(pair.status.texts.size() - 1),
+              withBoard ? QStringLiteral("finished - schematic and board modified!") : QStringLiteral("finished - schematic modified!"));
+    const QString schematic = pair.SchematicXml();
+    const QString rcl = Block(schematic, QStringLiteral("<library name=\"rcl\">"), QStringLiteral("</library>"));
+    EXPECT_TRUE(rcl.contains(QStringLiteral("<symbol name=\"R\">")));
+    EXPECT_TRUE(rcl.contains(QStringLiteral("<symbol name=\"R@1\">"))) << rcl.toStdString();
+    EXPECT_TRUE(rcl.contains(QStringLiteral("<gate name=\"G$1\" symbol=\"R@1\"")));
+    EXPECT_TRUE(schematic.contains(QStringLiteral("<layer number=\"200\" name=\"Extra\"")));
+    EXPECT_TRUE(schematic.contains(QStringLiteral("<wire x1=\"7.62\" y1=\"0\" x2=\"15.24\" y2=\"0\"")));
+    if (withBoard) {
+      EXPECT_TRUE(pair.BoardXml().contains(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")));
+      EXPECT_FALSE(pair.BoardXml().contains(QStringLiteral("@1\""))) << "the board's library renames nothing it lacks";
+    }
+  }
 }
