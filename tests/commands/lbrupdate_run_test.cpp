@@ -388,3 +388,60 @@ TEST(LibraryUpdateRun, WhatTheDrawingsLibraryKeepsAndTheLayersItGains)
     }
   }
 }
+
+TEST(LibraryUpdateRun, TheProgramUpdatesThePairAndACancelledQuestionLeavesBothFiles)
+{
+  // Pins 1 and 2 trade places: by names and by places both pair every pin, so the run
+  // asks which way, and the answer is Cancel.
+  const std::pair<QString, QString> swappedPins{
+    QStringLiteral("<pin name=\"1\" x=\"-5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\"/>\n") + OldPin2,
+    QStringLiteral("<pin name=\"2\" x=\"-5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\"/>\n"
+                   "<pin name=\"1\" x=\"5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" rot=\"R180\"/>")};
+  const struct {
+    const char* name;
+    std::vector<std::pair<QString, QString>> library;
+    const char* line;
+    bool changed;
+  } cases[] = {
+    {"moved pin and renamed pads", Joined({MovedPin2}, RenamedPads), "BOARD; UPDATE rcl; WRITE; QUIT", true},
+    {"nothing to write without the update", Joined({MovedPin2}, RenamedPads), "BOARD; WRITE; QUIT", false},
+    {"a cancelled question", {swappedPins}, "BOARD; UPDATE rcl; WRITE; QUIT", false},
+  };
+  QString unchangedSchematic, unchangedBoard;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tUpdatePair pair(false, false);
+    const QString schematic = pair.Copy(QStringLiteral("pair.sch"));
+    const QString board = pair.Copy(QStringLiteral("pair.brd"));
+    cProcessOptions options = pair.RunOptions();
+    WriteFileBytes(options.home + QStringLiteral("/KELVO/libraries/rcl.lbr"),
+                   Edited(Fixture(QStringLiteral("a/rcl.lbr")), c.library).toUtf8());
+    const cProcessResult run =
+      commands_test::ExpectRunEnded(RunKelvo({QStringLiteral("-C"), QString::fromLatin1(c.line), schematic}, options));
+    // The question comes, and a run without windows rejects it.
+    EXPECT_EQ(run.standardError.contains("Dialog 'Update Library' rejected"), QByteArray(c.name) == "a cancelled question")
+      << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString savedSchematic = QString::fromUtf8(ReadFileBytes(schematic));
+    const QString savedBoard = QString::fromUtf8(ReadFileBytes(board));
+    if (!c.changed) {
+      // What the program writes of the pair as it read it.
+      if (unchangedSchematic.isEmpty()) {
+        unchangedSchematic = savedSchematic;
+        unchangedBoard = savedBoard;
+      }
+      EXPECT_EQ(savedSchematic, unchangedSchematic);
+      EXPECT_EQ(savedBoard, unchangedBoard);
+      EXPECT_FALSE(savedBoard.contains(QStringLiteral("pad=\"B\"")));
+      continue;
+    }
+    for (const QString& saved : {savedSchematic, savedBoard}) {
+      EXPECT_TRUE(saved.contains(QStringLiteral("<package name=\"R0805\">\n<smd name=\"A\" x=\"-0.95\" y=\"0\" dx=\"1.4\"")));
+      EXPECT_FALSE(saved.contains(QStringLiteral("<smd name=\"1\" x=\"-0.95\" y=\"0\" dx=\"1.3\"")));
+    }
+    EXPECT_TRUE(savedSchematic.contains(QStringLiteral("<pin name=\"2\" x=\"7.62\" y=\"0\"")));
+    EXPECT_TRUE(savedSchematic.contains(QStringLiteral("<pinref part=\"R1\" gate=\"G$1\" pin=\"2\"/>")));
+    EXPECT_TRUE(savedSchematic.contains(QStringLiteral("<wire x1=\"7.62\" y1=\"0\" x2=\"15.24\" y2=\"0\"")));
+    EXPECT_TRUE(savedBoard.contains(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")));
+  }
+}

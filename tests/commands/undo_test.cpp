@@ -186,6 +186,39 @@ TEST_F(UndoLogFixture, UndoInsideAnOpenStepStopsAtSubStepBoundaries)
   EXPECT_EQ(deaths, 5);
 }
 
+TEST_F(UndoLogFixture, TheOpenStepTakesBackItsEventsAfterAMarkAndStaysOpen)
+{
+  std::vector<std::unique_ptr<tItem>> items;
+  for (int i = 0; i < 4; ++i)
+    items.emplace_back(new tItem(QStringLiteral("x")));
+  EXPECT_EQ(log.GetOpenEventCount(), 0);
+  EXPECT_FALSE(log.UndoOpenEventsAfter(0)) << "nothing records outside a step";
+  log.BeginStep(QStringLiteral("command"), true);
+  Rename(*items[0], QStringLiteral("y"));
+  const int mark = log.GetOpenEventCount();
+  ASSERT_EQ(mark, 1);
+  // A sub-step that ends inside the events taken back, and plain events after it.
+  log.BeginStep(QStringLiteral("sub"), true);
+  Rename(*items[1], QStringLiteral("y"));
+  log.EndStep(true);
+  Rename(*items[2], QStringLiteral("y"));
+  Rename(*items[3], QStringLiteral("y"));
+  EXPECT_FALSE(log.UndoOpenEventsAfter(4)) << "no events after the end";
+  EXPECT_TRUE(log.UndoOpenEventsAfter(mark));
+  EXPECT_EQ(log.GetOpenEventCount(), mark);
+  EXPECT_EQ(deaths, 3) << "the events taken back are dropped";
+  EXPECT_EQ(items[0]->name, QStringLiteral("y")) << "what came before the mark stays";
+  for (int i = 1; i < 4; ++i)
+    EXPECT_EQ(items[size_t(i)]->name, QStringLiteral("x")) << i;
+  // The step goes on and ends as one step.
+  Rename(*items[3], QStringLiteral("z"));
+  log.EndStep(true);
+  ASSERT_EQ(log.GetStepCount(), 1);
+  log.Undo(false);
+  EXPECT_EQ(items[0]->name, QStringLiteral("x"));
+  EXPECT_EQ(items[3]->name, QStringLiteral("x"));
+}
+
 TEST_F(UndoLogFixture, JoinContinuesTheLastStepButNotAnUndoneOne)
 {
   tItem item(QStringLiteral("a"));
