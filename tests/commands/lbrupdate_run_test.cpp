@@ -15,12 +15,14 @@
 #include "process_runner.h"
 #include "update_pair.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace LibraryUpdateRunTest {
@@ -444,4 +446,37 @@ TEST(LibraryUpdateRun, TheProgramUpdatesThePairAndACancelledQuestionLeavesBothFi
     EXPECT_TRUE(savedSchematic.contains(QStringLiteral("<wire x1=\"7.62\" y1=\"0\" x2=\"15.24\" y2=\"0\"")));
     EXPECT_TRUE(savedBoard.contains(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")));
   }
+}
+
+namespace UpdateCommandTest {
+void WriteLargePair(const QString& schematicPath, const QString& boardPath, int count);
+}
+
+// A record, not a check: UPDATE of a pair of 2,000 parts against a library that moves
+// the symbol's pin and renames the footprint's pads, beside loading and writing the
+// same two files.
+TEST(LibraryUpdateRun, DISABLED_UpdatingALargePairWithMovedPinsAndRenamedPadsTakes)
+{
+  tUpdatePair pair(false, false);
+  WriteFileBytes(pair.Path(QStringLiteral("a/rcl.lbr")),
+                 Edited(Fixture(QStringLiteral("a/rcl.lbr")), Joined({MovedPin2}, RenamedPads)).toUtf8());
+  const QString schematic = pair.Path(QStringLiteral("large.sch"));
+  const QString board = pair.Path(QStringLiteral("large.brd"));
+  UpdateCommandTest::WriteLargePair(schematic, board, 2000);
+  QElapsedTimer clock;
+  clock.start();
+  pair.boardWindow = OpenFileEditorWindow(board);
+  pair.schematicWindow = OpenFileEditorWindow(schematic);
+  ASSERT_TRUE(pair.IsLinked());
+  const qint64 written = pair.BothXml().size();
+  const qint64 reference = clock.elapsed();
+  clock.restart();
+  pair.Type(pair.schematicWindow, QStringLiteral("UPDATE rcl"));
+  const qint64 update = clock.elapsed();
+  EXPECT_EQ(pair.status.texts.value(pair.status.texts.size() - 1), QStringLiteral("finished - schematic and board modified!"));
+  EXPECT_EQ(pair.BoardXml().count(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")), 1);
+  std::printf("UPDATE of 2000 parts with moved pins and renamed pads: %lld ms; loading and writing the pair (%lld "
+              "characters): %lld ms; ratio %.2f\n",
+              static_cast<long long>(update), static_cast<long long>(written), static_cast<long long>(reference),
+              reference > 0 ? double(update) / double(reference) : 0.0);
 }
