@@ -319,21 +319,32 @@ TEST(LibraryUpdateRun, ValuesFollowTheDeviceUnlessTheUserGaveThem)
   const QString userValueSet = QStringLiteral("<deviceset name=\"R\" prefix=\"R\" uservalue=\"yes\">");
   const QString technology = QStringLiteral("<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n<deviceset name=\"R-EU_\"");
   const QString valueTechnology = QStringLiteral("<technology name=\"\">\n<attribute name=\"VALUE\" value=\"10k\"/>\n</technology>\n</technologies>\n</device>\n</devices>\n</deviceset>\n<deviceset name=\"R-EU_\"");
+  // Assembly variant V1 shows R1's value, V2 a value of its own.
+  const auto definitions = Before("</variantdefs>", QStringLiteral("<variantdef name=\"V1\"/>\n<variantdef name=\"V2\"/>\n"));
+  const std::pair<QString, QString> entries{
+    QStringLiteral("<part name=\"R1\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"1k\"/>"),
+    QStringLiteral("<part name=\"R1\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"1k\">\n<variant name=\"V1\" populate=\"no\"/>\n"
+                   "<variant name=\"V2\" value=\"5k\"/>\n</part>")};
   const struct {
     const char* name;
     tEdits schematic;
+    tEdits board;
     tEdits library;
-    const char* value;  // of R1 in both drawings afterwards
+    const char* value;     // of R1 in both drawings afterwards
+    const char* variants;  // R1's entries afterwards
   } cases[] = {
-    {"a typed value of a set without user values", {}, {}, "1k"},
-    {"a user value stays", {{resistorSet, userValueSet}}, {{resistorSet, userValueSet}}, "1k"},
-    {"the new device's VALUE wins over a user value", {{resistorSet, userValueSet}},
-     {{resistorSet, userValueSet}, {technology, valueTechnology}}, "10k"},
-    {"the new device's VALUE wins over a typed value", {}, {{technology, valueTechnology}}, "10k"},
+    {"a typed value of a set without user values", {}, {}, {}, "1k", nullptr},
+    {"a user value stays", {{resistorSet, userValueSet}}, {}, {{resistorSet, userValueSet}}, "1k", nullptr},
+    {"the new device's VALUE wins over a user value", {{resistorSet, userValueSet}}, {},
+     {{resistorSet, userValueSet}, {technology, valueTechnology}}, "10k", nullptr},
+    {"the new device's VALUE wins over a typed value", {}, {}, {{technology, valueTechnology}}, "10k", nullptr},
+    // V1 follows the part (and so is written without a value of its own); V2 keeps 5k.
+    {"assembly variants", {definitions, entries}, {definitions}, {{technology, valueTechnology}}, "10k",
+     "<variant name=\"V1\" populate=\"no\"/>\n<variant name=\"V2\" value=\"5k\"/>\n</part>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    tEditedPair pair(c.schematic, {}, c.library);
+    tEditedPair pair(c.schematic, c.board, c.library);
     ASSERT_TRUE(pair.IsLinked());
     pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
     const QString schematic = pair.SchematicXml();
@@ -342,6 +353,9 @@ TEST(LibraryUpdateRun, ValuesFollowTheDeviceUnlessTheUserGaveThem)
       << Block(schematic, QStringLiteral("<parts>"), QStringLiteral("</parts>")).toStdString();
     EXPECT_TRUE(board.contains(QStringLiteral("<element name=\"R1\" library=\"rcl\" package=\"R0805\" value=\"%1\"").arg(QLatin1String(c.value))))
       << Block(board, QStringLiteral("<elements>"), QStringLiteral("</elements>")).toStdString();
+    if (c.variants)
+      EXPECT_TRUE(schematic.contains(QString::fromLatin1(c.variants)))
+        << Block(schematic, QStringLiteral("<parts>"), QStringLiteral("</parts>")).toStdString();
     EXPECT_EQ(pair.Messages(), QString::fromLatin1(Reminder));
   }
 
