@@ -494,3 +494,47 @@ TEST(LibraryUpdateRun, DISABLED_UpdatingALargePairWithMovedPinsAndRenamedPadsTak
               static_cast<long long>(update), static_cast<long long>(written), static_cast<long long>(reference),
               reference > 0 ? double(update) / double(reference) : 0.0);
 }
+
+TEST(LibraryUpdateRun, AModulePartWithoutFootprintGetsAnElementPerInstance)
+{
+  const QString symbol = QStringLiteral("<symbol name=\"H\">\n<circle x=\"0\" y=\"0\" radius=\"1.27\" width=\"0.254\" layer=\"94\"/>\n</symbol>\n");
+  const auto set = [](const char* package) {
+    return QStringLiteral("<deviceset name=\"H\" prefix=\"H\">\n<gates>\n<gate name=\"G$1\" symbol=\"H\" x=\"0\" y=\"0\"/>\n"
+                          "</gates>\n<devices>\n<device name=\"\"%1>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n"
+                          "</device>\n</devices>\n</deviceset>\n")
+      .arg(QLatin1String(package));
+  };
+  tUpdatePair pair(false, false);
+  WriteFileBytes(pair.Path(QStringLiteral("a/rcl.lbr")),
+                 Edited(Fixture(QStringLiteral("a/rcl.lbr")),
+                        {Before("</packages>", QStringLiteral("<package name=\"HOLE\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"1\" diameter=\"2\"/>\n</package>\n")),
+                         Before("</symbols>", symbol), Before("</devicesets>", set(" package=\"HOLE\""))})
+                   .toUtf8());
+  // Module M holds H9 beside R9 and is placed twice.
+  WriteFileBytes(pair.Path(QStringLiteral("hier.sch")),
+                 Edited(Fixture(QStringLiteral("hier.sch")),
+                        {Before("</symbols>", symbol), Before("</devicesets>", set("")),
+                         Before("</parts>", QStringLiteral("<part name=\"H9\" library=\"rcl\" deviceset=\"H\" device=\"\"/>\n")),
+                         Before("</instances>", QStringLiteral("<instance part=\"H9\" gate=\"G$1\" x=\"10.16\" y=\"0\"/>\n")),
+                         Before("</moduleinsts>", QStringLiteral("<moduleinst name=\"MY\" module=\"M\" x=\"50.8\" y=\"10.16\">\n</moduleinst>\n"))})
+                   .toUtf8());
+  pair.schematicWindow = OpenFileEditorWindow(pair.Path(QStringLiteral("hier.sch")));
+  ASSERT_NE(pair.schematicWindow, nullptr);
+  pair.TypeInSchematic(QStringLiteral("BOARD"));
+  pair.boardWindow = pair.schematicWindow->GetPartnerWindow();
+  ASSERT_TRUE(pair.IsLinked());
+  const QRegularExpression hole(QStringLiteral("<element name=\"([^\"]*H9)\" library=\"rcl\" package=\"HOLE\" value=\"H\" x=\"-[0-9.]+\" y=\"0\""));
+  ASSERT_FALSE(hole.match(pair.BoardXml()).hasMatch());
+  const QString before = pair.BothXml();
+  pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+  EXPECT_EQ(pair.Messages(), QString::fromLatin1(Reminder));
+  QStringList names;
+  for (auto it = hole.globalMatch(pair.BoardXml()); it.hasNext();)
+    names << it.next().captured(1);
+  names.sort();
+  EXPECT_EQ(names.size(), 2) << Block(pair.BoardXml(), QStringLiteral("<elements>"), QStringLiteral("</elements>")).toStdString();
+  EXPECT_EQ(names.filter(QStringLiteral("MX")).size(), 1) << names.join(' ').toStdString();
+  EXPECT_EQ(names.filter(QStringLiteral("MY")).size(), 1) << names.join(' ').toStdString();
+  pair.Log(pair.schematicWindow).Undo(false);
+  EXPECT_EQ(pair.BothXml(), before);
+}
