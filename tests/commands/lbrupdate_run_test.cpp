@@ -538,3 +538,25 @@ TEST(LibraryUpdateRun, AModulePartWithoutFootprintGetsAnElementPerInstance)
   pair.Log(pair.schematicWindow).Undo(false);
   EXPECT_EQ(pair.BothXml(), before);
 }
+
+TEST(LibraryUpdateRun, AddingOneChangedDeviceSetAsksFirstAndRemindsOfTheDrcOnce)
+{
+  const QString question = QStringLiteral("A different version of device set R is already present in this file and needs to be "
+                                          "updated.<p><br><br>Ok to update with new version?");
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "updated" : "declined");
+    tEditedPair pair({}, {}, RenamedPads);
+    ASSERT_TRUE(pair.IsLinked());
+    const QString before = pair.BothXml();
+    // ADD brings the schematic's older R up to date before the first part is placed; the
+    // run itself reminds of the DRC, for it was started for this one device set.
+    pair.answers.Answer(yes ? mbYes : mbNo);
+    TypeCommandLine(pair.schematicWindow, QStringLiteral("ADD R@rcl"));
+    const QStringList expected = yes ? QStringList{question, QString::fromLatin1(Reminder)} : QStringList{question};
+    EXPECT_EQ(pair.answers.Texts(), expected);
+    EXPECT_EQ(pair.BoardXml().contains(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")), yes);
+    EXPECT_EQ(pair.SchematicXml().contains(QStringLiteral("<connect gate=\"G$1\" pin=\"2\" pad=\"B\"/>")), yes);
+    if (!yes)
+      EXPECT_EQ(pair.BothXml(), before);
+  }
+}
