@@ -410,13 +410,14 @@ template <class T> T* AddMapperOnce(std::vector<std::unique_ptr<T>>& list, std::
 // is not clear; a failure leaves the record unmappable for good.
 void MapSymbolPins(tSymbolUpdate* update, oSymbol* oldSymbol, oSymbol* newSymbol);
 
-// One update of a schematic's embedded library from another library: device sets of the
-// embedded library are exchanged for their namesakes, the parts that use them keep their
-// places. Every part, placed gate and pin reference moves onto the device, gate and pin of
-// the same name in the new set, keeps the attributes its technology gives, and the
-// partner board follows each part (its element takes the new device's footprint); the
-// old set goes, and so does every symbol and package that the exchange left unused. The
-// caller holds the undo step.
+// One update of a schematic's embedded library from another library: each device-set
+// pair is prepared (analysed, asking where the pairing is not clear), then one run
+// brings the new sets in beside the old ones. Every part, placed gate and pin reference
+// moves onto the device, gate and pin the analysis paired it with (wire ends and
+// junctions following moved pins), keeps the attributes its technology gives, and the
+// partner board follows each part (footprint through the pad mapping, value, 3D package,
+// supply connections); the old set goes, and so does every symbol and package that the
+// update left unused. The caller holds the undo step.
 //
 // Made for one part (REPLACE), the run moves that part alone onto the chosen device of
 // another device set, copied into the schematic's library of the chosen one's library.
