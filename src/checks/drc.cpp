@@ -2,7 +2,6 @@
 
 #include "checks/connectivitygraph.h"
 #include "checks/designrules.h"
-#include "checks/drcclip.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
 #include "geometry/convexsplit.h"
@@ -1068,13 +1067,8 @@ int GetDistanceErrorKind(int flags, bool overlap)
 
 namespace {
 
-bool gFastIntersection = true;
-bool gCompareIntersection = false;
-int64_t gFastIntersections = 0;
-int64_t gEngineIntersections = 0;
-int64_t gDifferingIntersections = 0;
-
-void EngineIntersection(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
+// The intersection of two closed outlines (non-zero).
+void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
 {
   // One clipper for every test: it keeps the room of its lists between them.
   static ClipperLib::Clipper clipper;
@@ -1082,25 +1076,6 @@ void EngineIntersection(const ClipperLib::Path& a, const ClipperLib::Path& b, Cl
   clipper.AddPath(a, ClipperLib::ptSubject, true);
   clipper.AddPath(b, ClipperLib::ptClip, true);
   clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-}
-
-// The intersection of two closed outlines (non-zero), point for point as the engine
-// gives it.
-void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
-{
-  if (gFastIntersection && IntersectMonotoneOutlines(a, b, solution)) {
-    ++gFastIntersections;
-    if (gCompareIntersection) {
-      static ClipperLib::Paths fast;
-      fast = solution;
-      EngineIntersection(a, b, solution);
-      if (fast != solution)
-        ++gDifferingIntersections;
-    }
-    return;
-  }
-  ++gEngineIntersections;
-  EngineIntersection(a, b, solution);
 }
 
 // Whether no point left out of the outlines lies at a height from the last stop of the
@@ -1222,12 +1197,6 @@ void SetDrcOutlineTrimming(bool on)
 void SetDrcOutlineReuse(bool on)
 {
   gReuseOutlines = on;
-}
-
-void SetDrcFastIntersection(bool on, bool compare)
-{
-  gFastIntersection = on;
-  gCompareIntersection = compare;
 }
 
 int64_t GetDrcTrimmedPoints()
@@ -2054,8 +2023,6 @@ bool cDrcRun::Run()
     stageStart = now;
   };
   const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
-  const int64_t fastBefore = gFastIntersections, engineBefore = gEngineIntersections,
-                differingBefore = gDifferingIntersections;
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -2134,9 +2101,6 @@ bool cDrcRun::Run()
   }
   m_statistics.trimmedPoints += gTrimmedPoints - trimmedBefore;
   m_statistics.secondCuts += gSecondCuts - secondCutsBefore;
-  m_statistics.fastIntersections += gFastIntersections - fastBefore;
-  m_statistics.engineIntersections += gEngineIntersections - engineBefore;
-  m_statistics.differingIntersections += gDifferingIntersections - differingBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);

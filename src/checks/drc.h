@@ -245,12 +245,6 @@ void SetDrcOutlineTrimming(bool on);
 void SetDrcOutlineReuse(bool on);
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
-// The pair checks intersect outlines that rise from one lowest corner to one highest by
-// their own copy of the polygon engine's sweep, and the rest by the engine; off, every
-// pair goes to the engine, for the reference. With compare on, each pair the copy took
-// is also given to the engine, whose result counts and is kept, and a difference is
-// counted (a test's proof that both agree).
-void SetDrcFastIntersection(bool on, bool compare = false);
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
 // of shapes of one group.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
@@ -296,11 +290,6 @@ struct cDrcStatistics {
   // Pairs whose outlines were cut again, keeping the points at the heights of their
   // common box.
   int64_t secondCuts = 0;
-  // Intersections of pairs taken by the sweep's copy, by the engine, and (when
-  // compared) those where the two differed.
-  int64_t fastIntersections = 0;
-  int64_t engineIntersections = 0;
-  int64_t differingIntersections = 0;
   // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
   // the drill distances, the checks of single objects, the keepout and stop-mask
   // groups, the copper groups.

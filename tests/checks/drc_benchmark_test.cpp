@@ -73,11 +73,10 @@ void PrintStages(const tDrcRecord& record)
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
   std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld "
-              "(pairs cut a second time %lld); intersections by the sweep's copy %lld, by the engine %lld\n",
+              "(pairs cut a second time %lld)\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
               static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints),
-              static_cast<long long>(s.secondCuts), static_cast<long long>(s.fastIntersections),
-              static_cast<long long>(s.engineIntersections));
+              static_cast<long long>(s.secondCuts));
 }
 
 // The board as written by the program, and the time to load that text.
@@ -136,28 +135,15 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(false);
     SetDrcOutlineReuse(false);
-    SetDrcFastIntersection(false);
     drc_benchmark_test::tDrcRecord whole = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(true);
     SetDrcOutlineReuse(true);
-    SetDrcFastIntersection(true);
     EXPECT_EQ(cut.hash, whole.hash);
     if (round == 0 || cut.milliseconds < indexed.milliseconds)
       indexed = cut;
     if (round == 0 || whole.milliseconds < wholeOutlines.milliseconds)
       wholeOutlines = whole;
   }
-  // Every intersection the sweep's copy takes, given to the engine too.
-  SetDrcFastIntersection(true, true);
-  const drc_benchmark_test::tDrcRecord compared = drc_benchmark_test::TimeDrc(*drawing, true);
-  SetDrcFastIntersection(true);
-  EXPECT_EQ(compared.hash, indexed.hash);
-  EXPECT_EQ(compared.statistics.differingIntersections, 0);
-  EXPECT_GT(compared.statistics.fastIntersections, 0);
-  SetDrcFastIntersection(false);
-  const drc_benchmark_test::tDrcRecord engineOnly = drc_benchmark_test::TimeDrc(*drawing, true);
-  SetDrcFastIntersection(true);
-  EXPECT_EQ(engineOnly.hash, indexed.hash);
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
@@ -176,11 +162,6 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               "%.2f x whole\n",
               wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,
               indexed.milliseconds / wholeOutlines.milliseconds);
-  std::printf("  every intersection by the engine: %.1f ms (%.2f x load); the sweep's copy %.2f x that; compared "
-              "with the engine, %lld of %lld intersections differ\n",
-              engineOnly.milliseconds, engineOnly.milliseconds / loadMs, indexed.milliseconds / engineOnly.milliseconds,
-              static_cast<long long>(compared.statistics.differingIntersections),
-              static_cast<long long>(compared.statistics.fastIntersections));
   std::printf("  all pairs:\n");
   drc_benchmark_test::PrintStages(allPairs);
   for (const auto& [kind, count] : indexed.kinds)

@@ -269,8 +269,7 @@ TEST(DrcRun, BothPairSearchesGiveTheSameList)
 
 // Every fault board and a seeded board of 150 elements with one of each fault, checked
 // with the grown outlines of each pair cut down to the stretch near the other (and kept
-// for the next pairs, intersected by the copy of the engine's sweep where it can) and with
-// them whole, grown afresh for each pair and intersected by the engine: the same findings
+// for the next pairs) and with them whole, grown afresh for each pair: the same findings
 // in the same order, signature for signature.
 TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
 {
@@ -287,11 +286,9 @@ TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
     ASSERT_FALSE(text.isEmpty());
     SetDrcOutlineTrimming(false);
     SetDrcOutlineReuse(false);
-    SetDrcFastIntersection(false);
     const tOutcome whole = RunDrc(text);
     SetDrcOutlineTrimming(true);
     SetDrcOutlineReuse(true);
-    SetDrcFastIntersection(true);
     const tOutcome cut = RunDrc(text);
     ASSERT_TRUE(whole.loaded);
     EXPECT_FALSE(whole.findings.empty());
@@ -303,26 +300,6 @@ TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
     }
   }
   EXPECT_GT(GetDrcTrimmedPoints(), cutBefore);
-}
-
-// The seeded board of 2,000 elements with every fault: each intersection of a pair that
-// the copy of the engine's sweep takes is given to the engine too, and none differs.
-TEST(DrcRun, TheSweepsCopyGivesTheEnginesRegionsOnTheSeededBoard)
-{
-  tDrcRunList guard;
-  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(1, 2000, 8, false, true));
-  ASSERT_TRUE(loaded.Board());
-  oDrawing& drawing = *loaded.drawing;
-  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
-              INT32_MAX, INT32_MAX);
-  SetDrcFastIntersection(true, true);
-  EXPECT_TRUE(run.Run());
-  SetDrcFastIntersection(true);
-  const cDrcStatistics& statistics = run.GetStatistics();
-  EXPECT_EQ(statistics.differingIntersections, 0);
-  EXPECT_GT(statistics.fastIntersections, 100000);
-  EXPECT_GT(statistics.fastIntersections, statistics.engineIntersections);
-  EXPECT_GT(cDrcErrorHandler::Instance().GetErrorCount(false), 100000);
 }
 
 namespace drc_test {
@@ -859,11 +836,9 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       const tCompactPair pair = kind.make(next);
       SetDrcOutlineTrimming(false);
       SetDrcOutlineReuse(false);
-      SetDrcFastIntersection(false);
       const auto whole = drc_test::PairRegions(pair);
       SetDrcOutlineTrimming(true);
       SetDrcOutlineReuse(true);
-      SetDrcFastIntersection(true);
       const auto cut = drc_test::PairRegions(pair);
       found += !whole.first.empty();
       if (whole != cut && ++differing <= 3)
