@@ -87,13 +87,17 @@ cCommand::eCommandState cCmdPackage::AfterParameters()
   if (!set)
     return csError;
   cMenuPackage dialog(editorWindow, set->GetName(), drawing->GetLibrary(), set->GetPinCount(), m_update);
-  if (!dialog.Execute())
+  const bool accepted = dialog.Execute();
+  // The imported package's PACKAGE comes next and ends this one.
+  if (dialog.IsImportQueued())
+    return csNotForMe;
+  if (!accepted)
     return csError;
   if (m_update) {
-    m_text2 = dialog.GetPackageName();
+    m_text2 = dialog.GetChosenPackage();
     m_hasText2 = true;
   } else {
-    m_text1 = dialog.GetPackageName();
+    m_text1 = dialog.GetChosenPackage();
     m_hasText1 = true;
     m_text2 = ToUpperAscii(UnquoteEmptyText(dialog.GetVariantName()));
     m_hasText2 = true;
@@ -136,7 +140,7 @@ iVariantStrategy* cCmdPackage::ChooseStrategy()
   if (m_hasText2) {
     if (m_delete)
       return new ModifyVariant(drawing, m_text1, m_text2);
-    return new cCreateVariant(drawing, m_text2, m_text1);
+    return new cCreateVariant(drawing, m_text2, m_text1, editorWindow);
   }
   if (m_delete) {
     QString name = m_text1;
@@ -151,7 +155,7 @@ iVariantStrategy* cCmdPackage::ChooseStrategy()
     if (device->GetPackage())
       return new FailureStrategy(TR("Can't find package variant %1").arg(m_text1));
   // The first variant with a package: it takes the empty name.
-  return new cCreateVariant(drawing, QString(QLatin1String("")), m_text1);
+  return new cCreateVariant(drawing, QString(QLatin1String("")), m_text1, editorWindow);
 }
 
 void cCmdPackage::Finish()

@@ -9,8 +9,13 @@
 
 #include <cstdio>
 
+class QNetworkReply;
+class QWidget;
 class oDeviceSet;
 class oDrawing;
+class oLibrary;
+class oPackage;
+class oPackage3d;
 
 class iVariantStrategy
 {
@@ -101,15 +106,39 @@ public:
   bool Execute() override { return false; }
 };
 
-// Creates a variant of the package the text names (as UpdateVariant resolves it).
+// Creates package variants in the device set being edited from a package reference:
+// a package name (with its one 3D package when exactly one is made for it alone),
+// NAME.fpt or NAME.pac, NAME.p3d (a variant for each of its packages), a 3D package's
+// URN (downloaded from the library service when the library lacks it), or any of these
+// followed by "@" and the library to copy it from. The window is the parent of the
+// download's progress dialog.
 class cCreateVariant : public cVariantOperation
 {
 public:
-  cCreateVariant(oDrawing* editor, const QString& variantName, const QString& packageText)
-      : cVariantOperation(editor, variantName, packageText)
+  cCreateVariant(oDrawing* editor, const QString& variantName, const QString& packageText,
+                 QWidget* window = nullptr)
+      : cVariantOperation(editor, variantName, packageText), window(window)
   {
   }
+  // False also when no variant was made and the user has been told why already (a
+  // failed download, a refused copy): the error text is empty then.
   bool Execute() override;
+
+  void CreateFromPackageName(oLibrary* library, oDrawing* source);
+  // The variants are named base, base2, base3, ..., skipping names of variants that
+  // have a package.
+  void CreateFrom3dPackage(oPackage3d* package3d, bool copy);
+  void CreateForPackage(oDrawing* source, oPackage* package, oPackage3d* package3d);
+  void CreateFromOtherLibrary();
+  void CreateFromUrn();
+  void OnPackageDownloaded(QNetworkReply* reply);
+
+private:
+  oLibrary* EditedLibrary() const;
+
+  QWidget* window;
+  // Set where the user was told already and nothing was made.
+  bool failedSilently = false;
 };
 
 // The export kinds in index order; the EXPORT command uses 8 while none is chosen.

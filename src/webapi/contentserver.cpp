@@ -55,16 +55,7 @@ QString cContentServer::GetAddress() const
 
 QNetworkReply* cContentServer::ExportPackage(const QString& assetId, int version)
 {
-  QUrl url(GetAddress() + QStringLiteral("/assets/") + QString::fromLatin1(QUrl::toPercentEncoding(assetId)) +
-           QStringLiteral("/export"));
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("format"), QStringLiteral("lbr"));
-  if (version >= 0)
-    query.addQueryItem(QStringLiteral("version"), QString::number(version));
-  url.setQuery(query);
-  QNetworkRequest request(url);
-  request.setRawHeader("Accept", "application/xml");
-  return manager->get(request);
+  return ExportResource(QStringLiteral("packages"), assetId, version);
 }
 
 QNetworkReply* cContentServer::CheckHealth()

@@ -255,8 +255,13 @@ TEST(ConnectDialog, DroppingBetweenThePadListAndTheConnections)
 TEST(ConnectDialog, CopyingAnotherVariantsConnections)
 {
   tDeviceWindow w;
-  w.Type(QStringLiteral("PACKAGE DIL14 N; CONNECT A.I0 1 ANY P.VCC '7 14'; PACKAGE SO8 E; CONNECT A.I0 1; "
-                        "PACKAGE SO14 S"));
+  w.Type(QStringLiteral("PACKAGE DIL14 N; CONNECT A.I0 1 ANY P.VCC '7 14'"));
+  // PACKAGE refuses a footprint with fewer pads than pins: E is put there directly.
+  auto* small = new oDevice;
+  small->SetName(QStringLiteral("E"));
+  small->AssignPackage(w.drawing()->GetLibrary()->FindPackage(QStringLiteral("SO8")));
+  w.deviceSet()->Add(small);
+  w.Type(QStringLiteral("PACKAGE E; CONNECT A.I0 1; PACKAGE SO14 S"));
   ASSERT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
   auto entries = [](QComboBox* box) {
     QStringList texts;

@@ -42,7 +42,7 @@ class cFakeContentService
 public:
   cFakeContentService(const QString& assetId, const QByteArray& library)
       : server([assetId, library](const tHttpRequest& request) {
-          if (request.path.contains(QStringLiteral("/assets/%1/export").arg(assetId)))
+          if (request.path.contains(QStringLiteral("/packages/%1/export").arg(assetId)))
             return HttpReply("200 OK", "Content-Type: application/xml\r\n", library);
           return HttpReply("404 Not Found", "Content-Type: application/xml\r\n", "unknown asset");
         })

@@ -38,27 +38,35 @@ using namespace PackageTest;
 TEST(PackageCommand, TheFormsOfTheCommandLine)
 {
   const tPackageRow rows[] = {
-      {"", "PACKAGE DIL14 n", 0, nullptr, "''= N=DIL14", "N", {}},
+      // The variant without package is the one that takes the package and the name.
+      {"", "PACKAGE DIL14 n", 0, nullptr, "N=DIL14", "N", {}},
       // The first variant with a package takes the empty name.
-      {"", "PACKAGE SO8", 0, nullptr, "''=SO8", "", {}},
-      {"PACKAGE DIL14 N", "PACKAGE SO8", 0, nullptr, "''= N=DIL14", "N", {"Can't find package variant SO8"}},
+      {"", "PACKAGE SO14", 0, nullptr, "''=SO14", "", {}},
+      {"",
+       "PACKAGE SO8",
+       0,
+       nullptr,
+       "''=",
+       "",
+       {"Footprint SO8 doesn't have enough pads for\nall 14 pins of device 74*00"}},
+      {"PACKAGE DIL14 N", "PACKAGE SO8", 0, nullptr, "N=DIL14", "N", {"Can't find package variant SO8"}},
       {"PACKAGE DIL14 N", "PACKAGE -N#", 0, nullptr, "''=", "", {}},
-      {"PACKAGE DIL14 N", "PACKAGE -N", mbNo, nullptr, "''= N=DIL14", "N", {"Delete package variant N?"}},
+      {"PACKAGE DIL14 N", "PACKAGE -N", mbNo, nullptr, "N=DIL14", "N", {"Delete package variant N?"}},
       {"PACKAGE DIL14 N", "PACKAGE -N", mbYes, nullptr, "''=", "", {"Delete package variant N?"}},
-      {"PACKAGE DIL14 N", "PACKAGE -N m", 0, nullptr, "''= M=DIL14", "M", {}},
+      {"PACKAGE DIL14 N", "PACKAGE -N m", 0, nullptr, "M=DIL14", "M", {}},
       {"PACKAGE DIL14 N",
        "PACKAGE -X Y",
        0,
        nullptr,
-       "''= N=DIL14",
+       "N=DIL14",
        "N",
        {"Package variant X does not exist!"}},
-      {"PACKAGE DIL14 N", "PACKAGE SO14 N", 0, "s", "''= N=DIL14 S=SO14", "S", {}},
-      {"PACKAGE DIL14 N", "PACKAGE SO14 N", 0, "", "''= N=DIL14", "N", {}},
+      {"PACKAGE DIL14 N", "PACKAGE SO14 N", 0, "s", "N=DIL14 S=SO14", "S", {}},
+      {"PACKAGE DIL14 N", "PACKAGE SO14 N", 0, "", "N=DIL14", "N", {}},
       {"", "PACKAGE a b c", 0, nullptr, "''=", "", {"Unexpected parameter: c"}},
-      {"PACKAGE DIL14 N", "PACKAGE ''", 0, nullptr, "''= N=DIL14", "", {}},
+      {"PACKAGE SO14; PACKAGE DIL14 N", "PACKAGE ''", 0, nullptr, "''=SO14 N=DIL14", "", {}},
       // Quoted, the minus belongs to the name: there is no such package.
-      {"", "PACKAGE '-A'", 0, nullptr, "''=", "", {"'-A' doesn't specify a valid package."}},
+      {"", "PACKAGE '-A'", 0, nullptr, "''=", "", {"Can't find package: -A"}},
       {"",
        "PACKAGE DIL14 'A;B'",
        0,
@@ -66,12 +74,12 @@ TEST(PackageCommand, TheFormsOfTheCommandLine)
        "''=",
        "",
        {"Invalid or reserved character ';' in package name: 'A;B'"}},
-      {"PACKAGE DIL14 N", "PACKAGE @N SO14", 0, nullptr, "''= N=SO14", "N", {}},
+      {"PACKAGE DIL14 N", "PACKAGE @N SO14", 0, nullptr, "N=SO14", "N", {}},
       {"PACKAGE DIL14 N",
        "PACKAGE @X SO14",
        0,
        nullptr,
-       "''= N=DIL14",
+       "N=DIL14",
        "N",
        {"Package variant X does not exist!"}},
   };
@@ -144,7 +152,7 @@ TEST(PackageCommand, TheDialogCreatesAVariantFromAFootprintWithEnoughPads)
   w.Type(QStringLiteral("PACKAGE"));
   EXPECT_EQ(driver.Handled(), 1);
   EXPECT_EQ(rows, QStringList({"DIL14+", "SO14+", "SO8-"}));
-  EXPECT_EQ(w.Variants(), QStringLiteral("''= SX=SO14"));
+  EXPECT_EQ(w.Variants(), QStringLiteral("SX=SO14"));
   EXPECT_EQ(w.currentVariant(), QStringLiteral("SX"));
   EXPECT_EQ(w.steps(), 1);
 }
@@ -159,12 +167,12 @@ TEST(PackageCommand, TheDialogRefusesAFootprintWithTooFewPads)
   dialog.Ok();
   EXPECT_EQ(w.answers.Texts(), QStringList{"The footprint DIL14 does not have enough pads for 74*00!"});
   EXPECT_EQ(dialog.result(), int(QDialog::Rejected)) << "not accepted";
-  EXPECT_EQ(dialog.GetPackageName(), QStringLiteral("DIL14.fpt"));
+  EXPECT_EQ(dialog.GetChosenPackage(), QStringLiteral("DIL14.fpt"));
 
   cMenuPackage empty(nullptr, QStringLiteral("74*00"), nullptr, 20, false);
   empty.Ok();
   EXPECT_EQ(empty.result(), int(QDialog::Accepted)) << "nothing to choose from";
-  EXPECT_TRUE(empty.GetPackageName().isNull());
+  EXPECT_TRUE(empty.GetChosenPackage().isNull());
 }
 
 TEST(PackageCommand, TheDialogInTheUpdateFormGivesTheVariantAnotherPackage)
@@ -182,14 +190,14 @@ TEST(PackageCommand, TheDialogInTheUpdateFormGivesTheVariantAnotherPackage)
   });
   w.Type(QStringLiteral("PACKAGE @N"));
   EXPECT_FALSE(nameField) << "the update form asks no name";
-  EXPECT_EQ(w.Variants(), QStringLiteral("''= N=SO14"));
+  EXPECT_EQ(w.Variants(), QStringLiteral("N=SO14"));
 
   // Cancelled, nothing changes.
   driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Cancel")); });
   const int steps = w.steps();
   w.Type(QStringLiteral("PACKAGE"));
   EXPECT_EQ(w.steps(), steps);
-  EXPECT_EQ(w.Variants(), QStringLiteral("''= N=SO14"));
+  EXPECT_EQ(w.Variants(), QStringLiteral("N=SO14"));
 }
 
 TEST(PackageCommand, OutsideALibraryTheLineGoesToChangePackage)

@@ -48,10 +48,11 @@ inline QString DeviceSetsOf(const QByteArray& file)
 
 class tDeviceWindow {
 public:
-  explicit tDeviceWindow(const QString& deviceSet = QStringLiteral("74*00"))
+  // Another fixture library may stand in for connect.lbr.
+  explicit tDeviceWindow(const QString& deviceSet = QStringLiteral("74*00"), const QString& fixture = LibraryFixture())
   {
     path = folder.filePath(QStringLiteral("connect.lbr"));
-    EXPECT_TRUE(QFile::copy(LibraryFixture(), path));
+    EXPECT_TRUE(QFile::copy(fixture, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
     EXPECT_TRUE(document);
