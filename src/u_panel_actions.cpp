@@ -285,13 +285,11 @@ void cPanelTreeFileDbl::DefaultAction()
     if (!copy.isEmpty())
       file = copy;
   }
-  std::unique_ptr<oDesignblock> edited(LoadDesignBlockFile(file, false));
-  if (!edited)
+  cPrepareDblDialog dialog(file, 2);
+  if (!dialog.Execute() || dialog.IsEditStarted())
     return;
-  cPrepareDblDialog dialog(edited.get(), cControlPanel::Existing());
-  if (!dialog.Execute() || !dialog.IsValid())
-    return;
-  if (edited->WriteFile(dialog.GetFileName(), true))
+  const std::unique_ptr<oDesignblock> edited(dialog.TakeDesignBlock());
+  if (edited && edited->WriteFile(dialog.GetFileName(), true))
     NotifyFileChanged(dialog.GetFileName());
 }
 

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -437,7 +438,7 @@ TEST_F(PanelFileActions, ADesignBlocksDescriptionIsEditedInItsDialogAndWrittenBa
   QString title;
   driver.Queue([&title](QWidget* dialog) {
     title = dialog->windowTitle();
-    auto* text = dialog->findChild<QPlainTextEdit*>();
+    auto* text = dialog->findChild<QTextEdit*>();
     ASSERT_TRUE(text);
     text->setPlainText(QStringLiteral("A pull-down"));
     QMetaObject::invokeMethod(dialog, "Ok");

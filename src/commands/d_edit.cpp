@@ -307,12 +307,13 @@ cCommand::eCommandState cCmdEdit::AfterParameters()
 {
   if (m_extension != QLatin1String(".dbl"))
     return WordParameter(QString()) == csError ? csError : csFinished;
-  std::unique_ptr<oDesignblock> block(LoadDesignBlockFile(m_name, false));
-  if (!block)
+  oDesignblock* loaded = LoadDesignBlockFile(m_name, false);
+  if (!loaded)
     return Error(QString());
-  cPrepareDblDialog dialog(block.get(), GetEditorWindow());
+  cPrepareDblDialog dialog(loaded, nullptr, 0);
   if (!dialog.Execute())
     return Error(QString());
+  const std::unique_ptr<oDesignblock> block(dialog.TakeDesignBlock());
   const QString fileName = dialog.GetFileName();
   if (!block->WriteFile(fileName, false))
     return Error(QString());

@@ -112,7 +112,9 @@ cCommand::eCommandState cCmdInfo::AfterParameters()
   oDesignblock* block = project ? project->GetDesignBlock() : nullptr;
   if (!block)
     return csContinue;
-  cPrepareDblDialog dialog(block);
+  cPrepareDblDialog dialog(block, nullptr, 1);
+  // The block is the project's.
+  dialog.TakeDesignBlock();
   if (!dialog.Execute())
     return Error(QString());
   // A changed block is a change of the window's drawing that has to be saved.

@@ -123,6 +123,8 @@ cCommand::eCommandState cCmdWrite::AfterParameters()
     if (m_name.isEmpty() && !m_askForBlock)
       return csFinished;
     dialog = std::make_unique<cPrepareDblDialog>(open, GetEditorWindow());
+    // The block stays the control panel's.
+    dialog->TakeDesignBlock();
   } else {
     dialog = std::make_unique<cPrepareDblDialog>(GetEditorWindow(), m_selection);
   }

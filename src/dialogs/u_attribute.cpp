@@ -272,7 +272,7 @@ void cMenuAttributes::Edit(cAttrListItem* row, bool change)
 void cMenuAttributes::Del()
 {
   auto* row = static_cast<cAttrListItem*>(tree->currentItem());
-  if (!row || !row->IsOwn())
+  if (!row || !row->IsOwn() || row->IsFixed())
     return;
   if (!row->GetInitialName().isEmpty()) {
     deletedNames << row->GetInitialName();

@@ -22,7 +22,7 @@ namespace CreateVariantTest {
 
 QString VariantsFixture()
 {
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/variants.lbr");
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/packagevariants.lbr");
 }
 
 QString SourceLibrary(const char* folder = "variantsource")

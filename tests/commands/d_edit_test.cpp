@@ -432,7 +432,8 @@ TEST_F(EditCommand, ADesignBlockIsConfirmedWrittenAndOpened)
   cModalDriver driver;
   driver.Queue([&title](QWidget* dialog) {
     title = dialog->windowTitle();
-    ClickButton(dialog, QStringLiteral("OK"));
+    // A stored block is saved under its own name.
+    ClickButton(dialog, QStringLiteral("Save"));
   });
   TypeCommandLine(library, QStringLiteral("EDIT b.dbl"));
   EXPECT_EQ(title, QStringLiteral("Modify Design block"));

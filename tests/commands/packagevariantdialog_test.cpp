@@ -25,7 +25,7 @@ namespace PackageDialogTest {
 
 QString VariantsFixture()
 {
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/variants.lbr");
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/packagevariants.lbr");
 }
 
 // "NAME" with "-" when disabled and "~" when gray, children in brackets.
