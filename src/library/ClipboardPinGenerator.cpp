@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -381,18 +382,23 @@ void PinListTable::AssignPinNames(const oSymbol* symbol, QStringList* existingPi
     }
     entries.push_back(entry);
   }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    PinListEntry& entry = entries[i];
+  // Numbering in row order: the first of a name continues above what the symbol uses
+  // (or starts at 1 when the name repeats), every later one takes the next number.
+  QHash<QString, int> occurrences;
+  for (const PinListEntry& entry : entries)
+    if (!entry.pinName.isEmpty())
+      ++occurrences[entry.pinName];
+  QHash<QString, int> next;
+  for (PinListEntry& entry : entries) {
     if (entry.pinName.isEmpty())
       continue;
-    if (entry.base > 0 && entry.duplicateNumber < 1)
-      entry.duplicateNumber = entry.base + 1;
-    for (size_t j = i + 1; j < entries.size(); ++j)
-      if (entries[j].pinName == entry.pinName) {
-        if (entry.duplicateNumber == 0)
-          entry.duplicateNumber = 1;
-        entries[j].duplicateNumber = entry.duplicateNumber + 1;
-      }
+    auto found = next.find(entry.pinName);
+    if (found == next.end()) {
+      entry.duplicateNumber = entry.base > 0 ? entry.base + 1 : (occurrences.value(entry.pinName) > 1 ? 1 : 0);
+      next.insert(entry.pinName, entry.duplicateNumber + 1);
+    } else {
+      entry.duplicateNumber = found.value()++;
+    }
   }
 }
 

@@ -133,6 +133,17 @@ TEST(CreateVariant, ThePackageReferencesMakeTheirVariants)
   }
 }
 
+TEST(CreateVariant, SixteenPinsDoNotFitFourteenPads)
+{
+  tDeviceWindow w(QStringLiteral("SIXTEEN"), VariantsFixture());
+  const QString before = WrittenLibrary(w);
+  w.Type(QStringLiteral("PACKAGE SO14 S"));
+  EXPECT_EQ(w.messages(), QStringList{"Footprint SO14 doesn't have enough pads for\nall 16 pins of device SIXTEEN"});
+  EXPECT_EQ(WrittenLibrary(w), before);
+  w.Type(QStringLiteral("PACKAGE QFN16 Q"));
+  EXPECT_EQ(Variants(w), QStringLiteral("Q=QFN16"));
+}
+
 TEST(CreateVariant, PackageLessVariantsAreReusedOnceAndTheRestRemoved)
 {
   tDeviceWindow w(QStringLiteral("74*00"), VariantsFixture());

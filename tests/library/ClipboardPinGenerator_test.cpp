@@ -21,8 +21,11 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -319,4 +322,30 @@ TEST(PinListPaste, TheReportListsBothSectionsInOrder)
   EXPECT_FALSE(QFile::exists(named));
   SaveScreenshot(window, "pin_list_paste_report");
   delete window;
+}
+
+TEST(PinListPaste, DISABLED_BenchmarkTwoThousandRows)
+{
+  // 2,000 pins under an attribute header, every tenth a repeated GND.
+  QString text = QStringLiteral("name\tdirection\tlength\n");
+  for (int i = 0; i < 2000; ++i)
+    text += (i % 10 == 0 ? QStringLiteral("GND") : QStringLiteral("P%1").arg(i)) + QStringLiteral("\tio\tshort\n");
+  QElapsedTimer clock;
+  clock.start();
+  int cells = 0;
+  for (int round = 0; round < 5; ++round)
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      cells += line.split(QLatin1Char('\t')).size();
+  const qint64 reference = std::max<qint64>(1, clock.nsecsElapsed());
+  clock.restart();
+  int pins = 0;
+  for (int round = 0; round < 5; ++round) {
+    ClipboardPinGenerator generator(text, nullptr, nullptr, nullptr);
+    pins += generator.BuildSymbolXml().count(QLatin1String("<pin "));
+  }
+  const qint64 measured = clock.nsecsElapsed();
+  EXPECT_EQ(pins, 5 * 2000);
+  EXPECT_GT(cells, 0);
+  std::printf("pin list of 2000 rows: %.1f times the plain split of its lines and cells\n",
+              double(measured) / double(reference));
 }
