@@ -33,23 +33,31 @@
 
 #include <memory>
 
-namespace PanelActionState {
-cEditorWindow* FirstEditor(const char* extension)
+cEditorWindow* FirstPanelEditor(const char* extension)
 {
   return qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false));
 }
 
-bool IsOpen(const char* extension)
+void RunInPanelEditor(const char* extension, int command, const QString& word)
 {
-  return FirstEditor(extension) != nullptr;
+  if (cEditorWindow* window = FirstPanelEditor(extension))
+    window->QueueCommandWithName(command, word);
 }
 
-// The command with the file as its one word, in the first editor of that kind; nothing
-// when none is open.
+namespace PanelActionState {
+cEditorWindow* FirstEditor(const char* extension)
+{
+  return FirstPanelEditor(extension);
+}
+
+bool IsOpen(const char* extension)
+{
+  return FirstPanelEditor(extension) != nullptr;
+}
+
 void RunInEditor(const char* extension, int command, const QString& path)
 {
-  if (cEditorWindow* window = FirstEditor(extension))
-    window->QueueCommandWithName(command, path);
+  RunInPanelEditor(extension, command, path);
 }
 
 bool IsDesignExtension(const QString& extension)

@@ -47,11 +47,6 @@ QString currentPackageName;
 QString currentSymbolName;
 QString currentPackage3dName;
 
-cEditorWindow* FirstEditor(const char* extension)
-{
-  return qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false));
-}
-
 cLayerSet AllLayers()
 {
   cLayerSet layers;
@@ -320,7 +315,7 @@ void cPanelTreeFileLbr::slotDisplayDevice(const QString& Name)
   cPanelDisplayList* list = cPanelDisplayList::Instance();
   const QString add = QStringLiteral("CP_ADD ");
   if (Name.startsWith(add)) {
-    if (cEditorWindow* window = FirstEditor(".sch"))
+    if (cEditorWindow* window = FirstPanelEditor(".sch"))
       window->QueueCommandWithName(cmdAdd, DecodeLinkText(Name.mid(add.size())) + QLatin1Char('@') +
                                                GetPath(false, QString()));
   } else if (!Name.startsWith(QLatin1String("device:"))) {
@@ -366,7 +361,7 @@ void cPanelTreeFileLbr::BuildDeviceSetView(const QString& text)
     const QString header = ObjectHeader(set->GetName(), set->GetUrn(), set->IsLocallyModified(), path);
     currentPackageName.clear();
     currentDeviceKey = set->GetName();
-    const bool schematicOpen = FirstEditor(".sch") != nullptr;
+    const bool schematicOpen = FirstPanelEditor(".sch") != nullptr;
     const int side = GetObjectPreviewSize();
     QString devicePicture;
     QString packagePicture;
@@ -549,7 +544,7 @@ void cPanelTreeFileLbr::slotDisplayMacro(const QString& Name)
   const QString add = QStringLiteral("CP_ADD ");
   const QString prefix = QStringLiteral("package:");
   if (Name.startsWith(add)) {
-    if (cEditorWindow* window = FirstEditor(".brd"))
+    if (cEditorWindow* window = FirstPanelEditor(".brd"))
       window->QueueCommandWithName(cmdAdd, DecodeLinkText(Name.mid(add.size())) + QLatin1Char('@') +
                                                GetPath(false, QString()));
   } else if (!Name.startsWith(prefix)) {
@@ -563,7 +558,7 @@ void cPanelTreeFileLbr::slotDisplayMacro(const QString& Name)
       const int side = GetObjectPreviewSize();
       pane->AddImage(QStringLiteral("CP_package.xpm"), Render(package, side, side, true, "Brd.Palette"));
       const QString addPart =
-          FirstEditor(".brd") ? QStringLiteral("<p>") + AddLink(name) : QString();
+          FirstPanelEditor(".brd") ? QStringLiteral("<p>") + AddLink(name) : QString();
       pane->setHtml(QStringLiteral("<html>") +
                     ObjectHeader(package->GetName(), package->GetUrn(), package->IsLocallyModified(), path) +
                     package->GetDescription() + QStringLiteral("<p><img src=CP_package.xpm>") + addPart +
@@ -592,7 +587,7 @@ void cPanelTreeFileLbr::slotDisplaySymbol(const QString& Name)
 {
   using namespace PanelHtmlState;
   cPanelDisplay* pane = cPanelDisplay::Instance();
-  cEditorWindow* lbr = FirstEditor(".lbr");
+  cEditorWindow* lbr = FirstPanelEditor(".lbr");
   // A symbol goes into the device set that this library's own window is editing.
   const bool mayAdd = lbr && lbr->ShowsFile(path) && lbr->GetDrawing() && lbr->GetDrawing()->GetCurrentDeviceSet();
   const QString add = QStringLiteral("CP_ADD ");

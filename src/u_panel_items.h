@@ -487,6 +487,13 @@ QString DecodeLinkText(const QString& text);
 // A clicked link as text, reserved characters decoded.
 QString GetLinkText(const QUrl& url);
 
+// The first open editor window for files of the extension (".sch", ...); null when
+// none is open.
+cEditorWindow* FirstPanelEditor(const char* extension);
+// The command with one word in that window, which comes to the front; nothing when no
+// such window is open.
+void RunInPanelEditor(const char* extension, int command, const QString& word);
+
 namespace PanelItemState {
 // The form in which known children are compared: the link's target, lower case, native
 // separators.

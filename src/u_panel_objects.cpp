@@ -28,20 +28,9 @@
 #include <QTreeWidget>
 
 namespace PanelObjectState {
-cEditorWindow* FirstEditor(const char* extension)
-{
-  return qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false));
-}
-
-void RunIn(const char* extension, int command, const QString& word)
-{
-  if (cEditorWindow* window = FirstEditor(extension))
-    window->QueueCommandWithName(command, word);
-}
-
 bool IsOpen(const char* extension)
 {
-  return FirstEditor(extension) != nullptr;
+  return FirstPanelEditor(extension) != nullptr;
 }
 
 void ShowStatus(const QString& text)
@@ -142,19 +131,19 @@ void cPanelTreeObjectDevice::Display()
 
 void cPanelTreeObjectDevice::DefaultAction()
 {
-  PanelObjectState::RunIn(".sch", cmdAdd, QChar(0x0001) + GetPath(false, QString()));
+  RunInPanelEditor(".sch", cmdAdd, QChar(0x0001) + GetPath(false, QString()));
 }
 
 void cPanelTreeObjectDevice::CopyToLibrary()
 {
-  PanelObjectState::RunIn(".lbr", cmdCopy, GetPath(false, QStringLiteral(".dev")));
+  RunInPanelEditor(".lbr", cmdCopy, GetPath(false, QStringLiteral(".dev")));
 }
 
 void cPanelTreeObjectDevice::OpenInLibrary()
 {
   OpenFileWindow(cControlPanel::Existing(), LibraryPath(false), 0, false, nullptr, 0, QString(),
                  library->GetLocation());
-  PanelObjectState::RunIn(".lbr", cmdEdit, objectName + QStringLiteral(".dev"));
+  RunInPanelEditor(".lbr", cmdEdit, objectName + QStringLiteral(".dev"));
 }
 
 QMenu* cPanelTreeObjectDevice::ContextMenu()
@@ -190,7 +179,7 @@ void cPanelTreeObjectMacroSymbol::OpenInLibraryAs(const char* extension)
 {
   OpenFileWindow(cControlPanel::Existing(), LibraryPath(false), 0, false, nullptr, 0, QString(),
                  library->GetLocation());
-  PanelObjectState::RunIn(".lbr", cmdEdit, objectName + QLatin1String(extension));
+  RunInPanelEditor(".lbr", cmdEdit, objectName + QLatin1String(extension));
 }
 
 cPanelTreeObjectMacro::cPanelTreeObjectMacro(cPanelTreeFileLbr* lbr, cPanelTreeBase* group, const QString& name,
@@ -216,12 +205,12 @@ void cPanelTreeObjectMacro::Display()
 
 void cPanelTreeObjectMacro::DefaultAction()
 {
-  PanelObjectState::RunIn(".brd", cmdAdd, GetPath(false, QString()));
+  RunInPanelEditor(".brd", cmdAdd, GetPath(false, QString()));
 }
 
 void cPanelTreeObjectMacro::CopyToLibrary()
 {
-  PanelObjectState::RunIn(".lbr", cmdCopy, GetPath(false, QStringLiteral(".fpt")));
+  RunInPanelEditor(".lbr", cmdCopy, GetPath(false, QStringLiteral(".fpt")));
 }
 
 void cPanelTreeObjectMacro::OpenInLibrary()
@@ -231,14 +220,14 @@ void cPanelTreeObjectMacro::OpenInLibrary()
 
 void cPanelTreeObjectMacro::NewPackageVariantInLibrary()
 {
-  PanelObjectState::RunIn(".lbr", cmdPackage, GetPath(false, QString()));
+  RunInPanelEditor(".lbr", cmdPackage, GetPath(false, QString()));
 }
 
 QMenu* cPanelTreeObjectMacro::ContextMenu()
 {
   using namespace PanelObjectState;
   auto* menu = new QMenu;
-  cEditorWindow* lbr = FirstEditor(".lbr");
+  cEditorWindow* lbr = FirstPanelEditor(".lbr");
   AddMenuEntry(menu, TR("&Add to Board"), SLOT(DefaultAction()), IsOpen(".brd"));
   AddMenuEntry(menu, TR("&Open in Library"), SLOT(OpenInLibrary()));
   AddMenuEntry(menu, TR("&Copy to Library"), SLOT(CopyToLibrary()), lbr != nullptr);
@@ -270,7 +259,7 @@ void cPanelTreeObjectSymbol::Display()
 
 void cPanelTreeObjectSymbol::CopyToLibrary()
 {
-  PanelObjectState::RunIn(".lbr", cmdCopy, GetPath(false, QStringLiteral(".sym")));
+  RunInPanelEditor(".lbr", cmdCopy, GetPath(false, QStringLiteral(".sym")));
 }
 
 void cPanelTreeObjectSymbol::OpenInLibrary()
@@ -415,7 +404,7 @@ void cPanelTreeObjectPackage3d::ViewOnWeb()
 
 void cPanelTreeObjectPackage3d::CopyToLibrary()
 {
-  PanelObjectState::RunIn(".lbr", cmdCopy, urn + QLatin1Char('@') + LibraryPath(false));
+  RunInPanelEditor(".lbr", cmdCopy, urn + QLatin1Char('@') + LibraryPath(false));
 }
 
 QMenu* cPanelTreeObjectPackage3d::ContextMenu()
