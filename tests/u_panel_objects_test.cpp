@@ -394,6 +394,29 @@ TEST_F(PanelLibraryContents, ActionsSendTheirCommandsToTheOpenEditorsOnly)
   }
 }
 
+TEST_F(PanelLibraryContents, OpenInLibraryOpensTheLibraryAndEditsTheObjectThere)
+{
+  cPanelTreeFileLbr* library = Listed(QStringLiteral("parts.lbr"), Library(false));
+  ASSERT_NE(library, nullptr);
+  const struct {
+    const char* group;
+    const char* name;
+    const char* edited;
+  } cases[] = {{nullptr, "R", "R.dev"}, {"Footprints", "TO92", "TO92.fpt"}, {"Symbols", "NPN", "NPN.sym"}};
+  for (const auto& c : cases) {
+    QTreeWidgetItem* parent = c.group ? ChildNamed(library, QLatin1String(c.group)) : library;
+    auto* item = dynamic_cast<cPanelTreeBase*>(ChildNamed(parent, QLatin1String(c.name)));
+    ASSERT_NE(item, nullptr) << c.name;
+    if (cEditorWindow* open = FirstPanelEditor(".lbr"))
+      ClearQueue(open);
+    ASSERT_TRUE(QMetaObject::invokeMethod(item, "OpenInLibrary"));
+    cEditorWindow* window = FirstPanelEditor(".lbr");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->ShowsFile(library->GetPath(false, QString())));
+    EXPECT_EQ(Queued(window).mid(0, 3), Command(cmdEdit, QLatin1String(c.edited))) << c.name;
+  }
+}
+
 TEST_F(PanelLibraryContents, ListingAgainAfterTheFileWasSavedElsewhereDropsTheOldSelection)
 {
   cPanelTreeFileLbr* library = Listed(QStringLiteral("parts.lbr"), Library(false));

@@ -16,6 +16,7 @@
 #include "u_panel_tree_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace PanelSearchTest {
 
@@ -258,6 +262,35 @@ TEST_F(PanelSearch, ScreenshotOfTheBarAfterNoMatch)
   EXPECT_EQ(bar->objectName(), QStringLiteral("SearchBar"));
   const QImage shot = SaveScreenshot(panel, QStringLiteral("panel_search_no_match"));
   EXPECT_GT(CountInk(shot), 500);
+}
+
+// The walk over 2,000 rows against the bare pattern test of the same texts.
+TEST(PanelSearchBenchmark, DISABLED_WalkOverTwoThousandRows)
+{
+  CloseEditorWindowsAndPanel();
+  // The walk lets the window work after every row: it needs the window.
+  cPanelTree& tree = *cControlPanel::Instance()->GetMain()->GetTree();
+  tree.clear();
+  QList<tRow*> rows;
+  for (int i = 0; i < 2000; ++i)
+    rows << new tRow(&tree, QStringLiteral("Part %1 of the seeded set").arg(i), QStringLiteral("/lib/p%1.lbr").arg(i));
+  rows.last()->SetSummaryText(QStringLiteral("Target R10K"));
+  QList<QRegExp> patterns = MakeSearchPatterns(QStringLiteral("R1* target"));
+  QElapsedTimer clock;
+  clock.start();
+  int found = 0;
+  for (int run = 0; run < 20; ++run)
+    for (tRow* row : rows)
+      found += row->text(2).indexOf(patterns[0]) >= 0 && row->text(2).indexOf(patterns[1]) >= 0 ? 1 : 0;
+  const qint64 reference = std::max<qint64>(1, clock.nsecsElapsed());
+  clock.restart();
+  for (int run = 0; run < 20; ++run)
+    EXPECT_EQ(FindMatchingItem(rows.first(), patterns, true, true, QString()), rows.last());
+  const qint64 walk = clock.nsecsElapsed();
+  EXPECT_EQ(found, 20);
+  std::printf("search walk / pattern scan: %.2f\n", double(walk) / double(reference));
+  tree.clear();
+  CloseEditorWindowsAndPanel();
 }
 
 }  // namespace PanelSearchTest
