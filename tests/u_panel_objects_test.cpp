@@ -582,7 +582,21 @@ TEST_F(PanelDesignPreviews, ABoardWithoutDescriptionShowsItsPictureAndSize)
 TEST_F(PanelDesignPreviews, ASchematicListsItsSheetsThenItsModuleSheetsAndFollowsSheetLinks)
 {
   tUrlCatcher web;
-  auto* schematic = FileItem<cPanelTreeFileSch>("model/data/modules.sch", QStringLiteral("amp.sch"));
+  // Two top sheets and a module of two sheets: an empty sheet after each.
+  QByteArray content = ReadFileBytes(Fixture("model/data/modules.sch"));
+  const QByteArray extra = "<sheet>\n<description>Added &lt;b&gt;sheet&lt;/b&gt;</description>\n</sheet>\n";
+  const int moduleEnd = content.indexOf("</sheets>");
+  ASSERT_GT(moduleEnd, 0);
+  content.insert(moduleEnd, extra);
+  const int topEnd = content.lastIndexOf("</sheets>");
+  ASSERT_GT(topEnd, moduleEnd);
+  content.insert(topEnd, extra);
+  const QString folder = Path(QStringLiteral("designs"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/amp.sch"), content));
+  auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), folder, QString(), QStringLiteral("*"), 'Z', false);
+  entry->setExpanded(true);
+  auto* schematic = dynamic_cast<cPanelTreeFileSch*>(ChildNamed(entry, QStringLiteral("amp.sch")));
   ASSERT_NE(schematic, nullptr);
   schematic->Display();
   cPanelDisplay* pane = cPanelDisplay::Instance();
@@ -591,9 +605,8 @@ TEST_F(PanelDesignPreviews, ASchematicListsItsSheetsThenItsModuleSheetsAndFollow
   QStringList labels;
   for (const QString& row : rows)
     labels << row.section(QLatin1Char('|'), 0, 0) + (row.endsWith(QLatin1String(" *")) ? " *" : "");
-  ASSERT_FALSE(labels.isEmpty());
-  EXPECT_EQ(labels.first(), QStringLiteral("Sheet 1 *"));
-  EXPECT_TRUE(labels.contains(QStringLiteral("AMP: 1"))) << labels.join(',').toStdString();
+  EXPECT_EQ(labels, (QStringList{"Sheet 1 *", "Sheet 2", "AMP: 1", "AMP: 2"})) << labels.join(',').toStdString();
+  EXPECT_EQ(rows.value(1).section(QLatin1Char('|'), 2), QStringLiteral("Added sheet")) << "the headline";
   EXPECT_TRUE(pane->HasImage(QStringLiteral("CP_sheet.xpm")));
   const QStringList links = Anchors(pane->document());
   EXPECT_TRUE(links.contains(QStringLiteral("sheet:AMP.m1"))) << links.join(' ').toStdString();
