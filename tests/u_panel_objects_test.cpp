@@ -17,6 +17,8 @@
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 #include "u_panel_objects.h"
+#include "u_panel_search.h"
+#include "library/patterncombobox.h"
 #include "url_catcher.h"
 #include "u_panel_tree_fixture.h"
 #include "dialog_driver.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QBuffer>
 #include <QImage>
 #include <QStatusBar>
@@ -415,6 +418,56 @@ TEST_F(PanelLibraryContents, OpenInLibraryOpensTheLibraryAndEditsTheObjectThere)
     EXPECT_TRUE(window->ShowsFile(library->GetPath(false, QString())));
     EXPECT_EQ(Queued(window).mid(0, 3), Command(cmdEdit, QLatin1String(c.edited))) << c.name;
   }
+}
+
+TEST_F(PanelLibraryContents, AUserBrowsesALibraryAddsADeviceWithOneClickAndFindsAPartByItsName)
+{
+  cPanelTree* panelTree = panel->GetMain()->GetTree();
+  panelTree->clear();
+  const QString folder = Path(QStringLiteral("mine"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QByteArray content = Library(true);
+  content.replace("<deviceset name=\"R\"", "<deviceset name=\"R1K\"");
+  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/parts.lbr"), content));
+  auto* entry = new cPanelTreeDir(panelTree, QStringLiteral("Libraries"), folder, QString(), QStringLiteral("*.lbr"),
+                                  'A', false);
+  cEditorWindow* schematic = OpenEditor("model/data/design.sch", QStringLiteral("a.sch"));
+  ASSERT_NE(schematic, nullptr);
+  ClearQueue(schematic);
+
+  // Browse: the library opens into its device sets; the set shows its pictures and the
+  // attributes of its first device.
+  panelTree->expandItem(entry);
+  auto* library = dynamic_cast<cPanelTreeFileLbr*>(ChildNamed(entry, QStringLiteral("parts.lbr")));
+  ASSERT_NE(library, nullptr);
+  panelTree->expandItem(library);
+  auto* device = dynamic_cast<cPanelTreeBase*>(ChildNamed(library, QStringLiteral("R1K")));
+  ASSERT_NE(device, nullptr);
+  panelTree->setCurrentItem(device);
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  EXPECT_FALSE(pane->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("CP_device.xpm")))
+                   .value<QPixmap>()
+                   .isNull());
+  EXPECT_FALSE(pane->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("CP_package.xpm")))
+                   .value<QPixmap>()
+                   .isNull());
+  EXPECT_TRUE(pane->toPlainText().contains(QStringLiteral("POWER")));
+  // One click on ADD of the marked row.
+  cPanelDisplayList* list = cPanelDisplayList::Instance();
+  EXPECT_TRUE(Anchors(list->document()).contains(QStringLiteral("CP_ADD R1K10")));
+  emit list->HyperlinkClicked(QUrl(QStringLiteral("CP_ADD R1K10")));
+  EXPECT_EQ(Queued(schematic), Command(cmdAdd, "R1K10@" + library->GetPath(false, QString())));
+
+  // Find: "R1*" typed into the search bar and Enter.
+  panelTree->collapseItem(library);
+  panelTree->setCurrentItem(entry);
+  panel->SearchInFolder();
+  cSearchBar* bar = panel->GetSearchBar();
+  ASSERT_FALSE(bar->isHidden());
+  TypeText(bar->GetPatternBox()->lineEdit(), QStringLiteral("R1*"));
+  PressKey(bar->GetPatternBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(panelTree->currentItem(), device);
+  panelTree->clear();
 }
 
 TEST_F(PanelLibraryContents, ListingAgainAfterTheFileWasSavedElsewhereDropsTheOldSelection)
