@@ -406,6 +406,9 @@ TEST_F(PanelLibraryContents, OpenInLibraryOpensTheLibraryAndEditsTheObjectThere)
     const char* name;
     const char* edited;
   } cases[] = {{nullptr, "R", "R.dev"}, {"Footprints", "TO92", "TO92.fpt"}, {"Symbols", "NPN", "NPN.sym"}};
+  // Open already, without the start-up script a new library window queues: the entry
+  // raises it.
+  ASSERT_NE(OpenFileEditorWindow(library->GetPath(false, QString())), nullptr);
   for (const auto& c : cases) {
     QTreeWidgetItem* parent = c.group ? ChildNamed(library, QLatin1String(c.group)) : library;
     auto* item = dynamic_cast<cPanelTreeBase*>(ChildNamed(parent, QLatin1String(c.name)));
@@ -417,6 +420,8 @@ TEST_F(PanelLibraryContents, OpenInLibraryOpensTheLibraryAndEditsTheObjectThere)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->ShowsFile(library->GetPath(false, QString())));
     EXPECT_EQ(Queued(window).mid(0, 3), Command(cmdEdit, QLatin1String(c.edited))) << c.name;
+    // What the test queued is not for running.
+    ClearQueue(window);
   }
 }
 
