@@ -718,3 +718,24 @@ TEST(ArRipupProbe, AfterAFailedSearchTheProbeMeetsItBehindTheBlockingCopper)
   EXPECT_EQ(direction, 10);
   EXPECT_EQ(board.Code(x + 1, y, 0), 10) << "the probe crossed the blocking copper there";
 }
+
+TEST(ArMazeSearch, TheCostByteAViaStepReadsHoldsForTheNextNeighbours)
+{
+  tSearchBoard board;
+  board.w.cfBonusStep = 3;
+  board.w.cfVia = 0;
+  board.job.matrix.AddCost(5, 5, 0, -8); // the via's lower layer is the cheaper one
+  board.Current(5, 5, 1, 7, 100);
+  board.job.search.current.viaRefOffset = 1;
+  ASSERT_TRUE(PushNeighbour(board.job, 4, 5, 1, 10, 0, 0));
+  EXPECT_EQ(board.job.search.costByte, -8) << "leaving the via read the reference layer's byte";
+  ASSERT_TRUE(PushNeighbour(board.job, 6, 5, 1, 11, 0, 0));
+  const auto pushed = board.Drain();
+  ASSERT_EQ(pushed.size(), 2u);
+  // First: 10 for the step, then b - B = 0 - (-8). Second: the changed B already counts
+  // when leaving the via: -8 / 4 and the bonus, then b - B again.
+  const tArSearchElement& left = pushed[0].x == 4 ? pushed[0] : pushed[1];
+  const tArSearchElement& right = pushed[0].x == 4 ? pushed[1] : pushed[0];
+  EXPECT_EQ(left.cost, 100 + 10 + 8);
+  EXPECT_EQ(right.cost, 100 + 10 - 2 - 3 + 8);
+}
