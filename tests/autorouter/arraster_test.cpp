@@ -235,13 +235,28 @@ TEST(ArRaster, PointInContourPairsItsCuts)
     bool inside;
   };
   const tCase cases[] = {
-      {5, 15, true},  {15, 15, false}, {25, 15, true},  {0, 15, true},
-      {30, 15, true}, {31, 15, false}, {15, 10, true}, // on the notch's floor: the touching edge closes the
-                                                       // gap
-      {15, 5, true},  {15, 21, false}, {15, -1, false}, {20, 20, true},
+      {5, 15, true},
+      {15, 15, false},
+      {25, 15, true},
+      {0, 15, true},
+      {30, 15, true},
+      {31, 15, false},
+      {15, 10, true}, // on the notch's floor: the touching edge closes the
+                      // gap
+      {15, 5, true},
+      {15, 21, false},
+      {15, -1, false},
+      {20, 20, true},
   };
   for (const tCase& c : cases)
     EXPECT_EQ(PointInContour(board.job, c.x, c.y, store.get()), c.inside) << c.x << "," << c.y;
+
+  // 31 teeth cross the line 62 times: the first 60 cuts are kept, the last tooth's dropped.
+  tContourList comb = FillStore({FillComb(31)});
+  EXPECT_TRUE(PointInContour(board.job, 1000, 35000, comb.get()));
+  EXPECT_TRUE(PointInContour(board.job, 88000, 35000, comb.get()));
+  EXPECT_FALSE(PointInContour(board.job, 91000, 35000, comb.get()));
+  EXPECT_EQ(board.job.fill.cutCount, 60);
 }
 
 TEST(ArRaster, ALineOfSixtyCutsKeepsOnlyTheMarkerCut)
