@@ -92,8 +92,12 @@ void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::ve
   const oDrawing* drawing = object->GetOwnerDrawing();
   if (layers.IsEmpty() || !drawing)
     return;
+  // The drawing files each object under one layer, so the layers' searches never give
+  // one twice: its search with the set, which drops repeats through a hash node for each
+  // object found, is not needed, and on a crowded board that costs more than the search.
   std::vector<oAny*> found;
-  drawing->ForLayersInSet(box, layers, found);
+  drawing->FindObjectsInBox(box, layers, found);
+  out.reserve(out.size() + found.size());
   const oSignal* own = object->Signal();
   for (oAny* candidate : found) {
     if (candidate == object || candidate->Signal() == own)

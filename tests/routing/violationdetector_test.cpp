@@ -18,6 +18,7 @@
 
 #include "../model/board_file.h"
 #include "message_answers.h"
+#include "seeded_board.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,45 @@ TEST_F(Violations, NeighboursAreOfOtherSignalsAndNoSignalPolygons)
   oWire* crossing = board.WireOf("A", 1);
   const QString nearCrossing = Neighbours(board, crossing, 1);
   EXPECT_FALSE(nearCrossing.contains(QLatin1String("W 15,20>25,20"))) << "a wire of its own signal";
+}
+
+// The neighbour search asks the drawing's layers one by one, without the layer search's
+// dropping of repeats: it gives the same objects in the same order, as each object is
+// filed under one layer only, vias and pads too.
+TEST_F(Violations, TheNeighbourSearchFindsWhatTheLayerSearchFinds)
+{
+  tRouteBoard board(MakeSeededBoardText(3, 120, 2).toUtf8());
+  ASSERT_TRUE(board.board());
+  // Vias stand for the search: their layers reach every copper layer, pads, vias and
+  // the via restrict layer.
+  std::vector<oAny*> vias;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (object->ToVia())
+        vias.push_back(object);
+  ASSERT_GT(vias.size(), 10u);
+  std::mt19937 random(186);
+  std::uniform_int_distribution<int32_t> side(Mm(0.5), Mm(30));
+  int crowded = 0;
+  for (int k = 0; k < 60; ++k) {
+    SCOPED_TRACE(k);
+    oAny* via = vias[size_t(k) % vias.size()];
+    const cBox around = via->GetExtent();
+    const cBox box(around.left - side(random), around.bottom - side(random), around.right + side(random),
+                   around.top + side(random));
+    std::vector<oAny*> expected, found;
+    board.drawing()->ForLayersInSet(box, GetCheckLayers(via, 1), expected);
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [via](oAny* o) {
+                                    return o == via || o->Signal() == via->Signal() || (o->ToPolygon() && o->Signal());
+                                  }),
+                   expected.end());
+    CollectObjectsInBox(via, 1, box, found);
+    EXPECT_EQ(found, expected);
+    crowded += found.size() > 10;
+  }
+  EXPECT_GT(crowded, 10);
 }
 
 TEST_F(Violations, AWireOfItsOwnSignalNeverViolates)
