@@ -317,7 +317,11 @@ void cControlPanel::SetAutoBackupInterval(int minutes)
     backupTimer.stop();
     return;
   }
-  backupTimer.start(minutes * 60000);
+  // The same period keeps its running count: a backup that is almost due stays due.
+  const int period = minutes * 60000;
+  if (backupTimer.isActive() && backupTimer.interval() == period)
+    return;
+  backupTimer.start(period);
 }
 
 namespace ControlPanelState {

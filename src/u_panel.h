@@ -97,7 +97,8 @@ public:
   oProject* GetProject() const { return project.get(); }
   // Every editor window writes its pending backup when this timer fires.
   QTimer* GetBackupTimer() { return &backupTimer; }
-  // Runs the backup timer with a period of that many minutes; 0 stops it.
+  // Runs the backup timer with a period of that many minutes; 0 stops it. A running
+  // timer of that period goes on as it is.
   void SetAutoBackupInterval(int minutes);
 
   // ---- The design block whose board and schematic the editor windows show

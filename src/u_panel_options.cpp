@@ -242,8 +242,10 @@ void cBackupDialog::accept()
   const QString lockingKey = QStringLiteral("Option.FileLocking");
   if (locking != (KelvoRc.GetInt(lockingKey, 0, true) != 0)) {
     KelvoRc.Set(lockingKey, locking ? QStringLiteral("1") : QStringLiteral("0"));
+    // Every window but the panel applies it to its files, asking where one cannot be
+    // locked.
     if (panel)
-      panel->ApplyFileLocking();
+      panel->CheckFileLock(true);
   }
 }
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,20 @@ TEST_F(PanelOptionDialogs, TheBackupTimerFollowsOnlyAChangedInterval)
   }
 }
 
+TEST_F(PanelOptionDialogs, TheSamePeriodDoesNotRestartARunningTimer)
+{
+  QTimer* timer = panel->GetBackupTimer();
+  panel->SetAutoBackupInterval(5);
+  ASSERT_TRUE(timer->isActive());
+  ProcessEventsUntil([timer] { return timer->remainingTime() < 5 * 60000 - 40; }, 2000);
+  const int before = timer->remainingTime();
+  ASSERT_LT(before, 5 * 60000 - 40);
+  panel->SetAutoBackupInterval(5);
+  EXPECT_LE(timer->remainingTime(), before);
+  panel->SetAutoBackupInterval(6);
+  EXPECT_GT(timer->remainingTime(), 5 * 60000);
+}
+
 TEST_F(PanelOptionDialogs, TheProjectFlagIsEditedInPlaceAndCancelKeepsIt)
 {
   for (const bool accept : {false, true}) {
@@ -332,6 +347,19 @@ TEST_F(PanelOptionDialogs, LockingSwitchedOnReachesEveryOpenWindow)
   panel->slotOptionsBackup();
   EXPECT_TRUE(lockedBeforeAcceptEnded);
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.FileLocking")), QStringLiteral("1"));
+  // And off again: the windows give their locks up.
+  driver.Queue([](QWidget* widget) {
+    auto* dialog = qobject_cast<cBackupDialog*>(widget);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->GetLockingBox()->isChecked());
+    dialog->GetLockingBox()->click();
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  panel->slotOptionsBackup();
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.FileLocking")), QStringLiteral("0"));
+  for (const QString& lock : locks)
+    EXPECT_FALSE(QFileInfo::exists(lock)) << lock.toStdString();
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('|').toStdString();
   windows.clear();
   KelvoRc.Set(QStringLiteral("Option.FileLocking"), QStringLiteral("0"));
 }
