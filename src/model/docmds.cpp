@@ -13,6 +13,7 @@
 #include "kelvoassert.h"
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
+#include "model/o_contac.h"
 #include "model/o_schema.h"
 #include "model/o_schematicgroup.h"
 #include "model/o_signal.h"
@@ -592,13 +593,25 @@ int oDrawing::GetLocatorLayer(const oAny* object)
 
 namespace DrawingEdits {
 
+// The layers by number, looked up once for a walk that enters many objects: the
+// drawing's table of them is a hash, dear beside the entry itself.
+struct cLocatorLayers {
+  explicit cLocatorLayers(const oDrawing& drawing)
+  {
+    for (int number = 0; number < 256; ++number)
+      byNumber[number] = drawing.FindLayer(number);
+  }
+  oLayer* byNumber[256];
+};
+
 // The index entry of an object of a board's drawing that is not loading, with those of
 // the objects it holds when it is a signal or an element.
-void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBox* box)
+void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBox* box,
+                          const cLocatorLayers* layers = nullptr)
 {
   const cLocatorKind kind = LocatorKindOf(object);
   if (kind.signal) {
-    ForEachChildInline(object, [&](oAny* child) { UpdateLocatorEntryOf(drawing, child, enter, nullptr); });
+    ForEachChildInline(object, [&](oAny* child) { UpdateLocatorEntryOf(drawing, child, enter, nullptr, layers); });
     return;
   }
   if (kind.layer < 0 || kind.emptyText)
@@ -609,7 +622,7 @@ void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBo
   if (kind.element) {
     const auto enterChild = [&](oAny* child) {
       if (!child->HasFlags(0x10000))
-        UpdateLocatorEntryOf(drawing, child, enter, nullptr);
+        UpdateLocatorEntryOf(drawing, child, enter, nullptr, layers);
     };
     ForEachChildInline(object, enterChild);
     if (oPackage* placed = object->ToElement()->GetPlacedPackage()) {
@@ -621,7 +634,7 @@ void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBo
           const cBox own = child->GetBoundingBox();
           children.Unite(own);
           if (!child->HasFlags(0x10000))
-            UpdateLocatorEntryOf(drawing, child, enter, &own);
+            UpdateLocatorEntryOf(drawing, child, enter, &own, layers);
         });
         placed->CacheChildrenBox(children);
       } else {
@@ -629,7 +642,8 @@ void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBo
       }
     }
   }
-  oLayer* layer = drawing.FindLayer(kind.layer);
+  // The drawing's own lookup takes any number as its lowest byte; so does the table.
+  oLayer* layer = layers ? layers->byNumber[uint8_t(kind.layer)] : drawing.FindLayer(kind.layer);
   if (!layer)
     return;
   if (enter && box)
@@ -687,9 +701,15 @@ void oDrawing::RebuildLocators()
     else
       others.push_back(child);
   });
+  // As each entry made on its own, none while loading.
+  if (m_loading)
+    return;
+  // Each kind of pad and SMD has its box worked out once.
+  const oContact::cBoxMemoScope contactBoxes;
+  const DrawingEdits::cLocatorLayers layers(*this);
   for (const std::vector<oAny*>* group : {&elements, &signalObjects, &others})
     for (oAny* object : *group)
-      AddToLocator(object);
+      DrawingEdits::UpdateLocatorEntryOf(*this, object, true, nullptr, &layers);
 }
 
 void oDrawing::FindObjectsInArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const cLayerSet& layers,

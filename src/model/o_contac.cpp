@@ -15,7 +15,99 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+namespace ContactBoxMemo {
+struct cKey {
+  const cDesignRules* rules;
+  int kind;
+  int32_t first, second, third;
+  int flags;
+  uint16_t rotation;
+  bool operator==(const cKey& other) const
+  {
+    return rules == other.rules && kind == other.kind && first == other.first && second == other.second &&
+           third == other.third && flags == other.flags && rotation == other.rotation;
+  }
+};
+struct cKeyHash {
+  size_t operator()(const cKey& key) const
+  {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.rules));
+    for (const int64_t part : {int64_t(key.kind), int64_t(key.first), int64_t(key.second), int64_t(key.third),
+                               int64_t(key.flags), int64_t(key.rotation)})
+      h = (h ^ uint64_t(part)) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 29));
+  }
+};
+// Centres and boxes within this reach of the origin add up without wrapping round.
+constexpr int32_t Reach = 1 << 29;
+bool WithinReach(int32_t value)
+{
+  return value > -Reach && value < Reach;
+}
+thread_local oContact::cBoxMemoScope* Current = nullptr;
+} // namespace ContactBoxMemo
+
+struct oContact::cBoxMemoScope::cBoxes {
+  std::unordered_map<ContactBoxMemo::cKey, cBox, ContactBoxMemo::cKeyHash> boxes;
+  // The contacts of a package come in runs of one kind: the last kind found is asked
+  // first. The map's entries stay where they are.
+  ContactBoxMemo::cKey lastKey{};
+  const cBox* lastBox = nullptr;
+};
+
+oContact::cBoxMemoScope::cBoxMemoScope() : m_boxes(new cBoxes), m_outer(ContactBoxMemo::Current)
+{
+  ContactBoxMemo::Current = this;
+}
+
+oContact::cBoxMemoScope::~cBoxMemoScope()
+{
+  ContactBoxMemo::Current = m_outer;
+}
+
+const cBox* oContact::FindMemoBox(const cDesignRules* rules, const cBoxShape& shape) const
+{
+  using namespace ContactBoxMemo;
+  // Only quarter turns move a box exactly: any other angle cuts the turned corners after
+  // adding the centre.
+  if (!Current || !rotation.IsRightAngle() || !WithinReach(x) || !WithinReach(y))
+    return nullptr;
+  cBoxMemoScope::cBoxes& memo = *Current->m_boxes;
+  const cKey key{rules, shape.kind, shape.first, shape.second, shape.third, shape.flags, rotation.word};
+  if (memo.lastBox && key == memo.lastKey)
+    return memo.lastBox;
+  const auto found = memo.boxes.find(key);
+  if (found == memo.boxes.end())
+    return nullptr;
+  memo.lastKey = key;
+  memo.lastBox = &found->second;
+  return memo.lastBox;
+}
+
+cBox oContact::MovedToCentre(const cBox& box) const
+{
+  return cBox(box.left + x, box.bottom + y, box.right + x, box.top + y);
+}
+
+cBox oContact::PlaceAndKeep(const cDesignRules* rules, const cBoxShape& shape, cBox& box) const
+{
+  using namespace ContactBoxMemo;
+  if (Current && rotation.IsRightAngle() && WithinReach(x) && WithinReach(y)) {
+    cBox turned = box;
+    turned.Transform(cTransformation(rotation, 0, 0));
+    if (WithinReach(turned.left) && WithinReach(turned.bottom) && WithinReach(turned.right) &&
+        WithinReach(turned.top)) {
+      Current->m_boxes->boxes.emplace(
+          cKey{rules, shape.kind, shape.first, shape.second, shape.third, shape.flags, rotation.word}, turned);
+      return MovedToCentre(turned);
+    }
+  }
+  box.Transform(cTransformation(rotation, x, y));
+  return box;
+}
 
 oContact::oContact(oAny* owner) : oAny(owner) {}
 

@@ -6,12 +6,33 @@
 #include "geometry/contour.h"
 #include "model/o_any.h"
 
+#include <memory>
+
 class cDesignRules;
 class oContainer;
 
 class oContact : public oAny
 {
 public:
+  // For a walk that asks for the boxes of many contacts while nothing changes (the
+  // locators' rebuild): contacts alike under the same rules and turned by a multiple of
+  // a quarter have boxes alike about their centres, so each kind is worked out once.
+  // The boxes are kept while the scope lasts, on its thread only.
+  class cBoxMemoScope
+  {
+  public:
+    cBoxMemoScope();
+    ~cBoxMemoScope();
+    cBoxMemoScope(const cBoxMemoScope&) = delete;
+    cBoxMemoScope& operator=(const cBoxMemoScope&) = delete;
+
+  private:
+    friend class oContact;
+    struct cBoxes;
+    std::unique_ptr<cBoxes> m_boxes;
+    cBoxMemoScope* m_outer;
+  };
+
   explicit oContact(oAny* owner = nullptr);
   // A copy starts without attached wires: the package rebuilds them when it needs them.
   oContact(const oContact& other);
@@ -76,12 +97,36 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
 
 protected:
+  // What decides a contact's box about its centre, besides the rules and the rotation.
+  struct cBoxShape {
+    int kind;  // 1 pad, 2 SMD
+    int32_t first, second, third;
+    int flags;
+  };
+  // The box the shape gives the contact in its place: from the scope's memo, or made by
+  // the call (a box about the origin, not yet turned) and kept there when it may be.
+  template <class Make>
+  cBox PlacedBox(const cDesignRules* rules, const cBoxShape& shape, Make make) const
+  {
+    const cBox* kept = FindMemoBox(rules, shape);
+    if (kept)
+      return MovedToCentre(*kept);
+    cBox box = make();
+    return PlaceAndKeep(rules, shape, box);
+  }
   // The design rules of the contact's drawing; null outside a drawing.
   const cDesignRules* GetRules() const;
   // Widens the box about its middle to at least the size (a label that must fit).
   static void GrowBoxTo(cBox& box, int64_t width, int64_t height);
   // Swaps every contact field except the attached wires, which stay with their object.
   void ExchangeContact(oContact& other);
+
+private:
+  const cBox* FindMemoBox(const cDesignRules* rules, const cBoxShape& shape) const;
+  cBox MovedToCentre(const cBox& box) const;
+  cBox PlaceAndKeep(const cDesignRules* rules, const cBoxShape& shape, cBox& box) const;
+
+protected:
 
   QString name;
   int32_t x = 0;

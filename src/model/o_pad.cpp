@@ -276,24 +276,26 @@ cBox oPad::GetOutlineBox(bool withDrill) const
   // Every board box of a pad asks for this: the rules are looked up once for all of it,
   // the way to them leading through the pad's package, element and board.
   const cDesignRules* rules = GetRules();
-  const int32_t s = GetLargestSize(rules, withDrill);
-  cBox box(-s / 2, -s / 2, s / 2, s / 2);
-  for (int outer : {1, 16}) {
-    const int outerShape = rules ? rules->GetPadShape(outer, shape, first) : shape;
-    const int32_t e = rules ? rules->GetPadElongation(outerShape, s)
-                            : (outerShape == psLong || outerShape == psOffset ? s : 0);
-    if (e == 0)
-      continue;
-    if (outerShape == psLong) {
-      box.IncludeCircle(-e / 2, 0, s / 2);
-      box.IncludeCircle(e / 2, 0, s / 2);
-    } else {
-      box.IncludeCircle(0, 0, s / 2);
-      box.IncludeCircle(e, 0, s / 2);
+  const cBoxShape kind{1, drill, diameter, shape, (first ? 1 : 0) | (stop ? 2 : 0) | (withDrill ? 4 : 0)};
+  return PlacedBox(rules, kind, [&] {
+    const int32_t s = GetLargestSize(rules, withDrill);
+    cBox box(-s / 2, -s / 2, s / 2, s / 2);
+    for (int outer : {1, 16}) {
+      const int outerShape = rules ? rules->GetPadShape(outer, shape, first) : shape;
+      const int32_t e = rules ? rules->GetPadElongation(outerShape, s)
+                              : (outerShape == psLong || outerShape == psOffset ? s : 0);
+      if (e == 0)
+        continue;
+      if (outerShape == psLong) {
+        box.IncludeCircle(-e / 2, 0, s / 2);
+        box.IncludeCircle(e / 2, 0, s / 2);
+      } else {
+        box.IncludeCircle(0, 0, s / 2);
+        box.IncludeCircle(e, 0, s / 2);
+      }
     }
-  }
-  box.Transform(cTransformation(rotation, x, y));
-  return box;
+    return box;
+  });
 }
 
 cBox oPad::GetBoundingBox() const

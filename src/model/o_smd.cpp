@@ -292,18 +292,28 @@ cBox oSmd::GetExtent() const
 
 cBox oSmd::GetBoundingBox() const
 {
-  int32_t a = dx, b = dy;
   const cDesignRules* rules = GetRules();
-  if (rules && std::min(a, b) != 0 && stop) {
-    const int frame = rules->GetStopMaskFrame(std::min(a, b));
-    if (frame > 0) {
-      a += 2 * frame;
-      b += 2 * frame;
+  const auto make = [&] {
+    int32_t a = dx, b = dy;
+    if (rules && std::min(a, b) != 0 && stop) {
+      const int frame = rules->GetStopMaskFrame(std::min(a, b));
+      if (frame > 0) {
+        a += 2 * frame;
+        b += 2 * frame;
+      }
     }
+    cBox box(-a / 2, -b / 2, a / 2, b / 2);
+    WidenForLabel(box);
+    return box;
+  };
+  cBox box;
+  // A label on the canvas makes the box depend on the names too.
+  if ((OptionVariables.padNames || OptionVariables.signalNamesOnPads) && GetDrawWindow()) {
+    box = make();
+    box.Transform(cTransformation(rotation, x, y));
+  } else {
+    box = PlacedBox(rules, cBoxShape{2, dx, dy, 0, stop ? 1 : 0}, make);
   }
-  cBox box(-a / 2, -b / 2, a / 2, b / 2);
-  WidenForLabel(box);
-  box.Transform(cTransformation(rotation, x, y));
   UniteAttachedWiresBox(box);
   return box;
 }

@@ -370,6 +370,77 @@ TEST(DesignFiles, TheLocatorsOfALoadedBoardAnswerAsARebuildDoes)
   }
 }
 
+// The index of a loaded board holds each pad and SMD under the box it has, whatever its
+// kind and turn: the rebuild works out the box once for contacts alike, which pads that
+// differ in one field only, turns other than quarters and mirrored elements must not share.
+TEST(DesignFiles, ALoadedBoardIndexesEveryKindOfContactUnderItsOwnBox)
+{
+  cMessageAnswers answers;
+  QString text = MakeSeededBoardText(2, 3, 0);
+  // Pairs that differ in one field each: drill, diameter, shape, first, stop mask, turn.
+  const QString pads = QStringLiteral(
+      "<pad name=\"1\" x=\"-5\" y=\"0\" drill=\"0.8\"/>\n"
+      "<pad name=\"2\" x=\"-3\" y=\"0\" drill=\"1\"/>\n"
+      "<pad name=\"3\" x=\"-1\" y=\"0\" drill=\"0.8\" diameter=\"2.2\"/>\n"
+      "<pad name=\"4\" x=\"1\" y=\"0\" drill=\"0.8\" shape=\"long\"/>\n"
+      "<pad name=\"5\" x=\"3\" y=\"0\" drill=\"0.8\" shape=\"offset\"/>\n"
+      "<pad name=\"6\" x=\"5\" y=\"0\" drill=\"0.8\" shape=\"square\" first=\"yes\"/>\n"
+      "<pad name=\"7\" x=\"-5\" y=\"3\" drill=\"0.8\" shape=\"square\"/>\n"
+      "<pad name=\"8\" x=\"-3\" y=\"3\" drill=\"0.8\" stop=\"no\"/>\n"
+      "<pad name=\"9\" x=\"-1\" y=\"3\" drill=\"0.8\" shape=\"long\" rot=\"R90\"/>\n"
+      "<pad name=\"10\" x=\"1\" y=\"3\" drill=\"0.8\" shape=\"long\" rot=\"R45\"/>\n"
+      "<pad name=\"11\" x=\"3\" y=\"3\" drill=\"0.8\" shape=\"offset\" rot=\"R270\"/>\n"
+      "<smd name=\"12\" x=\"-5\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+      "<smd name=\"13\" x=\"-3\" y=\"-3\" dx=\"2\" dy=\"1\" layer=\"1\"/>\n"
+      "<smd name=\"14\" x=\"-1\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\" stop=\"no\"/>\n"
+      "<smd name=\"15\" x=\"1\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\" rot=\"R90\"/>\n"
+      "<smd name=\"16\" x=\"3\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\" rot=\"R30\"/>\n"
+      "<smd name=\"17\" x=\"5\" y=\"-3\" dx=\"1.27\" dy=\"0.635\" layer=\"16\"/>\n");
+  text.replace(QLatin1String("</packages>"),
+               QStringLiteral("<package name=\"KINDS\">\n") + pads + QStringLiteral("</package>\n</packages>"));
+  QString elements;
+  const char* const turns[] = {"R0", "R90", "R180", "R270", "MR0", "MR90", "R45", "MR135", "R12.5"};
+  int number = 0;
+  for (const char* turn : turns)
+    for (const char* at : {"x=\"20\" y=\"20\"", "x=\"-40.1\" y=\"7.3\""})
+      elements += QStringLiteral("<element name=\"K%1\" library=\"seed\" package=\"KINDS\" value=\"K\" %2 rot=\"%3\"/>\n")
+                      .arg(++number)
+                      .arg(QLatin1String(at), QLatin1String(turn));
+  text.replace(QLatin1String("</elements>"), elements + QStringLiteral("</elements>"));
+  // Rings and mask frames that differ with the drill and the size, and long pads that reach.
+  for (const auto& rule : {std::pair<const char*, const char*>{"rlMinPadTop", "0.3mm"}, {"rvPadTop", "0.4"},
+                           {"mlMinStopFrame", "0.15mm"}, {"mvStopFrame", "0.2"}, {"psElongationLong", "120"}})
+    text.replace(QRegularExpression(QStringLiteral("<param name=\"%1\" value=\"[^\"]*\"/>").arg(QLatin1String(rule.first))),
+                 QStringLiteral("<param name=\"%1\" value=\"%2\"/>").arg(QLatin1String(rule.first), QLatin1String(rule.second)));
+  QString report;
+  const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("kinds.brd"), text, &report));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+  int checked = 0;
+  std::vector<cBox> boxes;
+  for (int turn = 0; turn < int(std::size(turns)); ++turn)
+    for (int place = 0; place < 2; ++place) {
+      const QString name = QStringLiteral("K%1").arg(turn * 2 + place + 1);
+      oElement* element = drawing->GetBoard()->FindElement(name);
+      ASSERT_TRUE(element && element->GetPlacedPackage()) << name.toStdString();
+      for (oAny* contact : element->GetContacts()) {
+        ASSERT_TRUE(contact->IsIndexed()) << name.toStdString() << " " << contact->GetName().toStdString();
+        // Worked out afresh, outside the rebuild.
+        const cBox box = contact->GetBoundingBox();
+        EXPECT_TRUE(contact->GetArea() == box)
+            << name.toStdString() << " (" << turns[turn] << ") contact " << contact->GetName().toStdString();
+        boxes.push_back(box);
+        ++checked;
+      }
+    }
+  EXPECT_EQ(checked, int(std::size(turns)) * 2 * 17);
+  // The kinds do give boxes of different sizes, or the table would show nothing.
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  for (const cBox& box : boxes)
+    sizes.emplace_back(box.right - box.left, box.top - box.bottom);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_GT(std::unique(sizes.begin(), sizes.end()) - sizes.begin(), 12);
+}
+
 namespace {
 
 // A speed record, not a check of speed: the time to load and to save a seeded board beside
