@@ -8,7 +8,9 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_connec.h"
 #include "model/o_macro.h"
+#include "model/o_signal.h"
 
 #include "dialog_driver.h"
 #include "headless_run.h"
@@ -559,4 +561,31 @@ TEST(LibraryUpdateRun, AddingOneChangedDeviceSetAsksFirstAndRemindsOfTheDrcOnce)
     if (!yes)
       EXPECT_EQ(pair.BothXml(), before);
   }
+}
+
+TEST(LibraryUpdateRun, ALostConsistencyAfterACompleteRunKeepsTheChangesAndEndsAnnotation)
+{
+  tEditedPair pair({}, {}, RenamedPads);
+  ASSERT_TRUE(pair.IsLinked());
+  // The board lost C1's connection while annotation did not look (as a board edited
+  // apart from its schematic would): the run completes, and the check afterwards finds
+  // the pair apart.
+  oSignal* signal = pair.board()->GetBoard()->FindSignal(QStringLiteral("N$1"));
+  ASSERT_NE(signal, nullptr);
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToContactRef() && child->ToContactRef()->GetElement()->GetName() == QLatin1String("C1")) {
+      delete signal->Take(child);
+      break;
+    }
+  pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+  const QStringList messages = pair.answers.Texts();
+  EXPECT_TRUE(messages.contains(QStringLiteral("Consistency lost during library update!\nNo forward-/backannotation will "
+                                               "be performed!\n\nPlease contact Velmonte.")))
+    << messages.join('|').toStdString();
+  EXPECT_TRUE(messages.contains(QString::fromLatin1(Failed)));
+  EXPECT_FALSE(messages.contains(QString::fromLatin1(Reminder))) << "a failed update reminds of no DRC";
+  // The changes stay in both drawings, which no longer follow each other.
+  EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<connect gate=\"G$1\" pin=\"2\" pad=\"B\"/>")));
+  EXPECT_TRUE(pair.BoardXml().contains(QStringLiteral("<contactref element=\"R1\" pad=\"B\"/>")));
+  EXPECT_FALSE(pair.IsLinked());
 }
