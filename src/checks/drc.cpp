@@ -564,12 +564,20 @@ int WindowSide(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, con
   return side;
 }
 
+// A point in the window lies between its corners, so they cannot all lie strictly on one
+// side of a line through it: WindowSide gives 0 for every line through the point.
+inline bool InsideWindow(const ClipperLib::IntPoint& p, const tWindow& w)
+{
+  return p.X >= w.left && p.X <= w.right && p.Y >= w.bottom && p.Y <= w.top;
+}
+
 bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w)
 {
   if (std::max(a.X, b.X) < w.left || std::min(a.X, b.X) > w.right || std::max(a.Y, b.Y) < w.bottom ||
       std::min(a.Y, b.Y) > w.top)
     return false;
-  return a == b || WindowSide(a, b, w) == 0;
+  // Most edges that reach the window have an end in it and need no side tests.
+  return a == b || InsideWindow(a, w) || InsideWindow(b, w) || WindowSide(a, b, w) == 0;
 }
 
 // An index of the walk round a path of n points, which goes round at most once more: a
@@ -588,7 +596,7 @@ bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const 
   const size_t n = path.size();
   const ClipperLib::IntPoint& a = path[WrapIndex(from, n)];
   const ClipperLib::IntPoint& b = path[WrapIndex(to, n)];
-  if (a == b)
+  if (a == b || InsideWindow(a, window) || InsideWindow(b, window))
     return false;
   const int windowSide = WindowSide(a, b, window);
   if (windowSide == 0)
