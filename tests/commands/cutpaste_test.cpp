@@ -46,19 +46,7 @@ const char* const kBoardWithElement =
     "</package>\n</packages>\n</library>\n</libraries>\n";
 
 // A library drawing that edits a symbol with the pins given.
-struct tSymbolDrawing {
-  oDrawing drawing;
-  oSymbol* symbol = nullptr;
-  explicit tSymbolDrawing(const QStringList& pins)
-  {
-    drawing.InitNewDrawing(QStringLiteral("l"), emLibrary);
-    symbol = LibraryObjects::AddSymbol(*drawing.GetLibrary(), QStringLiteral("OPAMP"));
-    int y = 0;
-    for (const QString& pin : pins)
-      LibraryObjects::AddPin(*symbol, pin, 0, y -= 254000);
-    drawing.SetCurrentObject(symbol);
-  }
-};
+using tSymbolDrawing = LibraryObjects::tEditedSymbol;
 
 QStringList PinNamesOf(const oDrawing* drawing)
 {

@@ -4,7 +4,7 @@
 // and "Edit", which hands the block to the editors.
 #include "../application/window_cleanup.h"
 #include "dialog_driver.h"
-#include "dialogs/filedialog.h"
+#include "file_dialog_answer.h"
 #include "dialogs/u_attribute.h"
 #include "editor/editorwindow.h"
 #include "editor/objectviewer.h"
@@ -47,22 +47,9 @@ QString Fixture(const char* name)
   return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + file;
 }
 
-// Answers the file dialog with the name given (empty: cancelled) and notes each ask.
-class tFileDialogAnswer
-{
-public:
-  explicit tFileDialogAnswer(const QString& answer)
-  {
-    previous = SetFileDialogHook([this, answer](const QString& caption, const QString&, const QString&) {
-      asked << caption;
-      return answer;
-    });
-  }
-  ~tFileDialogAnswer() { SetFileDialogHook(previous); }
-  QStringList asked;
-
-private:
-  cFileDialogHook previous;
+// Answers the file dialog with the name given (null: cancelled).
+struct tFileDialogAnswer : cFileDialogAnswer {
+  explicit tFileDialogAnswer(const QString& name) { answer = name; }
 };
 
 QString Rows(const QTreeWidget* tree)
@@ -267,4 +254,43 @@ TEST_F(DesignBlockDialog, EditHandsTheBlockToTheEditorsAndMarksItUnsaved)
   ASSERT_NE(schematic, nullptr);
   EXPECT_TRUE(HasUnsavedChanges(schematic->GetDrawing()));
   EXPECT_EQ(ReadFileBytes(Path("block.dbl")), ReadFileBytes(Fixture("block.dbl"))) << "nothing written";
+}
+
+TEST_F(DesignBlockDialog, ASelectionBecomesCopiesThatTheBlockOwns)
+{
+  cEditorWindow* board = OpenFileEditorWindow(Path("pair.brd"));
+  ASSERT_NE(board, nullptr);
+  cEditorWindow* schematic = OpenFileEditorWindow(Path("pair.sch"));
+  ASSERT_NE(schematic, nullptr);
+  // Nothing grouped: no parts to make a block of.
+  {
+    cPrepareDblDialog dialog(board, true);
+    EXPECT_FALSE(dialog.IsValid());
+    EXPECT_EQ(answers.Texts(), QStringList());
+  }
+  // The schematic's group covers its first sheet, the board's every element: the two
+  // copies do not agree.
+  TypeCommandLine(board, QStringLiteral("GROUP ALL;"));
+  TypeCommandLine(schematic, QStringLiteral("GROUP ALL;"));
+  {
+    cPrepareDblDialog dialog(board, true);
+    EXPECT_FALSE(dialog.IsValid());
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(answers.Texts(), QStringList{"Internal error: selection is inconsistent!"});
+  }
+  cEditorWindow* single = OpenFileEditorWindow(Path("design.sch"));
+  ASSERT_NE(single, nullptr);
+  TypeCommandLine(single, QStringLiteral("GROUP ALL;"));
+  // Opening a schematic beside the pair warns of the lost annotation.
+  answers.Clear();
+  auto dialog = std::make_unique<cPrepareDblDialog>(single, true);
+  ASSERT_TRUE(dialog->IsValid()) << answers.Texts().join('|').toStdString();
+  const oDrawing* copy = dialog->GetDesignBlock()->GetSchematic(false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, single->GetDrawing()) << "a copy, not the window's drawing";
+  EXPECT_EQ(dialog->GetDesignBlock()->GetBoardCount(), 0);
+  // The copy goes with the block; the window keeps its drawing.
+  dialog.reset();
+  EXPECT_NE(single->GetDrawing()->GetSchematic(), nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList());
 }

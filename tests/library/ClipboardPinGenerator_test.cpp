@@ -31,20 +31,6 @@
 
 namespace PinListTest {
 
-// A symbol with the pins given, in a library drawing.
-struct tSymbol {
-  oDrawing drawing;
-  oSymbol* symbol = nullptr;
-  explicit tSymbol(const QStringList& pins)
-  {
-    drawing.InitNewDrawing(QStringLiteral("l"), emLibrary);
-    symbol = LibraryObjects::AddSymbol(*drawing.GetLibrary(), QStringLiteral("MCU"));
-    int y = 0;
-    for (const QString& pin : pins)
-      LibraryObjects::AddPin(*symbol, pin, 0, y -= 254000);
-  }
-};
-
 // Shift held while it lives, through the window system as a key press would come.
 struct tShiftHeld {
   QWindow window;
@@ -249,7 +235,7 @@ TEST(PinListPaste, NamesContinueAboveTheSymbolsOwnPins)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    tSymbol symbol(c.symbolPins);
+    LibraryObjects::tEditedSymbol symbol(c.symbolPins);
     const tResult result = Convert(QLatin1String(c.text), symbol.symbol);
     QStringList names;
     for (const QString& pin : result.pins)
@@ -258,7 +244,7 @@ TEST(PinListPaste, NamesContinueAboveTheSymbolsOwnPins)
     EXPECT_EQ(result.existing, c.existing);
   }
   // Without a list the symbol's plain name is not counted.
-  tSymbol symbol({QStringLiteral("GND")});
+  LibraryObjects::tEditedSymbol symbol({QStringLiteral("GND")});
   ClipboardPinGenerator generator(QStringLiteral("GND"), symbol.symbol, nullptr, nullptr);
   EXPECT_TRUE(generator.BuildSymbolXml().contains(QLatin1String("name=\"GND\"")));
 }

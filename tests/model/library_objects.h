@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/o_device.h"
+#include "model/o_drawin.h"
 #include "model/o_gate.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
@@ -81,6 +82,21 @@ inline oPin* AddPin(oSymbol& symbol, const QString& name, int32_t x = 0, int32_t
   symbol.Insert(pin);
   return pin;
 }
+
+// A library drawing that edits one symbol with the pins given, 0.1 inch apart downwards.
+struct tEditedSymbol {
+  oDrawing drawing;
+  oSymbol* symbol = nullptr;
+  explicit tEditedSymbol(const QStringList& pins, const QString& name = QStringLiteral("OPAMP"))
+  {
+    drawing.InitNewDrawing(QStringLiteral("l"), emLibrary);
+    symbol = AddSymbol(*drawing.GetLibrary(), name);
+    int32_t y = 0;
+    for (const QString& pin : pins)
+      AddPin(*symbol, pin, 0, y -= 254000);
+    drawing.SetCurrentObject(symbol);
+  }
+};
 
 inline oWire* AddWire(oAny& owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = 1)
 {
