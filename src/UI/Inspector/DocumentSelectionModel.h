@@ -2,10 +2,12 @@
 // objects of the document became selected or deselected.
 #pragma once
 
+#include "Document/DocumentSelection.h"
+
 #include <vector>
 
 class IDesignDocument;
-class iDocumentSelection;
+class oAny;
 
 class iDocumentSelectionModel
 {
@@ -23,6 +25,14 @@ public:
   virtual void RemoveObserver(Observer* observer) = 0;
   virtual void SetDocument(IDesignDocument* document) = 0;
   virtual IDesignDocument* GetDocument() const = 0;
+  virtual const iDocumentSelection& GetSelection() const = 0;
+  virtual void SetSelection(const iDocumentSelection& selection) = 0;
+  virtual void ClearSelection() = 0;
+  virtual void Select(oAny* object) = 0;
+  virtual void Deselect(oAny* object) = 0;
+  virtual void ToggleSelection(oAny* object) = 0;
+  virtual bool IsSelected(oAny* object) const = 0;
+  virtual bool IsEmpty() const = 0;
 };
 
 class cDocumentSelectionModel : public iDocumentSelectionModel
@@ -39,10 +49,26 @@ public:
   void SetDocument(IDesignDocument* document) override { m_document = document; }
   IDesignDocument* GetDocument() const override { return m_document; }
 
+  // The held selection itself, so a caller sees later changes through it.
+  const iDocumentSelection& GetSelection() const override { return m_selection; }
+  // Every changing operation notifies even when nothing changed: observers that
+  // mirror the selection elsewhere resynchronise on each report.
+  void SetSelection(const iDocumentSelection& selection) override;
+  // Always the cleared report, never a change listing the objects that were selected.
+  void ClearSelection() override;
+  void Select(oAny* object) override;
+  void Deselect(oAny* object) override;
+  void ToggleSelection(oAny* object) override;
+  bool IsSelected(oAny* object) const override { return m_selection.Contains(object); }
+  bool IsEmpty() const override { return m_selection.IsEmpty(); }
+
   bool HasObserver(const Observer* observer) const;
   int GetObserverCount() const { return int(m_observers.size()); }
 
 private:
+  void NotifyChanged(const iDocumentSelection& selected, const iDocumentSelection& deselected);
+
+  cDocumentSelection m_selection;
   IDesignDocument* m_document = nullptr;
   std::vector<Observer*> m_observers;
 };
