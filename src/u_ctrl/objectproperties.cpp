@@ -11,19 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The kinds the dialog's page is bound to.
-cLayerSet DialogKinds()
-{
-  cLayerSet kinds;
-  for (int kind : {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 23, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37})
-    kinds.Insert(kind);
-  return kinds;
-}
-
-} // namespace
-
 cMenuObjectProperties::cMenuObjectProperties(QWidget* parent, oAny* object)
   : cDialog(parent, TR("Properties")), object(object)
 {
@@ -32,7 +19,7 @@ cMenuObjectProperties::cMenuObjectProperties(QWidget* parent, oAny* object)
   if (cDrawWindow* canvas = object ? object->GetDrawWindow() : nullptr)
     SetSavedRect(canvas->GetObjectScreenRect(object));
   delete content;
-  content = CreateInspector(object, DialogKinds(), true);
+  content = cInspector::CreateForObject(object, cInspectorViewState(), true);
   if (QVBoxLayout* layout = GetContentLayout())
     layout->addWidget(content);
   // Polygons and wires are brought up to date once the user is done with the object,

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-cDrawingInspector::cDrawingInspector(QWidget* parent, oDrawing* drawing, const cLayerSet& kinds)
-  : cInspector(parent), kinds(kinds)
+cDrawingInspector::cDrawingInspector(QWidget* parent, oDrawing* drawing, const cInspectorViewState& state)
+  : cInspector(parent, state)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -13,9 +13,8 @@ class cDrawingInspector : public cInspector
 {
   Q_OBJECT
 public:
-  cDrawingInspector(QWidget* parent, oDrawing* drawing, const cLayerSet& kinds);
+  cDrawingInspector(QWidget* parent, oDrawing* drawing, const cInspectorViewState& state);
 
-  cLayerSet GetKinds() const override { return kinds; }
   bool ApplyAndRebuild() override { return false; }
   bool Apply() override { return false; }
 
@@ -24,7 +23,6 @@ public:
 private:
   void AddRow(const QString& label, const QString& value);
 
-  cLayerSet kinds;
   QGridLayout* grid = nullptr;
   int row = 0;
   QStringList rowLabels;

@@ -1,6 +1,5 @@
 #include "UI/Inspector/singleanypropertiesinspector.h"
 
-#include "UI/Inspector/drawinginspector.h"
 #include "dialogs/u_dialog.h"
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
@@ -15,9 +14,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-cSingleAnyPropertiesInspector::cSingleAnyPropertiesInspector(QWidget* parent, oAny* object, const cLayerSet& kinds,
-                                                             bool dialogMode)
-  : cInspector(parent), object(object), kinds(kinds), dialogMode(dialogMode)
+cSingleAnyPropertiesInspector::cSingleAnyPropertiesInspector(QWidget* parent, oAny* object,
+                                                             const cInspectorViewState& state, bool dialogMode)
+  : cInspector(parent, state), object(object), dialogMode(dialogMode)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -76,11 +75,4 @@ void cSingleAnyPropertiesInspector::AddRow(const QString& label, const QString& 
   grid->addWidget(field, row, 1);
   rowLabels << label;
   ++row;
-}
-
-cInspector* CreateInspector(oAny* object, const cLayerSet& kinds, bool dialogMode)
-{
-  if (oDrawing* drawing = object ? object->ToDrawing() : nullptr)
-    return new cDrawingInspector(nullptr, drawing, kinds);
-  return new cSingleAnyPropertiesInspector(nullptr, object, kinds, dialogMode);
 }

@@ -16,9 +16,8 @@ class cSingleAnyPropertiesInspector : public cInspector
 {
   Q_OBJECT
 public:
-  cSingleAnyPropertiesInspector(QWidget* parent, oAny* object, const cLayerSet& kinds, bool dialogMode);
+  cSingleAnyPropertiesInspector(QWidget* parent, oAny* object, const cInspectorViewState& state, bool dialogMode);
 
-  cLayerSet GetKinds() const override { return kinds; }
   // Nothing is edited on this page, so there is nothing to hold the dialog open for.
   bool Apply() override { return true; }
 
@@ -29,7 +28,6 @@ private:
   void AddRow(const QString& label, const QString& value);
 
   oAny* object;
-  cLayerSet kinds;
   bool dialogMode;
   PrimitiveAttributeValues values;
   QGridLayout* grid = nullptr;
