@@ -25,17 +25,7 @@ void ExportText::Put(std::FILE* file, const QString& text)
   std::fputs(text.toLocal8Bit().constData(), file);
 }
 
-bool ExportNetlist(cFile&, oAny*)
-{
-  return TextExports::NotAvailable(TR("netlist"));
-}
-
 bool ExportSpiceNetlist(cFile&, oAny*)
 {
   return TextExports::NotAvailable(TR("SPICE netlist"));
-}
-
-bool ExportNetScript(cFile&, oDrawing*)
-{
-  return TextExports::NotAvailable(TR("net script"));
 }

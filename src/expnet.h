@@ -62,6 +62,109 @@ QString Padded(const QString& text, int width);
 void Put(std::FILE* file, const QString& text);
 } // namespace ExportText
 
+// ---- Netlists and the net script ----
+
+class oInstance;
+class oModule;
+class oNet;
+class oPart;
+class oSheet;
+
+// What a run of the connection collection writes: the netlist table and the net script,
+// or the SPICE netlist.
+enum class NetListForm { Netlist, Spice };
+
+// Collects every pin-to-net connection of a schematic (its own sheets, the modules
+// through every instance path, the implicit supply pins) and writes them through the
+// output form of a subclass. Lives for one export call.
+class NetLister
+{
+public:
+  NetLister(std::FILE* output, const oSchematic* schematic);
+  NetLister(const NetLister&) = delete;
+  NetLister& operator=(const NetLister&) = delete;
+  virtual ~NetLister();
+
+  // Everything collected; the schematic locates model files of the SPICE form, the net
+  // script passes none.
+  virtual void Write(NetListForm form, const oSchematic* schematic);
+  // The row of one connection; the sheet and the pad may be absent. False: no row.
+  virtual bool FormatConnection(QString& row, const oSheet* sheet, const QString& partName, const oPin* pin,
+                                const QString* pad, NetListForm form, const oPart* part) = 0;
+  virtual void BeginNet(const QString& name, int netClass) = 0;
+  virtual void WriteConnection(const QString& row) = 0;
+  virtual void EndNet() = 0;
+
+  // The width pass, then a measure pass and an emit pass of the collection.
+  void Prepare(NetListForm form);
+  void CollectNets(bool measure, NetListForm form);
+  // Of the module, or of the schematic (and then of each of its modules) when none.
+  void CollectSupplyPins(bool measure, const oModule* module, NetListForm form);
+  // The nets in natural order, each with its rows sorted and without repeats.
+  void WriteNets();
+
+  int NetWidth() const { return netWidth; }
+  int PartWidth() const { return partWidth; }
+  const QHash<QString, QStringList>& NetRows() const { return netRows; }
+
+protected:
+  void Put(const QString& text);
+  // The row list of the net, created empty, and the class last seen under its name.
+  QStringList& NetEntry(const QString& name, int netClass, bool measure);
+  void AddPadRows(bool measure, NetListForm form, const QString& netName, const oSheet* sheet,
+                  const QString& partName, const oPin* pin, const QStringList& pads, const oPart* part,
+                  bool skipSupplyWithoutPackage);
+
+  int32_t netWidth = 8;
+  int32_t partWidth = 8;
+  std::FILE* output;
+  const oSchematic* schematic;
+  QHash<QString, QStringList> netRows;
+  QHash<QString, uint8_t> netClasses;
+  QStringList probeTexts;
+};
+
+// The netlist table.
+class SchematicNetLister : public NetLister
+{
+public:
+  using NetLister::NetLister;
+  void Write(NetListForm form, const oSchematic* schematic) override;
+  bool FormatConnection(QString& row, const oSheet* sheet, const QString& partName, const oPin* pin,
+                        const QString* pad, NetListForm form, const oPart* part) override;
+  void BeginNet(const QString& name, int netClass) override;
+  void WriteConnection(const QString& row) override;
+  void EndNet() override;
+
+private:
+  uint16_t indent = 0;
+};
+
+// The net script: a CHANGE CLASS and a SIGNAL command per net.
+class SchematicNetScripter : public NetLister
+{
+public:
+  using NetLister::NetLister;
+  bool FormatConnection(QString& row, const oSheet* sheet, const QString& partName, const oPin* pin,
+                        const QString* pad, NetListForm form, const oPart* part) override;
+  void BeginNet(const QString& name, int netClass) override;
+  void WriteConnection(const QString& row) override;
+  void EndNet() override;
+
+private:
+  uint16_t indent = 0;
+};
+
+namespace ListExports {
+// The schematic of a sheet, also of a sheet of a module; null for anything else.
+const oSchematic* SchematicOfSheet(const oAny* object);
+// The name the file header shows: the object's name and the extension.
+QString SourceName(const oAny* object, const char* extension);
+} // namespace ListExports
+
+void ExportSchematicNetlist(cFile& file, const oSchematic* schematic);
+void WriteBoardNetlist(std::FILE* file, const oBoard* board);
+
 // ---- Part list ----
 
 // The columns of the list being written: the first pass only measures (the columns

@@ -46,7 +46,6 @@ void PutLatin1(std::FILE* file, const QString& text)
   std::fputs(text.toLatin1().constData(), file);
 }
 
-// The schematic of a sheet, also of a sheet of a module; null for anything else.
 const oSchematic* SchematicOfSheet(const oAny* object)
 {
   if (!object || !object->ToSheet())
@@ -57,7 +56,6 @@ const oSchematic* SchematicOfSheet(const oAny* object)
   return nullptr;
 }
 
-// The name the drawing's file header shows: the object's name and its extension.
 QString SourceName(const oAny* object, const char* extension)
 {
   return object->GetName() + QLatin1String(extension);

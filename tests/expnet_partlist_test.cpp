@@ -3,6 +3,7 @@
 #include "expnet_fixtures.h"
 
 #include "model/o_board.h"
+#include "model/o_module.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 

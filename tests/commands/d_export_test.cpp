@@ -1,6 +1,7 @@
 // EXPORT on a board, a schematic and a library: the kinds and where they may be used,
 // the popup menu, and images into files and onto the clipboard, loaded back.
 #include "../application/window_cleanup.h"
+#include "../expnet_fixtures.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "editor/drawwindow.h"
@@ -308,4 +309,71 @@ TEST(ExportCommandLine, TheListsOfASchematicAndABoardWithoutAWindow)
     EXPECT_TRUE(pinList.contains(QLatin1String(c.pinRow))) << pinList.toStdString();
     EXPECT_FALSE(pinList.contains(QLatin1String("???")));
   }
+}
+
+namespace ExportTest {
+
+// Runs the commands on the design file in the folder; false when the program failed.
+bool RunOn(const QTemporaryDir& folder, const QString& design, const QString& commands)
+{
+  cProcessOptions options;
+  options.workingDirectory = folder.path();
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run = RunKelvo({QDir(folder.path()).filePath(design), QStringLiteral("-C"), commands}, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("not available")) << run.standardError.constData();
+  return !run.timedOut && run.exitCode == 0;
+}
+
+// The rows of a netlist after its header and heading, blanks collapsed.
+QStringList NetlistRows(const QByteArray& bytes)
+{
+  QStringList rows;
+  QString net;
+  for (const QString& line : ExportFixtures::Lines(bytes).mid(8)) {
+    if (line.isEmpty())
+      continue;
+    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!line.startsWith(QLatin1Char(' ')))
+      net = fields.value(0);
+    const QStringList rest = line.startsWith(QLatin1Char(' ')) ? fields : QStringList(fields.mid(1));
+    rows << net + QLatin1Char(' ') + rest.mid(0, 2).join(QLatin1Char(' '));
+  }
+  return rows;
+}
+
+} // namespace ExportTest
+
+TEST(ExportCommandLine, TheNetlistsAndTheNetScriptWhichConnectsABoardLikeTheSchematic)
+{
+  using namespace ExportFixtures;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QDir dir(folder.path());
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("demo.sch")), ReadFileBytes(FixturePath("gnd.sch"))));
+  ASSERT_TRUE(ExportTest::RunOn(folder, QStringLiteral("demo.sch"),
+                                QStringLiteral("EXPORT NETLIST n.net; EXPORT NETSCRIPT n.scr; QUIT")));
+  const QByteArray netlist = ReadFileBytes(dir.filePath(QStringLiteral("n.net")));
+  EXPECT_TRUE(netlist.startsWith("Netlist\n\nExported from demo.sch at ")) << netlist.constData();
+  const QStringList schematicRows = ExportTest::NetlistRows(netlist);
+  EXPECT_EQ(schematicRows, (QStringList{"+5V IC1 8", "GND C1 2", "GND IC1 4"}));
+  const QByteArray script = ReadFileBytes(dir.filePath(QStringLiteral("n.scr")));
+  EXPECT_TRUE(script.startsWith("# NetScript\n")) << script.constData();
+
+  // The script run in a board of the same elements and no signals connects the same pads
+  // (written, so that QUIT has nothing to ask).
+  QByteArray board = BoardXml({{"C1", "100n", "R0805", "0", "0", "", true}, {"IC1", "", "DIL8", "10", "0", "", true}});
+  board.replace("<package name=\"LOGO\">", "<package name=\"DIL8\">\n<pad name=\"4\" x=\"0\" y=\"0\" drill=\"0.8\"/>\n"
+                                           "<pad name=\"8\" x=\"2.54\" y=\"0\" drill=\"0.8\"/>\n</package>\n"
+                                           "<package name=\"LOGO\">");
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("demo.brd")), board));
+  ASSERT_TRUE(ExportTest::RunOn(folder, QStringLiteral("demo.brd"),
+                                QStringLiteral("SCRIPT %1; EXPORT NETLIST b.net; WRITE; QUIT")
+                                    .arg(QuoteForScript(dir.filePath(QStringLiteral("n.scr"))))));
+  const QByteArray boardNetlist = ReadFileBytes(dir.filePath(QStringLiteral("b.net")));
+  EXPECT_TRUE(boardNetlist.startsWith("Netlist\n\nExported from demo.brd at ")) << boardNetlist.constData();
+  // The board form: Net, Part and Pad only.
+  EXPECT_TRUE(boardNetlist.contains("\nNet      Part     Pad\n\n")) << boardNetlist.constData();
+  EXPECT_EQ(ExportTest::NetlistRows(boardNetlist), schematicRows) << boardNetlist.constData();
 }
