@@ -52,3 +52,19 @@ void cSelectionFilter::SetSelectableLayers(const cLayerSet& layers)
 {
   m_layers = layers | OriginLayers;
 }
+
+void cSelectionFilter::SetLayer(uint8_t layer, bool selectable)
+{
+  if (selectable)
+    m_layers.Insert(layer);
+  else if (!OriginLayers.Contains(layer))
+    m_layers.Remove(layer);
+}
+
+void cSelectionFilter::SetType(int type, bool selectable)
+{
+  if (selectable)
+    m_types.Insert(type);
+  else
+    m_types.Remove(type);
+}

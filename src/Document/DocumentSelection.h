@@ -72,9 +72,12 @@ public:
   bool AllowsObject(const oAny* object) const;
   // The origin layers stay selectable whatever the given set holds.
   void SetSelectableLayers(const cLayerSet& layers);
+  // One layer on or off; the origin layers cannot be switched off.
+  void SetLayer(uint8_t layer, bool selectable);
 
   const cLayerSet& GetTypes() const { return m_types; }
   void SetTypes(const cLayerSet& types) { m_types = types; }
+  void SetType(int type, bool selectable);
   const cLayerSet& GetLayers() const { return m_layers; }
 
 private:

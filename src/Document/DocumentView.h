@@ -73,6 +73,8 @@ public:
   // Whether the window's menu offers the panel's toggle, and the window keeps whether
   // the user closed it.
   virtual bool OffersMenuToggle() const { return true; }
+  // A panel that adds its toggle itself once it applies, not when it is docked.
+  virtual bool DefersMenuToggle() const { return false; }
 
   void setVisible(bool visible) override;
   void ReapplyVisibility() { setVisible(m_visibilityRequested); }

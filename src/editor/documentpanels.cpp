@@ -55,7 +55,8 @@ void AddDocumentPanel(QMainWindow* window, DocumentPanelView* panel, Qt::DockWid
   if (panel->OffersMenuToggle()) {
     const std::unique_ptr<QSettings> store = OpenPanelStateStore();
     panel->SetClosed(editor->IsDocumentPanelStoredClosed(*store, panel));
-    editor->AddPanelToggleAction(panel->toggleViewAction());
+    if (!panel->DefersMenuToggle())
+      editor->AddPanelToggleAction(panel->toggleViewAction());
   }
   QObject::connect(panel, &QDockWidget::visibilityChanged, editor, &cEditorWindow::ParameterChanged);
 }

@@ -178,7 +178,8 @@ QAction* cPulldownMenu::AddNamedCommandEntry(char mnemonic, int commandCode, con
 void cPulldownMenu::AddViewAction(QAction* action)
 {
   QMenu* view = menus[msView];
-  if (!action || !view)
+  // A panel may offer its toggle again each time it applies; it is listed once.
+  if (!action || !view || view->actions().contains(action))
     return;
   if (!viewSeparator)
     viewSeparator = view->addSeparator();
