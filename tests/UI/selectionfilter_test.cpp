@@ -12,6 +12,7 @@
 #include "editor/editorwindows.h"
 #include "file_contents.h"
 #include "kelvorc.h"
+#include "model/o_schema.h"
 #include "model/o_via.h"
 #include "model/objecttypes.h"
 #include "process_runner.h"
