@@ -163,6 +163,16 @@ QString SourceName(const oAny* object, const char* extension);
 } // namespace ListExports
 
 void ExportSchematicNetlist(cFile& file, const oSchematic* schematic);
+
+// What the last connection collection met on the nets of the schematic's own sheets: a
+// pin of a SPICE ground part, a pin of a part with a digital model. Cleared at the start
+// of every collection, read by the check of the SPICE netlist that follows it.
+extern bool SpiceGroundSeen;
+extern bool SpiceDigitalModelSeen;
+
+// Whether the SPICE netlist can go to the simulator; each failure found is shown in an
+// error message. The ground and end checks run only with full checks.
+bool CheckSpiceNetlist(const QString& netlist, bool fullChecks);
 void WriteBoardNetlist(std::FILE* file, const oBoard* board);
 
 // ---- Part list ----

@@ -117,6 +117,8 @@ void NetLister::Prepare(NetListForm form)
 
 void NetLister::CollectNets(bool measure, NetListForm form)
 {
+  SpiceGroundSeen = false;
+  SpiceDigitalModelSeen = false;
   if (!schematic)
     return;
   // The own sheets first, in sheet order.
