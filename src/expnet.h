@@ -198,6 +198,12 @@ void WriteBoardPartRow(std::FILE* file, const QStringList& fields);
 // "mic", "mm", "mil" or "inch"; empty without a drawing.
 QString GetGridUnitName(const oDrawing* drawing);
 
+// The placed gates of a schematic's parts, each gate's first instance over the sheets in
+// their order; look one up with PlacedGateKey.
+using PlacedGateInstances = QHash<QString, const oInstance*>;
+PlacedGateInstances CollectPlacedGateInstances(const oSchematicBase* schematic);
+QString PlacedGateKey(const oPart* part, const oGate* gate);
+
 // ---- Pin list ----
 
 // One row of a part: its pad and the rest of the row after the pad field.

@@ -322,23 +322,33 @@ QString PinListRow::Printed() const
   return pad.leftJustified(8, QLatin1Char(' ')) + QLatin1Char(' ') + rest;
 }
 
-void CollectSchematicPinRows(PinRowTable& table, const oSchematicBase* schematic)
+QString PlacedGateKey(const oPart* part, const oGate* gate)
 {
-  const oModule* module = schematic->ToModule();
-  SheetSupplyList supplies(schematic);
-  cSheetPinNets nets;
-  // The placed gates by part and gate, the first over the sheets in order.
-  QHash<QString, const oInstance*> placed;
+  return part->GetName() + QLatin1Char('\t') + gate->GetName();
+}
+
+PlacedGateInstances CollectPlacedGateInstances(const oSchematicBase* schematic)
+{
+  PlacedGateInstances placed;
   ForEachObject(schematic->GetSheets(), [&](oAny* sheet) {
     ForEachObject(sheet->ToSheet()->GetInstances(), [&](oAny* object) {
       const oInstance* instance = object->ToInstance();
       if (!instance || !instance->GetPart() || !instance->GetGate())
         return;
-      const QString key = instance->GetPart()->GetName() + QLatin1Char('\t') + instance->GetGate()->GetName();
+      const QString key = PlacedGateKey(instance->GetPart(), instance->GetGate());
       if (!placed.contains(key))
         placed.insert(key, instance);
     });
   });
+  return placed;
+}
+
+void CollectSchematicPinRows(PinRowTable& table, const oSchematicBase* schematic)
+{
+  const oModule* module = schematic->ToModule();
+  SheetSupplyList supplies(schematic);
+  cSheetPinNets nets;
+  const PlacedGateInstances placed = CollectPlacedGateInstances(schematic);
   ForEachObject(schematic->GetParts(), [&](oAny* object) {
     const oPart* part = object->ToPart();
     const oDevice* device = part ? part->GetDevice() : nullptr;
@@ -354,7 +364,7 @@ void CollectSchematicPinRows(PinRowTable& table, const oSchematicBase* schematic
       if (!symbol)
         return;
       const oInstance* instance =
-        placed.value(part->GetName() + QLatin1Char('\t') + gate->GetName(), nullptr);
+        placed.value(PlacedGateKey(part, gate), nullptr);
       const oSheet* sheet = instance ? instance->GetSheet() : firstSheet;
       const int sheetNumber = sheet ? sheet->GetNumber() : 0;
       for (const oPin* pin : symbol->GetPins()) {

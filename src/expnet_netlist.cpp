@@ -168,17 +168,7 @@ void NetLister::CollectSupplyPins(bool measure, const oModule* module, NetListFo
   if (!context)
     return;
   SheetSupplyList supplies(context);
-  QHash<QString, const oInstance*> placed;
-  ForEachObject(context->GetSheets(), [&](oAny* sheet) {
-    ForEachObject(sheet->ToSheet()->GetInstances(), [&](oAny* object) {
-      const oInstance* instance = object->ToInstance();
-      if (!instance || !instance->GetPart() || !instance->GetGate())
-        return;
-      const QString key = instance->GetPart()->GetName() + QLatin1Char('\t') + instance->GetGate()->GetName();
-      if (!placed.contains(key))
-        placed.insert(key, instance);
-    });
-  });
+  const PlacedGateInstances placed = CollectPlacedGateInstances(context);
   ForEachObject(context->GetParts(), [&](oAny* object) {
     const oPart* part = object->ToPart();
     const oDevice* device = part ? part->GetDevice() : nullptr;
@@ -192,7 +182,7 @@ void NetLister::CollectSupplyPins(bool measure, const oModule* module, NetListFo
       const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
       if (!symbol)
         return;
-      const oInstance* instance = placed.value(part->GetName() + QLatin1Char('\t') + gate->GetName(), nullptr);
+      const oInstance* instance = placed.value(PlacedGateKey(part, gate), nullptr);
       const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
       if (!sheet) {
         if (!firstLookedUp) {
