@@ -5,6 +5,7 @@
 #include "dialogs/filedialog.h"
 #include "dialogs/u_attribute.h"
 #include "dialogs/widgets/splitter.h"
+#include "dialogs/widgets/treewidget.h"
 #include "directories.h"
 #include "editor/basewindow.h"
 #include "editor/drawwindow.h"

@@ -121,6 +121,12 @@ void cAllObjectPropertiesTable::SetObjects(const std::set<oAny*>& set)
   Refresh();
 }
 
+void cAllObjectPropertiesTable::SetObjectsFromMap(const QMap<oAny*, oAny*>& map)
+{
+  objects = map.keys();
+  Refresh();
+}
+
 void cAllObjectPropertiesTable::Refresh()
 {
   Clear();

@@ -10,6 +10,7 @@
 #include "model/layerset.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QVariant>
 #include <QVector>
@@ -43,6 +44,8 @@ public:
   void SetObjects(const QList<oAny*>& list);
   void SetObjects(const QSet<oAny*>& set);
   void SetObjects(const std::set<oAny*>& set);
+  // The keys of the map, in map order; the values (what holds each object) are not read.
+  void SetObjectsFromMap(const QMap<oAny*, oAny*>& map);
   // Clear, then Rebuild.
   void Refresh();
   // Forgets the records and columns; the rows stay.

@@ -49,6 +49,8 @@ public:
   QString Title() const;
   QMenu* OptionsMenu() const { return optionsMenu; }
   QMenu* MoreMenu() const { return moreMenu; }
+  // Fits the columns to their contents once, when a fit is pending and rows are shown.
+  void ResizeColumnsIfPending();
 
 signals:
   void CurrentChanged(const QItemSelectionModel* CurrSelection);
@@ -77,7 +79,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void ResizeColumnsIfPending();
   void RemoveViewMenu();
   void BuildViewMenu();
   int CountSelectedRows() const;
