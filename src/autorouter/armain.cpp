@@ -3,17 +3,27 @@
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "checks/designrules.h"
+#include "autorouter/arjob.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arstore.h"
+#include "editor/basewindow.h"
+#include "editor/currentwindow.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
 #include "files.h"
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "kelvoassert.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -21,14 +31,28 @@ namespace {
 int g_jobCounter = 0;
 // Set by the first job error after a construction; jobs on pool threads report too.
 std::atomic<bool> g_jobErrorShown{false};
+// The first question's answer stands for every later one until the flags are reset.
+bool g_jobQuestionAsked = false;
+int g_jobQuestionAnswer = 0;
+
+// The box the canvas always treats the job's display as covering: 2000 mm around 0.
+constexpr int32_t kArDisplayReach = 640000000;
 
 } // namespace
 
 cAutoMain::cAutoMain(int jobNumber) : matrix(&m_mutex)
 {
+  qRegisterMetaType<cBox>("cBox");
   m_jobNumber = jobNumber >= 0 ? jobNumber : g_jobCounter;
   ++g_jobCounter;
-  g_jobErrorShown = false;
+  ResetOnceFlags();
+  if (cBaseWindow* window = GetCurrentMainWindow()) {
+    connect(this, &cAutoMain::MsgActivitySignal, window, &cBaseWindow::ShowActivitySlot);
+    connect(this, &cAutoMain::MsgHeaderSignal, window, &cBaseWindow::SetHeader);
+    connect(this, &cAutoMain::MsgProgressSignal, window,
+            static_cast<void (cBaseWindow::*)(int, int)>(&cBaseWindow::ShowProgressSlot));
+    m_editorWindow = dynamic_cast<cEditorWindow*>(window);
+  }
 }
 
 cAutoMain::~cAutoMain()
@@ -40,11 +64,42 @@ cAutoMain::~cAutoMain()
 
 void cAutoMain::ResetJobCounter() { g_jobCounter = 0; }
 
+void cAutoMain::ResetOnceFlags()
+{
+  g_jobErrorShown = false;
+  g_jobQuestionAsked = false;
+  g_jobQuestionAnswer = 0;
+}
+
 void cAutoMain::ReportJobError(const QString& text)
 {
   if (g_jobErrorShown.exchange(true))
     return;
   ShowErrorOnUiThread(text);
+}
+
+int cAutoMain::AskJobQuestion(int buttons, const QString& text)
+{
+  if (!g_jobQuestionAsked) {
+    g_jobQuestionAnswer = ShowMessage(buttons, text);
+    g_jobQuestionAsked = true;
+  }
+  return g_jobQuestionAnswer;
+}
+
+void cAutoMain::PrintInfo() const
+{
+  std::printf("---------- cAutoMain::PrintInfo -----------\n");
+  std::printf("JobNeedsProcessing = %d\n", int(Loops.JobNeedsProcessing));
+  std::printf("FindBusses = %d\n", int(Loops.FindBusses));
+  std::printf("RouteBusses = %d\n", int(Loops.RouteBusses));
+  std::printf("RouteLayout = %d\n", int(Loops.RouteLayout));
+  std::printf("OptimizeLayout = %d\n", int(Loops.OptimizeLayout));
+  std::printf("NrBusses = %d\n", int(Loops.NrBusses));
+  std::printf("Priority = %d\n", int(Loops.Priority));
+  std::printf("OptimizeNrPass = %d\n", int(Loops.OptimizeNrPass));
+  std::printf("OptimizeNrSignal = %d\n", int(Loops.OptimizeNrSignal));
+  std::fflush(stdout);
 }
 
 bool cAutoMain::WriteLoops(cFile& file) const { return file.Write(&Loops, sizeof(tLoops), 1); }
@@ -73,7 +128,7 @@ bool cAutoMain::PollStop()
   QMutexLocker lock(&m_mutex);
   if (HasDisplay())
     emit MsgActivitySignal(QString());
-  return m_stopRequest == 0;
+  return m_stopRequest == 0 && !(m_editorWindow && m_editorWindow->IsCancelRequested());
 }
 
 bool cAutoMain::ReportActivity(const QString& text)
@@ -82,7 +137,7 @@ bool cAutoMain::ReportActivity(const QString& text)
   m_activityText = text;
   if (HasDisplay())
     emit MsgActivitySignal(text);
-  return m_stopRequest == 0;
+  return m_stopRequest == 0 && !(m_editorWindow && m_editorWindow->IsCancelRequested());
 }
 
 void cAutoMain::SetHeader(const QString& text)
@@ -122,15 +177,174 @@ QString cAutoMain::GetCurrentSignalName(int signalIndex) const
   return name;
 }
 
-void cAutoMain::SetRouterDrawWindow(cDrawWindow* window)
+void cAutoMain::SetRouterDrawWindow(cDrawWindow* RouterDrawWindow)
 {
   QMutexLocker lock(&m_mutex);
-  m_drawWindow = window;
-  if (!window)
+  m_drawWindow = RouterDrawWindow;
+  if (!RouterDrawWindow)
     return;
+  RouterDrawWindow->SetHighlightObject(m_displayObject, 0);
+  RouterDrawWindow->InvalidateAll(false);
   emit MsgActivitySignal(m_activityText);
   emit MsgHeaderSignal(m_headerText);
   emit MsgProgressSignal(m_progressTotal, m_progressDone);
+}
+
+void cAutoMain::RefreshTexts()
+{
+  QMutexLocker lock(&m_mutex);
+  if (!HasDisplay())
+    return;
+  emit MsgHeaderSignal(m_headerText);
+  emit MsgActivitySignal(QStringLiteral(" "));
+  emit MsgActivitySignal(m_activityText);
+}
+
+void cAutoMain::RefreshStatus()
+{
+  QString header, activity;
+  int total, done;
+  {
+    QMutexLocker lock(&m_mutex);
+    if (!HasDisplay())
+      return;
+    header = m_headerText;
+    activity = m_activityText;
+    total = m_progressTotal;
+    done = m_progressDone;
+  }
+  emit MsgActivitySignal(activity);
+  emit MsgHeaderSignal(header);
+  emit MsgProgressSignal(total, done);
+}
+
+int cAutoMain::GetState() const
+{
+  QMutexLocker lock(&m_mutex);
+  return m_state;
+}
+
+void cAutoMain::SetState(int state)
+{
+  QMutexLocker lock(&m_mutex);
+  m_state = state;
+}
+
+QString cAutoMain::GetStateName() const
+{
+  switch (GetState()) {
+  case arsWaiting:
+    return QStringLiteral("waiting");
+  case arsRunning:
+    return QStringLiteral("running");
+  case arsCompleted:
+    return QStringLiteral("completed");
+  case arsInterrupted:
+    return QStringLiteral("interrupted");
+  case arsError:
+    return QStringLiteral("error");
+  default:
+    return QStringLiteral("unknown");
+  }
+}
+
+double cAutoMain::GetRoutedPercent() const
+{
+  QMutexLocker lock(&m_mutex);
+  if (!statistics || !statistics->current)
+    return 0.0;
+  return GetResolution(*this, *statistics->current);
+}
+
+QString cAutoMain::GetResultText() const
+{
+  QMutexLocker lock(&m_mutex);
+  if (!statistics)
+    return m_headerText + QStringLiteral(" 0  Vias: 0");
+  if (!statistics->current)
+    return QString();
+  const tPassDataRec& pass = *statistics->current;
+  return m_headerText + QLatin1Char(' ') +
+         QStringLiteral("%1%  Vias: %2")
+             .arg(GetResolution(*this, pass), 5, 'f', 1)
+             .arg(uint32_t(pass.vias) + statistics->pendingVias);
+}
+
+bool cAutoMain::PrepareForRun(const oBoard& board)
+{
+  if (!PreparePass(3, false, 0.0))
+    return false;
+  SetRoutingArea(*this, board);
+  return true;
+}
+
+void cAutoMain::FillNetClassKeys(const cDesignRules& rules)
+{
+  m_netClassKeys.clear();
+  const int count = rules.GetNetClasses().size();
+  for (int i = 0; i < count; ++i) {
+    const int clearance = rules.GetNetClassClearance(rules.mdWireWire, i, i);
+    m_netClassKeys.push_back(i + 32 * clearance + 16 * rules.GetMinWidth(i));
+  }
+}
+
+void cAutoMain::MarkAllSignals(oDrawing* drawing, bool on)
+{
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  if (!board)
+    return;
+  ForEachObject(board->GetSignals(), [&](oAny* object) {
+    if (on)
+      object->SetFlags(kArRoutingMark);
+    else
+      object->ClearFlags(kArRoutingMark);
+  });
+}
+
+bool cAutoMain::OptimizePass(int position)
+{
+  Q_UNUSED(position);
+  return true;
+}
+
+bool cAutoMain::VorUdodadPass(tSignal* signalList)
+{
+  Q_UNUSED(signalList);
+  return true;
+}
+
+bool cAutoMain::BgaStage(tSignal* signalList)
+{
+  Q_UNUSED(signalList);
+  return ApplyBgaResults();
+}
+
+bool cAutoMain::ApplyBgaResults()
+{
+  if (sharedBgaResults)
+    markedParts.clear();
+  return true;
+}
+
+void cAutoMain::run()
+{
+  {
+    QMutexLocker lock(&m_mutex);
+    m_state = arsRunning;
+    emit started();
+  }
+  const int result = RunJob(*this);
+  m_runResult = result;
+  QMutexLocker lock(&m_mutex);
+  m_state = result == -1 ? arsError : arsCompleted;
+  if (result != -1) {
+    if (statistics) {
+      statistics->jobEnd = StatisticsNow();
+      statistics->stopped = m_stopRequest;
+    }
+    SaveJobState(*this, true);
+  }
+  emit finished();
 }
 
 QString cAutoMain::HeaderText() const
@@ -157,21 +371,176 @@ int cAutoMain::ProgressDone() const
   return m_progressDone;
 }
 
+oWire cAutoMain::MakeBoardWire(const tWire& wire) const
+{
+  oWire board;
+  const int layer = wire.layer < 16 ? LayerOrder()[wire.layer] : 0;
+  board.Set(wire.x1, wire.y1, wire.x2, wire.y2, wire.width, layer, 0);
+  return board;
+}
+
+oVia cAutoMain::MakeBoardVia(const tVia& via) const
+{
+  oVia board;
+  const int first = via.firstLayer < 16 ? LayerOrder()[via.firstLayer] : 0;
+  const int last = via.lastLayer < 16 ? LayerOrder()[via.lastLayer] : 0;
+  board.Set(via.x, via.y, std::max(via.outerDiameter, via.innerDiameter), via.drill, int(via.shape),
+            MakeViaSpan(first - 1, last - 1), false);
+  return board;
+}
+
 void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 {
-  if (!m_drawWindow || mode < 0 || mode > 1)
+  if (!m_drawWindow || mode < 0)
     return;
-  const int32_t half = wire.width / 2;
-  emit Update(cBox(std::min(wire.x1, wire.x2) - half, std::min(wire.y1, wire.y2) - half,
-                   std::max(wire.x1, wire.x2) + half, std::max(wire.y1, wire.y2) + half));
+  m_drewLayout = true;
+  oWire board = MakeBoardWire(wire);
+  if (mode == 2)
+    emit DrawWire(board);
+  else
+    emit Update(board.GetBoundingBox());
 }
 
 void cAutoMain::DrawLayoutVia(const tVia& via, int mode)
 {
-  if (!m_drawWindow || mode < 0 || mode > 1)
+  if (!m_drawWindow || mode < 0)
     return;
-  const int32_t half = std::max(via.outerDiameter, via.innerDiameter) / 2;
-  emit Update(cBox(via.x - half, via.y - half, via.x + half, via.y + half));
+  m_drewLayout = true;
+  oVia board = MakeBoardVia(via);
+  if (mode == 2) {
+    emit DrawVia(board);
+  } else {
+    const int32_t half = std::max(via.outerDiameter, via.innerDiameter) / 2;
+    emit Update(cBox(via.x - half, via.y - half, via.x + half, via.y + half));
+  }
+}
+
+void cAutoMain::DrawSignalLayout(const tSignal& signal, int mode)
+{
+  for (const tSegment* part = signal.segments; part; part = part->next)
+    for (const tSegment* piece = part; piece; piece = piece->chain) {
+      for (const tWire* wire = piece->wires; wire; wire = wire->next)
+        if ((wire->flags & (kObjNew | kObjRippedUp)) == kObjNew)
+          DrawLayoutWire(*wire, mode);
+      for (const tVia* via = piece->vias; via; via = via->next)
+        if ((via->flags & (kObjNew | kObjRippedUp)) == kObjNew)
+          DrawLayoutVia(*via, mode);
+    }
+}
+
+void cAutoMain::DrawLayout(int Mode)
+{
+  QMutexLocker lock(&m_mutex);
+  if (!m_drawWindow)
+    return;
+  m_drewLayout = false;
+  if (!layout)
+    return;
+  for (const tSignal* signal = layout->signalList; signal; signal = signal->next)
+    DrawSignalLayout(*signal, Mode);
+}
+
+// ---- the display object
+
+cTempAutoObject::cTempAutoObject(cAutoMain* job) : m_job(job)
+{
+  job->SetDisplayObject(this);
+  connect(job, &cAutoMain::Update, this, &cTempAutoObject::Update);
+  connect(job, &cAutoMain::DrawWire, this, &cTempAutoObject::DrawWire, Qt::DirectConnection);
+  connect(job, &cAutoMain::DrawVia, this, &cTempAutoObject::DrawVia, Qt::DirectConnection);
+  connect(job, &cAutoMain::Refresh, this, &cTempAutoObject::Refresh);
+  connect(this, &cTempAutoObject::DrawLayout, job, &cAutoMain::DrawLayout, Qt::DirectConnection);
+}
+
+void cTempAutoObject::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation&)
+{
+  m_device = &device;
+  m_settings = settings;
+  emit DrawLayout(2);
+  m_device = nullptr;
+  m_settings = nullptr;
+  m_drewNothing = !m_job->DrewLayout();
+}
+
+cBox cTempAutoObject::GetBoundingBox() const
+{
+  return cBox(-kArDisplayReach, -kArDisplayReach, kArDisplayReach, kArDisplayReach);
+}
+
+void cTempAutoObject::Update(const cBox& box)
+{
+  if (cDrawWindow* window = m_job->RouterDrawWindow())
+    window->InvalidateBox(box, true);
+}
+
+void cTempAutoObject::DrawWire(oWire& wire)
+{
+  cDrawWindow* window = m_job->RouterDrawWindow();
+  if (!window || !window->GetDrawing())
+    return;
+  AnyPlotDevice* device = m_device ? m_device : window->GetDisplayDevice();
+  wire.Draw(*device, m_settings ? m_settings : &window->GetDrawing()->GetSettings(), IdentityTransformation);
+}
+
+void cTempAutoObject::DrawVia(oVia& via)
+{
+  cDrawWindow* window = m_job->RouterDrawWindow();
+  if (!window || !window->GetDrawing())
+    return;
+  AnyPlotDevice* device = m_device ? m_device : window->GetDisplayDevice();
+  via.Draw(*device, m_settings ? m_settings : &window->GetDrawing()->GetSettings(), IdentityTransformation);
+}
+
+void cTempAutoObject::Refresh()
+{
+  if (cDrawWindow* window = m_job->RouterDrawWindow())
+    window->InvalidateAll(false);
+}
+
+// ---- the pass sequence
+
+bool JobLoop(cAutoMain& job)
+{
+  job.ResetNetClass();
+  if (job.Loops.JobNeedsProcessing == 0)
+    return true;
+  const double grid = job.WorkingRecord().RoutingGrid;
+  const int32_t* area = job.Area();
+  const int columns = grid > 0 ? int((int64_t(area[2]) - area[0]) / grid) : 0;
+  const int rows = grid > 0 ? int((int64_t(area[3]) - area[1]) / grid) : 0;
+  bool failed = false;
+  if (job.PollStop()) {
+    {
+      QMutexLocker lock(job.Mutex());
+      job.SetHeader(TR("Setting up memory"));
+    }
+    const int highest = job.LastRouterLayer();
+    if (!job.matrix.AllocMatrix(columns, rows, highest)) {
+      job.outOfMemory = 1;
+      job.Loops.JobNeedsProcessing = 1;
+      return false;
+    }
+    if (job.layout)
+      BuildMatrix(job, *job.layout);
+    job.SetSearchBudgetForGrid(job.matrix.MaxX(), job.matrix.MaxY(), highest);
+    tSignal* signalList = job.layout ? job.layout->signalList : nullptr;
+    if (!job.BgaStage(signalList)) {
+      job.matrix.FreeMatrix();
+      return true;
+    }
+    if (!job.VorUdodadPass(signalList)) {
+      job.ReportActivity(QString());
+      job.ReportProgress(0, 0);
+      failed = true;
+    }
+  }
+  job.matrix.FreeMatrix();
+  if (failed) {
+    job.Loops.JobNeedsProcessing = 1;
+    return false;
+  }
+  job.Loops.JobNeedsProcessing = job.PollStop() ? 0 : 1;
+  return true;
 }
 
 bool cAutoMain::SelectNetClass(int netClass)

@@ -9,20 +9,39 @@
 #include "autorouter/arraster.h"
 #include "autorouter/arwave.h"
 #include "geometry/primitiv.h"
+#include "model/layerset.h"
 
+#include "model/o_any.h"
+
+#include <QList>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QRunnable>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class cDesignRules;
 class cDrawWindow;
+class cEditorWindow;
 class cFile;
+class cTempAutoObject;
+class oBoard;
+class oDrawing;
+class oSignal;
+class oVia;
+class oWire;
 struct tArStatistics;
+struct tBgaResultList;
 struct tLayout;
+struct tSegment;
 struct tSignal;
+
+Q_DECLARE_METATYPE(cBox)
 
 // When the search queue is compacted: the elements pushed since, and the count at which
 // it is compacted next, while enabled.
@@ -38,13 +57,34 @@ struct tArPaintContext {
   // 0 obstacle, 1 the connection's source, 2 a target, 3 targets made terminals, 4 hit
   // test, 5 vias blocked on every layer, 6 and 7 the cfAvoid and cfPolygon costs.
   int mode = 0;
+  // 0 full, 1 tracks only, 2 pads and vias only, 3 terminal pass, 4 diagonal pass.
+  int passKind = 0;
   bool adding = true;
+  // The wire keep-out is painted without clearance (start, target, restrict, hit test).
+  bool noClearance = false;
   // The tracks of the object are painted (not its pads and vias).
   bool tracks = false;
   int layerCount = 0;
   uint8_t layers[16] = {};
   // A seed of the source could not be queued.
   bool seedRefused = false;
+  // The centre of the pad, SMD or via painted as a terminal: only the cells next to it
+  // become terminal cells.
+  bool terminalCore = false;
+  int32_t coreX = 0, coreY = 0;
+  bool startPainted = false;
+  bool targetPainted = false;
+  // The signal being painted is one segment: no impact rows.
+  bool singleSegment = false;
+  // The clearances of the signal being painted.
+  int32_t wire = 0, wireToPad = 0, padToVia = 0, viaToVia = 0, wireToVia = 0;
+  int32_t viaSize[16] = {};
+  // Cells around an object that the impact rings reach.
+  int32_t halo = 0;
+  // The hit test: the cell looked for, whether it was hit and where.
+  int hitX = 0, hitY = 0, hitLayer = 0;
+  bool hit = false;
+  int32_t hitPositionX = 0, hitPositionY = 0;
 };
 
 // Where the pass sequence of a job stands, so that a stopped job that was saved and read
@@ -65,25 +105,43 @@ struct tLoops {
 #pragma pack(pop)
 static_assert(sizeof(tLoops) == 14, "loops record of the job file");
 
-class cAutoMain : public QObject, public cArParams
+// The run states of a job.
+enum eArJobState : int32_t {
+  arsWaiting = 0,
+  arsRunning = 1,
+  arsCompleted = 2,
+  arsInterrupted = 3,
+  arsError = 4,
+};
+
+// The routing mark of a board signal: the signals a run routes.
+constexpr uint32_t kArRoutingMark = 0x4000;
+
+class cAutoMain : public QObject, public QRunnable, public cArParams
 {
   Q_OBJECT
 public:
   // A negative number takes the process-wide job counter, which every construction
-  // advances.
+  // advances. Every construction lets the next error and question through again.
   explicit cAutoMain(int jobNumber = -1);
   ~cAutoMain() override;
   cAutoMain(const cAutoMain&) = delete;
   cAutoMain& operator=(const cAutoMain&) = delete;
 
   static void ResetJobCounter();
+  // Lets the next error and the next question of the jobs through again.
+  static void ResetOnceFlags();
 
   // Shows only the first error after the most recent job construction, so that a run of
   // many jobs shows one box. Off the user-interface thread the box is queued to it.
   static void ReportJobError(const QString& text);
+  // Asks once; until the next construction every later call gets that answer.
+  static int AskJobQuestion(int buttons, const QString& text);
 
   bool WriteLoops(cFile& file) const;
   bool ReadLoops(cFile& file);
+  // The nine fields of the pass-sequence record on the console.
+  void PrintInfo() const;
   // The recent rip-ups: a count and the signal numbers, one run of bytes in job files.
   bool SaveRipupHistory(cFile& file) const;
   bool LoadRipupHistory(cFile& file);
@@ -92,6 +150,37 @@ public:
   // ripped-up connection, or the shortest airwire between two segments. False when the
   // airwire calculation ran out of memory.
   virtual bool PickShortestConnection(tSignal* signal);
+  // One optimizing pass over all signals from the signal position on; the classic
+  // passes come with the pass sequence.
+  virtual bool OptimizePass(int position);
+  // Header, activity and progress once more to the display.
+  virtual void RefreshStatus();
+  // The topological router's pass; the classic job has none.
+  virtual bool VorUdodadPass(tSignal* signalList);
+  // The BGA escape stage; the classic job takes over the escapes of the run's BGA jobs.
+  virtual bool BgaStage(tSignal* signalList);
+  bool ApplyBgaResults();
+
+  // The pool thread's entry: runs the job and records its end.
+  void run() override;
+  int32_t RunResult() const { return m_runResult; }
+  int GetState() const;
+  void SetState(int state);
+  // "waiting", "running", "completed", "interrupted", "error", else "unknown".
+  QString GetStateName() const;
+  double GetRoutedPercent() const;
+  // The header, a blank and the routed percentage with the vias.
+  QString GetResultText() const;
+  // Header, then a blank activity and the activity, for another job now shown.
+  void RefreshTexts();
+  // The route pass's parameters and the routing area of the board, before the start.
+  bool PrepareForRun(const oBoard& board);
+  // One key per net class of the rules: the class, 32 times its clearance to itself and
+  // 16 times its minimum width; the route pass takes larger keys first.
+  void FillNetClassKeys(const cDesignRules& rules);
+  const std::vector<int32_t>& NetClassKeys() const { return m_netClassKeys; }
+  // Sets or clears the routing mark on every signal of the drawing's board.
+  static void MarkAllSignals(oDrawing* drawing, bool on);
 
   // Recursive: the routers and the job store take it again while holding it.
   QMutex* Mutex() const { return &m_mutex; }
@@ -104,21 +193,34 @@ public:
   // built again for it.
   void SetHeader(const QString& text);
   void ReportProgress(int total, int done);
+  // The stop flag is never cleared again for the job.
   void RequestStop() { m_stopRequest = 1; }
   bool StopRequested() const { return m_stopRequest != 0; }
 
   // The name of the board signal at that position when the job's window shows a board,
   // else a null text.
   QString GetCurrentSignalName(int signalIndex) const;
-  void SetRouterDrawWindow(cDrawWindow* window);
-  // The window's share of the display of one object: its box is repainted.
+  // The board objects of the router's records, for display.
+  oWire MakeBoardWire(const tWire& wire) const;
+  oVia MakeBoardVia(const tVia& via) const;
+  // One record's share of the display: modes 0 and 1 repaint its box, 2 draw it.
   void DrawLayoutWire(const tWire& wire, int mode);
   void DrawLayoutVia(const tVia& via, int mode);
+  // The routed wires and vias of one signal.
+  void DrawSignalLayout(const tSignal& signal, int mode);
+  // Whether the last display of the layout met a routed object.
+  bool DrewLayout() const { return m_drewLayout; }
+  cTempAutoObject* DisplayObject() const { return m_displayObject; }
+  void SetDisplayObject(cTempAutoObject* object) { m_displayObject = object; }
+  cEditorWindow* EditorWindow() const { return m_editorWindow; }
+  void SetEditorWindow(cEditorWindow* window) { m_editorWindow = window; }
 
   // Loads the width, drill and via diameters of the class from the design rules; false
   // when the class is the current one already.
   bool SelectNetClass(int netClass);
   void ResetNetClass() { m_netClass = -1; }
+  // The class the working values are loaded for; -1 for none.
+  int CurrentNetClass() const { return m_netClass; }
 
   // A base other than 0 replaces the base limit; the count starts again.
   void SetSearchBudget(int base);
@@ -155,6 +257,18 @@ public:
 
   tLayout* layout = nullptr;
   tLoops Loops;
+  // Minutes between the periodic saves of the job file; 0 switches them off.
+  int16_t saveInterval = 10;
+  // Set by the router when memory ran out.
+  uint8_t outOfMemory = 0;
+  // A drawing read back from the job's file.
+  std::unique_ptr<oDrawing> jobDrawing;
+  // The escape results all jobs of one run share; null outside such a run.
+  tBgaResultList* sharedBgaResults = nullptr;
+  // The board signals routed when only some were selected.
+  QList<oSignal*> selectedSignals;
+  // The segments the router marked; their marks are cleared before optimizing.
+  QVector<tSegment*> markedParts;
   // Copied to and from the job file's header: the VorUdodad has started on the job and
   // not finished; the job is a variant that runs the VorUdodad first.
   int32_t vorUdodadPending = 0;
@@ -169,6 +283,15 @@ public:
   tArPaintContext paint;
   // The rules the net-class values come from; the job set-up gives them.
   const cDesignRules* designRules = nullptr;
+  // The canvas whose board the job was set up from.
+  cDrawWindow* boardWindow = nullptr;
+  // Board layers with objects on them that the job does not route, while the layout is
+  // built.
+  cLayerSet unroutedLayers;
+  // The board's box as the job was set up: left, bottom, right, top.
+  int32_t boardBox[4] = {};
+  // The diameter of the vias the router adds; 0 leaves it to the design rules.
+  int32_t newViaDiameter = 0;
   int32_t classWireWidth = 0;
   int32_t classDrill = 0;
   int32_t classViaDiameter1 = 0;
@@ -185,23 +308,75 @@ public:
 
 signals:
   void Update(const cBox& box);
+  void DrawWire(oWire& wire);
+  void DrawVia(oVia& via);
+  void Refresh();
   void MsgActivitySignal(const QString& text);
   void MsgHeaderSignal(const QString& text);
   void MsgProgressSignal(int total, int done);
+  void started();
+  void finished();
   void UpdateList();
+
+public slots:
+  // Every routed wire and via of the layout: Mode 0 or 1 repaints its box, 2 draws it,
+  // a negative Mode only walks.
+  void DrawLayout(int Mode);
+  // Under the mutex; a window gets the job's display object as its highlight object
+  // and hears the job's texts.
+  void SetRouterDrawWindow(cDrawWindow* RouterDrawWindow);
 
 private:
   bool HasDisplay() const { return m_drawWindow != nullptr; }
 
+  int32_t m_runResult = 0;
   mutable QMutex m_mutex{QMutex::Recursive};
   std::unique_ptr<tArSearchQueue> m_searchSet;
   int m_netClass = -1;
   cDrawWindow* m_drawWindow = nullptr;
+  cTempAutoObject* m_displayObject = nullptr;
   int m_jobNumber = 0;
+  int32_t m_state = arsWaiting;
   QString m_headerText;
   QString m_activityText;
   int m_progressTotal = 1;
   int m_progressDone = 0;
   uint8_t m_stopRequest = 0;
   QString m_jobFileName;
+  cEditorWindow* m_editorWindow = nullptr;
+  std::vector<int32_t> m_netClassKeys;
+  bool m_drewLayout = false;
 };
+
+// The job's wires and vias on the canvas while it runs: a pseudo object the canvas
+// draws as its highlight object, asking the job to hand over every routed object.
+class cTempAutoObject : public QObject, public oAnyPseudo
+{
+  Q_OBJECT
+public:
+  explicit cTempAutoObject(cAutoMain* job);
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  // Covers every drawing.
+  cBox GetBoundingBox() const override;
+  // Whether the last drawing met nothing to draw.
+  bool DrewNothing() const { return m_drewNothing; }
+
+signals:
+  void DrawLayout(int Mode);
+
+public slots:
+  void Update(const cBox& box);
+  void DrawWire(oWire& wire);
+  void DrawVia(oVia& via);
+  void Refresh();
+
+private:
+  cAutoMain* m_job;
+  AnyPlotDevice* m_device = nullptr;
+  const cDrawingSettings* m_settings = nullptr;
+  bool m_drewNothing = true;
+};
+
+// The job's pass sequence: net classes reset, the routing grid set up and painted, the
+// BGA and topological stages, the grid freed. False when the job failed.
+bool JobLoop(cAutoMain& job);

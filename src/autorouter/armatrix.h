@@ -90,6 +90,8 @@ public:
   bool ViaOverflow() const { return m_viaOverflow; }
   bool DiagonalOverflow() const { return m_diagonalOverflow; }
   bool OutOfMemory() const { return m_outOfMemory; }
+  // Before the matrix is painted anew.
+  void ClearOverflowFlags() { m_wireOverflow = m_viaOverflow = m_diagonalOverflow = false; }
   // The box the painter touched since the last reset.
   int16_t paintedX1 = kArMatrixMaxIndex, paintedY1 = kArMatrixMaxIndex, paintedX2 = 0, paintedY2 = 0;
 

@@ -1,12 +1,35 @@
 // The painter's operation on one cell: what a cell that an outline covers becomes, by
 // the paint mode and the run it lies in (0 the object, 1 the ring vias keep clear of,
 // 10 a corner that diagonal steps may not cross).
+#include "autorouter/arpaint.h"
+
 #include "autorouter/armain.h"
+#include "autorouter/arraster.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstruct.h"
+#include "autorouter/arwave.h"
+#include "checks/designrules.h"
+#include "geometry/contour.h"
+#include "geometry/shapes.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 void cAutoMain::PaintCell(int x, int y, int type)
 {
   if (x < 0 || y < 0 || x > matrix.MaxX() || y > matrix.MaxY())
     return;
+  if (type == 0 && paint.terminalCore) {
+    // Only the cells next to a terminal's centre become terminal cells.
+    const double grid = WorkingRecord().RoutingGrid;
+    const int32_t cx = int32_t(std::trunc(x * grid + 0.5)) - GridOriginX();
+    const int32_t cy = int32_t(std::trunc(y * grid + 0.5)) - GridOriginY();
+    if (std::fabs(double(cx) - paint.coreX) >= grid || std::fabs(double(cy) - paint.coreY) >= grid)
+      type = 1;
+  }
   matrix.paintedX1 = std::min<int16_t>(matrix.paintedX1, int16_t(x));
   matrix.paintedY1 = std::min<int16_t>(matrix.paintedY1, int16_t(y));
   matrix.paintedX2 = std::max<int16_t>(matrix.paintedX2, int16_t(x));
@@ -44,12 +67,23 @@ void cAutoMain::PaintCell(int x, int y, int type)
         matrix.MarkWireCell(x, y, l);
       else
         matrix.MarkCell(x, y, l);
-      if (paint.mode == 1 && paint.adding && SearchSet() && !QueueSeed(*this, x, y, l))
-        paint.seedRefused = true;
+      if (paint.mode == 1 && paint.adding) {
+        paint.startPainted = true;
+        if (SearchSet() && !QueueSeed(*this, x, y, l))
+          paint.seedRefused = true;
+      }
     });
     break;
   case 3:
+    paint.targetPainted = true;
     forListed([&](int l) { matrix.PromoteTerminal(x, y, l); });
+    break;
+  case 4:
+    if (!paint.hit && x == paint.hitX && y == paint.hitY)
+      forListed([&](int l) {
+        if (l == paint.hitLayer)
+          paint.hit = true;
+      });
     break;
   case 5:
     for (int l = 0; l < layers; ++l)
@@ -75,5 +109,727 @@ void cAutoMain::PaintCostCell(int x, int y)
   if (paint.layerCount > 0) {
     const int32_t impact = WorkingRecord().cfPolygon;
     matrix.AddCost(x, y, paint.layers[0], paint.adding ? impact : -impact);
+  }
+}
+
+// ---- the objects of the layout
+
+namespace {
+
+constexpr int32_t kPaintShapeSquare = 0;
+constexpr int32_t kPaintShapeOctagon = 2;
+constexpr int32_t kPaintShapeLong = 3;
+constexpr int32_t kPaintShapeOffset = 4;
+// Records of one outline store: two contours and their terminator.
+constexpr int32_t kPaintStoreRecords = 8192;
+
+double PaintGrid(const cAutoMain& job)
+{
+  return job.WorkingRecord().RoutingGrid;
+}
+
+// The cell a board coordinate lies in.
+int PaintCellOf(const cAutoMain& job, int32_t v, int32_t origin)
+{
+  return int(std::trunc((double(v) + origin + job.HalfGrid()) / PaintGrid(job)));
+}
+
+int32_t PaintCentre(const cAutoMain& job, int index, int32_t origin)
+{
+  return int32_t(std::trunc(index * PaintGrid(job) + 0.5)) - origin;
+}
+
+void PaintLayersFrom(cAutoMain& job, int first, int last)
+{
+  job.paint.layerCount = 0;
+  for (int l = first; l <= last && l < 16; ++l)
+    job.paint.layers[job.paint.layerCount++] = uint8_t(l);
+}
+
+void PaintOneLayer(cAutoMain& job, int layer)
+{
+  job.paint.layerCount = 1;
+  job.paint.layers[0] = uint8_t(layer);
+}
+
+// One contour of an object grown by a distance; returns the terminator after it.
+using tOutline = std::function<cContour*(cContour* at, int32_t grow)>;
+
+// The wire keep-out grown by first and the via keep-out by second into the cells: in
+// the diagonal pass only the first, with the corner marks.
+void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32_t second, bool onlyFirst)
+{
+  tContourList store(NewContour(kPaintStoreRecords));
+  if (!store)
+    return;
+  cContour* at = outline(store.get(), first);
+  if (job.paint.passKind == 4) {
+    MarkContourCorners(job, store.get());
+    return;
+  }
+  if (!onlyFirst && second != first)
+    outline(at, second);
+  FillContoursInGrid(job, store.get());
+}
+
+// The wire keep-out growth: without clearance while start, target, restricts and hit
+// tests are painted, always with it in the diagonal pass.
+int32_t WireGrowth(const cAutoMain& job, int32_t clearance)
+{
+  const int32_t w = job.WorkingRecord().wireWidth;
+  if (job.paint.noClearance && job.paint.passKind != 4)
+    return 0;
+  return w / 2 + clearance;
+}
+
+bool HitTestMode(const cAutoMain& job)
+{
+  return job.paint.mode == 4;
+}
+
+void NoteHit(cAutoMain& job, int32_t x, int32_t y)
+{
+  job.paint.hitPositionX = x;
+  job.paint.hitPositionY = y;
+}
+
+int32_t NearestOnLine(int32_t a, int32_t b, double t)
+{
+  return int32_t(std::lround(a + (double(b) - a) * t));
+}
+
+void NoteWireHit(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  const int32_t px = PaintCentre(job, job.paint.hitX, job.GridOriginX());
+  const int32_t py = PaintCentre(job, job.paint.hitY, job.GridOriginY());
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((px - x1) * dx + (py - y1) * dy) / length : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  NoteHit(job, NearestOnLine(x1, x2, t), NearestOnLine(y1, y2, t));
+}
+
+void PaintPadRecord(cAutoMain& job, const tPad& pad, bool singleSegment)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  const int last = job.LastRouterLayer();
+  const cRotation rotation(uint16_t(pad.angle));
+  for (int from = 0; from <= last;) {
+    const int32_t d = PadDiameterOnLayer(job, pad, from);
+    const int32_t shape = PadShapeOnLayer(job, pad, from);
+    const int32_t via = job.paint.viaSize[from];
+    int to = from;
+    while (to + 1 <= last && PadDiameterOnLayer(job, pad, to + 1) == d && PadShapeOnLayer(job, pad, to + 1) == shape &&
+           job.paint.viaSize[to + 1] == via)
+      ++to;
+    PaintLayersFrom(job, from, to);
+    const int32_t withClearance = w.wireWidth / 2 + job.paint.wireToPad;
+    const int32_t first = WireGrowth(job, job.paint.wireToPad);
+    const int32_t second = std::max(withClearance, via / 2 + job.paint.padToVia);
+    const int32_t elongation =
+        job.designRules && (shape == kPaintShapeLong || shape == kPaintShapeOffset) ? job.designRules->GetPadElongation(shape, d) : 0;
+    PaintOutlines(job, [&](cContour* at, int32_t grow) {
+      if (shape == kPaintShapeSquare)
+        return at->SetTransformedShape(pad.x, pad.y, d, d, grow, 0, cTransformation(rotation, 0, 0), tmFine);
+      if (shape == kPaintShapeOctagon)
+        return at->SetPadShape(pad.x, pad.y, d, grow, rotation, tmFine, 0);
+      if (elongation != 0) {
+        const tPoint reach = cTransformation(rotation, 0, 0).TransformPoint(tPoint(elongation / 2, 0));
+        if (shape == kPaintShapeOffset)
+          return at->SetRoundedLine(pad.x, pad.y, pad.x + 2 * reach.x, pad.y + 2 * reach.y, d + 2 * grow, tmFine);
+        return at->SetRoundedLine(pad.x - reach.x, pad.y - reach.y, pad.x + reach.x, pad.y + reach.y, d + 2 * grow,
+                                  tmFine);
+      }
+      return at->SetCircle(pad.x, pad.y, d + 2 * grow, tmFine);
+    }, first, second, false);
+    if (HitTestMode(job) && job.paint.hit) {
+      NoteHit(job, pad.x, pad.y);
+      return;
+    }
+    if (job.paint.passKind != 4 && (pad.angle & 0x0FFF) == 0 && job.paint.mode <= 2)
+      PaintImpact(job, pad.x, pad.y, d + 2 * withClearance, d + 2 * withClearance, 0, false);
+    (void)singleSegment;
+    from = to + 1;
+  }
+}
+
+// The long side of an SMD as a preferred-direction code; 0 for other rotations.
+int SmdDirection(const tSmd& smd, bool& diagonal)
+{
+  const int angle = smd.angle & 0x0FFF;
+  diagonal = false;
+  const bool wide = smd.dx > smd.dy, tall = smd.dy > smd.dx;
+  if (!wide && !tall)
+    return 0;
+  switch (angle) {
+  case 0:
+  case 2048:
+    return wide ? 10 : 8;
+  case 1024:
+  case 3072:
+    return wide ? 8 : 10;
+  case 512:
+  case 2560:
+    diagonal = true;
+    return wide ? 12 : 14;
+  case 1536:
+  case 3584:
+    diagonal = true;
+    return wide ? 14 : 12;
+  default:
+    return 0;
+  }
+}
+
+void PaintSmdRecord(cAutoMain& job, const tSmd& smd)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, smd.layer);
+  const int32_t via = job.paint.viaSize[smd.layer & 15];
+  const int32_t withClearance = w.wireWidth / 2 + job.paint.wireToPad;
+  const int32_t first = WireGrowth(job, job.paint.wireToPad);
+  const int32_t second = std::max(withClearance, via / 2 + job.paint.padToVia);
+  const cTransformation turn(cRotation(uint16_t(smd.angle)), 0, 0);
+  PaintOutlines(job, [&](cContour* at, int32_t grow) {
+    return at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, grow, smd.roundness, turn, tmFine);
+  }, first, second, false);
+  if (HitTestMode(job)) {
+    if (job.paint.hit)
+      NoteHit(job, smd.x, smd.y);
+    return;
+  }
+  bool diagonal = false;
+  const int direction = SmdDirection(smd, diagonal);
+  if (job.paint.passKind != 4 && job.paint.mode <= 2 && direction != 0)
+    PaintImpact(job, smd.x, smd.y, smd.dx + 2 * withClearance, smd.dy + 2 * withClearance, direction, diagonal);
+}
+
+void PaintRectRecord(cAutoMain& job, const tRect& rect)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, rect.layer);
+  const int32_t first = WireGrowth(job, job.paint.wire);
+  const int32_t second =
+      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[rect.layer & 15] / 2 + job.paint.wireToVia);
+  const cTransformation turn(cRotation(uint16_t(rect.angle)), 0, 0);
+  PaintOutlines(job, [&](cContour* at, int32_t grow) {
+    return at->SetTransformedShape(rect.x, rect.y, rect.width, rect.height, grow, 0, turn, tmFine);
+  }, first, second, false);
+  if (HitTestMode(job) && job.paint.hit)
+    NoteHit(job, rect.x, rect.y);
+}
+
+// A band along an arc of the circle as straight pieces with round ends, none longer
+// than a sixteenth of a quarter turn.
+void PaintArcBand(cAutoMain& job, double cx, double cy, double radius, double start, double end, int32_t width,
+                  int32_t first, int32_t second, bool onlyFirst)
+{
+  const double sweep = end - start;
+  const int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (M_PI / 32))));
+  double a0 = start;
+  for (int i = 1; i <= pieces; ++i) {
+    const double a1 = start + sweep * i / pieces;
+    const int32_t x1 = int32_t(std::lround(cx + radius * std::cos(a0))), y1 = int32_t(std::lround(cy + radius * std::sin(a0)));
+    const int32_t x2 = int32_t(std::lround(cx + radius * std::cos(a1))), y2 = int32_t(std::lround(cy + radius * std::sin(a1)));
+    PaintOutlines(job, [&](cContour* at, int32_t grow) {
+      return at->SetRoundedLine(x1, y1, x2, y2, std::max(2, width + 2 * grow), tmFine);
+    }, first, second, onlyFirst);
+    if (HitTestMode(job) && job.paint.hit) {
+      NoteWireHit(job, x1, y1, x2, y2);
+      return;
+    }
+    a0 = a1;
+  }
+}
+
+void PaintCircleRecord(cAutoMain& job, const tCircle& circle)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, circle.layer);
+  const int32_t first = WireGrowth(job, job.paint.wire);
+  const int32_t second =
+      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[circle.layer & 15] / 2 + job.paint.wireToVia);
+  if (circle.width > 0 && circle.radius - circle.width / 2 - second > 0) {
+    for (int quarter = 0; quarter < 4 && !(HitTestMode(job) && job.paint.hit); ++quarter)
+      PaintArcBand(job, circle.x, circle.y, circle.radius, quarter * M_PI / 2, (quarter + 1) * M_PI / 2, circle.width,
+                   first, second, false);
+    return;
+  }
+  PaintOutlines(job, [&](cContour* at, int32_t grow) {
+    return at->SetCircle(circle.x, circle.y, 2 * circle.radius + circle.width + 2 * grow, tmFine);
+  }, first, second, false);
+  if (HitTestMode(job) && job.paint.hit)
+    NoteHit(job, circle.x, circle.y);
+}
+
+void PaintViaRecord(cAutoMain& job, const tVia& via)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  const bool rippedUp = (via.flags & kObjRippedUp) != 0;
+  if (rippedUp && job.paint.passKind == 4)
+    return;
+  const int savedMode = job.paint.mode;
+  if (rippedUp && savedMode == 0)
+    job.paint.mode = 6;
+  for (int from = via.firstLayer; from <= via.lastLayer && from < 16;) {
+    const int32_t d = ViaDiameterOnLayer(job, via, from);
+    const int32_t shape = ViaShapeOnLayer(job, via, from);
+    const int32_t size = job.paint.viaSize[from];
+    int to = from;
+    while (to + 1 <= via.lastLayer && to + 1 < 16 && ViaDiameterOnLayer(job, via, to + 1) == d &&
+           ViaShapeOnLayer(job, via, to + 1) == shape && job.paint.viaSize[to + 1] == size)
+      ++to;
+    PaintLayersFrom(job, from, to);
+    const int32_t withClearance = w.wireWidth / 2 + job.paint.wireToVia;
+    const int32_t first = WireGrowth(job, job.paint.wireToVia);
+    const int32_t drillDistance = w.viaDrill / 2 + job.ruleDrillDistance + via.drill / 2 - d / 2;
+    const int32_t second = std::max({withClearance, size / 2 + job.paint.viaToVia, drillDistance});
+    PaintOutlines(job, [&](cContour* at, int32_t grow) {
+      if (shape == kPaintShapeOctagon)
+        return at->SetPadShape(via.x, via.y, d, grow, cRotation(), tmFine, 0);
+      if (shape == kPaintShapeSquare)
+        return at->SetTransformedShape(via.x, via.y, d, d, grow, 0, IdentityTransformation, tmFine);
+      return at->SetCircle(via.x, via.y, d + 2 * grow, tmFine);
+    }, first, second, rippedUp);
+    if (HitTestMode(job) && job.paint.hit) {
+      NoteHit(job, via.x, via.y);
+      break;
+    }
+    from = to + 1;
+  }
+  job.paint.mode = savedMode;
+}
+
+void PaintWireRecord(cAutoMain& job, const tWire& wire)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  const bool rippedUp = (wire.flags & kObjRippedUp) != 0;
+  PaintOneLayer(job, wire.layer);
+  const int savedMode = job.paint.mode;
+  const int32_t first = WireGrowth(job, job.paint.wire);
+  if (rippedUp && savedMode == 0)
+    job.paint.mode = 6;
+  else if (savedMode == 0 && job.paint.passKind != 4)
+    PaintHugging(job, wire.x1, wire.y1, wire.x2, wire.y2, wire.layer, wire.width / 2 + first);
+  const int32_t second =
+      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[wire.layer & 15] / 2 + job.paint.wireToVia);
+  PaintOutlines(job, [&](cContour* at, int32_t grow) {
+    return at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, std::max(2, wire.width + 2 * grow), tmFine);
+  }, first, second, rippedUp);
+  job.paint.mode = savedMode;
+  if (HitTestMode(job) && job.paint.hit)
+    NoteWireHit(job, wire.x1, wire.y1, wire.x2, wire.y2);
+}
+
+void PaintArcRecord(cAutoMain& job, const tArc& arc)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, arc.layer);
+  const int32_t first = WireGrowth(job, job.paint.wire);
+  const int32_t second =
+      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[arc.layer & 15] / 2 + job.paint.wireToVia);
+  PaintArcBand(job, arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, 2 * arc.halfWidth, first, second,
+               false);
+}
+
+void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int32_t second, bool onlyFirst)
+{
+  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
+    const int32_t n = c->GetCount();
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      const tPoint a = c->GetPoint(i), b = c->GetPoint(i + 1);
+      PaintOutlines(job, [&](cContour* at, int32_t width) {
+        return at->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(2, width), tmFine);
+      }, first, second, onlyFirst);
+      if (HitTestMode(job) && job.paint.hit) {
+        NoteWireHit(job, a.x, a.y, b.x, b.y);
+        return;
+      }
+    }
+  }
+}
+
+void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
+{
+  if (!polygon.contour || polygon.contour->IsTerminator())
+    return;
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, polygon.layer);
+  const int32_t isolate = int32_t(polygon.isolate);
+  const int32_t minimum = int32_t(PaintGrid(job)) + 1;
+  const int32_t ownWidth = 2 * polygon.halfWidth;
+  int32_t first = job.paint.mode == 0 ? w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth : ownWidth;
+  if (job.paint.passKind == 4)
+    first = w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth;
+  first = std::max(first, minimum);
+  const int32_t second =
+      std::max(first, job.paint.viaSize[polygon.layer & 15] + 2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
+  const int savedMode = job.paint.mode;
+  if (polygon.shape && savedMode == 0) {
+    // A pad's own shape costs where it lies and blocks nothing.
+    if (job.paint.passKind == 4)
+      return;
+    job.paint.mode = 7;
+    PaintPolygonEdges(job, polygon.contour, first, first, true);
+    job.paint.mode = 0;
+    cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, true);
+    job.paint.mode = savedMode;
+    return;
+  }
+  PaintPolygonEdges(job, polygon.contour, first, second, false);
+  if (job.paint.passKind == 4 || (HitTestMode(job) && job.paint.hit))
+    return;
+  cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false);
+}
+
+// The mode a segment is painted in; -1 for none.
+int SegmentMode(const cAutoMain& job, const tSegment& segment)
+{
+  if (job.paint.mode == 4)
+    return 4;
+  switch (segment.flags & kSegKindMask) {
+  case kSegStart:
+    return 1;
+  case kSegTarget:
+    return 2;
+  case kSegViaRestrict:
+    return 5;
+  case kSegNotPainted:
+    return -1;
+  default:
+    return 0;
+  }
+}
+
+void PaintPiece(cAutoMain& job, tSegment& segment)
+{
+  int mode = SegmentMode(job, segment);
+  if (mode < 0)
+    return;
+  if (job.paint.passKind == 3) {
+    if (mode != 2)
+      return;
+    mode = 3;
+  }
+  if (job.paint.passKind == 4 && mode != 0)
+    return;
+  job.paint.mode = mode;
+  job.paint.noClearance = mode != 0;
+  const bool terminal = mode >= 1 && mode <= 3;
+  auto stop = [&] { return HitTestMode(job) && job.paint.hit; };
+  if (job.paint.passKind != 1) {
+    job.paint.tracks = false;
+    for (const tPad* pad = segment.pads; pad && !stop(); pad = pad->next) {
+      job.paint.terminalCore = terminal;
+      job.paint.coreX = pad->x;
+      job.paint.coreY = pad->y;
+      PaintPadRecord(job, *pad, false);
+    }
+    for (const tSmd* smd = segment.smds; smd && !stop(); smd = smd->next) {
+      job.paint.terminalCore = terminal;
+      job.paint.coreX = smd->x;
+      job.paint.coreY = smd->y;
+      PaintSmdRecord(job, *smd);
+    }
+    job.paint.terminalCore = false;
+    for (const tRect* rect = segment.rects; rect && !stop(); rect = rect->next)
+      PaintRectRecord(job, *rect);
+    for (const tCircle* circle = segment.circles; circle && !stop(); circle = circle->next)
+      PaintCircleRecord(job, *circle);
+    for (const tVia* via = segment.vias; via && !stop(); via = via->next) {
+      job.paint.terminalCore = terminal;
+      job.paint.coreX = via->x;
+      job.paint.coreY = via->y;
+      PaintViaRecord(job, *via);
+    }
+    job.paint.terminalCore = false;
+  }
+  if (job.paint.passKind != 2) {
+    job.paint.tracks = true;
+    for (const tWire* wire = segment.wires; wire && !stop(); wire = wire->next)
+      PaintWireRecord(job, *wire);
+    for (const tArc* arc = segment.arcs; arc && !stop(); arc = arc->next)
+      PaintArcRecord(job, *arc);
+    for (const tArPolygon* polygon = segment.polygons; polygon && !stop(); polygon = polygon->next)
+      PaintPolygonRecord(job, *polygon);
+    job.paint.tracks = false;
+  }
+}
+
+void PaintSignalPass(cAutoMain& job, tSignal& signal, int passKind)
+{
+  job.paint.passKind = passKind;
+  for (tSegment* segment = signal.segments; segment; segment = segment->next)
+    for (tSegment* piece = segment; piece; piece = piece->chain)
+      PaintSegment(job, *piece);
+}
+
+bool HasSegmentOfKind(const tSignal& signal, uint8_t kind)
+{
+  for (const tSegment* segment = signal.segments; segment; segment = segment->next)
+    if ((segment->flags & kSegKindMask) == kind)
+      return true;
+  return false;
+}
+
+bool PaintSignal(cAutoMain& job, tSignal& signal, bool adding)
+{
+  job.matrix.ResetPaintedBox();
+  job.paint.startPainted = job.paint.targetPainted = false;
+  SetupClearances(job, signal);
+  job.paint.adding = adding;
+  job.paint.mode = 0;
+  job.paint.singleSegment = signal.segments && !signal.segments->next;
+  PaintSignalPass(job, signal, 0);
+  const cArMatrix& m = job.matrix;
+  bool exact = true;
+  if (m.paintedX1 <= m.paintedX2) {
+    if (adding)
+      job.matrix.CountObjects(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2);
+    else
+      exact = job.matrix.UncountObjects(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2);
+  }
+  job.paint.mode = 0;
+  PaintSignalPass(job, signal, 4);
+  if (m.paintedX1 <= m.paintedX2) {
+    if (adding)
+      job.matrix.CountDiagonal(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2);
+    else
+      exact = job.matrix.UncountDiagonal(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2) && exact;
+  }
+  if (adding && HasSegmentOfKind(signal, kSegTarget))
+    PaintSignalPass(job, signal, 3);
+  job.paint.passKind = 0;
+  job.paint.mode = 0;
+  return exact;
+}
+
+} // namespace
+
+void PaintSegment(cAutoMain& job, tSegment& segment)
+{
+  if (!(segment.flags & kSegPresent))
+    return;
+  const int hitMode = job.paint.mode;
+  PaintPiece(job, segment);
+  if (hitMode == 4)
+    job.paint.mode = 4;
+}
+
+void SetupClearances(cAutoMain& job, const tSignal& signal)
+{
+  tArPaintContext& p = job.paint;
+  const cDesignRules* rules = job.designRules;
+  const tArPassParams& w = job.WorkingRecord();
+  const int own = signal.netClass, other = std::max(0, job.CurrentNetClass());
+  auto clearance = [&](int base) { return rules ? rules->GetNetClassClearance(base, own, other) : base; };
+  const int kind = signal.segments ? (signal.segments->flags & kSegKindMask) : 0;
+  if (rules) {
+    p.wireToPad = clearance(rules->mdWirePad);
+    p.padToVia = clearance(rules->mdPadVia);
+    p.viaToVia = clearance(rules->mdViaVia);
+    if (kind == kSegOutline) {
+      p.wire = p.wireToVia = clearance(rules->mdCopperDimension);
+    } else if (kind == kSegRouteRestrict || kind == kSegViaRestrict) {
+      p.wire = p.wireToVia = clearance(rules->mdRestrict);
+    } else {
+      p.wire = clearance(rules->mdWireWire);
+      p.wireToVia = clearance(rules->mdWireVia);
+    }
+  } else {
+    p.wire = p.wireToPad = p.padToVia = p.viaToVia = p.wireToVia = 0;
+  }
+  const int32_t o = 2 * std::max({p.wire - p.wireToVia, p.wireToPad - p.padToVia, p.wireToVia - p.viaToVia}) + w.wireWidth;
+  for (int l = 0; l < 16; ++l) {
+    const int board = job.LayerOrder()[l];
+    const bool outer = board == 1 || board == 16;
+    int32_t size = std::max(o, outer ? w.viaDiameterOuter : w.viaDiameterInner);
+    if (rules && board >= 1 && board <= 16)
+      size = std::max(size, rules->GetViaDiameter(outer ? board : 2, w.viaDrill, 0, false));
+    p.viaSize[l] = size;
+  }
+  const double grid = PaintGrid(job);
+  p.halo = grid > 0 ? int32_t((p.wire + w.wireWidth) / grid) : 0;
+}
+
+bool AddSignalToMatrix(cAutoMain& job, tSignal& signal)
+{
+  PaintSignal(job, signal, true);
+  return true;
+}
+
+bool RemoveSignalFromMatrix(cAutoMain& job, tSignal& signal)
+{
+  return PaintSignal(job, signal, false);
+}
+
+void BuildMatrix(cAutoMain& job, tLayout& layout)
+{
+  QMutexLocker lock(job.Mutex());
+  job.matrix.ClearOverflowFlags();
+  BeginMatrixCount(job);
+  job.matrix.ClearMatrix();
+  // The lists of the layout that belong to no signal are painted as signals of class 0.
+  for (tSegment* list : {layout.outlines, layout.routeRestricts, layout.viaRestricts, layout.obstacles}) {
+    if (!list)
+      continue;
+    tSignal pseudo{};
+    pseudo.segments = list;
+    AddSignalToMatrix(job, pseudo);
+  }
+  for (tSignal* signal = layout.signalList; signal; signal = signal->next) {
+    SetSignalFlags(*signal, kSegKindMask, kSegObstacle);
+    AddSignalToMatrix(job, *signal);
+    MatrixSignalPainted(job);
+  }
+  EndMatrixCount(job);
+}
+
+bool PrepareConnection(cAutoMain& job, tSignal& signal)
+{
+  const bool started = job.matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t layer) {
+    return !job.SearchSet() || QueueSeed(job, x, y, layer);
+  });
+  if (!started)
+    return false;
+  SetupClearances(job, signal);
+  job.paint.mode = 0;
+  job.paint.adding = false;
+  job.paint.passKind = 3;
+  for (tSegment* segment = signal.segments; segment; segment = segment->next) {
+    if ((segment->flags & kSegKindMask) != kSegStart)
+      continue;
+    segment->flags = SetFlags(segment->flags, kSegKindMask, kSegTarget);
+    for (tSegment* piece = segment; piece; piece = piece->chain)
+      PaintSegment(job, *piece);
+    segment->flags = SetFlags(segment->flags, kSegKindMask, kSegStart);
+  }
+  job.paint.passKind = 0;
+  return true;
+}
+
+tSegment* FindTerminalHit(cAutoMain& job, tSignal& signal, int x, int y, int layer, int32_t& boardX,
+                          int32_t& boardY, bool& differs)
+{
+  SetupClearances(job, signal);
+  tArPaintContext& p = job.paint;
+  p.hitX = x;
+  p.hitY = y;
+  p.hitLayer = layer;
+  p.hit = false;
+  tSegment* found = nullptr;
+  for (int passKind : {2, 1}) {
+    for (tSegment* segment = signal.segments; segment && !found; segment = segment->next)
+      for (tSegment* piece = segment; piece && !found; piece = piece->chain) {
+        p.mode = 4;
+        p.passKind = passKind;
+        PaintSegment(job, *piece);
+        if (p.hit)
+          found = segment;
+      }
+    if (found)
+      break;
+  }
+  p.mode = 0;
+  p.passKind = 0;
+  if (!found)
+    return nullptr;
+  boardX = p.hitPositionX;
+  boardY = p.hitPositionY;
+  differs = boardX != PaintCentre(job, x, job.GridOriginX()) || boardY != PaintCentre(job, y, job.GridOriginY());
+  return found;
+}
+
+void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction, bool diagonal)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  const tArPaintContext& p = job.paint;
+  const int f = direction != 0 ? w.cfSmdImpact : w.cfPadImpact;
+  if (f == 0)
+    return;
+  const bool obstacle = p.mode == 0;
+  const int s = (obstacle == p.adding) ? 1 : -1;
+  const double grid = PaintGrid(job);
+  const int32_t ox = job.GridOriginX(), oy = job.GridOriginY();
+  const int cx = PaintCellOf(job, x, ox), cy = PaintCellOf(job, y, oy);
+  for (int i = p.layerCount - 1; i >= 0; --i) {
+    const int layer = p.layers[i];
+    if (obstacle && w.cfBusImpact == 0 && !diagonal) {
+      const int left = int(std::floor((double(x) + ox - width / 2 - 1) / grid));
+      const int right = int(std::floor((double(x) + ox + width / 2) / grid)) + 1;
+      const int bottom = int(std::floor((double(y) + oy - height / 2 - 1) / grid));
+      const int top = int(std::floor((double(y) + oy + height / 2) / grid)) + 1;
+      const int rings = p.halo >= 1 ? 2 : 1;
+      for (int r = 0; r < rings; ++r) {
+        const int l = left - r, rr = right + r, b = bottom - r, t = top + r;
+        const int value = s * (f / 2);
+        job.matrix.AddCostBox(l, b, rr, b, layer, value);
+        job.matrix.AddCostBox(l, t, rr, t, layer, value);
+        job.matrix.AddCostBox(l, b + 1, l, t - 1, layer, value);
+        job.matrix.AddCostBox(rr, b + 1, rr, t - 1, layer, value);
+      }
+    }
+    if (p.singleSegment)
+      continue;
+    const int own = w.PrefDir[layer & 15];
+    const int along = direction != 0 ? direction : own;
+    int dx = 0, dy = 0;
+    switch (along) {
+    case 8:
+      dy = 1;
+      break;
+    case 10:
+      dx = 1;
+      break;
+    case 12:
+      dx = dy = 1;
+      break;
+    case 14:
+      dx = 1;
+      dy = -1;
+      break;
+    default:
+      continue;
+    }
+    const int start = (direction != 0 && own != direction) ? s * w.cfNonPref : 0;
+    const int count = diagonal ? 1 + int(std::trunc(f / std::sqrt(2.0))) : f;
+    for (int k = 1; k <= count; ++k) {
+      const int value = start + s * (count - k + 1);
+      job.matrix.AddCostBox(cx + k * dx, cy + k * dy, cx + k * dx, cy + k * dy, layer, value);
+      job.matrix.AddCostBox(cx - k * dx, cy - k * dy, cx - k * dx, cy - k * dy, layer, value);
+    }
+  }
+}
+
+void PaintHugging(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, int32_t half)
+{
+  const tArPassParams& w = job.WorkingRecord();
+  if (w.cfHugging == 0 || job.paint.mode == 4 || job.paint.mode == 5)
+    return;
+  const int value = job.paint.adding ? -w.cfHugging : w.cfHugging;
+  const double grid = PaintGrid(job);
+  const int32_t ox = job.GridOriginX(), oy = job.GridOriginY();
+  // The last cell whose centre lies below v and the first one above it.
+  auto below = [&](int32_t v, int32_t origin) { return int(std::ceil((double(v) + origin) / grid)) - 1; };
+  auto above = [&](int32_t v, int32_t origin) { return int(std::floor((double(v) + origin) / grid)) + 1; };
+  if (x1 == x2) {
+    const int r1 = PaintCellOf(job, std::min(y1, y2), oy), r2 = PaintCellOf(job, std::max(y1, y2), oy);
+    job.matrix.AddCostBox(below(x1 - half, ox), r1, below(x1 - half, ox), r2, layer, value);
+    job.matrix.AddCostBox(above(x1 + half, ox), r1, above(x1 + half, ox), r2, layer, value);
+  } else if (y1 == y2) {
+    const int c1 = PaintCellOf(job, std::min(x1, x2), ox), c2 = PaintCellOf(job, std::max(x1, x2), ox);
+    job.matrix.AddCostBox(c1, below(y1 - half, oy), c2, below(y1 - half, oy), layer, value);
+    job.matrix.AddCostBox(c1, above(y1 + half, oy), c2, above(y1 + half, oy), layer, value);
+  } else if (std::abs(int64_t(x2) - x1) == std::abs(int64_t(y2) - y1)) {
+    const int32_t shift = int32_t(half / 1.4143);
+    const int stepX = x2 > x1 ? 1 : -1, stepY = y2 > y1 ? 1 : -1;
+    // Perpendicular to the wire, to both sides.
+    for (int side : {-1, 1}) {
+      const int32_t sx = side * stepY * shift, sy = -side * stepX * shift;
+      int cx = PaintCellOf(job, x1 + sx, ox) + side * stepY, cy = PaintCellOf(job, y1 + sy, oy) - side * stepX;
+      const int steps = std::abs(PaintCellOf(job, x2, ox) - PaintCellOf(job, x1, ox));
+      for (int k = 0; k <= steps; ++k, cx += stepX, cy += stepY)
+        job.matrix.AddCostBox(cx, cy, cx, cy, layer, value);
+    }
   }
 }

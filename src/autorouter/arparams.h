@@ -193,6 +193,15 @@ public:
     m_xOffset = x;
     m_yOffset = y;
   }
+  // The part of the board the router works on: x1, y1, x2, y2 in board units.
+  const int32_t* Area() const { return m_area; }
+  void SetArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+  {
+    m_area[0] = x1;
+    m_area[1] = y1;
+    m_area[2] = x2;
+    m_area[3] = y2;
+  }
 
 protected:
   // Owned by the layer set-up of the design rules; kept here as an opaque block.

@@ -125,6 +125,19 @@ cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int
   return table.spanLists[layer1 - 1][layer2 - 1][index];
 }
 
+bool SetViaSpanEntry(cViaSpanTable& table, int a, int b, cViaSpan span)
+{
+  if (a < 0 || a > 15 || b < 0 || b > 15 || !IsValidViaSpan(span))
+    return false;
+  cViaSpan* list = table.spanLists[a][b];
+  for (int i = 0; i < 16; ++i)
+    if (!IsValidViaSpan(list[i])) {
+      list[i] = span;
+      return true;
+    }
+  return false;
+}
+
 cViaSpan FindViaSpan(const cViaSpanTable& table, cViaSpan span)
 {
   if (!IsValidViaSpan(span))

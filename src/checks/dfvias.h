@@ -65,6 +65,10 @@ bool InsertViaSpan(cViaSpanTable& table, int i, int j, cViaSpan span);
 bool IsBlindViaSpan(const cViaSpanTable& table, cViaSpan span);
 // The index-th span connecting the layers (numbers 1..16); invalid outside the table.
 cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int index);
+// Appends the span to the list of the layer indices a and b (0..15) as it is, for
+// tables whose indices are not layer numbers (the router's layers). False for indices
+// outside the table, an invalid span or a full list.
+bool SetViaSpanEntry(cViaSpanTable& table, int a, int b, cViaSpan span);
 // The span the layer setup offers for a requested span: the first one that connects
 // its end layers; invalid when there is none.
 cViaSpan FindViaSpan(const cViaSpanTable& table, cViaSpan span);
