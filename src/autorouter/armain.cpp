@@ -391,9 +391,11 @@ oVia cAutoMain::MakeBoardVia(const tVia& via) const
 
 void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 {
-  if (!m_drawWindow || mode < 0)
+  if (!m_drawWindow)
     return;
   m_drewLayout = true;
+  if (mode < 0)
+    return;
   oWire board = MakeBoardWire(wire);
   if (mode == 2)
     emit DrawWire(board);
@@ -403,9 +405,11 @@ void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 
 void cAutoMain::DrawLayoutVia(const tVia& via, int mode)
 {
-  if (!m_drawWindow || mode < 0)
+  if (!m_drawWindow)
     return;
   m_drewLayout = true;
+  if (mode < 0)
+    return;
   oVia board = MakeBoardVia(via);
   if (mode == 2) {
     emit DrawVia(board);

@@ -1,8 +1,24 @@
 #include "autorouter/armain.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstore.h"
+#include "autorouter/arstruct.h"
 #include "checks/designrules.h"
+#include "checks/dfvias.h"
 #include "editor/drawwindow.h"
+#include "files.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
 
+#include "../model/board_file.h"
+#include "message_answers.h"
+
+#include <QRunnable>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,4 +118,228 @@ TEST(ArJob, NetClassValuesLoadOncePerClassAndTheBudgetFollowsTheGrid)
   EXPECT_EQ(job.searchBudget.count, 0);
   job.SetSearchBudget(0);
   EXPECT_EQ(job.searchBudget.limit, 200) << "a base of 0 keeps the base limit";
+}
+
+namespace {
+
+// A job file with no board in it, so that the job's state can be saved.
+bool WriteNoBoard(cFile&, cAutoMain&) { return true; }
+
+struct tJobFileDir {
+  QTemporaryDir dir;
+  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+// Runs the job on the global pool and waits for it.
+void RunOnPool(cAutoMain& job)
+{
+  job.setAutoDelete(false);
+  QThreadPool::globalInstance()->start(&job);
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
+
+TEST(ArJob, StateNamesResultTextsAndTheOnceOnlyMessages)
+{
+  cAutoMain job(0);
+  const char* names[] = {"waiting", "running", "completed", "interrupted", "error", "unknown", "unknown"};
+  for (int state = 0; state <= 6; ++state) {
+    job.SetState(state == 6 ? -1 : state);
+    EXPECT_EQ(job.GetStateName(), QString::fromLatin1(names[state])) << state;
+  }
+  job.SetHeader(QStringLiteral("Route"));
+  EXPECT_EQ(job.GetResultText(), QStringLiteral("Route:  0  Vias: 0")) << "no statistics";
+  EXPECT_EQ(job.GetRoutedPercent(), 0.0);
+  ASSERT_TRUE(InitStatistics(job, true));
+  tPassDataRec* pass = job.statistics->current;
+  job.statistics->current = nullptr;
+  EXPECT_EQ(job.GetResultText(), QString()) << "statistics without a current pass";
+  job.statistics->current = pass;
+  job.statistics->connections = 8;
+  job.statistics->pendingVias = 2;
+  job.statistics->current->routed = 3;
+  job.statistics->current->vias = 5;
+  EXPECT_EQ(job.GetResultText(), QStringLiteral("Route:   37.5%  Vias: 7"));
+  EXPECT_DOUBLE_EQ(job.GetRoutedPercent(), 37.5);
+
+  cMessageAnswers answers;
+  answers.Answer(0x10000);
+  EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("first?")), 0x10000);
+  EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("second?")), 0x10000) << "the first answer stands";
+  cAutoMain::ReportJobError(QStringLiteral("error one"));
+  cAutoMain::ReportJobError(QStringLiteral("error two"));
+  EXPECT_EQ(answers.Texts(), (QStringList{QStringLiteral("first?"), QStringLiteral("error one")}));
+  cAutoMain next;
+  answers.Clear();
+  answers.Answer(0x4000);
+  EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("third?")), 0x4000) << "a new job asks again";
+  cAutoMain::ReportJobError(QStringLiteral("error three"));
+  EXPECT_EQ(answers.Texts(), (QStringList{QStringLiteral("third?"), QStringLiteral("error three")}));
+}
+
+TEST(ArJob, RunEndsCompletedWithAWritableJobFileAndInErrorWithout)
+{
+  tJobFileDir files;
+  struct tCase {
+    const char* name;
+    bool writable;
+    bool stop;
+    int state;
+  };
+  const tCase cases[] = {
+      {"nothing to do", true, false, arsCompleted},
+      {"stopped before it ran", true, true, arsCompleted},
+      {"the job file cannot be written", false, false, arsError},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cAutoMain job(1);
+    job.SetJobFileName(c.writable ? files.Path("b_01.job") : files.Path("missing/b_01.job"));
+    ASSERT_TRUE(InitStatistics(job, true));
+    job.layout = NewLayout(job);
+    if (c.writable)
+      ASSERT_TRUE(CreateJobFile(job, WriteNoBoard));
+    job.Loops.JobNeedsProcessing = 0;
+    if (c.stop)
+      job.RequestStop();
+    QStringList heard;
+    QObject::connect(&job, &cAutoMain::started, [&] { heard << QStringLiteral("started %1").arg(job.GetState()); });
+    QObject::connect(&job, &cAutoMain::finished, [&] { heard << QStringLiteral("finished %1").arg(job.GetState()); });
+    RunOnPool(job);
+    EXPECT_EQ(job.GetState(), c.state);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("finished %1").arg(c.state)}));
+    EXPECT_EQ(job.RunResult(), c.state == arsError ? -1 : c.stop ? -2 : 1);
+    EXPECT_EQ(job.statistics->stopped, c.writable && c.stop ? 1 : 0);
+    EXPECT_EQ(job.statistics->jobEnd != 0, c.writable) << "only a run that did not fail records its end";
+    EXPECT_TRUE(job.StopRequested() == c.stop) << "the stop flag is never cleared";
+  }
+}
+
+TEST(ArJob, DrawLayoutReadsWholeRecordsWhileAWorkerAddsWires)
+{
+  cAutoMain job(0);
+  job.ResetLayerMap();
+  cDrawWindow window;
+  job.layout = NewLayout(job);
+  ASSERT_TRUE(job.layout);
+  tSignal* signal = NewSignal(job, *job.layout, 1, 0, false);
+  tSegment* segment = NewSegmentLocked(job, signal->segments);
+  segment->flags |= kSegNewPath;
+  AddWire(job, *segment, 0, 0, 0, 0, 1000, 0, false)->flags &= uint8_t(~kObjNew);
+  EXPECT_EQ(job.DrewLayout(), false);
+  job.SetRouterDrawWindow(&window);
+  constexpr int kWires = 600;
+  int torn = 0, seen = 0, walks = 0;
+  QObject::connect(&job, &cAutoMain::Update, [&](const cBox& box) {
+    ++seen;
+    // Every wire runs 2000 to the right of its start at a height of its own.
+    if (box.right - box.left != 2000 + 1000 || box.top - box.bottom != 1000 || box.bottom + 500 != (box.left + 500) / 3)
+      ++torn;
+  });
+  struct tAdder : QRunnable {
+    cAutoMain& job;
+    tSegment& segment;
+    tAdder(cAutoMain& j, tSegment& s) : job(j), segment(s) {}
+    void run() override
+    {
+      for (int i = 1; i <= kWires; ++i)
+        AddWire(job, segment, 3 * i, i, 3 * i + 2000, i, 1000, 0, false);
+    }
+  } adder(job, *segment);
+  adder.setAutoDelete(false);
+  QThreadPool::globalInstance()->start(&adder);
+  while (!QThreadPool::globalInstance()->waitForDone(0)) {
+    seen = 0;
+    job.DrawLayout(0);
+    ++walks;
+  }
+  seen = 0;
+  job.DrawLayout(1);
+  EXPECT_EQ(torn, 0) << "after " << walks << " walks";
+  EXPECT_EQ(seen, kWires) << "the old wire is no routed one";
+  EXPECT_TRUE(job.DrewLayout());
+
+  seen = 0;
+  job.DrawLayout(-1);
+  EXPECT_EQ(seen, 0) << "a negative mode only walks";
+  EXPECT_TRUE(job.DrewLayout());
+  job.SetRouterDrawWindow(nullptr);
+  job.DrawLayout(0);
+  EXPECT_EQ(seen, 0) << "without a window nothing is drawn";
+}
+
+TEST(ArJob, TheDisplayObjectDrawsTheRoutedObjectsAsTheCanvasHighlight)
+{
+  cAutoMain job(0);
+  job.layout = NewLayout(job);
+  tSignal* signal = NewSignal(job, *job.layout, 1, 0, false);
+  tSegment* segment = NewSegmentLocked(job, signal->segments);
+  segment->flags |= kSegNewPath;
+  AddWire(job, *segment, 0, 0, 320000, 0, 64000, 15, false);
+  AddVia(job, *segment, 320000, 0, 160000, 150000, 96000, 0, 15, 1);
+  AddWire(job, *segment, 0, 0, 0, 320000, 64000, 0, false)->flags |= kObjRippedUp;
+  tArPassParams allLayers;
+  ASSERT_TRUE(job.SetupLayers(allLayers)) << "every layer of any direction is routed";
+  cTempAutoObject display(&job);
+  EXPECT_EQ(job.DisplayObject(), &display);
+  EXPECT_EQ(display.GetBoundingBox(), cBox(-640000000, -640000000, 640000000, 640000000));
+
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  cDrawWindow window;
+  window.SetSurfaceSize(400, 300);
+  window.SetDrawing(&drawing);
+  QStringList drawn;
+  QObject::connect(&job, &cAutoMain::DrawWire, [&](oWire& wire) {
+    drawn << QStringLiteral("wire layer %1 width %2").arg(wire.layer).arg(wire.width);
+  });
+  QObject::connect(&job, &cAutoMain::DrawVia, [&](oVia& via) {
+    drawn << QStringLiteral("via %1 drill %2").arg(FormatViaSpan(via.GetSpan())).arg(via.GetDrill());
+  });
+  job.SetRouterDrawWindow(&window);
+  EXPECT_EQ(window.GetHighlightObject(), &display);
+  drawn.clear();
+  window.RenderPicture();
+  EXPECT_EQ(drawn, (QStringList{QStringLiteral("wire layer 16 width 64000"), QStringLiteral("via 1-16 drill 96000")}))
+      << "a repaint asks the job for its routed objects, the ripped-up wire not among them";
+  EXPECT_FALSE(display.DrewNothing());
+  window.SetHighlightObject(nullptr, 0);
+  window.SetDrawing(nullptr);
+}
+
+TEST(ArJob, NetClassKeysAndTheRoutingMark)
+{
+  cDesignRules rules;
+  rules.mdWireWire = 1000;
+  rules.msWidth = 100;
+  rules.GetNetClass(1)->SetWidth(300);
+  rules.GetNetClass(1)->SetClearance(1, 2000);
+  cAutoMain job(0);
+  job.FillNetClassKeys(rules);
+  ASSERT_EQ(int(job.NetClassKeys().size()), rules.GetNetClassCount());
+  EXPECT_EQ(job.NetClassKeys()[0], 0 + 32 * 1000 + 16 * 100);
+  EXPECT_EQ(job.NetClassKeys()[1], 1 + 32 * 2000 + 16 * 300);
+  job.FillNetClassKeys(rules);
+  EXPECT_EQ(int(job.NetClassKeys().size()), rules.GetNetClassCount()) << "filled anew, not appended";
+
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(BoardFileTest::BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"A\"/>\n<signal name=\"B\"/>\n</signals>\n"));
+    return body;
+  }));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  auto marks = [&] {
+    QStringList out;
+    ForEachObject(loaded.Board()->GetSignals(), [&](oAny* s) {
+      out << QStringLiteral("%1%2").arg(s->ToSignal()->GetName()).arg(s->GetFlags() & kArRoutingMark ? "+" : "-");
+    });
+    return out;
+  };
+  cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+  EXPECT_EQ(marks(), (QStringList{QStringLiteral("A+"), QStringLiteral("B+")}));
+  cAutoMain::MarkAllSignals(loaded.drawing.get(), false);
+  EXPECT_EQ(marks(), (QStringList{QStringLiteral("A-"), QStringLiteral("B-")}));
+  cAutoMain::MarkAllSignals(nullptr, true);
 }

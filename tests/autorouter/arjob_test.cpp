@@ -1,0 +1,368 @@
+#include "autorouter/arjob.h"
+#include "autorouter/armain.h"
+#include "autorouter/arstruct.h"
+#include "checks/designrules.h"
+#include "checks/dfvias.h"
+#include "editor/drawwindow.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+#include "../model/board_file.h"
+#include "message_answers.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kYes = 0x4000;
+constexpr int kNo = 0x10000;
+
+// A library of one package: a pad "P" at the origin and SMDs "T" on the top and "B"
+// on the bottom layer beside it.
+const char* const kSetupLibrary =
+    "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"PK\">\n"
+    "<pad name=\"P\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"
+    "<smd name=\"T\" x=\"3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"1\"/>\n"
+    "<smd name=\"B\" x=\"-3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"16\"/>\n"
+    "</package>\n</packages>\n</library>\n</libraries>\n";
+
+QString SetupElements(int count)
+{
+  QString text = QStringLiteral("<elements>\n");
+  for (int i = 1; i <= count; ++i)
+    text += QStringLiteral("<element name=\"E%1\" library=\"lib\" package=\"PK\" value=\"\" x=\"%2\" y=\"10\"/>\n")
+                .arg(i)
+                .arg(10 * i);
+  return text + QStringLiteral("</elements>\n");
+}
+
+QString SetupSignal(const QString& name, const QString& inside)
+{
+  return QStringLiteral("<signal name=\"%1\">\n%2</signal>\n").arg(name, inside);
+}
+
+QString Ref(int element, const char* pad, const char* tag = nullptr)
+{
+  return QStringLiteral("<contactref element=\"E%1\" pad=\"%2\"%3/>\n")
+      .arg(element)
+      .arg(QLatin1String(pad))
+      .arg(tag ? QStringLiteral(" routetag=\"%1\"").arg(QLatin1String(tag)) : QString());
+}
+
+QString SetupWire(double x1, double y1, double x2, double y2, int layer, double width = 0.2)
+{
+  return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%6\" layer=\"%5\"/>\n")
+      .arg(x1)
+      .arg(y1)
+      .arg(x2)
+      .arg(y2)
+      .arg(layer)
+      .arg(width);
+}
+
+QString SetupVia(double x, double y, const char* extent)
+{
+  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"0.4\"/>\n").arg(x).arg(y).arg(QLatin1String(extent));
+}
+
+// A board of elements and signals; the plain objects default to a 100 x 50 mm outline.
+QString SetupBoardText(const QString& signalText, int elements, const QString& plain = QString())
+{
+  return BoardFileTest::BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    const QString outline = SetupWire(0, 0, 100, 0, 20) + SetupWire(100, 0, 100, 50, 20) +
+                            SetupWire(100, 50, 0, 50, 20) + SetupWire(0, 50, 0, 0, 20);
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n") + (plain.isNull() ? outline : plain) + QStringLiteral("</plain>\n"));
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"), QLatin1String(kSetupLibrary));
+    body.replace(QLatin1String("<elements>\n</elements>\n"), SetupElements(elements));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n") + signalText + QStringLiteral("</signals>\n"));
+    return body;
+  });
+}
+
+struct tSetupBoard {
+  cMessageAnswers answers;
+  BoardFileTest::tLoadedBoard loaded;
+  cDrawWindow window;
+  cAutoMain job{0};
+
+  explicit tSetupBoard(const QString& text, const char* layerSetup = nullptr) : loaded(BoardFileTest::LoadBoard(text))
+  {
+    EXPECT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    if (!loaded.Board())
+      return;
+    if (layerSetup) {
+      loaded.drawing->GetDesignRules()->SetLayerSetup(QString::fromLatin1(layerSetup));
+      loaded.drawing->ApplyLayerSetup(QString());
+    }
+    window.SetDrawing(loaded.drawing.get());
+    cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+    job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+    Route({1, 16});
+  }
+  ~tSetupBoard() { window.SetDrawing(nullptr); }
+
+  // The routed board layers, every direction; the others not used.
+  void Route(std::initializer_list<int> layers)
+  {
+    tArPassParams& head = job.Passes().front();
+    for (int l = 1; l <= 16; ++l)
+      head.PrefDir[l - 1] = 2;
+    for (int l : layers)
+      head.PrefDir[l - 1] = 0;
+  }
+  bool Prepare() { return PrepareJob(job, &window, false, 0.0, true); }
+
+  // The router signal of a board signal's number.
+  const tSignal* Signal(int number) const
+  {
+    for (const tSignal* s = job.layout ? job.layout->signalList : nullptr; s; s = s->next)
+      if (s->number == number)
+        return s;
+    return nullptr;
+  }
+  static int Count(const tSignal* signal)
+  {
+    int n = 0;
+    for (const tSegment* s = signal ? signal->segments : nullptr; s; s = s->next)
+      ++n;
+    return n;
+  }
+  // Every via of the layout's signals as "first-last" router indices.
+  QStringList Vias() const
+  {
+    QStringList out;
+    for (const tSignal* s = job.layout ? job.layout->signalList : nullptr; s; s = s->next)
+      for (const tSegment* g = s->segments; g; g = g->next)
+        for (const tVia* v = g->vias; v; v = v->next)
+          out << QStringLiteral("%1-%2").arg(v->firstLayer).arg(v->lastLayer);
+    return out;
+  }
+  int Column(int32_t x) const
+  {
+    return int(std::trunc((double(x) + job.XOffset() + job.HalfGrid()) / job.WorkingRecord().RoutingGrid));
+  }
+};
+
+} // namespace
+
+TEST(ArSetup, RoutingLayersViaSpansAndTheQuestionOnLayersNotRouted)
+{
+  struct tCase {
+    const char* name;
+    std::initializer_list<int> layers;
+    const char* setup;
+    QString signalText;
+    int answer;
+    bool result;
+    QStringList vias;
+    QString question;
+  };
+  const QString wires = SetupWire(20, 20, 30, 20, 1) + SetupWire(20, 30, 30, 30, 16);
+  const tCase cases[] = {
+      {"one routing layer: the bottom wire is left out silently, a through via stands on layer 0",
+       {1}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")), 0, true,
+       {QStringLiteral("0-0")}, QString()},
+      {"layers 1 and 16 with a buried via: it is left out and the question lists its layers",
+       {1, 16}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")), kYes, true, {},
+       QStringLiteral("Layer 2 (Route2), 3 (Route3), 4 (Route4), 5 (Route5), 6 (Route6), 7 (Route7), 8 (Route8), "
+                      "9 (Route9), 10 (Route10), 11 (Route11), 12 (Route12), 13 (Route13), 14 (Route14), "
+                      "15 (Route15) used but not enabled!")},
+      {"the same answered No", {1, 16}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")),
+       kNo, false, {}, QStringLiteral("Layer 2 (Route2)")},
+      {"a through via with layers 1, 2 and 16 joins router layers 0 and 2",
+       {1, 2, 16}, "(1*2*16)", SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")), 0, true,
+       {QStringLiteral("0-2")}, QString()},
+      {"a wire on tRestrict without layer 1 routed asks for layer 1",
+       {2, 16}, "(1*2*16)",
+       SetupSignal(QStringLiteral("S"), SetupWire(20, 30, 30, 30, 16)), kYes, true, {},
+       QStringLiteral("Layer 1 (Top) used but not enabled!")},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString plain;
+    if (QString::fromLatin1(c.name).contains(QLatin1String("tRestrict")))
+      plain = SetupWire(0, 0, 100, 50, 20) + SetupWire(40, 40, 45, 40, 41);
+    tSetupBoard board(SetupBoardText(c.signalText, 0, plain), c.setup);
+    board.Route(c.layers);
+    if (c.answer)
+      board.answers.Answer(c.answer);
+    EXPECT_EQ(board.Prepare(), c.result);
+    const QStringList texts = board.answers.Texts();
+    if (c.question.isEmpty()) {
+      EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+      const tSignal* signal = board.Signal(1);
+      ASSERT_TRUE(signal);
+      int wiresInLayout = 0;
+      for (const tSegment* g = signal->segments; g; g = g->next)
+        for (const tWire* w = g->wires; w; w = w->next)
+          ++wiresInLayout;
+      EXPECT_EQ(wiresInLayout, c.layers.size() == 1 ? 1 : 2);
+    } else {
+      ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+      EXPECT_TRUE(texts[0].contains(c.question)) << texts[0].toStdString();
+    }
+    if (c.result)
+      EXPECT_EQ(board.Vias(), c.vias);
+  }
+}
+
+TEST(ArSetup, TheBoardsLeftEdgeLiesTwoOrThreeCellsInsideTheGrid)
+{
+  struct tCase {
+    const char* name;
+    double stepsFromOrigin;
+    int column;
+  };
+  // A grid of 0.02 mm, so that 40000 steps still lie on a board.
+  const tCase cases[] = {
+      {"at the origin", 0, 2},
+      {"ten steps right of it", 10, 3},
+      {"three steps left of it", -3, 2},
+      {"40000 steps right of it: beyond a 16-bit quotient", 40000, 3},
+      {"40000 steps left of it", -40000, 2},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double left = c.stepsFromOrigin * 0.02;
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0,
+                                     SetupWire(left, 0, left + 5, 0, 20, 0) + SetupWire(left + 5, 0, left + 5, 5, 20, 0)));
+    board.job.Passes().front().RoutingGrid = 6400;
+    ASSERT_TRUE(board.job.PreparePass(3, true, 6400)) << "the grid override sets 0.02 mm";
+    SetRoutingArea(board.job, *board.loaded.Board());
+    const int32_t x = board.job.boardBox[0];
+    EXPECT_EQ(x, int32_t(std::lround(c.stepsFromOrigin * 6400)));
+    EXPECT_EQ(board.Column(x), c.column);
+    EXPECT_EQ(board.job.Area()[0], x);
+  }
+}
+
+TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFor)
+{
+  {
+    SCOPED_TRACE("three lone pads are three segments, one connected piece one");
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("LONE"), Ref(1, "P") + Ref(2, "P") + Ref(3, "P")) +
+                                         SetupSignal(QStringLiteral("ONE_P"), Ref(1, "T") + Ref(2, "T") +
+                                                                                  SetupWire(13, 10, 23, 10, 1)) +
+                                         SetupSignal(QStringLiteral("ONE_N"), QString()),
+                                     3));
+    ASSERT_TRUE(board.Prepare());
+    EXPECT_EQ(tSetupBoard::Count(board.Signal(1)), 3);
+    EXPECT_EQ(tSetupBoard::Count(board.Signal(2)), 1) << "a connected pair signal is not asked for";
+    EXPECT_TRUE(board.answers.Texts().isEmpty());
+  }
+  {
+    SCOPED_TRACE("route tags: the same tag shares a number in one group, gets a new one in another");
+    tSetupBoard board(SetupBoardText(
+        SetupSignal(QStringLiteral("S"), Ref(1, "T", "A") + Ref(2, "T", "A") + SetupWire(13, 10, 23, 10, 1) +
+                                             Ref(3, "T", "A") + Ref(4, "T")),
+        4));
+    ASSERT_TRUE(board.Prepare());
+    // The connected pair, the lone tagged SMD and the untagged one, each its segment.
+    int pair = -1, pairOther = -1, tagged = -1, untagged = -1;
+    for (const tSegment* g = board.Signal(1)->segments; g; g = g->next) {
+      ASSERT_TRUE(g->smds);
+      if (g->smds->next) {
+        pair = g->smds->routeGroup;
+        pairOther = g->smds->next->routeGroup;
+      } else if (g->smds->x == 43 * 320000) {
+        untagged = g->smds->routeGroup;
+      } else {
+        tagged = g->smds->routeGroup;
+      }
+    }
+    EXPECT_EQ(pair, pairOther) << "one tag in one group: one number";
+    EXPECT_GT(pair, 0);
+    EXPECT_GT(tagged, 0);
+    EXPECT_NE(tagged, pair) << "the same tag in another group: a new number";
+    EXPECT_EQ(untagged, 0);
+  }
+  {
+    SCOPED_TRACE("six unfinished pair signals: four names and ...");
+    QString text;
+    for (const char* name : {"A_P", "A_N", "B_P", "B_N", "C_P", "C_N"})
+      text += SetupSignal(QString::fromLatin1(name), Ref(1, "P") + Ref(2, "P"));
+    tSetupBoard board(SetupBoardText(text, 2));
+    board.answers.Answer(kNo);
+    EXPECT_FALSE(board.Prepare());
+    ASSERT_EQ(board.answers.Texts().size(), 1);
+    QStringList names;
+    ForEachObject(board.loaded.Board()->GetSignals(), [&](oAny* s) { names << s->ToSignal()->GetName(); });
+    EXPECT_EQ(board.answers.Texts()[0],
+              QStringLiteral("You are about to auto-route the differential pair signals\n %1, ...\nDifferential pairs "
+                             "should always be routed manually.\n\nDo you wish to continue?")
+                  .arg(names.mid(0, 4).join(QStringLiteral(", "))));
+  }
+  {
+    SCOPED_TRACE("an SMD on the bottom layer that is not routed asks, and Yes leaves it out");
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "B") + Ref(1, "T")), 1));
+    board.Route({1, 2});
+    board.loaded.drawing->GetDesignRules()->SetLayerSetup(QStringLiteral("(1*2*16)"));
+    board.loaded.drawing->ApplyLayerSetup(QString());
+    board.answers.Answer(kYes);
+    ASSERT_TRUE(board.Prepare());
+    EXPECT_EQ(board.answers.Texts(), QStringList{QStringLiteral("Unreachable smd-pad in layer 16 (Bottom).\n\nContinue?")});
+    int smds = 0;
+    for (const tSegment* g = board.Signal(1)->segments; g; g = g->next)
+      for (const tSmd* smd = g->smds; smd; smd = smd->next)
+        ++smds;
+    EXPECT_EQ(smds, 1);
+  }
+}
+
+TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
+{
+  tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T") + Ref(2, "T")), 2));
+  ASSERT_TRUE(board.Prepare());
+  const int32_t mm = 320000;
+  tSignal* signal = const_cast<tSignal*>(board.Signal(1));
+  ASSERT_TRUE(signal);
+  tSegment* segment = signal->segments;
+  segment->flags |= kSegNewPath;
+  AddWire(board.job, *segment, 13 * mm, 10 * mm, 18 * mm, 10 * mm, 64000, 0, false);
+  AddWire(board.job, *segment, 18 * mm, 10 * mm, 18 * mm, 10 * mm, 64000, 0, false);
+  AddWire(board.job, *segment, 18 * mm, 10 * mm, 23 * mm, 12 * mm, 64000, 0, false)->flags |= kObjRippedUp;
+  AddVia(board.job, *segment, 18 * mm, 10 * mm, 0, 0, 128000, 0, 1, 1);
+  AddArc(board.job, *segment, 0, 0, mm, mm, 0, mm, 64000, 0, true, true, false);
+  oSignal* boardSignal = board.loaded.Board()->FindSignal(QStringLiteral("S"));
+  auto contents = [&] {
+    QStringList out;
+    for (cObjectListIterator it(const_cast<cObjectList&>(boardSignal->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oWire* w = child->ToWire())
+        out << QStringLiteral("wire %1 %2 %3 %4 layer %5").arg(w->x1).arg(w->y1).arg(w->x2).arg(w->y2).arg(w->layer);
+      else if (const oVia* v = child->ToVia())
+        out << QStringLiteral("via %1").arg(FormatViaSpan(v->GetSpan()));
+    out.sort();
+    return out;
+  };
+
+  // A second router signal whose board signal does not exist.
+  tSignal* stray = NewSignal(board.job, *board.job.layout, 9, 0, false);
+  tSegment* straySegment = NewSegmentLocked(board.job, stray->segments);
+  straySegment->flags |= kSegNewPath;
+  AddWire(board.job, *straySegment, 0, 0, mm, 0, 64000, 0, false);
+  EXPECT_FALSE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
+  EXPECT_TRUE(contents().isEmpty()) << "nothing is written when one signal is missing";
+
+  board.job.layout->signalList = stray->next;
+  stray->next = nullptr;
+  tSegment* strays = stray->segments;
+  FreeSegments(strays);
+  std::free(stray);
+  ASSERT_TRUE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
+  EXPECT_EQ(contents(), (QStringList{QStringLiteral("via 1-16"),
+                                     QStringLiteral("wire %1 %2 %3 %4 layer 1").arg(13 * mm).arg(10 * mm).arg(18 * mm).arg(10 * mm)}))
+      << "neither the zero-length wire nor the ripped-up one nor the arc";
+}
