@@ -570,7 +570,7 @@ void DesignManagerFilterTab::BuildResultsMenu(const QItemSelectionModel* selecti
     bool contacts = false;
     for (const QModelIndex& row : rows)
       if (oAny* object = AnyObjectFromVariant(row.data(UserRole::AnyObjectRole)))
-        if (object->ToPin() || object->ToPad() || object->ToSmd())
+        if (object->GetTypeId() == otPin || object->GetTypeId() == otPad || object->GetTypeId() == otSmd)
           contacts = true;
     if (!contacts) {
       resultsWidget->AddMoreAction(tr("Delete"), this, SLOT(SlotDeleteSelectedItem()));

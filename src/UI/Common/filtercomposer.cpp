@@ -309,7 +309,10 @@ void FilterComposer::LoadExpression(const QList<FilterCondition>& conditions, co
     if (property->inputKind == FilterPropertyInfo::fiNone || property->inputKind == FilterPropertyInfo::fiText) {
       row->SetFieldText(condition.value);
     } else if (condition.name.compare(QLatin1String("ObjectType"), Qt::CaseInsensitive) == 0) {
-      QString name = GetObjectTypeName(FindObjectTypeByCompactName(condition.value));
+      // The language hands object types on as their codes.
+      bool isCode = false;
+      const int code = condition.value.toInt(&isCode);
+      QString name = GetObjectTypeName(isCode ? code : FindObjectTypeByCompactName(condition.value));
       name.remove(QLatin1Char(' '));
       SelectComboItemByText(row->TargetCombo(), name);
     } else {
