@@ -89,26 +89,6 @@ std::vector<oAttribute*> AttributeTexts(oAny* owner)
   return texts;
 }
 
-std::vector<oAttribute*> AttributeTexts(oAny* owner, const QString& name)
-{
-  std::vector<oAttribute*> texts;
-  for (oAttribute* attribute : AttributeTexts(owner))
-    if (attribute->GetName() == name)
-      texts.push_back(attribute);
-  return texts;
-}
-
-// A new attribute text from the drawing's text settings.
-oAttribute* MakeText(const oDrawing* drawing, oAny* owner, int32_t x, int32_t y, cRotation rotation, int layer,
-                     int display, const QString& name, const QString& value)
-{
-  const cDrawingSettings& settings = drawing->GetSettings();
-  auto* text = new oAttribute(owner);
-  text->Set(x, y, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, rotation, layer, display, name,
-            value, settings.textAlign);
-  return text;
-}
-
 cAttributeValues ToValues(const QHash<QString, QString>& hash)
 {
   cAttributeValues values;
@@ -147,17 +127,6 @@ oSheet* ShownSheet(const oDrawing* drawing)
   const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
   oAny* first = schematic ? schematic->GetSheets().First() : nullptr;
   return first ? first->ToSheet() : nullptr;
-}
-
-void Mark(oAny* object, bool before)
-{
-  cUndoHandler* log = object ? object->GetUndoHandler() : nullptr;
-  if (!log)
-    return;
-  if (before)
-    log->AddMarker9(object);
-  else
-    log->AddMarker8(object);
 }
 
 // Opens the change dialog of the row the list made current, once the list shows.
@@ -394,17 +363,17 @@ cCommand::eCommandState cCmdAttribute::DeleteFromElement(oElement* element)
         return Error(library ? TR("Attribute '%1' is defined in the schematic library and can't be deleted here.").arg(name)
                              : TR("Attribute '%1' is defined in the schematic and can't be deleted here.").arg(name));
       }
-  const std::vector<oAttribute*> texts = AttributeTexts(element, name);
+  const std::vector<oAttribute*> texts = FindAttributeChildren(element, name);
   if (texts.empty())
     return Error(TR("Attribute '%1' not found in '%2'.").arg(name, objectName));
   HideTarget();
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  Mark(element, true);
+  AddRedrawMarker(element, true);
   element->Redraw(IdentityTransformation, nullptr);
   for (oAttribute* text : texts)
     element->RemoveChild(text, true);
   element->Redraw(IdentityTransformation, nullptr);
-  Mark(element, false);
+  AddRedrawMarker(element, false);
   drawing->EndUndoStep();
   ResetToSelection();
   return csContinue;
@@ -419,7 +388,7 @@ cCommand::eCommandState cCmdAttribute::DeleteFromGate(oInstance* instance)
   // that happened.
   bool shown = false;
   for (oInstance* placed : part->GetPlacedInstances())
-    shown = shown || !AttributeTexts(placed, name).empty();
+    shown = shown || !FindAttributeChildren(placed, name).empty();
   if (!part->GetOwnAttributes().contains(name) && !shown) {
     const oDevice* device = part->GetDevice();
     if (device && !device->GetAttributeValue(part->GetTechnology(), name, false).isNull())
@@ -429,11 +398,11 @@ cCommand::eCommandState cCmdAttribute::DeleteFromGate(oInstance* instance)
   oDrawing* drawing = GetDrawing();
   HideTarget();
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  Mark(part, true);
+  AddRedrawMarker(part, true);
   part->Redraw(IdentityTransformation, nullptr);
   part->DeleteAttribute(name);
   part->Redraw(IdentityTransformation, nullptr);
-  Mark(part, false);
+  AddRedrawMarker(part, false);
   drawing->EndUndoStep();
   ResetToSelection();
   return csContinue;
@@ -548,7 +517,7 @@ void cCmdAttribute::PlacePending(int32_t x, int32_t y)
   oInstance* instance = target->ToInstance();
   oAny* owner = instance && instance->GetPart() ? static_cast<oAny*>(instance->GetPart()) : target;
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  Mark(owner, true);
+  AddRedrawMarker(owner, true);
   owner->Redraw(IdentityTransformation, nullptr);
   MakePendingAttribute(x, y);
   oAttribute* text = pending;
@@ -558,7 +527,7 @@ void cCmdAttribute::PlacePending(int32_t x, int32_t y)
   else
     target->Add(text);
   owner->Redraw(IdentityTransformation, nullptr);
-  Mark(owner, false);
+  AddRedrawMarker(owner, false);
   drawing->EndUndoStep();
 }
 
@@ -656,9 +625,9 @@ void cCmdAttribute::Finish()
         oPart* part = instance ? instance->GetPart() : nullptr;
         if (part && !part->GetAttribute(name, true).isNull()) {
           drawing->BeginUndoStep(GetCommandLine(QString()));
-          Mark(part, true);
+          AddRedrawMarker(part, true);
           part->SetAttribute(name, value, QString());
-          Mark(part, false);
+          AddRedrawMarker(part, false);
           drawing->EndUndoStep();
         } else if (pending) {
           int32_t x = 0, y = 0;
@@ -773,7 +742,7 @@ void cCmdAttribute::EditGroupAttributes(oBaseGroup* group)
     const int display = boardGroup ? adOff : row->GetDisplayMode();
     bool matched = false;
     if (!row->GetInitialName().isEmpty())
-      for (oAttribute* text : AttributeTexts(group, row->GetInitialName())) {
+      for (oAttribute* text : FindAttributeChildren(group, row->GetInitialName())) {
         text->Modify(row->GetName(), row->GetValue(), display);
         matched = true;
       }
@@ -788,8 +757,8 @@ void cCmdAttribute::EditGroupAttributes(oBaseGroup* group)
     const tPoint origin = boardGroup ? tPoint(boardGroup->GetOriginX(), boardGroup->GetOriginY())
                           : schematicGroup ? schematicGroup->GetTitleAnchor()
                                            : tPoint(0, 0);
-    group->Add(MakeText(drawing, group, origin.x, origin.y, group->GetRotation(), 96, display, row->GetName(),
-                        row->GetValue()));
+    group->Add(MakeAttributeInTextSettings(drawing, group, origin.x, origin.y, group->GetRotation(), 96,
+                                           display, row->GetName(), row->GetValue()));
   }
   group->Redraw(IdentityTransformation, nullptr);
   drawing->EndUndoStep();
@@ -834,17 +803,17 @@ void cCmdAttribute::EditElementAttributes(oElement* element)
     return;
 
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  Mark(element, true);
+  AddRedrawMarker(element, true);
   element->Redraw(IdentityTransformation, nullptr);
   for (const QString& deleted : dialog.deletedNames)
-    for (oAttribute* text : AttributeTexts(element, deleted))
+    for (oAttribute* text : FindAttributeChildren(element, deleted))
       element->RemoveChild(text, true);
   for (int i = 0; const cAttrListItem* row = dialog.GetItem(i); ++i) {
     if (!row->GetChanges())
       continue;
     bool matched = false;
     if (!row->GetInitialName().isEmpty())
-      for (oAttribute* text : AttributeTexts(element, row->GetInitialName())) {
+      for (oAttribute* text : FindAttributeChildren(element, row->GetInitialName())) {
         text->Modify(row->GetName(), row->GetValue(), row->GetDisplayMode());
         matched = true;
       }
@@ -856,11 +825,12 @@ void cCmdAttribute::EditElementAttributes(oElement* element)
     int32_t x = 0, y = 0;
     element->GetCenter(x, y);
     const cRotation rotation = element->GetRotation();
-    element->Add(MakeText(drawing, element, x, y, rotation, rotation.IsMirrored() ? 28 : 27, row->GetDisplayMode(),
-                          row->GetName(), row->GetValue()));
+    element->Add(MakeAttributeInTextSettings(drawing, element, x, y, rotation,
+                                             rotation.IsMirrored() ? 28 : 27, row->GetDisplayMode(),
+                                             row->GetName(), row->GetValue()));
   }
   element->Redraw(IdentityTransformation, nullptr);
-  Mark(element, false);
+  AddRedrawMarker(element, false);
   drawing->EndUndoStep();
 }
 
@@ -913,7 +883,7 @@ void cCmdAttribute::EditPartAttributes(oInstance* instance)
     return;
 
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  Mark(part, true);
+  AddRedrawMarker(part, true);
   part->Redraw(IdentityTransformation, nullptr);
   for (const QString& deleted : dialog.deletedNames)
     part->DeleteAttribute(deleted);
@@ -924,7 +894,7 @@ void cCmdAttribute::EditPartAttributes(oInstance* instance)
     const QString& previous = row->GetInitialName();
     bool shown = false;
     if (!previous.isEmpty()) {
-      const std::vector<oAttribute*> texts = AttributeTexts(instance, previous);
+      const std::vector<oAttribute*> texts = FindAttributeChildren(instance, previous);
       shown = !texts.empty();
       if (changes & 4)
         for (oAttribute* text : texts)
@@ -939,11 +909,12 @@ void cCmdAttribute::EditPartAttributes(oInstance* instance)
       continue;
     int32_t x = 0, y = 0;
     instance->GetCenter(x, y);
-    instance->AddAttribute(MakeText(drawing, instance, x, y, instance->GetRotation(), 96, row->GetDisplayMode(),
-                                    row->GetName(), row->GetValue()));
+    instance->AddAttribute(MakeAttributeInTextSettings(drawing, instance, x, y, instance->GetRotation(), 96,
+                                                       row->GetDisplayMode(), row->GetName(),
+                                                       row->GetValue()));
   }
   part->Redraw(IdentityTransformation, nullptr);
-  Mark(part, false);
+  AddRedrawMarker(part, false);
   part->NotifyChanged(nullptr);
   drawing->EndUndoStep();
 }

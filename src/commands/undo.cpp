@@ -856,3 +856,14 @@ void cUndoHandler::SetEnabled(bool on, bool onlyHere, bool clearWhenOff)
     handler = handler->m_partner;
   }
 }
+
+void AddRedrawMarker(oAny* object, bool before)
+{
+  cUndoHandler* log = object ? object->GetUndoHandler() : nullptr;
+  if (!log)
+    return;
+  if (before)
+    log->AddMarker9(object);
+  else
+    log->AddMarker8(object);
+}

@@ -215,3 +215,7 @@ private:
   char m_documentMark = 'X';
   bool m_locked = false;
 };
+
+// The opening (before) or closing marker around a change of what the object shows, in
+// the undo log of the object's window; nothing without one.
+void AddRedrawMarker(oAny* object, bool before);

@@ -10,6 +10,7 @@
 #include "model/parsexml.h"
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
+#include "settings.h"
 #include "texttools.h"
 
 #include <QStringList>
@@ -430,4 +431,26 @@ void RemoveReservedAttributeChildren(oAny* owner)
           child->RedrawBeforeChange(IdentityTransformation, nullptr);
           owner->RemoveChild(child, true);
         }
+}
+
+oAttribute* MakeAttributeInTextSettings(const oDrawing* drawing, oAny* owner, int32_t x, int32_t y,
+                                        cRotation rotation, int layer, int display, const QString& name,
+                                        const QString& value)
+{
+  auto* attribute = new oAttribute(owner);
+  const cDrawingSettings& settings = drawing->GetSettings();
+  attribute->Set(x, y, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, rotation, layer,
+                 display, name, value, settings.textAlign);
+  return attribute;
+}
+
+std::vector<oAttribute*> FindAttributeChildren(oAny* owner, const QString& name)
+{
+  std::vector<oAttribute*> found;
+  for (cObjectList* list : owner->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oAttribute* attribute = child->ToAttribute())
+        if (attribute->GetName() == name)
+          found.push_back(attribute);
+  return found;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class cXmlReadContext;
+class oDrawing;
 class oPart;
 
 // Display modes of a shown attribute: nothing, the value, the name, or both.
@@ -83,6 +84,14 @@ private:
   QString name;
   int display = adValue;
 };
+
+// Every attribute child of the owner with exactly that name, in list order.
+std::vector<oAttribute*> FindAttributeChildren(oAny* owner, const QString& name);
+// A new attribute of the owner in the drawing's text settings (size, ratio, font,
+// alignment); not yet added to the owner.
+oAttribute* MakeAttributeInTextSettings(const oDrawing* drawing, oAny* owner, int32_t x, int32_t y,
+                                        cRotation rotation, int layer, int display, const QString& name,
+                                        const QString& value);
 
 // The text an attribute shows in a display mode: nothing, the value, the name, or
 // "name = value".
