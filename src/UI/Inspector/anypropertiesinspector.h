@@ -1,0 +1,203 @@
+// The inspector page of design objects: it collects one property record for what it
+// inspects, lays out editor rows for the record's kinds group by group, keeps the rows
+// up to date while the design changes and writes every edit back as one undo step.
+// The concrete pages (one object, several objects) supply the objects and the rows.
+#pragma once
+
+#include "Document/Observer.h"
+#include "UI/Inspector/PropertySet.h"
+#include "UI/Inspector/inspector.h"
+#include "model/layerset.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QGridLayout;
+class QVBoxLayout;
+class cAnyPropertiesInspector;
+class cDialogItem;
+class cFoldWidget;
+class oAny;
+class oDrawing;
+
+// The kinds whose rows only ever show derived or library texts.
+extern const cLayerSet ReadOnlyPropertyKinds;
+
+// The kinds shown for one object: what it supports, its groups, and the texts and
+// library references its class adds. The record tells whether a wire is an arc.
+cLayerSet GetInspectorKinds(const oAny* object, const PrimitiveAttributeValues& record);
+
+// Tells the inspector of design changes that concern what it shows: the selected
+// objects, their parts and their owners. Changes elsewhere leave the page alone.
+class cInspectorDesignChangeObserver : public cObserver {
+public:
+  cInspectorDesignChangeObserver(oDrawing* drawing, cAnyPropertiesInspector* inspector);
+
+  void OnObjectAdded(oAny* object) override;
+  void OnObjectRemoved(oAny* object) override;
+  void OnObjectChanged(oAny* object, oAny* oldCopy) override;
+  // At the end of each outermost step: the changed rows, once, when something that
+  // concerns the page changed.
+  void ProcessChanges() override;
+
+  bool IsDirty() const { return dirty; }
+
+private:
+  // Whether the object, a part of it or one of its owners is selected in the drawing.
+  bool Concerns(oAny* object) const;
+
+  oDrawing* drawing;
+  cAnyPropertiesInspector* inspector;
+  bool dirty = false;
+};
+
+// One section of the properties panel: the kinds to show for one object under its
+// type name.
+struct cPropertyGroup {
+  cLayerSet kinds;
+  QString title;
+  oAny* object = nullptr;
+};
+
+class cAnyPropertiesInspector : public cInspector {
+  Q_OBJECT
+public:
+  cAnyPropertiesInspector(QWidget* parent, const cInspectorViewState& state, bool dialogMode);
+  ~cAnyPropertiesInspector() override;
+
+  // ---- cInspector ----
+  // The Properties dialog's OK: every editor accepts, names are checked, and all that
+  // changed is applied as one step. False keeps the dialog open.
+  bool Apply() override;
+  // Apply, and the panel built afresh in any case.
+  bool ApplyAndRebuild() override;
+  void SetSuspendUpdates(std::function<void()> callable) override;
+  void SetResumeUpdates(std::function<void()> callable) override;
+
+  // ---- the write path ----
+  // A row's edit of one kind, applied to every inspected object in one step.
+  void ChangeProperty(int kind);
+  // The bus name editor's edit, committed in one step.
+  void ApplyNameChange();
+  // The record that applies one kind, or every changed one (pkSelf), to the object.
+  PrimitiveAttributeValues MakeApplySet(oAny* object, int kind);
+  void AfterApply(const PrimitiveAttributeValues& applied);
+
+  // ---- attributes of the inspected objects, each one step ----
+  // An object that has the attribute already takes the value; the others get a new one.
+  bool AddAttribute(const QString& name, const QString& value, int display);
+  bool RenameAttribute(const QString& oldName, const QString& newName, const QString& value);
+  bool SetAttributeValue(const QString& name, const QString& value);
+  bool RemoveAttribute(const QString& name);
+
+  // ---- collecting and the panel ----
+  // Collects the record afresh; with reset the record starts empty, else only its
+  // present kinds are emptied first.
+  void Reload(bool reset);
+  void Rebuild();
+  QWidget* BuildPanel(const QList<cPropertyGroup>& groups, QString& title);
+  // Registers a row's editor under its kind: outside dialog mode its edits apply at
+  // once; it is read-only unless the kind may change.
+  void RegisterRowEditor(cDialogItem* editor, int kind, bool forceReadOnly = false);
+  void UpdateReadOnly();
+  bool IsReadOnlyKind(int kind) const;
+  void RefreshKind(int kind);
+  void ShowMixedValue(cDialogItem* editor, int kind);
+
+  // The concrete pages' share.
+  virtual void CommitPendingEdits() {}
+  virtual void RefreshNameEditor() {}
+  virtual oDrawing* GetDrawing() const = 0;
+  // Angles as real numbers (boards and packages) rather than whole degrees.
+  virtual bool AllowsFreeAngles() const = 0;
+  virtual bool IsInBoard() const = 0;
+  virtual void AdjustShownKinds(cLayerSet& kinds) { (void)kinds; }
+  virtual bool IsSingleObject() const { return false; }
+  virtual int GetObjectCount() const { return GetObjects().size(); }
+  // The type code of the objects, 37 when they differ.
+  virtual int GetObjectType() const;
+  virtual bool HasNoCurrentVariant() const { return false; }
+  // One record for all inspected objects: the kinds they all hold, the first object's
+  // values, and as changeable the kinds every object may change.
+  virtual void CollectProperties(PrimitiveAttributeValues& record);
+  virtual void AdjustChangeableKinds(PrimitiveAttributeValues& record) { (void)record; }
+  // Applies one kind, or every changed kind for pkSelf, to every inspected object;
+  // false when one refused.
+  virtual bool ApplyProperty(int kind);
+  // One object: the object, then its owners below the drawing's root. Several: the
+  // kinds they share.
+  virtual QList<cPropertyGroup> GetPropertyGroups();
+  virtual bool IsMixed(int kind) const
+  {
+    (void)kind;
+    return false;
+  }
+  virtual void AddLeadingSections(QVBoxLayout* layout) { (void)layout; }
+  virtual void AddTrailingSections(QVBoxLayout* layout) { (void)layout; }
+  virtual bool AddToGroup(const QString& groupName)
+  {
+    (void)groupName;
+    return false;
+  }
+  virtual void AddAttributesSection(QVBoxLayout* layout) { (void)layout; }
+  // The rows of the kinds for one group's object; the row counter advances once per row.
+  virtual void AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object)
+  {
+    (void)kinds, (void)grid, (void)row, (void)object;
+  }
+  virtual void ClearPanel();
+  virtual void LoadRotation();
+  virtual QList<oAny*> GetObjects() const = 0;
+  virtual void ResetCaches() {}
+  // After a design change: only the rows whose values changed, and the derived texts.
+  virtual void RefreshChangedRows();
+  virtual void RefreshExtras() {}
+  virtual void SaveFoldStates();
+
+  const PrimitiveAttributeValues& GetProperties() const { return properties; }
+  bool IsDialogMode() const { return dialogMode; }
+  const std::map<int, std::vector<cDialogItem*>>& GetRowRegistry() const { return rowRegistry; }
+  cInspectorDesignChangeObserver* GetObserver() const { return observer.get(); }
+  QWidget* GetPropertiesWidget() const { return propertiesWidget; }
+  cFoldWidget* GetPropertiesFold() const { return propertiesFold; }
+
+public slots:
+  void ResetAfterStateChanged() override;
+
+protected:
+  // The page follows the drawing's changes from here on.
+  void ObserveDrawing(oDrawing* drawing);
+  // The rotation as the rotation fields give it ("SMR90").
+  QString GetRotationText() const;
+
+  const bool dialogMode;
+  bool nameNeedsCheck = false;
+  int nameCheckMode = 0;
+  bool forceRebuild = false;
+  std::unique_ptr<cInspectorDesignChangeObserver> observer;
+  std::map<int, std::vector<cDialogItem*>> rowRegistry;
+  QPointer<QWidget> propertiesWidget;
+  QVBoxLayout* mainLayout = nullptr;
+  QPointer<cFoldWidget> actionsFold;
+  QPointer<cFoldWidget> propertiesFold;
+  QPointer<cFoldWidget> attributesFold;
+  std::function<void()> suspendUpdates;
+  std::function<void()> resumeUpdates;
+  PrimitiveAttributeValues properties;
+  int angleInt = 0;
+  double angleReal = 0;
+  bool spin = false;
+  bool mirror = false;
+
+private:
+  // The two callables around a change of this page; when one is missing the change
+  // still goes through, unsuspended, and the omission is reported.
+  bool BeginOwnChange();
+  void EndOwnChange(bool suspended);
+};

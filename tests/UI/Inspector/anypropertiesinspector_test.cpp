@@ -1,0 +1,248 @@
+// The inspector of design objects: what it collects, how the panel lays out the groups,
+// which rows may be edited, and which design changes it follows.
+#include "UI/Inspector/anypropertiesinspector.h"
+
+#include "dialogs/widgets/foldwidget.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
+#include "model/properties.h"
+
+#include "inspector_fixture.h"
+#include "message_answers.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace anypropertiesinspector_test {
+
+using namespace InspectorFixture;
+
+QStringList LabelTexts(const QWidget* panel)
+{
+  QStringList texts;
+  for (const QLabel* label : panel->findChildren<QLabel*>())
+    texts << label->text();
+  return texts;
+}
+
+TEST(AnyPropertiesInspector, CollectsOneRecordWithTheKindsEveryObjectMayChange)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector one({board.Element("E1")}, board.drawing.get());
+  const PrimitiveAttributeValues& record = one.GetProperties();
+  for (int kind : {pkName, pkValue, pkRotation, pkPosition, pkX, pkY})
+    EXPECT_TRUE(record.Has(kind)) << kind;
+  EXPECT_TRUE(record.changeable.Contains(pkPosition));
+  EXPECT_TRUE(record.changeable.Contains(pkName));
+  EXPECT_FALSE(record.changeable.Contains(pkPackageName)) << "library names are never edited";
+  EXPECT_EQ(record.name, QStringLiteral("E1"));
+
+  // A locked element keeps its place: the kinds both may change leave the position out.
+  board.drawing->BeginUndoStep(QStringLiteral("lock"));
+  board.Element("E3")->SetLocked(true);
+  board.drawing->EndUndoStep();
+  tTestInspector two({board.Element("E1"), board.Element("E3")}, board.drawing.get());
+  EXPECT_TRUE(two.GetProperties().Has(pkPosition));
+  EXPECT_FALSE(two.GetProperties().changeable.Contains(pkPosition));
+  EXPECT_TRUE(two.GetProperties().changeable.Contains(pkValue));
+  EXPECT_EQ(two.GetObjectType(), board.Element("E1")->GetTypeId());
+
+  tTestInspector mixed({board.Element("E1"), board.Wire()}, board.drawing.get());
+  EXPECT_EQ(mixed.GetObjectType(), 37);
+  EXPECT_FALSE(mixed.GetProperties().Has(pkName) && mixed.GetProperties().Has(pkValue));
+}
+
+TEST(AnyPropertiesInspector, RowsAreReadOnlyUnlessTheirKindMayChange)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  board.drawing->BeginUndoStep(QStringLiteral("lock"));
+  board.Element("E3")->SetLocked(true);
+  board.drawing->EndUndoStep();
+  tTestInspector page({board.Element("E3")}, board.drawing.get());
+  EXPECT_TRUE(page.EditorOf<cUnitEdit>(pkX)->IsReadOnly()) << "coordinates follow their point's kind";
+  EXPECT_TRUE(page.EditorOf<cUnitEdit>(pkY)->IsReadOnly());
+  EXPECT_FALSE(page.EditorOf<cStringEdit>(pkValue)->IsReadOnly());
+
+  board.drawing->BeginUndoStep(QStringLiteral("unlock"));
+  board.Element("E3")->SetLocked(false);
+  board.drawing->EndUndoStep();
+  page.Reload(true);
+  page.UpdateReadOnly();
+  EXPECT_FALSE(page.EditorOf<cUnitEdit>(pkX)->IsReadOnly());
+}
+
+TEST(AnyPropertiesInspector, TheFirstGroupNamesTheTitleAndLaterGroupsGetALineAndAHeader)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oWire* wire = board.Wire();
+  tTestInspector page({wire}, board.drawing.get());
+  // The first group shows nothing, the second the wire's width and ends, the third
+  // repeats the width, which the second already showed.
+  page.groups = {{cLayerSet{pkLocked}, QStringLiteral("Signal"), board.Signal()},
+                 {cLayerSet{pkWidth, pkPosition}, QStringLiteral("Wire"), wire},
+                 {cLayerSet{pkWidth, pkPosition2}, QStringLiteral("Segment"), board.Signal()}};
+  page.ResetAfterStateChanged();
+  ASSERT_NE(page.GetPropertiesFold(), nullptr);
+  EXPECT_EQ(page.GetPropertiesFold()->GetTitleLabel()->text(),
+            QStringLiteral("<b>Properties</b><b> of Signal</b>"));
+  const QStringList labels = LabelTexts(page.GetPropertiesWidget());
+  EXPECT_TRUE(labels.contains(QStringLiteral("<b>Wire</b>")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("<b>Segment</b>")));
+  EXPECT_FALSE(labels.contains(QStringLiteral("<b>Signal</b>"))) << "the first group's type is in the title";
+  int lines = 0;
+  for (const QFrame* frame : page.GetPropertiesWidget()->findChildren<QFrame*>())
+    lines += frame->frameShape() == QFrame::HLine ? 1 : 0;
+  EXPECT_EQ(lines, 2) << "one line before each later group with rows";
+  // Each kind once, in the first group that reports it.
+  ASSERT_EQ(page.rowObjects[pkWidth].size(), 1u);
+  EXPECT_EQ(page.rowObjects[pkWidth].front(), wire);
+  ASSERT_EQ(page.rowObjects[pkPosition2].size(), 2u) << "the second point's two coordinates";
+  EXPECT_EQ(page.rowObjects[pkPosition2].front(), board.Signal());
+  EXPECT_EQ(page.GetRowRegistry().at(pkWidth).size(), 1u);
+}
+
+TEST(AnyPropertiesInspector, APanelWithoutRowsSaysWhetherTheObjectsShareNoKind)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  const struct {
+    QList<oAny*> objects;
+    const char* text;
+  } cases[] = {
+      {{board.Wire()}, "\n No Properties \n"},
+      {{board.Wire(), board.Element("E1")}, "\n No Common Properties \n"},
+  };
+  for (const auto& c : cases) {
+    tTestInspector page(c.objects, board.drawing.get(), true);
+    // A kind neither object reports.
+    page.groups = {{cLayerSet{pkDrill}, QStringLiteral("Any"), c.objects.first()}};
+    page.ResetAfterStateChanged();
+    const QStringList labels = LabelTexts(page.GetPropertiesWidget());
+    EXPECT_TRUE(labels.contains(QLatin1String(c.text))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("<b>Any</b>")))
+        << "dialog mode heads the first group in the grid";
+    EXPECT_TRUE(page.GetRowRegistry().empty());
+  }
+}
+
+TEST(AnyPropertiesInspector, TheAlwaysVectorFontSettingFreesTheRatioAndLocksTheFont)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oAny* text = board.Text();
+  ASSERT_NE(text, nullptr);
+  const struct {
+    bool alwaysVector;
+    bool fontReadOnly, ratioReadOnly;
+  } cases[] = {
+      {false, false, true},
+      {true, true, false},
+  };
+  for (const auto& c : cases) {
+    board.drawing->AssignAlwaysVectorFont(c.alwaysVector);
+    tTestInspector page({text}, board.drawing.get());
+    ASSERT_NE(page.GetProperties().font, 0) << "a text not in the vector font";
+    EXPECT_EQ(page.IsReadOnlyKind(pkFont), c.fontReadOnly) << c.alwaysVector;
+    EXPECT_EQ(page.IsReadOnlyKind(pkRatio), c.ratioReadOnly) << c.alwaysVector;
+    page.UpdateReadOnly();
+    EXPECT_EQ(page.EditorOf<cIntEdit>(pkFont)->IsReadOnly(), c.fontReadOnly);
+    EXPECT_EQ(page.EditorOf<cIntEdit>(pkRatio)->IsReadOnly(), c.ratioReadOnly);
+  }
+  for (int kind : {pkWireLength, pkPackageName, pkAttributeValue})
+    EXPECT_TRUE(ReadOnlyPropertyKinds.Contains(kind)) << kind;
+}
+
+TEST(AnyPropertiesInspector, ThePageFollowsChangesOfTheSelectionItsPartsAndOwnersOnly)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oWire* wire = board.Wire();
+  board.drawing->SetObjectSelected(wire, true);
+  tTestInspector page({wire}, board.drawing.get());
+  const auto change = [&board](const std::function<void()>& edit) {
+    board.drawing->BeginUndoStep(QStringLiteral("edit"));
+    edit();
+    board.drawing->EndUndoStep();
+  };
+
+  // An unrelated element moves: the wire's page stays as it is.
+  change([&board] { board.Element("E3")->ChangeValue(QStringLiteral("4n7")); });
+  EXPECT_EQ(page.refreshes, 0);
+  // The wire itself changes: its row shows the new width, once, at the step's end.
+  change([wire] {
+    wire->ChangeWidth(320000);
+    wire->ChangeWidth(640000);
+  });
+  EXPECT_EQ(page.refreshes, 1);
+  EXPECT_EQ(page.GetProperties().width, 640000);
+  EXPECT_EQ(page.EditorOf<cUnitEdit>(pkWidth)->GetValue(), 640000);
+  // Its owner changes: the signal's change concerns the selected wire.
+  change([&board] { board.Signal()->ChangeName(QStringLiteral("S9")); });
+  EXPECT_EQ(page.refreshes, 2);
+  EXPECT_EQ(page.GetProperties().name, QStringLiteral("S9"));
+  // A selected element's part: its attribute text.
+  board.drawing->SetObjectSelected(board.Element("E2"), true);
+  tTestInspector element({board.Element("E2")}, board.drawing.get());
+  change([&board] {
+    for (oAny* child : InspectedEntries(board.Element("E2")->GetChildren()))
+      if (child->ToAttribute())
+        child->ChangeLayer(27);
+  });
+  EXPECT_EQ(element.refreshes, 1);
+}
+
+TEST(AnyPropertiesInspector, SettingTheViewStateRebuildsThePanelOnce)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Wire()}, board.drawing.get());
+  ASSERT_EQ(page.rebuilds, 1);
+  const QWidget* panel = page.GetPropertiesWidget();
+  cInspectorViewState state;
+  state.SetFolded(cInspectorViewState::sectionProperties, true);
+  page.SetState(state);
+  EXPECT_EQ(page.rebuilds, 2);
+  EXPECT_NE(page.GetPropertiesWidget(), panel);
+  ASSERT_NE(page.GetPropertiesFold(), nullptr);
+  EXPECT_TRUE(page.GetPropertiesFold()->IsFolded()) << "the new panel opens as the state says";
+  page.GetPropertiesFold()->Toggle();
+  cInspectorViewState saved;
+  page.SaveState(saved);
+  EXPECT_FALSE(saved.IsFolded(cInspectorViewState::sectionProperties)) << "the user's fold is kept";
+}
+
+TEST(AnyPropertiesInspector, TheHooksReachEveryRowEditorBeforeAndAfterTheyAreRegistered)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Wire()}, board.drawing.get());
+  int suspended = 0, resumed = 0;
+  page.SetSuspendUpdates([&suspended] { ++suspended; });
+  page.SetResumeUpdates([&resumed] { ++resumed; });
+  // A key in a row runs the hooks around itself.
+  auto* width = page.EditorOf<cUnitEdit>(pkWidth);
+  ASSERT_NE(width, nullptr);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(width, &key);
+  EXPECT_EQ(suspended, 1);
+  EXPECT_EQ(resumed, 1);
+  page.ResetAfterStateChanged();
+  auto* rebuilt = page.EditorOf<cUnitEdit>(pkWidth);
+  ASSERT_NE(rebuilt, nullptr);
+  QCoreApplication::sendEvent(rebuilt, &key);
+  EXPECT_EQ(suspended, 2);
+  EXPECT_EQ(resumed, 2);
+}
+
+} // namespace anypropertiesinspector_test
