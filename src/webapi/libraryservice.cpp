@@ -36,6 +36,15 @@ QString GetPackageGeneratorUrl()
   return GetLibraryServiceUrl() + QStringLiteral("/package-generator/index.html?mode=3");
 }
 
+QString GetPackageGeneratorAssetUrl(const QString& assetId, int mode, bool disableIpcForking, int hub)
+{
+  // Filled in one pass, so that a marker inside the asset id is not filled again.
+  return (GetLibraryServiceUrl() +
+          QStringLiteral("/package-generator/v1/index.html?assetid=%1&mode=%2&disableIpcForking=%3&hub=%4"))
+    .arg(QString::fromLatin1(QUrl::toPercentEncoding(assetId)), QString::number(mode),
+         disableIpcForking ? QStringLiteral("true") : QStringLiteral("false"), QString::number(hub));
+}
+
 QString GetPackageSearchUrl()
 {
   return GetLibraryServiceUrl() + QStringLiteral("/package-search/index.html");

@@ -10,6 +10,10 @@
 QString GetLibraryServiceUrl();
 // The page that makes a new package with its 3D model in a managed folder.
 QString GetPackageGeneratorUrl();
+// The package generator's page of one 3D package asset:
+// "/package-generator/v1/index.html?assetid=<id>&mode=<mode>&disableIpcForking=<flag>&hub=<hub>".
+// Mode 2 views the package, 3 edits it; hub -1 names no managed folder.
+QString GetPackageGeneratorAssetUrl(const QString& assetId, int mode, bool disableIpcForking, int hub);
 // The page that searches the service's packages.
 QString GetPackageSearchUrl();
 // The technical-support page of the library service, named in messages that ask the

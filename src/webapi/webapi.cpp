@@ -28,6 +28,21 @@ void cWebAPI::ClearSignedInUser()
   lastName.clear();
   address.clear();
   userId.clear();
+  SetSessionToken(QString());
+}
+
+void cWebAPI::SetSessionToken(const QString& token)
+{
+  if (token == sessionToken)
+    return;
+  sessionToken = token;
+  emit SessionChanged();
+}
+
+QString GetSessionToken()
+{
+  const cWebAPI& api = cWebAPI::Instance();
+  return api.IsSignedIn() ? api.GetSessionToken() : QString();
 }
 
 QString GetSignedInUserId()

@@ -23,6 +23,11 @@ public:
   // The service's id of the signed-in user; empty while it is not known.
   QString GetUserId() const { return userId; }
   void SetUserId(const QString& id) { userId = id; }
+  // The token of the signed-in user's session with the web services, which embedded
+  // pages of the services carry as their session cookie; empty while there is none.
+  // Every change is announced.
+  QString GetSessionToken() const { return sessionToken; }
+  void SetSessionToken(const QString& token);
 
   // 0 not determined, 1 offline by choice, 2 unreachable, 3 no confirmed session,
   // 4 signed in and online. Every change is announced.
@@ -34,6 +39,7 @@ public:
 
 signals:
   void ConnectionChanged();
+  void SessionChanged();
 
 private:
   cWebAPI() = default;
@@ -44,10 +50,13 @@ private:
   QString lastName;
   QString address;
   QString userId;
+  QString sessionToken;
 };
 
 // The id of the signed-in user, empty when nobody is signed in.
 QString GetSignedInUserId();
+// The session token of the signed-in user, empty when nobody is signed in.
+QString GetSessionToken();
 
 // Sets the application's network proxy from "System.Proxy.Type": 0 (the default) the
 // system's configuration, 1 no proxy, 2 an HTTP and 3 a SOCKS5 proxy of

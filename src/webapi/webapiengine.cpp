@@ -1,13 +1,142 @@
 #include "webapi/webapiengine.h"
 
 #include "application/version.h"
+#include "files.h"
 #include "kelvoassert.h"
+#include "webapi/libraryservice.h"
+#include "webapi/webapi.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QWidget>
 #include <QtGlobal>
+
+#include <clocale>
+
+namespace WebEngineViews {
+
+// A page that is never shown: the web engine navigates it to the address a page wanted
+// in a new window, which goes to the desktop's browser instead.
+class cWebPageSystem : public QWebEnginePage {
+public:
+  cWebPageSystem(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+  {
+    Q_UNUSED(type);
+    Q_UNUSED(isMainFrame);
+    QDesktopServices::openUrl(url);
+    return false;
+  }
+};
+
+// The page of every view made here: links that want a new window leave the program.
+class cWebPage : public QWebEnginePage {
+public:
+  cWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+protected:
+  QWebEnginePage* createWindow(WebWindowType type) override
+  {
+    Q_UNUSED(type);
+    return new cWebPageSystem(profile(), this);
+  }
+};
+
+const char* const ProgramSessionCookie = "CS_SESSION";
+
+void WriteProgramSessionCookie(QWebEngineProfile* profile, const QString& domain)
+{
+  profile->cookieStore()->setCookie(MakeSessionCookie(ProgramSessionCookie, GetSessionToken(), domain, true));
+}
+
+} // namespace WebEngineViews
+
+QString GetWebCacheDirectory()
+{
+  static const QString directory = [] {
+    const QString environment = GetDevEnvironment();
+    return GetAppDataDirectory() + (environment.isEmpty() ? QString() : QLatin1Char('/') + environment) +
+           QStringLiteral("/WebCache");
+  }();
+  return directory;
+}
+
+QNetworkCookie MakeSessionCookie(const QByteArray& name, const QString& token, const QString& domain, bool secure)
+{
+  QNetworkCookie cookie(name, token.toUtf8());
+  cookie.setDomain(domain);
+  cookie.setPath(QStringLiteral("/"));
+  cookie.setSecure(secure);
+  return cookie;
+}
+
+QString CookieDomainForHost(const QString& host)
+{
+  if (host.isEmpty() || host == QLatin1String("localhost") || !QHostAddress(host).isNull())
+    return host;
+  return QLatin1Char('.') + host;
+}
+
+QWebEngineProfile* cWebAPIEngine::GetPackageEditorProfile()
+{
+  if (!packageEditorProfile) {
+    packageEditorProfile = new QWebEngineProfile(QStringLiteral("PackageEditor"), QCoreApplication::instance());
+    const QString folder = GetWebCacheDirectory() + QStringLiteral("/PackageEditor");
+    packageEditorProfile->setPersistentStoragePath(folder);
+    packageEditorProfile->setCachePath(folder);
+  }
+  return packageEditorProfile;
+}
+
+QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, const QString& objectName,
+                                          QWebEngineProfile* profile, const QString& cookieDomain,
+                                          const QString& userAgent)
+{
+  using namespace WebEngineViews;
+  const bool privateProfile = !profile;
+  if (privateProfile)
+    profile = new QWebEngineProfile();
+  const QString domain = cookieDomain.isNull() ? CookieDomainForHost(QUrl(GetLibraryServiceUrl()).host()) : cookieDomain;
+  if (!userAgent.isEmpty())
+    profile->setHttpUserAgent(userAgent);
+  auto* page = new cWebPage(profile, nullptr);
+  if (!domain.isEmpty()) {
+    WriteProgramSessionCookie(profile, domain);
+    QPointer<QWebEngineProfile> guarded(profile);
+    QObject::connect(&cWebAPI::Instance(), &cWebAPI::SessionChanged, page, [guarded, domain] {
+      if (guarded)
+        WriteProgramSessionCookie(guarded, domain);
+    });
+  }
+  if (privateProfile)
+    profile->setParent(page);
+  // The engine formats numbers for the pages with the C runtime.
+  std::setlocale(LC_NUMERIC, "C");
+  auto* view = new QWebEngineView();
+  view->setContextMenuPolicy(Qt::PreventContextMenu);
+  if (object) {
+    auto* channel = new QWebChannel(page);
+    page->setWebChannel(channel);
+    channel->registerObject(objectName, object);
+  }
+  view->setPage(page);
+  page->setParent(view);
+  page->load(url);
+  return view;
+}
 
 QWidget* cWebAPIEngine::CreateAboutPage(QWidget* parent) const
 {
