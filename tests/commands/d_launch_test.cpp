@@ -100,7 +100,7 @@ void AnswerPage(cModalDriver& driver, tPage& page, const QString& asset)
     if (asset.isEmpty())
       web->reject();
     else
-      web->AssetSelected(asset);
+      web->slotAssetSelected(asset);
   });
 }
 

@@ -16,6 +16,7 @@
 //   GET  /libraries?start=<n>                    the page of the library list set for n
 //   GET  /libraries/<id>                         the library's metadata, when set
 //   DELETE /<kind>/<id>                          an empty JSON object
+// and the web pages set for their paths (SetPage), such as the package generator's.
 // Any other request, and a path made to fail, gets the status set for it (404 without).
 // Held downloads (and held exports) get no answer until released (or the fake goes); so do all requests
 // while everything is held. Paths may be given a delay before their answer, or have
@@ -193,6 +194,8 @@ public:
                                  {QStringLiteral("is_hub_member"), folder.member},
                                  {QStringLiteral("hub_deleted"), folder.deleted}});
   }
+  // A web page the service serves at the path (without the query).
+  void SetPage(const QString& path, const QByteArray& html) { pages[path] = html; }
   // The library file the download of that asset version answers.
   void SetLibraryFile(const QString& type, const QString& id, int version, const QByteArray& contents)
   {
@@ -375,6 +378,8 @@ private:
       return Reply(200, "application/json", QJsonDocument(folders).toJson());
     if (files.contains(path))
       return Reply(200, "application/xml", files.value(path));
+    if (pages.contains(path))
+      return Reply(200, "text/html; charset=utf-8", pages.value(path));
     return Reply(404, "text/plain", "not found");
   }
 
@@ -399,6 +404,7 @@ private:
   QHash<QString, QJsonObject> assets;
   QJsonArray folders;
   QHash<QString, QByteArray> files;
+  QHash<QString, QByteArray> pages;
   QMap<QString, int> failures;
   bool hold = false;
   bool holdAll = false;
