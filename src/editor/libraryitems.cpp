@@ -159,7 +159,7 @@ QStringList NamesOf(const QList<oDeviceSet*>& deviceSets)
 void OpenPackage3dOnWeb(oLibrary* library, const QString& urn)
 {
   if (oPackage3d* package3d = library ? library->FindPackage3dByUrn(urn, true) : nullptr)
-    OpenWeb3dPackageEditor(package3d);
+    EditPackage3d(package3d);
 }
 
 // The library editor's queue begins with the command, its word and the end of the line.
@@ -650,7 +650,7 @@ void cListItemPackage3d::Remove()
 
 void cListItemPackage3d::ViewOnWeb()
 {
-  ViewPackage3dOnWeb(package3d);
+  OpenPackage3dPage(package3d->GetUrn(), package3d->GetName());
 }
 
 void cListItemPackage3d::CopyUrnToClipboard()
@@ -696,9 +696,9 @@ void cListItemPackage3d::SetupPackageView()
 void cListItemPackage3d::OpenPackageView()
 {
   if (package3d->IsInspectOnly())
-    ShowWeb3dPackageViewer(package3d);
+    ViewPackage3d(package3d);
   else
-    OpenWeb3dPackageEditor(package3d);
+    EditPackage3d(package3d);
 }
 
 // ---- Symbols ----

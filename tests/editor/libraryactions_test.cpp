@@ -21,6 +21,7 @@
 #include "url_catcher.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -228,6 +229,14 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
       service.SetFailure(QStringLiteral("/content/actions/multiResource"), 500);
     tLibraryWindow lbr;
     cMessageAnswers answers;
+    // The viewer's page opens as a dialog without buttons, which the page would close.
+    cModalDriver driver;
+    QStringList viewerPages;
+    for (int run = 0; c.viewer && run < 2; ++run)
+      driver.Queue([&viewerPages](QWidget* dialog) {
+        viewerPages << QString::fromLatin1(dialog->metaObject()->className());
+        static_cast<QDialog*>(dialog)->reject();
+      });
     auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
     ASSERT_TRUE(row);
     ASSERT_EQ(transactions.GetEntries(name).size(), 0);
@@ -249,6 +258,7 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     EXPECT_EQ(transactions.GetEntries(name).size(), c.known ? 0 : 1);
     ProcessEventsUntil([&] { return transactions.GetEntries(name).isEmpty(); }, 5000);
     EXPECT_EQ(service.CountRequests(ownRequest), c.known ? 1 : 2);
+    EXPECT_EQ(viewerPages, c.viewer ? (QStringList{QStringLiteral("cMenuPackageWeb"), QStringLiteral("cMenuPackageWeb")}) : QStringList());
   }
 
   // While another row's request runs, the package opens at once, as one of an unknown
