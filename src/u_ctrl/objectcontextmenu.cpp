@@ -478,9 +478,6 @@ void cObjectContextMenu::Action(QAction* action)
 
 namespace ObjectMenuDetail {
 
-// Where the library of the object lies: beside the drawing, in the library folders, or
-// as the table of contents knows it by URN or name. Empty, with report set, when the
-// library is nowhere.
 bool LocateLibrary(const oLibrary& library, const oDrawing* drawing, cFileLocation& location, QString& report)
 {
   QString fileName = library.GetName();

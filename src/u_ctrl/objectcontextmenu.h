@@ -13,7 +13,10 @@
 
 struct cCommandTableEntry;
 class QAction;
+class cFileLocation;
 class oAny;
+class oDrawing;
+class oLibrary;
 
 // A submenu of the variants of one command, each its own entry: RIPUP's modes.
 struct tHintMenu {
@@ -97,3 +100,10 @@ bool SplitContextMenuEntry(const QString& value, QString& label, QString& comman
 // its library. Failing, it leaves command alone, sets failed and has shown why unless
 // the library file could not be read or there is no part.
 void MakeOpenLibraryCommand(oAny* object, const QString& request, bool& failed, QString& command);
+
+namespace ObjectMenuDetail {
+// Where the library of a drawing's object lies: beside the drawing, in the library
+// folders, or as the table of contents knows it by URN or name. False, with report
+// set, when the library is nowhere.
+bool LocateLibrary(const oLibrary& library, const oDrawing* drawing, cFileLocation& location, QString& report);
+}

@@ -98,7 +98,7 @@ TEST_F(DesignBlockDialog, ABoardAndItsThreeSheetsArePreviewedAndWrittenAsOneBloc
     auto* dialog = qobject_cast<cPrepareDblDialog*>(widget);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Generate Design Block"));
-    sheets = Rows(dialog->GetSheetsTree());
+    sheets = DesignBlockDialogTest::Rows(dialog->GetSheetsTree());
     ASSERT_NE(dialog->GetBoardPreview(), nullptr);
     ASSERT_NE(dialog->GetSheetPreview(), nullptr);
     oAny* boardShown = dialog->GetBoardPreview()->GetObject();

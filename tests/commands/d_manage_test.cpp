@@ -1,0 +1,565 @@
+// EDIT3D, CUSTOM3D and OVERRIDEREMOVE on a board (and on a linked schematic's part):
+// dropping a custom 3D package, the up-to-date check and where each of its outcomes
+// leads, the download and assignment of the edited package, and the upload of a new
+// one, against the stand-in library service.
+#include "commands/d_manage.h"
+
+#include "attribute_windows.h"
+#include "dialog_driver.h"
+#include "edit_board.h"
+#include "file_contents.h"
+#include "headless_run.h"
+#include "library/packageweb.h"
+#include "library_service_fake.h"
+#include "message_answers.h"
+#include "model/o_elemen.h"
+#include "model/o_package3d.h"
+#include "model/o_part.h"
+#include "operations/async/manageassetstatuscheck.h"
+#include "operations/async/transactionmanager.h"
+#include "process_runner.h"
+#include "screenshot.h"
+#include "wait_until.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ManageTest {
+
+using EditBoard::tEditBoard;
+
+// U1 shows the library's 3D package P3D (asset 800) of its managed footprint SO8
+// (asset 700, version 3); U2 carries the custom 3D package 900/2 made for that
+// footprint; R1 has neither.
+const char* const ManageBoard = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="17" name="Pads" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="25" name="tNames" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain/>
+<libraries>
+<library name="fix">
+<packages>
+<package name="SO8" urn="urn:velm.kelvo:footprint:700/3">
+<smd name="1" x="-2" y="0" dx="1.6" dy="0.6" layer="1"/>
+<smd name="2" x="2" y="0" dx="1.6" dy="0.6" layer="1"/>
+<wire x1="-1.5" y1="-1.5" x2="1.5" y2="-1.5" width="0.2" layer="21"/>
+</package>
+<package name="R0805">
+<smd name="1" x="-1" y="0" dx="1.3" dy="1.5" layer="1"/>
+<smd name="2" x="1" y="0" dx="1.3" dy="1.5" layer="1"/>
+</package>
+</packages>
+<packages3d>
+<package3d name="P3D" urn="urn:velm.kelvo:package:800/1" type="model">
+<packageinstances>
+<packageinstance name="SO8"/>
+</packageinstances>
+</package3d>
+</packages3d>
+</library>
+</libraries>
+<elements>
+<element name="U1" library="fix" package="SO8" package3d_urn="urn:velm.kelvo:package:800/1" value="" x="10" y="20"/>
+<element name="U2" library="fix" package="SO8" value="" x="30" y="20" override_package3d_urn="urn:velm.kelvo:package:900/2" override_package_urn="urn:velm.kelvo:footprint:700/3"/>
+<element name="R1" library="fix" package="R0805" value="" x="10" y="40"/>
+</elements>
+<signals/>
+</board>
+</drawing>
+</kelvo>
+)";
+
+// A downloaded library: the 3D package of the URN on the footprint "name" of that URN.
+QByteArray OnlineLibrary(const char* package3dUrn, const char* footprintUrn, const char* footprintName = "SO8")
+{
+  return QStringLiteral(
+           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\"><drawing><layers>"
+           "<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/></layers>"
+           "<library><packages><package name=\"%3\" urn=\"%2\">"
+           "<smd name=\"1\" x=\"-2\" y=\"0\" dx=\"1.6\" dy=\"0.6\" layer=\"1\"/></package></packages>"
+           "<packages3d><package3d name=\"Online3D\" urn=\"%1\" type=\"model\"><packageinstances>"
+           "<packageinstance name=\"%3\"/></packageinstances></package3d></packages3d></library></drawing></kelvo>\n")
+    .arg(QLatin1String(package3dUrn), QLatin1String(footprintUrn), QLatin1String(footprintName))
+    .toUtf8();
+}
+
+// Drives the dialogs of a flow. Every dialog on top other than the flow's progress
+// dialog is recorded once, as "<class>|<title>" (web pages with "|mode=<mode>"), and
+// answered; the progress dialog is handed to its own answer on every poll.
+struct tFlowDialogs {
+  tFlowDialogs()
+  {
+    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+    timer.start(10);
+  }
+  void Poll()
+  {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || busy)
+      return;
+    if (auto* progressDialog = qobject_cast<cProgressDialog*>(modal)) {
+      progress = progressDialog;
+      if (onProgress)
+        onProgress(progressDialog);
+      else if (progressDialog->GetOkButton() && progressDialog->GetOkButton()->isVisible())
+        progressDialog->GetOkButton()->click();
+      return;
+    }
+    for (const QPointer<QWidget>& known : handled)
+      if (known == modal)
+        return;
+    handled << modal;
+    QString entry = QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char('|') + modal->windowTitle();
+    if (auto* web = qobject_cast<cMenuPackageWeb*>(modal)) {
+      entry += QStringLiteral("|mode=") + QUrlQuery(web->GetAddress()).queryItemValue(QStringLiteral("mode"));
+      pages << web->GetAddress();
+    }
+    seen << entry;
+    QPointer<QWidget> target = modal;
+    busy = true;
+    QTimer::singleShot(0, [this, target] {
+      busy = false;
+      if (!target)
+        return;
+      if (answer)
+        answer(target);
+      else
+        static_cast<QDialog*>(target.data())->reject();
+    });
+  }
+
+  std::function<void(QWidget*)> answer;
+  std::function<void(cProgressDialog*)> onProgress;
+  QPointer<cProgressDialog> progress;
+  QStringList seen;
+  QList<QUrl> pages;
+  QList<QPointer<QWidget>> handled;
+  QTimer timer;
+  bool busy = false;
+};
+
+// The service that knows the assets of the fixture.
+struct tManageService {
+  tManageService()
+  {
+    service.SetAsset(QStringLiteral("packages"), QStringLiteral("800"), QStringLiteral("P3D"), 1);
+    service.SetAsset(QStringLiteral("packages"), QStringLiteral("900"), QStringLiteral("Custom"), 2);
+  }
+  void Latest(const char* id, const QByteArray& library)
+  {
+    service.SetExport(QStringLiteral("packages"), QLatin1String(id), library);
+  }
+  QStringList Posts() const { return service.RequestsOf("POST"); }
+  tLibraryServiceFake service;
+};
+
+// A change made as the user's edits are: inside an undo step of the drawing.
+void Edit(oDrawing* drawing, const std::function<void()>& change)
+{
+  drawing->BeginUndoStep(QStringLiteral("test"));
+  change();
+  drawing->EndUndoStep();
+}
+
+QString Attributes(const oElement* element)
+{
+  return element->GetOverridePackage3dUrn() + QLatin1Char('|') + element->GetOverridePackageUrn() +
+         QLatin1Char('|') + (element->IsOverrideLocallyModified() ? QLatin1String("edited") : QLatin1String("-"));
+}
+
+
+TEST(ManageCommand, OverrideremoveClearsTheCustomPackageInOneStepAndAsksNothing)
+{
+  tManageService online;
+  tEditBoard b(false, ManageBoard);
+  tFlowDialogs dialogs;
+  oElement* u2 = b.Element("U2");
+  ASSERT_NE(u2, nullptr);
+  Edit(b.drawing(), [u2] { u2->SetOverrideLocallyModified(true); });
+  const QString before = b.BoardXml();
+  const int steps = b.UndoSteps();
+  const int requests = online.service.Requests().size();
+  b.Type(QStringLiteral("OVERRIDEREMOVE (30 20)"));
+  EXPECT_EQ(Attributes(u2), QStringLiteral("||-"));
+  EXPECT_EQ(b.UndoSteps(), steps + 1);
+  EXPECT_TRUE(dialogs.seen.isEmpty());
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
+  EXPECT_EQ(online.service.Requests().size(), requests) << "no network";
+  ASSERT_NE(dynamic_cast<cCmdManage*>(b.running()), nullptr) << "the command stays for the next click";
+  // A click beside everything and one on an element without a custom package change
+  // nothing.
+  const QString cleared = b.BoardXml();
+  b.Type(QStringLiteral("(45 45)"));
+  b.Type(QStringLiteral("(10 40)"));
+  EXPECT_EQ(b.BoardXml(), cleared);
+  b.canvas().GetUndoHandler().Undo(false);
+  EXPECT_EQ(b.BoardXml(), before);
+}
+
+TEST(ManageCommand, OverrideremoveOnAnElementWithAPartClearsThePart)
+{
+  AttributeTest::tPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  oPart* part = pair.Part("R1");
+  oElement* element = pair.Element("R1");
+  ASSERT_TRUE(part && element);
+  Edit(pair.schematicWindow->GetDrawing(), [part] {
+    part->SetOverrides(QStringLiteral("urn:velm.kelvo:package:5/1"), QStringLiteral("urn:velm.kelvo:footprint:6/1"), true);
+  });
+  Edit(pair.boardWindow->GetDrawing(),
+       [element] { element->SetOverridePackage3dUrn(QStringLiteral("urn:velm.kelvo:package:7/1")); });
+  pair.answers.Clear();
+  pair.Type(pair.boardWindow.get(), QStringLiteral("OVERRIDEREMOVE (20 60)"));
+  EXPECT_TRUE(part->GetOverridePackage3dUrn().isEmpty());
+  EXPECT_TRUE(part->GetOverridePackageUrn().isEmpty());
+  EXPECT_FALSE(part->IsOverrideLocallyModified());
+  // The command changes the part; the project repeats that on the board.
+  EXPECT_TRUE(element->GetOverridePackage3dUrn().isEmpty());
+  pair.Log(pair.boardWindow.get()).Undo(false);
+  EXPECT_EQ(part->GetOverridePackage3dUrn(), QStringLiteral("urn:velm.kelvo:package:5/1")) << "one step for both";
+  EXPECT_TRUE(part->IsOverrideLocallyModified());
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join('|').toStdString();
+}
+
+TEST(ManageCommand, TheUpToDateCheckTakesEachRowOfItsDecision)
+{
+  struct tCase {
+    const char* what;
+    const char* element;
+    const char* latestId;
+    QByteArray latest;
+    std::function<void(tEditBoard&)> prepare;
+    const char* reached;  // the first dialog of the flow, or "push"
+  };
+  const QByteArray custom = OnlineLibrary("urn:velm.kelvo:package:900/2", "urn:velm.kelvo:footprint:700/3");
+  const QByteArray library = OnlineLibrary("urn:velm.kelvo:package:800/1", "urn:velm.kelvo:footprint:700/3");
+  const auto nothing = [](tEditBoard&) {};
+  const tCase cases[] = {
+    {"custom, newer footprint", "U2", "900",
+     OnlineLibrary("urn:velm.kelvo:package:900/3", "urn:velm.kelvo:footprint:700/4"), nothing, "UpdateDialog|Error"},
+    {"custom, other footprint", "U2", "900",
+     OnlineLibrary("urn:velm.kelvo:package:900/3", "urn:velm.kelvo:footprint:701/3"), nothing, "UpdateDialog|Error"},
+    {"custom with edits", "U2", "900", custom,
+     [](tEditBoard& b) { Edit(b.drawing(), [&b] { b.Element("U2")->SetOverrideLocallyModified(true); }); }, "push"},
+    {"custom, up to date", "U2", "900", custom, nothing, "cMenuPackageWebWithDescription|Package Editor|mode=3"},
+    {"library package with edits", "U1", "800", library,
+     [](tEditBoard& b) { b.Element("U1")->GetPackage3d()->SetLocallyModified(true); }, "UpdateDialog|Update Required"},
+    {"library package, newer footprint", "U1", "800",
+     OnlineLibrary("urn:velm.kelvo:package:800/2", "urn:velm.kelvo:footprint:700/4"), nothing,
+     "UpdateDialog|Out of Sync"},
+    {"library package, up to date", "U1", "800", library, nothing,
+     "cMenuPackageWebWithDescription|Package Editor|mode=3"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tManageService online;
+    online.Latest(c.latestId, c.latest);
+    tEditBoard b(false, ManageBoard);
+    c.prepare(b);
+    tFlowDialogs dialogs;
+    const QString before = b.BoardXml();
+    const QString at = QLatin1String(c.element) == QLatin1String("U1") ? QStringLiteral("(10 20)")
+                                                                        : QStringLiteral("(30 20)");
+    b.Type(QStringLiteral("EDIT3D ") + at);
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+    const QStringList posts = online.Posts();
+    if (QLatin1String(c.reached) == QLatin1String("push")) {
+      // Pushed without a question: an upload to the asset, no new asset, and the editor
+      // on it afterwards.
+      EXPECT_EQ(posts, QStringList{QStringLiteral("/content/packages/900/import")});
+      EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("cMenuPackageWebWithDescription|Package Editor|mode=3")});
+    } else {
+      EXPECT_TRUE(posts.isEmpty()) << posts.join(' ').toStdString();
+      ASSERT_FALSE(dialogs.seen.isEmpty());
+      EXPECT_EQ(dialogs.seen.first(), QLatin1String(c.reached));
+      EXPECT_EQ(dialogs.seen.size(), 1) << "closed without an action, the flow ends";
+    }
+    if (!dialogs.pages.isEmpty()) {
+      EXPECT_EQ(QUrlQuery(dialogs.pages.last()).queryItemValue(QStringLiteral("assetid")), QLatin1String(c.latestId));
+      EXPECT_EQ(QUrlQuery(dialogs.pages.last()).queryItemValue(QStringLiteral("disableIpcForking")), QStringLiteral("true"));
+    }
+    EXPECT_EQ(b.BoardXml(), before) << "nothing changes before the download";
+    EXPECT_TRUE(cTransactionManager::Instance().GetEntries(QLatin1String(cCmdManage::TransactionKey())).isEmpty());
+  }
+}
+
+TEST(ManageCommand, AFolderTheUserDoesNotBelongToIsOnlyInspected)
+{
+  tManageService online;
+  tLibraryServiceFolder folder;
+  folder.id = 5;
+  folder.name = QStringLiteral("Team");
+  online.service.SetAsset(QStringLiteral("packages"), QStringLiteral("900"), QStringLiteral("Custom"), 2, folder);
+  online.Latest("900", OnlineLibrary("urn:velm.kelvo:package:900/2", "urn:velm.kelvo:footprint:700/3"));
+  tEditBoard b(false, ManageBoard);
+  tFlowDialogs dialogs;
+  b.Type(QStringLiteral("EDIT3D (30 20)"));
+  EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("cMenuPackageWeb|Package Inspect|mode=2")});
+}
+
+TEST(ManageCommand, TheEditedPackageIsDownloadedAndGivenToTheElement)
+{
+  struct tCase {
+    const char* what;
+    QByteArray saved;  // the library of the saved asset 901
+    const char* attributes;
+    const char* message;
+  } cases[] = {
+    {"the footprint is there",
+     OnlineLibrary("urn:velm.kelvo:package:901/1", "urn:velm.kelvo:footprint:710/1"),
+     "urn:velm.kelvo:package:901/1|urn:velm.kelvo:footprint:710/1|-", nullptr},
+    {"the footprint is missing",
+     OnlineLibrary("urn:velm.kelvo:package:901/1", "urn:velm.kelvo:footprint:710/1", "QFN"),
+     "urn:velm.kelvo:package:900/2|urn:velm.kelvo:footprint:700/3|-",
+     "Something went wrong, please remove Custom 3D Package or update your Managed 3D Package and try again"},
+    {"no library", QByteArray("{}"), "urn:velm.kelvo:package:900/2|urn:velm.kelvo:footprint:700/3|-",
+     "Something went wrong, please remove Custom 3D Package or update your Managed 3D Package and try again"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tManageService online;
+    online.Latest("900", OnlineLibrary("urn:velm.kelvo:package:900/2", "urn:velm.kelvo:footprint:700/3"));
+    online.Latest("901", c.saved);
+    tEditBoard b(false, ManageBoard);
+    oElement* u2 = b.Element("U2");
+    tFlowDialogs dialogs;
+    dialogs.answer = [](QWidget* dialog) {
+      if (auto* page = qobject_cast<cMenuPackageWeb*>(dialog))
+        page->slotAssetSelected(QStringLiteral("urn:velm.kelvo:package:901/1"));
+      else
+        static_cast<QDialog*>(dialog)->reject();
+    };
+    QString finalText;
+    bool okShown = false;
+    dialogs.onProgress = [&](cProgressDialog* progress) {
+      finalText = progress->GetTextLabel() ? progress->GetTextLabel()->text() : QString();
+      const bool done = finalText == QLatin1String("3D Package successfully added.");
+      if (done && !okShown) {
+        okShown = progress->GetOkButton()->isVisible() && !progress->GetCancelButton()->isVisible();
+        SaveScreenshot(progress, QStringLiteral("manage_progress_success"));
+      }
+      // The failure leaves the dialog open with its last text.
+      if (done || !b.answers.Texts().isEmpty())
+        progress->reject();
+    };
+    const int steps = b.UndoSteps();
+    b.Type(QStringLiteral("EDIT3D (30 20)"));
+    if (c.message) {
+      EXPECT_EQ(b.answers.Texts(), QStringList{QLatin1String(c.message)});
+      EXPECT_EQ(Attributes(u2), QLatin1String(c.attributes));
+      EXPECT_EQ(b.UndoSteps(), steps) << "the empty step leaves nothing";
+    } else {
+      EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+      EXPECT_EQ(Attributes(u2), QLatin1String(c.attributes));
+      EXPECT_EQ(b.UndoSteps(), steps + 1);
+      EXPECT_TRUE(okShown);
+      b.canvas().GetUndoHandler().Undo(false);
+      EXPECT_EQ(Attributes(u2), QStringLiteral("urn:velm.kelvo:package:900/2|urn:velm.kelvo:footprint:700/3|-"));
+    }
+  }
+}
+
+TEST(ManageCommand, AFailedDownloadEndsTheFlowWithItsReason)
+{
+  const struct {
+    int status;
+    const char* message;
+  } cases[] = {
+    {403, "Access Forbidden \u2013 It's possible that the asset was deleted or the current user lost access privileges"},
+    {500, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    tManageService online;
+    online.service.SetFailure(QStringLiteral("/content/packages/900/export"), c.status);
+    tEditBoard b(false, ManageBoard);
+    tFlowDialogs dialogs;
+    const QString before = b.BoardXml();
+    b.Type(QStringLiteral("EDIT3D (30 20)"));
+    ASSERT_EQ(b.answers.Texts().size(), 1);
+    if (c.message)
+      EXPECT_EQ(b.answers.Texts()[0], QString::fromUtf8(c.message));
+    else
+      EXPECT_FALSE(b.answers.Texts()[0].startsWith(QLatin1String("Access Forbidden")));
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+TEST(ManageCommand, ALatestDownloadWithoutAUsablePackageEndsTheFlow)
+{
+  const QByteArray noPackages =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\"><drawing><library><packages/>"
+    "</library></drawing></kelvo>\n";
+  const QByteArray emptyPackage =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\"><drawing><library><packages/><packages3d>"
+    "<package3d name=\"X\" urn=\"urn:velm.kelvo:package:900/2\" type=\"model\"/></packages3d></library></drawing>"
+    "</kelvo>\n";
+  for (const QByteArray& latest : {QByteArray("not a library"), noPackages, emptyPackage}) {
+    SCOPED_TRACE(latest.left(60).constData());
+    tManageService online;
+    online.Latest("900", latest);
+    tEditBoard b(false, ManageBoard);
+    tFlowDialogs dialogs;
+    const QString before = b.BoardXml();
+    b.Type(QStringLiteral("EDIT3D (30 20)"));
+    EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("Latest download not a valid library")});
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+TEST(ManageCommand, ANewCustomPackageGoesToTheOnlyFolderOrTheChosenOne)
+{
+  using tFolder = tLibraryServiceFolder;
+  struct tCase {
+    const char* what;
+    QList<tFolder> folders;
+    int chosen;  // the entry picked in the folder dialog, -1 without one
+    const char* hub;
+  } cases[] = {
+    {"one folder", {{5, "Team", true, false, false}}, -1, "5"},
+    {"two folders", {{7, "Zeta", true, false, false}, {6, "Alpha", false, true, false}}, 1, "7"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tManageService online;
+    online.service.SetFolders(c.folders);
+    online.service.SetCreateAnswer("{\"id\": \"1000\"}");
+    tEditBoard b(false, ManageBoard);
+    tFlowDialogs dialogs;
+    QStringList offered;
+    dialogs.answer = [&](QWidget* dialog) {
+      if (auto* box = dialog->findChild<QComboBox*>()) {
+        for (int i = 0; i < box->count(); ++i)
+          offered << box->itemText(i);
+        box->setCurrentIndex(c.chosen);
+        static_cast<cDialog*>(dialog)->GetOkButton()->click();
+        return;
+      }
+      static_cast<QDialog*>(dialog)->reject();
+    };
+    b.Type(QStringLiteral("CUSTOM3D (10 40)"));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+    QStringList expected;
+    if (c.chosen >= 0)
+      expected << QStringLiteral("cDialog|Managed Folder Selection");
+    expected << QStringLiteral("cMenuPackageWebWithDescription|Package Editor|mode=3");
+    EXPECT_EQ(dialogs.seen, expected);
+    if (c.chosen >= 0)
+      EXPECT_EQ(offered, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")})) << "sorted by name";
+    EXPECT_EQ(online.Posts(), (QStringList{QStringLiteral("/content/packages"), QStringLiteral("/content/packages/1000/import")}));
+    for (const auto& request : online.service.Recorded()) {
+      if (request.method != "POST")
+        continue;
+      if (request.path == QLatin1String("/content/packages")) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        EXPECT_EQ(body.value(QStringLiteral("hub")).toVariant().toString(), QLatin1String(c.hub));
+        EXPECT_EQ(body.value(QStringLiteral("name")).toString(), QStringLiteral("R0805"));
+      } else {
+        EXPECT_TRUE(request.body.contains("filename=\"R0805.lbr\"")) << request.body.left(300).constData();
+        EXPECT_TRUE(request.body.contains("<package name=\"R0805\"")) << "the footprint goes up";
+      }
+    }
+    ASSERT_FALSE(dialogs.pages.isEmpty());
+    EXPECT_EQ(QUrlQuery(dialogs.pages.last()).queryItemValue(QStringLiteral("assetid")), QStringLiteral("1000"));
+  }
+}
+
+TEST(ManageCommand, AnEmptyFolderListUploadsNothing)
+{
+  tManageService online;
+  online.service.SetFolders({});
+  tEditBoard b(false, ManageBoard);
+  tFlowDialogs dialogs;
+  bool okEnabled = true;
+  dialogs.answer = [&](QWidget* dialog) {
+    if (auto* folders = qobject_cast<cDialog*>(dialog); folders && folders->findChild<QComboBox*>())
+      okEnabled = folders->GetOkButton()->isEnabled();
+    static_cast<QDialog*>(dialog)->reject();
+  };
+  b.Type(QStringLiteral("CUSTOM3D (10 40)"));
+  EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("cDialog|Managed Folder Selection")});
+  EXPECT_FALSE(okEnabled);
+  EXPECT_TRUE(online.Posts().isEmpty());
+}
+
+TEST(ManageCommand, CancellingTheProgressDialogStopsAnUploadThatNeverFinishes)
+{
+  tManageService online;
+  online.Latest("900", OnlineLibrary("urn:velm.kelvo:package:900/2", "urn:velm.kelvo:footprint:700/3"));
+  for (int i = 0; i < 2000; ++i)
+    online.service.QueueImportStatus("{\"status\": \"processing\", \"progress\": 1, \"total\": 4}");
+  tEditBoard b(false, ManageBoard);
+  Edit(b.drawing(), [&b] { b.Element("U2")->SetOverrideLocallyModified(true); });
+  tFlowDialogs dialogs;
+  int bar = -1;
+  dialogs.onProgress = [&](cProgressDialog* progress) {
+    if (online.service.CountRequests(QStringLiteral("/content/packages/900/import/status")) >= 2) {
+      bar = progress->GetProgressBar() ? progress->GetProgressBar()->value() : -1;
+      progress->GetCancelButton()->click();
+    }
+  };
+  int canceled = 0;
+  QObject watcher;
+  QObject::connect(&dialogs.timer, &QTimer::timeout, &watcher, [&] {
+    if (auto* command = dynamic_cast<cCmdManage*>(b.running()))
+      if (cSequencedTransaction* sequence = command->GetSequence())
+        if (!sequence->property("watched").toBool()) {
+          sequence->setProperty("watched", true);
+          QObject::connect(sequence, &cTransaction::Canceled, &watcher, [&canceled] { ++canceled; });
+        }
+  });
+  b.Type(QStringLiteral("EDIT3D (30 20)"));
+  EXPECT_EQ(canceled, 1);
+  EXPECT_GE(bar, 10) << "the upload's share is done";
+  const int polls = online.service.CountRequests(QStringLiteral("/content/packages/900/import/status"));
+  RunPast(3 * cManageAssetStatusCheck::PollMs);
+  EXPECT_EQ(online.service.CountRequests(QStringLiteral("/content/packages/900/import/status")), polls)
+    << "no more polls";
+  EXPECT_TRUE(cTransactionManager::Instance().GetEntries(QLatin1String(cCmdManage::TransactionKey())).isEmpty());
+  EXPECT_TRUE(dialogs.seen.isEmpty());
+}
+
+TEST(ManageCommand, OverrideremoveInAScriptWritesTheBoardWithoutTheOverride)
+{
+  QTemporaryDir work;
+  QTemporaryDir home;
+  const QString path = work.filePath(QStringLiteral("manage.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, ManageBoard));
+  const cProcessResult run = commands_test::ExpectRunEnded(
+    RunKelvo({QStringLiteral("-C"), QStringLiteral("OVERRIDEREMOVE (30 20); WRITE; QUIT"), path},
+             commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QByteArray written = ReadFileBytes(path);
+  EXPECT_FALSE(written.contains("override_package3d_urn")) << written.constData();
+  EXPECT_FALSE(written.contains("override_package_urn"));
+  EXPECT_TRUE(written.contains("package3d_urn=\"urn:velm.kelvo:package:800/1\"")) << "U1 keeps its library package";
+}
+
+} // namespace ManageTest
