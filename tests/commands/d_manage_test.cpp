@@ -9,6 +9,7 @@
 #include "edit_board.h"
 #include "file_contents.h"
 #include "headless_run.h"
+#include "editor/objectviewer.h"
 #include "library/packageweb.h"
 #include "library_service_fake.h"
 #include "message_answers.h"
@@ -22,11 +23,16 @@
 #include "wait_until.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -175,6 +181,22 @@ struct tManageService {
     service.SetExport(QStringLiteral("packages"), QLatin1String(id), library);
   }
   QStringList Posts() const { return service.RequestsOf("POST"); }
+  // Pictures of the two packages, a box each.
+  void Thumbnails()
+  {
+    for (const char* id : {"800", "900"}) {
+      QImage picture(96, 96, QImage::Format_RGB32);
+      picture.fill(QColor(40, 60, 90));
+      QPainter painter(&picture);
+      painter.fillRect(20, 30, 56, 36, QColor(200, 200, 210));
+      painter.end();
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "PNG");
+      service.SetThumbnail(QLatin1String(id), png);
+    }
+  }
   tLibraryServiceFake service;
 };
 
@@ -439,12 +461,15 @@ TEST(ManageCommand, ANewCustomPackageGoesToTheOnlyFolderOrTheChosenOne)
   using tFolder = tLibraryServiceFolder;
   struct tCase {
     const char* what;
+    const char* command;
     QList<tFolder> folders;
     int chosen;  // the entry picked in the folder dialog, -1 without one
     const char* hub;
   } cases[] = {
-    {"one folder", {{5, "Team", true, false, false}}, -1, "5"},
-    {"two folders", {{7, "Zeta", true, false, false}, {6, "Alpha", false, true, false}}, 1, "7"},
+    {"one folder", "CUSTOM3D (10 40)", {{5, "Team", true, false, false}}, -1, "5"},
+    {"two folders", "CUSTOM3D (10 40)", {{7, "Zeta", true, false, false}, {6, "Alpha", false, true, false}}, 1, "7"},
+    // Nothing to edit: EDIT3D makes a new one as CUSTOM3D does.
+    {"EDIT3D without any 3D package", "EDIT3D (10 40)", {{5, "Team", true, false, false}}, -1, "5"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -464,7 +489,7 @@ TEST(ManageCommand, ANewCustomPackageGoesToTheOnlyFolderOrTheChosenOne)
       }
       static_cast<QDialog*>(dialog)->reject();
     };
-    b.Type(QStringLiteral("CUSTOM3D (10 40)"));
+    b.Type(QLatin1String(c.command));
     EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
     QStringList expected;
     if (c.chosen >= 0)
@@ -560,6 +585,128 @@ TEST(ManageCommand, OverrideremoveInAScriptWritesTheBoardWithoutTheOverride)
   EXPECT_FALSE(written.contains("override_package3d_urn")) << written.constData();
   EXPECT_FALSE(written.contains("override_package_urn"));
   EXPECT_TRUE(written.contains("package3d_urn=\"urn:velm.kelvo:package:800/1\"")) << "U1 keeps its library package";
+}
+
+TEST(ManageCommand, TheQuestionsShowTheLocalAndTheOnlineColumns)
+{
+  struct tCase {
+    const char* title;
+    const char* element;
+    const char* latestId;
+    QByteArray latest;
+    bool edits;  // the library's 3D package has local edits
+    QStringList buttons;
+    QStringList captions;
+  };
+  const tCase cases[] = {
+    {"Out of Sync", "U1", "800", OnlineLibrary("urn:velm.kelvo:package:800/2", "urn:velm.kelvo:footprint:700/4"), false,
+     {"Add Custom 3D Package", "Open Library", "Cancel"},
+     {"Local 3D Package: P3D", "Local Footprint: SO8", "Online 3D Package: ONLINE3D", "Online Footprint: SO8"}},
+    // The managed package is the newest online: only the two footprints.
+    {"Update Required", "U1", "800", OnlineLibrary("urn:velm.kelvo:package:800/1", "urn:velm.kelvo:footprint:700/3"),
+     true, {"Push Changes", "Add Custom 3D Package", "Cancel"}, {"Local Footprint: SO8", "Online Footprint: SO8"}},
+    {"Update Required", "U1", "800", OnlineLibrary("urn:velm.kelvo:package:800/2", "urn:velm.kelvo:footprint:700/3"),
+     true, {"Push Changes", "Add Custom 3D Package", "Cancel"},
+     {"Local 3D Package: P3D", "Local Footprint: SO8", "Online 3D Package: ONLINE3D", "Online Footprint: SO8"}},
+    // The custom package's local caption names the footprint.
+    {"Error", "U2", "900", OnlineLibrary("urn:velm.kelvo:package:900/3", "urn:velm.kelvo:footprint:700/4"), false,
+     {"New Custom 3D Package", "Cancel"},
+     {"Local 3D Package: SO8", "Local Footprint: SO8", "Online 3D Package: ONLINE3D", "Online Footprint: SO8"}},
+  };
+  const QMap<QString, QString> messages = {
+    {"Out of Sync", "Your Local 3D Package is out of sync.  Would you like to update your 3D Package in your library or "
+                    "create a new Custom 3D Package for this board?"},
+    {"Update Required", "Would you like to push your changes or create a new Custom 3D Package for this board? (Pushed "
+                        "changes will retain online 3D Package)"},
+    {"Error", "Your Custom 3D Package online currently uses a different footprint. You may either add the Custom 3D "
+              "Package from the web to a library of your choice or create a new Custom 3D Package (current 3D Model "
+              "will be lost)"},
+  };
+  int shots = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    tManageService online;
+    online.Latest(c.latestId, c.latest);
+    online.Thumbnails();
+    tEditBoard b(false, ManageBoard);
+    if (c.edits)
+      b.Element("U1")->GetPackage3d()->SetLocallyModified(true);
+    tFlowDialogs dialogs;
+    QStringList buttons, captions, tips;
+    QString message;
+    dialogs.answer = [&](QWidget* dialog) {
+      if (auto* question = qobject_cast<UpdateDialog*>(dialog)) {
+        for (QPushButton* button : question->findChildren<QPushButton*>())
+          if (button->isVisibleTo(question))
+            buttons << button->text();
+        message = question->GetMessageLabel()->text();
+        for (QLabel* label : question->findChildren<QLabel*>())
+          if (label->text().startsWith(QLatin1String("Local ")) || label->text().startsWith(QLatin1String("Online "))) {
+            captions << label->text();
+            tips << label->toolTip();
+          }
+        if (QLatin1String(c.title) == QLatin1String("Out of Sync") && shots++ == 0) {
+          ProcessEventsUntil([question] {
+            int pictures = 0;
+            for (cAssetThumbnailViewer* viewer : question->findChildren<cAssetThumbnailViewer*>())
+              pictures += !viewer->GetImage().isNull();
+            return pictures == 2;
+          }, 5000);
+          SaveScreenshot(question, QStringLiteral("manage_out_of_sync"));
+        }
+      }
+      static_cast<QDialog*>(dialog)->reject();
+    };
+    b.Type(QStringLiteral("EDIT3D ") + (QLatin1String(c.element) == QLatin1String("U1") ? QStringLiteral("(10 20)")
+                                                                                         : QStringLiteral("(30 20)")));
+    ASSERT_EQ(dialogs.seen, QStringList{QStringLiteral("UpdateDialog|") + QLatin1String(c.title)});
+    buttons.sort();
+    QStringList expectedButtons = c.buttons;
+    expectedButtons.sort();
+    EXPECT_EQ(buttons, expectedButtons);
+    EXPECT_EQ(message, messages.value(QLatin1String(c.title)));
+    QStringList expectedCaptions = c.captions;
+    EXPECT_EQ(captions, expectedCaptions);
+    if (c.captions.size() == 4) {
+      EXPECT_TRUE(tips.contains(QStringLiteral("urn:velm.kelvo:footprint:700/3"))) << tips.join('|').toStdString();
+      EXPECT_TRUE(tips.contains(QString::fromLatin1(QLatin1String(c.latestId) == QLatin1String("800") ? "urn:velm.kelvo:package:800/1"
+                                                                                       : "urn:velm.kelvo:package:900/2")))
+        << "the managed URN";
+    } else {
+      EXPECT_EQ(tips, (QStringList{QStringLiteral("Local Footprint"), QStringLiteral("Online Footprint")}));
+    }
+  }
+  EXPECT_EQ(shots, 1);
+}
+
+TEST(ManageCommand, TheParameterBarsWordSwitchesARunningEdit3d)
+{
+  tManageService online;
+  online.service.SetFolders({{5, "Team", true, false, false}});
+  tEditBoard b(false, ManageBoard);
+  tFlowDialogs dialogs;
+  b.Type(QStringLiteral("EDIT3D"));
+  auto* command = dynamic_cast<cCmdManage*>(b.running());
+  ASSERT_NE(command, nullptr);
+  const auto press = [&b](int word) {
+    b.drawing()->GetSettings().package3dMode = word;
+    QueueCommand(b.window->GetQueue(), new cEvent(evParameterChanged), false);
+    b.window->ProcessEvents();
+  };
+  // "Remove Custom 3D Package": the next click drops U2's.
+  press(2);
+  EXPECT_EQ(command->GetMode(), 2);
+  b.Type(QStringLiteral("(30 20)"));
+  EXPECT_EQ(Attributes(b.Element("U2")), QStringLiteral("||-"));
+  EXPECT_TRUE(online.Posts().isEmpty());
+  // "Add a Custom 3d Package": U1's library package is not edited, a new one is made.
+  press(1);
+  b.Type(QStringLiteral("(10 20)"));
+  EXPECT_EQ(online.Posts(), (QStringList{QStringLiteral("/content/packages"), QStringLiteral("/content/packages/1000/import")}));
+  // A word the command does not know leaves its mode.
+  press(7);
+  EXPECT_EQ(command->GetMode(), 1);
+  EXPECT_EQ(b.running(), command) << "still running";
 }
 
 } // namespace ManageTest

@@ -378,8 +378,10 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // to CHANGE.
     if (code == cmdConnect || code == cmdPackage || code == cmdTechnology)
       continue;
-    // ALIGN needs a group; REPOSITION and SMASH wait for a part.
-    if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
+    // ALIGN needs a group; REPOSITION and SMASH wait for a part, EDIT3D, CUSTOM3D and
+    // OVERRIDEREMOVE for an element.
+    if (code == cmdAlign || code == cmdReposition || code == cmdSmash || code == cmdEdit3d || code == cmdCustom3d ||
+        code == cmdOverrideremove)
       continue;
     // RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks.
     if (code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander)

@@ -1,17 +1,33 @@
 #include "screenshot.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-QImage SaveScreenshot(QWidget* widget, const QString& name)
+namespace ScreenshotDetail {
+
+QImage WriteScreenshot(const QImage& image, const QString& name)
 {
-  const QImage image = widget->grab().toImage();
   const QDir folder(QStringLiteral(KELVO_SCREENSHOT_DIR));
   if (!folder.mkpath(QStringLiteral(".")) || !image.save(folder.filePath(name + QStringLiteral(".png"))))
     ADD_FAILURE() << "screenshot not written: " << name.toStdString();
   return image;
+}
+
+} // namespace ScreenshotDetail
+
+QImage SaveScreenshot(QWidget* widget, const QString& name)
+{
+  return ScreenshotDetail::WriteScreenshot(widget->grab().toImage(), name);
+}
+
+QImage SaveWindowScreenshot(QWidget* window, const QString& name)
+{
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return ScreenshotDetail::WriteScreenshot(screen->grabWindow(window->winId()).toImage(), name);
 }
 
 int CountInk(const QImage& picture)

@@ -13,6 +13,7 @@
 #include "webapi/webapi.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QString>
 #include <QTextEdit>
@@ -95,7 +96,10 @@ TEST(PackageWebPage, ThePageSavesThroughTheBridgeWithTheSessionCookie)
   EXPECT_FALSE(ok->isEnabled());
   RunScript(view, QStringLiteral("adder.EnableSave(true)"));
   ASSERT_TRUE(ProcessEventsUntil([ok] { return ok->isEnabled(); }));
-  SaveScreenshot(&dialog, QStringLiteral("packageweb_editing_dialog"));
+  // The page has painted once its text is there and a frame or two have passed.
+  QTest::qWait(300);
+  const QImage shot = SaveWindowScreenshot(&dialog, QStringLiteral("packageweb_editing_dialog"));
+  EXPECT_GT(CountInk(shot), 1000) << "the page is drawn";
 
   // A link of the page goes to the browser, resolved against the page.
   {
