@@ -117,6 +117,17 @@ UpdateDialog::UpdateDialog(const QString& title, const QString& action1Text, con
 
 UpdateDialog::~UpdateDialog() = default;
 
+int UpdateDialog::ExecuteForAction()
+{
+  int chosen = 0;
+  const QMetaObject::Connection first = connect(this, &UpdateDialog::Action1Pressed, [&chosen] { chosen = 1; });
+  const QMetaObject::Connection second = connect(this, &UpdateDialog::Action2Pressed, [&chosen] { chosen = 2; });
+  Execute(QPoint(-1, -1));
+  disconnect(first);
+  disconnect(second);
+  return chosen;
+}
+
 void UpdateDialog::SetMessage(const QString& text)
 {
   if (!messageLabel) {
@@ -527,10 +538,7 @@ void cCmdManage::UpdateRequiredDialog(oLibrary* latest, oPackage3d* onlinePackag
                                    "board? (Pushed changes will retain online 3D Package)"));
   dialog.GetContentLayout()->addWidget(
     MakeViewer(onlinePackage3d, onlineFootprint, managedUrn == onlinePackage3d->GetUrn(), false));
-  int chosen = 0;
-  connect(&dialog, &UpdateDialog::Action1Pressed, this, [&chosen] { chosen = 1; });
-  connect(&dialog, &UpdateDialog::Action2Pressed, this, [&chosen] { chosen = 2; });
-  dialog.Execute(QPoint(-1, -1));
+  const int chosen = dialog.ExecuteForAction();
   if (chosen == 1) {
     PushChanges();
   } else if (chosen == 2) {
@@ -549,10 +557,7 @@ void cCmdManage::OutOfSyncDialog(oPackage3d* onlinePackage3d, oPackage* onlineFo
   dialog.SetMessage(QStringLiteral("Your Local 3D Package is out of sync.  Would you like to update your 3D Package in "
                                    "your library or create a new Custom 3D Package for this board?"));
   dialog.GetContentLayout()->addWidget(MakeViewer(onlinePackage3d, onlineFootprint, false, false));
-  int chosen = 0;
-  connect(&dialog, &UpdateDialog::Action1Pressed, this, [&chosen] { chosen = 1; });
-  connect(&dialog, &UpdateDialog::Action2Pressed, this, [&chosen] { chosen = 2; });
-  dialog.Execute(QPoint(-1, -1));
+  const int chosen = dialog.ExecuteForAction();
   if (chosen == 1)
     CreateNew(true);
   else if (chosen == 2)
@@ -568,9 +573,7 @@ void cCmdManage::ErrorDialog(oPackage3d* onlinePackage3d, oPackage* onlineFootpr
     "Your Custom 3D Package online currently uses a different footprint. You may either add the Custom 3D Package "
     "from the web to a library of your choice or create a new Custom 3D Package (current 3D Model will be lost)"));
   dialog.GetContentLayout()->addWidget(MakeViewer(onlinePackage3d, onlineFootprint, false, true));
-  int chosen = 0;
-  connect(&dialog, &UpdateDialog::Action1Pressed, this, [&chosen] { chosen = 1; });
-  dialog.Execute(QPoint(-1, -1));
+  const int chosen = dialog.ExecuteForAction();
   if (chosen == 1)
     CreateNew(true);
   else

@@ -41,6 +41,9 @@ public:
   ~UpdateDialog() override;
 
   void SetMessage(const QString& text);
+  // Runs the dialog modally: 1 or 2 for the action pressed, 0 when it was closed
+  // without one.
+  int ExecuteForAction();
   QPushButton* GetAction1Button() const { return action1Button; }
   QPushButton* GetAction2Button() const { return action2Button; }
   QLabel* GetMessageLabel() const { return messageLabel; }

@@ -709,4 +709,30 @@ TEST(ManageCommand, TheParameterBarsWordSwitchesARunningEdit3d)
   EXPECT_EQ(b.running(), command) << "still running";
 }
 
+TEST(ManageCommand, PushingALibraryPackagesChangesUploadsItWithItsFootprint)
+{
+  tManageService online;
+  online.Latest("800", OnlineLibrary("urn:velm.kelvo:package:800/1", "urn:velm.kelvo:footprint:700/3"));
+  tEditBoard b(false, ManageBoard);
+  b.Element("U1")->GetPackage3d()->SetLocallyModified(true);
+  tFlowDialogs dialogs;
+  dialogs.answer = [](QWidget* dialog) {
+    if (qobject_cast<UpdateDialog*>(dialog))
+      ClickButton(dialog, QStringLiteral("Push Changes"));
+    else
+      static_cast<QDialog*>(dialog)->reject();
+  };
+  b.Type(QStringLiteral("EDIT3D (10 20)"));
+  EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("UpdateDialog|Update Required"),
+                                       QStringLiteral("cMenuPackageWebWithDescription|Package Editor|mode=3")}));
+  ASSERT_EQ(online.Posts(), QStringList{QStringLiteral("/content/packages/800/import")}) << "no new asset";
+  QByteArray body;
+  for (const auto& request : online.service.Recorded())
+    if (request.method == "POST")
+      body = request.body;
+  EXPECT_TRUE(body.contains("filename=\"P3D.lbr\"")) << body.left(400).constData();
+  EXPECT_TRUE(body.contains("urn=\"urn:velm.kelvo:package:800/1\"")) << body.constData();
+  EXPECT_TRUE(body.contains("<package name=\"SO8\" urn=\"urn:velm.kelvo:footprint:700/3\"")) << body.constData();
+}
+
 } // namespace ManageTest
