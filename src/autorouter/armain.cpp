@@ -118,7 +118,7 @@ bool cAutoMain::LoadRipupHistory(cFile& file)
 
 bool cAutoMain::WriteJobBoard(cFile& file, cAutoMain& job)
 {
-  cDrawWindow* window = job.RouterDrawWindow();
+  cDrawWindow* window = job.RouterDrawWindow() ? job.RouterDrawWindow() : job.boardWindow;
   const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
   return drawing && drawing->WriteFile(file, false, false);
 }

@@ -353,6 +353,7 @@ TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
   tSegment* straySegment = NewSegmentLocked(board.job, stray->segments);
   straySegment->flags |= kSegNewPath;
   AddWire(board.job, *straySegment, 0, 0, mm, 0, 64000, 0, false);
+  board.loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
   EXPECT_FALSE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
   EXPECT_TRUE(contents().isEmpty()) << "nothing is written when one signal is missing";
 
@@ -362,6 +363,8 @@ TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
   FreeSegments(strays);
   std::free(stray);
   ASSERT_TRUE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
+  board.loaded.drawing->EndUndoStep();
+  EXPECT_TRUE(board.answers.Texts().isEmpty()) << board.answers.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(contents(), (QStringList{QStringLiteral("via 1-16"),
                                      QStringLiteral("wire %1 %2 %3 %4 layer 1").arg(13 * mm).arg(10 * mm).arg(18 * mm).arg(10 * mm)}))
       << "neither the zero-length wire nor the ripped-up one nor the arc";

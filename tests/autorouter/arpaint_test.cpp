@@ -1,0 +1,272 @@
+#include "autorouter/armain.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arstruct.h"
+#include "geometry/contour.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPaintGrid = 16000; // 0.05 mm
+constexpr int32_t kPaintMm = 320000;
+
+// A job of the top and bottom layer on a grid of 0.05 mm whose cell k has its centre at
+// k grids; no design rules, so the clearances are 0 and only the job's sizes count.
+struct tPaintBoard {
+  cAutoMain job{0};
+  tArPassParams& w = job.WorkingRecord();
+
+  explicit tPaintBoard(int cells = 80)
+  {
+    tArPassParams head;
+    for (uint8_t& code : head.PrefDir)
+      code = 2;
+    head.PrefDir[0] = 0;
+    head.PrefDir[15] = 0;
+    EXPECT_TRUE(job.SetupLayers(head));
+    w.RoutingGrid = kPaintGrid;
+    job.CheckRoutingGrid(w);
+    job.SetGridOffsets(0, 0);
+    w.wireWidth = 32000;
+    EXPECT_TRUE(job.matrix.AllocMatrix(cells, cells, 1));
+    job.layout = NewLayout(job);
+  }
+
+  tSignal* Signal(int number, int segments)
+  {
+    tSignal* signal = NewSignal(job, *job.layout, number, 0, false);
+    for (int i = 0; i < segments; ++i)
+      NewSegmentLocked(job, signal->segments);
+    SetSignalFlags(*signal, kSegKindMask, kSegObstacle);
+    return signal;
+  }
+
+  std::vector<uint8_t> Bytes() const
+  {
+    std::vector<uint8_t> bytes;
+    for (int l = 0; l < job.matrix.Layers(); ++l)
+      for (int y = 0; y <= job.matrix.MaxY(); ++y)
+        for (int x = 0; x <= job.matrix.MaxX(); ++x) {
+          bytes.push_back(job.matrix.GetCell(x, y, l));
+          bytes.push_back(uint8_t(job.matrix.GetCost(x, y, l)));
+        }
+    return bytes;
+  }
+  bool AnyCost() const
+  {
+    for (int l = 0; l < job.matrix.Layers(); ++l)
+      for (int y = 0; y <= job.matrix.MaxY(); ++y)
+        for (int x = 0; x <= job.matrix.MaxX(); ++x)
+          if (job.matrix.GetCost(x, y, l) != 0)
+            return true;
+    return false;
+  }
+};
+
+// A closed square contour of side cells grids with its lower left corner at cell c.
+tContourList PaintSquare(int c, int side)
+{
+  tContourList list(NewContour(16));
+  const int32_t a = c * kPaintGrid, b = (c + side) * kPaintGrid;
+  list->count = 0;
+  list->flags = cContour::PolygonStart;
+  list->AddPoint(a, a);
+  list->AddPoint(a, b);
+  list->AddPoint(b, b);
+  list->AddPoint(b, a);
+  list->AddPoint(a, a);
+  list->Close(-1);
+  return list;
+}
+
+} // namespace
+
+TEST(ArPaint, AViaKeepsClearOfItsDrillTheRulesDrillDistance)
+{
+  // Drill 0.8 mm, diameter 1 mm, drill distance 0.3 mm, the job's via drill 0.4 mm:
+  // vias keep 0.2 + 0.3 + 0.4 - 0.5 = 0.4 mm from the copper, far more than the via
+  // to via clearance of 0 and the job's via size.
+  tPaintBoard board;
+  board.w.viaDrill = 128000;
+  board.job.ruleDrillDistance = 96000;
+  tSignal* signal = board.Signal(1, 1);
+  AddVia(board.job, *signal->segments, 40 * kPaintGrid, 40 * kPaintGrid, kPaintMm, kPaintMm, 256000, 0, 1, 1);
+  ASSERT_TRUE(AddSignalToMatrix(board.job, *signal));
+  for (int l = 0; l < 2; ++l)
+    for (int d = 0; d <= 25; ++d) {
+      SCOPED_TRACE(testing::Message() << "layer " << l << ", " << d << " cells right of the centre");
+      const uint8_t state = board.job.matrix.GetCell(40 + d, 40, l);
+      // Copper to 0.5 mm + half the job's wire width (11 cells), vias to 0.9 mm (18).
+      if (d <= 10)
+        EXPECT_EQ(state & 0x03, 1);
+      if (d >= 12)
+        EXPECT_EQ(state & 0x03, 0);
+      if (d <= 17)
+        EXPECT_EQ((state & 0x30) >> 4, 1);
+      if (d >= 19)
+        EXPECT_EQ(state & 0x30, 0);
+    }
+}
+
+TEST(ArPaint, PadAndSmdImpactsOnlyWithTheirCostFactors)
+{
+  struct tCase {
+    const char* name;
+    int padImpact, smdImpact;
+    bool costs;
+  };
+  const tCase cases[] = {
+      {"the Optimize3 factors paint no impact", 0, 0, false},
+      {"a pad impact paints rings", 6, 0, true},
+      {"an SMD impact paints rows", 0, 6, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaintBoard board;
+    board.w.cfPadImpact = c.padImpact;
+    board.w.cfSmdImpact = c.smdImpact;
+    board.w.PrefDir[0] = 10;
+    tSignal* signal = board.Signal(1, 2);
+    uint16_t rotation = 0;
+    AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1, rotation,
+           0);
+    AddSmd(board.job, *signal->segments->next, 50 * kPaintGrid, 50 * kPaintGrid, 160000, 64000, 0, 0, rotation, 0);
+    AddSignalToMatrix(board.job, *signal);
+    EXPECT_EQ(board.AnyCost(), c.costs);
+  }
+}
+
+TEST(ArPaint, RemovingASignalRightAfterAddingItRestoresEveryByte)
+{
+  tPaintBoard board;
+  board.w.cfPadImpact = 4;
+  board.w.cfSmdImpact = 3;
+  board.w.cfHugging = 2;
+  board.w.cfAvoid = 5;
+  board.w.cfPolygon = 1;
+  board.w.cfNonPref = 1;
+  board.w.PrefDir[0] = 10;
+  board.w.PrefDir[1] = 8;
+  // An obstacle already in the matrix, under part of the signal.
+  tSignal* other = board.Signal(2, 1);
+  AddWire(board.job, *other->segments, 10 * kPaintGrid, 30 * kPaintGrid, 70 * kPaintGrid, 30 * kPaintGrid, 32000, 0,
+          false);
+  BuildMatrix(board.job, *board.job.layout);
+
+  tSignal* signal = board.Signal(1, 2);
+  tSegment& a = *signal->segments;
+  tSegment& b = *signal->segments->next;
+  uint16_t rotation = 0;
+  AddPad(board.job, a, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 80000, 96000, 48000, 1, 1, rotation, 0);
+  AddSmd(board.job, b, 50 * kPaintGrid, 50 * kPaintGrid, 160000, 64000, 1, 20, rotation, 0);
+  AddWire(board.job, a, 20 * kPaintGrid, 20 * kPaintGrid, 20 * kPaintGrid, 45 * kPaintGrid, 32000, 0, false);
+  AddWire(board.job, a, 20 * kPaintGrid, 45 * kPaintGrid, 45 * kPaintGrid, 45 * kPaintGrid, 32000, 1, false);
+  AddWire(board.job, b, 30 * kPaintGrid, 10 * kPaintGrid, 40 * kPaintGrid, 20 * kPaintGrid, 32000, 0, false);
+  AddWire(board.job, b, 60 * kPaintGrid, 10 * kPaintGrid, 62 * kPaintGrid, 25 * kPaintGrid, 32000, 0, false)->flags |=
+      kObjRippedUp;
+  AddVia(board.job, a, 45 * kPaintGrid, 45 * kPaintGrid, 80000, 80000, 40000, 0, 1, 1);
+  AddCircle(board.job, b, 60 * kPaintGrid, 60 * kPaintGrid, 5 * kPaintGrid, 16000, 0);
+  AddRect(board.job, b, 5 * kPaintGrid, 60 * kPaintGrid, 12 * kPaintGrid, 66 * kPaintGrid, 1, rotation);
+  AddArc(board.job, b, 70 * kPaintGrid, 40 * kPaintGrid, 60 * kPaintGrid, 50 * kPaintGrid, 60 * kPaintGrid,
+         40 * kPaintGrid, 32000, 1, true, true, false);
+  tContourList square = PaintSquare(64, 8);
+  AddPolygon(board.job, a, square.get(), 8000, 0, 1, false);
+
+  const std::vector<uint8_t> before = board.Bytes();
+  ASSERT_TRUE(AddSignalToMatrix(board.job, *signal));
+  EXPECT_NE(board.Bytes(), before) << "the signal paints";
+  EXPECT_TRUE(RemoveSignalFromMatrix(board.job, *signal));
+  EXPECT_EQ(board.Bytes(), before);
+
+  // Four times in the same cells saturate the counts: taking them back is not exact.
+  for (int i = 0; i < 4; ++i)
+    AddSignalToMatrix(board.job, *signal);
+  EXPECT_TRUE(board.job.matrix.WireOverflow());
+  bool exact = true;
+  for (int i = 0; i < 4; ++i)
+    exact = RemoveSignalFromMatrix(board.job, *signal) && exact;
+  EXPECT_FALSE(exact);
+}
+
+TEST(ArPaint, APadsOwnPolygonCostsWhereItLiesAndAnyOtherBlocks)
+{
+  for (bool ownShape : {true, false}) {
+    SCOPED_TRACE(ownShape ? "part of a pad's shape" : "a polygon of copper");
+    tPaintBoard board;
+    board.w.cfPolygon = 7;
+    tSignal* signal = board.Signal(1, 1);
+    tContourList square = PaintSquare(30, 20);
+    AddPolygon(board.job, *signal->segments, square.get(), 0, 0, 0, ownShape);
+    AddSignalToMatrix(board.job, *signal);
+    int blocked = 0, costly = 0, inside = 0;
+    for (int y = 0; y <= board.job.matrix.MaxY(); ++y)
+      for (int x = 0; x <= board.job.matrix.MaxX(); ++x) {
+        blocked += (board.job.matrix.GetCell(x, y, 0) & 0x33) != 0;
+        const bool in = x > 31 && x < 49 && y > 31 && y < 49;
+        inside += in;
+        costly += in && board.job.matrix.GetCost(x, y, 0) >= 7;
+      }
+    if (ownShape) {
+      EXPECT_EQ(blocked, 0);
+      EXPECT_EQ(costly, inside) << "every cell of its area costs cfPolygon";
+    } else {
+      EXPECT_GE(blocked, inside);
+      EXPECT_EQ(costly, 0);
+    }
+    EXPECT_EQ(board.job.matrix.GetCell(40, 40, 1), 0) << "nothing on the other layer";
+  }
+}
+
+TEST(ArPaint, OnlyTheCellsWithinOneGridOfATargetPadsCentreBecomeTerminals)
+{
+  tPaintBoard board;
+  tSignal* signal = board.Signal(1, 2);
+  tSegment* target = signal->segments;
+  target->flags = SetFlags(target->flags, kSegKindMask, kSegTarget);
+  uint16_t rotation = 0;
+  // A pad of ten cells across whose centre lies 0.3 and 0.2 grids beside a cell centre.
+  const int32_t cx = 40 * kPaintGrid + 3 * kPaintGrid / 10, cy = 40 * kPaintGrid + 2 * kPaintGrid / 10;
+  AddPad(board.job, *target, cx, cy, 10 * kPaintGrid, 10 * kPaintGrid, 10 * kPaintGrid, 4 * kPaintGrid, 1, 1,
+         rotation, 0);
+  AddSignalToMatrix(board.job, *signal);
+  for (int l = 0; l < 2; ++l) {
+    std::set<std::pair<int, int>> terminals;
+    int viaBlocked = 0;
+    for (int y = 0; y <= board.job.matrix.MaxY(); ++y)
+      for (int x = 0; x <= board.job.matrix.MaxX(); ++x) {
+        const uint8_t state = board.job.matrix.GetCell(x, y, l);
+        if ((state & 0x0F) == 5)
+          terminals.insert({x, y});
+        viaBlocked += (state & 0x30) != 0;
+      }
+    EXPECT_EQ(terminals, (std::set<std::pair<int, int>>{{40, 40}, {41, 40}, {40, 41}, {41, 41}})) << "layer " << l;
+    EXPECT_GT(viaBlocked, 50) << "the rest of the pad keeps vias off";
+  }
+}
+
+TEST(ArPaint, TheHitTestFindsTheObjectUnderACell)
+{
+  tPaintBoard board;
+  tSignal* signal = board.Signal(1, 2);
+  uint16_t rotation = 0;
+  AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1, rotation,
+         0);
+  AddWire(board.job, *signal->segments->next, 40 * kPaintGrid, 10 * kPaintGrid, 40 * kPaintGrid, 60 * kPaintGrid,
+          32000, 1, false);
+  int32_t x = 0, y = 0;
+  bool differs = false;
+  EXPECT_EQ(FindTerminalHit(board.job, *signal, 21, 20, 0, x, y, differs), signal->segments);
+  EXPECT_EQ(x, 20 * kPaintGrid);
+  EXPECT_TRUE(differs) << "the pad's centre is not the cell's";
+  EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 1, x, y, differs), signal->segments->next);
+  EXPECT_EQ(y, 30 * kPaintGrid) << "the point of the wire nearest to the cell";
+  EXPECT_FALSE(differs);
+  EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 0, x, y, differs), nullptr) << "the wire is on layer 1";
+  EXPECT_EQ(board.Bytes(), tPaintBoard().Bytes()) << "the hit test paints nothing";
+}
