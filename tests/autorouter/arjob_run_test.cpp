@@ -261,3 +261,68 @@ TEST(ArJobRun, DISABLED_BenchmarkSetUpAndPaintingOfTheSeededBoard)
               prepare / polygons, build, build / polygons);
   window.SetDrawing(nullptr);
 }
+
+namespace {
+
+// A job whose stages answer as told and note the grid they ran on.
+class cStageTestJob : public cAutoMain
+{
+public:
+  using cAutoMain::cAutoMain;
+  bool BgaStage(tSignal* signalList) override
+  {
+    gridDuringStages = matrix.HasMatrix();
+    header = HeaderText();
+    return bga && cAutoMain::BgaStage(signalList);
+  }
+  bool VorUdodadPass(tSignal*) override
+  {
+    vorUdodadRan = true;
+    return vorUdodad;
+  }
+  bool bga = true, vorUdodad = true, vorUdodadRan = false, gridDuringStages = false;
+  QString header;
+};
+
+} // namespace
+
+TEST(ArJobRun, ThePassSequenceFrameSetsUpTheGridAndEndsByTheStagesAnswers)
+{
+  struct tCase {
+    const char* name;
+    bool bga, vorUdodad, stop;
+    bool result, vorUdodadRan;
+    int needsProcessing;
+  };
+  const tCase cases[] = {
+      {"both stages pass", true, true, false, true, true, 0},
+      {"the BGA stage ends the job", false, true, false, true, false, 1},
+      {"the topological pass fails", true, false, false, false, true, 1},
+      {"stopped before the grid is set up", true, true, true, true, false, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers answers;
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(RunBoardText());
+    ASSERT_TRUE(loaded.Board());
+    cDrawWindow window;
+    window.SetDrawing(loaded.drawing.get());
+    cStageTestJob job(0);
+    job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+    ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
+    job.bga = c.bga;
+    job.vorUdodad = c.vorUdodad;
+    if (c.stop)
+      job.RequestStop();
+    job.ReportProgress(5, 3);
+    EXPECT_EQ(JobLoop(job), c.result);
+    EXPECT_EQ(job.vorUdodadRan, c.vorUdodadRan);
+    EXPECT_EQ(int(job.Loops.JobNeedsProcessing), c.needsProcessing);
+    EXPECT_EQ(job.gridDuringStages, !c.stop) << "the stages run on the painted grid";
+    if (!c.stop)
+      EXPECT_EQ(job.header, QStringLiteral("Setting up memory: "));
+    EXPECT_FALSE(job.matrix.HasMatrix());
+    EXPECT_EQ(job.ProgressTotal(), c.vorUdodad ? 5 : 0) << "a failed topological pass clears the progress";
+    window.SetDrawing(nullptr);
+  }
+}

@@ -369,3 +369,86 @@ TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
                                      QStringLiteral("wire %1 %2 %3 %4 layer 1").arg(13 * mm).arg(10 * mm).arg(18 * mm).arg(10 * mm)}))
       << "neither the zero-length wire nor the ripped-up one nor the arc";
 }
+
+TEST(ArSetup, RoutingLayersMustBeInTheLayerSetupAndActiveAndTheirViaSpansAreTranslated)
+{
+  {
+    SCOPED_TRACE("a layer outside the setup, then a deactivated one: one message for both");
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0));
+    board.Route({1, 2, 16});
+    EXPECT_FALSE(board.Prepare());
+    board.loaded.drawing->GetSettings().GetLayerInfo().flags[16] &= uint8_t(~0x02);
+    board.Route({1, 16});
+    EXPECT_FALSE(board.Prepare());
+    EXPECT_EQ(board.answers.Texts(),
+              QStringList{QStringLiteral("The layer '2 (Route2)' is not available in the layer setup.\nYou can either "
+                                         "disable the layer here or enable it in the Design Rules.")});
+    cAutoMain another;
+    board.answers.Clear();
+    EXPECT_FALSE(board.Prepare());
+    EXPECT_EQ(board.answers.Texts(), QStringList{QStringLiteral("Can't route a deactivated layer: 16 (Bottom)")});
+  }
+  {
+    SCOPED_TRACE("the via spans of the setup between router layers");
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0), "((1*2)+(15*16))");
+    board.Route({1, 2, 15, 16});
+    ASSERT_TRUE(board.Prepare());
+    const cViaSpanTable& table = board.job.ViaSpanTable();
+    EXPECT_EQ(table.spanLists[1][0][0], MakeViaSpan(0, 1)) << "1-2 joins router layers 0 and 1";
+    EXPECT_EQ(table.spanLists[0][1][0], MakeViaSpan(0, 1));
+    EXPECT_EQ(table.spanLists[3][2][0], MakeViaSpan(2, 3)) << "15-16 joins router layers 2 and 3";
+    EXPECT_EQ(table.spanLists[0][3][0], MakeViaSpan(0, 3)) << "the through via";
+    EXPECT_FALSE(IsValidViaSpan(table.spanLists[0][4][0])) << "no fifth router layer";
+  }
+}
+
+TEST(ArSetup, TheBoardsOtherCopperAndKeepOutsGoToTheirLists)
+{
+  // A plain copper wire, a text on the top layer, a restrict rectangle of each kind, an
+  // element whose pad belongs to no signal.
+  const QString plain = SetupWire(0, 0, 100, 0, 20, 0) + SetupWire(100, 0, 100, 50, 20, 0) +
+                        SetupWire(40, 40, 60, 40, 1) + SetupWire(40, 45, 60, 45, 21) +
+                        QStringLiteral("<text x=\"5\" y=\"5\" size=\"2\" layer=\"1\">AB</text>\n"
+                                       "<rectangle x1=\"1\" y1=\"1\" x2=\"2\" y2=\"2\" layer=\"41\"/>\n"
+                                       "<rectangle x1=\"3\" y1=\"1\" x2=\"4\" y2=\"2\" layer=\"42\"/>\n"
+                                       "<rectangle x1=\"5\" y1=\"1\" x2=\"6\" y2=\"2\" layer=\"43\"/>\n");
+  tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T")), 1, plain));
+  ASSERT_TRUE(board.Prepare());
+  const tLayout& layout = *board.job.layout;
+  auto describe = [](const tSegment* list) {
+    QStringList out;
+    for (const tSegment* g = list; g; g = g->next) {
+      for (const tWire* w = g->wires; w; w = w->next)
+        out << QStringLiteral("wire on %1").arg(w->layer);
+      for (const tRect* r = g->rects; r; r = r->next)
+        out << QStringLiteral("rect on %1").arg(r->layer);
+      for (const tPad* p = g->pads; p; p = p->next)
+        out << QStringLiteral("pad");
+      for (const tSmd* s = g->smds; s; s = s->next)
+        out << QStringLiteral("smd on %1").arg(s->layer);
+    }
+    out.sort();
+    return out.join(QStringLiteral(", "));
+  };
+  EXPECT_EQ(describe(layout.obstacles), QStringLiteral("pad, rect on 0, smd on 1, wire on 0"))
+      << "the pad and the bottom SMD of the element are no signal's; the silk-screen wire is no copper";
+  EXPECT_EQ(describe(layout.outlines), QStringLiteral("wire on 0, wire on 0, wire on 1, wire on 1"))
+      << "each dimension wire on every router layer";
+  EXPECT_EQ(describe(layout.routeRestricts), QStringLiteral("rect on 0, rect on 1"));
+  EXPECT_EQ(describe(layout.viaRestricts), QStringLiteral("rect on 0"));
+  EXPECT_EQ(layout.obstacles->flags & (kSegKindMask | kSegFixed), kSegObstacle | kSegFixed);
+  EXPECT_EQ(layout.outlines->flags & kSegKindMask, kSegOutline);
+}
+
+TEST(ArSetup, PrepareForRunLoadsTheRoutePassAndTheArea)
+{
+  tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0));
+  ASSERT_TRUE(board.Prepare());
+  board.job.SetArea(0, 0, 0, 0);
+  board.job.WorkingRecord().cfVia = -1;
+  ASSERT_TRUE(board.job.PrepareForRun(*board.loaded.Board()));
+  tArPassParams route;
+  ASSERT_TRUE(board.job.GetPass(3, route));
+  EXPECT_NE(board.job.WorkingRecord().cfVia, -1) << "the route pass's costs are loaded";
+  EXPECT_EQ(board.job.Area()[2], board.loaded.Board()->GetBoundingBox().right);
+}
