@@ -12,6 +12,7 @@
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
+#include "ar_board_text.h"
 #include "message_answers.h"
 #include "seeded_board.h"
 
@@ -86,18 +87,9 @@ QString RunBoardText()
 {
   return BoardFileTest::BoardDocument([](const QString& empty) {
     QString body = empty;
-    auto wire = [](double x1, double y1, double x2, double y2, int layer, double width) {
-      return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%5\" layer=\"%6\"/>\n")
-          .arg(x1)
-          .arg(y1)
-          .arg(x2)
-          .arg(y2)
-          .arg(width)
-          .arg(layer);
-    };
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + wire(0, 0, 30, 0, 20, 0) + wire(30, 0, 30, 20, 20, 0) +
-                     wire(30, 20, 0, 20, 20, 0) + wire(0, 20, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+                 QStringLiteral("<plain>\n") + ArWireText(0, 0, 30, 0, 20, 0) + ArWireText(30, 0, 30, 20, 20, 0) +
+                     ArWireText(30, 20, 0, 20, 20, 0) + ArWireText(0, 20, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                  QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"S\">\n"
                                 "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
@@ -111,7 +103,7 @@ QString RunBoardText()
                  QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"A\" pad=\"1\"/>\n"
                                 "<contactref element=\"B\" pad=\"1\"/>\n</signal>\n"
                                 "<signal name=\"WALL\">\n") +
-                     wire(15, 4, 15, 16, 1, 0.3) + QStringLiteral("</signal>\n</signals>\n"));
+                     ArWireText(15, 4, 15, 16, 1, 0.3) + QStringLiteral("</signal>\n</signals>\n"));
     return body;
   });
 }

@@ -11,6 +11,7 @@
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
+#include "ar_board_text.h"
 #include "message_answers.h"
 
 #include <QString>
@@ -60,13 +61,7 @@ QString Ref(int element, const char* pad, const char* tag = nullptr)
 
 QString SetupWire(double x1, double y1, double x2, double y2, int layer, double width = 0.2)
 {
-  return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%6\" layer=\"%5\"/>\n")
-      .arg(x1)
-      .arg(y1)
-      .arg(x2)
-      .arg(y2)
-      .arg(layer)
-      .arg(width);
+  return ArWireText(x1, y1, x2, y2, layer, width);
 }
 
 QString SetupVia(double x, double y, const char* extent)

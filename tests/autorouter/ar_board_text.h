@@ -1,0 +1,16 @@
+// Pieces of board file text for the autorouter's fixtures.
+#pragma once
+
+#include <QString>
+
+// A <wire> element; lengths in millimetres.
+inline QString ArWireText(double x1, double y1, double x2, double y2, int layer, double width = 0.2)
+{
+  return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%6\" layer=\"%5\"/>\n")
+      .arg(x1)
+      .arg(y1)
+      .arg(x2)
+      .arg(y2)
+      .arg(layer)
+      .arg(width);
+}
