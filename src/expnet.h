@@ -94,6 +94,16 @@ public:
   virtual void BeginNet(const QString& name, int netClass) = 0;
   virtual void WriteConnection(const QString& row) = 0;
   virtual void EndNet() = 0;
+  // The rest of an element line after its nodes: vector name, value, model, extra text
+  // and initial condition, each written and appended to the device text.
+  virtual void WriteDeviceTail(const QString& prefix, const QString& vectorName, const QString& value,
+                               const QString& model, const QString& extra, const QString& initialCondition,
+                               QString& deviceText);
+  // One element line up to its end: name, nodes in the order of the pin mapping, tail.
+  virtual void WriteDevice(const QString& partName, const QStringList& pins, const QString& value,
+                           const QString& prefix, const QString& model, const QString& extra, QString& deviceText);
+  // The parameter lines of a text whose first line asks for them.
+  virtual void WriteParamText(const QString& text);
 
   // The width pass, then a measure pass and an emit pass of the collection.
   void Prepare(NetListForm form);
@@ -102,6 +112,26 @@ public:
   void CollectSupplyPins(bool measure, const oModule* module, NetListForm form);
   // The nets in natural order, each with its rows sorted and without repeats.
   void WriteNets();
+
+  // ---- The SPICE form ----
+  // One simulated pin of a part, met by the collection under the node name.
+  void AddSpicePin(const oPart* part, const QString& partName, const oInstance* instance, const oPin* pin,
+                   const QString& node);
+  // "0" for a net that a SPICE ground part joins on a sheet of the schematic itself.
+  QString SpiceNodeName(const QString& netName);
+  // The model name and the smallest number from 1 that is not yet emitted.
+  QString UniqueModelName(const QString& modelName) const;
+  void WriteOptionsHeader();
+  void WriteParams();
+  // Answers the text of all element lines.
+  QString WriteDevices();
+  void WriteModels(const oSchematic* drawingSchematic);
+  bool WriteLibraryModel(const QString& modelName);
+  bool WriteModelFile(const oSchematic* drawingSchematic, const QString& modelName, const QString& partName);
+  void CopyModelFile(const QString& path);
+  void WriteDigitalSourceModel(const oSchematic* drawingSchematic, const QString& partName);
+  void WriteSimulation(const QString& deviceText);
+  void WriteEnd();
 
   int NetWidth() const { return netWidth; }
   int PartWidth() const { return partWidth; }
@@ -120,8 +150,43 @@ protected:
   std::FILE* output;
   const oSchematic* schematic;
   QHash<QString, QStringList> netRows;
+  // Part name to its pins, each a triple of pin name, order number and node name.
+  QHash<QString, QStringList> partPins;
+  // Key prefix, "_", part name to its current vectors.
+  QHash<QString, QStringList> currentVectors;
+  // Part name to prefix, model name and extra text.
+  QHash<QString, QStringList> partSpiceData;
+  // Part name to model name, unique model name and source file.
+  QHash<QString, QStringList> digitalSources;
+  QStringList modelNames;
+  QStringList emittedModelNames;
+  QStringList modelPartNames;
+  QList<bool> modelFromAttributes;
+  QHash<QString, QString> libraryModels;
+  QHash<QString, QString> partValues;
+  QHash<QString, QString> partVectorNames;
+  QHash<QString, QString> partInitialConditions;
   QHash<QString, uint8_t> netClasses;
   QStringList probeTexts;
+
+private:
+  // What the SPICE form asks of a part more than once; each answer reads the part's
+  // attributes or its model file.
+  struct tSpicePartFacts {
+    bool ground = false;
+    bool digitalModel = false;
+    bool digitalSource = false;
+    // The pin mapping covers every pin of the device: its orders count.
+    bool mappedPins = false;
+    QString vectorName;
+  };
+  const tSpicePartFacts& SpiceFacts(const oPart* part);
+  QHash<const oPart*, tSpicePartFacts> spiceFacts;
+
+  void GatherProbeTexts(const oAny* segment);
+  // The nets of the own sheets that a SPICE ground part joins, found once.
+  QStringList groundNets;
+  bool groundNetsFound = false;
 };
 
 // The netlist table.
@@ -158,11 +223,17 @@ private:
 namespace ListExports {
 // The schematic of a sheet, also of a sheet of a module; null for anything else.
 const oSchematic* SchematicOfSheet(const oAny* object);
+// The schematic or module whose sheet the object is; null for anything else.
+const oAny* OwnerOfSheet(const oAny* object);
 // The name the file header shows: the object's name and the extension.
 QString SourceName(const oAny* object, const char* extension);
 } // namespace ListExports
 
 void ExportSchematicNetlist(cFile& file, const oSchematic* schematic);
+// The SPICE netlist of the schematic after the header.
+void WriteSpiceNetlist(cFile& file, const oSchematic* schematic);
+// A text written into an element line stays on that line: line breaks become blanks.
+QString SpiceLineText(const QString& text);
 
 // What the last connection collection met on the nets of the schematic's own sheets: a
 // pin of a SPICE ground part, a pin of a part with a digital model. Cleared at the start

@@ -56,6 +56,16 @@ const oSchematic* SchematicOfSheet(const oAny* object)
   return nullptr;
 }
 
+const oAny* OwnerOfSheet(const oAny* object)
+{
+  if (!object || !object->ToSheet())
+    return nullptr;
+  const oAny* owner = object->Parent();
+  while (owner && !owner->ToSchematicBase())
+    owner = owner->Parent();
+  return owner;
+}
+
 QString SourceName(const oAny* object, const char* extension)
 {
   return object->GetName() + QLatin1String(extension);

@@ -17,6 +17,7 @@
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_pinref.h"
+#include "model/o_probe.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -115,12 +116,40 @@ void NetLister::Prepare(NetListForm form)
   }
 }
 
+void NetLister::GatherProbeTexts(const oAny* segmentObject)
+{
+  const oSegment* segment = segmentObject ? segmentObject->ToSegment() : nullptr;
+  if (!segment)
+    return;
+  ForEachObject(segment->GetChildren(), [&](oAny* child) {
+    if (const oProbe* probe = child->ToProbe()) {
+      const QString text = probe->GetValue();
+      if (!probeTexts.contains(text))
+        probeTexts << text;
+    }
+  });
+}
+
 void NetLister::CollectNets(bool measure, NetListForm form)
 {
   SpiceGroundSeen = false;
   SpiceDigitalModelSeen = false;
+  partPins.clear();
+  currentVectors.clear();
+  partSpiceData.clear();
+  digitalSources.clear();
+  modelNames.clear();
+  emittedModelNames.clear();
+  modelPartNames.clear();
+  modelFromAttributes.clear();
+  libraryModels.clear();
+  partValues.clear();
+  partVectorNames.clear();
+  partInitialConditions.clear();
+  probeTexts.clear();
   if (!schematic)
     return;
+  const bool spice = form == NetListForm::Spice;
   // The own sheets first, in sheet order.
   ForEachObject(schematic->GetSheets(), [&](oAny* sheetObject) {
     const oSheet* sheet = sheetObject->ToSheet();
@@ -129,6 +158,7 @@ void NetLister::CollectNets(bool measure, NetListForm form)
       const QString netName = net->GetName();
       NetEntry(netName, net->GetNetClass(), measure);
       ForEachObject(net->GetChildren(), [&](oAny* segment) {
+        GatherProbeTexts(segment);
         ForEachObject(segment->ToSegment()->GetChildren(), [&](oAny* child) {
           const oPinRef* reference = child->ToPinRef();
           const oInstance* instance = reference ? reference->GetInstance() : nullptr;
@@ -136,7 +166,25 @@ void NetLister::CollectNets(bool measure, NetListForm form)
           const oPin* pin = reference && reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
           if (!part || !pin)
             return;
-          const QStringList pads = PadsOf(part->GetDevice(), instance->GetGate(), pin);
+          const oDevice* device = part->GetDevice();
+          if (spice) {
+            if (SpiceFacts(part).digitalModel)
+              SpiceDigitalModelSeen = true;
+            if (SpiceFacts(part).ground) {
+              SpiceGroundSeen = true;
+              return;
+            }
+            if (device && device->IsGroundSupply(part))
+              return;
+            QString row;
+            if (!FormatConnection(row, sheet, part->GetName(), pin, nullptr, form, part))
+              return;
+            if (!IsSupplyWithoutPackage(device))
+              netRows[netName].append(row);
+            AddSpicePin(part, part->GetName(), instance, pin, SpiceNodeName(netName));
+            return;
+          }
+          const QStringList pads = PadsOf(device, instance->GetGate(), pin);
           AddPadRows(measure, form, netName, sheet, part->GetName(), pin, pads, part, true);
         });
       });
@@ -154,10 +202,23 @@ void NetLister::CollectNets(bool measure, NetListForm form)
       continue;
     HierarchyNameList entries;
     module->ResolveNetThroughInstances(entries, net->GetName(), part, net->GetNetClass(), nullptr, nullptr);
-    const QStringList pads = PadsOf(part->GetDevice(), instance->GetGate(), pin);
+    const oDevice* device = part->GetDevice();
+    const QStringList pads = spice ? QStringList() : PadsOf(device, instance->GetGate(), pin);
     for (const HierarchyNameEntry& entry : entries) {
       NetEntry(entry.netName, entry.netClass, measure);
-      AddPadRows(measure, form, entry.netName, instance->GetSheet(), entry.partName, pin, pads, part, false);
+      if (!spice) {
+        AddPadRows(measure, form, entry.netName, instance->GetSheet(), entry.partName, pin, pads, part, false);
+        continue;
+      }
+      GatherProbeTexts(segment);
+      if (SpiceFacts(part).ground || (device && device->IsGroundSupply(part)))
+        continue;
+      QString row;
+      if (!FormatConnection(row, instance->GetSheet(), entry.partName, pin, nullptr, form, part))
+        continue;
+      netRows[entry.netName].append(row);
+      // The name the module's net has at the top is the node itself: no ground mapping.
+      AddSpicePin(part, entry.partName, instance, pin, entry.netName);
     }
   }
 }
@@ -167,6 +228,7 @@ void NetLister::CollectSupplyPins(bool measure, const oModule* module, NetListFo
   const oSchematicBase* context = module ? static_cast<const oSchematicBase*>(module) : schematic;
   if (!context)
     return;
+  const bool spice = form == NetListForm::Spice;
   SheetSupplyList supplies(context);
   const PlacedGateInstances placed = CollectPlacedGateInstances(context);
   ForEachObject(context->GetParts(), [&](oAny* object) {
@@ -207,15 +269,27 @@ void NetLister::CollectSupplyPins(bool measure, const oModule* module, NetListFo
           module->ResolveNetThroughInstances(entries, netName, part, netClass, nullptr, nullptr);
         else
           entries.append(HierarchyNameEntry{part->GetName(), netName, QString(), uint8_t(netClass), 0});
-        const QStringList pads = PadsOf(device, gate, pin);
+        const QStringList pads = spice ? QStringList() : PadsOf(device, gate, pin);
+        const oSheet* rowSheet = instance ? sheet : nullptr;
         for (const HierarchyNameEntry& entry : entries) {
           NetEntry(entry.netName, entry.netClass, measure);
-          AddPadRows(measure, form, entry.netName, instance ? sheet : nullptr, entry.partName, pin, pads, part,
-                     false);
+          if (!spice) {
+            AddPadRows(measure, form, entry.netName, rowSheet, entry.partName, pin, pads, part, false);
+            continue;
+          }
+          if (SpiceFacts(part).ground || device->IsGroundSupply(part))
+            continue;
+          QString row;
+          if (!FormatConnection(row, rowSheet, entry.partName, pin, nullptr, form, part))
+            continue;
+          netRows[entry.netName].append(row);
+          AddSpicePin(part, part->GetName(), instance, pin, SpiceNodeName(entry.netName));
         }
       }
     });
   });
+  // The modules always in the netlist form: in a SPICE run their rows are never written
+  // and they add no SPICE pins.
   if (!module && schematic)
     ForEachObject(schematic->GetModules(), [&](oAny* object) {
       CollectSupplyPins(measure, object->ToModule(), NetListForm::Netlist);
@@ -237,10 +311,18 @@ void NetLister::WriteNets()
   }
 }
 
-void NetLister::Write(NetListForm form, const oSchematic*)
+void NetLister::Write(NetListForm form, const oSchematic* drawingSchematic)
 {
-  if (form == NetListForm::Netlist)
+  if (form == NetListForm::Netlist) {
     WriteNets();
+    return;
+  }
+  WriteOptionsHeader();
+  WriteParams();
+  const QString deviceText = WriteDevices();
+  WriteModels(drawingSchematic);
+  WriteSimulation(deviceText);
+  WriteEnd();
 }
 
 // ---- The netlist table ----
@@ -365,9 +447,7 @@ bool ExportNetlist(cFile& file, oAny* editObject)
   if (!file.stream || !editObject)
     return false;
   if (editObject->ToSheet()) {
-    const oAny* owner = editObject->Parent();
-    while (owner && !owner->ToSchematicBase())
-      owner = owner->Parent();
+    const oAny* owner = ListExports::OwnerOfSheet(editObject);
     const oSchematic* schematic = ListExports::SchematicOfSheet(editObject);
     if (!schematic || !owner)
       return false;

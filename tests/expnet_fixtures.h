@@ -11,12 +11,16 @@
 #include "model/o_schema.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,139 @@ inline QStringList CheckHeader(const QByteArray& bytes, const QString& title, co
 inline QString Body(const QByteArray& bytes)
 {
   return QStringList(Lines(bytes).mid(6)).join(QLatin1Char('\n'));
+}
+
+// ---- Schematics for the SPICE netlist ----
+
+// One part of a SPICE schematic: its device set of SpiceLibraryXml, its value, and what
+// the part element holds (attributes, a mapping of its own).
+struct tSpicePart {
+  const char* name;
+  const char* deviceSet;
+  const char* value;
+  const char* body;
+};
+// One net and its pins, each "part pin" of the part's gate G$1; a segment's further
+// content (probes) in extra.
+struct tSpiceNet {
+  const char* name;
+  std::vector<const char*> pins;
+  const char* extra;
+};
+
+// The library of the SPICE schematics. R: resistor mapped in the library; V: voltage
+// source (+ and -); GROUND: a supply symbol carrying SPICEGROUND; NMOS: three pins D G S
+// with the library model NFET (the reader takes the prefix in upper case); FET: the same
+// pins with a prefix of the part's attributes; DIODE: the library model DMOD; USER: two
+// pins whose model, prefix and extra text are the part's attributes; HALF: a mapping of
+// pin 1 only; RAW: no mapping at all. R and V have packages, so the netlist lists them.
+inline QByteArray SpiceLibraryXml()
+{
+  const auto gate = [](const char* symbol) {
+    return QByteArray("<gates>\n<gate name=\"G$1\" symbol=\"") + symbol + "\" x=\"0\" y=\"0\"/>\n</gates>\n";
+  };
+  const auto device = [](const char* package, const char* connects, const char* technology = "") {
+    QByteArray xml = "<devices>\n<device name=\"\"";
+    if (*package)
+      xml += QByteArray(" package=\"") + package + "\"";
+    xml += ">\n";
+    if (*connects)
+      xml += QByteArray("<connects>\n") + connects + "</connects>\n";
+    return xml + "<technologies>\n<technology name=\"\">\n" + technology + "</technology>\n</technologies>\n</device>\n"
+                 "</devices>\n";
+  };
+  const auto mapping = [](const char* prefix, std::initializer_list<std::pair<const char*, int>> pins,
+                          const char* model = "", const char* text = "", const char* flags = "") {
+    QByteArray xml = QByteArray("<spice>\n<pinmapping") + flags;
+    if (*prefix)
+      xml += QByteArray(" spiceprefix=\"") + prefix + "\"";
+    xml += ">\n";
+    for (const auto& pin : pins)
+      xml += QByteArray("<pinmap gate=\"G$1\" pin=\"") + pin.first + "\" pinorder=\"" + QByteArray::number(pin.second) +
+             "\"/>\n";
+    xml += "</pinmapping>\n";
+    if (*model)
+      xml += QByteArray("<model name=\"") + model + "\">" + text + "</model>\n";
+    return xml + "</spice>\n";
+  };
+  const char* twoPads = "<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n";
+  QByteArray xml =
+      "<library name=\"sim\">\n<packages>\n<package name=\"TWO\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/>\n"
+      "<pad name=\"2\" x=\"2.54\" y=\"0\" drill=\"0.8\"/>\n</package>\n</packages>\n<symbols>\n"
+      "<symbol name=\"R\">\n<pin name=\"1\" x=\"-5.08\" y=\"0\" length=\"short\" direction=\"pas\"/>\n"
+      "<pin name=\"2\" x=\"5.08\" y=\"0\" length=\"short\" direction=\"pas\" rot=\"R180\"/>\n</symbol>\n"
+      "<symbol name=\"VS\">\n<pin name=\"+\" x=\"0\" y=\"5.08\" length=\"short\" direction=\"pas\"/>\n"
+      "<pin name=\"-\" x=\"0\" y=\"-5.08\" length=\"short\" direction=\"pas\"/>\n</symbol>\n"
+      "<symbol name=\"SUP\">\n<pin name=\"GND\" x=\"0\" y=\"0\" visible=\"off\" length=\"point\" direction=\"sup\"/>\n"
+      "</symbol>\n"
+      "<symbol name=\"FET\">\n<pin name=\"D\" x=\"0\" y=\"5.08\" length=\"short\" direction=\"pas\"/>\n"
+      "<pin name=\"G\" x=\"-5.08\" y=\"0\" length=\"short\" direction=\"pas\"/>\n"
+      "<pin name=\"S\" x=\"0\" y=\"-5.08\" length=\"short\" direction=\"pas\"/>\n</symbol>\n"
+      "<symbol name=\"AC\">\n<pin name=\"A\" x=\"-5.08\" y=\"0\" length=\"short\" direction=\"pas\"/>\n"
+      "<pin name=\"C\" x=\"5.08\" y=\"0\" length=\"short\" direction=\"pas\" rot=\"R180\"/>\n</symbol>\n"
+      "</symbols>\n<devicesets>\n";
+  const auto set = [&](const char* name, const char* prefix, const QByteArray& body) {
+    xml += QByteArray("<deviceset name=\"") + name + "\" prefix=\"" + prefix + "\" uservalue=\"yes\">\n" + body +
+           "</deviceset>\n";
+  };
+  set("R", "R", gate("R") + device("TWO", twoPads) + mapping("R", {{"1", 1}, {"2", 2}}));
+  set("V", "V",
+      gate("VS") +
+          device("TWO", "<connect gate=\"G$1\" pin=\"+\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"-\" pad=\"2\"/>\n") +
+          mapping("V", {{"+", 1}, {"-", 2}}));
+  set("GROUND", "GND", gate("SUP") + device("", "", "<attribute name=\"SPICEGROUND\" value=\"\"/>\n"));
+  set("NMOS", "M", gate("FET") + device("", "") +
+                       mapping("m", {{"D", 1}, {"G", 2}, {"S", 3}}, "NFET", ".model NFET NMOS (VTO=1)"));
+  set("DIODE", "D", gate("AC") + device("", "") + mapping("D", {{"A", 1}, {"C", 2}}, "DMOD", ".MODEL DMOD D (IS=1e-14)"));
+  set("USER", "U", gate("R") + device("", "") + mapping("", {{"1", 1}, {"2", 2}}, "", "", " isusermap=\"yes\""));
+  set("FET", "M", gate("FET") + device("", "") + mapping("", {{"D", 1}, {"G", 2}, {"S", 3}}, "", "", " isusermap=\"yes\""));
+  set("HALF", "R", gate("R") + device("", "") + mapping("R", {{"1", 1}}));
+  set("RAW", "R", gate("R") + device("", ""));
+  return xml + "</devicesets>\n</library>\n";
+}
+
+// A schematic of one sheet with the parts (each placed once) and nets; plain holds the
+// sheet's plain objects.
+inline QByteArray SpiceSchematicXml(const std::vector<tSpicePart>& parts, const std::vector<tSpiceNet>& nets,
+                                    const char* plain = "")
+{
+  QByteArray xml = DrawingHead("inch", {"91\" name=\"Nets", "94\" name=\"Symbols", "95\" name=\"Names",
+                                        "96\" name=\"Values", "97\" name=\"Info"});
+  xml += "<schematic>\n<libraries>\n" + SpiceLibraryXml() +
+         "</libraries>\n<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n<classes>\n"
+         "<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\">\n</class>\n</classes>\n<parts>\n";
+  for (const tSpicePart& part : parts) {
+    xml += QByteArray("<part name=\"") + part.name + "\" library=\"sim\" deviceset=\"" + part.deviceSet +
+           "\" device=\"\"";
+    if (*part.value)
+      xml += QByteArray(" value=\"") + part.value + "\"";
+    xml += *part.body ? QByteArray(">\n") + part.body + "</part>\n" : QByteArray("/>\n");
+  }
+  xml += QByteArray("</parts>\n<sheets>\n<sheet>\n<plain>\n") + plain + "</plain>\n<instances>\n";
+  int index = 0;
+  for (const tSpicePart& part : parts) {
+    xml += QByteArray("<instance part=\"") + part.name + "\" gate=\"G$1\" x=\"" + QByteArray::number(index % 100 * 5) +
+           "\" y=\"" + QByteArray::number(index / 100 * 5) + "\"/>\n";
+    ++index;
+  }
+  xml += "</instances>\n<busses>\n</busses>\n<nets>\n";
+  for (const tSpiceNet& net : nets) {
+    xml += QByteArray("<net name=\"") + net.name + "\" class=\"0\">\n<segment>\n";
+    for (const char* pin : net.pins) {
+      const QList<QByteArray> words = QByteArray(pin).split(' ');
+      xml += "<pinref part=\"" + words.value(0) + "\" gate=\"G$1\" pin=\"" + words.value(1) + "\"/>\n";
+    }
+    xml += QByteArray(net.extra) + "</segment>\n</net>\n";
+  }
+  return xml + "</nets>\n</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n";
+}
+
+// A divider: V1 of 10 V across R1 and R2 of 1k each, OUT between them, a ground part.
+inline QByteArray DividerSchematicXml()
+{
+  return SpiceSchematicXml({{"V1", "V", "10", ""}, {"R1", "R", "1k", ""}, {"R2", "R", "1k", ""}, {"GND1", "GROUND", "", ""}},
+                           {{"IN", {"V1 +", "R1 1"}, ""}, {"OUT", {"R1 2", "R2 1"}, ""},
+                            {"GND", {"V1 -", "R2 2", "GND1 GND"}, ""}});
 }
 
 } // namespace ExportFixtures

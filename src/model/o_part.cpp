@@ -1027,6 +1027,9 @@ void oPart::GetSpiceModelText(QString& name, QString& text) const
   if (!text.isEmpty() && !mapping->IsUserMap())
     return;
   name = GetSpiceModelName();
+  // No model name names no file.
+  if (name.isEmpty())
+    return;
   int place = 0;
   const QString path = FindSpiceModelFile(GetOwnerDrawing(), name, place);
   QFile file(path);

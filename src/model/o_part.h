@@ -41,6 +41,8 @@ public:
   QString GetValue(const oVariant* entry) const;
   // The same for the part's own value and technology, whatever variant is current.
   QString GetOwnValue() const;
+  // The value the part itself holds, null when it holds none.
+  const QString& GetOwnValueText() const { return m_value; }
   QString GetTechnology(const oVariant* entry = nullptr) const;
   QString GetOwnTechnology() const { return m_technology; }
   bool GetPopulate(const oVariant* entry = nullptr) const;

@@ -377,3 +377,28 @@ TEST(ExportCommandLine, TheNetlistsAndTheNetScriptWhichConnectsABoardLikeTheSche
   EXPECT_TRUE(boardNetlist.contains("\nNet      Part     Pad\n\n")) << boardNetlist.constData();
   EXPECT_EQ(ExportTest::NetlistRows(boardNetlist), schematicRows) << boardNetlist.constData();
 }
+
+TEST(ExportCommandLine, TheNetlistNetScriptAndSpiceNetlistOfADivider)
+{
+  using namespace ExportFixtures;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QDir dir(folder.path());
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("demo.sch")), DividerSchematicXml()));
+  ASSERT_TRUE(ExportTest::RunOn(
+      folder, QStringLiteral("demo.sch"),
+      QStringLiteral("EXPORT NETLIST n.net; EXPORT NETSCRIPT n.scr; EXPORT SPICENETLIST s.cir; QUIT")));
+  const QByteArray netlist = ReadFileBytes(dir.filePath(QStringLiteral("n.net")));
+  EXPECT_TRUE(netlist.startsWith("Netlist\n\nExported from demo.sch at ")) << netlist.constData();
+  // The ground part has no package: only the source and the resistors have rows.
+  EXPECT_EQ(ExportTest::NetlistRows(netlist),
+            (QStringList{"GND R2 2", "GND V1 2", "IN R1 1", "IN V1 1", "OUT R1 2", "OUT R2 1"}));
+  const QByteArray script = ReadFileBytes(dir.filePath(QStringLiteral("n.scr")));
+  EXPECT_TRUE(script.startsWith("# NetScript\n")) << script.constData();
+  EXPECT_TRUE(script.contains("Signal 'OUT'      'R1'       '2' \\\n                  'R2'       '1' \\\n"))
+      << script.constData();
+  const QByteArray spice = ReadFileBytes(dir.filePath(QStringLiteral("s.cir")));
+  EXPECT_TRUE(spice.startsWith("* SpiceNetList\n* \n* Exported from demo.sch at ")) << spice.constData();
+  EXPECT_TRUE(spice.contains("\nR_R1 IN OUT 1k \nR_R2 OUT 0 1k \nV_V1 IN 0 10 \n")) << spice.constData();
+  EXPECT_TRUE(spice.endsWith(".END\n\n\n\n\n\n\n\n\n\n\n")) << spice.constData();
+}
