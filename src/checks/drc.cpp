@@ -55,6 +55,8 @@ constexpr double kArcTolerance = 320.0;
 constexpr int64_t kDrillCutoff = 64000000;
 
 bool gDecomposingText = false;
+// Pairs of contours that are surely further apart than the distance skip the exact gap.
+bool gFilterSegmentPairs = true;
 
 // The shared scratch block for outlines; everything runs on the main thread.
 cContour* Scratch()
@@ -347,10 +349,75 @@ int32_t PolygonPolygonDistance(const cContour* a, const cContour* b)
   return best;
 }
 
+// Whether the segments p and q certainly lie at least `reach` apart, decided from their
+// boxes and from the side of one segment's line the other lies on, all in exact integer
+// arithmetic; false leaves the question to the exact distance. Segments that do not
+// cross have one of them wholly on one side of the other's line, so for most pairs of
+// tracks that merely share some of their box one of the tests answers.
+bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t reach)
+{
+  // Differences of such coordinates and their products stay within 64 bits.
+  constexpr int64_t kLimit = int64_t(1) << 30;
+  for (const tPoint p : {p1, p2, q1, q2})
+    if (std::abs(int64_t(p.x)) >= kLimit || std::abs(int64_t(p.y)) >= kLimit)
+      return false;
+  if (reach <= 0)
+    return true;
+  if (reach >= kLimit)
+    return false;
+  const int64_t gapX = std::max(int64_t(std::min(q1.x, q2.x)) - std::max(p1.x, p2.x),
+                                int64_t(std::min(p1.x, p2.x)) - std::max(q1.x, q2.x));
+  const int64_t gapY = std::max(int64_t(std::min(q1.y, q2.y)) - std::max(p1.y, p2.y),
+                                int64_t(std::min(p1.y, p2.y)) - std::max(q1.y, q2.y));
+  if (gapX >= reach || gapY >= reach)
+    return true;
+  // The other segment's ends on one side of the line through a1 and a2, each at least
+  // the reach from it: (cross / |a|)^2 >= reach^2.
+  const auto oneSideBeyond = [reach](tPoint a1, tPoint a2, tPoint b1, tPoint b2) {
+    const int64_t ax = int64_t(a2.x) - a1.x, ay = int64_t(a2.y) - a1.y;
+    const int64_t lengthSquared = ax * ax + ay * ay;
+    if (lengthSquared == 0)
+      return false;
+    const int64_t c1 = ax * (int64_t(b1.y) - a1.y) - ay * (int64_t(b1.x) - a1.x);
+    const int64_t c2 = ax * (int64_t(b2.y) - a1.y) - ay * (int64_t(b2.x) - a1.x);
+    if ((c1 > 0) != (c2 > 0) || c1 == 0 || c2 == 0)
+      return false;
+    const __int128 nearest = __int128(std::min(std::abs(c1), std::abs(c2)));
+    return nearest * nearest >= __int128(reach) * reach * lengthSquared;
+  };
+  return oneSideBeyond(p1, p2, q1, q2) || oneSideBeyond(q1, q2, p1, p2);
+}
+
 // 0 circle, 1 line, 2 polygon: the order in which a pair is taken.
 int ContourRank(const cContour* contour)
 {
   return contour->IsCircleShape() ? 0 : contour->IsLineShape() ? 1 : 2;
+}
+
+// The gap between two contours, and whether it is worth the Boolean test.
+// A box the contour's shape lies in: a circle's centre grown by its radius, a line's ends
+// by half its width, rounded up, or the polygon's points.
+void ReachBox(const cContour* contour, int rank, int64_t box[4])
+{
+  if (rank < 2) {
+    const tPoint p = contour->GetPoint(0), q = rank == 0 ? p : contour->GetPoint(1);
+    const int64_t grow = rank == 0 ? std::abs(int64_t(contour->GetPoint(1).x))
+                                   : (std::abs(int64_t(contour->GetPoint(2).x)) + 1) / 2;
+    box[0] = std::min(p.x, q.x) - grow;
+    box[1] = std::min(p.y, q.y) - grow;
+    box[2] = std::max(p.x, q.x) + grow;
+    box[3] = std::max(p.y, q.y) + grow;
+    return;
+  }
+  box[0] = box[1] = INT64_MAX;
+  box[2] = box[3] = INT64_MIN;
+  for (int32_t i = 0; i < contour->GetCount(); ++i) {
+    const tPoint p = contour->GetPoint(i);
+    box[0] = std::min<int64_t>(box[0], p.x);
+    box[1] = std::min<int64_t>(box[1], p.y);
+    box[2] = std::max<int64_t>(box[2], p.x);
+    box[3] = std::max<int64_t>(box[3], p.y);
+  }
 }
 
 // The gap between two contours, and whether it is worth the Boolean test.
@@ -359,7 +426,20 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
   if (ContourRank(a) > ContourRank(b))
     std::swap(a, b);
   const int ra = ContourRank(a), rb = ContourRank(b);
-  int64_t tolerance = 0;
+  const int64_t tolerance = ra == 2 ? kTwoPolygonTolerance : rb == 2 ? kOnePolygonTolerance : 0;
+  // A pair is tested when its gap lies below this; every measured gap lies at most a
+  // unit below the distance of the two boxes, so boxes two units further apart than
+  // that cannot pass.
+  const int64_t threshold = std::max<int64_t>(1, int64_t(distance) - tolerance);
+  if (gFilterSegmentPairs && a->GetCount() > 0 && b->GetCount() > 0) {
+    int64_t boxA[4], boxB[4];
+    ReachBox(a, ra, boxA);
+    ReachBox(b, rb, boxB);
+    const int64_t apart = std::max(std::max(boxB[0] - boxA[2], boxA[0] - boxB[2]),
+                                   std::max(boxB[1] - boxA[3], boxA[1] - boxB[3]));
+    if (apart >= threshold + 2)
+      return false;
+  }
   if (ra == 0 && rb == 0) {
     gap = int64_t(PointDistance(a->GetPoint(0), b->GetPoint(0))) - a->GetPoint(1).x - b->GetPoint(1).x;
   } else if (ra == 0 && rb == 1) {
@@ -368,19 +448,20 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
         int64_t(DistancePointSegment(p.x, p.y, q.x, q.y, c.x, c.y)) - a->GetPoint(1).x - b->GetPoint(2).x / 2;
   } else if (ra == 0) {
     gap = int64_t(PolygonPointDistance(b, a->GetPoint(0))) - a->GetPoint(1).x;
-    tolerance = kOnePolygonTolerance;
   } else if (ra == 1 && rb == 1) {
     const tPoint p1 = a->GetPoint(0), p2 = a->GetPoint(1), q1 = b->GetPoint(0), q2 = b->GetPoint(1);
-    gap = int64_t(SegmentDistance(p1.x, p1.y, p2.x, p2.y, q1.x, q1.y, q2.x, q2.y)) -
-          (int64_t(a->GetPoint(2).x) + b->GetPoint(2).x) / 2;
+    const int64_t half = (int64_t(a->GetPoint(2).x) + b->GetPoint(2).x) / 2;
+    // The measured distance lies within a unit of the true one: segments two units
+    // further apart than the threshold cannot pass it.
+    if (gFilterSegmentPairs && SegmentsSurelyApart(p1, p2, q1, q2, half + threshold + 2))
+      return false;
+    gap = int64_t(SegmentDistance(p1.x, p1.y, p2.x, p2.y, q1.x, q1.y, q2.x, q2.y)) - half;
   } else if (ra == 1) {
     gap = int64_t(PolygonSegmentDistance(b, a->GetPoint(0), a->GetPoint(1))) - a->GetPoint(2).x / 2;
-    tolerance = kOnePolygonTolerance;
   } else {
     gap = PolygonPolygonDistance(a, b);
-    tolerance = kTwoPolygonTolerance;
   }
-  return gap <= 0 || gap < int64_t(distance) - tolerance;
+  return gap < threshold;
 }
 
 // The grown outlines of the contours met last, found by the contour's records and the
@@ -1205,6 +1286,16 @@ void SetDrcOutlineTrimming(bool on)
 void SetDrcOutlineReuse(bool on)
 {
   gReuseOutlines = on;
+}
+
+void SetDrcSegmentPairFilter(bool on)
+{
+  gFilterSegmentPairs = on;
+}
+
+bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap)
+{
+  return MeasureGap(a, b, distance, gap);
 }
 
 int64_t GetDrcTrimmedPoints()

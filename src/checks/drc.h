@@ -243,6 +243,13 @@ void SetDrcOutlineTrimming(bool on);
 // line's laid out from its centre or first end so that copies elsewhere share it; off,
 // every pair grows its outlines afresh, for the reference they are tested against.
 void SetDrcOutlineReuse(bool on);
+// The pair checks skip the exact gap of two contours whose boxes, or for two round-ended
+// lines the sides they lie on, already put them further apart than the distance; off,
+// every pair is measured, for the reference it is tested against.
+void SetDrcSegmentPairFilter(bool on);
+// Whether two contours come close enough for the Boolean test of the pair checks, with
+// their exact gap when they do (negative or 0 when they touch).
+bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap);
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair

@@ -135,9 +135,11 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(false);
     SetDrcOutlineReuse(false);
+    SetDrcSegmentPairFilter(false);
     drc_benchmark_test::tDrcRecord whole = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcOutlineTrimming(true);
     SetDrcOutlineReuse(true);
+    SetDrcSegmentPairFilter(true);
     EXPECT_EQ(cut.hash, whole.hash);
     if (round == 0 || cut.milliseconds < indexed.milliseconds)
       indexed = cut;

@@ -286,9 +286,11 @@ TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
     ASSERT_FALSE(text.isEmpty());
     SetDrcOutlineTrimming(false);
     SetDrcOutlineReuse(false);
+    SetDrcSegmentPairFilter(false);
     const tOutcome whole = RunDrc(text);
     SetDrcOutlineTrimming(true);
     SetDrcOutlineReuse(true);
+    SetDrcSegmentPairFilter(true);
     const tOutcome cut = RunDrc(text);
     ASSERT_TRUE(whole.loaded);
     EXPECT_FALSE(whole.findings.empty());
@@ -684,6 +686,94 @@ TEST(DrcShapes, TheRegionOfAPairFollowsItsDistance)
   }
 }
 
+// The quick tests before the exact gap drop only pairs the exact gap drops: each
+// arrangement of two contours is moved apart step by step to where the exact gap stops
+// passing, then unit by unit across that edge, and both ways of measuring must agree.
+TEST(DrcShapes, TheQuickGapTestsDropOnlyWhatTheExactGapDrops)
+{
+  using tMaker = std::function<std::pair<tContourList, tContourList>(int64_t)>;
+  const auto line = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t width) {
+    tContourList list(NewContour(4));
+    list->SetLineShape(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(width));
+    return list;
+  };
+  const auto circle = [](int64_t x, int64_t y, int64_t diameter) {
+    tContourList list(NewContour(3));
+    list->SetCircleShape(int32_t(x), int32_t(y), int32_t(diameter));
+    return list;
+  };
+  const auto polygon = [](std::vector<std::pair<int64_t, int64_t>> points) {
+    // The header and the points, closed by the first one again.
+    tContourList list(NewContour(int32_t(points.size()) + 2));
+    for (size_t i = 0; i < points.size(); ++i)
+      list->SetPoint(int32_t(i), int32_t(points[i].first), int32_t(points[i].second));
+    list->Records()[1] = cContour::PolygonStart;
+    list->Close(int32_t(points.size()));
+    if (!list->IsClockwise())
+      list->Reverse();
+    return list;
+  };
+  const auto square = [&](int64_t x, int64_t y, int64_t size) {
+    return polygon({{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}});
+  };
+  constexpr int64_t L = 1600000, W = 81280;
+  const struct {
+    const char* name;
+    tMaker make;
+  } arrangements[] = {
+      {"parallel lines", [&](int64_t s) { return std::pair(line(0, 0, L, 0, W), line(0, s, L, s, 64001)); }},
+      {"lines end to end", [&](int64_t s) { return std::pair(line(0, 0, L, 0, W), line(L + s, 0, 2 * L, 0, W)); }},
+      {"a line towards another",
+       [&](int64_t s) { return std::pair(line(0, 0, L, 0, W), line(L / 2, s, L / 2 + 3, s + L, 64000)); }},
+      {"lines corner to corner",
+       [&](int64_t s) { return std::pair(line(0, 0, L, L / 3, W), line(L + s, L / 3 + s, 2 * L, L, W)); }},
+      {"slanted lines side by side",
+       [&](int64_t s) { return std::pair(line(0, 0, L, L / 2, W), line(-s / 2, s, L - s / 2, L / 2 + s, W)); }},
+      {"a circle by a line", [&](int64_t s) { return std::pair(circle(L / 3, s, 96001), line(0, 0, L, 7, W)); }},
+      {"circles", [&](int64_t s) { return std::pair(circle(0, 0, 96000), circle(s, s / 3, 160001)); }},
+      {"a line by a square", [&](int64_t s) { return std::pair(line(0, 0, L, 0, W), square(L + s, s, 300000)); }},
+      {"a circle by a square", [&](int64_t s) { return std::pair(circle(0, 0, 96000), square(s, s, 300000)); }},
+      {"squares corner to corner", [&](int64_t s) { return std::pair(square(0, 0, 300000), square(300000 + s, 300000 + s, 200000)); }},
+      {"a triangle by a line",
+       [&](int64_t s) {
+         return std::pair(polygon({{0, s}, {L / 2, s + L / 4}, {L, s + 11}}), line(0, 0, L, 0, W));
+       }},
+  };
+  int dropped = 0, tested = 0;
+  for (const auto& arrangement : arrangements)
+    for (const int32_t distance : {0, 352, 8000, 32000}) {
+      SCOPED_TRACE(std::string(arrangement.name) + " at " + std::to_string(distance));
+      const auto exact = [&](int64_t s) {
+        const auto pair = arrangement.make(s);
+        int64_t gap = 0;
+        SetDrcSegmentPairFilter(false);
+        const bool passes = MeasureContourGap(pair.first.get(), pair.second.get(), distance, gap);
+        SetDrcSegmentPairFilter(true);
+        return std::pair(passes, gap);
+      };
+      // The last step that still passes.
+      int64_t near = 0, far = 4 * L;
+      ASSERT_TRUE(exact(near).first);
+      ASSERT_FALSE(exact(far).first);
+      while (far - near > 1) {
+        const int64_t middle = (near + far) / 2;
+        (exact(middle).first ? near : far) = middle;
+      }
+      for (int64_t s = near - 12; s <= near + 12; ++s) {
+        const auto pair = arrangement.make(s);
+        int64_t gap = 0;
+        const bool passes = MeasureContourGap(pair.first.get(), pair.second.get(), distance, gap);
+        const auto reference = exact(s);
+        ASSERT_EQ(passes, reference.first) << "moved by " << s;
+        if (passes)
+          EXPECT_EQ(gap, reference.second) << "moved by " << s;
+        (passes ? tested : dropped) += 1;
+      }
+    }
+  EXPECT_GT(tested, 300);
+  EXPECT_GT(dropped, 300);
+}
+
 namespace drc_test {
 
 // A pair of compact shapes (circles and round-ended lines) as the pair checks take them.
@@ -836,9 +926,11 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       const tCompactPair pair = kind.make(next);
       SetDrcOutlineTrimming(false);
       SetDrcOutlineReuse(false);
+      SetDrcSegmentPairFilter(false);
       const auto whole = drc_test::PairRegions(pair);
       SetDrcOutlineTrimming(true);
       SetDrcOutlineReuse(true);
+      SetDrcSegmentPairFilter(true);
       const auto cut = drc_test::PairRegions(pair);
       found += !whole.first.empty();
       if (whole != cut && ++differing <= 3)
