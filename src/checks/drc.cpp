@@ -634,10 +634,29 @@ inline int Side(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, Cl
   return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
+// Coordinates below this in size keep every difference of two of them below 2^31.
+constexpr ClipperLib::cInt kSmallCoordinate = ClipperLib::cInt(1) << 30;
+
+bool IsSmallWindow(const tWindow& w)
+{
+  return w.left > -kSmallCoordinate && w.bottom > -kSmallCoordinate && w.right < kSmallCoordinate &&
+         w.top < kSmallCoordinate;
+}
+
 // The side of the line that all four corners of the window lie on, 0 when it meets or
 // touches the window.
-int WindowSide(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w)
+int WindowSide(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w, bool small)
 {
+  if (small) {
+    // The side products of the corners are linear in the corner: the two corners picked
+    // by the line's direction give the least and the greatest of them.
+    const ClipperLib::cInt dx = b.X - a.X, dy = b.Y - a.Y;
+    const ClipperLib::cInt highY = dx > 0 ? w.top : w.bottom, lowY = dx > 0 ? w.bottom : w.top;
+    const ClipperLib::cInt highX = dy > 0 ? w.left : w.right, lowX = dy > 0 ? w.right : w.left;
+    const int64_t greatest = dx * (highY - a.Y) - dy * (highX - a.X);
+    const int64_t least = dx * (lowY - a.Y) - dy * (lowX - a.X);
+    return least > 0 ? 1 : greatest < 0 ? -1 : 0;
+  }
   const int side = Side(a, b, w.left, w.bottom);
   if (side == 0 || Side(a, b, w.right, w.bottom) != side || Side(a, b, w.right, w.top) != side ||
       Side(a, b, w.left, w.top) != side)
@@ -652,13 +671,14 @@ inline bool InsideWindow(const ClipperLib::IntPoint& p, const tWindow& w)
   return p.X >= w.left && p.X <= w.right && p.Y >= w.bottom && p.Y <= w.top;
 }
 
-bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w)
+bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w,
+                        bool small)
 {
   if (std::max(a.X, b.X) < w.left || std::min(a.X, b.X) > w.right || std::max(a.Y, b.Y) < w.bottom ||
       std::min(a.Y, b.Y) > w.top)
     return false;
   // Most edges that reach the window have an end in it and need no side tests.
-  return a == b || InsideWindow(a, w) || InsideWindow(b, w) || WindowSide(a, b, w) == 0;
+  return a == b || InsideWindow(a, w) || InsideWindow(b, w) || WindowSide(a, b, w, small) == 0;
 }
 
 // An index of the walk round a path of n points, which goes round at most once more: a
@@ -672,16 +692,26 @@ inline size_t WrapIndex(size_t k, size_t n)
 // for the points between: each of them lies strictly on one side of it and the window
 // strictly on the other, so the stretch the chord cuts off or adds lies wholly outside
 // the window.
-bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window)
+bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window, bool small)
 {
   const size_t n = path.size();
   const ClipperLib::IntPoint& a = path[WrapIndex(from, n)];
   const ClipperLib::IntPoint& b = path[WrapIndex(to, n)];
   if (a == b || InsideWindow(a, window) || InsideWindow(b, window))
     return false;
-  const int windowSide = WindowSide(a, b, window);
+  const int windowSide = WindowSide(a, b, window, small);
   if (windowSide == 0)
     return false;
+  if (small) {
+    const ClipperLib::cInt dx = b.X - a.X, dy = b.Y - a.Y;
+    for (size_t k = from + 1; k < to; ++k) {
+      const ClipperLib::IntPoint& p = path[WrapIndex(k, n)];
+      const int64_t cross = dx * (p.Y - a.Y) - dy * (p.X - a.X);
+      if ((cross > 0 ? 1 : cross < 0 ? -1 : 0) != -windowSide)
+        return false;
+    }
+    return true;
+  }
   for (size_t k = from + 1; k < to; ++k) {
     const ClipperLib::IntPoint& p = path[WrapIndex(k, n)];
     if (Side(a, b, p.X, p.Y) != -windowSide)
@@ -692,11 +722,11 @@ bool ChordStandsFor(const ClipperLib::Path& path, size_t from, size_t to, const 
 
 // Appends path[from+1 .. to] (indices round the path), dropping the points between from
 // and to wherever a chord may stand for them; halves the stretch where it may not.
-void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window, int depth,
-                  ClipperLib::Path& out, std::vector<ClipperLib::cInt>& dropped)
+void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tWindow& window, bool small,
+                  int depth, ClipperLib::Path& out, std::vector<ClipperLib::cInt>& dropped)
 {
   const size_t n = path.size();
-  if (to - from <= 1 || ChordStandsFor(path, from, to, window)) {
+  if (to - from <= 1 || ChordStandsFor(path, from, to, window, small)) {
     for (size_t k = from + 1; k < to; ++k)
       dropped.push_back(path[WrapIndex(k, n)].Y);
     out.push_back(path[WrapIndex(to, n)]);
@@ -708,8 +738,8 @@ void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tW
     return;
   }
   const size_t middle = from + (to - from) / 2;
-  AppendChords(path, from, middle, window, depth + 1, out, dropped);
-  AppendChords(path, middle, to, window, depth + 1, out, dropped);
+  AppendChords(path, from, middle, window, small, depth + 1, out, dropped);
+  AppendChords(path, middle, to, window, small, depth + 1, out, dropped);
 }
 
 // The outline of a circle or a round-ended line (convex) with each stretch far from the
@@ -718,12 +748,16 @@ void AppendChords(const ClipperLib::Path& path, size_t from, size_t to, const tW
 // The points whose heights lie between low and high stay too: the engine's sweep stops
 // at the height of every point and rounds its crossings within those steps, so the
 // steps around the intersection must stay as they were.
-bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLib::cInt low,
+bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindow& window, ClipperLib::cInt low,
                   ClipperLib::cInt high, ClipperLib::Path& out, std::vector<ClipperLib::cInt>& dropped)
 {
   const size_t n = path.size();
   if (n < 8)
     return false;
+  // An outline within the window keeps every edge.
+  if (box.left >= window.left && box.right <= window.right && box.bottom >= window.bottom && box.top <= window.top)
+    return false;
+  const bool small = IsSmallWindow(box) && IsSmallWindow(window);
   // A point stays when its height lies within the window's or an edge of it reaches in.
   static std::vector<char> keep;
   keep.assign(n, 0);
@@ -732,7 +766,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLi
     if (p.Y >= low && p.Y <= high)
       keep[k] = 1;
     const size_t next = WrapIndex(k + 1, n);
-    if (SegmentMeetsWindow(p, path[next], window))
+    if (SegmentMeetsWindow(p, path[next], window, small))
       keep[k] = keep[next] = 1;
   }
   size_t first = 0;
@@ -747,7 +781,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& window, ClipperLi
     const size_t k = first + step;
     if (!keep[WrapIndex(k, n)])
       continue;
-    AppendChords(path, from, k, window, 0, out, dropped);
+    AppendChords(path, from, k, window, small, 0, out, dropped);
     from = k;
   }
   // The walk ends on the first point again.
@@ -1214,8 +1248,8 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, 
   static std::vector<ClipperLib::cInt> dropped;
   const auto cut = [&](ClipperLib::cInt low, ClipperLib::cInt high) {
     dropped.clear();
-    const bool cutFromA = compactA && TrimToWindow(a, window, low, high, cutA, dropped);
-    const bool cutFromB = compactB && TrimToWindow(b, window, low, high, cutB, dropped);
+    const bool cutFromA = compactA && TrimToWindow(a, boxA, window, low, high, cutA, dropped);
+    const bool cutFromB = compactB && TrimToWindow(b, boxB, window, low, high, cutB, dropped);
     solution.clear();
     IntersectOutlines(cutFromA ? cutA : a, cutFromB ? cutB : b, solution);
     return std::pair(cutFromA ? &cutA : &a, cutFromB ? &cutB : &b);
