@@ -214,18 +214,33 @@ void cDrcErrorHandler::ClearErrors(bool invalidate)
 
 bool cDrcErrorHandler::RemoveErrorsOfObject(oAny* object)
 {
-  const auto entry = m_objectIndex.find(object);
-  if (entry == m_objectIndex.end())
-    return false;
-  const std::vector<cDrcPolygon*> findings = std::move(entry.value());
-  m_objectIndex.erase(entry);
-  for (cDrcPolygon* finding : findings) {
-    Unlink(finding);
-    RepaintBox(finding->m_box);
-    m_errors.erase(std::remove(m_errors.begin(), m_errors.end(), finding), m_errors.end());
-    delete finding;
+  return RemoveErrorsOfObjects({object});
+}
+
+bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
+{
+  std::vector<cDrcPolygon*> doomed;
+  for (oAny* object : objects) {
+    const auto entry = m_objectIndex.find(object);
+    if (entry == m_objectIndex.end())
+      continue;
+    const std::vector<cDrcPolygon*> findings = std::move(entry.value());
+    m_objectIndex.erase(entry);
+    // Unlinked from both of its objects, a finding is met by no later object.
+    for (cDrcPolygon* finding : findings) {
+      Unlink(finding);
+      RepaintBox(finding->m_box);
+      finding->m_doomed = true;
+      doomed.push_back(finding);
+    }
   }
-  return !findings.empty();
+  if (doomed.empty())
+    return false;
+  m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(), [](const cDrcPolygon* finding) { return finding->m_doomed; }),
+                 m_errors.end());
+  for (cDrcPolygon* finding : doomed)
+    delete finding;
+  return true;
 }
 
 std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) const

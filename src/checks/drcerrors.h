@@ -62,6 +62,8 @@ private:
 
   mutable cErrorSignature m_signature;
   mutable bool m_signatureKnown = false;
+  // Set while a removal by objects has taken the finding and not yet deleted it.
+  bool m_doomed = false;
   int m_kind;
   int m_netClass = -1;
   int m_state = ERROR_STATE_ACTIVE;
@@ -97,6 +99,10 @@ public:
   // Deletes every finding that names the object, first or second; true when there was
   // one.
   bool RemoveErrorsOfObject(oAny* object);
+  // The same for every object of the list at once: the list of findings is walked
+  // once however many objects there are, where one removal per object walks it for
+  // each. The remaining findings keep their order.
+  bool RemoveErrorsOfObjects(const std::vector<oAny*>& objects);
   // The findings that name the object.
   std::vector<cDrcPolygon*> GetErrorsOfObject(oAny* object) const;
 

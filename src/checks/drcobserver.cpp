@@ -271,17 +271,17 @@ void cDRCObserver::OnSettingsChanged(cSettingsStore*)
 void cDRCObserver::ForgetObjects(const cObjects& objects)
 {
   cObserver::ForgetObjects(objects);
-  bool removed = false;
+  std::vector<oAny*> unseen;
   for (oAny* object : objects) {
     m_insertedSet.remove(object);
     m_changedSet.remove(object);
     // A removal no processing has seen yet (the check was off or waiting): its findings
     // go now, before they outlive the object.
     if (m_removedSet.remove(object))
-      removed = cDrcErrorHandler::Instance().RemoveErrorsOfObject(object) || removed;
+      unseen.push_back(object);
     DeleteRecord(object);
   }
-  if (removed)
+  if (cDrcErrorHandler::Instance().RemoveErrorsOfObjects(unseen))
     RefreshErrorsWindow();
 }
 
@@ -441,11 +441,9 @@ void cDRCObserver::ProcessChanges()
     work = std::vector<oAny*>(all.begin(), all.end());
   }
 
-  bool removed = false;
-  for (oAny* object : work) {
-    removed = list.RemoveErrorsOfObject(object) || removed;
+  const bool removed = list.RemoveErrorsOfObjects(work);
+  for (oAny* object : work)
     DeleteRecord(object);
-  }
 
   const cDrawingSettings& settings = m_drawing->GetSettings();
   const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace findings_test {
 
@@ -369,6 +370,51 @@ TEST(DrcFindings, FindingsAreFiledUnderTheObjectsTheyName)
   EXPECT_TRUE(list.RemoveErrorsOfObject(&c));
   EXPECT_EQ(list.GetErrorCount(false), 1);
   EXPECT_FALSE(list.RemoveErrorsOfObject(&c));
+}
+
+TEST(DrcFindings, RemovingTheFindingsOfManyObjectsAtOnceMatchesRemovingThemOneByOne)
+{
+  // Findings naming one object, two of the removed ones, one removed and one kept, the
+  // same object twice, and none; the removal list repeats an object and holds one
+  // without findings.
+  oHole a, b, c, d, e;
+  const struct {
+    int kind;
+    oAny *first, *second;
+  } filed[] = {{1, &a, &b}, {2, &b, &c}, {3, &d, nullptr}, {4, &c, &c}, {5, &a, nullptr},
+               {6, nullptr, nullptr}, {7, &d, &b}, {8, &a, &d}};
+  const auto fill = [&filed](cDrcErrorHandler& list) {
+    for (const auto& f : filed)
+      list.AddError(new cDrcPolygon(f.kind, Rectangle(0, 0, f.kind, f.kind)), 1, f.first, f.second, 255);
+  };
+  const auto kinds = [](const cDrcErrorHandler& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.GetErrorCount(false); ++i)
+      out.push_back(list.GetError(i)->GetKind());
+    return out;
+  };
+  cDrcErrorHandler single, batch;
+  fill(single);
+  fill(batch);
+  const std::vector<oAny*> removed = {&b, &e, &c, &b};
+  bool any = false;
+  for (oAny* object : removed)
+    any = single.RemoveErrorsOfObject(object) || any;
+  EXPECT_TRUE(any);
+  EXPECT_TRUE(batch.RemoveErrorsOfObjects(removed));
+  EXPECT_EQ(kinds(batch), (std::vector<int>{3, 5, 6, 8}));
+  EXPECT_EQ(kinds(batch), kinds(single));
+  for (oAny* object : {&a, &b, &c, &d, &e}) {
+    EXPECT_EQ(batch.GetErrorsOfObject(object).size(), single.GetErrorsOfObject(object).size());
+    for (cDrcPolygon* finding : batch.GetErrorsOfObject(object))
+      EXPECT_TRUE(finding->GetFirstObject() == object || finding->GetSecondObject() == object);
+  }
+  EXPECT_EQ(batch.GetErrorsOfObject(&a).size(), 2u);
+  // Nothing left to remove for them, and nothing at all for an empty list.
+  EXPECT_FALSE(batch.RemoveErrorsOfObjects(removed));
+  EXPECT_FALSE(batch.RemoveErrorsOfObjects({}));
+  EXPECT_TRUE(batch.RemoveErrorsOfObjects({&d, &a}));
+  EXPECT_EQ(kinds(batch), (std::vector<int>{6}));
 }
 
 TEST(DrcFindings, RemovingByIndexUnlinksTheFinding)
