@@ -14,6 +14,7 @@
 #include "library_service_fake.h"
 #include "message_answers.h"
 #include "model/o_elemen.h"
+#include "model/o_instan.h"
 #include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "operations/async/manageassetstatuscheck.h"
@@ -733,6 +734,32 @@ TEST(ManageCommand, PushingALibraryPackagesChangesUploadsItWithItsFootprint)
   EXPECT_TRUE(body.contains("filename=\"P3D.lbr\"")) << body.left(400).constData();
   EXPECT_TRUE(body.contains("urn=\"urn:velm.kelvo:package:800/1\"")) << body.constData();
   EXPECT_TRUE(body.contains("<package name=\"SO8\" urn=\"urn:velm.kelvo:footprint:700/3\"")) << body.constData();
+}
+
+TEST(ManageCommand, TheDesignManagersCustom3dGivesAPlacedGatesPartANewPackage)
+{
+  tManageService online;
+  online.service.SetFolders({{5, "Team", true, false, false}});
+  online.Latest("1000", OnlineLibrary("urn:velm.kelvo:package:1000/1", "urn:velm.kelvo:footprint:1001/1", "R0805"));
+  AttributeTest::tPair pair;
+  oInstance* gate = pair.Gate("R1");
+  ASSERT_NE(gate, nullptr);
+  tFlowDialogs dialogs;
+  // The page saves the new package.
+  dialogs.answer = [](QWidget* dialog) {
+    if (auto* page = qobject_cast<cMenuPackageWeb*>(dialog))
+      page->slotAssetSelected(QStringLiteral("urn:velm.kelvo:package:1000/1"));
+    else
+      static_cast<QDialog*>(dialog)->reject();
+  };
+  RunCustom3dCommand(pair.schematicWindow->GetDrawing(), gate);
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join('|').toStdString();
+  EXPECT_EQ(online.Posts(), (QStringList{QStringLiteral("/content/packages"), QStringLiteral("/content/packages/1000/import")}));
+  EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("cMenuPackageWebWithDescription|Package Editor|mode=3")});
+  oPart* part = pair.Part("R1");
+  EXPECT_EQ(part->GetOverridePackage3dUrn(), QStringLiteral("urn:velm.kelvo:package:1000/1"));
+  EXPECT_EQ(part->GetOverridePackageUrn(), QStringLiteral("urn:velm.kelvo:footprint:1001/1"));
+  EXPECT_FALSE(part->IsOverrideLocallyModified());
 }
 
 } // namespace ManageTest
