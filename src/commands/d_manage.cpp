@@ -305,8 +305,7 @@ void cCmdManage::StartFlow()
       managedUrn = customUrn;
       assetId = SplitAssetIdFromUrn(customUrn);
       footprintUrn = customFootprint;
-      locallyModified = (element && element->IsOverrideLocallyModified()) ||
-                        (!(element && element->IsOverrideLocallyModified()) && part && part->IsOverrideLocallyModified());
+      locallyModified = (element && element->IsOverrideLocallyModified()) || (part && part->IsOverrideLocallyModified());
     } else {
       managedUrn = package3d->GetUrn();
       assetId = SplitAssetIdFromUrn(managedUrn);
@@ -497,7 +496,7 @@ void cCmdManage::CheckIfUpToDate(oLibrary* LatestPackage3dLibrary, bool EditAllo
       OpenEditor(EditAllowed);
   } else {
     if (locallyModified)
-      UpdateRequiredDialog(LatestPackage3dLibrary, onlinePackage3d, onlineFootprint);
+      UpdateRequiredDialog(onlinePackage3d, onlineFootprint);
     else if (versionsDiffer)
       OutOfSyncDialog(onlinePackage3d, onlineFootprint);
     else
@@ -529,9 +528,8 @@ QWidget* cCmdManage::MakeViewer(oPackage3d* onlinePackage3d, oPackage* onlineFoo
   return viewer;
 }
 
-void cCmdManage::UpdateRequiredDialog(oLibrary* latest, oPackage3d* onlinePackage3d, oPackage* onlineFootprint)
+void cCmdManage::UpdateRequiredDialog(oPackage3d* onlinePackage3d, oPackage* onlineFootprint)
 {
-  Q_UNUSED(latest);
   UpdateDialog dialog(QStringLiteral("Update Required"), QStringLiteral("Push Changes"),
                       QStringLiteral("Add Custom 3D Package"));
   dialog.SetMessage(QStringLiteral("Would you like to push your changes or create a new Custom 3D Package for this "
@@ -677,15 +675,12 @@ void cCmdManage::Publish(const QString& name, const QByteArray& data)
     ChooseFolder(name, data);
     return;
   }
+  // A library URN may come without a version.
+  const QString libraryId = SplitAssetIdFromUrn(urn).isEmpty() ? LibraryIdFromUrn(urn) : SplitAssetIdFromUrn(urn);
   const QList<cLibraryUniqueIdentifier> entries = FindLibrariesByUrn(urn, true);
-  if (entries.isEmpty()) {
-    const QString id = SplitAssetIdFromUrn(urn);
-    AskLibraryHub(name, data, id.isEmpty() ? LibraryIdFromUrn(urn) : id);
-    return;
-  }
-  const int folder = GetLibraryHubId(entries.first());
+  const int folder = entries.isEmpty() ? -2 : GetLibraryHubId(entries.first());
   if (folder == -2)
-    AskLibraryHub(name, data, SplitAssetIdFromUrn(urn).isEmpty() ? LibraryIdFromUrn(urn) : SplitAssetIdFromUrn(urn));
+    AskLibraryHub(name, data, libraryId);
   else if (UserMayEditManagedFolder(QString::number(folder)))
     Upload(name, data, folder);
   else

@@ -99,7 +99,7 @@ private:
   void DownloadFailed(QNetworkReply::NetworkError code, const QString& text);
   void LatestDownloaded();
   void AssetListReceived(std::shared_ptr<oDrawing> latest);
-  void UpdateRequiredDialog(oLibrary* latest, oPackage3d* onlinePackage3d, oPackage* onlineFootprint);
+  void UpdateRequiredDialog(oPackage3d* onlinePackage3d, oPackage* onlineFootprint);
   void OutOfSyncDialog(oPackage3d* onlinePackage3d, oPackage* onlineFootprint);
   void ErrorDialog(oPackage3d* onlinePackage3d, oPackage* onlineFootprint);
   // The viewer of the three dialogs: the local column, then the online one.

@@ -7,6 +7,8 @@
 #include "attribute_windows.h"
 #include "dialog_driver.h"
 #include "edit_board.h"
+#include "editor/basewindow.h"
+#include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "headless_run.h"
 #include "editor/objectviewer.h"
@@ -15,6 +17,8 @@
 #include "message_answers.h"
 #include "model/o_elemen.h"
 #include "model/o_instan.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "operations/async/manageassetstatuscheck.h"
@@ -30,6 +34,7 @@
 #include <QPainter>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -760,6 +765,101 @@ TEST(ManageCommand, TheDesignManagersCustom3dGivesAPlacedGatesPartANewPackage)
   EXPECT_EQ(part->GetOverridePackage3dUrn(), QStringLiteral("urn:velm.kelvo:package:1000/1"));
   EXPECT_EQ(part->GetOverridePackageUrn(), QStringLiteral("urn:velm.kelvo:footprint:1001/1"));
   EXPECT_FALSE(part->IsOverrideLocallyModified());
+}
+
+TEST(ManageCommand, AManagedLibrarysFolderIsAskedForBeforeTheFolderList)
+{
+  struct tCase {
+    const char* what;
+    const char* record;  // the service's record of library 55, null for none
+    const char* hub;     // of the new asset, null when the folder list decides
+  } cases[] = {
+    {"owner of the folder", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": true, "is_hub_member": false})", "9"},
+    {"member of the folder", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": false, "is_hub_member": true})", "9"},
+    {"neither", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": false, "is_hub_member": false})", nullptr},
+    {"no folder data", R"({"id": "55", "name": "fix"})", nullptr},
+    {"unknown library", nullptr, nullptr},
+  };
+  QByteArray board(ManageBoard);
+  board.replace("<library name=\"fix\">", "<library name=\"fix\" urn=\"urn:velm.kelvo:library:55/2\">");
+  board.replace("library=\"fix\" package=", "library=\"fix\" library_urn=\"urn:velm.kelvo:library:55/2\" package=");
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tManageService online;
+    online.service.SetFolders({{5, "Team", true, false, false}});
+    if (c.record)
+      online.service.SetLibraryMetadataBody(QStringLiteral("55"), c.record);
+    tEditBoard b(false, board.constData());
+    ASSERT_EQ(b.Element("R1")->GetPackage()->GetLibrary()->GetLibraryRef().GetUrn(),
+              QStringLiteral("urn:velm.kelvo:library:55/2"));
+    tFlowDialogs dialogs;
+    b.Type(QStringLiteral("CUSTOM3D (10 40)"));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+    EXPECT_EQ(online.service.CountRequests(QStringLiteral("/content/libraries/55")), 1);
+    EXPECT_EQ(online.service.CountRequests(QStringLiteral("/api/v1/folders")), c.hub ? 0 : 1);
+    QString hub;
+    for (const auto& request : online.service.Recorded())
+      if (request.method == "POST" && request.path == QLatin1String("/content/packages"))
+        hub = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("hub")).toVariant().toString();
+    EXPECT_EQ(hub, QLatin1String(c.hub ? c.hub : "5"));
+    EXPECT_TRUE(dialogs.seen.filter(QStringLiteral("Managed Folder Selection")).isEmpty());
+  }
+}
+
+TEST(ManageCommand, ANewPackageForAnEditedManagedFootprintTakesTheFootprintWithoutItsUrn)
+{
+  tManageService online;
+  online.service.SetFolders({{5, "Team", true, false, false}});
+  tEditBoard b(false, ManageBoard);
+  b.Element("U1")->GetPackage()->SetLocallyModified(true);
+  tFlowDialogs dialogs;
+  b.Type(QStringLiteral("CUSTOM3D (10 20)"));
+  QByteArray upload;
+  for (const auto& request : online.service.Recorded())
+    if (request.path == QLatin1String("/content/packages/1000/import"))
+      upload = request.body;
+  ASSERT_FALSE(upload.isEmpty());
+  EXPECT_TRUE(upload.contains("filename=\"SO8.lbr\""));
+  EXPECT_TRUE(upload.contains("<package name=\"SO8\"")) << upload.constData();
+  EXPECT_FALSE(upload.contains("urn:velm.kelvo:footprint:700")) << "goes up as a new asset";
+}
+
+TEST(ManageCommand, OpenLibraryQueuesTheLibraryBesideTheBoard)
+{
+  tManageService online;
+  online.Latest("800", OnlineLibrary("urn:velm.kelvo:package:800/2", "urn:velm.kelvo:footprint:700/4"));
+  tEditBoard b(false, ManageBoard);
+  // The board's library "fix" as a file beside it, its name needing quotes.
+  const QString library = b.dir.filePath(QStringLiteral("fix.lbr"));
+  ASSERT_TRUE(WriteFileBytes(library, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\"><drawing>"
+                                      "<library><packages/></library></drawing></kelvo>\n"));
+  tFlowDialogs dialogs;
+  dialogs.answer = [](QWidget* dialog) {
+    if (qobject_cast<UpdateDialog*>(dialog))
+      ClickButton(dialog, QStringLiteral("Open Library"));
+    else
+      static_cast<QDialog*>(dialog)->reject();
+  };
+  // The window works the queued OPEN off: the library opens in a window of its own.
+  b.Type(QStringLiteral("EDIT3D (10 20)"));
+  EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("UpdateDialog|Out of Sync")});
+  EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+  cBaseWindow* opened = FindWindowForFile(QFileInfo(library).absoluteFilePath(), false);
+  EXPECT_NE(opened, nullptr);
+  delete opened;
+}
+
+TEST(ManageCommand, WithoutASignedInUserTheFlowEndsAfterThePrompt)
+{
+  tEditBoard b(false, ManageBoard);
+  tFlowDialogs dialogs;
+  const QString before = b.BoardXml();
+  b.Type(QStringLiteral("EDIT3D (30 20)"));
+  EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("This function needs a connection to the web services.\n\n"
+                                                          "Please sign in to your account and try again.")});
+  EXPECT_TRUE(dialogs.seen.isEmpty());
+  EXPECT_TRUE(dialogs.progress.isNull()) << "the progress dialog never shows";
+  EXPECT_EQ(b.BoardXml(), before);
 }
 
 } // namespace ManageTest
