@@ -99,8 +99,13 @@ cOndrelixWidget::cOndrelixWidget(const QUrl& url, QWidget* parent)
   // service is reached that way. The service's page reads it, so it is not HTTP-only.
   const QUrl service(GetLibraryServiceUrl());
   const QString domain = CookieDomainForHost(service.host());
-  profile->cookieStore()->setCookie(MakeSessionCookie(SessionCookieName(), GetSessionToken(), domain,
-                                                      service.scheme() == QLatin1String("https")));
+  const bool secure = service.scheme() == QLatin1String("https");
+  const auto writeCookie = [profile, domain, secure] {
+    profile->cookieStore()->setCookie(MakeSessionCookie(SessionCookieName(), GetSessionToken(), domain, secure));
+  };
+  writeCookie();
+  // A sign-in or sign-out while the page is open reaches its cookie too.
+  connect(&cWebAPI::Instance(), &cWebAPI::SessionChanged, this, writeCookie);
   const QString userAgent = QWebEngineProfile::defaultProfile()->httpUserAgent();
   view = engine.CreateView(url, bridge, QLatin1String(PackageWebPage::BridgeName), profile, domain, userAgent);
   view->setParent(this);

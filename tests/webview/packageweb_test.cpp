@@ -122,3 +122,23 @@ TEST(PackageWebPage, ThePageSavesThroughTheBridgeWithTheSessionCookie)
   EXPECT_EQ(dialog.GetSelectedAsset(), QStringLiteral("urn:velm.kelvo:package:123/2"));
   EXPECT_EQ(RunScript(view, QStringLiteral("window.descriptions.join('|')")).toString(), QStringLiteral("First cut"));
 }
+
+TEST(PackageWebPage, ASignInWhileThePageIsOpenReachesItsCookie)
+{
+  tGeneratorService generator;
+  cOndrelixWidget widget(QUrl(GetPackageGeneratorAssetUrl(QStringLiteral("7"), 2, false, -1)), nullptr);
+  QWebEngineView* view = widget.GetView();
+  ASSERT_NE(view, nullptr);
+  widget.resize(600, 400);
+  widget.show();
+  ASSERT_TRUE(WaitForPage(view));
+  cWebAPI::Instance().SetSessionToken(QStringLiteral("token-after-sign-in"));
+  RunScript(view, QStringLiteral("document.title = 'reloading'"));
+  view->reload();
+  ASSERT_TRUE(WaitForPage(view));
+  QByteArray headers;
+  for (const auto& request : generator.service.Recorded())
+    if (request.path.startsWith(QLatin1String(PagePath)))
+      headers = request.headers;
+  EXPECT_TRUE(headers.contains("ondrelix_session=token-after-sign-in")) << headers.constData();
+}
