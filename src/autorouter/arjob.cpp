@@ -36,12 +36,7 @@
 
 namespace {
 
-constexpr uint8_t kArNotRouted = 255;
-// The message box buttons of the set-up's questions.
-constexpr int kArWarning = 0x2;
-constexpr int kArYes = 0x4000;
-constexpr int kArNo = 0x10000;
-constexpr int kArDefaultNo = 0x100;
+constexpr uint8_t mbNotRouted = 255;
 
 oDrawing* SetupDrawing(const cAutoMain& job)
 {
@@ -50,12 +45,12 @@ oDrawing* SetupDrawing(const cAutoMain& job)
 
 int RouterIndex(const cAutoMain& job, int layer)
 {
-  return layer >= 1 && layer <= 16 ? job.LayerMap()[layer] : kArNotRouted;
+  return layer >= 1 && layer <= 16 ? job.LayerMap()[layer] : mbNotRouted;
 }
 
 bool IsRoutedLayer(const cAutoMain& job, int layer)
 {
-  return RouterIndex(job, layer) != kArNotRouted;
+  return RouterIndex(job, layer) != mbNotRouted;
 }
 
 // "%1 (%2)" with the layer's name, the name empty when the drawing has no such layer.
@@ -309,9 +304,9 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
                                           : smd->GetRoundness();
               AddSmdRecord(job, *segment, *smd, roundness, routeGroup);
             } else if (drawing && drawing->FindLayer(layer) &&
-                       cAutoMain::AskJobQuestion(kArWarning | kArYes | kArNo,
+                       cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo,
                                                  TR("Unreachable smd-pad in layer %1.\n\nContinue?")
-                                                     .arg(LayerWithName(drawing, layer))) != kArYes) {
+                                                     .arg(LayerWithName(drawing, layer))) != mbYes) {
               return false;
             }
           }
@@ -423,10 +418,10 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
                        ? QStringLiteral("%1 (%2)").arg(layer).arg(drawing->GetLayerName(layer))
                        : QString::number(layer));
   if (!unrouted.isEmpty() &&
-      cAutoMain::AskJobQuestion(kArWarning | kArYes | kArNo | kArDefaultNo,
+      cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo | mkSecondIsDefault,
                                 TR("Layer %1 used but not enabled!\n\nObjects therein may collide with vias placed "
                                    "by the autorouter.\n\nDo you wish to run the autorouter anyway?")
-                                    .arg(unrouted.join(QStringLiteral(", ")))) != kArYes)
+                                    .arg(unrouted.join(QStringLiteral(", ")))) != mbYes)
     return false;
   if (!pairs.isEmpty()) {
     pairs.removeDuplicates();
@@ -434,10 +429,10 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
       pairs = pairs.mid(0, 4);
       pairs << QStringLiteral("...");
     }
-    if (cAutoMain::AskJobQuestion(kArWarning | kArYes | kArNo | kArDefaultNo,
+    if (cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo | mkSecondIsDefault,
                                   TR("You are about to auto-route the differential pair signals\n %1\nDifferential "
                                      "pairs should always be routed manually.\n\nDo you wish to continue?")
-                                      .arg(pairs.join(QStringLiteral(", ")))) != kArYes)
+                                      .arg(pairs.join(QStringLiteral(", ")))) != mbYes)
       return false;
   }
   return true;

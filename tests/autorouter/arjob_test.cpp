@@ -207,6 +207,7 @@ TEST(ArSetup, RoutingLayersViaSpansAndTheQuestionOnLayersNotRouted)
     } else {
       ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
       EXPECT_TRUE(texts[0].contains(c.question)) << texts[0].toStdString();
+      EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo | mkSecondIsDefault) << "No is the default";
     }
     if (c.result)
       EXPECT_EQ(board.Vias(), c.vias);
@@ -308,6 +309,7 @@ TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFo
     board.answers.Answer(kYes);
     ASSERT_TRUE(board.Prepare());
     EXPECT_EQ(board.answers.Texts(), QStringList{QStringLiteral("Unreachable smd-pad in layer 16 (Bottom).\n\nContinue?")});
+    EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo) << "Yes is the default";
     int smds = 0;
     for (const tSegment* g = board.Signal(1)->segments; g; g = g->next)
       for (const tSmd* smd = g->smds; smd; smd = smd->next)
