@@ -14,7 +14,10 @@
 
 #include "../model/board_file.h"
 #include "message_answers.h"
+#include "screenshot.h"
 
+#include <QDir>
+#include <QImage>
 #include <QRunnable>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -300,7 +303,11 @@ TEST(ArJob, TheDisplayObjectDrawsTheRoutedObjectsAsTheCanvasHighlight)
   job.SetRouterDrawWindow(&window);
   EXPECT_EQ(window.GetHighlightObject(), &display);
   drawn.clear();
-  window.RenderPicture();
+  window.SetViewArea(-320000, 640000, -320000, 640000);
+  const QImage picture = window.RenderPicture();
+  QDir(QStringLiteral(KELVO_SCREENSHOT_DIR)).mkpath(QStringLiteral("."));
+  picture.save(QStringLiteral(KELVO_SCREENSHOT_DIR "/autorouter_job_display.png"));
+  EXPECT_GT(CountInk(picture), 1000) << "the routed wire and via show";
   EXPECT_EQ(drawn, (QStringList{QStringLiteral("wire layer 16 width 64000"), QStringLiteral("via 1-16 drill 96000")}))
       << "a repaint asks the job for its routed objects, the ripped-up wire not among them";
   EXPECT_FALSE(display.DrewNothing());
