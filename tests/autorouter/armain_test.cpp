@@ -232,7 +232,7 @@ TEST(ArJob, DrawLayoutReadsWholeRecordsWhileAWorkerAddsWires)
   AddWire(job, *segment, 0, 0, 0, 0, 1000, 0, false)->flags &= uint8_t(~kObjNew);
   EXPECT_EQ(job.DrewLayout(), false);
   job.SetRouterDrawWindow(&window);
-  constexpr int kWires = 600;
+  constexpr int kWires = 1500;
   int torn = 0, seen = 0, walks = 0;
   QObject::connect(&job, &cAutoMain::Update, [&](const cBox& box) {
     ++seen;
@@ -349,4 +349,36 @@ TEST(ArJob, NetClassKeysAndTheRoutingMark)
   cAutoMain::MarkAllSignals(loaded.drawing.get(), false);
   EXPECT_EQ(marks(), (QStringList{QStringLiteral("A-"), QStringLiteral("B-")}));
   cAutoMain::MarkAllSignals(nullptr, true);
+}
+
+TEST(ArJob, RefreshesReEmitTheStoredTextsOnlyWithAWindowAndPrintInfoListsTheLoops)
+{
+  cAutoMain job(0);
+  tJobListener listener(job);
+  job.SetHeader(QStringLiteral("Busses"));
+  job.ReportActivity(QStringLiteral("bus 3"));
+  job.ReportProgress(7, 2);
+  listener.heard.clear();
+  job.RefreshTexts();
+  job.RefreshStatus();
+  EXPECT_TRUE(listener.heard.isEmpty());
+  cDrawWindow window;
+  job.SetRouterDrawWindow(&window);
+  listener.heard.clear();
+  job.RefreshTexts();
+  EXPECT_EQ(listener.heard.join(QLatin1Char('|')),
+            QStringLiteral("header 'Busses: '|activity ' '|activity 'bus 3'"));
+  listener.heard.clear();
+  job.RefreshStatus();
+  EXPECT_EQ(listener.heard.join(QLatin1Char('|')), QStringLiteral("activity 'bus 3'|header 'Busses: '|progress 7/2"));
+  job.SetRouterDrawWindow(nullptr);
+
+  job.Loops.NrBusses = 4;
+  job.Loops.OptimizeNrSignal = 5;
+  testing::internal::CaptureStdout();
+  job.PrintInfo();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "---------- cAutoMain::PrintInfo -----------\nJobNeedsProcessing = 1\nFindBusses = 1\nRouteBusses = 1\n"
+            "RouteLayout = 1\nOptimizeLayout = 1\nNrBusses = 4\nPriority = 0\nOptimizeNrPass = 0\n"
+            "OptimizeNrSignal = 5\n");
 }
