@@ -270,3 +270,37 @@ TEST(ArPaint, TheHitTestFindsTheObjectUnderACell)
   EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 0, x, y, differs), nullptr) << "the wire is on layer 1";
   EXPECT_EQ(board.Bytes(), tPaintBoard().Bytes()) << "the hit test paints nothing";
 }
+
+TEST(ArPaint, ObstacleWiresGiveTheCellsBesideThemABonus)
+{
+  struct tCase {
+    const char* name;
+    int x1, y1, x2, y2;
+    // Cells expected to carry the bonus, and cells that must not.
+    std::vector<std::pair<int, int>> bonus, none;
+  };
+  // The wire is 0.1 mm wide and the job's wire too: the keep-out reaches 0.1 mm (two
+  // cells) to each side of the wire's axis.
+  const tCase cases[] = {
+      {"vertical", 40, 20, 40, 30, {{37, 20}, {37, 30}, {43, 25}}, {{37, 31}, {36, 25}, {44, 25}}},
+      {"horizontal", 20, 40, 30, 40, {{20, 37}, {30, 43}, {25, 37}}, {{31, 37}, {25, 36}, {25, 44}}},
+      {"at 30 degrees", 20, 20, 30, 26, {}, {{22, 24}, {28, 22}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaintBoard board;
+    board.w.cfHugging = 3;
+    tSignal* signal = board.Signal(1, 1);
+    AddWire(board.job, *signal->segments, c.x1 * kPaintGrid, c.y1 * kPaintGrid, c.x2 * kPaintGrid, c.y2 * kPaintGrid,
+            32000, 0, false);
+    AddSignalToMatrix(board.job, *signal);
+    for (const auto& cell : c.bonus)
+      EXPECT_EQ(board.job.matrix.GetCost(cell.first, cell.second, 0), -3) << cell.first << "," << cell.second;
+    for (const auto& cell : c.none)
+      EXPECT_EQ(board.job.matrix.GetCost(cell.first, cell.second, 0), 0) << cell.first << "," << cell.second;
+    if (c.bonus.empty())
+      EXPECT_FALSE(board.AnyCost());
+    RemoveSignalFromMatrix(board.job, *signal);
+    EXPECT_FALSE(board.AnyCost()) << "the removal takes the bonus back";
+  }
+}
