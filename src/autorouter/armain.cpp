@@ -524,8 +524,12 @@ bool JobLoop(cAutoMain& job)
       job.Loops.JobNeedsProcessing = 1;
       return false;
     }
-    if (job.layout)
+    // The grid is painted for the first class; a pass that takes up another class
+    // paints it again.
+    if (job.layout) {
+      job.SelectNetClass(0);
       BuildMatrix(job, *job.layout);
+    }
     job.SetSearchBudgetForGrid(job.matrix.MaxX(), job.matrix.MaxY(), highest);
     tSignal* signalList = job.layout ? job.layout->signalList : nullptr;
     if (!job.BgaStage(signalList)) {
@@ -559,6 +563,12 @@ bool cAutoMain::SelectNetClass(int netClass)
   classViaDiameter1 = designRules->GetViaDiameter(1, classDrill, 0, false);
   classViaDiameter2 = designRules->GetViaDiameter(2, classDrill, 0, false);
   ruleDrillDistance = designRules->mdDrill;
+  // The painter grows the objects by the working record's sizes.
+  tArPassParams& work = WorkingRecord();
+  work.wireWidth = classWireWidth;
+  work.viaDrill = classDrill;
+  work.viaDiameterOuter = classViaDiameter1;
+  work.viaDiameterInner = classViaDiameter2;
   return true;
 }
 

@@ -108,6 +108,10 @@ TEST(ArJob, NetClassValuesLoadOncePerClassAndTheBudgetFollowsTheGrid)
   EXPECT_EQ(job.classViaDiameter1, rules.GetViaDiameter(1, 5000, 0, false));
   EXPECT_EQ(job.classViaDiameter2, rules.GetViaDiameter(2, 5000, 0, false));
   EXPECT_EQ(job.ruleDrillDistance, 7000);
+  EXPECT_EQ(job.WorkingRecord().wireWidth, 9000) << "the working record follows the class";
+  EXPECT_EQ(job.WorkingRecord().viaDrill, 5000);
+  EXPECT_EQ(job.WorkingRecord().viaDiameterOuter, job.classViaDiameter1);
+  EXPECT_EQ(job.WorkingRecord().viaDiameterInner, job.classViaDiameter2);
   rules.GetNetClass(1)->SetWidth(1);
   EXPECT_FALSE(job.SelectNetClass(1)) << "the current class is not loaded again";
   EXPECT_EQ(job.classWireWidth, 9000);
