@@ -449,3 +449,29 @@ TEST(ArSetup, PrepareForRunLoadsTheRoutePassAndTheArea)
   EXPECT_NE(board.job.WorkingRecord().cfVia, -1) << "the route pass's costs are loaded";
   EXPECT_EQ(board.job.Area()[2], board.loaded.Board()->GetBoundingBox().right);
 }
+
+TEST(ArSetup, ARoutedWireThatMeetsCopperSplitsTheBoardsWiresThere)
+{
+  tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T") + Ref(2, "T") +
+                                                                      SetupWire(13, 10, 23, 10, 1) +
+                                                                      SetupWire(30, 30, 40, 30, 16)),
+                                   2));
+  ASSERT_TRUE(board.Prepare());
+  const int32_t mm = 320000;
+  tSegment* segment = const_cast<tSignal*>(board.Signal(1))->segments;
+  segment->flags |= kSegNewPath;
+  AddWire(board.job, *segment, 18 * mm, 10 * mm, 18 * mm, 15 * mm, 64000, 0, false)->flags |= kObjMeetsExisting;
+  AddVia(board.job, *segment, 35 * mm, 30 * mm, 0, 0, 128000, 0, 1, 1)->flags |= kObjMeetsExisting;
+  board.loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  ASSERT_TRUE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
+  board.loaded.drawing->EndUndoStep();
+  QStringList ends;
+  oSignal* signal = board.loaded.Board()->FindSignal(QStringLiteral("S"));
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* w = child->ToWire())
+      ends << QStringLiteral("%1,%2-%3,%4").arg(w->x1 / mm).arg(w->y1 / mm).arg(w->x2 / mm).arg(w->y2 / mm);
+  ends.sort();
+  EXPECT_EQ(ends.join(QLatin1Char(' ')),
+            QStringLiteral("13,10-18,10 18,10-18,15 18,10-23,10 30,30-35,30 35,30-40,30"))
+      << "both board wires are split where the new wire and the new via meet them";
+}
