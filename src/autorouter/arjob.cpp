@@ -71,8 +71,8 @@ void AddWireOrArc(cAutoMain& job, tSegment& segment, const oWire& wire, int inde
   if (wire.IsArc()) {
     double cx = 0, cy = 0;
     wire.GetArcCenter(cx, cy);
-    AddArc(job, segment, wire.x1, wire.y1, wire.x2, wire.y2, cx, cy, wire.width, index, wire.IsCounterClockwise(),
-           wire.cap == 1, shape);
+    AddArc(job, segment, wire.x1, wire.y1, wire.x2, wire.y2, cx, cy, wire.width, index,
+           wire.IsCounterClockwise(), wire.cap == 1, shape);
   } else {
     AddWire(job, segment, wire.x1, wire.y1, wire.x2, wire.y2, wire.width, index, shape);
   }
@@ -300,8 +300,9 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
               return false;
             if (kind == 1) {
               segmentUsed = true;
-              const int roundness = rules ? rules->GetSmdRoundness(smd->GetDx(), smd->GetDy(), smd->GetRoundness())
-                                          : smd->GetRoundness();
+              const int roundness =
+                  rules ? rules->GetSmdRoundness(smd->GetDx(), smd->GetDy(), smd->GetRoundness())
+                        : smd->GetRoundness();
               AddSmdRecord(job, *segment, *smd, roundness, routeGroup);
             } else if (drawing && drawing->FindLayer(layer) &&
                        cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo,
@@ -344,8 +345,10 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
         fixed(*segment);
         const int32_t drill = via->GetDrill();
         const bool micro = rules && rules->IsMicroViaSpan(span, rules->GetSetupLayers(), drill);
-        const int32_t outer = rules ? rules->GetViaDiameter(1, drill, via->GetNominalDiameter(), micro) : via->GetDiameter(1);
-        const int32_t inner = rules ? rules->GetViaDiameter(2, drill, via->GetNominalDiameter(), micro) : via->GetDiameter(2);
+        const int32_t outer =
+            rules ? rules->GetViaDiameter(1, drill, via->GetNominalDiameter(), micro) : via->GetDiameter(1);
+        const int32_t inner =
+            rules ? rules->GetViaDiameter(2, drill, via->GetNominalDiameter(), micro) : via->GetDiameter(2);
         const int shape = rules ? rules->GetViaShape(1, via->GetNominalShape()) : via->GetShape(1);
         int32_t x = 0, y = 0;
         via->GetCenter(x, y);
@@ -384,7 +387,8 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
     QMutexLocker lock(job.Mutex());
     layout->obstacles->flags = uint8_t((layout->obstacles->flags & ~kSegKindMask) | kSegObstacle | kSegFixed);
     layout->outlines->flags = uint8_t((layout->outlines->flags & ~kSegKindMask) | kSegOutline);
-    layout->routeRestricts->flags = uint8_t((layout->routeRestricts->flags & ~kSegKindMask) | kSegRouteRestrict);
+    layout->routeRestricts->flags =
+        uint8_t((layout->routeRestricts->flags & ~kSegKindMask) | kSegRouteRestrict);
     layout->viaRestricts->flags = uint8_t((layout->viaRestricts->flags & ~kSegKindMask) | kSegViaRestrict);
   }
   cAddNc visitor(job, *layout);
@@ -418,10 +422,11 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
                        ? QStringLiteral("%1 (%2)").arg(layer).arg(drawing->GetLayerName(layer))
                        : QString::number(layer));
   if (!unrouted.isEmpty() &&
-      cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo | mkSecondIsDefault,
-                                TR("Layer %1 used but not enabled!\n\nObjects therein may collide with vias placed "
-                                   "by the autorouter.\n\nDo you wish to run the autorouter anyway?")
-                                    .arg(unrouted.join(QStringLiteral(", ")))) != mbYes)
+      cAutoMain::AskJobQuestion(
+          mkWarning | mbYes | mbNo | mkSecondIsDefault,
+          TR("Layer %1 used but not enabled!\n\nObjects therein may collide with vias placed "
+             "by the autorouter.\n\nDo you wish to run the autorouter anyway?")
+              .arg(unrouted.join(QStringLiteral(", ")))) != mbYes)
     return false;
   if (!pairs.isEmpty()) {
     pairs.removeDuplicates();
@@ -429,10 +434,11 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
       pairs = pairs.mid(0, 4);
       pairs << QStringLiteral("...");
     }
-    if (cAutoMain::AskJobQuestion(mkWarning | mbYes | mbNo | mkSecondIsDefault,
-                                  TR("You are about to auto-route the differential pair signals\n %1\nDifferential "
-                                     "pairs should always be routed manually.\n\nDo you wish to continue?")
-                                      .arg(pairs.join(QStringLiteral(", ")))) != mbYes)
+    if (cAutoMain::AskJobQuestion(
+            mkWarning | mbYes | mbNo | mkSecondIsDefault,
+            TR("You are about to auto-route the differential pair signals\n %1\nDifferential "
+               "pairs should always be routed manually.\n\nDo you wish to continue?")
+                .arg(pairs.join(QStringLiteral(", ")))) != mbYes)
       return false;
   }
   return true;
@@ -441,8 +447,8 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
 // ---- the board's other copper
 
 cAddNc::cAddNc(cAutoMain& job, tLayout& layout)
-    : m_job(job), m_obstacles(layout.obstacles), m_outlines(layout.outlines), m_routeRestricts(layout.routeRestricts),
-      m_viaRestricts(layout.viaRestricts)
+    : m_job(job), m_obstacles(layout.obstacles), m_outlines(layout.outlines),
+      m_routeRestricts(layout.routeRestricts), m_viaRestricts(layout.viaRestricts)
 {
 }
 
@@ -502,7 +508,8 @@ bool cAddNc::Visit(oAny* object, const cTransformation& transformation)
     if (layer >= 1 && layer <= 16 && text->ComputeExtentBox(left, bottom, right, top)) {
       int32_t x = 0, y = 0;
       text->GetCenter(x, y);
-      const int32_t cx = int32_t((int64_t(left) + right) / 2) - x, cy = int32_t((int64_t(bottom) + top) / 2) - y;
+      const int32_t cx = int32_t((int64_t(left) + right) / 2) - x,
+                    cy = int32_t((int64_t(bottom) + top) / 2) - y;
       int32_t rx = cx, ry = cy;
       cTransformation(text->GetRotation(), 0, 0).TransformPoint(rx, ry);
       const int kind = ClassifyLayer(m_job, layer);
@@ -571,7 +578,8 @@ void cAddNc::AddShape(oAny* object, tSegment& segment, int layer, bool contactSh
 
 // ---- the whole set-up, the run and the results
 
-bool PrepareJob(cAutoMain& job, cDrawWindow* window, bool removeAirwires, double gridOverride, bool skipPolygons)
+bool PrepareJob(cAutoMain& job, cDrawWindow* window, bool removeAirwires, double gridOverride,
+                bool skipPolygons)
 {
   oDrawing* drawing = window ? window->GetDrawing() : nullptr;
   oBoard* board = drawing ? drawing->GetBoard() : nullptr;

@@ -20,7 +20,8 @@ struct tSegment;
 struct tSignal;
 
 // The whole set-up; the first step that fails ends it with false.
-bool PrepareJob(cAutoMain& job, cDrawWindow* window, bool removeAirwires, double gridOverride, bool skipPolygons);
+bool PrepareJob(cAutoMain& job, cDrawWindow* window, bool removeAirwires, double gridOverride,
+                bool skipPolygons);
 // False when no layer is routed.
 bool PrepareParameters(cAutoMain& job);
 // Every routing layer must be in the layer setup and active; the layers are shown.
@@ -46,8 +47,7 @@ bool WriteResults(cAutoMain& job, tLayout& layout, oBoard& board);
 void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal);
 
 // Collects the copper that belongs to no signal and the keep-out objects of a board.
-class cAddNc : public cDecomposer
-{
+class cAddNc : public cDecomposer {
 public:
   cAddNc(cAutoMain& job, tLayout& layout);
   ~cAddNc() override = default;

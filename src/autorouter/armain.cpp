@@ -1,23 +1,23 @@
 #include "autorouter/armain.h"
 
-#include "autorouter/arstat.h"
-#include "autorouter/arstruct.h"
-#include "checks/designrules.h"
 #include "autorouter/arjob.h"
 #include "autorouter/arpaint.h"
+#include "autorouter/arstat.h"
 #include "autorouter/arstore.h"
+#include "autorouter/arstruct.h"
+#include "checks/designrules.h"
 #include "editor/basewindow.h"
 #include "editor/currentwindow.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
-#include "kelvoassert.h"
 
 #include <QMutexLocker>
 
@@ -62,7 +62,10 @@ cAutoMain::~cAutoMain()
   matrix.FreeMatrix();
 }
 
-void cAutoMain::ResetJobCounter() { g_jobCounter = 0; }
+void cAutoMain::ResetJobCounter()
+{
+  g_jobCounter = 0;
+}
 
 void cAutoMain::ResetOnceFlags()
 {
@@ -102,9 +105,15 @@ void cAutoMain::PrintInfo() const
   std::fflush(stdout);
 }
 
-bool cAutoMain::WriteLoops(cFile& file) const { return file.Write(&Loops, sizeof(tLoops), 1); }
+bool cAutoMain::WriteLoops(cFile& file) const
+{
+  return file.Write(&Loops, sizeof(tLoops), 1);
+}
 
-bool cAutoMain::ReadLoops(cFile& file) { return file.Read(&Loops, sizeof(tLoops), 1); }
+bool cAutoMain::ReadLoops(cFile& file)
+{
+  return file.Read(&Loops, sizeof(tLoops), 1);
+}
 
 bool cAutoMain::SaveRipupHistory(cFile& file) const
 {
@@ -600,4 +609,7 @@ void cAutoMain::FreeSearchSet()
   searchBudget.count = 0;
 }
 
-int cAutoMain::HighestLayer() const { return std::min(int(LastRouterLayer()), matrix.Layers() - 1); }
+int cAutoMain::HighestLayer() const
+{
+  return std::min(int(LastRouterLayer()), matrix.Layers() - 1);
+}

@@ -117,8 +117,7 @@ enum eArJobState : int32_t {
 // The routing mark of a board signal: the signals a run routes.
 constexpr uint32_t kArRoutingMark = 0x4000;
 
-class cAutoMain : public QObject, public QRunnable, public cArParams
-{
+class cAutoMain : public QObject, public QRunnable, public cArParams {
   Q_OBJECT
 public:
   // A negative number takes the process-wide job counter, which every construction
@@ -350,12 +349,12 @@ private:
 
 // The job's wires and vias on the canvas while it runs: a pseudo object the canvas
 // draws as its highlight object, asking the job to hand over every routed object.
-class cTempAutoObject : public QObject, public oAnyPseudo
-{
+class cTempAutoObject : public QObject, public oAnyPseudo {
   Q_OBJECT
 public:
   explicit cTempAutoObject(cAutoMain* job);
-  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
   // Covers every drawing.
   cBox GetBoundingBox() const override;
   // Whether the last drawing met nothing to draw.

@@ -219,29 +219,35 @@ void PaintPadRecord(cAutoMain& job, const tPad& pad, bool singleSegment)
     const int32_t shape = PadShapeOnLayer(job, pad, from);
     const int32_t via = job.paint.viaSize[from];
     int to = from;
-    while (to + 1 <= last && PadDiameterOnLayer(job, pad, to + 1) == d && PadShapeOnLayer(job, pad, to + 1) == shape &&
-           job.paint.viaSize[to + 1] == via)
+    while (to + 1 <= last && PadDiameterOnLayer(job, pad, to + 1) == d &&
+           PadShapeOnLayer(job, pad, to + 1) == shape && job.paint.viaSize[to + 1] == via)
       ++to;
     PaintLayersFrom(job, from, to);
     const int32_t withClearance = w.wireWidth / 2 + job.paint.wireToPad;
     const int32_t first = WireGrowth(job, job.paint.wireToPad);
     const int32_t second = std::max(withClearance, via / 2 + job.paint.padToVia);
-    const int32_t elongation =
-        job.designRules && (shape == kPaintShapeLong || shape == kPaintShapeOffset) ? job.designRules->GetPadElongation(shape, d) : 0;
-    PaintOutlines(job, [&](cContour* at, int32_t grow) {
-      if (shape == kPaintShapeSquare)
-        return at->SetTransformedShape(pad.x, pad.y, d, d, grow, 0, cTransformation(rotation, 0, 0), tmFine);
-      if (shape == kPaintShapeOctagon)
-        return at->SetPadShape(pad.x, pad.y, d, grow, rotation, tmFine, 0);
-      if (elongation != 0) {
-        const tPoint reach = cTransformation(rotation, 0, 0).TransformPoint(tPoint(elongation / 2, 0));
-        if (shape == kPaintShapeOffset)
-          return at->SetRoundedLine(pad.x, pad.y, pad.x + 2 * reach.x, pad.y + 2 * reach.y, d + 2 * grow, tmFine);
-        return at->SetRoundedLine(pad.x - reach.x, pad.y - reach.y, pad.x + reach.x, pad.y + reach.y, d + 2 * grow,
-                                  tmFine);
-      }
-      return at->SetCircle(pad.x, pad.y, d + 2 * grow, tmFine);
-    }, first, second, false);
+    const int32_t elongation = job.designRules && (shape == kPaintShapeLong || shape == kPaintShapeOffset)
+                                   ? job.designRules->GetPadElongation(shape, d)
+                                   : 0;
+    PaintOutlines(
+        job,
+        [&](cContour* at, int32_t grow) {
+          if (shape == kPaintShapeSquare)
+            return at->SetTransformedShape(pad.x, pad.y, d, d, grow, 0, cTransformation(rotation, 0, 0),
+                                           tmFine);
+          if (shape == kPaintShapeOctagon)
+            return at->SetPadShape(pad.x, pad.y, d, grow, rotation, tmFine, 0);
+          if (elongation != 0) {
+            const tPoint reach = cTransformation(rotation, 0, 0).TransformPoint(tPoint(elongation / 2, 0));
+            if (shape == kPaintShapeOffset)
+              return at->SetRoundedLine(pad.x, pad.y, pad.x + 2 * reach.x, pad.y + 2 * reach.y, d + 2 * grow,
+                                        tmFine);
+            return at->SetRoundedLine(pad.x - reach.x, pad.y - reach.y, pad.x + reach.x, pad.y + reach.y,
+                                      d + 2 * grow, tmFine);
+          }
+          return at->SetCircle(pad.x, pad.y, d + 2 * grow, tmFine);
+        },
+        first, second, false);
     if (HitTestMode(job) && job.paint.hit) {
       NoteHit(job, pad.x, pad.y);
       return;
@@ -290,9 +296,12 @@ void PaintSmdRecord(cAutoMain& job, const tSmd& smd)
   const int32_t first = WireGrowth(job, job.paint.wireToPad);
   const int32_t second = std::max(withClearance, via / 2 + job.paint.padToVia);
   const cTransformation turn(cRotation(uint16_t(smd.angle)), 0, 0);
-  PaintOutlines(job, [&](cContour* at, int32_t grow) {
-    return at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, grow, smd.roundness, turn, tmFine);
-  }, first, second, false);
+  PaintOutlines(
+      job,
+      [&](cContour* at, int32_t grow) {
+        return at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, grow, smd.roundness, turn, tmFine);
+      },
+      first, second, false);
   if (HitTestMode(job)) {
     if (job.paint.hit)
       NoteHit(job, smd.x, smd.y);
@@ -301,7 +310,8 @@ void PaintSmdRecord(cAutoMain& job, const tSmd& smd)
   bool diagonal = false;
   const int direction = SmdDirection(smd, diagonal);
   if (job.paint.passKind != 4 && job.paint.mode <= 2 && direction != 0)
-    PaintImpact(job, smd.x, smd.y, smd.dx + 2 * withClearance, smd.dy + 2 * withClearance, direction, diagonal);
+    PaintImpact(job, smd.x, smd.y, smd.dx + 2 * withClearance, smd.dy + 2 * withClearance, direction,
+                diagonal);
 }
 
 void PaintRectRecord(cAutoMain& job, const tRect& rect)
@@ -309,31 +319,39 @@ void PaintRectRecord(cAutoMain& job, const tRect& rect)
   const tArPassParams& w = job.WorkingRecord();
   PaintOneLayer(job, rect.layer);
   const int32_t first = WireGrowth(job, job.paint.wire);
-  const int32_t second =
-      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[rect.layer & 15] / 2 + job.paint.wireToVia);
+  const int32_t second = std::max(w.wireWidth / 2 + job.paint.wire,
+                                  job.paint.viaSize[rect.layer & 15] / 2 + job.paint.wireToVia);
   const cTransformation turn(cRotation(uint16_t(rect.angle)), 0, 0);
-  PaintOutlines(job, [&](cContour* at, int32_t grow) {
-    return at->SetTransformedShape(rect.x, rect.y, rect.width, rect.height, grow, 0, turn, tmFine);
-  }, first, second, false);
+  PaintOutlines(
+      job,
+      [&](cContour* at, int32_t grow) {
+        return at->SetTransformedShape(rect.x, rect.y, rect.width, rect.height, grow, 0, turn, tmFine);
+      },
+      first, second, false);
   if (HitTestMode(job) && job.paint.hit)
     NoteHit(job, rect.x, rect.y);
 }
 
 // A band along an arc of the circle as straight pieces with round ends, none longer
 // than a sixteenth of a quarter turn.
-void PaintArcBand(cAutoMain& job, double cx, double cy, double radius, double start, double end, int32_t width,
-                  int32_t first, int32_t second, bool onlyFirst)
+void PaintArcBand(cAutoMain& job, double cx, double cy, double radius, double start, double end,
+                  int32_t width, int32_t first, int32_t second, bool onlyFirst)
 {
   const double sweep = end - start;
   const int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (M_PI / 32))));
   double a0 = start;
   for (int i = 1; i <= pieces; ++i) {
     const double a1 = start + sweep * i / pieces;
-    const int32_t x1 = int32_t(std::lround(cx + radius * std::cos(a0))), y1 = int32_t(std::lround(cy + radius * std::sin(a0)));
-    const int32_t x2 = int32_t(std::lround(cx + radius * std::cos(a1))), y2 = int32_t(std::lround(cy + radius * std::sin(a1)));
-    PaintOutlines(job, [&](cContour* at, int32_t grow) {
-      return at->SetRoundedLine(x1, y1, x2, y2, std::max(2, width + 2 * grow), tmFine);
-    }, first, second, onlyFirst);
+    const int32_t x1 = int32_t(std::lround(cx + radius * std::cos(a0))),
+                  y1 = int32_t(std::lround(cy + radius * std::sin(a0)));
+    const int32_t x2 = int32_t(std::lround(cx + radius * std::cos(a1))),
+                  y2 = int32_t(std::lround(cy + radius * std::sin(a1)));
+    PaintOutlines(
+        job,
+        [&](cContour* at, int32_t grow) {
+          return at->SetRoundedLine(x1, y1, x2, y2, std::max(2, width + 2 * grow), tmFine);
+        },
+        first, second, onlyFirst);
     if (HitTestMode(job) && job.paint.hit) {
       NoteWireHit(job, x1, y1, x2, y2);
       return;
@@ -347,17 +365,20 @@ void PaintCircleRecord(cAutoMain& job, const tCircle& circle)
   const tArPassParams& w = job.WorkingRecord();
   PaintOneLayer(job, circle.layer);
   const int32_t first = WireGrowth(job, job.paint.wire);
-  const int32_t second =
-      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[circle.layer & 15] / 2 + job.paint.wireToVia);
+  const int32_t second = std::max(w.wireWidth / 2 + job.paint.wire,
+                                  job.paint.viaSize[circle.layer & 15] / 2 + job.paint.wireToVia);
   if (circle.width > 0 && circle.radius - circle.width / 2 - second > 0) {
     for (int quarter = 0; quarter < 4 && !(HitTestMode(job) && job.paint.hit); ++quarter)
-      PaintArcBand(job, circle.x, circle.y, circle.radius, quarter * M_PI / 2, (quarter + 1) * M_PI / 2, circle.width,
-                   first, second, false);
+      PaintArcBand(job, circle.x, circle.y, circle.radius, quarter * M_PI / 2, (quarter + 1) * M_PI / 2,
+                   circle.width, first, second, false);
     return;
   }
-  PaintOutlines(job, [&](cContour* at, int32_t grow) {
-    return at->SetCircle(circle.x, circle.y, 2 * circle.radius + circle.width + 2 * grow, tmFine);
-  }, first, second, false);
+  PaintOutlines(
+      job,
+      [&](cContour* at, int32_t grow) {
+        return at->SetCircle(circle.x, circle.y, 2 * circle.radius + circle.width + 2 * grow, tmFine);
+      },
+      first, second, false);
   if (HitTestMode(job) && job.paint.hit)
     NoteHit(job, circle.x, circle.y);
 }
@@ -384,13 +405,16 @@ void PaintViaRecord(cAutoMain& job, const tVia& via)
     const int32_t first = WireGrowth(job, job.paint.wireToVia);
     const int32_t drillDistance = w.viaDrill / 2 + job.ruleDrillDistance + via.drill / 2 - d / 2;
     const int32_t second = std::max({withClearance, size / 2 + job.paint.viaToVia, drillDistance});
-    PaintOutlines(job, [&](cContour* at, int32_t grow) {
-      if (shape == kPaintShapeOctagon)
-        return at->SetPadShape(via.x, via.y, d, grow, cRotation(), tmFine, 0);
-      if (shape == kPaintShapeSquare)
-        return at->SetTransformedShape(via.x, via.y, d, d, grow, 0, IdentityTransformation, tmFine);
-      return at->SetCircle(via.x, via.y, d + 2 * grow, tmFine);
-    }, first, second, rippedUp);
+    PaintOutlines(
+        job,
+        [&](cContour* at, int32_t grow) {
+          if (shape == kPaintShapeOctagon)
+            return at->SetPadShape(via.x, via.y, d, grow, cRotation(), tmFine, 0);
+          if (shape == kPaintShapeSquare)
+            return at->SetTransformedShape(via.x, via.y, d, d, grow, 0, IdentityTransformation, tmFine);
+          return at->SetCircle(via.x, via.y, d + 2 * grow, tmFine);
+        },
+        first, second, rippedUp);
     if (HitTestMode(job) && job.paint.hit) {
       NoteHit(job, via.x, via.y);
       break;
@@ -411,11 +435,15 @@ void PaintWireRecord(cAutoMain& job, const tWire& wire)
     job.paint.mode = 6;
   else if (savedMode == 0 && job.paint.passKind != 4)
     PaintHugging(job, wire.x1, wire.y1, wire.x2, wire.y2, wire.layer, wire.width / 2 + first);
-  const int32_t second =
-      std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[wire.layer & 15] / 2 + job.paint.wireToVia);
-  PaintOutlines(job, [&](cContour* at, int32_t grow) {
-    return at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, std::max(2, wire.width + 2 * grow), tmFine);
-  }, first, second, rippedUp);
+  const int32_t second = std::max(w.wireWidth / 2 + job.paint.wire,
+                                  job.paint.viaSize[wire.layer & 15] / 2 + job.paint.wireToVia);
+  PaintOutlines(
+      job,
+      [&](cContour* at, int32_t grow) {
+        return at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, std::max(2, wire.width + 2 * grow),
+                                  tmFine);
+      },
+      first, second, rippedUp);
   job.paint.mode = savedMode;
   if (HitTestMode(job) && job.paint.hit)
     NoteWireHit(job, wire.x1, wire.y1, wire.x2, wire.y2);
@@ -428,8 +456,8 @@ void PaintArcRecord(cAutoMain& job, const tArc& arc)
   const int32_t first = WireGrowth(job, job.paint.wire);
   const int32_t second =
       std::max(w.wireWidth / 2 + job.paint.wire, job.paint.viaSize[arc.layer & 15] / 2 + job.paint.wireToVia);
-  PaintArcBand(job, arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, 2 * arc.halfWidth, first, second,
-               false);
+  PaintArcBand(job, arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, 2 * arc.halfWidth, first,
+               second, false);
 }
 
 void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int32_t second, bool onlyFirst)
@@ -438,9 +466,12 @@ void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int3
     const int32_t n = c->GetCount();
     for (int32_t i = 0; i + 1 < n; ++i) {
       const tPoint a = c->GetPoint(i), b = c->GetPoint(i + 1);
-      PaintOutlines(job, [&](cContour* at, int32_t width) {
-        return at->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(2, width), tmFine);
-      }, first, second, onlyFirst);
+      PaintOutlines(
+          job,
+          [&](cContour* at, int32_t width) {
+            return at->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(2, width), tmFine);
+          },
+          first, second, onlyFirst);
       if (HitTestMode(job) && job.paint.hit) {
         NoteWireHit(job, a.x, a.y, b.x, b.y);
         return;
@@ -458,12 +489,13 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
   const int32_t isolate = int32_t(polygon.isolate);
   const int32_t minimum = int32_t(PaintGrid(job)) + 1;
   const int32_t ownWidth = 2 * polygon.halfWidth;
-  int32_t first = job.paint.mode == 0 ? w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth : ownWidth;
+  int32_t first =
+      job.paint.mode == 0 ? w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth : ownWidth;
   if (job.paint.passKind == 4)
     first = w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth;
   first = std::max(first, minimum);
-  const int32_t second =
-      std::max(first, job.paint.viaSize[polygon.layer & 15] + 2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
+  const int32_t second = std::max(first, job.paint.viaSize[polygon.layer & 15] +
+                                             2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
   const int savedMode = job.paint.mode;
   if (polygon.shape && savedMode == 0) {
     // A pad's own shape costs where it lies and blocks nothing.
@@ -639,7 +671,8 @@ void SetupClearances(cAutoMain& job, const tSignal& signal)
   } else {
     p.wire = p.wireToPad = p.padToVia = p.viaToVia = p.wireToVia = 0;
   }
-  const int32_t o = 2 * std::max({p.wire - p.wireToVia, p.wireToPad - p.padToVia, p.wireToVia - p.viaToVia}) + w.wireWidth;
+  const int32_t o =
+      2 * std::max({p.wire - p.wireToVia, p.wireToPad - p.padToVia, p.wireToVia - p.viaToVia}) + w.wireWidth;
   for (int l = 0; l < 16; ++l) {
     const int board = job.LayerOrder()[l];
     const bool outer = board == 1 || board == 16;
@@ -687,9 +720,8 @@ void BuildMatrix(cAutoMain& job, tLayout& layout)
 
 bool PrepareConnection(cAutoMain& job, tSignal& signal)
 {
-  const bool started = job.matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t layer) {
-    return !job.SearchSet() || QueueSeed(job, x, y, layer);
-  });
+  const bool started = job.matrix.ResetWaveStates(
+      [&](int16_t x, int16_t y, uint8_t layer) { return !job.SearchSet() || QueueSeed(job, x, y, layer); });
   if (!started)
     return false;
   SetupClearances(job, signal);
@@ -736,11 +768,13 @@ tSegment* FindTerminalHit(cAutoMain& job, tSignal& signal, int x, int y, int lay
     return nullptr;
   boardX = p.hitPositionX;
   boardY = p.hitPositionY;
-  differs = boardX != PaintCentre(job, x, job.GridOriginX()) || boardY != PaintCentre(job, y, job.GridOriginY());
+  differs =
+      boardX != PaintCentre(job, x, job.GridOriginX()) || boardY != PaintCentre(job, y, job.GridOriginY());
   return found;
 }
 
-void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction, bool diagonal)
+void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction,
+                 bool diagonal)
 {
   const tArPassParams& w = job.WorkingRecord();
   const tArPaintContext& p = job.paint;
@@ -826,7 +860,8 @@ void PaintHugging(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     // Perpendicular to the wire, to both sides.
     for (int side : {-1, 1}) {
       const int32_t sx = side * stepY * shift, sy = -side * stepX * shift;
-      int cx = PaintCellOf(job, x1 + sx, ox) + side * stepY, cy = PaintCellOf(job, y1 + sy, oy) - side * stepX;
+      int cx = PaintCellOf(job, x1 + sx, ox) + side * stepY,
+          cy = PaintCellOf(job, y1 + sy, oy) - side * stepX;
       const int steps = std::abs(PaintCellOf(job, x2, ox) - PaintCellOf(job, x1, ox));
       for (int k = 0; k <= steps; ++k, cx += stepX, cy += stepY)
         job.matrix.AddCostBox(cx, cy, cx, cy, layer, value);

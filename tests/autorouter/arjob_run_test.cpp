@@ -30,8 +30,7 @@ namespace {
 
 // A job whose topological pass, which runs inside the pass sequence while the matrix is
 // painted, routes the first connection of signal 1 with the maze search instead.
-class cRoutingTestJob : public cAutoMain
-{
+class cRoutingTestJob : public cAutoMain {
 public:
   using cAutoMain::cAutoMain;
   bool VorUdodadPass(tSignal*) override
@@ -88,17 +87,19 @@ QString RunBoardText()
   return BoardFileTest::BoardDocument([](const QString& empty) {
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + ArWireText(0, 0, 30, 0, 20, 0) + ArWireText(30, 0, 30, 20, 20, 0) +
-                     ArWireText(30, 20, 0, 20, 20, 0) + ArWireText(0, 20, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+                 QStringLiteral("<plain>\n") + ArWireText(0, 0, 30, 0, 20, 0) +
+                     ArWireText(30, 0, 30, 20, 20, 0) + ArWireText(30, 20, 0, 20, 20, 0) +
+                     ArWireText(0, 20, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                  QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"S\">\n"
                                 "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
                                 "</package>\n</packages>\n</library>\n</libraries>\n"));
-    body.replace(QLatin1String("<elements>\n</elements>\n"),
-                 QStringLiteral("<elements>\n"
-                                "<element name=\"A\" library=\"lib\" package=\"S\" value=\"\" x=\"10\" y=\"10\"/>\n"
-                                "<element name=\"B\" library=\"lib\" package=\"S\" value=\"\" x=\"20\" y=\"10\"/>\n"
-                                "</elements>\n"));
+    body.replace(
+        QLatin1String("<elements>\n</elements>\n"),
+        QStringLiteral("<elements>\n"
+                       "<element name=\"A\" library=\"lib\" package=\"S\" value=\"\" x=\"10\" y=\"10\"/>\n"
+                       "<element name=\"B\" library=\"lib\" package=\"S\" value=\"\" x=\"20\" y=\"10\"/>\n"
+                       "</elements>\n"));
     body.replace(QLatin1String("<signals>\n</signals>\n"),
                  QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"A\" pad=\"1\"/>\n"
                                 "<contactref element=\"B\" pad=\"1\"/>\n</signal>\n"
@@ -108,7 +109,10 @@ QString RunBoardText()
   });
 }
 
-bool WriteTheBoard(cFile& file, cAutoMain& job) { return cAutoMain::WriteJobBoard(file, job); }
+bool WriteTheBoard(cFile& file, cAutoMain& job)
+{
+  return cAutoMain::WriteJobBoard(file, job);
+}
 
 struct tRunBoard {
   BoardFileTest::tLoadedBoard loaded;
@@ -145,9 +149,16 @@ struct tRunBoard {
   {
     QStringList out;
     oSignal* signal = loaded.Board()->FindSignal(QStringLiteral("S"));
-    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next())
       if (const oWire* w = child->ToWire())
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(w->x1).arg(w->y1).arg(w->x2).arg(w->y2).arg(w->layer).arg(w->width);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(w->x1)
+                   .arg(w->y1)
+                   .arg(w->x2)
+                   .arg(w->y2)
+                   .arg(w->layer)
+                   .arg(w->width);
     return out;
   }
 };
@@ -163,7 +174,8 @@ TEST(ArJobRun, AJobSetUpFromABoardRoutesOnThePoolAndWritesItsWiresBack)
     cMessageAnswers answers;
     std::vector<std::unique_ptr<tRunBoard>> boards;
     for (int i = 0; i < 4; ++i) {
-      boards.emplace_back(new tRunBoard(RunBoardText(), dir.filePath(QStringLiteral("b%1_%2.job").arg(threads).arg(i))));
+      boards.emplace_back(
+          new tRunBoard(RunBoardText(), dir.filePath(QStringLiteral("b%1_%2.job").arg(threads).arg(i))));
       ASSERT_TRUE(boards.back()->Prepare());
     }
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -225,9 +237,8 @@ TEST(ArJobRun, DISABLED_BenchmarkSetUpAndPaintingOfTheSeededBoard)
   window.SetDrawing(loaded.drawing.get());
   cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
   loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
-  const double polygons = BestOf(3, [&] {
-    loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation);
-  });
+  const double polygons = BestOf(
+      3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
   std::unique_ptr<cAutoMain> job;
   const double prepare = BestOf(3, [&] {
     job.reset(new cAutoMain(0));
@@ -247,18 +258,18 @@ TEST(ArJobRun, DISABLED_BenchmarkSetUpAndPaintingOfTheSeededBoard)
   for (const tSignal* s = job->layout->signalList; s; s = s->next, ++signalCount)
     for (const tSegment* g = s->segments; g; g = g->next)
       ++segments;
-  std::printf("[ bench ] seeded 2000-element board at 25 mil (%d signals, %d segments, %d x %d cells): polygon "
-              "calculation %.1f ms; PrepareJob %.1f ms (%.2f x); BuildMatrix %.1f ms (%.2f x)\n",
-              signalCount, segments, job->matrix.MaxX() + 1, job->matrix.MaxY() + 1, polygons, prepare,
-              prepare / polygons, build, build / polygons);
+  std::printf(
+      "[ bench ] seeded 2000-element board at 25 mil (%d signals, %d segments, %d x %d cells): polygon "
+      "calculation %.1f ms; PrepareJob %.1f ms (%.2f x); BuildMatrix %.1f ms (%.2f x)\n",
+      signalCount, segments, job->matrix.MaxX() + 1, job->matrix.MaxY() + 1, polygons, prepare,
+      prepare / polygons, build, build / polygons);
   window.SetDrawing(nullptr);
 }
 
 namespace {
 
 // A job whose stages answer as told and note the grid they ran on.
-class cStageTestJob : public cAutoMain
-{
+class cStageTestJob : public cAutoMain {
 public:
   using cAutoMain::cAutoMain;
   bool BgaStage(tSignal* signalList) override

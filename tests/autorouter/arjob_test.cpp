@@ -29,18 +29,18 @@ constexpr int kNo = 0x10000;
 
 // A library of one package: a pad "P" at the origin and SMDs "T" on the top and "B"
 // on the bottom layer beside it.
-const char* const kSetupLibrary =
-    "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"PK\">\n"
-    "<pad name=\"P\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"
-    "<smd name=\"T\" x=\"3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"1\"/>\n"
-    "<smd name=\"B\" x=\"-3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"16\"/>\n"
-    "</package>\n</packages>\n</library>\n</libraries>\n";
+const char* const kSetupLibrary = "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"PK\">\n"
+                                  "<pad name=\"P\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"
+                                  "<smd name=\"T\" x=\"3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"1\"/>\n"
+                                  "<smd name=\"B\" x=\"-3\" y=\"0\" dx=\"1\" dy=\"0.6\" layer=\"16\"/>\n"
+                                  "</package>\n</packages>\n</library>\n</libraries>\n";
 
 QString SetupElements(int count)
 {
   QString text = QStringLiteral("<elements>\n");
   for (int i = 1; i <= count; ++i)
-    text += QStringLiteral("<element name=\"E%1\" library=\"lib\" package=\"PK\" value=\"\" x=\"%2\" y=\"10\"/>\n")
+    text += QStringLiteral(
+                "<element name=\"E%1\" library=\"lib\" package=\"PK\" value=\"\" x=\"%2\" y=\"10\"/>\n")
                 .arg(i)
                 .arg(10 * i);
   return text + QStringLiteral("</elements>\n");
@@ -66,7 +66,10 @@ QString SetupWire(double x1, double y1, double x2, double y2, int layer, double 
 
 QString SetupVia(double x, double y, const char* extent)
 {
-  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"0.4\"/>\n").arg(x).arg(y).arg(QLatin1String(extent));
+  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"0.4\"/>\n")
+      .arg(x)
+      .arg(y)
+      .arg(QLatin1String(extent));
 }
 
 // A board of elements and signals; the plain objects default to a 100 x 50 mm outline.
@@ -76,8 +79,9 @@ QString SetupBoardText(const QString& signalText, int elements, const QString& p
     QString body = empty;
     const QString outline = SetupWire(0, 0, 100, 0, 20) + SetupWire(100, 0, 100, 50, 20) +
                             SetupWire(100, 50, 0, 50, 20) + SetupWire(0, 50, 0, 0, 20);
-    body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + (plain.isNull() ? outline : plain) + QStringLiteral("</plain>\n"));
+    body.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") +
+                                                           (plain.isNull() ? outline : plain) +
+                                                           QStringLiteral("</plain>\n"));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"), QLatin1String(kSetupLibrary));
     body.replace(QLatin1String("<elements>\n</elements>\n"), SetupElements(elements));
     body.replace(QLatin1String("<signals>\n</signals>\n"),
@@ -92,7 +96,8 @@ struct tSetupBoard {
   cDrawWindow window;
   cAutoMain job{0};
 
-  explicit tSetupBoard(const QString& text, const char* layerSetup = nullptr) : loaded(BoardFileTest::LoadBoard(text))
+  explicit tSetupBoard(const QString& text, const char* layerSetup = nullptr)
+      : loaded(BoardFileTest::LoadBoard(text))
   {
     EXPECT_TRUE(loaded.Board()) << loaded.report.toStdString();
     if (!loaded.Board())
@@ -167,21 +172,47 @@ TEST(ArSetup, RoutingLayersViaSpansAndTheQuestionOnLayersNotRouted)
   const QString wires = SetupWire(20, 20, 30, 20, 1) + SetupWire(20, 30, 30, 30, 16);
   const tCase cases[] = {
       {"one routing layer: the bottom wire is left out silently, a through via stands on layer 0",
-       {1}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")), 0, true,
-       {QStringLiteral("0-0")}, QString()},
+       {1},
+       nullptr,
+       SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")),
+       0,
+       true,
+       {QStringLiteral("0-0")},
+       QString()},
       {"layers 1 and 16 with a buried via: it is left out and the question lists its layers",
-       {1, 16}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")), kYes, true, {},
-       QStringLiteral("Layer 2 (Route2), 3 (Route3), 4 (Route4), 5 (Route5), 6 (Route6), 7 (Route7), 8 (Route8), "
-                      "9 (Route9), 10 (Route10), 11 (Route11), 12 (Route12), 13 (Route13), 14 (Route14), "
-                      "15 (Route15) used but not enabled!")},
-      {"the same answered No", {1, 16}, nullptr, SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")),
-       kNo, false, {}, QStringLiteral("Layer 2 (Route2)")},
+       {1, 16},
+       nullptr,
+       SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")),
+       kYes,
+       true,
+       {},
+       QStringLiteral(
+           "Layer 2 (Route2), 3 (Route3), 4 (Route4), 5 (Route5), 6 (Route6), 7 (Route7), 8 (Route8), "
+           "9 (Route9), 10 (Route10), 11 (Route11), 12 (Route12), 13 (Route13), 14 (Route14), "
+           "15 (Route15) used but not enabled!")},
+      {"the same answered No",
+       {1, 16},
+       nullptr,
+       SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "2-15")),
+       kNo,
+       false,
+       {},
+       QStringLiteral("Layer 2 (Route2)")},
       {"a through via with layers 1, 2 and 16 joins router layers 0 and 2",
-       {1, 2, 16}, "(1*2*16)", SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")), 0, true,
-       {QStringLiteral("0-2")}, QString()},
+       {1, 2, 16},
+       "(1*2*16)",
+       SetupSignal(QStringLiteral("S"), wires + SetupVia(25, 25, "1-16")),
+       0,
+       true,
+       {QStringLiteral("0-2")},
+       QString()},
       {"a wire on tRestrict without layer 1 routed asks for layer 1",
-       {2, 16}, "(1*2*16)",
-       SetupSignal(QStringLiteral("S"), SetupWire(20, 30, 30, 30, 16)), kYes, true, {},
+       {2, 16},
+       "(1*2*16)",
+       SetupSignal(QStringLiteral("S"), SetupWire(20, 30, 30, 30, 16)),
+       kYes,
+       true,
+       {},
        QStringLiteral("Layer 1 (Top) used but not enabled!")},
   };
   for (const tCase& c : cases) {
@@ -207,7 +238,8 @@ TEST(ArSetup, RoutingLayersViaSpansAndTheQuestionOnLayersNotRouted)
     } else {
       ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
       EXPECT_TRUE(texts[0].contains(c.question)) << texts[0].toStdString();
-      EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo | mkSecondIsDefault) << "No is the default";
+      EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo | mkSecondIsDefault)
+          << "No is the default";
     }
     if (c.result)
       EXPECT_EQ(board.Vias(), c.vias);
@@ -232,8 +264,9 @@ TEST(ArSetup, TheBoardsLeftEdgeLiesTwoOrThreeCellsInsideTheGrid)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     const double left = c.stepsFromOrigin * 0.02;
-    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0,
-                                     SetupWire(left, 0, left + 5, 0, 20, 0) + SetupWire(left + 5, 0, left + 5, 5, 20, 0)));
+    tSetupBoard board(
+        SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0,
+                       SetupWire(left, 0, left + 5, 0, 20, 0) + SetupWire(left + 5, 0, left + 5, 5, 20, 0)));
     board.job.Passes().front().RoutingGrid = 6400;
     ASSERT_TRUE(board.job.PreparePass(3, true, 6400)) << "the grid override sets 0.02 mm";
     SetRoutingArea(board.job, *board.loaded.Board());
@@ -248,11 +281,11 @@ TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFo
 {
   {
     SCOPED_TRACE("three lone pads are three segments, one connected piece one");
-    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("LONE"), Ref(1, "P") + Ref(2, "P") + Ref(3, "P")) +
-                                         SetupSignal(QStringLiteral("ONE_P"), Ref(1, "T") + Ref(2, "T") +
-                                                                                  SetupWire(13, 10, 23, 10, 1)) +
-                                         SetupSignal(QStringLiteral("ONE_N"), QString()),
-                                     3));
+    tSetupBoard board(SetupBoardText(
+        SetupSignal(QStringLiteral("LONE"), Ref(1, "P") + Ref(2, "P") + Ref(3, "P")) +
+            SetupSignal(QStringLiteral("ONE_P"), Ref(1, "T") + Ref(2, "T") + SetupWire(13, 10, 23, 10, 1)) +
+            SetupSignal(QStringLiteral("ONE_N"), QString()),
+        3));
     ASSERT_TRUE(board.Prepare());
     EXPECT_EQ(tSetupBoard::Count(board.Signal(1)), 3);
     EXPECT_EQ(tSetupBoard::Count(board.Signal(2)), 1) << "a connected pair signal is not asked for";
@@ -260,10 +293,10 @@ TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFo
   }
   {
     SCOPED_TRACE("route tags: the same tag shares a number in one group, gets a new one in another");
-    tSetupBoard board(SetupBoardText(
-        SetupSignal(QStringLiteral("S"), Ref(1, "T", "A") + Ref(2, "T", "A") + SetupWire(13, 10, 23, 10, 1) +
-                                             Ref(3, "T", "A") + Ref(4, "T")),
-        4));
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T", "A") + Ref(2, "T", "A") +
+                                                                          SetupWire(13, 10, 23, 10, 1) +
+                                                                          Ref(3, "T", "A") + Ref(4, "T")),
+                                     4));
     ASSERT_TRUE(board.Prepare());
     // The connected pair, the lone tagged SMD and the untagged one, each its segment.
     int pair = -1, pairOther = -1, tagged = -1, untagged = -1;
@@ -296,8 +329,9 @@ TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFo
     QStringList names;
     ForEachObject(board.loaded.Board()->GetSignals(), [&](oAny* s) { names << s->ToSignal()->GetName(); });
     EXPECT_EQ(board.answers.Texts()[0],
-              QStringLiteral("You are about to auto-route the differential pair signals\n %1, ...\nDifferential pairs "
-                             "should always be routed manually.\n\nDo you wish to continue?")
+              QStringLiteral(
+                  "You are about to auto-route the differential pair signals\n %1, ...\nDifferential pairs "
+                  "should always be routed manually.\n\nDo you wish to continue?")
                   .arg(names.mid(0, 4).join(QStringLiteral(", "))));
   }
   {
@@ -308,7 +342,8 @@ TEST(ArSetup, SignalsBecomeSegmentsWithRouteGroupsAndDifferentialPairsAreAskedFo
     board.loaded.drawing->ApplyLayerSetup(QString());
     board.answers.Answer(kYes);
     ASSERT_TRUE(board.Prepare());
-    EXPECT_EQ(board.answers.Texts(), QStringList{QStringLiteral("Unreachable smd-pad in layer 16 (Bottom).\n\nContinue?")});
+    EXPECT_EQ(board.answers.Texts(),
+              QStringList{QStringLiteral("Unreachable smd-pad in layer 16 (Bottom).\n\nContinue?")});
     EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo) << "Yes is the default";
     int smds = 0;
     for (const tSegment* g = board.Signal(1)->segments; g; g = g->next)
@@ -335,10 +370,15 @@ TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
   oSignal* boardSignal = board.loaded.Board()->FindSignal(QStringLiteral("S"));
   auto contents = [&] {
     QStringList out;
-    for (cObjectListIterator it(const_cast<cObjectList&>(boardSignal->GetChildren())); oAny* child = it.Current();
-         it.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(boardSignal->GetChildren()));
+         oAny* child = it.Current(); it.Next())
       if (const oWire* w = child->ToWire())
-        out << QStringLiteral("wire %1 %2 %3 %4 layer %5").arg(w->x1).arg(w->y1).arg(w->x2).arg(w->y2).arg(w->layer);
+        out << QStringLiteral("wire %1 %2 %3 %4 layer %5")
+                   .arg(w->x1)
+                   .arg(w->y1)
+                   .arg(w->x2)
+                   .arg(w->y2)
+                   .arg(w->layer);
       else if (const oVia* v = child->ToVia())
         out << QStringLiteral("via %1").arg(FormatViaSpan(v->GetSpan()));
     out.sort();
@@ -362,8 +402,11 @@ TEST(ArSetup, OnlyNewWiresAndViasAreWrittenBackAndAMissingSignalWritesNothing)
   ASSERT_TRUE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
   board.loaded.drawing->EndUndoStep();
   EXPECT_TRUE(board.answers.Texts().isEmpty()) << board.answers.Texts().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(contents(), (QStringList{QStringLiteral("via 1-16"),
-                                     QStringLiteral("wire %1 %2 %3 %4 layer 1").arg(13 * mm).arg(10 * mm).arg(18 * mm).arg(10 * mm)}))
+  EXPECT_EQ(
+      contents(),
+      (QStringList{
+          QStringLiteral("via 1-16"),
+          QStringLiteral("wire %1 %2 %3 %4 layer 1").arg(13 * mm).arg(10 * mm).arg(18 * mm).arg(10 * mm)}))
       << "neither the zero-length wire nor the ripped-up one nor the arc";
 }
 
@@ -378,12 +421,14 @@ TEST(ArSetup, RoutingLayersMustBeInTheLayerSetupAndActiveAndTheirViaSpansAreTran
     board.Route({1, 16});
     EXPECT_FALSE(board.Prepare());
     EXPECT_EQ(board.answers.Texts(),
-              QStringList{QStringLiteral("The layer '2 (Route2)' is not available in the layer setup.\nYou can either "
-                                         "disable the layer here or enable it in the Design Rules.")});
+              QStringList{QStringLiteral(
+                  "The layer '2 (Route2)' is not available in the layer setup.\nYou can either "
+                  "disable the layer here or enable it in the Design Rules.")});
     cAutoMain another;
     board.answers.Clear();
     EXPECT_FALSE(board.Prepare());
-    EXPECT_EQ(board.answers.Texts(), QStringList{QStringLiteral("Can't route a deactivated layer: 16 (Bottom)")});
+    EXPECT_EQ(board.answers.Texts(),
+              QStringList{QStringLiteral("Can't route a deactivated layer: 16 (Bottom)")});
   }
   {
     SCOPED_TRACE("the via spans of the setup between router layers");
@@ -452,22 +497,24 @@ TEST(ArSetup, PrepareForRunLoadsTheRoutePassAndTheArea)
 
 TEST(ArSetup, ARoutedWireThatMeetsCopperSplitsTheBoardsWiresThere)
 {
-  tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T") + Ref(2, "T") +
-                                                                      SetupWire(13, 10, 23, 10, 1) +
-                                                                      SetupWire(30, 30, 40, 30, 16)),
-                                   2));
+  tSetupBoard board(SetupBoardText(
+      SetupSignal(QStringLiteral("S"),
+                  Ref(1, "T") + Ref(2, "T") + SetupWire(13, 10, 23, 10, 1) + SetupWire(30, 30, 40, 30, 16)),
+      2));
   ASSERT_TRUE(board.Prepare());
   const int32_t mm = 320000;
   tSegment* segment = const_cast<tSignal*>(board.Signal(1))->segments;
   segment->flags |= kSegNewPath;
-  AddWire(board.job, *segment, 18 * mm, 10 * mm, 18 * mm, 15 * mm, 64000, 0, false)->flags |= kObjMeetsExisting;
+  AddWire(board.job, *segment, 18 * mm, 10 * mm, 18 * mm, 15 * mm, 64000, 0, false)->flags |=
+      kObjMeetsExisting;
   AddVia(board.job, *segment, 35 * mm, 30 * mm, 0, 0, 128000, 0, 1, 1)->flags |= kObjMeetsExisting;
   board.loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
   ASSERT_TRUE(WriteResults(board.job, *board.job.layout, *board.loaded.Board()));
   board.loaded.drawing->EndUndoStep();
   QStringList ends;
   oSignal* signal = board.loaded.Board()->FindSignal(QStringLiteral("S"));
-  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next())
     if (const oWire* w = child->ToWire())
       ends << QStringLiteral("%1,%2-%3,%4").arg(w->x1 / mm).arg(w->y1 / mm).arg(w->x2 / mm).arg(w->y2 / mm);
   ends.sort();

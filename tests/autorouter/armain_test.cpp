@@ -32,12 +32,14 @@ struct tJobListener {
   explicit tJobListener(cAutoMain& job)
   {
     QObject::connect(&job, &cAutoMain::MsgActivitySignal, [this](const QString& text) {
-      heard << QStringLiteral("activity '%1'%2").arg(text, text.isNull() ? QStringLiteral(" null") : QString());
+      heard
+          << QStringLiteral("activity '%1'%2").arg(text, text.isNull() ? QStringLiteral(" null") : QString());
     });
     QObject::connect(&job, &cAutoMain::MsgHeaderSignal,
                      [this](const QString& text) { heard << QStringLiteral("header '%1'").arg(text); });
-    QObject::connect(&job, &cAutoMain::MsgProgressSignal,
-                     [this](int total, int done) { heard << QStringLiteral("progress %1/%2").arg(total).arg(done); });
+    QObject::connect(&job, &cAutoMain::MsgProgressSignal, [this](int total, int done) {
+      heard << QStringLiteral("progress %1/%2").arg(total).arg(done);
+    });
     QObject::connect(&job, &cAutoMain::UpdateList, [this] { heard << QStringLiteral("list"); });
   }
 };
@@ -64,7 +66,8 @@ TEST(ArJob, TextsAreStoredAlwaysAndSignalledOnlyWithAWindow)
   job.SetHeader(QStringLiteral("Route"));
   EXPECT_TRUE(job.ReportActivity(QStringLiteral("working")));
   job.ReportProgress(10, 4);
-  EXPECT_EQ(listener.heard, QStringList{QStringLiteral("list")}) << "without a window only the job list hears";
+  EXPECT_EQ(listener.heard, QStringList{QStringLiteral("list")})
+      << "without a window only the job list hears";
   EXPECT_EQ(job.HeaderText(), QStringLiteral("Route: "));
   EXPECT_EQ(job.ActivityText(), QStringLiteral("working"));
   EXPECT_EQ(job.ProgressTotal(), 10);
@@ -72,14 +75,15 @@ TEST(ArJob, TextsAreStoredAlwaysAndSignalledOnlyWithAWindow)
 
   cDrawWindow window;
   job.SetRouterDrawWindow(&window);
-  EXPECT_EQ(listener.heard.mid(1), (QStringList{QStringLiteral("activity 'working'"), QStringLiteral("header 'Route: '"),
-                                                QStringLiteral("progress 10/4")}))
+  EXPECT_EQ(listener.heard.mid(1),
+            (QStringList{QStringLiteral("activity 'working'"), QStringLiteral("header 'Route: '"),
+                         QStringLiteral("progress 10/4")}))
       << "a window attached hears the stored texts";
   listener.heard.clear();
   job.SetHeader(QString());
   EXPECT_EQ(job.HeaderText(), QString()) << "no \": \" after an empty header";
-  EXPECT_EQ(listener.heard,
-            (QStringList{QStringLiteral("header ''"), QStringLiteral("activity '' null"), QStringLiteral("list")}));
+  EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("header ''"), QStringLiteral("activity '' null"),
+                                         QStringLiteral("list")}));
 
   listener.heard.clear();
   job.SetRouterDrawWindow(nullptr);
@@ -130,7 +134,10 @@ TEST(ArJob, NetClassValuesLoadOncePerClassAndTheBudgetFollowsTheGrid)
 namespace {
 
 // A job file with no board in it, so that the job's state can be saved.
-bool WriteNoBoard(cFile&, cAutoMain&) { return true; }
+bool WriteNoBoard(cFile&, cAutoMain&)
+{
+  return true;
+}
 
 struct tJobFileDir {
   QTemporaryDir dir;
@@ -173,7 +180,8 @@ TEST(ArJob, StateNamesResultTextsAndTheOnceOnlyMessages)
   cMessageAnswers answers;
   answers.Answer(0x10000);
   EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("first?")), 0x10000);
-  EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("second?")), 0x10000) << "the first answer stands";
+  EXPECT_EQ(cAutoMain::AskJobQuestion(0x14002, QStringLiteral("second?")), 0x10000)
+      << "the first answer stands";
   cAutoMain::ReportJobError(QStringLiteral("error one"));
   cAutoMain::ReportJobError(QStringLiteral("error two"));
   EXPECT_EQ(answers.Texts(), (QStringList{QStringLiteral("first?"), QStringLiteral("error one")}));
@@ -211,8 +219,10 @@ TEST(ArJob, RunEndsCompletedWithAWritableJobFileAndInErrorWithout)
     if (c.stop)
       job.RequestStop();
     QStringList heard;
-    QObject::connect(&job, &cAutoMain::started, [&] { heard << QStringLiteral("started %1").arg(job.GetState()); });
-    QObject::connect(&job, &cAutoMain::finished, [&] { heard << QStringLiteral("finished %1").arg(job.GetState()); });
+    QObject::connect(&job, &cAutoMain::started,
+                     [&] { heard << QStringLiteral("started %1").arg(job.GetState()); });
+    QObject::connect(&job, &cAutoMain::finished,
+                     [&] { heard << QStringLiteral("finished %1").arg(job.GetState()); });
     RunOnPool(job);
     EXPECT_EQ(job.GetState(), c.state);
     EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("finished %1").arg(c.state)}));
@@ -241,7 +251,8 @@ TEST(ArJob, DrawLayoutReadsWholeRecordsWhileAWorkerAddsWires)
   QObject::connect(&job, &cAutoMain::Update, [&](const cBox& box) {
     ++seen;
     // Every wire runs 2000 to the right of its start at a height of its own.
-    if (box.right - box.left != 2000 + 1000 || box.top - box.bottom != 1000 || box.bottom + 500 != (box.left + 500) / 3)
+    if (box.right - box.left != 2000 + 1000 || box.top - box.bottom != 1000 ||
+        box.bottom + 500 != (box.left + 500) / 3)
       ++torn;
   });
   struct tAdder : QRunnable {
@@ -312,7 +323,8 @@ TEST(ArJob, TheDisplayObjectDrawsTheRoutedObjectsAsTheCanvasHighlight)
   QDir(QStringLiteral(KELVO_SCREENSHOT_DIR)).mkpath(QStringLiteral("."));
   picture.save(QStringLiteral(KELVO_SCREENSHOT_DIR "/autorouter_job_display.png"));
   EXPECT_GT(CountInk(picture), 1000) << "the routed wire and via show";
-  EXPECT_EQ(drawn, (QStringList{QStringLiteral("wire layer 16 width 64000"), QStringLiteral("via 1-16 drill 96000")}))
+  EXPECT_EQ(drawn, (QStringList{QStringLiteral("wire layer 16 width 64000"),
+                                QStringLiteral("via 1-16 drill 96000")}))
       << "a repaint asks the job for its routed objects, the ripped-up wire not among them";
   EXPECT_FALSE(display.DrewNothing());
   window.SetHighlightObject(nullptr, 0);
@@ -334,17 +346,20 @@ TEST(ArJob, NetClassKeysAndTheRoutingMark)
   job.FillNetClassKeys(rules);
   EXPECT_EQ(int(job.NetClassKeys().size()), rules.GetNetClassCount()) << "filled anew, not appended";
 
-  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(BoardFileTest::BoardDocument([](const QString& empty) {
-    QString body = empty;
-    body.replace(QLatin1String("<signals>\n</signals>\n"),
-                 QStringLiteral("<signals>\n<signal name=\"A\"/>\n<signal name=\"B\"/>\n</signals>\n"));
-    return body;
-  }));
+  BoardFileTest::tLoadedBoard loaded =
+      BoardFileTest::LoadBoard(BoardFileTest::BoardDocument([](const QString& empty) {
+        QString body = empty;
+        body.replace(QLatin1String("<signals>\n</signals>\n"),
+                     QStringLiteral("<signals>\n<signal name=\"A\"/>\n<signal name=\"B\"/>\n</signals>\n"));
+        return body;
+      }));
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   auto marks = [&] {
     QStringList out;
     ForEachObject(loaded.Board()->GetSignals(), [&](oAny* s) {
-      out << QStringLiteral("%1%2").arg(s->ToSignal()->GetName()).arg(s->GetFlags() & kArRoutingMark ? "+" : "-");
+      out << QStringLiteral("%1%2")
+                 .arg(s->ToSignal()->GetName())
+                 .arg(s->GetFlags() & kArRoutingMark ? "+" : "-");
     });
     return out;
   };
@@ -374,15 +389,17 @@ TEST(ArJob, RefreshesReEmitTheStoredTextsOnlyWithAWindowAndPrintInfoListsTheLoop
             QStringLiteral("header 'Busses: '|activity ' '|activity 'bus 3'"));
   listener.heard.clear();
   job.RefreshStatus();
-  EXPECT_EQ(listener.heard.join(QLatin1Char('|')), QStringLiteral("activity 'bus 3'|header 'Busses: '|progress 7/2"));
+  EXPECT_EQ(listener.heard.join(QLatin1Char('|')),
+            QStringLiteral("activity 'bus 3'|header 'Busses: '|progress 7/2"));
   job.SetRouterDrawWindow(nullptr);
 
   job.Loops.NrBusses = 4;
   job.Loops.OptimizeNrSignal = 5;
   testing::internal::CaptureStdout();
   job.PrintInfo();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "---------- cAutoMain::PrintInfo -----------\nJobNeedsProcessing = 1\nFindBusses = 1\nRouteBusses = 1\n"
-            "RouteLayout = 1\nOptimizeLayout = 1\nNrBusses = 4\nPriority = 0\nOptimizeNrPass = 0\n"
-            "OptimizeNrSignal = 5\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "---------- cAutoMain::PrintInfo -----------\nJobNeedsProcessing = 1\nFindBusses = 1\nRouteBusses = 1\n"
+      "RouteLayout = 1\nOptimizeLayout = 1\nNrBusses = 4\nPriority = 0\nOptimizeNrPass = 0\n"
+      "OptimizeNrSignal = 5\n");
 }

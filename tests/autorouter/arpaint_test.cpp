@@ -134,9 +134,10 @@ TEST(ArPaint, PadAndSmdImpactsOnlyWithTheirCostFactors)
     board.w.PrefDir[0] = 10;
     tSignal* signal = board.Signal(1, 2);
     uint16_t rotation = 0;
-    AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1, rotation,
-           0);
-    AddSmd(board.job, *signal->segments->next, 50 * kPaintGrid, 50 * kPaintGrid, 160000, 64000, 0, 0, rotation, 0);
+    AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1,
+           rotation, 0);
+    AddSmd(board.job, *signal->segments->next, 50 * kPaintGrid, 50 * kPaintGrid, 160000, 64000, 0, 0,
+           rotation, 0);
     AddSignalToMatrix(board.job, *signal);
     EXPECT_EQ(board.AnyCost(), c.costs);
   }
@@ -155,8 +156,8 @@ TEST(ArPaint, RemovingASignalRightAfterAddingItRestoresEveryByte)
   board.w.PrefDir[1] = 8;
   // An obstacle already in the matrix, under part of the signal.
   tSignal* other = board.Signal(2, 1);
-  AddWire(board.job, *other->segments, 10 * kPaintGrid, 30 * kPaintGrid, 70 * kPaintGrid, 30 * kPaintGrid, 32000, 0,
-          false);
+  AddWire(board.job, *other->segments, 10 * kPaintGrid, 30 * kPaintGrid, 70 * kPaintGrid, 30 * kPaintGrid,
+          32000, 0, false);
   BuildMatrix(board.job, *board.job.layout);
 
   tSignal* signal = board.Signal(1, 2);
@@ -168,8 +169,8 @@ TEST(ArPaint, RemovingASignalRightAfterAddingItRestoresEveryByte)
   AddWire(board.job, a, 20 * kPaintGrid, 20 * kPaintGrid, 20 * kPaintGrid, 45 * kPaintGrid, 32000, 0, false);
   AddWire(board.job, a, 20 * kPaintGrid, 45 * kPaintGrid, 45 * kPaintGrid, 45 * kPaintGrid, 32000, 1, false);
   AddWire(board.job, b, 30 * kPaintGrid, 10 * kPaintGrid, 40 * kPaintGrid, 20 * kPaintGrid, 32000, 0, false);
-  AddWire(board.job, b, 60 * kPaintGrid, 10 * kPaintGrid, 62 * kPaintGrid, 25 * kPaintGrid, 32000, 0, false)->flags |=
-      kObjRippedUp;
+  AddWire(board.job, b, 60 * kPaintGrid, 10 * kPaintGrid, 62 * kPaintGrid, 25 * kPaintGrid, 32000, 0, false)
+      ->flags |= kObjRippedUp;
   AddVia(board.job, a, 45 * kPaintGrid, 45 * kPaintGrid, 80000, 80000, 40000, 0, 1, 1);
   AddCircle(board.job, b, 60 * kPaintGrid, 60 * kPaintGrid, 5 * kPaintGrid, 16000, 0);
   AddRect(board.job, b, 5 * kPaintGrid, 60 * kPaintGrid, 12 * kPaintGrid, 66 * kPaintGrid, 1, rotation);
@@ -245,7 +246,8 @@ TEST(ArPaint, OnlyTheCellsWithinOneGridOfATargetPadsCentreBecomeTerminals)
           terminals.insert({x, y});
         viaBlocked += (state & 0x30) != 0;
       }
-    EXPECT_EQ(terminals, (std::set<std::pair<int, int>>{{40, 40}, {41, 40}, {40, 41}, {41, 41}})) << "layer " << l;
+    EXPECT_EQ(terminals, (std::set<std::pair<int, int>>{{40, 40}, {41, 40}, {40, 41}, {41, 41}}))
+        << "layer " << l;
     EXPECT_GT(viaBlocked, 50) << "the rest of the pad keeps vias off";
   }
 }
@@ -255,10 +257,10 @@ TEST(ArPaint, TheHitTestFindsTheObjectUnderACell)
   tPaintBoard board;
   tSignal* signal = board.Signal(1, 2);
   uint16_t rotation = 0;
-  AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1, rotation,
-         0);
-  AddWire(board.job, *signal->segments->next, 40 * kPaintGrid, 10 * kPaintGrid, 40 * kPaintGrid, 60 * kPaintGrid,
-          32000, 1, false);
+  AddPad(board.job, *signal->segments, 20 * kPaintGrid, 20 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1,
+         rotation, 0);
+  AddWire(board.job, *signal->segments->next, 40 * kPaintGrid, 10 * kPaintGrid, 40 * kPaintGrid,
+          60 * kPaintGrid, 32000, 1, false);
   int32_t x = 0, y = 0;
   bool differs = false;
   EXPECT_EQ(FindTerminalHit(board.job, *signal, 21, 20, 0, x, y, differs), signal->segments);
@@ -267,7 +269,8 @@ TEST(ArPaint, TheHitTestFindsTheObjectUnderACell)
   EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 1, x, y, differs), signal->segments->next);
   EXPECT_EQ(y, 30 * kPaintGrid) << "the point of the wire nearest to the cell";
   EXPECT_FALSE(differs);
-  EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 0, x, y, differs), nullptr) << "the wire is on layer 1";
+  EXPECT_EQ(FindTerminalHit(board.job, *signal, 40, 30, 0, x, y, differs), nullptr)
+      << "the wire is on layer 1";
   EXPECT_EQ(board.Bytes(), tPaintBoard().Bytes()) << "the hit test paints nothing";
 }
 
@@ -291,8 +294,8 @@ TEST(ArPaint, ObstacleWiresGiveTheCellsBesideThemABonus)
     tPaintBoard board;
     board.w.cfHugging = 3;
     tSignal* signal = board.Signal(1, 1);
-    AddWire(board.job, *signal->segments, c.x1 * kPaintGrid, c.y1 * kPaintGrid, c.x2 * kPaintGrid, c.y2 * kPaintGrid,
-            32000, 0, false);
+    AddWire(board.job, *signal->segments, c.x1 * kPaintGrid, c.y1 * kPaintGrid, c.x2 * kPaintGrid,
+            c.y2 * kPaintGrid, 32000, 0, false);
     AddSignalToMatrix(board.job, *signal);
     for (const auto& cell : c.bonus)
       EXPECT_EQ(board.job.matrix.GetCost(cell.first, cell.second, 0), -3) << cell.first << "," << cell.second;
