@@ -522,3 +522,27 @@ TEST(ArSetup, ARoutedWireThatMeetsCopperSplitsTheBoardsWiresThere)
             QStringLiteral("13,10-18,10 18,10-18,15 18,10-23,10 30,30-35,30 35,30-40,30"))
       << "both board wires are split where the new wire and the new via meet them";
 }
+
+TEST(ArSetup, ABoardWithoutSignalsIsNoJobAndSkippedObjectsStayOut)
+{
+  {
+    tSetupBoard board(SetupBoardText(QString(), 1));
+    EXPECT_FALSE(board.Prepare());
+    EXPECT_TRUE(board.answers.Texts().isEmpty()) << "without a message";
+  }
+  {
+    tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0,
+                                     SetupWire(0, 0, 50, 50, 20, 0) + SetupWire(10, 10, 20, 10, 1) +
+                                         SetupWire(10, 20, 20, 20, 1)));
+    int index = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.loaded.Board()->GetChildren()));
+         oAny* child = it.Current(); it.Next())
+      if (oWire* wire = child->ToWire(); wire && wire->layer == 1 && index++ == 0)
+        wire->SetFlags(0x10000);
+    ASSERT_TRUE(board.Prepare());
+    int wires = 0;
+    for (const tWire* w = board.job.layout->obstacles->wires; w; w = w->next)
+      ++wires;
+    EXPECT_EQ(wires, 1) << "the object carrying bit 0x10000 is left out";
+  }
+}
