@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -356,8 +357,13 @@ TEST(FilterComposer, ARowRemovedByItsOwnButtonGoesOnTheNextTurn)
   tTab t(false);
   t.MakeRows({{"Name", "A", "", "AND", 0}, {"Name", "B", "", "AND", 1}, {"Name", "C", "", "", 2}});
   QPointer<FilterConditionRow> removed = t.rows().at(1);
-  // The button's own click signal asks for its row's removal.
-  removed->RemoveButton()->click();
+  t.tab.show();
+  QCoreApplication::processEvents();
+  // A real click: the button's own signal asks for its row's removal, and the button
+  // goes on handling its release afterwards.
+  QTest::mouseClick(removed->RemoveButton(), Qt::LeftButton);
+  ASSERT_FALSE(removed.isNull());
+  EXPECT_TRUE(removed->isHidden());
   ASSERT_EQ(t.rows().size(), 2);
   EXPECT_FALSE(t.rows().contains(removed.data()));
   // The deeper row after it comes up one level.
