@@ -289,6 +289,29 @@ int AskWithButtonTexts(int flags, const QString& text, const QMap<int, QString>&
   return MessageState::ShowMessageBox(flags, text, false, nullptr, buttonTexts);
 }
 
+int ShowTitledMessage(int flags, const QString& title, const QString& text, QWidget* parent)
+{
+  if (flags & mkError)
+    cErrorRecorder::RecordError(text);
+  if (MessageState::confirmMode != cmOff && !(flags & mkError))
+    return MessageState::AutomaticAnswer(flags);
+  if (MessageState::Hook())
+    return MessageState::Hook()(flags, text);
+  if (!CanShowWindows())
+    return AskOnConsole(flags, title + QLatin1Char('\n') + text, stdin, stderr, stdout);
+  QMessageBox* box = BuildMessageBox(flags, text, false, parent ? parent->window() : GetDialogParent());
+  box->setWindowTitle(title);
+  int answer = 0;
+  {
+    cBusyCursor normal(false);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    answer = clicked ? int(box->standardButton(clicked)) : 0;
+  }
+  delete box;
+  return answer;
+}
+
 int ShowError(const QString& text)
 {
   return ShowMessage(mkError | mbOk, text, false);

@@ -46,6 +46,8 @@ int ShowMessage(int flags, const QString& text, bool richText = false);
 // of input or because prompts are off: nobody chose those answers.
 int UnansweredQuestionCount();
 int ShowError(const QString& text);
+// A box with a title of its own over the parent's window; the test hook gets the text.
+int ShowTitledMessage(int flags, const QString& title, const QString& text, QWidget* parent);
 // True on the thread that owns the widgets, and when there is no application object.
 bool IsUiThread();
 // As ShowError on the user-interface thread; from any other thread the message is queued

@@ -1,8 +1,89 @@
 #include "UI/SchDesignManager/DocumentDesignManagerView.h"
 
+#include "UI/BrdDesignManager/brddesignmanager.h"
+#include "UI/SchDesignManager/designmanagerobserver.h"
+#include "editor/basewindow.h"
+#include "editor/documentpanels.h"
+
 #include <QMainWindow>
+#include <QVariant>
+
+#include <set>
 
 DocumentDesignManagerView::DocumentDesignManagerView(IDesignDocument* document, QMainWindow* window)
   : DocumentPanelView(QStringLiteral("Design Manager"), document, window)
 {
+  setObjectName(QStringLiteral("DesignManagerView"));
+  setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  if (window && ::GetWindowKind(window) == wkBoard) {
+    auto* board = new BrdDesignManager(nullptr, window, this);
+    manager = board;
+    setWidget(board);
+    connect(this, &DocumentDesignManagerView::ParameterChanged, board, &BrdDesignManager::OnParameterChanged);
+  }
+  // The base constructor could only reach its own SetDocument.
+  SetDocument(document);
+}
+
+DocumentDesignManagerView::~DocumentDesignManagerView()
+{
+  // The observer reports into the manager: it goes first.
+  observer.reset();
+}
+
+void DocumentDesignManagerView::SetDocument(IDesignDocument* document)
+{
+  DocumentPanelView::SetDocument(document);
+  observer.reset();
+  if (manager)
+    manager->SetDocument(document);
+  if (document)
+    observer = std::make_unique<DesignManagerObserver>(document, this);
+}
+
+void DocumentDesignManagerView::InstallManager(BaseDesignManager* newManager)
+{
+  manager = newManager;
+  if (manager)
+    manager->SetDocument(GetDocument());
+}
+
+void DocumentDesignManagerView::RestoreState(cStateGetter getter)
+{
+  DocumentPanelView::RestoreState(getter);
+  if (manager)
+    manager->RestoreState([getter](const QString& key) { return getter(key, QVariant()).toString(); });
+}
+
+void DocumentDesignManagerView::SaveState(cStateSetter setter)
+{
+  DocumentPanelView::SaveState(setter);
+  if (manager)
+    manager->SaveState(setter);
+}
+
+bool DocumentDesignManagerView::DeliverObjectChanges(const cObserver::cObjects& added,
+                                                     const cObserver::cObjects& removed,
+                                                     const cObserver::cChanges& changed, bool undoRedo)
+{
+  if (!manager)
+    return false;
+  BaseDesignManager::ObjectSet addedNow;
+  for (oAny* object : added)
+    if (!removed.contains(object))
+      addedNow.insert(object);
+  BaseDesignManager::ObjectSet removedNow(removed.begin(), removed.end());
+  BaseDesignManager::ObjectSet changedNow;
+  for (auto it = changed.begin(); it != changed.end(); ++it)
+    if (!removed.contains(it.key()))
+      changedNow.insert(it.key());
+  manager->DesignChanged(addedNow, removedNow, changedNow, undoRedo);
+  return true;
+}
+
+void DocumentDesignManagerView::DeliverNetClassChanges(const std::vector<int>& added, const std::vector<int>& removed,
+                                                       const std::vector<int>& changed)
+{
+  if (manager)
+    manager->NetClassesChanged(added, removed, changed);
 }

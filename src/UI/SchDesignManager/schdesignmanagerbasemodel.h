@@ -6,6 +6,7 @@
 #pragma once
 
 #include "UI/kelvobasemodel.h"
+#include "model/o_sheet.h"
 
 class QItemSelectionModel;
 class QStandardItem;

@@ -1,0 +1,473 @@
+#include "UI/BrdDesignManager/designaspecthelper.h"
+
+#include "UI/BrdDesignManager/brddesignmanager.h"
+#include "UI/BrdDesignManager/designmanagersectionview.h"
+#include "UI/BrdDesignManager/designmanagertreeview.h"
+#include "UI/BrdDesignManager/pcbcomponentmodels.h"
+#include "UI/BrdDesignManager/pcbgroupmodels.h"
+#include "UI/BrdDesignManager/pcbsignalmodels.h"
+#include "controls/iconset.h"
+#include "dialogs/widgets/designmanagerbase.h"
+#include "kelvoassert.h"
+#include "model/o_any.h"
+#include "u_ctrl/objectproperties.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPoint>
+#include <QTimer>
+
+namespace DesignAspectHelperDetail {
+
+// The menus speak in the panel's words.
+QString MenuText(const char* text)
+{
+  return Translate("BrdDesignManager", text, nullptr);
+}
+
+}  // namespace DesignAspectHelperDetail
+
+// ---- DesignAspectHelper ----
+
+DesignAspectHelper::DesignAspectHelper(const QString& modeName, QObject* parent) : QObject(parent), modeName(modeName)
+{
+}
+
+DesignAspectHelper::~DesignAspectHelper()
+{
+  ReleaseModels();
+}
+
+void DesignAspectHelper::ReleaseModels()
+{
+  for (KelvoBaseModelClass** model : {&classModel, &objectModel, &itemModel}) {
+    if (*model)
+      (*model)->deleteLater();
+    *model = nullptr;
+  }
+}
+
+void DesignAspectHelper::SetViews(DesignManagerSectionView* ClassView, DesignManagerSectionView* ObjectView,
+                                  DesignManagerSectionView* ItemView)
+{
+  classView = ClassView;
+  objectView = ObjectView;
+  itemView = ItemView;
+  CreateModels();
+  if (classView)
+    classView->SetModel(classModel, false);
+  if (objectView)
+    objectView->SetModel(objectModel, false);
+  if (itemView)
+    itemView->SetModel(itemModel, true);
+  ConnectViews();
+  BuildMenus();
+}
+
+void DesignAspectHelper::SetViews(DesignManagerSectionView* ObjectView, DesignManagerSectionView* ItemView)
+{
+  SetViews(nullptr, ObjectView, ItemView);
+}
+
+void DesignAspectHelper::CreateModels()
+{
+  ReleaseModels();
+  visibleTypes.clear();
+}
+
+void DesignAspectHelper::TakeShownTypes()
+{
+  visibleTypes = itemModel ? itemModel->ShownTypes() : ObjectTypeSet();
+}
+
+void DesignAspectHelper::ConnectViews()
+{
+  if (classView) {
+    connect(classView->TreeView(), &QAbstractItemView::doubleClicked, this, &DesignAspectHelper::OnRowDoubleClicked);
+    connect(classView, &DesignManagerSectionView::CurrentChanged, this, &DesignAspectHelper::UpdateSectionObject);
+  }
+  if (objectView) {
+    connect(objectView->TreeView(), &QAbstractItemView::doubleClicked, this, &DesignAspectHelper::OnRowDoubleClicked);
+    connect(objectView, &DesignManagerSectionView::CurrentChanged, this, &DesignAspectHelper::SelectionChanged);
+    connect(objectView, &DesignManagerSectionView::CurrentChanged, this, &DesignAspectHelper::UpdateSectionItem);
+  }
+  if (itemView) {
+    connect(itemView->TreeView(), &QAbstractItemView::doubleClicked, this, &DesignAspectHelper::OnRowDoubleClicked);
+    connect(itemView, &DesignManagerSectionView::CurrentChanged, this, &DesignAspectHelper::SelectionChanged);
+    connect(this, &DesignAspectHelper::VisibleTypesChanged, itemView, &DesignManagerSectionView::SetVisibleTypes);
+  }
+  if (document && objectModel) {
+    objectModel->Rebuild(nullptr);
+    ResizeSectionColumns();
+  }
+  UpdateSectionItem(nullptr);
+}
+
+void DesignAspectHelper::BuildMenus()
+{
+  BrdDesignManager* panel = qobject_cast<BrdDesignManager*>(parent());
+  BuildClassMenu(panel, classView);
+  BuildObjectMenu(panel, objectView);
+  BuildItemMenu(panel, itemView);
+  for (DesignManagerSectionView* view : {classView, objectView, itemView})
+    if (view) {
+      view->SizeToContentsOnNextLoad();
+      view->SizeToContentsIfPending();
+    }
+  menusBuilt = true;
+}
+
+void DesignAspectHelper::SetIdentifier(ContextMenuTreeView::Action* entry, const char* identifier)
+{
+  const QString id = QString::fromLatin1(identifier);
+  entry->GetAction()->setProperty("identifier", id);
+  connect(entry, &ContextMenuTreeView::Action::Triggered, entry, [id](const QModelIndex&, QItemSelectionModel*, bool) {
+    Q_UNUSED(id);
+  });
+}
+
+void DesignAspectHelper::BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  Q_UNUSED(panel);
+  if (!view)
+    return;
+  // Only the first build chooses the first class, once the event loop runs again.
+  if (!menusBuilt)
+    QTimer::singleShot(0, view, &DesignManagerSectionView::SelectFirstRow);
+  view->ContextMenu()->Clear();
+}
+
+void DesignAspectHelper::BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  if (!view)
+    return;
+  ContextMenuTreeView::Menu* menu = view->ContextMenu();
+  menu->Clear();
+  ContextMenuTreeView::Action* select = menu->AddAction(SvgIcons::Group, DesignAspectHelperDetail::MenuText("Select in editor"));
+  if (panel)
+    connect(select, &ContextMenuTreeView::Action::Triggered, panel, &BrdDesignManager::UpdateEditorSelectionFromView);
+  SetIdentifier(select, "show_select");
+  menu->AddSeparator();
+}
+
+void DesignAspectHelper::BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  if (!view)
+    return;
+  ContextMenuTreeView::Menu* menu = view->ContextMenu();
+  menu->Clear();
+  ContextMenuTreeView::Action* select =
+      menu->AddAction(SvgIcons::Group, DesignAspectHelperDetail::MenuText("Show/Select in editor"));
+  if (panel)
+    connect(select, &ContextMenuTreeView::Action::Triggered, panel, &BrdDesignManager::UpdateEditorSelectionFromView);
+  SetIdentifier(select, "show_select");
+  menu->AddSeparator();
+  AddTypesMenu(menu);
+  menu->AddSeparator();
+}
+
+void DesignAspectHelper::AddTypesMenu(ContextMenuTreeView::Menu* menu)
+{
+  ContextMenuTreeView::Menu* types = menu->AddMenu(DesignAspectHelperDetail::MenuText("Types"));
+  connect(types->AddAction(DesignAspectHelperDetail::MenuText("Show all types")), &ContextMenuTreeView::Action::Triggered,
+          this, &DesignAspectHelper::ShowAllTypes);
+  connect(types->AddAction(DesignAspectHelperDetail::MenuText("Show only this type")),
+          &ContextMenuTreeView::Action::Triggered, this, &DesignAspectHelper::ShowOnlyThisType);
+  types->AddSeparator();
+  if (typeActionGroup)
+    typeActionGroup->deleteLater();
+  typeActions.clear();
+  typeActionGroup = new QActionGroup(menu);
+  typeActionGroup->setExclusive(false);
+  if (itemModel)
+    for (eObjectType type : itemModel->ShownTypes()) {
+      QAction* entry = types->AddAction(GetObjectTypeIcon(type), GetObjectTypeName(type))->GetAction();
+      entry->setCheckable(true);
+      entry->setChecked(true);
+      typeActions.insert(entry, type);
+      typeActionGroup->addAction(entry);
+    }
+  connect(typeActionGroup, &QActionGroup::triggered, this, &DesignAspectHelper::TriggeredTypeAction);
+}
+
+void DesignAspectHelper::ResizeSectionColumns()
+{
+  for (DesignManagerSectionView* view : {classView, objectView, itemView})
+    if (view) {
+      view->SizeToContentsOnNextLoad();
+      view->SizeToContentsIfPending();
+    }
+}
+
+void DesignAspectHelper::SetDocument(IDesignDocument* newDocument)
+{
+  document = newDocument;
+  for (DesignManagerSectionView* view : {classView, objectView, itemView})
+    if (view)
+      view->TreeView()->SetDocument(document);
+  for (KelvoBaseModelClass* model : {classModel, objectModel, itemModel})
+    if (model)
+      model->SetDrawing(document);
+  if (document) {
+    for (KelvoBaseModelClass* model : {classModel, objectModel})
+      if (model) {
+        model->Rebuild(nullptr);
+        ResizeSectionColumns();
+      }
+  }
+  UpdateSectionItem(nullptr);
+}
+
+void DesignAspectHelper::Refresh()
+{
+  for (KelvoBaseModelClass* model : {classModel, objectModel, itemModel})
+    if (model)
+      model->SetDrawing(document);
+  for (DesignManagerSectionView* view : {classView, objectView, itemView})
+    if (view) {
+      view->SizeToContentsOnNextLoad();
+      view->SizeToContentsIfPending();
+    }
+}
+
+void DesignAspectHelper::SelectObject(oAny* object)
+{
+  const std::pair<DesignManagerSectionView*, KelvoBaseModelClass*> sections[] = {
+      {classView, classModel}, {objectView, objectModel}, {itemView, itemModel}};
+  for (const auto& section : sections) {
+    DesignManagerSectionView* view = section.first;
+    if (!view || !section.second)
+      continue;
+    QAbstractItemView* tree = view->TreeView();
+    QItemSelectionModel* selection = tree->selectionModel();
+    if (!selection)
+      continue;
+    const QItemSelection rows = section.second->SelectionForInView(object, tree->model());
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!rows.isEmpty()) {
+      const QModelIndex first = rows.first().topLeft();
+      QTimer::singleShot(0, tree, [tree, first]() {
+        if (first.isValid())
+          tree->scrollTo(first, QAbstractItemView::EnsureVisible);
+      });
+    }
+  }
+}
+
+oAny* DesignAspectHelper::ObjectFromIndex(const QModelIndex& index) const
+{
+  if (!document || !index.isValid())
+    return nullptr;
+  return AnyObjectFromVariant(index.sibling(index.row(), 0).data(UserRole::AnyObjectRole));
+}
+
+std::vector<oAny*> DesignAspectHelper::SelectedObjects(const QItemSelectionModel* selection) const
+{
+  std::vector<oAny*> objects;
+  if (!document || !selection)
+    return objects;
+  for (const QModelIndex& index : selection->selectedRows(0))
+    if (oAny* object = ObjectFromIndex(index))
+      objects.push_back(object);
+  return objects;
+}
+
+void DesignAspectHelper::SetVisibleTypes(const std::unordered_set<eObjectType>& t)
+{
+  visibleTypes = t;
+  for (auto it = typeActions.begin(); it != typeActions.end(); ++it)
+    it.key()->setChecked(visibleTypes.count(it.value()) > 0);
+  emit VisibleTypesChanged(ObjectTypeSet(visibleTypes));
+}
+
+void DesignAspectHelper::OnParameterChanged()
+{
+  for (DesignManagerSectionView* view : {classView, objectView, itemView})
+    if (view)
+      view->OnParameterChanged();
+}
+
+void DesignAspectHelper::ShowAllTypes()
+{
+  SetVisibleTypes(itemModel ? itemModel->ShownTypes() : ObjectTypeSet());
+}
+
+void DesignAspectHelper::ShowOnlyThisType(const QModelIndex& Index, QItemSelectionModel*)
+{
+  if (!Index.isValid())
+    return;
+  const oAny* object = AnyObjectFromVariant(Index.sibling(Index.row(), 0).data(UserRole::AnyObjectRole));
+  if (!object)
+    return;
+  const int type = object->GetTypeId();
+  if (type == otNone)
+    return;
+  SetVisibleTypes({eObjectType(type)});
+}
+
+void DesignAspectHelper::TriggeredTypeAction(QAction* a)
+{
+  const auto it = typeActions.constFind(a);
+  if (it == typeActions.constEnd())
+    return;
+  ObjectTypeSet types = visibleTypes;
+  if (a->isChecked())
+    types.insert(it.value());
+  else
+    types.erase(it.value());
+  SetVisibleTypes(types);
+}
+
+void DesignAspectHelper::RunPropertiesDialog(oAny* object)
+{
+  cMenuObjectProperties dialog(nullptr, object);
+  dialog.Execute(QPoint(-1, -1));
+}
+
+void DesignAspectHelper::OnRowDoubleClicked(const QModelIndex& ModelIndex)
+{
+  if (!ModelIndex.isValid())
+    return;
+  oAny* object = AnyObjectFromVariant(ModelIndex.sibling(ModelIndex.row(), 0).data(UserRole::AnyObjectRole));
+  if (!object || object->ToSmd() || object->ToPad() || object->ToContactRef())
+    return;
+  // A part of a footprint is edited with its device.
+  if (object->Parent() && object->Parent()->ToPackage())
+    return;
+  RunPropertiesDialog(object);
+}
+
+void DesignAspectHelper::SlotPropertiesFromSelection(const QModelIndex& Index)
+{
+  if (oAny* object = ObjectFromIndex(Index))
+    RunPropertiesDialog(object);
+}
+
+void DesignAspectHelper::UpdateSectionClass()
+{
+  if (document && classModel) {
+    classModel->Rebuild(nullptr);
+    ResizeSectionColumns();
+  }
+}
+
+void DesignAspectHelper::UpdateSectionObject(QItemSelectionModel* ClassSelection)
+{
+  if (document && objectModel) {
+    objectModel->Rebuild(ClassSelection);
+    ResizeSectionColumns();
+  }
+}
+
+void DesignAspectHelper::UpdateSectionItem(QItemSelectionModel* ObjectSelection)
+{
+  if (!document || !itemModel)
+    return;
+  if (itemView)
+    itemView->DetachModel();
+  itemModel->Rebuild(ObjectSelection);
+  if (itemView) {
+    itemView->ReattachModel();
+    // The group members' columns follow the chosen groups: the view takes them anew.
+    if (qobject_cast<PcbGroupItemsModel*>(itemModel))
+      itemView->SetModel(itemModel, true);
+  }
+  ResizeSectionColumns();
+}
+
+void DesignAspectHelper::ApplyToModel(KelvoBaseModelClass* model, const ObjectSet& Added, const ObjectSet& Removed,
+                                      const ObjectSet& Changed)
+{
+  if (!model)
+    return;
+  KelvoBaseModelClass::ParentSet parents;
+  model->CollectChangedParents(Added, Removed, Changed, parents);
+  model->ApplyPartialUpdate(Added, Removed, Changed, parents);
+}
+
+void DesignAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                                         bool IsSubDesignChange)
+{
+  Q_UNUSED(IsSubDesignChange);
+  for (KelvoBaseModelClass* model : {classModel, objectModel, itemModel})
+    ApplyToModel(model, Added, Removed, Changed);
+}
+
+// ---- ComponentAspectHelper ----
+
+ComponentAspectHelper::ComponentAspectHelper(QObject* parent)
+  : DesignAspectHelper(QStringLiteral("ComponentMode"), parent)
+{
+}
+
+void ComponentAspectHelper::CreateModels()
+{
+  DesignAspectHelper::CreateModels();
+  classModel = new PcbComponentSetsModel(document, nullptr);
+  objectModel = new PcbComponentSetModel(document, nullptr, nullptr);
+  itemModel = new PcbComponentItemsModel(document, nullptr, nullptr);
+  TakeShownTypes();
+}
+
+// ---- SignalAspectHelper ----
+
+SignalAspectHelper::SignalAspectHelper(QObject* parent) : DesignAspectHelper(QStringLiteral("NetMode"), parent)
+{
+}
+
+void SignalAspectHelper::CreateModels()
+{
+  DesignAspectHelper::CreateModels();
+  classModel = new PcbNetClassCollectionModel(document, nullptr);
+  objectModel = new PcbNetClassModel(document, nullptr, nullptr);
+  itemModel = new PcbNetItemsModel(document, nullptr, nullptr);
+  TakeShownTypes();
+}
+
+void SignalAspectHelper::DoNetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
+                                            const std::vector<int>& Changed)
+{
+  if (classModel)
+    classModel->ApplyNetClassesUpdate(Added, Removed, Changed);
+}
+
+// ---- GroupAspectHelper ----
+
+GroupAspectHelper::GroupAspectHelper(QObject* parent) : DesignAspectHelper(QStringLiteral("GroupMode"), parent)
+{
+}
+
+void GroupAspectHelper::CreateModels()
+{
+  DesignAspectHelper::CreateModels();
+  objectModel = new PcbGroupsModel(document, nullptr);
+  if (objectView)
+    objectView->TreeView()->setItemDelegate(new cCenterAlignCheckboxDelegate(objectView->TreeView()));
+  itemModel = new PcbGroupItemsModel(document, nullptr, nullptr);
+  TakeShownTypes();
+}
+
+void GroupAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                                        bool IsSubDesignChange)
+{
+  if (objectModel) {
+    ApplyToModel(objectModel, Added, Removed, Changed);
+    const bool anything = !Added.empty() || !Removed.empty() || !Changed.empty();
+    if (!IsSubDesignChange && (lastSubDesignChange || anything))
+      if (auto* groups = qobject_cast<PcbGroupsModel*>(objectModel))
+        groups->RefreshUngroupedRows();
+  }
+  if (itemModel && !IsSubDesignChange) {
+    if (!lastSubDesignChange)
+      ApplyToModel(itemModel, Added, Removed, Changed);
+    else if (objectView)
+      UpdateSectionItem(objectView->TreeView()->selectionModel());
+  } else if (itemModel && !Removed.empty()) {
+    // The list waits for the next ordinary change to follow the groups, but no row may
+    // outlive an object the undo or redo took out of the drawing.
+    ApplyToModel(itemModel, ObjectSet(), Removed, ObjectSet());
+  }
+  lastSubDesignChange = IsSubDesignChange;
+}

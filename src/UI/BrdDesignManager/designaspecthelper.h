@@ -1,0 +1,190 @@
+// The controllers of the three views of the board design manager. A helper ties a
+// stack of up to three sections (class, object, item) to its three list models: a
+// selection in one section rebuilds the next section's list from it. It fills the
+// sections' context menus with the entries every view shares, filters the item
+// section by object type, opens the Properties dialog on a double click and hands the
+// board's changes to its models.
+#pragma once
+
+#include "UI/BrdDesignManager/contextmenutreeview.h"
+#include "UI/kelvobasemodel.h"
+#include "model/objecttypes.h"
+
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+class BrdDesignManager;
+class DesignManagerSectionView;
+class IDesignDocument;
+class QAction;
+class QActionGroup;
+class QItemSelectionModel;
+class oAny;
+
+class DesignAspectHelper : public QObject {
+  Q_OBJECT
+public:
+  using ObjectSet = KelvoBaseModelClass::ObjectSet;
+  using ObjectTypeSet = std::unordered_set<eObjectType>;
+
+  DesignAspectHelper(const QString& modeName, QObject* parent);
+  // Releases the models later.
+  ~DesignAspectHelper() override;
+
+  const QString& ModeName() const { return modeName; }
+  IDesignDocument* Document() const { return document; }
+  DesignManagerSectionView* ClassView() const { return classView; }
+  DesignManagerSectionView* ObjectView() const { return objectView; }
+  DesignManagerSectionView* ItemView() const { return itemView; }
+  KelvoBaseModelClass* ClassModel() const { return classModel; }
+  KelvoBaseModelClass* ObjectModel() const { return objectModel; }
+  KelvoBaseModelClass* ItemModel() const { return itemModel; }
+  const ObjectTypeSet& VisibleTypes() const { return visibleTypes; }
+  // The checkable entries of the Types submenu and their types.
+  const QMap<QAction*, eObjectType>& TypeActions() const { return typeActions; }
+  bool MenusBuilt() const { return menusBuilt; }
+
+  void SetViews(DesignManagerSectionView* ClassView, DesignManagerSectionView* ObjectView,
+                DesignManagerSectionView* ItemView);
+  // For a helper without class section.
+  void SetViews(DesignManagerSectionView* ObjectView, DesignManagerSectionView* ItemView);
+  void SetDocument(IDesignDocument* document);
+  // The models list the document anew.
+  void Refresh();
+  // Selects the rows that show the object in every section, clearing where none does.
+  void SelectObject(oAny* object);
+  void ResizeSectionColumns();
+
+  // Null without a document or for a row without object.
+  oAny* ObjectFromIndex(const QModelIndex& index) const;
+  // The objects of the selected rows in the order of the selection model.
+  std::vector<oAny*> SelectedObjects(const QItemSelectionModel* selection) const;
+
+signals:
+  void VisibleTypesChanged(const std::unordered_set<eObjectType>& t);
+  void SelectionChanged(QItemSelectionModel* Selection);
+
+public slots:
+  void SetVisibleTypes(const std::unordered_set<eObjectType>& t);
+  void OnParameterChanged();
+  void NetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
+                        const std::vector<int>& Changed)
+  {
+    DoNetClassesUpdate(Added, Removed, Changed);
+  }
+  void PartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                     bool IsSubDesignChange)
+  {
+    DoPartialUpdate(Added, Removed, Changed, IsSubDesignChange);
+  }
+
+protected slots:
+  void ShowAllTypes();
+  void ShowOnlyThisType(const QModelIndex& Index, QItemSelectionModel*);
+  void TriggeredTypeAction(QAction* a);
+  void OnRowDoubleClicked(const QModelIndex& ModelIndex);
+  void UpdateSectionClass();
+  void UpdateSectionObject(QItemSelectionModel* ClassSelection);
+  void UpdateSectionItem(QItemSelectionModel* ObjectSelection);
+  void SlotPropertiesFromSelection(const QModelIndex& Index);
+
+protected:
+  virtual void BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view);
+  virtual void BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view);
+  virtual void BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view);
+  // Drops the models; the derived helpers then make theirs.
+  virtual void CreateModels();
+  virtual void DoNetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
+                                  const std::vector<int>& Changed)
+  {
+  }
+  virtual void DoPartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                               bool IsSubDesignChange);
+
+  void ConnectViews();
+  void BuildMenus();
+  // The visible types become the item model's.
+  void TakeShownTypes();
+  // Refreshes the rows of one model after an edit step.
+  static void ApplyToModel(KelvoBaseModelClass* model, const ObjectSet& Added, const ObjectSet& Removed,
+                           const ObjectSet& Changed);
+  void ReleaseModels();
+  // Runs the Properties dialog of the object.
+  static void RunPropertiesDialog(oAny* object);
+  // The Types submenu with one checked entry per type the item model shows.
+  void AddTypesMenu(ContextMenuTreeView::Menu* menu);
+  // Entries that name what they do carry an identifier for the menus' users.
+  static void SetIdentifier(ContextMenuTreeView::Action* entry, const char* identifier);
+
+  IDesignDocument* document = nullptr;
+  DesignManagerSectionView* classView = nullptr;
+  DesignManagerSectionView* objectView = nullptr;
+  DesignManagerSectionView* itemView = nullptr;
+  KelvoBaseModelClass* classModel = nullptr;
+  KelvoBaseModelClass* objectModel = nullptr;
+  KelvoBaseModelClass* itemModel = nullptr;
+  ObjectTypeSet visibleTypes;
+  QActionGroup* typeActionGroup = nullptr;
+  QMap<QAction*, eObjectType> typeActions;
+  bool menusBuilt = false;
+
+private:
+  QString modeName;
+};
+
+class ComponentAspectHelper : public DesignAspectHelper {
+  Q_OBJECT
+public:
+  explicit ComponentAspectHelper(QObject* parent);
+
+protected:
+  void CreateModels() override;
+};
+
+class SignalAspectHelper : public DesignAspectHelper {
+  Q_OBJECT
+public:
+  explicit SignalAspectHelper(QObject* parent);
+
+public slots:
+  void NetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
+                        const std::vector<int>& Changed)
+  {
+    DoNetClassesUpdate(Added, Removed, Changed);
+  }
+
+protected:
+  void CreateModels() override;
+  void DoNetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
+                          const std::vector<int>& Changed) override;
+};
+
+class GroupAspectHelper : public DesignAspectHelper {
+  Q_OBJECT
+public:
+  explicit GroupAspectHelper(QObject* parent);
+
+  bool LastChangeWasSubDesignChange() const { return lastSubDesignChange; }
+
+public slots:
+  void PartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                     bool IsSubDesignChange)
+  {
+    DoPartialUpdate(Added, Removed, Changed, IsSubDesignChange);
+  }
+
+protected:
+  void BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override {}
+  void CreateModels() override;
+  void DoPartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
+                       bool IsSubDesignChange) override;
+
+private:
+  bool lastSubDesignChange = false;
+};

@@ -1,0 +1,507 @@
+// The board design manager panel in a board editor window: its form, the mirroring of
+// the chosen rows into the drawing and the canvas, and the editing slots with the
+// board they leave and the undo steps they open.
+#include "panel_board.h"
+
+#include "UI/BrdDesignManager/boarddesignmanageroptions.h"
+#include "UI/Common/designmanagerfiltertab.h"
+#include "beep_count.h"
+#include "controls/iconset.h"
+#include "process_runner.h"
+#include "editor/runcommandbycode.h"
+#include "routing/quickrouteengine.h"
+#include "scoped_environment.h"
+#include "screenshot.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+using PanelBoard::tPanelBoard;
+
+QString XmlOf(const oAny* object)
+{
+  return EditBoard::XmlOf(object);
+}
+
+TEST(BrdDesignManagerPanel, FormNamesTitlesAndStartState)
+{
+  tPanelBoard b;
+  BrdDesignManager* panel = b.panel;
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(b.dock->widget(), panel);
+  EXPECT_EQ(panel->objectName(), QStringLiteral("BrdDesignManager"));
+  EXPECT_EQ(panel->sizeHint(), QSize(300, 600));
+  EXPECT_EQ(panel->GetMode(), BrdDesignManager::Mode::Browser);
+  EXPECT_EQ(panel->GetView(), BrdDesignManager::PCBComponents);
+  EXPECT_EQ(b.form().stackedWidget->currentWidget(), b.form().componentPage);
+  EXPECT_TRUE(panel->findChild<QToolBar*>(QStringLiteral("ModeBar")));
+  EXPECT_TRUE(panel->findChild<QToolBar*>(QStringLiteral("OptionsBar")));
+  EXPECT_FALSE(panel->SelectAction()->isChecked());
+  EXPECT_FALSE(BoardSelectInDesignEnabled);
+  EXPECT_FALSE(BoardZoomToSelectionEnabled);
+  const struct {
+    DesignManagerSectionView* section;
+    const char* name;
+    const char* title;
+  } sections[] = {{b.form().sectionComponentClass, "sectionComponentClass", "Device Sets"},
+                  {b.form().sectionComponent, "sectionComponent", "Devices"},
+                  {b.form().sectionComponentItem, "sectionComponentItem", "Items"},
+                  {b.form().sectionNetClass, "sectionNetClass", "Net Classes"},
+                  {b.form().sectionNet, "sectionNet", "Signals"},
+                  {b.form().sectionNetItem, "sectionNetItem", "Items"},
+                  {b.form().sectionGroup, "sectionGroup", "Groups"},
+                  {b.form().sectionGroupItem, "sectionGroupItem", "Items"}};
+  for (const auto& s : sections) {
+    EXPECT_EQ(s.section->objectName(), QLatin1String(s.name));
+    EXPECT_EQ(s.section->Title(), QLatin1String(s.title)) << s.name;
+    EXPECT_TRUE(s.section->SourceModel()) << s.name;
+  }
+  const QComboBox* selector = b.form().viewOptionsDrop;
+  ASSERT_EQ(selector->count(), 3);
+  EXPECT_EQ(selector->itemText(1), QStringLiteral("Signals"));
+  EXPECT_TRUE(b.form().btnHelp->text().isEmpty());
+  // The devices list the board's elements once the first device set was chosen.
+  EXPECT_EQ(b.form().sectionComponent->TreeView()->model()->rowCount(), 5);
+  EXPECT_EQ(b.helper(BrdDesignManager::PCBGroups)->ModeName(), QStringLiteral("GroupMode"));
+  EXPECT_EQ(b.form().filterPage->GetOwner(), panel);
+  EXPECT_TRUE(b.form().filterPage->IsInitialised());
+}
+
+TEST(BrdDesignManagerPanel, ModesAndViewsFollowTheSelectorAndTheModeBar)
+{
+  tPanelBoard b;
+  BrdDesignManager* panel = b.panel;
+  b.form().viewOptionsDrop->setCurrentIndex(2);
+  EXPECT_EQ(panel->GetView(), BrdDesignManager::PCBGroups);
+  EXPECT_EQ(b.form().stackedWidget->currentWidget(), b.form().groupsPage);
+  panel->FilterAction()->trigger();
+  EXPECT_EQ(panel->GetMode(), BrdDesignManager::Mode::Filter);
+  EXPECT_EQ(b.form().stackedWidget->currentWidget(), b.form().filterPage);
+  EXPECT_TRUE(b.form().viewOptionsDrop->isHidden());
+  // Outside Browser mode the view stays; Browser shows it again.
+  panel->SetView(BrdDesignManager::PCBNets);
+  EXPECT_EQ(panel->GetView(), BrdDesignManager::PCBGroups);
+  panel->BrowserAction()->trigger();
+  EXPECT_EQ(b.form().stackedWidget->currentWidget(), b.form().groupsPage);
+  EXPECT_EQ(b.form().viewOptionsDrop->currentText(), QStringLiteral("Groups"));
+  panel->SetView(BrdDesignManager::None);
+  EXPECT_EQ(panel->GetView(), BrdDesignManager::PCBComponents);
+  panel->SlotViewOptionChanged(QStringLiteral("Nothing"));
+  EXPECT_EQ(panel->GetView(), BrdDesignManager::PCBComponents);
+}
+
+TEST(BrdDesignManagerPanel, SwitchingDevicesAndSignalsKeepsTheSectionHeights)
+{
+  tPanelBoard b;
+  b.dock->resize(300, 900);
+  b.dock->show();
+  tPanelBoard::Settle();
+  BrdDesignManager* panel = b.panel;
+  const QList<int> chosen{100, 200, 300};
+  b.form().splitterComponent->setSizes(chosen);
+  const QList<int> devices = b.form().splitterComponent->sizes();
+  panel->SetView(BrdDesignManager::PCBNets);
+  EXPECT_EQ(b.form().splitterNet->sizes(), devices);
+  const QList<int> groups = b.form().splitterGroup->sizes();
+  b.form().splitterNet->setSizes({300, 200, 100});
+  const QList<int> signalSizes = b.form().splitterNet->sizes();
+  panel->SetView(BrdDesignManager::PCBGroups);
+  EXPECT_EQ(b.form().splitterGroup->sizes(), groups);
+  panel->SetView(BrdDesignManager::PCBComponents);
+  EXPECT_EQ(b.form().splitterComponent->sizes(), devices);
+  EXPECT_EQ(b.form().splitterNet->sizes(), signalSizes);
+}
+
+// ---- Mirroring ----
+
+TEST(BrdDesignManagerMirror, AClearedSelectionClearsTheDrawingOrTheTemporaryObject)
+{
+  for (const bool selectOnBoard : {true, false}) {
+    SCOPED_TRACE(selectOnBoard);
+    tPanelBoard b;
+    const cBox view = b.canvas().GetVisibleArea();
+    b.Choose(b.form().sectionComponent, {b.Element("E2")});
+    b.drawing()->SelectObjects({b.Element("E3")});
+    b.canvas().SetPseudoObject(b.Element("E3"), false, false, IdentityTransformation, false);
+    BoardSelectInDesignEnabled = selectOnBoard;
+    b.Choose(b.form().sectionComponent, {});
+    EXPECT_TRUE(b.panel->SelectedObjects().Empty());
+    EXPECT_EQ(b.SelectionCount(), selectOnBoard ? 0 : 1);
+    EXPECT_EQ(b.canvas().GetPseudoObject() == nullptr, !selectOnBoard);
+    const cBox after = b.canvas().GetVisibleArea();
+    EXPECT_EQ(std::make_tuple(after.left, after.bottom, after.right, after.top),
+              std::make_tuple(view.left, view.bottom, view.right, view.top));
+  }
+}
+
+TEST(BrdDesignManagerMirror, ChosenRowsBecomeTheDrawingsSelectionAndTheView)
+{
+  tPanelBoard b;
+  BoardSelectInDesignEnabled = true;
+  BoardZoomToSelectionEnabled = true;
+  b.Choose(b.form().sectionComponent, {b.Element("E3")});
+  EXPECT_TRUE(b.Selected(b.Element("E3")));
+  EXPECT_FALSE(b.Selected(b.Element("E2")));
+  EXPECT_TRUE(b.drawing()->GetGroup());
+  EXPECT_EQ(b.canvas().GetPseudoObject(), b.drawing()->GetGroup());
+  // Centred on E3 at (30, 20) mm.
+  const cBox view = b.canvas().GetVisibleArea();
+  EXPECT_NEAR((view.left + view.right) / 2.0, EditBoard::Mm(31.5), EditBoard::Mm(2));
+  EXPECT_NEAR((view.bottom + view.top) / 2.0, EditBoard::Mm(20), EditBoard::Mm(2));
+  EXPECT_LT(view.right - view.left, EditBoard::Mm(40));
+}
+
+TEST(BrdDesignManagerMirror, AGroupThatCannotBeSelectedStandsForItsMembers)
+{
+  tPanelBoard b;
+  BoardSelectInDesignEnabled = true;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  oAny* g2 = b.board()->FindGroup(QStringLiteral("G2"));
+  ASSERT_TRUE(g2);
+  b.Choose(b.form().sectionGroup, {g2});
+  EXPECT_TRUE(b.Selected(b.WireOn("S1", 1)));
+  EXPECT_TRUE(b.Selected(b.ViaOf("S1")));
+  EXPECT_FALSE(b.Selected(g2));
+  EXPECT_FALSE(b.Selected(b.Element("E1")));
+}
+
+TEST(BrdDesignManagerMirror, AContactReferenceShowsItsPadButSelectInEditorTakesItAsItIs)
+{
+  tPanelBoard b;
+  BoardSelectInDesignEnabled = true;
+  oContactRef* reference = b.ContactRef("S1", "E2");
+  ASSERT_TRUE(reference);
+  QItemSelectionModel* chosen = b.ChooseSignalItems({b.Signal("S1")}, {reference});
+  ASSERT_EQ(b.panel->SelectedObjects().Count(), 1);
+  EXPECT_EQ(b.panel->SelectedObjects().GetItem(0), b.Contact("E2", "1"));
+
+  // With both options off the menu entry still zooms and selects.
+  BoardSelectInDesignEnabled = false;
+  BoardZoomToSelectionEnabled = false;
+  b.drawing()->ClearSelection();
+  const cBox before = b.canvas().GetVisibleArea();
+  b.panel->UpdateEditorSelectionFromView(QModelIndex(), chosen);
+  ASSERT_EQ(b.panel->SelectedObjects().Count(), 1);
+  EXPECT_EQ(b.panel->SelectedObjects().GetItem(0), reference);
+  EXPECT_TRUE(b.drawing()->GetGroup());
+  const cBox after = b.canvas().GetVisibleArea();
+  EXPECT_LT(after.right - after.left, before.right - before.left);
+}
+
+TEST(BrdDesignManagerMirror, AnEmptyBoardNeverZooms)
+{
+  QByteArray text = PanelBoard::FixtureText();
+  const int start = text.indexOf("<elements>");
+  const int end = text.indexOf("</signals>") + int(strlen("</signals>"));
+  text.replace(start, end - start, "<elements>\n</elements>\n<signals>\n</signals>");
+  tPanelBoard b(text);
+  const cBox before = b.canvas().GetVisibleArea();
+  EXPECT_EQ(b.form().sectionComponent->TreeView()->model()->rowCount(), 0);
+  b.panel->ZoomAction()->trigger();
+  b.panel->SelectAction()->trigger();
+  EXPECT_TRUE(BoardZoomToSelectionEnabled);
+  b.Choose(b.form().sectionComponent, {});
+  b.panel->UpdateEditorSelectionFromView(QModelIndex(), b.form().sectionComponent->TreeView()->selectionModel());
+  const cBox after = b.canvas().GetVisibleArea();
+  EXPECT_EQ(std::make_tuple(after.left, after.right), std::make_tuple(before.left, before.right));
+  EXPECT_EQ(b.SelectionCount(), 0);
+}
+
+// ---- Editing slots ----
+
+TEST(BrdDesignManagerSlots, DeletingTwoViasIsOneUndoStep)
+{
+  tPanelBoard b;
+  oVia* first = b.ViaOf("S1");
+  oVia* second = b.ViaOf("S3");
+  QItemSelectionModel* chosen = b.ChooseSignalItems({b.Signal("S1"), b.Signal("S3")}, {first, second});
+  const QString before = b.BoardXml();
+  const int steps = b.UndoSteps();
+  b.panel->DeleteObjects(QModelIndex(), chosen);
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
+  EXPECT_EQ(b.UndoSteps(), steps + 1);
+  EXPECT_EQ(b.UndoText(), QStringLiteral("Delete"));
+  EXPECT_FALSE(XmlOf(b.Signal("S1")).contains(QStringLiteral("<via")));
+  EXPECT_FALSE(b.BoardXml().contains(QStringLiteral("x=\"26\" y=\"10\" extent")));
+  // The lists followed the step.
+  EXPECT_TRUE(PanelBoard::RowsOf(b.form().sectionNetItem->TreeView(), {first, second}).isEmpty());
+  b.Undo();
+  EXPECT_EQ(b.BoardXml(), before);
+}
+
+TEST(BrdDesignManagerSlots, DeletionStopsAtTheFirstRefusalAndKeepsWhatWentBefore)
+{
+  tPanelBoard b;
+  const std::vector<oVia*> apart = b.Children<oVia>("S4", &oAny::ToVia);
+  ASSERT_EQ(apart.size(), 2u);
+  QItemSelectionModel* chosen =
+      b.ChooseSignalItems({b.Signal("S1"), b.Signal("S4")}, {b.ViaOf("S1"), apart[0], apart[1]});
+  std::vector<oAny*> order;
+  for (const QModelIndex& index : chosen->selectedRows())
+    order.push_back(AnyObjectFromVariant(index.data(UserRole::AnyObjectRole)));
+  ASSERT_EQ(order.size(), 3u);
+  const size_t refused = size_t(std::find_if(order.begin(), order.end(), [](oAny* o) {
+                                  return o->Parent() && o->Parent()->GetName() == QLatin1String("S4");
+                                }) - order.begin());
+  const int steps = b.UndoSteps();
+  b.panel->DeleteObjects(QModelIndex(), chosen);
+  EXPECT_EQ(XmlOf(b.Signal("S4")).count(QStringLiteral("<via")), 2);
+  EXPECT_EQ(XmlOf(b.Signal("S1")).contains(QStringLiteral("<via")), refused == 0);
+  EXPECT_EQ(b.answers.Texts().size(), 1);
+  EXPECT_LE(b.UndoSteps(), steps + 1);
+
+  // With nothing chosen the step opens and closes on nothing.
+  b.answers.Clear();
+  const QString before = b.BoardXml();
+  chosen->clearSelection();
+  b.panel->DeleteObjects(QModelIndex(), chosen);
+  EXPECT_EQ(b.BoardXml(), before);
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
+}
+
+// Which wires a rip-up turns into airwires and which copper it leaves.
+TEST(BrdDesignManagerSlots, RipupsTurnTheirCopperIntoAirwires)
+{
+  using Slot = void (BrdDesignManager::*)(const QModelIndex&, QItemSelectionModel*);
+  const struct {
+    const char* name;
+    Slot slot;
+    const char* signal;
+    int chosenLayer;  // 0: the signal itself
+    bool topWire, via, bottomWire;  // routed afterwards
+  } cases[] = {
+      {"signal", &BrdDesignManager::RipupSignals, "S3", 0, false, false, false},
+      {"wire", &BrdDesignManager::RipupObjects, "S3", 1, false, true, true},
+      {"connected copper", &BrdDesignManager::RipupConnectedCopper, "S3", 1, false, false, false},
+      {"connected copper on the layer", &BrdDesignManager::RipupConnectedCopperOnLayer, "S3", 1, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPanelBoard b;
+    oSignal* signal = b.Signal(c.signal);
+    QItemSelectionModel* chosen = c.chosenLayer ? b.ChooseSignalItems({signal}, {b.WireOn(c.signal, c.chosenLayer)})
+                                                : b.ChooseSignals({signal});
+    const int steps = b.UndoSteps();
+    (b.panel->*c.slot)(QModelIndex(), chosen);
+    EXPECT_EQ(b.UndoSteps(), steps + 1);
+    EXPECT_EQ(b.UndoText(), QStringLiteral("Ripup"));
+    const QString xml = XmlOf(signal);
+    EXPECT_EQ(xml.contains(QStringLiteral("layer=\"1\"")), c.topWire) << xml.toStdString();
+    EXPECT_EQ(xml.contains(QStringLiteral("<via")), c.via) << xml.toStdString();
+    EXPECT_EQ(xml.contains(QStringLiteral("layer=\"16\"")), c.bottomWire) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("layer=\"19\""))) << xml.toStdString();
+    // Elsewhere nothing changed.
+    EXPECT_TRUE(XmlOf(b.Signal("S1")).contains(QStringLiteral("layer=\"1\"")));
+  }
+}
+
+TEST(BrdDesignManagerSlots, RipupBetweenDevicesTakesExactlyTwo)
+{
+  const struct {
+    std::vector<const char*> devices;
+    const char* message;
+    bool ripped;
+  } cases[] = {
+      {{"E2", "E3"}, nullptr, true},
+      {{"E2"}, "Ripup between devices only works for selections of two devices", false},
+      {{"E1", "E2", "E3"}, "Ripup between devices only works for selections of two devices", false},
+      {{"E1", "E4"}, "Nothing to ripup!", false},
+  };
+  for (const auto& c : cases) {
+    tPanelBoard b;
+    std::vector<oAny*> chosen;
+    for (const char* name : c.devices)
+      chosen.push_back(b.Element(name));
+    SCOPED_TRACE(chosen.size());
+    QItemSelectionModel* selection = b.Choose(b.form().sectionComponent, chosen);
+    const QString before = b.BoardXml();
+    b.answers.Clear();
+    b.panel->RipupBetweenComponents(QModelIndex(), selection);
+    EXPECT_EQ(b.answers.Texts(), c.message ? QStringList{QLatin1String(c.message)} : QStringList());
+    EXPECT_EQ(b.BoardXml() != before, c.ripped);
+    if (c.ripped)
+      EXPECT_FALSE(XmlOf(b.Signal("S3")).contains(QStringLiteral("<via")));
+  }
+}
+
+TEST(BrdDesignManagerSlots, JumpsFromContactsFindTheirSignalAndDevice)
+{
+  tPanelBoard b;
+  // A contact of E1 in the device items leads to its signal.
+  b.Choose(b.form().sectionComponent, {b.Element("E1")});
+  QAbstractItemView* items = b.form().sectionComponentItem->TreeView();
+  const QItemSelection pad = PanelBoard::RowsOf(items, {b.Contact("E1", "1")});
+  ASSERT_FALSE(pad.isEmpty());
+  b.panel->ContactToSignal(pad.first().topLeft(), items->selectionModel());
+  EXPECT_EQ(b.panel->GetView(), BrdDesignManager::PCBNets);
+  const QModelIndexList signalRows = b.form().sectionNet->TreeView()->selectionModel()->selectedRows();
+  ASSERT_EQ(signalRows.size(), 1);
+  EXPECT_EQ(AnyObjectFromVariant(signalRows.front().data(UserRole::AnyObjectRole)), b.Signal("S1"));
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
+
+  // A contact of E4 has no signal: the view stays.
+  b.panel->SetView(BrdDesignManager::PCBComponents);
+  b.Choose(b.form().sectionComponent, {b.Element("E4")});
+  const QItemSelection lonely = PanelBoard::RowsOf(items, {b.Contact("E4", "2")});
+  ASSERT_FALSE(lonely.isEmpty());
+  b.panel->ContactToSignal(lonely.first().topLeft(), items->selectionModel());
+  EXPECT_EQ(b.panel->GetView(), BrdDesignManager::PCBComponents);
+  EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("Contact is not connected to any signal")});
+
+  // A contact reference without device.
+  b.answers.Clear();
+  oContactRef orphan;
+  QStandardItemModel rows;
+  rows.appendRow(new QStandardItem());
+  rows.setData(rows.index(0, 0), QVariant::fromValue<oAny*>(&orphan), UserRole::AnyObjectRole);
+  b.panel->ContactToComponent(rows.index(0, 0), nullptr);
+  EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("Contact does not belong to any device")});
+  EXPECT_EQ(b.panel->GetView(), BrdDesignManager::PCBComponents);
+  // A row without object, or of another kind, ends the jump quietly.
+  b.answers.Clear();
+  b.panel->ContactToComponent(QModelIndex(), nullptr);
+  rows.setData(rows.index(0, 0), QVariant::fromValue<oAny*>(b.Element("E1")), UserRole::AnyObjectRole);
+  b.panel->ContactToSignal(rows.index(0, 0), nullptr);
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
+}
+
+// A private copy of the stand-in quick-route engine, so that its script log is this
+// test's alone.
+class tEngine
+{
+public:
+  tEngine()
+    : path(dir.filePath(QStringLiteral("engine.so"))),
+      copied(QFile::copy(QStringLiteral(KELVO_FAKE_ENGINE), path)),
+      variable(QuickRouteEngineVariable, path)
+  {
+    EXPECT_TRUE(copied);
+  }
+  QString Log() const
+  {
+    QFile file(path + QStringLiteral(".log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  }
+
+private:
+  QTemporaryDir dir;
+  QString path;
+  bool copied;
+  cScopedEnvironment variable;
+};
+
+int RoutedWireCount(tPanelBoard& b, const char* signal)
+{
+  int count = 0;
+  for (oWire* wire : b.Children<oWire>(signal, &oAny::ToWire))
+    count += !wire->IsAirWire();
+  return count;
+}
+
+TEST(BrdDesignManagerSlots, QuickRouteOfAirwiresGoesToTheEngine)
+{
+  tEngine engine;
+  tPanelBoard b;
+  oWire* airWire = b.WireOn("S2", 19);
+  ASSERT_TRUE(airWire);
+  // None chosen: an empty list does nothing.
+  QItemSelectionModel* chosen = b.ChooseSignalItems({b.Signal("S2")}, {});
+  const QString before = b.BoardXml();
+  b.panel->QuickRouteAirwires(QModelIndex(), chosen);
+  EXPECT_EQ(b.BoardXml(), before);
+  EXPECT_TRUE(engine.Log().isEmpty());
+
+  chosen = b.Choose(b.form().sectionNetItem, {airWire});
+  b.panel->QuickRouteAirwires(QModelIndex(), chosen);
+  EXPECT_TRUE(engine.Log().contains(QStringLiteral("S2"))) << engine.Log().toStdString();
+  EXPECT_GT(RoutedWireCount(b, "S2"), 0);
+  EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(BrdDesignManagerSlots, QuickRouteOfSignalsSkipsTheRoutedOnes)
+{
+  tEngine engine;
+  {
+    tPanelBoard b;
+    cBeepCount beeps;
+    // S1 is routed already, and E4's contact has no signal.
+    b.panel->QuickRouteSignals(QModelIndex(), b.ChooseSignals({b.Signal("S1")}));
+    b.panel->SetView(BrdDesignManager::PCBComponents);
+    b.Choose(b.form().sectionComponent, {b.Element("E4")});
+    b.panel->QuickRouteSignals(QModelIndex(), b.Choose(b.form().sectionComponentItem, {b.Contact("E4", "1")}));
+    EXPECT_EQ(beeps.Count(), 2);
+    EXPECT_EQ(b.answers.Texts(), QStringList({QStringLiteral("Signal(s) routed."), QStringLiteral("Signal(s) routed.")}));
+    EXPECT_TRUE(engine.Log().isEmpty());
+  }
+  tPanelBoard b;
+  b.panel->QuickRouteSignals(QModelIndex(), b.ChooseSignals({b.Signal("S1"), b.Signal("S2")}));
+  EXPECT_TRUE(engine.Log().contains(QStringLiteral("S2"))) << engine.Log().toStdString();
+  EXPECT_FALSE(engine.Log().contains(QStringLiteral("\"S1\"")));
+  EXPECT_GT(RoutedWireCount(b, "S2"), 0);
+}
+
+TEST(BrdDesignManagerSlots, FanoutOfDevicesAndOfSignals)
+{
+  tEngine engine;
+  tPanelBoard b;
+  b.panel->FanoutDevices(QModelIndex(), b.Choose(b.form().sectionComponent, {}));
+  EXPECT_TRUE(engine.Log().isEmpty());
+  // Only packages of SMDs alone break out.
+  b.panel->FanoutDevices(QModelIndex(), b.Choose(b.form().sectionComponent, {b.Element("E1"), b.Element("U1")}));
+  EXPECT_TRUE(engine.Log().contains(QStringLiteral("breakout component \"U1\""))) << engine.Log().toStdString();
+  EXPECT_FALSE(engine.Log().contains(QStringLiteral("breakout component \"E1\"")));
+  EXPECT_GT(RoutedWireCount(b, "S5"), 0);
+  b.Undo();
+  EXPECT_EQ(RoutedWireCount(b, "S5"), 0);
+  const QString afterDevices = engine.Log();
+  b.panel->FanoutSignals(QModelIndex(), b.ChooseSignals({b.Signal("S5")}));
+  const QString signalScript = engine.Log().mid(afterDevices.size());
+  EXPECT_TRUE(signalScript.contains(QStringLiteral("breakout component \"U1\""))) << signalScript.toStdString();
+  EXPECT_GT(RoutedWireCount(b, "S5"), 0);
+}
+
+TEST(BrdDesignManagerSlots, EditNetClassesRunsTheClassCommandByItsCode)
+{
+  QObject plain;
+  EXPECT_FALSE(RunCommandByCode(&plain, cmdClass));
+  tPanelBoard b;
+  QSignalSpy spy(b.window.get(), &cEditorWindow::RunCommand);
+  EXPECT_FALSE(RunCommandByCode(b.window.get(), 100000));
+  EXPECT_EQ(spy.count(), 0);
+  // The command itself is not run: only its text is looked at.
+  QObject::disconnect(b.window.get(), &cEditorWindow::RunCommand, b.window.get(), &cEditorWindow::slotCommand);
+  b.panel->EditNetClasses();
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.front().front().toString(), QStringLiteral("Class"));
+}
+
+TEST(BrdDesignManagerPanel, ScreenshotOfTheDevicesWithADeviceChosen)
+{
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  tPanelBoard b;
+  b.panel->SelectAction()->trigger();
+  b.dock->resize(340, 700);
+  b.dock->show();
+  b.Choose(b.form().sectionComponent, {b.Element("E1")});
+  tPanelBoard::Settle();
+  EXPECT_GT(b.form().sectionComponentItem->TreeView()->model()->rowCount(), 1);
+  const QImage picture = SaveScreenshot(b.dock, QStringLiteral("brddesignmanager_devices"));
+  EXPECT_GT(CountInk(picture), 1000);
+}
+
+} // namespace
