@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -488,6 +489,60 @@ TEST(BrdDesignManagerSlots, EditNetClassesRunsTheClassCommandByItsCode)
   b.panel->EditNetClasses();
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.front().front().toString(), QStringLiteral("Class"));
+}
+
+// Every row of every list with everything chosen: devices with their items, signals of
+// all classes with their items, the groups.
+QStringList AllLists(tPanelBoard& b)
+{
+  QStringList lists;
+  b.panel->SetView(BrdDesignManager::PCBComponents);
+  b.form().sectionComponent->TreeView()->selectAll();
+  tPanelBoard::Settle();
+  lists << PanelBoard::RowTexts(b.form().sectionComponent) << PanelBoard::RowTexts(b.form().sectionComponentItem);
+  b.panel->SetView(BrdDesignManager::PCBNets);
+  b.ChooseAllClasses();
+  b.form().sectionNet->TreeView()->selectAll();
+  tPanelBoard::Settle();
+  lists << PanelBoard::RowTexts(b.form().sectionNet) << PanelBoard::RowTexts(b.form().sectionNetItem);
+  lists << PanelBoard::RowTexts(b.form().sectionGroup);
+  return lists;
+}
+
+TEST(BrdDesignManagerPanel, ListsFollowTypedEditsAsAFreshPanelOnTheWrittenFile)
+{
+  const QString edits = QStringLiteral("RIPUP S3; RIPUP S1; DELETE E4");
+  tPanelBoard typed;
+  typed.dock->show();
+  // Everything is chosen first, so that the edits reach the lists as changes.
+  const QStringList before = AllLists(typed);
+  for (const QString& line : edits.split(QStringLiteral("; ")))
+    typed.Type(line);
+  tPanelBoard::Settle();
+  QStringList live;
+  live << PanelBoard::RowTexts(typed.form().sectionNet) << PanelBoard::RowTexts(typed.form().sectionNetItem);
+  const QStringList afterTyping = AllLists(typed);
+  EXPECT_NE(afterTyping, before);
+
+  QTemporaryDir home;
+  const QString file = QDir(home.path()).filePath(QStringLiteral("panel.brd"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/UI/BrdDesignManager/data/panel.brd"), file));
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  cProcessOptions options;
+  options.home = home.path();
+  options.workingDirectory = home.path();
+  // The window stays until QUIT closes it.
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), edits + QStringLiteral("; WRITE; QUIT"), file}, options);
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  tPanelBoard fresh(written.readAll());
+  EXPECT_EQ(AllLists(fresh).join(QLatin1Char('\n')).toStdString(), afterTyping.join(QLatin1Char('\n')).toStdString());
+  // The lists patched by the edits already showed what a rebuild shows.
+  QStringList rebuilt;
+  rebuilt << PanelBoard::RowTexts(fresh.form().sectionNet) << PanelBoard::RowTexts(fresh.form().sectionNetItem);
+  EXPECT_EQ(live.join(QLatin1Char('\n')).toStdString(), rebuilt.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST(BrdDesignManagerPanel, ScreenshotOfTheDevicesWithADeviceChosen)
