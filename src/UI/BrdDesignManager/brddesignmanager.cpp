@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 static_assert(cmdClass == 43, "the net class command keeps its code");
@@ -682,103 +683,104 @@ std::vector<oAny*> BrdDesignManager::RowObjects(const QItemSelectionModel* selec
   return objects;
 }
 
-void BrdDesignManager::DeleteObjects(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
+void BrdDesignManager::EditInStep(int command, QItemSelectionModel* selectionModel, bool clearTemporary,
+                                  const std::function<void(const std::vector<oAny*>&)>& work)
 {
-  Q_UNUSED(Index);
   oDrawing* drawing = Drawing();
   if (!document || !drawing)
     return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  drawing->BeginUndoStep(GetCommandName(cmdDelete));
-  for (oAny* object : objects) {
-    oAny* owner = object->Parent();
-    if (!owner || owner->DeleteChild(object) != 1)
-      break;
-  }
+  const std::vector<oAny*> objects = RowObjects(selectionModel);
+  drawing->BeginUndoStep(GetCommandName(command));
+  work(objects);
   drawing->EndUndoStep();
-  if (BoardSelectInDesignEnabled)
+  // The objects the temporary object showed may be gone.
+  if (clearTemporary && BoardSelectInDesignEnabled)
     ClearTemporaryObject();
+}
+
+std::vector<oElement*> BrdDesignManager::ChosenElements(const QItemSelectionModel* selectionModel)
+{
+  std::vector<oElement*> elements;
+  for (oAny* object : RowObjects(selectionModel))
+    if (oElement* element = object->ToElement())
+      elements.push_back(element);
+  return elements;
+}
+
+std::vector<oSignal*> BrdDesignManager::ChosenSignals(const QItemSelectionModel* selectionModel)
+{
+  std::vector<oSignal*> signalList;
+  for (oAny* object : RowObjects(selectionModel))
+    if (oSignal* signal = object->ToSignal())
+      signalList.push_back(signal);
+  return signalList;
+}
+
+void BrdDesignManager::DeleteObjects(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
+{
+  Q_UNUSED(Index);
+  EditInStep(cmdDelete, SelectionModel, true, [](const std::vector<oAny*>& objects) {
+    for (oAny* object : objects) {
+      oAny* owner = object->Parent();
+      if (!owner || owner->DeleteChild(object) != 1)
+        break;
+    }
+  });
 }
 
 void BrdDesignManager::RipupSignals(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
 {
   Q_UNUSED(Index);
-  oDrawing* drawing = Drawing();
-  if (!document || !drawing)
-    return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  drawing->BeginUndoStep(GetCommandName(cmdRipup));
-  for (oAny* object : objects)
-    if (object->ToSignal())
-      RipupToolUtils::RipupSignal(object);
-  drawing->EndUndoStep();
-  if (BoardSelectInDesignEnabled)
-    ClearTemporaryObject();
+  EditInStep(cmdRipup, SelectionModel, true, [](const std::vector<oAny*>& objects) {
+    for (oAny* object : objects)
+      if (object->ToSignal())
+        RipupToolUtils::RipupSignal(object);
+  });
 }
 
 void BrdDesignManager::RipupContactSignals(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
 {
   Q_UNUSED(Index);
-  oDrawing* drawing = Drawing();
-  if (!document || !drawing)
-    return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  drawing->BeginUndoStep(GetCommandName(cmdRipup));
-  for (oAny* object : objects)
-    if (oContact* contact = object->ToContact())
-      if (oSignal* signal = contact->Signal())
-        RipupToolUtils::RipupSignal(signal);
-  drawing->EndUndoStep();
-  if (BoardSelectInDesignEnabled)
-    ClearTemporaryObject();
+  EditInStep(cmdRipup, SelectionModel, true, [](const std::vector<oAny*>& objects) {
+    for (oAny* object : objects)
+      if (oContact* contact = object->ToContact())
+        if (oSignal* signal = contact->Signal())
+          RipupToolUtils::RipupSignal(signal);
+  });
 }
 
 void BrdDesignManager::RipupObjects(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
 {
   Q_UNUSED(Index);
-  oDrawing* drawing = Drawing();
-  if (!document || !drawing)
-    return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  // The owners are taken first: a ripped via leaves its signal.
-  std::vector<oSignal*> owners;
-  for (oAny* object : objects) {
-    oSignal* signal = object->Parent() ? object->Parent()->ToSignal() : nullptr;
-    if (signal && std::find(owners.begin(), owners.end(), signal) == owners.end())
-      owners.push_back(signal);
-  }
-  drawing->BeginUndoStep(GetCommandName(cmdRipup));
-  for (oAny* object : objects)
-    RipupToolUtils::RipupObject(object);
-  for (oSignal* signal : owners)
-    RipupToolUtils::OptimizeWires(signal);
-  drawing->EndUndoStep();
-  if (BoardSelectInDesignEnabled)
-    ClearTemporaryObject();
+  EditInStep(cmdRipup, SelectionModel, true, [](const std::vector<oAny*>& objects) {
+    // The owners are taken first: a ripped via leaves its signal.
+    std::vector<oSignal*> owners;
+    for (oAny* object : objects) {
+      oSignal* signal = object->Parent() ? object->Parent()->ToSignal() : nullptr;
+      if (signal && std::find(owners.begin(), owners.end(), signal) == owners.end())
+        owners.push_back(signal);
+    }
+    for (oAny* object : objects)
+      RipupToolUtils::RipupObject(object);
+    for (oSignal* signal : owners)
+      RipupToolUtils::OptimizeWires(signal);
+  });
 }
 
 void BrdDesignManager::RipupConnectedCopper(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
 {
   Q_UNUSED(Index);
-  oDrawing* drawing = Drawing();
-  if (!document || !drawing)
-    return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  drawing->BeginUndoStep(GetCommandName(cmdRipup));
-  RipupToolUtils::RipupConnectedCopperOfObjects(objects, false);
-  drawing->EndUndoStep();
+  EditInStep(cmdRipup, SelectionModel, false, [](const std::vector<oAny*>& objects) {
+    RipupToolUtils::RipupConnectedCopperOfObjects(objects, false);
+  });
 }
 
 void BrdDesignManager::RipupConnectedCopperOnLayer(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
 {
   Q_UNUSED(Index);
-  oDrawing* drawing = Drawing();
-  if (!document || !drawing)
-    return;
-  const std::vector<oAny*> objects = RowObjects(SelectionModel);
-  drawing->BeginUndoStep(GetCommandName(cmdRipup));
-  RipupToolUtils::RipupConnectedCopperOfObjects(objects, true);
-  drawing->EndUndoStep();
+  EditInStep(cmdRipup, SelectionModel, false, [](const std::vector<oAny*>& objects) {
+    RipupToolUtils::RipupConnectedCopperOfObjects(objects, true);
+  });
 }
 
 void BrdDesignManager::RipupBetweenComponents(const QModelIndex& Index, QItemSelectionModel* SelectionModel)
@@ -786,10 +788,7 @@ void BrdDesignManager::RipupBetweenComponents(const QModelIndex& Index, QItemSel
   Q_UNUSED(Index);
   if (!document || !Drawing())
     return;
-  std::vector<oElement*> elements;
-  for (oAny* object : RowObjects(SelectionModel))
-    if (oElement* element = object->ToElement())
-      elements.push_back(element);
+  const std::vector<oElement*> elements = ChosenElements(SelectionModel);
   if (elements.size() != 2) {
     ShowError(TR("Ripup between devices only works for selections of two devices"));
     return;
@@ -841,10 +840,7 @@ void BrdDesignManager::FanoutDevices(const QModelIndex& Index, QItemSelectionMod
   Q_UNUSED(Index);
   if (!document || !Drawing())
     return;
-  std::vector<oElement*> elements;
-  for (oAny* object : RowObjects(SelectionModel))
-    if (oElement* element = object->ToElement())
-      elements.push_back(element);
+  const std::vector<oElement*> elements = ChosenElements(SelectionModel);
   if (!elements.empty())
     RunFanoutDevices(elements);
 }
@@ -854,10 +850,7 @@ void BrdDesignManager::FanoutSignals(const QModelIndex& Index, QItemSelectionMod
   Q_UNUSED(Index);
   if (!document || !Drawing())
     return;
-  std::vector<oSignal*> signalList;
-  for (oAny* object : RowObjects(SelectionModel))
-    if (oSignal* signal = object->ToSignal())
-      signalList.push_back(signal);
+  const std::vector<oSignal*> signalList = ChosenSignals(SelectionModel);
   if (!signalList.empty())
     RunFanoutSignals(signalList);
 }

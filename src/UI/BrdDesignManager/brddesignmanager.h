@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ class QVBoxLayout;
 class QWidget;
 class cDrawWindow;
 class oDrawing;
+class oElement;
+class oSignal;
 
 namespace Ui {
 // The panel's widget tree, under the object names its slots and styles rely on.
@@ -147,6 +150,11 @@ private:
   std::vector<oAny*> CollectSelected(const QItemSelectionModel* selectionModel) const;
   // The objects of the selected rows, one per row that holds a single object.
   static std::vector<oAny*> RowObjects(const QItemSelectionModel* selectionModel);
+  static std::vector<oElement*> ChosenElements(const QItemSelectionModel* selectionModel);
+  static std::vector<oSignal*> ChosenSignals(const QItemSelectionModel* selectionModel);
+  // The work on the chosen objects in an undo step named after the command.
+  void EditInStep(int command, QItemSelectionModel* selectionModel, bool clearTemporary,
+                  const std::function<void(const std::vector<oAny*>&)>& work);
   // The object of the row of the index.
   static oAny* IndexObject(const QModelIndex& index);
   oDrawing* Drawing() const;
