@@ -7,6 +7,7 @@
 #include "UI/Common/designmanagerfiltertab.h"
 #include "beep_count.h"
 #include "controls/iconset.h"
+#include "dialog_driver.h"
 #include "process_runner.h"
 #include "editor/runcommandbycode.h"
 #include "routing/quickrouteengine.h"
@@ -126,6 +127,76 @@ TEST(BrdDesignManagerPanel, SwitchingDevicesAndSignalsKeepsTheSectionHeights)
   panel->SetView(BrdDesignManager::PCBComponents);
   EXPECT_EQ(b.form().splitterComponent->sizes(), devices);
   EXPECT_EQ(b.form().splitterNet->sizes(), signalSizes);
+}
+
+// The Types submenu of an item section: its entries and the type filter they set.
+TEST(BrdDesignManagerHelpers, TheTypesMenuFiltersTheItemSection)
+{
+  tPanelBoard b;
+  b.ChooseSignals({b.Signal("S1")});
+  DesignAspectHelper* helper = b.helper(BrdDesignManager::PCBNets);
+  DesignManagerSectionView* items = b.form().sectionNetItem;
+  const DesignAspectHelper::ObjectTypeSet all = helper->ItemModel()->ShownTypes();
+  ASSERT_EQ(helper->TypeActions().size(), int(all.size()));
+  ContextMenuTreeView::Menu* types = nullptr;
+  for (ContextMenuTreeView::Menu* submenu : items->ContextMenu()->Submenus())
+    if (submenu->GetPopup()->title() == QStringLiteral("Types"))
+      types = submenu;
+  ASSERT_TRUE(types);
+  ASSERT_GE(types->Actions().size(), 2);
+  EXPECT_EQ(types->Actions()[0]->GetAction()->text(), QStringLiteral("Show all types"));
+  EXPECT_EQ(types->Actions()[1]->GetAction()->text(), QStringLiteral("Show only this type"));
+  const int shown = items->TreeView()->model()->rowCount();
+  EXPECT_EQ(shown, 4);  // two contact references, the wire, the via
+
+  // Unchecking every type leaves nothing shown; "Show all types" brings all back.
+  for (QAction* entry : helper->TypeActions().keys())
+    entry->trigger();
+  EXPECT_TRUE(helper->VisibleTypes().empty());
+  EXPECT_TRUE(items->VisibleTypes().empty());
+  EXPECT_EQ(items->TreeView()->model()->rowCount(), 0);
+  emit types->Actions()[0]->Triggered(QModelIndex(), nullptr, false);
+  EXPECT_EQ(helper->VisibleTypes(), all);
+  EXPECT_EQ(items->TreeView()->model()->rowCount(), shown);
+  for (QAction* entry : helper->TypeActions().keys())
+    EXPECT_TRUE(entry->isChecked());
+
+  // "Show only this type" on the via's row.
+  const QItemSelection via = PanelBoard::RowsOf(items->TreeView(), {b.ViaOf("S1")});
+  ASSERT_FALSE(via.isEmpty());
+  emit types->Actions()[1]->Triggered(via.first().topLeft(), items->TreeView()->selectionModel(), false);
+  EXPECT_EQ(helper->VisibleTypes(), DesignAspectHelper::ObjectTypeSet{otVia});
+  EXPECT_EQ(items->TreeView()->model()->rowCount(), 1);
+  // An invalid row changes nothing.
+  emit types->Actions()[1]->Triggered(QModelIndex(), nullptr, false);
+  EXPECT_EQ(helper->VisibleTypes(), DesignAspectHelper::ObjectTypeSet{otVia});
+}
+
+TEST(BrdDesignManagerHelpers, ADoubleClickOpensThePropertiesOfWiresViasAndDevicesOnly)
+{
+  tPanelBoard b;
+  const auto opened = [&b](DesignManagerSectionView* section, oAny* object) {
+    const QItemSelection rows = PanelBoard::RowsOf(section->TreeView(), {object});
+    EXPECT_FALSE(rows.isEmpty());
+    if (rows.isEmpty())
+      return QString();
+    QString dialogClass;
+    cModalDriver driver(5000);
+    driver.Queue([&dialogClass](QWidget* dialog) {
+      dialogClass = QString::fromLatin1(dialog->metaObject()->className());
+      dialog->close();
+    });
+    emit section->TreeView()->doubleClicked(rows.first().topLeft());
+    return dialogClass;
+  };
+  b.ChooseSignals({b.Signal("S1")});
+  EXPECT_EQ(opened(b.form().sectionNetItem, b.WireOn("S1", 1)), QStringLiteral("cMenuObjectProperties"));
+  EXPECT_EQ(opened(b.form().sectionNetItem, b.ViaOf("S1")), QStringLiteral("cMenuObjectProperties"));
+  EXPECT_EQ(opened(b.form().sectionNetItem, b.ContactRef("S1", "E1")), QString());
+  b.panel->SetView(BrdDesignManager::PCBComponents);
+  EXPECT_EQ(opened(b.form().sectionComponent, b.Element("E1")), QStringLiteral("cMenuObjectProperties"));
+  b.Choose(b.form().sectionComponent, {b.Element("E1")});
+  EXPECT_EQ(opened(b.form().sectionComponentItem, b.Contact("E1", "2")), QString());
 }
 
 // ---- Mirroring ----
