@@ -199,6 +199,46 @@ TEST(BrdDesignManagerHelpers, ADoubleClickOpensThePropertiesOfWiresViasAndDevice
   EXPECT_EQ(opened(b.form().sectionComponentItem, b.Contact("E1", "2")), QString());
 }
 
+TEST(BrdDesignManagerHelpers, GroupMembersWaitForTheNextOrdinaryStepAfterAnUndo)
+{
+  tPanelBoard b;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  oBoardGroup* g1 = b.board()->FindGroup(QStringLiteral("G1"));
+  ASSERT_TRUE(g1);
+  b.Choose(b.form().sectionGroup, {g1});
+  QAbstractItemView* items = b.form().sectionGroupItem->TreeView();
+  const auto listed = [&](const char* element) { return !PanelBoard::RowsOf(items, {b.Element(element)}).isEmpty(); };
+  ASSERT_TRUE(listed("E1"));
+
+  b.drawing()->BeginUndoStep(QStringLiteral("join"));
+  g1->AddObjects({b.Element("E2")});
+  b.drawing()->EndUndoStep();
+  EXPECT_TRUE(listed("E2"));
+  b.Undo();
+  EXPECT_FALSE(g1->Contains(b.Element("E2")));
+  EXPECT_TRUE(listed("E2")) << "an undo leaves the members as they were listed";
+  // The next ordinary step lists the chosen group's members anew.
+  oWire* wire = b.WireOn("S3", 1);
+  b.drawing()->BeginUndoStep(QStringLiteral("width"));
+  b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
+  b.drawing()->EndUndoStep();
+  EXPECT_FALSE(listed("E2"));
+  EXPECT_TRUE(listed("E1"));
+
+  // A member that a redo takes out of the drawing loses its row at once.
+  b.Type(QStringLiteral("DELETE E1"));
+  EXPECT_FALSE(b.Element("E1"));
+  b.Undo();
+  ASSERT_TRUE(b.Element("E1"));
+  b.Choose(b.form().sectionGroup, {});
+  b.Choose(b.form().sectionGroup, {g1});
+  oElement* e1 = b.Element("E1");
+  ASSERT_FALSE(PanelBoard::RowsOf(items, {e1}).isEmpty());
+  b.canvas().GetUndoHandler().Redo(true);
+  EXPECT_FALSE(b.Element("E1"));
+  EXPECT_TRUE(PanelBoard::RowsOf(items, {e1}).isEmpty());
+}
+
 // ---- Mirroring ----
 
 TEST(BrdDesignManagerMirror, AClearedSelectionClearsTheDrawingOrTheTemporaryObject)
