@@ -292,6 +292,24 @@ TEST(BrdDesignManagerMirror, AGroupThatCannotBeSelectedStandsForItsMembers)
   EXPECT_FALSE(b.Selected(b.Element("E1")));
 }
 
+TEST(BrdDesignManagerMirror, AGroupOfGroupsAloneIsSelectedButNotZoomedTo)
+{
+  tPanelBoard b;
+  BoardSelectInDesignEnabled = true;
+  BoardZoomToSelectionEnabled = true;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  oBoardGroup* g3 = b.board()->FindGroup(QStringLiteral("G3"));
+  ASSERT_TRUE(g3);
+  const cBox before = b.canvas().GetVisibleArea();
+  b.Choose(b.form().sectionGroup, {g3});
+  ASSERT_EQ(b.panel->SelectedObjects().Count(), 1);
+  EXPECT_EQ(b.panel->SelectedObjects().GetItem(0), g3);
+  EXPECT_TRUE(b.Selected(g3));
+  const cBox after = b.canvas().GetVisibleArea();
+  EXPECT_EQ(std::make_tuple(after.left, after.bottom, after.right, after.top),
+            std::make_tuple(before.left, before.bottom, before.right, before.top));
+}
+
 TEST(BrdDesignManagerMirror, AContactReferenceShowsItsPadButSelectInEditorTakesItAsItIs)
 {
   tPanelBoard b;

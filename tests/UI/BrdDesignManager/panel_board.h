@@ -6,7 +6,8 @@
 // "power") is one airwire from E1-2 to E3-2; S3 joins E2-2 and E3-1 by a top wire to a
 // via at (26, 10) and a bottom wire on to E3-1; S4 is two vias apart, which its owner
 // refuses to delete. E4's contacts belong to no signal. U1 (40, 15) is of package Q,
-// two SMDs 2.54 mm apart, joined by the airwire of S5.
+// two SMDs 2.54 mm apart, joined by the airwire of S5. The group G3 holds nothing but
+// the empty group G4.
 #pragma once
 
 #include "../../commands/edit_board.h"
