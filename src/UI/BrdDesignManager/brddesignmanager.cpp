@@ -442,8 +442,10 @@ void BrdDesignManager::SlotBtnFilterHelpClicked()
 void BrdDesignManager::SetDocument(IDesignDocument* newDocument)
 {
   document = newDocument;
-  // Chosen objects of another drawing are nothing to mirror.
+  // Chosen objects of another drawing are nothing to mirror; the list joins the next
+  // drawing with its next object.
   selectedObjects.Clear();
+  selectedObjects.SetOwner(nullptr);
   for (DesignAspectHelper* helper : aspectHelpers)
     helper->SetDocument(document);
   form->filterPage->SetDocument(document);
