@@ -12,6 +12,7 @@
 
 #include "../../commands/edit_board.h"
 
+#include "UI/BrdDesignManager/boarddesignmanageroptions.h"
 #include "UI/BrdDesignManager/brddesignmanager.h"
 #include "UI/BrdDesignManager/designaspecthelper.h"
 #include "UI/BrdDesignManager/designmanagersectionview.h"
@@ -86,6 +87,12 @@ public:
     EXPECT_TRUE(panel);
     // The first device set and net class are chosen once the event loop runs.
     Settle();
+  }
+  // The options are the program's: the next test finds them as a new panel leaves them.
+  ~tPanelBoard()
+  {
+    BoardSelectInDesignEnabled = false;
+    BoardZoomToSelectionEnabled = false;
   }
 
   static void Settle()
