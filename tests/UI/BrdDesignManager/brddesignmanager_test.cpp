@@ -8,6 +8,8 @@
 #include "beep_count.h"
 #include "controls/iconset.h"
 #include "dialog_driver.h"
+#include "geometry/units.h"
+#include "model/o_grid.h"
 #include "process_runner.h"
 #include "editor/runcommandbycode.h"
 #include "routing/quickrouteengine.h"
@@ -237,6 +239,21 @@ TEST(BrdDesignManagerHelpers, GroupMembersWaitForTheNextOrdinaryStepAfterAnUndo)
   b.canvas().GetUndoHandler().Redo(true);
   EXPECT_FALSE(b.Element("E1"));
   EXPECT_TRUE(PanelBoard::RowsOf(items, {e1}).isEmpty());
+}
+
+TEST(BrdDesignManagerPanel, TheWindowsParameterChangesReachTheHeaders)
+{
+  tPanelBoard b;
+  QAbstractItemModel* devices = b.form().sectionComponent->SourceModel();
+  EXPECT_EQ(devices->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Pos. (mm)"));
+  double distance = 0, altDistance = 0;
+  int multiple = 0, unitDist = 0, unit = 0, altUnitDist = 0, altUnit = 0;
+  oGrid& grid = b.drawing()->GetGrid();
+  grid.GetValues(distance, multiple, unitDist, unit, altDistance, altUnitDist, altUnit);
+  grid.Set(distance, multiple, unitMil, unitMil, altDistance, altUnitDist, altUnit);
+  EXPECT_EQ(devices->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Pos. (mm)"));
+  emit b.window->ParameterChanged();
+  EXPECT_EQ(devices->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Pos. (mil)"));
 }
 
 // ---- Mirroring ----
