@@ -286,11 +286,11 @@ void DesignManagerFilterTab::Initialise(IDesignDocument* newDocument, const QStr
 void DesignManagerFilterTab::SetDocument(IDesignDocument* newDocument)
 {
   document = newDocument;
-  if (newDocument) {
-    drawing = dynamic_cast<oDrawing*>(newDocument);
-    schematic = drawing ? drawing->GetSchematic() : nullptr;
-    board = drawing ? drawing->GetBoard() : nullptr;
-  }
+  // Without a document the drawing goes too: the host lets go of a drawing that is
+  // about to be deleted.
+  drawing = dynamic_cast<oDrawing*>(newDocument);
+  schematic = drawing ? drawing->GetSchematic() : nullptr;
+  board = drawing ? drawing->GetBoard() : nullptr;
   if (initialised)
     RefreshFilterList();
   if (highlighter)

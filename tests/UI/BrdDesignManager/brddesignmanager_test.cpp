@@ -10,6 +10,7 @@
 #include "dialog_driver.h"
 #include "geometry/units.h"
 #include "model/o_grid.h"
+#include "o_queryfilter.h"
 #include "process_runner.h"
 #include "editor/runcommandbycode.h"
 #include "routing/quickrouteengine.h"
@@ -254,6 +255,22 @@ TEST(BrdDesignManagerPanel, TheWindowsParameterChangesReachTheHeaders)
   EXPECT_EQ(devices->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Pos. (mm)"));
   emit b.window->ParameterChanged();
   EXPECT_EQ(devices->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Pos. (mil)"));
+}
+
+// A window that lets go of its drawing hands its panels a null document; the filter
+// tab must not list the filters of the drawing that is about to go.
+TEST(BrdDesignManagerPanel, ANullDocumentTakesTheDrawingFromTheFilterTab)
+{
+  tPanelBoard b;
+  auto* filter = new oQueryFilter(b.drawing(), QStringLiteral("ObjectType = Via"));
+  filter->SetName(QStringLiteral("vias"));
+  b.drawing()->AddQueryFilter(filter);
+  b.form().filterPage->RefreshFilterList();
+  EXPECT_GE(b.form().filterPage->GetFilterList()->findText(QStringLiteral("vias")), 0);
+  b.dock->SetDocument(nullptr);
+  EXPECT_LT(b.form().filterPage->GetFilterList()->findText(QStringLiteral("vias")), 0);
+  EXPECT_FALSE(b.dock->GetObserver());
+  EXPECT_FALSE(b.panel->Document());
 }
 
 // ---- Mirroring ----
