@@ -190,6 +190,7 @@ void cInspectorDesignChangeObserver::ProcessChanges()
   inspector->ResetCaches();
   inspector->RefreshChangedRows();
   inspector->RefreshExtras();
+  inspector->RebuildActionsPanel();
 }
 
 // ---------------------------------------------------------------------------
@@ -348,8 +349,74 @@ void cAnyPropertiesInspector::Rebuild()
   AddAttributesSection(mainLayout);
   if (observer)
     observer->Enable();
-  if (!dialogMode)
+  if (!dialogMode) {
     AddTrailingSections(mainLayout);
+    actionsFold = AddQuickActions(mainLayout, GetCommandCodes());
+  }
+}
+
+void cAnyPropertiesInspector::RebuildActionsPanel()
+{
+  if (!actionsFold || !mainLayout)
+    return;
+  mainLayout->removeWidget(actionsFold);
+  actionsFold->hide();
+  actionsFold->deleteLater();
+  actionsFold = AddQuickActions(mainLayout, GetCommandCodes());
+}
+
+void cAnyPropertiesInspector::RebuildPropertiesPanel()
+{
+  ResetCaches();
+  Reload(true);
+  QString title;
+  QWidget* panel = BuildPanel(GetPropertyGroups(), title);
+  if (propertiesFold) {
+    propertiesFold->SetWidget(panel);
+    propertiesFold->SetTitle(title);
+  } else if (mainLayout) {
+    if (propertiesWidget) {
+      mainLayout->replaceWidget(propertiesWidget, panel);
+      propertiesWidget->hide();
+      propertiesWidget->deleteLater();
+    } else {
+      mainLayout->addWidget(panel);
+    }
+  }
+  propertiesWidget = panel;
+}
+
+QString cAnyPropertiesInspector::GetReferenceText(int nameKind) const
+{
+  int versionKind = -1;
+  switch (nameKind) {
+  case pkDeviceName:
+    versionKind = pkDeviceSetVersion;
+    break;
+  case pkPackageName:
+    versionKind = pkPackageVersion;
+    break;
+  case pkPackage3dName:
+    versionKind = pkPackage3dVersion;
+    break;
+  case pkLibraryName:
+    versionKind = pkLibraryVersion;
+    break;
+  case pkSymbolName:
+    versionKind = pkSymbolVersion;
+    break;
+  default:
+    break;
+  }
+  QString text = properties.GetInfoText(nameKind);
+  if (versionKind >= 0 && properties.Has(versionKind))
+    text += QStringLiteral(" (Version ") + properties.GetInfoText(versionKind) + QLatin1Char(')');
+  return text;
+}
+
+QString cAnyPropertiesInspector::GetHierarchyText() const
+{
+  return properties.partnerPart + QLatin1Char('@') + properties.partnerLocation;
 }
 
 QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups, QString& title)

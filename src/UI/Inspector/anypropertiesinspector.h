@@ -151,6 +151,18 @@ public:
   {
     (void)kinds, (void)grid, (void)row, (void)object;
   }
+  // The commands whose buttons the quick actions section offers; none here.
+  virtual cLayerSet GetCommandCodes() const { return cLayerSet(); }
+  // The quick actions section for the commands; none here.
+  virtual cFoldWidget* AddQuickActions(QVBoxLayout* layout, const cLayerSet& commands)
+  {
+    (void)layout, (void)commands;
+    return nullptr;
+  }
+  // The quick actions section built again for what the objects now allow.
+  virtual void RebuildActionsPanel();
+  // A new properties panel in the existing properties section.
+  void RebuildPropertiesPanel();
   virtual void ClearPanel();
   virtual void LoadRotation();
   virtual QList<oAny*> GetObjects() const = 0;
@@ -159,6 +171,11 @@ public:
   virtual void RefreshChangedRows();
   virtual void RefreshExtras() {}
   virtual void SaveFoldStates();
+
+  // What the reference rows show: the name of the kind's library object, with its
+  // version when the record holds one ("R (Version 3)"); the hierarchy as part@path.
+  QString GetReferenceText(int nameKind) const;
+  QString GetHierarchyText() const;
 
   const PrimitiveAttributeValues& GetProperties() const { return properties; }
   bool IsDialogMode() const { return dialogMode; }

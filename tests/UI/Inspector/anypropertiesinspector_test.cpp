@@ -11,6 +11,7 @@
 
 #include "inspector_fixture.h"
 #include "message_answers.h"
+#include "screenshot.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -177,14 +178,17 @@ TEST(AnyPropertiesInspector, ThePageFollowsChangesOfTheSelectionItsPartsAndOwner
   };
 
   // An unrelated element moves: the wire's page stays as it is.
+  const int actions = page.actionsBuilt;
   change([&board] { board.Element("E3")->ChangeValue(QStringLiteral("4n7")); });
   EXPECT_EQ(page.refreshes, 0);
+  EXPECT_EQ(page.actionsBuilt, actions);
   // The wire itself changes: its row shows the new width, once, at the step's end.
   change([wire] {
     wire->ChangeWidth(320000);
     wire->ChangeWidth(640000);
   });
   EXPECT_EQ(page.refreshes, 1);
+  EXPECT_EQ(page.actionsBuilt, actions + 1) << "the quick actions follow what the wire now allows";
   EXPECT_EQ(page.GetProperties().width, 640000);
   EXPECT_EQ(page.EditorOf<cUnitEdit>(pkWidth)->GetValue(), 640000);
   // Its owner changes: the signal's change concerns the selected wire.
@@ -243,6 +247,73 @@ TEST(AnyPropertiesInspector, TheHooksReachEveryRowEditorBeforeAndAfterTheyAreReg
   QCoreApplication::sendEvent(rebuilt, &key);
   EXPECT_EQ(suspended, 2);
   EXPECT_EQ(resumed, 2);
+}
+
+TEST(AnyPropertiesInspector, ReferenceRowsShowTheVersionOnlyWhenTheRecordHoldsOne)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Element("E1")}, board.drawing.get());
+  PrimitiveAttributeValues& record = page.Record();
+  record.SetInfoText(pkPackageName, QStringLiteral("P"));
+  record.SetInfoText(pkPackageVersion, QStringLiteral("3"));
+  record.SetInfoText(pkLibraryName, QStringLiteral("fix"));
+  record.present.Remove(pkLibraryVersion);
+  record.SetInfoText(pkDeviceName, QStringLiteral("R-US"));
+  record.SetInfoText(pkDeviceSetVersion, QString());
+  record.SetHierarchy(QStringLiteral("R7"), QStringLiteral("M1:A"));
+  const struct {
+    int kind;
+    const char* text;
+  } cases[] = {
+      {pkPackageName, "P (Version 3)"},
+      {pkLibraryName, "fix"},
+      {pkDeviceName, "R-US (Version )"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(page.GetReferenceText(c.kind), QLatin1String(c.text)) << c.kind;
+  EXPECT_EQ(page.GetHierarchyText(), QStringLiteral("R7@M1:A"));
+}
+
+TEST(AnyPropertiesInspector, ABusNameCommitIsOneStepAfterWhichTheRecordIsCollectedAgain)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Wire()}, board.drawing.get());
+  int suspended = 0, resumed = 0;
+  page.SetSuspendUpdates([&suspended] { ++suspended; });
+  page.SetResumeUpdates([&resumed] { ++resumed; });
+  page.commit = [&board] { board.Signal()->ChangeName(QStringLiteral("DATA")); };
+  page.ApplyNameChange();
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  EXPECT_EQ(page.GetProperties().name, QStringLiteral("DATA"));
+  EXPECT_EQ(suspended, 1);
+  EXPECT_EQ(resumed, 1);
+}
+
+TEST(AnyPropertiesInspector, ARebuiltPropertiesPanelTakesThePlaceOfTheOldOneInItsSection)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Wire()}, board.drawing.get());
+  cFoldWidget* fold = page.GetPropertiesFold();
+  ASSERT_NE(fold, nullptr);
+  const QWidget* old = page.GetPropertiesWidget();
+  page.RebuildPropertiesPanel();
+  EXPECT_EQ(page.GetPropertiesFold(), fold);
+  EXPECT_NE(page.GetPropertiesWidget(), old);
+  EXPECT_EQ(fold->GetWidget(), page.GetPropertiesWidget());
+  EXPECT_EQ(page.GetRowRegistry().count(pkWidth), 1u);
+
+  tTestInspector dialog({board.Wire()}, board.drawing.get(), true);
+  const QWidget* shown = dialog.GetPropertiesWidget();
+  dialog.RebuildPropertiesPanel();
+  EXPECT_NE(dialog.GetPropertiesWidget(), shown);
+  EXPECT_EQ(dialog.GetPropertiesWidget()->parentWidget(), &dialog);
+  EXPECT_EQ(dialog.actionsBuilt, 0) << "the dialog has no quick actions";
+  SaveScreenshot(&page, QStringLiteral("inspector-wire"));
+  const QImage picture = SaveScreenshot(&dialog, QStringLiteral("inspector-wire-dialog"));
+  EXPECT_GT(CountInk(picture), 0);
 }
 
 } // namespace anypropertiesinspector_test

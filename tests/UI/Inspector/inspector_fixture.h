@@ -9,6 +9,7 @@
 #include "UI/Inspector/anypropertiesinspector.h"
 #include "commands/undo.h"
 #include "dialogs/u_dialog.h"
+#include "dialogs/widgets/foldwidget.h"
 #include "editor/drawwindow.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
@@ -29,9 +30,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -205,6 +209,18 @@ public:
   }
   void AddLeadingSections(QVBoxLayout*) override { ++rebuilds; }
   void RefreshExtras() override { ++refreshes; }
+  void CommitPendingEdits() override
+  {
+    if (commit)
+      commit();
+  }
+  cFoldWidget* AddQuickActions(QVBoxLayout* layout, const cLayerSet&) override
+  {
+    ++actionsBuilt;
+    auto* fold = new cFoldWidget(QStringLiteral("<b>Quick Actions</b>"), new QWidget(), false, this);
+    layout->addWidget(fold);
+    return fold;
+  }
   void ClearPanel() override
   {
     cAnyPropertiesInspector::ClearPanel();
@@ -267,6 +283,8 @@ public:
   QList<oAny*> objects;
   oDrawing* drawing;
   QList<cPropertyGroup> groups;
+  std::function<void()> commit;
+  int actionsBuilt = 0;
   int rebuilds = 0;
   int refreshes = 0;
   std::map<int, std::vector<oAny*>> rowObjects;
