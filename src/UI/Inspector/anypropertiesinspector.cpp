@@ -59,15 +59,6 @@ const cLayerSet& LibraryReferenceKinds()
   return kinds;
 }
 
-// Whether the object lies on the owner chain of the other, the other included.
-bool IsOwnerOf(const oAny* owner, const oAny* object)
-{
-  for (const oAny* o = object; o; o = o->Parent())
-    if (o == owner)
-      return true;
-  return false;
-}
-
 } // namespace AnyPropertiesInspectorDetail
 
 using namespace AnyPropertiesInspectorDetail;
@@ -144,35 +135,73 @@ bool cInspectorDesignChangeObserver::Concerns(oAny* object) const
   if (selection->Contains(object))
     return true;
   // A part of the object: something selected that the object owns.
-  for (oAny* selected : selection->GetObjects())
-    if (IsOwnerOf(object, selected))
-      return true;
-  // An owner of the object, as far as the owners are shown.
-  const uint8_t* shown = drawing->GetSettings().GetLayerInfo().flags;
-  for (oAny* owner = object->Parent(); owner && !owner->ToDrawing(); owner = owner->Parent()) {
-    if (selection->Contains(owner))
-      return true;
-    if (!owner->IsVisible(shown))
-      break;
+  if (!ownersKnown) {
+    selectedOwners.clear();
+    for (oAny* selected : selection->GetObjects())
+      for (oAny* owner = selected ? selected->Parent() : nullptr; owner; owner = owner->Parent())
+        selectedOwners.insert(owner);
+    ownersKnown = true;
   }
-  return false;
+  if (selectedOwners.contains(object))
+    return true;
+  // An owner of the object, as far as the owners are shown. Whether an owner is shown
+  // can cost a walk over its contents, so it is asked only below a selected owner.
+  oAny* selectedOwner = nullptr;
+  for (oAny* owner = object->Parent(); owner && !owner->ToDrawing() && !selectedOwner; owner = owner->Parent())
+    if (selection->Contains(owner))
+      selectedOwner = owner;
+  if (!selectedOwner)
+    return false;
+  const uint8_t* shown = drawing->GetSettings().GetLayerInfo().flags;
+  for (oAny* owner = object->Parent(); owner != selectedOwner; owner = owner->Parent())
+    if (!owner->IsVisible(shown))
+      return false;
+  return true;
 }
 
 void cInspectorDesignChangeObserver::OnObjectAdded(oAny* object)
 {
-  if (Concerns(object))
+  if (!dirty && Concerns(object))
     dirty = true;
 }
 
 void cInspectorDesignChangeObserver::OnObjectRemoved(oAny* object)
 {
-  if (Concerns(object))
+  if (!dirty && Concerns(object))
     dirty = true;
+}
+
+void cInspectorDesignChangeObserver::OnObjectSelected(oAny*)
+{
+  ForgetSelectedOwners();
+}
+
+void cInspectorDesignChangeObserver::OnObjectsSelected(const std::vector<oAny*>&)
+{
+  ForgetSelectedOwners();
+}
+
+void cInspectorDesignChangeObserver::OnObjectDeselected(oAny*)
+{
+  ForgetSelectedOwners();
+}
+
+void cInspectorDesignChangeObserver::OnObjectsDeselected(const std::vector<oAny*>&)
+{
+  ForgetSelectedOwners();
+}
+
+void cInspectorDesignChangeObserver::Enable()
+{
+  cObserver::Enable();
+  ForgetSelectedOwners();
 }
 
 void cInspectorDesignChangeObserver::OnObjectChanged(oAny* object, oAny* oldCopy)
 {
   (void)oldCopy;
+  if (dirty)
+    return;
   // A part shows through its placed gates.
   if (oPart* part = object ? object->ToPart() : nullptr)
     for (oInstance* instance : part->GetPlacedInstances())
@@ -184,6 +213,7 @@ void cInspectorDesignChangeObserver::OnObjectChanged(oAny* object, oAny* oldCopy
 
 void cInspectorDesignChangeObserver::ProcessChanges()
 {
+  ForgetSelectedOwners();
   if (!dirty || !inspector)
     return;
   dirty = false;

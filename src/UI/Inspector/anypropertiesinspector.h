@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,12 @@ public:
   void OnObjectAdded(oAny* object) override;
   void OnObjectRemoved(oAny* object) override;
   void OnObjectChanged(oAny* object, oAny* oldCopy) override;
+  // A changed selection has other owners.
+  void OnObjectSelected(oAny* object) override;
+  void OnObjectsSelected(const std::vector<oAny*>& objects) override;
+  void OnObjectDeselected(oAny* object) override;
+  void OnObjectsDeselected(const std::vector<oAny*>& objects) override;
+  void Enable() override;
   // At the end of each outermost step: the changed rows, once, when something that
   // concerns the page changed.
   void ProcessChanges() override;
@@ -52,9 +59,15 @@ private:
   // Whether the object, a part of it or one of its owners is selected in the drawing.
   bool Concerns(oAny* object) const;
 
+  void ForgetSelectedOwners() { ownersKnown = false; }
+
   oDrawing* drawing;
   cAnyPropertiesInspector* inspector;
   bool dirty = false;
+  // Every owner of a selected object, gathered once per step: a step that changes many
+  // objects asks for each of them.
+  mutable QSet<oAny*> selectedOwners;
+  mutable bool ownersKnown = false;
 };
 
 // One section of the properties panel: the kinds to show for one object under its

@@ -21,17 +21,6 @@ namespace anypropertiesinspector_apply_test {
 
 using namespace InspectorFixture;
 
-// The page's callables as a dock would hand them in, counting their calls.
-struct tHooks {
-  int suspended = 0;
-  int resumed = 0;
-  void Install(cInspector& page)
-  {
-    page.SetSuspendUpdates([this] { ++suspended; });
-    page.SetResumeUpdates([this] { ++resumed; });
-  }
-};
-
 std::vector<oAttribute*> AttributesOf(oAny* owner, const QString& name)
 {
   std::vector<oAttribute*> found;
@@ -50,7 +39,7 @@ TEST(InspectorChangeProperty, ATypedX1MovesOnlyThatEndInOneStepAndApplyingAllAft
   oWire* wire = board.Wire();
   ASSERT_NE(wire, nullptr);
   tTestInspector page({wire}, board.drawing.get());
-  tHooks hooks;
+  tInspectorHooks hooks;
   hooks.Install(page);
   const QString before = board.Xml();
 
@@ -84,7 +73,7 @@ TEST(InspectorChangeProperty, ARotationTypedForOneElementAppliesTheRotationAlone
   tInspectedBoard board;
   oElement* element = board.Element("E1");
   tTestInspector page({element}, board.drawing.get());
-  tHooks hooks;
+  tInspectorHooks hooks;
   hooks.Install(page);
   const QString before = board.Xml();
 
@@ -197,7 +186,7 @@ TEST(InspectorChangeProperty, WireEndsMadeEqualAreRefusedTheStepClosesAndTheRows
   tInspectedBoard board;
   oWire* wire = board.Wire();
   tTestInspector page({wire}, board.drawing.get());
-  tHooks hooks;
+  tInspectorHooks hooks;
   hooks.Install(page);
   const QString before = board.Xml();
 

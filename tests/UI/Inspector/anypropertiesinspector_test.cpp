@@ -231,22 +231,21 @@ TEST(AnyPropertiesInspector, TheHooksReachEveryRowEditorBeforeAndAfterTheyAreReg
   cMessageAnswers answers;
   tInspectedBoard board;
   tTestInspector page({board.Wire()}, board.drawing.get());
-  int suspended = 0, resumed = 0;
-  page.SetSuspendUpdates([&suspended] { ++suspended; });
-  page.SetResumeUpdates([&resumed] { ++resumed; });
+  tInspectorHooks hooks;
+  hooks.Install(page);
   // A key in a row runs the hooks around itself.
   auto* width = page.EditorOf<cUnitEdit>(pkWidth);
   ASSERT_NE(width, nullptr);
   QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   QCoreApplication::sendEvent(width, &key);
-  EXPECT_EQ(suspended, 1);
-  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(hooks.suspended, 1);
+  EXPECT_EQ(hooks.resumed, 1);
   page.ResetAfterStateChanged();
   auto* rebuilt = page.EditorOf<cUnitEdit>(pkWidth);
   ASSERT_NE(rebuilt, nullptr);
   QCoreApplication::sendEvent(rebuilt, &key);
-  EXPECT_EQ(suspended, 2);
-  EXPECT_EQ(resumed, 2);
+  EXPECT_EQ(hooks.suspended, 2);
+  EXPECT_EQ(hooks.resumed, 2);
 }
 
 TEST(AnyPropertiesInspector, ReferenceRowsShowTheVersionOnlyWhenTheRecordHoldsOne)
@@ -280,15 +279,14 @@ TEST(AnyPropertiesInspector, ABusNameCommitIsOneStepAfterWhichTheRecordIsCollect
   cMessageAnswers answers;
   tInspectedBoard board;
   tTestInspector page({board.Wire()}, board.drawing.get());
-  int suspended = 0, resumed = 0;
-  page.SetSuspendUpdates([&suspended] { ++suspended; });
-  page.SetResumeUpdates([&resumed] { ++resumed; });
+  tInspectorHooks hooks;
+  hooks.Install(page);
   page.commit = [&board] { board.Signal()->ChangeName(QStringLiteral("DATA")); };
   page.ApplyNameChange();
   EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
   EXPECT_EQ(page.GetProperties().name, QStringLiteral("DATA"));
-  EXPECT_EQ(suspended, 1);
-  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(hooks.suspended, 1);
+  EXPECT_EQ(hooks.resumed, 1);
 }
 
 TEST(AnyPropertiesInspector, ARebuiltPropertiesPanelTakesThePlaceOfTheOldOneInItsSection)

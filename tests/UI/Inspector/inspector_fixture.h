@@ -322,6 +322,17 @@ private:
   }
 };
 
+// The page's callables as a dock would hand them in, counting their calls.
+struct tInspectorHooks {
+  int suspended = 0;
+  int resumed = 0;
+  void Install(cInspector& page)
+  {
+    page.SetSuspendUpdates([this] { ++suspended; });
+    page.SetResumeUpdates([this] { ++resumed; });
+  }
+};
+
 // The lines of the second text that the first lacks, for failure messages.
 inline std::string NewLines(const QString& before, const QString& after)
 {
