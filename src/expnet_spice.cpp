@@ -118,8 +118,8 @@ const NetLister::tSpicePartFacts& NetLister::SpiceFacts(const oPart* part)
   return *spiceFacts.insert(part, facts);
 }
 
-void NetLister::AddSpicePin(const oPart* part, const QString& partName, const oInstance* instance, const oPin* pin,
-                            const QString& node)
+void NetLister::AddSpicePin(const oPart* part, const QString& partName, const oInstance* instance,
+                            const oPin* pin, const QString& node)
 {
   if (!part || !pin || SpiceFacts(part).ground)
     return;
@@ -165,7 +165,8 @@ void NetLister::AddSpicePin(const oPart* part, const QString& partName, const oI
           libraryModels.insert(modelName, modelText);
       }
     }
-    partSpiceData.insert(partName, QStringList{SpiceExport::TextOrEmpty(prefix), modelName, SpiceExport::TextOrEmpty(extra)});
+    partSpiceData.insert(
+        partName, QStringList{SpiceExport::TextOrEmpty(prefix), modelName, SpiceExport::TextOrEmpty(extra)});
     if (prefix == QLatin1String("V") || prefix == QLatin1String("B") || prefix == QLatin1String("H") ||
         partName.contains(QLatin1String("VCUR_"))) {
       const QString key = prefix + QLatin1Char('_') + partName;
@@ -229,7 +230,9 @@ void NetLister::WriteParams()
   ForEachObject(schematic->GetSheets(), [&](oAny* sheet) {
     ForEachObject(sheet->ToSheet()->GetChildren(), [&](oAny* object) {
       const oText* text = object->ToText();
-      if (text && text->GetText().section(QLatin1Char('\n'), 0, 0).contains(QLatin1String(".PARAM"), Qt::CaseInsensitive))
+      if (text && text->GetText()
+                      .section(QLatin1Char('\n'), 0, 0)
+                      .contains(QLatin1String(".PARAM"), Qt::CaseInsensitive))
         WriteParamText(text->GetText());
     });
   });
@@ -268,7 +271,8 @@ QString NetLister::WriteDevices()
 }
 
 void NetLister::WriteDevice(const QString& partName, const QStringList& pins, const QString& value,
-                            const QString& prefix, const QString& model, const QString& extra, QString& deviceText)
+                            const QString& prefix, const QString& model, const QString& extra,
+                            QString& deviceText)
 {
   QString line = prefix + QLatin1Char('_') + partName + QLatin1Char(' ');
   QMap<int, QString> nodes;
@@ -285,8 +289,9 @@ void NetLister::WriteDevice(const QString& partName, const QStringList& pins, co
                   partInitialConditions.value(partName), deviceText);
 }
 
-void NetLister::WriteDeviceTail(const QString&, const QString& vectorName, const QString& value, const QString& model,
-                                const QString& extra, const QString& initialCondition, QString& deviceText)
+void NetLister::WriteDeviceTail(const QString&, const QString& vectorName, const QString& value,
+                                const QString& model, const QString& extra, const QString& initialCondition,
+                                QString& deviceText)
 {
   QString tail;
   for (const QString* field : {&vectorName, &value, &model, &extra})
@@ -305,8 +310,9 @@ void NetLister::WriteModels(const oSchematic* drawingSchematic)
   Put(QStringLiteral("\n* --------- models ---------\n"));
   for (int i = 0; i < modelNames.size() && i < modelPartNames.size(); ++i) {
     const QString& name = modelNames[i];
-    const bool found = modelFromAttributes.value(i) ? WriteModelFile(drawingSchematic, name, modelPartNames[i])
-                                                    : WriteLibraryModel(name);
+    const bool found = modelFromAttributes.value(i)
+                           ? WriteModelFile(drawingSchematic, name, modelPartNames[i])
+                           : WriteLibraryModel(name);
     if (!found)
       Put(QStringLiteral("\n* ERROR: could not find model %1\n").arg(name));
   }
@@ -324,11 +330,12 @@ bool NetLister::WriteLibraryModel(const QString& modelName)
   return true;
 }
 
-bool NetLister::WriteModelFile(const oSchematic* drawingSchematic, const QString& modelName, const QString& partName)
+bool NetLister::WriteModelFile(const oSchematic* drawingSchematic, const QString& modelName,
+                               const QString& partName)
 {
   int place = 0;
-  const QString path =
-      oPart::FindSpiceModelFile(drawingSchematic ? drawingSchematic->GetOwnerDrawing() : nullptr, modelName, place);
+  const QString path = oPart::FindSpiceModelFile(
+      drawingSchematic ? drawingSchematic->GetOwnerDrawing() : nullptr, modelName, place);
   if (path.isEmpty() || !QFileInfo::exists(path))
     return false;
   QFile probe(path);
@@ -384,7 +391,8 @@ void NetLister::WriteDigitalSourceModel(const oSchematic* drawingSchematic, cons
   text.replace(QLatin1String("\n+"), QLatin1String(" "));
   text.replace(QLatin1String("  "), QLatin1String(" "));
   text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
-  text.replace(QStringLiteral(".SUBCKT ") + modelName, QStringLiteral(".SUBCKT ") + unique, Qt::CaseInsensitive);
+  text.replace(QStringLiteral(".SUBCKT ") + modelName, QStringLiteral(".SUBCKT ") + unique,
+               Qt::CaseInsensitive);
   text.replace(QStringLiteral(".ENDS ") + modelName, QStringLiteral(".ENDS ") + unique, Qt::CaseInsensitive);
   if (text.isEmpty())
     return;

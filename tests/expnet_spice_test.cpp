@@ -4,8 +4,8 @@
 #include "expnet_fixtures.h"
 
 #include "message_answers.h"
-#include "model/o_simparams.h"
 #include "model/o_sheet.h"
+#include "model/o_simparams.h"
 #include "process_runner.h"
 #include "seeded_board.h"
 
@@ -25,8 +25,7 @@ using namespace ExportFixtures;
 namespace SpiceExportTest {
 
 // The analysis and temperature of the simulation settings for one test, put back after.
-class SimulationSettings
-{
+class SimulationSettings {
 public:
   SimulationSettings(const char* analysis, float temperature)
       : analysis(SimulationParameters.SimulationType), temperature(SimulationParameters.Temperature)
@@ -69,20 +68,19 @@ const char* const DigitalSourceModel = ".SUBCKT model out\nA1 [out] src\n"
 
 } // namespace SpiceExportTest
 
-using namespace SpiceExportTest;
-
 TEST(SpiceNetlistExport, TheDividerDeckLineForLine)
 {
-  SimulationSettings settings("OP", 27.0f);
+  SpiceExportTest::SimulationSettings settings("OP", 27.0f);
   QTemporaryDir folder;
-  std::unique_ptr<oDrawing> drawing = ReadIn(folder, "divider.sch", DividerSchematicXml());
+  std::unique_ptr<oDrawing> drawing = SpiceExportTest::ReadIn(folder, "divider.sch", DividerSchematicXml());
   ASSERT_TRUE(drawing);
   QStringList messages;
   bool written = false;
-  const QString deck = SpiceDeck(drawing.get(), &messages, &written);
+  const QString deck = SpiceExportTest::SpiceDeck(drawing.get(), &messages, &written);
   EXPECT_TRUE(written);
   EXPECT_EQ(messages, QStringList());
-  CheckHeader(deck.toLocal8Bit(), QStringLiteral("SpiceNetList"), QStringLiteral("divider.sch"), QStringLiteral("* "));
+  CheckHeader(deck.toLocal8Bit(), QStringLiteral("SpiceNetList"), QStringLiteral("divider.sch"),
+              QStringLiteral("* "));
   EXPECT_EQ(Body(deck.toLocal8Bit()), QStringLiteral(".TEMP=27.000000\n"
                                                      "* --------- .OPTIONS ---------\n"
                                                      "* --------- .PARAMS ---------\n"
@@ -98,20 +96,22 @@ TEST(SpiceNetlistExport, TheDividerDeckLineForLine)
                                                      ".print TRAN V(IN) V(OUT) I(V_V1)\n"
                                                      ".END\n\n\n\n\n\n\n\n\n\n\n"));
   // The same schematic gives the same file.
-  EXPECT_EQ(Body(SpiceDeck(drawing.get()).toLocal8Bit()), Body(deck.toLocal8Bit()));
+  EXPECT_EQ(Body(SpiceExportTest::SpiceDeck(drawing.get()).toLocal8Bit()), Body(deck.toLocal8Bit()));
 }
 
 TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
 {
   QTemporaryDir folder;
   const QDir dir(folder.path());
-  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("model.mdl")), DigitalSourceModel));
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("model.mdl")), SpiceExportTest::DigitalSourceModel));
   ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("RMOD.mdl")), ".model RMOD R (TC1=0)\n\n\n* end\n"));
   const tSpicePart ground{"GND1", "GROUND", "", ""};
   const char* const digital = "<attribute name=\"SPICEMODEL\" value=\"model\"/>\n"
                               "<attribute name=\"SPICEPREFIX\" value=\"X\"/>\n";
-  const QByteArray sourceA = QByteArray(digital) + "<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"a.txt\"/>\n";
-  const QByteArray sourceB = QByteArray(digital) + "<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"b.txt\"/>\n";
+  const QByteArray sourceA =
+      QByteArray(digital) + "<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"a.txt\"/>\n";
+  const QByteArray sourceB =
+      QByteArray(digital) + "<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"b.txt\"/>\n";
   const QByteArray quoted =
       QByteArray(digital) + "<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"a&quot; b.txt\"/>\n";
   const QByteArray broken =
@@ -139,11 +139,14 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
        {"GND1", "V(GND)", "V(0)"}},
       {"!RESET and N$5 as nodes are not listed, whatever the analysis; OUT is",
        {{"R1", "R", "1k", ""}, {"R2", "R", "2k", ""}, {"R3", "R", "3k", ""}, ground},
-       {{"!RESET", {"R1 1"}, ""}, {"N$5", {"R1 2", "R2 1"}, ""}, {"OUT", {"R2 2", "R3 1"}, ""},
+       {{"!RESET", {"R1 1"}, ""},
+        {"N$5", {"R1 2", "R2 1"}, ""},
+        {"OUT", {"R2 2", "R3 1"}, ""},
         {"GND", {"R3 2", "GND1 GND"}, ""}},
        "",
        "TRAN",
-       {"R_R1 notRESET N_5 1k ", "R_R2 N_5 OUT 2k ", "R_R3 OUT 0 3k ", ".print DC V(OUT)", ".print TRAN V(OUT)"},
+       {"R_R1 notRESET N_5 1k ", "R_R2 N_5 OUT 2k ", "R_R3 OUT 0 3k ", ".print DC V(OUT)",
+        ".print TRAN V(OUT)"},
        {},
        {"RESET)", "V(N", "!"}},
       {"a net named 1 counts as used inside R_R1",
@@ -165,13 +168,17 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
        {},
        {"V(OUT)"}},
       {"a three-pin m part gets its third node as the fourth, and its model from the library",
-       {{"M1", "NMOS", "BS170", ""}, {"M2", "FET", "BS170", "<attribute name=\"SPICEPREFIX\" value=\"m\"/>\n"},
-        {"R1", "R", "1k", ""}, ground},
-       {{"D", {"M1 D", "M2 D", "R1 1"}, ""}, {"G", {"M1 G", "M2 G"}, ""},
+       {{"M1", "NMOS", "BS170", ""},
+        {"M2", "FET", "BS170", "<attribute name=\"SPICEPREFIX\" value=\"m\"/>\n"},
+        {"R1", "R", "1k", ""},
+        ground},
+       {{"D", {"M1 D", "M2 D", "R1 1"}, ""},
+        {"G", {"M1 G", "M2 G"}, ""},
         {"GND", {"M1 S", "M2 S", "R1 2", "GND1 GND"}, ""}},
        "",
        "OP",
-       {"M_M1 D G 0 0 NFET ", "m_M2 D G 0 0 BS170 ", "* (model found in library)", ".model NFET NMOS (VTO=1)"},
+       {"M_M1 D G 0 0 NFET ", "m_M2 D G 0 0 BS170 ", "* (model found in library)",
+        ".model NFET NMOS (VTO=1)"},
        {},
        {"NFET BS170", "BS170 NFET"}},
       {"parameters come from the lines of a .param text that assign without blanks",
@@ -202,23 +209,27 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
        {".SUBCKT model_1 out", ".SUBCKT model_2 out"},
        {".SUBCKT model out", "source.txt"}},
       {"a model named by the attributes is copied from its file, a missing one is reported",
-       {{"U1", "USER", "", "<attribute name=\"SPICEMODEL\" value=\"RMOD\"/>\n<attribute name=\"SPICEPREFIX\" value=\"R\"/>\n"
-                           "<attribute name=\"SPICEEXTRA\" value=\"TC=1\"/>\n"},
-        {"U2", "USER", "", "<attribute name=\"SPICEMODEL\" value=\"NOPE\"/>\n<attribute name=\"SPICEPREFIX\" value=\"X\"/>\n"},
+       {{"U1", "USER", "",
+         "<attribute name=\"SPICEMODEL\" value=\"RMOD\"/>\n<attribute name=\"SPICEPREFIX\" value=\"R\"/>\n"
+         "<attribute name=\"SPICEEXTRA\" value=\"TC=1\"/>\n"},
+        {"U2", "USER", "",
+         "<attribute name=\"SPICEMODEL\" value=\"NOPE\"/>\n<attribute name=\"SPICEPREFIX\" value=\"X\"/>\n"},
         ground},
        {{"A", {"U1 1", "U2 1"}, ""}, {"GND", {"U1 2", "U2 2", "GND1 GND"}, ""}},
        "",
        "OP",
-       {"R_U1 A 0 RMOD TC=1 ", "X_U2 A 0 NOPE ", "* model file: %F/RMOD.mdl", ".model RMOD R (TC1=0)", "* end",
-        "* ERROR: could not find model NOPE"},
+       {"R_U1 A 0 RMOD TC=1 ", "X_U2 A 0 NOPE ", "* model file: %F/RMOD.mdl", ".model RMOD R (TC1=0)",
+        "* end", "* ERROR: could not find model NOPE"},
        {},
        {}},
       {"line breaks in the texts of a part stay on its element line",
        {{"R1", "R", "1k&#10;.control&#10;shell touch x&#10;.endc", ""},
         {"U1", "USER", "",
-         "<attribute name=\"SPICEMODEL\" value=\"RM&#10;.endc\"/>\n<attribute name=\"SPICEPREFIX\" value=\"R\"/>\n"
+         "<attribute name=\"SPICEMODEL\" value=\"RM&#10;.endc\"/>\n<attribute name=\"SPICEPREFIX\" "
+         "value=\"R\"/>\n"
          "<attribute name=\"SPICEEXTRA\" value=\"TC=1&#13;&#10;.control\"/>\n"
-         "<attribute name=\"VNAME\" value=\"V&#10;X\"/>\n<attribute name=\"SPICEINITCOND\" value=\"0&#10;.end\"/>\n"},
+         "<attribute name=\"VNAME\" value=\"V&#10;X\"/>\n<attribute name=\"SPICEINITCOND\" "
+         "value=\"0&#10;.end\"/>\n"},
         ground},
        {{"A", {"R1 1", "U1 1"}, ""}, {"GND", {"R1 2", "U1 2", "GND1 GND"}, ""}},
        "",
@@ -238,10 +249,11 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SimulationSettings settings(c.analysis, 25.0f);
-    std::unique_ptr<oDrawing> drawing = ReadIn(folder, "spice.sch", SpiceSchematicXml(c.parts, c.nets, c.plain));
+    SpiceExportTest::SimulationSettings settings(c.analysis, 25.0f);
+    std::unique_ptr<oDrawing> drawing =
+        SpiceExportTest::ReadIn(folder, "spice.sch", SpiceSchematicXml(c.parts, c.nets, c.plain));
     ASSERT_TRUE(drawing);
-    const QString deck = SpiceDeck(drawing.get());
+    const QString deck = SpiceExportTest::SpiceDeck(drawing.get());
     const QStringList lines = deck.split(QLatin1Char('\n'));
     const auto filled = [&](const QString& text) {
       return QString(text).replace(QLatin1String("%F"), folder.path());
@@ -251,14 +263,15 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
     for (const QString& line : c.once)
       EXPECT_EQ(lines.count(filled(line)), 1) << line.toStdString() << "\n" << deck.toStdString();
     for (const QString& text : c.absent)
-      EXPECT_FALSE(Body(deck.toLocal8Bit()).contains(text)) << text.toStdString() << "\n" << deck.toStdString();
+      EXPECT_FALSE(Body(deck.toLocal8Bit()).contains(text)) << text.toStdString() << "\n"
+                                                            << deck.toStdString();
     EXPECT_TRUE(deck.contains(QLatin1String("\n.END\n"))) << deck.toStdString();
   }
 }
 
 TEST(SpiceNetlistExport, TheCheckAfterTheExportReportsAndKeepsTheFile)
 {
-  SimulationSettings settings("OP", 25.0f);
+  SpiceExportTest::SimulationSettings settings("OP", 25.0f);
   QTemporaryDir folder;
   const tSpicePart ground{"GND1", "GROUND", "", ""};
   const struct {
@@ -268,25 +281,36 @@ TEST(SpiceNetlistExport, TheCheckAfterTheExportReportsAndKeepsTheFile)
     QStringList messages;
     const char* line;
   } cases[] = {
-      {"a divider passes", {{"R1", "R", "1k", ""}, ground}, {{"A", {"R1 1"}, ""}, {"GND", {"R1 2", "GND1 GND"}, ""}},
-       {}, "R_R1 A 0 1k "},
-      {"no ground part", {{"R1", "R", "1k", ""}}, {{"A", {"R1 1"}, ""}, {"GND", {"R1 2"}, ""}},
-       {"No ground node in netlist."}, "R_R1 A GND 1k "},
+      {"a divider passes",
+       {{"R1", "R", "1k", ""}, ground},
+       {{"A", {"R1 1"}, ""}, {"GND", {"R1 2", "GND1 GND"}, ""}},
+       {},
+       "R_R1 A 0 1k "},
+      {"no ground part",
+       {{"R1", "R", "1k", ""}},
+       {{"A", {"R1 1"}, ""}, {"GND", {"R1 2"}, ""}},
+       {"No ground node in netlist."},
+       "R_R1 A GND 1k "},
       // Without a mapping a part has no prefix and all its pins on one node.
-      {"an unmapped two-pin part", {{"R9", "RAW", "10k", ""}, ground},
-       {{"A", {"R9 1"}, ""}, {"GND", {"R9 2", "GND1 GND"}, ""}}, {"Invalid line in netlist: '_R9 0 10k'"},
+      {"an unmapped two-pin part",
+       {{"R9", "RAW", "10k", ""}, ground},
+       {{"A", {"R9 1"}, ""}, {"GND", {"R9 2", "GND1 GND"}, ""}},
+       {"Invalid line in netlist: '_R9 0 10k'"},
        "_R9 0 10k "},
-      {"a mapping short of a pin", {{"R8", "HALF", "10k", ""}, ground},
+      {"a mapping short of a pin",
+       {{"R8", "HALF", "10k", ""}, ground},
        {{"A", {"R8 1"}, ""}, {"GND", {"R8 2", "GND1 GND"}, ""}},
-       {"Part R_R8 cannot be simulated, check value and connections!"}, "R_R8 0 10k "},
+       {"Part R_R8 cannot be simulated, check value and connections!"},
+       "R_R8 0 10k "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<oDrawing> drawing = ReadIn(folder, "check.sch", SpiceSchematicXml(c.parts, c.nets));
+    std::unique_ptr<oDrawing> drawing =
+        SpiceExportTest::ReadIn(folder, "check.sch", SpiceSchematicXml(c.parts, c.nets));
     ASSERT_TRUE(drawing);
     QStringList messages;
     bool written = false;
-    const QString deck = SpiceDeck(drawing.get(), &messages, &written);
+    const QString deck = SpiceExportTest::SpiceDeck(drawing.get(), &messages, &written);
     EXPECT_EQ(messages, c.messages);
     // The file is written either way, and the export counts as done.
     EXPECT_TRUE(written);
@@ -298,7 +322,7 @@ TEST(SpiceNetlistExport, TheCheckAfterTheExportReportsAndKeepsTheFile)
 TEST(SpiceNetlistExport, OnlyASheetIsExported)
 {
   QTemporaryDir folder;
-  std::unique_ptr<oDrawing> drawing = ReadIn(folder, "divider.sch", DividerSchematicXml());
+  std::unique_ptr<oDrawing> drawing = SpiceExportTest::ReadIn(folder, "divider.sch", DividerSchematicXml());
   ASSERT_TRUE(drawing);
   cMessageAnswers answers;
   bool written = true;
@@ -309,12 +333,12 @@ TEST(SpiceNetlistExport, OnlyASheetIsExported)
 
 TEST(SpiceNetlistExport, NgspiceRunsTheExportedDivider)
 {
-  SimulationSettings settings("OP", 25.0f);
+  SpiceExportTest::SimulationSettings settings("OP", 25.0f);
   QTemporaryDir folder;
   const QDir dir(folder.path());
-  std::unique_ptr<oDrawing> drawing = ReadIn(folder, "divider.sch", DividerSchematicXml());
+  std::unique_ptr<oDrawing> drawing = SpiceExportTest::ReadIn(folder, "divider.sch", DividerSchematicXml());
   ASSERT_TRUE(drawing);
-  QString deck = SpiceDeck(drawing.get());
+  QString deck = SpiceExportTest::SpiceDeck(drawing.get());
   const int end = deck.lastIndexOf(QLatin1String("\n.END\n"));
   ASSERT_GE(end, 0);
   deck.insert(end + 1, QStringLiteral(".control\nset filetype=ascii\nop\nwrite d.raw v(out)\n.endc\n"));
@@ -352,7 +376,7 @@ TEST(SpiceNetlistExport, NgspiceRunsTheExportedDivider)
 // same schematic, both written in the same run.
 TEST(SpiceNetlistBenchmark, DISABLED_SeededSchematicOfTwoThousandParts)
 {
-  SimulationSettings settings("OP", 25.0f);
+  SpiceExportTest::SimulationSettings settings("OP", 25.0f);
   QTemporaryDir folder;
   const int count = 2000;
   uint32_t seed = 12345;
@@ -387,7 +411,8 @@ TEST(SpiceNetlistBenchmark, DISABLED_SeededSchematicOfTwoThousandParts)
     if (std::find(ground.begin(), ground.end(), nodes[2 * i - 1].constData()) == ground.end())
       nets[i].pins.push_back(nodes[2 * i - 1].constData());
   nets.push_back({"GND", ground, ""});
-  std::unique_ptr<oDrawing> drawing = ReadIn(folder, "seeded.sch", SpiceSchematicXml(parts, nets));
+  std::unique_ptr<oDrawing> drawing =
+      SpiceExportTest::ReadIn(folder, "seeded.sch", SpiceSchematicXml(parts, nets));
   ASSERT_TRUE(drawing);
   oSheet* sheet = drawing->GetSchematic()->GetSheet(1);
 
@@ -396,9 +421,10 @@ TEST(SpiceNetlistBenchmark, DISABLED_SeededSchematicOfTwoThousandParts)
   // The best of three rounds each: other work shares the machine.
   const double spiceMs = BestOf(3, [&] { spice = ExportToBytes(ExportSpiceNetlist, sheet); });
   const double netlistMs = BestOf(3, [&] { netlist = ExportToBytes(ExportNetlist, sheet); });
-  std::printf("SPICE netlist of %d parts with its check: %.2f ms, %d bytes\n", count, spiceMs, int(spice.size()));
-  std::printf("netlist of the same schematic: %.2f ms, %d bytes; ratio %.2f\n", netlistMs, int(netlist.size()),
-              netlistMs > 0 ? spiceMs / netlistMs : 0.0);
+  std::printf("SPICE netlist of %d parts with its check: %.2f ms, %d bytes\n", count, spiceMs,
+              int(spice.size()));
+  std::printf("netlist of the same schematic: %.2f ms, %d bytes; ratio %.2f\n", netlistMs,
+              int(netlist.size()), netlistMs > 0 ? spiceMs / netlistMs : 0.0);
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_EQ(QString::fromLocal8Bit(spice).count(QStringLiteral("\nR_R")), count);
 }
