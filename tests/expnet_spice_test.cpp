@@ -428,3 +428,34 @@ TEST(SpiceNetlistBenchmark, DISABLED_SeededSchematicOfTwoThousandParts)
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_EQ(QString::fromLocal8Bit(spice).count(QStringLiteral("\nR_R")), count);
 }
+
+TEST(SpiceNetlistExport, PartsOfModulesUnderEveryInstanceName)
+{
+  SpiceExportTest::SimulationSettings settings("OP", 25.0f);
+  QByteArray xml = ReadFileBytes(FixturePath("parts.sch"));
+  // The resistors mapped in the library, the module's one among them.
+  const QByteArray devices = "</devices>\n</deviceset>\n<deviceset name=\"74*00\"";
+  ASSERT_TRUE(xml.contains(devices));
+  xml.replace(
+      devices,
+      "</devices>\n<spice>\n<pinmapping spiceprefix=\"R\">\n"
+      "<pinmap gate=\"G$1\" pin=\"1\" pinorder=\"1\"/>\n<pinmap gate=\"G$1\" pin=\"2\" pinorder=\"2\"/>\n"
+      "</pinmapping>\n</spice>\n</deviceset>\n<deviceset name=\"74*00\"");
+  std::unique_ptr<oDrawing> drawing = Read(QStringLiteral("parts.sch"), xml);
+  ASSERT_TRUE(drawing);
+  QStringList messages;
+  const QStringList lines = SpiceExportTest::SpiceDeck(drawing.get(), &messages).split(QLatin1Char('\n'));
+  // The module's nets by their names at the top: the port joins M1's IN to N$1; the
+  // part's own value, whatever the instance's variant.
+  EXPECT_TRUE(lines.contains(QStringLiteral("R_M1:RM1 N_1 M1:OUT 1k "))) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("R_M2:RM1 M2:IN M2:OUT 1k "))) << lines.join('\n').toStdString();
+  // R1's pin 1 is open: without a node of order 1 the line has no nodes at all.
+  EXPECT_TRUE(lines.contains(QStringLiteral("R_R1 1k "))) << lines.join('\n').toStdString();
+  // The module's nets are listed by their names at the top; N$1 stands as N_1 in the
+  // element lines.
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral(".print DC V(+5V) V(AGND) V(GND) V(M1:OUT) V(M2:IN) V(M2:OUT) V(VCC)")))
+      << lines.join('\n').toStdString();
+  // Nothing of the fixture is a SPICE ground part.
+  EXPECT_EQ(messages, QStringList{QStringLiteral("No ground node in netlist.")});
+}
