@@ -388,6 +388,40 @@ bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t rea
   return oneSideBeyond(p1, p2, q1, q2) || oneSideBeyond(q1, q2, p1, p2);
 }
 
+// Whether every point of the polygon lies on one side of the line through p1 and p2, at
+// least `reach` from it, in exact integer arithmetic: then so does the whole polygon, and
+// the segment lies at least that far from it. False leaves the question to the exact
+// distance.
+bool PolygonSurelyBeside(tPoint p1, tPoint p2, const cContour* polygon, int64_t reach)
+{
+  constexpr int64_t kLimit = int64_t(1) << 30;
+  const int32_t count = polygon->GetCount();
+  if (count < 1 || reach >= kLimit)
+    return false;
+  for (const tPoint p : {p1, p2})
+    if (std::abs(int64_t(p.x)) >= kLimit || std::abs(int64_t(p.y)) >= kLimit)
+      return false;
+  const int64_t ax = int64_t(p2.x) - p1.x, ay = int64_t(p2.y) - p1.y;
+  const int64_t lengthSquared = ax * ax + ay * ay;
+  if (lengthSquared == 0)
+    return false;
+  int64_t nearest = INT64_MAX;
+  bool positive = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const tPoint p = polygon->GetPoint(i);
+    if (std::abs(int64_t(p.x)) >= kLimit || std::abs(int64_t(p.y)) >= kLimit)
+      return false;
+    const int64_t cross = ax * (int64_t(p.y) - p1.y) - ay * (int64_t(p.x) - p1.x);
+    if (cross == 0 || (i > 0 && (cross > 0) != positive))
+      return false;
+    positive = cross > 0;
+    nearest = std::min(nearest, std::abs(cross));
+  }
+  if (reach <= 0)
+    return true;
+  return __int128(nearest) * nearest >= __int128(reach) * reach * lengthSquared;
+}
+
 // 0 circle, 1 line, 2 polygon: the order in which a pair is taken.
 int ContourRank(const cContour* contour)
 {
@@ -457,7 +491,11 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
       return false;
     gap = int64_t(SegmentDistance(p1.x, p1.y, p2.x, p2.y, q1.x, q1.y, q2.x, q2.y)) - half;
   } else if (ra == 1) {
-    gap = int64_t(PolygonSegmentDistance(b, a->GetPoint(0), a->GetPoint(1))) - a->GetPoint(2).x / 2;
+    const int64_t half = a->GetPoint(2).x / 2;
+    // A track passing a pad: the pad's corners all on one side of the track's line.
+    if (gFilterSegmentPairs && PolygonSurelyBeside(a->GetPoint(0), a->GetPoint(1), b, half + threshold + 2))
+      return false;
+    gap = int64_t(PolygonSegmentDistance(b, a->GetPoint(0), a->GetPoint(1))) - half;
   } else {
     gap = PolygonPolygonDistance(a, b);
   }
