@@ -388,6 +388,26 @@ bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t rea
   return oneSideBeyond(p1, p2, q1, q2) || oneSideBeyond(q1, q2, p1, p2);
 }
 
+// Whether the point lies at least `reach` from the line through p1 and p2, and so from
+// the segment, in exact integer arithmetic.
+bool PointSurelyBeside(tPoint p1, tPoint p2, tPoint point, int64_t reach)
+{
+  constexpr int64_t kLimit = int64_t(1) << 30;
+  for (const tPoint p : {p1, p2, point})
+    if (std::abs(int64_t(p.x)) >= kLimit || std::abs(int64_t(p.y)) >= kLimit)
+      return false;
+  if (reach >= kLimit)
+    return false;
+  if (reach <= 0)
+    return true;
+  const int64_t ax = int64_t(p2.x) - p1.x, ay = int64_t(p2.y) - p1.y;
+  const int64_t lengthSquared = ax * ax + ay * ay;
+  if (lengthSquared == 0)
+    return false;
+  const int64_t cross = std::abs(ax * (int64_t(point.y) - p1.y) - ay * (int64_t(point.x) - p1.x));
+  return __int128(cross) * cross >= __int128(reach) * reach * lengthSquared;
+}
+
 // Whether every point of the polygon lies on one side of the line through p1 and p2, at
 // least `reach` from it, in exact integer arithmetic: then so does the whole polygon, and
 // the segment lies at least that far from it. False leaves the question to the exact
@@ -478,6 +498,10 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
     gap = int64_t(PointDistance(a->GetPoint(0), b->GetPoint(0))) - a->GetPoint(1).x - b->GetPoint(1).x;
   } else if (ra == 0 && rb == 1) {
     const tPoint c = a->GetPoint(0), p = b->GetPoint(0), q = b->GetPoint(1);
+    // A via or pad beside a track's course.
+    if (gFilterSegmentPairs &&
+        PointSurelyBeside(p, q, c, int64_t(a->GetPoint(1).x) + b->GetPoint(2).x / 2 + threshold + 2))
+      return false;
     gap =
         int64_t(DistancePointSegment(p.x, p.y, q.x, q.y, c.x, c.y)) - a->GetPoint(1).x - b->GetPoint(2).x / 2;
   } else if (ra == 0) {

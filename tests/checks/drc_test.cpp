@@ -730,6 +730,7 @@ TEST(DrcShapes, TheQuickGapTestsDropOnlyWhatTheExactGapDrops)
       {"slanted lines side by side",
        [&](int64_t s) { return std::pair(line(0, 0, L, L / 2, W), line(-s / 2, s, L - s / 2, L / 2 + s, W)); }},
       {"a circle by a line", [&](int64_t s) { return std::pair(circle(L / 3, s, 96001), line(0, 0, L, 7, W)); }},
+      {"a circle by a level line", [&](int64_t s) { return std::pair(circle(L / 3, s, 96001), line(0, 0, L, 0, W)); }},
       {"circles", [&](int64_t s) { return std::pair(circle(0, 0, 96000), circle(s, s / 3, 160001)); }},
       {"a line by a square", [&](int64_t s) { return std::pair(line(0, 0, L, 0, W), square(L + s, s, 300000)); }},
       {"a circle by a square", [&](int64_t s) { return std::pair(circle(0, 0, 96000), square(s, s, 300000)); }},
