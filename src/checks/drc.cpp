@@ -1261,15 +1261,24 @@ int GetDistanceErrorKind(int flags, bool overlap)
 
 namespace {
 
+int64_t gBooleanTests = 0;
+int64_t gBooleanNs = 0;
+bool gTimeBooleanTests = false;
+
 // The intersection of two closed outlines (non-zero).
 void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
 {
+  ++gBooleanTests;
+  const auto start = gTimeBooleanTests ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   // One clipper for every test: it keeps the room of its lists between them.
   static ClipperLib::Clipper clipper;
   clipper.Clear();
   clipper.AddPath(a, ClipperLib::ptSubject, true);
   clipper.AddPath(b, ClipperLib::ptClip, true);
   clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  if (gTimeBooleanTests)
+    gBooleanNs +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Whether no point left out of the outlines lies at a height from the last stop of the
@@ -1391,6 +1400,11 @@ void SetDrcOutlineTrimming(bool on)
 void SetDrcOutlineReuse(bool on)
 {
   gReuseOutlines = on;
+}
+
+void SetDrcBooleanTiming(bool on)
+{
+  gTimeBooleanTests = on;
 }
 
 void SetDrcSegmentPairFilter(bool on)
@@ -2227,6 +2241,7 @@ bool cDrcRun::Run()
     stageStart = now;
   };
   const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
+  const int64_t booleanTestsBefore = gBooleanTests, booleanNsBefore = gBooleanNs;
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -2305,6 +2320,8 @@ bool cDrcRun::Run()
   }
   m_statistics.trimmedPoints += gTrimmedPoints - trimmedBefore;
   m_statistics.secondCuts += gSecondCuts - secondCutsBefore;
+  m_statistics.booleanTests += gBooleanTests - booleanTestsBefore;
+  m_statistics.booleanNs += gBooleanNs - booleanNsBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);

@@ -250,6 +250,9 @@ void SetDrcSegmentPairFilter(bool on);
 // Whether two contours come close enough for the Boolean test of the pair checks, with
 // their exact gap when they do (negative or 0 when they touch).
 bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap);
+// Times each intersection of two grown outlines for the run's statistics; off, only
+// their number is counted.
+void SetDrcBooleanTiming(bool on);
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
@@ -297,6 +300,10 @@ struct cDrcStatistics {
   // Pairs whose outlines were cut again, keeping the points at the heights of their
   // common box.
   int64_t secondCuts = 0;
+  // Intersections of two grown outlines by the polygon engine, and their nanoseconds
+  // while their timing is on.
+  int64_t booleanTests = 0;
+  int64_t booleanNs = 0;
   // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
   // the drill distances, the checks of single objects, the keepout and stop-mask
   // groups, the copper groups.

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
 
 namespace drc_benchmark_test {
 
@@ -73,10 +74,10 @@ void PrintStages(const tDrcRecord& record)
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
   std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld "
-              "(pairs cut a second time %lld)\n",
+              "(pairs cut a second time %lld), intersections by the polygon engine %lld\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
               static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints),
-              static_cast<long long>(s.secondCuts));
+              static_cast<long long>(s.secondCuts), static_cast<long long>(s.booleanTests));
 }
 
 // The board as written by the program, and the time to load that text.
@@ -146,6 +147,12 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
     if (round == 0 || whole.milliseconds < wholeOutlines.milliseconds)
       wholeOutlines = whole;
   }
+  // One more run timing each intersection by the polygon engine: their share of the
+  // check, which nothing but fewer or smaller intersections can lower.
+  SetDrcBooleanTiming(true);
+  const drc_benchmark_test::tDrcRecord timed = drc_benchmark_test::TimeDrc(*drawing, true);
+  SetDrcBooleanTiming(false);
+  EXPECT_EQ(timed.hash, indexed.hash);
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
@@ -160,6 +167,13 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
   drc_benchmark_test::PrintStages(indexed);
+  std::printf("  findings %d; the polygon engine's intersections %.1f ms of a check of %.1f ms (%.0f %%), "
+              "%.2f x load\n",
+              int(std::accumulate(indexed.kinds.begin(), indexed.kinds.end(), 0,
+                                  [](int sum, const auto& kind) { return sum + kind.second; })),
+              timed.statistics.booleanNs / 1e6, timed.milliseconds,
+              100.0 * timed.statistics.booleanNs / 1e6 / std::max(timed.milliseconds, 1e-9),
+              timed.statistics.booleanNs / 1e6 / loadMs);
   std::printf("  with the grown outlines of each pair whole and grown afresh: %.1f ms (%.2f x load); cut "
               "%.2f x whole\n",
               wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,

@@ -766,8 +766,9 @@ TEST(DrcShapes, TheQuickGapTestsDropOnlyWhatTheExactGapDrops)
         const bool passes = MeasureContourGap(pair.first.get(), pair.second.get(), distance, gap);
         const auto reference = exact(s);
         ASSERT_EQ(passes, reference.first) << "moved by " << s;
-        if (passes)
+        if (passes) {
           EXPECT_EQ(gap, reference.second) << "moved by " << s;
+        }
         (passes ? tested : dropped) += 1;
       }
     }
