@@ -735,6 +735,16 @@ inline bool InsideWindow(const ClipperLib::IntPoint& p, const tWindow& w)
   return p.X >= w.left && p.X <= w.right && p.Y >= w.bottom && p.Y <= w.top;
 }
 
+bool SegmentMeetsWindow(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const tWindow& w,
+                        bool small)
+{
+  if (std::max(a.X, b.X) < w.left || std::min(a.X, b.X) > w.right || std::max(a.Y, b.Y) < w.bottom ||
+      std::min(a.Y, b.Y) > w.top)
+    return false;
+  // Most edges that reach the window have an end in it and need no side tests.
+  return a == b || InsideWindow(a, w) || InsideWindow(b, w) || WindowSide(a, b, w, small) == 0;
+}
+
 // An index of the walk round a path of n points, which goes round at most once more: a
 // division for every point would cost more than the rest of the walk.
 inline size_t WrapIndex(size_t k, size_t n)
@@ -812,16 +822,6 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindo
   if (box.left >= window.left && box.right <= window.right && box.bottom >= window.bottom && box.top <= window.top)
     return false;
   const bool small = IsSmallWindow(box) && IsSmallWindow(window);
-  // Where each point lies from the window, a bit for each side it lies beyond: an edge
-  // whose ends share a bit lies wholly beyond that side, one with an end of none has an
-  // end inside.
-  static std::vector<uint8_t> beyond;
-  beyond.resize(n);
-  for (size_t k = 0; k < n; ++k) {
-    const ClipperLib::IntPoint& p = path[k];
-    beyond[k] = uint8_t((p.X < window.left) | (p.X > window.right) << 1 | (p.Y < window.bottom) << 2 |
-                        (p.Y > window.top) << 3);
-  }
   // A point stays when its height lies within the window's or an edge of it reaches in.
   static std::vector<char> keep;
   keep.assign(n, 0);
@@ -830,11 +830,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindo
     if (p.Y >= low && p.Y <= high)
       keep[k] = 1;
     const size_t next = WrapIndex(k + 1, n);
-    const uint8_t from = beyond[k], to = beyond[next];
-    if (from & to)
-      continue;
-    // The edge meets the window: an end inside, or the line through it not passing by.
-    if (from == 0 || to == 0 || p == path[next] || WindowSide(p, path[next], window, small) == 0)
+    if (SegmentMeetsWindow(p, path[next], window, small))
       keep[k] = keep[next] = 1;
   }
   size_t first = 0;
