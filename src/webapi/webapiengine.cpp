@@ -121,8 +121,10 @@ QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, cons
         WriteProgramSessionCookie(guarded, domain);
     });
   }
+  // The page's own profile goes with it, once the page is gone: the engine wants every
+  // page of a profile deleted before the profile.
   if (privateProfile)
-    profile->setParent(page);
+    QObject::connect(page, &QObject::destroyed, profile, &QObject::deleteLater);
   // The engine formats numbers for the pages with the C runtime.
   std::setlocale(LC_NUMERIC, "C");
   auto* view = new QWebEngineView();
