@@ -9,7 +9,10 @@
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
+#include "model/o_net.h"
 #include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
 #include "settings.h"
@@ -24,6 +27,8 @@
 #include <QLocale>
 #include <QPalette>
 #include <QStandardItemModel>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 const cLayerSet ReadOnlyPropertyKinds{
@@ -147,7 +152,8 @@ bool cInspectorDesignChangeObserver::Concerns(oAny* object) const
   // An owner of the object, as far as the owners are shown. Whether an owner is shown
   // can cost a walk over its contents, so it is asked only below a selected owner.
   oAny* selectedOwner = nullptr;
-  for (oAny* owner = object->Parent(); owner && !owner->ToDrawing() && !selectedOwner; owner = owner->Parent())
+  for (oAny* owner = object->Parent(); owner && !owner->ToDrawing() && !selectedOwner;
+       owner = owner->Parent())
     if (selection->Contains(owner))
       selectedOwner = owner;
   if (!selectedOwner)
@@ -505,6 +511,8 @@ QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups
     }
     shown |= rows;
     AddRows(rows, grid, row, group.object);
+    if (oNet* net = group.object ? group.object->ToNet() : nullptr)
+      AddAllocationTable(net, grid, row);
     first = false;
     remaining.RemoveAll(rows);
     if (remaining.IsEmpty())
@@ -519,6 +527,46 @@ QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups
     row += 3;
   }
   return panel;
+}
+
+void cAnyPropertiesInspector::AddAllocationTable(oNet* net, QGridLayout* grid, int& row)
+{
+  const oSchematicBase* schematic = net->GetSchematicBase();
+  if (!schematic)
+    return;
+  auto* table = new QTreeWidget(grid->parentWidget());
+  table->setRootIsDecorated(false);
+  table->setColumnCount(3);
+  table->setAlternatingRowColors(true);
+  table->setHeaderLabels({TR("Sheet"), TR("Row"), TR("Column")});
+  // A range of cells shows as its first and last ("B..D"), one cell alone.
+  const auto range = [](const QString& first, const QString& last) {
+    return first == last ? first : first + QStringLiteral("..%1").arg(last);
+  };
+  int number = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetSheets())); oAny* object = it.Current();
+       it.Next()) {
+    ++number;
+    oSheet* sheet = object->ToSheet();
+    oNet* here = sheet ? sheet->FindNet(net->GetName()) : nullptr;
+    if (!here)
+      continue;
+    uint8_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+    here->GetFrameReference(firstColumn, firstRow, 2);
+    here->GetFrameReference(lastColumn, lastRow, 3);
+    QString rows, columns;
+    if (firstColumn != 0 && firstRow != 0) {
+      const auto letter = [](uint8_t n) { return QString(QChar(QLatin1Char(char('A' + n - 1)))); };
+      rows = range(letter(firstRow), letter(lastRow ? lastRow : firstRow));
+      columns = range(QString::number(firstColumn), QString::number(lastColumn ? lastColumn : firstColumn));
+    }
+    new QTreeWidgetItem(table, {QString::number(number), rows, columns});
+  }
+  for (int column = 0; column < 3; ++column)
+    table->resizeColumnToContents(column);
+  grid->addWidget(new QLabel(TR("Allocation"), grid->parentWidget()), row, 0, Qt::AlignTop);
+  grid->addWidget(table, row, 1);
+  ++row;
 }
 
 void cAnyPropertiesInspector::RegisterRowEditor(cDialogItem* editor, int kind, bool forceReadOnly)

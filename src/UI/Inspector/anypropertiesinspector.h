@@ -26,6 +26,7 @@ class cDialogItem;
 class cFoldWidget;
 class oAny;
 class oDrawing;
+class oNet;
 
 // The kinds whose rows only ever show derived or library texts.
 extern const cLayerSet ReadOnlyPropertyKinds;
@@ -201,6 +202,8 @@ public slots:
   void ResetAfterStateChanged() override;
 
 protected:
+  // The sheets a net lies on, each with the frame rows and columns it covers there.
+  void AddAllocationTable(oNet* net, QGridLayout* grid, int& row);
   // The page follows the drawing's changes from here on.
   void ObserveDrawing(oDrawing* drawing);
   // The rotation as the rotation fields give it ("SMR90").

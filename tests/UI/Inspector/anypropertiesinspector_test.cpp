@@ -5,6 +5,9 @@
 #include "dialogs/widgets/foldwidget.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
@@ -17,6 +20,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +316,44 @@ TEST(AnyPropertiesInspector, ARebuiltPropertiesPanelTakesThePlaceOfTheOldOneInIt
   SaveScreenshot(&page, QStringLiteral("inspector-wire"));
   const QImage picture = SaveScreenshot(&dialog, QStringLiteral("inspector-wire-dialog"));
   EXPECT_GT(CountInk(picture), 0);
+}
+
+TEST(AnyPropertiesInspector, ANetListsTheFrameCellsItCoversOnEverySheetItLiesOn)
+{
+  cMessageAnswers answers;
+  // Sheet 1: a frame of four columns and four rows over 100 mm, the net from column 1
+  // to column 3 in the top row; sheet 2: the net without a frame; sheet 3: no net.
+  const QString wire = QStringLiteral("<nets>\n<net name=\"N1\" class=\"0\">\n<segment>\n"
+                                      "<wire x1=\"5\" y1=\"95\" x2=\"60\" y2=\"95\" width=\"0.1524\" "
+                                      "layer=\"91\"/>\n</segment>\n</net>\n</nets>\n");
+  const QString text =
+      QStringLiteral(
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n"
+          "<schematic>\n<sheets>\n<sheet>\n<plain>\n<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"100\" "
+          "columns=\"4\" rows=\"4\" layer=\"94\"/>\n</plain>\n") +
+      wire + QStringLiteral("</sheet>\n<sheet>\n") + wire +
+      QStringLiteral("</sheet>\n<sheet>\n</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+  tInspectedDrawing schematic(QStringLiteral("nets.sch"), text);
+  ASSERT_TRUE(schematic.drawing);
+  oSheet* sheet = schematic.drawing->GetSchematic()->GetSheet(1);
+  oNet* net = sheet->FindNet(QStringLiteral("N1"));
+  ASSERT_NE(net, nullptr);
+  tTestInspector page({net}, schematic.drawing.get(), true);
+  const QList<QTreeWidget*> tables = page.GetPropertiesWidget()->findChildren<QTreeWidget*>();
+  ASSERT_EQ(tables.size(), 1);
+  const QTreeWidget* table = tables.front();
+  EXPECT_EQ(table->headerItem()->text(0), QStringLiteral("Sheet"));
+  EXPECT_EQ(table->headerItem()->text(1), QStringLiteral("Row"));
+  EXPECT_EQ(table->headerItem()->text(2), QStringLiteral("Column"));
+  ASSERT_EQ(table->topLevelItemCount(), 2) << "the third sheet has no such net";
+  const QStringList first{table->topLevelItem(0)->text(0), table->topLevelItem(0)->text(1),
+                          table->topLevelItem(0)->text(2)};
+  EXPECT_EQ(first, (QStringList{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1..3")}));
+  const QStringList second{table->topLevelItem(1)->text(0), table->topLevelItem(1)->text(1),
+                           table->topLevelItem(1)->text(2)};
+  EXPECT_EQ(second, (QStringList{QStringLiteral("2"), QString(), QString()})) << "no frame on sheet 2";
+  EXPECT_TRUE(LabelTexts(page.GetPropertiesWidget()).contains(QStringLiteral("Allocation")));
+  SaveScreenshot(&page, QStringLiteral("inspector-net-allocation"));
 }
 
 } // namespace anypropertiesinspector_test
