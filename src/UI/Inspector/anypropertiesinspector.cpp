@@ -315,6 +315,7 @@ void cAnyPropertiesInspector::Reload(bool reset)
   CollectProperties(properties);
   AdjustChangeableKinds(properties);
   LoadRotation();
+  collected = properties;
 }
 
 void cAnyPropertiesInspector::LoadRotation()

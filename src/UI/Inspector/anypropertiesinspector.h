@@ -142,7 +142,8 @@ public:
   virtual void CollectProperties(PrimitiveAttributeValues& record);
   virtual void AdjustChangeableKinds(PrimitiveAttributeValues& record) { (void)record; }
   // Applies one kind, or every changed kind for pkSelf, to every inspected object;
-  // false when one refused.
+  // false when one refused. Of several objects each takes only what the user changed,
+  // not the values of the first.
   virtual bool ApplyProperty(int kind);
   // One object: the object, then its owners below the drawing's root. Several: the
   // kinds they share.
@@ -223,6 +224,8 @@ protected:
   std::function<void()> suspendUpdates;
   std::function<void()> resumeUpdates;
   PrimitiveAttributeValues properties;
+  // The record as collected, before any edit: what the user changed is the difference.
+  PrimitiveAttributeValues collected;
   int angleInt = 0;
   double angleReal = 0;
   bool spin = false;

@@ -124,9 +124,24 @@ bool cAnyPropertiesInspector::ApplyAndRebuild()
 
 bool cAnyPropertiesInspector::ApplyProperty(int kind)
 {
+  const QList<oAny*> objects = GetObjects();
+  // The record holds the first object's values: the others take only the edited kinds.
+  cLayerSet edited;
+  if (kind == pkSelf && objects.size() > 1) {
+    PrimitiveAttributeValues before = collected;
+    cRotation typed;
+    if (ParseRotation(GetRotationText(), typed))
+      properties.rotation = typed.word;
+    before.TakeChanges(properties, false);
+    edited = before.toChange;
+  }
   bool ok = true;
-  for (oAny* object : GetObjects()) {
+  for (oAny* object : objects) {
     PrimitiveAttributeValues record = MakeApplySet(object, kind);
+    if (kind == pkSelf && objects.size() > 1) {
+      record.toChange &= edited;
+      record.present = record.toChange;
+    }
     const PrimitiveAttributeValues applied = record;
     ok = object->ApplyPaintRoller(record) && ok;
     AfterApply(applied);

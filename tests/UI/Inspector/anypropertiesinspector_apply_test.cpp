@@ -180,6 +180,31 @@ TEST(InspectorApply, ApplyAndRebuildAppliesThenRebuildsAndKeepsTheDialogOpen)
   EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Change properties")});
 }
 
+TEST(InspectorApply, SeveralObjectsTakeOnlyWhatWasEditedNotTheFirstObjectsValues)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oElement* first = board.Element("E1");
+  oElement* second = board.Element("E3");
+  tTestInspector page({first, second}, board.drawing.get(), true);
+  const QString before = board.Xml();
+  // Nothing edited: names, values and places stay as they are.
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(board.Xml(), before);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+  // The value edited: both take it, and nothing else changes.
+  page.EditorOf<cStringEdit>(pkValue)->setText(QStringLiteral("4k7"));
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(first->GetValue(), QStringLiteral("4k7"));
+  EXPECT_EQ(second->GetValue(), QStringLiteral("4k7"));
+  EXPECT_EQ(second->GetName(), QStringLiteral("E3"));
+  int32_t x = 0, y = 0;
+  second->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(30 * 320000, 10 * 320000));
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Change properties")});
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(InspectorChangeProperty, WireEndsMadeEqualAreRefusedTheStepClosesAndTheRowsReload)
 {
   cMessageAnswers answers;
