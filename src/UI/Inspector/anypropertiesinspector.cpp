@@ -344,7 +344,10 @@ void cAnyPropertiesInspector::ClearPanel()
   if (mainLayout)
     while (QLayoutItem* item = mainLayout->takeAt(0)) {
       if (QWidget* widget = item->widget()) {
+        // Out of the page at once: until it is deleted its editors would still take
+        // part in the page's accepting of values, with what they showed before.
         widget->hide();
+        widget->setParent(nullptr);
         widget->deleteLater();
       }
       delete item;

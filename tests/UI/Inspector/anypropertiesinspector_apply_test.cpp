@@ -178,6 +178,15 @@ TEST(InspectorApply, ApplyAndRebuildAppliesThenRebuildsAndKeepsTheDialogOpen)
   EXPECT_NE(page.GetPropertiesWidget(), panel);
   EXPECT_EQ(page.EditorOf<cStringEdit>(pkValue)->text(), QStringLiteral("2n2"));
   EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Change properties")});
+  // The old panel has left the page at once: only the new rows accept values.
+  size_t registered = 0;
+  for (const auto& entry : page.GetRowRegistry())
+    registered += entry.second.size();
+  EXPECT_EQ(size_t(page.findChildren<cLineEdit*>().size()), registered);
+  // Before the old panel is deleted, an edit in the new one is what OK applies.
+  page.EditorOf<cStringEdit>(pkValue)->setText(QStringLiteral("3n3"));
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(element->GetValue(), QStringLiteral("3n3"));
 }
 
 TEST(InspectorApply, SeveralObjectsTakeOnlyWhatWasEditedNotTheFirstObjectsValues)
