@@ -83,6 +83,9 @@ int PointInRing(const tDoublePoint& point, const tRing& ring);
 
 // The centre line of wires in path order; arcs give their end points only.
 tLineString MakeLineString(const std::vector<oWire*>& wires);
+// The same for one wire, without a list to hold it: the violation tests ask for one
+// for every pair of a wire and a neighbour.
+tLineString MakeLineString(const oWire* wire);
 // The points up to the intersection's segment, then its point.
 bool CutLineStringAt(const tLineString& lineString, const tIntersection& intersection, tLineString& out);
 // The part from A on segment a to B on segment b.

@@ -186,9 +186,22 @@ int PointInRing(const tDoublePoint& point, const tRing& ring)
   return boost::geometry::covered_by(point, ring) ? 0 : -1;
 }
 
+tLineString MakeLineString(const oWire* wire)
+{
+  tLineString lineString;
+  if (!wire)
+    return lineString;
+  lineString.reserve(2);
+  lineString.push_back(tDoublePoint(wire->x1, wire->y1));
+  if (wire->OneEnd() != wire->OtherEnd())
+    lineString.push_back(tDoublePoint(wire->x2, wire->y2));
+  return lineString;
+}
+
 tLineString MakeLineString(const std::vector<oWire*>& wires)
 {
   tLineString lineString;
+  lineString.reserve(wires.size() + 1);
   const oWire* previous = nullptr;
   for (const oWire* wire : wires) {
     if (!wire)

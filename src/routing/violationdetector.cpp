@@ -141,7 +141,7 @@ bool Violates(oAny* A, oAny* B, tPoint* point)
     if (firstArc)
       candidate = firstArc.get();
   }
-  const tLineString lineString = MakeLineString({const_cast<oWire*>(wire)});
+  const tLineString lineString = MakeLineString(wire);
   if (point)
     *point = tPoint(-1, -1);
   bool hit = ViolatesWire(wire, lineString, candidate, point);

@@ -69,8 +69,15 @@ TEST(LineStrings, MakeLineStringJoinsWiresInPathOrder)
       {"a gap adds the next wire's first end", {b.get(), apart.get()}, {{10, 0}, {10, 10}, {0, 20}, {0, 30}}},
       {"no wires", {}, {}},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(XY(MakeLineString(c.wires)), c.points) << c.what;
+    // One wire on its own gives what a list of it gives.
+    if (c.wires.size() == 1)
+      EXPECT_EQ(XY(MakeLineString(c.wires.front())), c.points) << c.what;
+  }
+  for (const oWire* one : {a.get(), arc.get(), zero.get()})
+    EXPECT_EQ(XY(MakeLineString(one)), XY(MakeLineString(std::vector<oWire*>{const_cast<oWire*>(one)})));
+  EXPECT_TRUE(MakeLineString(static_cast<const oWire*>(nullptr)).empty());
 }
 
 TEST(LineStrings, CuttingAndMeasuring)
@@ -244,6 +251,9 @@ TEST(LineStrings, TheQuickOutsideTestAnswersOnlyWhenSure)
       {"a bent line far beside a long side, then 1.2 units from it",
        MakeLine({{0, 200}, {100, 300}, {600, 615.697}}), true, false},
       {"one point far from it", MakeLine({{600, 100}}), true, false},
+      {"a point 1.5 units beyond a corner, out of the band's box", MakeLine({{1008.5, 993}}), true, false},
+      {"a point 0.5 units beyond a corner, out of the band's box", MakeLine({{1007.5, 993}}), false, false},
+      {"a line 0.5 units beside the band's box at a corner", MakeLine({{1007.5, 993}, {1100, 900}}), false, false},
       {"one point inside", MakeLine({{500, 500}}), false, true},
       {"no point", MakeLine({}), false, false},
   };
