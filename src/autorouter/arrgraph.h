@@ -16,14 +16,47 @@ class WorkVertex;
 class cRouterGraph;
 class cRouterVertex;
 
+class cConnectivityEdge;
+class cRouteVariant;
+class cWirePath;
+
+// A route passing a router edge at one of its ends, and where its wire path ends there.
+struct cRouterVertexRef {
+  cRouteVariant* variant;
+  WorkVertex* vertex;
+  int32_t x, y;
+};
+
 class cRouterEdge
 {
 public:
   cRouterEdge(cRouterVertex* vertex1, cRouterVertex* vertex2) : vertex1(vertex1), vertex2(vertex2) {}
 
+  std::list<cRouterVertexRef>& VRef1() { return m_vRef1; }
+  std::list<cRouterVertexRef>& VRef2() { return m_vRef2; }
+  const std::list<cRouterVertexRef>& VRef1() const { return m_vRef1; }
+  const std::list<cRouterVertexRef>& VRef2() const { return m_vRef2; }
+  cRouterVertex* OtherEnd(const cRouterVertex* end) const { return end == vertex1 ? vertex2 : vertex1; }
+  // Another route fits while fewer than the narrowest corridor's capacity pass.
+  bool CanTakeRoute() const { return static_cast<int64_t>(m_vRef1.size()) < minCapacity; }
+  // To standard output, in board units and millimetres.
+  void DebugPrint() const;
+
   cRouterVertex* vertex1;
   cRouterVertex* vertex2;
   int32_t visitMark = 0;
+  // From vertex1 to vertex2; not owned.
+  std::vector<cConnectivityEdge*> chain;
+  std::vector<cWirePath*> wirePaths;
+  double length = 0;
+  int32_t minCapacity = INT32_MAX;
+  int32_t minFreeWidth = INT32_MAX;
+  // Only the escape router's via edges.
+  uint8_t viaEdge = 0;
+
+private:
+  std::list<cRouterVertexRef> m_vRef1;
+  std::list<cRouterVertexRef> m_vRef2;
 };
 
 class cRouterVertex

@@ -1,0 +1,304 @@
+// The topological router's own model of the board, built afresh for every run: per layer
+// the obstacle polygons, the skeleton of free space and the connectivity graph on it;
+// per signal the parts still to be joined, their contacts and the variants tried.
+#pragma once
+
+#include "autorouter/armain.h"
+#include "autorouter/arrgraph.h"
+
+#include <QLinkedList>
+#include <QList>
+
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+struct tLayout;
+struct tPad;
+struct tSegment;
+struct tSignal;
+struct tSmd;
+
+typedef boost::geometry::model::d2::point_xy<double> tVorPoint;
+// Clockwise and closed.
+typedef boost::geometry::model::polygon<tVorPoint> tVorPolygon;
+typedef boost::geometry::model::box<tVorPoint> tVorBox;
+typedef std::pair<tVorBox, tVorPolygon*> tVorIndexEntry;
+typedef boost::geometry::index::rtree<tVorIndexEntry, boost::geometry::index::quadratic<16>> tVorIndex;
+
+class cAutoVoronoiMain;
+class cLayerConnectivity;
+class cConnectivityEdge;
+class cRouterLayer;
+class cRouterSignal;
+class cRouteVariant;
+class WorkGraph;
+
+struct tVorSegment {
+  tVorPoint a;
+  tVorPoint b;
+};
+
+struct tVorIntSegment {
+  int32_t x1, y1, x2, y2;
+};
+
+struct tVorOutputSegment {
+  int32_t x1, y1, x2, y2;
+  cRouterLayer* layer;
+};
+
+class cConnectivityVertex
+{
+public:
+  cConnectivityVertex(cLayerConnectivity* graph, int32_t x, int32_t y) : x(x), y(y), graph(graph) {}
+
+  int32_t x, y;
+  // Row and column in the escape router's grids.
+  int32_t index1 = 0;
+  int32_t index2 = 0;
+  int32_t flags = 0;
+  QList<cConnectivityEdge*> edges;
+  // Equal angles keep their insertion order (multimap inserts behind equal keys).
+  std::multimap<double, cConnectivityEdge*> edgesByAngle;
+  cLayerConnectivity* graph;
+  int32_t reached = 0;
+  uint8_t isContact = 0;
+  cRouterVertex* routerVertex = nullptr;
+};
+
+class cConnectivityEdge
+{
+public:
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cLayerConnectivity* graph = nullptr;
+  cConnectivityVertex* vertex1 = nullptr;
+  cConnectivityVertex* vertex2 = nullptr;
+  int32_t active = 0;
+  int32_t Capacity = 0;
+  int32_t freeWidth = 0;
+  int32_t component = 0;
+  tVorPolygon* nearestLeft = nullptr;
+  tVorPolygon* nearestRight = nullptr;
+
+  cConnectivityVertex* OtherEnd(const cConnectivityVertex* end) const { return end == vertex1 ? vertex2 : vertex1; }
+};
+
+class cLayerConnectivity
+{
+public:
+  explicit cLayerConnectivity(cRouterLayer* layer) : layer(layer) {}
+  ~cLayerConnectivity();
+  cLayerConnectivity(const cLayerConnectivity&) = delete;
+  cLayerConnectivity& operator=(const cLayerConnectivity&) = delete;
+
+  QList<cConnectivityEdge*> edges;
+  QList<cConnectivityVertex*> vertices;
+  cRouterLayer* layer;
+};
+
+class cContactPoint
+{
+public:
+  cContactPoint(int32_t x, int32_t y) : x(x), y(y) {}
+  int32_t x, y;
+  cConnectivityVertex* vertex = nullptr;
+};
+
+class cRouterLayer
+{
+public:
+  cRouterLayer(cAutoVoronoiMain* job, int32_t layerNumber);
+  ~cRouterLayer();
+  cRouterLayer(const cRouterLayer&) = delete;
+  cRouterLayer& operator=(const cRouterLayer&) = delete;
+
+  // Drops every polygon of list B that touches, crosses or lies inside one of list A.
+  void Preprocess();
+
+  cAutoVoronoiMain* job;
+  QList<tVorPolygon*> obstaclesA;
+  QList<tVorPolygon*> obstaclesB;
+  QLinkedList<tVorSegment> skeleton;
+  QList<tVorSegment> connectingPieces;
+  QList<tVorIntSegment> intSegments;
+  QList<cContactPoint*> contactPoints;
+  cLayerConnectivity connectivity;
+  tVorIndex obstacleIndex;
+  int32_t layerNumber;
+  int32_t areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;
+};
+
+class WorkVertex;
+
+class WorkEdge
+{
+public:
+  WorkEdge(WorkGraph* graph, cRouterEdge* routerEdge, WorkVertex* vertex1, WorkVertex* vertex2)
+      : routerEdge(routerEdge), graph(graph), vertex1(vertex1), vertex2(vertex2)
+  {
+  }
+  WorkVertex* OtherEnd(const WorkVertex* end) const { return end == vertex1 ? vertex2 : vertex1; }
+
+  cRouterEdge* routerEdge;
+  WorkGraph* graph;
+  WorkVertex* vertex1;
+  WorkVertex* vertex2;
+  int32_t onPath = 0;
+};
+
+class WorkVertex
+{
+public:
+  WorkVertex(WorkGraph* graph, cRouterVertex* routerVertex) : routerVertex(routerVertex), graph(graph) {}
+
+  cRouterVertex* routerVertex;
+  WorkGraph* graph;
+  WorkEdge* ownEdge = nullptr;
+  QList<WorkEdge*> edges;
+  WorkEdge* predecessor = nullptr;
+  int32_t visit = 0;
+  double distance = std::numeric_limits<double>::max();
+};
+
+class WorkGraph
+{
+public:
+  WorkGraph() = default;
+  ~WorkGraph();
+  WorkGraph(const WorkGraph&) = delete;
+  WorkGraph& operator=(const WorkGraph&) = delete;
+
+  QList<WorkEdge*> edges;
+  QList<WorkVertex*> vertices;
+  // Not owned: they are among the vertices.
+  QList<WorkVertex*> terminals;
+};
+
+class cRouteVariant
+{
+public:
+  explicit cRouteVariant(cRouterSignal* signal) : signal(signal) {}
+
+  WorkGraph workGraph;
+  double length = 0;
+  cRouterSignal* signal;
+  QList<tVorOutputSegment> outputSegments;
+};
+
+class cThroughContact
+{
+public:
+  explicit cThroughContact(const tPad* contact) : contact(contact) {}
+  const tPad* contact;
+  // One per router layer, in layer order.
+  QList<cContactPoint*> points;
+};
+
+class cSmdContact
+{
+public:
+  cSmdContact(const tSmd* contact, cContactPoint* point, cRouterLayer* layer) : contact(contact), point(point), layer(layer)
+  {
+  }
+  const tSmd* contact;
+  cContactPoint* point;
+  cRouterLayer* layer;
+};
+
+class cSignalPart
+{
+public:
+  explicit cSignalPart(const tSegment* part) : part(part) {}
+
+  const tSegment* part;
+  cRouterVertex* terminalRouterVertex = nullptr;
+  // Only the escape router sets it; the topological one keeps its terminals in the work graph.
+  WorkVertex* terminalWorkVertex = nullptr;
+  // Shared with the signal's lists, which own them.
+  QList<cThroughContact*> throughContacts;
+  QList<cSmdContact*> smdContacts;
+  QList<cContactPoint*> contactPoints;
+};
+
+class cRouterSignal
+{
+public:
+  explicit cRouterSignal(tSignal* signal) : signal(signal) {}
+  ~cRouterSignal();
+  cRouterSignal(const cRouterSignal&) = delete;
+  cRouterSignal& operator=(const cRouterSignal&) = delete;
+
+  tSignal* signal;
+  QList<cThroughContact*> throughContacts;
+  QList<cSmdContact*> smdContacts;
+  QList<cSignalPart*> parts;
+  // The first is the current one.
+  QList<cRouteVariant*> variants;
+};
+
+// One finished escape of a BGA job: its layer and the outline it covers there.
+struct tBgaEscapeOutline {
+  uint8_t layer = 0;
+  tVorPolygon outline;
+};
+
+class cAutoVoronoiMain : public cAutoMain
+{
+public:
+  explicit cAutoVoronoiMain(int jobNumber = -1);
+  ~cAutoVoronoiMain() override;
+
+  // Before the first phase: W, C and P for net class 0 from the rules.
+  void ReadRunValues();
+
+  // Set: outlines go to obstacle list A; clear: to list B.
+  bool obstacleListA = false;
+  int32_t wireWidth = 0;
+  int32_t wireClearance = 0;
+  int32_t padClearance = 0;
+  // Owned, in layer order.
+  QList<cRouterLayer*> layers;
+  // Owned.
+  QList<cRouterSignal*> routerSignals;
+  cRouterGraph routerGraph;
+  // Looked up only, never walked: its order is that of addresses.
+  std::map<const tVorPolygon*, cRouterSignal*> polygonOwners;
+  // The layers the element being converted lies on.
+  std::vector<uint8_t> targetLayers;
+  // The escapes of the BGA jobs that ran before in the run; empty in a plain run.
+  QList<tBgaEscapeOutline> bgaEscapes;
+};
+
+// ---- construction
+cContactPoint* FindOrAddContactPoint(cRouterLayer& layer, int32_t x, int32_t y);
+cConnectivityVertex* FindOrAddVertex(cLayerConnectivity& connectivity, int32_t x, int32_t y);
+// Never looks for an edge between a and b already.
+cConnectivityEdge* AddConnectivityEdge(cLayerConnectivity& connectivity, int32_t x1, int32_t y1, int32_t x2,
+                                       int32_t y2, cConnectivityVertex* a, cConnectivityVertex* b);
+
+// ---- lookups: first match in list order
+cRouterLayer* LayerByNumber(const cAutoVoronoiMain& job, int layerNumber);
+cContactPoint* FindContactPoint(const cRouterLayer& layer, int32_t x, int32_t y);
+cConnectivityVertex* FindNearestVertex(const cLayerConnectivity& connectivity, int32_t x, int32_t y, int32_t tolerance);
+cConnectivityVertex* FindVertexByIndex(const cLayerConnectivity& connectivity, int32_t i, int32_t j);
+cConnectivityEdge* FindEdgeBetween(const cConnectivityVertex* a, const cConnectivityVertex* b);
+cRouterVertexRef* FindVRefEntry(cRouterVertex* vertex, const WorkVertex* workVertex);
+// False when (x, y) lies strictly inside an escape outline on that layer.
+bool PointOutsideBgaEscapes(const QList<tBgaEscapeOutline>& escapes, int layer, int32_t x, int32_t y);
+bool IsVariantOfSignal(const cAutoVoronoiMain& job, const void* pointer);
+cRouterEdge* FindRouterEdgeOfChainEdge(const cRouterVertex* vertex, const cConnectivityEdge* edge);
+void OrderRouterEdgesByAngle(cRouterVertex* vertex);
+// Strictly inside the ring; a ring of fewer than four points holds nothing.
+bool PolygonHoldsPointStrictly(const tVorPolygon& polygon, double x, double y);
+
+// ---- "Making signals"
+void MakeSignals(cAutoVoronoiMain& job);
+cSignalPart* MakeSignalPart(cAutoVoronoiMain& job, cRouterSignal& signal, const tSegment& part);

@@ -1,0 +1,29 @@
+// The obstacle polygons of the topological router's layers: how outlines enter the two
+// lists, how each list is merged into disjoint valid polygons, the index over them and
+// the questions the later phases ask of it.
+#pragma once
+
+#include "autorouter/arvoronoi.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <vector>
+
+// points: x, y pairs. Goes to list A or B (the job's switch) of every layer of the
+// target table, last entry first; fewer than two points add nothing.
+void AddObstaclePolygon(cAutoVoronoiMain& job, const std::vector<std::pair<int32_t, int32_t>>& points);
+// False when a stop request ended it; the list is then as it was.
+bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list);
+bool MergeLayerObstacles(cRouterLayer& layer);
+void BuildObstacleIndex(cRouterLayer& layer);
+bool TouchesListA(const cRouterLayer& layer, const tVorPolygon& polygon);
+bool InListA(const cRouterLayer& layer, const tVorPolygon* polygon);
+// Whether the octagon of that size around the vertex meets an obstacle of its layer.
+bool SpotBlocked(const cConnectivityVertex& vertex, int32_t size);
+tVorBox SegmentBox(const tVorPoint& a, const tVorPoint& b);
+// The polygons at a contact: the first signal to claim one keeps it.
+void ClaimPolygonsAt(cAutoVoronoiMain& job, cRouterSignal* signal, int32_t x, int32_t y, cRouterLayer& layer);
+std::vector<tVorIndexEntry> QueryPolygons(const cRouterLayer& layer, double xMin, double yMin, double xMax, double yMax);
+void FreePolygonList(QList<tVorPolygon*>& list);
+void FreeContactPoints(cRouterLayer& layer);

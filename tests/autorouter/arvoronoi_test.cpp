@@ -1,0 +1,395 @@
+#include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi.h"
+#include "autorouter/arvoronoi_obstacles.h"
+#include "editor/drawwindow.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::pair<int32_t, int32_t>> tPointList;
+
+tPointList SquarePoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+}
+
+// A job with router layers 0 and 1 and an empty layout.
+struct VorJob : public ::testing::Test {
+  VorJob()
+  {
+    job.layout = NewLayout(job);
+    job.layers.append(new cRouterLayer(&job, 0));
+    job.layers.append(new cRouterLayer(&job, 1));
+  }
+
+  cRouterLayer& Layer(int i) { return *job.layers[i]; }
+  void AddSquareB(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool listA = false)
+  {
+    job.obstacleListA = listA;
+    job.targetLayers = {uint8_t(layer)};
+    AddObstaclePolygon(job, SquarePoints(x1, y1, x2, y2));
+  }
+  static double TotalArea(const QList<tVorPolygon*>& list)
+  {
+    double area = 0;
+    for (const tVorPolygon* p : list)
+      area += boost::geometry::area(*p);
+    return area;
+  }
+
+  cAutoVoronoiMain job{0};
+};
+
+// ---- structures
+
+TEST_F(VorJob, MakeSignalsSkipsSignalsWithoutTwoPartsAndSharesThroughContactPoints)
+{
+  uint16_t rotation = 0;
+  tSignal* lone = NewSignal(job, *job.layout, 1, 0, false);
+  AddPad(job, *NewSegment(job, lone->segments), 0, 0, 100, 100, 100, 50, 1, 1, rotation, 0);
+  NewSignal(job, *job.layout, 2, 0, false); // no parts at all
+  tSignal* pair = NewSignal(job, *job.layout, 3, 0, false);
+  tSegment* first = NewSegment(job, pair->segments);
+  AddPad(job, *first, 500, 700, 100, 100, 100, 50, 1, 1, rotation, 0);
+  AddPad(job, *first, 500, 700, 100, 100, 100, 50, 1, 1, rotation, 0);
+  tSegment* second = NewSegment(job, pair->segments);
+  AddSmd(job, *second, 9000, 0, 100, 60, 0, 0, rotation, 0);
+
+  MakeSignals(job);
+
+  ASSERT_EQ(job.routerSignals.size(), 1);
+  cRouterSignal* signal = job.routerSignals.front();
+  EXPECT_EQ(signal->signal, pair);
+  ASSERT_EQ(signal->parts.size(), 2);
+  // Parts follow the layout's segment order.
+  EXPECT_EQ(signal->parts[0]->part, pair->segments);
+  const cSignalPart* padPart = signal->parts[0]->part == first ? signal->parts[0] : signal->parts[1];
+  ASSERT_EQ(padPart->throughContacts.size(), 2);
+  EXPECT_EQ(signal->throughContacts.size(), 2);
+  for (int layer = 0; layer < 2; ++layer) {
+    EXPECT_EQ(Layer(layer).contactPoints.size(), layer == 0 ? 2 : 1) << layer; // the SMD's point on layer 0
+    EXPECT_EQ(padPart->throughContacts[0]->points[layer], padPart->throughContacts[1]->points[layer]);
+    EXPECT_EQ(padPart->throughContacts[0]->points[layer], FindContactPoint(Layer(layer), 500, 700));
+  }
+  // Each through contact lists its point on both layers: the shared points appear twice.
+  ASSERT_EQ(padPart->contactPoints.size(), 4);
+  EXPECT_EQ(padPart->contactPoints[0], padPart->contactPoints[2]);
+  EXPECT_EQ(padPart->contactPoints[1], padPart->contactPoints[3]);
+}
+
+TEST_F(VorJob, SmdContactsOffRouterLayersOrInsideAnEscapeOnTheirLayerAreDropped)
+{
+  tBgaEscapeOutline escape;
+  escape.layer = 0;
+  for (const auto& p : SquarePoints(0, 0, 1000, 1000))
+    escape.outline.outer().push_back(tVorPoint(p.first, p.second));
+  escape.outline.outer().push_back(tVorPoint(0, 0));
+  boost::geometry::correct(escape.outline);
+  job.bgaEscapes.append(escape);
+
+  struct Row {
+    int32_t x, y;
+    int layer;
+    bool kept;
+  } const rows[] = {
+      {500, 500, 0, false}, // strictly inside the escape on its layer
+      {1000, 500, 0, true}, // on the outline
+      {500, 500, 1, true},  // the escape lies on another layer
+      {500, 500, 5, false}, // no router layer
+  };
+  for (const Row& row : rows) {
+    uint16_t rotation = 0;
+    cRouterSignal signal(nullptr);
+    tSegment* segment = NewSegment(job, job.layout->obstacles);
+    AddSmd(job, *segment, row.x, row.y, 100, 60, row.layer, 0, rotation, 0);
+    cSignalPart* part = MakeSignalPart(job, signal, *segment);
+    EXPECT_EQ(part->smdContacts.size(), row.kept ? 1 : 0) << row.x << " " << row.layer;
+    EXPECT_EQ(signal.smdContacts.size(), part->smdContacts.size());
+    if (row.kept) {
+      EXPECT_EQ(part->smdContacts[0]->layer, LayerByNumber(job, row.layer));
+      EXPECT_EQ(part->contactPoints, QList<cContactPoint*>{part->smdContacts[0]->point});
+    }
+  }
+  // A ring of three points holds nothing.
+  tVorPolygon open;
+  open.outer() = {tVorPoint(0, 0), tVorPoint(10, 0), tVorPoint(0, 10)};
+  EXPECT_FALSE(PolygonHoldsPointStrictly(open, 2, 2));
+}
+
+TEST_F(VorJob, NearestVertexTakesTheEarlierOfEqualDistancesAndToleranceZeroOnlyExact)
+{
+  cLayerConnectivity& graph = Layer(0).connectivity;
+  cConnectivityVertex* left = FindOrAddVertex(graph, -10, 0);
+  cConnectivityVertex* right = FindOrAddVertex(graph, 10, 0);
+  cConnectivityVertex* far = FindOrAddVertex(graph, 100, 100);
+  EXPECT_EQ(FindOrAddVertex(graph, 10, 0), right);
+  EXPECT_EQ(graph.vertices.size(), 3);
+
+  EXPECT_EQ(FindNearestVertex(graph, 0, 0, 10), left);
+  EXPECT_EQ(FindNearestVertex(graph, 1, 0, 10), right);
+  EXPECT_EQ(FindNearestVertex(graph, 0, 0, 9), nullptr);
+  EXPECT_EQ(FindNearestVertex(graph, 100, 100, 0), far);
+  EXPECT_EQ(FindNearestVertex(graph, 100, 101, 0), nullptr);
+  // The box is inclusive and square: (10, 0) is 10 away in x only.
+  EXPECT_EQ(FindNearestVertex(graph, 20, 10, 10), right);
+
+  right->index1 = 3;
+  right->index2 = 4;
+  EXPECT_EQ(FindVertexByIndex(graph, 3, 4), right);
+  EXPECT_EQ(FindVertexByIndex(graph, 0, 0), left);
+  EXPECT_EQ(FindVertexByIndex(graph, 4, 3), nullptr);
+}
+
+TEST_F(VorJob, EdgesByAngleKeepEqualAnglesInInsertionOrderAndRouterEdgesFollowThem)
+{
+  cLayerConnectivity& graph = Layer(0).connectivity;
+  cConnectivityVertex* centre = FindOrAddVertex(graph, 0, 0);
+  cConnectivityVertex* east = FindOrAddVertex(graph, 10, 0);
+  cConnectivityVertex* north = FindOrAddVertex(graph, 0, 10);
+  cConnectivityVertex* farEast = FindOrAddVertex(graph, 20, 0);
+  cConnectivityEdge* toNorth = AddConnectivityEdge(graph, 0, 0, 0, 10, centre, north);
+  cConnectivityEdge* toEast = AddConnectivityEdge(graph, 0, 0, 10, 0, centre, east);
+  cConnectivityEdge* toFarEast = AddConnectivityEdge(graph, 0, 0, 20, 0, centre, farEast);
+
+  std::vector<cConnectivityEdge*> order;
+  for (const auto& entry : centre->edgesByAngle)
+    order.push_back(entry.second);
+  EXPECT_EQ(order, (std::vector<cConnectivityEdge*>{toEast, toFarEast, toNorth}));
+  EXPECT_NEAR(centre->edgesByAngle.rbegin()->first, M_PI / 2, 1e-12);
+  // Seen from the far end the edge points west.
+  EXPECT_NEAR(north->edgesByAngle.begin()->first, 3 * M_PI / 2, 1e-12);
+  EXPECT_EQ(FindEdgeBetween(centre, east), toEast);
+  EXPECT_EQ(FindEdgeBetween(east, centre), toEast);
+  EXPECT_EQ(FindEdgeBetween(east, north), nullptr);
+  EXPECT_EQ(toEast->OtherEnd(centre), east);
+  EXPECT_EQ(toEast->OtherEnd(east), centre);
+
+  cRouterVertex* vc = job.routerGraph.AddRouterVertex(centre, nullptr);
+  cRouterVertex* vn = job.routerGraph.AddRouterVertex(north, nullptr);
+  cRouterVertex* ve = job.routerGraph.AddRouterVertex(farEast, nullptr);
+  // The northern router edge is made first, so only the angle order puts it last.
+  cRouterEdge* rn = job.routerGraph.AddRouterEdge(vc, vn);
+  rn->chain = {toNorth};
+  cRouterEdge* re = job.routerGraph.AddRouterEdge(vc, ve);
+  re->chain = {toFarEast};
+  vc->edges = {rn, re};
+  OrderRouterEdgesByAngle(vc);
+  std::vector<cRouterEdge*> routerOrder;
+  for (const auto& entry : vc->edgeMap)
+    routerOrder.push_back(entry.second);
+  // toEast belongs to no router edge and adds nothing.
+  EXPECT_EQ(routerOrder, (std::vector<cRouterEdge*>{re, rn}));
+  EXPECT_EQ(FindRouterEdgeOfChainEdge(vc, toEast), nullptr);
+  EXPECT_EQ(re->OtherEnd(vc), ve);
+  EXPECT_EQ(re->minCapacity, INT32_MAX);
+  EXPECT_EQ(re->viaEdge, 0);
+
+  // The reference is found at the side the vertex stands on.
+  WorkGraph work;
+  auto* w1 = new WorkVertex(&work, vc);
+  auto* w2 = new WorkVertex(&work, vc);
+  work.vertices = {w1, w2};
+  rn->VRef1().push_back({nullptr, w1, 1, 2});
+  re->VRef1().push_back({nullptr, w2, 3, 4});
+  re->VRef2().push_back({nullptr, w1, 5, 6});
+  cRouterVertexRef* ref = FindVRefEntry(vc, w1);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->x, 1);
+  ve->edges = {re};
+  OrderRouterEdgesByAngle(ve);
+  ASSERT_NE(FindVRefEntry(ve, w1), nullptr);
+  EXPECT_EQ(FindVRefEntry(ve, w1)->x, 5);
+  EXPECT_EQ(FindVRefEntry(ve, w2), nullptr);
+}
+
+TEST_F(VorJob, VariantsCountOnlyForSignalsThatAreRouted)
+{
+  tSignal routed{};
+  tSignal kept{};
+  kept.keep = 1;
+  auto* a = new cRouterSignal(&routed);
+  auto* b = new cRouterSignal(&kept);
+  job.routerSignals = {a, b};
+  a->variants.append(new cRouteVariant(a));
+  b->variants.append(new cRouteVariant(b));
+  EXPECT_TRUE(IsVariantOfSignal(job, a->variants[0]));
+  EXPECT_FALSE(IsVariantOfSignal(job, b->variants[0]));
+  EXPECT_FALSE(IsVariantOfSignal(job, a));
+  EXPECT_EQ(LayerByNumber(job, 1), job.layers[1]);
+  EXPECT_EQ(LayerByNumber(job, 2), nullptr);
+  EXPECT_EQ(FindOrAddContactPoint(Layer(1), 4, 5), FindOrAddContactPoint(Layer(1), 4, 5));
+  EXPECT_EQ(Layer(1).contactPoints.size(), 1);
+}
+
+// ---- obstacle polygons
+
+TEST_F(VorJob, AddedPolygonsGoToEveryTargetLayerInReverseOrderAndNeedTwoPoints)
+{
+  job.layers.append(new cRouterLayer(&job, 2));
+  job.obstacleListA = true;
+  job.targetLayers = {0, 2, 1, 7};
+  AddObstaclePolygon(job, {{5, 5}});
+  for (const cRouterLayer* layer : job.layers)
+    EXPECT_TRUE(layer->obstaclesA.isEmpty());
+
+  AddObstaclePolygon(job, SquarePoints(0, 0, 10, 10));
+  for (const cRouterLayer* layer : job.layers) {
+    ASSERT_EQ(layer->obstaclesA.size(), 1);
+    EXPECT_TRUE(layer->obstaclesB.isEmpty());
+    // Closed and clockwise after correction: the area is positive.
+    EXPECT_EQ(layer->obstaclesA[0]->outer().size(), 5u);
+    EXPECT_DOUBLE_EQ(boost::geometry::area(*layer->obstaclesA[0]), 100.0);
+  }
+  // A layer named twice gets the outline twice.
+  job.targetLayers = {1, 1};
+  job.obstacleListA = false;
+  AddObstaclePolygon(job, SquarePoints(0, 0, 10, 10));
+  EXPECT_EQ(job.layers[1]->obstaclesB.size(), 2);
+}
+
+TEST_F(VorJob, MergingUnitesWhatMeetsAndKeepsWhatOnlyShareABox)
+{
+  struct Row {
+    const char* name;
+    std::vector<std::vector<int32_t>> squares;
+    int polygons;
+    double area;
+  } const rows[] = {
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1, 175},
+      {"inside", {{0, 0, 100, 100}, {10, 10, 20, 20}}, 1, 10000},
+      {"duplicate", {{0, 0, 10, 10}, {0, 0, 10, 10}}, 1, 100},
+      {"touching at a corner only", {{0, 0, 10, 10}, {10, 10, 20, 20}}, 2, 200},
+      {"apart", {{0, 0, 10, 10}, {20, 20, 30, 30}}, 2, 200},
+  };
+  for (const Row& row : rows) {
+    FreePolygonList(Layer(0).obstaclesB);
+    for (const auto& s : row.squares)
+      AddSquareB(0, s[0], s[1], s[2], s[3]);
+    ASSERT_TRUE(MergeLayerObstacles(Layer(0))) << row.name;
+    EXPECT_EQ(Layer(0).obstaclesB.size(), row.polygons) << row.name;
+    EXPECT_DOUBLE_EQ(TotalArea(Layer(0).obstaclesB), row.area) << row.name;
+  }
+  // Boxes that meet while the shapes do not: two L-shaped neighbours.
+  FreePolygonList(Layer(0).obstaclesB);
+  job.obstacleListA = false;
+  job.targetLayers = {0};
+  AddObstaclePolygon(job, {{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 100}, {0, 100}});
+  AddObstaclePolygon(job, {{50, 50}, {90, 50}, {90, 90}, {50, 90}});
+  ASSERT_TRUE(MergeLayerObstacles(Layer(0)));
+  EXPECT_EQ(Layer(0).obstaclesB.size(), 2);
+  EXPECT_EQ(QueryPolygons(Layer(0), 60, 60, 61, 61).size(), 2u);
+}
+
+TEST_F(VorJob, AStopAtTheTwentiethPolygonLeavesTheListAsItWas)
+{
+  for (int i = 0; i < 25; ++i)
+    AddSquareB(0, 0, 0, 10 + i, 10 + i);
+  const QList<tVorPolygon*> before = Layer(0).obstaclesB;
+  cDrawWindow window;
+  job.SetRouterDrawWindow(&window);
+  QStringList heard;
+  QObject::connect(&job, &cAutoMain::MsgActivitySignal, [&](const QString& text) { heard << text; });
+  QObject::connect(&job, &cAutoMain::MsgProgressSignal, [&](int total, int done) {
+    heard << QStringLiteral("%1/%2").arg(total).arg(done);
+    job.RequestStop();
+  });
+  EXPECT_FALSE(MergeObstacleList(Layer(0), Layer(0).obstaclesB));
+  job.SetRouterDrawWindow(nullptr);
+  // (The job clears its activity line when it stops.)
+  EXPECT_EQ(heard.mid(0, 2), (QStringList{QStringLiteral("Merging polygons. Layer 0"), QStringLiteral("25/21")}));
+  EXPECT_EQ(Layer(0).obstaclesB, before);
+  EXPECT_DOUBLE_EQ(boost::geometry::area(*Layer(0).obstaclesB[3]), 13.0 * 13.0);
+  // Stopped before it starts: nothing is touched either.
+  EXPECT_FALSE(MergeLayerObstacles(Layer(0)));
+  EXPECT_EQ(Layer(0).obstaclesB, before);
+}
+
+TEST_F(VorJob, SpotBlockedByAnOctagonThatMeetsAnObstacle)
+{
+  AddSquareB(0, 1000, -500, 2000, 500);
+  BuildObstacleIndex(Layer(0));
+  cLayerConnectivity& graph = Layer(0).connectivity;
+  // Size 200: h = 100 reaches x = 1000 from 900.
+  EXPECT_TRUE(SpotBlocked(*FindOrAddVertex(graph, 900, 0), 200));
+  EXPECT_FALSE(SpotBlocked(*FindOrAddVertex(graph, 899, 0), 200));
+  EXPECT_FALSE(SpotBlocked(*FindOrAddVertex(graph, -5000, 0), 200));
+  // The slanted sides stand back from the corners: a vertex diagonal to the corner
+  // (1000, 500) at 90 units in x and y misses with the octagon, though its box meets.
+  EXPECT_FALSE(SpotBlocked(*FindOrAddVertex(graph, 910, 590), 200));
+  EXPECT_TRUE(SpotBlocked(*FindOrAddVertex(graph, 930, 570), 200));
+  const tVorBox box = SegmentBox(tVorPoint(5, -2), tVorPoint(1, 3));
+  EXPECT_DOUBLE_EQ(box.min_corner().x(), 0);
+  EXPECT_DOUBLE_EQ(box.min_corner().y(), -3);
+  EXPECT_DOUBLE_EQ(box.max_corner().x(), 6);
+  EXPECT_DOUBLE_EQ(box.max_corner().y(), 4);
+}
+
+// ---- ownership
+
+TEST_F(VorJob, PreprocessDropsListBPolygonsThatMeetListA)
+{
+  AddSquareB(0, 0, 0, 100, 100, true);
+  AddSquareB(0, 100, 100, 200, 200); // one corner on A's
+  AddSquareB(0, 10, 10, 20, 20);     // inside A
+  AddSquareB(0, 300, 0, 400, 100);   // apart
+  AddSquareB(0, 50, 50, 150, 60);    // crossing
+  Layer(0).Preprocess();
+  ASSERT_EQ(Layer(0).obstaclesB.size(), 1);
+  EXPECT_DOUBLE_EQ(Layer(0).obstaclesB[0]->outer()[0].x(), 300);
+  EXPECT_EQ(Layer(0).obstaclesA.size(), 1);
+  EXPECT_TRUE(InListA(Layer(0), Layer(0).obstaclesA[0]));
+  EXPECT_FALSE(InListA(Layer(0), Layer(0).obstaclesB[0]));
+
+  AddSquareB(1, 0, 0, 10, 10);
+  AddSquareB(1, 20, 0, 30, 10);
+  Layer(1).Preprocess();
+  EXPECT_EQ(Layer(1).obstaclesB.size(), 2);
+}
+
+TEST_F(VorJob, TheFirstSignalToClaimAPolygonKeepsIt)
+{
+  EXPECT_TRUE(QueryPolygons(Layer(0), 0, 0, 1000, 1000).empty());
+  cRouterSignal first(nullptr);
+  cRouterSignal second(nullptr);
+  ClaimPolygonsAt(job, &first, 5, 5, Layer(0));
+  EXPECT_TRUE(job.polygonOwners.empty());
+
+  AddSquareB(0, 0, 0, 100, 100);
+  AddSquareB(0, 200, 0, 300, 100);
+  BuildObstacleIndex(Layer(0));
+  const tVorPolygon* left = Layer(0).obstaclesB[0];
+  const tVorPolygon* right = Layer(0).obstaclesB[1];
+
+  ClaimPolygonsAt(job, &first, 150, 50, Layer(0)); // between the two
+  EXPECT_TRUE(job.polygonOwners.empty());
+  ClaimPolygonsAt(job, &first, 100, 50, Layer(0)); // on the outline
+  ClaimPolygonsAt(job, &second, 50, 50, Layer(0));
+  ClaimPolygonsAt(job, &second, 250, 50, Layer(0));
+  ASSERT_EQ(job.polygonOwners.size(), 2u);
+  EXPECT_EQ(job.polygonOwners.at(left), &first);
+  EXPECT_EQ(job.polygonOwners.at(right), &second);
+  // One unit off the outline the unit box still reaches it.
+  AddSquareB(0, 400, 0, 500, 100);
+  BuildObstacleIndex(Layer(0));
+  ClaimPolygonsAt(job, &first, 399, 50, Layer(0));
+  EXPECT_EQ(job.polygonOwners.at(Layer(0).obstaclesB[2]), &first);
+
+  FreeContactPoints(Layer(0));
+  FindOrAddContactPoint(Layer(0), 1, 1);
+  FreeContactPoints(Layer(0));
+  EXPECT_TRUE(Layer(0).contactPoints.isEmpty());
+}
+
+} // namespace
