@@ -356,4 +356,43 @@ TEST(AnyPropertiesInspector, ANetListsTheFrameCellsItCoversOnEverySheetItLiesOn)
   SaveScreenshot(&page, QStringLiteral("inspector-net-allocation"));
 }
 
+TEST(AnyPropertiesInspector, EachClassAddsItsOwnKindsToWhatTheObjectSupports)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oAny* attribute = nullptr;
+  for (oAny* child : InspectedEntries(board.Element("E2")->GetChildren()))
+    if (child->ToAttribute())
+      attribute = child;
+  ASSERT_NE(attribute, nullptr);
+  const struct {
+    const char* what;
+    oAny* object;
+    std::vector<int> added;
+    std::vector<int> absent;
+  } cases[] = {
+      // An attribute is a text too, but shows its name and value instead.
+      {"attribute", attribute, {pkAttributeName, pkAttributeValue}, {pkLocked}},
+      {"text", board.Text(), {pkValue, pkLocked}, {pkAttributeName}},
+      {"element",
+       board.Element("E1"),
+       {pkPackageName, pkPackageUrn, pkLibraryName, pkOverridden3dPackage, pkCustom3dPackage, pkDescription,
+        pkSmash, pkPopulate, pkLocked, pkModuleLocation},
+       {pkSymbolName}},
+      {"via", board.Via(), {pkLocked, pkViaDiameters}, {pkWireLength}},
+      {"plain wire", board.Wire(), {pkLocked}, {pkWireLength, pkWireDirection, pkArc}},
+  };
+  for (const auto& c : cases) {
+    PrimitiveAttributeValues record;
+    c.object->GetProperties(record, false);
+    const cLayerSet kinds = GetInspectorKinds(c.object, record);
+    EXPECT_TRUE(kinds.ContainsAll(c.object->GetSupportedProperties())) << c.what;
+    for (int kind : c.added)
+      EXPECT_TRUE(kinds.Contains(kind)) << c.what << " " << kind;
+    for (int kind : c.absent)
+      EXPECT_FALSE(kinds.Contains(kind)) << c.what << " " << kind;
+  }
+  EXPECT_TRUE(GetInspectorKinds(nullptr, PrimitiveAttributeValues()).IsEmpty());
+}
+
 } // namespace anypropertiesinspector_test
