@@ -220,6 +220,20 @@ void KelvoBaseModelClass::RegisterRowObject(const QModelIndex& index, oAny* obje
   RegisterRowItem(itemFromIndex(index), object);
 }
 
+void KelvoBaseModelClass::CopyPropertyTableRow(int row)
+{
+  for (int column = 0; column < columnCount(); ++column) {
+    const QModelIndex cell = index(row, column);
+    if (column == 0) {
+      setData(cell, propertyTable.data(cell, Qt::DecorationRole), Qt::DecorationRole);
+      setData(cell, propertyTable.data(cell, Qt::ToolTipRole), Qt::ToolTipRole);
+    } else {
+      setData(cell, propertyTable.data(cell, Qt::DisplayRole), Qt::DisplayRole);
+    }
+    setData(cell, propertyTable.data(cell, Qt::UserRole), UserRole::SortRole);
+  }
+}
+
 void KelvoBaseModelClass::RegisterRowItem(QStandardItem* item, oAny* object)
 {
   if (!item)

@@ -197,6 +197,9 @@ public:
   QString UnitName() const;
   void Clear();
   void RegisterRowObject(const QModelIndex& index, oAny* object);
+  // Rewrites a row's cells from the property table as it stands for that row: icon and
+  // tool tip in the first column, the text in the others, and every cell's sort key.
+  void CopyPropertyTableRow(int row);
   static QVariant ObjectValue(oAny* object);
   static QString ObjectName(const oAny* object);
   static QString SignalNameOf(const oAny* object);

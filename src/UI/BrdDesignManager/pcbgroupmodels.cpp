@@ -515,20 +515,10 @@ void PcbGroupItemsModel::RebuildFromMembers()
 
 void PcbGroupItemsModel::FillRowFromProperties(int row, oAny* object)
 {
-  const cAllObjectPropertiesTable& table = GetPropertyTable();
   if (columnCount() == 0)
     return;
   RegisterRowObject(index(row, 0), object);
-  for (int column = 0; column < columnCount(); ++column) {
-    const QModelIndex cell = index(row, column);
-    if (column == 0) {
-      setData(cell, table.data(cell, Qt::DecorationRole), Qt::DecorationRole);
-      setData(cell, table.data(cell, Qt::ToolTipRole), Qt::ToolTipRole);
-    } else {
-      setData(cell, table.data(cell, Qt::DisplayRole), Qt::DisplayRole);
-    }
-    setData(cell, table.data(cell, Qt::UserRole), UserRole::SortRole);
-  }
+  CopyPropertyTableRow(row);
 }
 
 bool PcbGroupItemsModel::Accepts(oAny* object)

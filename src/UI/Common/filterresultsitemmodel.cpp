@@ -147,15 +147,5 @@ void FilterResultsItemModel::SetHeaderFromTable(int column, Qt::Orientation orie
 void FilterResultsItemModel::FillObjectRow(int row, oAny* object)
 {
   RegisterObject(index(row, 0), object);
-  const cAllObjectPropertiesTable& table = GetPropertyTable();
-  for (int column = 0; column < columnCount(); ++column) {
-    const QModelIndex cell = index(row, column);
-    if (column == 0) {
-      setData(cell, table.data(cell, Qt::DecorationRole), Qt::DecorationRole);
-      setData(cell, table.data(cell, Qt::ToolTipRole), Qt::ToolTipRole);
-    } else {
-      setData(cell, table.data(cell, Qt::DisplayRole), Qt::DisplayRole);
-    }
-    setData(cell, table.data(cell, Qt::UserRole), UserRole::SortRole);
-  }
+  CopyPropertyTableRow(row);
 }
