@@ -205,7 +205,7 @@ TEST(PanelWidgets, TheBaseRestoresNothingAndTheToolBarIsCompact)
   struct cManager : BaseDesignManager {
     void SetDocument(IDesignDocument*) override {}
   } manager;
-  EXPECT_FALSE(manager.RestoreState([](const QString&) { return QStringLiteral("x"); }));
+  EXPECT_FALSE(manager.RestoreState([](const QString&, const QVariant&) { return QVariant(QStringLiteral("x")); }));
   HToolBar bar;
   EXPECT_EQ(bar.iconSize(), QSize(16, 16));
 }

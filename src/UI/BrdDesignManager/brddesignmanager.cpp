@@ -32,8 +32,10 @@
 #include <QDataStream>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIODevice>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QMetaType>
 #include <QPushButton>
 #include <QSplitter>
@@ -449,6 +451,91 @@ void BrdDesignManager::SetDocument(IDesignDocument* newDocument)
   for (DesignAspectHelper* helper : aspectHelpers)
     helper->SetDocument(document);
   form->filterPage->SetDocument(document);
+}
+
+// ---- View state ----
+
+namespace {
+// A QDataStream of the default version: the count, then one 32-bit size each.
+QString EncodeDesignManagerSizes(const QList<int>& sizes)
+{
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << qint32(sizes.size());
+  for (int size : sizes)
+    out << qint32(size);
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A text that does not decode, or a short stream, gives what could be read.
+QList<int> DecodeDesignManagerSizes(const QString& text)
+{
+  const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+  QDataStream in(bytes);
+  QList<int> sizes;
+  qint32 count = 0;
+  in >> count;
+  for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+    qint32 size = 0;
+    in >> size;
+    if (in.status() != QDataStream::Ok)
+      break;
+    sizes.append(size);
+  }
+  return sizes;
+}
+
+// The enumeration value of a stored key name; -1 for a missing or unknown name.
+template <typename Enum>
+int DesignManagerEnumFromKey(const QVariant& stored)
+{
+  if (!stored.isValid())
+    return -1;
+  bool known = false;
+  const int value = QMetaEnum::fromType<Enum>().keyToValue(stored.toString().toLatin1().constData(), &known);
+  return known ? value : -1;
+}
+}  // namespace
+
+void BrdDesignManager::SaveState(Writer writer)
+{
+  writer(QStringLiteral("SplitterSizes"), EncodeDesignManagerSizes(GetSplitterSizes(splitters.value(view, nullptr))));
+  writer(QStringLiteral("Mode"), QString::fromLatin1(QMetaEnum::fromType<Mode>().valueToKey(int(mode))));
+  writer(QStringLiteral("View"), QString::fromLatin1(QMetaEnum::fromType<View>().valueToKey(int(view))));
+  const auto flag = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+  writer(QStringLiteral("Zoom"), flag(zoomAction->isChecked()));
+  writer(QStringLiteral("Select"), flag(selectAction->isChecked()));
+  for (View which : {PCBNets, PCBComponents, PCBGroups})
+    if (DesignAspectHelper* helper = aspectHelpers.value(which, nullptr))
+      helper->SaveState(writer);
+}
+
+bool BrdDesignManager::RestoreState(Reader reader)
+{
+  const QString onByDefault = QStringLiteral("true");
+  zoomAction->setChecked(reader(QStringLiteral("Zoom"), onByDefault).toBool());
+  BoardZoomToSelectionEnabled = zoomAction->isChecked();
+  selectAction->setChecked(reader(QStringLiteral("Select"), onByDefault).toBool());
+  BoardSelectInDesignEnabled = selectAction->isChecked();
+
+  const int storedMode = DesignManagerEnumFromKey<Mode>(reader(QStringLiteral("Mode"), QVariant()));
+  const int storedView = DesignManagerEnumFromKey<View>(reader(QStringLiteral("View"), QVariant()));
+  bool found = storedMode >= 0 || storedView >= 0;
+  if (DesignAspectHelper* current = aspectHelpers.value(view, nullptr))
+    current->blockSignals(true);
+  view = storedView >= 0 ? View(storedView) : PCBComponents;
+  SetMode(storedMode >= 0 ? Mode(storedMode) : Mode::Browser);
+  // The sections come after the mode: its refresh sizes the columns to their contents,
+  // which would undo a restored header.
+  for (View which : {PCBNets, PCBComponents, PCBGroups})
+    if (DesignAspectHelper* helper = aspectHelpers.value(which, nullptr))
+      found |= helper->RestoreState(reader);
+
+  const QString sizes = reader(QStringLiteral("SplitterSizes"), QString()).toString();
+  if (sizes.isEmpty())
+    return found;
+  SetSplitterSizes(splitters.value(view, nullptr), DecodeDesignManagerSizes(sizes));
+  return true;
 }
 
 void BrdDesignManager::Refresh()

@@ -90,6 +90,10 @@ public:
   QSize sizeHint() const override { return QSize(300, 600); }
 
   void SetDocument(IDesignDocument* document) override;
+  // The mode, view, splitter sizes, both options and every section's options.
+  void SaveState(Writer writer) override;
+  // False when nothing at all was stored.
+  bool RestoreState(Reader reader) override;
   void Refresh() override;
   void DesignChanged(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
                      bool undone) override;

@@ -6,10 +6,16 @@
 #include "UI/BrdDesignManager/pcbcomponentmodels.h"
 #include "UI/BrdDesignManager/pcbgroupmodels.h"
 #include "UI/BrdDesignManager/pcbsignalmodels.h"
+#include "commands/d_newgroup.h"
+#include "commands/d_ungroup.h"
 #include "controls/iconset.h"
 #include "dialogs/widgets/designmanagerbase.h"
+#include "editor/drawwindow.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
+#include "model/o_basegroup.h"
+#include "model/o_boardgroup.h"
+#include "model/o_drawin.h"
 #include "u_ctrl/objectproperties.h"
 
 #include <QAction>
@@ -18,6 +24,9 @@
 #include <QItemSelectionModel>
 #include <QPoint>
 #include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace DesignAspectHelperDetail {
 
@@ -168,6 +177,23 @@ void DesignAspectHelper::BuildItemMenu(BrdDesignManager* panel, DesignManagerSec
   menu->AddSeparator();
 }
 
+void DesignAspectHelper::AddPanelEntries(BrdDesignManager* panel, ContextMenuTreeView::Menu* menu,
+                                         const std::vector<PanelEntry>& entries)
+{
+  for (const PanelEntry& entry : entries) {
+    const QString text = DesignAspectHelperDetail::MenuText(entry.text);
+    const QVariant mask = entry.mask == DesignManagerContextActions::None ? QVariant() : QVariant::fromValue(entry.mask);
+    ContextMenuTreeView::Action* action =
+        entry.icon ? menu->AddAction(*entry.icon, text, mask) : menu->AddAction(text, mask);
+    SetIdentifier(action, entry.identifier);
+    if (panel && entry.slot)
+      connect(action, &ContextMenuTreeView::Action::Triggered, panel,
+              [panel, slot = entry.slot](const QModelIndex& index, QItemSelectionModel* selection, bool) {
+                (panel->*slot)(index, selection);
+              });
+  }
+}
+
 void DesignAspectHelper::AddTypesMenu(ContextMenuTreeView::Menu* menu)
 {
   ContextMenuTreeView::Menu* types = menu->AddMenu(DesignAspectHelperDetail::MenuText("Types"));
@@ -199,6 +225,43 @@ void DesignAspectHelper::ResizeSectionColumns()
       view->SizeToContentsOnNextLoad();
       view->SizeToContentsIfPending();
     }
+}
+
+namespace {
+// The three sections in the order their options are stored, with the middle part of
+// their keys; ".Group" names the class section, not the groups view.
+struct cAspectSectionKey {
+  DesignManagerSectionView* view;
+  const char* part;
+};
+}  // namespace
+
+void DesignAspectHelper::SaveState(const std::function<void(const QString&, const QString&)>& setter) const
+{
+  const cAspectSectionKey sections[] = {{classView, ".Group"}, {objectView, ".Object"}, {itemView, ".Detail"}};
+  for (const cAspectSectionKey& section : sections) {
+    if (!section.view)
+      continue;
+    const QString prefix = modeName + QLatin1String(section.part) + QLatin1Char('.');
+    section.view->SaveOptions(
+        [setter, prefix](const QString& key, const QString& value) { setter(prefix + key, value); });
+  }
+}
+
+bool DesignAspectHelper::RestoreState(const std::function<QVariant(const QString&, const QVariant&)>& getter)
+{
+  const cAspectSectionKey sections[] = {{classView, ".Group"}, {objectView, ".Object"}, {itemView, ".Detail"}};
+  bool found = false;
+  for (const cAspectSectionKey& section : sections) {
+    if (!section.view)
+      continue;
+    const QString prefix = modeName + QLatin1String(section.part) + QLatin1Char('.');
+    found |= section.view->RestoreOptions(
+        [getter, prefix](const QString& key, const QVariant& defaultValue) { return getter(prefix + key, defaultValue); });
+  }
+  if (found && itemView)
+    SetVisibleTypes(itemView->VisibleTypes());
+  return found;
 }
 
 void DesignAspectHelper::SetDocument(IDesignDocument* newDocument)
@@ -397,6 +460,38 @@ void DesignAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet
 
 // ---- ComponentAspectHelper ----
 
+void ComponentAspectHelper::BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildObjectMenu(panel, view);
+  if (!view)
+    return;
+  using namespace DesignManagerContextActions;
+  ContextMenuTreeView::Menu* menu = view->ContextMenu();
+  AddPanelEntries(panel, menu, {{"Delete", "comp_delete", &SvgIcons::Delete, None, &BrdDesignManager::DeleteObjects}});
+  AddPanelEntries(panel, menu,
+                  {{"Ripup between devices", "comp_ripup_between_components", &SvgIcons::RipupElementToElement, None,
+                    &BrdDesignManager::RipupBetweenComponents}});
+  // Exactly two devices: the rows of two selection ranges.
+  menu->Actions().last()->SetSelectionCountRange(qMakePair(2, 2));
+  AddPanelEntries(panel, menu,
+                  {{"Fanout Device", "fanout_device", &SvgIcons::FanoutDevice, None, &BrdDesignManager::FanoutDevices}});
+}
+
+void ComponentAspectHelper::BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildItemMenu(panel, view);
+  if (!view)
+    return;
+  using namespace DesignManagerContextActions;
+  AddPanelEntries(panel, view->ContextMenu(),
+                  {{"Go to signal", "compitem_go_to_net", &SvgIcons::ConnectRouteAll, ContactRef,
+                    &BrdDesignManager::ContactToSignal},
+                   {"Quick route", "compitem_route", &SvgIcons::QuickRouteMultiAirwire, RouteSignal,
+                    &BrdDesignManager::QuickRouteSignals},
+                   {"Ripup signals", "compitem_ripup_signal", &SvgIcons::RipupSignal, RipupSignal,
+                    &BrdDesignManager::RipupContactSignals}});
+}
+
 ComponentAspectHelper::ComponentAspectHelper(QObject* parent)
   : DesignAspectHelper(QStringLiteral("ComponentMode"), parent)
 {
@@ -412,6 +507,58 @@ void ComponentAspectHelper::CreateModels()
 }
 
 // ---- SignalAspectHelper ----
+
+void SignalAspectHelper::BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildClassMenu(panel, view);
+  if (!view)
+    return;
+  ContextMenuTreeView::Action* edit = view->ContextMenu()->AddAction(DesignAspectHelperDetail::MenuText("Edit net classes..."));
+  SetIdentifier(edit, "edit_net_classes");
+  if (panel)
+    connect(edit, &ContextMenuTreeView::Action::Triggered, panel, [panel] { panel->EditNetClasses(); });
+}
+
+void SignalAspectHelper::BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildObjectMenu(panel, view);
+  if (!view)
+    return;
+  using namespace DesignManagerContextActions;
+  AddPanelEntries(panel, view->ContextMenu(),
+                  {{"Ripup signals", "net_ripup", &SvgIcons::RipupSignal, None, &BrdDesignManager::RipupSignals},
+                   {"Quick route", "net_route", &SvgIcons::QuickRouteMultiAirwire, RouteSignal,
+                    &BrdDesignManager::QuickRouteSignals},
+                   {"Fanout Signal", "net_fanout", &SvgIcons::FanoutSignal, None, &BrdDesignManager::FanoutSignals}});
+}
+
+void SignalAspectHelper::AddRipupMenu(BrdDesignManager* panel, ContextMenuTreeView::Menu* menu)
+{
+  using namespace DesignManagerContextActions;
+  ContextMenuTreeView::Menu* ripup = menu->AddMenu(SvgIcons::Ripup, DesignAspectHelperDetail::MenuText("Ripup"));
+  AddPanelEntries(panel, ripup,
+                  {{"Traces, Vias", "netitem_ripup_traces_vias", &SvgIcons::RipupDefault, RipupTracesVias,
+                    &BrdDesignManager::RipupObjects},
+                   {"Connected copper", "netitem_ripup_connected", &SvgIcons::RipupTracesVias, RipupConnectedCopper,
+                    &BrdDesignManager::RipupConnectedCopper},
+                   {"Connected copper on same layer", "netitem_ripup_connected_on_layer",
+                    &SvgIcons::RipupConnectedCopperOnLayer, RipupConnectedCopper,
+                    &BrdDesignManager::RipupConnectedCopperOnLayer}});
+}
+
+void SignalAspectHelper::BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildItemMenu(panel, view);
+  if (!view)
+    return;
+  using namespace DesignManagerContextActions;
+  AddRipupMenu(panel, view->ContextMenu());
+  AddPanelEntries(panel, view->ContextMenu(),
+                  {{"Go to device", "netitem_go_to_component", &SvgIcons::Package, ContactRef,
+                    &BrdDesignManager::ContactToComponent},
+                   {"Quick route", "netitem_route_airwire", &SvgIcons::QuickRouteAirwire, RouteAirwire,
+                    &BrdDesignManager::QuickRouteAirwires}});
+}
 
 SignalAspectHelper::SignalAspectHelper(QObject* parent) : DesignAspectHelper(QStringLiteral("NetMode"), parent)
 {
@@ -470,4 +617,136 @@ void GroupAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet&
     ApplyToModel(itemModel, ObjectSet(), Removed, ObjectSet());
   }
   lastSubDesignChange = IsSubDesignChange;
+}
+
+// ---- Group edits ----
+
+oDrawing* GroupAspectHelper::GroupDrawing() const
+{
+  return dynamic_cast<oDrawing*>(document);
+}
+
+std::vector<oAny*> GroupAspectHelper::ChosenIn(DesignManagerSectionView* view) const
+{
+  QItemSelectionModel* selection = view ? view->TreeView()->selectionModel() : nullptr;
+  if (!selection || !selection->hasSelection())
+    return {};
+  return SelectedObjects(selection);
+}
+
+void GroupAspectHelper::RedrawGroupCanvas(oDrawing* drawing) const
+{
+  if (cDrawWindow* canvas = drawing->GetWindow())
+    canvas->Redraw(false);
+}
+
+void GroupAspectHelper::SlotGroupSectionNewGroup()
+{
+  oDrawing* drawing = GroupDrawing();
+  if (!drawing)
+    return;
+  drawing->BeginUndoStep(QStringLiteral("New Group"));
+  RunNewGroupCommand(drawing, {});
+  drawing->EndUndoStep();
+  RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::SlotCreateNewGroup()
+{
+  oDrawing* drawing = GroupDrawing();
+  if (!drawing)
+    return;
+  const std::vector<oAny*> chosen = ChosenIn(itemView);
+  if (chosen.empty())
+    return;
+  // A member shown in two rows (under two chosen groups) joins once.
+  std::vector<oAny*> members;
+  std::unordered_set<oAny*> seen;
+  for (oAny* object : chosen)
+    if (seen.insert(object).second)
+      members.push_back(object);
+  drawing->BeginUndoStep(QStringLiteral("New Group"));
+  RunNewGroupCommand(drawing, members);
+  drawing->EndUndoStep();
+  RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::SlotClearSelectedGroup()
+{
+  oDrawing* drawing = GroupDrawing();
+  if (!drawing)
+    return;
+  const std::vector<oAny*> chosen = ChosenIn(objectView);
+  if (chosen.empty())
+    return;
+  drawing->BeginUndoStep(QStringLiteral("Clear Group"));
+  for (oAny* object : chosen)
+    // The members drop their references too: a group emptied only on its own side
+    // would get them back from the written board.
+    if (oBoardGroup* group = object->ToBoardGroup())
+      group->RemoveAllReferencesUndoable();
+  drawing->EndUndoStep();
+  RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::SlotDelSelectedGroup()
+{
+  oDrawing* drawing = GroupDrawing();
+  if (!drawing)
+    return;
+  std::vector<oBaseGroup*> groups;
+  for (oAny* object : ChosenIn(objectView))
+    if (oBaseGroup* group = object->ToBaseGroup())
+      if (std::find(groups.begin(), groups.end(), group) == groups.end())
+        groups.push_back(group);
+  // Deleting a group takes its sub-groups along; deleting them again would touch freed
+  // objects.
+  std::unordered_set<oBaseGroup*> inside;
+  for (oBaseGroup* group : groups)
+    for (oBaseGroup* sub : group->GetSubGroupsRecursive())
+      inside.insert(sub);
+  groups.erase(std::remove_if(groups.begin(), groups.end(),
+                              [&inside](oBaseGroup* group) { return inside.count(group) > 0; }),
+               groups.end());
+  if (groups.empty())
+    return;
+  drawing->BeginUndoStep(QStringLiteral("Delete Groups"));
+  for (oBaseGroup* group : groups)
+    if (oAny* owner = group->Parent())
+      owner->DeleteChild(group);
+  drawing->EndUndoStep();
+  RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::SlotUngroupSelectedGroup()
+{
+  oDrawing* drawing = GroupDrawing();
+  if (!drawing)
+    return;
+  const std::vector<oAny*> chosen = ChosenIn(objectView);
+  if (chosen.empty())
+    return;
+  drawing->BeginUndoStep(QStringLiteral("Ungroup"));
+  for (oAny* object : chosen)
+    RunUngroupCommand(drawing, object);
+  drawing->EndUndoStep();
+  RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::ShowPropertiesOfCurrent(DesignManagerSectionView* view) const
+{
+  if (!GroupDrawing() || !view)
+    return;
+  if (oAny* object = ObjectFromIndex(view->TreeView()->currentIndex()))
+    RunPropertiesDialog(object);
+}
+
+void GroupAspectHelper::SlotViewGroupProperties()
+{
+  ShowPropertiesOfCurrent(objectView);
+}
+
+void GroupAspectHelper::SlotViewGroupItemProperties()
+{
+  ShowPropertiesOfCurrent(itemView);
 }

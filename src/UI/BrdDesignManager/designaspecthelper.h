@@ -10,6 +10,7 @@
 #include "UI/kelvobasemodel.h"
 #include "model/objecttypes.h"
 
+#include <QIcon>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class BrdDesignManager;
+class oDrawing;
 class DesignManagerSectionView;
 class IDesignDocument;
 class QAction;
@@ -60,6 +62,11 @@ public:
   // Selects the rows that show the object in every section, clearing where none does.
   void SelectObject(oAny* object);
   void ResizeSectionColumns();
+  // Each section's options under "<mode name>.Group.", ".Object." and ".Detail.".
+  void SaveState(const std::function<void(const QString& key, const QString& value)>& setter) const;
+  // True when any section found something; the Types menu then follows the item
+  // section's restored type filter.
+  bool RestoreState(const std::function<QVariant(const QString& key, const QVariant& defaultValue)>& getter);
 
   // Null without a document or for a row without object.
   oAny* ObjectFromIndex(const QModelIndex& index) const;
@@ -121,6 +128,16 @@ protected:
   void AddTypesMenu(ContextMenuTreeView::Menu* menu);
   // Entries that name what they do carry an identifier for the menus' users.
   static void SetIdentifier(ContextMenuTreeView::Action* entry, const char* identifier);
+  // One entry that runs a slot of the panel on the section's selection.
+  struct PanelEntry {
+    const char* text;
+    const char* identifier;
+    const QIcon* icon;  // null: none
+    DesignManagerContextActions::Action mask;  // None: always shown
+    void (BrdDesignManager::*slot)(const QModelIndex&, QItemSelectionModel*);
+  };
+  static void AddPanelEntries(BrdDesignManager* panel, ContextMenuTreeView::Menu* menu,
+                              const std::vector<PanelEntry>& entries);
 
   IDesignDocument* document = nullptr;
   DesignManagerSectionView* classView = nullptr;
@@ -144,6 +161,8 @@ public:
   explicit ComponentAspectHelper(QObject* parent);
 
 protected:
+  void BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
+  void BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
   void CreateModels() override;
 };
 
@@ -160,6 +179,11 @@ public slots:
   }
 
 protected:
+  void BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
+  void BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
+  void BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
+  // The "Ripup" submenu of the item section; it goes when none of its entries shows.
+  void AddRipupMenu(BrdDesignManager* panel, ContextMenuTreeView::Menu* menu);
   void CreateModels() override;
   void DoNetClassesUpdate(const std::vector<int>& Added, const std::vector<int>& Removed,
                           const std::vector<int>& Changed) override;
@@ -173,6 +197,16 @@ public:
   bool LastChangeWasSubDesignChange() const { return lastSubDesignChange; }
 
 public slots:
+  // Each edit is one undo step of a fixed name; the lists follow from the step's changes.
+  void SlotGroupSectionNewGroup();
+  // The chosen members, each once, make a new group.
+  void SlotCreateNewGroup();
+  void SlotClearSelectedGroup();
+  // A chosen group inside another chosen one goes with its parent.
+  void SlotDelSelectedGroup();
+  void SlotUngroupSelectedGroup();
+  void SlotViewGroupProperties();
+  void SlotViewGroupItemProperties();
   void PartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
                      bool IsSubDesignChange)
   {
@@ -186,5 +220,11 @@ protected:
                        bool IsSubDesignChange) override;
 
 private:
+  oDrawing* GroupDrawing() const;
+  // The objects of the chosen rows of the section, in selection order.
+  std::vector<oAny*> ChosenIn(DesignManagerSectionView* view) const;
+  void RedrawGroupCanvas(oDrawing* drawing) const;
+  void ShowPropertiesOfCurrent(DesignManagerSectionView* view) const;
+
   bool lastSubDesignChange = false;
 };

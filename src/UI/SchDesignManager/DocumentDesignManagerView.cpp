@@ -52,7 +52,7 @@ void DocumentDesignManagerView::RestoreState(cStateGetter getter)
 {
   DocumentPanelView::RestoreState(getter);
   if (manager)
-    manager->RestoreState([getter](const QString& key) { return getter(key, QVariant()).toString(); });
+    manager->RestoreState(getter);
 }
 
 void DocumentDesignManagerView::SaveState(cStateSetter setter)

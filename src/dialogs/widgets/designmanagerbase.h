@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <set>
@@ -19,7 +20,8 @@ class BaseDesignManager : public QWidget {
   Q_OBJECT
 public:
   using Writer = std::function<void(const QString& key, const QString& value)>;
-  using Reader = std::function<QString(const QString& key)>;
+  // (key, default) to the stored value; the store may keep a non-empty default.
+  using Reader = std::function<QVariant(const QString& key, const QVariant& defaultValue)>;
   using ObjectSet = std::set<oAny*>;
 
   explicit BaseDesignManager(QWidget* parent = nullptr) : QWidget(parent) {}
