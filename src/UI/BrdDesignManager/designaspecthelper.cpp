@@ -640,60 +640,50 @@ void GroupAspectHelper::RedrawGroupCanvas(oDrawing* drawing) const
     canvas->Redraw(false);
 }
 
-void GroupAspectHelper::SlotGroupSectionNewGroup()
+void GroupAspectHelper::EditInGroupStep(const char* description, const std::function<void(oDrawing*)>& work)
 {
   oDrawing* drawing = GroupDrawing();
   if (!drawing)
     return;
-  drawing->BeginUndoStep(QStringLiteral("New Group"));
-  RunNewGroupCommand(drawing, {});
+  drawing->BeginUndoStep(QString::fromLatin1(description));
+  work(drawing);
   drawing->EndUndoStep();
   RedrawGroupCanvas(drawing);
+}
+
+void GroupAspectHelper::SlotGroupSectionNewGroup()
+{
+  EditInGroupStep("New Group", [](oDrawing* drawing) { RunNewGroupCommand(drawing, {}); });
 }
 
 void GroupAspectHelper::SlotCreateNewGroup()
 {
-  oDrawing* drawing = GroupDrawing();
-  if (!drawing)
-    return;
-  const std::vector<oAny*> chosen = ChosenIn(itemView);
-  if (chosen.empty())
-    return;
   // A member shown in two rows (under two chosen groups) joins once.
   std::vector<oAny*> members;
   std::unordered_set<oAny*> seen;
-  for (oAny* object : chosen)
+  for (oAny* object : ChosenIn(itemView))
     if (seen.insert(object).second)
       members.push_back(object);
-  drawing->BeginUndoStep(QStringLiteral("New Group"));
-  RunNewGroupCommand(drawing, members);
-  drawing->EndUndoStep();
-  RedrawGroupCanvas(drawing);
+  if (!members.empty())
+    EditInGroupStep("New Group", [&members](oDrawing* drawing) { RunNewGroupCommand(drawing, members); });
 }
 
 void GroupAspectHelper::SlotClearSelectedGroup()
 {
-  oDrawing* drawing = GroupDrawing();
-  if (!drawing)
-    return;
   const std::vector<oAny*> chosen = ChosenIn(objectView);
   if (chosen.empty())
     return;
-  drawing->BeginUndoStep(QStringLiteral("Clear Group"));
-  for (oAny* object : chosen)
+  EditInGroupStep("Clear Group", [&chosen](oDrawing*) {
     // The members drop their references too: a group emptied only on its own side
     // would get them back from the written board.
-    if (oBoardGroup* group = object->ToBoardGroup())
-      group->RemoveAllReferencesUndoable();
-  drawing->EndUndoStep();
-  RedrawGroupCanvas(drawing);
+    for (oAny* object : chosen)
+      if (oBoardGroup* group = object->ToBoardGroup())
+        group->RemoveAllReferencesUndoable();
+  });
 }
 
 void GroupAspectHelper::SlotDelSelectedGroup()
 {
-  oDrawing* drawing = GroupDrawing();
-  if (!drawing)
-    return;
   std::vector<oBaseGroup*> groups;
   for (oAny* object : ChosenIn(objectView))
     if (oBaseGroup* group = object->ToBaseGroup())
@@ -710,27 +700,22 @@ void GroupAspectHelper::SlotDelSelectedGroup()
                groups.end());
   if (groups.empty())
     return;
-  drawing->BeginUndoStep(QStringLiteral("Delete Groups"));
-  for (oBaseGroup* group : groups)
-    if (oAny* owner = group->Parent())
-      owner->DeleteChild(group);
-  drawing->EndUndoStep();
-  RedrawGroupCanvas(drawing);
+  EditInGroupStep("Delete Groups", [&groups](oDrawing*) {
+    for (oBaseGroup* group : groups)
+      if (oAny* owner = group->Parent())
+        owner->DeleteChild(group);
+  });
 }
 
 void GroupAspectHelper::SlotUngroupSelectedGroup()
 {
-  oDrawing* drawing = GroupDrawing();
-  if (!drawing)
-    return;
   const std::vector<oAny*> chosen = ChosenIn(objectView);
   if (chosen.empty())
     return;
-  drawing->BeginUndoStep(QStringLiteral("Ungroup"));
-  for (oAny* object : chosen)
-    RunUngroupCommand(drawing, object);
-  drawing->EndUndoStep();
-  RedrawGroupCanvas(drawing);
+  EditInGroupStep("Ungroup", [&chosen](oDrawing* drawing) {
+    for (oAny* object : chosen)
+      RunUngroupCommand(drawing, object);
+  });
 }
 
 void GroupAspectHelper::ShowPropertiesOfCurrent(DesignManagerSectionView* view) const

@@ -224,6 +224,8 @@ private:
   // The objects of the chosen rows of the section, in selection order.
   std::vector<oAny*> ChosenIn(DesignManagerSectionView* view) const;
   void RedrawGroupCanvas(oDrawing* drawing) const;
+  // Without a drawing nothing happens; else one undo step of that name, then a redraw.
+  void EditInGroupStep(const char* description, const std::function<void(oDrawing*)>& work);
   void ShowPropertiesOfCurrent(DesignManagerSectionView* view) const;
 
   bool lastSubDesignChange = false;
