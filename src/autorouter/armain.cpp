@@ -1,4 +1,5 @@
 #include "autorouter/armain.h"
+#include "autorouter/arbackup.h"
 
 #include "autorouter/arjob.h"
 #include "autorouter/arpaint.h"
@@ -517,10 +518,8 @@ bool JobLoop(cAutoMain& job)
   job.ResetNetClass();
   if (job.Loops.JobNeedsProcessing == 0)
     return true;
-  const double grid = job.WorkingRecord().RoutingGrid;
-  const int32_t* area = job.Area();
-  const int columns = grid > 0 ? int((int64_t(area[2]) - area[0]) / grid) : 0;
-  const int rows = grid > 0 ? int((int64_t(area[3]) - area[1]) / grid) : 0;
+  int columns = 0, rows = 0;
+  GetGridSize(job, columns, rows);
   bool failed = false;
   if (job.PollStop()) {
     {
@@ -540,6 +539,7 @@ bool JobLoop(cAutoMain& job)
       BuildMatrix(job, *job.layout);
     }
     job.SetSearchBudgetForGrid(job.matrix.MaxX(), job.matrix.MaxY(), highest);
+    job.lastBackupTime = StatisticsNow();
     tSignal* signalList = job.layout ? job.layout->signalList : nullptr;
     if (!job.BgaStage(signalList)) {
       job.matrix.FreeMatrix();

@@ -258,6 +258,9 @@ public:
   tLoops Loops;
   // Minutes between the periodic saves of the job file; 0 switches them off.
   int16_t saveInterval = 10;
+  // When the job file last received a backup (seconds since 1970); set when the passes
+  // begin.
+  int64_t lastBackupTime = 0;
   // Set by the router when memory ran out.
   uint8_t outOfMemory = 0;
   // A drawing read back from the job's file.

@@ -13,6 +13,7 @@
 
 #include "../model/board_file.h"
 #include "ar_board_text.h"
+#include "ar_job_fixture.h"
 #include "message_answers.h"
 #include "seeded_board.h"
 
@@ -63,17 +64,7 @@ public:
     return true;
   }
 
-  std::vector<uint8_t> Snapshot() const
-  {
-    std::vector<uint8_t> bytes;
-    for (int l = 0; l < matrix.Layers(); ++l)
-      for (int y = 0; y <= matrix.MaxY(); ++y)
-        for (int x = 0; x <= matrix.MaxX(); ++x) {
-          bytes.push_back(matrix.GetCell(x, y, l));
-          bytes.push_back(uint8_t(matrix.GetCost(x, y, l)));
-        }
-    return bytes;
-  }
+  std::vector<uint8_t> Snapshot() const { return ArMatrixBytes(matrix); }
 
   std::vector<uint8_t> painted;
   int found = 0;

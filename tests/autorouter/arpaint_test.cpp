@@ -1,3 +1,4 @@
+#include "ar_job_fixture.h"
 #include "autorouter/armain.h"
 #include "autorouter/arpaint.h"
 #include "autorouter/arstruct.h"
@@ -24,15 +25,7 @@ struct tPaintBoard {
 
   explicit tPaintBoard(int cells = 80)
   {
-    tArPassParams head;
-    for (uint8_t& code : head.PrefDir)
-      code = 2;
-    head.PrefDir[0] = 0;
-    head.PrefDir[15] = 0;
-    EXPECT_TRUE(job.SetupLayers(head));
-    w.RoutingGrid = kPaintGrid;
-    job.CheckRoutingGrid(w);
-    job.SetGridOffsets(0, 0);
+    EXPECT_TRUE(ArSetupTwoLayers(job, kPaintGrid));
     w.wireWidth = 32000;
     EXPECT_TRUE(job.matrix.AllocMatrix(cells, cells, 1));
     job.layout = NewLayout(job);
@@ -47,17 +40,7 @@ struct tPaintBoard {
     return signal;
   }
 
-  std::vector<uint8_t> Bytes() const
-  {
-    std::vector<uint8_t> bytes;
-    for (int l = 0; l < job.matrix.Layers(); ++l)
-      for (int y = 0; y <= job.matrix.MaxY(); ++y)
-        for (int x = 0; x <= job.matrix.MaxX(); ++x) {
-          bytes.push_back(job.matrix.GetCell(x, y, l));
-          bytes.push_back(uint8_t(job.matrix.GetCost(x, y, l)));
-        }
-    return bytes;
-  }
+  std::vector<uint8_t> Bytes() const { return ArMatrixBytes(job.matrix); }
   bool AnyCost() const
   {
     for (int l = 0; l < job.matrix.Layers(); ++l)
