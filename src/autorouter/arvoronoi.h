@@ -273,6 +273,9 @@ public:
   std::map<const tVorPolygon*, cRouterSignal*> polygonOwners;
   // The layers the element being converted lies on.
   std::vector<uint8_t> targetLayers;
+  // Of the obstacle passes: 0, then 4, then 3 when a group of kind 3 is there.
+  int passMode = 0;
+  int groupClass = 0;
   // The escapes of the BGA jobs that ran before in the run; empty in a plain run.
   QList<tBgaEscapeOutline> bgaEscapes;
 };

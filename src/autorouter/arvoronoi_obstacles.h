@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+struct tArPolygon;
+struct tArc;
+struct tCircle;
+struct tRect;
+struct tVia;
+struct tWire;
+
 // points: x, y pairs. Goes to list A or B (the job's switch) of every layer of the
 // target table, last entry first; fewer than two points add nothing.
 void AddObstaclePolygon(cAutoVoronoiMain& job, const std::vector<std::pair<int32_t, int32_t>>& points);
@@ -27,3 +34,18 @@ void ClaimPolygonsAt(cAutoVoronoiMain& job, cRouterSignal* signal, int32_t x, in
 std::vector<tVorIndexEntry> QueryPolygons(const cRouterLayer& layer, double xMin, double yMin, double xMax, double yMax);
 void FreePolygonList(QList<tVorPolygon*>& list);
 void FreeContactPoints(cRouterLayer& layer);
+
+// ---- outlines of the job's objects
+// Every group of the chain in three passes; always true.
+bool AddJobObstacles(cAutoVoronoiMain& job, tSegment* list);
+void AddObstacleGroup(cAutoVoronoiMain& job, tSegment& group);
+void AddPadObstacle(cAutoVoronoiMain& job, const tPad& pad);
+void AddSmdObstacle(cAutoVoronoiMain& job, const tSmd& smd);
+void AddRectangleObstacle(cAutoVoronoiMain& job, const tRect& rect);
+void AddCircleObstacle(cAutoVoronoiMain& job, const tCircle& circle);
+void AddViaObstacle(cAutoVoronoiMain& job, const tVia& via);
+void AddWireObstacle(cAutoVoronoiMain& job, const tWire& wire);
+void AddArcObstacle(cAutoVoronoiMain& job, const tArc& arc);
+void AddPolygonObstacle(cAutoVoronoiMain& job, const tArPolygon& polygon);
+// The pieces (start, sweep) an arc is cut into at the multiples of a quarter turn.
+std::vector<std::pair<double, double>> ArcObstaclePieces(double start, double end);

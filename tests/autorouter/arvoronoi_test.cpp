@@ -1,3 +1,4 @@
+#include "autorouter/arparams.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
 #include "autorouter/arvoronoi_obstacles.h"
@@ -11,6 +12,8 @@
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/equals.hpp>
 
 #include <cmath>
 #include <utility>
@@ -390,6 +393,191 @@ TEST_F(VorJob, TheFirstSignalToClaimAPolygonKeepsIt)
   FindOrAddContactPoint(Layer(0), 1, 1);
   FreeContactPoints(Layer(0));
   EXPECT_TRUE(Layer(0).contactPoints.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Router layers 0, 1 and 2 for the board's top, an inner and the bottom layer.
+struct VorConvert : public ::testing::Test {
+  VorConvert()
+  {
+    tArPassParams record = job.WorkingRecord();
+    for (int l = 0; l < 16; ++l)
+      record.PrefDir[l] = (l == 0 || l == 1 || l == 15) ? ardAutomatic : ardNotRouted;
+    EXPECT_TRUE(job.SetupLayers(record));
+    job.layout = NewLayout(job);
+    for (int l = 0; l < 3; ++l)
+      job.layers.append(new cRouterLayer(&job, l));
+  }
+  int Count(int layer) const { return job.layers[layer]->obstaclesB.size(); }
+  tVorBox Box(int layer, int index) const
+  {
+    tVorBox box;
+    boost::geometry::envelope(*job.layers[layer]->obstaclesB[index], box);
+    return box;
+  }
+  double Width(int layer, int index) const
+  {
+    const tVorBox box = Box(layer, index);
+    return box.max_corner().x() - box.min_corner().x();
+  }
+
+  cAutoVoronoiMain job{0};
+};
+
+TEST(VorArcPieces, ArcsAreCutAtEveryQuarterTurn)
+{
+  const double q = M_PI / 2;
+  const double d = M_PI / 180;
+  struct Row {
+    double start, end;
+    std::vector<std::pair<double, double>> pieces;
+  } const rows[] = {
+      {10 * d, 100 * d, {{10 * d, q - 10 * d}, {q, 100 * d - q}}},
+      {q, 2 * q, {{q, 0}, {q, q}}},
+      {10 * d, 20 * d, {{10 * d, 10 * d}}},
+      {0, 4 * q, {{0, 0}, {0, q}, {q, q}, {2 * q, q}, {3 * q, q}}},
+  };
+  for (const Row& row : rows) {
+    const auto pieces = ArcObstaclePieces(row.start, row.end);
+    ASSERT_EQ(pieces.size(), row.pieces.size()) << row.start << " " << row.end;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_NEAR(pieces[i].first, row.pieces[i].first, 1e-12) << i;
+      EXPECT_NEAR(pieces[i].second, row.pieces[i].second, 1e-12) << i;
+    }
+  }
+}
+
+TEST_F(VorConvert, ArcsAndCirclesBecomeBandsOrDiscs)
+{
+  tArc arc{};
+  arc.radius = 10000;
+  arc.halfWidth = 500;
+  arc.roundEnds = 1;
+  arc.startAngle = 10 * M_PI / 180;
+  arc.endAngle = 100 * M_PI / 180;
+  arc.layer = 1;
+  AddArcObstacle(job, arc);
+  EXPECT_EQ(Count(1), 2);
+
+  struct Row {
+    int32_t radius, width;
+    int polygons;
+    double diameter; // of the single disc
+  } const rows[] = {
+      {1000, 0, 1, 2000},    // filled
+      {1000, 3001, 1, 5000}, // half the width reaches the radius: width taken even
+      {1000, 2000, 1, 4000},
+      {1000000, 400000, 4, 0}, // a ring of four quarter bands
+  };
+  for (const Row& row : rows) {
+    FreePolygonList(job.layers[0]->obstaclesB);
+    tCircle circle{};
+    circle.x = 50000;
+    circle.radius = row.radius;
+    circle.width = row.width;
+    circle.layer = 0;
+    AddCircleObstacle(job, circle);
+    ASSERT_EQ(Count(0), row.polygons) << row.width;
+    if (row.polygons == 1) {
+      // The facets circumscribe the true circle.
+      EXPECT_GE(Width(0, 0), row.diameter - 1) << row.width;
+      EXPECT_LE(Width(0, 0), row.diameter * 1.03) << row.width;
+    } else {
+      double area = 0;
+      for (const tVorPolygon* p : job.layers[0]->obstaclesB)
+        area += boost::geometry::area(*p);
+      const double outer = row.radius + row.width / 2.0, inner = row.radius - row.width / 2.0;
+      const double ring = M_PI * (outer * outer - inner * inner);
+      EXPECT_NEAR(area, ring, ring * 0.05);
+    }
+  }
+}
+
+TEST_F(VorConvert, PadsGiveOneOutlinePerRunOfEqualLayers)
+{
+  struct Row {
+    int32_t top, inner, bottom, shape;
+    std::vector<double> widths; // per layer, 0 for none
+  } const rows[] = {
+      {2000, 2000, 2000, 0, {2000, 2000, 2000}},
+      {3000, 2000, 2000, 0, {3000, 2000, 2000}},
+      {2000, 2000, 4000, 0, {2000, 2000, 4000}},
+      {2000, 2000, 2000, 7, {0, 2000, 0}}, // no such shape outside; inner layers are round
+  };
+  for (const Row& row : rows) {
+    for (cRouterLayer* layer : job.layers)
+      FreePolygonList(layer->obstaclesB);
+    tPad pad{};
+    pad.x = 1000;
+    pad.topDiameter = row.top;
+    pad.innerDiameter = row.inner;
+    pad.bottomDiameter = row.bottom;
+    pad.topShape = pad.bottomShape = row.shape;
+    AddPadObstacle(job, pad);
+    for (int l = 0; l < 3; ++l) {
+      ASSERT_EQ(Count(l), row.widths[l] > 0 ? 1 : 0) << row.top << " layer " << l;
+      if (row.widths[l] > 0)
+        EXPECT_NEAR(Width(l, 0), row.widths[l], 1) << row.top << " layer " << l;
+    }
+  }
+  // Equal on all layers: the three polygons are copies of one outline.
+  for (cRouterLayer* layer : job.layers)
+    FreePolygonList(layer->obstaclesB);
+  tPad round{};
+  round.topDiameter = round.innerDiameter = round.bottomDiameter = 1500;
+  round.topShape = round.bottomShape = 1;
+  AddPadObstacle(job, round);
+  ASSERT_EQ(Count(0), 1);
+  EXPECT_TRUE(boost::geometry::equals(*job.layers[0]->obstaclesB[0], *job.layers[2]->obstaclesB[0]));
+
+  tVia via{};
+  via.firstLayer = 0;
+  via.lastLayer = 1;
+  via.outerDiameter = 1000;
+  via.innerDiameter = 800;
+  via.shape = 0;
+  AddViaObstacle(job, via);
+  EXPECT_EQ(Count(0), 2);
+  EXPECT_EQ(Count(1), 2);
+  EXPECT_EQ(Count(2), 1);
+  EXPECT_NEAR(Width(1, 1), 800, 1);
+}
+
+TEST_F(VorConvert, GroupsAreDrawnInThePassesOfTheirClass)
+{
+  struct Row {
+    uint8_t flags;
+    bool rippedUpWire;
+    int polygons;
+    int passModeAfter;
+  } const rows[] = {
+      {kSegPresent | 0, false, 0, 4},  // kind 0: never drawn
+      {1, false, 0, 4},                // not present
+      {kSegPresent | 1, false, 4, 4},  // class 0: passes 1 and 2
+      {kSegPresent | 1, true, 3, 4},   // the ripped-up wire is left out of pass 2
+      {kSegPresent | 2, false, 2, 4},  // class 1: pass 1 only
+      {kSegPresent | 3, false, 4, 3},  // class 2: passes 1 and 3
+      {kSegPresent | 6, false, 2, 4},  // class 5
+  };
+  for (const Row& row : rows) {
+    for (cRouterLayer* layer : job.layers)
+      FreePolygonList(layer->obstaclesB);
+    tSegment* list = nullptr;
+    tSegment* group = NewSegment(job, list);
+    group->flags = row.flags;
+    uint16_t rotation = 0;
+    AddSmd(job, *group, 0, 0, 1000, 600, 0, 0, rotation, 0);
+    tWire* wire = AddWire(job, *group, 5000, 0, 9000, 0, 400, 0, false);
+    if (row.rippedUpWire)
+      wire->flags |= kObjRippedUp;
+    EXPECT_TRUE(AddJobObstacles(job, list));
+    EXPECT_EQ(Count(0), row.polygons) << int(row.flags);
+    EXPECT_EQ(job.passMode, row.passModeAfter) << int(row.flags);
+    FreeSegments(list);
+  }
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+// The job's copper objects as outline polygons on the layers they occupy.
+#include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi_obstacles.h"
+#include "checks/designrules.h"
+#include "geometry/contour.h"
+#include "geometry/primitiv.h"
+#include "geometry/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The facet tolerance of every obstacle outline.
+constexpr int kVorFacetMode = -3;
+constexpr int kVorBottomBoardLayer = 16;
+constexpr double kVorQuarterTurn = M_PI / 2;
+constexpr int32_t kVorOutlineRecords = 8192;
+
+// Only the first contour of an outline is added.
+void VorAddFirstContour(cAutoVoronoiMain& job, const cContour* outline)
+{
+  if (outline == nullptr || outline->IsTerminator())
+    return;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  points.reserve(size_t(outline->GetCount()));
+  for (int32_t i = 0; i < outline->GetCount(); ++i) {
+    const tPoint p = outline->GetPoint(i);
+    points.emplace_back(p.x, p.y);
+  }
+  AddObstaclePolygon(job, points);
+}
+
+void VorAddOutline(cAutoVoronoiMain& job, const std::function<void(cContour*)>& build)
+{
+  tContourList store(NewContour(kVorOutlineRecords));
+  if (!store)
+    return;
+  build(store.get());
+  VorAddFirstContour(job, store.get());
+}
+
+void VorAddArcBand(cAutoVoronoiMain& job, double cx, double cy, double radius, double halfWidth, double start,
+                   double sweep, bool roundCaps)
+{
+  tContourList store(NewContour(ArcScratchRecords));
+  if (!store)
+    return;
+  BuildArcContour(store.get(), ArcScratchRecords, cx, cy, radius, halfWidth, 0, start, sweep, false, roundCaps,
+                  kVorFacetMode, kVorFacetMode);
+  VorAddFirstContour(job, store.get());
+}
+
+void VorTargetOne(cAutoVoronoiMain& job, int layer) { job.targetLayers.assign(1, uint8_t(layer)); }
+
+// The layers in walking order: the bottom one first when the walk ends on it.
+std::vector<int> VorLayerWalk(const cAutoVoronoiMain& job, int first, int last)
+{
+  std::vector<int> walk;
+  const int bottom = job.LayerMap()[kVorBottomBoardLayer];
+  if (last == bottom) {
+    walk.push_back(bottom);
+    for (int l = first; l < bottom; ++l)
+      walk.push_back(l);
+  } else {
+    for (int l = first; l <= last; ++l)
+      walk.push_back(l);
+  }
+  return walk;
+}
+
+// Runs of layers that share diameter, shape and the per-layer value; one outline each.
+void VorAddRuns(cAutoVoronoiMain& job, const std::vector<int>& walk, const std::function<int32_t(int)>& diameter,
+                const std::function<int32_t(int)>& shape, const std::function<void(int32_t, int32_t)>& build)
+{
+  for (size_t from = 0; from < walk.size();) {
+    const int l = walk[from];
+    const int32_t d = diameter(l);
+    const int32_t s = shape(l);
+    const int32_t value = job.paint.viaSize[l & 15];
+    size_t to = from + 1;
+    while (to < walk.size() && diameter(walk[to]) == d && shape(walk[to]) == s &&
+           job.paint.viaSize[walk[to] & 15] == value)
+      ++to;
+    job.targetLayers.clear();
+    for (size_t i = from; i < to; ++i)
+      job.targetLayers.push_back(uint8_t(walk[i]));
+    build(d, s);
+    from = to;
+  }
+}
+
+int VorClassOfKind(int kind)
+{
+  switch (kind) {
+  case 0:
+    return -1;
+  case 2:
+    return 1;
+  case 3:
+    return 2;
+  case 6:
+    return 5;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+std::vector<std::pair<double, double>> ArcObstaclePieces(double start, double end)
+{
+  std::vector<std::pair<double, double>> pieces;
+  double at = start;
+  double next = std::ceil(start / kVorQuarterTurn) * kVorQuarterTurn;
+  while (true) {
+    const double to = std::min(next, end);
+    pieces.emplace_back(at, to - at);
+    if (to >= end)
+      break;
+    at = to;
+    next = at + kVorQuarterTurn;
+  }
+  return pieces;
+}
+
+void AddWireObstacle(cAutoVoronoiMain& job, const tWire& wire)
+{
+  if (job.passMode == 4 && (wire.flags & kObjRippedUp))
+    return;
+  VorTargetOne(job, wire.layer);
+  VorAddOutline(job, [&](cContour* at) {
+    at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, wire.width, kVorFacetMode);
+  });
+}
+
+void AddArcObstacle(cAutoVoronoiMain& job, const tArc& arc)
+{
+  VorTargetOne(job, arc.layer);
+  for (const auto& piece : ArcObstaclePieces(arc.startAngle, arc.endAngle))
+    VorAddArcBand(job, arc.cx, arc.cy, arc.radius, arc.halfWidth, piece.first, piece.second, arc.roundEnds != 0);
+}
+
+void AddCircleObstacle(cAutoVoronoiMain& job, const tCircle& circle)
+{
+  VorTargetOne(job, circle.layer);
+  const int32_t half = circle.width / 2;
+  if (circle.width != 0 && half < circle.radius) {
+    for (int quarter = 0; quarter < 4; ++quarter)
+      VorAddArcBand(job, circle.x, circle.y, circle.radius, half, quarter * kVorQuarterTurn, kVorQuarterTurn, false);
+    return;
+  }
+  VorAddOutline(job, [&](cContour* at) {
+    at->SetCircle(circle.x, circle.y, 2 * circle.radius + 2 * half, kVorFacetMode, 0);
+  });
+}
+
+void AddRectangleObstacle(cAutoVoronoiMain& job, const tRect& rect)
+{
+  VorTargetOne(job, rect.layer);
+  const cTransformation turn(cRotation(uint16_t(rect.angle)), 0, 0);
+  VorAddOutline(job, [&](cContour* at) {
+    at->SetTransformedShape(rect.x, rect.y, rect.width, rect.height, 0, 0, turn, kVorFacetMode);
+  });
+}
+
+void AddSmdObstacle(cAutoVoronoiMain& job, const tSmd& smd)
+{
+  VorTargetOne(job, smd.layer);
+  const cTransformation turn(cRotation(uint16_t(smd.angle)), 0, 0);
+  VorAddOutline(job, [&](cContour* at) {
+    at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, 0, smd.roundness, turn, kVorFacetMode);
+  });
+}
+
+void AddPadObstacle(cAutoVoronoiMain& job, const tPad& pad)
+{
+  const cRotation rotation(uint16_t(pad.angle));
+  VorAddRuns(
+      job, VorLayerWalk(job, 0, job.LastRouterLayer()), [&](int l) { return PadDiameterOnLayer(job, pad, l); },
+      [&](int l) { return PadShapeOnLayer(job, pad, l); },
+      [&](int32_t d, int32_t shape) {
+        if (shape < 0 || shape > 4)
+          return;
+        VorAddOutline(job, [&](cContour* at) {
+          if (shape == 0) {
+            at->SetTransformedShape(pad.x, pad.y, d, d, 0, 0, cTransformation(rotation, 0, 0), kVorFacetMode);
+            return;
+          }
+          const int32_t elongation = job.designRules ? job.designRules->GetPadElongation(shape, d) : 0;
+          at->SetPadShape(pad.x, pad.y, d, 0, rotation, kVorFacetMode, elongation, shape == 4);
+        });
+      });
+}
+
+void AddViaObstacle(cAutoVoronoiMain& job, const tVia& via)
+{
+  if (job.passMode == 4 && job.groupClass == 0 && (via.flags & kObjRippedUp))
+    return;
+  VorAddRuns(
+      job, VorLayerWalk(job, via.firstLayer, via.lastLayer), [&](int l) { return ViaDiameterOnLayer(job, via, l); },
+      [&](int l) { return ViaShapeOnLayer(job, via, l); },
+      [&](int32_t d, int32_t shape) {
+        if (shape < 0 || shape > 2)
+          return;
+        VorAddOutline(job, [&](cContour* at) {
+          if (shape == 0)
+            at->SetTransformedShape(via.x, via.y, d, d, 0, 0, IdentityTransformation, kVorFacetMode);
+          else
+            at->SetPadShape(via.x, via.y, d, 0, cRotation(), kVorFacetMode, 0, false);
+        });
+      });
+}
+
+void AddPolygonObstacle(cAutoVoronoiMain& job, const tArPolygon& polygon)
+{
+  if (polygon.contour == nullptr)
+    return;
+  VorTargetOne(job, polygon.layer);
+  int32_t a = 2 * polygon.halfWidth;
+  if (job.groupClass == 0)
+    a += 2 * std::max(int32_t(polygon.isolate), 0);
+  const int32_t width = std::max(a, int32_t(job.WorkingRecord().RoutingGrid) + 1);
+  for (const cContour* c = polygon.contour; !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i + 1 < c->GetCount(); ++i) {
+      const tPoint p = c->GetPoint(i);
+      const tPoint q = c->GetPoint(i + 1);
+      VorAddOutline(job, [&](cContour* at) { at->SetRoundedLine(p.x, p.y, q.x, q.y, width, kVorFacetMode); });
+    }
+}
+
+void AddObstacleGroup(cAutoVoronoiMain& job, tSegment& group)
+{
+  if (!(group.flags & kSegPresent))
+    return;
+  if (group.chain != nullptr)
+    AddObstacleGroup(job, *group.chain);
+  int groupClass = VorClassOfKind(group.flags & kSegKindMask);
+  if (groupClass < 0)
+    return;
+  if (job.passMode == 3) {
+    if (groupClass != 2)
+      return;
+    groupClass = 3;
+  }
+  if (job.passMode == 4 && groupClass != 0)
+    return;
+  job.groupClass = groupClass;
+  if (job.passMode != 1) {
+    for (const tPad* pad = group.pads; pad != nullptr; pad = pad->next)
+      AddPadObstacle(job, *pad);
+    for (const tSmd* smd = group.smds; smd != nullptr; smd = smd->next)
+      AddSmdObstacle(job, *smd);
+    for (const tRect* rect = group.rects; rect != nullptr; rect = rect->next)
+      AddRectangleObstacle(job, *rect);
+    for (const tCircle* circle = group.circles; circle != nullptr; circle = circle->next)
+      AddCircleObstacle(job, *circle);
+    for (const tVia* via = group.vias; via != nullptr; via = via->next)
+      AddViaObstacle(job, *via);
+  }
+  if (job.passMode != 2) {
+    for (const tWire* wire = group.wires; wire != nullptr; wire = wire->next)
+      AddWireObstacle(job, *wire);
+    for (const tArc* arc = group.arcs; arc != nullptr; arc = arc->next)
+      AddArcObstacle(job, *arc);
+    for (const tArPolygon* polygon = group.polygons; polygon != nullptr; polygon = polygon->next)
+      AddPolygonObstacle(job, *polygon);
+  }
+}
+
+bool AddJobObstacles(cAutoVoronoiMain& job, tSegment* list)
+{
+  job.groupClass = 0;
+  job.passMode = 0;
+  bool kindThree = false;
+  for (tSegment* group = list; group != nullptr; group = group->next) {
+    kindThree = kindThree || (group->flags & kSegKindMask) == 3;
+    AddObstacleGroup(job, *group);
+  }
+  job.passMode = 4;
+  for (tSegment* group = list; group != nullptr; group = group->next)
+    AddObstacleGroup(job, *group);
+  if (kindThree) {
+    job.passMode = 3;
+    for (tSegment* group = list; group != nullptr; group = group->next)
+      AddObstacleGroup(job, *group);
+  }
+  return true;
+}
