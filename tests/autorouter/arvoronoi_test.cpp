@@ -14,6 +14,9 @@
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
+#include <boost/geometry/algorithms/is_valid.hpp>
+#include <boost/geometry/algorithms/union.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
 
 #include <cmath>
 #include <utility>
@@ -22,6 +25,14 @@
 namespace {
 
 typedef std::vector<std::pair<int32_t, int32_t>> tPointList;
+
+double TotalAreaOf(const QList<tVorPolygon*>& list)
+{
+  double area = 0;
+  for (const tVorPolygon* p : list)
+    area += boost::geometry::area(*p);
+  return area;
+}
 
 tPointList SquarePoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
@@ -578,6 +589,41 @@ TEST_F(VorConvert, GroupsAreDrawnInThePassesOfTheirClass)
     EXPECT_EQ(job.passMode, row.passModeAfter) << int(row.flags);
     FreeSegments(list);
   }
+}
+
+TEST_F(VorConvert, MergedOutlinesCoverWhatTheirUnionCovers)
+{
+  tSegment* list = nullptr;
+  tSegment* group = NewSegment(job, list);
+  group->flags = kSegPresent | 1;
+  uint16_t rotation = 0;
+  // A row of pads joined by wires, an SMD apart and a circle over one pad.
+  for (int i = 0; i < 4; ++i) {
+    AddSmd(job, *group, 20000 * i, 0, 8000, 8000, 0, 30, rotation, 0);
+    AddWire(job, *group, 20000 * i, 0, 20000 * (i + 1), 3000 * i, 2500, 0, false);
+  }
+  AddSmd(job, *group, 0, 60000, 10000, 4000, 0, 0, rotation, 0);
+  AddCircle(job, *group, 40000, 0, 9000, 0, 0);
+  ASSERT_TRUE(AddJobObstacles(job, list));
+  FreeSegments(list);
+
+  typedef boost::geometry::model::multi_polygon<tVorPolygon> tMulti;
+  tMulti expected;
+  for (const tVorPolygon* p : job.layers[0]->obstaclesB) {
+    tMulti next;
+    boost::geometry::union_(expected, *p, next);
+    expected.swap(next);
+  }
+  const int added = Count(0);
+  ASSERT_TRUE(MergeLayerObstacles(*job.layers[0]));
+  EXPECT_LT(Count(0), added);
+  EXPECT_EQ(Count(0), int(expected.size()));
+  EXPECT_NEAR(TotalAreaOf(job.layers[0]->obstaclesB), boost::geometry::area(expected),
+              boost::geometry::area(expected) * 1e-6); // unions in another order round apart
+  // Every merged polygon is valid and the index holds exactly them.
+  for (const tVorPolygon* p : job.layers[0]->obstaclesB)
+    EXPECT_TRUE(boost::geometry::is_valid(*p));
+  EXPECT_EQ(job.layers[0]->obstacleIndex.size(), size_t(Count(0)));
 }
 
 } // namespace
