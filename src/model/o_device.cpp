@@ -349,6 +349,11 @@ void oDeviceSet::SetUserValue(bool on)
   ChangeFieldUndoable(this, m_userValue, on);
 }
 
+std::shared_ptr<oSpicePinMapping> oDeviceSet::GetCompleteSpicePinMapping() const
+{
+  return m_spicePinMapping && m_spicePinMapping->IsComplete() ? m_spicePinMapping : nullptr;
+}
+
 void oDeviceSet::SetSpicePinMapping(const std::shared_ptr<oSpicePinMapping>& mapping)
 {
   ModifyObjectUndoable(this, [this, mapping] { m_spicePinMapping = mapping; });

@@ -94,6 +94,9 @@ public:
   QString GetPrefix() const { return m_prefix; }
   bool GetUserValue() const { return m_userValue; }
   const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
+  // The set's mapping when it is complete, else null.
+  std::shared_ptr<oSpicePinMapping> GetCompleteSpicePinMapping() const;
+  bool HasCompleteSpiceMapping() const { return GetCompleteSpicePinMapping() != nullptr; }
   // Undoable; nothing for the present value.
   void SetPrefix(const QString& prefix);
   void SetUserValue(bool on);

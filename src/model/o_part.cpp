@@ -18,6 +18,7 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_spicepinmapping.h"
+#include "model/spicemappingrules.h"
 #include "model/parsexml.h"
 #include "u_ctrl/commandtext.h"
 #include "urns.h"
@@ -1074,7 +1075,7 @@ bool oPart::IsDigitalSourceModel() const
 {
   QString name, text;
   GetSpiceModelText(name, text);
-  return !text.isEmpty() && PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+d_source.*\\(input_file=.*"));
+  return !text.isEmpty() && IsDigitalSourceModelText(text);
 }
 
 bool oPart::IsDigitalModel() const
