@@ -6,8 +6,10 @@
 #include "UI/BrdDesignManager/pcbcomponentmodels.h"
 #include "UI/BrdDesignManager/pcbgroupmodels.h"
 #include "UI/BrdDesignManager/pcbsignalmodels.h"
+#include "commands/commands.h"
 #include "commands/d_newgroup.h"
 #include "commands/d_ungroup.h"
+#include "commands/groupmenus.h"
 #include "controls/iconset.h"
 #include "dialogs/widgets/designmanagerbase.h"
 #include "editor/drawwindow.h"
@@ -22,6 +24,7 @@
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPoint>
 #include <QTimer>
 
@@ -586,6 +589,8 @@ GroupAspectHelper::GroupAspectHelper(QObject* parent) : DesignAspectHelper(QStri
 {
 }
 
+GroupAspectHelper::~GroupAspectHelper() = default;
+
 void GroupAspectHelper::CreateModels()
 {
   DesignAspectHelper::CreateModels();
@@ -734,4 +739,139 @@ void GroupAspectHelper::SlotViewGroupProperties()
 void GroupAspectHelper::SlotViewGroupItemProperties()
 {
   ShowPropertiesOfCurrent(itemView);
+}
+
+// ---- Group menus ----
+
+namespace {
+// The icon of the command, or none.
+QIcon GroupCommandIcon(int code)
+{
+  const cCommandTableEntry* entry = FindCommandByCode(code);
+  return entry && entry->icon ? *entry->icon : QIcon();
+}
+}  // namespace
+
+void GroupAspectHelper::BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildObjectMenu(panel, view);
+  if (view)
+    connect(view, &DesignManagerSectionView::CurrentChanged, this, &GroupAspectHelper::OnGroupSelectionChanged,
+            Qt::UniqueConnection);
+}
+
+void GroupAspectHelper::BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
+{
+  DesignAspectHelper::BuildItemMenu(panel, view);
+  if (view)
+    connect(view, &DesignManagerSectionView::CurrentChanged, this, &GroupAspectHelper::OnGroupItemSelectionChanged,
+            Qt::UniqueConnection);
+}
+
+bool GroupAspectHelper::PrepareAddToGroupMenu(const std::vector<oAny*>& objects)
+{
+  if (!addToMenu)
+    addToMenu = std::make_unique<cMenuAddToGroup>(QStringLiteral("Add To"));
+  else
+    addToMenu->ClearObjects();
+  for (oAny* object : objects)
+    addToMenu->AddObject(object);
+  addToMenu->BuildMenu();
+  return !addToMenu->isEmpty();
+}
+
+bool GroupAspectHelper::PrepareRemoveFromGroupMenu(const std::vector<oAny*>& objects)
+{
+  if (!removeFromMenu)
+    removeFromMenu = std::make_unique<cMenuRemoveFromGroup>(QStringLiteral("Remove From"));
+  else
+    removeFromMenu->ClearObjects();
+  for (oAny* object : objects)
+    removeFromMenu->AddObject(object);
+  removeFromMenu->BuildMenu();
+  return !removeFromMenu->isEmpty();
+}
+
+void GroupAspectHelper::AddGroupMenus(QItemSelectionModel* selection, DesignManagerSectionView* view)
+{
+  const std::vector<oAny*> objects = SelectedObjects(selection);
+  ContextMenuTreeView::Menu* menu = view->ContextMenu();
+  if (PrepareAddToGroupMenu(objects))
+    menu->AddMenu(addToMenu.get());
+  if (PrepareRemoveFromGroupMenu(objects))
+    menu->AddMenu(removeFromMenu.get());
+}
+
+void GroupAspectHelper::AddGroupSelectEntry(ContextMenuTreeView::Menu* menu)
+{
+  BrdDesignManager* panel = qobject_cast<BrdDesignManager*>(parent());
+  if (!panel)
+    return;
+  ContextMenuTreeView::Action* select =
+      menu->AddAction(SvgIcons::Group, DesignAspectHelperDetail::MenuText("Select in editor"));
+  connect(select, &ContextMenuTreeView::Action::Triggered, panel, &BrdDesignManager::UpdateEditorSelectionFromView);
+  SetIdentifier(select, "show_select");
+}
+
+void GroupAspectHelper::OnGroupSelectionChanged(QItemSelectionModel* selection)
+{
+  if (!objectView)
+    return;
+  ContextMenuTreeView::Menu* menu = objectView->ContextMenu();
+  menu->Clear();
+  if (!selection || !selection->hasSelection())
+    return;
+  AddGroupSelectEntry(menu);
+  const QModelIndexList rows = selection->selectedRows(0);
+  bool allGroups = true;
+  for (const QModelIndex& index : rows) {
+    if (!index.isValid())
+      continue;
+    oAny* object = ObjectFromIndex(index);
+    if (!object || !object->ToBoardGroup()) {
+      allGroups = false;
+      break;
+    }
+  }
+  const auto text = [](const char* source) { return DesignAspectHelperDetail::MenuText(source); };
+  if (allGroups) {
+    menu->AddSeparator();
+    AddGroupMenus(selection, objectView);
+    connect(menu->AddAction(GroupCommandIcon(cmdUngroup), text("Ungroup")), &ContextMenuTreeView::Action::Triggered,
+            this, [this] { SlotUngroupSelectedGroup(); });
+    connect(menu->AddAction(SvgIcons::PersistentGroupClear, text("Clear Group")),
+            &ContextMenuTreeView::Action::Triggered, this, [this] { SlotClearSelectedGroup(); });
+    connect(menu->AddAction(GroupCommandIcon(cmdDelete), text("Delete")), &ContextMenuTreeView::Action::Triggered,
+            this, [this] { SlotDelSelectedGroup(); });
+  }
+  if (rows.size() == 1 && ObjectFromIndex(rows.first()))
+    connect(menu->AddAction(text("Properties")), &ContextMenuTreeView::Action::Triggered, this,
+            [this] { SlotViewGroupProperties(); });
+  menu->AddSeparator();
+}
+
+void GroupAspectHelper::OnGroupItemSelectionChanged(QItemSelectionModel* selection)
+{
+  if (!itemView)
+    return;
+  ContextMenuTreeView::Menu* menu = itemView->ContextMenu();
+  menu->Clear();
+  if (!selection || !selection->hasSelection()) {
+    menu->AddSeparator();
+    AddTypesMenu(menu);
+    return;
+  }
+  AddGroupSelectEntry(menu);
+  menu->AddSeparator();
+  AddTypesMenu(menu);
+  menu->AddSeparator();
+  const auto text = [](const char* source) { return DesignAspectHelperDetail::MenuText(source); };
+  connect(menu->AddAction(GroupCommandIcon(cmdNewgroup), text("New Group")), &ContextMenuTreeView::Action::Triggered,
+          this, [this] { SlotCreateNewGroup(); });
+  AddGroupMenus(selection, itemView);
+  const QModelIndexList rows = selection->selectedRows(0);
+  if (rows.size() == 1 && ObjectFromIndex(rows.first()))
+    connect(menu->AddAction(text("Properties")), &ContextMenuTreeView::Action::Triggered, this,
+            [this] { SlotViewGroupItemProperties(); });
+  menu->AddSeparator();
 }

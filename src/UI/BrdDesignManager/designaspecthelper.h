@@ -17,10 +17,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 class BrdDesignManager;
+class cMenuAddToGroup;
+class cMenuRemoveFromGroup;
 class oDrawing;
 class DesignManagerSectionView;
 class IDesignDocument;
@@ -193,6 +196,7 @@ class GroupAspectHelper : public DesignAspectHelper {
   Q_OBJECT
 public:
   explicit GroupAspectHelper(QObject* parent);
+  ~GroupAspectHelper() override;
 
   bool LastChangeWasSubDesignChange() const { return lastSubDesignChange; }
 
@@ -207,6 +211,16 @@ public slots:
   void SlotUngroupSelectedGroup();
   void SlotViewGroupProperties();
   void SlotViewGroupItemProperties();
+  // The menus of the two sections follow their selection.
+  void OnGroupSelectionChanged(QItemSelectionModel* selection);
+  void OnGroupItemSelectionChanged(QItemSelectionModel* selection);
+
+public:
+  // Whether the menu offers a group for the objects.
+  bool PrepareAddToGroupMenu(const std::vector<oAny*>& objects);
+  bool PrepareRemoveFromGroupMenu(const std::vector<oAny*>& objects);
+  cMenuAddToGroup* AddToMenu() const { return addToMenu.get(); }
+  cMenuRemoveFromGroup* RemoveFromMenu() const { return removeFromMenu.get(); }
   void PartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
                      bool IsSubDesignChange)
   {
@@ -215,6 +229,8 @@ public slots:
 
 protected:
   void BuildClassMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override {}
+  void BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
+  void BuildItemMenu(BrdDesignManager* panel, DesignManagerSectionView* view) override;
   void CreateModels() override;
   void DoPartialUpdate(const ObjectSet& Added, const ObjectSet& Removed, const ObjectSet& Changed,
                        bool IsSubDesignChange) override;
@@ -227,6 +243,13 @@ private:
   // Without a drawing nothing happens; else one undo step of that name, then a redraw.
   void EditInGroupStep(const char* description, const std::function<void(oDrawing*)>& work);
   void ShowPropertiesOfCurrent(DesignManagerSectionView* view) const;
+  // "Add To" and "Remove From" as plain menus, each when it has entries.
+  void AddGroupMenus(QItemSelectionModel* selection, DesignManagerSectionView* view);
+  // "Select in editor" when the helper belongs to a panel.
+  void AddGroupSelectEntry(ContextMenuTreeView::Menu* menu);
+
+  std::unique_ptr<cMenuAddToGroup> addToMenu;
+  std::unique_ptr<cMenuRemoveFromGroup> removeFromMenu;
 
   bool lastSubDesignChange = false;
 };

@@ -205,4 +205,55 @@ TEST(BrdDesignManagerMenus, RipupAndDeleteEntriesChangeTheBoard)
   }
 }
 
+
+// The group menus are built anew at every selection change of their section.
+TEST(BrdDesignManagerMenus, GroupMenusFollowTheChosenRows)
+{
+  tPanelBoard b;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  const auto group = [&b](const char* name) -> oAny* { return b.board()->FindGroup(QString::fromLatin1(name)); };
+  const auto outsideSubmenus = [](const QStringList& entries) {
+    QStringList rest;
+    for (const QString& entry : entries)
+      if (!entry.contains(QLatin1Char('/')))
+        rest << entry;
+    return rest;
+  };
+  const QString select = QStringLiteral("Select in editor");
+  b.Choose(b.form().sectionGroup, {group("G1"), group("G2")});
+  const QStringList two = RightClick(b.form().sectionGroup);
+  EXPECT_EQ(outsideSubmenus(two), (QStringList{select, QStringLiteral("Ungroup"), QStringLiteral("Clear Group"),
+                                               QStringLiteral("Delete")}));
+  // Both groups may join G3.
+  EXPECT_TRUE(two.contains(QStringLiteral("Add To/G3"))) << two.join(QLatin1Char(',')).toStdString();
+  b.Choose(b.form().sectionGroup, {group("G1")});
+  EXPECT_EQ(outsideSubmenus(RightClick(b.form().sectionGroup)),
+            (QStringList{select, QStringLiteral("Ungroup"), QStringLiteral("Clear Group"), QStringLiteral("Delete"),
+                         QStringLiteral("Properties")}));
+  b.Choose(b.form().sectionGroup, {});
+  EXPECT_TRUE(RightClick(b.form().sectionGroup).isEmpty());
+
+  // The members of G1; once the choice is cleared only the type filter is offered.
+  b.Choose(b.form().sectionGroup, {group("G1")});
+  b.Choose(b.form().sectionGroupItem, {b.Element("E1")});
+  const QStringList member = RightClick(b.form().sectionGroupItem);
+  EXPECT_EQ(outsideSubmenus(member), (QStringList{QStringLiteral("Select in editor"), QStringLiteral("New Group"),
+                                                  QStringLiteral("Properties")}));
+  EXPECT_TRUE(member.contains(QStringLiteral("Remove From/G1"))) << member.join(QLatin1Char(',')).toStdString();
+  b.Choose(b.form().sectionGroupItem, {});
+  const QStringList none = RightClick(b.form().sectionGroupItem);
+  EXPECT_TRUE(WithoutTypes(none).isEmpty()) << none.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(HasEntry(none, QStringLiteral("Types/")));
+
+  // "Clear Group" from the menu empties the chosen group in one step.
+  b.Choose(b.form().sectionGroup, {group("G2")});
+  ContextMenuTreeView::Menu* menu = b.form().sectionGroup->TreeView()->GetMenu();
+  RightClick(b.form().sectionGroup);
+  for (QAction* action : menu->GetPopup()->actions())
+    if (action->text() == QStringLiteral("Clear Group"))
+      action->trigger();
+  EXPECT_TRUE(b.board()->FindGroup(QStringLiteral("G2"))->GetMembers().empty());
+  EXPECT_EQ(b.UndoText(), QStringLiteral("Clear Group"));
+}
+
 }  // namespace BrdMenusTest
