@@ -3,8 +3,13 @@
 #include "panel_board.h"
 
 #include "UI/BrdDesignManager/contextmenutreeview.h"
+#include "controls/iconset.h"
+#include "process_runner.h"
+#include "screenshot.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QStringList>
 #include <QTreeView>
@@ -254,6 +259,38 @@ TEST(BrdDesignManagerMenus, GroupMenusFollowTheChosenRows)
       action->trigger();
   EXPECT_TRUE(b.board()->FindGroup(QStringLiteral("G2"))->GetMembers().empty());
   EXPECT_EQ(b.UndoText(), QStringLiteral("Clear Group"));
+}
+
+
+TEST(BrdDesignManagerMenus, ScreenshotOfTheMenuOfTwoChosenGroups)
+{
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  tPanelBoard b;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  b.dock->resize(340, 700);
+  b.dock->show();
+  b.Choose(b.form().sectionGroup, {b.board()->FindGroup(QStringLiteral("G1")), b.board()->FindGroup(QStringLiteral("G2"))});
+  RightClick(b.form().sectionGroup);
+  QMenu* popup = b.form().sectionGroup->TreeView()->GetMenu()->GetPopup();
+  QMenu* addTo = nullptr;
+  for (QAction* action : popup->actions())
+    if (action->menu() && action->text() == QStringLiteral("Add To"))
+      addTo = action->menu();
+  ASSERT_TRUE(addTo);
+  QStringList offered;
+  for (QAction* action : addTo->actions())
+    offered << action->text();
+  // The groups that either chosen group may join.
+  EXPECT_TRUE(offered.contains(QStringLiteral("G3"))) << offered.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(offered.contains(QStringLiteral("G4"))) << offered.join(QLatin1Char(',')).toStdString();
+  popup->popup(b.dock->mapToGlobal(QPoint(60, 120)));
+  addTo->popup(popup->mapToGlobal(QPoint(popup->width(), 0)));
+  tPanelBoard::Settle();
+  EXPECT_GT(CountInk(SaveScreenshot(b.dock, QStringLiteral("brddesignmanager_groups"))), 1000);
+  EXPECT_GT(CountInk(SaveScreenshot(popup, QStringLiteral("brddesignmanager_groups_menu"))), 100);
+  EXPECT_GT(CountInk(SaveScreenshot(addTo, QStringLiteral("brddesignmanager_groups_addto"))), 50);
+  addTo->close();
+  popup->close();
 }
 
 }  // namespace BrdMenusTest
