@@ -1,6 +1,9 @@
 #include "model/spicemappingrules.h"
 
+#include "library_objects.h"
 #include "message_answers.h"
+#include "model/o_device.h"
+#include "model/o_librar.h"
 #include "model/o_spicepinmapping.h"
 
 #include <QStringList>
@@ -392,6 +395,31 @@ TEST(SpiceMappingRules, InputNumbersAndNormalisation)
   EXPECT_EQ(SpiceModelInputNumber(QStringLiteral("[x] Model Input: A")), -1);
   EXPECT_EQ(NormalizeSpiceModelText(QStringLiteral("a\t\t  b\n \t c\n  +d\n+ e")),
             QStringLiteral("a b\nc d  e"));
+}
+
+TEST(SpiceMappingRules, ADeviceSetsRowsRunGateByGateAndOnlyAFullMappingCounts)
+{
+  oLibrary library;
+  oSymbol* amp = LibraryObjects::AddSymbol(library, QStringLiteral("AMP"));
+  LibraryObjects::AddPin(*amp, QStringLiteral("OUT"));
+  LibraryObjects::AddPin(*amp, QStringLiteral("IN"));
+  oSymbol* power = LibraryObjects::AddSymbol(library, QStringLiteral("PWR"));
+  LibraryObjects::AddPin(*power, QStringLiteral("V+"));
+  oDeviceSet* set = LibraryObjects::AddDeviceSet(library, QStringLiteral("OP"), {amp, power}, {nullptr});
+  QStringList rows;
+  for (const tSpicePinRow& row : SpicePinRows(set))
+    rows << row.gate + QLatin1Char('.') + row.pin;
+  EXPECT_EQ(rows, (QStringList{"G1.OUT", "G1.IN", "G2.V+"}));
+
+  EXPECT_FALSE(set->HasCompleteSpiceMapping());
+  auto mapping = std::make_shared<oSpicePinMapping>();
+  set->AssignSpicePinMapping(mapping);
+  EXPECT_FALSE(set->HasCompleteSpiceMapping()) << "an empty map";
+  mapping->SetPinOrder(QStringLiteral("G1"), QStringLiteral("OUT"), 1);
+  mapping->SetPinOrder(QStringLiteral("G2"), QStringLiteral("V+"), 1);
+  EXPECT_EQ(set->GetCompleteSpicePinMapping(), nullptr) << "one number twice across gates";
+  mapping->SetPinOrder(QStringLiteral("G2"), QStringLiteral("V+"), 2);
+  EXPECT_EQ(set->GetCompleteSpicePinMapping(), mapping);
 }
 
 } // namespace SpiceMappingRulesTest
