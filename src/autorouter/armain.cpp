@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -612,4 +614,71 @@ void cAutoMain::FreeSearchSet()
 int cAutoMain::HighestLayer() const
 {
   return std::min(int(LastRouterLayer()), matrix.Layers() - 1);
+}
+
+// ---- the choice of the next signal and connection
+
+namespace {
+
+int32_t ArClassKey(const cAutoMain& job, const tSignal& signal)
+{
+  const std::vector<int32_t>& keys = job.NetClassKeys();
+  return signal.netClass < keys.size() ? keys[signal.netClass] : 0;
+}
+
+} // namespace
+
+tSignal* SelectNextSignal(cAutoMain& job)
+{
+  tSignal* choice = nullptr;
+  if (!job.layout)
+    return nullptr;
+  for (tSignal* q = job.layout->signalList; q; q = q->next) {
+    if (q->keep || q->nextConnection == kNoConnection)
+      continue;
+    if (!choice) {
+      choice = q;
+      continue;
+    }
+    const int32_t keyQ = ArClassKey(job, *q), keyR = ArClassKey(job, *choice);
+    if (q->nextConnection >= 0 && choice->nextConnection >= 0 && keyQ != keyR) {
+      if (keyQ > keyR)
+        choice = q;
+    } else if (q->nextConnection == choice->nextConnection) {
+      if (keyQ >= keyR)
+        choice = q;
+    } else if (q->nextConnection < choice->nextConnection) {
+      choice = q;
+    }
+  }
+  return choice;
+}
+
+tSegment* SelectNextPart(tSignal& signal, bool anyBus, bool& several)
+{
+  // Sizes in 64 bits: a box across the whole board must still be chosen.
+  int64_t bestSize = INT64_MAX;
+  int16_t bus = kNoConnection;
+  int count = 0;
+  tSegment* choice = nullptr;
+  for (tSegment* part = signal.segments; part; part = part->next) {
+    if (part->flags & kSegGivenUp)
+      continue;
+    ++count;
+    if (!anyBus && part->group > bus)
+      continue;
+    if (part->group < 0 && part->group != bus) {
+      bus = part->group;
+      count = 2;
+      bestSize = INT64_MAX;
+    }
+    const int64_t size = (int64_t(part->right) - part->left) + (int64_t(part->top) - part->bottom);
+    if (size < bestSize ||
+        (size == bestSize && choice && part->left <= choice->left && part->bottom <= choice->bottom)) {
+      choice = part;
+      bestSize = size;
+    }
+  }
+  several = count > 1;
+  return choice;
 }

@@ -379,6 +379,15 @@ private:
   bool m_drewNothing = true;
 };
 
+// The signal the route pass takes up next: not kept and with a connection left; larger
+// class keys first while both priorities are not negative, else the lower priority; on
+// a tie the later signal in the list. Null when none is left.
+tSignal* SelectNextSignal(cAutoMain& job);
+// The piece of the signal to connect next: the smallest airwire box among the pieces not
+// given up, the pieces of a ripped-up connection (negative group) before all others
+// unless any bus will do. several tells whether two pieces are left to join.
+tSegment* SelectNextPart(tSignal& signal, bool anyBus, bool& several);
+
 // The job's pass sequence: net classes reset, the routing grid set up and painted, the
 // BGA and topological stages, the grid freed. False when the job failed.
 bool JobLoop(cAutoMain& job);

@@ -15,3 +15,14 @@ int RepetitionScore(const cAutoMain& job, uint16_t signalNumber);
 // A full history drops its oldest entry.
 void PushHistory(cAutoMain& job, uint16_t signalNumber);
 void ClearHistory(cAutoMain& job);
+
+struct tSegment;
+
+// The segment's tracks that were not there before the job are marked ripped up and
+// vanish from the job's display; they stay in the segment until the attempt ends.
+void RipupSegment(cAutoMain& job, tSegment& segment);
+// Takes the marks back and shows the tracks again.
+void UnripSegment(cAutoMain& job, tSegment& segment);
+// Deletes the tracks that were not there before the job, counting the vias among them;
+// false when there were none.
+bool DeleteRippedTracks(cAutoMain& job, tSegment& segment, int& removedVias);

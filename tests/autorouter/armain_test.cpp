@@ -403,3 +403,76 @@ TEST(ArJob, RefreshesReEmitTheStoredTextsOnlyWithAWindowAndPrintInfoListsTheLoop
       "RouteLayout = 1\nOptimizeLayout = 1\nNrBusses = 4\nPriority = 0\nOptimizeNrPass = 0\n"
       "OptimizeNrSignal = 5\n");
 }
+
+TEST(ArSelection, TheNextSignalByPriorityAndClassKey)
+{
+  struct tEntry {
+    int16_t priority;
+    uint8_t netClass;
+    uint8_t keep;
+  };
+  struct tCase {
+    const char* name;
+    std::vector<tEntry> entries; // in list order
+    int chosen;                  // index into signals, -1 for none
+  };
+  const tCase cases[] = {
+      {"equal priority and key: the later signal", {{40, 0, 0}, {40, 0, 0}}, 1},
+      {"a larger key before a smaller priority", {{10, 0, 0}, {90, 1, 0}}, 1},
+      {"equal keys: the smaller priority", {{90, 0, 0}, {10, 0, 0}, {50, 0, 0}}, 1},
+      {"a bus group before any key", {{10, 1, 0}, {-3, 0, 0}}, 1},
+      {"equal priority, smaller key stays behind", {{-3, 1, 0}, {-3, 0, 0}}, 0},
+      {"kept and finished signals are skipped", {{5, 0, 1}, {kNoConnection, 1, 0}, {70, 0, 0}}, 2},
+      {"nothing left", {{kNoConnection, 0, 0}, {1, 0, 1}}, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cAutoMain job(0);
+    job.layout = NewLayout(job);
+    // Class 1 has the larger key.
+    const_cast<std::vector<int32_t>&>(job.NetClassKeys()) = {100, 200};
+    std::vector<tSignal*> made;
+    // New signals go to the head: create backwards to get the list order.
+    for (int i = int(c.entries.size()) - 1; i >= 0; --i) {
+      tSignal* s = NewSignal(job, *job.layout, i + 1, c.entries[i].netClass, c.entries[i].keep != 0);
+      s->nextConnection = c.entries[i].priority;
+      made.insert(made.begin(), s);
+    }
+    tSignal* chosen = SelectNextSignal(job);
+    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : made[c.chosen]);
+  }
+}
+
+TEST(ArSelection, TheNextPartIsTheSmallestAirwireBusGroupsFirst)
+{
+  cAutoMain job(0);
+  job.layout = NewLayout(job);
+  tSignal* signal = NewSignal(job, *job.layout, 1, 0, false);
+  auto part = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t group) {
+    tSegment* s = NewSegmentLocked(job, signal->segments);
+    s->left = x1, s->bottom = y1, s->right = x2, s->top = y2, s->group = group;
+    return s;
+  };
+  bool several = true;
+  tSegment* lone = part(0, 0, 10, 10, 0);
+  EXPECT_EQ(SelectNextPart(*signal, false, several), lone);
+  EXPECT_FALSE(several) << "one part left: nothing to route";
+
+  // Listed after the other one of its size: it wins the tie by lying lower left.
+  tSegment* sameSizeLowerLeft = part(1, 1, 4, 4, 0);
+  tSegment* small = part(5, 5, 8, 8, 0);
+  EXPECT_EQ(SelectNextPart(*signal, false, several), sameSizeLowerLeft);
+  EXPECT_TRUE(several);
+  sameSizeLowerLeft->flags |= kSegGivenUp;
+  EXPECT_EQ(SelectNextPart(*signal, false, several), small);
+
+  // The pieces of a ripped-up connection come first, even with a larger box.
+  tSegment* ripped = part(0, 0, 500, 500, -4);
+  EXPECT_EQ(SelectNextPart(*signal, false, several), ripped);
+  EXPECT_TRUE(several);
+  ripped->flags |= kSegGivenUp;
+  small->flags |= kSegGivenUp;
+  EXPECT_EQ(SelectNextPart(*signal, false, several), lone);
+  EXPECT_FALSE(several);
+  FreeLayout(job, job.layout);
+}

@@ -1,5 +1,6 @@
 #include "autorouter/armain.h"
 #include "autorouter/arripup.h"
+#include "autorouter/arstruct.h"
 #include "files.h"
 
 #include <QString>
@@ -94,4 +95,41 @@ TEST(ArRipupHistory, TheHistoryTravelsThroughTheJobFileAndAShortReadFails)
   cFile file(path, "rb");
   ASSERT_TRUE(file.stream);
   EXPECT_FALSE(reader.LoadRipupHistory(file));
+}
+
+TEST(ArRipupTracks, OnlyTracksMadeByTheJobAreRippedUpAndDeleted)
+{
+  cAutoMain job(0);
+  tLayout* layout = NewLayout(job);
+  ASSERT_TRUE(layout);
+  job.layout = layout;
+  tSignal* signal = NewSignal(job, *layout, 1, 0, false);
+  tSegment* segment = NewSegmentLocked(job, signal->segments);
+  tWire* fixedWire = AddWire(job, *segment, 0, 0, 1000, 0, 100, 0, false);
+  fixedWire->flags |= kObjFixed;
+  tVia* fixedVia = AddVia(job, *segment, 1000, 0, 300, 300, 150, 0, 1, 0);
+  fixedVia->flags |= kObjFixed;
+  tWire* newWire = AddWire(job, *segment, 1000, 0, 2000, 0, 100, 1, false);
+  tVia* newVia = AddVia(job, *segment, 2000, 0, 300, 300, 150, 0, 1, 0);
+  AddVia(job, *segment, 3000, 0, 300, 300, 150, 0, 1, 0);
+
+  RipupSegment(job, *segment);
+  EXPECT_FALSE(fixedWire->flags & kObjRippedUp);
+  EXPECT_FALSE(fixedVia->flags & kObjRippedUp);
+  EXPECT_TRUE(newWire->flags & kObjRippedUp);
+  EXPECT_TRUE(newVia->flags & kObjRippedUp);
+  UnripSegment(job, *segment);
+  EXPECT_FALSE(newWire->flags & kObjRippedUp);
+  EXPECT_FALSE(newVia->flags & kObjRippedUp);
+
+  int vias = -1;
+  EXPECT_TRUE(DeleteRippedTracks(job, *segment, vias));
+  EXPECT_EQ(vias, 2);
+  EXPECT_EQ(segment->wires, fixedWire);
+  EXPECT_FALSE(fixedWire->next);
+  EXPECT_EQ(segment->vias, fixedVia);
+  EXPECT_FALSE(fixedVia->next);
+  EXPECT_FALSE(DeleteRippedTracks(job, *segment, vias)) << "only fixed tracks are left";
+  EXPECT_EQ(vias, 0);
+  FreeLayout(job, job.layout);
 }
