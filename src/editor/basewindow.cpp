@@ -521,6 +521,18 @@ void cBaseWindow::SaveDockStates()
   }
 }
 
+void cBaseWindow::RestoreDockStates()
+{
+  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (dock->objectName().isEmpty())
+      continue;
+    const QString prefix = MakeDockSettingsKey(dock->objectName());
+    dock->RestoreState([prefix](const QString& key, const QVariant& defaultValue) {
+      return KelvoRc.Contains(prefix + key) ? QVariant(KelvoRc.GetString(prefix + key)) : defaultValue;
+    });
+  }
+}
+
 void cBaseWindow::RestoreLayout()
 {
   const QString prefix = MakeSettingsKey();
@@ -530,6 +542,7 @@ void cBaseWindow::RestoreLayout()
     ParseParameter(rest.toUpper(), KelvoRc.GetString(prefix + rest), QString());
   restoring = wasRestoring;
   KeepPanelStates();
+  RestoreDockStates();
 }
 
 bool cBaseWindow::ParseParameter(const QString& name, const QString& value, const QString& index)

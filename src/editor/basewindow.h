@@ -118,6 +118,8 @@ public:
 
   void SaveLayout();
   void SaveDockStates();
+  // Gives each named dock back what SaveDockStates stored for it.
+  void RestoreDockStates();
   void RestoreLayout();
   // A restored layout shows docks as they were placed; windows with panels the user
   // closed keep them closed.

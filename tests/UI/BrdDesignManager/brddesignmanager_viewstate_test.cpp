@@ -275,3 +275,29 @@ TEST(BrdDesignManagerViewState, SavingAndRestoringOnAFreshPanelGivesTheSamePanel
 }
 
 }  // namespace BrdViewStateTest
+
+namespace BrdViewStateTest {
+
+// The window's layout restore (which a board editor window runs as it opens) hands its
+// dock the stored state, so a board window comes back as the user left the last one.
+TEST(BrdDesignManagerViewState, TheWindowsLayoutRestoreGivesTheDockItsStoredState)
+{
+  const QString prefix = QStringLiteral("Window.Brd.Dock.DesignManagerView.");
+  KelvoRc.RemoveWithPrefix(prefix);
+  KelvoRc.Set(prefix + QStringLiteral("Mode"), QStringLiteral("Browser"));
+  KelvoRc.Set(prefix + QStringLiteral("View"), QStringLiteral("PCBNets"));
+  KelvoRc.Set(prefix + QStringLiteral("Select"), QStringLiteral("FALSE"));
+  {
+    tPanelBoard b;
+    b.window->RestoreLayout();
+    EXPECT_EQ(b.panel->GetView(), BrdDesignManager::PCBNets);
+    EXPECT_EQ(b.form().stackedWidget->currentWidget(), b.form().netPage);
+    EXPECT_FALSE(b.panel->SelectAction()->isChecked());
+    EXPECT_FALSE(BoardSelectInDesignEnabled);
+    // A key never stored takes the panel's own default.
+    EXPECT_TRUE(b.panel->ZoomAction()->isChecked());
+  }
+  KelvoRc.RemoveWithPrefix(prefix);
+}
+
+}  // namespace BrdViewStateTest
