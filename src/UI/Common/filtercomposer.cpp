@@ -112,18 +112,15 @@ void FilterComposer::RemoveRow(FilterConditionRow* row)
 
 void FilterComposer::IndentFollowing(FilterConditionRow* row)
 {
-  if (!IsReady())
-    return;
-  QList<FilterConditionRow*>& rows = *Rows();
-  const int position = rows.indexOf(row);
-  if (position < 0)
-    return;
-  for (int i = position + 1; i < rows.size() && rows.at(i)->GetIndentLevel() >= row->GetIndentLevel(); ++i)
-    rows.at(i)->SetIndentLevel(rows.at(i)->GetIndentLevel() + 1);
-  AfterRowEdit();
+  ShiftFollowing(row, 0, +1);
 }
 
 void FilterComposer::OutdentFollowing(FilterConditionRow* row)
+{
+  ShiftFollowing(row, 2, -1);
+}
+
+void FilterComposer::ShiftFollowing(FilterConditionRow* row, int minimumDepth, int step)
 {
   if (!IsReady())
     return;
@@ -131,8 +128,8 @@ void FilterComposer::OutdentFollowing(FilterConditionRow* row)
   const int position = rows.indexOf(row);
   if (position < 0)
     return;
-  for (int i = position + 1; i < rows.size() && rows.at(i)->GetIndentLevel() >= row->GetIndentLevel() + 2; ++i)
-    rows.at(i)->SetIndentLevel(rows.at(i)->GetIndentLevel() - 1);
+  for (int i = position + 1; i < rows.size() && rows.at(i)->GetIndentLevel() >= row->GetIndentLevel() + minimumDepth; ++i)
+    rows.at(i)->SetIndentLevel(rows.at(i)->GetIndentLevel() + step);
   AfterRowEdit();
 }
 

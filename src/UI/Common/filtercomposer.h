@@ -52,6 +52,9 @@ public:
   static int IndexPosition(const QString& skeleton, int index);
 
 private:
+  // Moves the rows after the row by step levels, as long as they lie at least minimumDepth
+  // levels below it: the block the row opens.
+  void ShiftFollowing(FilterConditionRow* row, int minimumDepth, int step);
   bool IsReady() const { return tab && document; }
   QList<FilterConditionRow*>* Rows() const;
   void AfterRowEdit();
