@@ -1,5 +1,7 @@
 #include "autorouter/armain.h"
 #include "autorouter/arbackup.h"
+#include "autorouter/arbus.h"
+#include "autorouter/arpasses.h"
 
 #include "autorouter/arjob.h"
 #include "autorouter/arpaint.h"
@@ -315,8 +317,7 @@ void cAutoMain::MarkAllSignals(oDrawing* drawing, bool on)
 
 bool cAutoMain::OptimizePass(int position)
 {
-  Q_UNUSED(position);
-  return true;
+  return ClassicOptimizePass(*this, position);
 }
 
 bool cAutoMain::VorUdodadPass(tSignal* signalList)
@@ -515,13 +516,45 @@ void cTempAutoObject::Refresh()
 
 // ---- the pass sequence
 
+namespace {
+
+// The marks of the segments the router marked come off before optimizing, for those
+// still in the layout.
+void ArClearMarkedParts(cAutoMain& job)
+{
+  if (job.layout)
+    for (tSignal* signal = job.layout->signalList; signal; signal = signal->next)
+      for (tSegment* s = signal->segments; s; s = s->next)
+        if (job.markedParts.contains(s))
+          s->flags &= uint8_t(~kSegFixed);
+  job.markedParts.clear();
+}
+
+} // namespace
+
 bool JobLoop(cAutoMain& job)
 {
   job.ResetNetClass();
   if (job.Loops.JobNeedsProcessing == 0)
     return true;
+  job.lastBackupTime = StatisticsNow();
   int columns = 0, rows = 0;
   GetGridSize(job, columns, rows);
+  if (job.Loops.FindBusses) {
+    // The search only asks whether the Busses pass runs; the working values stay.
+    const tArPassParams working = job.WorkingRecord();
+    if (job.PreparePass(2, false, 0.0)) {
+      job.SetHeader(TR("Searching Busses"));
+      const int found = SearchBusses(job, columns, rows);
+      if (found < 0) {
+        job.WorkingRecord() = working;
+        return false;
+      }
+      job.Loops.NrBusses = int16_t(found);
+    }
+    job.WorkingRecord() = working;
+    job.Loops.FindBusses = job.PollStop() ? 0 : 1;
+  }
   bool failed = false;
   if (job.PollStop()) {
     {
@@ -541,7 +574,6 @@ bool JobLoop(cAutoMain& job)
       BuildMatrix(job, *job.layout);
     }
     job.SetSearchBudgetForGrid(job.matrix.MaxX(), job.matrix.MaxY(), highest);
-    job.lastBackupTime = StatisticsNow();
     tSignal* signalList = job.layout ? job.layout->signalList : nullptr;
     if (!job.BgaStage(signalList)) {
       job.matrix.FreeMatrix();
@@ -551,6 +583,31 @@ bool JobLoop(cAutoMain& job)
       job.ReportActivity(QString());
       job.ReportProgress(0, 0);
       failed = true;
+    }
+    if (!failed && job.Loops.RouteBusses && job.Loops.NrBusses > 0 && job.PreparePass(2, false, 0.0)) {
+      failed = !BeginPass(job, GetPassName(2), 1) ||
+               !RunBusPass(job, job.Loops.NrBusses, job.Loops.Priority);
+      if (!failed) {
+        AccumulatePassTime(job);
+        if (job.PollStop())
+          job.Loops.RouteBusses = 0;
+      }
+    }
+    if (!failed && job.Loops.RouteLayout && job.PollStop() && job.PreparePass(3, false, 0.0)) {
+      for (int l = 0; l < 16; ++l)
+        job.matrix.SetLayerFlag(l, true);
+      failed = !BeginPass(job, GetPassName(3), 3) || !RunRoutePass(job);
+      if (!failed) {
+        AccumulatePassTime(job);
+        if (job.PollStop())
+          job.Loops.RouteLayout = 0;
+      }
+    }
+    if (!failed && job.PollStop() && job.Loops.OptimizeLayout) {
+      ArClearMarkedParts(job);
+      failed = !RunOptimizePasses(job);
+      if (!failed && job.PollStop())
+        job.Loops.OptimizeLayout = 0;
     }
   }
   job.matrix.FreeMatrix();

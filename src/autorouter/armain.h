@@ -149,8 +149,7 @@ public:
   // ripped-up connection, or the shortest airwire between two segments. False when the
   // airwire calculation ran out of memory.
   virtual bool PickShortestConnection(tSignal* signal);
-  // One optimizing pass over all signals from the signal position on; the classic
-  // passes come with the pass sequence.
+  // One optimizing pass over all signals from the signal position on.
   virtual bool OptimizePass(int position);
   // Header, activity and progress once more to the display.
   virtual void RefreshStatus();
@@ -388,6 +387,7 @@ tSignal* SelectNextSignal(cAutoMain& job);
 // unless any bus will do. several tells whether two pieces are left to join.
 tSegment* SelectNextPart(tSignal& signal, bool anyBus, bool& several);
 
-// The job's pass sequence: net classes reset, the routing grid set up and painted, the
-// BGA and topological stages, the grid freed. False when the job failed.
+// The job's pass sequence: the bus search, the routing grid set up and painted, the BGA
+// and topological stages, the Busses, Route and optimizing passes, the grid freed.
+// False when the job failed; a stop ends it with true and the position kept in Loops.
 bool JobLoop(cAutoMain& job);

@@ -91,7 +91,14 @@ public:
   bool DiagonalOverflow() const { return m_diagonalOverflow; }
   bool OutOfMemory() const { return m_outOfMemory; }
   // Before the matrix is painted anew.
-  void ClearOverflowFlags() { m_wireOverflow = m_viaOverflow = m_diagonalOverflow = false; }
+  void ClearOverflowFlags()
+  {
+    m_wireOverflow = m_viaOverflow = m_diagonalOverflow = false;
+    inexactRemovals = 0;
+  }
+  // Signals taken out of the matrix while a saturated count could not be taken back;
+  // from the third on the matrix is painted anew instead.
+  uint8_t inexactRemovals = 0;
   // The box the painter touched since the last reset.
   int16_t paintedX1 = kArMatrixMaxIndex, paintedY1 = kArMatrixMaxIndex, paintedX2 = 0, paintedY2 = 0;
 

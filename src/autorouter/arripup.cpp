@@ -1,11 +1,18 @@
 #include "autorouter/arripup.h"
 
+#include "autorouter/arbackup.h"
 #include "autorouter/armain.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
+#include "autorouter/arwave.h"
 
+#include <QHash>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,4 +108,698 @@ bool DeleteRippedTracks(cAutoMain& job, tSegment& segment, int& removedVias)
   const int wires = DropUnfixedRecords(segment.wires);
   removedVias = DropUnfixedRecords(segment.vias);
   return wires + removedVias > 0;
+}
+
+// ---- routing one connection
+
+namespace {
+
+int ArCellOf(const cAutoMain& job, int64_t v, int32_t origin)
+{
+  const double grid = job.WorkingRecord().RoutingGrid;
+  return int(std::trunc(double(v + origin + job.GridMargin()) / grid));
+}
+
+double ArCellCentre(const cAutoMain& job, int index, int32_t origin)
+{
+  return std::trunc(index * job.WorkingRecord().RoutingGrid + 0.5) - origin;
+}
+
+// A statistics change of the rip-up figures, seen by the user interface at once.
+template <class Change>
+void ArRipupFigures(cAutoMain& job, Change change)
+{
+  QMutexLocker lock(job.Mutex());
+  if (!job.statistics || !job.statistics->current)
+    return;
+  change(*job.statistics, *job.statistics->current);
+  UpdateProgress(job);
+}
+
+int ArPendingRipups(const cAutoMain& job)
+{
+  return job.statistics ? job.statistics->pendingRipups : 0;
+}
+
+int ArSuccessfulRipups(const cAutoMain& job)
+{
+  return job.statistics ? job.statistics->ripupSuccesses : 0;
+}
+
+int ArPassRipups(const cAutoMain& job)
+{
+  return job.statistics && job.statistics->current ? job.statistics->current->ripups : 0;
+}
+
+bool ArHasSegment(const tSignal& signal, const tSegment* segment)
+{
+  for (const tSegment* s = signal.segments; s; s = s->next)
+    if (s == segment)
+      return true;
+  return false;
+}
+
+void ArGrowBox(int64_t box[4], const tSegment& s)
+{
+  if (s.left > s.right)
+    return;
+  box[0] = std::min<int64_t>(box[0], s.left);
+  box[1] = std::min<int64_t>(box[1], s.bottom);
+  box[2] = std::max<int64_t>(box[2], s.right);
+  box[3] = std::max<int64_t>(box[3], s.top);
+}
+
+double ArDistanceToSegment(double px, double py, double x1, double y1, double x2, double y2)
+{
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((px - x1) * dx + (py - y1) * dy) / length : 0.0;
+  t = std::max(0.0, std::min(1.0, t));
+  return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
+}
+
+// Whether an axis-parallel box around the centre covers the point; a turned box counts
+// with the square around its longer side.
+bool ArBoxCovers(double px, double py, double cx, double cy, double width, double height, int angle,
+                 double grow)
+{
+  if (angle != 0)
+    width = height = std::max(width, height);
+  return std::fabs(px - cx) <= width / 2 + grow && std::fabs(py - cy) <= height / 2 + grow;
+}
+
+bool ArArcCovers(double px, double py, const tArc& arc, double grow)
+{
+  const double reach = arc.halfWidth + grow;
+  const double d = std::hypot(px - arc.cx, py - arc.cy);
+  double a = std::atan2(py - arc.cy, px - arc.cx);
+  const double turn = 2 * M_PI;
+  while (a < arc.startAngle)
+    a += turn;
+  while (a >= arc.startAngle + turn)
+    a -= turn;
+  if (a <= arc.endAngle)
+    return std::fabs(d - arc.radius) <= reach;
+  return std::hypot(px - arc.x1, py - arc.y1) <= reach || std::hypot(px - arc.x2, py - arc.y2) <= reach;
+}
+
+// What stands at the point on the layer in one piece of copper: 2 something that is never
+// ripped up, 1 a track or via that may be, 0 nothing.
+int ArPieceBlock(cAutoMain& job, const tSegment& piece, int layer, double px, double py, bool fixed)
+{
+  const tArPaintContext& p = job.paint;
+  const double half = job.classWireWidth / 2.0;
+  for (const tPad* pad = piece.pads; pad; pad = pad->next) {
+    const double d = PadDiameterOnLayer(job, *pad, layer);
+    if (ArBoxCovers(px, py, pad->x, pad->y, d, d, 0, half + p.wireToPad))
+      return 2;
+  }
+  for (const tSmd* smd = piece.smds; smd; smd = smd->next)
+    if (smd->layer == layer && ArBoxCovers(px, py, smd->x, smd->y, smd->dx, smd->dy, smd->angle, half + p.wireToPad))
+      return 2;
+  for (const tRect* rect = piece.rects; rect; rect = rect->next)
+    if (rect->layer == layer &&
+        ArBoxCovers(px, py, rect->x, rect->y, rect->width, rect->height, rect->angle, half + p.wire))
+      return 2;
+  for (const tCircle* circle = piece.circles; circle; circle = circle->next) {
+    if (circle->layer != layer)
+      continue;
+    const double d = std::hypot(px - circle->x, py - circle->y);
+    if (circle->width == 0 ? d <= circle->radius + half + p.wire
+                           : std::fabs(d - circle->radius) <= circle->width / 2.0 + half + p.wire)
+      return 2;
+  }
+  for (const tArc* arc = piece.arcs; arc; arc = arc->next)
+    if (arc->layer == layer && ArArcCovers(px, py, *arc, half + p.wire))
+      return 2;
+  int found = 0;
+  for (const tVia* via = piece.vias; via; via = via->next) {
+    if ((via->flags & kObjRippedUp) || layer < via->firstLayer || layer > via->lastLayer)
+      continue;
+    if (std::hypot(px - via->x, py - via->y) <= ViaDiameterOnLayer(job, *via, layer) / 2.0 + half + p.wireToVia) {
+      if (fixed || (via->flags & kObjFixed))
+        return 2;
+      found = 1;
+    }
+  }
+  for (const tWire* wire = piece.wires; wire; wire = wire->next) {
+    if ((wire->flags & kObjRippedUp) || wire->layer != layer)
+      continue;
+    if (ArDistanceToSegment(px, py, wire->x1, wire->y1, wire->x2, wire->y2) <= wire->width / 2.0 + half + p.wire) {
+      if (fixed || (wire->flags & kObjFixed))
+        return 2;
+      found = 1;
+    }
+  }
+  return found;
+}
+
+// The steps of the codes as the rip-up reads them: back along the way the probe came.
+void ArBlockerStep(int code, int& dx, int& dy, int& dl)
+{
+  static const int8_t steps[10][3] = {{0, 0, 1},  {0, 0, -1}, {0, 1, 0},  {0, -1, 0}, {1, 0, 0},
+                                      {-1, 0, 0}, {1, 1, 0},  {-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}};
+  const int i = std::max(0, std::min(9, code - 6));
+  dx = steps[i][0];
+  dy = steps[i][1];
+  dl = steps[i][2];
+}
+
+} // namespace
+
+tArWindow ConnectionWindow(const cAutoMain& job, const tSignal& signal, const tSegment& segment,
+                           const tSegment* target, int window)
+{
+  tArWindow w;
+  w.x2 = job.matrix.MaxX();
+  w.y2 = job.matrix.MaxY();
+  if (window != 2)
+    return w;
+  int64_t box[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  ArGrowBox(box, segment);
+  if (target) {
+    ArGrowBox(box, *target);
+  } else {
+    for (const tSegment* s = signal.segments; s; s = s->next)
+      if (s != &segment && !(s->flags & kSegGivenUp))
+        ArGrowBox(box, *s);
+  }
+  if (box[0] > box[2])
+    return w;
+  const int64_t margin = job.WorkingRecord().windowMargin;
+  w.x1 = std::max(0, ArCellOf(job, box[0] - margin, job.GridOriginX()));
+  w.y1 = std::max(0, ArCellOf(job, box[1] - margin, job.GridOriginY()));
+  w.x2 = std::min(w.x2, ArCellOf(job, box[2] + margin, job.GridOriginX()));
+  w.y2 = std::min(w.y2, ArCellOf(job, box[3] + margin, job.GridOriginY()));
+  return w;
+}
+
+int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* exclude, bool diagonal,
+                    tSignal*& signal, tSegment*& segment)
+{
+  signal = nullptr;
+  segment = nullptr;
+  const double shift = diagonal ? job.WorkingRecord().RoutingGrid / 2 : 0.0;
+  const double px = ArCellCentre(job, x, job.GridOriginX()) + shift;
+  const double py = ArCellCentre(job, y, job.GridOriginY()) + shift;
+  if (!job.layout)
+    return 0;
+  // Copper of no signal is never ripped up.
+  tSignal none{};
+  for (tSegment* list : {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
+                         job.layout->viaRestricts}) {
+    none.segments = list;
+    SetupClearances(job, none);
+    for (tSegment* s = list; s; s = s->next)
+      for (tSegment* piece = s; piece; piece = piece->chain)
+        if (ArPieceBlock(job, *piece, layer, px, py, true) != 0)
+          return 2;
+  }
+  for (tSignal* q = job.layout->signalList; q; q = q->next) {
+    if (q == exclude)
+      continue;
+    SetupClearances(job, *q);
+    for (tSegment* s = q->segments; s; s = s->next)
+      for (tSegment* piece = s; piece; piece = piece->chain) {
+        const int block = ArPieceBlock(job, *piece, layer, px, py, (piece->flags & kSegFixed) != 0);
+        if (block == 2)
+          return 2;
+        if (block == 1) {
+          if (signal && signal != q)
+            return 2;
+          if (!signal) {
+            signal = q;
+            segment = s;
+          }
+        }
+      }
+  }
+  return signal ? 1 : 0;
+}
+
+bool TestBlocker(cAutoMain& job, int x, int y, int layer, int code, const tSignal& routed, tSignal*& signal,
+                 tSegment*& segment)
+{
+  int dx, dy, dl;
+  ArBlockerStep(code, dx, dy, dl);
+  if (code >= 12) {
+    // The cell whose diagonal count guards the corner the step crosses.
+    const int cx = x + std::min(dx, 0), cy = y + std::min(dy, 0);
+    const int count = (job.matrix.GetCellChecked(cx, cy, layer) >> 6) & 3;
+    if (count >= 2)
+      return false;
+    if (count == 1)
+      return TestCellBlocker(job, cx, cy, layer, &routed, true, signal, segment) == 1;
+  }
+  const int nx = x + dx, ny = y + dy, nl = layer + dl;
+  if (!job.matrix.Contains(nx, ny, nl) || (job.matrix.GetCell(nx, ny, nl) & 0x0F) == kArTerminal)
+    return false;
+  return TestCellBlocker(job, nx, ny, nl, &routed, false, signal, segment) == 1;
+}
+
+bool FindBlockerAt(cAutoMain& job, int x, int y, int layer, int direction, const tSignal& routed,
+                   tSignal*& signal, tSegment*& segment)
+{
+  job.matrix.ReadNeighbourhood(x, y, layer);
+  const int e = direction & ~4;
+  for (int base : {e, e | 12})
+    for (int flip : {0, 2, 3, 1})
+      if (TestBlocker(job, x, y, layer, base ^ flip, routed, signal, segment))
+        return true;
+  return false;
+}
+
+int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
+                       tSegment*& segment)
+{
+  signal = nullptr;
+  segment = nullptr;
+  int searches = 0;
+  int bestScore = INT_MAX;
+  for (;;) {
+    int x = 0, y = 0, layer = 0, direction = 0;
+    const int found =
+        RipupProbeSearch(job, window.x1, window.y1, window.x2, window.y2, x, y, layer, direction, searches ? 1 : 0);
+    ++searches;
+    if (found < 0)
+      return -1;
+    if (found == 0)
+      break;
+    tSignal* s = nullptr;
+    tSegment* g = nullptr;
+    if (FindBlockerAt(job, x, y, layer, direction, routed, s, g)) {
+      const int score = RepetitionScore(job, s->number);
+      if (score < bestScore) {
+        bestScore = score;
+        signal = s;
+        segment = g;
+      }
+    }
+    if (searches % 32 == 0 && !job.PollStop())
+      return -1;
+    if (signal && (bestScore == 0 || bestScore < searches / 16))
+      break;
+  }
+  return signal ? 1 : 0;
+}
+
+bool TakeSignalOut(cAutoMain& job, tSignal& signal)
+{
+  if (RemoveSignalFromMatrix(job, signal))
+    return true;
+  if (++job.matrix.inexactRemovals < 3)
+    return true;
+  if (!job.layout)
+    return false;
+  // Saturated counts cannot be taken back: the matrix anew, the signal left out.
+  for (tSegment* s = signal.segments; s; s = s->next)
+    SetChainFlags(*s, kSegPresent, 0);
+  BuildMatrix(job, *job.layout);
+  for (tSegment* s = signal.segments; s; s = s->next)
+    SetChainFlags(*s, kSegPresent, kSegPresent);
+  return true;
+}
+
+void MarkSignalParts(tSignal& signal)
+{
+  for (tSegment* s = signal.segments; s; s = s->next)
+    SetChainFlags(*s, kSegKindMask, kSegObstacle);
+}
+
+namespace {
+
+void ArPaintKinds(tSignal& signal, tSegment& segment, tSegment* target)
+{
+  if (target) {
+    SetSignalFlags(signal, kSegKindMask, kSegObstacle);
+    SetChainFlags(*target, kSegKindMask, kSegTarget);
+  } else {
+    SetSignalFlags(signal, kSegKindMask, kSegTarget);
+  }
+  SetChainFlags(segment, kSegKindMask, kSegStart);
+}
+
+} // namespace
+
+int RouteWithRipup(cAutoMain& job, tSignal& signal, tSegment& segment, const tArWindow& window, int level,
+                   bool allowRipup, int& x, int& y, int& layer, int& direction)
+{
+  const int found = MazeSearch(job, window.x1, window.y1, window.x2, window.y2, x, y, layer, direction);
+  if (found != 0 || !allowRipup)
+    return found;
+  const tArPassParams& w = job.WorkingRecord();
+  if (uint32_t(level) >= w.mnRipupLevel || uint32_t(ArPendingRipups(job)) >= w.mnRipupTotal ||
+      uint32_t(ArSuccessfulRipups(job)) >= w.mnRipupSteps)
+    return 0;
+  if (ArPendingRipups(job) == 0 && !SaveBestData(job))
+    return -1;
+  ReportRipup(job, level, 0, 0, 0, 0);
+  if (!job.matrix.SaveMatrix())
+    return -1;
+  // The probe marks the cells it queues; compaction would take them for expanded ones.
+  job.searchBudget.enabled = 0;
+  job.NewSearchSet();
+  tSignal* candidate = nullptr;
+  tSegment* blocker = nullptr;
+  const int searched = PrepareConnection(job, signal) ? FindRipupCandidate(job, window, signal, candidate, blocker) : -1;
+  job.searchBudget.enabled = 1;
+  if (!job.matrix.RestoreMatrix())
+    return -1;
+  job.matrix.ClearWaveStates(window.x1, window.y1, window.x2, window.y2);
+  if (searched != 1)
+    return searched;
+
+  ReportRipup(job, level, 1, 0, 0, 0);
+  const bool exact = RemoveSignalFromMatrix(job, *candidate);
+  if (!exact)
+    ++job.matrix.inexactRemovals;
+  if (job.matrix.inexactRemovals >= 3) {
+    RipupSegment(job, *blocker);
+    BuildMatrix(job, *job.layout);
+    job.NewSearchSet();
+    RemoveSignalFromMatrix(job, signal);
+    ArPaintKinds(signal, segment, nullptr);
+  } else {
+    RipupSegment(job, *blocker);
+    if (!AddSignalToMatrix(job, *candidate))
+      return -1;
+    job.NewSearchSet();
+    RemoveSignalFromMatrix(job, signal);
+  }
+  if (!AddSignalToMatrix(job, signal))
+    return -1;
+
+  const int result = RouteWithRipup(job, signal, segment, window, level + 1, true, x, y, layer, direction);
+  if (result < 0) {
+    UnripSegment(job, *blocker);
+    return result;
+  }
+  if (result == 0) {
+    job.matrix.ClearWaveStates(window.x1, window.y1, window.x2, window.y2);
+    RemoveSignalFromMatrix(job, *candidate);
+    UnripSegment(job, *blocker);
+    if (!AddSignalToMatrix(job, *candidate))
+      return -1;
+    ReportRipup(job, level, -1, 0, 0, 0);
+    return 0;
+  }
+  PushHistory(job, candidate->number);
+  ArRipupFigures(job, [](tArStatistics& s, tPassDataRec&) { ++s.ripupSuccesses; });
+  blocker->reroute = 1;
+  if (blocker->flags & kSegGivenUp) {
+    blocker->flags &= uint8_t(~kSegGivenUp);
+    UncountGivenUp(job);
+  }
+  if (blocker->group >= 0) {
+    blocker->group = int16_t(std::max(-32768, -level - ArPassRipups(job)));
+    candidate->nextConnection = blocker->group;
+  }
+  return result;
+}
+
+void RenumberGroup(tSignal& signal, int16_t from, int16_t to)
+{
+  for (tSegment* s = signal.segments; s; s = s->next)
+    if (s->group == from)
+      s->group = to;
+}
+
+void ReassembleSegment(cAutoMain& job, tSignal& signal, tSegment& segment, int& pieces)
+{
+  QMutexLocker lock(job.Mutex());
+  QHash<int32_t, tSegment*> byRouteGroup;
+  std::vector<tSegment*> changed{&segment};
+  const uint8_t kind = segment.flags & kSegKindMask;
+  auto pieceFor = [&](int32_t routeGroup, bool last) -> tSegment* {
+    if (routeGroup != 0 && byRouteGroup.contains(routeGroup))
+      return byRouteGroup.value(routeGroup);
+    if (routeGroup == 0 && last)
+      return &segment;
+    tSegment* piece = NewSegment(job, signal.segments);
+    if (!piece)
+      return &segment;
+    piece->flags = uint8_t(kSegPresent | kind);
+    piece->group = segment.group;
+    ++pieces;
+    changed.push_back(piece);
+    if (routeGroup != 0)
+      byRouteGroup.insert(routeGroup, piece);
+    return piece;
+  };
+  tPad* pads = segment.pads;
+  segment.pads = nullptr;
+  while (tPad* pad = pads) {
+    pads = pad->next;
+    pad->next = nullptr;
+    tSegment* to = pieceFor(pad->routeGroup, pads == nullptr);
+    tPad** tail = &to->pads;
+    while (*tail)
+      tail = &(*tail)->next;
+    *tail = pad;
+  }
+  tSmd* smds = segment.smds;
+  segment.smds = nullptr;
+  while (tSmd* smd = smds) {
+    smds = smd->next;
+    smd->next = nullptr;
+    tSegment* to = pieceFor(smd->routeGroup, smds == nullptr && segment.pads == nullptr);
+    tSmd** tail = &to->smds;
+    while (*tail)
+      tail = &(*tail)->next;
+    *tail = smd;
+  }
+  if (IsSegmentEmpty(segment) && signal.segments && signal.segments != &segment) {
+    // The first segment's content moves into the emptied record, which keeps its place.
+    tSegment* first = signal.segments;
+    tSegment* next = segment.next;
+    tSegment* chain = segment.chain;
+    const int16_t group = segment.group;
+    const int16_t reroute = segment.reroute;
+    UnlinkSegment(signal, first);
+    segment = *first;
+    segment.next = next;
+    segment.chain = chain;
+    if (first->chain) {
+      tSegment** tail = &segment.chain;
+      while (*tail)
+        tail = &(*tail)->chain;
+      *tail = first->chain;
+    }
+    segment.group = group;
+    segment.reroute = reroute;
+    std::free(first);
+    changed.erase(std::remove(changed.begin(), changed.end(), first), changed.end());
+    --pieces;
+  }
+  for (tSegment* s : changed)
+    RecalculateBox(job, *s);
+}
+
+bool SplitRippedSegment(cAutoMain& job, tSignal& signal, tSegment* segment, int& removedVias, int& pieces)
+{
+  QMutexLocker lock(job.Mutex());
+  removedVias = 0;
+  pieces = 0;
+  std::vector<tSegment*> todo;
+  if (segment)
+    todo.push_back(segment);
+  else
+    for (tSegment* s = signal.segments; s; s = s->next)
+      todo.push_back(s);
+  for (tSegment* s : todo) {
+    if (!(s->flags & kSegFixed)) {
+      int vias = 0;
+      if (DeleteRippedTracks(job, *s, vias)) {
+        removedVias += vias;
+        ReassembleSegment(job, signal, *s, pieces);
+      }
+    }
+    // What was joined to the segment keeping its own record stands alone again.
+    while (tSegment* chained = s->chain) {
+      s->chain = chained->chain;
+      chained->chain = nullptr;
+      chained->next = s->next;
+      s->next = chained;
+      chained->group = s->group;
+      ++pieces;
+    }
+    if (IsSegmentEmpty(*s)) {
+      UnlinkSegment(signal, s);
+      std::free(s);
+      --pieces;
+    } else {
+      RecalculateBox(job, *s);
+    }
+  }
+  return removedVias > 0 || pieces > 0;
+}
+
+tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int x, int y, int layer)
+{
+  int32_t boardX = 0, boardY = 0;
+  bool differs = false;
+  tSegment* hit = FindTerminalHit(job, signal, x, y, layer, boardX, boardY, differs);
+  if (hit && differs) {
+    const int32_t cx = int32_t(ArCellCentre(job, x, job.GridOriginX()));
+    const int32_t cy = int32_t(ArCellCentre(job, y, job.GridOriginY()));
+    if (tWire* wire = AddWire(job, path, cx, cy, boardX, boardY, job.classWireWidth, layer, false)) {
+      QMutexLocker lock(job.Mutex());
+      wire->flags |= kObjMeetsExisting;
+      job.DrawLayoutWire(*wire, 0);
+    }
+  }
+  return hit;
+}
+
+namespace {
+
+// The target whose box lies nearest to the cell, when the end of a path met no object.
+tSegment* NearestTarget(const cAutoMain& job, tSignal& signal, const tSegment& start, int x, int y)
+{
+  const double px = ArCellCentre(job, x, job.GridOriginX()), py = ArCellCentre(job, y, job.GridOriginY());
+  tSegment* best = nullptr;
+  double bestDistance = 0;
+  for (tSegment* s = signal.segments; s; s = s->next) {
+    if (s == &start || (s->flags & kSegKindMask) != kSegTarget)
+      continue;
+    const double dx = std::max({0.0, s->left - px, px - s->right});
+    const double dy = std::max({0.0, s->bottom - py, py - s->top});
+    const double d = std::hypot(dx, dy);
+    if (!best || d < bestDistance) {
+      best = s;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegment* target, int window,
+                    bool allowRipup)
+{
+  if (ArPendingRipups(job) == 0) {
+    ArRipupFigures(job, [](tArStatistics& s, tPassDataRec&) { s.ripupSuccesses = 0; });
+    ClearHistory(job);
+  }
+  if (!target && segment->group < 0) {
+    // A piece of a ripped-up connection: its tracks go and its contacts become pieces.
+    const int16_t group = segment->group;
+    std::vector<tSegment*> marked;
+    for (tSegment* s = signal.segments; s; s = s->next)
+      if (s->reroute)
+        marked.push_back(s);
+    for (tSegment* s : marked) {
+      s->reroute = 0;
+      int vias = 0, pieces = 0;
+      SplitRippedSegment(job, signal, s, vias, pieces);
+      ArRipupFigures(job, [&](tArStatistics& st, tPassDataRec& pass) {
+        st.pendingRipups += pieces - 1;
+        pass.ripups = uint16_t(std::min(0xFFFF, pass.ripups + 1));
+        pass.vias = uint16_t(std::max(0, pass.vias - vias));
+        // The connections the tracks made are open again.
+        pass.routed = uint16_t(std::max(0, pass.routed - std::max(0, pieces)));
+        pass.maxTotal = uint16_t(std::max<int>(pass.maxTotal, std::min(0xFFFF, st.pendingRipups)));
+      });
+    }
+    if (!ArHasSegment(signal, segment)) {
+      segment = nullptr;
+      for (tSegment* s = signal.segments; s && !segment; s = s->next)
+        if (s->group == group && !(s->flags & kSegGivenUp))
+          segment = s;
+      if (!segment)
+        return 0;
+    }
+  }
+  tSegment& start = *segment;
+  ArPaintKinds(signal, start, target);
+
+  const tArWindow area = ConnectionWindow(job, signal, start, target, window);
+  job.NewSearchSet();
+  AddSignalToMatrix(job, signal);
+  if (!job.paint.startPainted || !job.paint.targetPainted) {
+    RemoveSignalFromMatrix(job, signal);
+    job.FreeSearchSet();
+    return 0;
+  }
+  int x = 0, y = 0, layer = 0, direction = 0;
+  int found = RouteWithRipup(job, signal, start, area, 1, allowRipup && window == 1, x, y, layer, direction);
+  tSegment* path = nullptr;
+  tSegment* pathList = nullptr;
+  const int endX = x, endY = y, endLayer = layer;
+  bool traced = false;
+  if (found == 1) {
+    path = NewSegment(job, pathList);
+    if (!path) {
+      job.matrix.ClearWaveStates(area.x1, area.y1, area.x2, area.y2);
+      RemoveSignalFromMatrix(job, signal);
+      job.FreeSearchSet();
+      return -1;
+    }
+    // Kept apart from the signal until the signal is out of the matrix.
+    path->flags = uint8_t(kSegPresent | kSegNewPath | kSegTarget);
+    tArPathItem first, last;
+    traced = TraceBackPath(job, x, y, layer, direction, *path, first, last);
+  }
+  job.matrix.ClearWaveStates(area.x1, area.y1, area.x2, area.y2);
+  RemoveSignalFromMatrix(job, signal);
+  job.FreeSearchSet();
+  if (found < 0)
+    return -1;
+
+  if (found == 1 && !traced) {
+    // A via the span table has no span for: the path cannot be built.
+    FreeSegments(pathList);
+    found = 0;
+  }
+  if (found == 1) {
+    // Each end meets what it may meet: the source at the start, a target at the end.
+    auto onlyPresent = [&](auto keep, auto test) {
+      std::vector<std::pair<tSegment*, uint8_t>> saved;
+      for (tSegment* s = signal.segments; s; s = s->next)
+        if (!keep(s)) {
+          saved.emplace_back(s, uint8_t(s->flags & kSegPresent));
+          s->flags &= uint8_t(~kSegPresent);
+        }
+      tSegment* hit = test();
+      for (auto& entry : saved)
+        entry.first->flags |= entry.second;
+      return hit;
+    };
+    tSegment* reached = onlyPresent(
+        [&](tSegment* s) {
+          return target ? s == target : s != &start && (s->flags & kSegKindMask) == kSegTarget;
+        },
+        [&] { return ConnectAtTerminal(job, signal, *path, endX, endY, endLayer); });
+    tSegment* source = onlyPresent([&](tSegment* s) { return s == &start; },
+                                   [&] { return ConnectAtTerminal(job, signal, *path, x, y, layer); });
+    if (!source)
+      source = &start;
+    if (!reached)
+      reached = target ? target : NearestTarget(job, signal, start, endX, endY);
+    {
+      QMutexLocker lock(job.Mutex());
+      path->next = signal.segments;
+      signal.segments = path;
+    }
+    const int16_t sourceGroup = source->group;
+    const int16_t reachedGroup = reached ? reached->group : sourceGroup;
+    tSegment* joined = MergeSegments(job, signal, source, path);
+    if (reached && reached != source)
+      joined = MergeSegments(job, signal, joined, reached);
+    if (sourceGroup < 0 && reachedGroup < 0 && reachedGroup != sourceGroup)
+      RenumberGroup(signal, reachedGroup, sourceGroup);
+    joined->group = sourceGroup < 0 ? sourceGroup : reachedGroup;
+    joined->flags &= uint8_t(~kSegGivenUp);
+    segment = joined;
+    if (sourceGroup < 0)
+      ArRipupFigures(job, [](tArStatistics& st, tPassDataRec&) {
+        if (st.pendingRipups > 0)
+          --st.pendingRipups;
+      });
+    return 1;
+  }
+  if (start.group < 0)
+    start.group = 0;
+  return ArSuccessfulRipups(job) != 0 ? 100 : 0;
 }

@@ -26,3 +26,61 @@ void UnripSegment(cAutoMain& job, tSegment& segment);
 // Deletes the tracks that were not there before the job, counting the vias among them;
 // false when there were none.
 bool DeleteRippedTracks(cAutoMain& job, tSegment& segment, int& removedVias);
+
+struct tSignal;
+
+// A window of routing grid cells, both corners included.
+struct tArWindow {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The window of a connection search: 1 the whole routing area, 2 the boxes of the
+// segment and its targets grown by the pass's connection window margin.
+tArWindow ConnectionWindow(const cAutoMain& job, const tSignal& signal, const tSegment& segment,
+                           const tSegment* target, int window);
+
+// Routes one connection of the segment: to the target, or without one to any other
+// segment of the signal. The signal must be out of the matrix and stays out. 1 routed,
+// 0 not routed, 100 not routed although rip-ups were made (the caller restores the best
+// result), -1 error or stop. The segment may be replaced while the pieces of a
+// ripped-up connection are made; it points to the start segment afterwards.
+int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegment* target, int window,
+                    bool allowRipup);
+// The search of the connection with rip-up and retry from level on; 1 with the cell,
+// layer and arrival direction where the path ended, 0 or -1.
+int RouteWithRipup(cAutoMain& job, tSignal& signal, tSegment& segment, const tArWindow& window, int level,
+                   bool allowRipup, int& x, int& y, int& layer, int& direction);
+// The blocking connection whose rip-up would open the way, the one ripped up least
+// lately: 1 with it, 0 none, -1 stop or error.
+int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
+                       tSegment*& segment);
+// The probe met the source side at the cell, arriving with direction: the one track of
+// another signal in the way, trying the arrival direction, the two perpendicular ones,
+// the opposite one, then the diagonals.
+bool FindBlockerAt(cAutoMain& job, int x, int y, int layer, int direction, const tSignal& routed,
+                   tSignal*& signal, tSegment*& segment);
+bool TestBlocker(cAutoMain& job, int x, int y, int layer, int code, const tSignal& routed, tSignal*& signal,
+                 tSegment*& segment);
+// Whether a track of the job's width through the cell's centre (diagonal: the centre of
+// the diagonal step to the upper right) is blocked: 0 free, 1 by exactly one track or
+// via that may be ripped up (handed back), 2 by anything else.
+int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* exclude, bool diagonal,
+                    tSignal*& signal, tSegment*& segment);
+
+// The ripped-up tracks of the segment (without one, of every segment) deleted and what
+// they joined split into pieces; the chained pieces become segments of their own. pieces
+// is the number of segments more than before.
+bool SplitRippedSegment(cAutoMain& job, tSignal& signal, tSegment* segment, int& removedVias, int& pieces);
+// The contacts of a segment whose tracks were deleted, each in a segment of its own
+// unless its route group already has one; the last contact stays.
+void ReassembleSegment(cAutoMain& job, tSignal& signal, tSegment& segment, int& pieces);
+void RenumberGroup(tSignal& signal, int16_t from, int16_t to);
+// At one end of a new path: the segment whose object covers the cell; a short wire
+// joins the cell's centre to that object when the object lies off it.
+tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int x, int y, int layer);
+
+// Takes the signal out of the matrix; from the third inexact removal since the matrix
+// was painted, the matrix is painted anew without the signal instead.
+bool TakeSignalOut(cAutoMain& job, tSignal& signal);
+// The signal's segments become obstacles again after a connection attempt.
+void MarkSignalParts(tSignal& signal);

@@ -306,6 +306,9 @@ TEST(ArJobRun, ThePassSequenceFrameSetsUpTheGridAndEndsByTheStagesAnswers)
     ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
     job.bga = c.bga;
     job.vorUdodad = c.vorUdodad;
+    // The frame is set up without a job file: no backups; the passes record statistics.
+    job.saveInterval = 0;
+    ASSERT_TRUE(InitStatistics(job, true));
     if (c.stop)
       job.RequestStop();
     job.ReportProgress(5, 3);

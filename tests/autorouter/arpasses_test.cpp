@@ -1,0 +1,212 @@
+#include "autorouter/arbackup.h"
+#include "autorouter/arjob.h"
+#include "autorouter/armain.h"
+#include "autorouter/arpasses.h"
+#include "autorouter/arripup.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstore.h"
+#include "autorouter/arstruct.h"
+#include "editor/drawwindow.h"
+#include "files.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+#include "../model/board_file.h"
+#include "ar_board_text.h"
+#include "message_answers.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct tPinSignal {
+  QString name;
+  std::vector<std::pair<double, double>> pins; // mm
+};
+
+// A board of through-hole pins inside a rectangular outline, one element per pin; the
+// extra text goes into <signals> (fixed copper of further signals).
+QString ArPinBoardText(double width, double height, const std::vector<tPinSignal>& pinSignals,
+                       const QString& extraSignals = QString())
+{
+  return BoardFileTest::BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n") + ArWireText(0, 0, width, 0, 20, 0) +
+                     ArWireText(width, 0, width, height, 20, 0) + ArWireText(width, height, 0, height, 20, 0) +
+                     ArWireText(0, height, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                 QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+                                "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.6\" diameter=\"1.2\"/>\n"
+                                "</package>\n</packages>\n</library>\n</libraries>\n"));
+    QString elements = QStringLiteral("<elements>\n"), nets = QStringLiteral("<signals>\n");
+    int n = 0;
+    for (const tPinSignal& signal : pinSignals) {
+      nets += QStringLiteral("<signal name=\"%1\">\n").arg(signal.name);
+      for (const auto& pin : signal.pins) {
+        ++n;
+        elements += QStringLiteral("<element name=\"E%1\" library=\"lib\" package=\"P\" value=\"\" x=\"%2\" "
+                                   "y=\"%3\"/>\n")
+                        .arg(n)
+                        .arg(pin.first)
+                        .arg(pin.second);
+        nets += QStringLiteral("<contactref element=\"E%1\" pad=\"1\"/>\n").arg(n);
+      }
+      nets += QStringLiteral("</signal>\n");
+    }
+    body.replace(QLatin1String("<elements>\n</elements>\n"), elements + QStringLiteral("</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"), nets + extraSignals + QStringLiteral("</signals>\n"));
+    return body;
+  });
+}
+
+bool ArWriteJobBoard(cFile& file, cAutoMain& job)
+{
+  return cAutoMain::WriteJobBoard(file, job);
+}
+
+// A board loaded into a window, with a classic job set up from it.
+struct tClassicBoard {
+  BoardFileTest::tLoadedBoard loaded;
+  cDrawWindow window;
+  std::unique_ptr<cAutoMain> job;
+
+  explicit tClassicBoard(const QString& text, cAutoMain* made = nullptr)
+      : loaded(BoardFileTest::LoadBoard(text)), job(made ? made : new cAutoMain(0))
+  {
+    EXPECT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    window.SetDrawing(loaded.drawing.get());
+    cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+    job->CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+  }
+  ~tClassicBoard() { window.SetDrawing(nullptr); }
+
+  // Every pass on the grid given (mm); the pass list edited before the set-up.
+  bool Prepare(const QString& jobFile, double gridMm, const std::function<void(tArPassList&)>& edit = {})
+  {
+    for (tArPassParams& pass : job->Passes())
+      pass.RoutingGrid = gridMm * kArUnitsPerMm;
+    if (edit)
+      edit(job->Passes());
+    job->SetJobFileName(jobFile);
+    loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+    const bool ok = PrepareJob(*job, &window, false, 0.0, false);
+    loaded.drawing->EndUndoStep();
+    if (!ok || !InitStatistics(*job, true))
+      return false;
+    CountConnections(*job, *job->layout);
+    return CreateJobFile(*job, ArWriteJobBoard);
+  }
+
+  tSignal* Signal(int number) const
+  {
+    for (tSignal* s = job->layout->signalList; s; s = s->next)
+      if (s->number == number)
+        return s;
+    return nullptr;
+  }
+  // The router's tracks of every signal, in layout order.
+  QStringList Tracks() const
+  {
+    QStringList out;
+    if (!job->layout)
+      return out;
+    for (const tSignal* s = job->layout->signalList; s; s = s->next)
+      for (const tSegment* g = s->segments; g; g = g->next)
+        for (const tSegment* piece = g; piece; piece = piece->chain) {
+          for (const tWire* w = piece->wires; w; w = w->next)
+            if (w->flags & kObjNew)
+              out << QStringLiteral("%1 w %2 %3 %4 %5 %6")
+                         .arg(s->number)
+                         .arg(w->x1)
+                         .arg(w->y1)
+                         .arg(w->x2)
+                         .arg(w->y2)
+                         .arg(w->layer);
+          for (const tVia* v = piece->vias; v; v = v->next)
+            if (v->flags & kObjNew)
+              out << QStringLiteral("%1 v %2 %3").arg(s->number).arg(v->x).arg(v->y);
+        }
+    return out;
+  }
+  int Segments(int number) const
+  {
+    int count = 0;
+    for (const tSegment* g = Signal(number)->segments; g; g = g->next)
+      ++count;
+    return count;
+  }
+  QStringList PassNames() const
+  {
+    QStringList names;
+    for (const tPassDataRec* p = job->statistics->first; p; p = p->next)
+      names << QString::fromLatin1(p->name);
+    return names;
+  }
+};
+
+// Four connections that cross one another on two layers.
+std::vector<tPinSignal> CrossingSignals()
+{
+  return {{QStringLiteral("S1"), {{5, 5}, {35, 25}}},
+          {QStringLiteral("S2"), {{5, 25}, {35, 5}}},
+          {QStringLiteral("S3"), {{20, 3}, {20, 27}}},
+          {QStringLiteral("S4"), {{3, 15}, {37, 15}, {20, 12}}}};
+}
+
+// The statistics clock stands still, so that job files do not depend on when they were
+// written.
+int64_t ArFixedClock() { return 1000000; }
+
+struct tFixedClock {
+  tFixedClock() { SetStatisticsClock(ArFixedClock); }
+  ~tFixedClock() { SetStatisticsClock(nullptr); }
+};
+
+QByteArray ArFileBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ArPasses, AClassicJobRoutesEveryConnectionThroughRouteAndOptimizePasses)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  tClassicBoard board(ArPinBoardText(40, 30, CrossingSignals()));
+  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("a.job")), 0.3175, [&](tArPassList& passes) {
+    board.job->AddPass(passes, 4);
+    board.job->AddPass(passes, 5);
+  }));
+  board.job->run();
+  EXPECT_EQ(board.job->GetState(), arsCompleted);
+  EXPECT_EQ(board.job->RunResult(), 1);
+  EXPECT_EQ(board.job->Loops.JobNeedsProcessing, 0);
+  EXPECT_EQ(board.job->Loops.RouteLayout, 0);
+  EXPECT_EQ(board.job->Loops.OptimizeLayout, 0);
+  ASSERT_TRUE(board.job->layout);
+  for (int number = 1; number <= 4; ++number)
+    EXPECT_EQ(board.Segments(number), 1) << "signal " << number << " is joined";
+  EXPECT_DOUBLE_EQ(board.job->GetRoutedPercent(), 100.0);
+  const QStringList names = board.PassNames();
+  EXPECT_EQ(names, QStringList({QStringLiteral("Route"), QStringLiteral("Optimize1"), QStringLiteral("Optimize2")}));
+  EXPECT_EQ(board.job->statistics->signalsDone, 4u) << "the last optimizing pass took up every signal";
+  EXPECT_FALSE(board.Tracks().isEmpty());
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
