@@ -8,6 +8,7 @@
 #pragma once
 
 #include "UI/Inspector/allobjectpropertiestable.h"
+#include "checks/designrules.h"
 #include "dialogs/widgets/userrole.h"
 #include "model/o_any.h"
 #include "model/objecttypes.h"
@@ -32,6 +33,8 @@ class QStandardItem;
 
 Q_DECLARE_METATYPE(oAny*)
 Q_DECLARE_METATYPE(std::vector<oAny*>)
+// The net class of a net class row, board or schematic; readers must use this type.
+Q_DECLARE_METATYPE(const cNetClass*)
 
 namespace DelegateType {
 Q_NAMESPACE

@@ -23,6 +23,8 @@ public:
   KELVO_OBJECT_CAST(Segment)
 
   oBus* GetBus() const { return Parent() ? Parent()->ToBus() : nullptr; }
+  // Null for a segment of a bus.
+  oNet* GetNet() const { return Parent() ? Parent()->ToNet() : nullptr; }
 
   // Lookups over the children in list order; null when there is none.
   oPinRef* FindPinRef(const oInstance* instance, const oAny* pin) const;

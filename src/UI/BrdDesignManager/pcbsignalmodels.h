@@ -9,8 +9,6 @@
 
 class cNetClass;
 
-Q_DECLARE_METATYPE(const cNetClass*)
-
 class PcbNetClassCollectionModel : public KelvoBaseModelClass {
   Q_OBJECT
 public:
