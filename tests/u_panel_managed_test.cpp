@@ -253,12 +253,12 @@ TEST_F(PanelManagedFolders, AnUpdateOfTheTreeAsksTheServiceForTheFoldersAndShows
   fake.SetFolders({{12, QStringLiteral("Shared"), false, true}});
   NotifyFileChanged(panel, QString(), QString(), false, false, false);
   ASSERT_TRUE(ProcessEventsUntil([&] { return ChildNamed(entry, QStringLiteral("Shared")) != nullptr; }));
-  EXPECT_EQ(fake.CountRequests(QStringLiteral("/api/v1/folders")), 1);
+  EXPECT_EQ(fake.CountRequests(tLibraryServiceFake::FoldersPath()), 1);
   EXPECT_EQ(Store().GetString(QStringLiteral("Lbr.Folder.12.name")), QStringLiteral("Shared"));
   // Opening the entry asks again; the folder is not made twice.
   entry->setExpanded(false);
   tree.expandItem(entry);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return fake.CountRequests(QStringLiteral("/api/v1/folders")) == 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fake.CountRequests(tLibraryServiceFake::FoldersPath()) == 2; }));
   ProcessEventsUntil([] { return false; }, 200);
   int shared = 0;
   for (const QString& name : ChildNames(entry))

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "model/o_any.h"
+// The exceptions of cloud requests, passed on as exception pointers.
+#include "webapi/contentserver.h"
 
 #include <QObject>
 #include <QString>
@@ -63,5 +65,3 @@ private:
   // Made on the first start, so that it belongs to the thread of the editor that polls.
   std::unique_ptr<QTimer> m_pollTimer;
 };
-
-Q_DECLARE_METATYPE(std::exception_ptr)

@@ -2,6 +2,7 @@
 
 #include "application/version.h"
 #include "kelvorc.h"
+#include "webapi/webapiengine.h"
 
 #include <QHttpMultiPart>
 #include <QHttpPart>
@@ -32,6 +33,25 @@ QString Address()
   return cContentServer::Instance().GetAddress();
 }
 
+// An id or URN of the cloud inside a path or a query value: as Piece, but the colons of
+// URNs stay as they are.
+QString CloudPiece(const QString& text)
+{
+  return QString::fromLatin1(QUrl::toPercentEncoding(text, ":"));
+}
+
+QString ProxySuffix()
+{
+  return GetDevEnvironment().startsWith(QLatin1String("BETA")) ? QStringLiteral("QA") : QString();
+}
+
+QString WithoutTrailingSlash(QString address)
+{
+  while (address.endsWith(QLatin1Char('/')))
+    address.chop(1);
+  return address;
+}
+
 } // namespace ContentServer
 
 cContentServer& cContentServer::Instance()
@@ -51,6 +71,76 @@ QString cContentServer::GetAddress() const
   while (address.endsWith(QLatin1Char('/')))
     address.chop(1);
   return address;
+}
+
+QString cContentServer::GetDataManagementProxyAddress() const
+{
+  return GetAddress() + QStringLiteral("/actions/kilnorDmProxy") + ContentServer::ProxySuffix();
+}
+
+QString cContentServer::GetWorkInProgressProxyAddress() const
+{
+  return GetAddress() + QStringLiteral("/actions/wipProxy") + ContentServer::ProxySuffix();
+}
+
+QString cContentServer::GetZuntAddress() const
+{
+  if (!qgetenv("KELVODEVENVIRONMENT").isEmpty()) {
+    const QString own = qEnvironmentVariable("KELVO_ZUNT_URL");
+    if (!own.isEmpty())
+      return ContentServer::WithoutTrailingSlash(own);
+  }
+  return ContentServer::WithoutTrailingSlash(GetZuntServiceUrl());
+}
+
+QNetworkReply* cContentServer::ListProjectHubs()
+{
+  return Get(QUrl(GetDataManagementProxyAddress() + QStringLiteral("/project/v1/hubs")));
+}
+
+QNetworkReply* cContentServer::ListHubProjects(const QString& hubId)
+{
+  return Get(QUrl(QStringLiteral("%1/project/v1/hubs/%2/projects")
+                      .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(hubId))));
+}
+
+QNetworkReply* cContentServer::GetProjectFolder(const QString& projectId, const QString& folderId)
+{
+  return Get(QUrl(QStringLiteral("%1/data/v1/projects/%2/folders/%3")
+                      .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(projectId),
+                           ContentServer::CloudPiece(folderId))));
+}
+
+QNetworkReply* cContentServer::GetFolderContents(const QString& folderUrn, int offset, int limit)
+{
+  // One pass: a later arg() would take the "%3" of an encoded "=" in the URN for a marker.
+  return Get(QUrl(QStringLiteral("%1/API/Halcyn/GetFolderContents?folderUrn=%2&offset=%3&limit=%4")
+                      .arg(GetZuntAddress(), ContentServer::CloudPiece(folderUrn), QString::number(offset),
+                           QString::number(limit))));
+}
+
+QNetworkReply* cContentServer::GetLineage(const QString& lineageUrn)
+{
+  return Get(QUrl(QStringLiteral("%1/storage/v3/lineages/%2")
+                      .arg(GetWorkInProgressProxyAddress(), ContentServer::CloudPiece(lineageUrn))));
+}
+
+QString cContentServer::MemberOrOwnerHubsUrl()
+{
+  return ContentServer::Address() + QStringLiteral("/hubs/memberownerof");
+}
+
+QNetworkReply* cContentServer::ListMemberOrOwnerHubs()
+{
+  return Get(QUrl(MemberOrOwnerHubsUrl()));
+}
+
+QNetworkReply* cContentServer::CreateFolder(const QString& parentUrn, const QString& folderName, bool createProject)
+{
+  const QString url = QStringLiteral("%1/API/Halcyn/CreateFolder?parentUrn=%2&folderName=%3&createProject=%4")
+                          .arg(GetZuntAddress(), ContentServer::Piece(parentUrn), ContentServer::Piece(folderName),
+                               createProject ? QStringLiteral("true") : QStringLiteral("false"));
+  return Post(QUrl(url), QByteArrayLiteral("text"), QStringLiteral("application/vnd.api+json"));
 }
 
 QNetworkReply* cContentServer::ExportPackage(const QString& assetId, int version)
@@ -84,6 +174,7 @@ QNetworkReply* cContentServer::Delete(const QUrl& url)
 QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, const QString& contentType)
 {
   QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   if (!contentType.isNull())
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -107,6 +198,17 @@ void CheckReply(QNetworkReply* reply)
   if (reply->error() != QNetworkReply::NoError)
     throw cKilnorReplyError(reply->errorString(), reply->error(),
                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+}
+
+void CheckReplyMessage(QNetworkReply* reply)
+{
+  if (!reply)
+    throw cKilnorReplyError(QStringLiteral("No reply"), QNetworkReply::UnknownNetworkError, 0);
+  if (reply->error() == QNetworkReply::NoError)
+    return;
+  const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
+  throw cKilnorReplyError(body.object().value(QLatin1String("Message")).toString(), reply->error(),
+                          reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
 
 QJsonDocument ParseJsonReply(QNetworkReply* reply)

@@ -1,14 +1,18 @@
-// The client of the content server that holds managed library assets: the export of a
-// 3D package asset as a library file. The server's address is the setting
-// "Web.ContentServer".
+// The client of the content server that holds managed library assets (the export of a
+// 3D package asset as a library file, the managed folders of the user), of the cloud
+// platform's data behind the server's two proxies (hubs, projects, folders, lineages)
+// and of the MCAD web service. The server's address is the setting "Web.ContentServer".
 #pragma once
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QPair>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -37,21 +41,61 @@ public:
   explicit cKilnorInvalidResponseError(const QString& text);
 };
 
+// Failures of cloud requests travel from the slot that read the reply to the window that
+// shows them as exception pointers, also through queued signals.
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 // Returns when the finished reply came without a network error (an HTTP error status is
 // one too); throws cKilnorReplyError otherwise.
 void CheckReply(QNetworkReply* reply);
+// As CheckReply, but the error's text is the member "Message" of the reply's JSON body
+// (empty when the body is no JSON object or has no such member): the MCAD web service
+// tells there why it refused a request.
+void CheckReplyMessage(QNetworkReply* reply);
 // The finished reply's body as a JSON document holding an object; throws
 // cKilnorReplyError for a failed reply and cKilnorInvalidResponseError ("Expected JSON")
 // for any other body.
 QJsonDocument ParseJsonReply(QNetworkReply* reply);
 
-class cContentServer
+class cContentServer : public QObject
 {
+  Q_OBJECT
 public:
   static cContentServer& Instance();
 
   // The server's address, without a trailing "/".
   QString GetAddress() const;
+  // The proxy of the cloud platform's data management (hubs, projects, folders) on the
+  // server; the beta back ends have it under its QA name.
+  QString GetDataManagementProxyAddress() const;
+  // The proxy of the cloud platform's work-in-progress storage (lineages).
+  QString GetWorkInProgressProxyAddress() const;
+  // The MCAD web service: that of the back end, or, while a development back end is
+  // selected, the address in KELVO_ZUNT_URL when that is not empty.
+  QString GetZuntAddress() const;
+
+  // The cloud's data, each a GET whose reply is the caller's as for Get. Ids and URNs
+  // come from the cloud's own answers; they are percent-encoded into the address (colons
+  // kept), so that one can never name another resource or add a query item.
+  //
+  // "<data management>/project/v1/hubs": the hubs the user reaches.
+  QNetworkReply* ListProjectHubs();
+  // "<data management>/project/v1/hubs/<hub>/projects".
+  QNetworkReply* ListHubProjects(const QString& hubId);
+  // "<data management>/data/v1/projects/<project>/folders/<folder>".
+  QNetworkReply* GetProjectFolder(const QString& projectId, const QString& folderId);
+  // "<MCAD>/API/Halcyn/GetFolderContents?folderUrn=<urn>&offset=<n>&limit=<n>": one page
+  // of a folder's sub-folders and files.
+  QNetworkReply* GetFolderContents(const QString& folderUrn, int offset, int limit);
+  // "<work in progress>/storage/v3/lineages/<urn>": a file's lineage with its tip version.
+  QNetworkReply* GetLineage(const QString& lineageUrn);
+  // "<address>/hubs/memberownerof": the managed folders the user owns or is a member of.
+  QNetworkReply* ListMemberOrOwnerHubs();
+  static QString MemberOrOwnerHubsUrl();
+  // POST "<MCAD>/API/Halcyn/CreateFolder?parentUrn=<urn>&folderName=<name>&createProject=
+  // <true|false>" with the body "text" as "application/vnd.api+json". The typed name is
+  // percent-encoded, so that an "&" or "#" in it stays part of the name.
+  QNetworkReply* CreateFolder(const QString& parentUrn, const QString& folderName, bool createProject);
   // Starts the GET of the asset's export as a library file; version -1 asks for the
   // newest. The reply belongs to the caller, who deletes it (deleteLater) once it has
   // finished; its body is the library file as UTF-8 text.
@@ -102,9 +146,14 @@ public:
   // The body CreateResource sends.
   static QByteArray CreateResourceBody(const QString& hub, const QString& name);
 
+signals:
+  // The managed folder settings were rewritten from the service's list; folder lists
+  // shown to the user are read again.
+  void ManagedFolderInformationUpdated();
+
 private:
   cContentServer();
-  ~cContentServer();
+  ~cContentServer() override;
 
   std::unique_ptr<QNetworkAccessManager> manager;
 };

@@ -182,3 +182,23 @@ QString SelectForDevEnvironment(const QString& variableName, const QString& defa
     result = defaultValue;
   return result;
 }
+
+QString GetZuntServiceUrl()
+{
+  const QString qa = QStringLiteral("https://halcyn-kelvo-qa.velmonte.com");
+  return SelectForDevEnvironment(QStringLiteral("KELVO_ZUNT_URL"), QStringLiteral("https://halcyn-kelvo.velmonte.com"),
+                                 {{QStringLiteral("ALPHA.*"), qa},
+                                  {QStringLiteral("BETA.*"), qa},
+                                  {QStringLiteral("STAGING"), QStringLiteral("https://halcyn-kelvo-staging.velmonte.com")},
+                                  {QStringLiteral("LOCAL"), QStringLiteral("http://127.0.0.1:9000")}});
+}
+
+QString GetHubSiteUrl()
+{
+  const QString preRelease = QStringLiteral("https://myhub.prerelease.velmonte.com");
+  return SelectForDevEnvironment(QString(), QStringLiteral("https://myhub.velmonte.com"),
+                                 {{QStringLiteral("ALPHA.*"), preRelease},
+                                  {QStringLiteral("BETA.*"), preRelease},
+                                  {QStringLiteral("STAGING"), QStringLiteral("https://myhub.staging.velmonte.com")},
+                                  {QStringLiteral("LOCAL"), preRelease}});
+}

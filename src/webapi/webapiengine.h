@@ -65,3 +65,11 @@ QString GetDevEnvironment();
 // override the address they select.
 QString SelectForDevEnvironment(const QString& variableName, const QString& defaultValue,
                                 QList<QPair<QString, QString>> table);
+
+// The address of the MCAD web service of the selected back end, without a trailing "/":
+// the QA deployment for the alpha and beta environments, staging, the loopback service
+// of a local set-up, production otherwise.
+QString GetZuntServiceUrl();
+// The web front end of the cloud hubs for the selected back end. Its first host label is
+// a generic one, which the address of a particular hub replaces by the hub's short name.
+QString GetHubSiteUrl();

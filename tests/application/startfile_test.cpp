@@ -201,6 +201,6 @@ TEST_F(ControlPanelHandOver, TheManagedFolderRefreshOfTheStartRunsForASignedInUs
       cWebAPI::Instance().ClearSignedInUser();
     Application::OpenControlPanel(startup, QString(), QString());
     ASSERT_TRUE(ProcessEventsUntil([&] { return cTransactionManager::Instance().GetEntries(key).isEmpty(); }, 5000));
-    EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/folders")), signedIn ? 1 : 0);
+    EXPECT_EQ(service.CountRequests(tLibraryServiceFake::FoldersPath()), signedIn ? 1 : 0);
   }
 }

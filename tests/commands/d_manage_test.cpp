@@ -796,7 +796,7 @@ TEST(ManageCommand, AManagedLibrarysFolderIsAskedForBeforeTheFolderList)
     b.Type(QStringLiteral("CUSTOM3D (10 40)"));
     EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
     EXPECT_EQ(online.service.CountRequests(QStringLiteral("/content/libraries/55")), 1);
-    EXPECT_EQ(online.service.CountRequests(QStringLiteral("/api/v1/folders")), c.hub ? 0 : 1);
+    EXPECT_EQ(online.service.CountRequests(tLibraryServiceFake::FoldersPath()), c.hub ? 0 : 1);
     QString hub;
     for (const auto& request : online.service.Recorded())
       if (request.method == "POST" && request.path == QLatin1String("/content/packages"))

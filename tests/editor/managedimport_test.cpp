@@ -135,7 +135,7 @@ TEST(Import3dPackage, LocalLibraryProposesTheSharedFolder)
     folder.name = QStringLiteral("Team");
     folder.member = true;
     service.SetFolders({folder});
-    service.SetFailure(QStringLiteral("/api/v1/folders"), c.failure);
+    service.SetFailure(tLibraryServiceFake::FoldersPath(), c.failure);
     tManagedWindowOptions options;
     options.managed = false;
     tManagedWindow w(options);
@@ -156,7 +156,7 @@ TEST(Import3dPackage, LocalLibraryProposesTheSharedFolder)
       EXPECT_EQ(GetDefaultSettingsStore().GetString(QStringLiteral("Lbr.Folder.12.user_is_member")),
                 QStringLiteral("1"));
     }
-    EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/folders")), 1);
+    EXPECT_EQ(service.CountRequests(tLibraryServiceFake::FoldersPath()), 1);
   }
   GetDefaultSettingsStore().RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
 }

@@ -442,7 +442,7 @@ TEST_F(ManagedLibraryCreationDialog, FailuresAreToldAndRejectTheDialog)
 
 TEST_F(ManagedLibraryCreationDialog, AFolderListThatCannotBeReadIsToldAndRejectsTheDialog)
 {
-  fake.SetFailure(QStringLiteral("/api/v1/folders"), 500);
+  fake.SetFailure(tLibraryServiceFake::FoldersPath(), 500);
   cCreateManagedLibraryDialog dialog(path, QString(), -3);
   // No user acts: the failure itself closes the dialog.
   EXPECT_FALSE(dialog.Execute());

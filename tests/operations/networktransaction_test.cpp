@@ -71,7 +71,7 @@ TEST(NetworkTransaction, AGoodReplyIsReadOnceAndEndsTheProgressRange)
 {
   tLibraryServiceFake service;
   service.SetFolders({{5, QStringLiteral("Team"), true, false, false}});
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   probe.SetStartProgress(10);
   probe.SetEndProgress(40);
   tEndings endings(&probe);
@@ -105,13 +105,13 @@ TEST(NetworkTransaction, AFailedRequestFailsWithItsNameAndThenTheCode)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tLibraryServiceFake service;
-    QUrl url = GetLibraryServiceApiUrl(QStringLiteral("/folders"));
+    QUrl url = QUrl(cContentServer::MemberOrOwnerHubsUrl());
     if (c.status == 0)
       url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/folders").arg(UnusedLocalPort()));
     else if (c.status == -1)
-      service.DropConnections(QStringLiteral("/api/v1/folders"));
+      service.DropConnections(tLibraryServiceFake::FoldersPath());
     else
-      service.SetFailure(QStringLiteral("/api/v1/folders"), c.status);
+      service.SetFailure(tLibraryServiceFake::FoldersPath(), c.status);
     tProbe probe(QStringLiteral("Status Check"), url);
     tEndings endings(&probe);
     probe.Start();
@@ -130,7 +130,7 @@ TEST(NetworkTransaction, CancelInFlightEndsCanceledBeforeItReturnsAndNeverFails)
 {
   tLibraryServiceFake service;
   service.HoldAll(true);
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   tEndings endings(&probe);
   probe.Start();
   ASSERT_TRUE(ProcessEventsUntil([&] { return service.HeldCount() == 1; }, 5000));
@@ -148,7 +148,7 @@ TEST(NetworkTransaction, CancelInFlightEndsCanceledBeforeItReturnsAndNeverFails)
 TEST(NetworkTransaction, CancelBeforeTheStartEmitsNothing)
 {
   tLibraryServiceFake service;
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   tEndings endings(&probe);
   probe.Cancel();
   RunPast(50);
@@ -160,8 +160,9 @@ TEST(NetworkTransaction, CancelBeforeTheStartEmitsNothing)
 // with Fail; nothing reaches the event loop.
 TEST(NetworkTransaction, AJsonReaderThatThrowsEndsInFail)
 {
-  tLibraryServiceFake service; // "/folders" answers a JSON array: no object
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")), true);
+  tLibraryServiceFake service;
+  service.SetFoldersBody("[]"); // a JSON array: no object
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()), true);
   tEndings endings(&probe);
   probe.Start();
   ASSERT_TRUE(ProcessEventsUntil([&] { return endings.Ended(); }, 5000));
@@ -174,7 +175,7 @@ TEST(NetworkTransaction, SignedOutItFailsFromTheEventLoopAndSendsNothing)
 {
   tLibraryServiceFake service;
   cWebAPI::Instance().ClearSignedInUser();
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   tEndings endings(&probe);
   probe.Start();
   EXPECT_TRUE(endings.said.isEmpty()) << "not inside Start";
@@ -191,7 +192,7 @@ TEST(NetworkTransaction, DeletedInFlightItSaysNothing)
 {
   tLibraryServiceFake service;
   service.HoldAll(true);
-  auto* probe = new tProbe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  auto* probe = new tProbe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   QStringList said;
   QObject::connect(probe, &cTransaction::Canceled, [&] { said << QStringLiteral("Canceled"); });
   QObject::connect(probe, &cTransaction::Fail, [&](const QString& t) { said << t; });
@@ -208,7 +209,7 @@ TEST(NetworkTransaction, FreshTransactionsReportTheDefaultRangeAndCannotBeCancel
   tLibraryServiceFake service;
   cUpdateManagedFolderInformation folders;
   cDownloadAssetList list(QStringLiteral("packages"), {QStringLiteral("1")});
-  tProbe probe(QStringLiteral("Probe"), GetLibraryServiceApiUrl(QStringLiteral("/folders")));
+  tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   for (cTransaction* t : QList<cTransaction*>{&folders, &list, &probe}) {
     SCOPED_TRACE(t->GetName().toStdString());
     EXPECT_EQ(t->GetProgress(), 0);

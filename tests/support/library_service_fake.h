@@ -3,9 +3,9 @@
 // and a user is signed in and online (both are put back afterwards).
 //
 // It answers, under "/api/v1":
-//   GET /folders                             the folder records
 //   GET /assets/<type>/<id>/<version>/library  the library file stored for that version
 // and, as the content server ("Web.ContentServer" points at "/content" here):
+//   GET  /hubs/memberownerof                     the managed folders of the user
 //   GET  /actions/multiResource?<kind>:<id>&...  the records of the listed assets, by id
 //   POST /<kind>/<id>/import                     an empty JSON object
 //   GET  /<kind>/<id>/import/status              the queued status answers, then "done"
@@ -184,16 +184,22 @@ public:
   }
   // The body of the managed-library list page that starts at start.
   void SetLibraryListPage(int start, const QByteArray& body) { listPages[start] = body; }
+  // The folders the user owns or is a member of; deleted ones are not listed.
   void SetFolders(const QList<tFolder>& list)
   {
-    folders = QJsonArray();
+    QJsonArray hubs;
     for (const tFolder& folder : list)
-      folders.append(QJsonObject{{QStringLiteral("hub"), QString::number(folder.id)},
-                                 {QStringLiteral("hub_name"), folder.name},
-                                 {QStringLiteral("is_hub_owner"), folder.owner},
-                                 {QStringLiteral("is_hub_member"), folder.member},
-                                 {QStringLiteral("hub_deleted"), folder.deleted}});
+      if (!folder.deleted)
+        hubs.append(QJsonObject{{QStringLiteral("id"), folder.id},
+                                {QStringLiteral("name"), folder.name},
+                                {QStringLiteral("isOwner"), folder.owner},
+                                {QStringLiteral("isMember"), folder.member}});
+    SetFoldersBody(QJsonDocument(QJsonObject{{QStringLiteral("hubs"), hubs}}).toJson());
   }
+  // The folder list's body exactly as given.
+  void SetFoldersBody(const QByteArray& body) { folders = body; }
+  // The path of the folder list request.
+  static QString FoldersPath() { return QStringLiteral("/content/hubs/memberownerof"); }
   // A web page the service serves at the path (without the query).
   void SetPage(const QString& path, const QByteArray& html) { pages[path] = html; }
   // The library file the download of that asset version answers.
@@ -247,18 +253,13 @@ public:
   }
   int HeldCount() const { return held.size(); }
 
-  struct tRecorded {
-    QByteArray method;
-    QString path; // with the query
-    QByteArray headers;
-    QByteArray body;
-  };
-  const QList<tRecorded>& Recorded() const { return recorded; }
+  using tRecorded = tHttpRecorded;
+  const QList<tRecorded>& Recorded() const { return server.Recorded(); }
   // The paths of the requests of that method, in the order they came.
   QStringList RequestsOf(const QByteArray& method) const
   {
     QStringList paths;
-    for (const tRecorded& request : recorded)
+    for (const tRecorded& request : server.Recorded())
       if (request.method == method)
         paths << request.path;
     return paths;
@@ -300,7 +301,6 @@ private:
 
   QByteArray Take(const tHttpRequest& request)
   {
-    recorded << tRecorded{request.method, request.path, request.headers, request.body};
     for (const QString& prefix : drops)
       if (Matches(request.path, prefix)) {
         QPointer<QTcpSocket> socket(request.socket);
@@ -374,8 +374,8 @@ private:
       if (metadata.contains(path))
         return Reply(200, "application/json", metadata.value(path));
     }
-    if (path == QLatin1String("/api/v1/folders"))
-      return Reply(200, "application/json", QJsonDocument(folders).toJson());
+    if (path == FoldersPath())
+      return Reply(200, "application/json", folders);
     if (files.contains(path))
       return Reply(200, "application/xml", files.value(path));
     if (pages.contains(path))
@@ -402,7 +402,7 @@ private:
 
   tHttpServer server{[this](const tHttpRequest& request) { return Take(request); }};
   QHash<QString, QJsonObject> assets;
-  QJsonArray folders;
+  QByteArray folders = "{\"hubs\": []}";
   QHash<QString, QByteArray> files;
   QHash<QString, QByteArray> pages;
   QMap<QString, int> failures;
@@ -411,7 +411,6 @@ private:
   bool holdExports = false;
   QMap<QString, int> delays;
   QStringList drops;
-  QList<tRecorded> recorded;
   QList<QPair<QPointer<QTcpSocket>, QString>> held;
   bool hadAddress = false;
   QString oldAddress;

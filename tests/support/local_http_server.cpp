@@ -66,6 +66,7 @@ void tHttpServer::incomingConnection(qintptr descriptor)
     requestsByPath[request.path] += 1;
     paths << request.path;
     lastBody = request.body;
+    recorded << tHttpRecorded{request.method, request.path, request.headers, request.body};
     const QByteArray answer = handler(request);
     if (!answer.isEmpty()) {
       socket->write(answer);

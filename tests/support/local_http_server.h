@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -26,6 +27,14 @@ struct tHttpRequest {
   QTcpSocket* socket = nullptr;
 };
 
+// A request as the server received it.
+struct tHttpRecorded {
+  QByteArray method;
+  QString path; // the request target, query included
+  QByteArray headers;
+  QByteArray body;
+};
+
 class tHttpServer : public QTcpServer {
 public:
   using tHandler = std::function<QByteArray(const tHttpRequest& request)>;
@@ -40,6 +49,8 @@ public:
   int Connections() const { return connections; }
   QStringList Paths() const { return paths; }
   QByteArray LastBody() const { return lastBody; }
+  // Every request, whole, in the order they came.
+  const QList<tHttpRecorded>& Recorded() const { return recorded; }
 
 protected:
   virtual QString Scheme() const;
@@ -53,6 +64,7 @@ private:
   QHash<QString, int> requestsByPath;
   QStringList paths;
   QByteArray lastBody;
+  QList<tHttpRecorded> recorded;
 };
 
 // The same server behind TLS with the given certificate and key.

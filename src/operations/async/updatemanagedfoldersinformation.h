@@ -1,13 +1,16 @@
 // Refreshes the information of the managed library folders in the background: the
-// service lists the folders of the user (as records with "hub", "hub_name",
-// "is_hub_owner", "is_hub_member" and "hub_deleted"), which become the settings
-// "Lbr.Folder.<id>.name", ".user_is_owner" and ".user_is_member". Folders the service
-// no longer lists, or lists as deleted, lose their settings.
+// library service lists the folders the user owns or is a member of ("hubs", each with
+// "id", "name", "isOwner" and "isMember"), which become the settings
+// "Lbr.Folder.<id>.name", ".user_is_owner" and ".user_is_member" of the default settings
+// store. A folder known from before that the service no longer lists keeps its name and
+// loses both roles.
 #pragma once
 
 #include "operations/async/networktransaction.h"
 
-#include <QVariantMap>
+#include <QHash>
+#include <QString>
+#include <QVariant>
 
 class cUpdateManagedFolderInformation : public cNetworkTransaction {
   Q_OBJECT
@@ -16,11 +19,13 @@ public:
   ~cUpdateManagedFolderInformation() override;
 
 public slots:
-  void Start() override;
-  // The folders listed, by id: their names.
-  QVariant GetResult() override { return folders; }
+  // Sends the request; the transaction's signals tell how it ended.
+  void SendRequest();
+  void Start() override { SendRequest(); }
+  // Every folder any reply listed, by id (decimal text): its name.
+  QVariant GetResult() override;
   void HandleNoErrorReply() override;
 
 private:
-  QVariantMap folders;
+  QHash<int, QString> allFolders;
 };
