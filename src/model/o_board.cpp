@@ -555,10 +555,31 @@ int oBoard::GetSignalNetClass(const QString& name, int defaultClass) const
   return net ? net->netClass : defaultClass;
 }
 
+namespace BoardSelectables {
+
+bool EntersBoardObject(const oAny* object)
+{
+  return object->ToElement() || object->ToBoardGroup();
+}
+
+bool IsUngrouped(const oAny* object)
+{
+  return object->IsGroupableType() && !object->ToBaseGroup() && object->GetGroupRefs().isEmpty();
+}
+
+bool IsInChildLists(oAny* holder, const oAny* object)
+{
+  for (cObjectList* list : holder->GetChildLists())
+    if (list->Contains(object))
+      return true;
+  return false;
+}
+
+} // namespace BoardSelectables
+
 void oBoard::GetAllSelectableObjects(std::vector<oAny*>& objects)
 {
-  cSelectableCollector collector(
-    this, objects, [](const oAny* object) { return object->ToElement() || object->ToBoardGroup(); }, false);
+  cSelectableCollector collector(this, objects, BoardSelectables::EntersBoardObject, false);
   Accept(collector, IdentityTransformation);
 }
 
@@ -567,8 +588,32 @@ void oBoard::GetUngroupedObjects(cObjectSet& objects)
   std::vector<oAny*> all;
   GetAllSelectableObjects(all);
   for (oAny* object : all)
-    if (object->IsGroupableType() && !object->ToBaseGroup() && object->GetGroupRefs().isEmpty())
+    if (BoardSelectables::IsUngrouped(object))
       objects.insert(object);
+}
+
+std::optional<bool> oBoard::IsUngroupedTrackObject(oAny* object)
+{
+  if (!object || (!object->ToWire() && !object->ToVia()))
+    return std::nullopt;
+  oAny* holder = object->Parent();
+  oSignal* signal = holder ? holder->ToSignal() : nullptr;
+  if (holder != this && !(signal && signal->Parent() == this))
+    return std::nullopt;
+  // The whole walk visits the board's lists, a signal and then, if the signal lets it
+  // in, the signal's lists; a wire or via holds nothing to walk.
+  std::vector<oAny*> collected;
+  cSelectableCollector collector(this, collected, BoardSelectables::EntersBoardObject, false);
+  if (signal) {
+    if (!BoardSelectables::IsInChildLists(this, signal) || !BoardSelectables::IsInChildLists(signal, object) ||
+        !collector.Visit(signal, IdentityTransformation))
+      return false;
+  } else if (!BoardSelectables::IsInChildLists(this, object)) {
+    return false;
+  }
+  collected.clear();
+  collector.Visit(object, IdentityTransformation);
+  return !collected.empty() && BoardSelectables::IsUngrouped(object);
 }
 
 // ---- Changes ----

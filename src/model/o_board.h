@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cArParams;
@@ -126,6 +127,10 @@ public:
   bool IsPackage3dOutdated(const oLibrary* library, const oPackage3d* package, QStringList* names) const;
   void GetAllSelectableObjects(std::vector<oAny*>& objects);
   void GetUngroupedObjects(cObjectSet& objects);
+  // For a wire or via that the board or one of its signals holds: whether it is among
+  // the ungrouped objects, as the walk over the whole board would find. Nothing for any
+  // other object, whose answer may hang on what it holds or what holds it.
+  std::optional<bool> IsUngroupedTrackObject(oAny* object);
 
   // ---- Changes ----
   // Renames a signal, or merges it into the one that has the new name already.

@@ -607,9 +607,14 @@ void GroupAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet&
   if (objectModel) {
     ApplyToModel(objectModel, Added, Removed, Changed);
     const bool anything = !Added.empty() || !Removed.empty() || !Changed.empty();
-    if (!IsSubDesignChange && (lastSubDesignChange || anything))
-      if (auto* groups = qobject_cast<PcbGroupsModel*>(objectModel))
-        groups->RefreshUngroupedRows();
+    // An undo or redo leaves the ungrouped row for the next ordinary change, which
+    // brings it up to date with what both did.
+    if (auto* groups = qobject_cast<PcbGroupsModel*>(objectModel)) {
+      if (IsSubDesignChange)
+        groups->NoteUngroupedChanges(Added, Removed, Changed);
+      else if (lastSubDesignChange || anything)
+        groups->UpdateUngroupedRows(Added, Removed, Changed);
+    }
   }
   if (itemModel && !IsSubDesignChange) {
     if (!lastSubDesignChange)

@@ -21,6 +21,8 @@
 #include <QStandardItem>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace PcbGroupModelsDetail {
@@ -335,20 +337,94 @@ void PcbGroupsModel::AppendUngroupedRow(oBoard* board)
 
 void PcbGroupsModel::RefreshUngroupedRows()
 {
+  QModelIndex row;
+  if (oBoard* board = UngroupedRowBoard(row))
+    RefreshUngroupedRow(row, board);
+}
+
+oBoard* PcbGroupsModel::UngroupedRowBoard(QModelIndex& row) const
+{
   const QModelIndexList found =
       match(index(0, 0), Qt::DisplayRole, UngroupedRowText(), 1, Qt::MatchExactly | Qt::MatchRecursive);
   if (found.isEmpty())
+    return nullptr;
+  row = found.first();
+  oAny* owner = AnyObjectFromVariant(row.data(UserRole::ParentObjectRole));
+  return owner ? owner->ToBoard() : nullptr;
+}
+
+void PcbGroupsModel::NoteUngroupedChanges(const ObjectSet& added, const ObjectSet& removed, const ObjectSet& changed)
+{
+  QModelIndex row;
+  oBoard* board = UngroupedRowBoard(row);
+  if (!board || recountPending)
     return;
-  oAny* owner = AnyObjectFromVariant(found.first().data(UserRole::ParentObjectRole));
-  if (oBoard* board = owner ? owner->ToBoard() : nullptr)
-    RefreshUngroupedRow(found.first(), board);
+  // A step that moves tracks touches a few of the board's many objects: the walk over
+  // all of them would cost more than the step. Anything else may change what a whole
+  // subtree counts, and is counted over the board. The answers are taken now: a removed
+  // object may be gone by the time the row follows.
+  if (board != ungroupedBoard) {
+    recountPending = true;
+    return;
+  }
+  for (oAny* object : removed) {
+    if (!object || (!object->ToWire() && !object->ToVia())) {
+      recountPending = true;
+      return;
+    }
+    pendingVerdicts.insert(object, false);
+  }
+  for (const ObjectSet* set : {&added, &changed})
+    for (oAny* object : *set) {
+      const std::optional<bool> ungrouped = board->IsUngroupedTrackObject(object);
+      if (!ungrouped) {
+        recountPending = true;
+        return;
+      }
+      pendingVerdicts.insert(object, *ungrouped);
+    }
+}
+
+void PcbGroupsModel::UpdateUngroupedRows(const ObjectSet& added, const ObjectSet& removed, const ObjectSet& changed)
+{
+  NoteUngroupedChanges(added, removed, changed);
+  QModelIndex row;
+  oBoard* board = UngroupedRowBoard(row);
+  if (!board)
+    return;
+  if (recountPending) {
+    RefreshUngroupedRow(row, board);
+    return;
+  }
+  bool differs = false;
+  for (auto it = pendingVerdicts.cbegin(); it != pendingVerdicts.cend(); ++it) {
+    if (it.value() == ungroupedObjects.contains(it.key()))
+      continue;
+    differs = true;
+    if (it.value())
+      ungroupedObjects.insert(it.key());
+    else
+      ungroupedObjects.remove(it.key());
+  }
+  pendingVerdicts.clear();
+  if (differs)
+    ShowUngroupedObjects(row);
 }
 
 void PcbGroupsModel::RefreshUngroupedRow(const QModelIndex& index, oBoard* board)
 {
   cObjectSet objects;
   board->GetUngroupedObjects(objects);
-  const std::vector<oAny*> list(objects.begin(), objects.end());
+  ungroupedObjects = objects;
+  ungroupedBoard = board;
+  pendingVerdicts.clear();
+  recountPending = false;
+  ShowUngroupedObjects(index);
+}
+
+void PcbGroupsModel::ShowUngroupedObjects(const QModelIndex& index)
+{
+  const std::vector<oAny*> list(ungroupedObjects.begin(), ungroupedObjects.end());
   setData(index, QVariant::fromValue(list), UserRole::AnyObjectRole);
   setData(index.sibling(index.row(), 2), int(list.size()), Qt::DisplayRole);
 }

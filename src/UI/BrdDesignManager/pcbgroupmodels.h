@@ -31,6 +31,12 @@ public:
   ObjectTypeSet ShownTypes() const override { return {otGroup}; }
   // Counts the ungrouped objects again; partial updates leave that row alone.
   void RefreshUngroupedRows();
+  // The same after a step with these changes and those noted since the row last
+  // followed: when they only added, removed or changed wires and vias of the board and
+  // its signals, those alone are looked at, else the board is counted again.
+  void UpdateUngroupedRows(const ObjectSet& added, const ObjectSet& removed, const ObjectSet& changed);
+  // Keeps the changes for the next update and leaves the row as it is.
+  void NoteUngroupedChanges(const ObjectSet& added, const ObjectSet& removed, const ObjectSet& changed);
 
   // Column-0 indexes of the rows that hold the object, depth first from the top; -1
   // hits for all.
@@ -47,11 +53,21 @@ private:
   void ApplyPendingRemovals();
   void AppendUngroupedRow(oBoard* board);
   void RefreshUngroupedRow(const QModelIndex& index, oBoard* board);
+  void ShowUngroupedObjects(const QModelIndex& index);
+  // The board of the ungrouped row, and the row; null without one.
+  oBoard* UngroupedRowBoard(QModelIndex& row) const;
   // The groups above the item, the item's own included.
   QSet<oBaseGroup*> PathOf(QStandardItem* item) const;
   int TopLevelRowOf(oAny* object) const;
 
   QHash<QPersistentModelIndex, QList<QPersistentModelIndex>> pendingRemovals;
+  // What the ungrouped row shows, and of which board.
+  QSet<oAny*> ungroupedObjects;
+  oBoard* ungroupedBoard = nullptr;
+  // What noted changes make of their objects, the last change of each counting; or
+  // that only a count over the board will do.
+  QHash<oAny*, bool> pendingVerdicts;
+  bool recountPending = false;
 };
 
 class PcbGroupItemsModel : public KelvoBaseModelClass {

@@ -7,6 +7,10 @@
 #include "UI/BrdDesignManager/designmanagertreeview.h"
 #include "dialogs/widgets/contextmenuheaderview.h"
 #include "model/o_boardgroup.h"
+#include "model/o_signal.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
 
 #include "board_models_fixture.h"
 #include "screenshot.h"
@@ -21,6 +25,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -283,4 +291,187 @@ TEST(PcbGroups, TreeAndMembersShownInTheDesignManagerViews)
   const QImage picture = SaveScreenshot(&window, QStringLiteral("board_manager_groups"));
   EXPECT_GT(CountInk(picture), 3000);
   EXPECT_EQ(itemView->model()->rowCount(), 6) << "A's three members and the three ungrouped objects";
+}
+
+namespace {
+
+using tObjects = KelvoBaseModelClass::ObjectSet;
+
+// What the ungrouped row lists, as a set, with the count it shows.
+std::pair<cObjectSet, int> UngroupedRow(const tGroupLists& lists)
+{
+  const QModelIndex row = lists.TopRow(UngroupedRowText());
+  cObjectSet shown;
+  for (oAny* object : row.data(UserRole::AnyObjectRole).value<std::vector<oAny*>>())
+    shown.insert(object);
+  return {shown, row.sibling(row.row(), 2).data().toInt()};
+}
+
+oAny* FirstChildOf(oAny* holder, bool (*pick)(oAny*))
+{
+  for (cObjectList* list : holder->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (pick(child))
+        return child;
+  return nullptr;
+}
+
+} // namespace
+
+// After a step the row must list what a count over the whole board gives, whether the
+// step touched only tracks and vias (looked at alone) or anything else (counted anew).
+// An undo's changes are only noted: the row stays until the next step.
+TEST(PcbGroups, TheUngroupedRowAfterAStepListsWhatACountOverTheBoardGives)
+{
+  struct tStep {
+    const char* name;
+    std::function<void(tGroupLists&, tObjects&, tObjects&, tObjects&)> apply;
+    bool undo = false;
+  };
+  oWire* undone = nullptr;
+  tGroupLists lists(GroupParts());
+  ASSERT_TRUE(lists.board.board);
+  oBoard* board = lists.board.board;
+  // Declared after the board, so that they go first.
+  std::vector<std::unique_ptr<oAny>> takenOut;
+  const auto newWire = [](int32_t y, int layer) {
+    auto* wire = new oWire();
+    wire->Set(0, y, 254000, y, 25400, layer, 0);
+    return wire;
+  };
+  const auto isVia = [](oAny* object) { return object->ToVia() != nullptr; };
+  const auto isWire = [](oAny* object) { return object->ToWire() != nullptr; };
+  const tStep steps[] = {
+      {"a wire joins the signal",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects&) {
+         oWire* wire = newWire(1000000, 1);
+         l.board.board->FindSignal(QStringLiteral("S1"))->Add(wire);
+         added.insert(wire);
+       }},
+      {"a wire drawn on the board",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects&) {
+         oWire* wire = newWire(2000000, 21);
+         l.board.board->Add(wire);
+         added.insert(wire);
+       }},
+      {"the ungrouped via is taken out",
+       [&](tGroupLists& l, tObjects&, tObjects& removed, tObjects&) {
+         oSignal* signal = l.board.board->FindSignal(QStringLiteral("S1"));
+         oAny* via = FirstChildOf(signal, isVia);
+         ASSERT_TRUE(via);
+         signal->Take(via);
+         takenOut.emplace_back(via);
+         removed.insert(via);
+       }},
+      {"the grouped wire leaves its group, the group unreported",
+       [&](tGroupLists& l, tObjects&, tObjects&, tObjects& changed) {
+         oAny* wire = FirstChildOf(l.board.board->FindSignal(QStringLiteral("S1")), isWire);
+         ASSERT_TRUE(wire && !wire->GetGroupRefs().isEmpty());
+         l.Group("B")->TakeMember(wire);
+         wire->TakeFromGroupsList(l.Group("B"));
+         ASSERT_TRUE(wire->GetGroupRefs().isEmpty());
+         changed.insert(wire);
+       }},
+      {"a new wire joins group A with the group",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects& changed) {
+         oWire* wire = newWire(3000000, 16);
+         l.board.board->FindSignal(QStringLiteral("S1"))->Add(wire);
+         ASSERT_TRUE(l.Group("A")->InsertMember(wire));
+         wire->InsertToGroupsList(l.Group("A"));
+         added.insert(wire);
+         changed.insert(l.Group("A"));
+       }},
+      {"a grouped wire reported alone",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects&) {
+         oWire* wire = newWire(4000000, 1);
+         l.board.board->FindSignal(QStringLiteral("S1"))->Add(wire);
+         wire->InsertToGroupsList(l.Group("F"));
+         added.insert(wire);
+       }},
+      {"the text leaves its group",
+       [&](tGroupLists& l, tObjects&, tObjects&, tObjects& changed) {
+         oAny* text = FirstChildOf(l.board.board, [](oAny* object) { return object->ToText() != nullptr; });
+         ASSERT_TRUE(text);
+         l.Group("A")->TakeMember(text);
+         text->TakeFromGroupsList(l.Group("A"));
+         changed.insert(text);
+       }},
+      {"an undo takes a wire out",
+       [&](tGroupLists& l, tObjects&, tObjects& removed, tObjects&) {
+         oSignal* signal = l.board.board->FindSignal(QStringLiteral("S1"));
+         undone = static_cast<oWire*>(FirstChildOf(signal, [](oAny* object) {
+           return object->ToWire() != nullptr && object->GetGroupRefs().isEmpty();
+         }));
+         ASSERT_TRUE(undone);
+         signal->Take(undone);
+         takenOut.emplace_back(undone);
+         removed.insert(undone);
+       },
+       true},
+      {"and a redo puts it back",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects&) {
+         ASSERT_EQ(takenOut.back().get(), undone);
+         l.board.board->FindSignal(QStringLiteral("S1"))->Add(takenOut.back().release());
+         takenOut.pop_back();
+         added.insert(undone);
+       },
+       true},
+      {"the next step adds a via",
+       [&](tGroupLists& l, tObjects& added, tObjects&, tObjects&) {
+         oSignal* signal = l.board.board->FindSignal(QStringLiteral("S1"));
+         auto* via = new oVia(signal);
+         via->Set(5000000, 5000000, 800000, 400000, 1, 0xF0, false);
+         signal->Add(via);
+         added.insert(via);
+       },
+       false},
+      {"an undo takes the board's wire out",
+       [&](tGroupLists& l, tObjects&, tObjects& removed, tObjects&) {
+         oAny* wire = FirstChildOf(l.board.board, [](oAny* object) { return object->ToWire() != nullptr; });
+         ASSERT_TRUE(wire);
+         l.board.board->Take(wire);
+         takenOut.emplace_back(wire);
+         removed.insert(wire);
+       },
+       true},
+      {"a step with no change of its own",
+       [&](tGroupLists&, tObjects&, tObjects&, tObjects&) {}},
+      {"a wire that no board holds",
+       [&](tGroupLists&, tObjects&, tObjects&, tObjects& changed) {
+         oWire* wire = newWire(5000000, 1);
+         takenOut.emplace_back(wire);
+         changed.insert(wire);
+       }},
+  };
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    tObjects added, removed, changed;
+    const auto shownBefore = UngroupedRow(lists);
+    step.apply(lists, added, removed, changed);
+    if (step.undo) {
+      lists.tree.NoteUngroupedChanges(added, removed, changed);
+      EXPECT_EQ(UngroupedRow(lists), shownBefore);
+      continue;
+    }
+    lists.tree.UpdateUngroupedRows(added, removed, changed);
+    cObjectSet counted;
+    board->GetUngroupedObjects(counted);
+    const auto [shown, count] = UngroupedRow(lists);
+    EXPECT_EQ(shown, counted);
+    EXPECT_EQ(count, counted.size());
+    // The board's own answer for each of its tracks and vias agrees with the count.
+    std::vector<oAny*> tracks;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = it.Current(); it.Next())
+      for (cObjectList* list : signal->GetChildLists())
+        for (cObjectListIterator child(*list); oAny* object = child.Current(); child.Next())
+          tracks.push_back(object);
+    for (cObjectList* list : board->GetChildLists())
+      for (cObjectListIterator child(*list); oAny* object = child.Current(); child.Next())
+        if (object->ToWire() || object->ToVia())
+          tracks.push_back(object);
+    for (oAny* object : tracks)
+      EXPECT_EQ(board->IsUngroupedTrackObject(object), std::optional<bool>(counted.contains(object)));
+    for (oAny* other : {static_cast<oAny*>(lists.Group("A")), static_cast<oAny*>(board->FindSignal(QStringLiteral("S1")))})
+      EXPECT_FALSE(board->IsUngroupedTrackObject(other).has_value());
+  }
 }
