@@ -90,6 +90,9 @@ struct tClassicBoard {
     EXPECT_TRUE(loaded.Board()) << loaded.report.toStdString();
     window.SetDrawing(loaded.drawing.get());
     cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+    // The walls stand in the way and are not routed.
+    if (oSignal* walls = loaded.Board() ? loaded.Board()->FindSignal(QStringLiteral("WALL")) : nullptr)
+      walls->ClearFlags(kArRoutingMark);
     job->CopyPassesFrom(loaded.Board()->GetAutorouterParams());
   }
   ~tClassicBoard() { window.SetDrawing(nullptr); }
@@ -209,4 +212,92 @@ TEST(ArPasses, AClassicJobRoutesEveryConnectionThroughRouteAndOptimizePasses)
   EXPECT_EQ(board.job->statistics->signalsDone, 4u) << "the last optimizing pass took up every signal";
   EXPECT_FALSE(board.Tracks().isEmpty());
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
+
+namespace {
+
+// One routed layer. B's pins are walled off to the outline, so any track of B parts
+// the board, and A's straight way is blocked once B is routed; sealed walls A's pins to
+// the outline as well, so that after A is routed B has no way left.
+QString ArRipupBoardText(bool sealed)
+{
+  QString walls = QStringLiteral("<signal name=\"WALL\">\n") + ArWireText(15, 0, 15, 1.0, 1, 0.4) +
+                  ArWireText(15, 19.0, 15, 20, 1, 0.4);
+  if (sealed)
+    walls += ArWireText(0, 10, 4.2, 10, 1, 0.4) + ArWireText(25.8, 10, 30, 10, 1, 0.4);
+  walls += QStringLiteral("</signal>\n");
+  return ArPinBoardText(30, 20,
+                        {{QStringLiteral("A"), {{5, 10}, {25, 10}}}, {QStringLiteral("B"), {{15, 2}, {15, 18}}}},
+                        walls);
+}
+
+void ArTopLayerOnly(tArPassList& passes)
+{
+  for (tArPassParams& pass : passes) {
+    pass.PrefDir[0] = 0;
+    pass.PrefDir[15] = 2;
+  }
+}
+
+} // namespace
+
+TEST(ArPasses, RipUpAndRetryRoutesPastABlockerWithinTheLimitsAndRestoresTheBestResultOnFailure)
+{
+  struct tCase {
+    const char* name;
+    bool sealed;
+    uint32_t level, steps, total;
+    bool aRouted;
+    bool ripups;
+  };
+  const tCase cases[] = {
+      {"rip-up level 0 turns rip-up off", false, 0, 100, 100, false, false},
+      {"level 1 too: the first rip-up is at level 1", false, 1, 100, 100, false, false},
+      {"no rip-up in total", false, 10, 100, 0, false, false},
+      {"the blocker is ripped up and routed again", false, 2, 1, 100, true, true},
+      {"the blocker finds no way back: the best result returns", true, 2, 1, 100, false, true},
+  };
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  // Without rip-up B keeps its straight way and A stays open.
+  QStringList unripped[2];
+  for (bool sealed : {false, true}) {
+    tClassicBoard board(ArRipupBoardText(sealed));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("plain%1.job").arg(sealed)), 0.3175, [](tArPassList& passes) {
+      ArTopLayerOnly(passes);
+      FindPass(passes, 3)->mnRipupLevel = 0;
+    }));
+    board.job->run();
+    unripped[sealed] = board.Tracks();
+  }
+  int n = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tClassicBoard board(ArRipupBoardText(c.sealed));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("r%1.job").arg(++n)), 0.3175, [&](tArPassList& passes) {
+      ArTopLayerOnly(passes);
+      tArPassParams& route = *FindPass(passes, 3);
+      route.mnRipupLevel = c.level;
+      route.mnRipupSteps = c.steps;
+      route.mnRipupTotal = c.total;
+    }));
+    board.job->run();
+    ASSERT_EQ(board.job->GetState(), arsCompleted);
+    ASSERT_TRUE(board.job->layout);
+    EXPECT_EQ(board.Segments(1) == 1, c.aRouted) << "A";
+    EXPECT_EQ(board.Segments(2), 1) << "B is routed";
+    const tPassDataRec* route = board.job->statistics->current;
+    EXPECT_EQ(route->ripups > 0, c.ripups) << route->ripups;
+    if (c.aRouted) {
+      EXPECT_EQ(route->routed, 2) << "both connections, the blocker's counted once";
+      EXPECT_EQ(board.job->statistics->pendingRipups, 0);
+      EXPECT_NE(board.Tracks(), unripped[c.sealed]) << "B took another way";
+    } else {
+      EXPECT_EQ(board.Tracks(), unripped[c.sealed]) << "the layout from before the attempt";
+      EXPECT_EQ(board.job->statistics->givenUp, 1u);
+    }
+    if (c.ripups && !c.aRouted)
+      EXPECT_GE(route->maxLevel, 1) << "the rip-up figures outlast the restore";
+  }
 }
