@@ -322,11 +322,12 @@ int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* excl
     for (tSegment* s = q->segments; s; s = s->next)
       for (tSegment* piece = s; piece; piece = piece->chain) {
         const int block = ArPieceBlock(job, *piece, layer, px, py, (piece->flags & kSegFixed) != 0);
-        if (block == 2)
+        if (block == 2 || (block == 1 && signal && signal != q)) {
+          signal = nullptr;
+          segment = nullptr;
           return 2;
+        }
         if (block == 1) {
-          if (signal && signal != q)
-            return 2;
           if (!signal) {
             signal = q;
             segment = s;

@@ -1,4 +1,5 @@
 #include "autorouter/arbackup.h"
+#include "autorouter/arbus.h"
 #include "autorouter/arjob.h"
 #include "autorouter/armain.h"
 #include "autorouter/arpasses.h"
@@ -24,7 +25,9 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -219,16 +222,21 @@ namespace {
 // One routed layer. B's pins are walled off to the outline, so any track of B parts
 // the board, and A's straight way is blocked once B is routed; sealed walls A's pins to
 // the outline as well, so that after A is routed B has no way left.
-QString ArRipupBoardText(bool sealed)
+// Variant 2: B is wired on the board already, so its track is fixed.
+enum { kRipupOpen = 0, kRipupSealed = 1, kRipupFixedBlocker = 2 };
+QString ArRipupBoardText(int variant)
 {
   QString walls = QStringLiteral("<signal name=\"WALL\">\n") + ArWireText(15, 0, 15, 1.0, 1, 0.4) +
                   ArWireText(15, 19.0, 15, 20, 1, 0.4);
-  if (sealed)
+  if (variant == kRipupSealed)
     walls += ArWireText(0, 10, 4.2, 10, 1, 0.4) + ArWireText(25.8, 10, 30, 10, 1, 0.4);
   walls += QStringLiteral("</signal>\n");
-  return ArPinBoardText(30, 20,
-                        {{QStringLiteral("A"), {{5, 10}, {25, 10}}}, {QStringLiteral("B"), {{15, 2}, {15, 18}}}},
-                        walls);
+  QString text = ArPinBoardText(
+      30, 20, {{QStringLiteral("A"), {{5, 10}, {25, 10}}}, {QStringLiteral("B"), {{15, 2}, {15, 18}}}}, walls);
+  if (variant == kRipupFixedBlocker)
+    text.replace(QLatin1String("<contactref element=\"E4\" pad=\"1\"/>\n"),
+                 QStringLiteral("<contactref element=\"E4\" pad=\"1\"/>\n") + ArWireText(15, 2, 15, 18, 1, 0.25));
+  return text;
 }
 
 void ArTopLayerOnly(tArPassList& passes)
@@ -245,36 +253,37 @@ TEST(ArPasses, RipUpAndRetryRoutesPastABlockerWithinTheLimitsAndRestoresTheBestR
 {
   struct tCase {
     const char* name;
-    bool sealed;
+    int variant;
     uint32_t level, steps, total;
     bool aRouted;
     bool ripups;
   };
   const tCase cases[] = {
-      {"rip-up level 0 turns rip-up off", false, 0, 100, 100, false, false},
-      {"level 1 too: the first rip-up is at level 1", false, 1, 100, 100, false, false},
-      {"no rip-up in total", false, 10, 100, 0, false, false},
-      {"the blocker is ripped up and routed again", false, 2, 1, 100, true, true},
-      {"the blocker finds no way back: the best result returns", true, 2, 1, 100, false, true},
+      {"rip-up level 0 turns rip-up off", kRipupOpen, 0, 100, 100, false, false},
+      {"level 1 too: the first rip-up is at level 1", kRipupOpen, 1, 100, 100, false, false},
+      {"no rip-up in total", kRipupOpen, 10, 100, 0, false, false},
+      {"a fixed track is never ripped up", kRipupFixedBlocker, 10, 100, 100, false, false},
+      {"the blocker is ripped up and routed again", kRipupOpen, 2, 1, 100, true, true},
+      {"the blocker finds no way back: the best result returns", kRipupSealed, 2, 1, 100, false, true},
   };
   cMessageAnswers answers;
   tFixedClock clock;
   QTemporaryDir dir;
   // Without rip-up B keeps its straight way and A stays open.
-  QStringList unripped[2];
-  for (bool sealed : {false, true}) {
-    tClassicBoard board(ArRipupBoardText(sealed));
-    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("plain%1.job").arg(sealed)), 0.3175, [](tArPassList& passes) {
+  QStringList unripped[3];
+  for (int variant : {kRipupOpen, kRipupSealed, kRipupFixedBlocker}) {
+    tClassicBoard board(ArRipupBoardText(variant));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("plain%1.job").arg(variant)), 0.3175, [](tArPassList& passes) {
       ArTopLayerOnly(passes);
       FindPass(passes, 3)->mnRipupLevel = 0;
     }));
     board.job->run();
-    unripped[sealed] = board.Tracks();
+    unripped[variant] = board.Tracks();
   }
   int n = 0;
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tClassicBoard board(ArRipupBoardText(c.sealed));
+    tClassicBoard board(ArRipupBoardText(c.variant));
     ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("r%1.job").arg(++n)), 0.3175, [&](tArPassList& passes) {
       ArTopLayerOnly(passes);
       tArPassParams& route = *FindPass(passes, 3);
@@ -292,12 +301,188 @@ TEST(ArPasses, RipUpAndRetryRoutesPastABlockerWithinTheLimitsAndRestoresTheBestR
     if (c.aRouted) {
       EXPECT_EQ(route->routed, 2) << "both connections, the blocker's counted once";
       EXPECT_EQ(board.job->statistics->pendingRipups, 0);
-      EXPECT_NE(board.Tracks(), unripped[c.sealed]) << "B took another way";
+      EXPECT_NE(board.Tracks(), unripped[c.variant]) << "B took another way";
     } else {
-      EXPECT_EQ(board.Tracks(), unripped[c.sealed]) << "the layout from before the attempt";
+      EXPECT_EQ(board.Tracks(), unripped[c.variant]) << "the layout from before the attempt";
       EXPECT_EQ(board.job->statistics->givenUp, 1u);
     }
     if (c.ripups && !c.aRouted)
       EXPECT_GE(route->maxLevel, 1) << "the rip-up figures outlast the restore";
+  }
+}
+
+namespace {
+
+// Two vertical connections in adjacent columns sharing two rows, and a third signal
+// whose pins share neither a row nor a column, on a 1 mm grid.
+std::vector<tPinSignal> BusSignals()
+{
+  return {{QStringLiteral("A"), {{10, 10}, {10, 20}}},
+          {QStringLiteral("B"), {{11, 10}, {11, 20}}},
+          {QStringLiteral("C"), {{5, 5}, {15, 25}}}};
+}
+
+std::vector<int> ArGroups(const tSignal& signal)
+{
+  std::vector<int> groups;
+  for (const tSegment* s = signal.segments; s; s = s->next)
+    groups.push_back(s->group);
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+void ArClearGroups(cAutoMain& job)
+{
+  for (tSignal* s = job.layout->signalList; s; s = s->next)
+    for (tSegment* g = s->segments; g; g = g->next)
+      g->group = 0;
+}
+
+} // namespace
+
+TEST(ArBusSearch, ConnectionsSideBySideGetConsecutiveNumbersOnlyWithALayerOfTheirDirection)
+{
+  struct tCase {
+    const char* name;
+    uint8_t top, bottom;
+    bool found;
+  };
+  const tCase cases[] = {
+      {"a vertical layer", 8, 10, true},
+      {"horizontal layers only", 10, 10, false},
+      {"neither horizontal nor vertical", 12, 14, false},
+  };
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tClassicBoard board(ArPinBoardText(30, 30, BusSignals()));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("bus.job")), 1.0, [&](tArPassList& passes) {
+      for (tArPassParams& pass : passes) {
+        pass.PrefDir[0] = c.top;
+        pass.PrefDir[15] = c.bottom;
+      }
+    }));
+    cAutoMain& job = *board.job;
+    ASSERT_TRUE(job.PreparePass(2, false, 0.0));
+    int columns = 0, rows = 0;
+    GetGridSize(job, columns, rows);
+    cBusSearch search(job, columns, rows);
+    ASSERT_TRUE(search.Fits() && search.Allocate() && search.CollectEndpoints() && search.FindBusses());
+    int sharedRows = 0;
+    for (const cBusSearch::tEndpoint& a : search.Endpoints())
+      for (const cBusSearch::tEndpoint& b : search.Endpoints())
+        if (a.signal == 1 && b.signal == 2 && a.row == b.row && b.column == a.column + 1)
+          ++sharedRows;
+    EXPECT_EQ(sharedRows, 2) << "the fixture's pins share two rows in adjacent columns";
+    for (const cBusSearch::tEndpoint& e : search.Endpoints())
+      if (e.signal == 3) {
+        EXPECT_EQ(e.cls, 2) << "no row or column in common";
+        EXPECT_EQ(e.segment->group, 0);
+      }
+    const std::vector<int> a = ArGroups(*board.Signal(1)), b = ArGroups(*board.Signal(2));
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    if (c.found) {
+      EXPECT_GT(search.Counter(), 0);
+      EXPECT_GT(a[0], 0);
+      EXPECT_EQ(a[1], a[0] + 1) << "the parts of one connection follow one another";
+      EXPECT_EQ(b[1], b[0] + 1);
+      EXPECT_GT(b[0], a[1]) << "the next connection of the bus comes after";
+    } else {
+      EXPECT_EQ(a, std::vector<int>({0, 0}));
+      EXPECT_EQ(b, std::vector<int>({0, 0}));
+    }
+    ArClearGroups(job);
+    EXPECT_EQ(SearchBusses(job, columns, rows) > 0, c.found);
+  }
+}
+
+TEST(ArBusSearch, AnAreaWiderOrTallerThanTheTablesFindsNoBus)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  tClassicBoard board(ArPinBoardText(30, 30, BusSignals()));
+  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("wide.job")), 1.0, [](tArPassList& passes) {
+    for (tArPassParams& pass : passes) {
+      pass.PrefDir[0] = 8;
+      pass.PrefDir[15] = 10;
+    }
+  }));
+  cAutoMain& job = *board.job;
+  ASSERT_TRUE(job.PreparePass(2, false, 0.0));
+  int columns = 0, rows = 0;
+  GetGridSize(job, columns, rows);
+  struct tCase {
+    int columns, rows;
+    bool found;
+  };
+  // The last index the tables hold is 16368.
+  const tCase cases[] = {{columns, rows, true},   {16368, rows, true},  {16369, rows, false},
+                         {16370, rows, false},    {columns, 16368, true}, {columns, 16370, false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    ArClearGroups(job);
+    EXPECT_EQ(cBusSearch(job, c.columns, c.rows).Fits(), c.found);
+    const int found = SearchBusses(job, c.columns, c.rows);
+    EXPECT_EQ(found > 0, c.found) << found;
+    if (!c.found)
+      EXPECT_EQ(ArGroups(*board.Signal(1)), std::vector<int>({0, 0})) << "nothing numbered";
+  }
+}
+
+TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  // P and Q cross at (15, 10); F has a fixed track along y = 5.
+  tClassicBoard board(ArPinBoardText(30, 20,
+                                     {{QStringLiteral("P"), {{5, 10}, {25, 10}}},
+                                      {QStringLiteral("Q"), {{15, 3}, {15, 17}}},
+                                      {QStringLiteral("F"), {{2, 5}, {28, 5}}}})
+                          .replace(QLatin1String("<contactref element=\"E6\" pad=\"1\"/>\n"),
+                                   QStringLiteral("<contactref element=\"E6\" pad=\"1\"/>\n") +
+                                       ArWireText(2, 5, 28, 5, 1, 0.25)));
+  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("cells.job")), 0.5, ArTopLayerOnly));
+  cAutoMain& job = *board.job;
+  job.ResetNetClass();
+  job.SelectNetClass(0);
+  const int32_t mm = kArUnitsPerMm;
+  tSignal* p = board.Signal(1);
+  tSignal* q = board.Signal(2);
+  tWire* pWire = AddWire(job, *p->segments, 5 * mm, 10 * mm, 25 * mm, 10 * mm, job.classWireWidth, 0, false);
+  AddWire(job, *q->segments, 15 * mm, 3 * mm, 15 * mm, 17 * mm, job.classWireWidth, 0, false);
+  auto cell = [&](double v, int32_t origin) {
+    return int(std::trunc((v * mm + origin + job.GridMargin()) / job.WorkingRecord().RoutingGrid));
+  };
+  struct tCase {
+    const char* name;
+    double x, y;
+    bool excludeP, ripP;
+    int result;
+    int signal;
+  };
+  const tCase cases[] = {
+      {"one router track", 10, 10, false, false, 1, 1},
+      {"tracks of two signals", 15, 10, false, false, 2, 0},
+      {"a fixed track", 10, 5, false, false, 2, 0},
+      {"a pad", 5, 10, false, false, 2, 0},
+      {"nothing", 10, 15, false, false, 0, 0},
+      {"the routed signal's own track", 10, 10, true, false, 0, 0},
+      {"a track ripped up already", 10, 10, false, true, 0, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ripP)
+      pWire->flags |= kObjRippedUp;
+    tSignal* signal = nullptr;
+    tSegment* segment = nullptr;
+    EXPECT_EQ(TestCellBlocker(job, cell(c.x, job.GridOriginX()), cell(c.y, job.GridOriginY()), 0,
+                              c.excludeP ? p : nullptr, false, signal, segment),
+              c.result);
+    EXPECT_EQ(signal ? signal->number : 0, c.signal);
+    if (c.signal)
+      EXPECT_EQ(segment, p->segments);
+    pWire->flags &= uint8_t(~kObjRippedUp);
   }
 }
