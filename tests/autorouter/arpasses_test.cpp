@@ -155,6 +155,13 @@ struct tClassicBoard {
       ++count;
     return count;
   }
+  const tPassDataRec* Pass(const char* name) const
+  {
+    for (const tPassDataRec* p = job->statistics->first; p; p = p->next)
+      if (QString::fromLatin1(p->name) == QLatin1String(name))
+        return p;
+    return nullptr;
+  }
   QStringList PassNames() const
   {
     QStringList names;
@@ -301,9 +308,9 @@ TEST(ArPasses, RipUpAndRetryRoutesPastABlockerWithinTheLimitsAndRestoresTheBestR
     if (c.aRouted) {
       EXPECT_EQ(route->routed, 2) << "both connections, the blocker's counted once";
       EXPECT_EQ(board.job->statistics->pendingRipups, 0);
-      EXPECT_NE(board.Tracks(), unripped[c.variant]) << "B took another way";
+      EXPECT_FALSE(board.Tracks() == unripped[c.variant]) << "B took another way";
     } else {
-      EXPECT_EQ(board.Tracks(), unripped[c.variant]) << "the layout from before the attempt";
+      EXPECT_TRUE(board.Tracks() == unripped[c.variant]) << "the layout from before the attempt";
       EXPECT_EQ(board.job->statistics->givenUp, 1u);
     }
     if (c.ripups && !c.aRouted)
@@ -485,4 +492,220 @@ TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
       EXPECT_EQ(segment, p->segments);
     pWire->flags &= uint8_t(~kObjRippedUp);
   }
+}
+
+TEST(ArPasses, AnInactiveBussesPassSearchesNoBussesButClearsTheSearchFlag)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active" : "inactive");
+    tClassicBoard board(ArPinBoardText(30, 30, BusSignals()));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("b%1.job").arg(active)), 1.0, [&](tArPassList& passes) {
+      for (tArPassParams& pass : passes) {
+        pass.PrefDir[0] = 8;
+        pass.PrefDir[15] = 10;
+      }
+      FindPass(passes, 2)->Active = active ? 1 : 0;
+    }));
+    board.job->run();
+    EXPECT_EQ(board.job->GetState(), arsCompleted);
+    EXPECT_EQ(board.job->Loops.FindBusses, 0);
+    EXPECT_EQ(board.job->Loops.NrBusses > 0, active);
+    EXPECT_EQ(board.PassNames().contains(QStringLiteral("Busses")), active) << board.PassNames().join(',').toStdString();
+    for (int number = 1; number <= 3; ++number)
+      EXPECT_EQ(board.Segments(number), 1);
+  }
+}
+
+namespace {
+
+// Seven connections side by side.
+std::vector<tPinSignal> ArLadderSignals()
+{
+  std::vector<tPinSignal> out;
+  for (int i = 0; i < 7; ++i)
+    out.push_back({QStringLiteral("L%1").arg(i), {{5.0, 4.0 + 3 * i}, {35.0, 4.0 + 3 * i}}});
+  return out;
+}
+
+} // namespace
+
+TEST(ArPasses, TheOptimizingPositionReadFromAJobFileIsWhereTheJobGoesOn)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("opt.job"));
+  auto passes = [](cAutoMain& job) {
+    return [&job](tArPassList& list) {
+      job.AddPass(list, 4);
+      job.AddPass(list, 5);
+    };
+  };
+  {
+    tClassicBoard writer(ArPinBoardText(40, 30, ArLadderSignals()));
+    ASSERT_TRUE(writer.Prepare(path, 0.5, passes(*writer.job)));
+    writer.job->Loops.FindBusses = 0;
+    writer.job->Loops.RouteBusses = 0;
+    writer.job->Loops.RouteLayout = 0;
+    writer.job->Loops.OptimizeNrPass = 1;
+    writer.job->Loops.OptimizeNrSignal = 5;
+    ASSERT_TRUE(SaveJobState(*writer.job, false));
+  }
+  tClassicBoard board(ArPinBoardText(40, 30, ArLadderSignals()));
+  board.loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  ASSERT_TRUE(PrepareJob(*board.job, &board.window, false, 0.0, false));
+  board.loaded.drawing->EndUndoStep();
+  board.job->SetJobFileName(path);
+  ASSERT_TRUE(LoadJobState(*board.job, false));
+  ASSERT_EQ(board.job->Loops.OptimizeNrSignal, 5);
+  board.job->run();
+  ASSERT_EQ(board.job->GetState(), arsCompleted);
+  EXPECT_EQ(board.PassNames(), QStringList({QStringLiteral("Optimize2")}));
+  EXPECT_EQ(board.job->statistics->signalsDone, 2u) << "the first five of the seven were done before";
+  EXPECT_EQ(board.job->Loops.OptimizeNrPass, 2);
+  EXPECT_EQ(board.job->Loops.OptimizeLayout, 0);
+}
+
+TEST(ArPasses, AnOptimizingStepThatWouldLeaveAConnectionOpenKeepsTheOldWiring)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  tClassicBoard board(ArPinBoardText(40, 30, CrossingSignals()));
+  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("keep.job")), 0.3175, [&](tArPassList& passes) {
+    // Tracks run only in the preferred directions, so a slanting connection needs a via;
+    // the optimizing pass may place none.
+    board.job->AddPass(passes, 4).mnVias = 0;
+    for (tArPassParams& pass : passes) {
+      pass.PrefDir[0] = 10;
+      pass.PrefDir[15] = 8;
+      pass.cfNonPref = 99;
+    }
+  }));
+  board.job->run();
+  ASSERT_EQ(board.job->GetState(), arsCompleted);
+  const tPassDataRec* route = board.Pass("Route");
+  const tPassDataRec* optimize = board.Pass("Optimize1");
+  ASSERT_TRUE(route && optimize) << board.PassNames().join(',').toStdString();
+  ASSERT_GT(route->vias, 0) << "the route pass needed vias";
+  EXPECT_EQ(optimize->vias, route->vias) << "a signal with vias keeps them";
+  EXPECT_EQ(optimize->routed, route->routed);
+  for (int number = 1; number <= 4; ++number)
+    EXPECT_EQ(board.Segments(number), 1) << "signal " << number << " stays joined";
+  EXPECT_EQ(board.job->statistics->pendingConnections, 0u);
+  EXPECT_EQ(board.job->statistics->signalsDone, 4u);
+}
+
+namespace {
+
+// A clock that stands still and asks the job to stop at its n-th reading.
+std::atomic<int> g_arClockReadings{0};
+int g_arStopAt = -1;
+cAutoMain* g_arStoppedJob = nullptr;
+
+int64_t ArStoppingClock()
+{
+  if (++g_arClockReadings == g_arStopAt && g_arStoppedJob)
+    g_arStoppedJob->RequestStop();
+  return 1000000;
+}
+
+void ArWithPasses(cAutoMain& job, tArPassList& list)
+{
+  job.AddPass(list, 4);
+  job.AddPass(list, 5);
+}
+
+} // namespace
+
+TEST(ArPasses, AJobStoppedHalfwayAndReadBackFinishesAsOneRunStraightThrough)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  SetStatisticsClock(ArStoppingClock);
+  g_arStopAt = -1;
+  g_arClockReadings = 0;
+  QStringList straight;
+  {
+    tClassicBoard board(ArPinBoardText(40, 30, CrossingSignals()));
+    ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("s.job")), 0.3175,
+                              [&](tArPassList& l) { ArWithPasses(*board.job, l); }));
+    g_arClockReadings = 0;
+    board.job->run();
+    straight = board.Tracks();
+  }
+  const int readings = g_arClockReadings;
+  ASSERT_GT(readings, 10);
+  ASSERT_FALSE(straight.isEmpty());
+  for (int percent : {20, 50, 80, 95}) {
+    SCOPED_TRACE(testing::Message() << "stopped at " << percent << "%");
+    const QString path = dir.filePath(QStringLiteral("stop%1.job").arg(percent));
+    bool stopped = false;
+    {
+      tClassicBoard board(ArPinBoardText(40, 30, CrossingSignals()));
+      ASSERT_TRUE(board.Prepare(path, 0.3175, [&](tArPassList& l) { ArWithPasses(*board.job, l); }));
+      g_arStoppedJob = board.job.get();
+      g_arClockReadings = 0;
+      g_arStopAt = readings * percent / 100;
+      board.job->run();
+      g_arStoppedJob = nullptr;
+      g_arStopAt = -1;
+      EXPECT_EQ(board.job->GetState(), arsCompleted);
+      stopped = board.job->Loops.JobNeedsProcessing != 0;
+    }
+    EXPECT_TRUE(stopped);
+    tClassicBoard resumed(ArPinBoardText(40, 30, CrossingSignals()));
+    resumed.loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+    ASSERT_TRUE(PrepareJob(*resumed.job, &resumed.window, false, 0.0, false));
+    resumed.loaded.drawing->EndUndoStep();
+    resumed.job->SetJobFileName(path);
+    ASSERT_TRUE(LoadJobState(*resumed.job, false));
+    resumed.job->run();
+    EXPECT_EQ(resumed.job->GetState(), arsCompleted);
+    EXPECT_EQ(resumed.job->Loops.JobNeedsProcessing, 0);
+    EXPECT_TRUE(resumed.Tracks() == straight);
+  }
+  SetStatisticsClock(nullptr);
+}
+
+TEST(ArPasses, ClassicJobsOfOneBoardGiveTheSameJobFilesOnOneThreadOrFour)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  QByteArray referenceFile;
+  QStringList referenceTracks;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    std::vector<std::unique_ptr<tClassicBoard>> boards;
+    for (int i = 0; i < 5; ++i) {
+      boards.emplace_back(new tClassicBoard(ArPinBoardText(40, 30, CrossingSignals())));
+      tClassicBoard& board = *boards.back();
+      ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("d%1_%2.job").arg(threads).arg(i)), 0.3175,
+                                [&](tArPassList& l) { ArWithPasses(*board.job, l); }));
+      board.job->setAutoDelete(false);
+    }
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int saved = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    for (auto& board : boards)
+      pool->start(board->job.get());
+    pool->waitForDone();
+    pool->setMaxThreadCount(saved);
+    for (auto& board : boards) {
+      EXPECT_EQ(board->job->GetState(), arsCompleted);
+      const QByteArray bytes = ArFileBytes(board->job->JobFileName());
+      ASSERT_FALSE(bytes.isEmpty());
+      if (referenceFile.isEmpty()) {
+        referenceFile = bytes;
+        referenceTracks = board->Tracks();
+      }
+      EXPECT_TRUE(bytes == referenceFile) << "job file " << board->job->JobFileName().toStdString();
+      EXPECT_TRUE(board->Tracks() == referenceTracks);
+    }
+  }
+  EXPECT_FALSE(referenceTracks.isEmpty());
 }
