@@ -1,8 +1,11 @@
+#include "ar_job_fixture.h"
+#include "autorouter/armatrix.h"
 #include "autorouter/arparams.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
 #include "autorouter/arvoronoi_obstacles.h"
 #include "editor/drawwindow.h"
+#include "geometry/contour.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +15,7 @@
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
@@ -304,6 +308,58 @@ TEST_F(VorJob, MergingUnitesWhatMeetsAndKeepsWhatOnlyShareABox)
   ASSERT_TRUE(MergeLayerObstacles(Layer(0)));
   EXPECT_EQ(Layer(0).obstaclesB.size(), 2);
   EXPECT_EQ(QueryPolygons(Layer(0), 60, 60, 61, 61).size(), 2u);
+}
+
+TEST_F(VorJob, MergingALatticeKeepsItsHolesAsADirectUnionDoes)
+{
+  // Bars of width 10 every 100 units form a lattice of 10 x 10 holes; one square fills
+  // hole (3, 3), a large one the 4 x 4 holes from (6, 6) on, another lies apart inside
+  // hole (1, 1) as an island, and the bars come in an order that leaves many holes far
+  // from the seams of the unions.
+  typedef boost::geometry::model::multi_polygon<tVorPolygon> tMulti;
+  std::vector<tPointList> pieces;
+  for (int k = 10; k >= 0; --k) {
+    pieces.push_back(SquarePoints(0, 100 * k, 1010, 100 * k + 10));
+    pieces.push_back(SquarePoints(100 * k, 0, 100 * k + 10, 1010));
+  }
+  pieces.push_back(SquarePoints(305, 305, 405, 405));
+  pieces.push_back(SquarePoints(140, 140, 160, 160));
+  pieces.push_back(SquarePoints(605, 605, 1010, 1010));
+  // Short pieces over the bars too, as the edges of a pour come.
+  for (int i = 0; i < 40; ++i)
+    pieces.push_back(SquarePoints(25 * i, 498, 25 * i + 30, 512));
+  job.obstacleListA = false;
+  job.targetLayers = {0};
+  for (const tPointList& piece : pieces)
+    AddObstaclePolygon(job, piece);
+  tMulti expected;
+  for (const tVorPolygon* p : Layer(0).obstaclesB) {
+    tMulti next;
+    boost::geometry::union_(expected, *p, next);
+    expected.swap(next);
+  }
+  ASSERT_TRUE(MergeLayerObstacles(Layer(0)));
+  ASSERT_EQ(Layer(0).obstaclesB.size(), int(expected.size()));
+  size_t holes = 0, expectedHoles = 0;
+  for (const tVorPolygon* p : Layer(0).obstaclesB) {
+    holes += p->inners().size();
+    EXPECT_TRUE(boost::geometry::is_valid(*p));
+  }
+  for (const tVorPolygon& p : expected)
+    expectedHoles += p.inners().size();
+  EXPECT_EQ(expected.size(), 2u);
+  EXPECT_EQ(expectedHoles, 83u);
+  EXPECT_EQ(holes, expectedHoles);
+  EXPECT_NEAR(TotalArea(Layer(0).obstaclesB), boost::geometry::area(expected), 1e-6);
+  // The island sits in a hole of the lattice, not in the lattice itself.
+  tMulti merged;
+  for (const tVorPolygon* p : Layer(0).obstaclesB)
+    merged.push_back(*p);
+  EXPECT_TRUE(boost::geometry::covered_by(tVorPoint(150, 150), merged));
+  EXPECT_FALSE(boost::geometry::covered_by(tVorPoint(120, 120), merged));
+  EXPECT_TRUE(boost::geometry::covered_by(tVorPoint(350, 350), merged));
+  EXPECT_TRUE(boost::geometry::covered_by(tVorPoint(750, 750), merged));
+  EXPECT_FALSE(boost::geometry::covered_by(tVorPoint(550, 550), merged));
 }
 
 TEST_F(VorJob, AStopAtTheTwentiethPolygonLeavesTheListAsItWas)
@@ -624,6 +680,197 @@ TEST_F(VorConvert, MergedOutlinesCoverWhatTheirUnionCovers)
   for (const tVorPolygon* p : job.layers[0]->obstaclesB)
     EXPECT_TRUE(boost::geometry::is_valid(*p));
   EXPECT_EQ(job.layers[0]->obstacleIndex.size(), size_t(Count(0)));
+}
+
+// ---- what the outlines enter into the routing grid
+
+TEST(VorGridEntries, AnSmdEntersTheGridAlongItsLongSideOrNotAtAll)
+{
+  struct Row {
+    int32_t dx, dy;
+    int degrees;
+    int code;
+  } const rows[] = {
+      {100, 60, 0, 10},   {60, 100, 0, 8},    {80, 80, 0, 10},    {100, 60, 45, 12}, {60, 100, 45, 14},
+      {100, 60, 135, 14}, {60, 100, 135, 12}, {100, 60, 225, 12}, {60, 100, 315, 12}, {100, 60, 90, -1},
+      {60, 100, 90, -1},  {100, 60, 30, -1},
+  };
+  for (const Row& row : rows) {
+    tSmd smd{};
+    smd.dx = row.dx;
+    smd.dy = row.dy;
+    smd.angle = int16_t(row.degrees * 4096 / 360);
+    EXPECT_EQ(SmdGridDirection(smd), row.code) << row.dx << "x" << row.dy << " at " << row.degrees;
+  }
+}
+
+// A job on a 0.05 mm grid of 80 x 80 cells on the top and bottom layer, with router
+// layers 0 and 1.
+struct VorGrid : public ::testing::Test {
+  static constexpr int32_t kGrid = 16000;
+  VorGrid()
+  {
+    EXPECT_TRUE(ArSetupTwoLayers(job, kGrid));
+    job.WorkingRecord().wireWidth = 32000;
+    EXPECT_TRUE(job.matrix.AllocMatrix(80, 80, 1));
+    job.layout = NewLayout(job);
+    job.layers.append(new cRouterLayer(&job, 0));
+    job.layers.append(new cRouterLayer(&job, 1));
+  }
+  ~VorGrid() override { FreeSegments(list); }
+  tSegment& Group(uint8_t kind)
+  {
+    tSegment* group = NewSegment(job, list);
+    group->flags = kSegPresent | kind;
+    return *group;
+  }
+  // A square of side cells grids from cell c, as the polygon engine leaves it or not.
+  static tContourList Square(int c, int side, bool engineOutline)
+  {
+    tContourList store(NewContour(16));
+    const int32_t a = c * kGrid, b = (c + side) * kGrid;
+    store->count = 0;
+    store->flags = cContour::PolygonStart | (engineOutline ? cContour::EngineOuter : 0);
+    for (const auto& p : {std::make_pair(a, a), {a, b}, {b, b}, {b, a}, {a, a}})
+      store->AddPoint(p.first, p.second);
+    store->Close(-1);
+    return store;
+  }
+  int Marked(int layer, int x1, int y1, int x2, int y2) const
+  {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        n += job.matrix.GetCell(x, y, layer) != 0;
+    return n;
+  }
+  int Count(int layer) const { return job.layers[layer]->obstaclesB.size(); }
+
+  cAutoVoronoiMain job{0};
+  tSegment* list = nullptr;
+};
+
+TEST_F(VorGrid, APolygonFillsItsCellsAndCountsByItsClassAndPourFlag)
+{
+  job.WorkingRecord().cfPolygon = 2;
+  struct Row {
+    const char* name;
+    uint8_t kind;
+    bool engineOutline;
+    bool pour;
+    int outlinesOnTop; // four edges, once per pass that draws it
+    bool cells;
+  } const rows[] = {
+      {"copper", 1, false, false, 8, true},
+      {"pour", 1, false, true, 4, false}, // costs where it lies, blocks nothing
+      {"keep-out without an engine outline", 2, false, false, 0, false},
+      {"keep-out with an engine outline", 2, true, false, 4, true},
+      {"kind 3 without an engine outline", 3, false, false, 0, false},
+      {"kind 3 with an engine outline", 3, true, false, 8, true},
+      {"class 5 without an engine outline", 6, false, false, 4, true},
+  };
+  for (const Row& row : rows) {
+    job.matrix.ClearMatrix();
+    for (cRouterLayer* layer : job.layers)
+      FreePolygonList(layer->obstaclesB);
+    FreeSegments(list);
+    const tContourList square = Square(20, 10, row.engineOutline);
+    AddPolygon(job, Group(row.kind), square.get(), 0, 0, 0, row.pour);
+    ASSERT_TRUE(AddJobObstacles(job, list)) << row.name;
+    EXPECT_EQ(Count(0), row.outlinesOnTop) << row.name;
+    EXPECT_EQ(Count(1), 0) << row.name;
+    // Cells whose centres lie inside: 21 to 29 in both axes.
+    EXPECT_EQ(Marked(0, 21, 21, 29, 29), row.cells ? 81 : 0) << row.name;
+    EXPECT_EQ(Marked(0, 0, 0, 19, 79) + Marked(0, 31, 0, 79, 79), 0) << row.name;
+    EXPECT_EQ(Marked(1, 0, 0, 79, 79), 0) << row.name;
+    EXPECT_EQ(job.matrix.GetCost(25, 25, 0) != 0, row.pour) << row.name;
+  }
+}
+
+TEST_F(VorGrid, PadsAndSmdsEnterTheirImpactRowsAndWiresTheirHugging)
+{
+  tArPassParams& w = job.WorkingRecord();
+  w.cfSmdImpact = 3;
+  w.cfPadImpact = 4;
+  w.cfHugging = 2;
+  w.PrefDir[0] = 10;
+  w.PrefDir[1] = 10;
+  auto costNearSmd = [&] {
+    int n = 0;
+    for (int y = 30; y <= 50; ++y)
+      for (int x = 30; x <= 50; ++x)
+        n += job.matrix.GetCost(x, y, 0) != 0;
+    return n;
+  };
+  struct Row {
+    const char* name;
+    uint8_t kind;
+    int smdDegrees;
+    bool rippedUp;
+    bool smdCost;
+    bool hugging; // bonus beside the wire
+  } const rows[] = {
+      {"copper", 1, 0, false, true, true},
+      {"keep-out", 2, 0, false, true, false},
+      {"class 5", 6, 0, false, false, false},
+      {"turned by 30 degrees", 1, 30, false, false, true},
+      {"turned by 45 degrees", 1, 45, false, true, true},
+      {"ripped-up wire", 1, 0, true, true, false},
+  };
+  for (const Row& row : rows) {
+    job.matrix.ClearMatrix();
+    FreeSegments(list);
+    for (cRouterLayer* layer : job.layers)
+      FreePolygonList(layer->obstaclesB);
+    tSegment& group = Group(row.kind);
+    Group(row.kind); // a second part: the impact rows are left out for a single one
+    uint16_t rotation = uint16_t(row.smdDegrees * 4096 / 360);
+    AddSmd(job, group, 40 * kGrid, 40 * kGrid, 3 * kGrid, 8 * kGrid, 0, 0, rotation, 0);
+    tWire* wire = AddWire(job, group, 10 * kGrid, 10 * kGrid, 30 * kGrid, 10 * kGrid, 2 * kGrid, 1, false);
+    if (row.rippedUp)
+      wire->flags |= kObjRippedUp;
+    ASSERT_TRUE(AddJobObstacles(job, list)) << row.name;
+    EXPECT_EQ(costNearSmd() != 0, row.smdCost) << row.name;
+    EXPECT_EQ(job.matrix.GetCost(20, 12, 1) < 0, row.hugging) << row.name;
+    EXPECT_EQ(job.matrix.GetCost(20, 12, 0), 0) << row.name;
+    // The grid entries leave the outlines as they are.
+    EXPECT_EQ(Count(0), row.kind == 1 ? 2 : 1) << row.name;
+    if (row.smdDegrees == 45) {
+      // Tall and turned by 45 degrees: the row runs down to the right (code 14), with no
+      // rings around the box.
+      EXPECT_NE(job.matrix.GetCost(42, 38, 0), 0);
+      EXPECT_NE(job.matrix.GetCost(38, 42, 0), 0);
+      EXPECT_EQ(job.matrix.GetCost(42, 42, 0), 0);
+    }
+  }
+  // A pad without rotation enters its square's rings on both layers.
+  job.matrix.ClearMatrix();
+  FreeSegments(list);
+  tSegment& group = Group(1);
+  Group(1);
+  uint16_t rotation = 0;
+  AddPad(job, group, 40 * kGrid, 40 * kGrid, 6 * kGrid, 6 * kGrid, 6 * kGrid, 3 * kGrid, 1, 1, rotation, 0);
+  ASSERT_TRUE(AddJobObstacles(job, list));
+  EXPECT_NE(job.matrix.GetCost(44, 40, 0), 0);
+  EXPECT_NE(job.matrix.GetCost(44, 40, 1), 0);
+}
+
+TEST_F(VorGrid, WithoutGridMemoryOnlyOutlinesAreBuilt)
+{
+  cAutoVoronoiMain bare{0};
+  EXPECT_TRUE(ArSetupTwoLayers(bare, kGrid));
+  bare.layout = NewLayout(bare);
+  bare.layers.append(new cRouterLayer(&bare, 0));
+  tSegment* own = nullptr;
+  tSegment* group = NewSegment(bare, own);
+  group->flags = kSegPresent | 1;
+  const tContourList square = Square(20, 10, false);
+  AddPolygon(bare, *group, square.get(), 0, 0, 0, false);
+  uint16_t rotation = 0;
+  AddSmd(bare, *group, 40 * kGrid, 40 * kGrid, 3 * kGrid, 8 * kGrid, 0, 0, rotation, 0);
+  EXPECT_TRUE(AddJobObstacles(bare, own));
+  EXPECT_EQ(bare.layers[0]->obstaclesB.size(), 10);
+  FreeSegments(own);
 }
 
 } // namespace
