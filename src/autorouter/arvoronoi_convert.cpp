@@ -1,4 +1,8 @@
 // The job's copper objects as outline polygons on the layers they occupy.
+#include "autorouter/armain.h"
+#include "autorouter/armatrix.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arraster.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi_obstacles.h"
 #include "checks/designrules.h"
@@ -54,6 +58,41 @@ void VorAddArcBand(cAutoVoronoiMain& job, double cx, double cy, double radius, d
 
 void VorTargetOne(cAutoVoronoiMain& job, int layer) { job.targetLayers.assign(1, uint8_t(layer)); }
 
+// The routing grid takes entries only when the job has one; a job that only builds
+// outlines has no grid memory.
+bool VorHasRoutingGrid(const cAutoVoronoiMain& job)
+{
+  return job.matrix.Layers() > 0 && job.WorkingRecord().RoutingGrid > 0 && job.passMode != 4;
+}
+
+// The grid entries go to the layers of the target table.
+void VorPaintTargets(cAutoVoronoiMain& job)
+{
+  job.paint.layerCount = 0;
+  for (uint8_t l : job.targetLayers)
+    if (job.paint.layerCount < 16)
+      job.paint.layers[job.paint.layerCount++] = l;
+}
+
+void VorSetPassMode(cAutoVoronoiMain& job, int mode)
+{
+  job.passMode = mode;
+  job.paint.passKind = mode;
+}
+
+// Announces the cells drawn since the last reset: objects after the first pass, the
+// diagonal blocks after the second.
+void VorMarkDrawnArea(cAutoVoronoiMain& job, bool diagonal)
+{
+  const cArMatrix& m = job.matrix;
+  if (m.Layers() == 0 || m.paintedX1 > m.paintedX2)
+    return;
+  if (diagonal)
+    job.matrix.CountDiagonal(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2);
+  else
+    job.matrix.CountObjects(m.paintedX1, m.paintedY1, m.paintedX2, m.paintedY2);
+}
+
 // The layers in walking order: the bottom one first when the walk ends on it.
 std::vector<int> VorLayerWalk(const cAutoVoronoiMain& job, int first, int last)
 {
@@ -91,6 +130,9 @@ void VorAddRuns(cAutoVoronoiMain& job, const std::vector<int>& walk, const std::
   }
 }
 
+// Board units per turn of a rotation word.
+constexpr int kVorFullTurn = 4096;
+
 int VorClassOfKind(int kind)
 {
   switch (kind) {
@@ -127,12 +169,21 @@ std::vector<std::pair<double, double>> ArcObstaclePieces(double start, double en
 
 void AddWireObstacle(cAutoVoronoiMain& job, const tWire& wire)
 {
-  if (job.passMode == 4 && (wire.flags & kObjRippedUp))
+  const bool rippedUp = (wire.flags & kObjRippedUp) != 0;
+  if (job.passMode == 4 && rippedUp)
     return;
+  const int groupClass = job.groupClass;
+  if (groupClass == 0 && rippedUp)
+    job.groupClass = 6;
   VorTargetOne(job, wire.layer);
+  if (job.groupClass == 0 && VorHasRoutingGrid(job)) {
+    VorPaintTargets(job);
+    PaintHugging(job, wire.x1, wire.y1, wire.x2, wire.y2, wire.layer, wire.width / 2);
+  }
   VorAddOutline(job, [&](cContour* at) {
     at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, wire.width, kVorFacetMode);
   });
+  job.groupClass = groupClass;
 }
 
 void AddArcObstacle(cAutoVoronoiMain& job, const tArc& arc)
@@ -165,9 +216,35 @@ void AddRectangleObstacle(cAutoVoronoiMain& job, const tRect& rect)
   });
 }
 
+int SmdGridDirection(const tSmd& smd)
+{
+  const int angle = smd.angle & cRotation::AngleMask;
+  const bool tall = smd.dx < smd.dy;
+  if (angle == 0)
+    return tall ? 8 : 10;
+  int degrees = angle * 360 / kVorFullTurn;
+  if (tall)
+    degrees += degrees < 180 ? 90 : -90;
+  switch (degrees) {
+  case 45:
+  case 225:
+    return 12;
+  case 135:
+  case 315:
+    return 14;
+  default:
+    return -1;
+  }
+}
+
 void AddSmdObstacle(cAutoVoronoiMain& job, const tSmd& smd)
 {
   VorTargetOne(job, smd.layer);
+  const int direction = SmdGridDirection(smd);
+  if (job.groupClass <= 2 && direction >= 0 && VorHasRoutingGrid(job)) {
+    VorPaintTargets(job);
+    PaintImpact(job, smd.x, smd.y, smd.dx, smd.dy, direction, direction >= 12);
+  }
   const cTransformation turn(cRotation(uint16_t(smd.angle)), 0, 0);
   VorAddOutline(job, [&](cContour* at) {
     at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, 0, smd.roundness, turn, kVorFacetMode);
@@ -181,6 +258,10 @@ void AddPadObstacle(cAutoVoronoiMain& job, const tPad& pad)
       job, VorLayerWalk(job, 0, job.LastRouterLayer()), [&](int l) { return PadDiameterOnLayer(job, pad, l); },
       [&](int l) { return PadShapeOnLayer(job, pad, l); },
       [&](int32_t d, int32_t shape) {
+        if (job.groupClass <= 2 && (pad.angle & cRotation::AngleMask) == 0 && VorHasRoutingGrid(job)) {
+          VorPaintTargets(job);
+          PaintImpact(job, pad.x, pad.y, d, d, 0, false);
+        }
         if (shape < 0 || shape > 4)
           return;
         VorAddOutline(job, [&](cContour* at) {
@@ -196,8 +277,12 @@ void AddPadObstacle(cAutoVoronoiMain& job, const tPad& pad)
 
 void AddViaObstacle(cAutoVoronoiMain& job, const tVia& via)
 {
-  if (job.passMode == 4 && job.groupClass == 0 && (via.flags & kObjRippedUp))
+  const bool rippedUp = (via.flags & kObjRippedUp) != 0;
+  if (job.passMode == 4 && job.groupClass == 0 && rippedUp)
     return;
+  const int groupClass = job.groupClass;
+  if (groupClass == 0 && rippedUp)
+    job.groupClass = 6;
   VorAddRuns(
       job, VorLayerWalk(job, via.firstLayer, via.lastLayer), [&](int l) { return ViaDiameterOnLayer(job, via, l); },
       [&](int l) { return ViaShapeOnLayer(job, via, l); },
@@ -211,13 +296,25 @@ void AddViaObstacle(cAutoVoronoiMain& job, const tVia& via)
             at->SetPadShape(via.x, via.y, d, 0, cRotation(), kVorFacetMode, 0, false);
         });
       });
+  job.groupClass = groupClass;
 }
 
 void AddPolygonObstacle(cAutoVoronoiMain& job, const tArPolygon& polygon)
 {
-  if (polygon.contour == nullptr)
+  if (polygon.contour == nullptr || polygon.contour->IsTerminator())
+    return;
+  // A keep-out or cost area (classes 1 to 3) counts only once the polygon engine made
+  // its outline.
+  if (job.groupClass >= 1 && job.groupClass <= 3 && !(polygon.contour->GetFlags() & cContour::EngineOuter))
+    return;
+  // A pour counts in the diagonal pass no more than its area does.
+  if (job.passMode == 4 && polygon.shape)
     return;
   VorTargetOne(job, polygon.layer);
+  if (VorHasRoutingGrid(job)) {
+    VorPaintTargets(job);
+    cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, polygon.shape != 0);
+  }
   int32_t a = 2 * polygon.halfWidth;
   if (job.groupClass == 0)
     a += 2 * std::max(int32_t(polygon.isolate), 0);
@@ -269,22 +366,37 @@ void AddObstacleGroup(cAutoVoronoiMain& job, tSegment& group)
   }
 }
 
-bool AddJobObstacles(cAutoVoronoiMain& job, tSegment* list)
+bool AddJobObstacles(cAutoVoronoiMain& job, tSignal& signal)
 {
+  job.matrix.ResetPaintedBox();
+  SetupClearances(job, signal);
+  job.paint.mode = 0;
+  job.paint.adding = true;
+  job.paint.singleSegment = signal.segments != nullptr && signal.segments->next == nullptr;
   job.groupClass = 0;
-  job.passMode = 0;
+  VorSetPassMode(job, 0);
   bool kindThree = false;
-  for (tSegment* group = list; group != nullptr; group = group->next) {
+  for (tSegment* group = signal.segments; group != nullptr; group = group->next) {
     kindThree = kindThree || (group->flags & kSegKindMask) == 3;
     AddObstacleGroup(job, *group);
   }
-  job.passMode = 4;
-  for (tSegment* group = list; group != nullptr; group = group->next)
+  VorMarkDrawnArea(job, false);
+  VorSetPassMode(job, 4);
+  for (tSegment* group = signal.segments; group != nullptr; group = group->next)
     AddObstacleGroup(job, *group);
+  VorMarkDrawnArea(job, true);
   if (kindThree) {
-    job.passMode = 3;
-    for (tSegment* group = list; group != nullptr; group = group->next)
+    VorSetPassMode(job, 3);
+    for (tSegment* group = signal.segments; group != nullptr; group = group->next)
       AddObstacleGroup(job, *group);
   }
   return true;
+}
+
+bool AddJobObstacles(cAutoVoronoiMain& job, tSegment* list)
+{
+  // A list of no signal (outline, restricts, obstacles) keeps the clearances of class 0.
+  tSignal pseudo{};
+  pseudo.segments = list;
+  return AddJobObstacles(job, pseudo);
 }

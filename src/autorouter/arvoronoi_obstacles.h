@@ -14,6 +14,8 @@ struct tArPolygon;
 struct tArc;
 struct tCircle;
 struct tRect;
+struct tSignal;
+struct tSmd;
 struct tVia;
 struct tWire;
 
@@ -36,8 +38,14 @@ void FreePolygonList(QList<tVorPolygon*>& list);
 void FreeContactPoints(cRouterLayer& layer);
 
 // ---- outlines of the job's objects
-// Every group of the chain in three passes; always true.
+// Every group of the signal's chain in three passes, with the signal's clearances; the
+// routing grid, when the job has one, takes the wires, pads and polygon areas as the
+// painter enters them. Always true.
+bool AddJobObstacles(cAutoVoronoiMain& job, tSignal& signal);
+// A chain of no signal, with the clearances of class 0.
 bool AddJobObstacles(cAutoVoronoiMain& job, tSegment* list);
+// The grid's direction code of an SMD (8, 10, 12 or 14); -1 when its angle enters none.
+int SmdGridDirection(const tSmd& smd);
 void AddObstacleGroup(cAutoVoronoiMain& job, tSegment& group);
 void AddPadObstacle(cAutoVoronoiMain& job, const tPad& pad);
 void AddSmdObstacle(cAutoVoronoiMain& job, const tSmd& smd);
