@@ -27,14 +27,9 @@ namespace {
 namespace bgi = boost::geometry::index;
 typedef boost::geometry::model::multi_polygon<tVorPolygon> tVorMultiPolygon;
 
-tVorBox VorOuterBox(const tVorPolygon& polygon)
+template <typename tRing>
+tVorBox VorRingBox(const tRing& ring)
 {
-  const auto& ring = polygon.outer();
-  if (ring.empty()) {
-    tVorBox box;
-    boost::geometry::envelope(polygon, box);
-    return box;
-  }
   double x1 = ring.front().x(), y1 = ring.front().y(), x2 = x1, y2 = y1;
   for (const tVorPoint& p : ring) {
     x1 = std::min(x1, p.x());
@@ -43,6 +38,16 @@ tVorBox VorOuterBox(const tVorPolygon& polygon)
     y2 = std::max(y2, p.y());
   }
   return tVorBox(tVorPoint(x1, y1), tVorPoint(x2, y2));
+}
+
+tVorBox VorOuterBox(const tVorPolygon& polygon)
+{
+  if (polygon.outer().empty()) {
+    tVorBox box;
+    boost::geometry::envelope(polygon, box);
+    return box;
+  }
+  return VorRingBox(polygon.outer());
 }
 
 bool VorHasNoSelfIntersection(const tVorPolygon& polygon)
@@ -209,19 +214,6 @@ std::vector<const tVorPolygon*> VorInZOrder(const std::vector<const tVorPolygon*
   for (const auto& k : keyed)
     ordered.push_back(k.second);
   return ordered;
-}
-
-template <typename tRing>
-tVorBox VorRingBox(const tRing& ring)
-{
-  double x1 = ring.front().x(), y1 = ring.front().y(), x2 = x1, y2 = y1;
-  for (const tVorPoint& p : ring) {
-    x1 = std::min(x1, p.x());
-    y1 = std::min(y1, p.y());
-    x2 = std::max(x2, p.x());
-    y2 = std::max(y2, p.y());
-  }
-  return tVorBox(tVorPoint(x1, y1), tVorPoint(x2, y2));
 }
 
 // The edges of every ring of a multipolygon in an R-tree: whether some edge comes into
