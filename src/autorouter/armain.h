@@ -276,6 +276,10 @@ public:
   int32_t useVorUdodad = 0;
   uint8_t ripupCount = 0;
   uint16_t ripupHistory[64] = {};
+  // The largest clearance against the class it was found for, which bounds the search
+  // for the copper blocking a cell.
+  int32_t blockerClearance = 0;
+  int blockerClearanceClass = -2;
   tArSearchBudget searchBudget;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;

@@ -6,6 +6,7 @@
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arwave.h"
+#include "checks/designrules.h"
 
 #include <QHash>
 #include <QMutexLocker>
@@ -294,6 +295,41 @@ tArWindow ConnectionWindow(const cAutoMain& job, const tSignal& signal, const tS
   return w;
 }
 
+namespace {
+
+// Whether the point lies within reach of the piece's box.
+bool ArNearBox(const tSegment& piece, double px, double py, double reach)
+{
+  return piece.left <= piece.right && px >= piece.left - reach && px <= piece.right + reach &&
+         py >= piece.bottom - reach && py <= piece.top + reach;
+}
+
+// The largest clearance any signal keeps against the class being routed.
+double ArLargestClearance(cAutoMain& job)
+{
+  int classes = job.designRules ? job.designRules->GetNetClasses().size() : 0;
+  if (job.layout)
+    for (const tSignal* s = job.layout->signalList; s; s = s->next)
+      classes = std::max(classes, int(s->netClass) + 1);
+  tSegment plain{};
+  tSignal probe{};
+  probe.segments = &plain;
+  int32_t largest = 0;
+  for (int c = 0; c < std::max(1, classes); ++c) {
+    probe.netClass = uint8_t(c);
+    SetupClearances(job, probe);
+    largest = std::max({largest, job.paint.wire, job.paint.wireToPad, job.paint.wireToVia});
+  }
+  for (uint8_t kind : {kSegOutline, kSegRouteRestrict}) {
+    plain.flags = kind;
+    SetupClearances(job, probe);
+    largest = std::max({largest, job.paint.wire, job.paint.wireToPad, job.paint.wireToVia});
+  }
+  return largest;
+}
+
+} // namespace
+
 int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* exclude, bool diagonal,
                     tSignal*& signal, tSegment*& segment)
 {
@@ -304,34 +340,53 @@ int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* excl
   const double py = ArCellCentre(job, y, job.GridOriginY()) + shift;
   if (!job.layout)
     return 0;
+  // Only pieces whose box comes within reach are looked at closely; the boxes hold the
+  // objects' own extent.
+  // The clearances change with the class being routed only.
+  if (job.blockerClearanceClass != job.CurrentNetClass()) {
+    job.blockerClearance = int32_t(ArLargestClearance(job));
+    job.blockerClearanceClass = job.CurrentNetClass();
+  }
+  const double reach = job.classWireWidth / 2.0 + job.blockerClearance + 1;
   // Copper of no signal is never ripped up.
   tSignal none{};
   for (tSegment* list : {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
                          job.layout->viaRestricts}) {
     none.segments = list;
-    SetupClearances(job, none);
+    bool prepared = false;
     for (tSegment* s = list; s; s = s->next)
-      for (tSegment* piece = s; piece; piece = piece->chain)
+      for (tSegment* piece = s; piece; piece = piece->chain) {
+        if (!ArNearBox(*piece, px, py, reach))
+          continue;
+        if (!prepared) {
+          SetupClearances(job, none);
+          prepared = true;
+        }
         if (ArPieceBlock(job, *piece, layer, px, py, true) != 0)
           return 2;
+      }
   }
   for (tSignal* q = job.layout->signalList; q; q = q->next) {
     if (q == exclude)
       continue;
-    SetupClearances(job, *q);
+    bool prepared = false;
     for (tSegment* s = q->segments; s; s = s->next)
       for (tSegment* piece = s; piece; piece = piece->chain) {
+        if (!ArNearBox(*piece, px, py, reach))
+          continue;
+        if (!prepared) {
+          SetupClearances(job, *q);
+          prepared = true;
+        }
         const int block = ArPieceBlock(job, *piece, layer, px, py, (piece->flags & kSegFixed) != 0);
         if (block == 2 || (block == 1 && signal && signal != q)) {
           signal = nullptr;
           segment = nullptr;
           return 2;
         }
-        if (block == 1) {
-          if (!signal) {
-            signal = q;
-            segment = s;
-          }
+        if (block == 1 && !signal) {
+          signal = q;
+          segment = s;
         }
       }
   }

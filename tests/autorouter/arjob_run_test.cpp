@@ -14,6 +14,7 @@
 #include "../model/board_file.h"
 #include "ar_board_text.h"
 #include "ar_job_fixture.h"
+#include "ar_seeded_board.h"
 #include "message_answers.h"
 #include "seeded_board.h"
 
@@ -219,14 +220,10 @@ TEST(ArJobRun, AJobSetUpFromABoardRoutesOnThePoolAndWritesItsWiresBack)
 TEST(ArJobRun, DISABLED_BenchmarkSetUpAndPaintingOfTheSeededBoard)
 {
   QTemporaryDir dir;
-  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(1, 2000, 8));
+  tArSeededBoard seeded;
+  BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
-  cMessageAnswers answers;
-  for (int i = 0; i < 8; ++i)
-    answers.Answer(0x4000);
-  cDrawWindow window;
-  window.SetDrawing(loaded.drawing.get());
-  cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+  cDrawWindow& window = seeded.window;
   loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
   const double polygons = BestOf(
       3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });

@@ -1,0 +1,64 @@
+#include "autorouter/arjob.h"
+#include "autorouter/armain.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstore.h"
+#include "autorouter/arstruct.h"
+#include "editor/drawwindow.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+
+#include "ar_seeded_board.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// The Route pass and the first optimizing pass of a classic job on the seeded board at
+// 25 mil, beside painting the matrix of the same board once.
+TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
+{
+  tArSeededBoard seeded;
+  BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  cDrawWindow& window = seeded.window;
+  cAutoMain job(0);
+  job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+  for (tArPassParams& pass : job.Passes())
+    pass.RoutingGrid = 203200;
+  FindPass(job.Passes(), 2)->Active = 0;
+  job.AddPass(job.Passes(), 4);
+  // No periodic backups; the best result is still kept before rip-ups.
+  job.saveInterval = 0;
+  QTemporaryDir dir;
+  job.SetJobFileName(dir.filePath(QStringLiteral("bench.job")));
+  loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
+  loaded.drawing->EndUndoStep();
+  ASSERT_TRUE(InitStatistics(job, true));
+  CountConnections(job, *job.layout);
+  ASSERT_TRUE(CreateJobFile(job, [](cFile& file, cAutoMain& j) { return cAutoMain::WriteJobBoard(file, j); }));
+
+  const double grid = job.WorkingRecord().RoutingGrid;
+  const int32_t* area = job.Area();
+  ASSERT_TRUE(job.matrix.AllocMatrix(int((area[2] - area[0]) / grid), int((area[3] - area[1]) / grid),
+                                     job.LastRouterLayer()));
+  job.SelectNetClass(0);
+  const double build = BestOf(3, [&] { BuildMatrix(job, *job.layout); });
+  job.matrix.FreeMatrix();
+  job.ResetNetClass();
+
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(JobLoop(job));
+  const double passes = double(timer.nsecsElapsed()) / 1e6;
+  const tPassDataRec* route = job.statistics->first;
+  const tPassDataRec* optimize = job.statistics->current;
+  ASSERT_TRUE(route && optimize);
+  std::printf("[ bench ] seeded 2000-element board at 25 mil, %u connections: Route and Optimize1 %.0f ms "
+              "(%.1f x BuildMatrix %.1f ms); after %s %.1f%% routed, %u vias; after %s %.1f%% routed, %u vias\n",
+              job.statistics->connections, passes, passes / build, build, route->name, GetResolution(job, *route),
+              unsigned(route->vias), optimize->name, GetResolution(job, *optimize), unsigned(optimize->vias));
+}
