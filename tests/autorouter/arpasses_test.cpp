@@ -709,3 +709,67 @@ TEST(ArPasses, ClassicJobsOfOneBoardGiveTheSameJobFilesOnOneThreadOrFour)
   }
   EXPECT_FALSE(referenceTracks.isEmpty());
 }
+
+TEST(ArRipup, SplittingARippedSegmentLeavesItsContactsInPiecesByRouteGroup)
+{
+  struct tCase {
+    const char* name;
+    std::vector<int32_t> routeGroups;
+    bool chained;
+    int pieces;
+    int segments;
+  };
+  const tCase cases[] = {
+      {"three pads, no route group", {0, 0, 0}, false, 2, 3},
+      {"two pads of one route group stay together", {1, 1, 0}, false, 1, 2},
+      {"the last pad with a route group: the first piece moves into the record", {0, 2}, false, 1, 2},
+      {"a fixed piece joined to it stands alone again", {0, 0}, true, 2, 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cAutoMain job(0);
+    tLayout* layout = NewLayout(job);
+    ASSERT_TRUE(layout);
+    job.layout = layout;
+    tSignal* signal = NewSignal(job, *layout, 1, 0, false);
+    tSegment* segment = NewSegment(job, signal->segments);
+    segment->group = -3;
+    int32_t x = 0;
+    for (int32_t group : c.routeGroups) {
+      uint16_t rotation = 0;
+      AddPad(job, *segment, x, 0, 1000, 1000, 1000, 500, 1, 1, rotation, group);
+      x += 10000;
+    }
+    AddWire(job, *segment, 0, 0, x - 10000, 0, 200, 0, false);
+    AddVia(job, *segment, 5000, 0, 800, 800, 400, 0, 1, 1);
+    if (c.chained) {
+      tSegment* list = nullptr;
+      tSegment* fixed = NewSegment(job, list);
+      fixed->flags |= kSegFixed;
+      AddWire(job, *fixed, 0, 0, 0, 5000, 200, 0, false);
+      segment->chain = fixed;
+    }
+    int vias = 0, pieces = 0;
+    EXPECT_TRUE(SplitRippedSegment(job, *signal, segment, vias, pieces));
+    EXPECT_EQ(vias, 1);
+    EXPECT_EQ(pieces, c.pieces);
+    int segments = 0, pads = 0;
+    for (tSegment* s = signal->segments; s; s = s->next) {
+      ++segments;
+      EXPECT_EQ(s->chain, nullptr);
+      EXPECT_EQ(s->group, -3) << "every piece belongs to the ripped connection";
+      EXPECT_EQ(s->vias, nullptr);
+      for (tWire* w = s->wires; w; w = w->next)
+        EXPECT_TRUE(s->flags & kSegFixed) << "only fixed tracks remain";
+      std::vector<int32_t> groups;
+      for (tPad* p = s->pads; p; p = p->next, ++pads)
+        groups.push_back(p->routeGroup);
+      if (groups.size() > 1)
+        EXPECT_TRUE(std::all_of(groups.begin(), groups.end(), [&](int32_t g) { return g == groups[0] && g != 0; }));
+      EXPECT_LE(s->left, s->right) << "the box was made again";
+    }
+    EXPECT_EQ(segments, c.segments);
+    EXPECT_EQ(pads, int(c.routeGroups.size()));
+    FreeLayout(job, job.layout);
+  }
+}
