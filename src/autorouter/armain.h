@@ -276,10 +276,13 @@ public:
   int32_t useVorUdodad = 0;
   uint8_t ripupCount = 0;
   uint16_t ripupHistory[64] = {};
-  // The largest clearance against the class it was found for, which bounds the search
-  // for the copper blocking a cell.
-  int32_t blockerClearance = 0;
+  // The clearances of the classes against the class they were found for, which the
+  // search for the copper blocking a cell reads.
+  std::vector<int32_t> blockerClearances;
   int blockerClearanceClass = -2;
+  // While the blocking copper of one connection is searched: the pieces of copper by
+  // area, so that a cell is tested against what lies near it only.
+  struct tArBlockerIndex* blockerIndex = nullptr;
   tArSearchBudget searchBudget;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;

@@ -97,7 +97,7 @@ bool RunBusPass(cAutoMain& job, int busCount, int position)
     if (part) {
       position = b + 1;
       job.Loops.Priority = int16_t(position);
-      TakeSignalOut(job, *signal);
+      RemoveSignalFromMatrix(job, *signal);
       tSegment* previous = part;
       // The parts of one bus connection are numbered one after another.
       while (tSegment* next = ArPartWithGroup(*signal, position)) {
@@ -125,7 +125,7 @@ bool RunBusPass(cAutoMain& job, int busCount, int position)
 bool RouteNextConnection(cAutoMain& job, tSignal*& signal, tSegment* part)
 {
   SetCurrentSignal(job, signal->number);
-  TakeSignalOut(job, *signal);
+  RemoveSignalFromMatrix(job, *signal);
   bool failed = false;
   const int answer = RouteConnection(job, *signal, part, nullptr, 1, true);
   switch (answer) {
@@ -166,7 +166,7 @@ bool RouteSignalConnections(cAutoMain& job, tSignal& signal, bool poll)
 {
   for (tSegment* s = signal.segments; s; s = s->next)
     s->flags &= uint8_t(~kSegGivenUp);
-  TakeSignalOut(job, signal);
+  RemoveSignalFromMatrix(job, signal);
   bool several = false;
   while (tSegment* part = SelectNextPart(signal, true, several)) {
     if (!several || (poll && !job.PollStop()))
@@ -246,7 +246,7 @@ bool ArOptimizeSignal(cAutoMain& job, tSignal& signal)
       open = job.statistics && job.statistics->pendingConnections > 0;
     }
     if (ok && open) {
-      TakeSignalOut(job, signal);
+      RemoveSignalFromMatrix(job, signal);
       for (tSegment* s = signal.segments; s; s = s->next)
         RipupSegment(job, *s);
       {

@@ -204,54 +204,117 @@ bool ArArcCovers(double px, double py, const tArc& arc, double grow)
   return std::hypot(px - arc.x1, py - arc.y1) <= reach || std::hypot(px - arc.x2, py - arc.y2) <= reach;
 }
 
+// The clearances a signal's copper keeps to a new track: wire, wire to pad, wire to via.
+struct tArClearance {
+  int32_t wire = 0, wireToPad = 0, wireToVia = 0;
+};
+
 // What stands at the point on the layer in one piece of copper: 2 something that is never
 // ripped up, 1 a track or via that may be, 0 nothing.
-int ArPieceBlock(cAutoMain& job, const tSegment& piece, int layer, double px, double py, bool fixed)
+enum eArObjectKind { arkPad, arkSmd, arkRect, arkCircle, arkArc, arkVia, arkWire };
+
+int ArObjectBlock(cAutoMain& job, int kind, const void* object, int layer, double px, double py, bool fixed,
+                  const tArClearance& p)
 {
-  const tArPaintContext& p = job.paint;
   const double half = job.classWireWidth / 2.0;
-  for (const tPad* pad = piece.pads; pad; pad = pad->next) {
-    const double d = PadDiameterOnLayer(job, *pad, layer);
-    if (ArBoxCovers(px, py, pad->x, pad->y, d, d, 0, half + p.wireToPad))
-      return 2;
+  switch (kind) {
+  case arkPad: {
+    const tPad& pad = *static_cast<const tPad*>(object);
+    const double d = PadDiameterOnLayer(job, pad, layer);
+    return ArBoxCovers(px, py, pad.x, pad.y, d, d, 0, half + p.wireToPad) ? 2 : 0;
   }
-  for (const tSmd* smd = piece.smds; smd; smd = smd->next)
-    if (smd->layer == layer && ArBoxCovers(px, py, smd->x, smd->y, smd->dx, smd->dy, smd->angle, half + p.wireToPad))
-      return 2;
-  for (const tRect* rect = piece.rects; rect; rect = rect->next)
-    if (rect->layer == layer &&
-        ArBoxCovers(px, py, rect->x, rect->y, rect->width, rect->height, rect->angle, half + p.wire))
-      return 2;
-  for (const tCircle* circle = piece.circles; circle; circle = circle->next) {
-    if (circle->layer != layer)
-      continue;
-    const double d = std::hypot(px - circle->x, py - circle->y);
-    if (circle->width == 0 ? d <= circle->radius + half + p.wire
-                           : std::fabs(d - circle->radius) <= circle->width / 2.0 + half + p.wire)
-      return 2;
+  case arkSmd: {
+    const tSmd& smd = *static_cast<const tSmd*>(object);
+    return smd.layer == layer && ArBoxCovers(px, py, smd.x, smd.y, smd.dx, smd.dy, smd.angle, half + p.wireToPad)
+               ? 2
+               : 0;
   }
-  for (const tArc* arc = piece.arcs; arc; arc = arc->next)
-    if (arc->layer == layer && ArArcCovers(px, py, *arc, half + p.wire))
-      return 2;
+  case arkRect: {
+    const tRect& rect = *static_cast<const tRect*>(object);
+    return rect.layer == layer &&
+                   ArBoxCovers(px, py, rect.x, rect.y, rect.width, rect.height, rect.angle, half + p.wire)
+               ? 2
+               : 0;
+  }
+  case arkCircle: {
+    const tCircle& circle = *static_cast<const tCircle*>(object);
+    if (circle.layer != layer)
+      return 0;
+    const double d = std::hypot(px - circle.x, py - circle.y);
+    return (circle.width == 0 ? d <= circle.radius + half + p.wire
+                              : std::fabs(d - circle.radius) <= circle.width / 2.0 + half + p.wire)
+               ? 2
+               : 0;
+  }
+  case arkArc: {
+    const tArc& arc = *static_cast<const tArc*>(object);
+    return arc.layer == layer && ArArcCovers(px, py, arc, half + p.wire) ? 2 : 0;
+  }
+  case arkVia: {
+    const tVia& via = *static_cast<const tVia*>(object);
+    if ((via.flags & kObjRippedUp) || layer < via.firstLayer || layer > via.lastLayer)
+      return 0;
+    if (std::hypot(px - via.x, py - via.y) > ViaDiameterOnLayer(job, via, layer) / 2.0 + half + p.wireToVia)
+      return 0;
+    return fixed || (via.flags & kObjFixed) ? 2 : 1;
+  }
+  case arkWire: {
+    const tWire& wire = *static_cast<const tWire*>(object);
+    if ((wire.flags & kObjRippedUp) || wire.layer != layer)
+      return 0;
+    if (ArDistanceToSegment(px, py, wire.x1, wire.y1, wire.x2, wire.y2) > wire.width / 2.0 + half + p.wire)
+      return 0;
+    return fixed || (wire.flags & kObjFixed) ? 2 : 1;
+  }
+  default:
+    return 0;
+  }
+}
+
+// Every object of the piece with its kind and its extent (x1, y1, x2, y2).
+template <class Visit>
+void ArForEachObject(const tSegment& piece, Visit visit)
+{
+  for (const tPad* o = piece.pads; o; o = o->next) {
+    const double r = 1.5 * std::max({o->topDiameter, o->innerDiameter, o->bottomDiameter});
+    visit(arkPad, o, o->x - r, o->y - r, o->x + r, o->y + r);
+  }
+  for (const tSmd* o = piece.smds; o; o = o->next) {
+    const double r = std::max(o->dx, o->dy);
+    visit(arkSmd, o, o->x - r, o->y - r, o->x + r, o->y + r);
+  }
+  for (const tRect* o = piece.rects; o; o = o->next) {
+    const double r = std::max(o->width, o->height);
+    visit(arkRect, o, o->x - r, o->y - r, o->x + r, o->y + r);
+  }
+  for (const tCircle* o = piece.circles; o; o = o->next) {
+    const double r = double(o->radius) + o->width;
+    visit(arkCircle, o, o->x - r, o->y - r, o->x + r, o->y + r);
+  }
+  for (const tArc* o = piece.arcs; o; o = o->next) {
+    const double r = double(o->radius) + o->halfWidth;
+    visit(arkArc, o, o->cx - r, o->cy - r, o->cx + r, o->cy + r);
+  }
+  for (const tVia* o = piece.vias; o; o = o->next) {
+    const double r = std::max(o->outerDiameter, o->innerDiameter);
+    visit(arkVia, o, o->x - r, o->y - r, o->x + r, o->y + r);
+  }
+  for (const tWire* o = piece.wires; o; o = o->next) {
+    const double r = o->width / 2.0;
+    visit(arkWire, o, std::min(o->x1, o->x2) - r, std::min(o->y1, o->y2) - r, std::max(o->x1, o->x2) + r,
+          std::max(o->y1, o->y2) + r);
+  }
+}
+
+// 2 when an object of the piece is never ripped up, else 1 when a track or via may be.
+int ArPieceBlock(cAutoMain& job, const tSegment& piece, int layer, double px, double py, bool fixed,
+                 const tArClearance& p)
+{
   int found = 0;
-  for (const tVia* via = piece.vias; via; via = via->next) {
-    if ((via->flags & kObjRippedUp) || layer < via->firstLayer || layer > via->lastLayer)
-      continue;
-    if (std::hypot(px - via->x, py - via->y) <= ViaDiameterOnLayer(job, *via, layer) / 2.0 + half + p.wireToVia) {
-      if (fixed || (via->flags & kObjFixed))
-        return 2;
-      found = 1;
-    }
-  }
-  for (const tWire* wire = piece.wires; wire; wire = wire->next) {
-    if ((wire->flags & kObjRippedUp) || wire->layer != layer)
-      continue;
-    if (ArDistanceToSegment(px, py, wire->x1, wire->y1, wire->x2, wire->y2) <= wire->width / 2.0 + half + p.wire) {
-      if (fixed || (wire->flags & kObjFixed))
-        return 2;
-      found = 1;
-    }
-  }
+  ArForEachObject(piece, [&](int kind, const void* object, double, double, double, double) {
+    if (found != 2)
+      found = std::max(found, ArObjectBlock(job, kind, object, layer, px, py, fixed, p));
+  });
   return found;
 }
 
@@ -304,28 +367,114 @@ bool ArNearBox(const tSegment& piece, double px, double py, double reach)
          py >= piece.bottom - reach && py <= piece.top + reach;
 }
 
-// The largest clearance any signal keeps against the class being routed.
-double ArLargestClearance(cAutoMain& job)
+// The clearances of every class, then of the outline and of the restricts, against the
+// class being routed: they change with that class only.
+const std::vector<int32_t>& ArBlockerClearances(cAutoMain& job)
 {
+  if (job.blockerClearanceClass == job.CurrentNetClass() && !job.blockerClearances.empty())
+    return job.blockerClearances;
   int classes = job.designRules ? job.designRules->GetNetClasses().size() : 0;
   if (job.layout)
     for (const tSignal* s = job.layout->signalList; s; s = s->next)
       classes = std::max(classes, int(s->netClass) + 1);
+  classes = std::max(1, classes);
   tSegment plain{};
   tSignal probe{};
   probe.segments = &plain;
-  int32_t largest = 0;
-  for (int c = 0; c < std::max(1, classes); ++c) {
-    probe.netClass = uint8_t(c);
+  std::vector<int32_t>& out = job.blockerClearances;
+  out.clear();
+  auto add = [&] {
     SetupClearances(job, probe);
-    largest = std::max({largest, job.paint.wire, job.paint.wireToPad, job.paint.wireToVia});
+    out.insert(out.end(), {job.paint.wire, job.paint.wireToPad, job.paint.wireToVia});
+  };
+  for (int c = 0; c < classes; ++c) {
+    probe.netClass = uint8_t(c);
+    add();
   }
+  probe.netClass = 0;
   for (uint8_t kind : {kSegOutline, kSegRouteRestrict}) {
     plain.flags = kind;
-    SetupClearances(job, probe);
-    largest = std::max({largest, job.paint.wire, job.paint.wireToPad, job.paint.wireToVia});
+    add();
   }
-  return largest;
+  job.blockerClearanceClass = job.CurrentNetClass();
+  return out;
+}
+
+tArClearance ArClearanceAt(const std::vector<int32_t>& table, size_t index)
+{
+  tArClearance c;
+  if (3 * index + 2 < table.size()) {
+    c.wire = table[3 * index];
+    c.wireToPad = table[3 * index + 1];
+    c.wireToVia = table[3 * index + 2];
+  }
+  return c;
+}
+
+} // namespace
+
+// The pieces of copper in buckets of board area, in layout order: first the copper of no
+// signal (list 0 to 3), then the signals'.
+struct tArBlockerIndex {
+  struct tEntry {
+    tSignal* signal; // null for copper of no signal
+    tSegment* segment;
+    const tSegment* piece;
+    int list;
+    int kind;
+    const void* object;
+  };
+  double x0 = 0, y0 = 0, size = 1;
+  int columns = 0, rows = 0;
+  std::vector<std::vector<tEntry>> buckets;
+
+  const std::vector<tEntry>* At(double px, double py) const
+  {
+    const int c = int(std::floor((px - x0) / size)), r = int(std::floor((py - y0) / size));
+    if (c < 0 || r < 0 || c >= columns || r >= rows)
+      return nullptr;
+    return &buckets[size_t(r) * size_t(columns) + size_t(c)];
+  }
+  void Add(const tEntry& entry, double left, double bottom, double right, double top, double reach)
+  {
+    const int c1 = std::max(0, int(std::floor((left - reach - x0) / size)));
+    const int c2 = std::min(columns - 1, int(std::floor((right + reach - x0) / size)));
+    const int r1 = std::max(0, int(std::floor((bottom - reach - y0) / size)));
+    const int r2 = std::min(rows - 1, int(std::floor((top + reach - y0) / size)));
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c)
+        buckets[size_t(r) * size_t(columns) + size_t(c)].push_back(entry);
+  }
+};
+
+namespace {
+
+// Every piece of copper of the layout in buckets of 16 cells a side over the routing
+// area.
+void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach)
+{
+  const double grid = job.WorkingRecord().RoutingGrid;
+  index.size = 16 * grid;
+  index.x0 = ArCellCentre(job, 0, job.GridOriginX()) - index.size;
+  index.y0 = ArCellCentre(job, 0, job.GridOriginY()) - index.size;
+  index.columns = job.matrix.MaxX() / 16 + 3;
+  index.rows = job.matrix.MaxY() / 16 + 3;
+  index.buckets.assign(size_t(index.columns) * size_t(index.rows), {});
+  tSegment* lists[] = {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
+                       job.layout->viaRestricts};
+  auto addPiece = [&](tSignal* q, tSegment* s, const tSegment* piece, int list) {
+    ArForEachObject(*piece, [&](int kind, const void* object, double x1, double y1, double x2, double y2) {
+      index.Add({q, s, piece, list, kind, object}, x1, y1, x2, y2, reach);
+    });
+  };
+  for (int k = 0; k < 4; ++k)
+    for (tSegment* s = lists[k]; s; s = s->next)
+      for (const tSegment* piece = s; piece; piece = piece->chain)
+        addPiece(nullptr, s, piece, k);
+  for (tSignal* q = job.layout->signalList; q; q = q->next)
+    for (tSegment* s = q->segments; s; s = s->next)
+      for (const tSegment* piece = s; piece; piece = piece->chain)
+        addPiece(q, s, piece, -1);
 }
 
 } // namespace
@@ -342,53 +491,54 @@ int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* excl
     return 0;
   // Only pieces whose box comes within reach are looked at closely; the boxes hold the
   // objects' own extent.
-  // The clearances change with the class being routed only.
-  if (job.blockerClearanceClass != job.CurrentNetClass()) {
-    job.blockerClearance = int32_t(ArLargestClearance(job));
-    job.blockerClearanceClass = job.CurrentNetClass();
+  const std::vector<int32_t>& table = ArBlockerClearances(job);
+  const size_t classes = table.size() / 3 - 2;
+  const int32_t largest = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
+  const double reach = job.classWireWidth / 2.0 + largest + 1;
+  // One object, or without one the whole piece.
+  auto test = [&](tSignal* q, tSegment* s, const tSegment& piece, int list, int kind, const void* object) -> bool {
+    if (!object && !ArNearBox(piece, px, py, reach))
+      return false;
+    if (q == exclude && q)
+      return false;
+    // Copper of no signal is never ripped up.
+    const bool fixed = !q || (piece.flags & kSegFixed) != 0;
+    const tArClearance clearance =
+        ArClearanceAt(table, q ? size_t(q->netClass) : list == 0 ? 0 : classes + (list == 1 ? 0 : 1));
+    const int block = object ? ArObjectBlock(job, kind, object, layer, px, py, fixed, clearance)
+                             : ArPieceBlock(job, piece, layer, px, py, fixed, clearance);
+    if (!q)
+      return block != 0;
+    if (block == 2 || (block == 1 && signal && signal != q))
+      return true;
+    if (block == 1 && !signal) {
+      signal = q;
+      segment = s;
+    }
+    return false;
+  };
+  bool blocked = false;
+  if (const tArBlockerIndex* index = job.blockerIndex) {
+    if (const std::vector<tArBlockerIndex::tEntry>* entries = index->At(px, py))
+      for (const tArBlockerIndex::tEntry& e : *entries)
+        if ((blocked = test(e.signal, e.segment, *e.piece, e.list, e.kind, e.object)))
+          break;
+  } else {
+    tSegment* lists[] = {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
+                         job.layout->viaRestricts};
+    for (int k = 0; k < 4 && !blocked; ++k)
+      for (tSegment* s = lists[k]; s && !blocked; s = s->next)
+        for (const tSegment* piece = s; piece && !blocked; piece = piece->chain)
+          blocked = test(nullptr, s, *piece, k, 0, nullptr);
+    for (tSignal* q = job.layout->signalList; q && !blocked; q = q->next)
+      for (tSegment* s = q->segments; s && !blocked; s = s->next)
+        for (const tSegment* piece = s; piece && !blocked; piece = piece->chain)
+          blocked = test(q, s, *piece, -1, 0, nullptr);
   }
-  const double reach = job.classWireWidth / 2.0 + job.blockerClearance + 1;
-  // Copper of no signal is never ripped up.
-  tSignal none{};
-  for (tSegment* list : {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
-                         job.layout->viaRestricts}) {
-    none.segments = list;
-    bool prepared = false;
-    for (tSegment* s = list; s; s = s->next)
-      for (tSegment* piece = s; piece; piece = piece->chain) {
-        if (!ArNearBox(*piece, px, py, reach))
-          continue;
-        if (!prepared) {
-          SetupClearances(job, none);
-          prepared = true;
-        }
-        if (ArPieceBlock(job, *piece, layer, px, py, true) != 0)
-          return 2;
-      }
-  }
-  for (tSignal* q = job.layout->signalList; q; q = q->next) {
-    if (q == exclude)
-      continue;
-    bool prepared = false;
-    for (tSegment* s = q->segments; s; s = s->next)
-      for (tSegment* piece = s; piece; piece = piece->chain) {
-        if (!ArNearBox(*piece, px, py, reach))
-          continue;
-        if (!prepared) {
-          SetupClearances(job, *q);
-          prepared = true;
-        }
-        const int block = ArPieceBlock(job, *piece, layer, px, py, (piece->flags & kSegFixed) != 0);
-        if (block == 2 || (block == 1 && signal && signal != q)) {
-          signal = nullptr;
-          segment = nullptr;
-          return 2;
-        }
-        if (block == 1 && !signal) {
-          signal = q;
-          segment = s;
-        }
-      }
+  if (blocked) {
+    signal = nullptr;
+    segment = nullptr;
+    return 2;
   }
   return signal ? 1 : 0;
 }
@@ -425,11 +575,33 @@ bool FindBlockerAt(cAutoMain& job, int x, int y, int layer, int direction, const
   return false;
 }
 
+namespace {
+int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
+                    tSegment*& segment);
+} // namespace
+
 int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
                        tSegment*& segment)
 {
   signal = nullptr;
   segment = nullptr;
+  if (!job.layout)
+    return 0;
+  const std::vector<int32_t>& table = ArBlockerClearances(job);
+  const int32_t largest = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
+  tArBlockerIndex index;
+  ArBuildBlockerIndex(job, index, job.classWireWidth / 2.0 + largest + 1);
+  job.blockerIndex = &index;
+  const int found = ArSearchBlocker(job, window, routed, signal, segment);
+  job.blockerIndex = nullptr;
+  return found;
+}
+
+namespace {
+
+int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
+                    tSegment*& segment)
+{
   int searches = 0;
   int bestScore = INT_MAX;
   for (;;) {
@@ -458,6 +630,8 @@ int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& r
   }
   return signal ? 1 : 0;
 }
+
+} // namespace
 
 bool TakeSignalOut(cAutoMain& job, tSignal& signal)
 {
