@@ -587,14 +587,25 @@ int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& r
   segment = nullptr;
   if (!job.layout)
     return 0;
+  cArBlockerIndexScope index(job);
+  return ArSearchBlocker(job, window, routed, signal, segment);
+}
+
+cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job) : m_job(job), m_index(new tArBlockerIndex)
+{
   const std::vector<int32_t>& table = ArBlockerClearances(job);
   const int32_t largest = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
-  tArBlockerIndex index;
-  ArBuildBlockerIndex(job, index, job.classWireWidth / 2.0 + largest + 1);
-  job.blockerIndex = &index;
-  const int found = ArSearchBlocker(job, window, routed, signal, segment);
-  job.blockerIndex = nullptr;
-  return found;
+  if (job.layout && job.matrix.HasMatrix()) {
+    ArBuildBlockerIndex(job, *m_index, job.classWireWidth / 2.0 + largest + 1);
+    job.blockerIndex = m_index;
+  }
+}
+
+cArBlockerIndexScope::~cArBlockerIndexScope()
+{
+  if (m_job.blockerIndex == m_index)
+    m_job.blockerIndex = nullptr;
+  delete m_index;
 }
 
 namespace {

@@ -79,6 +79,20 @@ void RenumberGroup(tSignal& signal, int16_t from, int16_t to);
 // joins the cell's centre to that object when the object lies off it.
 tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int x, int y, int layer);
 
+// While it lives, the job's cell blocker tests look the copper up by area: every object
+// of the layout sorted into buckets. The layout must not change meanwhile.
+class cArBlockerIndexScope {
+public:
+  explicit cArBlockerIndexScope(cAutoMain& job);
+  ~cArBlockerIndexScope();
+  cArBlockerIndexScope(const cArBlockerIndexScope&) = delete;
+  cArBlockerIndexScope& operator=(const cArBlockerIndexScope&) = delete;
+
+private:
+  cAutoMain& m_job;
+  struct tArBlockerIndex* m_index;
+};
+
 // Takes the signal out of the matrix; from the third inexact removal since the matrix
 // was painted, the matrix is painted anew without the signal instead.
 bool TakeSignalOut(cAutoMain& job, tSignal& signal);

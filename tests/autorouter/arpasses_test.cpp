@@ -478,20 +478,27 @@ TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
       {"the routed signal's own track", 10, 10, true, false, 0, 0},
       {"a track ripped up already", 10, 10, false, true, 0, 0},
   };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.ripP)
-      pWire->flags |= kObjRippedUp;
-    tSignal* signal = nullptr;
-    tSegment* segment = nullptr;
-    EXPECT_EQ(TestCellBlocker(job, cell(c.x, job.GridOriginX()), cell(c.y, job.GridOriginY()), 0,
-                              c.excludeP ? p : nullptr, false, signal, segment),
-              c.result);
-    EXPECT_EQ(signal ? signal->number : 0, c.signal);
-    if (c.signal)
-      EXPECT_EQ(segment, p->segments);
-    pWire->flags &= uint8_t(~kObjRippedUp);
-  }
+  int columns = 0, rows = 0;
+  GetGridSize(job, columns, rows);
+  ASSERT_TRUE(job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer()));
+  for (bool indexed : {false, true})
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (indexed ? ", copper looked up by area" : ""));
+      if (c.ripP)
+        pWire->flags |= kObjRippedUp;
+      std::unique_ptr<cArBlockerIndexScope> index(indexed ? new cArBlockerIndexScope(job) : nullptr);
+      EXPECT_EQ(job.blockerIndex != nullptr, indexed);
+      tSignal* signal = nullptr;
+      tSegment* segment = nullptr;
+      EXPECT_EQ(TestCellBlocker(job, cell(c.x, job.GridOriginX()), cell(c.y, job.GridOriginY()), 0,
+                                c.excludeP ? p : nullptr, false, signal, segment),
+                c.result);
+      EXPECT_EQ(signal ? signal->number : 0, c.signal);
+      if (c.signal)
+        EXPECT_EQ(segment, p->segments);
+      pWire->flags &= uint8_t(~kObjRippedUp);
+    }
+  job.matrix.FreeMatrix();
 }
 
 TEST(ArPasses, AnInactiveBussesPassSearchesNoBussesButClearsTheSearchFlag)
