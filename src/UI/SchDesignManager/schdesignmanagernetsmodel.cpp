@@ -88,12 +88,34 @@ void cSchDesignManagerNetsModel::CollectSelection(QItemSelectionModel* selection
   }
 }
 
+oNet* cSchDesignManagerNetsModel::FindSheetNet(oSheet* sheet, const QString& name)
+{
+  if (!fillIndex)
+    return sheet->FindNet(name);
+  auto entry = fillIndex->find(sheet);
+  if (entry == fillIndex->end()) {
+    entry = fillIndex->emplace(sheet, QHash<QString, oNet*>()).first;
+    for (cObjectListIterator it(sheet->GetNets()); oAny* object = it.Current(); it.Next())
+      if (oNet* net = object->ToNet())
+        if (!entry->second.contains(net->GetName()))
+          entry->second.insert(net->GetName(), net);
+  }
+  return entry->second.value(name, nullptr);
+}
+
 void cSchDesignManagerNetsModel::Populate(QItemSelectionModel* classSelection)
 {
   Clear();
   ClearClassFlags();
   if (!classSelection || !GetDrawing())
     return;
+  // Every row looks its name up on every sheet of its owner.
+  std::unordered_map<const oSheet*, QHash<QString, oNet*>> index;
+  fillIndex = &index;
+  struct tIndexScope {
+    std::unordered_map<const oSheet*, QHash<QString, oNet*>>*& index;
+    ~tIndexScope() { index = nullptr; }
+  } scope{fillIndex};
   CollectSelection(classSelection);
   for (const QModelIndex& index : classSelection->selectedRows(0)) {
     if (!index.isValid() || index.column() != 0)
@@ -125,7 +147,7 @@ void cSchDesignManagerNetsModel::AddNetsOfBus(oBus* bus)
     return;
   for (const auto& member : name.GetMembers())
     for (const QString& netName : member->GetNetNames())
-      if (oNet* net = sheet->FindNet(netName))
+      if (oNet* net = FindSheetNet(sheet, netName))
         AddNet(net);
 }
 
@@ -153,7 +175,7 @@ void cSchDesignManagerNetsModel::FillNetRow(int row, oNet* net)
          it.Next()) {
       ++number;
       oSheet* sheet = entry->ToSheet();
-      const oNet* sheetNet = sheet ? sheet->FindNet(net->GetName()) : nullptr;
+      const oNet* sheetNet = sheet ? FindSheetNet(sheet, net->GetName()) : nullptr;
       if (!sheetNet)
         continue;
       uint8_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;

@@ -6,7 +6,11 @@
 
 #include "UI/SchDesignManager/schdesignmanagerbasemodel.h"
 
+#include <QHash>
+#include <QString>
+
 #include <array>
+#include <unordered_map>
 
 class cSchDesignManagerNetsModel : public cSchDesignManagerBaseModel {
   Q_OBJECT
@@ -31,4 +35,11 @@ public:
   // The classes whose rows are chosen; a net of one of them gets a row wherever it is
   // inserted later.
   std::array<bool, NetClassCount> selectedClasses{};
+
+private:
+  // The sheet's first net of that name; within a fill through an index of each sheet's
+  // names, which only lives while the drawing stands still.
+  oNet* FindSheetNet(oSheet* sheet, const QString& name);
+
+  std::unordered_map<const oSheet*, QHash<QString, oNet*>>* fillIndex = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "list_benchmark.h"
 #include "seeded_board.h"
 
 #include <gtest/gtest.h>
@@ -26,64 +27,9 @@
 
 namespace {
 
-double BestTime(int rounds, const std::function<void()>& step)
-{
-  double best = -1;
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
-}
-
-void SelectAllRows(QItemSelectionModel& selection)
-{
-  const QAbstractItemModel* model = selection.model();
-  if (model->rowCount() > 0 && model->columnCount() > 0)
-    selection.select(QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, 0)),
-                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-// The display texts of every row, child rows after their parent.
-void CollectTexts(const QAbstractItemModel& list, const QModelIndex& parent, std::vector<QStringList>& texts)
-{
-  for (int row = 0; row < list.rowCount(parent); ++row) {
-    QStringList cells;
-    for (int column = 0; column < list.columnCount(parent); ++column)
-      cells << list.index(row, column, parent).data().toString();
-    texts.push_back(cells);
-    CollectTexts(list, list.index(row, 0, parent), texts);
-  }
-}
-
-// A plain flat model given the same texts, row by row.
-double PlainFill(const QAbstractItemModel& list, size_t& rows)
-{
-  std::vector<QStringList> texts;
-  CollectTexts(list, QModelIndex(), texts);
-  rows = texts.size();
-  return BestTime(3, [&] {
-    QStandardItemModel plain;
-    plain.setColumnCount(list.columnCount());
-    for (const QStringList& cells : texts) {
-      QList<QStandardItem*> items;
-      for (const QString& cell : cells)
-        items << new QStandardItem(cell);
-      plain.appendRow(items);
-    }
-  });
-}
-
-void Report(const char* name, const QAbstractItemModel& list, double ms)
-{
-  size_t rows = 0;
-  const double plain = PlainFill(list, rows);
-  std::printf("[ bench    ] %-28s %6zu rows: rebuild %8.2f ms, plain model %7.2f ms, ratio %.1f\n", name, rows, ms,
-              plain, plain > 0 ? ms / plain : 0.0);
-}
+using ListBenchmark::BestTime;
+using ListBenchmark::Report;
+using ListBenchmark::SelectAllRows;
 
 // The seeded board with 200 groups of ten devices each, the groups held by 20 parent
 // groups, so that the group tree has two levels.
