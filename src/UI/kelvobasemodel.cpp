@@ -220,6 +220,25 @@ void KelvoBaseModelClass::RegisterRowObject(const QModelIndex& index, oAny* obje
   RegisterRowItem(itemFromIndex(index), object);
 }
 
+void KelvoBaseModelClass::SetPropertyTableHeaders(const std::function<void(int column)>& setHeaderFromTable)
+{
+  const int properties = propertyTable.GetColumnCount();
+  if (properties < 1) {
+    removeColumns(0, columnCount());
+    return;
+  }
+  setColumnCount(properties + 1);
+  setHeaderData(0, Qt::Horizontal, QStringLiteral("Type"), Qt::EditRole);
+  setHeaderData(0, Qt::Horizontal, int(Qt::ToolTipRole), UserRole::SortRole);
+  setHeaderData(0, Qt::Horizontal, int(HideableType::AlwaysShow), UserRole::HideableRole);
+  for (int column = 1; column <= properties; ++column) {
+    setHeaderFromTable(column);
+    setHeaderData(column, Qt::Horizontal, int(Qt::DisplayRole), UserRole::SortRole);
+    setHeaderData(column, Qt::Horizontal, int(column == 1 ? HideableType::AlwaysShow : HideableType::Hideable),
+                  UserRole::HideableRole);
+  }
+}
+
 void KelvoBaseModelClass::CopyPropertyTableRow(int row)
 {
   for (int column = 0; column < columnCount(); ++column) {

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -200,6 +201,10 @@ public:
   QString UnitName() const;
   void Clear();
   void RegisterRowObject(const QModelIndex& index, oAny* object);
+  // The type column and one column per property of the table: the type sorted by its
+  // tool tip, the first property always shown, the others hideable; each property
+  // column's text is set by the caller's hook. No columns at all without properties.
+  void SetPropertyTableHeaders(const std::function<void(int column)>& setHeaderFromTable);
   // Rewrites a row's cells from the property table as it stands for that row: icon and
   // tool tip in the first column, the text in the others, and every cell's sort key.
   void CopyPropertyTableRow(int row);

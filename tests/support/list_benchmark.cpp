@@ -1,29 +1,21 @@
 #include "list_benchmark.h"
 
+#include "seeded_board.h"
+
 #include <QAbstractItemModel>
-#include <QElapsedTimer>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace ListBenchmark {
 
 double BestTime(int rounds, const std::function<void()>& step)
 {
-  double best = -1;
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    best = best < 0 ? ms : std::min(best, ms);
-  }
-  return best;
+  return BestOf(rounds, step);
 }
 
 void SelectAllRows(QItemSelectionModel& selection)

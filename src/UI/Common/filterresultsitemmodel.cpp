@@ -1,7 +1,6 @@
 #include "UI/Common/filterresultsitemmodel.h"
 
 #include "Document/DesignDocument.h"
-#include "dialogs/widgets/contextmenuheaderview.h"
 #include "dialogs/widgets/userrole.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -121,21 +120,7 @@ void FilterResultsItemModel::Refresh()
 
 void FilterResultsItemModel::UpdateHeaders()
 {
-  const int properties = GetPropertyTable().GetColumnCount();
-  if (properties == 0) {
-    removeColumns(0, columnCount());
-    return;
-  }
-  setColumnCount(properties + 1);
-  setHeaderData(0, Qt::Horizontal, QStringLiteral("Type"), Qt::EditRole);
-  setHeaderData(0, Qt::Horizontal, int(Qt::ToolTipRole), UserRole::SortRole);
-  setHeaderData(0, Qt::Horizontal, int(HideableType::AlwaysShow), UserRole::HideableRole);
-  for (int column = 1; column <= properties; ++column) {
-    SetHeaderFromTable(column, Qt::Horizontal);
-    setHeaderData(column, Qt::Horizontal, int(Qt::DisplayRole), UserRole::SortRole);
-    setHeaderData(column, Qt::Horizontal, int(HideableType::Hideable), UserRole::HideableRole);
-  }
-  setHeaderData(1, Qt::Horizontal, int(HideableType::AlwaysShow), UserRole::HideableRole);
+  SetPropertyTableHeaders([this](int column) { SetHeaderFromTable(column, Qt::Horizontal); });
 }
 
 void FilterResultsItemModel::SetHeaderFromTable(int column, Qt::Orientation orientation)

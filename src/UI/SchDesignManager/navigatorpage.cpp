@@ -17,11 +17,9 @@
 #include "controls/iconset.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
-#include "geometry/primitiv.h"
 #include "help.h"
 #include "messages.h"
 #include "model/o_drawin.h"
-#include "model/o_group.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "u_ctrl/objectproperties.h"
@@ -171,8 +169,6 @@ namespace NavigatorPageDetail {
 
 // The help topic the design manager panels share.
 constexpr int DesignManagerHelpTopic = 33;
-// The object flag that marks the edit object as holding the shown selection.
-constexpr uint32_t ShownSelectionFlag = 1024;
 
 const char* ViewKey(NavigatorPage::NavigatorViews view)
 {
@@ -641,39 +637,20 @@ void NavigatorPage::SelectUngroupedInDesign(const QItemSelectionModel* selection
   if (!SelectInDesignEnabled || !document || !drawing || !selection)
     return;
   const bool single = selection->selectedRows(0).size() == 1;
-  cDrawWindow* canvas = drawing->GetWindow();
   for (const QModelIndex& index : selection->selectedIndexes()) {
     if (!index.isValid() || index.column() != 0 || !cSchDesignManagerGroupsModel::IsUngroupedRow(index))
       continue;
     if (single) {
       ShowOwnerOfUngroupedRow(index);
-      if (canvas) {
-        canvas->SetPseudoObject(nullptr, true, false, IdentityTransformation, false);
-        if (oDrawing* partner = drawing->GetPartner())
-          if (cDrawWindow* partnerCanvas = partner->GetWindow())
-            partnerCanvas->SetPseudoObject(nullptr, false, false, IdentityTransformation, false);
-      }
-      drawing->SetGroup(nullptr);
-      drawing->ClearSelection();
-      if (oAny* edited = drawing->GetCurrentObject())
-        drawing->SetGroup(new oGroup(edited, true));
+      StartShownSelection(drawing);
     }
     const oSheet* sheet = drawing->GetCurrentSheet();
     if (sheet)
       for (oAny* object : index.data(UserRole::AnyObjectRole).value<std::vector<oAny*>>())
         if (object && object->GetSheet() == sheet)
           drawing->SelectTree(object);
-    if (single) {
-      oAny* edited = drawing->GetCurrentObject();
-      oAny* group = drawing->GetGroup();
-      if (edited)
-        edited->SetFlags(NavigatorPageDetail::ShownSelectionFlag);
-      if (canvas && group) {
-        canvas->SetPseudoObject(group, false, false, IdentityTransformation, false);
-        canvas->InvalidateBox(group->GetBoundingBox(), true);
-      }
-      drawing->NotifyObserversOfObject(cEvent(evNone));
-    }
+    if (single)
+      FinishShownSelection(drawing);
   }
 }
 

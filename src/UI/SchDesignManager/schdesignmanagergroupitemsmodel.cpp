@@ -1,7 +1,6 @@
 #include "UI/SchDesignManager/schdesignmanagergroupitemsmodel.h"
 
 #include "UI/SchDesignManager/schdesignmanagergroupsmodel.h"
-#include "dialogs/widgets/contextmenuheaderview.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
@@ -190,21 +189,7 @@ void cSchDesignManagerGroupItemsModel::SetHeaderFromTable(int section, Qt::Orien
 
 void cSchDesignManagerGroupItemsModel::UpdateHeaders()
 {
-  const int properties = GetPropertyTable().GetColumnCount();
-  if (properties < 1) {
-    setColumnCount(0);
-    return;
-  }
-  setColumnCount(properties + 1);
-  setHeaderData(0, Qt::Horizontal, QStringLiteral("Type"), Qt::EditRole);
-  setHeaderData(0, Qt::Horizontal, int(Qt::ToolTipRole), UserRole::SortRole);
-  setHeaderData(0, Qt::Horizontal, int(HideableType::AlwaysShow), UserRole::HideableRole);
-  for (int column = 1; column <= properties; ++column) {
-    SetHeaderFromTable(column, Qt::Horizontal);
-    setHeaderData(column, Qt::Horizontal, int(Qt::DisplayRole), UserRole::SortRole);
-    setHeaderData(column, Qt::Horizontal, int(column == 1 ? HideableType::AlwaysShow : HideableType::Hideable),
-                  UserRole::HideableRole);
-  }
+  SetPropertyTableHeaders([this](int column) { SetHeaderFromTable(column, Qt::Horizontal); });
 }
 
 void cSchDesignManagerGroupItemsModel::CollectSelection(QItemSelectionModel* groupSelection)

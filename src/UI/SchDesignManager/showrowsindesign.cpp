@@ -136,6 +136,35 @@ void KeepObjectsOnCurrentSheet(oDrawing* drawing, std::vector<oAny*>& toSelect, 
   toSelect.swap(kept);
 }
 
+oAny* StartShownSelection(oDrawing* drawing)
+{
+  if (cDrawWindow* canvas = drawing->GetWindow()) {
+    canvas->SetPseudoObject(nullptr, true, false, IdentityTransformation, false);
+    if (oDrawing* partner = drawing->GetPartner())
+      if (cDrawWindow* partnerCanvas = partner->GetWindow())
+        partnerCanvas->SetPseudoObject(nullptr, false, false, IdentityTransformation, false);
+  }
+  drawing->SetGroup(nullptr);
+  drawing->ClearSelection();
+  oAny* edited = drawing->GetCurrentObject();
+  if (edited)
+    drawing->SetGroup(new oGroup(edited, true));
+  return edited;
+}
+
+void FinishShownSelection(oDrawing* drawing)
+{
+  if (oAny* edited = drawing->GetCurrentObject()) {
+    edited->SetFlags(0x400);
+    cDrawWindow* canvas = drawing->GetWindow();
+    if (oAny* group = canvas ? drawing->GetGroup() : nullptr) {
+      canvas->SetPseudoObject(group, false, false, IdentityTransformation, false);
+      canvas->InvalidateBox(group->GetBoundingBox(), true);
+    }
+  }
+  drawing->NotifyObserversOfObject(cEvent(evNone));
+}
+
 void ShowRowsInDesign(oDrawing* drawing, const QItemSelectionModel* selection, bool zoom, bool select)
 {
   using namespace ShowRowsDetail;
@@ -165,24 +194,8 @@ void ShowRowsInDesign(oDrawing* drawing, const QItemSelectionModel* selection, b
   if (zoom && zoomTargets.Count() > 0 && canvas)
     canvas->ZoomToObjects(&zoomTargets, parents, 0.3);
   if (select) {
-    if (canvas) {
-      canvas->SetPseudoObject(nullptr, true, false, IdentityTransformation, false);
-      if (oDrawing* partner = drawing->GetPartner())
-        if (cDrawWindow* partnerCanvas = partner->GetWindow())
-          partnerCanvas->SetPseudoObject(nullptr, false, false, IdentityTransformation, false);
-    }
-    drawing->SetGroup(nullptr);
-    drawing->ClearSelection();
-    if (oAny* edited = drawing->GetCurrentObject()) {
-      drawing->SetGroup(new oGroup(edited, true));
+    if (StartShownSelection(drawing))
       drawing->SelectObjects(toSelect);
-      edited->SetFlags(0x400);
-      if (canvas) {
-        oAny* group = drawing->GetGroup();
-        canvas->SetPseudoObject(group, false, false, IdentityTransformation, false);
-        canvas->InvalidateBox(group->GetBoundingBox(), true);
-      }
-    }
-    drawing->NotifyObserversOfObject(cEvent(evNone));
+    FinishShownSelection(drawing);
   }
 }

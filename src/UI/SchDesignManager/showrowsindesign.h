@@ -22,6 +22,14 @@ extern bool ZoomToSelectionEnabled;
 // instance, for example), the objects to select in row order and the objects to zoom to.
 using RowParentMap = QMap<const oAny*, oAny*>;
 
+// Drops the drawing's shown selection (the canvases' highlight, the current group and
+// the selection) and starts a new current group over the edit object; the edit object,
+// or null when there is none.
+oAny* StartShownSelection(oDrawing* drawing);
+// Marks the edit object as holding the shown selection, lets the canvas highlight the
+// current group and tells the drawing's observers.
+void FinishShownSelection(oDrawing* drawing);
+
 // Shows the rows selected in column 0 of the selection model; nothing without a drawing.
 void ShowRowsInDesign(oDrawing* drawing, const QItemSelectionModel* selection, bool zoom, bool select);
 void CollectRowObjects(const QItemSelectionModel* selection, std::vector<oAny*>& toSelect, oContainer& zoomTargets,
