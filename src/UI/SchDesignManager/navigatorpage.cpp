@@ -754,16 +754,25 @@ void NavigatorPage::OnNetClassesChanged(const std::vector<int>& added, const std
 
 void NavigatorPage::ReapplySelection()
 {
+  QList<SchDesignManagerSectionView*> sections;
   if (currentView == VIEW_Groups) {
-    Show(sectionGroups->GetTreeView()->selectionModel());
-    Show(sectionGroupItems->GetTreeView()->selectionModel());
-    return;
+    sections = groupViewSections;
+  } else {
+    ReapplySheetClick();
+    sections = currentView == VIEW_Nets ? sheetViewSections : QList<SchDesignManagerSectionView*>{section1, section2};
   }
-  ReapplySheetClick();
-  const QList<SchDesignManagerSectionView*> sections =
-      currentView == VIEW_Nets ? sheetViewSections : QList<SchDesignManagerSectionView*>{section1, section2};
-  for (SchDesignManagerSectionView* section : sections)
-    Show(section->GetTreeView()->selectionModel());
+  // A section without chosen rows would clear what the sections before it showed; it
+  // only clears when no section has any.
+  bool shown = false;
+  for (SchDesignManagerSectionView* section : sections) {
+    const QItemSelectionModel* selection = section->GetTreeView()->selectionModel();
+    if (selection && selection->hasSelection()) {
+      Show(selection);
+      shown = true;
+    }
+  }
+  if (!shown)
+    Show(sections.last()->GetTreeView()->selectionModel());
 }
 
 // ---- State ----

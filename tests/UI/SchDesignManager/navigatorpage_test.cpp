@@ -409,3 +409,52 @@ TEST(NavigatorPage, TheNetsViewWithAClassTwoNetsAndTheirItems)
   const QImage picture = SaveScreenshot(&p.page, QStringLiteral("navigator_nets"));
   EXPECT_GT(CountInk(picture), 1000);
 }
+
+TEST(NavigatorPage, ReapplyingShowsTheChosenRowsOnceSelectingIsSwitchedOn)
+{
+  tPage p(false);
+  oAny* q1 = p.fixture.Placed(p.fixture.Sheet(1), "Q1");
+  p.ChooseObjects(p.page.Section1(), {q1});
+  EXPECT_FALSE(p.drawing()->IsObjectSelected(q1));
+  EXPECT_EQ(p.page.ItemsModel()->rowCount(), 4);
+  SelectInDesignEnabled = true;
+  p.page.ReapplySelection();
+  // The empty items section after it does not take the part's selection away.
+  EXPECT_TRUE(p.drawing()->IsObjectSelected(q1));
+  EXPECT_EQ(p.SelectedInDrawing().size(), 1u);
+  // With nothing chosen anywhere, reapplying clears the drawing's selection.
+  p.ChooseObjects(p.page.Section1(), {});
+  p.drawing()->SelectObjects({q1});
+  p.page.ReapplySelection();
+  EXPECT_TRUE(p.SelectedInDrawing().empty());
+  EXPECT_EQ(p.page.BusyCount(), 0);
+}
+
+TEST(NavigatorPage, EveryListFollowsABatchWhicheverViewIsShown)
+{
+  tPage p;
+  ASSERT_EQ(p.page.GetView(), NavigatorPage::VIEW_Parts);
+  // Nothing happens for an empty batch.
+  p.page.OnObjectsChanged({}, {}, {});
+  oSchematicGroup* group = new oSchematicGroup(p.fixture.schematic);
+  group->SetName(QStringLiteral("NEW"));
+  p.fixture.schematic->Insert(group);
+  p.page.OnObjectsChanged({group}, {}, {});
+  EXPECT_EQ(p.page.GroupsModel()->FindRowsOf(group, -1).size(), 1);
+  // A net class batch reaches the class list of the current sheet.
+  p.page.SetView(NavigatorPage::VIEW_Nets);
+  p.page.Refresh();
+  const int before = p.page.NetClassAndBusModel()->rowCount();
+  p.fixture.Net(1, "U")->netClass = 0;
+  p.page.OnNetClassesChanged({0}, {}, {});
+  EXPECT_EQ(p.page.NetClassAndBusModel()->rowCount(), before + 1);
+}
+
+TEST(NavigatorPage, TheUnbuiltSlotSaysSo)
+{
+  NavigatorPage page;
+  cMessageAnswers answers;
+  page.TEMPSLOT();
+  ASSERT_EQ(answers.Messages().size(), 1u);
+  EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("Nothing implemented here yet!"));
+}
