@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QMap>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -149,6 +150,11 @@ TEST(NavigatorPage, AFreshPageShowsThePartsViewAndIgnoresClicks)
   EXPECT_EQ(combo->count(), 3);
   EXPECT_TRUE(page.Section3()->isHidden());
   EXPECT_FALSE(page.Section3()->GetTreeView()->model());
+  auto* help = page.findChild<QPushButton*>(QStringLiteral("btnNavigatorHelp"));
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->text().isEmpty());
+  EXPECT_EQ(help->size(), QSize(25, 25));
+  EXPECT_TRUE(help->isFlat());
   EXPECT_EQ(page.Section1()->Title(), QStringLiteral("Parts"));
   EXPECT_EQ(page.SheetsSection()->Title(), QStringLiteral("Project Documents"));
   for (QAbstractItemModel* model :
@@ -457,4 +463,21 @@ TEST(NavigatorPage, TheUnbuiltSlotSaysSo)
   page.TEMPSLOT();
   ASSERT_EQ(answers.Messages().size(), 1u);
   EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("Nothing implemented here yet!"));
+}
+
+TEST(NavigatorPage, ThePartsAndGroupsViews)
+{
+  tPage p(false);
+  p.page.resize(520, 900);
+  p.ChooseObjects(p.page.Section1(), {p.fixture.Placed(p.fixture.Sheet(1), "R1")});
+  EXPECT_EQ(p.page.ItemsModel()->rowCount(), 3);
+  QTest::qWait(50);
+  EXPECT_GT(CountInk(SaveScreenshot(&p.page, QStringLiteral("navigator_parts"))), 1000);
+
+  p.page.SetView(NavigatorPage::VIEW_Groups);
+  p.page.Refresh();
+  p.ChooseObjects(p.page.GroupsSection(), {p.fixture.Group("GA")});
+  EXPECT_EQ(p.page.GroupItemsModel()->rowCount(), 2);
+  QTest::qWait(50);
+  EXPECT_GT(CountInk(SaveScreenshot(&p.page, QStringLiteral("navigator_groups"))), 1000);
 }
