@@ -18,9 +18,9 @@
 
 #include <algorithm>
 
-using namespace NavigatorSchematic;
-
 namespace GroupModelsTest {
+
+using namespace NavigatorSchematic;
 
 using ObjectSet = KelvoBaseModelClass::ObjectSet;
 using ParentSet = KelvoBaseModelClass::ParentSet;
@@ -136,9 +136,6 @@ int UngroupedCount(const oSchematicBase* owner)
   return objects.size();
 }
 
-}  // namespace GroupModelsTest
-
-using namespace GroupModelsTest;
 
 TEST(SchDesignManagerGroupsModel, TreeOfTheNavigatorSchematic)
 {
@@ -299,8 +296,6 @@ TEST(SchDesignManagerGroupsModel, ModulesWhoseNamesBeginAlikeEachGetTheirGroups)
   EXPECT_EQ(owners, (QStringList{"Main", "MAIN2"}));
 }
 
-namespace GroupModelsTest {
-
 // The groups tree and the members of its chosen rows.
 struct tGroupLists {
   tNavigatorSchematic fixture;
@@ -343,8 +338,6 @@ std::vector<oAny*> SortedObjects(std::vector<oAny*> objects)
   std::sort(objects.begin(), objects.end());
   return objects;
 }
-
-}  // namespace GroupModelsTest
 
 TEST(SchDesignManagerGroupItemsModel, MembersOfTheChosenRows)
 {
@@ -446,3 +439,5 @@ TEST(SchDesignManagerGroupItemsModel, ARenamedNetRefreshesTheRowOfItsLabelInPlac
   EXPECT_EQ(lists.Listed()[row], label);
   EXPECT_TRUE(cells().contains(QStringLiteral("RENAMED"))) << cells().join(';').toStdString();
 }
+
+}  // namespace GroupModelsTest

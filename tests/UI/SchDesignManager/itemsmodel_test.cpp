@@ -17,9 +17,9 @@
 
 #include <QItemSelectionModel>
 
-using namespace NavigatorSchematic;
-
 namespace ItemsModelTest {
+
+using namespace NavigatorSchematic;
 
 // The sheets, parts and items lists over one drawing, the parts of every sheet listed.
 struct tItemLists {
@@ -52,9 +52,6 @@ struct tItemLists {
   }
 };
 
-}  // namespace ItemsModelTest
-
-using ItemsModelTest::tItemLists;
 
 TEST(SchDesignManagerItemsModel, ItemsOfTheChosenInstances)
 {
@@ -162,3 +159,5 @@ TEST(SchDesignManagerItemsModel, EditSteps)
   EXPECT_EQ(lists.SortedRows(), (QStringList{"Attribute|PARTNO|R1|X-1|--", "Pin|1|R1||N1", "Pin|2|R1||--",
                                              "Pin|4|Q1||N1"}));
 }
+
+}  // namespace ItemsModelTest

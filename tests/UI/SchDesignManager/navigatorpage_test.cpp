@@ -131,9 +131,6 @@ QStringList QueuedEntries(cEditorWindow* window)
   return entries;
 }
 
-}  // namespace NavigatorPageTest
-
-using NavigatorPageTest::tPage;
 
 TEST(NavigatorPage, AFreshPageShowsThePartsViewAndIgnoresClicks)
 {
@@ -481,3 +478,5 @@ TEST(NavigatorPage, ThePartsAndGroupsViews)
   QTest::qWait(50);
   EXPECT_GT(CountInk(SaveScreenshot(&p.page, QStringLiteral("navigator_groups"))), 1000);
 }
+
+}  // namespace NavigatorPageTest

@@ -20,9 +20,9 @@
 
 #include <algorithm>
 
-using namespace NavigatorSchematic;
-
 namespace NetModelsTest {
+
+using namespace NavigatorSchematic;
 
 using ObjectSet = KelvoBaseModelClass::ObjectSet;
 using ParentSet = KelvoBaseModelClass::ParentSet;
@@ -115,9 +115,6 @@ struct tNetLists {
   }
 };
 
-}  // namespace NetModelsTest
-
-using NetModelsTest::tNetLists;
 
 TEST(SchDesignManagerNetClassAndBusModel, RowsOfTheChosenSheets)
 {
@@ -395,3 +392,5 @@ TEST(SchDesignManagerNetItemsModel, EditSteps)
   EXPECT_EQ(lists.items.rowCount(), 6);
   EXPECT_EQ(Rows(lists.items).filter(QStringLiteral("Pin|")).size(), 2);
 }
+
+}  // namespace NetModelsTest
