@@ -5,6 +5,7 @@
 #include "cstools.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
+#include "files.h"
 #include "kelvoassert.h"
 #include "library/managedlibraries.h"
 #include "model/o_device.h"
