@@ -270,8 +270,7 @@ std::shared_ptr<oSpicePinMapping> BuildSpicePinMapping(const QList<tSpicePinRow>
   return mapping;
 }
 
-bool VerifySpiceModelForSaving(eSpiceModelKind kind, const QString& name, const QString& text,
-                               QString& savedName, QString& savedText)
+bool CheckSpiceModelName(const QString& name, QString& savedName)
 {
   savedName = name.trimmed();
   if (savedName.contains(QRegularExpression(QStringLiteral("[\\s]+")))) {
@@ -294,13 +293,23 @@ bool VerifySpiceModelForSaving(eSpiceModelKind kind, const QString& name, const 
     ShowError(TR("Model name cannot include path separators."));
     return false;
   }
-  savedText = text;
+  return true;
+}
+
+QString PrepareSpiceModelText(const QString& text)
+{
+  QString savedText = text;
   while (savedText.startsWith(QLatin1Char('\n')) || savedText.startsWith(QLatin1Char('\r')))
     savedText.remove(0, 1);
   while (savedText.endsWith(QLatin1Char('\n')) || savedText.endsWith(QLatin1Char('\r')))
     savedText.chop(1);
   if (!savedText.startsWith(QLatin1Char('*')))
     savedText.prepend(QStringLiteral("*\n"));
+  return savedText;
+}
+
+bool CheckSpiceModelText(eSpiceModelKind kind, const QString& savedText)
+{
   const SpiceMappingRules::tModelLines found = SpiceMappingRules::ScanModelLines(savedText);
   if (!CheckSpiceNetlist(savedText, false))
     return false;
@@ -323,6 +332,15 @@ bool VerifySpiceModelForSaving(eSpiceModelKind kind, const QString& name, const 
   return ok;
 }
 
+bool VerifySpiceModelForSaving(eSpiceModelKind kind, const QString& name, const QString& text,
+                               QString& savedName, QString& savedText)
+{
+  if (!CheckSpiceModelName(name, savedName))
+    return false;
+  savedText = PrepareSpiceModelText(text);
+  return CheckSpiceModelText(kind, savedText);
+}
+
 bool IsDigitalSourceModelText(const QString& text)
 {
   static const QRegularExpression pattern(QStringLiteral("^\\.model[\\s\\w]+d_source.*\\(input_file=.*$"));
@@ -332,12 +350,16 @@ bool IsDigitalSourceModelText(const QString& text)
   return false;
 }
 
+QString DigitalSourcePrefixMessage()
+{
+  return TR("This part has a digital source SPICE model, but the prefix is not set correctly.  You must use "
+            "subcircuit type (X) when mapping this model. ");
+}
+
 bool CheckDigitalSourcePrefix(bool digitalSource, const QString& prefix)
 {
   if (!digitalSource || prefix.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
     return true;
-  ShowError(
-      TR("This part has a digital source SPICE model, but the prefix is not set correctly.  You must use "
-         "subcircuit type (X) when mapping this model. "));
+  ShowError(DigitalSourcePrefixMessage());
   return false;
 }

@@ -71,7 +71,15 @@ std::shared_ptr<oSpicePinMapping> BuildSpicePinMapping(const QList<tSpicePinRow>
 bool VerifySpiceModelForSaving(eSpiceModelKind kind, const QString& name, const QString& text,
                                QString& savedName, QString& savedText);
 
+// The three parts of that check, for callers that write the file between them: the
+// name (cleaned into savedName), the text as it is written, and the written text.
+bool CheckSpiceModelName(const QString& name, QString& savedName);
+QString PrepareSpiceModelText(const QString& text);
+bool CheckSpiceModelText(eSpiceModelKind kind, const QString& savedText);
+
 // Whether some line of the text is a d_source model card reading an input file.
 bool IsDigitalSourceModelText(const QString& text);
+// Why a digital source with another prefix is refused.
+QString DigitalSourcePrefixMessage();
 // A digital source must be mapped as a subcircuit (X, either case); shows why not.
 bool CheckDigitalSourcePrefix(bool digitalSource, const QString& prefix);
