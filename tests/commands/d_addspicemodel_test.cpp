@@ -4,6 +4,7 @@
 // device without package. The dialog is driven as a user would; model files go to a
 // temporary user model folder and beside the temporary drawing.
 #include "../application/window_cleanup.h"
+#include "canvas_click.h"
 #include "commands/d_addspicemodel.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
@@ -162,20 +163,8 @@ TEST_F(MapToModel, AnExampleIsReadOnlyAndANameOrClickMustFindAPart)
 
   // A click on empty paper, then one on R1's origin, which opens the dialog beside the
   // canvas on its second step.
-  cDrawWindow& canvas = *window->GetDrawWindow();
-  canvas.SetSurfaceSize(1002, 1002);
-  canvas.SetViewArea(0, 999999 * 20, 0, 999999 * 20);
-  const auto click = [&](double xMm, double yMm) {
-    const int px = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelX(int32_t(xMm * 320000)));
-    const int py = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelY(int32_t(yMm * 320000)));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      const QMouseEvent event(type, QPointF(px, py), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      canvas.SetCursorPosition(px, py, true);
-      QueueCommand(window->GetQueue(), new cEvent(event, px, py), false);
-      window->ProcessEvents();
-    }
-  };
+  SetMillimetreView(window);
+  const auto click = [this](double xMm, double yMm) { ClickAtMillimetres(window, xMm, yMm); };
   answers.Clear();
   click(45, 45);
   EXPECT_EQ(answers.Texts(), QStringList{"You must select a part to attach a SPICE model."});

@@ -3,6 +3,7 @@
 // 2 an unmapped resistor), and the value notation and analysis statements, which
 // ngspice must accept.
 #include "../application/window_cleanup.h"
+#include "canvas_click.h"
 #include "commands/d_removespice.h"
 #include "commands/d_simoptoggle.h"
 #include "commands/d_simulate.h"
@@ -353,21 +354,8 @@ TEST_F(SimulationCommands, RemoveModelInADeviceSetDropsItsMappingInOneStep)
 
 TEST_F(SimulationCommands, RemoveModelTakesThePartClickedOn)
 {
-  cDrawWindow& canvas = *window->GetDrawWindow();
-  canvas.SetSurfaceSize(1002, 1002);
-  // 320000 drawing units to the millimetre, 1000 units to the pixel.
-  canvas.SetViewArea(0, 999999 * 20, 0, 999999 * 20);
-  const auto click = [&](double xMm, double yMm) {
-    const int px = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelX(int32_t(xMm * 320000)));
-    const int py = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelY(int32_t(yMm * 320000)));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      const QMouseEvent event(type, QPointF(px, py), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      canvas.SetCursorPosition(px, py, true);
-      QueueCommand(window->GetQueue(), new cEvent(event, px, py), false);
-      window->ProcessEvents();
-    }
-  };
+  SetMillimetreView(window);
+  const auto click = [this](double xMm, double yMm) { ClickAtMillimetres(window, xMm, yMm); };
   // A name that is no object drops the rest of the line and leaves the command waiting.
   Type("REMOVEMODEL NOPE R2");
   ASSERT_NE(window->GetCurrentCommand(), nullptr);
