@@ -279,6 +279,12 @@ TEST_F(MapToModel, ARepeatedInputChangesNothingAndNoMeansNoSpreading)
   ASSERT_TRUE(Part("R1")->HasOwnSpicePinMapping());
   EXPECT_EQ(Part("R1")->GetSpicePinMapping()->GetPinOrder(QStringLiteral("G$1"), QStringLiteral("1")), 2);
   EXPECT_FALSE(Part("R2")->HasOwnSpicePinMapping());
+
+  // The part's own map is what the table shows the next time.
+  ASSERT_TRUE(RunDialog(QStringLiteral("MAPTOMODEL R1"), [&](cCmdAddSpiceModelDialog* dialog) {
+    ASSERT_TRUE(OnMapPins(dialog));
+    EXPECT_EQ(ChosenInputs(dialog), QStringList({"[2] Model Input: N2", "[1] Model Input: N1"}));
+  }));
   Undo();
   EXPECT_EQ(Xml(window), before);
 }
@@ -363,6 +369,20 @@ TEST_F(MapToModel, ASubcircuitIsCheckedSavedTwiceAndMappedWithoutSpreading)
   Undo();
   EXPECT_EQ(Xml(window), before);
   window->GetDrawWindow()->GetUndoHandler().Redo(false);
+  EXPECT_EQ(Xml(window), mapped);
+  EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+
+  // Opened again, the dialog shows the part's model file, found beside the drawing
+  // first, and its stored map.
+  ASSERT_TRUE(WriteFileBytes(Path("SUB5.mdl"), QByteArray("* beside\n") + FiveNodeModel));
+  ASSERT_TRUE(RunDialog(QStringLiteral("MAPTOMODEL U1"), [&](cCmdAddSpiceModelDialog* dialog) {
+    const Ui::cAddSpiceModelDialog& form = dialog->Form();
+    EXPECT_EQ(form.modelName->text(), QStringLiteral("SUB5"));
+    EXPECT_FALSE(form.saveLocBox1->isChecked());
+    EXPECT_TRUE(form.saveLocBox2->isChecked());
+    EXPECT_EQ(form.spiceModelText->toPlainText(), QStringLiteral("* beside\n") + QLatin1String(FiveNodeModel));
+    EXPECT_FALSE(OnMapPins(dialog));
+  }));
   EXPECT_EQ(Xml(window), mapped);
 
   // Again for U2, with the same name: declining both overwrites leaves the dialog on

@@ -319,10 +319,10 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdEdit || code == cmdOpen || code == cmdClose || code == cmdHalcynteam || code == cmdHalcynsync ||
         code == cmdHalcynlink || code == cmdExportstep)
       continue;
-    // PRINT opens its dialog, EXPORT its popup menu; MANUFACTURING waits for a word and
-    // REMOVEMODEL for a part; SIMULATION refuses a board.
+    // PRINT opens its dialog, EXPORT its popup menu; MANUFACTURING waits for a word,
+    // REMOVEMODEL and MAPTOMODEL for a part; SIMULATION refuses a board.
     if (code == cmdPrint || code == cmdExport || code == cmdManufacturing || code == cmdRemovemodel ||
-        code == cmdSimulation || code == cmdSimoptoggle)
+        code == cmdMaptomodel || code == cmdSimulation || code == cmdSimoptoggle)
       continue;
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)
