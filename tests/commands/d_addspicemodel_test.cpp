@@ -408,6 +408,36 @@ TEST_F(MapToModel, ASubcircuitIsCheckedSavedTwiceAndMappedWithoutSpreading)
   EXPECT_EQ(ReadFileBytes(ModelPath("SUB5.mdl")), expected);
 }
 
+TEST_F(MapToModel, TwoGatesTakeTheNodesInRowOrder)
+{
+  const QString before = Xml(window);
+  // Named by its second gate, the part maps both.
+  ASSERT_TRUE(RunDialog(QStringLiteral("MAPTOMODEL U3B"), [&](cCmdAddSpiceModelDialog* dialog) {
+    const Ui::cAddSpiceModelDialog& form = dialog->Form();
+    form.modelName->setText(QStringLiteral("SUB4"));
+    form.saveLocBox2->setChecked(true);
+    // Pins named 1 and 2 in both gates, nodes named 1 to 4: no names are matched.
+    form.spiceModelText->setPlainText(QStringLiteral("* four\n.SUBCKT SUB4 2 1 4 3\nR1 1 2 1k\nR2 3 4 1k\n.ENDS\n"));
+    answers.Clear();
+    form.okBtn->click();
+    ASSERT_TRUE(OnMapPins(dialog)) << answers.Texts().join('\n').toStdString();
+    const QStandardItemModel* table = dialog->GetPinTableModel();
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+      rows << table->item(row, 0)->text() + QLatin1Char('.') + table->item(row, 1)->text();
+    EXPECT_EQ(rows, QStringList({"A.1", "A.2", "B.1", "B.2"}));
+    EXPECT_EQ(ChosenInputs(dialog), QStringList({"[1] Model Input: 2", "[2] Model Input: 1", "[3] Model Input: 4",
+                                                 "[4] Model Input: 3"}));
+    form.okBtn->click();
+  }));
+  const std::shared_ptr<oSpicePinMapping> mapping = Part("U3")->GetSpicePinMapping();
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->GetPinOrder(QStringLiteral("A"), QStringLiteral("1")), 1);
+  EXPECT_EQ(mapping->GetPinOrder(QStringLiteral("B"), QStringLiteral("2")), 4);
+  Undo();
+  EXPECT_EQ(Xml(window), before);
+}
+
 TEST_F(MapToModel, LoadingAModelFileChoosesWhereItIsSaved)
 {
   ASSERT_TRUE(WriteFileBytes(ModelPath("SHARED.mdl"), FiveNodeModel));
