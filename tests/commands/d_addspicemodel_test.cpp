@@ -403,7 +403,11 @@ TEST_F(MapToModel, ASubcircuitIsCheckedSavedTwiceAndMappedWithoutSpreading)
               QStringList({"A model file with the same name was found in " + models.path() + ", overwrite?",
                            "A model file with the same name was found in " + folder.path() + ", overwrite?"}));
     EXPECT_FALSE(OnMapPins(dialog));
+    // Escape rejects the dialog from inside any of its controls.
+    PressKey(form.modelName, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
   }));
+  EXPECT_EQ(window->GetCurrentCommand(), nullptr);
   EXPECT_FALSE(Part("U2")->HasOwnSpicePinMapping());
   EXPECT_EQ(ReadFileBytes(ModelPath("SUB5.mdl")), expected);
 }
