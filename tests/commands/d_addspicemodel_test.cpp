@@ -348,6 +348,7 @@ TEST_F(MapToModel, ASubcircuitIsCheckedSavedTwiceAndMappedWithoutSpreading)
     EXPECT_EQ(ChosenInputs(dialog),
               QStringList({"[1] Model Input: a", "[2] Model Input: b", "[3] Model Input: c", "[4] Model Input: d",
                            "[5] Model Input: e"}));
+    SaveScreenshot(dialog, QStringLiteral("maptomodel_map_pins_subcircuit"));
     answers.Clear();
     form.okBtn->click();
     EXPECT_FALSE(dialog->isVisible());
