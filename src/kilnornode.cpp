@@ -52,6 +52,7 @@ bool ArrayHolds(const QJsonArray& array, const QString& text)
 }
 
 const char* const Pcb3dDocType = "PCB3dDoc";
+const char* const LoadRoundProperty = "kilnorLoadRound";
 
 } // namespace KilnorNode
 
@@ -111,6 +112,8 @@ bool cKilnorNode::RemoveChildren(int index, int count)
   for (int i = 0; i < count; ++i)
     delete children.takeAt(index);
   state = stSelfLoaded;
+  // Replies still on their way belong to the listing just dropped.
+  ++loadRound;
   return true;
 }
 
@@ -184,10 +187,18 @@ QString cKilnorNode::BuildWebAddress(const QString& hubId, const QString& itemUr
   return QStringLiteral("%1/data/permalink/%2").arg(address, QString::fromLatin1(permalink));
 }
 
+QNetworkReply* cKilnorNode::Track(QNetworkReply* reply)
+{
+  reply->setProperty(KilnorNode::LoadRoundProperty, loadRound);
+  return reply;
+}
+
 bool cKilnorNode::ReadReply(QNetworkReply* reply, QJsonObject& object)
 {
   if (reply)
     reply->deleteLater();
+  if (reply && reply->property(KilnorNode::LoadRoundProperty).toInt() != loadRound)
+    return false;
   try {
     object = ParseJsonReply(reply).object();
     return true;
@@ -243,7 +254,8 @@ QString cKilnorRoot::GetName() const
 void cKilnorRoot::Load()
 {
   if (BeginLoad())
-    connect(cContentServer::Instance().ListProjectHubs(), &QNetworkReply::finished, this, &cKilnorRoot::ParseResponse);
+    connect(Track(cContentServer::Instance().ListProjectHubs()), &QNetworkReply::finished, this,
+            &cKilnorRoot::ParseResponse);
 }
 
 void cKilnorRoot::ParseResponse()
@@ -296,7 +308,8 @@ bool cKilnorHub::IsTeamHub() const
 void cKilnorHub::Load()
 {
   if (BeginLoad())
-    connect(cContentServer::Instance().ListHubProjects(GetId()), &QNetworkReply::finished, this, &cKilnorHub::ParseResponse);
+    connect(Track(cContentServer::Instance().ListHubProjects(GetId())), &QNetworkReply::finished, this,
+            &cKilnorHub::ParseResponse);
 }
 
 void cKilnorHub::ParseResponse()
@@ -336,7 +349,8 @@ QString cKilnorProject::GetRootFolderId() const
 void cKilnorProject::Load()
 {
   if (BeginLoad())
-    connect(cContentServer::Instance().GetProjectFolder(GetId(), GetRootFolderId()), &QNetworkReply::finished, this, &cKilnorProject::ParseResponse);
+    connect(Track(cContentServer::Instance().GetProjectFolder(GetId(), GetRootFolderId())), &QNetworkReply::finished,
+            this, &cKilnorProject::ParseResponse);
 }
 
 void cKilnorProject::ParseResponse()
@@ -382,11 +396,12 @@ void cKilnorFolder::RequestPage(int offset, int limit)
 {
   if (allPagesLoaded)
     return;
-  QNetworkReply* reply = cContentServer::Instance().GetFolderContents(GetId(), offset, limit);
+  QNetworkReply* reply = Track(cContentServer::Instance().GetFolderContents(GetId(), offset, limit));
   connect(reply, &QNetworkReply::finished, this, [this, reply, offset, limit] { ParseResponse(reply, offset, limit); });
-  connect(reply, &QNetworkReply::finished, this, [this, offset, limit] {
-    // A failed page ends the folder's loading.
-    if (state != stFailed)
+  const int round = loadRound;
+  connect(reply, &QNetworkReply::finished, this, [this, round, offset, limit] {
+    // A failed page ends the folder's loading, and so does a listing since removed.
+    if (state != stFailed && round == loadRound)
       RequestPage(offset + limit, limit);
   });
 }
@@ -493,7 +508,7 @@ void cKilnorItem::Load()
   }
   // The state stays as it is while the version is on its way, so that the folder counts
   // the item as not yet complete.
-  pendingVersion = cContentServer::Instance().GetLineage(GetId());
+  pendingVersion = Track(cContentServer::Instance().GetLineage(GetId()));
   connect(pendingVersion.data(), &QNetworkReply::finished, this, &cKilnorItem::ParseResponse);
 }
 

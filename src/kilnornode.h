@@ -98,7 +98,10 @@ protected:
   // The common start of every reply reader: the reply is deleted later and read as a
   // JSON object; a failed or unreadable reply puts the node in state 5, reports the
   // error and gives false.
+  // Replies of a listing that RemoveChildren dropped since are deleted unread (false).
   bool ReadReply(QNetworkReply* reply, QJsonObject& object);
+  // Marks a request the node sends with the listing it belongs to.
+  QNetworkReply* Track(QNetworkReply* reply);
   // The board features of an MCAD design, stored as JSON text in the version's
   // properties, appended as children in key order.
   void AppendFeatures(const QJsonObject& version);
@@ -111,6 +114,8 @@ protected:
   const QJsonObject json;
   cKilnorNode* parent;
   int state = stSelfIncomplete;
+  // Counts the listings RemoveChildren dropped.
+  int loadRound = 0;
 };
 
 // The top node: the user's hubs, of every type (the windows choose those they offer).

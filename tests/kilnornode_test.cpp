@@ -251,6 +251,22 @@ TEST(KilnorTree, LoadsPageByPageAndReportsUpTheTree)
        {"c"},
        {"children", "children"},
        {}},
+      {"the listing is dropped while its page is on the way: only the new one counts",
+       [f1](tCloudServiceFake& fake) {
+         tCloudRoute page;
+         page.target = PagePath(f1, 0);
+         page.body = Page(150, {FolderEntry("urn:f3", "c")});
+         page.delayMs = 200;
+         fake.AddRoute(page);
+         fake.AddJson(PagePath(f1, 100), Page(150, {FolderEntry("urn:f4", "d")}));
+       },
+       [](tChain& chain) -> cKilnorNode* { return chain.folder; },
+       {"load", "remove", "load", "wait"},
+       {PagePath(f1, 0), PagePath(f1, 0), PagePath(f1, 100)},
+       3,
+       {"c", "d"},
+       {"children"},
+       {}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
