@@ -2,6 +2,7 @@
 
 #include "cloud_service_fake.h"
 #include "message_answers.h"
+#include "qt_print.h"
 #include "scoped_environment.h"
 #include "wait_until.h"
 

@@ -5,6 +5,7 @@
 
 #include "file_contents.h"
 #include "library_service_fake.h"
+#include "qt_print.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 
 #include "cloud_service_fake.h"
 #include "local_http_server.h"
+#include "qt_print.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "wait_until.h"
@@ -71,7 +72,7 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
     ASSERT_EQ(fake.Recorded().size(), 1);
     const tHttpRecorded& request = fake.Recorded().first();
     EXPECT_EQ(request.method, c.method);
-    EXPECT_EQ(request.path.toStdString(), c.target.toStdString());
+    EXPECT_EQ(request.path, c.target);
     EXPECT_EQ(request.body, c.body);
     EXPECT_TRUE(request.headers.contains("User-Agent: Kelvo/")) << request.headers.constData();
     if (c.contentType.isEmpty())
