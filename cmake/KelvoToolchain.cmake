@@ -20,6 +20,16 @@ if(KELVO_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Data races of the code that runs on worker threads; the address sanitizer cannot
+# share a build with it.
+if(KELVO_TSAN)
+  if(KELVO_ASAN)
+    message(FATAL_ERROR "KELVO_TSAN and KELVO_ASAN cannot be combined: configure a build folder for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Fuzzing: everything gets libFuzzer's coverage and the sanitizers; the fuzz programs
 # of tests/ link libFuzzer itself.
 if(KELVO_FUZZ)

@@ -97,32 +97,51 @@ tContourList ContourOf(const std::vector<tPoint>& points)
 }
 
 // The points of a path of wires that follow each other, each without its end point.
-std::vector<tPoint> PathPoints(const std::vector<const oWire*>& path)
+// Each spline of the path is also noted with its points in its own direction, so that
+// the points it gives the contour are exactly those.
+std::vector<tPoint> PathPoints(const std::vector<const oWire*>& path,
+                               std::vector<std::pair<std::vector<tPoint>, const oSpline*>>* splines = nullptr)
 {
   std::vector<std::unique_ptr<oWire>> wires;
+  std::vector<bool> reversed(path.size(), false);
   for (const oWire* wire : path)
     wires.emplace_back(static_cast<oWire*>(wire->Duplicate()));
   if (wires.size() >= 2) {
     const oWire* second = wires[1].get();
     const tPoint end = wires[0]->OtherEnd();
-    if (end != second->OneEnd() && end != second->OtherEnd())
+    if (end != second->OneEnd() && end != second->OtherEnd()) {
       wires[0]->Reverse();
+      reversed[0] = true;
+    }
   }
   for (size_t i = 1; i < wires.size(); ++i)
-    if (wires[i]->OneEnd() != wires[i - 1]->OtherEnd())
+    if (wires[i]->OneEnd() != wires[i - 1]->OtherEnd()) {
       wires[i]->Reverse();
+      reversed[i] = true;
+    }
   std::vector<tPoint> points;
-  for (const auto& wire : wires) {
+  for (size_t i = 0; i < wires.size(); ++i) {
+    const oWire* wire = wires[i].get();
     std::vector<tPoint> piece;
-    if (const oSpline* spline = wire->ToSpline())
+    if (const oSpline* spline = path[i]->ToSpline()) {
       GetSplinePoints(spline->GetControlPoints(), CurveSteps, nullptr, piece);
-    else if (wire->IsArc())
+      if (splines)
+        splines->emplace_back(piece, spline);
+      if (reversed[i])
+        std::reverse(piece.begin(), piece.end());
+    } else if (wire->IsArc()) {
       piece = wire->GetArcPolyline(CurveSteps);
-    else
+    } else {
       piece = {wire->OneEnd(), wire->OtherEnd()};
+    }
     points.insert(points.end(), piece.begin(), piece.end() - 1);
   }
   return points;
+}
+
+std::shared_ptr<const oSpline> CopyOfSpline(const oSpline* spline)
+{
+  return std::shared_ptr<const oSpline>(static_cast<oSpline*>(spline->Duplicate()));
 }
 
 // Every path a closed chain of end points stands for: one wire per step, chosen among
@@ -238,6 +257,13 @@ bool CrossesOutline(const cContour* outline, const std::vector<oBoardShape::tCon
 
 } // namespace BoardShapeDetection
 
+bool cPointListLess::operator()(const std::vector<tPoint>& a, const std::vector<tPoint>& b) const
+{
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const tPoint& p, const tPoint& q) {
+    return p.x != q.x ? p.x < q.x : p.y < q.y;
+  });
+}
+
 oBoardShape::cLayerWires::cLayerWires() = default;
 oBoardShape::cLayerWires::cLayerWires(cLayerWires&&) noexcept = default;
 oBoardShape::cLayerWires::~cLayerWires() = default;
@@ -259,6 +285,7 @@ void oBoardShape::Invalidate()
   m_current = false;
   m_outline.reset();
   m_innerContours.clear();
+  m_splineTable.clear();
   m_wireGraphs.clear();
 }
 
@@ -310,6 +337,13 @@ void oBoardShape::AddInnerContoursToPainterPath(QPainterPath& path)
 {
   for (const tContour& contour : GetInnerContours())
     BoardShapeDetection::AddSubpath(path, contour.get());
+}
+
+const oBoardShape::tSplineTable& oBoardShape::GetSplineTable()
+{
+  if (!m_current)
+    DetectBoardShape();
+  return m_splineTable;
 }
 
 const cWireGraph* oBoardShape::GetWireGraph(int layer) const
@@ -374,9 +408,14 @@ void oBoardShape::DetectBoardShape()
     std::vector<tContourList>& found = contours[layer];
     for (const cRing& chain : graph.GetContours())
       for (const std::vector<const oWire*>& path : CandidatePaths(graph, chain))
-        if (path.size() >= 2)
-          if (tContourList contour = ContourOf(PathPoints(path)))
+        if (path.size() >= 2) {
+          std::vector<std::pair<std::vector<tPoint>, const oSpline*>> splines;
+          if (tContourList contour = ContourOf(PathPoints(path, &splines))) {
             found.push_back(std::move(contour));
+            for (const auto& entry : splines)
+              m_splineTable.emplace(entry.first, CopyOfSpline(entry.second));
+          }
+        }
     for (const cPlaced& entry : objects) {
       if (entry.placed)
         continue;
@@ -390,8 +429,10 @@ void oBoardShape::DetectBoardShape()
         std::vector<tPoint> points;
         GetSplinePoints(spline->GetControlPoints(), GetSplineSegmentCount(spline->GetControlPoints(), spline->width),
                         nullptr, points);
-        if (tContourList contour = ContourOf(points))
+        if (tContourList contour = ContourOf(points)) {
           found.push_back(std::move(contour));
+          m_splineTable.emplace(points, CopyOfSpline(spline));
+        }
       }
     }
   }

@@ -13,13 +13,23 @@
 
 class QPainterPath;
 class cWireGraph;
+class oSpline;
 class oWire;
+
+// Vertex lists in lexicographic order, points by x and then y; a list that begins
+// another sorts first.
+struct cPointListLess {
+  bool operator()(const std::vector<tPoint>& a, const std::vector<tPoint>& b) const;
+};
 
 class oBoardShape : public oAnyPseudo
 {
 public:
   // A contour handed out to readers: it stays readable after the shape drops it.
   using tContour = std::shared_ptr<const cContour>;
+  // The points that stand for a spline in a detected contour (from its first control
+  // point to its last) to a copy of that spline in board coordinates.
+  using tSplineTable = std::map<std::vector<tPoint>, std::shared_ptr<const oSpline>, cPointListLess>;
 
   explicit oBoardShape(oAny* owner);
   ~oBoardShape() override;
@@ -46,6 +56,9 @@ public:
   // The outline and the inner contours as closed subpaths.
   void AddToPainterPath(QPainterPath& path);
   void AddInnerContoursToPainterPath(QPainterPath& path);
+  // The splines of layers 20 and 46 that detected contours follow; detected first
+  // when stale.
+  const tSplineTable& GetSplineTable();
   // The end-point graph of the wires of layer 20 or 46 that the last detection built;
   // null before one.
   const cWireGraph* GetWireGraph(int layer) const;
@@ -65,5 +78,6 @@ private:
   bool m_current = false;
   tContour m_outline;
   std::vector<tContour> m_innerContours;
+  tSplineTable m_splineTable;
   std::map<int, cLayerWires> m_wireGraphs;
 };

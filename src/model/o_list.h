@@ -56,6 +56,16 @@ public:
   oAny* First() const;
   int Pins() const { return m_pins; }
   int Holes() const { return m_holes; }
+  // Visits the objects in list order, skipping holes, without pinning the list: a walk
+  // that changes no bookkeeping, for several threads reading one list at once while
+  // nobody changes it.
+  template <class Visit>
+  void VisitUnpinned(Visit visit) const
+  {
+    for (oAny* object : m_block->entries)
+      if (object)
+        visit(object);
+  }
 
 private:
   friend class cObjectListIterator;
@@ -99,6 +109,14 @@ void ForEachObject(const cObjectList& list, Visit visit)
 {
   for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
     visit(object);
+}
+
+// The walk for concurrent readers: nothing of the list is written, so the list must
+// stay unchanged while it runs.
+template <class Visit>
+void ForEachObjectUnpinned(const cObjectList& list, Visit visit)
+{
+  list.VisitUnpinned(visit);
 }
 
 // A list whose entries are all of one class.

@@ -648,3 +648,17 @@ void DrawDrillHoles(const oAny* object, AnyPlotDevice& device, const std::vector
         display->SetMarkerMode(false);
     }
 }
+
+QString DrillGroupName(const tDrill& drill)
+{
+  if (drill.type == VIA) {
+    int first = drill.startLayer;
+    int last = drill.endLayer;
+    if (const oVia* via = drill.object ? drill.object->ToVia() : nullptr) {
+      first = (via->GetSpan() & 0x0F) + 1;
+      last = (via->GetSpan() >> 4) + 1;
+    }
+    return QStringLiteral("drills_via_%1_%2").arg(first).arg(last);
+  }
+  return drill.type == NPTH ? QStringLiteral("drills_NPTH") : QStringLiteral("drills_PTH");
+}

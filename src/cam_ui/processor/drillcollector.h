@@ -65,6 +65,10 @@ public:
 
 Q_DECLARE_METATYPE(tDrillGroup)
 
+// The group the mechanical outputs file a hole under: "drills_via_%1_%2" with the
+// via's first and last layer, "drills_NPTH" or "drills_PTH".
+QString DrillGroupName(const tDrill& drill);
+
 // Gathers what it is asked for from the board drawing only when asked, in six groups
 // (outline, layers, SMD pads, components, drills, signals) that are each computed once
 // and then kept. It does not watch the drawing: after a change the client calls

@@ -133,20 +133,6 @@ void cDxf::ExportDrills()
     if (group.empty())
       continue;
     const tDrill& drill = group.front();
-    QString layer;
-    if (drill.type == VIA) {
-      int first = drill.startLayer;
-      int last = drill.endLayer;
-      if (const oVia* via = drill.object ? drill.object->ToVia() : nullptr) {
-        first = (via->GetSpan() & 0x0F) + 1;
-        last = (via->GetSpan() >> 4) + 1;
-      }
-      layer = QStringLiteral("drills_via_%1_%2").arg(first).arg(last);
-    } else if (drill.type == NPTH) {
-      layer = QStringLiteral("drills_NPTH");
-    } else {
-      layer = QStringLiteral("drills_PTH");
-    }
-    entities->AddCircle({drill.x, drill.y, layer, drill.diameter});
+    entities->AddCircle({drill.x, drill.y, DrillGroupName(drill), drill.diameter});
   }
 }

@@ -5,6 +5,8 @@
 // way. Element contacts without a signal are united per layer.
 #include "cam_ui/processor/dxf.h"
 
+#include "cam_ui/processor/coppershapes.h"
+
 #include "autorouter/shapestack.h"
 #include "cam_ui/processor/dxffile.h"
 #include "checks/designrules.h"
@@ -34,13 +36,6 @@ namespace {
 
 // Only the outer layers go into the file.
 constexpr int CopperLayers[] = {1, 16};
-// Internal units (about 0.8 micrometres): fine enough for the arc recovery to find
-// the rim of every circle again.
-constexpr double ArcTolerance = 250;
-// Just below one micrometre: a pour stroked with less would lose its area.
-constexpr int32_t MinimumPourWidth = 319;
-// Room for the finest rounded outline a single object gives.
-constexpr int32_t OutlineRecords = 16384;
 
 // The contacts of every element's placed package on the layer: per element first its
 // SMDs, then its pads.
@@ -65,77 +60,6 @@ template <typename Visit> void ForEachContact(const oBoard& board, int layer, Vi
   });
 }
 
-// The object's outline on the layer as a new contour list; null when it has none.
-tContourList OutlineOf(const oAny& object, int layer, int options)
-{
-  tContourList block(NewContour(OutlineRecords));
-  if (!block || !object.AddToPolygonCalculator(*block, 0, layer, options))
-    return nullptr;
-  return block;
-}
-
-// Every ring of the list as a counter-clockwise path. A circle or a round-ended line
-// stored in its compact form comes as its polygon.
-void AppendRings(ClipperLib::Paths& paths, const cContour* list)
-{
-  if (!list)
-    return;
-  for (const cContour* ring = list; !ring->IsTerminator(); ring = ring->Next()) {
-    tContourList expanded;
-    const cContour* source = ring;
-    if (ring == list && (ring->IsCircleShape() || ring->IsLineShape())) {
-      expanded.reset(NewContour(OutlineRecords));
-      if (!expanded)
-        continue;
-      if (ring->IsLineShape()) {
-        const tPoint a = ring->GetPoint(0), b = ring->GetPoint(1);
-        expanded->SetRoundedLine(a.x, a.y, b.x, b.y, ring->GetPoint(2).x, tmFine);
-      } else {
-        const tPoint centre = ring->GetPoint(0);
-        expanded->SetCircle(centre.x, centre.y, 2 * ring->GetPoint(1).x, tmFine);
-      }
-      source = expanded.get();
-    }
-    ClipperLib::Path path;
-    path.reserve(size_t(source->GetCount()));
-    for (int32_t i = 0; i < source->GetCount(); ++i) {
-      const tPoint p = source->GetPoint(i);
-      path.emplace_back(ClipperLib::cInt(p.x), ClipperLib::cInt(p.y));
-    }
-    // Stored rings repeat their first point at the end.
-    if (path.size() > 1 && path.front() == path.back())
-      path.pop_back();
-    if (ClipperLib::Area(path) < 0)
-      std::reverse(path.begin(), path.end());
-    paths.push_back(std::move(path));
-  }
-}
-
-// The circles a pad's outline follows on the layer.
-void AddPadHints(std::vector<ArcCircle>& hints, const oPad& pad, int layer, const cDesignRules* rules)
-{
-  const int shape = pad.GetShape(layer);
-  const int32_t diameter = pad.GetDiameter(layer);
-  int32_t x, y;
-  pad.GetCenter(x, y);
-  if (shape == psRound) {
-    hints.push_back({x, y, diameter});
-  } else if (shape == psLong || shape == psOffset) {
-    const int elongation = rules ? rules->GetPadElongation(shape, diameter) : 0;
-    int32_t dx = 0, dy = 0;
-    if (elongation != 0) {
-      cTransformation turn;
-      turn.rotation.word = uint16_t(pad.GetRotation().GetEffectiveAngle() & cRotation::AngleMask);
-      turn.UpdateSinCos();
-      turn.TransformPoint(elongation / 2, 0, dx, dy);
-    }
-    const int64_t firstX = shape == psLong ? int64_t(x) - dx : x;
-    const int64_t firstY = shape == psLong ? int64_t(y) - dy : y;
-    hints.push_back({firstX, firstY, diameter});
-    hints.push_back({firstX + 2 * int64_t(dx), firstY + 2 * int64_t(dy), diameter});
-  }
-}
-
 // The united paths, each as a polyline with arcs where it runs along a hint.
 void AddUnion(cDxfEntitiesSection& entities, ClipperLib::Clipper& collector, const std::vector<ArcCircle>& hints,
               const QString& layerName)
@@ -157,16 +81,6 @@ void AddUnion(cDxfEntitiesSection& entities, ClipperLib::Clipper& collector, con
   }
 }
 
-// A round-ended stroke of the straight wire; nothing for a wire of width 0 or 1.
-ClipperLib::Paths StrokeWire(const oWire& wire)
-{
-  ClipperLib::ClipperOffset offset(2, ArcTolerance);
-  offset.AddPath({{wire.x1, wire.y1}, {wire.x2, wire.y2}}, ClipperLib::jtRound, ClipperLib::etClosedLine);
-  ClipperLib::Paths stroke;
-  offset.Execute(stroke, double(wire.width / 2));
-  return stroke;
-}
-
 }  // namespace
 
 QString CleanDxfLayerName(const QString& name)
@@ -182,39 +96,12 @@ QString CleanDxfLayerName(const QString& name)
 
 std::vector<tContourList> cDxf::GetCopperContours(const oAny* object, int layer) const
 {
-  std::vector<tContourList> result;
-  const oContact* contact = object ? object->ToContact() : nullptr;
-  if (!contact)
-    return result;
-  const oContainer* container = contact->GetAttachedWires();
-  if (container) {
-    tContourList united = UnitePolygonOutlines(contact, 0, layer, 0, container, IdentityTransformation);
-    if (united)
-      if (cContour* pieces = TriangulateContours(united.get(), true))
-        united.reset(pieces);
-    if (united)
-      result.push_back(std::move(united));
-  }
-  if (result.empty())
-    if (tContourList own = OutlineOf(*object, layer, 1))
-      result.push_back(std::move(own));
-  if (!result.empty() && container)
-    for (const oAny* item : container->GetItems())
-      if (const oWire* wire = item->ToWire()) {
-        const int blocking = wire->GetPolygonBlockingLayer(layer);
-        if (blocking != 0)
-          if (tContourList outline = OutlineOf(*wire, blocking, 0))
-            result.push_back(std::move(outline));
-      }
-  return result;
+  return GetContactContours(object, layer);
 }
 
 ClipperLib::Paths cDxf::GetCopperPaths(const oAny* object, int layer) const
 {
-  ClipperLib::Paths paths;
-  for (const tContourList& list : GetCopperContours(object, layer))
-    AppendRings(paths, list.get());
-  return paths;
+  return GetContactPaths(object, layer);
 }
 
 bool cDxf::ExportCopper()
@@ -235,7 +122,7 @@ bool cDxf::ExportCopper()
     std::vector<ArcCircle> hints;
     ForEachContact(*board, layer, [&](oAny* contact) {
       if (const oPad* pad = contact->ToPad())
-        AddPadHints(hints, *pad, layer, rules);
+        AddPadArcCircles(hints, *pad, layer, layer, rules);
       const ClipperLib::Paths paths = GetCopperPaths(contact, layer);
       if (!contact->Signal())
         unconnected.AddPaths(paths, ClipperLib::ptSubject, true);
@@ -268,13 +155,13 @@ bool cDxf::ExportCopper()
           return;
         if (wire->curve != 0) {
           ClipperLib::Paths paths;
-          tContourList outline = OutlineOf(*wire, layer, 0);
-          AppendRings(paths, outline.get());
+          tContourList outline = CopperOutlineOf(*wire, layer, 0);
+          AppendCopperRings(paths, outline.get());
           collector.AddPaths(paths, ClipperLib::ptSubject, true);
           return;
         }
         // The cap is not consulted: a track in the file always has round ends.
-        collector.AddPaths(StrokeWire(*wire), ClipperLib::ptSubject, true);
+        collector.AddPaths(StrokeStraightLine(wire->x1, wire->y1, wire->x2, wire->y2, wire->width), ClipperLib::ptSubject, true);
         hints.push_back({wire->x1, wire->y1, wire->width});
         hints.push_back({wire->x2, wire->y2, wire->width});
       });
@@ -284,7 +171,7 @@ bool cDxf::ExportCopper()
           return;
         const int32_t width = std::max(polygon->width, MinimumPourWidth);
         const cContour* fill = polygon->GetCalculatedData();
-        collector.AddPaths(PenCoveredArea(fill, width, ArcTolerance), ClipperLib::ptSubject, true);
+        collector.AddPaths(PenCoveredArea(fill, width, CopperArcTolerance), ClipperLib::ptSubject, true);
         for (const cContour* ring = fill; !ring->IsTerminator(); ring = ring->Next())
           for (int32_t i = 0; i + 1 < ring->GetCount(); ++i) {
             const tPoint a = ring->GetPoint(i), b = ring->GetPoint(i + 1);
@@ -302,8 +189,8 @@ bool cDxf::ExportCopper()
         if (layer < first || layer > last || !present || !present->IsActive())
           return;
         ClipperLib::Paths paths;
-        tContourList outline = OutlineOf(*via, layer, 0);
-        AppendRings(paths, outline.get());
+        tContourList outline = CopperOutlineOf(*via, layer, 0);
+        AppendCopperRings(paths, outline.get());
         if (via->GetShape(layer) == psRound) {
           int32_t x, y;
           via->GetCenter(x, y);
@@ -315,7 +202,7 @@ bool cDxf::ExportCopper()
       if (contacts != signalContacts[l].end())
         for (oAny* contact : contacts->second) {
           if (const oPad* pad = contact->ToPad())
-            AddPadHints(hints, *pad, layer, rules);
+            AddPadArcCircles(hints, *pad, layer, layer, rules);
           collector.AddPaths(GetCopperPaths(contact, layer), ClipperLib::ptSubject, true);
         }
       const QString name = options->signalsOnIndividualLayers
