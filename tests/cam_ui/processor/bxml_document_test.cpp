@@ -248,9 +248,14 @@ TEST_F(BxmlDocument, NamesRevisionsAndLayerSetupsWithMarkupCharactersStayWellFor
       names << element.attributes.value(QStringLiteral("name"));
   EXPECT_EQ(names, (QStringList{"R&D \"A\" <B>", "R&D \"A\" <B>"}));
   EXPECT_FALSE(document.contains(QLatin1String("R&D")));
-  for (const tXmlElement& element : elements)
-    if (element.attributes.contains(QStringLiteral("latestrevisionid")))
+  int revisions = 0;
+  for (const tXmlElement& element : elements) {
+    if (element.attributes.contains(QStringLiteral("latestrevisionid"))) {
       EXPECT_EQ(element.attributes.value(QStringLiteral("latestrevisionid")), QStringLiteral("rev\"<1>"));
+      ++revisions;
+    }
+  }
+  EXPECT_EQ(revisions, 1);
 }
 
 TEST_F(BxmlDocument, ColoursComeInTheirDocumentOrder)
