@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace LineStringDetail {
 
@@ -437,11 +438,37 @@ bool RemoveFirstLoop(tLineString& lineString, int& first, int& last, tDoublePoin
   const size_t size = lineString.size();
   if (size < 4)
     return false;
+  // The segment test allows for slopes and intercepts that differ within its tolerance,
+  // which far from the origin lets two segments a little apart meet. Segments whose
+  // boxes keep apart by well more than that cannot meet, and most pairs of a long walk
+  // do: they are not tested. A segment within the tolerance along both axes has no
+  // direction the test can trust, and it may meet anything on the line it takes for it.
+  std::vector<LineStringDetail::tBox> boxes(size - 1);
+  std::vector<bool> tiny(size - 1);
+  double farthest = 0;
+  for (size_t k = 0; k + 1 < size; ++k) {
+    boost::geometry::envelope(LineStringDetail::tSegment(lineString[k], lineString[k + 1]), boxes[k]);
+    tiny[k] = std::max(std::fabs(lineString[k + 1].x() - lineString[k].x()),
+                       std::fabs(lineString[k + 1].y() - lineString[k].y())) <= 10 * ObstrUtils::Tolerance;
+    farthest = std::max({farthest, std::fabs(lineString[k].x()), std::fabs(lineString[k].y())});
+  }
+  farthest = std::max({farthest, std::fabs(lineString.back().x()), std::fabs(lineString.back().y())});
+  const double margin = 16 + 1e-6 * farthest;
+  const auto keepApart = [&boxes, &tiny, margin](size_t k, size_t l) {
+    if (tiny[k] || tiny[l])
+      return false;
+    const LineStringDetail::tBox& u = boxes[k];
+    const LineStringDetail::tBox& v = boxes[l];
+    return u.min_corner().x() - v.max_corner().x() > margin || v.min_corner().x() - u.max_corner().x() > margin ||
+           u.min_corner().y() - v.max_corner().y() > margin || v.min_corner().y() - u.max_corner().y() > margin;
+  };
   for (size_t b = 0; b + 1 < size; ++b) {
     bool found = false;
     size_t loopEnd = 0;
     tDoublePoint point;
     for (size_t j = b + 2; j + 1 < size; ++j) {
+      if (keepApart(b, j))
+        continue;
       tDoublePoint candidate;
       if (ObstrUtils::IntersectSegments(lineString[b], lineString[b + 1], lineString[j], lineString[j + 1],
                                         candidate)) {

@@ -418,6 +418,99 @@ TEST(LineStrings, RemoveFirstLoop)
   EXPECT_EQ(last, 2);
 }
 
+namespace {
+
+// The loop cut by its definition: the first segment that meets a later one (not its
+// neighbour), the last segment it meets, every pair asked.
+bool LoopByEveryPair(tLineString& line, int& first, int& last, tDoublePoint& crossing)
+{
+  for (size_t b = 0; b + 1 < line.size(); ++b) {
+    bool found = false;
+    size_t end = 0;
+    tDoublePoint point;
+    for (size_t j = b + 2; j + 1 < line.size(); ++j) {
+      tDoublePoint candidate;
+      if (ObstrUtils::IntersectSegments(line[b], line[b + 1], line[j], line[j + 1], candidate)) {
+        found = true;
+        end = j;
+        point = candidate;
+      }
+    }
+    if (!found)
+      continue;
+    line.erase(line.begin() + std::ptrdiff_t(b) + 1, line.begin() + std::ptrdiff_t(end) + 1);
+    if (!IsSamePointExact(point, line[b]) && !IsSamePointExact(point, line[b + 1]))
+      line.insert(line.begin() + std::ptrdiff_t(b) + 1, point);
+    first = int(b) + 1;
+    last = int(end);
+    crossing = point;
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+// Pairs of segments far apart are not asked, but the segment test lets two segments on
+// lines of slopes and intercepts equal within its tolerance meet although they lie a
+// little apart, the further from the origin the more, and a segment barely longer than
+// the tolerance meet what lies on the line it is taken for: such pairs must still cut.
+TEST(LineStrings, RemoveFirstLoopCutsWhereverTheSegmentTestMeets)
+{
+  // Powers of two keep every coordinate, slope and intercept exact: both lines pass
+  // through the origin, their slopes differ by 2^-25, and near 2^30 they lie 32 apart.
+  // The first segment and the third overlap by 16 along the lines, and their boxes keep
+  // 24 apart; the string then turns away.
+  const double X = std::ldexp(1.0, 30), steeper = 0.5 + std::ldexp(1.0, -25);
+  const auto onSteeper = [&](double x) { return tDoublePoint(x, steeper * x); };
+  const tDoublePoint turn = onSteeper(X + 4080);
+  tLineString far{tDoublePoint(X, 0.5 * X), tDoublePoint(X + 4096, 0.5 * (X + 4096)), onSteeper(X + 8192), turn,
+                  tDoublePoint(turn.x(), turn.y() + 2000)};
+  tDoublePoint unused;
+  ASSERT_TRUE(ObstrUtils::IntersectSegments(far[0], far[1], far[2], far[3], unused));
+  ASSERT_GT(turn.y() - far[1].y(), 20) << "the boxes keep apart";
+
+  std::mt19937 random(186);
+  std::uniform_real_distribution<double> step(-30, 30);
+  // A segment a little longer than the tolerance along a diagonal counts as part of an
+  // upright line, which meets a segment 580,000 units away.
+  const tLineString speck{tDoublePoint(12197398, 2306048), tDoublePoint(12386048, 2117398),
+                          tDoublePoint(12227886, 1692440), tDoublePoint(12227886.000000071, 1692439.9999999292),
+                          tDoublePoint(12227886, 1600000)};
+  ASSERT_TRUE(ObstrUtils::IntersectSegments(speck[0], speck[1], speck[2], speck[3], unused));
+  std::vector<std::pair<const char*, tLineString>> cases = {{"far from the origin, nearly on one line", far},
+                                                            {"a speck of a segment", speck}};
+  for (int n = 0; n < 300; ++n) {
+    // Short random walks, some near the origin and some far out, that often cross,
+    // touch or run along one another.
+    const double origin = n % 2 ? 0 : 2e8;
+    tLineString walk{tDoublePoint(origin, origin)};
+    const int points = 4 + n % 12;
+    for (int k = 1; k < points; ++k) {
+      const tDoublePoint& last = walk.back();
+      const double dx = std::round(step(random)), dy = n % 3 ? std::round(step(random)) : dx;
+      walk.push_back(tDoublePoint(last.x() + dx, last.y() + dy));
+    }
+    cases.emplace_back("a random walk", walk);
+  }
+  int cut = 0;
+  for (const auto& [name, line] : cases) {
+    SCOPED_TRACE(name);
+    tLineString expected = line, got = line;
+    int expectedFirst = -1, expectedLast = -1, first = -1, last = -1;
+    tDoublePoint expectedCrossing(0, 0), crossing(0, 0);
+    const bool expectedCut = LoopByEveryPair(expected, expectedFirst, expectedLast, expectedCrossing);
+    ASSERT_EQ(RemoveFirstLoop(got, first, last, crossing), expectedCut);
+    cut += expectedCut;
+    EXPECT_EQ(XY(got), XY(expected));
+    EXPECT_EQ(first, expectedFirst);
+    EXPECT_EQ(last, expectedLast);
+    if (expectedCut)
+      EXPECT_EQ(XYOf(crossing), XYOf(expectedCrossing));
+  }
+  EXPECT_GT(cut, 50) << "the walks cross often enough to show the cut";
+}
+
 TEST(LineStrings, RingSidesAndPushingOut)
 {
   const tRing square = Square();
