@@ -23,7 +23,9 @@
 #include <QChar>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace BxmlCopper {
 
@@ -87,6 +89,25 @@ void AddPositive(ClipperLib::Clipper& clipper, ClipperLib::Paths paths)
   clipper.AddPaths(paths, ClipperLib::ptSubject, true);
 }
 
+// The candidates without repeats: a pour gives each inner vertex twice, and a circle
+// met again cannot be the first that fits, so the recovery finds the same circles.
+std::vector<ArcCircle> WithoutRepeats(const std::vector<ArcCircle>& candidates)
+{
+  struct tKeyHash {
+    size_t operator()(const std::tuple<int64_t, int64_t, int32_t>& key) const
+    {
+      return std::hash<int64_t>()(std::get<0>(key) * 1000003 ^ std::get<1>(key)) ^ std::hash<int32_t>()(std::get<2>(key));
+    }
+  };
+  std::unordered_set<std::tuple<int64_t, int64_t, int32_t>, tKeyHash> seen;
+  std::vector<ArcCircle> kept;
+  kept.reserve(candidates.size());
+  for (const ArcCircle& candidate : candidates)
+    if (seen.emplace(candidate.x, candidate.y, candidate.diameter).second)
+      kept.push_back(candidate);
+  return kept;
+}
+
 void AddUnion(cBxmlBoard& board, ClipperLib::Clipper& clipper, const std::vector<ArcCircle>& candidates,
               const QString& group)
 {
@@ -94,7 +115,8 @@ void AddUnion(cBxmlBoard& board, ClipperLib::Clipper& clipper, const std::vector
   clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
   if (united.empty())
     return;
-  const cArcCircleIndex index(candidates);
+  const std::vector<ArcCircle> distinct = WithoutRepeats(candidates);
+  const cArcCircleIndex index(distinct);
   for (const ClipperLib::Path& path : united) {
     tBxmlPolygon polygon;
     polygon.groupName = group;

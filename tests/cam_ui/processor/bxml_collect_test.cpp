@@ -501,4 +501,55 @@ TEST(BxmlCollect, WorkersAtOnceCollectWhatTheyCollectOneAfterTheOther)
   }
 }
 
+// ---- the whole run
+
+TEST(BxmlCollect, BuildDocumentRunsEveryStepAndTellsTheUsageStatistics)
+{
+  // A self-crossing pour the polygon check may complain about; the export goes on.
+  const QString crossed = QStringLiteral("<polygon width=\"0.4\" layer=\"16\">\n<vertex x=\"0\" y=\"0\"/>\n"
+                                         "<vertex x=\"10\" y=\"10\"/>\n<vertex x=\"10\" y=\"0\"/>\n"
+                                         "<vertex x=\"0\" y=\"10\"/>\n</polygon>\n");
+  const auto loaded = Board(Element("P", "TH", 10, 10), Signal(QStringLiteral("N"), Wire(0, 0, 10, 0, 0.4, 1) + crossed) +
+                                                            Signal(QStringLiteral("V"), Via(20, 20, 0.4)),
+                            BxmlTest::Rectangle(-5, -5, 40, 40));
+  ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  const bool wasEnabled = analytics.IsEnabled();
+  analytics.SetEnabled(true);
+  analytics.TakePendingHits();
+  QByteArray documents[2];
+  for (const bool individual : {true, false}) {
+    auto run = Exporter(loaded, individual, false, QStringLiteral("r1"));
+    run->config.unit = individual ? 1 : 0;
+    cMessageAnswers answers;
+    run->exporter->BuildDocument(documents[individual ? 0 : 1]);
+    // Nothing to write, one unnamed output.
+    run->exporter->Export();
+    EXPECT_EQ(run->exporter->GetOutputFiles(), QStringList{QString()});
+  }
+  const QStringList hits = analytics.TakePendingHits();
+  analytics.SetEnabled(wasEnabled);
+  EXPECT_EQ(hits, (QStringList{"t=event&ec=cam&ea=BXML&el=export_signalsOnIndividualLayers&ev=1",
+                               "t=event&ec=cam&ea=BXML&el=export_unit&ev=1",
+                               "t=event&ec=cam&ea=BXML&el=export_signalsOnIndividualLayers&ev=0",
+                               "t=event&ec=cam&ea=BXML&el=export_unit&ev=0"}));
+  for (const QByteArray& document : documents) {
+    QString error;
+    QStringList groups;
+    for (const BxmlTest::tXmlElement& element : BxmlTest::ParseDocument(document, &error))
+      if (element.depth == 2 && element.attributes.contains(QStringLiteral("id")))
+        groups << element.attributes.value(QStringLiteral("id"));
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(groups.contains(QStringLiteral("outline")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("drills_via_1_16")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("drills_PTH")));
+    EXPECT_TRUE(document.contains("<g library=\"lib\""));
+    EXPECT_TRUE(document.contains("latestrevisionid=\"r1\""));
+    // Millimetres whatever the unit says.
+    EXPECT_TRUE(document.contains("unit=\"mm\""));
+  }
+  EXPECT_TRUE(documents[0].contains("<g id=\"1_copper_N\">"));
+  EXPECT_FALSE(documents[1].contains("1_copper_N"));
+}
+
 } // namespace BxmlCollectTest
