@@ -136,9 +136,19 @@ template <typename Visit> void ForEachPlacedObject(const oBoard& board, Visit vi
   });
 }
 
-const cDesignRules* RulesOf(const oDrawing* drawing)
+// What both workers start from; false when there is no board to collect.
+struct tWorkerStart {
+  const oBoard* pcb = nullptr;
+  int padLayer = 0;
+  const cDesignRules* rules = nullptr;
+};
+
+bool StartWorker(const oDrawing* drawing, const cBxmlBoard* board, int layer, tWorkerStart& start)
 {
-  return drawing ? drawing->GetDesignRules() : nullptr;
+  start.pcb = BoardOf(drawing);
+  start.padLayer = PadLayer(layer);
+  start.rules = drawing ? drawing->GetDesignRules() : nullptr;
+  return start.pcb && board;
 }
 
 } // namespace BxmlCopper
@@ -147,16 +157,14 @@ void CollectUnconnectedCopper(int layer, const oDrawing* drawing, cBxmlBoard* bo
                               const cBxml*)
 {
   using namespace BxmlCopper;
-  const oBoard* pcb = BoardOf(drawing);
-  if (!pcb || !board)
+  tWorkerStart start;
+  if (!StartWorker(drawing, board, layer, start))
     return;
-  const int padLayer = PadLayer(layer);
-  const cDesignRules* rules = RulesOf(drawing);
   ClipperLib::Clipper copper;
   ClipperLib::Clipper elements;
   std::vector<ArcCircle> candidates;
   const QString copperGroup = QStringLiteral("%1_copper").arg(layer);
-  ForEachPlacedObject(*pcb, [&](oAny* object) {
+  ForEachPlacedObject(*start.pcb, [&](oAny* object) {
     if (const oSmd* smd = object->ToSmd()) {
       if (!smd->IsOnLayer(layer) || smd->Signal())
         return;
@@ -171,10 +179,10 @@ void CollectUnconnectedCopper(int layer, const oDrawing* drawing, cBxmlBoard* bo
       AddPositive(copper, paths);
       AddPositive(elements, paths);
     } else if (const oPad* pad = object->ToPad()) {
-      if (padLayer == 0 || !pad->IsOnLayer(padLayer))
+      if (start.padLayer == 0 || !pad->IsOnLayer(start.padLayer))
         return;
-      const ClipperLib::Paths paths = GetContactPaths(pad, padLayer);
-      AddPadArcCircles(candidates, *pad, layer, padLayer, rules);
+      const ClipperLib::Paths paths = GetContactPaths(pad, start.padLayer);
+      AddPadArcCircles(candidates, *pad, layer, start.padLayer, start.rules);
       AddPositive(elements, paths);
       if (!pad->Signal())
         AddPositive(copper, paths);
@@ -190,29 +198,27 @@ void CollectSignalCopper(int layer, const oDrawing* drawing, cBxmlBoard* board, 
                          const cBxml*)
 {
   using namespace BxmlCopper;
-  const oBoard* pcb = BoardOf(drawing);
-  if (!pcb || !board)
+  tWorkerStart start;
+  if (!StartWorker(drawing, board, layer, start))
     return;
-  const int padLayer = PadLayer(layer);
   const int viaLayer = layer == 17 || layer == 18 ? 1 : layer;
-  const cDesignRules* rules = RulesOf(drawing);
   const oLayer* present = drawing->FindLayer(layer);
   const bool layerActive = present && present->IsActive();
 
   // The contacts of each signal on this layer in the order of the walk over the
   // elements: one walk instead of one per signal.
   std::unordered_map<const oAny*, std::vector<oAny*>> contacts;
-  ForEachPlacedObject(*pcb, [&](oAny* object) {
+  ForEachPlacedObject(*start.pcb, [&](oAny* object) {
     if (const oSmd* smd = object->ToSmd()) {
       if (smd->IsOnLayer(layer) && smd->Signal())
         contacts[smd->Signal()].push_back(object);
     } else if (const oPad* pad = object->ToPad()) {
-      if (padLayer != 0 && pad->Signal() && pad->IsOnLayer(padLayer))
+      if (start.padLayer != 0 && pad->Signal() && pad->IsOnLayer(start.padLayer))
         contacts[pad->Signal()].push_back(object);
     }
   });
 
-  ForEachObjectUnpinned(pcb->GetSignals(), [&](oAny* entry) {
+  ForEachObjectUnpinned(start.pcb->GetSignals(), [&](oAny* entry) {
     const oSignal* signal = entry->ToSignal();
     if (!signal)
       return;
@@ -279,8 +285,8 @@ void CollectSignalCopper(int layer, const oDrawing* drawing, cBxmlBoard* board, 
           }
           AddPositive(clipper, paths);
         } else if (const oPad* pad = object->ToPad()) {
-          AddPadArcCircles(candidates, *pad, layer, padLayer, rules);
-          AddPositive(clipper, GetContactPaths(pad, padLayer));
+          AddPadArcCircles(candidates, *pad, layer, start.padLayer, start.rules);
+          AddPositive(clipper, GetContactPaths(pad, start.padLayer));
         }
       }
     QString group;

@@ -6,6 +6,7 @@
 #include "model/o_drawin.h"
 
 #include "../../model/board_file.h"
+#include "drill_board.h"
 #include "process_runner.h"
 
 #include <QFile>
@@ -65,33 +66,17 @@ inline QString Element(const char* name, const char* package, double x, double y
   return head + QStringLiteral(">\n") + inside + QStringLiteral("</element>\n");
 }
 
+// A wire, an arc with a curve in degrees.
 inline QString Wire(double x1, double y1, double x2, double y2, double width, int layer, double curve = 0)
 {
-  QString text = QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%5\" layer=\"%6\"")
-                     .arg(x1)
-                     .arg(y1)
-                     .arg(x2)
-                     .arg(y2)
-                     .arg(width)
-                     .arg(layer);
+  QString text = DrillBoardTest::Wire(x1, y1, x2, y2, width, layer);
   if (curve != 0)
-    text += QStringLiteral(" curve=\"%1\"").arg(curve);
-  return text + QStringLiteral("/>\n");
+    text.replace(QLatin1String("/>\n"), QStringLiteral(" curve=\"%1\"/>\n").arg(curve));
+  return text;
 }
 
-inline QString Via(double x, double y, double drill, const char* extent = "1-16")
-{
-  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"%4\" shape=\"round\"/>\n")
-      .arg(x)
-      .arg(y)
-      .arg(QLatin1String(extent))
-      .arg(drill);
-}
-
-inline QString Hole(double x, double y, double drill)
-{
-  return QStringLiteral("<hole x=\"%1\" y=\"%2\" drill=\"%3\"/>\n").arg(x).arg(y).arg(drill);
-}
+using DrillBoardTest::Hole;
+using DrillBoardTest::Via;
 
 inline QString Circle(double x, double y, double radius, int layer)
 {
@@ -104,8 +89,7 @@ inline QString Circle(double x, double y, double radius, int layer)
 
 inline QString Rectangle(double x1, double y1, double x2, double y2, int layer = 20)
 {
-  return Wire(x1, y1, x2, y1, 0, layer) + Wire(x2, y1, x2, y2, 0, layer) + Wire(x2, y2, x1, y2, 0, layer) +
-         Wire(x1, y2, x1, y1, 0, layer);
+  return DrillBoardTest::Outline(x1, y1, x2, y2, layer);
 }
 
 inline QString ContactRef(const char* element, const char* pad)
@@ -118,17 +102,7 @@ inline QString Signal(const QString& name, const QString& contents)
   return QStringLiteral("<signal name=\"%1\">\n").arg(name.toHtmlEscaped()) + contents + QStringLiteral("</signal>\n");
 }
 
-inline QString Polygon(double x1, double y1, double x2, double y2, double width, int layer)
-{
-  return QStringLiteral("<polygon width=\"%1\" layer=\"%2\">\n<vertex x=\"%3\" y=\"%4\"/>\n<vertex x=\"%5\" y=\"%4\"/>\n"
-                        "<vertex x=\"%5\" y=\"%6\"/>\n<vertex x=\"%3\" y=\"%6\"/>\n</polygon>\n")
-      .arg(width)
-      .arg(layer)
-      .arg(x1)
-      .arg(y1)
-      .arg(x2)
-      .arg(y2);
-}
+using DrillBoardTest::Polygon;
 
 // A board of the test library; activeInner names the inner layers switched on.
 inline BoardFileTest::tLoadedBoard Board(const QString& elements, const QString& signalText,

@@ -71,6 +71,19 @@ inline QString Wire(double x1, double y1, double x2, double y2, double width, in
       .arg(layer);
 }
 
+// A pour of four corners.
+inline QString Polygon(double x1, double y1, double x2, double y2, double width, int layer)
+{
+  return QStringLiteral("<polygon width=\"%1\" layer=\"%2\">\n<vertex x=\"%3\" y=\"%4\"/>\n<vertex x=\"%5\" y=\"%4\"/>\n"
+                        "<vertex x=\"%5\" y=\"%6\"/>\n<vertex x=\"%3\" y=\"%6\"/>\n</polygon>\n")
+      .arg(width)
+      .arg(layer)
+      .arg(x1)
+      .arg(y1)
+      .arg(x2)
+      .arg(y2);
+}
+
 // A rectangle of dimension wires.
 inline QString Outline(double x1, double y1, double x2, double y2, int layer = 20)
 {

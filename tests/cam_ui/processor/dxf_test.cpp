@@ -11,6 +11,7 @@
 #include "webapi/googleanalytics.h"
 
 #include "../../model/board_file.h"
+#include "drill_board.h"
 #include "dxf_reader.h"
 #include "message_answers.h"
 
@@ -96,17 +97,7 @@ QString Signal(const QString& name, const QString& contents)
   return QStringLiteral("<signal name=\"%1\">\n").arg(name.toHtmlEscaped()) + contents + QStringLiteral("</signal>\n");
 }
 
-QString Polygon(double x1, double y1, double x2, double y2, double width, int layer)
-{
-  return QStringLiteral("<polygon width=\"%1\" layer=\"%2\">\n<vertex x=\"%3\" y=\"%4\"/>\n<vertex x=\"%5\" y=\"%4\"/>\n"
-                        "<vertex x=\"%5\" y=\"%6\"/>\n<vertex x=\"%3\" y=\"%6\"/>\n</polygon>\n")
-      .arg(width)
-      .arg(layer)
-      .arg(x1)
-      .arg(y1)
-      .arg(x2)
-      .arg(y2);
-}
+using DrillBoardTest::Polygon;
 
 BoardFileTest::tLoadedBoard Board(const QString& elements, const QString& signalText, const QString& plain = QString())
 {
