@@ -211,18 +211,23 @@ cArcCircleIndex::cArcCircleIndex(const std::vector<ArcCircle>& list) : circles(l
   for (const ArcCircle& circle : circles)
     reaches.push_back(Reach(circle));
   std::nth_element(reaches.begin(), reaches.begin() + ptrdiff_t(reaches.size() / 2), reaches.end());
-  cell = std::max<int64_t>(2 * reaches[reaches.size() / 2], 16384);
+  grids.resize(1);
+  grids[0].cell = std::max<int64_t>(2 * reaches[reaches.size() / 2], 16384);
   for (size_t c = 0; c < circles.size(); ++c) {
     const int64_t reach = Reach(circles[c]);
-    if (reach > 8 * cell) {
-      large.push_back(uint32_t(c));
-      continue;
+    size_t level = 0;
+    while (reach > 8 * grids[level].cell) {
+      if (++level == grids.size()) {
+        grids.emplace_back();
+        grids[level].cell = 8 * grids[level - 1].cell;
+      }
     }
-    const int64_t left = Cell(circles[c].x - reach), right = Cell(circles[c].x + reach);
-    const int64_t bottom = Cell(circles[c].y - reach), top = Cell(circles[c].y + reach);
+    cGrid& grid = grids[level];
+    const int64_t left = Cell(circles[c].x - reach, grid.cell), right = Cell(circles[c].x + reach, grid.cell);
+    const int64_t bottom = Cell(circles[c].y - reach, grid.cell), top = Cell(circles[c].y + reach, grid.cell);
     for (int64_t i = left; i <= right; ++i)
       for (int64_t j = bottom; j <= top; ++j)
-        cells[Key(i, j)].push_back(uint32_t(c));
+        grid.cells[Key(i, j)].push_back(uint32_t(c));
   }
 }
 
@@ -230,19 +235,21 @@ cArcCircleIndex::~cArcCircleIndex() = default;
 
 int cArcCircleIndex::Find(const ClipperLib::IntPoint& point) const
 {
+  // The first circle of each grid that takes the point; the earliest of them in the
+  // list is the first of the whole list.
   int found = -1;
-  const auto entry = cells.find(Key(Cell(point.X), Cell(point.Y)));
-  if (entry != cells.end())
-    for (const uint32_t c : entry->second)
+  for (const cGrid& grid : grids) {
+    const auto entry = grid.cells.find(Key(Cell(point.X, grid.cell), Cell(point.Y, grid.cell)));
+    if (entry == grid.cells.end())
+      continue;
+    for (const uint32_t c : entry->second) {
+      if (found >= 0 && int(c) > found)
+        break;
       if (Takes(circles[c], point)) {
         found = int(c);
         break;
       }
-  for (const uint32_t c : large) {
-    if (found >= 0 && int(c) > found)
-      break;
-    if (Takes(circles[c], point))
-      return int(c);
+    }
   }
   return found;
 }
@@ -266,7 +273,7 @@ int64_t cArcCircleIndex::Reach(const ArcCircle& circle)
   return std::abs(int64_t(circle.diameter)) / 2 + 8002;
 }
 
-int64_t cArcCircleIndex::Cell(int64_t coordinate) const
+int64_t cArcCircleIndex::Cell(int64_t coordinate, int64_t cell)
 {
   return coordinate >= 0 ? coordinate / cell : -((-coordinate + cell - 1) / cell);
 }

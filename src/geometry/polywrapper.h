@@ -68,11 +68,13 @@ struct ArcCircle {
   int32_t diameter;
 };
 
-// The circles of a list on a grid of square cells, each circle in every cell its rim
-// may pass within 25 micrometres of: a point's own cell then holds every circle it can
-// lie on, in list order, so the first of them that takes the point is the first of the
-// whole list. Circles far larger than the cells are tried for every point. The list
-// must outlive the index.
+// The circles of a list on grids of square cells, each circle in every cell of its
+// grid that its rim may pass within 25 micrometres of: a point's own cell then holds
+// every circle of that grid it can lie on, in list order, so the first of them that
+// takes the point is the first of that grid. The finest grid has cells of about twice
+// the common circle's reach; a circle too large for a grid goes to the next, eight
+// times coarser one, so that large pads among many small corners are not tried for
+// every point. The list must outlive the index.
 class cArcCircleIndex {
 public:
   explicit cArcCircleIndex(const std::vector<ArcCircle>& circles);
@@ -88,16 +90,19 @@ public:
   const std::vector<ArcCircle>& GetCircles() const { return circles; }
 
 private:
+  struct cGrid {
+    int64_t cell = 1;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+  };
+
   static bool Takes(const ArcCircle& circle, const ClipperLib::IntPoint& point);
   // Beyond this distance from the centre no point lies close enough to the rim.
   static int64_t Reach(const ArcCircle& circle);
-  int64_t Cell(int64_t coordinate) const;
+  static int64_t Cell(int64_t coordinate, int64_t cell);
   static uint64_t Key(int64_t i, int64_t j);
 
   const std::vector<ArcCircle>& circles;
-  int64_t cell = 1;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
-  std::vector<uint32_t> large;
+  std::vector<cGrid> grids;
 };
 
 // The closed path as a polyline whose runs of points on one of the circles become arc
