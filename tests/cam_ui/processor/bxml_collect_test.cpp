@@ -471,6 +471,40 @@ TEST(BxmlCollect, RawOutlineObjectsAreGatheredAndDetectionCanBeSwitchedOff)
   KelvoRc.Set(QStringLiteral("Brd.DetectBoardShape"), QString::number(before), false, false);
 }
 
+TEST(BxmlCollect, AnOutlineSideDrawnAsSplineComesBackAsOneCubicSegment)
+{
+  // A square whose right side is a spline from (40,0) to (40,30) bulging outwards,
+  // drawn either way round.
+  const QString left = BxmlTest::Wire(40, 30, 0, 30, 0, 20) + BxmlTest::Wire(0, 30, 0, 0, 0, 20) +
+                       BxmlTest::Wire(0, 0, 40, 0, 0, 20);
+  const QString up = QStringLiteral("<spline width=\"0\" layer=\"20\">\n<vertex x=\"40\" y=\"0\"/>\n"
+                                    "<vertex x=\"50\" y=\"10\"/>\n<vertex x=\"50\" y=\"20\"/>\n"
+                                    "<vertex x=\"40\" y=\"30\"/>\n</spline>\n");
+  QString down = up;
+  down.replace(QLatin1String("x=\"40\" y=\"0\""), QLatin1String("x=\"T\""))
+      .replace(QLatin1String("x=\"40\" y=\"30\""), QLatin1String("x=\"40\" y=\"0\""))
+      .replace(QLatin1String("x=\"T\""), QLatin1String("x=\"40\" y=\"30\""))
+      .replace(QLatin1String("x=\"50\" y=\"10\""), QLatin1String("x=\"U\""))
+      .replace(QLatin1String("x=\"50\" y=\"20\""), QLatin1String("x=\"50\" y=\"10\""))
+      .replace(QLatin1String("x=\"U\""), QLatin1String("x=\"50\" y=\"20\""));
+  for (const QString& spline : {up, down}) {
+    const auto loaded = Board(QString(), QString(), left + spline);
+    auto run = Exporter(loaded);
+    run->exporter->CollectOutline();
+    cBxmlBoard& data = run->Data();
+    ASSERT_TRUE(data.IsOutlineDetected());
+    EXPECT_EQ(data.GetSplineTable().size(), 1u);
+    ASSERT_EQ(PolygonsOf(data, QStringLiteral("outline")).size(), 1u);
+    const QString path = data.WriteOutlinePaths(QStringLiteral("outline"));
+    // The contour runs clockwise: the spline's control points as one cubic run ending
+    // where the contour closes, the flattened points gone.
+    const QString d = path.mid(11, path.indexOf(QLatin1String("\" id=")) - 11);
+    EXPECT_EQ(d.toStdString(), "0 0 0 0 30 0 40 30 0 C 50 20 0 50 10 0 40 0 0 M");
+    // The raw spline is there as well, for a board whose outline the receiver rebuilds.
+    ASSERT_EQ(data.GetOutlineSplines().size(), 1u);
+  }
+}
+
 // ---- threads
 
 TEST(BxmlCollect, WorkersAtOnceCollectWhatTheyCollectOneAfterTheOther)
@@ -533,7 +567,10 @@ TEST(BxmlCollect, BuildDocumentRunsEveryStepAndTellsTheUsageStatistics)
                                "t=event&ec=cam&ea=BXML&el=export_unit&ev=1",
                                "t=event&ec=cam&ea=BXML&el=export_signalsOnIndividualLayers&ev=0",
                                "t=event&ec=cam&ea=BXML&el=export_unit&ev=0"}));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
   for (const QByteArray& document : documents) {
+    EXPECT_EQ(BxmlTest::LintDocument(folder, document, QStringLiteral("run%1.pcbxml").arg(&document - documents)), QString());
     QString error;
     QStringList groups;
     for (const BxmlTest::tXmlElement& element : BxmlTest::ParseDocument(document, &error))
