@@ -71,21 +71,24 @@ bool IsKnown(const cObjectList* libraries, const oElement& element)
   const oLibrary* own = element.GetLibrary();
   const oLibrary* library = nullptr;
   ForEachObject(*libraries, [&](oAny* object) {
-    if (!library && own && object->Equals(own))
+    // An object equals itself: the element's own library is found without comparing
+    // every package of it.
+    if (!library && own && (object == own || object->Equals(own)))
       library = object->ToLibrary();
   });
   if (!library)
     return false;
+  const oPackage* ownPackage = element.GetPackage();
   bool package = false;
   for (const oPackage* candidate : library->GetPackages())
-    package = package || (element.GetPackage() && candidate->Equals(element.GetPackage()));
+    package = package || (ownPackage && (candidate == ownPackage || candidate->Equals(ownPackage)));
   if (!package)
     return false;
   const oPackage3d* model = element.GetPackage3d();
   if (!model || model->GetName().isEmpty())
     return true;
   for (const oPackage3d* candidate : library->GetPackages3d())
-    if (candidate->Equals(model))
+    if (candidate == model || candidate->Equals(model))
       return true;
   return false;
 }
