@@ -19,6 +19,7 @@
 #include "output/anyplotdevice.h"
 #include "settings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,10 +27,12 @@ int LockOverrideCount = 0;
 
 namespace AnyDetail {
 
-// Serials are never reused while the program runs.
+// Serials are never reused while the program runs. Worker threads copy objects too (the
+// exchange export outlines a contact's custom shape from copies of its wires), so the
+// counter is atomic.
 int32_t NextSerial()
 {
-  static int32_t counter = 0;
+  static std::atomic<int32_t> counter{0};
   return ++counter;
 }
 

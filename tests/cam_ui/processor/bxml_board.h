@@ -24,8 +24,8 @@ namespace BxmlTest {
 
 constexpr double UnitsPerMm = 320000.0;
 
-// Round and long through-hole pads, square and round SMDs (with and without stop
-// mask), a hole, a board-outline circle and an empty package.
+// Round through-hole pads, square and round SMDs (with and without stop mask), a hole,
+// an outline arc, a pad with a copper polygon as its custom shape and an empty package.
 const char* const Library =
     "<libraries>\n<library name=\"lib\">\n<packages>\n"
     "<package name=\"TH\">\n"
@@ -46,6 +46,11 @@ const char* const Library =
     "</package>\n"
     "<package name=\"ARC\">\n"
     "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0\" layer=\"20\" curve=\"90\"/>\n"
+    "</package>\n"
+    "<package name=\"POUR\">\n"
+    "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"2.4\" shape=\"round\"/>\n"
+    "<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"-2\" y=\"-1\"/>\n<vertex x=\"2\" y=\"-1\"/>\n"
+    "<vertex x=\"2\" y=\"1\"/>\n<vertex x=\"-2\" y=\"1\"/>\n</polygon>\n"
     "</package>\n"
     "<package name=\"EMPTY\">\n"
     "<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.1\" layer=\"21\"/>\n"

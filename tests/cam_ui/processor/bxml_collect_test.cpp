@@ -188,6 +188,28 @@ TEST(BxmlCollect, PadsCountOnlyOnTheirLayersAndLayer18TakesVias)
     EXPECT_GE(std::count_if(polygon.bulges.begin(), polygon.bulges.end(), [](double b) { return b != 0; }), 2);
 }
 
+TEST(BxmlCollect, APadWithACustomShapeExportsItsUnionOnItsPadLayers)
+{
+  const auto loaded = Board(Element("C", "POUR", 10, 10), QString());
+  auto run = Exporter(loaded);
+  CollectCopperOf(*run);
+  // The package polygon of 4 by 2 mm (drawn with 0.2 mm) around the pad of 2.4 mm, which
+  // reaches its outline: their area on layer 1 and, through the pad layer, on 17; on 16
+  // only the pad's circle.
+  const double square = UnitsPerMm * UnitsPerMm;
+  const struct {
+    const char* group;
+    double least, most;
+  } cases[] = {{"1_copper", 9.0, 9.6}, {"17_copper", 9.0, 9.6}, {"16_copper", 4.45, 4.55}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::vector<tBxmlPolygon>& polygons = PolygonsOf(run->Data(), QString::fromLatin1(c.group));
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_GE(AreaWithArcs(polygons[0]) / square, c.least);
+    EXPECT_LE(AreaWithArcs(polygons[0]) / square, c.most);
+  }
+}
+
 TEST(BxmlCollect, ViasReachOnlyActiveLayersOfTheirSpan)
 {
   const struct {
@@ -512,7 +534,8 @@ TEST(BxmlCollect, WorkersAtOnceCollectWhatTheyCollectOneAfterTheOther)
   QString elements, signalText;
   for (int i = 0; i < 12; ++i) {
     const QByteArray name = QByteArray("E") + QByteArray::number(i);
-    elements += Element(name.constData(), i % 3 == 0 ? "TH" : i % 3 == 1 ? "SMD" : "SQ", 10 + 8 * i, 20 + (i % 2) * 10);
+    elements += Element(name.constData(), i % 4 == 0 ? "TH" : i % 4 == 1 ? "SMD" : i % 4 == 2 ? "SQ" : "POUR", 10 + 8 * i,
+                        20 + (i % 2) * 10);
   }
   for (int i = 0; i + 1 < 12; i += 2)
     signalText += Signal(QStringLiteral("N%1").arg(i), Wire(10 + 8 * i, 20, 18 + 8 * i, 30, 0.3, 1 + (i % 2) * 15) +
