@@ -70,10 +70,14 @@ using PolygonDetail::IsSignalLayer;
 
 std::vector<oWire*> oPolygon::Wires() const
 {
+  // Nothing is taken out while the edges are gathered, so the walk need not pin the
+  // list: several threads may ask at once (the exchange export outlines custom contact
+  // shapes on one thread per layer).
   std::vector<oWire*> wires;
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+  GetChildren().VisitUnpinned([&](oAny* child) {
     if (oWire* wire = child->ToWire())
       wires.push_back(wire);
+  });
   return wires;
 }
 
