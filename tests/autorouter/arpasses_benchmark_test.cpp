@@ -16,6 +16,29 @@
 
 #include <cstdio>
 
+namespace {
+
+// Reports the Route pass when the first optimizing pass begins.
+class cArBenchJob : public cAutoMain {
+public:
+  using cAutoMain::cAutoMain;
+  bool OptimizePass(int position) override
+  {
+    if (!routeMs) {
+      routeMs = double(timer.nsecsElapsed()) / 1e6;
+      const tPassDataRec* route = statistics->current;
+      std::printf("[ bench ] Route pass %.0f ms: %.1f%% routed, %u vias\n", routeMs, GetResolution(*this, *route),
+                  unsigned(route->vias));
+      std::fflush(stdout);
+    }
+    return cAutoMain::OptimizePass(position);
+  }
+  QElapsedTimer timer;
+  double routeMs = 0;
+};
+
+} // namespace
+
 // The Route pass and the first optimizing pass of a classic job on the seeded board at
 // 25 mil, beside painting the matrix of the same board once.
 TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
@@ -24,7 +47,7 @@ TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
   BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   cDrawWindow& window = seeded.window;
-  cAutoMain job(0);
+  cArBenchJob job(0);
   job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
   for (tArPassParams& pass : job.Passes())
     pass.RoutingGrid = 203200;
@@ -47,13 +70,14 @@ TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
                                      job.LastRouterLayer()));
   job.SelectNetClass(0);
   const double build = BestOf(3, [&] { BuildMatrix(job, *job.layout); });
+  std::printf("[ bench ] BuildMatrix %.1f ms\n", build);
+  std::fflush(stdout);
   job.matrix.FreeMatrix();
   job.ResetNetClass();
 
-  QElapsedTimer timer;
-  timer.start();
+  job.timer.start();
   ASSERT_TRUE(JobLoop(job));
-  const double passes = double(timer.nsecsElapsed()) / 1e6;
+  const double passes = double(job.timer.nsecsElapsed()) / 1e6;
   const tPassDataRec* route = job.statistics->first;
   const tPassDataRec* optimize = job.statistics->current;
   ASSERT_TRUE(route && optimize);
