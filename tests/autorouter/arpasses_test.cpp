@@ -521,6 +521,11 @@ TEST(ArPasses, AnInactiveBussesPassSearchesNoBussesButClearsTheSearchFlag)
     EXPECT_EQ(board.job->Loops.FindBusses, 0);
     EXPECT_EQ(board.job->Loops.NrBusses > 0, active);
     EXPECT_EQ(board.PassNames().contains(QStringLiteral("Busses")), active) << board.PassNames().join(',').toStdString();
+    if (active) {
+      const tPassDataRec* busses = board.Pass("Busses");
+      ASSERT_TRUE(busses);
+      EXPECT_EQ(busses->routed, 2) << "both bus connections are routed in the Busses pass";
+    }
     for (int number = 1; number <= 3; ++number)
       EXPECT_EQ(board.Segments(number), 1);
   }
