@@ -216,6 +216,28 @@ std::vector<const tVorPolygon*> VorInZOrder(const std::vector<const tVorPolygon*
   return ordered;
 }
 
+// Whether the segment from p to q comes into the box, its outline included: the part of
+// the segment within the box's x range, clipped, against its y range.
+bool VorSegmentMeetsBox(const tVorPoint& p, const tVorPoint& q, const tVorBox& box)
+{
+  const double x1 = box.min_corner().x(), x2 = box.max_corner().x();
+  const double y1 = box.min_corner().y(), y2 = box.max_corner().y();
+  double t0 = 0, t1 = 1;
+  const double dx = q.x() - p.x(), dy = q.y() - p.y();
+  // Clips the range of t to the side where p + t (dx, dy) stays within low..high.
+  auto clip = [&](double start, double delta, double low, double high) {
+    if (delta == 0)
+      return start >= low && start <= high;
+    double a = (low - start) / delta, b = (high - start) / delta;
+    if (a > b)
+      std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  return clip(p.x(), dx, x1, x2) && clip(p.y(), dy, y1, y2);
+}
+
 // The edges of every ring of a multipolygon in an R-tree: whether some edge comes into
 // a box, and whether a point clear of every edge lies inside (by the parity of the edges
 // a ray to the right crosses).
@@ -244,7 +266,10 @@ public:
   }
   bool Meets(const tVorBox& box) const
   {
-    return m_index.qbegin(bgi::intersects(box)) != m_index.qend();
+    for (auto it = m_index.qbegin(bgi::intersects(box)); it != m_index.qend(); ++it)
+      if (VorSegmentMeetsBox(m_edges[it->second].first, m_edges[it->second].second, box))
+        return true;
+    return false;
   }
   bool Holds(const tVorPoint& at) const
   {
@@ -308,11 +333,28 @@ void VorUniteKeepingFarHolesAside(tVorMultiPolygon& a, tVorMultiPolygon& b, tVor
         aside.push_back(std::move(kept));
     }
   };
+  // Polygons whose boxes meet none of the other side's go past the union as they are.
+  tVorMultiPolygon apart;
+  auto passApart = [&](tVorMultiPolygon& from, const tVorMultiPolygon& other) {
+    std::vector<tVorBox> boxes;
+    boxes.reserve(other.size());
+    for (const tVorPolygon& p : other)
+      boxes.push_back(VorOuterBox(p));
+    const bgi::rtree<tVorBox, bgi::quadratic<16>> index(boxes.begin(), boxes.end());
+    size_t stay = 0;
+    for (size_t k = 0; k < from.size(); ++k) {
+      if (index.qbegin(bgi::intersects(VorOuterBox(from[k]))) == index.qend())
+        apart.push_back(std::move(from[k]));
+      else if (stay++ != k)
+        from[stay - 1] = std::move(from[k]);
+    }
+    from.resize(stay);
+  };
+  passApart(a, b);
+  passApart(b, a);
   setAside(a, b);
   setAside(b, a);
   boost::geometry::union_(a, b, united);
-  if (aside.empty())
-    return;
   std::vector<tVorBox> boxes;
   boxes.reserve(united.size());
   for (const tVorPolygon& p : united)
@@ -338,6 +380,8 @@ void VorUniteKeepingFarHolesAside(tVorMultiPolygon& a, tVorMultiPolygon& b, tVor
     for (tVorRing& hole : kept.holes)
       united[size_t(found)].inners().push_back(std::move(hole));
   }
+  for (tVorPolygon& p : apart)
+    united.push_back(std::move(p));
 }
 
 bool VorMergeBalanced(const std::vector<const tVorPolygon*>& members, std::vector<tVorPolygon*>& out)
