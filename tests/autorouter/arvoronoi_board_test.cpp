@@ -1,0 +1,116 @@
+#include "autorouter/arjob.h"
+#include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi.h"
+#include "autorouter/arvoronoi_obstacles.h"
+#include "editor/drawwindow.h"
+#include "geometry/primitiv.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+
+#include "../model/board_file.h"
+#include "message_answers.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/union.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+
+#include <vector>
+
+namespace {
+
+typedef boost::geometry::model::multi_polygon<tVorPolygon> tVorBoardShape;
+constexpr double kVorBoardMm = 320000.0;
+
+tVorBoardShape VorUnionOf(const QList<tVorPolygon*>& a, const QList<tVorPolygon*>& b)
+{
+  tVorBoardShape all;
+  for (const QList<tVorPolygon*>* list : {&a, &b})
+    for (const tVorPolygon* p : *list) {
+      tVorBoardShape next;
+      boost::geometry::union_(all, *p, next);
+      all.swap(next);
+    }
+  return all;
+}
+
+bool VorCovers(const QList<tVorPolygon*>& list, double xMm, double yMm)
+{
+  const tVorPoint at(xMm * kVorBoardMm, yMm * kVorBoardMm);
+  for (const tVorPolygon* p : list)
+    if (boost::geometry::covered_by(at, *p))
+      return true;
+  return false;
+}
+
+} // namespace
+
+// Two SMD parts, a through-hole connector, the board outline and a route-restrict
+// rectangle on a two-layer board, set up as a routing job: the outlines of the fixed
+// lists go to list A, the signals' copper to list B, and merging changes what they
+// cover by nothing.
+TEST(VorBoard, MergedObstaclesOfABoardCoverWhatTheirOutlinesCover)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/autorouter/data/vor-obstacles.brd"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(QString::fromUtf8(file.readAll()));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  cMessageAnswers answers;
+  for (int i = 0; i < 8; ++i)
+    answers.Answer(0x4000);
+  cDrawWindow window;
+  window.SetDrawing(loaded.drawing.get());
+  cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+  loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  cAutoVoronoiMain job(0);
+  job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+  ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
+  loaded.drawing->EndUndoStep();
+  for (int l = 0; l <= job.LastRouterLayer(); ++l)
+    job.layers.append(new cRouterLayer(&job, l));
+  ASSERT_EQ(job.layers.size(), 2);
+
+  job.obstacleListA = true;
+  AddJobObstacles(job, job.layout->outlines);
+  AddJobObstacles(job, job.layout->routeRestricts);
+  job.obstacleListA = false;
+  AddJobObstacles(job, job.layout->obstacles);
+  for (tSignal* s = job.layout->signalList; s; s = s->next) {
+    for (tSegment* g = s->segments; g; g = g->next)
+      g->flags = SetFlags(g->flags, kSegKindMask | kSegPresent, kSegPresent | kSegObstacle);
+    AddJobObstacles(job, *s);
+  }
+  for (cRouterLayer* layer : job.layers) {
+    SCOPED_TRACE(layer->layerNumber);
+    ASSERT_FALSE(layer->obstaclesA.isEmpty());
+    ASSERT_FALSE(layer->obstaclesB.isEmpty());
+    const tVorBoardShape expected = VorUnionOf(layer->obstaclesA, layer->obstaclesB);
+    const int before = layer->obstaclesA.size() + layer->obstaclesB.size();
+    ASSERT_TRUE(MergeLayerObstacles(*layer));
+    EXPECT_LT(layer->obstaclesA.size() + layer->obstaclesB.size(), before);
+    const double area = boost::geometry::area(expected);
+    // (Unions taken in another order round apart.)
+    EXPECT_NEAR(boost::geometry::area(VorUnionOf(layer->obstaclesA, layer->obstaclesB)), area, area * 1e-6);
+    // The outline is in list A on both layers, and only there.
+    EXPECT_TRUE(VorCovers(layer->obstaclesA, 0, 15));
+    EXPECT_TRUE(VorCovers(layer->obstaclesA, 40, 15));
+    EXPECT_FALSE(VorCovers(layer->obstaclesB, 0, 15));
+    // The connector's pads on both layers (the middle one of no signal), the SMDs and
+    // the wire on the top only.
+    EXPECT_TRUE(VorCovers(layer->obstaclesB, 30, 12.46));
+    EXPECT_TRUE(VorCovers(layer->obstaclesB, 30, 15));
+    EXPECT_FALSE(VorCovers(layer->obstaclesB, 30, 16.2));
+    EXPECT_EQ(VorCovers(layer->obstaclesB, 9.05, 20), layer->layerNumber == 0);
+    EXPECT_EQ(VorCovers(layer->obstaclesB, 20, 18.8), layer->layerNumber == 0);
+    // The route restrict keeps the top layer free.
+    EXPECT_EQ(VorCovers(layer->obstaclesA, 21, 6), layer->layerNumber == 0);
+    EXPECT_FALSE(VorCovers(layer->obstaclesA, 10, 20));
+  }
+  window.SetDrawing(nullptr);
+}
