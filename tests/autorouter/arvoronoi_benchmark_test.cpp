@@ -1,0 +1,73 @@
+#include "autorouter/arjob.h"
+#include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi.h"
+#include "autorouter/arvoronoi_obstacles.h"
+#include "editor/drawwindow.h"
+#include "geometry/primitiv.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+
+#include "../model/board_file.h"
+#include "message_answers.h"
+#include "seeded_board.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+// The obstacle outlines of every signal of the seeded board, merged per layer, against
+// the board's own polygon calculation measured in the same run.
+TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
+{
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(1, 2000, 8));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  cMessageAnswers answers;
+  for (int i = 0; i < 8; ++i)
+    answers.Answer(0x4000);
+  cDrawWindow window;
+  window.SetDrawing(loaded.drawing.get());
+  cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
+  loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  const double reference = BestOf(
+      3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
+  cAutoVoronoiMain job(0);
+  job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+  for (tArPassParams& pass : job.Passes())
+    pass.RoutingGrid = 203200;
+  ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
+  loaded.drawing->EndUndoStep();
+  // Unrouted signals are not painted yet; here every group counts as copper.
+  for (tSignal* s = job.layout->signalList; s; s = s->next)
+    for (tSegment* g = s->segments; g; g = g->next)
+      g->flags = SetFlags(g->flags, kSegKindMask | kSegPresent, kSegPresent | kSegObstacle);
+  int added = 0, merged = 0;
+  const double outlines = BestOf(3, [&] {
+    qDeleteAll(job.layers);
+    job.layers.clear();
+    for (int l = 0; l <= job.LastRouterLayer(); ++l)
+      job.layers.append(new cRouterLayer(&job, l));
+    for (tSignal* s = job.layout->signalList; s; s = s->next)
+      AddJobObstacles(job, *s);
+    added = 0;
+    for (const cRouterLayer* layer : job.layers)
+      added += layer->obstaclesB.size();
+  });
+  size_t holes = 0;
+  const double merging = BestOf(1, [&] {
+    merged = 0;
+    holes = 0;
+    for (cRouterLayer* layer : job.layers) {
+      MergeLayerObstacles(*layer);
+      merged += layer->obstaclesB.size();
+      for (const tVorPolygon* p : layer->obstaclesB)
+        holes += p->inners().size();
+    }
+  });
+  EXPECT_GT(added, merged);
+  std::printf("[ bench ] seeded 2000-element board: polygon calculation %.1f ms; obstacle outlines %.1f ms "
+              "(%.2f x, %d polygons); merging %.1f ms (%.2f x, %d polygons, %zu holes)\n",
+              reference, outlines, outlines / reference, added, merging, merging / reference, merged, holes);
+  window.SetDrawing(nullptr);
+}
