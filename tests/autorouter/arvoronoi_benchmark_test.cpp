@@ -7,9 +7,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 
-#include "../model/board_file.h"
-#include "message_answers.h"
-#include "seeded_board.h"
+#include "ar_seeded_board.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -21,14 +19,9 @@
 // the board's own polygon calculation measured in the same run.
 TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
 {
-  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(1, 2000, 8));
+  tArSeededBoard seeded;
+  BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
-  cMessageAnswers answers;
-  for (int i = 0; i < 8; ++i)
-    answers.Answer(0x4000);
-  cDrawWindow window;
-  window.SetDrawing(loaded.drawing.get());
-  cAutoMain::MarkAllSignals(loaded.drawing.get(), true);
   loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
   const double reference = BestOf(
       3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
@@ -36,7 +29,7 @@ TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
   job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
   for (tArPassParams& pass : job.Passes())
     pass.RoutingGrid = 203200;
-  ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
+  ASSERT_TRUE(PrepareJob(job, &seeded.window, false, 0.0, true));
   loaded.drawing->EndUndoStep();
   // Unrouted signals are not painted yet; here every group counts as copper.
   for (tSignal* s = job.layout->signalList; s; s = s->next)
@@ -69,5 +62,4 @@ TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
   std::printf("[ bench ] seeded 2000-element board: polygon calculation %.1f ms; obstacle outlines %.1f ms "
               "(%.2f x, %d polygons); merging %.1f ms (%.2f x, %d polygons, %zu holes)\n",
               reference, outlines, outlines / reference, added, merging, merging / reference, merged, holes);
-  window.SetDrawing(nullptr);
 }
