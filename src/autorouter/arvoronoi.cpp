@@ -1,5 +1,6 @@
 #include "autorouter/arvoronoi.h"
 
+#include "autorouter/arbga_result.h"
 #include "autorouter/arstruct.h"
 #include "checks/designrules.h"
 #include "geometry/geomutils.h"
@@ -209,10 +210,12 @@ bool PolygonHoldsPointStrictly(const tVorPolygon& polygon, double x, double y)
   return boost::geometry::within(tVorPoint(x, y), polygon);
 }
 
-bool PointOutsideBgaEscapes(const QList<tBgaEscapeOutline>& escapes, int layer, int32_t x, int32_t y)
+bool PointOutsideBgaEscapes(const tBgaResultList* results, int layer, int32_t x, int32_t y)
 {
-  for (const tBgaEscapeOutline& escape : escapes)
-    if (escape.layer == static_cast<uint8_t>(layer) && PolygonHoldsPointStrictly(escape.outline, x, y))
+  if (results == nullptr)
+    return true;
+  for (const auto& escape : results->Results())
+    if (escape->layer == static_cast<uint8_t>(layer) && PolygonHoldsPointStrictly(escape->outline, x, y))
       return false;
   return true;
 }
@@ -264,7 +267,7 @@ cSignalPart* MakeSignalPart(cAutoVoronoiMain& job, cRouterSignal& signal, const 
   }
   for (const tSmd* smd = part.smds; smd != nullptr; smd = smd->next) {
     cRouterLayer* layer = LayerByNumber(job, smd->layer);
-    if (layer == nullptr || !PointOutsideBgaEscapes(job.bgaEscapes, smd->layer, smd->x, smd->y))
+    if (layer == nullptr || !PointOutsideBgaEscapes(job.sharedBgaResults, smd->layer, smd->x, smd->y))
       continue;
     cContactPoint* point = FindOrAddContactPoint(*layer, smd->x, smd->y);
     auto* contact = new cSmdContact(smd, point, layer);

@@ -38,6 +38,7 @@ class cLayerConnectivity;
 class cConnectivityEdge;
 class cRouterLayer;
 class cRouterSignal;
+class tBgaResultList;
 class cRouteVariant;
 class WorkGraph;
 
@@ -244,12 +245,6 @@ public:
   QList<cRouteVariant*> variants;
 };
 
-// One finished escape of a BGA job: its layer and the outline it covers there.
-struct tBgaEscapeOutline {
-  uint8_t layer = 0;
-  tVorPolygon outline;
-};
-
 class cAutoVoronoiMain : public cAutoMain
 {
 public:
@@ -276,8 +271,9 @@ public:
   // Of the obstacle passes: 0, then 4, then 3 when a group of kind 3 is there.
   int passMode = 0;
   int groupClass = 0;
-  // The escapes of the BGA jobs that ran before in the run; empty in a plain run.
-  QList<tBgaEscapeOutline> bgaEscapes;
+  // The run's shared list of BGA escape results (not owned): the escapes of the BGA jobs
+  // that ran before; none in a plain run.
+  tBgaResultList* sharedBgaResults = nullptr;
 };
 
 // ---- construction
@@ -295,7 +291,7 @@ cConnectivityVertex* FindVertexByIndex(const cLayerConnectivity& connectivity, i
 cConnectivityEdge* FindEdgeBetween(const cConnectivityVertex* a, const cConnectivityVertex* b);
 cRouterVertexRef* FindVRefEntry(cRouterVertex* vertex, const WorkVertex* workVertex);
 // False when (x, y) lies strictly inside an escape outline on that layer.
-bool PointOutsideBgaEscapes(const QList<tBgaEscapeOutline>& escapes, int layer, int32_t x, int32_t y);
+bool PointOutsideBgaEscapes(const tBgaResultList* results, int layer, int32_t x, int32_t y);
 bool IsVariantOfSignal(const cAutoVoronoiMain& job, const void* pointer);
 cRouterEdge* FindRouterEdgeOfChainEdge(const cRouterVertex* vertex, const cConnectivityEdge* edge);
 void OrderRouterEdgesByAngle(cRouterVertex* vertex);

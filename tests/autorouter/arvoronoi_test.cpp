@@ -1,5 +1,6 @@
 #include "ar_job_fixture.h"
 #include "autorouter/armatrix.h"
+#include "autorouter/arbga_result.h"
 #include "autorouter/arparams.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
@@ -23,6 +24,7 @@
 #include <boost/geometry/geometries/multi_polygon.hpp>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -109,13 +111,25 @@ TEST_F(VorJob, MakeSignalsSkipsSignalsWithoutTwoPartsAndSharesThroughContactPoin
 
 TEST_F(VorJob, SmdContactsOffRouterLayersOrInsideAnEscapeOnTheirLayerAreDropped)
 {
-  tBgaEscapeOutline escape;
-  escape.layer = 0;
+  tVorPolygon outline;
   for (const auto& p : SquarePoints(0, 0, 1000, 1000))
-    escape.outline.outer().push_back(tVorPoint(p.first, p.second));
-  escape.outline.outer().push_back(tVorPoint(0, 0));
-  boost::geometry::correct(escape.outline);
-  job.bgaEscapes.append(escape);
+    outline.outer().push_back(tVorPoint(p.first, p.second));
+  outline.outer().push_back(tVorPoint(0, 0));
+  boost::geometry::correct(outline);
+  tBgaResultList results;
+  // The escapes of earlier jobs: one on layer 0, one on layer 1 that is too small to hold
+  // any point.
+  BgaEscapeResult* escape = results.Append(std::make_unique<BgaEscapeResult>(outline, 0));
+  tVorPolygon sliver;
+  sliver.outer() = {tVorPoint(400, 400), tVorPoint(600, 600), tVorPoint(400, 400)};
+  results.Append(std::make_unique<BgaEscapeResult>(sliver, 1));
+  // What a result holds goes with it, links into its connections included.
+  escape->signalResults.push_back(std::make_unique<BgaSignalResult>(QStringLiteral("S1"), nullptr));
+  escape->signalResults[0]->connections.push_back(std::make_unique<BgaConnectionResult>());
+  escape->escapeLinks.push_back(std::make_unique<BgaEscapeLink>());
+  escape->escapeLinks[0]->connection = escape->signalResults[0]->connections[0].get();
+  EXPECT_TRUE(PointOutsideBgaEscapes(nullptr, 0, 500, 500));
+  job.sharedBgaResults = &results;
 
   struct Row {
     int32_t x, y;
@@ -124,7 +138,7 @@ TEST_F(VorJob, SmdContactsOffRouterLayersOrInsideAnEscapeOnTheirLayerAreDropped)
   } const rows[] = {
       {500, 500, 0, false}, // strictly inside the escape on its layer
       {1000, 500, 0, true}, // on the outline
-      {500, 500, 1, true},  // the escape lies on another layer
+      {500, 500, 1, true},  // on layer 1 only a ring of three points, which holds nothing
       {500, 500, 5, false}, // no router layer
   };
   for (const Row& row : rows) {
@@ -140,6 +154,9 @@ TEST_F(VorJob, SmdContactsOffRouterLayersOrInsideAnEscapeOnTheirLayerAreDropped)
       EXPECT_EQ(part->contactPoints, QList<cContactPoint*>{part->smdContacts[0]->point});
     }
   }
+  job.sharedBgaResults = nullptr;
+  results.Release();
+  EXPECT_TRUE(results.Results().empty());
   // A ring of three points holds nothing.
   tVorPolygon open;
   open.outer() = {tVorPoint(0, 0), tVorPoint(10, 0), tVorPoint(0, 10)};
