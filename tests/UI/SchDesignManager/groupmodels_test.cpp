@@ -4,6 +4,7 @@
 #include "UI/SchDesignManager/schdesignmanagergroupitemsmodel.h"
 #include "UI/SchDesignManager/schdesignmanagergroupsmodel.h"
 #include "dialogs/widgets/contextmenuheaderview.h"
+#include "model/o_circle.h"
 #include "model/o_label.h"
 #include "model/o_net.h"
 #include "model/o_text.h"
@@ -438,6 +439,24 @@ TEST(SchDesignManagerGroupItemsModel, ARenamedNetRefreshesTheRowOfItsLabelInPlac
   EXPECT_EQ(removals, 0);
   EXPECT_EQ(lists.Listed()[row], label);
   EXPECT_TRUE(cells().contains(QStringLiteral("RENAMED"))) << cells().join(';').toStdString();
+}
+
+TEST(SchDesignManagerGroupItemsModel, AGroupNamedLikeTheUngroupedRowIsAGroup)
+{
+  tGroupLists lists;
+  tNavigatorSchematic& f = lists.fixture;
+  oAny* circle = FindBelow(f.Sheet(3), [](oAny* o) { return o->ToCircle() != nullptr; }).front();
+  oSchematicGroup* named = f.Group("GN");
+  named->SetName(QStringLiteral("[Ungrouped]"));
+  Apply(lists.groups, {}, {}, {named});
+  const QModelIndexList rows = lists.groups.FindRowsOf(named, -1);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().data().toString(), QStringLiteral("[Ungrouped]"));
+  EXPECT_FALSE(cSchDesignManagerGroupsModel::IsUngroupedRow(rows.first()));
+  // Chosen, it lists its member and stands as a source itself.
+  lists.Choose({named});
+  EXPECT_EQ(lists.Listed(), std::vector<oAny*>{circle});
+  EXPECT_EQ(lists.items.Sources(), (std::unordered_set<oAny*>{named}));
 }
 
 }  // namespace GroupModelsTest
