@@ -639,6 +639,29 @@ TEST_F(MapToModel, ALibraryDigitalSourceMustBeMappedAsASubcircuit)
   EXPECT_EQ(driver.Handled(), 1);
   EXPECT_EQ(Xml(library), before);
   EXPECT_FALSE(set->HasCompleteSpiceMapping());
+
+  // Typed as a subcircuit, the same source is taken.
+  set->GetSpicePinMapping()->SetSpicePrefix(QStringLiteral("X"));
+  cCmdAddSpiceModel again;
+  again.Link(library, library->GetDrawWindow(), &library->GetQueue(), FindCommandByCode(cmdMaptomodel));
+  ASSERT_EQ(again.ChooseObject(library, LibraryLists::Of<oGate>(set->GetGates()).first()), cCommand::csContinue);
+  driver.Queue([&](QWidget* widget) {
+    cCmdAddSpiceModelDialog* dialog = DialogOf(widget);
+    ASSERT_NE(dialog, nullptr);
+    const Ui::cAddSpiceModelDialog& form = dialog->Form();
+    EXPECT_EQ(form.modelTypeDrop->currentText(), QStringLiteral("Subcircuit"));
+    form.modelName->setText(QStringLiteral("DSRC"));
+    form.spiceModelText->setPlainText(QStringLiteral("* digital source\n.subckt DSRC out ref\nR1 out ref 1k\n"
+                                                     ".model dsrc d_source(input_file=\"src.txt\")\n.ends\n"));
+    form.okBtn->click();
+    ASSERT_TRUE(OnMapPins(dialog)) << answers.Texts().join('\n').toStdString();
+    answers.Clear();
+    form.okBtn->click();
+    EXPECT_FALSE(dialog->isVisible()) << answers.Texts().join('\n').toStdString();
+  });
+  EXPECT_EQ(again.AfterParameters(), cCommand::csFinished);
+  EXPECT_TRUE(set->HasCompleteSpiceMapping());
+  EXPECT_EQ(set->GetSpicePinMapping()->GetSpicePrefix(), QStringLiteral("X"));
 }
 
 } // namespace MapToModelTest
