@@ -205,7 +205,10 @@ cCommand::eCommandState cCmdSimulate::Start()
                     "prior to simulation.  Before simulating, be sure to map your components from the Add Model "
                     "dialog"));
   cSimulateDialog* dialog = cSimulateDialog::ForSchematic(drawing->GetCurrentSchematicBase(), GetEditorWindow());
-  if (!dialog || !dialog->Prepare())
+  if (!dialog)
+    return csError;
+  dialog->ResetState();
+  if (!dialog->OpenSimulation())
     return csError;
   return csContinue;
 }
@@ -222,7 +225,7 @@ cCommand::eCommandState cCmdSimulate::AfterParameters()
   cSimulateDialog* dialog = drawing ? cSimulateDialog::ForSchematic(drawing->GetCurrentSchematicBase(), GetEditorWindow())
                                     : nullptr;
   if (dialog) {
-    dialog->TakeOverSettings();
+    dialog->SaveSettings();
     dialog->show();
   }
   return csFinished;

@@ -1,42 +1,140 @@
-// The simulation dialog of a schematic: the analysis and its parameters as texts,
-// which the SPICE deck writer reads. It is not modal and lives as long as its
-// schematic.
+// The simulation dialog of a schematic: the analysis set-up, the final netlist that
+// ngspice runs (built from the exported SPICE netlist with options, temperature, a
+// control block and bridges for digital probes), the simulator's output and the plot.
+// It is not modal, stays beside its editor window and is destroyed with it; the
+// schematic keeps its address.
 #pragma once
 
-#include "model/o_simparams.h"
+#include "dialogs/u_dialog.h"
+#include "spice_simulation/sim_ui/ui_simulatedialog.h"
 
-#include <QDialog>
 #include <QString>
 
+class cEditorWindow;
+class cSimulationJS;
+class cSimulationObserver;
+class QCloseEvent;
 class QComboBox;
-class QLineEdit;
+class QEvent;
+class QObject;
+class QProcess;
+class QWebEngineView;
+class oDrawing;
 class oSchematicBase;
 
-class cSimulateDialog : public QDialog
+class cSimulateDialog : public cDialog
 {
   Q_OBJECT
 public:
-  explicit cSimulateDialog(oSchematicBase* schematic, QWidget* parent = nullptr);
+  // The flags of the SIMULATION command: not modal, neither OK nor Cancel.
+  static constexpr int SimulationFlags = DialogModeless | DialogNoCancel | DialogNoOk;
+
+  cSimulateDialog(cEditorWindow* drawWindow, int flags);
   ~cSimulateDialog() override;
 
-  // The schematic's dialog, made on its first use.
-  static cSimulateDialog* ForSchematic(oSchematicBase* schematic, QWidget* parent);
+  // The schematic's one dialog, made on its first use with the window as its parent.
+  static cSimulateDialog* ForSchematic(oSchematicBase* schematic, cEditorWindow* window);
 
-  // Readies the dialog for a run; without a simulator to run it says so, closes and
-  // answers false.
-  bool Prepare();
-  // The simulation parameters take over what the fields show.
-  void TakeOverSettings();
-  // The one record of the program, which the dialog copies into and out of.
-  tSimulationParameters& GetSettings() { return SimulationParameters; }
-  // The fields show the simulation parameters.
-  void ShowSettings();
+  // ---- Opening
+  void ResetState();
+  // Readies the dialog and shows it; false (after a message, the dialog closed) when
+  // no simulator is set.
+  bool OpenSimulation();
+  void ConnectSignals();
 
-  QComboBox* GetTypeBox() const { return typeBox; }
-  QLineEdit* GetField(const char* name) const;
+  // ---- Work files: the drawing's full path with an ending.
+  QString GetNetlistPath() const;
+  QString GetFinalNetlistPath() const;
+  QString GetRawPath() const;
+  QString GetOutputPath() const;
+  QString GetSettingsPath() const;
+  void RemoveSimulationFiles();
+
+  // ---- Netlist
+  void ExportSpiceNetlist();
+  void BuildFinalNetlist();
+  // Bridges for the digital probes of a transient deck; rewrites the file and answers
+  // the final text in text.
+  void InsertDigitalBridges(const QString& path, QString& text);
+
+  // ---- Settings
+  void LoadSettings();
+  void SaveSettings();
+  void FillDcSources(QComboBox* list);
+  void LimitAnalysisTypes();
+  bool HasDigitalParts() const;
+
+  // ---- Observer
+  void NotifyDesignChanged();
+  void AttachSimulationObserver();
+  void DetachSimulationObserver(bool remove);
+  cSimulationObserver* GetSimulationObserver() const { return simulationObserver; }
+
+  // ---- Run state and results
+  bool IsSimulationRunning() const;
+  void StopSimulation();
+  // The running simulator goes to the dialog, which kills and releases it when stopped.
+  void TakeSimulatorProcess(QProcess* process) { simulatorProcess = process; }
+  QProcess* GetSimulatorProcess() const { return simulatorProcess; }
+  void ShowSimulationLayer();
+  void HideSimulationLayer();
+  void ClearProbeValues();
+
+  Ui_cSimulateDialog* GetForm() { return &form; }
+  oDrawing* GetDrawing() const { return drawing; }
+  bool IsNetlistReady() const { return netlistReady; }
+  bool IsNetlistEdited() const { return netlistEdited; }
+  bool HasModelPathSpaces() const { return modelPathHasSpaces; }
+  bool IsDesignChanged() const { return designChanged; }
+  bool IsStoppedByUser() const { return stoppedByUser; }
+  bool IsClosing() const { return closing; }
+  const QString& GetRunAnalysisType() const { return runAnalysisType; }
+  const QString& GetAnalysisCommand() const { return analysisCommand; }
+  const QString& GetPrintVariables() const { return printVariables; }
+  const QString& GetUndoStepText() const { return undoStepText; }
+  void SetUndoStepText(const QString& text) { undoStepText = text; }
+  void SetShowErrors(bool show) { showErrors = show; }
+
+public slots:
+  void SaveSettingsNewNetlist();
+  bool SaveModifiedNetlist();
+  void SimAndPlot();
+  void SimAndPlot2();
+  void ResetGenOptions();
+  void ResetDcOptions();
+  void ResetTranOptions();
+  void closeEvent(QCloseEvent* e) override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  oSchematicBase* schematic;
-  QComboBox* typeBox = nullptr;
-  QComboBox* sweepBox = nullptr;
+  void RunAndPlot();
+  void SetStatus(const QString& text);
+
+  cSimulationJS* simulationJS = nullptr;
+  QProcess* simulatorProcess = nullptr;
+  cSimulationObserver* simulationObserver = nullptr;
+  bool designChanged = false;
+  oDrawing* drawing = nullptr;
+  cEditorWindow* drawWindow = nullptr;
+  bool signalsConnected = false;
+  bool showErrors = true;
+  bool maximizedOnce = false;
+  bool closing = false;
+  int analysisLineMode = 0;
+  bool netlistReady = true;
+  bool modelPathHasSpaces = false;
+  bool resultsRead = false;
+  QString runAnalysisType;
+  bool netlistEdited = false;
+  bool stoppedByUser = false;
+  QString undoStepText;
+  QWebEngineView* plotView = nullptr;
+  QString plotDataJson;
+  QString printVariables;
+  QString analysisCommand;
+  Ui_cSimulateDialog form;
+  // The schematic whose dialog this is; only compared, never followed.
+  const oSchematicBase* schematic = nullptr;
 };
