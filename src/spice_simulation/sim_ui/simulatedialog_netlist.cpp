@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTextDocument>
 
@@ -100,18 +101,17 @@ QString PhaseToContinuousPhase(QString text)
   return text;
 }
 
-// Whole-line match, ignoring case.
-bool MatchesLine(const QString& line, const QString& pattern)
+// Whole-line matches, ignoring case.
+QRegularExpression LinePattern(const QString& pattern)
 {
-  const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
-                                      QRegularExpression::CaseInsensitiveOption);
-  return expression.match(line).hasMatch();
+  return QRegularExpression(QRegularExpression::anchoredPattern(pattern), QRegularExpression::CaseInsensitiveOption);
 }
 
 int FindLine(const QStringList& lines, const QString& pattern)
 {
+  const QRegularExpression expression = LinePattern(pattern);
   for (int i = 0; i < lines.size(); ++i)
-    if (MatchesLine(lines[i], pattern))
+    if (expression.match(lines[i]).hasMatch())
       return i;
   return -1;
 }
@@ -123,10 +123,7 @@ QStringList Words(const QString& line)
 
 int FindDigitalWord(const QStringList& words)
 {
-  for (int i = 0; i < words.size(); ++i)
-    if (MatchesLine(words[i], QStringLiteral("^DIG\\(.*")))
-      return i;
-  return -1;
+  return FindLine(words, QStringLiteral("^DIG\\(.*"));
 }
 
 } // namespace FinalNetlist
@@ -268,6 +265,15 @@ void cSimulateDialog::InsertDigitalBridges(const QString& path, QString& text)
   const int tranLine = FindLine(lines, QStringLiteral("^TRAN[\\s]+.*"));
   if (writeLine >= 0 && tranLine >= 0) {
     bool inserted = false;
+    // The numbers n of the lines "X_D<n> ..." (any case), found once: the lines that
+    // this pass adds are the only new ones.
+    QSet<int> instances;
+    const QRegularExpression instance = LinePattern(QStringLiteral("^X_D([1-9][0-9]*)[\\s]{1}.*"));
+    for (const QString& line : lines) {
+      const QRegularExpressionMatch match = instance.match(line);
+      if (match.hasMatch())
+        instances.insert(match.captured(1).toInt());
+    }
     QStringList words = Words(lines[writeLine]);
     for (int found = FindDigitalWord(words); found >= 0; found = FindDigitalWord(words)) {
       const QString word = words[found];
@@ -276,8 +282,9 @@ void cSimulateDialog::InsertDigitalBridges(const QString& path, QString& text)
       if (marker < 0)
         break;
       int number = 1;
-      while (FindLine(lines, QStringLiteral("^X_D%1[\\s]{1}.*").arg(number)) >= 0)
+      while (instances.contains(number))
         ++number;
+      instances.insert(number);
       const QString node = QStringLiteral("DIG_") + net;
       text.insert(marker, QStringLiteral("X_D%1 ").arg(number) + net + QLatin1Char(' ') + node + QLatin1Char(' ') +
                               QLatin1String(BridgePlaceholder) + QLatin1Char('\n'));

@@ -278,12 +278,12 @@ TEST_F(SimulationNetlist, DigitalProbesGetBridges)
        {"X_D1 A DIG_A DTOAB1", "write s.sim V(DIG_A) V(DIG_A)"},
        {"X_D2"},
        {{"a", "dig_a"}}},
-      {"an existing DTOAB1 and X_D1 push the names on",
-       QString::fromLatin1("X_D1 A 0 other\n.SUBCKT DTOAB1 D A\n.ENDS\n") + models + tail +
-           "write s.sim DIG(A)\n.endc\n",
-       {"X_D2 A DIG_A DTOAB2", ".SUBCKT DTOAB2 D A"},
-       {"X_D2 A DIG_A DTOAB1"},
-       {{"a", "dig_a"}}},
+      {"an existing DTOAB1 and X_D1, x_d2 push the names on; X_D04 does not count as 4",
+       QString::fromLatin1("X_D1 A 0 other\nx_d2 A 0 other\nX_D04 A 0 other\n.SUBCKT DTOAB1 D A\n.ENDS\n") + models +
+           tail + "write s.sim DIG(A) DIG(C)\n.endc\n",
+       {"X_D3 A DIG_A DTOAB2", "X_D4 C DIG_C DTOAB2", ".SUBCKT DTOAB2 D A"},
+       {"X_D3 A DIG_A DTOAB1", "X_D5"},
+       {{"a", "dig_a"}, {"c", "dig_c"}}},
       {"no transient line: unchanged",
        QString::fromLatin1(head) + models + "* --------- simulation ---------\n.control\nDC V1 0 1 0.1\n"
                                             "write s.sim DIG(A)\n.endc\n",
