@@ -304,7 +304,8 @@ bool cSimulateDialog::eventFilter(QObject* watched, QEvent* event)
     stoppedByUser = true;
     return true;
   }
-  simulatorProcess = nullptr;
+  // A process that ended by itself is released with the pointer.
+  StopSimulation();
   done(0);
   return true;
 }
