@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace SimulationFixture;
 
@@ -246,6 +248,17 @@ TEST_F(SimulationNetlist, AnEditedNetlistStaysUntilItIsUpdated)
   const QString fresh = Read(dialog->GetFinalNetlistPath());
   EXPECT_TRUE(fresh.contains(QLatin1String("R_R2 OUT 0 1k "))) << fresh.toStdString();
   EXPECT_TRUE(fresh.contains(QLatin1String(".TEMP=40.0\n"))) << fresh.toStdString();
+  // The Netlist page's Simulate stores the edited text; the Configuration page's
+  // exports afresh first.
+  dialog->GetForm()->netlistTextEdit->setPlainText(edited);
+  dialog->GetForm()->simulateBtn2->click();
+  EXPECT_EQ(Read(dialog->GetFinalNetlistPath()), edited);
+  EXPECT_TRUE(dialog->IsNetlistEdited());
+  EXPECT_TRUE(dialog->GetForm()->simStatusLabel->text().isEmpty());
+  dialog->GetForm()->simulateBtn1->click();
+  EXPECT_TRUE(Read(dialog->GetFinalNetlistPath()).contains(QLatin1String("R_R2 OUT 0 1k ")));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+
   // A broken text is stored, and its check says so.
   answers.Clear();
   dialog->GetForm()->netlistTextEdit->setPlainText(QStringLiteral("R1 a\n"));
