@@ -42,7 +42,6 @@ using ExportFixtures::SpiceSchematicXml;
 using ExportFixtures::tSpiceNet;
 using ExportFixtures::tSpicePart;
 
-const char* const Ground = "";
 inline tSpicePart GroundPart()
 {
   return {"GND1", "GROUND", "", ""};
