@@ -187,6 +187,10 @@ void cSimulateDialog::RemoveSimulationFiles()
   for (const QString& path : {GetNetlistPath(), GetFinalNetlistPath(), GetRawPath(), GetOutputPath(),
                               GetOutputPath() + QStringLiteral(".proc.log")})
     QFile::remove(path);
+  QDir folder = QFileInfo(GetFinalNetlistPath()).absoluteDir();
+  for (const QString& copy :
+       folder.entryList({DigitalSourceCopyPrefix() + QStringLiteral("*.txt")}, QDir::Files | QDir::CaseSensitive))
+    folder.remove(copy);
 }
 
 void cSimulateDialog::ExportSpiceNetlist()

@@ -49,6 +49,9 @@ public:
   QString GetOutputPath() const;
   QString GetSettingsPath() const;
   void RemoveSimulationFiles();
+  // The start of the lower-case copies of digital source data files beside the deck
+  // (the drawing's file name in lower case and ".dsource"), numbered from 1 with ".txt".
+  QString DigitalSourceCopyPrefix() const;
 
   // ---- Netlist
   void ExportSpiceNetlist();

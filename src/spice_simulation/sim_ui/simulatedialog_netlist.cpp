@@ -9,6 +9,7 @@
 #include "kelvoassert.h"
 #include "model/o_simparams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -126,7 +127,45 @@ int FindDigitalWord(const QStringList& words)
   return FindLine(words, QStringLiteral("^DIG\\(.*"));
 }
 
+// ngspice reads a model line in lower case, quoted file names too, so a digital source's
+// data file whose path has capitals is not found where file names are case-sensitive.
+// Such a file is copied beside the deck under a lower-case name, which the deck then
+// names relative to the drawing's folder, ngspice's working directory.
+struct tSourceCopies {
+  QString folder;
+  QString prefix;
+  int count;
+};
+
+QString LowerCaseSourceFiles(const QString& line, tSourceCopies& copies)
+{
+  static const QRegularExpression file(QStringLiteral("(input_file\\s*=\\s*\")([^\"]*)(\")"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString result = line;
+  int offset = 0;
+  for (QRegularExpressionMatchIterator it = file.globalMatch(line); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const QString path = match.captured(2);
+    if (path == path.toLower())
+      continue;
+    const QString copy = copies.prefix + QString::number(++copies.count) + QStringLiteral(".txt");
+    const QString target = QDir(copies.folder).filePath(copy);
+    QFile::remove(target);
+    if (!QFile::copy(path, target))
+      continue;
+    result.replace(match.capturedStart(2) + offset, path.size(), copy);
+    offset += copy.size() - path.size();
+  }
+  return result;
+}
+
 } // namespace FinalNetlist
+
+QString cSimulateDialog::DigitalSourceCopyPrefix() const
+{
+  return QFileInfo(GetFinalNetlistPath()).fileName().toLower().section(QLatin1Char('.'), 0, -3) +
+         QStringLiteral(".dsource");
+}
 
 void cSimulateDialog::BuildFinalNetlist()
 {
@@ -146,6 +185,7 @@ void cSimulateDialog::BuildFinalNetlist()
       QString deck;
       const auto write = [&deck](const QString& line) { deck += line + QLatin1Char('\n'); };
       bool inControlBlock = false;
+      tSourceCopies copies{QFileInfo(GetFinalNetlistPath()).absolutePath(), DigitalSourceCopyPrefix(), 0};
       for (const QString& line : SplitLines(exported)) {
         // A control block that a design attribute or a library model brought along would
         // run its commands (shell commands among them) in the simulator: it is blanked
@@ -216,7 +256,7 @@ void cSimulateDialog::BuildFinalNetlist()
           written = QStringLiteral(".TEMP=") + QString::number(double(settings.Temperature), 'f', 1) +
                     QLatin1Char('\n');
         } else {
-          written = line;
+          written = LowerCaseSourceFiles(line, copies);
         }
         write(written);
         if (written.contains(QLatin1String("IC=")))

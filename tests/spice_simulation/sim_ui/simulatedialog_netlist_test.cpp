@@ -324,8 +324,9 @@ TEST_F(SimulationNetlist, DigitalProbesGetBridges)
     for (const QString& part : c.absent)
       EXPECT_FALSE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(SimulationResults.DigitalBridgeNodes, c.nodes);
-    if (c.nodes.isEmpty())
+    if (c.nodes.isEmpty()) {
       EXPECT_EQ(text, c.text);
+    }
     // The block stands before the simulation marker, the instances before the models.
     if (!c.nodes.isEmpty()) {
       EXPECT_LT(text.indexOf(QLatin1String(".ENDS DTOAB")), text.indexOf(QLatin1String("* --------- simulation")));
@@ -382,4 +383,38 @@ TEST_F(SimulationNetlist, NgspiceRunsTheDecks)
     }
     EXPECT_NEAR(value, c.expected, c.tolerance) << Read(dialog->GetOutputPath()).toStdString();
   }
+}
+
+// ngspice reads model lines in lower case: a data file whose path has capitals is
+// handed to it as a lower-case copy beside the deck, which the work files include.
+TEST_F(SimulationNetlist, DigitalSourceFilesWithCapitalsAreCopiedInLowerCase)
+{
+  ASSERT_NE(folder.path(), folder.path().toLower()) << "the test wants a folder with capitals";
+  cSimulateDialog* dialog = OpenAndStart(DigitalXml());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WriteFileBytes(Path("Clock.txt"), "0 1s\n"));
+  const QString clock = Path("Clock.txt");
+  // A path without capitals (relative to ngspice's working folder) stays.
+  const QString lower = QStringLiteral("lower.txt");
+  ASSERT_TRUE(WriteFileBytes(dialog->GetNetlistPath(),
+                             (".model a d_source(input_file=\"" + clock + "\")\n.model b d_source(input_file=\"" + lower +
+                              "\")\n.model c d_source(INPUT_FILE = \"" + clock + "\") d_source(input_file=\"" + clock +
+                              "\")\n.model d d_source(input_file=\"" + Path("Missing.txt") +
+                              "\")\n* model file: " + clock + "\n* --------- simulation ---------\n")
+                                 .toLocal8Bit()));
+  dialog->BuildFinalNetlist();
+  const QStringList lines = Read(dialog->GetFinalNetlistPath()).split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[0], QStringLiteral(".model a d_source(input_file=\"sim.sch.dsource1.txt\")"));
+  EXPECT_EQ(lines[1], QStringLiteral(".model b d_source(input_file=\"") + lower + QStringLiteral("\")"));
+  EXPECT_EQ(lines[2], QStringLiteral(".model c d_source(INPUT_FILE = \"sim.sch.dsource2.txt\") "
+                                     "d_source(input_file=\"sim.sch.dsource3.txt\")"));
+  EXPECT_EQ(lines[3], QStringLiteral(".model d d_source(input_file=\"") + Path("Missing.txt") + QStringLiteral("\")"));
+  EXPECT_EQ(lines[4], QStringLiteral("* model file: ") + clock);
+  for (const char* copy : {"sim.sch.dsource1.txt", "sim.sch.dsource2.txt", "sim.sch.dsource3.txt"})
+    EXPECT_EQ(ReadFileBytes(Path(copy)), QByteArray("0 1s\n")) << copy;
+  dialog->RemoveSimulationFiles();
+  for (const char* copy : {"sim.sch.dsource1.txt", "sim.sch.dsource2.txt", "sim.sch.dsource3.txt"})
+    EXPECT_FALSE(QFileInfo::exists(Path(copy))) << copy;
+  EXPECT_TRUE(QFileInfo::exists(clock));
 }

@@ -115,27 +115,6 @@ private:
   tSimulationParameters saved;
 };
 
-// A temporary folder whose path is in lower case: ngspice reads the deck in lower case,
-// quoted file names of digital sources too, so a folder with capitals is not found.
-class cLowerCaseFolder {
-public:
-  cLowerCaseFolder()
-  {
-    static int count = 0;
-    const QString name = QStringLiteral("kelvosim-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
-    folder = QDir(QDir::tempPath().toLower()).filePath(name);
-    valid = QDir::tempPath() == QDir::tempPath().toLower() && QDir().mkpath(folder);
-  }
-  ~cLowerCaseFolder() { QDir(folder).removeRecursively(); }
-  bool isValid() const { return valid; }
-  QString path() const { return folder; }
-  QString filePath(const QString& name) const { return QDir(folder).filePath(name); }
-
-private:
-  QString folder;
-  bool valid = false;
-};
-
 // One schematic in an editor window of a temporary folder, ngspice as the simulator.
 class cSimulationWindow : public ::testing::Test {
 protected:
@@ -171,7 +150,8 @@ protected:
   QString Path(const char* name) const { return QDir::cleanPath(QDir(folder.path()).filePath(QLatin1String(name))); }
   QString Read(const QString& path) const { return QString::fromLocal8Bit(ReadFileBytes(path)); }
 
-  cLowerCaseFolder folder;
+  // The folder's name has capitals ("Kelvo-..."), as a user's design folder may.
+  QTemporaryDir folder;
   cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
   cScopedSetting simulator{QStringLiteral("Directories.Sim"), QStringLiteral("/usr/bin")};
   cSavedParameters parameters;
