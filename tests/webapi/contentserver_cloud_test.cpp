@@ -83,7 +83,8 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
 }
 
 // The base addresses by back end: the proxies' QA names for beta, the MCAD web
-// service's own address only while a development back end is selected.
+// service's own address only while a development back end is selected, and the hub
+// site of the back end.
 TEST(ContentServerCloud, BaseAddressesFollowTheBackEnd)
 {
   struct tCase {
@@ -92,18 +93,24 @@ TEST(ContentServerCloud, BaseAddressesFollowTheBackEnd)
     const char* dm;
     const char* wip;
     const char* zunt;
+    const char* hubSite;
   };
   const tCase cases[] = {
       {nullptr, "http://127.0.0.1:1/z", "http://lib.test/api/v1/actions/kilnorDmProxy",
-       "http://lib.test/api/v1/actions/wipProxy", "https://halcyn-kelvo.velmonte.com"},
+       "http://lib.test/api/v1/actions/wipProxy", "https://halcyn-kelvo.velmonte.com", "https://myhub.velmonte.com"},
       {"BETA", nullptr, "http://lib.test/api/v1/actions/kilnorDmProxyQA", "http://lib.test/api/v1/actions/wipProxyQA",
-       "https://halcyn-kelvo-qa.velmonte.com"},
+       "https://halcyn-kelvo-qa.velmonte.com", "https://myhub.prerelease.velmonte.com"},
       {"BETA_WITH_LOCAL_EDITORS", "", "http://lib.test/api/v1/actions/kilnorDmProxyQA",
-       "http://lib.test/api/v1/actions/wipProxyQA", "https://halcyn-kelvo-qa.velmonte.com"},
+       "http://lib.test/api/v1/actions/wipProxyQA", "https://halcyn-kelvo-qa.velmonte.com",
+       "https://myhub.prerelease.velmonte.com"},
       {"ALPHA", "http://127.0.0.1:1/z/", "http://lib.test/api/v1/actions/kilnorDmProxy",
-       "http://lib.test/api/v1/actions/wipProxy", "http://127.0.0.1:1/z"},
+       "http://lib.test/api/v1/actions/wipProxy", "http://127.0.0.1:1/z", "https://myhub.prerelease.velmonte.com"},
+      {"STAGING", nullptr, "http://lib.test/api/v1/actions/kilnorDmProxy", "http://lib.test/api/v1/actions/wipProxy",
+       "https://halcyn-kelvo-staging.velmonte.com", "https://myhub.staging.velmonte.com"},
       {"LOCAL", nullptr, "http://lib.test/api/v1/actions/kilnorDmProxy", "http://lib.test/api/v1/actions/wipProxy",
-       "http://127.0.0.1:9000"},
+       "http://127.0.0.1:9000", "https://myhub.prerelease.velmonte.com"},
+      {"PRODBACKEND", nullptr, "http://lib.test/api/v1/actions/kilnorDmProxy",
+       "http://lib.test/api/v1/actions/wipProxy", "https://halcyn-kelvo.velmonte.com", "https://myhub.velmonte.com"},
   };
   cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://lib.test/api/v1/")};
   for (const tCase& c : cases) {
@@ -114,6 +121,7 @@ TEST(ContentServerCloud, BaseAddressesFollowTheBackEnd)
     EXPECT_EQ(server.GetDataManagementProxyAddress(), QString::fromLatin1(c.dm));
     EXPECT_EQ(server.GetWorkInProgressProxyAddress(), QString::fromLatin1(c.wip));
     EXPECT_EQ(server.GetZuntAddress(), QString::fromLatin1(c.zunt));
+    EXPECT_EQ(GetHubSiteUrl(), QString::fromLatin1(c.hubSite));
   }
 }
 
