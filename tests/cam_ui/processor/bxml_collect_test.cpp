@@ -186,6 +186,14 @@ TEST(BxmlCollect, PadsCountOnlyOnTheirLayersAndLayer18TakesVias)
   // The via's ring on layer 18 is its layer 1 shape, its arcs restored.
   for (const tBxmlPolygon& polygon : PolygonsOf(data, QStringLiteral("18_copper")))
     EXPECT_GE(std::count_if(polygon.bulges.begin(), polygon.bulges.end(), [](double b) { return b != 0; }), 2);
+
+  // An SMD without stop mask adds to its copper layer and nothing to the mask layer.
+  const auto bare = Board(Element("P", "TH", 10, 10) + Element("S", "SMD", 30, 10) + Element("N", "NOSTOP", 40, 10),
+                          Signal(QStringLiteral("V"), Via(50, 10, 0.6, "1-16")), QString(), {2});
+  auto more = Exporter(bare);
+  CollectCopperOf(*more);
+  EXPECT_EQ(PolygonsOf(more->Data(), QStringLiteral("1_copper")).size(), 5u);
+  EXPECT_EQ(PolygonsOf(more->Data(), QStringLiteral("29_copper")).size(), PolygonsOf(data, QStringLiteral("29_copper")).size());
 }
 
 TEST(BxmlCollect, APadWithACustomShapeExportsItsUnionOnItsPadLayers)
