@@ -20,6 +20,7 @@ public:
   // number unless given), which lets tests follow records through the store.
   Update60Functions::tPrimitive& AddRecord(int type, std::uint32_t tag);
   Update60Functions::tPrimitive& AddRecord(int type);
+  Update60Functions::tPrimitive& Header() { return records.front(); }
   void SetHeaderCount(std::uint32_t count) { headerCount = count; overrideCount = true; }
   // Bytes written after the records (trailing blocks, or a cut-off record).
   void AppendTrailer(const QByteArray& bytes) { trailer += bytes; }

@@ -1,0 +1,146 @@
+#include "legacy/updatereport.h"
+
+#include "kelvoassert.h"
+#include "messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Update60Functions {
+
+namespace {
+
+cUpdateReport* activeUpdateReport = nullptr;
+bool conversionOk = true;
+
+} // namespace
+
+cUpdateReport::cUpdateReport()
+{
+  activeUpdateReport = this;
+  conversionOk = true;
+}
+
+cUpdateReport::~cUpdateReport()
+{
+  activeUpdateReport = nullptr;
+}
+
+void cUpdateReport::AddLine(const QString& newHeading, const QString& text)
+{
+  if (newHeading.isEmpty() || newHeading != heading) {
+    heading = newHeading;
+    if (!lines.isEmpty())
+      lines.append(QString());
+    if (!newHeading.isEmpty()) {
+      lines.append(newHeading);
+      lines.append(QString());
+    }
+  }
+  lines.append(text);
+}
+
+cUpdateReport* ActiveUpdateReport()
+{
+  return activeUpdateReport;
+}
+
+bool ConversionOk()
+{
+  return conversionOk;
+}
+
+void SetConversionOk(bool ok)
+{
+  conversionOk = ok;
+}
+
+void ShowConversionError(const QString& text)
+{
+  if (activeUpdateReport)
+    ShowError(text);
+}
+
+void ShowFirstDataError(const QString& text)
+{
+  if (!conversionOk)
+    return;
+  ShowConversionError(text);
+  conversionOk = false;
+}
+
+bool ShowConversionStatus(const QString& text)
+{
+  if (!activeUpdateReport)
+    return true;
+  return text.isEmpty() ? ClearStatusMessage() : ShowStatusMessage(text);
+}
+
+void AddReportMessage(const QString& heading, const QString& text)
+{
+  if (activeUpdateReport)
+    activeUpdateReport->AddLine(heading, text);
+}
+
+bool NeedsUpdate(tUpdateProgress& progress, std::uint16_t version, std::uint16_t threshold)
+{
+  if (version >= threshold)
+    return false;
+  if (!progress.announced) {
+    ShowConversionStatus(TR("Updating from older version..."));
+    progress.announced = true;
+  }
+  return true;
+}
+
+QString FormatLegacyVersion(std::uint16_t version)
+{
+  const unsigned major = version >> 8;
+  const unsigned minor = version & 0xFF;
+  if (version < 0x0432)
+    return QStringLiteral("%1.%2").arg(major).arg(minor, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1.%2").arg(major).arg(minor);
+}
+
+QString BuildUpdateReport(const QStringList& lines, std::uint16_t version)
+{
+  if (lines.isEmpty())
+    return QString();
+  QStringList all;
+  all.append(TR("Update from version %1\n").arg(FormatLegacyVersion(version)));
+  all.append(lines);
+  return all.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path)
+{
+  const QString shown = path;
+  if (!QFileInfo(path).isReadable()) {
+    ShowConversionError(TR("Can't open '%1'").arg(shown));
+    return false;
+  }
+  unsigned char header[24] = {};
+  {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      file.read(reinterpret_cast<char*>(header), sizeof header);
+  }
+  if (header[0] != 0x10) {
+    ShowConversionError(TR("Invalid data in file %1!").arg(shown));
+    return false;
+  }
+  const std::uint16_t version = std::uint16_t((header[8] << 8) | header[9]);
+  if (version < OldestReadableVersion) {
+    ShowConversionError(TR("Can't update file %1\n(data structure is older than version 2.60)").arg(shown));
+    return false;
+  }
+  if (!NeedsUpdate(progress, version, FirstLongRecordVersion))
+    return true;
+  // Files of 12-byte records need converting first, which this version cannot do yet.
+  ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
+                        .arg(QDir::toNativeSeparators(shown)));
+  return false;
+}
+
+} // namespace Update60Functions

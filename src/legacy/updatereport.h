@@ -1,0 +1,66 @@
+// How the converter of older drawings talks to the user: error boxes, the status line
+// and the update report, all silent unless a conversion is running; and the checks a
+// file's header must pass before its records are read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class cFile;
+
+namespace Update60Functions {
+
+// Collects the report lines of one conversion; while it exists it is the active
+// report and the message operations below show what they are given.
+class cUpdateReport {
+public:
+  cUpdateReport();
+  ~cUpdateReport();
+  cUpdateReport(const cUpdateReport&) = delete;
+  cUpdateReport& operator=(const cUpdateReport&) = delete;
+
+  // Messages under one non-empty heading form one group under one heading line; a
+  // message without heading is set apart by an empty line.
+  void AddLine(const QString& heading, const QString& text);
+
+  QStringList lines;
+  QString heading;
+};
+
+cUpdateReport* ActiveUpdateReport();
+// False once the first fatal data error of a reading was shown.
+bool ConversionOk();
+void SetConversionOk(bool ok);
+
+void ShowConversionError(const QString& text);
+// Shows the first fatal data error of a reading and clears the reading's success.
+void ShowFirstDataError(const QString& text);
+bool ShowConversionStatus(const QString& text);
+void AddReportMessage(const QString& heading, const QString& text);
+
+struct tUpdateProgress {
+  bool announced = false;
+  bool forOutput = false;
+};
+
+// True when version lies below threshold; the first time in a reading it shows
+// "Updating from older version...".
+bool NeedsUpdate(tUpdateProgress& progress, std::uint16_t version, std::uint16_t threshold);
+
+QString FormatLegacyVersion(std::uint16_t version);
+// The report text, or the null text when there are no lines.
+QString BuildUpdateReport(const QStringList& lines, std::uint16_t version);
+
+enum : std::uint16_t {
+  OldestReadableVersion = 0x023C, // 2.60
+  FirstLongRecordVersion = 0x025A, // 2.90
+};
+
+// The checks made before a file's records are read: readable, the drawing record's
+// type, a version from 2.60 on. Files of 12-byte records (before 2.90) are refused
+// until they can be converted.
+bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path);
+
+} // namespace Update60Functions

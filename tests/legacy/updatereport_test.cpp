@@ -1,0 +1,117 @@
+#include "legacy/updatereport.h"
+#include "legacyfilewriter.h"
+
+#include "message_answers.h"
+#include "messages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Update60Functions {
+namespace {
+
+TEST(LegacyUpdateReport, GroupsMessagesUnderTheirHeadings)
+{
+  cUpdateReport report;
+  AddReportMessage("H", "first");
+  AddReportMessage("H", "second");
+  AddReportMessage("", "third");
+  AddReportMessage("", "fourth");
+  AddReportMessage("G", "fifth");
+  const QStringList expected{"H", "", "first", "second", "", "third", "", "fourth", "", "G", "", "fifth"};
+  EXPECT_EQ(report.lines, expected);
+  EXPECT_EQ(BuildUpdateReport(report.lines.mid(0, 6), 0x0532),
+            "Update from version 5.50\n\nH\n\nfirst\nsecond\n\nthird\n");
+  EXPECT_TRUE(BuildUpdateReport(QStringList(), 0x0532).isNull());
+}
+
+TEST(LegacyUpdateReport, VersionsBelow450ShowTwoMinorDigits)
+{
+  struct Case {
+    std::uint16_t word;
+    const char* text;
+  };
+  const Case cases[] = {{0x0321, "3.33"}, {0x0405, "4.05"}, {0x0409, "4.09"}, {0x0431, "4.49"},
+                        {0x0432, "4.50"}, {0x0500, "5.0"},  {0x050B, "5.11"}, {0x0600, "6.0"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatLegacyVersion(c.word), c.text) << c.word;
+}
+
+TEST(LegacyUpdateReport, WithoutAConversionNothingIsShown)
+{
+  cMessageAnswers messages;
+  QStringList statusTexts;
+  const cStatusTextHook previous = SetStatusTextHook([&](const QString& text) { statusTexts << text; });
+  ShowConversionError("an error");
+  AddReportMessage("", "a line");
+  EXPECT_TRUE(ShowConversionStatus("busy"));
+  EXPECT_TRUE(messages.Messages().isEmpty());
+  EXPECT_TRUE(statusTexts.isEmpty());
+  {
+    cUpdateReport report;
+    ShowFirstDataError("first data error");
+    ShowFirstDataError("second data error");
+    EXPECT_FALSE(ConversionOk());
+    tUpdateProgress progress;
+    EXPECT_TRUE(NeedsUpdate(progress, 0x0300, 0x033E));
+    EXPECT_TRUE(NeedsUpdate(progress, 0x0300, 0x033E));
+    EXPECT_FALSE(NeedsUpdate(progress, 0x033E, 0x033E));
+    EXPECT_TRUE(progress.announced);
+  }
+  EXPECT_EQ(messages.Texts(), QStringList{"first data error"});
+  EXPECT_EQ(statusTexts, QStringList{"Updating from older version..."});
+  EXPECT_EQ(ActiveUpdateReport(), nullptr);
+  SetStatusTextHook(previous);
+}
+
+TEST(LegacyUpdateReport, HeaderChecks)
+{
+  QTemporaryDir dir;
+  struct Case {
+    const char* what;
+    QByteArray bytes; // empty: the writer's header of the version
+    int major, minor;
+    bool ok;
+    QString message; // a fragment; empty: none
+  };
+  const Case cases[] = {
+      {"2.59", {}, 2, 59, false, "(data structure is older than version 2.60)"},
+      {"2.60, 12-byte records", {}, 2, 60, false, "older binary format"},
+      {"2.90", {}, 2, 90, true, {}},
+      {"5.50", {}, 5, 50, true, {}},
+      {"first byte 0x11", QByteArray(24, '\x11'), 0, 0, false, "Invalid data in file"},
+      {"empty file", QByteArray(), -1, 0, false, "Invalid data in file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath("old.brd");
+    if (c.major >= 0 && c.bytes.isEmpty()) {
+      ASSERT_TRUE(cLegacyFileWriter(c.major, c.minor).Write(path));
+    } else {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.bytes);
+    }
+    cMessageAnswers messages;
+    cUpdateReport report;
+    tUpdateProgress progress;
+    EXPECT_EQ(CheckLegacyHeader(progress, path), c.ok);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(messages.Messages().isEmpty());
+    } else {
+      ASSERT_EQ(messages.Messages().size(), 1);
+      EXPECT_TRUE(messages.Contains(c.message)) << messages.Texts().join("|").toStdString();
+      EXPECT_TRUE(messages.Contains(path));
+    }
+  }
+  cMessageAnswers messages;
+  cUpdateReport report;
+  tUpdateProgress progress;
+  EXPECT_FALSE(CheckLegacyHeader(progress, dir.filePath("missing.brd")));
+  EXPECT_TRUE(messages.Contains("Can't open '" + dir.filePath("missing.brd") + "'"));
+}
+
+} // namespace
+} // namespace Update60Functions
