@@ -1,0 +1,58 @@
+// The free-space skeleton of one router layer: the segment Voronoi diagram of the
+// layer's obstacle outlines, its exterior colouring, and the diagram edges that run
+// through free space, kept once each as the layer's skeleton segments.
+#pragma once
+
+#include "autorouter/arvoronoi.h"
+
+#include <QList>
+
+#include <boost/polygon/segment_data.hpp>
+#include <boost/polygon/voronoi.hpp>
+
+#include <cstdint>
+#include <vector>
+
+typedef boost::polygon::point_data<int32_t> tVorSitePoint;
+typedef boost::polygon::segment_data<int32_t> tVorSiteSegment;
+typedef boost::polygon::voronoi_diagram<double> tVorDiagram;
+
+// Colour of an exterior edge or vertex (above the diagram's own flag bits).
+constexpr tVorDiagram::edge_type::color_type kVorExteriorColour = 1;
+
+// One layer's diagram with what it was built from; lives for one layer's step only.
+struct tLayerDiagram {
+  QList<tVorPolygon*> polygons; // list B, then list A, in list order
+  std::vector<tVorSiteSegment> segments;
+  tVorDiagram diagram;
+  bool empty = true;
+};
+
+// Collects the layer's polygons and their ring segments, builds the diagram, colours its
+// exterior and sets the layer's area box. Without any segment the diagram stays empty and
+// the area box becomes 0, 0, 0, 0.
+void BuildLayerDiagram(cRouterLayer& layer, tLayerDiagram& out);
+
+// Gives colour 1 to every edge reached from an infinite edge over primary edges' end
+// vertices, and to those vertices.
+void ColourExteriorEdges(tVorDiagram& diagram);
+
+// The layer's whole step: diagram, activity text, skeleton extraction.
+void BuildLayerSkeleton(cRouterLayer& layer);
+
+// Appends the primary finite edges lying in the layer's area box and outside every
+// obstacle to the layer's skeleton, once per undirected segment.
+void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer);
+
+// True when the skeleton holds x1, y1 -> x2, y2 in either direction, compared after
+// truncation to 32-bit integers.
+bool HasSkeletonSegment(const cRouterLayer& layer, double x1, double y1, double x2, double y2);
+
+// Truncation toward zero; a value outside the 32-bit range (or not a number) gives the
+// smallest 32-bit integer.
+int32_t VorTruncate(double value);
+
+// Samples the parabola between a focus point and a directrix segment from start to end so
+// that no chord strays more than maxDistance from the arc; start and end included.
+std::vector<tVorPoint> SampleParabola(const tVorPoint& focus, const tVorPoint& lineA, const tVorPoint& lineB,
+                                      const tVorPoint& start, const tVorPoint& end, double maxDistance);

@@ -1,0 +1,232 @@
+#include "autorouter/armain.h"
+#include "autorouter/arvoronoi.h"
+#include "autorouter/arvoronoi_skeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/covered_by.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A polygon from its outer ring's corners, closed and clockwise.
+tVorPolygon* SkelPolygon(const std::vector<tVorPoint>& corners)
+{
+  auto* polygon = new tVorPolygon;
+  for (const tVorPoint& p : corners)
+    polygon->outer().push_back(p);
+  boost::geometry::correct(*polygon);
+  return polygon;
+}
+
+tVorPolygon* SkelRect(double x1, double y1, double x2, double y2)
+{
+  return SkelPolygon({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+}
+
+bool SkelOnParabola(const tVorPoint& p, double fx, double fy, double directrixY)
+{
+  const double toFocus = std::hypot(p.x() - fx, p.y() - fy);
+  return std::fabs(toFocus - std::fabs(p.y() - directrixY)) < 0.01;
+}
+
+bool SkelUndirectedEqualForTest(const tVorSegment& s, const tVorSegment& t)
+{
+  const auto same = [](const tVorPoint& p, const tVorPoint& q) {
+    return VorTruncate(p.x()) == VorTruncate(q.x()) && VorTruncate(p.y()) == VorTruncate(q.y());
+  };
+  return (same(s.a, t.a) && same(s.b, t.b)) || (same(s.a, t.b) && same(s.b, t.a));
+}
+
+} // namespace
+
+struct VorSkeleton : public ::testing::Test {
+  cAutoVoronoiMain job{0};
+  std::unique_ptr<cRouterLayer> layer{new cRouterLayer(&job, 3)};
+};
+
+TEST_F(VorSkeleton, OneSquareColoursOnlyTheExteriorAndTruncatesTowardZero)
+{
+  layer->obstaclesB.append(SkelRect(-2.9, -2.9, 100.9, 100.9));
+  const std::unique_ptr<tVorPolygon> squareOwner(SkelRect(-2, -2, 100, 100));
+  const tVorPolygon& square = *squareOwner;
+  tLayerDiagram built;
+  BuildLayerDiagram(*layer, built);
+  ASSERT_FALSE(built.empty);
+  // 2.9 and -2.9 enter as 2 and -2; the box grows by 2 around them.
+  EXPECT_EQ(layer->areaX1, -4);
+  EXPECT_EQ(layer->areaY1, -4);
+  EXPECT_EQ(layer->areaX2, 102);
+  EXPECT_EQ(layer->areaY2, 102);
+  for (const tVorSiteSegment& s : built.segments) {
+    for (int32_t c : {boost::polygon::low(s).x(), boost::polygon::low(s).y(), boost::polygon::high(s).x(),
+                      boost::polygon::high(s).y()})
+      EXPECT_TRUE(c == -2 || c == 100) << c;
+  }
+  int inner = 0, infinite = 0;
+  for (const auto& e : built.diagram.edges()) {
+    if (e.is_infinite()) {
+      ++infinite;
+      EXPECT_EQ(e.color(), kVorExteriorColour);
+    } else if (e.is_primary() && boost::geometry::covered_by(tVorPoint(e.vertex0()->x(), e.vertex0()->y()), square) &&
+               boost::geometry::covered_by(tVorPoint(e.vertex1()->x(), e.vertex1()->y()), square)) {
+      ++inner;
+      EXPECT_NE(e.color(), kVorExteriorColour);
+    }
+  }
+  EXPECT_GT(inner, 0);
+  EXPECT_GT(infinite, 0);
+}
+
+TEST_F(VorSkeleton, LayerWithoutSegmentsGivesAnEmptyDiagramAndNoSkeleton)
+{
+  layer->obstaclesB.append(SkelRect(5.1, 5.1, 5.7, 5.9)); // all corners truncate to 5, 5
+  BuildLayerSkeleton(*layer);
+  EXPECT_TRUE(layer->skeleton.isEmpty());
+  EXPECT_EQ(layer->areaX2 - layer->areaX1, 0);
+}
+
+TEST_F(VorSkeleton, ParallelBarsGiveTheirMidlineOnceAndNothingInsideOrAtInfinity)
+{
+  layer->obstaclesB.append(SkelRect(0, 0, 100, 10));
+  layer->obstaclesA.append(SkelRect(0, 30, 100, 40));
+  BuildLayerSkeleton(*layer);
+  ASSERT_FALSE(layer->skeleton.isEmpty());
+  EXPECT_TRUE(HasSkeletonSegment(*layer, 0, 20, 100, 20));
+  EXPECT_TRUE(HasSkeletonSegment(*layer, 100, 20, 0, 20));
+  std::vector<tVorSegment> all(layer->skeleton.begin(), layer->skeleton.end());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const tVorSegment& s = all[i];
+    for (const tVorPoint& p : {s.a, s.b}) {
+      EXPECT_GE(p.x(), layer->areaX1);
+      EXPECT_LE(p.x(), layer->areaX2);
+      EXPECT_GE(p.y(), layer->areaY1);
+      EXPECT_LE(p.y(), layer->areaY2);
+      EXPECT_FALSE(boost::geometry::covered_by(p, *layer->obstaclesB[0]));
+      EXPECT_FALSE(boost::geometry::covered_by(p, *layer->obstaclesA[0]));
+    }
+    // Between the bars the skeleton is the midline.
+    const double mx = (s.a.x() + s.b.x()) / 2;
+    if (mx > 1 && mx < 99) {
+      EXPECT_DOUBLE_EQ(s.a.y(), 20);
+      EXPECT_DOUBLE_EQ(s.b.y(), 20);
+    }
+    // Edge and twin gave one segment.
+    for (size_t j = i + 1; j < all.size(); ++j)
+      EXPECT_FALSE(SkelUndirectedEqualForTest(s, all[j])) << i << " " << j;
+  }
+}
+
+TEST_F(VorSkeleton, AreaBoxBoundIsInclusiveAndAPointBeyondDropsTheWholeEdge)
+{
+  layer->obstaclesB.append(SkelRect(0, 0, 100, 10));
+  layer->obstaclesB.append(SkelRect(0, 30, 100, 40));
+  struct Row {
+    int32_t x2;
+    bool midlineKept;
+  };
+  for (const Row& row : {Row{102, true}, Row{100, true}, Row{97, false}}) {
+    tLayerDiagram built;
+    BuildLayerDiagram(*layer, built);
+    layer->skeleton.clear();
+    layer->areaX2 = row.x2;
+    AddVoronoiEdges(built, *layer);
+    EXPECT_EQ(HasSkeletonSegment(*layer, 0, 20, 100, 20), row.midlineKept) << row.x2;
+    for (const tVorSegment& s : layer->skeleton) {
+      EXPECT_LE(s.a.x(), row.x2);
+      EXPECT_LE(s.b.x(), row.x2);
+    }
+  }
+}
+
+TEST_F(VorSkeleton, CurvedEdgeAddsSeveralSamplesAndNoSecondaryEdgeEnters)
+{
+  // The square's lower-left corner faces the bar's top edge: a parabolic corridor edge.
+  layer->obstaclesB.append(SkelRect(0, 0, 100, 10));
+  layer->obstaclesB.append(SkelRect(40, 30, 60, 50));
+  tLayerDiagram built;
+  BuildLayerDiagram(*layer, built);
+  AddVoronoiEdges(built, *layer);
+  int onArc = 0;
+  for (const tVorSegment& s : layer->skeleton)
+    if (SkelOnParabola(s.a, 40, 30, 10) && SkelOnParabola(s.b, 40, 30, 10) && s.a.x() < 40 && s.b.x() < 40 &&
+        std::fabs(s.a.y() - s.b.y()) > 1e-9)
+      ++onArc;
+  EXPECT_GE(onArc, 3);
+  // Secondary edges (a segment against its own end) are straight and finite here, but
+  // none of them may appear.
+  for (const auto& e : built.diagram.edges()) {
+    if (e.is_primary() || e.is_infinite())
+      continue;
+    for (const tVorSegment& s : layer->skeleton) {
+      const bool same = VorTruncate(s.a.x()) == VorTruncate(e.vertex0()->x()) &&
+                        VorTruncate(s.a.y()) == VorTruncate(e.vertex0()->y()) &&
+                        VorTruncate(s.b.x()) == VorTruncate(e.vertex1()->x()) &&
+                        VorTruncate(s.b.y()) == VorTruncate(e.vertex1()->y());
+      const bool reversed = VorTruncate(s.b.x()) == VorTruncate(e.vertex0()->x()) &&
+                            VorTruncate(s.b.y()) == VorTruncate(e.vertex0()->y()) &&
+                            VorTruncate(s.a.x()) == VorTruncate(e.vertex1()->x()) &&
+                            VorTruncate(s.a.y()) == VorTruncate(e.vertex1()->y());
+      // A secondary edge of zero truncated length cannot be told from a point.
+      if (VorTruncate(e.vertex0()->x()) != VorTruncate(e.vertex1()->x()) ||
+          VorTruncate(e.vertex0()->y()) != VorTruncate(e.vertex1()->y())) {
+        EXPECT_FALSE(same || reversed);
+      }
+    }
+  }
+}
+
+TEST_F(VorSkeleton, SkeletonLookupComparesTruncatedEndsInBothDirections)
+{
+  layer->skeleton.append(tVorSegment{{1.9, -3.7}, {10.2, 4.0}});
+  layer->skeleton.append(tVorSegment{{5e12, 0}, {0, 0}});
+  const double big = std::numeric_limits<double>::max();
+  struct Row {
+    double x1, y1, x2, y2;
+    bool found;
+  } rows[] = {
+      {1.0, -3.0, 10.9, 4.5, true},  // same ends after truncation
+      {10.0, 4.0, 1.5, -3.2, true},  // reversed
+      {2.0, -3.0, 10.0, 4.0, false}, // 1.9 truncates to 1, not 2
+      {1.0, -4.0, 10.0, 4.0, false}, // -3.7 goes toward zero, to -3
+      {big, 0, 0, 0, true},          // both outside the 32-bit range
+      {-3e9, 0, 0.5, 0, true},
+      {0, 0, 0, 0, false},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(HasSkeletonSegment(*layer, r.x1, r.y1, r.x2, r.y2), r.found) << r.x1 << " " << r.y1;
+  EXPECT_EQ(VorTruncate(2.9), 2);
+  EXPECT_EQ(VorTruncate(-2.9), -2);
+  EXPECT_EQ(VorTruncate(std::nan("")), std::numeric_limits<int32_t>::min());
+}
+
+TEST(VorParabola, SamplesLieOnTheArcInOrderAndChordsStayWithinTheTolerance)
+{
+  // Focus (0, 10) over the directrix y = 0: y = (x^2 + 100) / 20.
+  const auto y = [](double x) { return (x * x + 100) / 20; };
+  struct Row {
+    double tolerance;
+    size_t atLeast;
+  };
+  for (const Row& row : {Row{0.5, 3}, Row{0.01, 20}}) {
+    const std::vector<tVorPoint> chain =
+        SampleParabola({0, 10}, {-100, 0}, {100, 0}, {-40, y(-40)}, {30, y(30)}, row.tolerance);
+    ASSERT_GE(chain.size(), row.atLeast) << row.tolerance;
+    EXPECT_DOUBLE_EQ(chain.front().x(), -40);
+    EXPECT_DOUBLE_EQ(chain.back().x(), 30);
+    for (size_t i = 1; i < chain.size(); ++i) {
+      EXPECT_LT(chain[i - 1].x(), chain[i].x());
+      EXPECT_NEAR(chain[i].y(), y(chain[i].x()), 1e-9);
+      // Farthest arc point from the chord lies at the middle x.
+      const double mx = (chain[i - 1].x() + chain[i].x()) / 2;
+      const double chordY = (chain[i - 1].y() + chain[i].y()) / 2;
+      EXPECT_LE(std::fabs(chordY - y(mx)), row.tolerance * 1.0001 * std::sqrt(1 + 16));
+    }
+  }
+}
