@@ -2,6 +2,7 @@
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
 #include "autorouter/arvoronoi_obstacles.h"
+#include "autorouter/arvoronoi_skeleton.h"
 #include "editor/drawwindow.h"
 #include "geometry/primitiv.h"
 #include "model/o_board.h"
@@ -55,7 +56,7 @@ bool VorCovers(const QList<tVorPolygon*>& list, double xMm, double yMm)
 // rectangle on a two-layer board, set up as a routing job: the outlines of the fixed
 // lists go to list A, the signals' copper to list B, and merging changes what they
 // cover by nothing.
-TEST(VorBoard, MergedObstaclesOfABoardCoverWhatTheirOutlinesCover)
+TEST(VorBoard, MergedObstaclesCoverWhatTheirOutlinesCoverAndTheSkeletonStaysInFreeSpace)
 {
   QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/autorouter/data/vor-obstacles.brd"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -111,6 +112,21 @@ TEST(VorBoard, MergedObstaclesOfABoardCoverWhatTheirOutlinesCover)
     // The route restrict keeps the top layer free.
     EXPECT_EQ(VorCovers(layer->obstaclesA, 21, 6), layer->layerNumber == 0);
     EXPECT_FALSE(VorCovers(layer->obstaclesA, 10, 20));
+
+    // The free space between the merged obstacles gets a skeleton that stays in the area
+    // box, enters no obstacle and holds each segment once.
+    layer->Preprocess();
+    BuildLayerSkeleton(*layer);
+    ASSERT_FALSE(layer->skeleton.isEmpty());
+    QList<tVorPolygon*> all = layer->obstaclesA;
+    all.append(layer->obstaclesB);
+    for (const tVorSegment& segment : layer->skeleton) {
+      for (const tVorPoint& p : {segment.a, segment.b}) {
+        EXPECT_TRUE(p.x() >= layer->areaX1 && p.x() <= layer->areaX2 && p.y() >= layer->areaY1 &&
+                    p.y() <= layer->areaY2);
+        EXPECT_FALSE(VorCovers(all, p.x() / kVorBoardMm, p.y() / kVorBoardMm));
+      }
+    }
   }
   window.SetDrawing(nullptr);
 }
