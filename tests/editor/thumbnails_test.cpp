@@ -186,6 +186,82 @@ TEST(Thumbnails, ActionsOfTheUserBecomeCommandTexts)
   EXPECT_EQ(s.Commands(), QStringList("Edit .s3"));
 }
 
+// The words the window's queue holds up to the first end of line.
+QStringList QueuedWords(cEditorWindow& window)
+{
+  QStringList words;
+  CommandQueue& queue = window.GetQueue();
+  for (int i = 0; i < queue.Count(); ++i) {
+    const cEvent* entry = queue.At(i);
+    if (entry->code == evEndOfLine || entry->code == evEndOfCommand) {
+      words << QStringLiteral("<end>");
+      break;
+    }
+    words << (entry->GetText().isNull() ? QString::number(entry->code) : entry->GetText());
+  }
+  return words;
+}
+
+TEST(Thumbnails, AStripCommandReachesTheWindowsQueueAsTyped)
+{
+  tStrip s(3, QStringLiteral("MOD"), 2);
+  ASSERT_TRUE(s.strip);
+  struct tCase {
+    int row;
+    const char* entry; // none: a click on the row
+    QStringList words;
+  };
+  const tCase cases[] = {
+    {2, nullptr, {"EDIT", ".s3", "<end>"}},
+    {4, "&Remove", {"REMOVE", "MOD.m2", "<end>"}},
+    {0, "&New", {"EDIT", ".s999", "<end>"}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.row);
+    ClearCommandQueue(s.window->GetQueue());
+    if (c.entry) {
+      s.strip->blockSignals(true);
+      s.strip->setCurrentRow(c.row);
+      s.strip->blockSignals(false);
+      std::unique_ptr<QMenu> menu(s.strip->CreateContextMenu(s.ItemCentre(c.row)));
+      QAction* action = s.MenuEntry(menu.get(), QLatin1String(c.entry));
+      ASSERT_TRUE(action);
+      action->trigger();
+    } else {
+      s.strip->setCurrentRow(c.row);
+    }
+    // The command word is queued as its command code, the way the command line queues it.
+    QStringList expected = c.words;
+    const int code = GetCommandCode(expected[0]);
+    ASSERT_NE(code, 0);
+    expected[0] = QString::number(code);
+    EXPECT_EQ(QueuedWords(*s.window), expected);
+  }
+  ClearCommandQueue(s.window->GetQueue());
+}
+
+TEST(Thumbnails, ANullDocumentEmptiesTheStrip)
+{
+  tStrip s(3, QStringLiteral("MOD"), 2);
+  ASSERT_TRUE(s.strip);
+  ASSERT_EQ(s.strip->count(), 5);
+  auto* panel = qobject_cast<cDocumentSheetsView*>(s.window->FindDocumentPanel(QStringLiteral("Sheets")));
+  ASSERT_TRUE(panel);
+  IDesignDocument* document = panel->GetDocument();
+  ASSERT_TRUE(document);
+  panel->SetDocument(nullptr);
+  EXPECT_EQ(s.strip->count(), 0);
+  EXPECT_EQ(s.strip->GetDrawing(), nullptr);
+  // Nothing is left to render, and a palette change finds no drawing to restyle.
+  s.RenderPending();
+  EXPECT_TRUE(cThumbnails::GetScheduledSheets().isEmpty());
+  s.window->EmitSheetOrganisation(SheetChanged, cSheetID(1, QString()), cSheetID());
+  EXPECT_EQ(s.strip->count(), 0);
+  // The document comes back with all its sheets.
+  panel->SetDocument(document);
+  EXPECT_EQ(s.strip->count(), 5);
+}
+
 TEST(Thumbnails, ASingleSheetCannotBeRemoved)
 {
   tStrip s(1, QString(), 0);
