@@ -88,6 +88,20 @@ struct tStrip {
     return nullptr;
   }
   QPoint ItemCentre(int row) const { return strip->visualItemRect(strip->item(row)).center(); }
+  // Makes the row current without a command, then triggers the entry of its context
+  // menu; false when the menu has no such entry or it is disabled.
+  bool TriggerEntry(int row, const char* entry)
+  {
+    strip->blockSignals(true);
+    strip->setCurrentRow(row);
+    strip->blockSignals(false);
+    std::unique_ptr<QMenu> menu(strip->CreateContextMenu(ItemCentre(row)));
+    QAction* action = MenuEntry(menu.get(), QLatin1String(entry));
+    if (!action || !action->isEnabled())
+      return false;
+    action->trigger();
+    return true;
+  }
   // Lets the zero-delay ticks render what waits.
   void RenderPending()
   {
@@ -159,14 +173,7 @@ TEST(Thumbnails, ActionsOfTheUserBecomeCommandTexts)
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.row).arg(QLatin1String(c.entry)).toStdString());
-    s.strip->blockSignals(true);
-    s.strip->setCurrentRow(c.row);
-    s.strip->blockSignals(false);
-    std::unique_ptr<QMenu> menu(s.strip->CreateContextMenu(s.ItemCentre(c.row)));
-    QAction* action = s.MenuEntry(menu.get(), QLatin1String(c.entry));
-    ASSERT_TRUE(action);
-    EXPECT_TRUE(action->isEnabled());
-    action->trigger();
+    ASSERT_TRUE(s.TriggerEntry(c.row, c.entry));
     EXPECT_EQ(s.Commands(), QStringList(QLatin1String(c.command)));
   }
   // Main sheets have no module entries.
@@ -219,17 +226,10 @@ TEST(Thumbnails, AStripCommandReachesTheWindowsQueueAsTyped)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.row);
     ClearCommandQueue(s.window->GetQueue());
-    if (c.entry) {
-      s.strip->blockSignals(true);
+    if (c.entry)
+      ASSERT_TRUE(s.TriggerEntry(c.row, c.entry));
+    else
       s.strip->setCurrentRow(c.row);
-      s.strip->blockSignals(false);
-      std::unique_ptr<QMenu> menu(s.strip->CreateContextMenu(s.ItemCentre(c.row)));
-      QAction* action = s.MenuEntry(menu.get(), QLatin1String(c.entry));
-      ASSERT_TRUE(action);
-      action->trigger();
-    } else {
-      s.strip->setCurrentRow(c.row);
-    }
     // The command word is queued as its command code, the way the command line queues it.
     QStringList expected = c.words;
     const int code = GetCommandCode(expected[0]);
