@@ -3,6 +3,7 @@
 #include "device_window.h"
 
 #include "UI/textwindow.h"
+#include "model/o_pin.h"
 #include "model/o_symbol.h"
 
 #include <QClipboard>
