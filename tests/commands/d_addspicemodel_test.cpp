@@ -8,6 +8,7 @@
 #include "commands/d_addspicemodel.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
+#include "drawing_xml.h"
 #include "dialogs/filedialog.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
@@ -49,21 +50,8 @@
 
 namespace MapToModelTest {
 
-QString Fixture(const char* name)
-{
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/") + QLatin1String(name);
-}
-
-// What the window's drawing writes.
-QString Xml(cEditorWindow* window)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    window->GetDrawing()->GetRootObject()->WriteXml(writer);
-  }
-  return text;
-}
+using CommandTests::Fixture;
+using CommandTests::Xml;
 
 cCmdAddSpiceModelDialog* DialogOf(QWidget* widget)
 {

@@ -4,6 +4,7 @@
 #include "../application/window_cleanup.h"
 #include "commands/d_sourcesetup.h"
 #include "dialog_driver.h"
+#include "drawing_xml.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
@@ -28,20 +29,8 @@
 
 namespace SourceSetupTest {
 
-QString Fixture(const char* name)
-{
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/") + QLatin1String(name);
-}
-
-QString Xml(cEditorWindow* window)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    window->GetDrawing()->GetRootObject()->WriteXml(writer);
-  }
-  return text;
-}
+using CommandTests::Fixture;
+using CommandTests::Xml;
 
 // The fields the dialog shows: DC, AC, function index and the selected page's fields.
 QString Shown(cCmdSourceSetupDialog* dialog)
