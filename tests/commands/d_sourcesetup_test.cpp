@@ -2,6 +2,7 @@
 // whose device set takes no user value, and resistors. The dialog is driven as a user
 // would; every change is checked to be one undo step that restores the drawing.
 #include "../application/window_cleanup.h"
+#include "canvas_click.h"
 #include "commands/d_sourcesetup.h"
 #include "dialog_driver.h"
 #include "drawing_xml.h"
@@ -220,6 +221,32 @@ TEST_F(SourceSetup, RefusesWhatIsNoSourceAndEscapeChangesNothing)
   EXPECT_EQ(Part("V1")->GetValue(), QStringLiteral("DC 3 AC 0"));
   EXPECT_EQ(Steps(), steps);
   EXPECT_EQ(Xml(window), before);
+  EXPECT_EQ(window->GetCurrentCommand(), nullptr);
+}
+
+TEST_F(SourceSetup, ClicksOnEmptyPaperKeepWaitingAndAClickOnASourceOpensItsDialog)
+{
+  SetValue("V1", QStringLiteral("DC 4 AC 0"));
+  SetMillimetreView(window);
+  answers.Clear();
+  TypeCommandLine(window, QStringLiteral("SOURCESETUP"));
+  ClickAtMillimetres(window, 80, 60);
+  EXPECT_EQ(answers.Texts(), QStringList());
+  ASSERT_NE(dynamic_cast<cCmdSourceSetup*>(window->GetCurrentCommand()), nullptr);
+
+  QString dc;
+  cModalDriver driver;
+  driver.Queue([&dc](QWidget* widget) {
+    auto* dialog = qobject_cast<cCmdSourceSetupDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    dc = dialog->Form().dcValue->text();
+    dialog->Form().dcValue->setText(QStringLiteral("9"));
+    dialog->Form().setValueBtn->click();
+  });
+  ClickAtMillimetres(window, 50.8, 25.4);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(dc, QStringLiteral("4"));
+  EXPECT_EQ(Part("V1")->GetValue(), QStringLiteral("DC 9 AC 0"));
   EXPECT_EQ(window->GetCurrentCommand(), nullptr);
 }
 
