@@ -320,9 +320,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
         code == cmdHalcynlink || code == cmdExportstep)
       continue;
     // PRINT opens its dialog, EXPORT its popup menu; MANUFACTURING waits for a word,
-    // REMOVEMODEL and MAPTOMODEL for a part; SIMULATION refuses a board.
+    // REMOVEMODEL, MAPTOMODEL and SOURCESETUP for a part; SIMULATION refuses a board.
     if (code == cmdPrint || code == cmdExport || code == cmdManufacturing || code == cmdRemovemodel ||
-        code == cmdMaptomodel || code == cmdSimulation || code == cmdSimoptoggle)
+        code == cmdMaptomodel || code == cmdSourcesetup || code == cmdSimulation || code == cmdSimoptoggle)
       continue;
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)
