@@ -2,6 +2,7 @@
 
 #include "application/version.h"
 #include "kelvorc.h"
+#include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
 #include <QHttpMultiPart>
@@ -158,7 +159,7 @@ QNetworkReply* cContentServer::CheckHealth()
 QNetworkReply* cContentServer::Get(const QUrl& url)
 {
   QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   return manager->get(request);
 }
@@ -166,7 +167,7 @@ QNetworkReply* cContentServer::Get(const QUrl& url)
 QNetworkReply* cContentServer::Delete(const QUrl& url)
 {
   QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   return manager->deleteResource(request);
 }
@@ -174,7 +175,7 @@ QNetworkReply* cContentServer::Delete(const QUrl& url)
 QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, const QString& contentType)
 {
   QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   if (!contentType.isNull())
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);

@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "webapi/webapi.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,7 +23,7 @@ cNetworkAccessManager::cNetworkAccessManager(QWidget* parentWidget, const QUrl& 
 {
   NetworkState::lastError.clear();
   QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
   // One redirection at most, and none from https to http: a request is never sent on
   // in the clear.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,6 +1,8 @@
 #include "webapi/webapi.h"
 
+#include "application/version.h"
 #include "kelvorc.h"
+#include "languages.h"
 #include "webapi/credentialstore.h"
 #include "webapi/webapiengine.h"
 
@@ -37,6 +39,15 @@ void cWebAPI::SetSessionToken(const QString& token)
     return;
   sessionToken = token;
   emit SessionChanged();
+}
+
+QString GetUserAgent()
+{
+  // Each value fills the lowest marker left, so a "%" in the version or the system's
+  // name cannot be taken for a marker of the texts after it.
+  static const QString agent =
+      QStringLiteral("Kelvo/%1 (%2; %3)").arg(GetVersionString(), GetOsName(), GetUiLanguage());
+  return agent;
 }
 
 QString GetSessionToken()

@@ -58,6 +58,10 @@ QString GetSignedInUserId();
 // The session token of the signed-in user, empty when nobody is signed in.
 QString GetSessionToken();
 
+// The text every request of the program names itself with: "Kelvo/<version>
+// (<operating system>; <interface language>)", made once per run.
+QString GetUserAgent();
+
 // Sets the application's network proxy from "System.Proxy.Type": 0 (the default) the
 // system's configuration, 1 no proxy, 2 an HTTP and 3 a SOCKS5 proxy of
 // "System.Proxy.Server" and "System.Proxy.Port" (8080), with "System.Proxy.User" and the

@@ -1,4 +1,5 @@
 #include "webapi/contentserver.h"
+#include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
 #include "cloud_service_fake.h"
@@ -8,7 +9,11 @@
 #include "scoped_setting.h"
 #include "wait_until.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <QNetworkReply>
+#include <QString>
+#include <QSysInfo>
 #include <QPointer>
 #include <QUrl>
 
@@ -23,6 +28,21 @@ QNetworkReply* Finished(QNetworkReply* reply)
   QPointer<QNetworkReply> guard(reply);
   EXPECT_TRUE(ProcessEventsUntil([&] { return !guard || guard->isFinished(); }, 10000));
   return reply;
+}
+
+// The program's name, version, system and interface language, as the services log them.
+QByteArray ExpectedUserAgent()
+{
+  const QString language = QLocale().name().left(2);
+  return "Kelvo/9.6.2 (Linux_" + QSysInfo::kernelVersion().toLatin1() + "; " +
+         (language.isEmpty() ? QByteArray("en") : language.toLatin1()) + ")";
+}
+
+TEST(ContentServerCloud, UserAgentNamesVersionSystemAndLanguageOnce)
+{
+  EXPECT_EQ(GetUserAgent().toLatin1(), ExpectedUserAgent());
+  EXPECT_EQ(GetUserAgent(), GetUserAgent());
+  EXPECT_FALSE(GetUserAgent().contains(QLatin1Char('%')));
 }
 
 // Each request goes out as the cloud and the MCAD web service expect it: method,
@@ -74,7 +94,7 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
     EXPECT_EQ(request.method, c.method);
     EXPECT_EQ(request.path, c.target);
     EXPECT_EQ(request.body, c.body);
-    EXPECT_TRUE(request.headers.contains("User-Agent: Kelvo/")) << request.headers.constData();
+    EXPECT_TRUE(request.headers.contains("User-Agent: " + ExpectedUserAgent() + "\r\n")) << request.headers.constData();
     if (c.contentType.isEmpty())
       EXPECT_FALSE(request.headers.toLower().contains("content-type")) << request.headers.constData();
     else
