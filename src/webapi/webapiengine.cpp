@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -150,15 +152,42 @@ QWidget* cWebAPIEngine::CreateAboutPage(QWidget* parent) const
   return page;
 }
 
-QString GetDevEnvironment()
+namespace DevEnvironmentState {
+
+QMutex mutex;
+bool known = false;
+QString name;
+
+QString Read()
 {
-  static const char* const known[] = {"ALPHA",   "ALPHA_WITH_LOCAL_EDITORS", "BETA",    "BETA_WITH_LOCAL_EDITORS",
+  static const char* const names[] = {"ALPHA",   "ALPHA_WITH_LOCAL_EDITORS", "BETA",    "BETA_WITH_LOCAL_EDITORS",
                                       "STAGING", "LOCAL",                    "OFFLINE", "PRODBACKEND"};
   const QByteArray value = qgetenv("KELVODEVENVIRONMENT");
-  for (const char* name : known)
-    if (value == name)
+  for (const char* candidate : names)
+    if (value == candidate)
       return QString::fromLatin1(value);
   return QString();
+}
+
+} // namespace DevEnvironmentState
+
+QString GetDevEnvironment()
+{
+  // Every address of the run follows one back end: the variable is read once, and
+  // threads asking at the same time get the same answer.
+  QMutexLocker lock(&DevEnvironmentState::mutex);
+  if (!DevEnvironmentState::known) {
+    DevEnvironmentState::name = DevEnvironmentState::Read();
+    DevEnvironmentState::known = true;
+  }
+  return DevEnvironmentState::name;
+}
+
+void ForgetDevEnvironment()
+{
+  QMutexLocker lock(&DevEnvironmentState::mutex);
+  DevEnvironmentState::known = false;
+  DevEnvironmentState::name.clear();
 }
 
 QString SelectForDevEnvironment(const QString& variableName, const QString& defaultValue,

@@ -54,8 +54,10 @@ QNetworkCookie MakeSessionCookie(const QByteArray& name, const QString& token, c
 QString CookieDomainForHost(const QString& host);
 
 // The back end that the environment variable KELVODEVENVIRONMENT selects when it is
-// one of the known names exactly; a null text (production) otherwise.
+// one of the known names exactly; a null text (production) otherwise. Read once per run.
 QString GetDevEnvironment();
+// Makes the next GetDevEnvironment read the variable again (for tests that change it).
+void ForgetDevEnvironment();
 
 // The value of the first pair whose pattern (a Perl-compatible expression, searched
 // anywhere in the name, case-sensitive) matches the development environment of

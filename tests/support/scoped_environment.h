@@ -1,7 +1,12 @@
 // Scope helpers for tests that change the process environment or working folder.
 #pragma once
 
+#include "webapi/webapiengine.h"
+
 #include <QByteArray>
+#include <QtGlobal>
+
+#include <cstring>
 #include <QDir>
 #include <QString>
 
@@ -15,6 +20,7 @@ public:
       qunsetenv(name);
     else
       qputenv(name, value.toLocal8Bit());
+    ForgetIfBackEnd();
   }
   ~cScopedEnvironment()
   {
@@ -22,11 +28,19 @@ public:
       qputenv(name, old);
     else
       qunsetenv(name);
+    ForgetIfBackEnd();
   }
   cScopedEnvironment(const cScopedEnvironment&) = delete;
   cScopedEnvironment& operator=(const cScopedEnvironment&) = delete;
 
 private:
+  // The program reads its back end's name once; a test that changes it starts afresh.
+  void ForgetIfBackEnd() const
+  {
+    if (std::strcmp(name, "KELVODEVENVIRONMENT") == 0)
+      ForgetDevEnvironment();
+  }
+
   const char* name;
   bool had;
   QByteArray old;

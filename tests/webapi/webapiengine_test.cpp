@@ -8,6 +8,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
+
+#include <thread>
 
 namespace {
 
@@ -68,4 +71,55 @@ TEST(SelectForDevEnvironment, TheVariableNameTakesNoPartInTheChoice)
   EXPECT_EQ(SelectForDevEnvironment(QStringLiteral("KELVO_TEST_OVERRIDE_URL"), kDefault, table),
             QStringLiteral("local"));
   EXPECT_EQ(SelectForDevEnvironment(QString(), kDefault, table), QStringLiteral("local"));
+}
+
+TEST(GetDevEnvironment, KnownNamesOnlyExactlyAsWritten)
+{
+  const struct {
+    const char* value; // null: unset
+    const char* expected; // null: production
+  } cases[] = {
+      {nullptr, nullptr},
+      {"", nullptr},
+      {"ALPHA", "ALPHA"},
+      {"ALPHA_WITH_LOCAL_EDITORS", "ALPHA_WITH_LOCAL_EDITORS"},
+      {"BETA", "BETA"},
+      {"BETA_WITH_LOCAL_EDITORS", "BETA_WITH_LOCAL_EDITORS"},
+      {"STAGING", "STAGING"},
+      {"LOCAL", "LOCAL"},
+      {"OFFLINE", "OFFLINE"},
+      {"PRODBACKEND", "PRODBACKEND"},
+      {"alpha", nullptr},
+      {"BETA ", nullptr},
+      {" LOCAL", nullptr},
+      {"BETAX", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    cScopedEnvironment scope("KELVODEVENVIRONMENT", c.value ? QString::fromLatin1(c.value) : QString());
+    const QString name = GetDevEnvironment();
+    if (c.expected)
+      EXPECT_EQ(name, QString::fromLatin1(c.expected));
+    else
+      EXPECT_TRUE(name.isNull()) << qPrintable(name);
+  }
+}
+
+// The back end is chosen once for the run: a later change of the variable moves no
+// address, and threads asking together get one answer.
+TEST(GetDevEnvironment, ReadOncePerRunAndTheSameForEveryThread)
+{
+  cScopedEnvironment scope("KELVODEVENVIRONMENT", QStringLiteral("STAGING"));
+  QString seen[2];
+  std::thread first([&] { seen[0] = GetDevEnvironment(); });
+  std::thread second([&] { seen[1] = GetDevEnvironment(); });
+  first.join();
+  second.join();
+  EXPECT_EQ(seen[0], QStringLiteral("STAGING"));
+  EXPECT_EQ(seen[1], QStringLiteral("STAGING"));
+  qputenv("KELVODEVENVIRONMENT", "BETA");
+  EXPECT_EQ(GetDevEnvironment(), QStringLiteral("STAGING"));
+  EXPECT_EQ(SelectForDevEnvironment(QString(), kDefault, Services()), QStringLiteral("staging"));
+  ForgetDevEnvironment();
+  EXPECT_EQ(GetDevEnvironment(), QStringLiteral("BETA"));
 }
