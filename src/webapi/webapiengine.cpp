@@ -154,7 +154,8 @@ QWidget* cWebAPIEngine::CreateAboutPage(QWidget* parent) const
 
 namespace DevEnvironmentState {
 
-QMutex mutex;
+// Constant-initialized, so it is usable before any other static of the program is made.
+QBasicMutex mutex;
 bool known = false;
 QString name;
 
