@@ -23,6 +23,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -108,6 +109,152 @@ std::vector<ArcCircle> WithoutRepeats(const std::vector<ArcCircle>& candidates)
   return kept;
 }
 
+// The recovery ends an arc at the last point it fits and may leave a short chord before
+// the next arc of the same circle, so a rounded corner would come back as several short
+// arcs. Runs of arcs and such chords on one circle are joined and cut again into arcs of
+// at most a quarter turn; a chord joins only when its arc strays from it by no more
+// than the recovery's own tolerance, so the enclosed area stays within it.
+namespace {
+constexpr double kBxmlArcTolerance = 8000;
+constexpr double kBxmlQuarterTurn = 1.5707963267948966;
+
+double BxmlSweepAbout(const ArcCircle& circle, const ClipperLib::IntPoint& from, const ClipperLib::IntPoint& to)
+{
+  const double ax = double(from.X - circle.x), ay = double(from.Y - circle.y);
+  const double bx = double(to.X - circle.x), by = double(to.Y - circle.y);
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+} // namespace
+
+void JoinArcsOfOneCircle(tBxmlPolygon& polygon, const cArcCircleIndex& index)
+{
+  const size_t n = polygon.vertices.size();
+  if (n < 2 || polygon.bulges.size() != n)
+    return;
+  const std::vector<ArcCircle>& circles = index.GetCircles();
+  const std::vector<ClipperLib::IntPoint>& v = polygon.vertices;
+  const std::vector<double>& b = polygon.bulges;
+  std::vector<int> circleOf(n);
+  for (size_t i = 0; i < n; ++i)
+    circleOf[i] = index.Find(v[i]);
+  // sweep[i]: the turn of segment i about its circle; joins[i]: segment i lies on it.
+  std::vector<double> sweep(n, 0);
+  std::vector<char> joins(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t next = (i + 1) % n;
+    if (circleOf[i] < 0 || circleOf[i] != circleOf[next])
+      continue;
+    const ArcCircle& circle = circles[size_t(circleOf[i])];
+    if (b[i] != 0) {
+      sweep[i] = 4 * std::atan(b[i]);
+      joins[i] = 1;
+      continue;
+    }
+    const double radius = std::fabs(double(circle.diameter)) / 2;
+    const double half = std::hypot(double(v[next].X - v[i].X), double(v[next].Y - v[i].Y)) / 2;
+    if (half == 0 || half > radius)
+      continue;
+    if (radius - std::sqrt(radius * radius - half * half) > kBxmlArcTolerance)
+      continue;
+    sweep[i] = BxmlSweepAbout(circle, v[i], v[next]);
+    joins[i] = 1;
+  }
+  // Neighbouring segments stay in one run only when they turn the same way.
+  auto linked = [&](size_t before, size_t after) {
+    return joins[before] && joins[after] && circleOf[before] == circleOf[after] &&
+           (sweep[before] > 0) == (sweep[after] > 0);
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!linked((i + n - 1) % n, i)) {
+      start = i;
+      break;
+    }
+  struct tRun {
+    size_t first, length;
+    bool arcs;
+  };
+  std::vector<tRun> runs;
+  for (size_t done = 0; done < n;) {
+    const size_t first = (start + done) % n;
+    size_t length = 1;
+    if (joins[first])
+      while (done + length < n && linked((first + length - 1) % n, (first + length) % n))
+        ++length;
+    bool arcs = false;
+    for (size_t k = 0; k < length && joins[first]; ++k)
+      arcs = arcs || b[(first + k) % n] != 0;
+    runs.push_back({first, length, arcs});
+    done += length;
+  }
+  // A run's end that stops short of where the straight side beside it touches the circle
+  // moves along that side to the touching point, so the arc covers the whole corner.
+  std::vector<ClipperLib::IntPoint> w = v;
+  auto touching = [&](const ArcCircle& circle, const ClipperLib::IntPoint& from, const ClipperLib::IntPoint& to,
+                      bool moveTo, ClipperLib::IntPoint& foot) {
+    const double dx = double(to.X - from.X), dy = double(to.Y - from.Y), square = dx * dx + dy * dy;
+    if (square == 0)
+      return false;
+    const double t = (double(circle.x - from.X) * dx + double(circle.y - from.Y) * dy) / square;
+    if (moveTo ? (t <= 0 || t > 1) : (t < 0 || t >= 1))
+      return false;
+    const double fx = double(from.X) + t * dx, fy = double(from.Y) + t * dy;
+    const double away = std::hypot(fx - double(circle.x), fy - double(circle.y));
+    if (std::fabs(away - std::fabs(double(circle.diameter)) / 2) > kBxmlArcTolerance)
+      return false;
+    foot = {ClipperLib::cInt(std::llround(fx)), ClipperLib::cInt(std::llround(fy))};
+    return true;
+  };
+  const bool closedRun = runs.size() == 1 && runs[0].length == n;
+  if (!closedRun)
+    for (const tRun& run : runs) {
+      if (!run.arcs)
+        continue;
+      const ArcCircle& circle = circles[size_t(circleOf[run.first])];
+      const size_t before = (run.first + n - 1) % n, last = (run.first + run.length) % n;
+      ClipperLib::IntPoint foot;
+      if (b[before] == 0 && touching(circle, v[before], v[run.first], true, foot))
+        w[run.first] = foot;
+      if (b[last] == 0 && touching(circle, v[last], v[(last + 1) % n], false, foot))
+        w[last] = foot;
+    }
+  std::vector<ClipperLib::IntPoint> points;
+  std::vector<double> bulges;
+  points.reserve(n);
+  bulges.reserve(n);
+  for (const tRun& run : runs) {
+    if (!run.arcs) {
+      for (size_t k = 0; k < run.length; ++k) {
+        points.push_back(w[(run.first + k) % n]);
+        bulges.push_back(b[(run.first + k) % n]);
+      }
+      continue;
+    }
+    const ArcCircle& circle = circles[size_t(circleOf[run.first])];
+    const size_t last = (run.first + run.length) % n;
+    double total = BxmlSweepAbout(circle, w[run.first], v[run.first]) + BxmlSweepAbout(circle, v[last], w[last]);
+    for (size_t k = 0; k < run.length; ++k)
+      total += sweep[(run.first + k) % n];
+    // Equal shares of at most a quarter turn each, cut at points on the circle.
+    const size_t pieces = std::max<size_t>(1, size_t(std::ceil(std::fabs(total) / kBxmlQuarterTurn - 0.01)));
+    const double share = total / double(pieces);
+    const double radius = std::fabs(double(circle.diameter)) / 2;
+    const double begin = std::atan2(double(w[run.first].Y - circle.y), double(w[run.first].X - circle.x));
+    for (size_t piece = 0; piece < pieces; ++piece) {
+      if (piece == 0) {
+        points.push_back(w[run.first]);
+      } else {
+        const double angle = begin + share * double(piece);
+        points.push_back({ClipperLib::cInt(std::llround(double(circle.x) + radius * std::cos(angle))),
+                          ClipperLib::cInt(std::llround(double(circle.y) + radius * std::sin(angle)))});
+      }
+      bulges.push_back(std::tan(share / 4));
+    }
+  }
+  polygon.vertices = std::move(points);
+  polygon.bulges = std::move(bulges);
+}
+
 void AddUnion(cBxmlBoard& board, ClipperLib::Clipper& clipper, const std::vector<ArcCircle>& candidates,
               const QString& group)
 {
@@ -121,6 +268,7 @@ void AddUnion(cBxmlBoard& board, ClipperLib::Clipper& clipper, const std::vector
     tBxmlPolygon polygon;
     polygon.groupName = group;
     PathToArcPolyline(polygon.vertices, polygon.bulges, path, index);
+    JoinArcsOfOneCircle(polygon, index);
     board.AddPolygon(polygon);
   }
 }

@@ -142,27 +142,20 @@ TEST(BxmlCollect, ARoundSmdWithoutSignalIsACircleAndWithOneItsArcsComeBack)
     for (const double bulge : polygon.bulges)
       if (bulge != 0)
         arcs.push_back(4 * std::atan(bulge));
+    // Every rounded corner comes back as one quarter circle: the round square as four
+    // of them, the rectangle as four between its straight sides.
+    ASSERT_EQ(arcs.size(), 4u);
+    for (const double angle : arcs)
+      EXPECT_NEAR(std::fabs(std::tan(angle / 4)), 0.414214, 1e-3) << angle;
     if (std::string(package) == "SQ") {
-      // All vertices on the rim; arcs (none beyond half a turn) cover most of it, the
-      // straight edges left between them the rest.
+      EXPECT_EQ(polygon.vertices.size(), 4u);
       for (const auto& p : polygon.vertices)
         EXPECT_NEAR(std::hypot(double(p.X) - 10 * UnitsPerMm, double(p.Y) - 10 * UnitsPerMm), UnitsPerMm, 8000);
-      double turned = 0;
-      for (const double angle : arcs) {
-        EXPECT_LE(std::fabs(angle), M_PI + 1e-9);
-        turned += std::fabs(angle);
-      }
-      EXPECT_GE(arcs.size(), 2u);
-      EXPECT_GT(turned, 1.6 * M_PI);
-    } else {
-      // One arc per rounded corner, each up to a quarter turn (the bulge of a quarter
-      // circle is 0.414214) and short of it only by the polygon's last chords.
-      ASSERT_EQ(arcs.size(), 4u);
-      for (const double angle : arcs) {
-        EXPECT_LE(std::fabs(std::tan(angle / 4)), 0.414214 + 1e-6);
-        EXPECT_GT(std::fabs(angle), 0.75 * M_PI / 2);
-      }
     }
+    // The arcs enclose what the union does, within the recovery's tolerance along the rim.
+    const double exact = std::string(package) == "SQ" ? M_PI * UnitsPerMm * UnitsPerMm
+                                                      : (8 - (4 - M_PI) * 0.5 * 0.5) * UnitsPerMm * UnitsPerMm;
+    EXPECT_NEAR(AreaWithArcs(polygon), exact, 8000.0 * 2 * M_PI * UnitsPerMm);
   }
 }
 
