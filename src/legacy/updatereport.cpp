@@ -1,11 +1,17 @@
 #include "legacy/updatereport.h"
 
+#include "files.h"
 #include "kelvoassert.h"
+#include "legacy/byteorder.h"
+#include "legacy/memorymanager.h"
 #include "messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
 
 namespace Update60Functions {
 
@@ -141,6 +147,47 @@ bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path)
   ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
                         .arg(QDir::toNativeSeparators(shown)));
   return false;
+}
+
+} // namespace Update60Functions
+
+namespace Update60Functions {
+
+bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress)
+{
+  store.Clear();
+  if (!CheckLegacyHeader(progress, path))
+    return false;
+  cFile file(path, "rbW");
+  if (!file.stream)
+    return false;
+  tPrimitive header;
+  std::memset(header.bytes, 0, sizeof header.bytes);
+  header.bytes[0] = 0x10;
+  header.bytes[4] = 1;
+  if (std::fread(header.bytes, 1, sizeof header.bytes, file.stream) != sizeof header.bytes) {
+    ShowConversionError(TR("Error reading file %1!").arg(path));
+    return false;
+  }
+  SwapHeader(header);
+  std::uint32_t count = 0;
+  std::memcpy(&count, header.bytes + 4, sizeof count);
+  if (!file.Seek(0, SEEK_SET) || !store.LoadRecords(file, long(count))) {
+    ShowConversionError(TR("Can't load %1").arg(path));
+    return false;
+  }
+  tSwapState swapState;
+  if (!SwapStore(store, swapState))
+    ShowFirstDataError(swapState.firstError);
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, store.FirstRecord()->bytes + 4, sizeof stored);
+  if (store.FirstRecord()->IsEndRecord() || !store.CheckRecordCount(long(stored))) {
+    ShowConversionError(TR("Inconsistent data in file %1!").arg(path));
+    return false;
+  }
+  // A file without a long-string block has no text behind its long-string fields.
+  LongStrings().Reset();
+  return ConversionOk();
 }
 
 } // namespace Update60Functions

@@ -64,3 +64,14 @@ enum : std::uint16_t {
 bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path);
 
 } // namespace Update60Functions
+
+namespace Update60Functions {
+
+class cMemoryManager;
+
+// The first half of reading an older drawing: header check, the records loaded into
+// store and brought to host order, their count checked. Every failure is shown (during
+// a conversion) with the path as given and empties nothing the caller needs.
+bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress);
+
+} // namespace Update60Functions

@@ -115,3 +115,66 @@ TEST(LegacyUpdateReport, HeaderChecks)
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+TEST(LegacyRecordReading, LoadsTheRecordsOrSaysWhyNot)
+{
+  QTemporaryDir dir;
+  struct Case {
+    const char* what;
+    int records;     // written by the writer, header included
+    long headerCount; // -1: the records written
+    QByteArray trailer;
+    bool ok;
+    const char* message; // with %1 for the path; null: none
+  };
+  const Case cases[] = {
+      {"a sound file", 400, -1, {}, true, nullptr},
+      {"a smaller count leaves the rest as trailing data", 400, 300, QByteArray(24, '\x01'), true, nullptr},
+      {"a larger count", 400, 401, {}, false, "Inconsistent data in file %1!"},
+      {"a count of zero", 3, 0, {}, false, "Inconsistent data in file %1!"},
+      {"a huge count", 3, 0xFFFFFFF0L, {}, false, "Inconsistent data in file %1!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cLegacyFileWriter writer;
+    while (writer.RecordCount() < c.records)
+      writer.AddRecord(0x22);
+    if (c.headerCount >= 0)
+      writer.SetHeaderCount(std::uint32_t(c.headerCount));
+    writer.AppendTrailer(c.trailer);
+    const QString path = dir.filePath("old.brd");
+    ASSERT_TRUE(writer.Write(path));
+    cMessageAnswers messages;
+    cUpdateReport report;
+    tUpdateProgress progress;
+    cMemoryManager store;
+    EXPECT_EQ(ReadLegacyRecords(store, path, progress), c.ok);
+    if (c.message) {
+      EXPECT_EQ(messages.Texts(), QStringList{QString(c.message).arg(path)});
+    } else {
+      EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Texts().join("|").toStdString();
+    }
+    if (c.ok) {
+      EXPECT_EQ(store.RecordCount(), c.headerCount >= 0 ? c.headerCount : c.records);
+    }
+  }
+  // Ten bytes: a header that names a readable version, but no whole record.
+  const QString shortFile = dir.filePath("short.brd");
+  {
+    QFile file(shortFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cLegacyFileWriter(5, 50).Bytes().left(10));
+  }
+  cMessageAnswers messages;
+  cUpdateReport report;
+  tUpdateProgress progress;
+  cMemoryManager store;
+  EXPECT_FALSE(ReadLegacyRecords(store, shortFile, progress));
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Error reading file %1!").arg(shortFile)});
+}
+
+} // namespace
+} // namespace Update60Functions
