@@ -105,7 +105,8 @@ std::int32_t tPrimitiveRecVirt::SetLongStrings(std::int32_t cursor)
   return cursor;
 }
 
-namespace {
+// Shared by the wrapper classes below, which have external linkage.
+namespace recordkeys {
 
 // What a wrapper compares, hashes and binds: the counted structures compare their
 // 16-bit count at offset 2 first, then a byte range, then names as texts.
@@ -277,14 +278,16 @@ const tRecordKey& PolygonKey()
   return key;
 }
 
-} // namespace
+} // namespace recordkeys
+
+using recordkeys::tKeyedRecVirt;
 
 #define KELVO_LEGACY_PLAIN_WRAPPER(name)                                                     \
   class name : public tPrimitiveRecVirt {};
 #define KELVO_LEGACY_KEYED_WRAPPER(name, key, binds)                                         \
   class name : public tKeyedRecVirt {                                                        \
   public:                                                                                    \
-    name() : tKeyedRecVirt(key(), binds) {}                                                  \
+    name() : tKeyedRecVirt(recordkeys::key(), binds) {}                                                  \
   };
 
 KELVO_LEGACY_PLAIN_WRAPPER(tDrawingRecVirt)
