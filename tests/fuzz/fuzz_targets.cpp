@@ -17,6 +17,9 @@
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
 #include "kelvorc.h"
+#include "legacy/byteorder.h"
+#include "legacy/memorymanager.h"
+#include "legacy/recordtypes.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_list.h"
@@ -846,6 +849,95 @@ QString RunUserProgram(const QByteArray& input)
   return QString();
 }
 
+// The older drawings' record store: the input's first two bytes give a record count,
+// that many records follow (the file the store loads), the rest is a script of
+// three-byte steps (insert, delete or locate; a position; a count) replayed against a
+// flat copy of the records. Every record is swapped and has its long strings bound
+// to an area made of the input itself.
+QString RunLegacyStore(const QByteArray& input)
+{
+  using Update60Functions::tPrimitive;
+  if (input.size() < 2)
+    return QString();
+  const int wanted = (std::uint8_t(input[0]) | (std::uint8_t(input[1]) << 8)) & 0x7FF;
+  const int available = (input.size() - 2) / Update60Functions::RecordSize;
+  const int records = std::min(wanted, available);
+  const QByteArray recordBytes = input.mid(2, records * Update60Functions::RecordSize);
+  const QByteArray script = input.mid(2 + recordBytes.size());
+  const QString path = ScratchPath(QStringLiteral("store.brd"));
+  if (!WriteScratch(path, recordBytes))
+    return QStringLiteral("the scratch file cannot be written");
+  Update60Functions::cMemoryManager store;
+  {
+    cFile file(path, "rb");
+    if (!store.LoadRecords(file, records))
+      return QStringLiteral("records that are there do not load");
+  }
+  Update60Functions::tSwapState swapState;
+  Update60Functions::SwapStore(store, swapState, true);
+  std::vector<tPrimitive> reference;
+  const auto walk = [&store] {
+    std::vector<tPrimitive> seen;
+    tPrimitive* record = store.FirstRecord();
+    for (tPrimitive* next = store.NextRecord(record); next && next != record; next = store.NextRecord(record)) {
+      seen.push_back(*record);
+      record = next;
+      if (seen.size() > 100000)
+        break;
+    }
+    return seen;
+  };
+  reference = walk();
+  if (long(reference.size()) != store.RecordCount() || !store.CheckRecordCount(records))
+    return QStringLiteral("the loaded store does not hold the file's records");
+  Update60Functions::LongStrings().Adopt(script);
+  std::int32_t cursor = 0;
+  for (tPrimitive* record = store.FirstRecord(); store.NextRecord(record) != record; record = store.NextRecord(record)) {
+    Update60Functions::tPrimitiveRecVirt* wrapper = Update60Functions::GetRecVirt(record);
+    if (!wrapper->IsEqual(*record))
+      return QStringLiteral("a record differs from itself");
+    wrapper->GetHash();
+    wrapper->GetLongStrings();
+    if (cursor >= 0)
+      cursor = wrapper->SetLongStrings(cursor);
+    if (cursor > Update60Functions::LongStrings().Size())
+      return QStringLiteral("the long-string cursor left its area");
+  }
+  Update60Functions::LongStrings().Reset();
+  reference = walk();
+  for (int step = 0; step + 3 <= script.size() && step < 600; step += 3) {
+    const int op = std::uint8_t(script[step]) % 3;
+    const long size = long(reference.size());
+    const long at = size ? long(std::uint8_t(script[step + 1])) * (size + 1) / 256 : 0;
+    const long n = std::uint8_t(script[step + 2]) * 3;
+    tPrimitive* where = store.Locate(store.FirstRecord(), at);
+    if (!where)
+      return QStringLiteral("a position inside the store is not found");
+    if (op == 0) {
+      tPrimitive* added = store.Insert(where, n);
+      if (!added)
+        return QStringLiteral("an insertion failed");
+      tPrimitive filler;
+      std::memset(filler.bytes, Update60Functions::NewRecordFill, sizeof filler.bytes);
+      reference.insert(reference.begin() + at, size_t(n), filler);
+    } else if (op == 1) {
+      const bool fits = n >= 1 && at + n <= size;
+      const bool deleted = store.Delete(where, n) != nullptr;
+      if (deleted != fits)
+        return QStringLiteral("a deletion answered wrongly for its range");
+      if (deleted)
+        reference.erase(reference.begin() + at, reference.begin() + at + n);
+    } else if (store.Locate(where, n) != (at + n <= size ? store.Locate(store.FirstRecord(), at + n) : nullptr)) {
+      return QStringLiteral("two ways to the same position disagree");
+    }
+    const std::vector<tPrimitive> seen = walk();
+    if (seen.size() != reference.size() || !store.CheckRecordCount(long(reference.size())) ||
+        (!seen.empty() && std::memcmp(seen.data(), reference.data(), seen.size() * sizeof(tPrimitive)) != 0))
+      return QStringLiteral("the store's records differ from the flat copy");
+  }
+  return QString();
+}
+
 } // namespace
 
 const std::vector<tFuzzTarget>& FuzzTargets()
@@ -856,7 +948,7 @@ const std::vector<tFuzzTarget>& FuzzTargets()
       {"rotations", RunRotations},   {"textmarkup", RunTextMarkup}, {"polygonengine", RunPolygonEngine},
       {"camjob", RunCamJob},         {"legacycamjob", RunLegacyCamJob}, {"designrules", RunDesignRulesFile},
       {"devicefile", RunDeviceFile}, {"aperturewheel", RunApertureWheel}, {"drillrack", RunDrillRack},
-      {"commands", RunCommands},     {"userprogram", RunUserProgram},
+      {"commands", RunCommands},     {"userprogram", RunUserProgram}, {"legacystore", RunLegacyStore},
   };
   return targets;
 }
