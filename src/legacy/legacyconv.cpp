@@ -5,11 +5,11 @@
 
 #include <QDir>
 
-bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool nonInteractive)
+bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool forOutput)
 {
   Q_UNUSED(stream);
   Q_UNUSED(report);
-  Q_UNUSED(nonInteractive);
+  Q_UNUSED(forOutput);
   // The record format is not read yet: saying so beats a drawing that silently misses
   // what the conversion would have brought over.
   ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")

@@ -13,9 +13,9 @@ enum : int { LegacyDrawingMagic = 0x10 };
 
 // Writes the drawing at path as a complete XML design document into the stream and
 // appends the update lines to report. False when the file cannot be converted; the
-// converter has then told the user why. The flag is set by callers that run without
-// a user to ask.
-bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool nonInteractive);
+// converter has then told the user why. forOutput is set by callers that load the
+// drawing only to make manufacturing output from it; the update steps look at it.
+bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool forOutput);
 // The description of a library of the older format; empty when there is none.
 QString ReadLegacyDescription(const QString& path);
 // Fills the table of contents from a library of the older format; false when the file
