@@ -191,3 +191,39 @@ bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgre
 }
 
 } // namespace Update60Functions
+
+namespace Update60Functions {
+
+bool CheckLegacyExtension(const QString& path, int topObjectType)
+{
+  const QString extension = GetFileExtension(path);
+  struct tExpected {
+    const char* extension;
+    int type;
+  };
+  static const tExpected expected[] = {{".brd", 27}, {".sch", 20}, {".lbr", 21}};
+  for (const tExpected& e : expected) {
+    if (extension.compare(QLatin1String(e.extension), Qt::CaseInsensitive) != 0 || topObjectType == e.type)
+      continue;
+    QString content;
+    switch (topObjectType) {
+    case 20:
+      content = TR("Schematic");
+      break;
+    case 21:
+      content = TR("Library");
+      break;
+    case 27:
+      content = TR("Board");
+      break;
+    default:
+      content = TR("unknown");
+      break;
+    }
+    ShowConversionError(TR("The file %1\ncontains %2 data, which doesn't match the filename extension!").arg(path, content));
+    return false;
+  }
+  return true;
+}
+
+} // namespace Update60Functions

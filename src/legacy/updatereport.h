@@ -75,3 +75,11 @@ class cMemoryManager;
 bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress);
 
 } // namespace Update60Functions
+
+namespace Update60Functions {
+
+// The check that a drawing's top object (its record type) matches the file name's
+// extension; other extensions than .brd, .sch and .lbr pass. A mismatch is shown.
+bool CheckLegacyExtension(const QString& path, int topObjectType);
+
+} // namespace Update60Functions

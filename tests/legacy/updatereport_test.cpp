@@ -178,3 +178,37 @@ TEST(LegacyRecordReading, LoadsTheRecordsOrSaysWhyNot)
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+TEST(LegacyRecordReading, TheContentMustMatchTheExtension)
+{
+  struct Case {
+    const char* name;
+    int type;
+    const char* content; // null: accepted
+  };
+  const Case cases[] = {
+      {"x.brd", 27, nullptr}, {"x.BRD", 27, nullptr},  {"x.bak", 27, nullptr},   {"x", 27, nullptr},
+      {"x.sch", 20, nullptr}, {"x.lbr", 21, nullptr},  {"x.sch", 27, "Board"},   {"x.Lbr", 20, "Schematic"},
+      {"x.brd", 21, "Library"}, {"x.brd", 31, "unknown"}, {"dir.brd/x.sch", 20, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers messages;
+    cUpdateReport report;
+    const QString path = QStringLiteral("/drawings/") + c.name;
+    EXPECT_EQ(CheckLegacyExtension(path, c.type), c.content == nullptr);
+    if (c.content) {
+      EXPECT_EQ(messages.Texts(),
+                QStringList{QStringLiteral("The file %1\ncontains %2 data, which doesn't match the filename extension!")
+                              .arg(path, c.content)});
+    } else {
+      EXPECT_TRUE(messages.Messages().isEmpty());
+    }
+  }
+}
+
+} // namespace
+} // namespace Update60Functions
