@@ -29,9 +29,8 @@ bool cBusSearch::Allocate()
 
 bool cBusSearch::AddEndpoint(uint16_t signal, tSegment* segment, int32_t x, int32_t y, bool candidate)
 {
-  const double grid = m_job.WorkingRecord().RoutingGrid;
-  const int column = int(std::trunc(double(int64_t(x) + m_job.GridOriginX() + m_job.GridMargin()) / grid));
-  const int row = int(std::trunc(double(int64_t(y) + m_job.GridOriginY() + m_job.GridMargin()) / grid));
+  const int column = m_job.GridCellOf(x, m_job.GridOriginX());
+  const int row = m_job.GridCellOf(y, m_job.GridOriginY());
   // A contact off the routing area lines up with nothing.
   if (column < 0 || row < 0 || column > m_maxColumn || row > m_maxRow)
     return true;

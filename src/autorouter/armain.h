@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVector>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -237,6 +238,11 @@ public:
   int32_t GridOriginX() const { return XOffset(); }
   int32_t GridOriginY() const { return YOffset(); }
   int32_t GridMargin() const { return HalfGrid(); }
+  // The cell a board coordinate lies in along one axis.
+  int GridCellOf(int64_t v, int32_t origin) const
+  {
+    return int(std::trunc(double(v + origin + GridMargin()) / WorkingRecord().RoutingGrid));
+  }
   // The highest layer index the searches may use.
   int HighestLayer() const;
   cDrawWindow* RouterDrawWindow() const { return m_drawWindow; }

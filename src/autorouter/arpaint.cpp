@@ -131,7 +131,7 @@ double PaintGrid(const cAutoMain& job)
 // The cell a board coordinate lies in.
 int PaintCellOf(const cAutoMain& job, int32_t v, int32_t origin)
 {
-  return int(std::trunc((double(v) + origin + job.HalfGrid()) / PaintGrid(job)));
+  return job.GridCellOf(v, origin);
 }
 
 int32_t PaintCentre(const cAutoMain& job, int index, int32_t origin)

@@ -28,11 +28,6 @@ void ArSelectClass(cAutoMain& job, int netClass)
     BuildMatrix(job, *job.layout);
 }
 
-int ArGridCell(const cAutoMain& job, int64_t v, int32_t origin)
-{
-  return int(std::trunc(double(v + origin + job.GridMargin()) / job.WorkingRecord().RoutingGrid));
-}
-
 tSegment* ArPartWithGroup(tSignal& signal, int group)
 {
   for (tSegment* s = signal.segments; s; s = s->next)
@@ -48,14 +43,14 @@ int ArRouteBusConnection(cAutoMain& job, tSignal& signal, tSegment*& part, tSegm
   const bool horizontal = previous->right < part->left;
   int x1, y1, x2, y2;
   if (horizontal) {
-    const int row = ArGridCell(job, (int64_t(part->bottom) + part->top) / 2, job.GridOriginY());
-    x1 = ArGridCell(job, previous->right, job.GridOriginX());
-    x2 = ArGridCell(job, part->left, job.GridOriginX());
+    const int row = job.GridCellOf((int64_t(part->bottom) + part->top) / 2, job.GridOriginY());
+    x1 = job.GridCellOf(previous->right, job.GridOriginX());
+    x2 = job.GridCellOf(part->left, job.GridOriginX());
     y1 = y2 = row;
   } else {
-    const int column = ArGridCell(job, (int64_t(part->left) + part->right) / 2, job.GridOriginX());
-    y1 = ArGridCell(job, previous->top, job.GridOriginY());
-    y2 = ArGridCell(job, part->bottom, job.GridOriginY());
+    const int column = job.GridCellOf((int64_t(part->left) + part->right) / 2, job.GridOriginX());
+    y1 = job.GridCellOf(previous->top, job.GridOriginY());
+    y2 = job.GridCellOf(part->bottom, job.GridOriginY());
     x1 = x2 = column;
   }
   if (x1 > x2)

@@ -115,12 +115,6 @@ bool DeleteRippedTracks(cAutoMain& job, tSegment& segment, int& removedVias)
 
 namespace {
 
-int ArCellOf(const cAutoMain& job, int64_t v, int32_t origin)
-{
-  const double grid = job.WorkingRecord().RoutingGrid;
-  return int(std::trunc(double(v + origin + job.GridMargin()) / grid));
-}
-
 double ArCellCentre(const cAutoMain& job, int index, int32_t origin)
 {
   return std::trunc(index * job.WorkingRecord().RoutingGrid + 0.5) - origin;
@@ -351,10 +345,10 @@ tArWindow ConnectionWindow(const cAutoMain& job, const tSignal& signal, const tS
   if (box[0] > box[2])
     return w;
   const int64_t margin = job.WorkingRecord().windowMargin;
-  w.x1 = std::max(0, ArCellOf(job, box[0] - margin, job.GridOriginX()));
-  w.y1 = std::max(0, ArCellOf(job, box[1] - margin, job.GridOriginY()));
-  w.x2 = std::min(w.x2, ArCellOf(job, box[2] + margin, job.GridOriginX()));
-  w.y2 = std::min(w.y2, ArCellOf(job, box[3] + margin, job.GridOriginY()));
+  w.x1 = std::max(0, job.GridCellOf(box[0] - margin, job.GridOriginX()));
+  w.y1 = std::max(0, job.GridCellOf(box[1] - margin, job.GridOriginY()));
+  w.x2 = std::min(w.x2, job.GridCellOf(box[2] + margin, job.GridOriginX()));
+  w.y2 = std::min(w.y2, job.GridCellOf(box[3] + margin, job.GridOriginY()));
   return w;
 }
 
