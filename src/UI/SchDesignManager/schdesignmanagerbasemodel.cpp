@@ -36,6 +36,16 @@ void cSchDesignManagerBaseModel::ProcessChanges(const ObjectSet& inserted, const
   KelvoBaseModelClass::ApplyPartialUpdate(inserted, removed, changed, affectedOwners);
 }
 
+void cSchDesignManagerBaseModel::SetCell(int row, int column, const QString& text)
+{
+  QStandardItem* cell = item(row, column);
+  if (!cell) {
+    cell = new QStandardItem;
+    setItem(row, column, cell);
+  }
+  cell->setData(text, Qt::EditRole);
+}
+
 void cSchDesignManagerBaseModel::SetTypeCell(int row, oAny* object)
 {
   QStandardItem* cell = item(row, 0);

@@ -77,6 +77,8 @@ public:
   void RegisterObject(const QModelIndex& index, oAny* object) { RegisterRowObject(index, object); }
   // Type name (as text, tool tip and sort text) and icon in column 0 of the row.
   void SetTypeCell(int row, oAny* object);
+  // The cell's edit text; the cell is made when the row has none there yet.
+  void SetCell(int row, int column, const QString& text);
   void AddObject(oAny* object) { AddObjectRows(object); }
   // Refills the row through its fill hook, or drops it when the object is no longer
   // accepted; module instance rows keep what they show.

@@ -66,16 +66,6 @@ KelvoBaseModelClass::ObjectTypeSet cSchDesignManagerItemsModel::GetObjectTypes()
   return {otAttribute, otPin, otPort};
 }
 
-void cSchDesignManagerItemsModel::SetCell(int row, int column, const QString& text)
-{
-  QStandardItem* cell = item(row, column);
-  if (!cell) {
-    cell = new QStandardItem;
-    setItem(row, column, cell);
-  }
-  cell->setData(text, Qt::EditRole);
-}
-
 void cSchDesignManagerItemsModel::Populate(QItemSelectionModel* partSelection)
 {
   Clear();

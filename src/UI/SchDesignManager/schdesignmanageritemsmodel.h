@@ -30,5 +30,4 @@ private:
   void AddModInstItems(oModInst* instance);
   // Type, name, parent, value and net of a pin or port row, with its three roles.
   void FillConnectionRow(int row, oAny* sheet, oAny* object, oAny* parent, const oAny* reference);
-  void SetCell(int row, int column, const QString& text);
 };

@@ -88,16 +88,6 @@ KelvoBaseModelClass::ObjectTypeSet cSchDesignManagerNetClassAndBusModel::GetObje
   return {otBus};
 }
 
-void cSchDesignManagerNetClassAndBusModel::SetCell(int row, int column, const QString& text)
-{
-  QStandardItem* cell = item(row, column);
-  if (!cell) {
-    cell = new QStandardItem;
-    setItem(row, column, cell);
-  }
-  cell->setData(text, Qt::EditRole);
-}
-
 void cSchDesignManagerNetClassAndBusModel::Populate(QItemSelectionModel* sheetSelection)
 {
   Clear();

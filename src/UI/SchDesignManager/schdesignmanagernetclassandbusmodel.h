@@ -52,5 +52,4 @@ public:
   static oSheet* SheetContextOf(const QModelIndex& index);
 
 private:
-  void SetCell(int row, int column, const QString& text);
 };

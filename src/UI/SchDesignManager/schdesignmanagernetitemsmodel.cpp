@@ -46,16 +46,6 @@ KelvoBaseModelClass::ObjectTypeSet cSchDesignManagerNetItemsModel::GetObjectType
   return {otWire, otPin, otLabel, otJunction};
 }
 
-void cSchDesignManagerNetItemsModel::SetCell(int row, int column, const QString& text)
-{
-  QStandardItem* cell = item(row, column);
-  if (!cell) {
-    cell = new QStandardItem;
-    setItem(row, column, cell);
-  }
-  cell->setData(text, Qt::EditRole);
-}
-
 void cSchDesignManagerNetItemsModel::Populate(QItemSelectionModel* netSelection)
 {
   Clear();

@@ -29,5 +29,4 @@ public:
 private:
   // The common row of a wire, label or junction.
   void FillPieceRow(int row, oAny* piece, oNet* net);
-  void SetCell(int row, int column, const QString& text);
 };
