@@ -163,7 +163,6 @@ protected:
 
 private:
   // Takes back what the drawing's undo log recorded since the mark.
-  void UndoSince(int openEvents, int steps, bool wasRecording);
 
   cCmdAddSpiceModel* command;
   cEditorWindow* editorWindow;

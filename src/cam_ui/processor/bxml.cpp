@@ -18,12 +18,6 @@ constexpr size_t WorkerSlots = 20;
 
 std::atomic<bool> serialWorkers{false};
 
-oBoard* BoardOf(const oDrawing* drawing)
-{
-  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? const_cast<oAny*>(root)->ToBoard() : nullptr;
-}
-
 using tWorker = void (*)(int, const oDrawing*, cBxmlBoard*, const tBxmlConfig*, const cBxml*);
 
 void RunPass(tWorker worker, const std::vector<int>& layers, const oDrawing* drawing, cBxmlBoard* board,
@@ -100,7 +94,7 @@ std::vector<int> cBxml::GetCopperLayers() const
 void cBxml::CollectCopper()
 {
   const std::vector<int> layers = GetCopperLayers();
-  oBoard* pcb = BxmlExport::BoardOf(drawing);
+  oBoard* pcb = (drawing ? drawing->GetBoard() : nullptr);
   if (!pcb)
     return;
   // The pours must be there before the workers read them; whatever the check tells
@@ -112,7 +106,7 @@ void cBxml::CollectCopper()
 
 void cBxml::CollectDrills()
 {
-  if (!BxmlExport::BoardOf(drawing))
+  if (!(drawing ? drawing->GetBoard() : nullptr))
     return;
   cDrillCollector collector(drawing);
   for (const tDrillGroup& group : collector.GetDrillGroups(-1, {NPTH, PTH, VIA}, 255, 255))
@@ -124,7 +118,7 @@ void cBxml::CollectDrills()
 
 void cBxml::CollectColors()
 {
-  const oBoard* pcb = BxmlExport::BoardOf(drawing);
+  const oBoard* pcb = (drawing ? drawing->GetBoard() : nullptr);
   const cMfgPreviewColors* colours = pcb ? pcb->GetPreviewColors() : nullptr;
   if (!colours)
     return;
@@ -139,12 +133,12 @@ void cBxml::CollectDesignRules()
 
 void cBxml::CollectLibraries()
 {
-  if (const oBoard* pcb = BxmlExport::BoardOf(drawing))
+  if (const oBoard* pcb = (drawing ? drawing->GetBoard() : nullptr))
     board->SetLibraries(&pcb->GetLibraries());
 }
 
 void cBxml::CollectElements()
 {
-  if (const oBoard* pcb = BxmlExport::BoardOf(drawing))
+  if (const oBoard* pcb = (drawing ? drawing->GetBoard() : nullptr))
     board->CollectElements(&pcb->GetElements());
 }

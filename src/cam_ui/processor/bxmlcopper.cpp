@@ -30,12 +30,6 @@
 
 namespace BxmlCopper {
 
-const oBoard* BoardOf(const oDrawing* drawing)
-{
-  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? const_cast<oAny*>(root)->ToBoard() : nullptr;
-}
-
 // The layer whose pad shapes a worker layer takes, 0 when pads give it nothing.
 int PadLayer(int layer)
 {
@@ -293,7 +287,7 @@ struct tWorkerStart {
 
 bool StartWorker(const oDrawing* drawing, const cBxmlBoard* board, int layer, tWorkerStart& start)
 {
-  start.pcb = BoardOf(drawing);
+  start.pcb = drawing ? drawing->GetBoard() : nullptr;
   start.padLayer = PadLayer(layer);
   start.rules = drawing ? drawing->GetDesignRules() : nullptr;
   return start.pcb && board;

@@ -142,8 +142,7 @@ bool MatchCircle(const cContour& contour, const std::vector<ArcCircle>& candidat
 void cBxml::CollectOutline()
 {
   using namespace BxmlOutline;
-  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  oBoard* pcb = root ? const_cast<oAny*>(root)->ToBoard() : nullptr;
+  oBoard* pcb = drawing ? drawing->GetBoard() : nullptr;
   if (!pcb)
     return;
 

@@ -73,8 +73,6 @@ cSimulateDialog::cSimulateDialog(cEditorWindow* drawWindow, int flags)
   drawing = drawWindow ? drawWindow->GetDrawing() : nullptr;
   KELVO_ASSERT(drawWindow && drawing);
   SimulateDialog::Live().insert(this);
-  signalsConnected = false;
-  maximizedOnce = false;
   ResetState();
   form.setupUi(this);
 }
