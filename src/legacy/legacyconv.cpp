@@ -1,6 +1,9 @@
 #include "legacy/legacyconv.h"
 
 #include "kelvoassert.h"
+#include "legacy/legacyobjects.h"
+#include "legacy/legacyreader.h"
+#include "legacy/updatereport.h"
 #include "messages.h"
 
 #include <QDir>
@@ -9,9 +12,13 @@ bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& rep
 {
   Q_UNUSED(stream);
   Q_UNUSED(report);
-  Q_UNUSED(forOutput);
-  // The record format is not read yet: saying so beats a drawing that silently misses
-  // what the conversion would have brought over.
+  Update60Functions::cUpdateReport updateReport;
+  Update60Functions::DrawingObject drawing;
+  if (!Update60Functions::ReadLegacyFile(drawing, path, forOutput))
+    return false;
+  // The records read and check, but the drawing is not written as a design yet:
+  // saying so beats a drawing that silently misses what the conversion would have
+  // brought over.
   ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
               .arg(QDir::toNativeSeparators(path)));
   return false;

@@ -153,14 +153,8 @@ bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path)
 
 namespace Update60Functions {
 
-bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress)
+bool LoadLegacyRecords(cFile& file, cMemoryManager& store, const QString& path)
 {
-  store.Clear();
-  if (!CheckLegacyHeader(progress, path))
-    return false;
-  cFile file(path, "rbW");
-  if (!file.stream)
-    return false;
   tPrimitive header;
   std::memset(header.bytes, 0, sizeof header.bytes);
   header.bytes[0] = 0x10;
@@ -185,6 +179,17 @@ bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgre
     ShowConversionError(TR("Inconsistent data in file %1!").arg(path));
     return false;
   }
+  return true;
+}
+
+bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress)
+{
+  store.Clear();
+  if (!CheckLegacyHeader(progress, path))
+    return false;
+  cFile file(path, "rbW");
+  if (!file.stream || !LoadLegacyRecords(file, store, path))
+    return false;
   // A file without a long-string block has no text behind its long-string fields.
   LongStrings().Reset();
   return ConversionOk();

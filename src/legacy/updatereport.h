@@ -73,6 +73,9 @@ class cMemoryManager;
 // store and brought to host order, their count checked. Every failure is shown (during
 // a conversion) with the path as given and empties nothing the caller needs.
 bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress);
+// The records of the open file into store, brought to host order and their count
+// checked against the drawing record's; the file is left after the records.
+bool LoadLegacyRecords(cFile& file, cMemoryManager& store, const QString& path);
 
 } // namespace Update60Functions
 

@@ -205,7 +205,7 @@ TEST_F(EditHeadless, AFileThatDoesNotLoadEndsTheRunWithItsReason)
     {"foreign.brd", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<drawing/>\n", "This is not an KELVO file.", true},
     {"board.sch", board, "contains Board data, which doesn't match the filename extension!", false},
     {"old.brd", ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/legacy.sch")),
-     "is in the older binary format", false},
+     "Error reading file", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

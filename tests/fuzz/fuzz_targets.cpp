@@ -18,6 +18,8 @@
 #include "geometry/units.h"
 #include "kelvorc.h"
 #include "legacy/byteorder.h"
+#include "legacy/legacyobjects.h"
+#include "legacy/legacyreader.h"
 #include "legacy/memorymanager.h"
 #include "legacy/recordtypes.h"
 #include "model/drawfile.h"
@@ -938,6 +940,158 @@ QString RunLegacyStore(const QByteArray& input)
   return QString();
 }
 
+namespace legacyreaderwalk {
+
+using namespace Update60Functions;
+
+void WalkObject(AnyObject& object, int depth, int& budget);
+
+// Every object of a section, through its first accessor and Next.
+template <class T, class First>
+void WalkSection(First first, int depth, int& budget)
+{
+  T child;
+  for (bool found = first(child); found && budget > 0; found = child.Next())
+    WalkObject(child, depth + 1, budget);
+}
+
+// Every object of the parent's scanned region, record run by record run.
+void WalkRegion(AnyObject& parent, int depth, int& budget)
+{
+  tPrimitive* current = parent.FirstChildRecord();
+  const long size = parent.ScanRecordCount();
+  RecordScanner scanner(parent);
+  for (long index = 1; current && index <= size && budget > 0;) {
+    AnyObject* object = scanner.ObjectFor(current, index);
+    if (!object)
+      return;
+    WalkObject(*object, depth + 1, budget);
+    const long count = object->RecordCount();
+    if (count < 1)
+      return;
+    index += count;
+    if (index <= size)
+      current = parent.MoveRecord(current, count);
+  }
+}
+
+template <class T>
+void Resolve(AnyObject& object)
+{
+  T target;
+  if (object.ResolveReference(object, target)) {
+    target.GetName();
+    if (target.owner)
+      target.owner->GetName();
+  }
+}
+
+void WalkObject(AnyObject& object, int depth, int& budget)
+{
+  if (--budget < 0 || depth > 16 || !object.record)
+    return;
+  object.GetName();
+  object.GetValue();
+  object.GetDescription();
+  object.HasName(QStringLiteral("A"));
+  object.GetLayer();
+  object.IsSmashed();
+  switch (object.RecordType()) {
+  case ElementType:
+  case DeviceType:
+    Resolve<MacroObject>(object);
+    break;
+  case ConnectType:
+    Resolve<ElementObject>(object);
+    break;
+  case GateType:
+    Resolve<SymbolObject>(object);
+    break;
+  case PartType:
+    Resolve<DeviceObject>(object);
+    break;
+  case InstanceType:
+    Resolve<GateObject>(object);
+    break;
+  case PinRefType:
+    Resolve<InstanceObject>(object);
+    break;
+  case LayerType:
+    Resolve<SignalObject>(object);
+    break;
+  default:
+    break;
+  }
+  WalkRegion(object, depth, budget);
+  if (auto* board = dynamic_cast<BoardObject*>(&object)) {
+    WalkSection<MacroLibraryObject>([board](AnyObject& c) { return board->FirstLibrary(c); }, depth, budget);
+    WalkSection<ElementObject>([board](AnyObject& c) { return board->FirstElement(c); }, depth, budget);
+    WalkSection<SignalObject>([board](AnyObject& c) { return board->FirstSignal(c); }, depth, budget);
+  } else if (auto* sheet = dynamic_cast<SheetObject*>(&object)) {
+    WalkSection<PartObject>([sheet](AnyObject& c) { return sheet->FirstPart(c); }, depth, budget);
+    WalkSection<BusObject>([sheet](AnyObject& c) { return sheet->FirstBus(c); }, depth, budget);
+    WalkSection<NetObject>([sheet](AnyObject& c) { return sheet->FirstNet(c); }, depth, budget);
+  } else if (auto* schematic = dynamic_cast<SchematicObject*>(&object)) {
+    WalkSection<LibraryObject>([schematic](AnyObject& c) { return schematic->FirstLibrary(c); }, depth, budget);
+    WalkSection<SheetObject>([schematic](AnyObject& c) { return schematic->FirstSheet(c); }, depth, budget);
+  } else if (auto* library = dynamic_cast<LibraryObject*>(&object)) {
+    DeviceLibraryObject deviceSets;
+    SymbolLibraryObject symbols;
+    MacroLibraryObject packages;
+    if (library->GetDeviceLibrary(deviceSets))
+      WalkObject(deviceSets, depth + 1, budget);
+    if (library->GetSymbolLibrary(symbols))
+      WalkObject(symbols, depth + 1, budget);
+    if (library->GetPackageLibrary(packages))
+      WalkObject(packages, depth + 1, budget);
+  } else if (auto* list = dynamic_cast<SubLibraryObject*>(&object)) {
+    if (object.RecordType() == DeviceLibraryType) {
+      WalkSection<DeviceSetObject>([list](AnyObject& c) { return list->FirstItem(c); }, depth, budget);
+      DeviceSetObject a, b;
+      if (list->FirstItem(a) && list->FirstItem(b))
+        a.Equals(b);
+    } else if (object.RecordType() == SymbolLibraryType) {
+      WalkSection<SymbolObject>([list](AnyObject& c) { return list->FirstItem(c); }, depth, budget);
+    } else {
+      WalkSection<MacroObject>([list](AnyObject& c) { return list->FirstItem(c); }, depth, budget);
+    }
+  } else if (auto* set = dynamic_cast<DeviceSetObject*>(&object)) {
+    WalkSection<DeviceObject>([set](AnyObject& c) { return set->FirstDevice(c); }, depth, budget);
+  } else if (auto* package = dynamic_cast<MacroObject*>(&object)) {
+    WalkSection<PadObject>([package](AnyObject& c) { return package->FirstContact(c); }, depth, budget);
+  }
+}
+
+} // namespace legacyreaderwalk
+
+// An older drawing: the input is the file, read as the converter reads it (without an
+// update report, so nothing is shown) and then walked object by object through every
+// section and reference the object model knows.
+QString RunLegacyReader(const QByteArray& input)
+{
+  using namespace Update60Functions;
+  const QString path = ScratchPath(QStringLiteral("reader.brd"));
+  if (!WriteScratch(path, input))
+    return QStringLiteral("the scratch file cannot be written");
+  DrawingObject drawing;
+  const bool read = ReadLegacyFile(drawing, path, false);
+  if (read && !drawing.GetTopObject())
+    return QStringLiteral("a drawing read without a top object");
+  if (!drawing.record) {
+    if (read)
+      return QStringLiteral("a drawing read without its record");
+    return QString();
+  }
+  int budget = 20000;
+  legacyreaderwalk::WalkObject(drawing, 0, budget);
+  if (AnyObject* top = drawing.GetTopObject())
+    legacyreaderwalk::WalkObject(*top, 0, budget);
+  const long total = long(tDrawingRec(*drawing.record).TotalRecords());
+  if (drawing.cMemoryManager::RecordCount() != total)
+    return QStringLiteral("the drawing record's count differs from the store after the clean-ups");
+  return QString();
+}
+
 } // namespace
 
 const std::vector<tFuzzTarget>& FuzzTargets()
@@ -949,6 +1103,7 @@ const std::vector<tFuzzTarget>& FuzzTargets()
       {"camjob", RunCamJob},         {"legacycamjob", RunLegacyCamJob}, {"designrules", RunDesignRulesFile},
       {"devicefile", RunDeviceFile}, {"aperturewheel", RunApertureWheel}, {"drillrack", RunDrillRack},
       {"commands", RunCommands},     {"userprogram", RunUserProgram}, {"legacystore", RunLegacyStore},
+      {"legacy_reader", RunLegacyReader},
   };
   return targets;
 }

@@ -557,13 +557,12 @@ TEST_F(OpeningDesignFiles, FilesThatCannotBeReadGiveNullWithTheirMessage)
   EXPECT_EQ(LoadDrawingFile(empty, cFileLocation(), false, false), nullptr);
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Error reading file %1!").arg(empty)});
 
-  // The first byte decides the format, whatever the extension says.
+  // The first byte decides the format, whatever the extension says: ten bytes of the
+  // older format go to its reader, which finds no whole header record in them.
   answers.Clear();
   const QString legacy = Put(QStringLiteral("old.sch"), ReadFileBytes(DataPath("legacy.sch")));
   EXPECT_EQ(LoadDrawingFile(legacy, cFileLocation(), true, false), nullptr);
-  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("The file %1\nis in the older binary format, which this "
-                                                        "version can't read yet.")
-                                           .arg(QDir::toNativeSeparators(legacy))});
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Error reading file %1!").arg(legacy)});
 }
 
 struct ExtensionCase {

@@ -1,0 +1,500 @@
+// Light views on the record tree of an older drawing: an object points at one record
+// of the store, knows its owner and how many records its run spans, and finds its
+// children, siblings and the records that others refer to by ordinal. Objects own
+// nothing in the store; the drawing object owns the store itself.
+//
+// Every count read from a record is checked against the store before it is followed:
+// a move that leaves the store answers null, so a damaged tree ends a walk instead of
+// reading past the records, and a run that would not advance stops the walk.
+#pragma once
+
+#include "legacy/memorymanager.h"
+#include "legacy/recordlayouts.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Update60Functions {
+
+class DrawingObject;
+
+class AnyObject {
+public:
+  AnyObject() = default;
+  virtual ~AnyObject();
+  AnyObject(const AnyObject&) = delete;
+  AnyObject& operator=(const AnyObject&) = delete;
+
+  // Store access, answered by the drawing at the top of the owner chain.
+  virtual tPrimitive* LocateRecord(tPrimitive* from, long n);
+  virtual void DeleteRecords(tPrimitive* at, long n);
+  // Removes child's run (at: where it starts, null for its own record).
+  virtual void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at);
+  virtual void RemoveChild(AnyObject& child, bool keepSelf, tPrimitive* at);
+  virtual void RemoveIfEmpty();
+  // The section counter that holds child changes by delta, then the owners' in turn.
+  virtual void ChildRecordsChanged(AnyObject& child, long delta, bool removing);
+  virtual void ChildDeleting(AnyObject& child);
+  virtual void SetRecordFlags(int set, int clear);
+  virtual long RecordCount() const;
+  virtual tPrimitive* FirstChildRecord();
+  virtual long ChildRecordCount() const;
+  virtual long ScanRecordCount() const;
+  virtual bool Equals(AnyObject& other);
+  virtual bool ResolveReference(AnyObject& referrer, AnyObject& target);
+  virtual bool HasName(const QString& text);
+  virtual QString GetName();
+  virtual QString GetValue();
+  virtual QString GetDescription();
+  virtual bool IsEmpty() const;
+  virtual bool IsLocked() const;
+  virtual bool IsSmashed() const;
+  virtual bool Next();
+  virtual bool NextSibling(AnyObject& child);
+  virtual int GetLayer() const;
+  virtual void AdoptBlock(const QByteArray& block);
+  // A heap object of the same class, unbound.
+  virtual AnyObject* NewOfSameClass() const = 0;
+
+  AnyObject* FindAncestor(int type);
+  void Bind(AnyObject* owner, tPrimitive* record, int ordinal);
+  void BindToOwner(AnyObject* owner);
+  void MakeRecordPrivate();
+  // Copies the owner chain of object up to the drawing onto the heap, so that object
+  // stays usable after the owners it was found through are gone.
+  static AnyObject* KeepOwnerChain(AnyObject* object, bool clone);
+  bool FirstChild(int type, AnyObject& child);
+  int RecordType() const { return record ? record->Type() : 0; }
+  // The record n records on in the store; null when the store ends first.
+  tPrimitive* MoveRecord(tPrimitive* from, long n);
+  // The drawing this object belongs to, or null.
+  DrawingObject* Drawing();
+  // The text of a name field of the own record, or of the record at it.
+  QString FieldText(const tNameField& field, const tPrimitive* at = nullptr) const;
+
+  tPrimitive* record = nullptr;
+  tPrimitive* pendingRecord = nullptr;
+  AnyObject* pendingOwner = nullptr;
+  AnyObject* owner = nullptr;
+  int ordinal = 0;
+  long recordIndex = 0;
+  int scratch = 0;
+  int typeFilter = 0;
+  std::unique_ptr<AnyObject> ownerCopy;
+  std::unique_ptr<tPrimitive> privateRecord;
+
+protected:
+  // The name field of the class's record, or null when it has none.
+  virtual const tNameField* NameField() const;
+  void MarkChanged();
+  // Reports a run that does not advance as inconsistent data, once per reading.
+  bool CheckAdvance(long count);
+
+private:
+  void CopyViewFrom(const AnyObject& other);
+};
+
+template <class Self, class Base>
+class tObjectClass : public Base {
+public:
+  AnyObject* NewOfSameClass() const override { return new Self; }
+};
+
+class PlainObject : public tObjectClass<PlainObject, AnyObject> {};
+
+class MultipleObject : public AnyObject {
+public:
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+};
+
+class StructuredObject : public MultipleObject {
+public:
+  bool IsEmpty() const override;
+};
+
+class EditableObject : public StructuredObject {};
+
+class BoardObject : public tObjectClass<BoardObject, EditableObject> {
+public:
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  long ScanRecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  QString GetName() override;
+  void RemoveIfEmpty() override {}
+
+  bool FirstLibrary(AnyObject& library);
+  bool FirstElement(AnyObject& element);
+  bool FirstSignal(AnyObject& signal);
+  bool LibraryByOrdinal(AnyObject& library, int number);
+  bool ElementByOrdinal(AnyObject& element, int number);
+  bool SignalByName(AnyObject& signal, const QString& name);
+  int SignalCount();
+};
+
+class SheetObject : public tObjectClass<SheetObject, EditableObject> {
+public:
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  long ScanRecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  void RemoveIfEmpty() override {}
+
+  bool FirstPart(AnyObject& part);
+  bool FirstBus(AnyObject& bus);
+  bool FirstNet(AnyObject& net);
+  bool PartByOrdinal(AnyObject& part, int number);
+};
+
+class SymbolObject : public tObjectClass<SymbolObject, EditableObject> {
+public:
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+// A package.
+class MacroObject : public tObjectClass<MacroObject, EditableObject> {
+public:
+  QString GetDescription() override;
+  // The first pad or smd (filter 0), or of the one kind given.
+  bool FirstContact(AnyObject& contact, int filter = 0);
+  int ContactCount();
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class DeviceSetObject : public tObjectClass<DeviceSetObject, EditableObject> {
+public:
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool Equals(AnyObject& other) override;
+  QString GetDescription() override;
+
+  bool FirstDevice(AnyObject& device);
+  bool FirstGate(AnyObject& gate);
+  // Selects the device (and its technology) through this device set.
+  bool DeviceByOrdinal(AnyObject& device, int number, int technology);
+  bool GateByOrdinal(AnyObject& gate, int number);
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class SignalObject : public tObjectClass<SignalObject, StructuredObject> {
+protected:
+  const tNameField* NameField() const override;
+};
+
+class SegmentObject : public tObjectClass<SegmentObject, StructuredObject> {};
+
+class PolygonObject : public tObjectClass<PolygonObject, StructuredObject> {
+public:
+  int GetLayer() const override;
+};
+
+// Nets and buses count only their segments.
+class NetObject : public tObjectClass<NetObject, MultipleObject> {
+public:
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class BusObject : public tObjectClass<BusObject, MultipleObject> {
+public:
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class ElementObject : public tObjectClass<ElementObject, MultipleObject> {
+public:
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  bool HasName(const QString& text) override;
+  QString GetName() override;
+  QString GetValue() override;
+  bool IsLocked() const override;
+  bool IsSmashed() const override;
+
+private:
+  // The name record, null when the element has none.
+  tPrimitive* ExtRecord();
+};
+
+class InstanceObject : public tObjectClass<InstanceObject, MultipleObject> {
+public:
+  QString GetName() override;
+  QString GetValue() override;
+  bool IsSmashed() const override;
+  bool IsPlacementSet() const;
+};
+
+class DeviceObject : public tObjectClass<DeviceObject, MultipleObject> {
+public:
+  bool Equals(AnyObject& other) override;
+  QString GetName() override;
+  QString GetDescription() override;
+  bool HasName(const QString& text) override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class PartObject : public tObjectClass<PartObject, MultipleObject> {
+public:
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  QString GetValue() override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+// Pads and smds, numbered in one sequence within their package.
+class ContactObject : public AnyObject {
+public:
+  bool Next() override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class PadObject : public tObjectClass<PadObject, ContactObject> {
+public:
+  int GetLayer() const override;
+};
+
+class SmdObject : public tObjectClass<SmdObject, ContactObject> {
+public:
+  int GetLayer() const override;
+};
+
+class TextObject : public tObjectClass<TextObject, AnyObject> {
+public:
+  QString GetValue() override;
+  int GetLayer() const override;
+};
+
+class LabelObject : public tObjectClass<LabelObject, TextObject> {};
+class RelLabelObject : public TextObject {};
+class RelNamObject : public tObjectClass<RelNamObject, RelLabelObject> {};
+class RelValObject : public tObjectClass<RelValObject, RelLabelObject> {};
+class RelParObject : public tObjectClass<RelParObject, RelLabelObject> {};
+class RelGatObject : public tObjectClass<RelGatObject, RelLabelObject> {};
+class RelXrfObject : public tObjectClass<RelXrfObject, RelLabelObject> {};
+
+class AttributeObject : public tObjectClass<AttributeObject, RelLabelObject> {
+public:
+  QString GetName() override;
+  QString GetValue() override;
+};
+
+class GridObject : public tObjectClass<GridObject, AnyObject> {};
+
+class LayerObject : public tObjectClass<LayerObject, AnyObject> {
+public:
+  bool Next() override;
+  int GetLayer() const override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class SchematicObject : public tObjectClass<SchematicObject, AnyObject> {
+public:
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ScanRecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  QString GetName() override;
+  void RemoveIfEmpty() override {}
+
+  bool FirstLibrary(AnyObject& library);
+  bool FirstSheet(AnyObject& sheet);
+  bool LibraryByOrdinal(AnyObject& library, int number);
+};
+
+class LibraryObject : public tObjectClass<LibraryObject, AnyObject> {
+public:
+  long RecordCount() const override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  void DeleteChild(AnyObject&, bool, tPrimitive*) override {}
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  QString GetDescription() override;
+
+  bool GetDeviceLibrary(AnyObject& list);
+  bool GetSymbolLibrary(AnyObject& list);
+  bool GetPackageLibrary(AnyObject& list);
+
+protected:
+  const tNameField* NameField() const override;
+
+private:
+  bool GetList(AnyObject& list, long skip, std::uint32_t size, int type);
+};
+
+// The device-set, symbol and package lists of a library.
+class SubLibraryObject : public AnyObject {
+public:
+  long RecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool IsEmpty() const override;
+
+  bool FirstItem(AnyObject& item);
+  bool ItemByOrdinal(AnyObject& item, int number);
+
+protected:
+  const tNameField* NameField() const override;
+  virtual int ItemType() const = 0;
+};
+
+class DeviceLibraryObject : public tObjectClass<DeviceLibraryObject, SubLibraryObject> {
+public:
+  bool DeviceSetByOrdinal(AnyObject& deviceSet, int number) { return ItemByOrdinal(deviceSet, number); }
+
+protected:
+  int ItemType() const override { return DeviceSetType; }
+};
+
+class SymbolLibraryObject : public tObjectClass<SymbolLibraryObject, SubLibraryObject> {
+public:
+  bool SymbolByOrdinal(AnyObject& symbol, int number) { return ItemByOrdinal(symbol, number); }
+
+protected:
+  int ItemType() const override { return SymbolType; }
+};
+
+class MacroLibraryObject : public tObjectClass<MacroLibraryObject, SubLibraryObject> {
+public:
+  bool PackageByOrdinal(AnyObject& package, int number) { return ItemByOrdinal(package, number); }
+  QString GetDescription() override;
+
+protected:
+  int ItemType() const override { return MacroType; }
+};
+
+class WireObject : public tObjectClass<WireObject, AnyObject> {
+public:
+  int GetLayer() const override { return record ? record->bytes[3] : 0; }
+};
+class CircleObject : public tObjectClass<CircleObject, WireObject> {};
+class RectObject : public tObjectClass<RectObject, WireObject> {};
+class JunctionObject : public tObjectClass<JunctionObject, WireObject> {};
+class FrameObject : public tObjectClass<FrameObject, WireObject> {};
+class HoleObject : public tObjectClass<HoleObject, AnyObject> {};
+class ViaObject : public tObjectClass<ViaObject, AnyObject> {};
+class PadRefObject : public tObjectClass<PadRefObject, AnyObject> {};
+class PinRefObject : public tObjectClass<PinRefObject, AnyObject> {};
+class ConnectObject : public tObjectClass<ConnectObject, AnyObject> {};
+
+class PinObject : public tObjectClass<PinObject, AnyObject> {
+protected:
+  const tNameField* NameField() const override;
+};
+
+class GateObject : public tObjectClass<GateObject, AnyObject> {
+public:
+  bool Equals(AnyObject& other) override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+class AttrDefObject : public tObjectClass<AttrDefObject, AnyObject> {
+public:
+  QString GetValue() override;
+
+protected:
+  const tNameField* NameField() const override;
+};
+
+// The drawing: owns the record store and answers the store operations of every object
+// below it.
+class DrawingObject : public AnyObject, public cMemoryManager {
+public:
+  DrawingObject();
+  ~DrawingObject() override;
+
+  tPrimitive* LocateRecord(tPrimitive* from, long n) override;
+  void DeleteRecords(tPrimitive* at, long n) override;
+  void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
+  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  void SetRecordFlags(int set, int clear) override;
+  long RecordCount() const override;
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
+  bool NextSibling(AnyObject& child) override;
+  bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  void AdoptBlock(const QByteArray& block) override;
+  AnyObject* NewOfSameClass() const override { return nullptr; }
+
+  BoardObject* GetBoard();
+  SchematicObject* GetSchematic();
+  LibraryObject* GetLibrary();
+  AnyObject* GetTopObject();
+  bool FirstLayer(LayerObject& layer);
+
+  QString name;
+  QString path;
+
+private:
+  template <class T> T* TopObject(T& object, int type);
+
+  std::vector<QByteArray> ownedBlocks;
+  BoardObject board;
+  SchematicObject schematic;
+  LibraryObject library;
+};
+
+// Turns the records of a region into objects of their class, one at a time.
+class RecordScanner {
+public:
+  explicit RecordScanner(AnyObject& parent);
+  ~RecordScanner();
+  RecordScanner(const RecordScanner&) = delete;
+  RecordScanner& operator=(const RecordScanner&) = delete;
+
+  // The object of record's class bound to the parent, or null (reported once) for a
+  // type without a class. The object stays valid until the next call.
+  AnyObject* ObjectFor(tPrimitive* record, long index);
+
+private:
+  AnyObject& parent;
+  std::uint16_t counters[70] = {};
+  alignas(AnyObject) unsigned char storage[sizeof(PlainObject)];
+  AnyObject* current = nullptr;
+};
+
+// Whether record type has an object class.
+bool HasObjectClass(int type);
+
+// The technologies of a device's technology field as text.
+QString TechnologyText(const tPrimitive& device);
+
+} // namespace Update60Functions

@@ -1,0 +1,232 @@
+#include "legacy/legacyreader.h"
+
+#include "files.h"
+#include "kelvoassert.h"
+#include "legacy/legacyobjects.h"
+#include "legacy/recordtypes.h"
+#include "legacy/updatereport.h"
+
+#include <QDir>
+
+#include <array>
+#include <set>
+
+namespace Update60Functions {
+
+std::uint32_t BlockChecksum(const unsigned char* data, std::size_t n)
+{
+  std::uint32_t sum = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    sum += data[i];
+    sum ^= sum << 1;
+  }
+  return sum;
+}
+
+bool cTrailingBlockReader::ReadWord(std::uint32_t& word)
+{
+  unsigned char bytes[4];
+  if (std::fread(bytes, 1, sizeof bytes, stream) != sizeof bytes)
+    return false;
+  word = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
+         (std::uint32_t(bytes[3]) << 24);
+  return true;
+}
+
+bool cTrailingBlockReader::ReadNextBlock()
+{
+  status = BlockEnd;
+  data.clear();
+  std::uint32_t tag = 0;
+  if (!stream || !ReadWord(tag) || tag == BlockEnd)
+    return false;
+  std::uint32_t length = 0;
+  if (!ReadWord(length)) {
+    status = BlockTruncated;
+    return false;
+  }
+  // A length beyond what the file still holds is a cut-off block: nothing is
+  // allocated for what cannot be there.
+  const long here = std::ftell(stream);
+  long size = -1;
+  if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
+    size = std::ftell(stream);
+    std::fseek(stream, here, SEEK_SET);
+  }
+  if (size < 0 || std::uint64_t(length) + 4 > std::uint64_t(size - here)) {
+    status = BlockTruncated;
+    return false;
+  }
+  data.resize(int(length));
+  if (data.size() != int(length)) {
+    data.clear();
+    status = BlockNoMemory;
+    return false;
+  }
+  std::uint32_t checksum = 0;
+  if ((length && std::fread(data.data(), 1, length, stream) != length) || !ReadWord(checksum)) {
+    data.clear();
+    status = BlockTruncated;
+    return false;
+  }
+  if (checksum != BlockChecksum(data)) {
+    data.clear();
+    status = BlockBadChecksum;
+    return false;
+  }
+  status = tag;
+  return true;
+}
+
+namespace {
+
+// Binds the long-string fields of every record, in store order, to the strings of
+// the block one after another.
+bool BindLongStrings(DrawingObject& drawing, const QByteArray& block)
+{
+  drawing.AdoptBlock(block);
+  if (!drawing.record)
+    return true;
+  const long count = long(tDrawingRec(*drawing.record).TotalRecords());
+  std::int32_t cursor = 0;
+  tPrimitive* record = drawing.record;
+  for (long i = 0; i < count && record && !record->IsEndRecord(); ++i) {
+    if (record->Type() != ArcType) {
+      cursor = GetRecVirt(record)->SetLongStrings(cursor);
+      if (cursor < 0)
+        return false;
+    }
+    tPrimitive* next = drawing.NextRecord(record);
+    if (next == record)
+      break;
+    record = next;
+  }
+  return true;
+}
+
+} // namespace
+
+bool ReadTrailingBlocks(cFile& file, DrawingObject& drawing)
+{
+  cTrailingBlockReader reader(file.stream);
+  while (reader.ReadNextBlock()) {
+    if (reader.status == LongStringBlockTag && !BindLongStrings(drawing, reader.data))
+      return false;
+    // Design rules, net classes and autorouter passes are read with their settings;
+    // until then their blocks are passed over like blocks of unknown tags.
+  }
+  return reader.status == BlockEnd;
+}
+
+namespace {
+
+enum : std::uint16_t { CurrentRecordVersion = 0x0532 };
+
+} // namespace
+
+bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
+{
+  SetConversionOk(true);
+  tUpdateProgress progress;
+  progress.forOutput = forOutput;
+  drawing.record = nullptr;
+  if (CheckLegacyHeader(progress, path)) {
+    cFile file(path, "rbW");
+    if (file.stream && LoadLegacyRecords(file, drawing, path)) {
+      drawing.record = drawing.FirstRecord();
+      // The records themselves have no texts behind their long-string fields.
+      LongStrings().Reset();
+      bool ok = ReadTrailingBlocks(file, drawing);
+      if (!ok)
+        ShowConversionError(TR("Error while reading file %1!").arg(path));
+      drawing.name = StripFileExtension(GetFileNamePart(path));
+      drawing.path = path;
+      if (ok && NeedsUpdate(progress, tDrawingRec(*drawing.record).Version(), CurrentRecordVersion)) {
+        // The steps that bring older records up to date are not part of this version.
+        ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
+                              .arg(QDir::toNativeSeparators(path)));
+        ok = false;
+      }
+      if (ok) {
+        drawing.SetRecordFlags(0, 0xFF);
+        if (SchematicObject* schematic = drawing.GetSchematic())
+          RemoveDuplicatePinRefs(*schematic);
+        if (BoardObject* board = drawing.GetBoard()) {
+          RemoveDuplicateContactRefs(*board);
+          RemoveEmptySignals(*board);
+        }
+        AnyObject* top = drawing.GetTopObject();
+        if (!top) {
+          ShowConversionError(TR("No useful data in file %1!").arg(path));
+          ok = false;
+        } else if (!CheckLegacyExtension(path, top->RecordType())) {
+          ok = false;
+        }
+      }
+      if (!ok)
+        drawing.record = nullptr;
+    } else {
+      drawing.record = nullptr;
+    }
+  }
+  if (progress.announced)
+    ShowConversionStatus(QString());
+  return drawing.record && ConversionOk();
+}
+
+namespace {
+
+// Deletes every child of type among those that parent walks whose key was seen
+// before; key gives the fields that name what the child refers to.
+template <class Child, class Key>
+void RemoveRepeatedChildren(AnyObject& parent, int type, Key key)
+{
+  std::set<std::array<std::uint16_t, 3>> seen;
+  Child child;
+  for (bool found = parent.FirstChild(type, child); found;) {
+    // A deleted child is left ready to go on to the sibling after it.
+    if (!seen.insert(key(*child.record)).second)
+      parent.DeleteChild(child, false, nullptr);
+    found = child.Next();
+  }
+}
+
+} // namespace
+
+void RemoveDuplicatePinRefs(SchematicObject& schematic)
+{
+  SheetObject sheet;
+  for (bool sheetFound = schematic.FirstSheet(sheet); sheetFound; sheetFound = sheet.Next()) {
+    NetObject net;
+    for (bool netFound = sheet.FirstNet(net); netFound; netFound = net.Next()) {
+      SegmentObject segment;
+      for (bool segmentFound = net.FirstChild(SegmentType, segment); segmentFound; segmentFound = segment.Next())
+        RemoveRepeatedChildren<PinRefObject>(segment, PinRefType, [](tPrimitive& record) {
+          const tPinRefRec reference(record);
+          return std::array<std::uint16_t, 3>{{reference.Part(), reference.Instance(), reference.Pin()}};
+        });
+    }
+  }
+}
+
+void RemoveDuplicateContactRefs(BoardObject& board)
+{
+  SignalObject signal;
+  for (bool found = board.FirstSignal(signal); found; found = signal.Next())
+    RemoveRepeatedChildren<ConnectObject>(signal, ConnectType, [](tPrimitive& record) {
+      const tConnectRec reference(record);
+      return std::array<std::uint16_t, 3>{{reference.Element(), reference.Contact(), 0}};
+    });
+}
+
+void RemoveEmptySignals(BoardObject& board)
+{
+  SignalObject signal;
+  for (bool found = board.FirstSignal(signal); found;) {
+    if (signal.RecordCount() == 1)
+      board.DeleteChild(signal, false, nullptr);
+    found = signal.Next();
+  }
+}
+
+} // namespace Update60Functions

@@ -1,0 +1,446 @@
+#include "legacy/legacyobjects.h"
+#include "legacy/legacyreader.h"
+#include "legacy/updatereport.h"
+#include "legacyfixtures.h"
+
+#include "files.h"
+#include "message_answers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Update60Functions {
+namespace {
+
+// Loads the file's records and trailing blocks as the reader does, without the
+// clean-ups, so that tests see the tree as written.
+class LegacyObjectsTest : public ::testing::Test {
+protected:
+  bool Load(const cLegacyFileWriter& writer, const QString& name = QStringLiteral("drawing.brd"))
+  {
+    return LoadInto(drawing, writer, name);
+  }
+
+  bool LoadInto(DrawingObject& target, const cLegacyFileWriter& writer, const QString& name = QStringLiteral("drawing.brd"))
+  {
+    path = dir.filePath(name);
+    if (!writer.Write(path))
+      return false;
+    cFile file(path, "rb");
+    if (!file.stream || !LoadLegacyRecords(file, target, path))
+      return false;
+    target.record = target.FirstRecord();
+    target.path = path;
+    LongStrings().Reset();
+    return ReadTrailingBlocks(file, target);
+  }
+
+  static void AddSignalFor(cLegacyFileWriter& w)
+  {
+    w.SetName(w.Add(SignalType), tSignalRec::NameField(), "S");
+  }
+
+  // The names of the objects a walk reaches, first to last.
+  template <class T>
+  static QStringList Names(T& object, bool found, const std::function<QString(T&)>& name = [](T& o) { return o.GetName(); })
+  {
+    QStringList names;
+    for (; found && names.size() < 100; found = object.Next())
+      names.append(name(object));
+    return names;
+  }
+
+  QTemporaryDir dir;
+  QString path;
+  DrawingObject drawing;
+};
+
+TEST_F(LegacyObjectsTest, ALibraryIsWalkedChildByChild)
+{
+  ASSERT_TRUE(Load(legacyfixtures::LibraryFile(), QStringLiteral("demo.lbr")));
+  EXPECT_EQ(drawing.GetBoard(), nullptr);
+  EXPECT_EQ(drawing.GetSchematic(), nullptr);
+  LibraryObject* library = drawing.GetLibrary();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(drawing.GetTopObject(), library);
+  EXPECT_EQ(library->GetName(), "demo");
+  EXPECT_EQ(library->GetDescription(), legacyfixtures::packageListDescription);
+  EXPECT_EQ(library->RecordCount() + drawing.RecordCount(), long(tDrawingRec(*drawing.record).TotalRecords()));
+
+  DeviceLibraryObject deviceSets;
+  ASSERT_TRUE(library->GetDeviceLibrary(deviceSets));
+  DeviceSetObject set;
+  EXPECT_EQ(Names(set, deviceSets.FirstItem(set)), (QStringList{"NE555", "R"}));
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(set, 1));
+  EXPECT_EQ(set.GetDescription(), legacyfixtures::deviceSetDescription);
+  DeviceObject device;
+  EXPECT_EQ(Names(device, set.FirstDevice(device)), (QStringList{"N", "D"}));
+  GateObject gate;
+  EXPECT_EQ(Names(gate, set.FirstGate(gate)), (QStringList{"A", "B"}));
+
+  SymbolLibraryObject symbols;
+  ASSERT_TRUE(library->GetSymbolLibrary(symbols));
+  SymbolObject symbol;
+  EXPECT_EQ(Names(symbol, symbols.FirstItem(symbol)), (QStringList{"555", "RES"}));
+  ASSERT_TRUE(symbols.FirstItem(symbol));
+  PinObject pin;
+  EXPECT_EQ(Names(pin, symbol.FirstChild(PinType, pin)), (QStringList{"VCC", "GND", "OUT"}));
+
+  MacroLibraryObject packages;
+  ASSERT_TRUE(library->GetPackageLibrary(packages));
+  MacroObject package;
+  EXPECT_EQ(Names(package, packages.FirstItem(package)), (QStringList{"DIL8", "SO8"}));
+  ASSERT_TRUE(packages.FirstItem(package));
+  // Pads and smds count in one sequence, whatever kind a walk asks for.
+  PadObject contact;
+  const std::function<QString(PadObject&)> numbered = [](PadObject& c) {
+    return QStringLiteral("%1:%2:%3").arg(c.ordinal).arg(c.GetName()).arg(c.RecordType());
+  };
+  EXPECT_EQ(Names(contact, package.FirstContact(contact), numbered),
+            (QStringList{QStringLiteral("1:1:%1").arg(PadType), QStringLiteral("2:2:%1").arg(SmdType),
+                         QStringLiteral("3:3:%1").arg(PadType)}));
+  EXPECT_EQ(Names(contact, package.FirstContact(contact, SmdType), numbered),
+            QStringList{QStringLiteral("2:2:%1").arg(SmdType)});
+  EXPECT_EQ(package.ContactCount(), 3);
+}
+
+TEST_F(LegacyObjectsTest, LookupsByOrdinalFindOnlyWhatIsThere)
+{
+  ASSERT_TRUE(Load(legacyfixtures::LibraryFile(), QStringLiteral("demo.lbr")));
+  LibraryObject* library = drawing.GetLibrary();
+  ASSERT_NE(library, nullptr);
+  DeviceLibraryObject deviceSets;
+  SymbolLibraryObject symbols;
+  MacroLibraryObject packages;
+  ASSERT_TRUE(library->GetDeviceLibrary(deviceSets));
+  ASSERT_TRUE(library->GetSymbolLibrary(symbols));
+  ASSERT_TRUE(library->GetPackageLibrary(packages));
+  struct Case {
+    int ordinal;
+    const char* deviceSet; // null: not found
+    const char* symbol;
+    const char* package;
+  };
+  const Case cases[] = {
+      {0, nullptr, nullptr, nullptr}, {1, "NE555", "555", "DIL8"}, {2, "R", "RES", "SO8"}, {3, nullptr, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ordinal);
+    DeviceSetObject set;
+    SymbolObject symbol;
+    MacroObject package;
+    EXPECT_EQ(deviceSets.DeviceSetByOrdinal(set, c.ordinal), c.deviceSet != nullptr);
+    EXPECT_EQ(symbols.SymbolByOrdinal(symbol, c.ordinal), c.symbol != nullptr);
+    EXPECT_EQ(packages.PackageByOrdinal(package, c.ordinal), c.package != nullptr);
+    if (c.deviceSet) {
+      EXPECT_EQ(set.GetName(), c.deviceSet);
+      EXPECT_EQ(symbol.GetName(), c.symbol);
+      EXPECT_EQ(package.GetName(), c.package);
+    }
+  }
+}
+
+TEST_F(LegacyObjectsTest, DevicesAndGatesResolveTheirPackagesAndSymbols)
+{
+  ASSERT_TRUE(Load(legacyfixtures::LibraryFile(), QStringLiteral("demo.lbr")));
+  DeviceLibraryObject deviceSets;
+  ASSERT_TRUE(drawing.GetLibrary()->GetDeviceLibrary(deviceSets));
+  struct Case {
+    int deviceSet, device;
+    const char* package;
+  };
+  for (const Case& c : {Case{1, 1, "DIL8"}, Case{1, 2, "SO8"}, Case{2, 1, "SO8"}}) {
+    SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.deviceSet).arg(c.device).toStdString());
+    MacroObject package;
+    {
+      DeviceSetObject set;
+      DeviceObject device;
+      ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(set, c.deviceSet));
+      ASSERT_TRUE(set.DeviceByOrdinal(device, c.device, 0));
+      ASSERT_TRUE(device.ResolveReference(device, package));
+    }
+    // The locals it was found through are gone; its own owner copies answer.
+    EXPECT_EQ(package.GetName(), c.package);
+    ASSERT_NE(package.owner, nullptr);
+    EXPECT_EQ(package.owner->GetName(), "demo");
+  }
+  DeviceSetObject set;
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(set, 1));
+  GateObject gate;
+  ASSERT_TRUE(set.GateByOrdinal(gate, 2));
+  SymbolObject symbol;
+  ASSERT_TRUE(gate.ResolveReference(gate, symbol));
+  EXPECT_EQ(symbol.GetName(), "555");
+  EXPECT_FALSE(set.GateByOrdinal(gate, 3));
+}
+
+TEST_F(LegacyObjectsTest, DeviceNamesTechnologiesAndComparisons)
+{
+  ASSERT_TRUE(Load(legacyfixtures::LibraryFile(), QStringLiteral("demo.lbr")));
+  DeviceLibraryObject deviceSets;
+  ASSERT_TRUE(drawing.GetLibrary()->GetDeviceLibrary(deviceSets));
+  DeviceSetObject timer, resistor;
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(timer, 1));
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(resistor, 2));
+  DeviceObject n, d, again;
+  ASSERT_TRUE(timer.DeviceByOrdinal(n, 1, 1));
+  EXPECT_EQ(timer.scratch, 1);
+  EXPECT_EQ(TechnologyText(*n.record), "T1 (A:x) '' ");
+  // The device set's name, the technology where its "*" would be, the variant last.
+  EXPECT_EQ(n.GetName(), "NE555T1N");
+  EXPECT_TRUE(n.HasName("n"));
+  EXPECT_EQ(n.GetDescription(), legacyfixtures::deviceSetDescription);
+  ASSERT_TRUE(timer.DeviceByOrdinal(d, 2, 0));
+  ASSERT_TRUE(timer.DeviceByOrdinal(again, 1, 0));
+  EXPECT_FALSE(timer.DeviceByOrdinal(again, 3, 0));
+  EXPECT_EQ(timer.scratch, 0);
+  ASSERT_TRUE(timer.DeviceByOrdinal(again, 1, 0));
+  EXPECT_TRUE(n.Equals(again));
+  EXPECT_FALSE(n.Equals(d));
+  DeviceSetObject timerAgain;
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(timerAgain, 1));
+  EXPECT_TRUE(timer.Equals(timerAgain));
+  EXPECT_FALSE(timer.Equals(resistor));
+  GateObject a, b;
+  ASSERT_TRUE(timer.GateByOrdinal(a, 1));
+  ASSERT_TRUE(timer.GateByOrdinal(b, 2));
+  EXPECT_TRUE(a.Equals(a));
+  EXPECT_FALSE(a.Equals(b));
+}
+
+TEST_F(LegacyObjectsTest, ASchematicIsWalkedThroughItsSections)
+{
+  ASSERT_TRUE(Load(legacyfixtures::SchematicFile(), QStringLiteral("demo.sch")));
+  SchematicObject* schematic = drawing.GetSchematic();
+  ASSERT_NE(schematic, nullptr);
+  EXPECT_EQ(drawing.GetTopObject(), schematic);
+  EXPECT_EQ(schematic->RecordCount() + drawing.RecordCount(), long(tDrawingRec(*drawing.record).TotalRecords()));
+  AttrDefObject definition;
+  ASSERT_TRUE(schematic->FirstChild(AttrDefType, definition));
+  EXPECT_EQ(definition.GetName(), "*");
+  EXPECT_EQ(definition.GetValue(), "AUTHOR=me");
+  LibraryObject library;
+  EXPECT_EQ(Names(library, schematic->FirstLibrary(library)), QStringList{"demo"});
+
+  SheetObject sheet;
+  const std::function<QString(SheetObject&)> nets = [](SheetObject& s) {
+    NetObject net;
+    return Names(net, s.FirstNet(net)).join(QLatin1Char(','));
+  };
+  EXPECT_EQ(Names(sheet, schematic->FirstSheet(sheet), nets),
+            (QStringList{QStringLiteral("N$1,") + legacyfixtures::longNetName, "N$2"}));
+
+  ASSERT_TRUE(schematic->FirstSheet(sheet));
+  WireObject wire;
+  EXPECT_TRUE(sheet.FirstChild(WireType, wire));
+  // Parts, buses and nets lie outside the primitives that a scan of the sheet sees.
+  PartObject part;
+  EXPECT_FALSE(sheet.FirstChild(PartType, part));
+  EXPECT_EQ(Names(part, sheet.FirstPart(part)), (QStringList{"IC1", "R1"}));
+  BusObject bus;
+  EXPECT_EQ(Names(bus, sheet.FirstBus(bus)), QStringList{"B$1"});
+  for (int ordinal : {0, 3}) {
+    SCOPED_TRACE(ordinal);
+    EXPECT_FALSE(sheet.PartByOrdinal(part, ordinal));
+  }
+  ASSERT_TRUE(sheet.PartByOrdinal(part, 1));
+  InstanceObject instance;
+  // The second gate asks to be named: its instance carries the gate's name.
+  EXPECT_EQ(Names(instance, part.FirstChild(InstanceType, instance)), (QStringList{"IC1", "IC1B"}));
+  ASSERT_TRUE(part.FirstChild(InstanceType, instance));
+  EXPECT_EQ(instance.GetValue(), "IC1-value");
+
+  NetObject net;
+  ASSERT_TRUE(sheet.FirstNet(net));
+  SegmentObject segment;
+  ASSERT_TRUE(net.FirstChild(SegmentType, segment));
+  PinRefObject reference;
+  const std::function<QString(PinRefObject&)> target = [](PinRefObject& r) {
+    InstanceObject found;
+    return r.ResolveReference(r, found) ? found.GetName() + QLatin1Char('/') + QString::number(found.ordinal) : QString();
+  };
+  EXPECT_EQ(Names(reference, segment.FirstChild(PinRefType, reference), target),
+            (QStringList{"IC1/1", "IC1/1", "R1/1"}));
+}
+
+TEST_F(LegacyObjectsTest, ABoardKeepsElementsAndSignalsOutOfItsScan)
+{
+  ASSERT_TRUE(Load(legacyfixtures::BoardFile()));
+  BoardObject* board = drawing.GetBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->RecordCount() + drawing.RecordCount(), long(tDrawingRec(*drawing.record).TotalRecords()));
+  AnyObject* polygon = nullptr;
+  PolygonObject found;
+  if (board->FirstChild(PolygonType, found))
+    polygon = &found;
+  ASSERT_NE(polygon, nullptr);
+  EXPECT_EQ(polygon->GetLayer(), 16);
+  ElementObject element;
+  SignalObject signal;
+  EXPECT_FALSE(board->FirstChild(ElementType, element));
+  EXPECT_FALSE(board->FirstChild(SignalType, signal));
+
+  const std::function<QString(ElementObject&)> nameAndValue = [](ElementObject& e) {
+    MacroObject package;
+    return e.GetName() + QLatin1Char('=') + e.GetValue() + QLatin1Char('@') +
+           (e.ResolveReference(e, package) ? package.GetName() : QString());
+  };
+  EXPECT_EQ(Names(element, board->FirstElement(element), nameAndValue),
+            (QStringList{QStringLiteral("R1=%1@R0805").arg(legacyfixtures::longElementValue), "=@TP"}));
+  struct Case {
+    int ordinal;
+    const char* name; // null: not found
+  };
+  for (const Case& c : {Case{0, nullptr}, Case{1, "R1"}, Case{2, ""}, Case{3, nullptr}}) {
+    SCOPED_TRACE(c.ordinal);
+    EXPECT_EQ(board->ElementByOrdinal(element, c.ordinal), c.name != nullptr);
+    if (c.name) {
+      EXPECT_EQ(element.GetName(), c.name);
+    }
+  }
+
+  EXPECT_EQ(Names(signal, board->FirstSignal(signal)),
+            (QStringList{"GND", "EMPTY", "VCC", legacyfixtures::longSignalName}));
+  EXPECT_EQ(board->SignalCount(), 4);
+  struct NameCase {
+    QString name;
+    int ordinal; // 0: not found
+  };
+  for (const NameCase& c : {NameCase{"gnd", 1}, NameCase{QString(legacyfixtures::longSignalName).toLower(), 4},
+                            NameCase{"GN", 0}, NameCase{"GNDX", 0}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    EXPECT_EQ(board->SignalByName(signal, c.name), c.ordinal != 0);
+    if (c.ordinal) {
+      EXPECT_EQ(signal.ordinal, c.ordinal);
+    }
+  }
+  ASSERT_TRUE(board->SignalByName(signal, "VCC"));
+  ConnectObject connect;
+  ASSERT_TRUE(signal.FirstChild(ConnectType, connect));
+  ASSERT_TRUE(connect.ResolveReference(connect, element));
+  EXPECT_EQ(element.GetName(), "R1");
+
+  // A layer named after a signal with "$" in front stands for that signal.
+  LayerObject layer;
+  const std::function<QString(LayerObject&)> resolved = [](LayerObject& l) {
+    SignalObject s;
+    return QStringLiteral("%1:%2").arg(l.ordinal).arg(l.ResolveReference(l, s) ? s.GetName() : QString());
+  };
+  EXPECT_EQ(Names(layer, drawing.FirstLayer(layer), resolved), (QStringList{"1:", "16:", "100:GND", "101:"}));
+}
+
+TEST_F(LegacyObjectsTest, CleanUpsDropRepeatedReferencesAndEmptySignals)
+{
+  {
+    ASSERT_TRUE(Load(legacyfixtures::BoardFile()));
+    BoardObject* board = drawing.GetBoard();
+    ASSERT_NE(board, nullptr);
+    RemoveDuplicateContactRefs(*board);
+    RemoveEmptySignals(*board);
+    SignalObject signal;
+    const std::function<QString(SignalObject&)> contents = [](SignalObject& s) {
+      ConnectObject c;
+      QStringList refs;
+      for (bool found = s.FirstChild(ConnectType, c); found; found = c.Next())
+        refs.append(QStringLiteral("%1.%2").arg(tConnectRec(*c.record).Element()).arg(tConnectRec(*c.record).Contact()));
+      return s.GetName() + QLatin1Char(':') + refs.join(QLatin1Char(',')) + QLatin1Char(':') + QString::number(s.RecordCount());
+    };
+    EXPECT_EQ(Names(signal, board->FirstSignal(signal), contents),
+              (QStringList{"GND:1.1:3", "VCC:1.2:2", QStringLiteral("%1:2.1:2").arg(legacyfixtures::longSignalName)}));
+    // The counters up to the drawing record follow the records that went.
+    const long total = long(tDrawingRec(*drawing.record).TotalRecords());
+    EXPECT_EQ(total, legacyfixtures::BoardFile().RecordCount() - 2);
+    EXPECT_EQ(drawing.cMemoryManager::RecordCount(), total);
+    EXPECT_EQ(board->RecordCount() + drawing.RecordCount(), total);
+  }
+}
+
+TEST_F(LegacyObjectsTest, RepeatedPinReferencesOfASegmentGo)
+{
+  ASSERT_TRUE(Load(legacyfixtures::SchematicFile(), QStringLiteral("demo.sch")));
+  SchematicObject* schematic = drawing.GetSchematic();
+  ASSERT_NE(schematic, nullptr);
+  RemoveDuplicatePinRefs(*schematic);
+  SheetObject sheet;
+  NetObject net;
+  SegmentObject segment;
+  PinRefObject reference;
+  ASSERT_TRUE(schematic->FirstSheet(sheet));
+  ASSERT_TRUE(sheet.FirstNet(net));
+  ASSERT_TRUE(net.FirstChild(SegmentType, segment));
+  const std::function<QString(PinRefObject&)> key = [](PinRefObject& r) {
+    const tPinRefRec ref(*r.record);
+    return QStringLiteral("%1.%2.%3").arg(ref.Part()).arg(ref.Instance()).arg(ref.Pin());
+  };
+  EXPECT_EQ(Names(reference, segment.FirstChild(PinRefType, reference), key), (QStringList{"1.1.1", "2.1.2"}));
+  // The nets behind it are found where they now lie.
+  EXPECT_EQ(Names(net, sheet.FirstNet(net)), (QStringList{"N$1", legacyfixtures::longNetName}));
+  const long total = long(tDrawingRec(*drawing.record).TotalRecords());
+  EXPECT_EQ(total, legacyfixtures::SchematicFile().RecordCount() - 1);
+  EXPECT_EQ(drawing.cMemoryManager::RecordCount(), total);
+}
+
+TEST_F(LegacyObjectsTest, DamagedTreesEndTheWalk)
+{
+  struct Case {
+    const char* what;
+    std::function<void(cLegacyFileWriter&)> damage;
+    const char* message; // with %1 for the path; null: none
+  };
+  const Case cases[] = {
+      {"an unknown type among the primitives",
+       [](cLegacyFileWriter& w) {
+         w.Add(0x16);
+         w.Add(WireType);
+       },
+       "Unknown objectType (22) in\n'%1'"},
+      {"a run that does not advance",
+       [](cLegacyFileWriter& w) {
+         const std::size_t inner = w.Add(SchematicType);
+         tSchematicRec(w.Record(inner)).SetLibraryRecords(-1);
+       },
+       "Inconsistent data in file %1!"},
+      {"a run longer than the store",
+       [](cLegacyFileWriter& w) {
+         const std::size_t polygon = w.Add(PolygonType);
+         tPolygonRec(w.Record(polygon)).SetSubRecords(60000);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cLegacyFileWriter w;
+    w.AddFrame({1});
+    const std::size_t board = w.Add(BoardType);
+    w.Add(WireType);
+    c.damage(w);
+    w.CountSection(board, cLegacyFileWriter::tSection::BoardPrimitives, board + 1);
+    // The signal counter says far more than there is.
+    tBoardRec(w.Record(board)).SetSignalRecords(0xFFFFFF00u);
+    AddSignalFor(w);
+    cMessageAnswers messages;
+    cUpdateReport report;
+    DrawingObject damaged;
+    ASSERT_TRUE(LoadInto(damaged, w));
+    BoardObject* top = damaged.GetBoard();
+    ASSERT_NE(top, nullptr);
+    CircleObject circle;
+    for (int scan = 0; scan < 2; ++scan)
+      EXPECT_FALSE(top->FirstChild(CircleType, circle));
+    SignalObject signal;
+    int reached = 0;
+    for (bool found = top->FirstSignal(signal); found && reached < 10; found = signal.Next())
+      ++reached;
+    EXPECT_EQ(reached, 1);
+    if (c.message) {
+      EXPECT_EQ(messages.Texts(), QStringList{QString(c.message).arg(path)});
+    } else {
+      EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
+    }
+  }
+}
+
+} // namespace
+} // namespace Update60Functions
