@@ -14,9 +14,9 @@ namespace Update60Functions {
 namespace {
 
 // The class of the object for a record type, placed into a scanner's storage.
-using tPlaceObject = AnyObject* (*)(void* storage);
+using tPlaceLegacyObject = AnyObject* (*)(void* storage);
 
-template <class T> AnyObject* PlaceObjectOf(void* storage)
+template <class T> AnyObject* PlaceLegacyObjectOf(void* storage)
 {
   static_assert(sizeof(T) == sizeof(PlainObject), "object classes add no members");
   static_assert(alignof(T) == alignof(PlainObject), "object classes share one alignment");
@@ -24,57 +24,57 @@ template <class T> AnyObject* PlaceObjectOf(void* storage)
 }
 
 struct tObjectClassTable {
-  std::array<tPlaceObject, 70> entries{};
+  std::array<tPlaceLegacyObject, 70> entries{};
 
   tObjectClassTable()
   {
     // A drawing record inside a region is damaged data: a one-record object.
-    entries[DrawingType] = PlaceObjectOf<PlainObject>;
-    entries[GridType] = PlaceObjectOf<GridObject>;
-    entries[LayerType] = PlaceObjectOf<LayerObject>;
-    entries[SchematicType] = PlaceObjectOf<SchematicObject>;
-    entries[LibraryType] = PlaceObjectOf<LibraryObject>;
-    entries[DeviceLibraryType] = PlaceObjectOf<DeviceLibraryObject>;
-    entries[SymbolLibraryType] = PlaceObjectOf<SymbolLibraryObject>;
-    entries[MacroLibraryType] = PlaceObjectOf<MacroLibraryObject>;
-    entries[SheetType] = PlaceObjectOf<SheetObject>;
-    entries[BoardType] = PlaceObjectOf<BoardObject>;
-    entries[SignalType] = PlaceObjectOf<SignalObject>;
-    entries[SymbolType] = PlaceObjectOf<SymbolObject>;
-    entries[MacroType] = PlaceObjectOf<MacroObject>;
-    entries[NetType] = PlaceObjectOf<NetObject>;
-    entries[SegmentType] = PlaceObjectOf<SegmentObject>;
-    entries[PolygonType] = PlaceObjectOf<PolygonObject>;
-    entries[WireType] = PlaceObjectOf<WireObject>;
-    entries[ArcType] = PlaceObjectOf<WireObject>;
-    entries[CircleType] = PlaceObjectOf<CircleObject>;
-    entries[RectType] = PlaceObjectOf<RectObject>;
-    entries[JunctionType] = PlaceObjectOf<JunctionObject>;
-    entries[HoleType] = PlaceObjectOf<HoleObject>;
-    entries[ViaType] = PlaceObjectOf<ViaObject>;
-    entries[PadType] = PlaceObjectOf<PadObject>;
-    entries[SmdType] = PlaceObjectOf<SmdObject>;
-    entries[PinType] = PlaceObjectOf<PinObject>;
-    entries[GateType] = PlaceObjectOf<GateObject>;
-    entries[ElementType] = PlaceObjectOf<ElementObject>;
-    entries[InstanceType] = PlaceObjectOf<InstanceObject>;
-    entries[TextType] = PlaceObjectOf<TextObject>;
-    entries[LabelType] = PlaceObjectOf<LabelObject>;
-    entries[RelNamType] = PlaceObjectOf<RelNamObject>;
-    entries[RelValType] = PlaceObjectOf<RelValObject>;
-    entries[DeviceType] = PlaceObjectOf<DeviceObject>;
-    entries[DeviceSetType] = PlaceObjectOf<DeviceSetObject>;
-    entries[PartType] = PlaceObjectOf<PartObject>;
-    entries[BusType] = PlaceObjectOf<BusObject>;
-    entries[PadRefType] = PlaceObjectOf<PadRefObject>;
-    entries[PinRefType] = PlaceObjectOf<PinRefObject>;
-    entries[ConnectType] = PlaceObjectOf<ConnectObject>;
-    entries[RelParType] = PlaceObjectOf<RelParObject>;
-    entries[RelGatType] = PlaceObjectOf<RelGatObject>;
-    entries[AttributeType] = PlaceObjectOf<AttributeObject>;
-    entries[AttrDefType] = PlaceObjectOf<AttrDefObject>;
-    entries[FrameType] = PlaceObjectOf<FrameObject>;
-    entries[RelXrfType] = PlaceObjectOf<RelXrfObject>;
+    entries[DrawingType] = PlaceLegacyObjectOf<PlainObject>;
+    entries[GridType] = PlaceLegacyObjectOf<GridObject>;
+    entries[LayerType] = PlaceLegacyObjectOf<LayerObject>;
+    entries[SchematicType] = PlaceLegacyObjectOf<SchematicObject>;
+    entries[LibraryType] = PlaceLegacyObjectOf<LibraryObject>;
+    entries[DeviceLibraryType] = PlaceLegacyObjectOf<DeviceLibraryObject>;
+    entries[SymbolLibraryType] = PlaceLegacyObjectOf<SymbolLibraryObject>;
+    entries[MacroLibraryType] = PlaceLegacyObjectOf<MacroLibraryObject>;
+    entries[SheetType] = PlaceLegacyObjectOf<SheetObject>;
+    entries[BoardType] = PlaceLegacyObjectOf<BoardObject>;
+    entries[SignalType] = PlaceLegacyObjectOf<SignalObject>;
+    entries[SymbolType] = PlaceLegacyObjectOf<SymbolObject>;
+    entries[MacroType] = PlaceLegacyObjectOf<MacroObject>;
+    entries[NetType] = PlaceLegacyObjectOf<NetObject>;
+    entries[SegmentType] = PlaceLegacyObjectOf<SegmentObject>;
+    entries[PolygonType] = PlaceLegacyObjectOf<PolygonObject>;
+    entries[WireType] = PlaceLegacyObjectOf<WireObject>;
+    entries[ArcType] = PlaceLegacyObjectOf<WireObject>;
+    entries[CircleType] = PlaceLegacyObjectOf<CircleObject>;
+    entries[RectType] = PlaceLegacyObjectOf<RectObject>;
+    entries[JunctionType] = PlaceLegacyObjectOf<JunctionObject>;
+    entries[HoleType] = PlaceLegacyObjectOf<HoleObject>;
+    entries[ViaType] = PlaceLegacyObjectOf<ViaObject>;
+    entries[PadType] = PlaceLegacyObjectOf<PadObject>;
+    entries[SmdType] = PlaceLegacyObjectOf<SmdObject>;
+    entries[PinType] = PlaceLegacyObjectOf<PinObject>;
+    entries[GateType] = PlaceLegacyObjectOf<GateObject>;
+    entries[ElementType] = PlaceLegacyObjectOf<ElementObject>;
+    entries[InstanceType] = PlaceLegacyObjectOf<InstanceObject>;
+    entries[TextType] = PlaceLegacyObjectOf<TextObject>;
+    entries[LabelType] = PlaceLegacyObjectOf<LabelObject>;
+    entries[RelNamType] = PlaceLegacyObjectOf<RelNamObject>;
+    entries[RelValType] = PlaceLegacyObjectOf<RelValObject>;
+    entries[DeviceType] = PlaceLegacyObjectOf<DeviceObject>;
+    entries[DeviceSetType] = PlaceLegacyObjectOf<DeviceSetObject>;
+    entries[PartType] = PlaceLegacyObjectOf<PartObject>;
+    entries[BusType] = PlaceLegacyObjectOf<BusObject>;
+    entries[PadRefType] = PlaceLegacyObjectOf<PadRefObject>;
+    entries[PinRefType] = PlaceLegacyObjectOf<PinRefObject>;
+    entries[ConnectType] = PlaceLegacyObjectOf<ConnectObject>;
+    entries[RelParType] = PlaceLegacyObjectOf<RelParObject>;
+    entries[RelGatType] = PlaceLegacyObjectOf<RelGatObject>;
+    entries[AttributeType] = PlaceLegacyObjectOf<AttributeObject>;
+    entries[AttrDefType] = PlaceLegacyObjectOf<AttrDefObject>;
+    entries[FrameType] = PlaceLegacyObjectOf<FrameObject>;
+    entries[RelXrfType] = PlaceLegacyObjectOf<RelXrfObject>;
   }
 };
 
@@ -84,33 +84,33 @@ const tObjectClassTable& ObjectClassTable()
   return table;
 }
 
-std::uint16_t W(const tPrimitive* record, int offset)
+std::uint16_t CounterU16(const tPrimitive* record, int offset)
 {
   return record ? RecordU16(*record, offset) : 0;
 }
 
-std::uint32_t D(const tPrimitive* record, int offset)
+std::uint32_t CounterU32(const tPrimitive* record, int offset)
 {
   return record ? RecordU32(*record, offset) : 0;
 }
 
-void AddU16(tPrimitive& record, int offset, long delta)
+void AddToCounterU16(tPrimitive& record, int offset, long delta)
 {
   SetRecordU16(record, offset, std::uint16_t(long(RecordU16(record, offset)) + delta));
 }
 
-void AddU32(tPrimitive& record, int offset, long delta)
+void AddToCounterU32(tPrimitive& record, int offset, long delta)
 {
   SetRecordU32(record, offset, std::uint32_t(std::int64_t(RecordU32(record, offset)) + delta));
 }
 
-bool SameName(const QString& stored, const QString& text)
+bool SameLegacyName(const QString& stored, const QString& text)
 {
   return stored.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 // Walks one section: child moves on by its run while the section's counter holds it.
-bool NextInSection(AnyObject& owner, AnyObject& child, std::uint32_t sectionRecords)
+bool NextInLegacySection(AnyObject& owner, AnyObject& child, std::uint32_t sectionRecords)
 {
   const long d = child.RecordCount();
   if (d < 1 || long(sectionRecords) < child.recordIndex + d)
@@ -125,7 +125,7 @@ bool NextInSection(AnyObject& owner, AnyObject& child, std::uint32_t sectionReco
 }
 
 // Binds object to the record skip records after owner's and checks its counter.
-bool BindSection(AnyObject& owner, AnyObject& object, std::int64_t counter, long skip)
+bool BindLegacySection(AnyObject& owner, AnyObject& object, std::int64_t counter, long skip)
 {
   object.BindToOwner(&owner);
   if (!owner.record || counter < 1) {
@@ -136,7 +136,7 @@ bool BindSection(AnyObject& owner, AnyObject& object, std::int64_t counter, long
   return object.record != nullptr;
 }
 
-bool FindByOrdinal(AnyObject& object, bool found, int number)
+bool FindLegacyOrdinal(AnyObject& object, bool found, int number)
 {
   while (found) {
     if (object.ordinal == number)
@@ -147,7 +147,7 @@ bool FindByOrdinal(AnyObject& object, bool found, int number)
 }
 
 // The technology names of a device's technology field, in order.
-QStringList TechnologyNames(const tPrimitive& device)
+QStringList LegacyTechnologyNames(const tPrimitive& device)
 {
   const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
   QStringList names;
@@ -180,7 +180,7 @@ QString TechnologyText(const tPrimitive& device)
 {
   const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
   if (field.isEmpty() || (field[0] != 1 && field[0] != 4))
-    return TechnologyNames(device).join(QLatin1Char(' '));
+    return LegacyTechnologyNames(device).join(QLatin1Char(' '));
   QString result;
   QStringList names;
   int index = 0;
@@ -235,7 +235,7 @@ void AnyObject::RemoveChild(AnyObject& child, bool keepSelf, tPrimitive* at)
     return;
   if (!at) {
     at = child.record;
-    AddU16(*record, 2, -n);
+    AddToCounterU16(*record, 2, -n);
   }
   tPrimitive local = *child.record;
   const long firstIndex = child.recordIndex;
@@ -330,8 +330,8 @@ bool AnyObject::ResolveReference(AnyObject& referrer, AnyObject& target)
 bool AnyObject::HasName(const QString& text)
 {
   if (const tNameField* field = NameField())
-    return record && SameName(FieldText(*field), text);
-  return SameName(GetName(), text);
+    return record && SameLegacyName(FieldText(*field), text);
+  return SameLegacyName(GetName(), text);
 }
 
 QString AnyObject::GetName()
@@ -576,17 +576,17 @@ QString AnyObject::FieldText(const tNameField& field, const tPrimitive* at) cons
 
 long MultipleObject::RecordCount() const
 {
-  return long(W(record, 2)) + 1;
+  return long(CounterU16(record, 2)) + 1;
 }
 
 tPrimitive* MultipleObject::FirstChildRecord()
 {
-  return W(record, 2) ? MoveRecord(record, 1) : nullptr;
+  return CounterU16(record, 2) ? MoveRecord(record, 1) : nullptr;
 }
 
 long MultipleObject::ChildRecordCount() const
 {
-  return W(record, 2);
+  return CounterU16(record, 2);
 }
 
 void MultipleObject::DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at)
@@ -598,46 +598,46 @@ void MultipleObject::DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at
 void MultipleObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
 {
   if (record)
-    AddU16(*record, 2, delta);
+    AddToCounterU16(*record, 2, delta);
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
 bool StructuredObject::IsEmpty() const
 {
-  return !record || W(record, 2) == 0;
+  return !record || CounterU16(record, 2) == 0;
 }
 
 // Boards.
 
 long BoardObject::RecordCount() const
 {
-  return long(W(record, 2)) + long(D(record, 12)) + long(D(record, 16)) + long(D(record, 20)) + 1;
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20)) + 1;
 }
 
 tPrimitive* BoardObject::FirstChildRecord()
 {
-  return MoveRecord(record, long(D(record, 12)) + 1);
+  return MoveRecord(record, long(CounterU32(record, 12)) + 1);
 }
 
 long BoardObject::ChildRecordCount() const
 {
-  return long(W(record, 2)) + long(D(record, 16)) + long(D(record, 20));
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20));
 }
 
 long BoardObject::ScanRecordCount() const
 {
-  return W(record, 2);
+  return CounterU16(record, 2);
 }
 
 bool BoardObject::NextSibling(AnyObject& child)
 {
   switch (child.RecordType()) {
   case SignalType:
-    return NextInSection(*this, child, D(record, 20));
+    return NextInLegacySection(*this, child, CounterU32(record, 20));
   case ElementType:
-    return NextInSection(*this, child, D(record, 16));
+    return NextInLegacySection(*this, child, CounterU32(record, 16));
   case MacroLibraryType:
-    return NextInSection(*this, child, D(record, 12));
+    return NextInLegacySection(*this, child, CounterU32(record, 12));
   default:
     return AnyObject::NextSibling(child);
   }
@@ -648,16 +648,16 @@ void BoardObject::ChildRecordsChanged(AnyObject& child, long delta, bool removin
   if (record) {
     switch (child.RecordType()) {
     case MacroLibraryType:
-      AddU32(*record, 12, delta);
+      AddToCounterU32(*record, 12, delta);
       break;
     case SignalType:
-      AddU32(*record, 20, delta);
+      AddToCounterU32(*record, 20, delta);
       break;
     case ElementType:
-      AddU32(*record, 16, delta);
+      AddToCounterU32(*record, 16, delta);
       break;
     default:
-      AddU16(*record, 2, delta);
+      AddToCounterU16(*record, 2, delta);
       break;
     }
   }
@@ -694,27 +694,27 @@ QString BoardObject::GetName()
 
 bool BoardObject::FirstLibrary(AnyObject& library)
 {
-  return BindSection(*this, library, D(record, 12), 1);
+  return BindLegacySection(*this, library, CounterU32(record, 12), 1);
 }
 
 bool BoardObject::FirstElement(AnyObject& element)
 {
-  return BindSection(*this, element, D(record, 16), long(D(record, 12)) + W(record, 2) + 1);
+  return BindLegacySection(*this, element, CounterU32(record, 16), long(CounterU32(record, 12)) + CounterU16(record, 2) + 1);
 }
 
 bool BoardObject::FirstSignal(AnyObject& signal)
 {
-  return BindSection(*this, signal, D(record, 20), long(W(record, 2)) + long(D(record, 12)) + long(D(record, 16)) + 1);
+  return BindLegacySection(*this, signal, CounterU32(record, 20), long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + 1);
 }
 
 bool BoardObject::LibraryByOrdinal(AnyObject& library, int number)
 {
-  return FindByOrdinal(library, FirstLibrary(library), number);
+  return FindLegacyOrdinal(library, FirstLibrary(library), number);
 }
 
 bool BoardObject::ElementByOrdinal(AnyObject& element, int number)
 {
-  return FindByOrdinal(element, FirstElement(element), number);
+  return FindLegacyOrdinal(element, FirstElement(element), number);
 }
 
 bool BoardObject::SignalByName(AnyObject& signal, const QString& name)
@@ -738,7 +738,7 @@ int BoardObject::SignalCount()
 
 long SheetObject::RecordCount() const
 {
-  return long(W(record, 2)) + long(D(record, 12)) + long(D(record, 16)) + long(D(record, 20)) + 1;
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20)) + 1;
 }
 
 tPrimitive* SheetObject::FirstChildRecord()
@@ -748,23 +748,23 @@ tPrimitive* SheetObject::FirstChildRecord()
 
 long SheetObject::ChildRecordCount() const
 {
-  return long(W(record, 2)) + long(D(record, 12)) + long(D(record, 16)) + long(D(record, 20));
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20));
 }
 
 long SheetObject::ScanRecordCount() const
 {
-  return W(record, 2);
+  return CounterU16(record, 2);
 }
 
 bool SheetObject::NextSibling(AnyObject& child)
 {
   switch (child.RecordType()) {
   case PartType:
-    return NextInSection(*this, child, D(record, 12));
+    return NextInLegacySection(*this, child, CounterU32(record, 12));
   case BusType:
-    return NextInSection(*this, child, D(record, 16));
+    return NextInLegacySection(*this, child, CounterU32(record, 16));
   case NetType:
-    return NextInSection(*this, child, D(record, 20));
+    return NextInLegacySection(*this, child, CounterU32(record, 20));
   default:
     return AnyObject::NextSibling(child);
   }
@@ -775,16 +775,16 @@ void SheetObject::ChildRecordsChanged(AnyObject& child, long delta, bool removin
   if (record) {
     switch (child.RecordType()) {
     case PartType:
-      AddU32(*record, 12, delta);
+      AddToCounterU32(*record, 12, delta);
       break;
     case BusType:
-      AddU32(*record, 16, delta);
+      AddToCounterU32(*record, 16, delta);
       break;
     case NetType:
-      AddU32(*record, 20, delta);
+      AddToCounterU32(*record, 20, delta);
       break;
     default:
-      AddU16(*record, 2, delta);
+      AddToCounterU16(*record, 2, delta);
       break;
     }
   }
@@ -799,7 +799,7 @@ bool SheetObject::ResolveReference(AnyObject& referrer, AnyObject& target)
   PartObject part;
   if (!PartByOrdinal(part, reference.Part()))
     return false;
-  if (!FindByOrdinal(target, part.FirstChild(InstanceType, target), reference.Instance()))
+  if (!FindLegacyOrdinal(target, part.FirstChild(InstanceType, target), reference.Instance()))
     return false;
   KeepOwnerChain(&target, false);
   return true;
@@ -807,22 +807,22 @@ bool SheetObject::ResolveReference(AnyObject& referrer, AnyObject& target)
 
 bool SheetObject::FirstPart(AnyObject& part)
 {
-  return BindSection(*this, part, D(record, 12), long(W(record, 2)) + 1);
+  return BindLegacySection(*this, part, CounterU32(record, 12), long(CounterU16(record, 2)) + 1);
 }
 
 bool SheetObject::FirstBus(AnyObject& bus)
 {
-  return BindSection(*this, bus, D(record, 16), long(D(record, 12)) + W(record, 2) + 1);
+  return BindLegacySection(*this, bus, CounterU32(record, 16), long(CounterU32(record, 12)) + CounterU16(record, 2) + 1);
 }
 
 bool SheetObject::FirstNet(AnyObject& net)
 {
-  return BindSection(*this, net, D(record, 20), long(W(record, 2)) + long(D(record, 12)) + long(D(record, 16)) + 1);
+  return BindLegacySection(*this, net, CounterU32(record, 20), long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + 1);
 }
 
 bool SheetObject::PartByOrdinal(AnyObject& part, int number)
 {
-  return FindByOrdinal(part, FirstPart(part), number);
+  return FindLegacyOrdinal(part, FirstPart(part), number);
 }
 
 // Symbols and packages.
@@ -875,30 +875,30 @@ const tNameField* MacroObject::NameField() const
 
 long DeviceSetObject::RecordCount() const
 {
-  return long(W(record, 2)) + long(W(record, 4)) + 1;
+  return long(CounterU16(record, 2)) + long(CounterU16(record, 4)) + 1;
 }
 
 tPrimitive* DeviceSetObject::FirstChildRecord()
 {
-  return MoveRecord(record, long(W(record, 4)) + 1);
+  return MoveRecord(record, long(CounterU16(record, 4)) + 1);
 }
 
 long DeviceSetObject::ChildRecordCount() const
 {
-  return W(record, 2);
+  return CounterU16(record, 2);
 }
 
 bool DeviceSetObject::NextSibling(AnyObject& child)
 {
   if (child.RecordType() == DeviceType)
-    return NextInSection(*this, child, W(record, 4));
+    return NextInLegacySection(*this, child, CounterU16(record, 4));
   return AnyObject::NextSibling(child);
 }
 
 void DeviceSetObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
 {
   if (record)
-    AddU16(*record, child.RecordType() == DeviceType ? 4 : 2, delta);
+    AddToCounterU16(*record, child.RecordType() == DeviceType ? 4 : 2, delta);
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
@@ -907,7 +907,7 @@ namespace {
 // Pairs two sequences of children of one kind; equal when either has none, or when
 // both end together with every pair equal.
 template <class T, class First, class Same>
-bool PairwiseEqual(First first, Same same)
+bool LegacyPairwiseEqual(First first, Same same)
 {
   T a, b;
   bool moreA = first(0, a);
@@ -938,13 +938,13 @@ bool DeviceSetObject::Equals(AnyObject& other)
   DeviceSetObject* sets[2] = {this, set};
   GateObject gate;
   if (FirstGate(gate) && set->FirstGate(gate)) {
-    const bool gatesEqual = PairwiseEqual<GateObject>(
+    const bool gatesEqual = LegacyPairwiseEqual<GateObject>(
         [&sets](int i, GateObject& g) { return sets[i]->FirstGate(g); },
         [](GateObject& a, GateObject& b) { return a.Equals(b); });
     if (!gatesEqual)
       return false;
   }
-  return PairwiseEqual<DeviceObject>([&sets](int i, DeviceObject& d) { return sets[i]->FirstDevice(d); },
+  return LegacyPairwiseEqual<DeviceObject>([&sets](int i, DeviceObject& d) { return sets[i]->FirstDevice(d); },
                                      [](DeviceObject& a, DeviceObject& b) { return a.Equals(b); });
 }
 
@@ -955,7 +955,7 @@ QString DeviceSetObject::GetDescription()
 
 bool DeviceSetObject::FirstDevice(AnyObject& device)
 {
-  return BindSection(*this, device, W(record, 4), 1);
+  return BindLegacySection(*this, device, CounterU16(record, 4), 1);
 }
 
 bool DeviceSetObject::FirstGate(AnyObject& gate)
@@ -965,7 +965,7 @@ bool DeviceSetObject::FirstGate(AnyObject& gate)
 
 bool DeviceSetObject::DeviceByOrdinal(AnyObject& device, int number, int technology)
 {
-  if (!FindByOrdinal(device, FirstDevice(device), number)) {
+  if (!FindLegacyOrdinal(device, FirstDevice(device), number)) {
     scratch = 0;
     return false;
   }
@@ -976,7 +976,7 @@ bool DeviceSetObject::DeviceByOrdinal(AnyObject& device, int number, int technol
 
 bool DeviceSetObject::GateByOrdinal(AnyObject& gate, int number)
 {
-  if (!FindByOrdinal(gate, FirstGate(gate), number))
+  if (!FindLegacyOrdinal(gate, FirstGate(gate), number))
     return false;
   KeepOwnerChain(&gate, false);
   return true;
@@ -1004,7 +1004,7 @@ int PolygonObject::GetLayer() const
 void NetObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
 {
   if (record && child.RecordType() == SegmentType)
-    AddU16(*record, 2, delta);
+    AddToCounterU16(*record, 2, delta);
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
@@ -1017,7 +1017,7 @@ const tNameField* NetObject::NameField() const
 void BusObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
 {
   if (record && child.RecordType() == SegmentType)
-    AddU16(*record, 2, delta);
+    AddToCounterU16(*record, 2, delta);
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
@@ -1031,18 +1031,18 @@ const tNameField* BusObject::NameField() const
 
 tPrimitive* ElementObject::FirstChildRecord()
 {
-  return W(record, 2) ? MoveRecord(record, 2) : nullptr;
+  return CounterU16(record, 2) ? MoveRecord(record, 2) : nullptr;
 }
 
 long ElementObject::ChildRecordCount() const
 {
-  const long w = W(record, 2);
+  const long w = CounterU16(record, 2);
   return w ? w - 1 : 0;
 }
 
 tPrimitive* ElementObject::ExtRecord()
 {
-  if (!W(record, 2))
+  if (!CounterU16(record, 2))
     return nullptr;
   tPrimitive* ext = MoveRecord(record, 1);
   return ext && ext->Type() == ElementExtType ? ext : nullptr;
@@ -1050,7 +1050,7 @@ tPrimitive* ElementObject::ExtRecord()
 
 bool ElementObject::HasName(const QString& text)
 {
-  return SameName(GetName(), text);
+  return SameLegacyName(GetName(), text);
 }
 
 QString ElementObject::GetName()
@@ -1118,7 +1118,7 @@ bool DeviceObject::Equals(AnyObject& other)
   if (hasA != hasB || (hasA && !packageA.AnyObject::Equals(packageB)))
     return false;
   DeviceObject* devices[2] = {this, device};
-  return PairwiseEqual<PadRefObject>([&devices](int i, PadRefObject& p) { return devices[i]->FirstChild(PadRefType, p); },
+  return LegacyPairwiseEqual<PadRefObject>([&devices](int i, PadRefObject& p) { return devices[i]->FirstChild(PadRefType, p); },
                                      [](PadRefObject& a, PadRefObject& b) { return a.AnyObject::Equals(b); });
 }
 
@@ -1127,7 +1127,7 @@ QString DeviceObject::GetName()
   const QString own = FieldText(tDeviceRec::NameField());
   if (!scratch || !owner)
     return own;
-  const QStringList technologies = TechnologyNames(*record);
+  const QStringList technologies = LegacyTechnologyNames(*record);
   const QString technology = scratch <= technologies.size() ? technologies[scratch - 1] : QString();
   QString name = owner->GetName();
   const int star = name.indexOf(QLatin1Char('*'));
@@ -1151,7 +1151,7 @@ QString DeviceObject::GetDescription()
 
 bool DeviceObject::HasName(const QString& text)
 {
-  return record && SameName(FieldText(tDeviceRec::NameField()), text);
+  return record && SameLegacyName(FieldText(tDeviceRec::NameField()), text);
 }
 
 const tNameField* DeviceObject::NameField() const
@@ -1304,9 +1304,9 @@ bool SchematicObject::NextSibling(AnyObject& child)
 {
   switch (child.RecordType()) {
   case SheetType:
-    return NextInSection(*this, child, std::uint32_t(std::max(0, RecordI32(*record, 8))));
+    return NextInLegacySection(*this, child, std::uint32_t(std::max(0, RecordI32(*record, 8))));
   case LibraryType:
-    return NextInSection(*this, child, std::uint32_t(std::max(0, RecordI32(*record, 4))));
+    return NextInLegacySection(*this, child, std::uint32_t(std::max(0, RecordI32(*record, 4))));
   default:
     return AnyObject::NextSibling(child);
   }
@@ -1317,13 +1317,13 @@ void SchematicObject::ChildRecordsChanged(AnyObject& child, long delta, bool rem
   if (record) {
     switch (child.RecordType()) {
     case LibraryType:
-      AddU32(*record, 4, delta);
+      AddToCounterU32(*record, 4, delta);
       break;
     case SheetType:
-      AddU32(*record, 8, delta);
+      AddToCounterU32(*record, 8, delta);
       break;
     case AttrDefType:
-      AddU32(*record, 12, delta);
+      AddToCounterU32(*record, 12, delta);
       break;
     default:
       break;
@@ -1356,26 +1356,26 @@ bool SchematicObject::FirstLibrary(AnyObject& library)
 {
   if (!record)
     return false;
-  return BindSection(*this, library, RecordI32(*record, 4), long(RecordI32(*record, 12)) + 1);
+  return BindLegacySection(*this, library, RecordI32(*record, 4), long(RecordI32(*record, 12)) + 1);
 }
 
 bool SchematicObject::FirstSheet(AnyObject& sheet)
 {
   if (!record)
     return false;
-  return BindSection(*this, sheet, RecordI32(*record, 8), long(RecordI32(*record, 12)) + long(RecordI32(*record, 4)) + 1);
+  return BindLegacySection(*this, sheet, RecordI32(*record, 8), long(RecordI32(*record, 12)) + long(RecordI32(*record, 4)) + 1);
 }
 
 bool SchematicObject::LibraryByOrdinal(AnyObject& library, int number)
 {
-  return FindByOrdinal(library, FirstLibrary(library), number);
+  return FindLegacyOrdinal(library, FirstLibrary(library), number);
 }
 
 // Libraries.
 
 long LibraryObject::RecordCount() const
 {
-  return long(D(record, 4)) + long(D(record, 8)) + long(D(record, 12)) + 1;
+  return long(CounterU32(record, 4)) + long(CounterU32(record, 8)) + long(CounterU32(record, 12)) + 1;
 }
 
 void LibraryObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
@@ -1383,13 +1383,13 @@ void LibraryObject::ChildRecordsChanged(AnyObject& child, long delta, bool remov
   if (record) {
     switch (child.RecordType()) {
     case DeviceLibraryType:
-      AddU32(*record, 4, delta);
+      AddToCounterU32(*record, 4, delta);
       break;
     case SymbolLibraryType:
-      AddU32(*record, 8, delta);
+      AddToCounterU32(*record, 8, delta);
       break;
     case MacroLibraryType:
-      AddU32(*record, 12, delta);
+      AddToCounterU32(*record, 12, delta);
       break;
     default:
       break;
@@ -1432,7 +1432,7 @@ QString LibraryObject::GetDescription()
 bool LibraryObject::GetList(AnyObject& list, long skip, std::uint32_t size, int type)
 {
   const int number = ordinal;
-  if (!BindSection(*this, list, size, skip) || list.RecordType() != type)
+  if (!BindLegacySection(*this, list, size, skip) || list.RecordType() != type)
     return false;
   list.ordinal = number;
   return true;
@@ -1440,17 +1440,17 @@ bool LibraryObject::GetList(AnyObject& list, long skip, std::uint32_t size, int 
 
 bool LibraryObject::GetDeviceLibrary(AnyObject& list)
 {
-  return GetList(list, 1, D(record, 4), DeviceLibraryType);
+  return GetList(list, 1, CounterU32(record, 4), DeviceLibraryType);
 }
 
 bool LibraryObject::GetSymbolLibrary(AnyObject& list)
 {
-  return GetList(list, long(D(record, 4)) + 1, D(record, 8), SymbolLibraryType);
+  return GetList(list, long(CounterU32(record, 4)) + 1, CounterU32(record, 8), SymbolLibraryType);
 }
 
 bool LibraryObject::GetPackageLibrary(AnyObject& list)
 {
-  return GetList(list, long(D(record, 4)) + long(D(record, 8)) + 1, D(record, 12), MacroLibraryType);
+  return GetList(list, long(CounterU32(record, 4)) + long(CounterU32(record, 8)) + 1, CounterU32(record, 12), MacroLibraryType);
 }
 
 const tNameField* LibraryObject::NameField() const
@@ -1461,12 +1461,12 @@ const tNameField* LibraryObject::NameField() const
 
 long SubLibraryObject::RecordCount() const
 {
-  return long(D(record, 4)) + 1;
+  return long(CounterU32(record, 4)) + 1;
 }
 
 bool SubLibraryObject::NextSibling(AnyObject& child)
 {
-  if (!record || child.ordinal >= W(record, 8))
+  if (!record || child.ordinal >= CounterU16(record, 8))
     return false;
   const long count = child.RecordCount();
   if (!CheckAdvance(count))
@@ -1488,26 +1488,26 @@ void SubLibraryObject::DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* 
 void SubLibraryObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
 {
   if (record) {
-    AddU32(*record, 4, delta);
+    AddToCounterU32(*record, 4, delta);
     if (removing && delta < 0 && delta == -child.RecordCount() && child.RecordType() == ItemType())
-      AddU16(*record, 8, -1);
+      AddToCounterU16(*record, 8, -1);
   }
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
 bool SubLibraryObject::IsEmpty() const
 {
-  return !record || W(record, 8) == 0;
+  return !record || CounterU16(record, 8) == 0;
 }
 
 bool SubLibraryObject::FirstItem(AnyObject& item)
 {
-  return BindSection(*this, item, IsEmpty() ? 0 : 1, 1);
+  return BindLegacySection(*this, item, IsEmpty() ? 0 : 1, 1);
 }
 
 bool SubLibraryObject::ItemByOrdinal(AnyObject& item, int number)
 {
-  return FindByOrdinal(item, FirstItem(item), number);
+  return FindLegacyOrdinal(item, FirstItem(item), number);
 }
 
 const tNameField* SubLibraryObject::NameField() const
@@ -1593,9 +1593,9 @@ void DrawingObject::ChildRecordsChanged(AnyObject& child, long delta, bool)
 {
   if (!record)
     return;
-  AddU32(*record, 4, delta);
+  AddToCounterU32(*record, 4, delta);
   if (child.RecordType() == GridType || child.RecordType() == LayerType)
-    AddU16(*record, 2, delta);
+    AddToCounterU16(*record, 2, delta);
   MarkChanged();
 }
 
@@ -1610,7 +1610,7 @@ void DrawingObject::SetRecordFlags(int set, int clear)
 
 long DrawingObject::RecordCount() const
 {
-  return long(W(record, 2)) + 1;
+  return long(CounterU16(record, 2)) + 1;
 }
 
 tPrimitive* DrawingObject::FirstChildRecord()
@@ -1620,7 +1620,7 @@ tPrimitive* DrawingObject::FirstChildRecord()
 
 long DrawingObject::ChildRecordCount() const
 {
-  return long(W(record, 2)) - 2;
+  return long(CounterU16(record, 2)) - 2;
 }
 
 bool DrawingObject::NextSibling(AnyObject& child)

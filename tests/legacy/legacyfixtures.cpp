@@ -300,12 +300,12 @@ cLegacyFileWriter BoardFile()
   tElementRec(w.Record(tp1)).SetPackage(2);
   w.CountSection(board, tSection::BoardElements, elements);
 
-  const std::size_t signals = w.Mark();
+  const std::size_t signalsFrom = w.Mark();
   AddSignal(w, "GND", {{{1, 1}}, {{1, 1}}}, true);
   AddSignal(w, "EMPTY", {}, false);
   AddSignal(w, "VCC", {{{1, 2}}}, false);
   AddSignal(w, longSignalName, {{{2, 1}}}, false);
-  w.CountSection(board, tSection::BoardSignals, signals);
+  w.CountSection(board, tSection::BoardSignals, signalsFrom);
   return w;
 }
 

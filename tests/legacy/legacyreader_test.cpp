@@ -198,9 +198,29 @@ TEST_F(LegacyReaderTest, LongStringsComeFromTheirBlockInRecordOrder)
   EXPECT_EQ(element.GetValue(), legacyfixtures::longElementValue);
   // The reading cleaned the board up: the empty signal is gone.
   EXPECT_FALSE(board->SignalByName(signal, "EMPTY"));
-  // Every flag byte of the drawing's records is clear after the reading.
-  for (tPrimitive* record = drawing.record; record && !record->IsEndRecord(); record = drawing.NextRecord(record))
-    ASSERT_EQ(record->bytes[1], 0);
+  // What the clean-ups changed is marked changed, up to the drawing record.
+  EXPECT_EQ(drawing.record->bytes[1], 0x80);
+  EXPECT_EQ(board->record->bytes[1], 0x80);
+}
+
+TEST_F(LegacyReaderTest, FlagBytesOfAFileMeanNothingAfterTheReading)
+{
+  cLegacyFileWriter w = legacyfixtures::LibraryFile();
+  for (int i = 0; i < w.RecordCount(); ++i)
+    tRecordView(w.Record(std::size_t(i))).SetFlags(0xFF);
+  const QString path = Put("demo.lbr", w.Bytes());
+  cUpdateReport report;
+  DrawingObject drawing;
+  ASSERT_TRUE(ReadLegacyFile(drawing, path, false));
+  // The drawing record and the top object's run are cleared; the frame between them
+  // is carried along as it was.
+  const long frameEnd = drawing.RecordCount();
+  long index = 0;
+  for (tPrimitive* record = drawing.record; record && !record->IsEndRecord(); record = drawing.NextRecord(record)) {
+    ASSERT_EQ(record->bytes[1], index == 0 || index >= frameEnd ? 0 : 0xFF) << index;
+    ++index;
+  }
+  EXPECT_EQ(index, w.RecordCount());
 }
 
 TEST_F(LegacyReaderTest, ALongNameWithoutItsBlockHasNoText)

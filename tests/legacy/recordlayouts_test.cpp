@@ -66,11 +66,15 @@ TEST(LegacyRecordLayouts, PackedFieldsOfPrimitives)
   tPrimitive record = Blank(WireType);
   const tWireRec wire(record);
   wire.SetKind(WireKindLayerRange);
-  wire.SetStyle(0xF3);
+  wire.SetStyle(0xF0);
   EXPECT_EQ(wire.FirstLayer(), 1);
   EXPECT_EQ(wire.LastLayer(), 16);
-  // A layer range is drawn continuous whatever the style bits hold.
+  // A layer range is drawn continuous: its low bits are the first layer, not a style.
+  wire.SetStyle(0xF2);
+  EXPECT_EQ(wire.FirstLayer(), 3);
   EXPECT_EQ(wire.LineStyle(), 0);
+  wire.SetKind(0);
+  EXPECT_EQ(wire.LineStyle(), 2);
   wire.SetWidth(254);
   EXPECT_EQ(RecordU16(record, 20), 127);
 
