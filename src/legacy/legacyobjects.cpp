@@ -607,11 +607,51 @@ bool StructuredObject::IsEmpty() const
   return !record || CounterU16(record, 2) == 0;
 }
 
-// Boards.
+// Boards and sheets.
 
-long BoardObject::RecordCount() const
+long SectionedObject::RecordCount() const
 {
-  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20)) + 1;
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) +
+         long(CounterU32(record, 20)) + 1;
+}
+
+long SectionedObject::ScanRecordCount() const
+{
+  return CounterU16(record, 2);
+}
+
+bool SectionedObject::NextSibling(AnyObject& child)
+{
+  const int offset = SectionOffset(child.RecordType());
+  if (!offset)
+    return AnyObject::NextSibling(child);
+  return NextInLegacySection(*this, child, CounterU32(record, offset));
+}
+
+void SectionedObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
+{
+  if (record) {
+    const int offset = SectionOffset(child.RecordType());
+    if (offset)
+      AddToCounterU32(*record, offset, delta);
+    else
+      AddToCounterU16(*record, 2, delta);
+  }
+  AnyObject::ChildRecordsChanged(child, delta, removing);
+}
+
+int BoardObject::SectionOffset(int childType) const
+{
+  switch (childType) {
+  case MacroLibraryType:
+    return 12;
+  case ElementType:
+    return 16;
+  case SignalType:
+    return 20;
+  default:
+    return 0;
+  }
 }
 
 tPrimitive* BoardObject::FirstChildRecord()
@@ -622,46 +662,6 @@ tPrimitive* BoardObject::FirstChildRecord()
 long BoardObject::ChildRecordCount() const
 {
   return long(CounterU16(record, 2)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20));
-}
-
-long BoardObject::ScanRecordCount() const
-{
-  return CounterU16(record, 2);
-}
-
-bool BoardObject::NextSibling(AnyObject& child)
-{
-  switch (child.RecordType()) {
-  case SignalType:
-    return NextInLegacySection(*this, child, CounterU32(record, 20));
-  case ElementType:
-    return NextInLegacySection(*this, child, CounterU32(record, 16));
-  case MacroLibraryType:
-    return NextInLegacySection(*this, child, CounterU32(record, 12));
-  default:
-    return AnyObject::NextSibling(child);
-  }
-}
-
-void BoardObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
-{
-  if (record) {
-    switch (child.RecordType()) {
-    case MacroLibraryType:
-      AddToCounterU32(*record, 12, delta);
-      break;
-    case SignalType:
-      AddToCounterU32(*record, 20, delta);
-      break;
-    case ElementType:
-      AddToCounterU32(*record, 16, delta);
-      break;
-    default:
-      AddToCounterU16(*record, 2, delta);
-      break;
-    }
-  }
-  AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
 bool BoardObject::ResolveReference(AnyObject& referrer, AnyObject& target)
@@ -734,11 +734,18 @@ int BoardObject::SignalCount()
   return count;
 }
 
-// Sheets.
-
-long SheetObject::RecordCount() const
+int SheetObject::SectionOffset(int childType) const
 {
-  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20)) + 1;
+  switch (childType) {
+  case PartType:
+    return 12;
+  case BusType:
+    return 16;
+  case NetType:
+    return 20;
+  default:
+    return 0;
+  }
 }
 
 tPrimitive* SheetObject::FirstChildRecord()
@@ -748,47 +755,8 @@ tPrimitive* SheetObject::FirstChildRecord()
 
 long SheetObject::ChildRecordCount() const
 {
-  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) + long(CounterU32(record, 20));
-}
-
-long SheetObject::ScanRecordCount() const
-{
-  return CounterU16(record, 2);
-}
-
-bool SheetObject::NextSibling(AnyObject& child)
-{
-  switch (child.RecordType()) {
-  case PartType:
-    return NextInLegacySection(*this, child, CounterU32(record, 12));
-  case BusType:
-    return NextInLegacySection(*this, child, CounterU32(record, 16));
-  case NetType:
-    return NextInLegacySection(*this, child, CounterU32(record, 20));
-  default:
-    return AnyObject::NextSibling(child);
-  }
-}
-
-void SheetObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
-{
-  if (record) {
-    switch (child.RecordType()) {
-    case PartType:
-      AddToCounterU32(*record, 12, delta);
-      break;
-    case BusType:
-      AddToCounterU32(*record, 16, delta);
-      break;
-    case NetType:
-      AddToCounterU32(*record, 20, delta);
-      break;
-    default:
-      AddToCounterU16(*record, 2, delta);
-      break;
-    }
-  }
-  AnyObject::ChildRecordsChanged(child, delta, removing);
+  return long(CounterU16(record, 2)) + long(CounterU32(record, 12)) + long(CounterU32(record, 16)) +
+         long(CounterU32(record, 20));
 }
 
 bool SheetObject::ResolveReference(AnyObject& referrer, AnyObject& target)

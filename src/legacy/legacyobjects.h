@@ -122,17 +122,28 @@ public:
 
 class EditableObject : public StructuredObject {};
 
-class BoardObject : public tObjectClass<BoardObject, EditableObject> {
+// Boards and sheets: primitives counted at 2, three more sections counted at 12, 16
+// and 20 by the record types of their children.
+class SectionedObject : public EditableObject {
 public:
   long RecordCount() const override;
-  tPrimitive* FirstChildRecord() override;
-  long ChildRecordCount() const override;
   long ScanRecordCount() const override;
   bool NextSibling(AnyObject& child) override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  void RemoveIfEmpty() override {}
+
+protected:
+  // The offset of the counter of the section that holds children of the type; 0 for
+  // the primitives.
+  virtual int SectionOffset(int childType) const = 0;
+};
+
+class BoardObject : public tObjectClass<BoardObject, SectionedObject> {
+public:
+  tPrimitive* FirstChildRecord() override;
+  long ChildRecordCount() const override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
   QString GetName() override;
-  void RemoveIfEmpty() override {}
 
   bool FirstLibrary(AnyObject& library);
   bool FirstElement(AnyObject& element);
@@ -141,23 +152,24 @@ public:
   bool ElementByOrdinal(AnyObject& element, int number);
   bool SignalByName(AnyObject& signal, const QString& name);
   int SignalCount();
+
+protected:
+  int SectionOffset(int childType) const override;
 };
 
-class SheetObject : public tObjectClass<SheetObject, EditableObject> {
+class SheetObject : public tObjectClass<SheetObject, SectionedObject> {
 public:
-  long RecordCount() const override;
   tPrimitive* FirstChildRecord() override;
   long ChildRecordCount() const override;
-  long ScanRecordCount() const override;
-  bool NextSibling(AnyObject& child) override;
-  void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
-  void RemoveIfEmpty() override {}
 
   bool FirstPart(AnyObject& part);
   bool FirstBus(AnyObject& bus);
   bool FirstNet(AnyObject& net);
   bool PartByOrdinal(AnyObject& part, int number);
+
+protected:
+  int SectionOffset(int childType) const override;
 };
 
 class SymbolObject : public tObjectClass<SymbolObject, EditableObject> {
