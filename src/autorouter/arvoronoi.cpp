@@ -82,6 +82,7 @@ cAutoVoronoiMain::~cAutoVoronoiMain()
 {
   // Signals and the router graph refer into the layers' graphs, so they go first.
   polygonOwners.clear();
+  segmentIndex.clear();
   qDeleteAll(routerSignals);
   routerSignals.clear();
   routerGraph.Clear();
@@ -111,6 +112,11 @@ cConnectivityVertex* FindOrAddVertex(cLayerConnectivity& connectivity, int32_t x
 {
   if (cConnectivityVertex* found = FindNearestVertex(connectivity, x, y, 0))
     return found;
+  return AddConnectivityVertex(connectivity, x, y);
+}
+
+cConnectivityVertex* AddConnectivityVertex(cLayerConnectivity& connectivity, int32_t x, int32_t y)
+{
   auto* vertex = new cConnectivityVertex(&connectivity, x, y);
   connectivity.vertices.append(vertex);
   return vertex;

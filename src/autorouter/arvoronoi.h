@@ -47,6 +47,10 @@ struct tVorSegment {
   tVorPoint b;
 };
 
+// A skeleton segment's box and its node in the layer's skeleton list.
+typedef std::pair<tVorBox, QLinkedList<tVorSegment>::iterator> tVorSegmentIndexEntry;
+typedef boost::geometry::index::rtree<tVorSegmentIndexEntry, boost::geometry::index::quadratic<16>> tVorSegmentIndex;
+
 struct tVorIntSegment {
   int32_t x1, y1, x2, y2;
 };
@@ -123,6 +127,17 @@ public:
 
   // Drops every polygon of list B that touches, crosses or lies inside one of list A.
   void Preprocess();
+  // Joins every contact point to the skeleton by probes; a stop keeps the splits made
+  // so far but adds no connecting piece.
+  void ConnectContacts();
+  // The skeleton rounded (halves away from zero) into the integer segments.
+  void SplitSegments();
+  // Builds the connectivity graph, attaches the contact points and marks what they reach.
+  void RemoveStraySegments();
+  // Prunes dead-end branches back to a contact or a branch point.
+  void RemoveTailSegments();
+  // Free width and capacity of every active edge; edges no wire fits through go inactive.
+  void CalculateCapacity();
 
   cAutoVoronoiMain* job;
   QList<tVorPolygon*> obstaclesA;
@@ -264,6 +279,8 @@ public:
   // Owned.
   QList<cRouterSignal*> routerSignals;
   cRouterGraph routerGraph;
+  // Over the skeleton of the layer being connected to its contacts.
+  tVorSegmentIndex segmentIndex;
   // Looked up only, never walked: its order is that of addresses.
   std::map<const tVorPolygon*, cRouterSignal*> polygonOwners;
   // The layers the element being converted lies on.
@@ -279,6 +296,8 @@ public:
 // ---- construction
 cContactPoint* FindOrAddContactPoint(cRouterLayer& layer, int32_t x, int32_t y);
 cConnectivityVertex* FindOrAddVertex(cLayerConnectivity& connectivity, int32_t x, int32_t y);
+// Never looks for a vertex there already.
+cConnectivityVertex* AddConnectivityVertex(cLayerConnectivity& connectivity, int32_t x, int32_t y);
 // Never looks for an edge between a and b already.
 cConnectivityEdge* AddConnectivityEdge(cLayerConnectivity& connectivity, int32_t x1, int32_t y1, int32_t x2,
                                        int32_t y2, cConnectivityVertex* a, cConnectivityVertex* b);

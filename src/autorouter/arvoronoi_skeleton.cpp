@@ -1,19 +1,29 @@
 #include "autorouter/arvoronoi_skeleton.h"
 
 #include "autorouter/armain.h"
+#include "autorouter/arvoronoi_obstacles.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/strategies/strategies.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/intersection.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -253,4 +263,465 @@ void BuildLayerSkeleton(cRouterLayer& layer)
   layer.job->ReportProgress(0, 0);
   if (!built.empty)
     AddVoronoiEdges(built, layer);
+}
+
+// ---------------------------------------------------------------------------------
+// Contacts to the skeleton, and the skeleton into integer segments
+
+namespace {
+
+typedef boost::geometry::model::segment<tVorPoint> tSkelLine;
+typedef boost::geometry::model::multi_polygon<tVorPolygon> tSkelPieces;
+
+tVorBox SkelSegmentEnvelope(const tVorSegment& s)
+{
+  return tVorBox(tVorPoint(std::min(s.a.x(), s.b.x()), std::min(s.a.y(), s.b.y())),
+                 tVorPoint(std::max(s.a.x(), s.b.x()), std::max(s.a.y(), s.b.y())));
+}
+
+bool SkelSamePoint(const tVorPoint& p, const tVorPoint& q) { return p.x() == q.x() && p.y() == q.y(); }
+
+// The probe length of a layer: twice the larger side of its area box, kept in range.
+int32_t SkelTwiceLargerSide(const cRouterLayer& layer)
+{
+  const int64_t side = std::max(int64_t(layer.areaX2) - layer.areaX1, int64_t(layer.areaY2) - layer.areaY1);
+  return int32_t(std::min<int64_t>(2 * side, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+int32_t VorRound(double value)
+{
+  if (!(value == value))
+    return std::numeric_limits<int32_t>::min();
+  const double rounded = std::round(value);
+  if (rounded >= 2147483647.0)
+    return std::numeric_limits<int32_t>::max();
+  if (rounded <= -2147483648.0)
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(rounded);
+}
+
+void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegment>& connections)
+{
+  tVorSegmentIndex& index = layer.job->segmentIndex;
+  std::vector<tVorSegmentIndexEntry> candidates;
+  index.query(boost::geometry::index::intersects(SkelSegmentEnvelope(probe)), std::back_inserter(candidates));
+  const tSkelLine line(probe.a, probe.b);
+  bool found = false;
+  double best = 0;
+  tVorPoint nearest;
+  const tVorSegmentIndexEntry* crossed = nullptr;
+  std::vector<tVorPoint> points;
+  for (const tVorSegmentIndexEntry& candidate : candidates) {
+    const tVorSegment& s = *candidate.second;
+    points.clear();
+    boost::geometry::intersection(line, tSkelLine(s.a, s.b), points);
+    for (const tVorPoint& p : points) {
+      const double dx = p.x() - probe.a.x(), dy = p.y() - probe.a.y();
+      const double d = dx * dx + dy * dy;
+      // Strictly nearer: of equal distances the first found stays.
+      if (!found || d < best) {
+        found = true;
+        best = d;
+        nearest = p;
+        crossed = &candidate;
+      }
+    }
+  }
+  if (!found)
+    return;
+  connections.append(tVorSegment{probe.a, nearest});
+  const QLinkedList<tVorSegment>::iterator node = crossed->second;
+  const tVorPoint a = node->a, b = node->b;
+  if (SkelSamePoint(nearest, a) || SkelSamePoint(nearest, b))
+    return;
+  const tVorSegment toX{a, nearest};
+  const tVorSegment fromB{b, nearest};
+  const QLinkedList<tVorSegment>::iterator first = layer.skeleton.insert(node, toX);
+  index.insert(tVorSegmentIndexEntry(SkelSegmentEnvelope(toX), first));
+  const QLinkedList<tVorSegment>::iterator second = layer.skeleton.insert(node, fromB);
+  index.insert(tVorSegmentIndexEntry(SkelSegmentEnvelope(fromB), second));
+  index.remove(*crossed);
+  layer.skeleton.erase(node);
+}
+
+void IndexSkeleton(cRouterLayer& layer)
+{
+  tVorSegmentIndex& index = layer.job->segmentIndex;
+  index.clear();
+  for (QLinkedList<tVorSegment>::iterator it = layer.skeleton.begin(); it != layer.skeleton.end(); ++it)
+    index.insert(tVorSegmentIndexEntry(SkelSegmentEnvelope(*it), it));
+}
+
+void CastProbes(cRouterLayer& layer, int32_t x, int32_t y, int32_t c, QList<tVorSegment>& connections)
+{
+  const double fx = x, fy = y, d = c;
+  const double steps[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {d, d}, {d, -d}, {-d, d}, {-d, -d}};
+  for (const auto& step : steps)
+    ConnectProbe(layer, tVorSegment{tVorPoint(fx, fy), tVorPoint(fx + step[0], fy + step[1])}, connections);
+}
+
+void cRouterLayer::ConnectContacts()
+{
+  job->ReportActivity(QCoreApplication::translate("cAutoVoronoiMain", "Process contacts. Layer %1").arg(layerNumber));
+  const int32_t c = SkelTwiceLargerSide(*this);
+  QList<tVorSegment> connections;
+  IndexSkeleton(*this);
+  int count = 0;
+  for (const cContactPoint* point : contactPoints) {
+    CastProbes(*this, point->x, point->y, c, connections);
+    if (++count % 20 == 0) {
+      job->ReportProgress(contactPoints.size(), count);
+      if (!job->PollStop())
+        return;
+    }
+  }
+  for (const tVorSegment& piece : connections) {
+    skeleton.append(piece);
+    connectingPieces.append(piece);
+  }
+}
+
+void cRouterLayer::SplitSegments()
+{
+  for (const tVorSegment& s : skeleton)
+    intSegments.append(tVorIntSegment{VorRound(s.a.x()), VorRound(s.a.y()), VorRound(s.b.x()), VorRound(s.b.y())});
+}
+
+void AssignObstacleOwners(cAutoVoronoiMain& job)
+{
+  job.polygonOwners.clear();
+  for (cRouterSignal* signal : job.routerSignals) {
+    for (const cSignalPart* part : signal->parts) {
+      for (const cThroughContact* through : part->throughContacts) {
+        if (through->points.isEmpty())
+          continue;
+        const cContactPoint* first = through->points.first();
+        for (cRouterLayer* layer : job.layers)
+          ClaimPolygonsAt(job, signal, first->x, first->y, *layer);
+      }
+      for (const cSmdContact* smd : part->smdContacts)
+        if (smd->point != nullptr && smd->layer != nullptr)
+          ClaimPolygonsAt(job, signal, smd->point->x, smd->point->y, *smd->layer);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Stray and tail segments
+
+namespace {
+
+uint64_t SkelPositionKey(int64_t x, int64_t y) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)); }
+
+// The exact and the nearest vertex lookups of one graph, answered from a hash of the
+// positions and a grid of cells instead of a scan of the vertex list; ties still go to
+// the vertex earlier in the list.
+class SkelVertexLookup
+{
+public:
+  explicit SkelVertexLookup(cLayerConnectivity& connectivity) : m_connectivity(connectivity)
+  {
+    for (cConnectivityVertex* vertex : connectivity.vertices)
+      Enter(vertex);
+  }
+
+  cConnectivityVertex* FindOrAdd(int32_t x, int32_t y)
+  {
+    const auto found = m_exact.find(SkelPositionKey(x, y));
+    if (found != m_exact.end())
+      return found->second;
+    cConnectivityVertex* vertex = AddConnectivityVertex(m_connectivity, x, y);
+    Enter(vertex);
+    return vertex;
+  }
+
+  cConnectivityVertex* Nearest(int32_t x, int32_t y, int32_t tolerance) const
+  {
+    const int64_t tol = tolerance;
+    cConnectivityVertex* best = nullptr;
+    int64_t bestDistance = 0;
+    size_t bestOrder = 0;
+    for (int64_t cx = Cell(x - tol); cx <= Cell(x + tol); ++cx) {
+      for (int64_t cy = Cell(y - tol); cy <= Cell(y + tol); ++cy) {
+        const auto cell = m_cells.find(SkelPositionKey(cx, cy));
+        if (cell == m_cells.end())
+          continue;
+        for (const std::pair<size_t, cConnectivityVertex*>& entry : cell->second) {
+          const int64_t dx = int64_t(entry.second->x) - x, dy = int64_t(entry.second->y) - y;
+          if (dx < -tol || dx > tol || dy < -tol || dy > tol)
+            continue;
+          const int64_t distance = dx * dx + dy * dy;
+          if (!best || distance < bestDistance || (distance == bestDistance && entry.first < bestOrder)) {
+            best = entry.second;
+            bestDistance = distance;
+            bestOrder = entry.first;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+private:
+  static int64_t Cell(int64_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+
+  void Enter(cConnectivityVertex* vertex)
+  {
+    m_exact.emplace(SkelPositionKey(vertex->x, vertex->y), vertex);
+    m_cells[SkelPositionKey(Cell(vertex->x), Cell(vertex->y))].emplace_back(m_count++, vertex);
+  }
+
+  static constexpr int64_t kCell = 32;
+  cLayerConnectivity& m_connectivity;
+  std::unordered_map<uint64_t, cConnectivityVertex*> m_exact;
+  std::unordered_map<uint64_t, std::vector<std::pair<size_t, cConnectivityVertex*>>> m_cells;
+  size_t m_count = 0;
+};
+
+// Depth first, each edge of a vertex in its list order, as one call per vertex would.
+void SkelMarkReached(cConnectivityVertex* start)
+{
+  std::vector<std::pair<cConnectivityVertex*, int>> stack;
+  start->reached = 1;
+  stack.emplace_back(start, 0);
+  while (!stack.empty()) {
+    cConnectivityVertex* vertex = stack.back().first;
+    const int next = stack.back().second;
+    if (next >= vertex->edges.size()) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = next + 1;
+    cConnectivityEdge* edge = vertex->edges[next];
+    edge->active = 1;
+    cConnectivityVertex* far = edge->OtherEnd(vertex);
+    if (!far->reached) {
+      far->reached = 1;
+      stack.emplace_back(far, 0);
+    }
+  }
+}
+
+int SkelActiveDegree(const cConnectivityVertex* vertex)
+{
+  int degree = 0;
+  for (const cConnectivityEdge* edge : vertex->edges)
+    if (edge->active)
+      ++degree;
+  return degree;
+}
+
+} // namespace
+
+void cRouterLayer::RemoveStraySegments()
+{
+  SkelVertexLookup lookup(connectivity);
+  for (const tVorIntSegment& s : intSegments) {
+    cConnectivityVertex* a = lookup.FindOrAdd(s.x1, s.y1);
+    cConnectivityVertex* b = lookup.FindOrAdd(s.x2, s.y2);
+    if (a != b && (s.x1 != s.x2 || s.y1 != s.y2))
+      AddConnectivityEdge(connectivity, s.x1, s.y1, s.x2, s.y2, a, b);
+  }
+  for (cContactPoint* point : contactPoints) {
+    if (cConnectivityVertex* vertex = lookup.Nearest(point->x, point->y, 12)) {
+      point->vertex = vertex;
+      vertex->isContact = 1;
+    }
+  }
+  for (cConnectivityVertex* vertex : connectivity.vertices)
+    vertex->reached = 0;
+  for (cConnectivityEdge* edge : connectivity.edges)
+    edge->active = 0;
+  for (cContactPoint* point : contactPoints)
+    if (point->vertex && !point->vertex->reached)
+      SkelMarkReached(point->vertex);
+}
+
+void cRouterLayer::RemoveTailSegments()
+{
+  // Pruning only ever lowers degrees, so a queue of the vertices to look at again reaches
+  // the same end as repeated passes over the whole list.
+  std::deque<cConnectivityVertex*> pending(connectivity.vertices.begin(), connectivity.vertices.end());
+  while (!pending.empty()) {
+    cConnectivityVertex* vertex = pending.front();
+    pending.pop_front();
+    if (vertex->isContact || !vertex->reached || SkelActiveDegree(vertex) >= 2)
+      continue;
+    vertex->reached = 0;
+    for (cConnectivityEdge* edge : vertex->edges) {
+      if (!edge->active)
+        continue;
+      edge->active = 0;
+      pending.push_back(edge->OtherEnd(vertex));
+    }
+  }
+}
+
+void CollectComponent(cAutoVoronoiMain& job, cConnectivityEdge* edge, int32_t number,
+                      QList<cConnectivityEdge*>& edges, QList<cRouterVertex*>& ends)
+{
+  Q_UNUSED(job);
+  // A frame is an edge (ends still to visit: 2, 1, 0) or a vertex (next edge to try).
+  struct Frame {
+    cConnectivityEdge* edge;
+    cConnectivityVertex* vertex;
+    int step;
+  };
+  std::vector<Frame> stack;
+  const auto enterEdge = [&](cConnectivityEdge* e) {
+    if (!e->active)
+      return;
+    e->component = number;
+    edges.append(e);
+    stack.push_back(Frame{e, nullptr, 0});
+  };
+  const auto enterVertex = [&](cConnectivityVertex* v) {
+    if (v->routerVertex) {
+      ends.append(v->routerVertex);
+      return;
+    }
+    stack.push_back(Frame{nullptr, v, 0});
+  };
+  enterEdge(edge);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.edge) {
+      if (top.step == 2) {
+        stack.pop_back();
+        continue;
+      }
+      cConnectivityVertex* end = top.step == 0 ? top.edge->vertex1 : top.edge->vertex2;
+      ++top.step;
+      enterVertex(end);
+      continue;
+    }
+    cConnectivityVertex* v = top.vertex;
+    cConnectivityEdge* next = nullptr;
+    while (top.step < v->edges.size() && !next) {
+      cConnectivityEdge* e = v->edges[top.step++];
+      if (e->component == 0)
+        next = e;
+    }
+    if (!next) {
+      stack.pop_back();
+      continue;
+    }
+    enterEdge(next);
+  }
+}
+
+void CollectComponentFromVertex(cAutoVoronoiMain& job, cConnectivityVertex* vertex, int32_t number,
+                                QList<cConnectivityEdge*>& edges, QList<cRouterVertex*>& ends)
+{
+  if (vertex->routerVertex) {
+    ends.append(vertex->routerVertex);
+    return;
+  }
+  for (int i = 0; i < vertex->edges.size(); ++i)
+    if (vertex->edges[i]->component == 0)
+      CollectComponent(job, vertex->edges[i], number, edges, ends);
+}
+
+// ---------------------------------------------------------------------------------
+// Corridor capacity
+
+double ObstacleDistance(const tVorSegment& edge, const tVorPolygon& strip, const tVorPolygon& polygon)
+{
+  try {
+    tSkelPieces pieces;
+    boost::geometry::intersection(strip, polygon, pieces);
+    double best = std::numeric_limits<double>::max();
+    const tSkelLine line(edge.a, edge.b);
+    for (const tVorPolygon& piece : pieces)
+      best = std::min(best, static_cast<double>(boost::geometry::distance(line, piece)));
+    return best;
+  } catch (const std::exception&) {
+    // A piece that cannot be computed counts as touching the edge.
+    return 0;
+  }
+}
+
+tVorPolygon* NearestObstacle(const cRouterLayer& layer, const tVorSegment& edge, const tVorPolygon& strip,
+                             double& distance)
+{
+  distance = std::numeric_limits<double>::max();
+  tVorPolygon* result = nullptr;
+  std::vector<tVorIndexEntry> candidates;
+  layer.obstacleIndex.query(boost::geometry::index::intersects(boost::geometry::return_envelope<tVorBox>(strip)),
+                            std::back_inserter(candidates));
+  for (const tVorIndexEntry& candidate : candidates) {
+    const double e = ObstacleDistance(edge, strip, *candidate.second);
+    if (e < distance) {
+      distance = e;
+      result = candidate.second;
+    }
+  }
+  return result;
+}
+
+void EdgeCapacity(cRouterLayer& layer, cConnectivityEdge& edge, int32_t s)
+{
+  const double x1 = edge.x1, y1 = edge.y1, x2 = edge.x2, y2 = edge.y2;
+  const double dx = x2 - x1, dy = y2 - y1;
+  if (std::fabs(dx) + std::fabs(dy) == 0)
+    return;
+  const double k = s / std::sqrt(dx * dx + dy * dy);
+  tVorPolygon left, right;
+  left.outer() = {tVorPoint(x1, y1), tVorPoint(x1 - dy * k, y1 + dx * k), tVorPoint(x2 - dy * k, y2 + dx * k),
+                  tVorPoint(x2, y2), tVorPoint(x1, y1)};
+  right.outer() = {tVorPoint(x2, y2), tVorPoint(x2 + dy * k, y2 - dx * k), tVorPoint(x1 + dy * k, y1 - dx * k),
+                   tVorPoint(x1, y1), tVorPoint(x2, y2)};
+  boost::geometry::correct(left);
+  boost::geometry::correct(right);
+  const tVorSegment segment{tVorPoint(x1, y1), tVorPoint(x2, y2)};
+  double dL = 0, dR = 0;
+  if (tVorPolygon* found = NearestObstacle(layer, segment, left, dL))
+    edge.nearestLeft = found;
+  if (tVorPolygon* found = NearestObstacle(layer, segment, right, dR))
+    edge.nearestRight = found;
+  edge.Capacity = 0;
+  edge.freeWidth = 0;
+  const double none = std::numeric_limits<double>::max();
+  // Before any sum: the largest double is never converted.
+  if (dL == none || dR == none)
+    return;
+  const double w = layer.job->wireWidth, c = layer.job->wireClearance, p = layer.job->padClearance;
+  const double sum = dL + dR;
+  if (sum < 2 * p + w)
+    return;
+  edge.freeWidth = sum >= 2147483647.0 ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(sum);
+  const double wires = w + c > 0 ? std::floor((sum - 2 * p - w) / (w + c)) + 1 : none;
+  edge.Capacity = wires >= 2147483647.0 ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(wires);
+}
+
+void cRouterLayer::CalculateCapacity()
+{
+  job->ReportActivity(QCoreApplication::translate("cAutoVoronoiMain", "Calculating capacity. Layer %1").arg(layerNumber));
+  const int32_t m = SkelTwiceLargerSide(*this);
+  int count = 0;
+  for (cConnectivityEdge* edge : connectivity.edges) {
+    if (++count % 20 == 0) {
+      job->ReportProgress(connectivity.edges.size(), count);
+      if (!job->PollStop())
+        return;
+    }
+    if (!edge->active)
+      continue;
+    if (edge->vertex1->isContact || edge->vertex2->isContact) {
+      // One wire always reaches a contact; the corridor is not measured.
+      edge->Capacity = 1;
+      edge->freeWidth = std::numeric_limits<int32_t>::max();
+      continue;
+    }
+    EdgeCapacity(*this, *edge, m / 16);
+    if (!edge->nearestLeft || !edge->nearestRight)
+      EdgeCapacity(*this, *edge, m / 4);
+    if (!edge->nearestLeft || !edge->nearestRight)
+      EdgeCapacity(*this, *edge, m);
+  }
+  for (cConnectivityEdge* edge : connectivity.edges)
+    if (edge->Capacity == 0)
+      edge->active = 0;
 }

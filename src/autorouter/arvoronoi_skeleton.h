@@ -56,3 +56,35 @@ int32_t VorTruncate(double value);
 // that no chord strays more than maxDistance from the arc; start and end included.
 std::vector<tVorPoint> SampleParabola(const tVorPoint& focus, const tVorPoint& lineA, const tVorPoint& lineB,
                                       const tVorPoint& start, const tVorPoint& end, double maxDistance);
+
+// ---- from skeleton to connectivity graph
+
+// The first crossing of the probe (from its start) with the skeleton: the piece from the
+// start to it goes to the connection list, and a crossed segment is split there into
+// A->X and B->X, kept in the job's segment index.
+void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegment>& connections);
+// Fills the job's segment index afresh with the layer's skeleton, in list order.
+void IndexSkeleton(cRouterLayer& layer);
+// The eight probes of length c from (x, y): the axes, then the diagonals.
+void CastProbes(cRouterLayer& layer, int32_t x, int32_t y, int32_t c, QList<tVorSegment>& connections);
+// For every contact of every signal the polygons at it, first claim winning.
+void AssignObstacleOwners(cAutoVoronoiMain& job);
+// Halves away from zero, clamped to the 32-bit range.
+int32_t VorRound(double value);
+
+// Labels the run of active edges that holds the edge; router vertices met at its border
+// go to ends (once per meeting). An explicit stack keeps deep skeletons off the thread's
+// stack; the visiting order is the one of the plain recursion.
+void CollectComponent(cAutoVoronoiMain& job, cConnectivityEdge* edge, int32_t number,
+                      QList<cConnectivityEdge*>& edges, QList<cRouterVertex*>& ends);
+void CollectComponentFromVertex(cAutoVoronoiMain& job, cConnectivityVertex* vertex, int32_t number,
+                                QList<cConnectivityEdge*>& edges, QList<cRouterVertex*>& ends);
+
+// Measures the edge with strips of width s on both sides.
+void EdgeCapacity(cRouterLayer& layer, cConnectivityEdge& edge, int32_t s);
+// The nearest obstacle reaching into the strip, or null with the largest double.
+tVorPolygon* NearestObstacle(const cRouterLayer& layer, const tVorSegment& edge, const tVorPolygon& strip,
+                             double& distance);
+// From the edge to the part of the polygon inside the strip; 0 when the intersection
+// cannot be computed, the largest double when nothing lies in the strip.
+double ObstacleDistance(const tVorSegment& edge, const tVorPolygon& strip, const tVorPolygon& polygon);
