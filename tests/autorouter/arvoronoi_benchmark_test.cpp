@@ -18,22 +18,34 @@
 #include <functional>
 #include <memory>
 
-// The obstacle outlines of every signal of the seeded board, merged per layer, against
-// the board's own polygon calculation measured in the same run.
-TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
+namespace {
+
+// The seeded board as a routing job; reference: the board's own polygon calculation.
+void VorPrepareSeededJob(tArSeededBoard& seeded, cAutoVoronoiMain& job, double& reference)
 {
-  tArSeededBoard seeded;
   BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
-  const double reference = BestOf(
-      3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
-  cAutoVoronoiMain job(0);
+  reference = BestOf(3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
   job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
   for (tArPassParams& pass : job.Passes())
     pass.RoutingGrid = 203200;
   ASSERT_TRUE(PrepareJob(job, &seeded.window, false, 0.0, true));
   loaded.drawing->EndUndoStep();
+}
+
+} // namespace
+
+// The obstacle outlines of every signal of the seeded board, merged per layer, against
+// the board's own polygon calculation measured in the same run.
+TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
+{
+  tArSeededBoard seeded;
+  cAutoVoronoiMain job(0);
+  double reference = 0;
+  VorPrepareSeededJob(seeded, job, reference);
+  if (HasFatalFailure())
+    return;
   // Unrouted signals are not painted yet; here every group counts as copper.
   for (tSignal* s = job.layout->signalList; s; s = s->next)
     for (tSegment* g = s->segments; g; g = g->next)
@@ -72,17 +84,11 @@ TEST(VorBenchmark, DISABLED_ObstacleOutlinesAndMergingOfTheSeededBoard)
 TEST(VorBenchmark, DISABLED_SkeletonGraphAndEvaluationOfTheSeededBoard)
 {
   tArSeededBoard seeded;
-  BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
-  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
-  loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
-  const double reference = BestOf(
-      3, [&] { loaded.Board()->CalculatePolygons(true, kArRoutingMark, true, IdentityTransformation); });
   cAutoVoronoiMain job(0);
-  job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
-  for (tArPassParams& pass : job.Passes())
-    pass.RoutingGrid = 203200;
-  ASSERT_TRUE(PrepareJob(job, &seeded.window, false, 0.0, true));
-  loaded.drawing->EndUndoStep();
+  double reference = 0;
+  VorPrepareSeededJob(seeded, job, reference);
+  if (HasFatalFailure())
+    return;
   job.ReadRunValues();
   for (int l = 0; l <= job.LastRouterLayer(); ++l)
     job.layers.append(new cRouterLayer(&job, l));
