@@ -11,6 +11,7 @@
 #include "model/o_contac.h"
 #include "model/o_pad.h"
 #include "model/o_smd.h"
+#include "model/o_text.h"
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
@@ -41,6 +42,8 @@ constexpr int32_t PourShapeRecords = 16384;
 constexpr uint32_t ofAttachedToContact = 0x10000;
 
 uint64_t subtractionTotal = 0;
+// Whether texts that block nothing are left whole instead of walked stroke by stroke.
+bool skipIdleTexts = true;
 
 cSubtractionRecorder& Recorder()
 {
@@ -92,6 +95,18 @@ int ClassOf(const oSignal* signal)
   return signal ? signal->netClass : 0;
 }
 
+// Whether the strokes a text is walked into would count for a pour on the layer: they
+// are wires on the text's layer, mirrored with the placement as the walk mirrors them.
+bool TextStrokesBlock(const oText* text, const cTransformation& transformation, int pourLayer)
+{
+  int strokeLayer = text->GetLayer();
+  if (transformation.rotation.IsMirrored())
+    strokeLayer = GetMirroredLayer(text, strokeLayer);
+  oWire stroke(text->Parent());
+  stroke.Set(0, 0, 1, 0, 1, strokeLayer, 0);
+  return stroke.GetPolygonBlockingLayer(pourLayer) != 0 || strokeLayer == 17 || strokeLayer == 18;
+}
+
 } // namespace PolygonCalcDetail
 
 using namespace PolygonCalcDetail;
@@ -109,6 +124,11 @@ uint64_t GetPolygonSubtractionTotal()
 void SetSubtractionRecorder(cSubtractionRecorder recorder)
 {
   Recorder() = std::move(recorder);
+}
+
+void SetPourTextSkipping(bool on)
+{
+  skipIdleTexts = on;
 }
 
 void SetPourEngineHook(cPourEngineHook hook)
@@ -498,6 +518,10 @@ bool cSubtractPolygons::VisitBoard(oAny* object, oAny* placed, const cTransforma
       blocking = placed->ToVia() ? 17 : 18;
     else if (own == 18 && !placed->ToVia())
       blocking = 18;
+    else if (skipIdleTexts && object->ToText() && !TextStrokesBlock(object->ToText(), transformation, layer))
+      // Every pour would otherwise take the names and values of all elements apart
+      // into strokes, none of which it subtracts.
+      return false;
     else
       return true;
   }

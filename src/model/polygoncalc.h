@@ -42,6 +42,10 @@ void SetSubtractionRecorder(cSubtractionRecorder recorder);
 // Tests put a pour's engine into states that no outline leads to: the hook gets every
 // pour's engine after its steps, before the fill is taken, on whichever thread runs
 // the pour. It must not change while pours run; an empty function removes it.
+// Texts whose strokes no pour takes are not walked into strokes for each pour; off, the
+// reference every text is walked for.
+void SetPourTextSkipping(bool on);
+
 using cPourEngineHook = std::function<void(cPolygonEngine& engine)>;
 void SetPourEngineHook(cPourEngineHook hook);
 

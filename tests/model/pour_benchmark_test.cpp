@@ -90,6 +90,73 @@ TEST(ThreadedPour, OneAndFourThreadsGiveTheSameFills)
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
+// The regular board with texts a pour must keep clear of: in the package one on the top
+// copper and one in the top restrict layer, which a mirrored element brings to the
+// bottom where the pours lie; and on the board texts in the bottom copper, bottom
+// restrict, dimension and pads layers and in a name layer, each over a pour.
+QString GridBoardWithBlockingTexts()
+{
+  QString text = MakeGridBoardText(64);
+  const QString value = QStringLiteral("layer=\"27\" font=\"vector\">&gt;VALUE</text>\n");
+  EXPECT_TRUE(text.contains(value));
+  text.replace(value, value + QStringLiteral("<text x=\"-1\" y=\"-0.3\" size=\"0.6\" layer=\"1\" font=\"vector\">CU</text>\n"
+                                             "<text x=\"0.4\" y=\"-0.3\" size=\"0.6\" layer=\"41\" font=\"vector\">R</text>\n"));
+  for (int element : {2, 11, 20})
+    text.replace(QStringLiteral("<element name=\"E%1\" ").arg(element),
+                 QStringLiteral("<element name=\"E%1\" rot=\"MR0\" ").arg(element));
+  QString plain;
+  const int layers[] = {16, 42, 20, 17, 25};
+  for (int i = 0; i < 5; ++i) {
+    // Between the pads of elements in the second row and beyond.
+    const double x = 5 + (i + 1) * 5.08 + 2.54, y = 5 + (i + 1) * 5.08 + 0.6;
+    plain += QStringLiteral("<text x=\"%1\" y=\"%2\" size=\"1\" layer=\"%3\" font=\"vector\">T%3</text>\n")
+               .arg(x, 0, 'f', 3)
+               .arg(y, 0, 'f', 3)
+               .arg(layers[i]);
+  }
+  EXPECT_TRUE(text.contains(QLatin1String("<plain>\n")));
+  text.replace(QLatin1String("<plain>\n"), QStringLiteral("<plain>\n") + plain);
+  return text;
+}
+
+// Texts that no pour takes are left whole instead of walked into strokes for each pour:
+// the fills must come out as when every text is walked, on boards with texts a pour
+// does take, in copper, restrict, dimension and pads layers, mirrored or not.
+TEST(PourTexts, FillsAsWhenEveryTextIsWalked)
+{
+  cMessageAnswers answers;
+  const struct {
+    const char* name;
+    QString text;
+  } boards[] = {
+    {"grid board with blocking texts", GridBoardWithBlockingTexts()},
+    {"seeded board", MakeSeededBoardText(3, 100, 8)},
+  };
+  uint64_t plainGrid = 0;
+  {
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("grid.brd"), MakeGridBoardText(64), &report));
+    ASSERT_NE(drawing, nullptr) << report.toStdString();
+    ASSERT_TRUE(drawing->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation));
+    plainGrid = HashFills(drawing->GetBoard());
+  }
+  for (const auto& board : boards) {
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), board.text, &report));
+    ASSERT_NE(drawing, nullptr) << board.name << ": " << report.toStdString();
+    oBoard* loaded = drawing->GetBoard();
+    SetPourTextSkipping(false);
+    const bool walked = loaded->CalculatePolygons(true, 0, false, IdentityTransformation);
+    const uint64_t reference = HashFills(loaded);
+    SetPourTextSkipping(true);
+    ASSERT_TRUE(walked) << board.name;
+    ASSERT_TRUE(loaded->CalculatePolygons(true, 0, false, IdentityTransformation)) << board.name;
+    EXPECT_EQ(HashFills(loaded), reference) << board.name;
+    EXPECT_NE(reference, plainGrid) << board.name << ": the texts reach the pours";
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
 TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
 {
   cMessageAnswers answers;
