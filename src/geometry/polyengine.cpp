@@ -85,6 +85,21 @@ inline void Extend(cEngineChunk& chunk, const cEngineNode* node)
   chunk.maxY = std::max(chunk.maxY, node->y);
 }
 
+// The box of a ring's nodes, leaving the box the ring keeps as it is.
+void NodeBox(const cEngineRing* ring, double& minX, double& minY, double& maxX, double& maxY)
+{
+  const cEngineNode* node = ring->first;
+  minX = maxX = node->x;
+  minY = maxY = node->y;
+  do {
+    minX = std::min(minX, node->x);
+    maxX = std::max(maxX, node->x);
+    minY = std::min(minY, node->y);
+    maxY = std::max(maxY, node->y);
+    node = node->next;
+  } while (node != ring->first);
+}
+
 // The bounding box, and the chunks of a ring long enough to have several.
 void ComputeBox(cEngineRing* ring)
 {
@@ -670,6 +685,8 @@ void cPolygonEngine::Create(const cContour* outline, bool validate, bool useJitt
   invalid = false;
   jitter = useJitter;
   jitterCounter = 1;
+  outlineMinX = outlineMinY = 0;
+  outlineMaxX = outlineMaxY = -1;
   rings = ContoursToRings(outline, false);
   if (!rings)
     return;
@@ -685,8 +702,11 @@ void cPolygonEngine::Create(const cContour* outline, bool validate, bool useJitt
     // area and turns neither way, which the arrangement takes for a hole around nothing.
     Clear();
   }
-  if (invalid)
+  if (invalid) {
     Clear();
+  } else if (rings && rings->first) {
+    NodeBox(rings, outlineMinX, outlineMinY, outlineMaxX, outlineMaxY);
+  }
 }
 
 bool cPolygonEngine::GetError(tPoint& first, tPoint& second) const
@@ -742,13 +762,40 @@ void cPolygonEngine::AbandonSet()
   cuts.clear();
 }
 
-void cPolygonEngine::ApplyJitter(cEngineRing* shape)
+double cPolygonEngine::NextJitterAmount()
 {
   const double amount = jitterCounter / 100000.0;
   jitterCounter += 1111;
   if (jitterCounter > 40000)
     jitterCounter -= 40000;
-  DisplaceCorners(shape, amount);
+  return amount;
+}
+
+void cPolygonEngine::ApplyJitter(cEngineRing* shape)
+{
+  DisplaceCorners(shape, NextJitterAmount());
+}
+
+namespace polygon_engine {
+bool gSkipFarShapes = true;
+} // namespace polygon_engine
+
+void cPolygonEngine::SetFarShapeSkipping(bool on)
+{
+  gSkipFarShapes = on;
+}
+
+bool cPolygonEngine::LiesBeyondOutline(const cEngineRing* shape) const
+{
+  if (!gSkipFarShapes || outlineMaxX < outlineMinX)
+    return false;
+  // The jitter moves a corner by less than half a unit; a margin far above that and the
+  // rounding of the cuts keeps every ring's box apart from the shape's.
+  constexpr double kMargin = 16;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  NodeBox(shape, minX, minY, maxX, maxY);
+  return minX > outlineMaxX + kMargin || maxX < outlineMinX - kMargin || minY > outlineMaxY + kMargin ||
+         maxY < outlineMinY - kMargin;
 }
 
 // Moves every corner by `amount` along the bisector of its edges, to the right of the
@@ -796,6 +843,15 @@ void cPolygonEngine::Subtract(const cContour* shapes)
     if (NodeCount(shape) >= 3 && !IsEmpty()) {
       if (!indexed && ++subtractions > kIndexAfter)
         EnterIndex();
+      if (indexed && LiesBeyondOutline(shape)) {
+        // No ring's box comes near it and it holds none of the set: subtracting it would
+        // only delete it. The jitter sequence moves on as if it had been subtracted, so
+        // that the later shapes move as they always do.
+        if (jitter)
+          NextJitterAmount();
+        DeleteRing(shape);
+        continue;
+      }
       if (jitter)
         ApplyJitter(shape);
       SubtractRing(shape);

@@ -198,6 +198,10 @@ public:
   QString GetFailureText() const;
   // Subtracts each closed, convex, clockwise contour of the list.
   void Subtract(const cContour* shapes);
+  // Shapes wholly beyond the outline's box are dropped without the subtraction, which
+  // could only delete them; off, every shape is subtracted, for the reference the
+  // results are tested against.
+  static void SetFarShapeSkipping(bool on);
   // Empties every ring whose first node lies inside an odd number of the contours.
   void RemoveRingsInside(const cContour* list);
   void Arrange();
@@ -244,6 +248,10 @@ private:
   size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
   bool QuietEdgeLiesInside() const;
   void ApplyJitter(cEngineRing* shape);
+  // The amount of the next shape's displacement; the sequence moves on with each shape.
+  double NextJitterAmount();
+  // Whether the shape, however far its jitter moves it, stays clear of the outline's box.
+  bool LiesBeyondOutline(const cEngineRing* shape) const;
   void DisplaceCorners(cEngineRing* shape, double amount);
   bool MeetsNearRingsAtContact(const cEngineRing* shape) const;
   void PutBackGrownShape(double tolerance);
@@ -316,6 +324,9 @@ private:
   bool invalid = false;
   bool jitter = false;
   int32_t jitterCounter = 1;
+  // The box of the outline the set started from: subtractions only take from the set,
+  // so no ring ever reaches beyond it.
+  double outlineMinX = 0, outlineMinY = 0, outlineMaxX = -1, outlineMaxY = -1;
   tPoint errorFirst;
   tPoint errorSecond;
   // A clear near ring has an edge inside the line of a shape edge: a rebuild follows.

@@ -290,6 +290,24 @@ void PrintSweep(const char* generator, uint32_t count, const tSweepOutcome& outc
 
 } // namespace
 
+// Shapes wholly beyond the outline's box are dropped without their subtraction, the
+// jitter moving on as if they had been subtracted: the seeded runs, whose shapes reach
+// a tenth of the outline beyond it on every side, must end as with every shape
+// subtracted.
+TEST(PolygonEngine, DroppingFarShapesKeepsTheResult)
+{
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    cPolygonEngine::SetFarShapeSkipping(false);
+    tRunOutcome reference;
+    const uint64_t referenceHash = SeededEngineRun(seed, &reference);
+    cPolygonEngine::SetFarShapeSkipping(true);
+    tRunOutcome dropped;
+    EXPECT_EQ(SeededEngineRun(seed, &dropped), referenceHash) << "seed " << seed;
+    EXPECT_EQ(dropped.failure, reference.failure) << "seed " << seed;
+    EXPECT_EQ(dropped.result.size(), reference.result.size()) << "seed " << seed;
+  }
+}
+
 TEST(PolygonEngine, StartingOutlineValidation)
 {
   const struct {

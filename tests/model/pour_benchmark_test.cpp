@@ -1,3 +1,4 @@
+#include "geometry/polyengine.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -119,10 +120,13 @@ QString GridBoardWithBlockingTexts()
   return text;
 }
 
-// Texts that no pour takes are left whole instead of walked into strokes for each pour:
-// the fills must come out as when every text is walked, on boards with texts a pour
-// does take, in copper, restrict, dimension and pads layers, mirrored or not.
-TEST(PourTexts, FillsAsWhenEveryTextIsWalked)
+// Two shortcuts of the pour: texts that no pour takes are left whole instead of walked
+// into strokes for each pour, and the engine drops shapes wholly beyond the pour's box
+// without subtracting them. Each, and both, must give the fills of the reference
+// without them, on boards with texts a pour does take, in copper, restrict, dimension
+// and pads layers, mirrored or not, and with most of the board's copper beyond each
+// pour.
+TEST(PourShortcuts, FillsAsWithoutThem)
 {
   cMessageAnswers answers;
   const struct {
@@ -131,6 +135,14 @@ TEST(PourTexts, FillsAsWhenEveryTextIsWalked)
   } boards[] = {
     {"grid board with blocking texts", GridBoardWithBlockingTexts()},
     {"seeded board", MakeSeededBoardText(3, 100, 8)},
+  };
+  const struct {
+    const char* name;
+    bool texts, farShapes;
+  } shortcuts[] = {{"texts left whole", true, false}, {"far shapes dropped", false, true}, {"both", true, true}};
+  const auto setShortcuts = [](bool texts, bool farShapes) {
+    SetPourTextSkipping(texts);
+    cPolygonEngine::SetFarShapeSkipping(farShapes);
   };
   uint64_t plainGrid = 0;
   {
@@ -145,13 +157,16 @@ TEST(PourTexts, FillsAsWhenEveryTextIsWalked)
     std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), board.text, &report));
     ASSERT_NE(drawing, nullptr) << board.name << ": " << report.toStdString();
     oBoard* loaded = drawing->GetBoard();
-    SetPourTextSkipping(false);
-    const bool walked = loaded->CalculatePolygons(true, 0, false, IdentityTransformation);
+    setShortcuts(false, false);
+    const bool poured = loaded->CalculatePolygons(true, 0, false, IdentityTransformation);
     const uint64_t reference = HashFills(loaded);
-    SetPourTextSkipping(true);
-    ASSERT_TRUE(walked) << board.name;
-    ASSERT_TRUE(loaded->CalculatePolygons(true, 0, false, IdentityTransformation)) << board.name;
-    EXPECT_EQ(HashFills(loaded), reference) << board.name;
+    for (const auto& shortcut : shortcuts) {
+      setShortcuts(shortcut.texts, shortcut.farShapes);
+      EXPECT_TRUE(loaded->CalculatePolygons(true, 0, false, IdentityTransformation)) << board.name;
+      EXPECT_EQ(HashFills(loaded), reference) << board.name << ", " << shortcut.name;
+    }
+    setShortcuts(true, true);
+    ASSERT_TRUE(poured) << board.name;
     EXPECT_NE(reference, plainGrid) << board.name << ": the texts reach the pours";
   }
   EXPECT_TRUE(answers.Messages().isEmpty());
