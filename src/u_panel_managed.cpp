@@ -151,7 +151,8 @@ void cPanelTreeManagedFolder::Setup()
 
 QString cPanelTreeManagedFolder::PageUrl() const
 {
-  return GetHubPageUrl(QString::number(number), name);
+  // One pass, the name encoded: a marker or "/" in it stays part of the name.
+  return GetHubPageUrl().arg(QString::number(number), QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
 void cPanelTreeManagedFolder::Display()

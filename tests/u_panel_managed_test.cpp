@@ -1,6 +1,7 @@
 // Managed folders in the control panel's tree: read from the library settings, moved
 // with the user's role, filled with the cached libraries, and their menus, pages and
 // the progress of library transactions.
+#include "scoped_deployment.h"
 #include "application/window_cleanup.h"
 #include "controls/iconset.h"
 #include "file_contents.h"
@@ -91,7 +92,7 @@ protected:
   QTreeWidgetItem* Unknown() const { return ChildNamed(ManagedGroup(), QStringLiteral("Unknown Managed Folder")); }
 
   tLibrarySettings settings;
-  cScopedSetting service{"Web.LibraryService", "http://127.0.0.1:9"};
+  cScopedDeployment service{{QStringLiteral("libraryService"), QStringLiteral("http://127.0.0.1:9")}};
   cPanelTree tree{nullptr};
   cPanelTreeDir* entry = nullptr;
 };

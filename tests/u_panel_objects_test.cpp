@@ -1,6 +1,7 @@
 // A library opened in the control panel's tree: its device sets, footprints, symbols and
 // 3D packages, what they send to the open editors, and what the preview panes show for
 // them and for boards, schematics and design blocks.
+#include "scoped_deployment.h"
 #include "application/window_cleanup.h"
 #include "commands/commands.h"
 #include "controls/iconset.h"
@@ -261,8 +262,8 @@ protected:
 
   cScopedSetting project{"Project.Dir", ""};
   // Thumbnails are asked for; nothing answers there.
-  cScopedSetting service{"Web.LibraryService", "http://127.0.0.1:9"};
-  cScopedSetting content{"Web.ContentServer", "http://127.0.0.1:9"};
+  cScopedDeployment services{{QStringLiteral("libraryService"), QStringLiteral("http://127.0.0.1:9")},
+                             {QStringLiteral("contentApi"), QStringLiteral("http://127.0.0.1:9")}};
   cControlPanel* panel = nullptr;
   cPanelTree tree{nullptr};
 };

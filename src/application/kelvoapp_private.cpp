@@ -28,6 +28,7 @@
 #include "languages.h"
 #include "messages.h"
 #include "optionvariables.h"
+#include "webapi/contentserver.h"
 #include "webapi/webapi.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ void cKelvoAppPrivate::Init()
   const QString startFile = ResolveStartFile(*this);
   if (mode == amGui)
     splashScreen = ShowSplashScreen();
-  ApplyProxySettings();
+  cContentServer::ApplyProxySettings();
   if (mode != amHosted) {
     OpenControlPanel(*this, GetProjectDir(), startFile);
     if (splashScreen)

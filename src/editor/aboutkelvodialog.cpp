@@ -12,7 +12,7 @@
 
 cAboutKelvoDialog::cAboutKelvoDialog(QWidget* parent)
     : cDialog(parent, TR("About KELVO"), DialogNoButtons, true),
-      page(cWebAPI::Instance().GetEngine().CreateAboutPage(this))
+      page(cWebAPI::Instance().GetEngine()->CreateAboutPage(this))
 {
   GetContentLayout()->addWidget(page);
   GetContentLayout()->setContentsMargins(0, 0, 0, 0);

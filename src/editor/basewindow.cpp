@@ -223,7 +223,7 @@ QString cBaseWindow::MakeTitle(bool menuForm, bool forceNumber) const
   title += GetDocumentTitle(true);
   if (!menuForm) {
     title += QStringLiteral(" - KELVO ") + GetVersionString();
-    if (cWebAPI::Instance().GetState() != cWebAPI::StateConnected)
+    if (cWebAPI::Instance().GetConnectionState() != cWebAPI::StateConnected)
       title += QStringLiteral(" [OFFLINE]");
     const QString environment = GetDevEnvironment();
     if (!environment.isEmpty())

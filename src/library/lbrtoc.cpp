@@ -213,7 +213,7 @@ QString cLbrTocLibrary::GetDescriptionLine() const
 
 bool cLbrTocLibrary::IsOwnedByCurrentUser() const
 {
-  return ownerId == GetSignedInUserId();
+  return ownerId == cWebAPI::GetSignedInUserId();
 }
 
 bool cLbrTocLibrary::NeedsUpdate(int serverVersion) const

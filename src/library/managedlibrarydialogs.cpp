@@ -229,7 +229,7 @@ void cCreateManagedLibraryDialog::RefreshManagedFoldersFailed(QString error)
 {
   ShowError(TR("Error while receiving managed folders list (%1).<br>If this problem persists, please <a "
                "href=\"%2\">contact technical support</a>.")
-              .arg(error.toHtmlEscaped(), GetTechnicalSupportUrl()));
+              .arg(error.toHtmlEscaped(), GetSupportPageUrl()));
   reject();
 }
 
@@ -407,14 +407,14 @@ void cCreateManagedLibraryDialog::ShowCreationFailed(const QString& error)
 {
   ShowError(TR("The Managed library creation process failed (%1).<br>If this problem persists, please <a "
                "href=\"%2\">contact technical support</a>")
-              .arg(error.toHtmlEscaped(), GetTechnicalSupportUrl()));
+              .arg(error.toHtmlEscaped(), GetSupportPageUrl()));
 }
 
 void cCreateManagedLibraryDialog::ShowImportFailed(const QString& error)
 {
   ShowError(TR("Managed library import failed (%1).<br>If this problem persists, please <a href=\"%2\">contact "
                "technical support</a> and include the library URN: <i>%3</i>.")
-              .arg(error.toHtmlEscaped(), GetTechnicalSupportUrl(), BuildLibraryUrn(libraryId)));
+              .arg(error.toHtmlEscaped(), GetSupportPageUrl(), BuildLibraryUrn(libraryId)));
 }
 
 void cCreateManagedLibraryDialog::ShowCreationCanceled()

@@ -5,6 +5,7 @@
 #include "urns.h"
 #include "webapi/assetrecords.h"
 #include "webapi/libraryservice.h"
+#include "webapi/usersession.h"
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
@@ -86,15 +87,15 @@ cOndrelixWidget::cOndrelixWidget(const QUrl& url, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   // The web engine needs a window system; without one the page's address is shown.
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
+  if (!engine || QGuiApplication::platformName() == QLatin1String("offscreen")) {
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toString().toHtmlEscaped()), this);
     link->setOpenExternalLinks(true);
     link->setWordWrap(true);
     layout->addWidget(link);
     return;
   }
-  cWebAPIEngine& engine = cWebAPI::Instance().GetEngine();
-  QWebEngineProfile* profile = engine.GetPackageEditorProfile();
+  QWebEngineProfile* profile = engine->GetPackageEditorProfile();
   // The cookie carries the user's session token: it goes out only over https when the
   // service is reached that way. The service's page reads it, so it is not HTTP-only.
   const QUrl service(GetLibraryServiceUrl());
@@ -105,9 +106,9 @@ cOndrelixWidget::cOndrelixWidget(const QUrl& url, QWidget* parent)
   };
   writeCookie();
   // A sign-in or sign-out while the page is open reaches its cookie too.
-  connect(&cWebAPI::Instance(), &cWebAPI::SessionChanged, this, writeCookie);
+  connect(&cUserSession::Instance(), &cUserSession::Changed, this, writeCookie);
   const QString userAgent = QWebEngineProfile::defaultProfile()->httpUserAgent();
-  view = engine.CreateView(url, bridge, QLatin1String(PackageWebPage::BridgeName), profile, domain, userAgent);
+  view = engine->CreateView(url, bridge, QLatin1String(PackageWebPage::BridgeName), profile, domain, userAgent);
   view->setParent(this);
   layout->addWidget(view, 1);
 }

@@ -21,6 +21,7 @@
 #include "webapi/assetrecords.h"
 #include "webapi/contentserver.h"
 #include "webapi/libraryservice.h"
+#include "webapi/usersession.h"
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
@@ -1479,7 +1480,7 @@ QStringList cLbrToc::CollectRemovedLibraries()
 void cLbrToc::CompleteFolderIds()
 {
   using namespace ManagedRecordDetail;
-  if (!cWebAPI::Instance().IsSignedIn())
+  if (!cUserSession::Instance().IsSignedIn())
     return;
   cSettingsStore& store = GetDefaultSettingsStore();
   static const QRegularExpression urnKey(QStringLiteral(".*\\.urn"));
@@ -1521,8 +1522,8 @@ cManagedLibraryDeleter::cManagedLibraryDeleter(const cLibraryUniqueIdentifier& l
 
 void cManagedLibraryDeleter::DeleteFromServer()
 {
-  const QUrl url(cContentServer::Instance().GetAddress() + QStringLiteral("/libraries/") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(SplitAssetIdFromUrn(location.GetUrn()))));
+  const QString url = cContentServer::Instance().GetAddress() + QStringLiteral("/libraries/") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(SplitAssetIdFromUrn(location.GetUrn())));
   QNetworkReply* reply = cContentServer::Instance().Delete(url);
   connect(reply, &QNetworkReply::finished, this, &cManagedLibraryDeleter::DeleteFinished);
 }

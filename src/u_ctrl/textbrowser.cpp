@@ -82,7 +82,7 @@ QVariant cTextBrowser::loadResource(int type, const QUrl& name)
 
 void cTextBrowser::StartDownload(const QString& url)
 {
-  download = std::make_unique<cNetworkAccessManager>(nullptr, QUrl(url), nullptr,
+  download = std::make_unique<cNetworkAccessManager>(nullptr, url, QString(),
                                                      TextBrowserResources::DownloadTimeoutSeconds, QString());
   downloadUrl = url;
   download->SuppressProgress();

@@ -1900,13 +1900,18 @@ bool cUlpNet::Execute()
   RunArguments();
   cBusyCursor busy;
   const bool post = which == kwNetpost;
-  const QUrl url(StringOf(Argument(1)));
-  const QByteArray data = post ? StringOf(Argument(2)).toUtf8() : QByteArray();
+  const QString url = StringOf(Argument(1));
+  QString data;
+  if (post) {
+    data = StringOf(Argument(2));
+    // A post of an empty text is a post all the same.
+    if (data.isNull())
+      data = QStringLiteral("");
+  }
   cUlpNode* timeoutArgument = Argument(post ? 3 : 2);
   const int seconds = timeoutArgument ? timeoutArgument->GetInt(true) : 20;
-  const QString contentType =
-      post && Argument(4) ? StringOf(Argument(4)) : QStringLiteral("text/html; charset=utf-8");
-  cNetworkAccessManager request(GetDialogParent(), url, post ? &data : nullptr, seconds, contentType);
+  const QString contentType = post && Argument(4) ? StringOf(Argument(4)) : QString();
+  cNetworkAccessManager request(GetDialogParent(), url, data, seconds, contentType);
   while (!request.IsFinished())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   cUlpNode* array = GetReferencedArray(Argument(0));
@@ -1924,8 +1929,11 @@ bool cUlpNet::Execute()
     value.i = bytes.size();
   } else {
     QStringList lines;
-    for (QString line = request.ReadLineText(); !line.isNull(); line = request.ReadLineText())
+    for (QString line = request.ReadLineText(); !line.isEmpty(); line = request.ReadLineText()) {
+      if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
       lines << line;
+    }
     WriteStrings(array, lines, this);
     array->GetElementStore()->ClearFrom(lines.size());
     value.i = lines.size();

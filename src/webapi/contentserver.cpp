@@ -2,6 +2,10 @@
 
 #include "application/version.h"
 #include "kelvorc.h"
+#include "files.h"
+#include "webapi/credentialstore.h"
+#include "webapi/endpoints.h"
+#include "webapi/usersession.h"
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
@@ -12,15 +16,17 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkDiskCache>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace ContentServer {
-
-const char* const AddressKey = "Web.ContentServer";
-const char* const DefaultAddress = "https://content.velmonte.com/api/v1";
 
 // A piece of a request address: everything outside the unreserved characters is
 // percent-encoded, so "/", "?", "#" and "&" stay inside their piece.
@@ -41,11 +47,6 @@ QString CloudPiece(const QString& text)
   return QString::fromLatin1(QUrl::toPercentEncoding(text, ":"));
 }
 
-QString ProxySuffix()
-{
-  return GetDevEnvironment().startsWith(QLatin1String("BETA")) ? QStringLiteral("QA") : QString();
-}
-
 QString WithoutTrailingSlash(QString address)
 {
   while (address.endsWith(QLatin1Char('/')))
@@ -57,73 +58,188 @@ QString WithoutTrailingSlash(QString address)
 
 cContentServer& cContentServer::Instance()
 {
-  static cContentServer server;
-  return server;
+  static cContentServer* server = nullptr;
+  static int generation = -1;
+  if (!server) {
+    generation = GetEndpointGeneration();
+    server = new cContentServer(GetContentApiUrl(), GetZuntServiceUrl());
+  } else if (generation != GetEndpointGeneration()) {
+    generation = GetEndpointGeneration();
+    server->SetAddresses(GetContentApiUrl(), GetZuntServiceUrl());
+  }
+  return *server;
 }
 
-cContentServer::cContentServer() : manager(std::make_unique<QNetworkAccessManager>()) {}
+cContentServer::cContentServer(const QString& contentUrl, const QString& zuntUrl, QObject* parent)
+    : QObject(parent), plainManager(std::make_unique<QNetworkAccessManager>()),
+      cachedManager(std::make_unique<QNetworkAccessManager>())
+{
+  auto* cache = new QNetworkDiskCache(cachedManager.get());
+  cache->setCacheDirectory(GetAppDataDirectory() + QStringLiteral("/cache"));
+  cache->setMaximumCacheSize(KelvoRc.GetInt(QStringLiteral("Option.ThumbnailsDiskCacheBytes"), 52428800));
+  cachedManager->setCache(cache);
+  connect(&cUserSession::Instance(), &cUserSession::Changed, this, &cContentServer::ApplySessionCookies);
+  SetAddresses(contentUrl, zuntUrl);
+}
 
 cContentServer::~cContentServer() = default;
 
-QString cContentServer::GetAddress() const
+void cContentServer::SetAddresses(const QString& content, const QString& zunt)
 {
-  QString address = KelvoRc.GetString(QString::fromLatin1(ContentServer::AddressKey),
-                                      QString::fromLatin1(ContentServer::DefaultAddress));
-  while (address.endsWith(QLatin1Char('/')))
-    address.chop(1);
-  return address;
-}
-
-QString cContentServer::GetDataManagementProxyAddress() const
-{
-  return GetAddress() + QStringLiteral("/actions/kilnorDmProxy") + ContentServer::ProxySuffix();
-}
-
-QString cContentServer::GetWorkInProgressProxyAddress() const
-{
-  return GetAddress() + QStringLiteral("/actions/wipProxy") + ContentServer::ProxySuffix();
-}
-
-QString cContentServer::GetZuntAddress() const
-{
-  if (!qgetenv("KELVODEVENVIRONMENT").isEmpty()) {
+  contentUrl = ContentServer::WithoutTrailingSlash(content);
+  workInProgressProxyUrl = contentUrl + QStringLiteral("/actions/wipProxy");
+  dataManagementProxyUrl = contentUrl + QStringLiteral("/actions/kilnorDmProxy");
+  zuntUrl = ContentServer::WithoutTrailingSlash(zunt);
+  // Only a selected development environment redirects the proxies and the MCAD
+  // service; an ordinary user's stray variables change nothing.
+  const QString environment = GetDevEnvironment();
+  if (!environment.isEmpty()) {
+    if (environment.startsWith(QLatin1String("BETA"))) {
+      workInProgressProxyUrl += QStringLiteral("QA");
+      dataManagementProxyUrl += QStringLiteral("QA");
+    }
     const QString own = qEnvironmentVariable("KELVO_ZUNT_URL");
     if (!own.isEmpty())
-      return ContentServer::WithoutTrailingSlash(own);
+      zuntUrl = ContentServer::WithoutTrailingSlash(own);
   }
-  return ContentServer::WithoutTrailingSlash(GetZuntServiceUrl());
+  ApplySessionCookies();
+}
+
+void cContentServer::ApplySessionCookies()
+{
+  const QByteArray token = GetSessionToken().toUtf8();
+  for (QNetworkAccessManager* manager : {plainManager.get(), cachedManager.get()}) {
+    auto* jar = new QNetworkCookieJar;
+    for (const QString& address : {contentUrl, zuntUrl}) {
+      const QUrl url(address);
+      if (url.host().isEmpty())
+        continue;
+      QNetworkCookie cookie("CS_SESSION", token);
+      cookie.setDomain(url.host());
+      cookie.setPath(QStringLiteral("/"));
+      cookie.setSecure(url.scheme() == QLatin1String("https"));
+      jar->insertCookie(cookie);
+    }
+    manager->setCookieJar(jar);
+  }
+}
+
+void cContentServer::ApplyProxySettings()
+{
+  const int type = KelvoRc.GetInt(QStringLiteral("System.Proxy.Type"), 0, false);
+  if (type == 0) {
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    return;
+  }
+  if (type == 1) {
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    return;
+  }
+  const QNetworkProxy::ProxyType kind = type == 2   ? QNetworkProxy::HttpProxy
+                                        : type == 3 ? QNetworkProxy::Socks5Proxy
+                                                    : QNetworkProxy::DefaultProxy;
+  QNetworkProxy proxy(kind, KelvoRc.GetStringWithDefault(QStringLiteral("System.Proxy.Server"), ""),
+                      static_cast<quint16>(KelvoRc.GetInt(QStringLiteral("System.Proxy.Port"), 8080, false)));
+  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0) != 0) {
+    proxy.setUser(KelvoRc.GetStringWithDefault(QStringLiteral("System.Proxy.User"), ""));
+    proxy.setPassword(cCredentialStore::Instance().Read(ProxyPasswordName()));
+  }
+  QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QNetworkReply* cContentServer::Send(const QByteArray& verb, const QString& url, const QByteArray* body,
+                                    QHttpMultiPart* multipart, const QString& contentType)
+{
+  QNetworkRequest request(QUrl::fromUserInput(url));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  if (!contentType.isNull())
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  QNetworkReply* reply = nullptr;
+  if (multipart) {
+    reply = plainManager->sendCustomRequest(request, verb, multipart);
+    multipart->setParent(reply);
+  } else if (body) {
+    reply = plainManager->sendCustomRequest(request, verb, *body);
+  } else {
+    reply = plainManager->deleteResource(request);
+  }
+  return reply;
+}
+
+QNetworkReply* cContentServer::SendGetRequest(QNetworkAccessManager& manager, const QString& url)
+{
+  QNetworkRequest request(QUrl::fromUserInput(url));
+  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  return manager.get(request);
+}
+
+QNetworkReply* cContentServer::Get(const QString& url)
+{
+  return SendGetRequest(*plainManager, url);
+}
+
+QNetworkReply* cContentServer::GetCached(const QString& url)
+{
+  return SendGetRequest(*cachedManager, url);
+}
+
+QNetworkReply* cContentServer::Post(const QString& url, const QByteArray& body, const QString& contentType)
+{
+  return Send("POST", url, &body, nullptr, contentType);
+}
+
+QNetworkReply* cContentServer::PostMultipart(const QString& url, QHttpMultiPart* multipart, const QString& contentType)
+{
+  return Send("POST", url, nullptr, multipart, contentType);
+}
+
+QNetworkReply* cContentServer::Put(const QString& url, const QByteArray& body, const QString& contentType)
+{
+  return Send("PUT", url, &body, nullptr, contentType);
+}
+
+QNetworkReply* cContentServer::PutMultipart(const QString& url, QHttpMultiPart* multipart, const QString& contentType)
+{
+  return Send("PUT", url, nullptr, multipart, contentType);
+}
+
+QNetworkReply* cContentServer::Delete(const QString& url)
+{
+  return Send("DELETE", url, nullptr, nullptr, QString());
 }
 
 QNetworkReply* cContentServer::ListProjectHubs()
 {
-  return Get(QUrl(GetDataManagementProxyAddress() + QStringLiteral("/project/v1/hubs")));
+  return Get(GetDataManagementProxyAddress() + QStringLiteral("/project/v1/hubs"));
 }
 
 QNetworkReply* cContentServer::ListHubProjects(const QString& hubId)
 {
-  return Get(QUrl(QStringLiteral("%1/project/v1/hubs/%2/projects")
-                      .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(hubId))));
+  return Get(QStringLiteral("%1/project/v1/hubs/%2/projects")
+                      .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(hubId)));
 }
 
 QNetworkReply* cContentServer::GetProjectFolder(const QString& projectId, const QString& folderId)
 {
-  return Get(QUrl(QStringLiteral("%1/data/v1/projects/%2/folders/%3")
+  return Get(QStringLiteral("%1/data/v1/projects/%2/folders/%3")
                       .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(projectId),
-                           ContentServer::CloudPiece(folderId))));
+                           ContentServer::CloudPiece(folderId)));
 }
 
 QNetworkReply* cContentServer::GetFolderContents(const QString& folderUrn, int offset, int limit)
 {
   // One pass: a later arg() would take the "%3" of an encoded "=" in the URN for a marker.
-  return Get(QUrl(QStringLiteral("%1/API/Halcyn/GetFolderContents?folderUrn=%2&offset=%3&limit=%4")
+  return Get(QStringLiteral("%1/API/Halcyn/GetFolderContents?folderUrn=%2&offset=%3&limit=%4")
                       .arg(GetZuntAddress(), ContentServer::CloudPiece(folderUrn), QString::number(offset),
-                           QString::number(limit))));
+                           QString::number(limit)));
 }
 
 QNetworkReply* cContentServer::GetLineage(const QString& lineageUrn)
 {
-  return Get(QUrl(QStringLiteral("%1/storage/v3/lineages/%2")
-                      .arg(GetWorkInProgressProxyAddress(), ContentServer::CloudPiece(lineageUrn))));
+  return Get(QStringLiteral("%1/storage/v3/lineages/%2")
+                      .arg(GetWorkInProgressProxyAddress(), ContentServer::CloudPiece(lineageUrn)));
 }
 
 QString cContentServer::MemberOrOwnerHubsUrl()
@@ -133,7 +249,7 @@ QString cContentServer::MemberOrOwnerHubsUrl()
 
 QNetworkReply* cContentServer::ListMemberOrOwnerHubs()
 {
-  return Get(QUrl(MemberOrOwnerHubsUrl()));
+  return Get(MemberOrOwnerHubsUrl());
 }
 
 QNetworkReply* cContentServer::CreateFolder(const QString& parentUrn, const QString& folderName, bool createProject)
@@ -141,7 +257,7 @@ QNetworkReply* cContentServer::CreateFolder(const QString& parentUrn, const QStr
   const QString url = QStringLiteral("%1/API/Halcyn/CreateFolder?parentUrn=%2&folderName=%3&createProject=%4")
                           .arg(GetZuntAddress(), ContentServer::Piece(parentUrn), ContentServer::Piece(folderName),
                                createProject ? QStringLiteral("true") : QStringLiteral("false"));
-  return Post(QUrl(url), QByteArrayLiteral("text"), QStringLiteral("application/vnd.api+json"));
+  return Post(url, QByteArrayLiteral("text"), QStringLiteral("application/vnd.api+json"));
 }
 
 QNetworkReply* cContentServer::ExportPackage(const QString& assetId, int version)
@@ -153,33 +269,7 @@ QNetworkReply* cContentServer::CheckHealth()
 {
   QNetworkRequest request(QUrl(QStringLiteral("%1/Health").arg(GetAddress())));
   request.setRawHeader("Accept", "application/json");
-  return manager->get(request);
-}
-
-QNetworkReply* cContentServer::Get(const QUrl& url)
-{
-  QNetworkRequest request(url);
-  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  return manager->get(request);
-}
-
-QNetworkReply* cContentServer::Delete(const QUrl& url)
-{
-  QNetworkRequest request(url);
-  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  return manager->deleteResource(request);
-}
-
-QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, const QString& contentType)
-{
-  QNetworkRequest request(url);
-  request.setRawHeader("User-Agent", GetUserAgent().toLatin1());
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  if (!contentType.isNull())
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-  return manager->post(request, body);
+  return plainManager->get(request);
 }
 
 cKilnorReplyError::cKilnorReplyError(const QString& text, int networkError, int httpStatus)
@@ -273,35 +363,30 @@ QNetworkReply* cContentServer::Import(const QString& kind, const QString& id, co
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
   part.setBody(data);
   multipart->append(part);
-  QNetworkRequest request(
-      QUrl(QStringLiteral("%1/%2/%3/import")
-               .arg(ContentServer::Address(), ContentServer::Piece(kind), ContentServer::Piece(id))));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* reply = manager->post(request, multipart);
-  multipart->setParent(reply);
-  return reply;
+  return PostMultipart(QStringLiteral("%1/%2/%3/import").arg(GetAddress(), ContentServer::Piece(kind), ContentServer::Piece(id)),
+                       multipart, QString());
 }
 
 QNetworkReply* cContentServer::GetImportStatus(const QString& kind, const QString& id)
 {
-  return Get(QUrl(QStringLiteral("%1/%2/%3/import/status")
-                      .arg(ContentServer::Address(), ContentServer::Piece(kind), ContentServer::Piece(id))));
+  return Get(QStringLiteral("%1/%2/%3/import/status")
+                      .arg(ContentServer::Address(), ContentServer::Piece(kind), ContentServer::Piece(id)));
 }
 
 QNetworkReply* cContentServer::CreateResource(const QString& path, const QString& hub, const QString& name)
 {
-  return Post(QUrl(ContentServer::Address() + QLatin1Char('/') + ContentServer::Piece(path)),
+  return Post(ContentServer::Address() + QLatin1Char('/') + ContentServer::Piece(path),
               CreateResourceBody(hub, name), QStringLiteral("application/json"));
 }
 
 QNetworkReply* cContentServer::ExportResource(const QString& kind, const QString& id, int version)
 {
-  return Get(QUrl(ResourceExportUrl(kind, id, version)));
+  return Get(ResourceExportUrl(kind, id, version));
 }
 
 QNetworkReply* cContentServer::GetLibraryList(int start)
 {
-  return Get(QUrl(QStringLiteral("%1/libraries?start=%2").arg(GetAddress()).arg(start)));
+  return Get(QStringLiteral("%1/libraries?start=%2").arg(GetAddress()).arg(start));
 }
 
 QNetworkReply* cContentServer::ExportLibrary(const QString& id, int version)
@@ -311,15 +396,15 @@ QNetworkReply* cContentServer::ExportLibrary(const QString& id, int version)
 
 QNetworkReply* cContentServer::GetLibrary(const QString& id)
 {
-  return Get(QUrl(GetAddress() + QStringLiteral("/libraries/") + ContentServer::Piece(id)));
+  return Get(GetAddress() + QStringLiteral("/libraries/") + ContentServer::Piece(id));
 }
 
 QNetworkReply* cContentServer::GetResources(const QList<QPair<QString, QString>>& pairs)
 {
-  return Get(QUrl(MultiResourceUrl(pairs)));
+  return Get(MultiResourceUrl(pairs));
 }
 
 QNetworkReply* cContentServer::GetPackageThumbnail(const QString& id, const QString& version)
 {
-  return Get(QUrl(PackageThumbnailUrl(id, version)));
+  return GetCached(PackageThumbnailUrl(id, version));
 }

@@ -1,7 +1,8 @@
 // The client of the content server that holds managed library assets (the export of a
 // 3D package asset as a library file, the managed folders of the user), of the cloud
 // platform's data behind the server's two proxies (hubs, projects, folders, lineages)
-// and of the MCAD web service. The server's address is the setting "Web.ContentServer".
+// and of the MCAD web service. Every request is asynchronous: an operation returns the
+// running reply, and its user checks it once it has finished (CheckReply and the like).
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -61,18 +63,53 @@ class cContentServer : public QObject
 {
   Q_OBJECT
 public:
+  // The one client, made on first use with the content API and MCAD web service of the
+  // selected environment. When the endpoints are resolved anew (a test's own service),
+  // it takes their new addresses and cookies.
   static cContentServer& Instance();
+  // The client of a content service and an MCAD web service. A selected development
+  // environment adds "QA" to the proxies' names for the beta back ends, and takes the
+  // MCAD address from KELVO_ZUNT_URL when that is not empty.
+  cContentServer(const QString& contentUrl, const QString& zuntUrl, QObject* parent = nullptr);
+  ~cContentServer() override;
 
-  // The server's address, without a trailing "/".
-  QString GetAddress() const;
-  // The proxy of the cloud platform's data management (hubs, projects, folders) on the
-  // server; the beta back ends have it under its QA name.
-  QString GetDataManagementProxyAddress() const;
+  // The content service's base address.
+  QString GetAddress() const { return contentUrl; }
+  // The proxy of the cloud platform's data management (hubs, projects, folders).
+  QString GetDataManagementProxyAddress() const { return dataManagementProxyUrl; }
   // The proxy of the cloud platform's work-in-progress storage (lineages).
-  QString GetWorkInProgressProxyAddress() const;
-  // The MCAD web service: that of the back end, or, while a development back end is
-  // selected, the address in KELVO_ZUNT_URL when that is not empty.
-  QString GetZuntAddress() const;
+  QString GetWorkInProgressProxyAddress() const { return workInProgressProxyUrl; }
+  QString GetZuntAddress() const { return zuntUrl; }
+  QNetworkAccessManager& GetPlainManager() const { return *plainManager; }
+  QNetworkAccessManager& GetCachedManager() const { return *cachedManager; }
+
+  // The request primitives. Each parses the address as user input, follows
+  // redirections (never to a less safe scheme) and returns the running reply, which
+  // the caller deletes (deleteLater) once it has finished. Only GETs carry the
+  // program's User-Agent. A null content type sets no Content-Type (for a multipart
+  // body the network layer then gives its own with the boundary); an empty one sets an
+  // empty header. A multipart body becomes the reply's, deleted with it.
+  static QNetworkReply* SendGetRequest(QNetworkAccessManager& manager, const QString& url);
+  QNetworkReply* Get(const QString& url);
+  // Through the disk cache, within the network layer's cache rules.
+  QNetworkReply* GetCached(const QString& url);
+  QNetworkReply* Post(const QString& url, const QByteArray& body, const QString& contentType);
+  QNetworkReply* PostMultipart(const QString& url, QHttpMultiPart* multipart, const QString& contentType);
+  QNetworkReply* Put(const QString& url, const QByteArray& body, const QString& contentType);
+  QNetworkReply* PutMultipart(const QString& url, QHttpMultiPart* multipart, const QString& contentType);
+  QNetworkReply* Delete(const QString& url);
+
+  // Gives both managers new cookie jars with the session token of the signed-in user
+  // (empty without one) as "CS_SESSION", for the content service's host and the MCAD
+  // service's host. A cookie is secure when its service is reached over https, so the
+  // token never goes out in the clear; the plain-http local services keep it usable.
+  // Runs at construction and at every change of the user session.
+  void ApplySessionCookies();
+  // Sets the process-wide proxy from the settings "System.Proxy.*": type 0 (the
+  // default) the system's configuration, 1 none, 2 an HTTP and 3 a SOCKS5 proxy of the
+  // server and port (8080), with the user and the password of the credential store
+  // when "System.Proxy.Auth" is not 0.
+  static void ApplyProxySettings();
 
   // The cloud's data, each a GET whose reply is the caller's as for Get. Ids and URNs
   // come from the cloud's own answers; they are percent-encoded into the address (colons
@@ -111,14 +148,6 @@ public:
   // Starts the GET of "<address>/Health", whose JSON answer tells in its member
   // "status" whether the service works; the reply is the caller's, as above.
   QNetworkReply* CheckHealth();
-  // A GET of a full address with the program's User-Agent, redirections followed but
-  // never to a less safe scheme. The reply runs on; it belongs to the client's network
-  // manager and is deleted by its user (deleteLater) once finished.
-  QNetworkReply* Get(const QUrl& url);
-  // A DELETE of a full address, redirections followed as for Get; the reply as there.
-  QNetworkReply* Delete(const QUrl& url);
-  // A POST of the bytes; a null content type sends none.
-  QNetworkReply* Post(const QUrl& url, const QByteArray& body, const QString& contentType);
 
   // The requests on managed assets. Kinds are the plural words of the service's paths
   // ("libraries", "packages", ...). Ids and kinds come from library files and URNs:
@@ -137,7 +166,7 @@ public:
   QNetworkReply* ExportResource(const QString& kind, const QString& id, int version);
   // GET "<address>/actions/multiResource?" with "<kind>:<id>&" per pair, in order.
   QNetworkReply* GetResources(const QList<QPair<QString, QString>>& pairs);
-  // GET "<address>/packages/<id>/thumbnail?version=<version>".
+  // GET "<address>/packages/<id>/thumbnail?version=<version>", through the disk cache.
   QNetworkReply* GetPackageThumbnail(const QString& id, const QString& version);
 
   static QString ResourceExportUrl(const QString& kind, const QString& id, int version);
@@ -152,8 +181,15 @@ signals:
   void ManagedFolderInformationUpdated();
 
 private:
-  cContentServer();
-  ~cContentServer() override;
+  // Takes the addresses (and their cookies) from the two arguments.
+  void SetAddresses(const QString& content, const QString& zunt);
+  QNetworkReply* Send(const QByteArray& verb, const QString& url, const QByteArray* body, QHttpMultiPart* multipart,
+                      const QString& contentType);
 
-  std::unique_ptr<QNetworkAccessManager> manager;
+  QString contentUrl;
+  QString workInProgressProxyUrl;
+  QString dataManagementProxyUrl;
+  QString zuntUrl;
+  std::unique_ptr<QNetworkAccessManager> plainManager;
+  std::unique_ptr<QNetworkAccessManager> cachedManager;
 };

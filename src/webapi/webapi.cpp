@@ -3,11 +3,27 @@
 #include "application/version.h"
 #include "kelvorc.h"
 #include "languages.h"
-#include "webapi/credentialstore.h"
+#include "webapi/contentserver.h"
+#include "webapi/usersession.h"
 #include "webapi/webapiengine.h"
+#include "webapi/webuserconfiguration.h"
 
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+
+namespace WebApiState {
+std::atomic<int> checkTimeoutMs{20000};
+} // namespace WebApiState
 
 cWebAPI& cWebAPI::Instance()
 {
@@ -15,30 +31,104 @@ cWebAPI& cWebAPI::Instance()
   return *instance;
 }
 
-void cWebAPI::SetSignedInUser(const QString& firstName, const QString& lastName, const QString& address)
+cWebAPI::cWebAPI() : userConfiguration(std::make_unique<cWebUserConfiguration>())
 {
-  signedIn = true;
-  this->firstName = firstName;
-  this->lastName = lastName;
-  this->address = address;
+  // No embedded page may open a remote debugging port, whatever the user's
+  // environment asks for; this goes before any web engine exists.
+  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    engine = std::make_unique<cWebAPIEngine>();
+  connect(&cUserSession::Instance(), &cUserSession::Changed, this, [this] { LoadProfileAfterSignIn(); });
 }
 
-void cWebAPI::ClearSignedInUser()
+cWebAPI::~cWebAPI()
 {
-  signedIn = false;
-  firstName.clear();
-  lastName.clear();
-  address.clear();
-  userId.clear();
-  SetSessionToken(QString());
+  engine.reset();
+  userConfiguration.reset();
 }
 
-void cWebAPI::SetSessionToken(const QString& token)
+void cWebAPI::SetConnectionCheckTimeout(int milliseconds)
 {
-  if (token == sessionToken)
+  WebApiState::checkTimeoutMs = milliseconds;
+}
+
+void cWebAPI::RefreshConnectionState()
+{
+  if (check) {
+    // The newer determination decides; the older answer is dropped unread.
+    QNetworkReply* old = check;
+    check = nullptr;
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+  }
+  refreshing = true;
+  state = StateUnknown;
+  emit ConnectionChanged();
+  if (KelvoRc.GetInt(QStringLiteral("Option.Offline"), 0, false) != 0) {
+    EndDetermination(StateOffline);
     return;
-  sessionToken = token;
-  emit SessionChanged();
+  }
+  QNetworkReply* reply = cContentServer::Instance().Get(GetLoginCheckUrl());
+  check = reply;
+  auto* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+  timer->start(WebApiState::checkTimeoutMs.load());
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    if (reply != check)
+      return;
+    check = nullptr;
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Without a status the service never answered: no connection, a proxy that
+    // refused, or the time ran out.
+    if (!status.isValid()) {
+      EndDetermination(StateUnreachable);
+      return;
+    }
+    QJsonParseError error;
+    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll(), &error);
+    const bool confirmed = status.toInt() == 200 && error.error == QJsonParseError::NoError && body.isObject() &&
+                           body.object().value(QLatin1String("signedIn")).toBool(false);
+    EndDetermination(confirmed ? StateConnected : StateNotConfirmed);
+  });
+}
+
+void cWebAPI::EndDetermination(int result)
+{
+  state = result;
+  refreshing = false;
+  if (result == StateConnected)
+    profileLoadDue = true;
+  emit ConnectionChanged();
+}
+
+void cWebAPI::LoadProfileAfterSignIn()
+{
+  if (!profileLoadDue)
+    return;
+  profileLoadDue = false;
+  userConfiguration->Load([](const QStringList& errors) {
+    // A profile the service could not give leaves no answer of the user's standing
+    // that the user never confirmed for this account.
+    if (errors.isEmpty())
+      return;
+    KelvoRc.Remove(QStringLiteral("System.Analytics.AnonymousAnalytics"));
+    KelvoRc.Remove(QStringLiteral("System.Analytics.Communication"));
+  });
+}
+
+QString cWebAPI::GetSignedInUserId()
+{
+  const cUserSession& session = cUserSession::Instance();
+  return session.IsSignedIn() ? session.GetUserId() : QString();
+}
+
+QString GetSessionToken()
+{
+  const cUserSession& session = cUserSession::Instance();
+  return session.IsSignedIn() ? session.GetSessionToken() : QString();
 }
 
 QString GetUserAgent()
@@ -50,60 +140,4 @@ QString GetUserAgent()
   return agent;
 }
 
-QString GetSessionToken()
-{
-  const cWebAPI& api = cWebAPI::Instance();
-  return api.IsSignedIn() ? api.GetSessionToken() : QString();
-}
-
-QString GetSignedInUserId()
-{
-  const cWebAPI& api = cWebAPI::Instance();
-  return api.IsSignedIn() ? api.GetUserId() : QString();
-}
-
-void cWebAPI::SetState(int newState)
-{
-  if (state == newState)
-    return;
-  state = newState;
-  emit ConnectionChanged();
-}
-
-cWebAPIEngine& cWebAPI::GetEngine()
-{
-  static cWebAPIEngine engine;
-  return engine;
-}
-
 QString ProxyPasswordName() { return QStringLiteral("System.Proxy.Password"); }
-
-void ApplyProxySettings()
-{
-  const int type = KelvoRc.GetInt(QStringLiteral("System.Proxy.Type"), 0, false);
-  if (type < 1 || type > 3) {
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    return;
-  }
-  QNetworkProxyFactory::setUseSystemConfiguration(false);
-  if (type == 1) {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    return;
-  }
-  QNetworkProxy proxy(type == 2 ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
-                      KelvoRc.GetString(QStringLiteral("System.Proxy.Server")),
-                      static_cast<quint16>(KelvoRc.GetInt(QStringLiteral("System.Proxy.Port"), 8080, false)));
-  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0, false) == 1) {
-    proxy.setUser(KelvoRc.GetString(QStringLiteral("System.Proxy.User")));
-    proxy.setPassword(cCredentialStore::Instance().Read(ProxyPasswordName()));
-  }
-  QNetworkProxy::setApplicationProxy(proxy);
-}
-
-QString GetLoginCheckUrl()
-{
-  QString server = KelvoRc.GetString(QStringLiteral("Web.LoginServer"), QStringLiteral("https://signin.velmonte.com"));
-  while (server.endsWith(QLatin1Char('/')))
-    server.chop(1);
-  return server + QStringLiteral("/login/check");
-}

@@ -3,7 +3,9 @@
 #include "application/version.h"
 #include "files.h"
 #include "kelvoassert.h"
+#include "webapi/endpoints.h"
 #include "webapi/libraryservice.h"
+#include "webapi/usersession.h"
 #include "webapi/webapi.h"
 
 #include <QByteArray>
@@ -118,7 +120,7 @@ QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, cons
   if (!domain.isEmpty()) {
     WriteProgramSessionCookie(profile, domain);
     QPointer<QWebEngineProfile> guarded(profile);
-    QObject::connect(&cWebAPI::Instance(), &cWebAPI::SessionChanged, page, [guarded, domain] {
+    QObject::connect(&cUserSession::Instance(), &cUserSession::Changed, page, [guarded, domain] {
       if (guarded)
         WriteProgramSessionCookie(guarded, domain);
     });
@@ -186,9 +188,13 @@ QString GetDevEnvironment()
 
 void ForgetDevEnvironment()
 {
-  QMutexLocker lock(&DevEnvironmentState::mutex);
-  DevEnvironmentState::known = false;
-  DevEnvironmentState::name.clear();
+  {
+    QMutexLocker lock(&DevEnvironmentState::mutex);
+    DevEnvironmentState::known = false;
+    DevEnvironmentState::name.clear();
+  }
+  // Every address followed the old name.
+  ForgetEndpoints();
 }
 
 QString SelectForDevEnvironment(const QString& variableName, const QString& defaultValue,
@@ -211,24 +217,4 @@ QString SelectForDevEnvironment(const QString& variableName, const QString& defa
   if (result.isEmpty())
     result = defaultValue;
   return result;
-}
-
-QString GetZuntServiceUrl()
-{
-  const QString qa = QStringLiteral("https://halcyn-kelvo-qa.velmonte.com");
-  return SelectForDevEnvironment(QStringLiteral("KELVO_ZUNT_URL"), QStringLiteral("https://halcyn-kelvo.velmonte.com"),
-                                 {{QStringLiteral("ALPHA.*"), qa},
-                                  {QStringLiteral("BETA.*"), qa},
-                                  {QStringLiteral("STAGING"), QStringLiteral("https://halcyn-kelvo-staging.velmonte.com")},
-                                  {QStringLiteral("LOCAL"), QStringLiteral("http://127.0.0.1:9000")}});
-}
-
-QString GetHubSiteUrl()
-{
-  const QString preRelease = QStringLiteral("https://myhub.prerelease.velmonte.com");
-  return SelectForDevEnvironment(QString(), QStringLiteral("https://myhub.velmonte.com"),
-                                 {{QStringLiteral("ALPHA.*"), preRelease},
-                                  {QStringLiteral("BETA.*"), preRelease},
-                                  {QStringLiteral("STAGING"), QStringLiteral("https://myhub.staging.velmonte.com")},
-                                  {QStringLiteral("LOCAL"), preRelease}});
 }

@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QString>
 
+#include "webapi/endpoints.h"
+
 class QObject;
 class QUrl;
 class QWebEngineProfile;
@@ -56,7 +58,8 @@ QString CookieDomainForHost(const QString& host);
 // The back end that the environment variable KELVODEVENVIRONMENT selects when it is
 // one of the known names exactly; a null text (production) otherwise. Read once per run.
 QString GetDevEnvironment();
-// Makes the next GetDevEnvironment read the variable again (for tests that change it).
+// Makes the next GetDevEnvironment read the variable again, and every endpoint resolve
+// anew (for tests that change it).
 void ForgetDevEnvironment();
 
 // The value of the first pair whose pattern (a Perl-compatible expression, searched
@@ -67,11 +70,3 @@ void ForgetDevEnvironment();
 // override the address they select.
 QString SelectForDevEnvironment(const QString& variableName, const QString& defaultValue,
                                 QList<QPair<QString, QString>> table);
-
-// The address of the MCAD web service of the selected back end, without a trailing "/":
-// the QA deployment for the alpha and beta environments, staging, the loopback service
-// of a local set-up, production otherwise.
-QString GetZuntServiceUrl();
-// The web front end of the cloud hubs for the selected back end. Its first host label is
-// a generic one, which the address of a particular hub replaces by the hub's short name.
-QString GetHubSiteUrl();

@@ -87,9 +87,9 @@ bool cWebUserConfiguration::Load(tCompletion done)
   errors.clear();
   optInRecord = QJsonObject();
   analyticsRecord = QJsonObject();
-  const QString user = GetSignedInUserId();
-  QNetworkReply* optIn = cContentServer::Instance().Get(QUrl(OptInUrl(user)));
-  QNetworkReply* analytics = cContentServer::Instance().Get(QUrl(AnalyticsUrl(user)));
+  const QString user = cWebAPI::GetSignedInUserId();
+  QNetworkReply* optIn = cContentServer::Instance().Get(OptInUrl(user));
+  QNetworkReply* analytics = cContentServer::Instance().Get(AnalyticsUrl(user));
   Track(optIn);
   Track(analytics);
   connect(optIn, &QNetworkReply::finished, this, [this, optIn] {
@@ -161,7 +161,7 @@ bool cWebUserConfiguration::Save(tCompletion done)
     return false;
   completion = std::move(done);
   errors.clear();
-  const QString user = GetSignedInUserId();
+  const QString user = cWebAPI::GetSignedInUserId();
   const QString json = QStringLiteral("application/json");
   const QByteArray optInBody = QJsonDocument(QJsonObject{{QStringLiteral("optin"), communication}}).toJson(QJsonDocument::Compact);
   const QByteArray analyticsBody =
@@ -169,8 +169,8 @@ bool cWebUserConfiguration::Save(tCompletion done)
                                 {QStringLiteral("googleAnalytics"), googleAnalytics},
                                 {QStringLiteral("communicationUpdated"), communicationUpdated}})
           .toJson(QJsonDocument::Compact);
-  QNetworkReply* optIn = cContentServer::Instance().Post(QUrl(OptInUrl(user)), optInBody, json);
-  QNetworkReply* analytics = cContentServer::Instance().Post(QUrl(AnalyticsUrl(user)), analyticsBody, json);
+  QNetworkReply* optIn = cContentServer::Instance().Post(OptInUrl(user), optInBody, json);
+  QNetworkReply* analytics = cContentServer::Instance().Post(AnalyticsUrl(user), analyticsBody, json);
   Track(optIn);
   Track(analytics);
   const auto finished = [this](QNetworkReply* reply, bool optInPart) {

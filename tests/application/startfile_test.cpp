@@ -1,4 +1,5 @@
 // The start file of a run, the control panel hand-over and file-open events.
+#include "webapi/usersession.h"
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
 #include "dialogs/filedialog.h"
@@ -198,7 +199,7 @@ TEST_F(ControlPanelHandOver, TheManagedFolderRefreshOfTheStartRunsForASignedInUs
     SCOPED_TRACE(signedIn ? "signed in" : "signed out");
     tLibraryServiceFake service;
     if (!signedIn)
-      cWebAPI::Instance().ClearSignedInUser();
+      cUserSession::Instance().SignOut();
     Application::OpenControlPanel(startup, QString(), QString());
     ASSERT_TRUE(ProcessEventsUntil([&] { return cTransactionManager::Instance().GetEntries(key).isEmpty(); }, 5000));
     EXPECT_EQ(service.CountRequests(tLibraryServiceFake::FoldersPath()), signedIn ? 1 : 0);

@@ -2,6 +2,7 @@
 // footprints, again under a new name with the identical symbols reused, the refusal
 // of an ambiguous name, a 3D package fetched by its URN from a local content service,
 // and the keyword forms refused in the wrong editor.
+#include "scoped_deployment.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "file_windows.h"
@@ -144,7 +145,7 @@ TEST(CopyLibrary, A3dPackageIsFetchedByItsUrn)
 {
   const QString urn = QStringLiteral("urn:velm.kelvo:package:900/1");
   cFakeContentService service(QStringLiteral("900"), ReadFileBytes(CopyFixture("package3d.lbr")));
-  cScopedSetting address(QStringLiteral("Web.ContentServer"), service.Address());
+  cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
   {
     tLibraries libraries;
     ASSERT_TRUE(libraries.editor);

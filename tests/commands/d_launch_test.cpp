@@ -2,6 +2,9 @@
 // from the settings, given or chosen in the prompt; the page address with its hub; and
 // the package the page reports handed to PACKAGE in a device set and to COPY in a
 // library, as the next command of the window; and a run through kelvo -C.
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
+#include "scoped_deployment.h"
 #include "commands/d_launch.h"
 
 #include "command_window.h"
@@ -37,11 +40,13 @@ using NamesTest::tNamesLibrary;
 class tLaunchScope
 {
 public:
-  tLaunchScope() : service("Web.LibraryService", "http://127.0.0.1:9/library")
+  tLaunchScope()
+      : service{{QStringLiteral("libraryService"), QStringLiteral("http://127.0.0.1:9/library")},
+                {QStringLiteral("packageApps"), QStringLiteral("http://127.0.0.1:9/library")}}
   {
     GetDefaultSettingsStore().RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
-    cWebAPI::Instance().SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
-    cWebAPI::Instance().SetState(cWebAPI::StateConnected);
+    SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+    SetTestConnectionState(cWebAPI::StateConnected);
     GoogleAnalytics::Instance().SetEnabled(true);
     GoogleAnalytics::Instance().TakePendingHits();
     previous = SetCommandBuilderHook([this](int code) -> cCommand* {
@@ -60,8 +65,8 @@ public:
     SetCommandBuilderHook(previous);
     GoogleAnalytics::Instance().TakePendingHits();
     GoogleAnalytics::Instance().SetEnabled(false);
-    cWebAPI::Instance().ClearSignedInUser();
-    cWebAPI::Instance().SetState(0);
+    cUserSession::Instance().SignOut();
+    SetTestConnectionState(0);
     GetDefaultSettingsStore().RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
   }
   void Folder(const QString& id, const QString& name, const char* role)
@@ -72,7 +77,7 @@ public:
       store.Set(QStringLiteral("Lbr.Folder.%1.%2").arg(id, QLatin1String(role)), QStringLiteral("1"));
   }
 
-  cScopedSetting service;
+  cScopedDeployment service;
   QStringList log;
   // "Package <word>" or "Copy <word>" for each command the page's answer started.
   QStringList handed;
@@ -176,8 +181,8 @@ TEST(LaunchCommand, AGivenFolderOrTheSearchNeedsNoChoice)
     const char* path;
     const char* hit;
   } cases[] = {
-    {"LAUNCH package3d-generator F1", "F1", "/library/package-generator/index.html", "ea=generate"},
-    {"LAUNCH package3d-web-search", "", "/library/package-search/index.html", "ea=search"},
+    {"LAUNCH package3d-generator F1", "F1", "/library/package-generator/v1/index.html", "ea=generate"},
+    {"LAUNCH package3d-web-search", "", "/library/package-search/v1/index.html", "ea=search"},
   };
   for (const auto& row : cases) {
     tLaunchScope scope;
@@ -280,7 +285,7 @@ TEST(LaunchCommand, NoFolderNoSignInOrAClosedPageHandNothingOn)
   w.Type(QStringLiteral("LAUNCH package3d-web-search"));
   EXPECT_EQ(driver.Handled(), 1);
 
-  cWebAPI::Instance().ClearSignedInUser();
+  cUserSession::Instance().SignOut();
   w.answers.Clear();
   w.Type(QStringLiteral("LAUNCH package3d-web-search"));
   EXPECT_EQ(driver.Handled(), 1) << "no page without a signed-in user";

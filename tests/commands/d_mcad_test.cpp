@@ -1,6 +1,7 @@
 // The MCAD commands on a board window: the board and file checks with their questions,
 // the sync window's changes as one undo step, and EXPORTSTEP against a small health
 // service on 127.0.0.1 that answers as each case asks.
+#include "scoped_deployment.h"
 #include "../application/window_cleanup.h"
 #include "command_window.h"
 #include "dialog_driver.h"
@@ -221,7 +222,7 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
     McadTest::tHealthService service;
     service.status = c.status;
     service.body = c.body;
-    cScopedSetting address{QStringLiteral("Web.ContentServer"), service.Address()};
+    cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
     cMake3dJobs::Instance().Clear();
     answers.Clear();
     answers.Answer(c.answer);
@@ -235,7 +236,7 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
     board->EndCommand(true);
   }
   // Refused: nobody listens on the port.
-  cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())};
+  cScopedDeployment address{{QStringLiteral("contentApi"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())}};
   answers.Clear();
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
   EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
@@ -246,7 +247,7 @@ TEST_F(McadCommands, AReplyAfterAnotherCommandIsDropped)
 {
   McadTest::tHealthService service;
   service.body = "{\"status\": \"good\"}";
-  cScopedSetting address{QStringLiteral("Web.ContentServer"), service.Address()};
+  cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));

@@ -1,5 +1,6 @@
 // The main-window base: kinds and their settings prefix, window numbers, menus and
 // titles, help requests, activity reports, docks and the saved layout.
+#include "signed_in_user.h"
 #include "activity_timer.h"
 #include "application/version.h"
 #include "editor/basewindow.h"
@@ -276,16 +277,16 @@ TEST(BaseWindow, TitleShowsNumberProgressDocumentVersionAndConnection)
   };
   for (const auto& c : cases) {
     cScopedEnvironment environment("KELVODEVENVIRONMENT", c.environment ? QLatin1String(c.environment) : QString());
-    cWebAPI::Instance().SetState(c.state);
+    SetTestConnectionState(c.state);
     window.UpdateTitle();
     EXPECT_EQ(window.windowTitle(), c.title) << c.state << " " << (c.environment ? c.environment : "");
   }
   // A change of the connection is announced, and the titles follow it.
-  cWebAPI::Instance().SetState(0);
+  SetTestConnectionState(0);
   EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" [OFFLINE]")));
-  cWebAPI::Instance().SetState(4);
+  SetTestConnectionState(4);
   EXPECT_TRUE(window.windowTitle().endsWith(GetVersionString()));
-  cWebAPI::Instance().SetState(0);
+  SetTestConnectionState(0);
   EXPECT_EQ(window.windowIconText(), QStringLiteral("d"));
   EXPECT_EQ(window.MakeTitle(true, false), QStringLiteral("&3 (42%) doc3"));
   window.SetTitleProgress(QString());

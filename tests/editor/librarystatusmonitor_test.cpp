@@ -1,5 +1,7 @@
 // The notice a board or schematic editor shows about its design's managed libraries,
 // against a stand-in of the library service.
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
 #include "managed_toc_entry.h"
 #include "Document/DocumentManager.h"
 #include "dialog_driver.h"
@@ -225,11 +227,11 @@ TEST(LibraryStatus, ASignedOutUserIsNotCheckedUntilTheConnectionChanges)
   editor.Use(QStringLiteral("cloud"), Urn(QStringLiteral("601"), 1));
   service.SetAsset(QLatin1String(kType), QStringLiteral("601"), QStringLiteral("cloud"), 1);
   cWebAPI& api = cWebAPI::Instance();
-  api.ClearSignedInUser();
+  cUserSession::Instance().SignOut();
   editor.Monitor()->CheckLibrariesStatus();
   RunPast(200);
   EXPECT_TRUE(service.Requests().isEmpty());
-  api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
   emit api.ConnectionChanged();
   EXPECT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == kDownloadText; }));
   EXPECT_GE(service.Requests().size(), 1);

@@ -2,6 +2,7 @@
 // folder hidden, what an accepted dialog does to the window and the drawing, the
 // backup before the service replaces the file, the merge of an update, the managed
 // state indicator and the library's page on the web.
+#include "scoped_deployment.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
 #include "library/u_lbr.h"
@@ -439,13 +440,13 @@ TEST_F(ManagedLibraryActions, ManagedStateIndicatorAndTitle)
 
 TEST_F(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakesTheUrn)
 {
-  cScopedSetting service("Web.LibraryService", "http://127.0.0.1:9/");
+  cScopedDeployment service{{QStringLiteral("libraryEditor"), QStringLiteral("http://127.0.0.1:9/library-editor")}};
   tManagedWindow w;
   tUrlCatcher catcher;
   w.window->slotViewOnWeb();
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened[0].toString(),
-            QStringLiteral("http://127.0.0.1:9/library-editor/%1").arg(SplitAssetIdFromUrn(w.urn)));
+            QStringLiteral("http://127.0.0.1:9/library-editor?assetid=%1").arg(SplitAssetIdFromUrn(w.urn)));
   w.window->slotCopyUrnToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), w.urn);
 }

@@ -579,8 +579,8 @@ TEST_F(LibraryManager, DeleteCountsEveryLibraryTheActionTakes)
   cLbrTocLibrary* ownOnline = Managed(QStringLiteral("ownonline"), false);
   Managed(QStringLiteral("othercopy"), true);
   Managed(QStringLiteral("otheronline"), false);
-  ownCopy->ownerId = GetSignedInUserId();
-  ownOnline->ownerId = GetSignedInUserId();
+  ownCopy->ownerId = cWebAPI::GetSignedInUserId();
+  ownOnline->ownerId = cWebAPI::GetSignedInUserId();
   cManageLibrariesDialog manager;
   QTreeWidget* available = ShowTab(manager, QStringLiteral("Available"));
   struct tCase {

@@ -2,6 +2,7 @@
 // managed library, or a copy in another managed folder: its pages, the folder choice
 // and 3D-package warning, the sequence of transactions under the file's path, hiding
 // and attaching to running work, cancelling, and its messages.
+#include "webapi/usersession.h"
 #include "library/managedlibrarydialogs.h"
 
 #include "dialog_driver.h"
@@ -434,7 +435,7 @@ TEST_F(ManagedLibraryCreationDialog, FailuresAreToldAndRejectTheDialog)
     ASSERT_EQ(answers.Messages().size(), 1) << answers.Texts().join(QLatin1Char('|')).toStdString();
     const QString text = answers.Messages()[0].text;
     EXPECT_TRUE(text.startsWith(QLatin1String(c.message))) << text.toStdString();
-    EXPECT_TRUE(text.contains(GetTechnicalSupportUrl()));
+    EXPECT_TRUE(text.contains(GetSupportPageUrl()));
     EXPECT_EQ(text.contains(BuildLibraryUrn(id)), !c.createFails);
     EXPECT_TRUE(QFileInfo::exists(path));
   }
@@ -450,13 +451,13 @@ TEST_F(ManagedLibraryCreationDialog, AFolderListThatCannotBeReadIsToldAndRejects
   ASSERT_EQ(answers.Messages().size(), 1);
   const QString text = answers.Messages()[0].text;
   EXPECT_TRUE(text.startsWith(QLatin1String("Error while receiving managed folders list ("))) << text.toStdString();
-  EXPECT_TRUE(text.contains(GetTechnicalSupportUrl()));
+  EXPECT_TRUE(text.contains(GetSupportPageUrl()));
   EXPECT_TRUE(fake.RequestsOf("POST").isEmpty());
 }
 
 TEST_F(ManagedLibraryCreationDialog, ADeclinedSignInShowsNothing)
 {
-  cWebAPI::Instance().ClearSignedInUser();
+  cUserSession::Instance().SignOut();
   cCreateManagedLibraryDialog dialog(path, QString(), -3);
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(driver.Handled(), 0);

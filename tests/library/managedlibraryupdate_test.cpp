@@ -1,6 +1,7 @@
 // The dialog that brings a managed library's local copy up to date with the library
 // service: what it offers for which versions, what each choice downloads and installs,
 // the merge of local edits, the silent check before a new version, and its failures.
+#include "webapi/usersession.h"
 #include "library/managedlibrarydialogs.h"
 
 #include "dialog_driver.h"
@@ -247,7 +248,7 @@ TEST_F(ManagedLibraryUpdateDialog, UpToDateIsSilentWhenAskedSo)
 TEST_F(ManagedLibraryUpdateDialog, ADeclinedSignInShowsNoDialog)
 {
   const cLibraryUniqueIdentifier location = Library(2, false, 4);
-  cWebAPI::Instance().ClearSignedInUser();
+  cUserSession::Instance().SignOut();
   for (const bool discard : {false, true}) {
     cUpdateManagedLibraryDialog dialog(location, discard);
     dialog.SetSilentIfUpToDate(true);

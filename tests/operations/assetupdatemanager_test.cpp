@@ -1,6 +1,7 @@
 // The asset update manager against the library service fake: the cycle over the kinds,
 // single updates, the sign-in, cancellation, failed answers and answers that come
 // for a drawing the window no longer shows.
+#include "webapi/usersession.h"
 #include "operations/async/libraryassets.h"
 
 #include "commands/undo.h"
@@ -219,7 +220,7 @@ TEST(AssetUpdateManager, ARefusedStartFailsEachAssetInTurn)
       manager.UpdateOne(package);
       ASSERT_TRUE(ProcessEventsUntil([&] { return service.HeldCount() == 2; }, 5000));
     } else {
-      cWebAPI::Instance().ClearSignedInUser();
+      cUserSession::Instance().SignOut();
     }
     tHeard heard(manager);
     manager.StartUpdate(Kinds({{cAssetUpdateManager::akSymbols, symbol}, {cAssetUpdateManager::akFootprints, package}}));

@@ -1,3 +1,4 @@
+#include "webapi/usersession.h"
 #include "operations/async/libraryassets.h"
 #include "operations/async/networktransaction.h"
 #include "operations/async/updatemanagedfoldersinformation.h"
@@ -174,7 +175,7 @@ TEST(NetworkTransaction, AJsonReaderThatThrowsEndsInFail)
 TEST(NetworkTransaction, SignedOutItFailsFromTheEventLoopAndSendsNothing)
 {
   tLibraryServiceFake service;
-  cWebAPI::Instance().ClearSignedInUser();
+  cUserSession::Instance().SignOut();
   tProbe probe(QStringLiteral("Probe"), QUrl(cContentServer::MemberOrOwnerHubsUrl()));
   tEndings endings(&probe);
   probe.Start();

@@ -1,6 +1,6 @@
 // A stand-in for the MCAD web service and for the cloud platform's data behind the
-// library service's two proxies, on 127.0.0.1. While it is in scope the setting
-// "Web.ContentServer" points at its "/content" (so the proxies lie at
+// library service's two proxies, on 127.0.0.1. While it is in scope the content API of
+// the deployment table points at its "/content" (so the proxies lie at
 // "/content/actions/kilnorDmProxy" and "/content/actions/wipProxy") and, with the
 // development back end "STAGING" selected, KELVO_ZUNT_URL at its "/zunt".
 //
@@ -11,6 +11,7 @@
 // {"Message": "no route"}. Every request is recorded whole by the server.
 #pragma once
 
+#include "scoped_deployment.h"
 #include "local_http_server.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
@@ -58,7 +59,7 @@ private:
 
   QList<tCloudRoute> routes;
   tHttpServer server{[this](const tHttpRequest& request) { return Answer(request); }};
-  cScopedSetting address{QStringLiteral("Web.ContentServer"), server.Url(QStringLiteral("/content"))};
+  cScopedDeployment address{{QStringLiteral("contentApi"), server.Url(QStringLiteral("/content"))}};
   cScopedEnvironment environment{"KELVODEVENVIRONMENT", QStringLiteral("STAGING")};
   cScopedEnvironment zunt{"KELVO_ZUNT_URL", server.Url(QStringLiteral("/zunt"))};
 };

@@ -1,10 +1,11 @@
 // A stand-in for the library web service on 127.0.0.1, for tests of the program's
-// dealings with it. While it is in scope the setting "Web.LibraryService" points at it
-// and a user is signed in and online (both are put back afterwards).
+// dealings with it. While it is in scope the library service, its web applications and
+// the content API of the deployment table point at it and a user is signed in and
+// online (both are put back afterwards).
 //
 // It answers, under "/api/v1":
 //   GET /assets/<type>/<id>/<version>/library  the library file stored for that version
-// and, as the content server ("Web.ContentServer" points at "/content" here):
+// and, as the content server (the content API points at "/content" here):
 //   GET  /hubs/memberownerof                     the managed folders of the user
 //   GET  /actions/multiResource?<kind>:<id>&...  the records of the listed assets, by id
 //   POST /<kind>/<id>/import                     an empty JSON object
@@ -23,8 +24,11 @@
 // their connection dropped without one. Each request is recorded whole.
 #pragma once
 
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
 #include "kelvorc.h"
 #include "local_http_server.h"
+#include "scoped_deployment.h"
 #include "operations/async/transactionmanager.h"
 #include "webapi/webapi.h"
 
@@ -43,6 +47,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <initializer_list>
+#include <memory>
+
 // A managed folder as the service reports it.
 struct tLibraryServiceFolder {
   int id = -1;
@@ -59,29 +66,24 @@ public:
   tLibraryServiceFake()
   {
     DropQueuedMonitorBatches();
-    hadAddress = KelvoRc.Contains(AddressKey());
-    if (hadAddress)
-      oldAddress = KelvoRc.GetString(AddressKey());
-    KelvoRc.Set(AddressKey(), Url());
-    hadContentAddress = KelvoRc.Contains(ContentAddressKey());
-    if (hadContentAddress)
-      oldContentAddress = KelvoRc.GetString(ContentAddressKey());
-    KelvoRc.Set(ContentAddressKey(), ContentUrl());
+    deployment = std::make_unique<cScopedDeployment>(std::initializer_list<QPair<QString, QString>>{
+        {QStringLiteral("libraryService"), Url()},
+        {QStringLiteral("packageApps"), Url()},
+        {QStringLiteral("libraryEditor"), Url()},
+        {QStringLiteral("contentApi"), ContentUrl()}});
     cWebAPI& api = cWebAPI::Instance();
-    oldState = api.GetState();
-    wasSignedIn = api.IsSignedIn();
-    api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
-    api.SetState(cWebAPI::StateConnected);
+    oldState = api.GetConnectionState();
+    wasSignedIn = cUserSession::Instance().IsSignedIn();
+    SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+    SetTestConnectionState(cWebAPI::StateConnected);
   }
   ~tLibraryServiceFake()
   {
     DropQueuedMonitorBatches();
-    KelvoRc.Set(AddressKey(), hadAddress ? oldAddress : QString());
-    KelvoRc.Set(ContentAddressKey(), hadContentAddress ? oldContentAddress : QString());
-    cWebAPI& api = cWebAPI::Instance();
+    deployment.reset();
     if (!wasSignedIn)
-      api.ClearSignedInUser();
-    api.SetState(oldState);
+      cUserSession::Instance().SignOut();
+    SetTestConnectionState(oldState);
   }
   tLibraryServiceFake(const tLibraryServiceFake&) = delete;
   tLibraryServiceFake& operator=(const tLibraryServiceFake&) = delete;
@@ -277,8 +279,6 @@ public:
   }
 
 private:
-  static QString AddressKey() { return QStringLiteral("Web.LibraryService"); }
-  static QString ContentAddressKey() { return QStringLiteral("Web.ContentServer"); }
 
   // The asset monitors of library windows queue their batches under one key; those of
   // earlier tests' windows would otherwise run against this service, or the next.
@@ -412,10 +412,7 @@ private:
   QMap<QString, int> delays;
   QStringList drops;
   QList<QPair<QPointer<QTcpSocket>, QString>> held;
-  bool hadAddress = false;
-  QString oldAddress;
-  bool hadContentAddress = false;
-  QString oldContentAddress;
+  std::unique_ptr<cScopedDeployment> deployment;
   QList<QByteArray> importStatus;
   QByteArray createAnswer = "{\"id\": \"1000\"}";
   QByteArray importAnswer = "{}";

@@ -2,9 +2,11 @@
 
 namespace LogCaptureState {
 QStringList warnings;
+QStringList messages;
 
 void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
+  messages << text;
   if (type == QtWarningMsg)
     warnings << text;
 }
@@ -13,6 +15,7 @@ void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
 cLogCapture::cLogCapture()
 {
   LogCaptureState::warnings.clear();
+  LogCaptureState::messages.clear();
   previous = qInstallMessageHandler(LogCaptureState::Record);
 }
 
@@ -24,4 +27,9 @@ cLogCapture::~cLogCapture()
 const QStringList& cLogCapture::Warnings() const
 {
   return LogCaptureState::warnings;
+}
+
+const QStringList& cLogCapture::Messages() const
+{
+  return LogCaptureState::messages;
 }

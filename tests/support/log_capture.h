@@ -1,5 +1,5 @@
-// Records the warnings written to Qt's message log while it is in scope, instead of
-// printing them.
+// Records what is written to Qt's message log while it is in scope, instead of
+// printing it.
 #pragma once
 
 #include <QStringList>
@@ -13,6 +13,8 @@ public:
   cLogCapture& operator=(const cLogCapture&) = delete;
 
   const QStringList& Warnings() const;
+  // Every line, of every kind.
+  const QStringList& Messages() const;
 
 private:
   QtMessageHandler previous;

@@ -39,6 +39,8 @@ private:
   {
     if (std::strcmp(name, "KELVODEVENVIRONMENT") == 0)
       ForgetDevEnvironment();
+    else if (std::strcmp(name, "KELVO_ZUNT_URL") == 0)
+      ForgetEndpoints();
   }
 
   const char* name;

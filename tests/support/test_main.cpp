@@ -8,6 +8,7 @@
 #include "files.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 QString platformSettingsPath;
@@ -40,10 +42,22 @@ int main(int argc, char* argv[])
   // runs on a private bus of its own (and says so) keeps the bus it was given.
   if (qEnvironmentVariableIsEmpty("KELVO_TEST_PRIVATE_BUS"))
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvo-test-bus");
+  // A suite that looks through every file the program wrote (for secrets, say) runs
+  // with a home folder of its own: the program's data and settings folders lie below it.
+  QTemporaryDir privateHome;
+  if (!qEnvironmentVariableIsEmpty("KELVO_TEST_PRIVATE_HOME"))
+    qputenv("HOME", privateHome.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   // Death tests fork; the re-executing style is the safe one with Qt's threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  QApplication application(argc, argv);
+  // A test of the console and hosted modes runs its program again without a GUI
+  // application.
+  const bool console = !qEnvironmentVariableIsEmpty("KELVO_TEST_CORE_APPLICATION");
+  std::unique_ptr<QCoreApplication> application;
+  if (console)
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  else
+    application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   QStandardPaths::setTestModeEnabled(true);
   // The platform's settings store is one file per user: test executables that CTest
@@ -62,7 +76,8 @@ int main(int argc, char* argv[])
     for (const QString& folder : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
       if (!IsInProgramFolder(folder))
         QDir().mkpath(folder);
-  fileDialogContexts = new FileDialogContextHandler;
+  if (!console)
+    fileDialogContexts = new FileDialogContextHandler;
   const int result = RUN_ALL_TESTS();
   DropTestFileDialogContexts();
   return result;

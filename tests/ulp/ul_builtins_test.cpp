@@ -1,6 +1,7 @@
 // The leaf built-ins that reach outside the program: output files, reading and listing
 // files, signatures, system commands, the stop request during sleep, XML errors and web
 // requests against a local server.
+#include "expired_certificate.h"
 #include "ulp/ul_main.h"
 
 #include "editor/basewindow.h"
@@ -28,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <functional>
@@ -361,56 +363,60 @@ TEST(UlpNet, OneRedirectionIsFollowedAndASecondIsNot)
   tProgramFolder folder;
   const tBuiltinOutcome outcome = RunBuiltinProgram(folder, "string s, t;\nexit(num(netget(s, argv[1])) + s + \" \" + num(netget(t, argv[2])));\n",
                                       {server.Url(QStringLiteral("/one")), server.Url(QStringLiteral("/two"))});
-  EXPECT_EQ(outcome.command, QStringLiteral("2ok -1"));
+  // The second redirection ends the request with the redirecting reply's own body.
+  EXPECT_EQ(outcome.command, QStringLiteral("2ok 0"));
+  EXPECT_EQ(server.Requests(QStringLiteral("/end")), 1) << "never reached from /two";
 }
 
-TEST(UlpNet, HttpsGoesOnOnlyAfterYesAndIsNeverRedirectedToPlainHttp)
+// An expired certificate is put to the user once per URL; an accepted one is taken
+// without a question for that URL for the rest of the run. A refused one fails with
+// its code and description. TLS is never redirected to plain http.
+TEST(UlpNet, AnExpiredCertificateIsAskedOncePerUrlAndHttpsIsNeverRedirectedToPlainHttp)
 {
   tProgramFolder folder;
-  const QString keyFile = folder.Path(QStringLiteral("key.pem"));
-  const QString certificateFile = folder.Path(QStringLiteral("cert.pem"));
-  QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certificateFile,
-                 QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=kelvo-test")});
-  ASSERT_TRUE(openssl.waitForFinished(60000));
-  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
-  const QSslCertificate certificate(ReadWholeFile(certificateFile));
-  const QSslKey key(ReadWholeFile(keyFile), QSsl::Rsa);
-  ASSERT_FALSE(certificate.isNull());
+  QTemporaryDir certificates;
+  const tExpiredCertificate expired = MakeExpiredCertificate(certificates.path());
+  ASSERT_TRUE(expired.error.isEmpty()) << expired.error.toStdString();
+  cTrustedCertificate trust(expired.authority);
 
   tHttpServer plain([](const tHttpRequest&) { return HttpReply("200 OK", "", "clear"); });
   const QString target = plain.Url(QStringLiteral("/secret"));
   tHttpsServer secure([target](const tHttpRequest&) {
     return HttpReply("302 Found", "Location: " + target.toLatin1() + "\r\n", "");
-  }, certificate, key);
+  }, expired.certificate, expired.key);
+  const char* const program = "string s;\nint n = netpost(s, argv[1], \"password=1\");\nexit(num(n) + neterror());\n";
 
   cMessageAnswers answers;
-  answers.Answer(mbYes);  // go on despite the unknown certificate
-  const tBuiltinOutcome outcome = RunBuiltinProgram(folder, "string s;\nint n = netpost(s, argv[1], \"password=1\");\nexit(num(n) + neterror());\n",
-                                      {secure.Url(QStringLiteral("/start"))}, &answers);
-  EXPECT_EQ(secure.Requests(), 1) << "the SSL question was answered Yes and the request went on";
+  answers.Answer(mbOk);
+  const tBuiltinOutcome outcome = RunBuiltinProgram(folder, program, {secure.Url(QStringLiteral("/start"))}, &answers);
+  EXPECT_EQ(secure.Requests(), 1) << "the question was answered OK and the request went on";
   EXPECT_TRUE(outcome.command.startsWith(QStringLiteral("-1 "))) << outcome.command.toStdString();
   EXPECT_EQ(plain.Requests(), 0) << "nothing was sent in the clear";
-  ASSERT_GE(outcome.messages.size(), 1);
-  EXPECT_TRUE(outcome.messages[0].contains(QStringLiteral("Continue"))) << outcome.messages[0].toStdString();
+  ASSERT_EQ(outcome.messages.size(), 1);
+  EXPECT_TRUE(outcome.messages[0].startsWith(QStringLiteral("An SSL error occurred: "))) << outcome.messages[0].toStdString();
+  EXPECT_TRUE(outcome.messages[0].endsWith(QStringLiteral("Continue anyway?"))) << outcome.messages[0].toStdString();
 
   cMessageAnswers refusing;
-  refusing.Answer(mbNo);
-  const tBuiltinOutcome refused = RunBuiltinProgram(
-      folder, "string s;\nint n = netget(s, argv[1]);\nexit(num(n) + neterror());\n", {secure.Url(QStringLiteral("/again"))},
-      &refusing);
-  EXPECT_EQ(secure.Requests(), 1) << "after No the request was not sent";
+  refusing.Answer(mbCancel);
+  const tBuiltinOutcome refused = RunBuiltinProgram(folder, program, {secure.Url(QStringLiteral("/again"))}, &refusing);
+  EXPECT_EQ(refused.messages.size(), 1) << "another URL is asked anew";
+  EXPECT_EQ(secure.Requests(), 1) << "after Cancel the request was not sent";
   EXPECT_TRUE(refused.command.startsWith(QStringLiteral("-1 "))) << refused.command.toStdString();
-  EXPECT_TRUE(refused.command.contains(QStringLiteral("\nSSL error(s):\n"))) << refused.command.toStdString();
+  EXPECT_TRUE(refused.command.contains(QStringLiteral("\nSSL error(s):\n   1006 "))) << refused.command.toStdString();
+  EXPECT_TRUE(refused.command.contains(QStringLiteral("Kelvo Test"))) << "the issuer is named";
+
+  cMessageAnswers none;
+  const tBuiltinOutcome again = RunBuiltinProgram(folder, program, {secure.Url(QStringLiteral("/start"))}, &none);
+  EXPECT_TRUE(again.messages.isEmpty()) << "the accepted URL is not asked again";
+  EXPECT_EQ(secure.Requests(), 2);
+  EXPECT_EQ(plain.Requests(), 0);
 }
 
 TEST(UlpNet, APasswordInTheUrlIsNeverShown)
 {
   const QString url = QStringLiteral("http://user:s3cr3t@127.0.0.1:%1/x").arg(UnusedLocalPort());
   {
-    cNetworkAccessManager request(nullptr, QUrl(url), nullptr, 5, QString());
+    cNetworkAccessManager request(nullptr, url, QString(), 5, QString());
     EXPECT_FALSE(request.GetProgressLabel().contains(QStringLiteral("s3cr3t")));
     EXPECT_TRUE(request.GetProgressLabel().contains(QStringLiteral("127.0.0.1")));
     while (!request.IsFinished())

@@ -1,3 +1,4 @@
+#include "scoped_deployment.h"
 #include "webapi/contentserver.h"
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
@@ -94,7 +95,9 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
     EXPECT_EQ(request.method, c.method);
     EXPECT_EQ(request.path, c.target);
     EXPECT_EQ(request.body, c.body);
-    EXPECT_TRUE(request.headers.contains("User-Agent: " + ExpectedUserAgent() + "\r\n")) << request.headers.constData();
+    // Only GETs name the program.
+    EXPECT_EQ(request.headers.contains("User-Agent: " + ExpectedUserAgent() + "\r\n"), c.method == "GET")
+        << request.headers.constData();
     if (c.contentType.isEmpty())
       EXPECT_FALSE(request.headers.toLower().contains("content-type")) << request.headers.constData();
     else
@@ -132,7 +135,7 @@ TEST(ContentServerCloud, BaseAddressesFollowTheBackEnd)
       {"PRODBACKEND", nullptr, "http://lib.test/api/v1/actions/kilnorDmProxy",
        "http://lib.test/api/v1/actions/wipProxy", "https://halcyn-kelvo.velmonte.com", "https://myhub.velmonte.com"},
   };
-  cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://lib.test/api/v1/")};
+  cScopedDeployment address{{QStringLiteral("contentApi"), QStringLiteral("http://lib.test/api/v1/")}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.environment ? c.environment : "production");
     cScopedEnvironment environment("KELVODEVENVIRONMENT", c.environment ? QString::fromLatin1(c.environment) : QString());
@@ -181,7 +184,7 @@ TEST(ContentServerCloud, FailedRepliesThrowWhatTheyCarry)
     });
     const QUrl url(c.refused ? QStringLiteral("http://127.0.0.1:%1/x").arg(UnusedLocalPort())
                              : server.Url(QStringLiteral("/x")));
-    QNetworkReply* reply = Finished(cContentServer::Instance().Get(url));
+    QNetworkReply* reply = Finished(cContentServer::Instance().Get(url.toString()));
     std::string thrown;
     QString text;
     int networkError = 0;

@@ -1,5 +1,8 @@
 // The addresses of the package generator's pages and the session cookie that the
 // service's embedded pages carry.
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
+#include "scoped_deployment.h"
 #include "scoped_setting.h"
 #include "webapi/libraryservice.h"
 #include "webapi/webapi.h"
@@ -14,7 +17,7 @@
 
 TEST(PackagePages, TheGeneratorPageOfAnAssetCarriesItsFourKeys)
 {
-  cScopedSetting service("Web.LibraryService", "https://lib.example/");
+  cScopedDeployment service{{QStringLiteral("packageApps"), QStringLiteral("https://lib.example/")}};
   const struct {
     const char* id;
     int mode;
@@ -66,19 +69,19 @@ TEST(PackagePages, TheSessionCookieIsSecureForAnHttpsService)
 
 TEST(PackagePages, TheSessionTokenGoesWithTheSignedInUser)
 {
-  cWebAPI& api = cWebAPI::Instance();
-  const bool wasSignedIn = api.IsSignedIn();
+  cUserSession& session = cUserSession::Instance();
+  const bool wasSignedIn = session.IsSignedIn();
   int changes = 0;
   QObject watcher;
-  QObject::connect(&api, &cWebAPI::SessionChanged, &watcher, [&changes] { ++changes; });
-  api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
-  api.SetSessionToken(QStringLiteral("abc"));
+  QObject::connect(&session, &cUserSession::Changed, &watcher, [&changes] { ++changes; });
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+  SetTestSessionToken(QStringLiteral("abc"));
   EXPECT_EQ(GetSessionToken(), QStringLiteral("abc"));
-  api.SetSessionToken(QStringLiteral("abc"));
-  EXPECT_EQ(changes, 1) << "only changes are announced";
-  api.ClearSignedInUser();
+  SetTestSessionToken(QStringLiteral("abc"));
+  EXPECT_EQ(changes, 2) << "only changes are announced";
+  cUserSession::Instance().SignOut();
   EXPECT_TRUE(GetSessionToken().isEmpty()) << "the sign-out ends the session";
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
   if (wasSignedIn)
-    api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+    SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
 }

@@ -1,6 +1,7 @@
 // The package generator's page in the program's web view: a page of our own, served
 // by the stand-in library service, talks to the bridge through the web channel as the
 // service's page does.
+#include "signed_in_user.h"
 #include "library/packageweb.h"
 
 #include "dialog_driver.h"
@@ -44,9 +45,9 @@ struct tGeneratorService {
     // The web channel's own script, as the service's page brings it along.
     service.SetPage(QStringLiteral("/package-generator/v1/qwebchannel.js"),
                     ReadFile(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
-    cWebAPI::Instance().SetSessionToken(QStringLiteral("token-of-ada"));
+    SetTestSessionToken(QStringLiteral("token-of-ada"));
   }
-  ~tGeneratorService() { cWebAPI::Instance().SetSessionToken(QString()); }
+  ~tGeneratorService() { SetTestSessionToken(QString()); }
 
   tLibraryServiceFake service;
 };
@@ -132,7 +133,7 @@ TEST(PackageWebPage, ASignInWhileThePageIsOpenReachesItsCookie)
   widget.resize(600, 400);
   widget.show();
   ASSERT_TRUE(WaitForPage(view));
-  cWebAPI::Instance().SetSessionToken(QStringLiteral("token-after-sign-in"));
+  SetTestSessionToken(QStringLiteral("token-after-sign-in"));
   RunScript(view, QStringLiteral("document.title = 'reloading'"));
   view->reload();
   ASSERT_TRUE(WaitForPage(view));

@@ -21,7 +21,7 @@
 
 TEST(WebEngineViews, AViewGetsItsProfileChannelAndUserAgent)
 {
-  cWebAPIEngine& engine = cWebAPI::Instance().GetEngine();
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
   QObject bridge;
   {
     // No profile: one of its own in memory; no object: no channel.
@@ -56,7 +56,7 @@ TEST(WebEngineViews, AViewGetsItsProfileChannelAndUserAgent)
 TEST(WebEngineViews, ALinkThatWantsANewWindowGoesToTheBrowser)
 {
   tUrlCatcher browser(QStringLiteral("https"));
-  std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine().CreateView(
+  std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine()->CreateView(
     QUrl(QStringLiteral("about:blank")), nullptr, QString(), nullptr, QStringLiteral(""), QString()));
   view->resize(300, 200);
   view->show();

@@ -153,7 +153,7 @@ OptionsDataCollection::OptionsDataCollection(QWidget* parent)
   });
   // Nothing re-arranges until the loading has an outcome.
   layout()->setEnabled(false);
-  if (cWebAPI::Instance().GetState() == cWebAPI::StateConnected) {
+  if (cWebAPI::Instance().GetConnectionState() == cWebAPI::StateConnected) {
     configuration.Load([this](const QStringList& errors) { OnChoicesLoaded(errors); });
   } else {
     status->setText(QStringLiteral("<b>") + TR("Kelvo is offline and doesn't report any analytics data.") +

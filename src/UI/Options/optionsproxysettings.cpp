@@ -3,6 +3,7 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "webapi/credentialstore.h"
+#include "webapi/contentserver.h"
 #include "webapi/webapi.h"
 
 #include <QCheckBox>
@@ -201,5 +202,5 @@ void cOptionsProxySettings::accept()
       store.Store(ProxyPasswordName(), password->text());
     }
   }
-  ApplyProxySettings();
+  cContentServer::ApplyProxySettings();
 }

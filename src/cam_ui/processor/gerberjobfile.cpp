@@ -8,7 +8,7 @@
 #include "model/o_drawin.h"
 #include "output/camjob.h"
 #include "output/p_gerberx2plotdevice.h"
-#include "webapi/webapi.h"
+#include "webapi/usersession.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -70,10 +70,9 @@ QJsonObject cGerberJobFile::BuildDocument() const
     overall.insert(QStringLiteral("Size"), size);
   }
   // Without a signed-in user there is nobody to name.
-  const cWebAPI& account = cWebAPI::Instance();
+  const cUserSession& account = cUserSession::Instance();
   if (header.jobOwner && account.IsSignedIn()) {
-    const QString fullName = account.GetUserFirstName() + QLatin1Char(' ') + account.GetUserLastName();
-    overall.insert(QStringLiteral("Owner"), QStringLiteral("%1 <%2>").arg(fullName, account.GetUserAddress()));
+    overall.insert(QStringLiteral("Owner"), QStringLiteral("%1 <%2>").arg(account.GetFullName(), account.GetEmail()));
   }
   if (header.jobProjectId) {
     QJsonObject name;

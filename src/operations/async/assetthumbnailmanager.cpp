@@ -40,7 +40,7 @@ void cAssetThumbnailDownloader::Start()
   const QString scheme = address.scheme();
   if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                             scheme == QLatin1String("file"))) {
-    reply = cContentServer::Instance().Get(address);
+    reply = cContentServer::Instance().Get(address.toString(QUrl::FullyEncoded));
   } else {
     const QString id = SplitAssetIdFromUrn(urn);
     if (id.isEmpty()) {

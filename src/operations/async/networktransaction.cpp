@@ -68,7 +68,7 @@ bool cNetworkTransaction::StartGet(const QUrl& url)
 {
   if (RefuseWithoutSession())
     return false;
-  TakeRequest(cContentServer::Instance().Get(url));
+  TakeRequest(cContentServer::Instance().Get(url.toString(QUrl::FullyEncoded)));
   return true;
 }
 

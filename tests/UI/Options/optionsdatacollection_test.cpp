@@ -1,6 +1,9 @@
 // The data-collection dialog against a fake content server on 127.0.0.1: offline,
 // loading, changing and saving the three choices, the usage events of changed ones,
 // failures that keep the dialog open, and a cancel while the answer is still out.
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
+#include "scoped_deployment.h"
 #include "dialog_driver.h"
 #include "kelvorc.h"
 #include "local_http_server.h"
@@ -20,10 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
+
 namespace {
 
 const char* const Keys[] = {"System.Analytics.Communication", "System.Analytics.DesktopAnalyticsProgram",
-                            "System.Analytics.GoogleAnalytics", "Web.ContentServer"};
+                            "System.Analytics.GoogleAnalytics"};
 
 class DataCollection : public ::testing::Test {
 protected:
@@ -34,11 +40,11 @@ protected:
       saved.append({name, KelvoRc.Contains(name), KelvoRc.GetString(name)});
       KelvoRc.Remove(name);
     }
-    KelvoRc.Set(QStringLiteral("Web.ContentServer"), server.Url(QStringLiteral("/api")));
+    content.emplace(std::initializer_list<QPair<QString, QString>>{{QStringLiteral("contentApi"), server.Url(QStringLiteral("/api"))}});
     cWebAPI& api = cWebAPI::Instance();
-    api.SetSignedInUser(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@example.com"));
-    api.SetUserId(QStringLiteral("u 1"));
-    api.SetState(cWebAPI::StateConnected);
+    SignInTestUser(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@example.com"));
+    SetTestUserId(QStringLiteral("u 1"));
+    SetTestConnectionState(cWebAPI::StateConnected);
     GoogleAnalytics::Instance().SetEnabled(true);
     GoogleAnalytics::Instance().TakePendingHits();
   }
@@ -49,8 +55,8 @@ protected:
         KelvoRc.Set(entry.key, entry.value);
       else
         KelvoRc.Remove(entry.key);
-    cWebAPI::Instance().ClearSignedInUser();
-    cWebAPI::Instance().SetState(0);
+    cUserSession::Instance().SignOut();
+    SetTestConnectionState(0);
     GoogleAnalytics::Instance().TakePendingHits();
     GoogleAnalytics::Instance().SetEnabled(false);
   }
@@ -120,11 +126,12 @@ protected:
       return HttpReply(loadStatus, "Content-Type: application/json\r\n", analyticsRecord);
     return HttpReply("404 Not Found", QByteArray(), QByteArray());
   }};
+  std::optional<cScopedDeployment> content;
 };
 
 TEST_F(DataCollection, SignedOutShowsTheOfflineTextAndOnlyCancel)
 {
-  cWebAPI::Instance().SetState(2);
+  SetTestConnectionState(2);
   OptionsDataCollection dialog(nullptr);
   EXPECT_TRUE(dialog.GetStatusLabel()->text().contains(QStringLiteral("Kelvo is offline")));
   EXPECT_TRUE(dialog.GetStatusLabel()->text().contains(QStringLiteral("Please log in and try again.")));

@@ -1,5 +1,7 @@
 // The proxy dialog against a fake sign-in check and a fake HTTP proxy on 127.0.0.1:
 // which test passes, which keeps the dialog open, and what OK stores and applies.
+#include "webapi/contentserver.h"
+#include "scoped_deployment.h"
 #include "dialog_driver.h"
 #include "fake_secret_service.h"
 #include "file_contents.h"
@@ -27,11 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
+
 namespace {
 
 const char* const ProxyKeys[] = {"System.Proxy.Type", "System.Proxy.Server", "System.Proxy.Port",
-                                 "System.Proxy.Auth", "System.Proxy.User", "System.Proxy.Password",
-                                 "Web.LoginServer"};
+                                 "System.Proxy.Auth", "System.Proxy.User", "System.Proxy.Password"};
 
 class ProxySettings : public ::testing::Test {
 protected:
@@ -43,7 +47,7 @@ protected:
       KelvoRc.Remove(name);
     }
     cCredentialStore::Instance().Remove(ProxyPasswordName());
-    KelvoRc.Set(QStringLiteral("Web.LoginServer"), service.Url(QString()));
+    login.emplace(std::initializer_list<QPair<QString, QString>>{{QStringLiteral("contentApi"), service.Url(QString())}});
   }
   void TearDown() override
   {
@@ -53,7 +57,7 @@ protected:
       else
         KelvoRc.Remove(entry.key);
     cCredentialStore::Instance().Remove(ProxyPasswordName());
-    ApplyProxySettings();
+    cContentServer::ApplyProxySettings();
   }
 
   struct tSaved {
@@ -65,7 +69,7 @@ protected:
   QByteArray serviceStatus = "200 OK";
   // The sign-in check: answers with the status the test chose.
   tHttpServer service{[this](const tHttpRequest& request) {
-    if (request.path != QLatin1String("/login/check"))
+    if (request.path != QLatin1String("/actions/loginCheck?tenant=kelvo&v=1"))
       return HttpReply("404 Not Found", QByteArray(), QByteArray());
     const QByteArray extra = serviceStatus.startsWith("303") ? "Location: /signin\r\n" : QByteArray();
     return HttpReply(serviceStatus, extra, "checked");
@@ -84,6 +88,8 @@ protected:
     proxiedTargets << request.path;
     return HttpReply("200 OK", QByteArray(), "via proxy");
   }};
+  // The sign-in check of the content API lies on the service above.
+  std::optional<cScopedDeployment> login;
   cMessageAnswers answers;
 };
 
@@ -186,7 +192,7 @@ TEST_F(ProxySettings, TheTestDecidesWhetherOkStoresAndApplies)
     EXPECT_EQ(stayedOpen, !c.accepted);
     EXPECT_TRUE(status.startsWith(QLatin1String(c.statusStart))) << status.toStdString();
     if (c.viaProxy && !c.unreachable) {
-      EXPECT_EQ(proxiedTargets, QStringList{service.Url(QStringLiteral("/login/check"))});
+      EXPECT_EQ(proxiedTargets, QStringList{service.Url(QStringLiteral("/actions/loginCheck?tenant=kelvo&v=1"))});
       EXPECT_EQ(service.Requests(), serviceRequests) << "the proxy answered, not the service";
     } else if (!c.viaProxy) {
       EXPECT_TRUE(proxiedTargets.isEmpty());
@@ -217,9 +223,9 @@ TEST_F(ProxySettings, TheTestDecidesWhetherOkStoresAndApplies)
     } else {
       EXPECT_EQ(applied.type(), QNetworkProxy::NoProxy);
     }
-    ApplyProxySettings();
+    cContentServer::ApplyProxySettings();
     KelvoRc.Remove(QStringLiteral("System.Proxy.Type"));
-    ApplyProxySettings();
+    cContentServer::ApplyProxySettings();
     EXPECT_TRUE(QNetworkProxyFactory::usesSystemConfiguration());
   }
 }
@@ -232,7 +238,7 @@ TEST_F(ProxySettings, TheTestCountsDownWhileTheAnswerIsOut)
     held = request.socket;
     return QByteArray();
   });
-  KelvoRc.Set(QStringLiteral("Web.LoginServer"), slow.Url(QString()));
+  cScopedDeployment login{{QStringLiteral("contentApi"), slow.Url(QString())}};
   cOptionsProxySettings dialog(nullptr);
   dialog.GetModeBox()->setCurrentIndex(dialog.GetModeBox()->findData(1));
   QString duringWait;
@@ -316,7 +322,7 @@ TEST_F(ProxyPasswordOnBus, OkStoresThePasswordInTheService)
   ASSERT_TRUE(folder.isValid());
   const QString oldFile = KelvoRc.GetFileName();
   KelvoRc.SetFileName(folder.filePath(QStringLiteral("kelvorc")));
-  KelvoRc.Set(QStringLiteral("Web.LoginServer"), proxy.Url(QString()));
+  cScopedDeployment login{{QStringLiteral("contentApi"), proxy.Url(QString())}};
   cModalDriver driver;
   driver.Queue([&proxy](QWidget* widget) {
     auto* dialog = qobject_cast<cOptionsProxySettings*>(widget);
@@ -343,11 +349,11 @@ TEST_F(ProxyPasswordOnBus, OkStoresThePasswordInTheService)
   EXPECT_TRUE(written.contains("System.Proxy.User = \"ann\"")) << written.toStdString();
   EXPECT_FALSE(written.contains("bus-secret"));
   for (const char* key : {"System.Proxy.Type", "System.Proxy.Server", "System.Proxy.Port", "System.Proxy.Auth",
-                          "System.Proxy.User", "Web.LoginServer"})
+                          "System.Proxy.User"})
     KelvoRc.Remove(QLatin1String(key));
   cCredentialStore::Instance().Remove(ProxyPasswordName());
   EXPECT_TRUE(service->Items().isEmpty());
-  ApplyProxySettings();
+  cContentServer::ApplyProxySettings();
 }
 
 TEST(ProxySettingsOnBus, RunOnAPrivateBus)

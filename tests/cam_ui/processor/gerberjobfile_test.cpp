@@ -1,6 +1,8 @@
 // The Gerber job file: its document as Python's json module reads it, the order and
 // indentation of its text, its lengths, its path, and a failed write that keeps the
 // file of an earlier run.
+#include "webapi/usersession.h"
+#include "signed_in_user.h"
 #include "cam_ui/processor/gerberjobfile.h"
 
 #include "../../output/cam_demo.h"
@@ -72,7 +74,7 @@ struct GerberJobFile : ::testing::Test {
     header.generateJobFile = header.jobOwner = header.jobProjectId = header.jobBoardThickness = true;
     header.jobFile = std::make_shared<QFile>(folder.filePath(QStringLiteral("gerber_job.gbrjob")));
   }
-  void TearDown() override { cWebAPI::Instance().ClearSignedInUser(); }
+  void TearDown() override { cUserSession::Instance().SignOut(); }
 
   void LoadCamDemo()
   {
@@ -100,7 +102,7 @@ struct GerberJobFile : ::testing::Test {
 TEST_F(GerberJobFile, TheDemonstrationBoardIsDescribedInMillimetres)
 {
   LoadCamDemo();
-  cWebAPI::Instance().SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"),
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"),
                                       QStringLiteral("ada@example.com"));
   // The header's part kind does not reach the job file.
   header.part = cGerberX2ConfigHeader::PartArray;
@@ -153,7 +155,7 @@ TEST_F(GerberJobFile, OptionalMembersStayOutWhenTheirFactIsMissing)
 
   // The owner's flag alone does not name anybody.
   header.jobOwner = false;
-  cWebAPI::Instance().SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("a@b"));
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("a@b"));
   EXPECT_EQ(WriteAndParse().keys.value(QStringLiteral("/Overall")), QStringList({"LayerNumber"}));
 }
 
