@@ -2,6 +2,7 @@
 // decodes, its one redirection, its time-out that progress restarts, and its error
 // report.
 #include "local_http_server.h"
+#include "screenshot.h"
 #include "wait_until.h"
 
 #include "webapi/networkaccess.h"
@@ -9,7 +10,11 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QWidget>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
@@ -19,6 +24,11 @@
 #include <gtest/gtest.h>
 
 namespace NetworkAccessTest {
+
+QProgressDialog* FindProgress(QWidget& window)
+{
+  return window.findChild<QProgressDialog*>();
+}
 
 void WaitFor(cNetworkAccessManager& request, int milliseconds = 10000)
 {
@@ -152,6 +162,34 @@ TEST(NetworkAccess, ProgressRestartsTheTimeOutAndSilenceEndsTheRequest)
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(stalled.GetErrorCode(), static_cast<int>(QNetworkReply::OperationCanceledError));
   EXPECT_TRUE(cNetworkAccessManager::GetErrorText().startsWith(QStringLiteral(" 5 ")));
+}
+
+// With a parent window a request that takes longer than two seconds shows its address
+// (without the password) and a cancel button, which ends it.
+TEST(NetworkAccess, ASlowRequestShowsItsProgressAndCancelEndsIt)
+{
+  tHttpServer silent([](const tHttpRequest&) { return QByteArray(); });
+  QWidget window;
+  window.resize(400, 300);
+  window.show();
+  QString address = silent.Url(QStringLiteral("/slow"));
+  address.replace(QStringLiteral("http://"), QStringLiteral("http://ann:pw-hidden@"));
+  cNetworkAccessManager request(&window, address, QString(), 20, QString());
+  EXPECT_FALSE(RunPast(1000) && FindProgress(window) && FindProgress(window)->isVisible()) << "not before two seconds";
+  ASSERT_TRUE(ProcessEventsUntil([&window] { return FindProgress(window) && FindProgress(window)->isVisible(); }, 5000));
+  QProgressDialog* progress = FindProgress(window);
+  EXPECT_EQ(progress->labelText(), silent.Url(QStringLiteral("/slow")));
+  EXPECT_FALSE(progress->labelText().contains(QStringLiteral("pw-hidden")));
+  const QImage picture = SaveScreenshot(progress, QStringLiteral("network_request_progress"));
+  EXPECT_GT(CountInk(picture), 0);
+  EXPECT_FALSE(request.IsFinished());
+  QPushButton* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  cancel->click();
+  ASSERT_TRUE(ProcessEventsUntil([&request] { return request.IsFinished(); }, 2000));
+  EXPECT_EQ(request.GetErrorCode(), static_cast<int>(QNetworkReply::OperationCanceledError));
+  EXPECT_FALSE(cNetworkAccessManager::GetErrorText().contains(QStringLiteral("pw-hidden")));
 }
 
 TEST(NetworkAccess, TheErrorTextIsTheLastRequestsWithoutItsPassword)
