@@ -2,6 +2,7 @@
 // determination of the connection state against a fake sign-in check, and the one
 // profile load after a sign-in.
 #include "cloud_service_fake.h"
+#include "fake_secret_service.h"
 #include "file_contents.h"
 #include "local_http_server.h"
 #include "scoped_deployment.h"
@@ -246,6 +247,21 @@ TEST(UserSession, TheRecordLivesInTheCredentialStoreOnly)
   EXPECT_FALSE(ReadFileBytes(KelvoRc.GetFileName()).contains("session-secret-2")) << "never in the settings";
   cUserSession::Instance().SignOut();
   EXPECT_TRUE(cCredentialStore::Instance().Read(cUserSession::StoreName()).isEmpty()) << "the sign-out forgets it";
+}
+
+// With the desktop's Secret Service the record goes there and nowhere else (run on a
+// private bus by the credential store's tests).
+TEST_F(SecretServiceOnBus, TheSessionRecordLivesInTheService)
+{
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"), QStringLiteral("u3"),
+                 QStringLiteral("session-secret-3"));
+  const auto items = service->Items();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items.first().attributes.value(QStringLiteral("name")), cUserSession::StoreName());
+  EXPECT_TRUE(items.first().secret.contains("session-secret-3"));
+  EXPECT_TRUE(items.first().secret.contains("\"userId\":\"u3\""));
+  cUserSession::Instance().SignOut();
+  EXPECT_TRUE(service->Items().isEmpty()) << "the sign-out removes it from the service";
 }
 
 } // namespace WebApiOwnerTest
