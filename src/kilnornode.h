@@ -24,6 +24,13 @@ class cKilnorFolder;
 class cKilnorHub;
 class cKilnorProject;
 
+namespace KilnorNode {
+// "versionedFile" -> "properties" -> <name> -> "value" of a file or version object.
+QString PropertyValue(const QJsonObject& element, const char* name);
+// The document type ("PCBDocType") of the 3D document made for a board.
+extern const char* const Pcb3dDocType;
+} // namespace KilnorNode
+
 class cKilnorNode : public QObject
 {
   Q_OBJECT

@@ -174,9 +174,9 @@ void cEditorWindow::UpdateFlyOutVisibility()
   const oDrawing* drawing = GetDrawing();
   if (oBoard* board = drawing ? drawing->GetBoard() : nullptr) {
     if (halcyn)
-      board->GetSyncModel()->StartSyncStatusPolling();
+      board->GetSyncModel()->StartSyncLineageRefresh();
     else
-      board->GetSyncModel()->StopPollingTimer();
+      board->GetSyncModel()->StopSyncLineageRefresh();
   }
 }
 
@@ -203,9 +203,9 @@ void cEditorWindow::BindSyncModel(oDrawing* drawing)
   connect(&m_canvas->GetUndoHandler(), &cUndoHandler::StateChanged, model, &oHalcynSyncModel::DataChangeStateChanged,
           Qt::UniqueConnection);
   if (KelvoRc.GetInt(QStringLiteral("Halcyn.ShowFlyOut"), 1) != 0)
-    model->StartSyncStatusPolling();
+    model->StartSyncLineageRefresh();
   else
-    model->StopPollingTimer();
+    model->StopSyncLineageRefresh();
 }
 
 void cEditorWindow::ShowManufacturingFlyOut()
@@ -231,19 +231,19 @@ void cEditorWindow::HalcynSyncStateChanged(oHalcynSyncModel::eActionRequired Pus
 {
   if (!m_sideToolBarHost)
     return;
-  const bool pushJob = m_syncModel && !m_syncModel->GetPushJobId().isEmpty();
+  const bool pushJob = m_syncModel && m_syncModel->IsPushJobPending();
   QString icon = QStringLiteral(":/flyouts/icons/HalcynSyncUpToDate.svg");
   QString tip;
   if (SyncLineageError) {
     tip = TR("Problem retrieving sync status");
-  } else if (PullState == oHalcynSyncModel::arRequired) {
+  } else if (PullState == oHalcynSyncModel::OutOfSync) {
     icon = QStringLiteral(":/flyouts/icons/HalcynSyncPullNeeded.svg");
     tip = TR("Pull required");
-  } else if (PushState == oHalcynSyncModel::arRequired || PushState == oHalcynSyncModel::arDocumentNeedsPush ||
+  } else if (PushState == oHalcynSyncModel::OutOfSync || PushState == oHalcynSyncModel::PushFailed ||
              pushJob) {
     icon = QStringLiteral(":/flyouts/icons/HalcynSyncPushNeeded.svg");
     tip = TR("Push required");
-  } else if (PushState == oHalcynSyncModel::arNotRequired && PullState == oHalcynSyncModel::arNotRequired) {
+  } else if (PushState == oHalcynSyncModel::UpToDate && PullState == oHalcynSyncModel::UpToDate) {
     tip = TR("No syncing required");
   } else {
     tip = TR("Sync status unknown");

@@ -838,7 +838,7 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
     if (tag == QLatin1String("description")) {
       board->SetDescription(reader.ReadXmlElementText());
     } else if (tag == QLatin1String("halcynsync")) {
-      board->GetSyncModel()->SetXmlText(reader.ReadXmlElementRaw(true));
+      board->GetSyncModel()->ReadXml(reader);
     } else if (tag == QLatin1String("halcynteam")) {
       board->GetTeamModel()->ReadXml(reader);
     } else if (tag == QLatin1String("mfgpreviewcolors")) {

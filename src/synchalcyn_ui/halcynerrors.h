@@ -15,3 +15,17 @@ class cTranslationFailedError : public std::runtime_error
 public:
   explicit cTranslationFailedError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
+
+// The board cannot be pushed as it stands.
+class cBadBoardError : public std::runtime_error
+{
+public:
+  explicit cBadBoardError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The linked design's lineage holds no PCB feature with the board's feature GUID.
+class cSyncFeatureNotFound : public std::runtime_error
+{
+public:
+  explicit cSyncFeatureNotFound(const QString& text) : std::runtime_error(text.toStdString()) {}
+};

@@ -191,7 +191,7 @@ TEST(SideFlyOuts, TheFlyOutHangsFromTheBarWhereverTheWindowGoes)
   SaveScreenshot(board.FlyOut(), QStringLiteral("sideflyouts_flyout"));
 }
 
-TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesPolling)
+TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesTheLineageRefresh)
 {
   tBoardEditor board;
   QAction* halcyn = board.host->HalcynSyncAction();
@@ -203,7 +203,7 @@ TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesPolling)
     KelvoRc.Set(QStringLiteral("Halcyn.ShowFlyOut"), QString::fromLatin1(value));
     EXPECT_EQ(halcyn->isVisible(), on);
     EXPECT_EQ(publish->isVisible(), on);
-    EXPECT_EQ(board.Model()->IsPolling(), on);
+    EXPECT_EQ(board.Model()->IsSyncLineageRefreshActive(), on);
   }
   KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
   EXPECT_FALSE(board.host->ManufacturingAction()->isVisible());
@@ -261,12 +261,12 @@ TEST(SideFlyOuts, TheHalcynButtonShowsTheSyncState)
     QString icon;
     const char* tip;
   } cases[] = {
-      {A::arRequired, A::arRequired, true, false, upToDate, "Problem retrieving sync status"},
-      {A::arRequired, A::arRequired, false, false, pull, "Pull required"},
-      {A::arDocumentNeedsPush, A::arNotRequired, false, false, push, "Push required"},
-      {A::arNotRequired, A::arNotRequired, false, true, push, "Push required"},
-      {A::arNotRequired, A::arNotRequired, false, false, upToDate, "No syncing required"},
-      {A::arNotLinked, A::arPending, false, false, upToDate, "Sync status unknown"},
+      {A::OutOfSync, A::OutOfSync, true, false, upToDate, "Problem retrieving sync status"},
+      {A::OutOfSync, A::OutOfSync, false, false, pull, "Pull required"},
+      {A::PushFailed, A::UpToDate, false, false, push, "Push required"},
+      {A::UpToDate, A::UpToDate, false, true, push, "Push required"},
+      {A::UpToDate, A::UpToDate, false, false, upToDate, "No syncing required"},
+      {A::Undetermined, A::FixInHalcyn, false, false, upToDate, "Sync status unknown"},
   };
   tBoardEditor board;
   QAction* halcyn = board.host->HalcynSyncAction();

@@ -408,7 +408,9 @@ TEST(BoardFile, AFullBoardSavesTheSameTheSecondTime)
 {
   const QString inside = QStringLiteral(
       "<description>Main &amp; only</description>\n"
-      "<halcynsync huburn=\"h\" boardurn=\"b\"><link state=\"2\"/></halcynsync>\n"
+      "<halcynsync huburn=\"h\" projecturn=\"p\" qx7urn=\"q\" pcbguid=\"g\" lastpulledtime=\"\" "
+      "lastsyncedchangeguid=\"\" latestrevisionid=\"\" lastsyncedrevisionid=\"\" lastboardhashguid=\"\" "
+      "lastpushedtime=\"\" linktopcb3d=\"false\"/>\n"
       "<plain>\n"
       "<wire x1=\"0\" y1=\"0\" x2=\"50\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
       "<polygon width=\"0.2\" layer=\"21\">\n<vertex x=\"1\" y=\"1\"/>\n<vertex x=\"2\" y=\"1\"/>\n"
