@@ -280,22 +280,27 @@ void oHalcynTeamModel::PublishFolderRecv()
     ReadFolderReply(reply);
 }
 
-void oHalcynTeamModel::ReadLineageReply(QNetworkReply* reply, bool cam)
+bool oHalcynTeamModel::TakeReply(QNetworkReply* reply, QNetworkReply*& pending, bool& failed, QJsonObject& object)
 {
-  QNetworkReply*& pending = cam ? camLineageReply : lineageReply;
   if (pending == reply)
     pending = nullptr;
   reply->deleteLater();
-  bool& failed = cam ? camLineageFailed : lineageFailed;
-  cKilnorWipItem*& item = cam ? camItem : publishedItem;
-  QJsonObject object;
   try {
     object = ParseJsonReply(reply).object();
   } catch (...) {
     failed = true;
     emit PublishLineageError(std::current_exception());
-    return;
+    return false;
   }
+  return true;
+}
+
+void oHalcynTeamModel::ReadLineageReply(QNetworkReply* reply, bool cam)
+{
+  QJsonObject object;
+  if (!TakeReply(reply, cam ? camLineageReply : lineageReply, cam ? camLineageFailed : lineageFailed, object))
+    return;
+  cKilnorWipItem*& item = cam ? camItem : publishedItem;
   delete item;
   item = nullptr;
   const QJsonObject lineage = object.value(QLatin1String("lineage")).toObject();
@@ -312,17 +317,9 @@ void oHalcynTeamModel::ReadLineageReply(QNetworkReply* reply, bool cam)
 
 void oHalcynTeamModel::ReadFolderReply(QNetworkReply* reply)
 {
-  if (folderReply == reply)
-    folderReply = nullptr;
-  reply->deleteLater();
   QJsonObject object;
-  try {
-    object = ParseJsonReply(reply).object();
-  } catch (...) {
-    folderFailed = true;
-    emit PublishLineageError(std::current_exception());
+  if (!TakeReply(reply, folderReply, folderFailed, object))
     return;
-  }
   delete folder;
   folder = new cKilnorFolder(object.value(QLatin1String("data")).toObject(), nullptr);
   emit GetBoardModel()->PublishLineageUpdated();

@@ -14,6 +14,7 @@
 
 #include <exception>
 
+class QJsonObject;
 class QNetworkReply;
 class cKilnorFolder;
 class cKilnorWipItem;
@@ -120,6 +121,9 @@ private:
   // Reads a lineage reply into the item of its kind: the design file's or the CAM
   // archive's, kept when the title fits the drawing name and the folder is ours.
   void ReadLineageReply(QNetworkReply* reply, bool cam);
+  // The common start of the readers: the request is no longer pending and the reply goes
+  // once read; a failed or unreadable reply sets the flag, is reported and gives false.
+  bool TakeReply(QNetworkReply* reply, QNetworkReply*& pending, bool& failed, QJsonObject& object);
   void ReadFolderReply(QNetworkReply* reply);
   // Ends a pending request at once; its reader reports it as failed.
   void AbortRequest(QNetworkReply*& pending, bool cam);

@@ -169,6 +169,11 @@ void oHalcynSyncModel::SetFeatureLink(const QString& hub, const QString& project
   // unlinked board, or the undo of a link change) the kind stays as it was.
   if (!featureGuid.isEmpty())
     linkToPcb3d = false;
+  LinkChanged();
+}
+
+void oHalcynSyncModel::LinkChanged()
+{
   DropSyncLineage();
   if (lineageRefreshActive)
     RefreshSyncLineage();
@@ -185,9 +190,7 @@ void oHalcynSyncModel::SetPcb3dLink(const QString& hub, const QString& project, 
   latestRevisionId = revisionId;
   pcbGuid.clear();
   linkToPcb3d = true;
-  DropSyncLineage();
-  if (lineageRefreshActive)
-    RefreshSyncLineage();
+  LinkChanged();
 }
 
 void oHalcynSyncModel::LinkToPcbFeature(const cPcbFeature* feature)

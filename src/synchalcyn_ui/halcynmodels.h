@@ -150,6 +150,8 @@ private:
   void AssignPersistent(const oHalcynSyncModel& other);
   void ReadLineageReply(QNetworkReply* reply);
   void EmitSyncState();
+  // The lineage of the old link goes; a running refresh asks for the new one at once.
+  void LinkChanged();
   // Runs the link change under the drawing's undo when the model lies in one.
   void ModifyUndoable(const std::function<void()>& change);
 
