@@ -444,3 +444,121 @@ TEST_F(LegacyObjectsTest, DamagedTreesEndTheWalk)
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+TEST_F(LegacyObjectsTest, NamesAttributesAndSmallRuns)
+{
+  cLegacyFileWriter w;
+  w.AddFrame({1});
+  const std::size_t board = w.Add(BoardType);
+  const std::size_t package = w.Add(MacroType);
+  const std::size_t pad = w.Add(PadType);
+  w.SetName(pad, tPadRec::NameField(), "ABCDE");
+  const std::size_t attribute = w.Add(AttributeType);
+  w.SetName(attribute, tTextRec::TextField(), "PART~X1");
+  w.CountRun(package);
+  // An element with nothing but its name record: no children to scan.
+  const std::size_t element = w.Add(ElementType);
+  w.SetName(w.Add(ElementExtType), tElementExtRec::NameField(), "E1");
+  w.CountRun(element);
+  w.CountSection(board, cLegacyFileWriter::tSection::BoardPrimitives, board + 1);
+  ASSERT_TRUE(Load(w));
+  BoardObject* top = drawing.GetBoard();
+  ASSERT_NE(top, nullptr);
+
+  MacroObject macro;
+  ASSERT_TRUE(top->FirstChild(MacroType, macro));
+  PadObject contact;
+  ASSERT_TRUE(macro.FirstContact(contact));
+  struct NameCase {
+    const char* text;
+    bool has;
+  };
+  // A full inline field has no terminator; a longer text never matches it.
+  for (const NameCase& c : {NameCase{"ABCDE", true}, NameCase{"abcde", true}, NameCase{"ABCDEF", false},
+                            NameCase{"ABCD", false}}) {
+    EXPECT_EQ(contact.HasName(c.text), c.has) << c.text;
+  }
+  EXPECT_EQ(contact.GetLayer(), PadsLayer);
+  AttributeObject text;
+  ASSERT_TRUE(macro.FirstChild(AttributeType, text));
+  EXPECT_EQ(text.GetName(), "PART");
+  EXPECT_EQ(text.GetValue(), "PART");
+
+  ElementObject placed;
+  ASSERT_TRUE(top->FirstChild(ElementType, placed));
+  EXPECT_EQ(placed.GetName(), "E1");
+  EXPECT_EQ(placed.ChildRecordCount(), 0);
+  RelNamObject none;
+  EXPECT_FALSE(placed.FirstChild(RelNamType, none));
+
+  // A private copy keeps reading what the record held when it was taken.
+  tPrimitive* stored = placed.record;
+  const std::int32_t x = tElementRec(*stored).X();
+  placed.MakeRecordPrivate();
+  EXPECT_NE(placed.record, stored);
+  tElementRec(*stored).SetX(x + 5);
+  EXPECT_EQ(tElementRec(*placed.record).X(), x);
+
+  // A copy of an object and its owners outlives the locals it was found through.
+  std::unique_ptr<AnyObject> kept;
+  {
+    MacroObject local;
+    ASSERT_TRUE(top->FirstChild(MacroType, local));
+    PadObject found;
+    ASSERT_TRUE(local.FirstContact(found));
+    kept.reset(AnyObject::KeepOwnerChain(&found, true));
+  }
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetName(), "ABCDE");
+  ASSERT_NE(kept->owner, nullptr);
+  EXPECT_EQ(kept->owner->RecordType(), MacroType);
+  EXPECT_EQ(kept->owner->RecordCount(), 3);
+
+  PlainObject unbound;
+  EXPECT_FALSE(unbound.Next());
+}
+
+TEST_F(LegacyObjectsTest, ADrawingWithoutATopObjectHasNone)
+{
+  cLegacyFileWriter w;
+  w.AddFrame({1, 2});
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(drawing.GetBoard(), nullptr);
+  EXPECT_EQ(drawing.GetSchematic(), nullptr);
+  EXPECT_EQ(drawing.GetLibrary(), nullptr);
+  EXPECT_EQ(drawing.GetTopObject(), nullptr);
+  LayerObject layer;
+  QStringList numbers;
+  for (bool found = drawing.FirstLayer(layer); found; found = layer.Next())
+    numbers.append(QString::number(layer.ordinal));
+  EXPECT_EQ(numbers, (QStringList{"1", "2"}));
+}
+
+TEST_F(LegacyObjectsTest, DevicesWithDifferentPadTablesDiffer)
+{
+  cLegacyFileWriter w = legacyfixtures::LibraryFile();
+  ASSERT_TRUE(Load(w, QStringLiteral("demo.lbr")));
+  DeviceLibraryObject deviceSets;
+  ASSERT_TRUE(drawing.GetLibrary()->GetDeviceLibrary(deviceSets));
+  DeviceSetObject timer, resistor;
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(timer, 1));
+  ASSERT_TRUE(deviceSets.DeviceSetByOrdinal(resistor, 2));
+  // D of NE555 and the unnamed device of R: the same package and technologies, one
+  // pad-to-pin record each with other entries.
+  DeviceObject d, r;
+  ASSERT_TRUE(timer.DeviceByOrdinal(d, 2, 0));
+  ASSERT_TRUE(resistor.DeviceByOrdinal(r, 1, 0));
+  EXPECT_FALSE(d.Equals(r));
+  tDeviceRec(*r.record).SetName("D");
+  // Equal names, technologies and packages; the tables still tell them apart.
+  EXPECT_FALSE(d.Equals(r));
+  tPadRefRec(*r.FirstChildRecord()).SetEntry(0, true, 0x13);
+  tPadRefRec(*r.FirstChildRecord()).SetEntry(1, true, 0);
+  EXPECT_TRUE(d.Equals(r));
+}
+
+} // namespace
+} // namespace Update60Functions
