@@ -37,6 +37,8 @@ tPrimitive* cMemoryManager::NewArray(int capacity)
 
 void cMemoryManager::FreeBlock(tRecordBlock* block)
 {
+  if (block == lastFound)
+    lastFound = nullptr;
   delete[] block->records;
   delete block;
 }
@@ -144,11 +146,20 @@ tRecordBlock* cMemoryManager::FindBlock(const tPrimitive* record) const
 {
   // Compared as integers: the address may lie in no array at all.
   const auto address = reinterpret_cast<std::uintptr_t>(record);
-  for (tRecordBlock* block = head; block; block = block->next) {
+  const auto holds = [address](const tRecordBlock* block) {
     const auto first = reinterpret_cast<std::uintptr_t>(block->records);
-    if (address >= first && address < first + std::uintptr_t(block->capacity) * RecordSize &&
-        (address - first) % RecordSize == 0)
+    return address >= first && address < first + std::uintptr_t(block->capacity) * RecordSize &&
+           (address - first) % RecordSize == 0;
+  };
+  // Walks ask for neighbouring records one after another: most answers are the block
+  // of the last question.
+  if (lastFound && holds(lastFound))
+    return lastFound;
+  for (tRecordBlock* block = head; block; block = block->next) {
+    if (holds(block)) {
+      lastFound = block;
       return block;
+    }
   }
   return nullptr;
 }

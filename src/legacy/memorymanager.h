@@ -96,6 +96,8 @@ private:
   tRecordBlock* head = nullptr;
   tRecordBlock* current = nullptr;
   tRecordBlock* tail = nullptr;
+  // The block FindBlock answered last; forgotten when it is freed.
+  mutable tRecordBlock* lastFound = nullptr;
 };
 
 // The texts behind long-string fields: the drawing's long-string block and the texts
