@@ -482,7 +482,9 @@ AnyObject* AnyObject::KeepOwnerChain(AnyObject* object, bool clone)
     copy->CopyViewFrom(*object);
     object = copy;
   }
-  for (AnyObject* at = object; at->owner && at->owner->RecordType() != DrawingType;) {
+  // The walk ends at the drawing object itself: a record of the drawing's type inside
+  // a damaged tree is no reason to leave a local owner behind.
+  for (AnyObject* at = object; at->owner && !dynamic_cast<DrawingObject*>(at->owner);) {
     AnyObject* above = at->owner;
     if (at->ownerCopy.get() != above) {
       std::unique_ptr<AnyObject> copy(above->NewOfSameClass());

@@ -562,3 +562,41 @@ TEST_F(LegacyObjectsTest, DevicesWithDifferentPadTablesDiffer)
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+// A record of the drawing's type where the board's package list should be: what an
+// element refers to through it still gets its own copies of every owner.
+TEST_F(LegacyObjectsTest, AReferenceThroughARecordOfTheDrawingsTypeKeepsItsOwners)
+{
+  using tSection = cLegacyFileWriter::tSection;
+  cLegacyFileWriter w;
+  w.AddFrame({1});
+  const std::size_t board = w.Add(BoardType);
+  const std::size_t libraries = w.Mark();
+  const std::size_t impostor = w.Add(DrawingType);
+  tListRec(w.Record(impostor)).SetItemCount(1);
+  w.SetName(w.Add(MacroType), tMacroRec::NameField(), "P");
+  w.CountSection(board, tSection::BoardLibraries, libraries);
+  const std::size_t elements = w.Mark();
+  const tElementRec element(w.Record(w.Add(ElementType)));
+  element.SetLibrary(1);
+  element.SetPackage(1);
+  w.CountSection(board, tSection::BoardElements, elements);
+  ASSERT_TRUE(Load(w));
+  ElementObject placed;
+  ASSERT_TRUE(drawing.GetBoard()->FirstElement(placed));
+  MacroObject package;
+  ASSERT_TRUE(placed.ResolveReference(placed, package));
+  EXPECT_EQ(package.GetName(), "P");
+  int owners = 0;
+  for (AnyObject* at = &package; at->owner != &drawing; at = at->owner, ++owners) {
+    ASSERT_NE(at->owner, nullptr);
+    ASSERT_EQ(at->owner, at->ownerCopy.get()) << "owner " << owners << " is not a kept copy";
+  }
+  EXPECT_EQ(owners, 2);
+}
+
+} // namespace
+} // namespace Update60Functions
