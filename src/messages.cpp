@@ -62,9 +62,11 @@ QString WithScriptPosition(int flags, const QString& text)
 }
 
 int ShowMessageBox(int flags, const QString& text, bool richText, QWidget* parent,
-                   const QMap<int, QString>& buttonTexts = {})
+                   const QMap<int, QString>& buttonTexts = {}, const QString& title = QString())
 {
   QMessageBox* box = BuildMessageBox(flags, text, richText, parent);
+  if (!title.isEmpty())
+    box->setWindowTitle(title);
   for (auto it = buttonTexts.constBegin(); it != buttonTexts.constEnd(); ++it)
     if (QAbstractButton* button = box->button(QMessageBox::StandardButton(it.key())))
       button->setText(it.value());
@@ -299,17 +301,7 @@ int ShowTitledMessage(int flags, const QString& title, const QString& text, QWid
     return MessageState::Hook()(flags, text);
   if (!CanShowWindows())
     return AskOnConsole(flags, title + QLatin1Char('\n') + text, stdin, stderr, stdout);
-  QMessageBox* box = BuildMessageBox(flags, text, false, parent ? parent->window() : GetDialogParent());
-  box->setWindowTitle(title);
-  int answer = 0;
-  {
-    cBusyCursor normal(false);
-    box->exec();
-    QAbstractButton* clicked = box->clickedButton();
-    answer = clicked ? int(box->standardButton(clicked)) : 0;
-  }
-  delete box;
-  return answer;
+  return MessageState::ShowMessageBox(flags, text, false, parent ? parent->window() : GetDialogParent(), {}, title);
 }
 
 int ShowError(const QString& text)
