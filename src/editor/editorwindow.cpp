@@ -1837,6 +1837,25 @@ cEditorWindow* cEditorWindow::GetPartnerWindow() const
   return window != this ? window : nullptr;
 }
 
+bool cEditorWindow::TurnToDocument(const ManagedRef& document)
+{
+  const oDrawing* previous = GetDrawing();
+  // A design block being edited ends when its window turns to another drawing.
+  if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
+                                                         panel->GetDesignBlockEdit() &&
+                                                         !panel->FindDesignBlockEdit(document->GetDrawing()))
+    LeaveDesignBlockEdit(document->GetDrawing(), this);
+  cEditorWindow::SetDocument(document);
+  const oDrawing* drawing = GetDrawing();
+  if (!drawing || drawing == previous)
+    return false;
+  slotShowErrorWindow(cCommand::sewHide);
+  // The findings that the checks list (and approve) are this drawing's from now on.
+  GetDrawing()->ResetCheckErrors();
+  EmitVariantOrganisation();
+  return true;
+}
+
 void cEditorWindow::TakeOverQueue(CommandQueue* other)
 {
   if (!other || other == &m_queue)

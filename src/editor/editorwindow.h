@@ -480,6 +480,9 @@ signals:
   void VariantOrganisation(oDrawing* drawing);
 
 protected:
+  // Shows the document; true when the window turned to another drawing, whose findings
+  // and variants then start afresh.
+  bool TurnToDocument(const ManagedRef& document);
   // The first activation of any editor window runs the command of the command line.
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

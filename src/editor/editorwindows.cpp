@@ -65,20 +65,9 @@ cBoardEditorWindow::~cBoardEditorWindow()
 
 void cBoardEditorWindow::SetDocument(const ManagedRef& document)
 {
-  const oDrawing* previous = GetDrawing();
-  // A design block being edited ends when its board window turns to another drawing.
-  if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
-                                                         panel->GetDesignBlockEdit() &&
-                                                         !panel->FindDesignBlockEdit(document->GetDrawing()))
-    LeaveDesignBlockEdit(document->GetDrawing(), this);
-  cEditorWindow::SetDocument(document);
-  oDrawing* drawing = GetDrawing();
-  if (!drawing || drawing == previous)
+  if (!TurnToDocument(document))
     return;
-  slotShowErrorWindow(cCommand::sewHide);
-  // The findings that DRC lists are this board's from now on.
-  drawing->ResetCheckErrors();
-  EmitVariantOrganisation();
+  oDrawing* drawing = GetDrawing();
   // The board editor's layers are all but the schematic's.
   cDrawingSettings& settings = drawing->GetSettings();
   uint8_t* flags = settings.GetLayerInfo().flags;
@@ -172,20 +161,9 @@ cSchematicEditorWindow::~cSchematicEditorWindow()
 
 void cSchematicEditorWindow::SetDocument(const ManagedRef& document)
 {
-  const oDrawing* previous = GetDrawing();
-  // A design block being edited ends when its board window turns to another drawing.
-  if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
-                                                         panel->GetDesignBlockEdit() &&
-                                                         !panel->FindDesignBlockEdit(document->GetDrawing()))
-    LeaveDesignBlockEdit(document->GetDrawing(), this);
-  cEditorWindow::SetDocument(document);
-  oDrawing* drawing = GetDrawing();
-  if (!drawing || drawing == previous)
+  if (!TurnToDocument(document))
     return;
-  slotShowErrorWindow(cCommand::sewHide);
-  // The findings that ERC lists and approves are this schematic's from now on.
-  drawing->ResetCheckErrors();
-  EmitVariantOrganisation();
+  oDrawing* drawing = GetDrawing();
   if (cObserverManager* observers = drawing->GetObserverManager())
     observers->enabled = true;
   drawing->NotifyObservers(0);
