@@ -40,6 +40,11 @@ cCmdLabel::cCmdLabel() = default;
 
 cCmdLabel::~cCmdLabel()
 {
+  // A label that a chain handed over and that went with its window (or was replaced by
+  // another command) leaves no request behind: the next command's Escape would take it
+  // for the chain's and finish at once.
+  if (GroupAction.state && GroupAction.command == cmdLabel)
+    GroupAction = cGroupAction();
   SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
   Highlight(nullptr);
   oDrawing* drawing = GetDrawing();

@@ -197,6 +197,28 @@ TEST(BusCommand, EscapeDropsTheBusUnderWayAndItsName)
   EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
 }
 
+// The label that the dialog hung on the cursor goes with its window; the BUS of the
+// next window still answers Escape by waiting for the next bus.
+TEST(BusCommand, ALabelLeftOnTheCursorOfAClosedWindowLeavesNoChainBehind)
+{
+  tPredefinedBusses store;
+  {
+    PlacingTest::tPlacingWindow w(wkSchematic, "schematic");
+    cModalDriver driver;
+    AnswerDialog(driver, true, [](cCmdBusDialog*) {});
+    w.Type(QStringLiteral("BUS D[0..7] (0 0) (20 0) (20 0)"));
+    ASSERT_EQ(driver.Handled(), 1);
+    ExpectLabelOnTheCursor(w);
+  }
+  tBusWindow w;
+  w.Type(QStringLiteral("BUS Q[0..3] (0 90) (20 90)"));
+  cCmdBus* command = BusCommandOf(w);
+  ASSERT_NE(command, nullptr);
+  w.Escape();
+  EXPECT_EQ(BusCommandOf(w), command);
+  EXPECT_EQ(command->GetSegment(), nullptr);
+}
+
 TEST(BusCommand, AWireEndingWhereTheBusIsConnectedEndsItUnlessTheOptionIsOff)
 {
   for (const char* autoEnd : {"1", "0"}) {
