@@ -1515,8 +1515,10 @@ cDrcShape* cDrcObject::GetShape(int layer) const
 {
   if (layer < 0 || layer >= 64 || !(m_shapeLayers >> layer & 1))
     return nullptr;
-  const auto entry = m_shapes.find(layer);
-  return entry == m_shapes.end() ? nullptr : entry->second.get();
+  for (const auto& [shapeLayer, shape] : m_shapes)
+    if (shapeLayer == layer)
+      return shape.get();
+  return nullptr;
 }
 
 void cDrcObject::BuildShapes(const cBox& area)
@@ -1571,7 +1573,13 @@ void cDrcObject::BuildShapes(const cBox& area)
     if (shape->IsEmpty())
       continue;
     m_box.Unite(shape->GetBox());
-    m_shapes[layer] = std::move(shape);
+    // In layer order, a shape built before on the layer giving way.
+    const auto place = std::find_if(m_shapes.begin(), m_shapes.end(),
+                                    [layer](const auto& entry) { return entry.first >= layer; });
+    if (place != m_shapes.end() && place->first == layer)
+      place->second = std::move(shape);
+    else
+      m_shapes.emplace(place, layer, std::move(shape));
     m_shapeLayers |= uint64_t(1) << layer;
   }
 }
@@ -2031,12 +2039,15 @@ void cDrcRun::Collect(oAny* object)
     const oWire* wire = object->ToWire();
     if (!(wire && wire->IsAirWire()) && !object->ToPolygon())
       return;
-    if (object->ToPolygon() && m_objects.count(object->GetSerial()))
-      return;
+    if (object->ToPolygon()) {
+      for (; m_serialsInSet < m_serials.size(); ++m_serialsInSet)
+        m_serialSet.insert(m_serials[m_serialsInSet]);
+      if (m_serialSet.count(object->GetSerial()))
+        return;
+    }
   }
-  for (const auto& entry : collected->GetShapes())
-    (void)entry, ++m_statistics.shapes;
-  m_objects.emplace(object->GetSerial(), collected.get());
+  m_statistics.shapes += int64_t(collected->GetShapes().size());
+  m_serials.push_back(object->GetSerial());
   m_order.push_back(collected.release());
 }
 
@@ -2340,7 +2351,9 @@ bool cDrcRun::Run()
   for (cDrcObject* object : m_order)
     delete object;
   m_order.clear();
-  m_objects.clear();
+  m_serials.clear();
+  m_serialSet.clear();
+  m_serialsInSet = 0;
   ArcOutlines().Clear();
   GrownCompactOutlines().Clear();
   SetProgressText(QString());

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class cDesignRules;
@@ -164,7 +165,9 @@ public:
   const cBox& GetBox() const { return m_box; }
   // The shape on the layer; null when there is none.
   cDrcShape* GetShape(int layer) const;
-  const std::map<int, std::unique_ptr<cDrcShape>>& GetShapes() const { return m_shapes; }
+  // The shapes by ascending layer.
+  using tShapeList = std::vector<std::pair<int, std::unique_ptr<cDrcShape>>>;
+  const tShapeList& GetShapes() const { return m_shapes; }
   // Builds the shapes on every check layer the object lies on; the area is the enlarged
   // area of the check.
   void BuildShapes(const cBox& area);
@@ -206,7 +209,9 @@ private:
   const cDesignRules* m_rules;
   std::shared_ptr<const cDesignRules> m_sharedRules;
   const cLayerSet* m_setupLayers;
-  std::map<int, std::unique_ptr<cDrcShape>> m_shapes;
+  // A handful at most: a short list in layer order costs less to fill, search and free
+  // than a tree, with hundreds of thousands of objects in a check.
+  tShapeList m_shapes;
   // A bit for each layer in m_shapes: most lookups ask for a layer the object is not on.
   uint64_t m_shapeLayers = 0;
   cBox m_box;
@@ -350,7 +355,11 @@ private:
   oDrawing* m_drawing;
   oBoard* m_board = nullptr;
   const uint8_t* m_layerFlags;
-  std::unordered_multimap<int32_t, cDrcObject*> m_objects;
+  // The serials of the collected objects; the set of them is brought up to date only
+  // when a polygon without shapes asks, which most checks never do.
+  std::vector<int32_t> m_serials;
+  std::unordered_set<int32_t> m_serialSet;
+  size_t m_serialsInSet = 0;
   // The objects in the order they were collected, for the passes.
   std::vector<cDrcObject*> m_order;
   bool m_areaRun = false;
