@@ -2,8 +2,10 @@
 
 #include "UI/BrdDesignManager/brddesignmanager.h"
 #include "UI/SchDesignManager/designmanagerobserver.h"
+#include "UI/SchDesignManager/schdesignmanager.h"
 #include "editor/basewindow.h"
 #include "editor/documentpanels.h"
+#include "editor/editorwindow.h"
 
 #include <QMainWindow>
 #include <QVariant>
@@ -13,16 +15,26 @@
 DocumentDesignManagerView::DocumentDesignManagerView(IDesignDocument* document, QMainWindow* window)
   : DocumentPanelView(QStringLiteral("Design Manager"), document, window)
 {
-  setObjectName(QStringLiteral("DesignManagerView"));
-  setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  if (window && ::GetWindowKind(window) == wkBoard) {
+  // The base constructor could only reach its own SetDocument; no manager is there yet.
+  SetDocument(document);
+  const int kind = window ? ::GetWindowKind(window) : -1;
+  if (kind == wkBoard) {
     auto* board = new BrdDesignManager(nullptr, window, this);
     manager = board;
     setWidget(board);
     connect(this, &DocumentDesignManagerView::ParameterChanged, board, &BrdDesignManager::OnParameterChanged);
+    board->SetDocument(document);
+  } else if (kind == wkSchematic) {
+    auto* editor = qobject_cast<cEditorWindow*>(window);
+    auto* schematic = new SchDesignManager(document, editor, this);
+    manager = schematic;
+    setWidget(schematic);
+    connect(this, &DocumentDesignManagerView::ParameterChanged, schematic, &SchDesignManager::OnParameterChanged);
+    if (editor)
+      connect(editor, &cEditorWindow::SheetOrganisation, schematic, &SchDesignManager::SheetOrganisation);
   }
-  // The base constructor could only reach its own SetDocument.
-  SetDocument(document);
+  setObjectName(QStringLiteral("DesignManagerView"));
+  setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
 }
 
 DocumentDesignManagerView::~DocumentDesignManagerView()

@@ -15,7 +15,8 @@ class DocumentDesignManagerView : public DocumentPanelView
 {
   Q_OBJECT
 public:
-  // A board window's dock holds the board design manager.
+  // A board window's dock holds the board design manager, a schematic window's the
+  // schematic design manager; any other window's dock stays empty.
   DocumentDesignManagerView(IDesignDocument* document, QMainWindow* window);
   ~DocumentDesignManagerView() override;
 

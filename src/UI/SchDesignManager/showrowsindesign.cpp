@@ -136,7 +136,7 @@ void KeepObjectsOnCurrentSheet(oDrawing* drawing, std::vector<oAny*>& toSelect, 
   toSelect.swap(kept);
 }
 
-oAny* StartShownSelection(oDrawing* drawing)
+void DropShownHighlight(oDrawing* drawing)
 {
   if (cDrawWindow* canvas = drawing->GetWindow()) {
     canvas->SetPseudoObject(nullptr, true, false, IdentityTransformation, false);
@@ -144,6 +144,11 @@ oAny* StartShownSelection(oDrawing* drawing)
       if (cDrawWindow* partnerCanvas = partner->GetWindow())
         partnerCanvas->SetPseudoObject(nullptr, false, false, IdentityTransformation, false);
   }
+}
+
+oAny* StartShownSelection(oDrawing* drawing)
+{
+  DropShownHighlight(drawing);
   drawing->SetGroup(nullptr);
   drawing->ClearSelection();
   oAny* edited = drawing->GetCurrentObject();

@@ -22,6 +22,9 @@ extern bool ZoomToSelectionEnabled;
 // instance, for example), the objects to select in row order and the objects to zoom to.
 using RowParentMap = QMap<const oAny*, oAny*>;
 
+// Takes the highlight of the shown selection off the drawing's canvas and off its
+// partner's.
+void DropShownHighlight(oDrawing* drawing);
 // Drops the drawing's shown selection (the canvases' highlight, the current group and
 // the selection) and starts a new current group over the edit object; the edit object,
 // or null when there is none.

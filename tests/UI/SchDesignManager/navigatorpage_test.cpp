@@ -60,6 +60,9 @@ struct tPage {
 
   explicit tPage(bool select = true) : options(select, false)
   {
+    // The window's own design manager restored the stored options.
+    SelectInDesignEnabled = select;
+    ZoomToSelectionEnabled = false;
     page.resize(430, 900);
     page.show();
     page.SetDocument(window.drawing());
