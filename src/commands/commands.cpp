@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "commands/commandicon.h"
 
 #include "commands/menulayer.h"
 #include "commands/scriptreader.h"
@@ -20,6 +21,7 @@
 
 #include <QCursor>
 #include <QEventLoop>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -223,6 +225,12 @@ const cCommandTableEntry* FindCommandByCode(int code, const cCommandTableEntry* 
               .arg(record->code)
               .arg(code));
   return record;
+}
+
+QIcon GetCommandIcon(int code)
+{
+  const cCommandTableEntry* entry = FindCommandByCode(code);
+  return entry && entry->icon ? *entry->icon : QIcon();
 }
 
 QString GetCommandName(int code)

@@ -5,6 +5,7 @@
 #include "dialogs/filedialog.h"
 #include "dialogs/widgets/treewidgetitemalnum.h"
 #include "directories.h"
+#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
@@ -445,6 +446,18 @@ void cCmdEdit::Open()
     EndProgress();
     OpenFileWindow(cControlPanel::Instance(), name, 0, false, GetQueue());
   }
+}
+
+void RunEditCommand(oDrawing* drawing, const QString& word)
+{
+  cDrawWindow* canvas = drawing ? drawing->GetWindow() : nullptr;
+  cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
+  if (!window)
+    return;
+  cCmdEdit command;
+  command.Link(window, canvas, &window->GetQueue(), FindCommandByCode(cmdEdit));
+  if (command.Start() != cCommand::csError && command.WordParameter(word) != cCommand::csError)
+    command.Finish();
 }
 
 // ---- Opening a drawing by name and kind ----

@@ -51,6 +51,10 @@ private:
   bool m_module = false;
 };
 
+// Runs EDIT in the drawing's editor window with the one word, as a typed "EDIT word"
+// would: for ".s" or ".m" and a number beyond the last sheet a new sheet is added.
+void RunEditCommand(oDrawing* drawing, const QString& word);
+
 // Opens a drawing for a caller that names a file and a kind (wkBoard or wkSchematic):
 // a new drawing under the name when fresh is asked or the file does not exist,
 // otherwise the file as read, then noted among the recent files. Null when the file

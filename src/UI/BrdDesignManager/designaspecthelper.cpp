@@ -6,6 +6,7 @@
 #include "UI/BrdDesignManager/pcbcomponentmodels.h"
 #include "UI/BrdDesignManager/pcbgroupmodels.h"
 #include "UI/BrdDesignManager/pcbsignalmodels.h"
+#include "commands/commandicon.h"
 #include "commands/commands.h"
 #include "commands/d_newgroup.h"
 #include "commands/d_ungroup.h"
@@ -748,15 +749,6 @@ void GroupAspectHelper::SlotViewGroupItemProperties()
 
 // ---- Group menus ----
 
-namespace {
-// The icon of the command, or none.
-QIcon GroupCommandIcon(int code)
-{
-  const cCommandTableEntry* entry = FindCommandByCode(code);
-  return entry && entry->icon ? *entry->icon : QIcon();
-}
-}  // namespace
-
 void GroupAspectHelper::BuildObjectMenu(BrdDesignManager* panel, DesignManagerSectionView* view)
 {
   DesignAspectHelper::BuildObjectMenu(panel, view);
@@ -842,11 +834,11 @@ void GroupAspectHelper::OnGroupSelectionChanged(QItemSelectionModel* selection)
   if (allGroups) {
     menu->AddSeparator();
     AddGroupMenus(selection, objectView);
-    connect(menu->AddAction(GroupCommandIcon(cmdUngroup), text("Ungroup")), &ContextMenuTreeView::Action::Triggered,
+    connect(menu->AddAction(GetCommandIcon(cmdUngroup), text("Ungroup")), &ContextMenuTreeView::Action::Triggered,
             this, [this] { SlotUngroupSelectedGroup(); });
     connect(menu->AddAction(SvgIcons::PersistentGroupClear, text("Clear Group")),
             &ContextMenuTreeView::Action::Triggered, this, [this] { SlotClearSelectedGroup(); });
-    connect(menu->AddAction(GroupCommandIcon(cmdDelete), text("Delete")), &ContextMenuTreeView::Action::Triggered,
+    connect(menu->AddAction(GetCommandIcon(cmdDelete), text("Delete")), &ContextMenuTreeView::Action::Triggered,
             this, [this] { SlotDelSelectedGroup(); });
   }
   if (rows.size() == 1 && ObjectFromIndex(rows.first()))
@@ -871,7 +863,7 @@ void GroupAspectHelper::OnGroupItemSelectionChanged(QItemSelectionModel* selecti
   AddTypesMenu(menu);
   menu->AddSeparator();
   const auto text = [](const char* source) { return DesignAspectHelperDetail::MenuText(source); };
-  connect(menu->AddAction(GroupCommandIcon(cmdNewgroup), text("New Group")), &ContextMenuTreeView::Action::Triggered,
+  connect(menu->AddAction(GetCommandIcon(cmdNewgroup), text("New Group")), &ContextMenuTreeView::Action::Triggered,
           this, [this] { SlotCreateNewGroup(); });
   AddGroupMenus(selection, itemView);
   const QModelIndexList rows = selection->selectedRows(0);

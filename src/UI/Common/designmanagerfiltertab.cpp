@@ -6,6 +6,7 @@
 #include "UI/Common/filterconditionrow.h"
 #include "UI/Common/filterresultsitemmodel.h"
 #include "UI/Common/filtertabsyntaxhighlighter.h"
+#include "UI/SchDesignManager/navigatorpage.h"
 #include "UI/SchDesignManager/schdesignmanagersectionview.h"
 #include "UI/SchDesignManager/schdesignmanagertreeview.h"
 #include "UI/SchDesignManager/showrowsindesign.h"
@@ -609,15 +610,9 @@ void DesignManagerFilterTab::SlotDeleteSelectedItem()
     ShowError(tr("Change detected, click Apply"));
     return;
   }
-  const std::vector<oAny*> objects = SelectedResultObjects();
-  if (!drawing || objects.empty())
+  if (!drawing || SelectedResultObjects().empty())
     return;
-  drawing->BeginUndoStep(QStringLiteral("Delete"));
-  for (oAny* object : objects)
-    if (oAny* owner = object->Parent())
-      if (owner->HasChild(object))
-        owner->DeleteChild(object);
-  drawing->EndUndoStep();
+  NavigatorPage::DeleteSelected(drawing, resultsWidget);
   SlotBtnApplyClicked();
 }
 

@@ -12,10 +12,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class IDesignDocument;
 class QItemSelectionModel;
+class QMenu;
 class SchDesignManagerSectionView;
 class cCenterAlignCheckboxDelegate;
 class cMenuAddToGroup;
@@ -77,6 +79,26 @@ public:
   // without one.
   static void SendCommand(oDrawing* drawing, const QString& text);
 
+  // The selection of the sheets list as its More menu sees it: "sheet", "module" or
+  // "All Sheets" for one such row in column 0, "other" for anything else.
+  static QString ClassifySheetSelection(const QItemSelectionModel* selection);
+  // Deletes the design objects selected in the section in one undo step: gates that
+  // need not be placed first, a locked object stopping the rest with its message, and
+  // the chosen groups last.
+  static void DeleteSelected(oDrawing* drawing, SchDesignManagerSectionView* section);
+  // Deletes the outermost of the persistent groups selected in the section.
+  static void DeleteSelectedGroups(oDrawing* drawing, SchDesignManagerSectionView* section);
+
+  // The More menus of the sections, filled from the section's selection.
+  void BuildSheetsMenu(const QItemSelectionModel* selection);
+  void BuildPartsMenu(const QItemSelectionModel* selection);
+  void BuildItemsMenu(const QItemSelectionModel* selection);
+  void BuildNetsMenu(const QItemSelectionModel* selection);
+  void BuildNetItemsMenu(const QItemSelectionModel* selection);
+  void BuildNetClassesMenu(const QItemSelectionModel* selection);
+  void BuildGroupsMenu(const QItemSelectionModel* selection);
+  void BuildGroupItemsMenu(const QItemSelectionModel* selection);
+
   // Nonzero while the page itself changes a selection or the sheet shown.
   int BusyCount() const { return busy; }
 
@@ -113,23 +135,57 @@ public slots:
   void SlotNetClicked(const QItemSelectionModel* Selection);
   void SlotNetItemClicked(const QItemSelectionModel* Selection);
   void TEMPSLOT();
-  // The section menus' hooks: the menus and their actions fill them.
-  virtual void SlotSetupRightClickContextForPartsSection(QModelIndex Index) {}
+  void SlotAddSheet();
+  void SlotDelSelectedSheetOrModule();
+  void SlotDelSelectedPart();
+  void SlotDelSelectedItem();
+  void SlotDelSelectedNet();
+  void SlotDelSelectedNetItem();
+  void SlotDelSelectedNCorBus();
+  void SlotNewNetClass();
+  void SlotEditDescription();
+  void SlotEditSelectedNCorBus() {}
+  void SlotViewPartProperties();
+  void SlotViewNetProperties();
+  void SlotViewItemProperties();
+  void SlotViewNetItemProperties();
+  void SlotNewPackage(QModelIndex Index, QItemSelectionModel* SelectionModel);
+  void SlotCustom3dPackage(QModelIndex Index, QItemSelectionModel* SelectionModel);
+  void SlotOpenSymbol(QModelIndex Index, QItemSelectionModel* SelectionModel);
+  void SlotOpenDevice(QModelIndex Index, QItemSelectionModel* SelectionModel);
+  void SlotSetupRightClickContextForPartsSection(QModelIndex Index);
   void SlotResizeGroupsViewTree(QModelIndex SelectedIndex);
   void SlotGroupClicked(const QItemSelectionModel* Selection);
   void SlotGroupItemClicked(const QItemSelectionModel* Selection);
-  virtual void SlotAboutToShowGroupsSectionMoreMenu() {}
-  virtual void SlotSetupRightClickContextForGroupsSection(QModelIndex Index) {}
-  virtual void SlotSetupRightClickContextForGroupItemsSection(QModelIndex Index) {}
+  void SlotGroupSectionNewGroup();
+  void SlotClearSelectedGroup();
+  void SlotDelSelectedGroup();
+  void SlotUngroupSelectedGroup();
+  void SlotViewGroupProperties();
+  void SlotAboutToShowGroupsSectionMoreMenu();
+  void SlotCreateNewGroup();
+  void SlotViewGroupItemProperties();
+  void SlotSetupRightClickContextForGroupsSection(QModelIndex Index);
+  void SlotSetupRightClickContextForGroupItemsSection(QModelIndex Index);
 
 protected:
-  // Fills the section's More menu for the current view; the menus and their actions
-  // provide it.
-  virtual void RebuildMoreMenu(SchDesignManagerSectionView* section) {}
+  // Fills the section's More menu for the current view.
+  void RebuildMoreMenu(SchDesignManagerSectionView* section);
   // Takes the More button's menu and connections away, then fills the menu anew.
   void RenewSectionMenu(SchDesignManagerSectionView* section);
 
 private:
+  void BuildSectionMenu(SchDesignManagerSectionView* section, const QItemSelectionModel* selection,
+                        const char* deleteSlot, const char* propertiesSlot);
+  // Fills the shared "Add To" and "Remove From" menus with the objects; each one that
+  // has entries afterwards is handed to the adder.
+  void AddGroupMenus(const std::vector<oAny*>& objects, const std::function<void(QMenu*)>& add);
+  // Runs the delete on the section with the page busy throughout.
+  void DeleteInSection(SchDesignManagerSectionView* section);
+  void ViewSelectedProperties(SchDesignManagerSectionView* section);
+  void SendOpenLibraryCommand(const QModelIndex& index, const QString& request);
+  ObjectSet SelectedObjectSet(SchDesignManagerSectionView* section) const;
+
   void SetupSection(SchDesignManagerSectionView* section, const QString& title, cSchDesignManagerBaseModel* model,
                     bool typeFilter);
   void SetupSheetsList();

@@ -226,9 +226,9 @@ int SchDesignManagerSectionView::CountSelectedRows() const
   return selection && selection->model() ? selection->selectedRows(0).size() : 0;
 }
 
-void SchDesignManagerSectionView::AddMoreAction(const QString& text, const QObject* receiver, const char* slot)
+QAction* SchDesignManagerSectionView::AddMoreAction(const QString& text, const QObject* receiver, const char* slot)
 {
-  moreMenu->addAction(text, receiver, slot);
+  return moreMenu->addAction(text, receiver, slot);
 }
 
 void SchDesignManagerSectionView::AddMoreMenu(QMenu* menu)

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 class MultiColumnFilterProxyModel;
+class QAction;
 class ObjectTypeFilterProxyModel;
 class QAbstractItemModel;
 class QItemSelection;
@@ -37,7 +38,7 @@ public:
 
   // Shows the model (or none) through new proxies; the old ones go on the next turn.
   void SetModel(QAbstractItemModel* model, bool useTypeFilter);
-  void AddMoreAction(const QString& text, const QObject* receiver, const char* slot);
+  QAction* AddMoreAction(const QString& text, const QObject* receiver, const char* slot);
   void AddMoreMenu(QMenu* menu);
   void ClearMoreMenu();
   // Enabled exactly while the more menu has entries.
