@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 #include "commands/commandicon.h"
+#include "commands/runword.h"
 
 #include "commands/menulayer.h"
 #include "commands/scriptreader.h"
@@ -225,6 +226,17 @@ const cCommandTableEntry* FindCommandByCode(int code, const cCommandTableEntry* 
               .arg(record->code)
               .arg(code));
   return record;
+}
+
+void RunCommandWithWord(cCommand& command, int code, oDrawing* drawing, const QString& word)
+{
+  cDrawWindow* canvas = drawing ? drawing->GetWindow() : nullptr;
+  cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
+  if (!window)
+    return;
+  command.Link(window, canvas, &window->GetQueue(), FindCommandByCode(code));
+  if (command.Start() != cCommand::csError && command.WordParameter(word) != cCommand::csError)
+    command.Finish();
 }
 
 QIcon GetCommandIcon(int code)

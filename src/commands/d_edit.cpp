@@ -1,11 +1,11 @@
 #include "commands/d_edit.h"
 
+#include "commands/runword.h"
 #include "commands/undo.h"
 #include "cstools.h"
 #include "dialogs/filedialog.h"
 #include "dialogs/widgets/treewidgetitemalnum.h"
 #include "directories.h"
-#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
@@ -450,14 +450,8 @@ void cCmdEdit::Open()
 
 void RunEditCommand(oDrawing* drawing, const QString& word)
 {
-  cDrawWindow* canvas = drawing ? drawing->GetWindow() : nullptr;
-  cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
-  if (!window)
-    return;
   cCmdEdit command;
-  command.Link(window, canvas, &window->GetQueue(), FindCommandByCode(cmdEdit));
-  if (command.Start() != cCommand::csError && command.WordParameter(word) != cCommand::csError)
-    command.Finish();
+  RunCommandWithWord(command, cmdEdit, drawing, word);
 }
 
 // ---- Opening a drawing by name and kind ----

@@ -2,6 +2,7 @@
 
 #include "UI/textwindow.h"
 #include "checks/erc.h"
+#include "commands/runword.h"
 #include "commands/undo.h"
 #include "dialogs/u_dialog.h"
 #include "directories.h"
@@ -235,12 +236,6 @@ bool cCmdRemove::RemoveLibraryObject(const QString& name, QString& kind)
 
 void RunRemoveCommand(oDrawing* drawing, const QString& name)
 {
-  cDrawWindow* canvas = drawing ? drawing->GetWindow() : nullptr;
-  cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
-  if (!window)
-    return;
   cCmdRemove command;
-  command.Link(window, canvas, &window->GetQueue(), FindCommandByCode(cmdRemove));
-  if (command.Start() != cCommand::csError && command.WordParameter(name) != cCommand::csError)
-    command.Finish();
+  RunCommandWithWord(command, cmdRemove, drawing, name);
 }

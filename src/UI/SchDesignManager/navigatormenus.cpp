@@ -68,6 +68,19 @@ oInstance* InstanceOfRow(const QModelIndex& index)
   return object ? object->ToInstance() : nullptr;
 }
 
+// A right click on a row empties the tree's menu; over empty space the previous entries
+// stay on offer. The tree's selection when the menu is to be filled, else null.
+const QItemSelectionModel* ResetContextMenu(SchDesignManagerSectionView* section, const QModelIndex& clicked,
+                                            ContextMenuTreeView::Menu*& menu)
+{
+  if (!clicked.isValid())
+    return nullptr;
+  menu = section->GetContextMenu();
+  menu->Clear();
+  const QItemSelectionModel* selection = section->GetTreeView()->selectionModel();
+  return selection && selection->hasSelection() ? selection : nullptr;
+}
+
 void RedrawCanvas(oDrawing* drawing)
 {
   if (cDrawWindow* canvas = drawing->GetWindow())
@@ -255,13 +268,9 @@ void NavigatorPage::SlotSetupRightClickContextForPartsSection(QModelIndex)
 
 void NavigatorPage::SlotSetupRightClickContextForGroupsSection(QModelIndex Index)
 {
-  // Over empty space the previous entries stay on offer.
-  if (!Index.isValid())
-    return;
-  ContextMenuTreeView::Menu* menu = sectionGroups->GetContextMenu();
-  menu->Clear();
-  const QItemSelectionModel* selection = sectionGroups->GetTreeView()->selectionModel();
-  if (!selection || !selection->hasSelection())
+  ContextMenuTreeView::Menu* menu = nullptr;
+  const QItemSelectionModel* selection = NavigatorMenusDetail::ResetContextMenu(sectionGroups, Index, menu);
+  if (!selection)
     return;
   using Action = ContextMenuTreeView::Action;
   if (NavigatorMenusDetail::SelectionHoldsOnlyGroups(selection)) {
@@ -279,12 +288,9 @@ void NavigatorPage::SlotSetupRightClickContextForGroupsSection(QModelIndex Index
 
 void NavigatorPage::SlotSetupRightClickContextForGroupItemsSection(QModelIndex Index)
 {
-  if (!Index.isValid())
-    return;
-  ContextMenuTreeView::Menu* menu = sectionGroupItems->GetContextMenu();
-  menu->Clear();
-  const QItemSelectionModel* selection = sectionGroupItems->GetTreeView()->selectionModel();
-  if (!selection || !selection->hasSelection())
+  ContextMenuTreeView::Menu* menu = nullptr;
+  const QItemSelectionModel* selection = NavigatorMenusDetail::ResetContextMenu(sectionGroupItems, Index, menu);
+  if (!selection)
     return;
   using Action = ContextMenuTreeView::Action;
   connect(menu->AddAction(GetCommandIcon(cmdNewgroup), TR("New Group")), &Action::Triggered, this,

@@ -19,7 +19,7 @@
 #include "controls/iconset.h"
 #include "texttools.h"
 
-#include "dock_state.h"
+#include "manager_state.h"
 #include "navigator_schematic.h"
 #include "process_runner.h"
 
@@ -39,19 +39,12 @@ using FilterFixture::tWindow;
 
 // The options the tests choose; a window's design manager restores the stored ones, so
 // they are set again once the window is there.
-struct tOptions {
-  bool select = SelectInDesignEnabled;
-  bool zoom = ZoomToSelectionEnabled;
+struct tOptions : tKeptOptions {
   tOptions() { Apply(); }
   static void Apply()
   {
     SelectInDesignEnabled = true;
     ZoomToSelectionEnabled = false;
-  }
-  ~tOptions()
-  {
-    SelectInDesignEnabled = select;
-    ZoomToSelectionEnabled = zoom;
   }
 };
 
@@ -69,22 +62,12 @@ QStringList Entries(const QMenu* menu)
   return texts;
 }
 
-// Each queued entry as its code and text.
-QStringList Queued(cEditorWindow* window)
-{
-  QStringList entries;
-  const CommandQueue& queue = window->GetQueue();
-  for (int i = 0; i < queue.Count(); ++i)
-    entries << QStringLiteral("%1:%2").arg(queue.At(i)->code).arg(queue.At(i)->GetText());
-  return entries;
-}
-
 // What the window queues for the text typed by hand.
 QStringList QueuedForTyped(cEditorWindow* window, const QString& text)
 {
   ClearCommandQueue(window->GetQueue());
   window->slotCommand(text);
-  const QStringList typed = Queued(window);
+  const QStringList typed = QueuedEntries(window);
   ClearCommandQueue(window->GetQueue());
   return typed;
 }
@@ -485,14 +468,14 @@ TEST(NavigatorMenus, ThePartsRightClickMenuSendsPackageAndOpensTheDeviceInItsLib
   };
   const QStringList package = QueuedForTyped(window, QStringLiteral("Package R1"));
   trigger("Package");
-  EXPECT_EQ(Queued(window), package);
+  EXPECT_EQ(QueuedEntries(window), package);
   ClearCommandQueue(window->GetQueue());
 
   const QString open = QStringLiteral("open %1; edit R.dev; package '-T';").arg(QuoteForScript(libraryPath));
   ASSERT_TRUE(open.contains(QStringLiteral("'"))) << open.toStdString();
   const QStringList device = QueuedForTyped(window, open);
   trigger("Open Device");
-  EXPECT_EQ(Queued(window), device) << answers.Texts().join('|').toStdString();
+  EXPECT_EQ(QueuedEntries(window), device) << answers.Texts().join('|').toStdString();
   ClearCommandQueue(window->GetQueue());
   page.SetDocument(nullptr);
   CloseEditorWindowsAndPanel();

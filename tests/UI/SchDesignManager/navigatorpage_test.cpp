@@ -19,6 +19,7 @@
 #include "model/o_modinst.h"
 
 #include "dialog_driver.h"
+#include "manager_state.h"
 #include "navigator_schematic.h"
 #include "screenshot.h"
 
@@ -36,18 +37,11 @@ namespace NavigatorPageTest {
 using NavigatorSchematic::tNavigatorSchematic;
 
 // The design managers' options as a test sets them, put back afterwards.
-struct tOptions {
-  bool select = SelectInDesignEnabled;
-  bool zoom = ZoomToSelectionEnabled;
+struct tOptions : tKeptOptions {
   tOptions(bool selectOn, bool zoomOn)
   {
     SelectInDesignEnabled = selectOn;
     ZoomToSelectionEnabled = zoomOn;
-  }
-  ~tOptions()
-  {
-    SelectInDesignEnabled = select;
-    ZoomToSelectionEnabled = zoom;
   }
 };
 
@@ -124,15 +118,6 @@ bool IsSheetRow(const QModelIndex& index, const oSheet* sheet)
   return AnyObjectFromVariant(index.data(UserRole::AnyObjectRole)) == sheet && !index.parent().parent().isValid();
 }
 
-// Each queued entry as its code and text.
-QStringList QueuedEntries(cEditorWindow* window)
-{
-  QStringList entries;
-  const CommandQueue& queue = window->GetQueue();
-  for (int i = 0; i < queue.Count(); ++i)
-    entries << QStringLiteral("%1:%2").arg(queue.At(i)->code).arg(queue.At(i)->GetText());
-  return entries;
-}
 
 
 TEST(NavigatorPage, AFreshPageShowsThePartsViewAndIgnoresClicks)
@@ -320,11 +305,11 @@ TEST(NavigatorPage, ADoubleClickOnANetClassRowSendsTheClassCommand)
   // What the window queues for the text typed by hand.
   ClearCommandQueue(p.window.window->GetQueue());
   p.window.window->slotCommand(QStringLiteral("CLASS 3;CLASS"));
-  const QStringList typed = NavigatorPageTest::QueuedEntries(p.window.window);
+  const QStringList typed = QueuedEntries(p.window.window);
   ClearCommandQueue(p.window.window->GetQueue());
   ASSERT_TRUE(typed.filter(QStringLiteral(":3")).size() == 1) << typed.join(' ').toStdString();
   p.page.SlotPropertiesFromSelection(signal.sibling(signal.row(), 1));
-  EXPECT_EQ(NavigatorPageTest::QueuedEntries(p.window.window), typed);
+  EXPECT_EQ(QueuedEntries(p.window.window), typed);
   ClearCommandQueue(p.window.window->GetQueue());
 
   // A pin row opens nothing; a wire row opens the object's properties.
@@ -350,7 +335,7 @@ TEST(NavigatorPage, ADoubleClickOnANetClassRowSendsTheClassCommand)
   EXPECT_TRUE(opened.isEmpty());
   emit p.Tree(p.page.Section3())->doubleClicked(wire);
   EXPECT_EQ(opened, QStringList{QStringLiteral("cMenuObjectProperties")});
-  EXPECT_TRUE(NavigatorPageTest::QueuedEntries(p.window.window).isEmpty());
+  EXPECT_TRUE(QueuedEntries(p.window.window).isEmpty());
 }
 
 TEST(NavigatorPage, AModuleInstanceAddedWhileGroupsAreShownRebuildsTheSheetsList)

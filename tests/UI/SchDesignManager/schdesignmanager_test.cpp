@@ -19,7 +19,7 @@
 #include "editor/drawwindow.h"
 #include "model/o_part.h"
 
-#include "dock_state.h"
+#include "manager_state.h"
 #include "process_runner.h"
 #include "screenshot.h"
 
@@ -37,17 +37,6 @@ namespace SchDesignManagerTest {
 
 using FilterFixture::tWindow;
 
-// The managers' options as a test leaves them, put back afterwards.
-struct tOptions {
-  bool select = SelectInDesignEnabled;
-  bool zoom = ZoomToSelectionEnabled;
-  ~tOptions()
-  {
-    SelectInDesignEnabled = select;
-    ZoomToSelectionEnabled = zoom;
-  }
-};
-
 QByteArray LibraryText()
 {
   return ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/editor/data/contents.lbr"));
@@ -60,7 +49,7 @@ DocumentDesignManagerView* DockOf(const tWindow& window)
 
 // The schematic of the manager tests in an editor window with its dock.
 struct tManagerWindow {
-  tOptions options;
+  tKeptOptions options;
   tDefaultDockState defaults;
   tWindow window{QStringLiteral("manager.sch"), FilterFixture::PartsSchematicText()};
   DocumentDesignManagerView* dock = DockOf(window);

@@ -14,6 +14,8 @@
 #include "model/o_sheet.h"
 #include "model/o_wire.h"
 
+#include "manager_state.h"
+
 #include <QItemSelectionModel>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -98,16 +100,6 @@ class tSchematicWindow : public tWindow {
 public:
   tSchematicWindow() : tWindow(QStringLiteral("groups.sch"), GroupsSchematicText()) {}
   oSheet* Sheet(int number) { return drawing()->GetSchematic()->GetSheet(number); }
-};
-
-struct tOptions {
-  bool select = SelectInDesignEnabled;
-  bool zoom = ZoomToSelectionEnabled;
-  ~tOptions()
-  {
-    SelectInDesignEnabled = select;
-    ZoomToSelectionEnabled = zoom;
-  }
 };
 
 }  // namespace ShowRowsTest
@@ -210,7 +202,7 @@ TEST(ShowRowsInDesign, RowsOnNoSheetAreDroppedAndWithBothOptionsOffNothingChange
 
 TEST(ShowRowsInDesign, NothingChosenClearsTheSelectionByTheSchematicOption)
 {
-  tOptions keep;
+  tKeptOptions keep;
   tSchematicWindow w;
   ASSERT_TRUE(w.drawing());
   const std::vector<oAny*> wires = WiresOf(NetOn(w.Sheet(1), "VCC"));
