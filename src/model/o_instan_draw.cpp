@@ -332,6 +332,9 @@ bool oInstance::Accept(cDecomposer& visitor, const cTransformation& transformati
       m_part->Accept(visitor, placement);
   }
   oMultiple::Accept(visitor, transformation);
+  // The cross-reference gates and the unpopulated mark exist for this walk only.
+  if (visitor.IgnoresGeneratedObjects())
+    return true;
   if (m_gate->GetAddLevel() == addMust) {
     tXrefList xrefs;
     DrawXrefs(&xrefs, nullptr, transformation);
