@@ -1476,6 +1476,14 @@ void cEditorWindow::ProcessEvents()
     QTimer::singleShot(50, this, &cEditorWindow::slotActivate);
     return;
   }
+  // Commands handed over by a window still in the run that handed them wait for that
+  // run to end: a command of a pair refuses to start while the partner is busy, and
+  // the run may let events through (its progress) before it ends.
+  if (m_handingWindow && m_handingWindow != this && m_handingWindow->m_queueDepth > 0) {
+    QTimer::singleShot(BlockedRunRetryMs, this, &cEditorWindow::slotActivate);
+    return;
+  }
+  m_handingWindow = nullptr;
   ActivityWindowScope current(this);
   if (m_queueDepth > 0) {
     m_moreWork = true;
@@ -1868,5 +1876,8 @@ void cEditorWindow::TakeOverQueue(CommandQueue* other)
       m_handingOver = editor;
   QueueCommandsLast(m_queue, *other);
   QueueCommand(*other, new cEvent(evQueueHandedOver), false);
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && &editor->m_queue == other)
+      m_handingWindow = editor;
   ScheduleActivation();
 }

@@ -547,6 +547,9 @@ private:
   CommandQueue m_queue;
   cCommand* m_command = nullptr;
   int m_queueDepth = 0;
+  // The window whose queue this one took over, while that window may still be working
+  // off the run that handed it over.
+  QPointer<cEditorWindow> m_handingWindow;
   bool m_moreWork = false;
   bool m_cancelRequested = false;
   bool m_stopProcessing = false;
