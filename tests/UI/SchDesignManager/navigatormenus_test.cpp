@@ -13,12 +13,14 @@
 #include "UI/SchDesignManager/showrowsindesign.h"
 #include "UI/kelvobasemodel.h"
 #include "commands/commands.h"
+#include "commands/d_newgroup.h"
 #include "dialogs/widgets/userrole.h"
 #include "model/o_instan.h"
 #include "model/o_pin.h"
 #include "controls/iconset.h"
 #include "texttools.h"
 
+#include "dialog_driver.h"
 #include "manager_state.h"
 #include "navigator_schematic.h"
 #include "process_runner.h"
@@ -29,7 +31,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -415,6 +419,52 @@ TEST(NavigatorMenus, ClearGroupEmptiesItUngroupTakesItAwayEachInOneStep)
   EXPECT_FALSE(after.contains(QStringLiteral("name=\"GN\"")));
   EXPECT_TRUE(after.contains(QStringLiteral("<circle"))) << after.toStdString();
   EXPECT_FALSE(p.Find(p.page.GroupsSection(), ObjectIs(gn)).isValid());
+  p.Undo();
+  EXPECT_EQ(p.window.Xml(), before);
+}
+
+TEST(NavigatorMenus, NewGroupAndNewEmptyGroupAskForTheNameEachInOneStep)
+{
+  tPage p(QStringLiteral("navigator.sch"), NavigatorSchematic::Text());
+  NavigatorSchematic::tNavigatorSchematic fixture(p.drawing());
+  p.page.SetView(NavigatorPage::VIEW_Groups);
+  p.page.Refresh();
+  const QString before = p.window.Xml();
+  const auto named = [](const char* name) {
+    return [name](QWidget* widget) {
+      auto* dialog = qobject_cast<cDlgNewGroup*>(widget);
+      ASSERT_TRUE(dialog);
+      dialog->GetNameField()->setText(QLatin1String(name));
+      ClickButton(dialog, QStringLiteral("OK"));
+    };
+  };
+  // A new group of the chosen items of GA.
+  p.Choose(p.page.GroupsSection(), {ObjectIs(fixture.Group("GA"))});
+  p.Choose(p.page.GroupItemsSection(), {[](const QModelIndex& index) { return index.row() == 0; }});
+  const int chosen = p.Selection(p.page.GroupItemsSection())->selectedRows(0).size();
+  ASSERT_EQ(chosen, 1);
+  {
+    cModalDriver driver;
+    driver.Queue(named("fresh"));
+    p.page.SlotCreateNewGroup();
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  QString after = p.window.Xml();
+  EXPECT_TRUE(after.contains(QStringLiteral("name=\"FRESH\""))) << after.toStdString();
+  EXPECT_EQ(after.count(QRegularExpression(QStringLiteral("grouprefs=\"[^\"]*FRESH"))), 1);
+  p.Undo();
+  EXPECT_EQ(p.window.Xml(), before);
+
+  // A group without members.
+  {
+    cModalDriver driver;
+    driver.Queue(named("empty"));
+    p.page.SlotGroupSectionNewGroup();
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  after = p.window.Xml();
+  EXPECT_TRUE(after.contains(QStringLiteral("name=\"EMPTY\""))) << after.toStdString();
+  EXPECT_FALSE(after.contains(QRegularExpression(QStringLiteral("grouprefs=\"[^\"]*EMPTY"))));
   p.Undo();
   EXPECT_EQ(p.window.Xml(), before);
 }
