@@ -303,9 +303,9 @@ void oHalcynSyncModel::StartSyncLineageRefresh()
 {
   RefreshSyncLineage();
   if (!refreshTimer) {
-    refreshTimer = std::make_unique<QTimer>();
+    refreshTimer = new QTimer(this);
     refreshTimer->setInterval(lineageRefreshInterval);
-    connect(refreshTimer.get(), &QTimer::timeout, this, &oHalcynSyncModel::RefreshSyncLineage);
+    connect(refreshTimer, &QTimer::timeout, this, &oHalcynSyncModel::RefreshSyncLineage);
   }
   refreshTimer->start();
   lineageRefreshActive = true;

@@ -17,7 +17,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 
 class QNetworkReply;
 class QTimer;
@@ -171,8 +170,9 @@ private:
 
   const QString elementName = QStringLiteral("halcynsync");
   const int lineageRefreshInterval = 60000;
-  // Made on the first start, so that it belongs to the thread of the editor that runs it.
-  std::unique_ptr<QTimer> refreshTimer;
+  // Made on the first start, so that it belongs to the thread of the editor that runs it;
+  // the model's child.
+  QTimer* refreshTimer = nullptr;
   bool lineageRefreshActive = false;
   QNetworkReply* pushReply = nullptr;
   QNetworkReply* lineageReply = nullptr;

@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,39 @@ TEST(SyncLineage, FailedRequestsKeepTheirNetworkCode)
     board.Model()->RefreshSyncLineage();
     ASSERT_TRUE(board.WaitForReply());
     EXPECT_EQ(board.Requests().size(), c.code == QNetworkReply::ContentAccessDenied ? 1 : 2);
+  }
+}
+
+TEST(SyncLineage, TheRefreshTimerAsksAgainUnlessAccessWasDenied)
+{
+  struct tCase {
+    int status;
+    int code;
+    bool again;
+  } cases[] = {
+      {404, QNetworkReply::ContentNotFoundError, true},
+      {403, QNetworkReply::ContentAccessDenied, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.status);
+    tLinkedBoard board(FeatureLink);
+    board.fake.AddJson(LineageTarget, "{}", c.status);
+    board.Model()->StartSyncLineageRefresh();
+    ASSERT_TRUE(board.WaitForReply());
+    ASSERT_EQ(board.errorCodes, std::vector<int>{c.code});
+    auto* timer = board.Model()->findChild<QTimer*>();
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->interval(), 60000);
+    EXPECT_TRUE(timer->isActive());
+    // A shorter period stands in for the minute.
+    timer->setInterval(20);
+    EXPECT_TRUE(RunPast(300));
+    if (c.again)
+      EXPECT_GE(board.Requests().size(), 2);
+    else
+      EXPECT_EQ(board.Requests().size(), 1);
+    board.Model()->StopSyncLineageRefresh();
+    EXPECT_FALSE(timer->isActive());
   }
 }
 
