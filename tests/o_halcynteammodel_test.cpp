@@ -3,6 +3,8 @@
 #include "o_halcynteammodel.h"
 
 #include "checks/o_projec.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "cloud_service_fake.h"
 #include "kilnornode.h"
 #include "mcad_link_files.h"
@@ -88,6 +90,38 @@ TEST(TeamUndo, ExchangeSwapsTheRecordsWithAndWithoutCamArchive)
   EXPECT_EQ(Texts(withoutCam), second);
   std::unique_ptr<oAny> copy(withCam.Duplicate());
   EXPECT_EQ(Texts(*dynamic_cast<oHalcynTeamModel*>(copy.get())), first);
+}
+
+TEST(TeamUndo, ARecordChangedUnderUndoIsPutBackInBoardsAndSchematics)
+{
+  cMessageAnswers answers;
+  struct tCase {
+    int kind;
+    const char* extension;
+  } cases[] = {{emBoard, "brd"}, {emSchematic, "sch"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const QString text = c.kind == emBoard ? BoardFile(Published) : DrawingFile(emSchematic, Published);
+    tLoaded loaded = Load(text, QLatin1String(c.extension));
+    ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+    oHalcynTeamModel* model =
+        c.kind == emBoard ? loaded.Board()->GetTeamModel() : loaded.Schematic()->GetTeamModel();
+    cDrawWindow window;
+    window.SetDrawing(loaded.drawing.get());
+    cUndoHandler& log = window.GetUndoHandler();
+    log.BeginStep(QStringLiteral("publish"), false);
+    loaded.drawing->ModifyObject(model, [model]() {
+      model->SetPublishState("hub-2", "proj-2", "fold-2", "urn:b2", "urn:b2:v1", "", "", "pub-2");
+    });
+    log.EndStep(false);
+    const QString published = loaded.drawing->WriteString();
+    EXPECT_TRUE(published.contains(QLatin1String("urn=\"urn:b2\"")));
+    log.Undo(false);
+    EXPECT_EQ(loaded.drawing->WriteString().toStdString(), text.toStdString());
+    log.Redo(false);
+    EXPECT_EQ(loaded.drawing->WriteString().toStdString(), published.toStdString());
+    window.SetDrawing(nullptr);
+  }
 }
 
 TEST(TeamUndo, AFailedPublishPutsTheRecordBack)
