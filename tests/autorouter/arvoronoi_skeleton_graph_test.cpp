@@ -516,3 +516,38 @@ TEST_F(VorCapacity, DistancesOfObstaclesInAStrip)
   EXPECT_EQ(NearestObstacle(*layer, edge, *empty, d), nullptr);
   EXPECT_EQ(d, std::numeric_limits<double>::max());
 }
+
+TEST_F(VorCapacity, AStopAtTheTwentiethEdgeLeavesTheRestAsTheyWereAndSwitchesNothingOff)
+{
+  // 25 edges side by side between two bars 11 apart on each side: one wire each.
+  Corridor(11, 11);
+  for (int i = 1; i < 25; ++i) {
+    cConnectivityVertex* a = FindOrAddVertex(layer->connectivity, 0, 0);
+    cConnectivityVertex* b = FindOrAddVertex(layer->connectivity, 100, 0);
+    AddConnectivityEdge(layer->connectivity, 0, 0, 100, 0, a, b)->active = 1;
+  }
+  // The first is too narrow for a wire once measured.
+  layer->connectivity.edges[0]->x2 = 0;
+  layer->connectivity.edges[0]->y2 = 100;
+  cDrawWindow window;
+  job.SetRouterDrawWindow(&window);
+  QStringList heard;
+  QObject::connect(&job, &cAutoMain::MsgActivitySignal, [&](const QString& text) {
+    if (!text.isEmpty())
+      heard << text;
+  });
+  QObject::connect(&job, &cAutoMain::MsgProgressSignal, [&](int total, int done) {
+    heard << QStringLiteral("%1/%2").arg(total).arg(done);
+    job.RequestStop();
+  });
+  layer->CalculateCapacity();
+  job.SetRouterDrawWindow(nullptr);
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("Calculating capacity. Layer 2"), QStringLiteral("25/20")}));
+  const QList<cConnectivityEdge*>& edges = layer->connectivity.edges;
+  EXPECT_EQ(edges[0]->Capacity, 0);
+  EXPECT_EQ(edges[0]->active, 1) << "the switching off comes after all edges";
+  for (int i = 1; i < 19; ++i)
+    EXPECT_EQ(edges[i]->Capacity, 1) << i;
+  for (int i = 19; i < 25; ++i)
+    EXPECT_EQ(edges[i]->freeWidth, 0) << i;
+}
