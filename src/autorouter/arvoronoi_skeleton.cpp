@@ -306,8 +306,10 @@ void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegme
 {
   tVorSegmentIndex& index = layer.job->segmentIndex;
   std::vector<tVorSegmentIndexEntry> candidates;
-  index.query(boost::geometry::index::intersects(SkelSegmentEnvelope(probe)), std::back_inserter(candidates));
   const tSkelLine line(probe.a, probe.b);
+  // The boxes the probe itself meets: a diagonal probe's own box would hold a quarter of
+  // the board.
+  index.query(boost::geometry::index::intersects(line), std::back_inserter(candidates));
   bool found = false;
   double best = 0;
   tVorPoint nearest;
