@@ -214,4 +214,23 @@ TEST_F(VorBoard, EveryContactJoinsTheGraphAndEverySignalRoutesInEvaluation)
   }
   for (const cRouterEdge* e : job.routerGraph.Edges())
     EXPECT_TRUE(e->VRef1().empty() && e->VRef2().empty());
+
+  // Routed for good one after the other, each keeps its route in the graph and the next
+  // goes round it.
+  for (cRouterSignal* signal : job.routerSignals) {
+    qDeleteAll(signal->variants);
+    signal->variants.clear();
+  }
+  size_t kept = 0;
+  for (cRouterSignal* signal : job.routerSignals) {
+    ASSERT_NE(RouteSignal(job, *signal, false, nullptr), nullptr);
+    size_t now = 0;
+    for (const cRouterEdge* e : job.routerGraph.Edges()) {
+      EXPECT_EQ(e->VRef1().size(), e->VRef2().size());
+      EXPECT_LE(int64_t(e->VRef1().size()), e->minCapacity);
+      now += e->VRef1().size();
+    }
+    EXPECT_GT(now, kept);
+    kept = now;
+  }
 }
