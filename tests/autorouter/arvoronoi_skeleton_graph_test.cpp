@@ -4,6 +4,7 @@
 #include "autorouter/arvoronoi_skeleton.h"
 #include "editor/drawwindow.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -38,6 +40,31 @@ bool GraphSame(const tVorSegment& s, double x1, double y1, double x2, double y2)
 {
   const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
   return near(s.a.x(), x1) && near(s.a.y(), y1) && near(s.b.x(), x2) && near(s.b.y(), y2);
+}
+
+// The job's activity texts and progress reports while it works, shown in a window; a stop
+// is requested at the progress report of that count.
+QStringList GraphHeardUntilStop(cAutoVoronoiMain& job, int stopAt, const std::function<void()>& work)
+{
+  cDrawWindow window;
+  job.SetRouterDrawWindow(&window);
+  QStringList heard;
+  const QMetaObject::Connection activity =
+      QObject::connect(&job, &cAutoMain::MsgActivitySignal, [&](const QString& text) {
+        if (!text.isEmpty())
+          heard << text;
+      });
+  const QMetaObject::Connection progress =
+      QObject::connect(&job, &cAutoMain::MsgProgressSignal, [&](int total, int done) {
+        heard << QStringLiteral("%1/%2").arg(total).arg(done);
+        if (done == stopAt)
+          job.RequestStop();
+      });
+  work();
+  QObject::disconnect(activity);
+  QObject::disconnect(progress);
+  job.SetRouterDrawWindow(nullptr);
+  return heard;
 }
 
 } // namespace
@@ -210,20 +237,7 @@ TEST_F(VorGraph, AStopAfterTheFortiethContactKeepsItsSplitsButAddsNoConnectingPi
   for (int i = 0; i < 50; ++i)
     Contact(5 + 10 * i, 0);
   layer.skeleton.append(tVorSegment{{-1000, 3}, {6000, 3}});
-  cDrawWindow window;
-  job.SetRouterDrawWindow(&window);
-  QStringList heard;
-  QObject::connect(&job, &cAutoMain::MsgActivitySignal, [&](const QString& text) {
-    if (!text.isEmpty())
-      heard << text;
-  });
-  QObject::connect(&job, &cAutoMain::MsgProgressSignal, [&](int total, int done) {
-    heard << QStringLiteral("%1/%2").arg(total).arg(done);
-    if (done == 40)
-      job.RequestStop();
-  });
-  layer.ConnectContacts();
-  job.SetRouterDrawWindow(nullptr);
+  const QStringList heard = GraphHeardUntilStop(job, 40, [&] { layer.ConnectContacts(); });
   EXPECT_EQ(heard, (QStringList{QStringLiteral("Process contacts. Layer 1"), QStringLiteral("50/20"),
                                 QStringLiteral("50/40")}));
   EXPECT_TRUE(layer.connectingPieces.isEmpty());
@@ -529,19 +543,7 @@ TEST_F(VorCapacity, AStopAtTheTwentiethEdgeLeavesTheRestAsTheyWereAndSwitchesNot
   // The first is too narrow for a wire once measured.
   layer->connectivity.edges[0]->x2 = 0;
   layer->connectivity.edges[0]->y2 = 100;
-  cDrawWindow window;
-  job.SetRouterDrawWindow(&window);
-  QStringList heard;
-  QObject::connect(&job, &cAutoMain::MsgActivitySignal, [&](const QString& text) {
-    if (!text.isEmpty())
-      heard << text;
-  });
-  QObject::connect(&job, &cAutoMain::MsgProgressSignal, [&](int total, int done) {
-    heard << QStringLiteral("%1/%2").arg(total).arg(done);
-    job.RequestStop();
-  });
-  layer->CalculateCapacity();
-  job.SetRouterDrawWindow(nullptr);
+  const QStringList heard = GraphHeardUntilStop(job, 20, [&] { layer->CalculateCapacity(); });
   EXPECT_EQ(heard, (QStringList{QStringLiteral("Calculating capacity. Layer 2"), QStringLiteral("25/20")}));
   const QList<cConnectivityEdge*>& edges = layer->connectivity.edges;
   EXPECT_EQ(edges[0]->Capacity, 0);
