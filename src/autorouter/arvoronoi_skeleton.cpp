@@ -651,8 +651,7 @@ tVorPolygon* NearestObstacle(const cRouterLayer& layer, const tVorSegment& edge,
   distance = std::numeric_limits<double>::max();
   tVorPolygon* result = nullptr;
   std::vector<tVorIndexEntry> candidates;
-  layer.obstacleIndex.query(boost::geometry::index::intersects(boost::geometry::return_envelope<tVorBox>(strip)),
-                            std::back_inserter(candidates));
+  layer.obstacleIndex.query(boost::geometry::index::intersects(strip), std::back_inserter(candidates));
   for (const tVorIndexEntry& candidate : candidates) {
     const double e = ObstacleDistance(edge, strip, *candidate.second);
     if (e < distance) {
