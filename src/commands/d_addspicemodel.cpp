@@ -1,5 +1,6 @@
 #include "commands/d_addspicemodel.h"
 
+#include "commands/spicepicking.h"
 #include "commands/undo.h"
 #include "dialogs/filedialog.h"
 #include "directories.h"
@@ -275,11 +276,8 @@ cCmdAddSpiceModel::~cCmdAddSpiceModel()
 cCommand::eCommandState cCmdAddSpiceModel::Start()
 {
   SetPrompt(TR("Select a part to map a SPICE model to"));
-  if (editorWindow && editorWindow->IsReadOnlyResource()) {
-    Error(TR("Resources and example files are opened in read-only mode. Choose File->Save As? to use this feature "
-             "and save changes to this document."));
+  if (SpicePicking::RefuseReadOnlyDocument(*this))
     return csFinished;
-  }
   return csContinue;
 }
 
@@ -302,17 +300,10 @@ cCommand::eCommandState cCmdAddSpiceModel::Click(int32_t x, int32_t y, uint32_t 
 
 cCommand::eCommandState cCmdAddSpiceModel::WordParameter(const QString& text)
 {
-  oDrawing* drawing = GetDrawing();
-  oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
-  QString message;
-  oAny* found = sheet ? sheet->FindObjectByName(ToUpperAscii(text), message) : nullptr;
-  if (!found) {
-    Error(message);
-    return csContinue;
-  }
-  instance = found->ToInstance();
+  eCommandState state = csError;
+  instance = SpicePicking::FindNamedInstance(*this, text, state);
   if (!instance)
-    return csError;
+    return state;
   return ChooseObject(editorWindow, instance);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/d_sourcesetup.h"
 
+#include "commands/spicepicking.h"
 #include "commands/d_simulate.h"
 #include "editor/editorwindow.h"
 #include "kelvoassert.h"
@@ -143,17 +144,9 @@ cCommand::eCommandState cCmdSourceSetup::Click(int32_t x, int32_t y, uint32_t fl
 
 cCommand::eCommandState cCmdSourceSetup::WordParameter(const QString& text)
 {
-  oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
-  QString message;
-  oAny* found = sheet ? sheet->FindObjectByName(ToUpperAscii(text), message) : nullptr;
-  if (!found) {
-    Error(message);
-    return csContinue;
-  }
-  oInstance* placed = found->ToInstance();
-  if (!placed)
-    return csError;
-  return CheckSource(placed);
+  eCommandState state = csError;
+  oInstance* placed = SpicePicking::FindNamedInstance(*this, text, state);
+  return placed ? CheckSource(placed) : state;
 }
 
 cCommand::eCommandState cCmdSourceSetup::CheckSource(oInstance* picked)
