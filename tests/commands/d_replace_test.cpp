@@ -7,6 +7,7 @@
 #include "library/u_lbr.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
 
 #include "dialog_driver.h"
 #include "headless_run.h"

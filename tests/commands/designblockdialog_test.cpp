@@ -6,6 +6,7 @@
 #include "dialog_driver.h"
 #include "file_dialog_answer.h"
 #include "dialogs/u_attribute.h"
+#include "dialogs/widgets/treewidget.h"
 #include "editor/editorwindow.h"
 #include "editor/objectviewer.h"
 #include "editor/windowfiles.h"
@@ -80,9 +81,6 @@ protected:
   cMessageAnswers answers;
 };
 
-} // namespace DesignBlockDialogTest
-
-using namespace DesignBlockDialogTest;
 
 TEST_F(DesignBlockDialog, ABoardAndItsThreeSheetsArePreviewedAndWrittenAsOneBlock)
 {
@@ -294,3 +292,5 @@ TEST_F(DesignBlockDialog, ASelectionBecomesCopiesThatTheBlockOwns)
   EXPECT_NE(single->GetDrawing()->GetSchematic(), nullptr);
   EXPECT_EQ(answers.Texts(), QStringList());
 }
+
+} // namespace DesignBlockDialogTest

@@ -393,6 +393,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdMiter || code == cmdSplit || code == cmdSlice || code == cmdPolygonize || code == cmdPolygonizeCopy ||
         code == cmdPolygonizeReplace)
       continue;
+    // ADDMODEL waits for a part; DSOURCESETUP refuses a board in words of its own.
+    if (code == cmdAddmodel || code == cmdDsourcesetup)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
