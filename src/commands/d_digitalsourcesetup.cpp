@@ -4,6 +4,7 @@
 #include "dialogs/filedialog.h"
 #include "editor/editorwindow.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_any.h"
 #include "model/o_device.h"

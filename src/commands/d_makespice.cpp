@@ -5,6 +5,7 @@
 #include "controls/iconset.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_any.h"
 #include "model/o_device.h"

@@ -18,6 +18,7 @@
 #include "model/o_drawin.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_spicepinmapping.h"
 #include "process_runner.h"
 #include "screenshot.h"
