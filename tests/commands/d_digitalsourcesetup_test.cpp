@@ -23,7 +23,6 @@
 #include "process_runner.h"
 #include "screenshot.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -387,18 +386,6 @@ TEST_F(DigitalSourceSetup, AModelNameWithAPathIsRefusedBeforeAnyFileIsMade)
 // bridge follow the programmed levels.
 TEST_F(DigitalSourceSetup, NgspiceRunsTheSavedStimulus)
 {
-  // ngspice reads its deck in lower case, the data file's absolute path included: the
-  // schematic lies in a folder whose path has no capitals.
-  const QString lowerFolder = QDir::tempPath() + QStringLiteral("/kelvo-dsource-run-%1 x")
-                                                   .arg(QCoreApplication::applicationPid());
-  ASSERT_EQ(lowerFolder, lowerFolder.toLower()) << "the temporary folder's path holds capitals";
-  ASSERT_TRUE(QDir().mkpath(lowerFolder));
-  struct tRemove
-  {
-    QString path;
-    ~tRemove() { QDir(path).removeRecursively(); }
-  } remove{lowerFolder};
-  folder = lowerFolder;
   // The source with its two loads and the ground alone.
   Open("dsource_run.sch");
   ASSERT_FALSE(HasFatalFailure());
@@ -412,7 +399,11 @@ TEST_F(DigitalSourceSetup, NgspiceRunsTheSavedStimulus)
     ASSERT_EQ(file.Close(), 0);
   }
   QString deck = QString::fromLocal8Bit(ReadFileBytes(deckPath));
-  ASSERT_TRUE(deck.contains(folder + QStringLiteral("/mysrc_1.dsource.txt"))) << deck.toStdString();
+  const QString dataPath = folder + QStringLiteral("/mysrc_1.dsource.txt");
+  ASSERT_TRUE(deck.contains(dataPath)) << deck.toStdString();
+  // ngspice reads the deck in lower case, paths included, and the test's folder may have
+  // capitals: it finds the file, whose name is lower case, from the deck's folder.
+  deck.replace(dataPath, QStringLiteral("mysrc_1.dsource.txt"));
   const int end = deck.lastIndexOf(QLatin1String("\n.END\n"));
   ASSERT_GE(end, 0) << deck.toStdString();
   deck.insert(end + 1, QStringLiteral(".control\nset filetype=ascii\ntran 10n 3u\nwrite d.raw v(data0) v(data1)\n.endc\n"));
