@@ -1,5 +1,7 @@
 #include "spice_simulation/sim_ui/rawresults.h"
 
+#include "spice_simulation/sim_ui/simulatedialog.h"
+
 #include "model/o_simparams.h"
 
 #include <QLatin1String>
@@ -68,7 +70,6 @@ void SetPlotTypeFromName(const QString& plotName)
 
 bool ParseRawFile(cSimulateDialog* dialog, tRawSeries& series, QStringList& names, const QString& text)
 {
-  Q_UNUSED(dialog);
   using namespace RawResultsDetail;
   const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   if (lines.size() < 7)
@@ -154,6 +155,11 @@ bool ParseRawFile(cSimulateDialog* dialog, tRawSeries& series, QStringList& name
       SimulationResults.BranchCurrents.insert(it.key(), values);
     else
       SimulationResults.NodeVoltages.insert(it.key(), values);
+  }
+  // The schematic shows the first sample until another one is picked on the plot.
+  if (dialog) {
+    dialog->LabelNetVoltages(SimulationResults.NodeVoltages, 0);
+    dialog->LabelPartCurrents(SimulationResults.BranchCurrents, 0);
   }
   return true;
 }

@@ -101,20 +101,23 @@ cSimulateDialog* cSimulateDialog::ForSchematic(oSchematicBase* schematic, cEdito
 
 void cSimulateDialog::ResetState()
 {
+  // A dialog opened again may still run the simulator: the process is stopped and
+  // released rather than lost with its pointer.
+  StopSimulation();
+  stoppedByUser = false;
   netlistReady = true;
   resultsRead = false;
   netlistEdited = false;
   closing = false;
   showErrors = true;
   designChanged = false;
-  simulatorProcess = nullptr;
 }
 
 bool cSimulateDialog::OpenSimulation()
 {
   form.tabWidget->setCurrentIndex(0);
   // A folder without the simulator counts as no folder: nothing could run.
-  if (!SimulateDialog::HasSimulator(GetSimulatorDirectory())) {
+  if (!SimulateDialog::HasSimulator(GetSimulatorFolder())) {
     ShowError(TR("Simulator executable path needs to be set."));
     done(0);
     return false;

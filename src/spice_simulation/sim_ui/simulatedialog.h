@@ -8,7 +8,11 @@
 #include "dialogs/u_dialog.h"
 #include "spice_simulation/sim_ui/ui_simulatedialog.h"
 
+#include <QMap>
 #include <QString>
+#include <QVector>
+
+#include <cstdint>
 
 class cEditorWindow;
 class cSimulationJS;
@@ -19,6 +23,7 @@ class QEvent;
 class QObject;
 class QProcess;
 class QWebEngineView;
+class oAny;
 class oDrawing;
 class oSchematicBase;
 
@@ -72,6 +77,41 @@ public:
   void AttachSimulationObserver();
   void DetachSimulationObserver(bool remove);
   cSimulationObserver* GetSimulationObserver() const { return simulationObserver; }
+
+  // ---- Pre-run checks: every problem found is shown in one message; true when the run
+  // may start.
+  bool CheckBeforeRun();
+  QString GetNetNameWarning() const;
+  // The names joined with ","; null when there are none.
+  QString GetUnspecifiedDigitalSources() const;
+  bool HasNetProbe() const;
+
+  // ---- The simulator run
+  // The folder of the simulator program: the setting, or while it is unset and its
+  // default folder holds no simulator, the folder of "ngspice" on the PATH. The opening
+  // check and the run both find the program through it.
+  static QString GetSimulatorFolder();
+  static QString GetSimulatorProgram();
+  // True when the run ended by itself, its raw file was read and the user did not stop it.
+  bool RunSimulator();
+  void WaitForSimulator();
+  void FinishRun(const QString& outputPath);
+  void ReportRunError(const QString& text);
+  // Reads the raw file into the result tables and the plot data; false when it did not parse.
+  bool LoadResults();
+  // The plot page is the web views'; until they exist a finished run shows nothing more.
+  void ShowPlot() {}
+  const QString& GetPlotData() const { return plotDataJson; }
+  // ---- Result labels: the values of one sample on the current sheet, each pass one
+  // undo step. A result table maps a variable name to its series.
+  using tResultTable = QMap<QString, QVector<float>>;
+  void LabelNetVoltages(const tResultTable& table, int index);
+  void LabelPartCurrents(const tResultTable& table, int index);
+  // The owner's result label (made when it has none) shows the value and the unit.
+  void PlaceResultLabel(oAny* owner, int32_t x, int32_t y, const QString& valueText, const QString& unitText);
+  void RemoveResultLabels();
+  // Tests wait less: the number of waits before a run is stopped and the length of one.
+  static void SetRunWaitsForTests(int waits, int waitMilliseconds);
 
   // ---- Run state and results
   bool IsSimulationRunning() const;
@@ -141,3 +181,8 @@ private:
   // The schematic whose dialog this is; only compared, never followed.
   const oSchematicBase* schematic = nullptr;
 };
+
+// Rewrites a probe's or net's key into the name of its series in the table: as it
+// stands, through a digital net's bridge node, as "v(" key ")", or as the phase of a
+// "vp(" key. A key found nowhere stays as it is.
+void ResolveVoltageKey(const cSimulateDialog* dialog, const cSimulateDialog::tResultTable& table, QString& key);

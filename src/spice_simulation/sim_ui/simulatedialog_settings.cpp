@@ -282,5 +282,20 @@ void cSimulateDialog::RunAndPlot()
   stoppedByUser = false;
   if (!ValidateSimulationParameters(showErrors))
     return;
-  // The simulator run, its results and the plot follow here.
+  if (RunSimulator()) {
+    ShowPlot();
+    if (netlistReady && runAnalysisType != QLatin1String("OP")) {
+      form.tabWidget->setCurrentIndex(3);
+      if (!maximizedOnce) {
+        setWindowState(windowState() ^ Qt::WindowMaximized);
+        maximizedOnce = true;
+      }
+    }
+    return;
+  }
+  if (stoppedByUser) {
+    close();
+    return;
+  }
+  form.tabWidget->setCurrentIndex(2);
 }

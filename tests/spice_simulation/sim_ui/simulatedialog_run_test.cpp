@@ -1,0 +1,381 @@
+// The simulation dialog's run: the checks before it on small schematics, Debian's
+// ngspice on a divider, and fake simulator scripts for the ways a run can fail: no raw
+// file, a run that does not end, Escape, no program, and what the program is given.
+#include "simulation_fixture.h"
+
+#include "dialog_driver.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "model/o_instan.h"
+#include "model/o_label.h"
+#include "model/o_part.h"
+#include "scoped_setting.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+using namespace SimulationFixture;
+
+namespace SimulationRunTest {
+
+const char* const NoRawFile = "There was an issue running the simulation, see the simulation output for more detail";
+
+// A fake simulator: a shell script named ngspice in a folder of its own, which records
+// its process id, arguments, folder and environment before it does what it is told.
+class cFakeSimulator {
+public:
+  explicit cFakeSimulator(const QString& body)
+  {
+    EXPECT_TRUE(folder.isValid());
+    EXPECT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("bin")));
+    const QString script = Bin() + QStringLiteral("/ngspice");
+    const QByteArray text = "#!/bin/sh\n"
+                            "echo $$ > \"" + Record("pid").toUtf8() + "\"\n"
+                            "printf '%s\\n' \"$@\" > \"" + Record("args").toUtf8() + "\"\n"
+                            "pwd > \"" + Record("pwd").toUtf8() + "\"\n"
+                            "printf '%s\\n%s\\n' \"$SPICE_LIB_DIR\" \"$SPICE_SCRIPTS\" > \"" + Record("env").toUtf8() + "\"\n" +
+                            body.toUtf8() + "\n";
+    EXPECT_TRUE(WriteFileBytes(script, text));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QString Bin() const { return QDir::cleanPath(folder.path() + QStringLiteral("/bin")); }
+  QString Root() const { return QDir::cleanPath(folder.path()); }
+  QString Record(const char* name) const { return QDir::cleanPath(folder.path()) + QLatin1Char('/') + name; }
+  // The lines of a record; none before the script wrote it.
+  QStringList Lines(const char* name) const
+  {
+    QFile file(Record(name));
+    if (!file.open(QIODevice::ReadOnly))
+      return QStringList();
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  // Whether the script's process still exists.
+  bool Alive() const
+  {
+    const int pid = Lines("pid").value(0).toInt();
+    return pid > 0 && ::kill(pid, 0) == 0;
+  }
+
+private:
+  QTemporaryDir folder;
+};
+
+// The run's waits shortened for the test, put back after it.
+class cShortWaits {
+public:
+  cShortWaits(int waits, int milliseconds) { cSimulateDialog::SetRunWaitsForTests(waits, milliseconds); }
+  ~cShortWaits() { cSimulateDialog::SetRunWaitsForTests(300, 1000); }
+};
+
+const char* const Wire = "<wire x1=\"0\" y1=\"0\" x2=\"10.16\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n";
+
+// The divider with a wire on each net, so that a net without a probe can be labelled.
+inline QByteArray WiredDividerXml()
+{
+  return SpiceSchematicXml({{"V1", "V", "10", ""}, {"R1", "R", "1k", ""}, {"R2", "R", "1k", ""}, GroundPart()},
+                           {{"IN", {"V1 +", "R1 1"}, Wire}, {"OUT", {"R1 2", "R2 1"}, Wire},
+                            {"GND", {"V1 -", "R2 2", "GND1 GND"}, Wire}});
+}
+
+// The result labels of the current sheet: "owner=text", owners by net or part name.
+QStringList ResultLabels(oDrawing* drawing)
+{
+  QStringList labels;
+  oSheet* sheet = drawing->GetCurrentSheet();
+  const auto collect = [&labels](const QString& owner, oAny* object) {
+    ForEachObject(object->ToBounded()->GetChildren(), [&](oAny* child) {
+      if (child->ToLabel() && child->ToLabel()->IsSimulationLabel())
+        labels << owner + QLatin1Char('=') + child->ToLabel()->GetValue();
+    });
+  };
+  ForEachObject(sheet->GetNets(), [&](oAny* net) {
+    ForEachObject(net->ToNet()->GetChildren(), [&](oAny* segment) { collect(net->GetName(), segment); });
+  });
+  ForEachObject(sheet->GetInstances(),
+                [&](oAny* instance) { collect(instance->ToInstance()->GetPart()->GetName(), instance); });
+  labels.sort();
+  return labels;
+}
+
+} // namespace SimulationRunTest
+
+using SimulationRunTest::ResultLabels;
+
+using SimulationRunTest::cFakeSimulator;
+using SimulationRunTest::cShortWaits;
+
+class SimulationRun : public cSimulationWindow {
+protected:
+  // The runs fill the process-wide result stores; later tests find them as they were.
+  void TearDown() override
+  {
+    cSimulationWindow::TearDown();
+    SimulationResults = savedResults;
+  }
+
+  // Opens the schematic as SIMULATION does, with the simulator folder given.
+  cSimulateDialog* Start(const QByteArray& xml, const QString& simulatorFolder, const char* name = "sim.sch")
+  {
+    cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), simulatorFolder);
+    cSimulateDialog* dialog = OpenAndStart(xml, name);
+    if (dialog) {
+      dialog->GetForm()->simTypeOP->setChecked(true);
+      dialog->SaveSettings();
+    }
+    answers.Clear();
+    return dialog;
+  }
+
+  tSimulationResults savedResults = SimulationResults;
+};
+
+TEST_F(SimulationRun, ChecksBeforeTheRunShowEveryProblemInOneMessage)
+{
+  const QString netNames = QStringLiteral("Net A(1) contains a special character ( which may cause simulation "
+                                          "errors. Rename your nets to use only letters and numbers before "
+                                          "simulating for best results. ");
+  const struct {
+    const char* what;
+    QByteArray xml;
+    const char* name;
+    QStringList missing;  // data files removed before the check
+    QString message;      // empty: the run may start
+  } cases[] = {
+      {"a clean divider", ExportFixtures::DividerSchematicXml(), "sim.sch", {}, QString()},
+      {"a bad net name hides the missing source", QByteArray(DigitalXml()).replace("name=\"A\"", "name=\"A(1)\""),
+       "sim.sch", {"a.txt"}, netNames},
+      {"one source without data", DigitalXml(), "sim.sch", {"a.txt"},
+       QStringLiteral("The following Digital Source part is unspecified: (S1).  Use the DSOURCESETUP command to enter "
+                      "data for this part before simulating. ")},
+      {"two sources without data", DigitalXml(), "sim.sch", {"a.txt", "b.txt"},
+       QStringLiteral("The following Digital Source parts are unspecified: (S1,S2).  Use the DSOURCESETUP command to "
+                      "enter data for these parts before simulating. ")},
+      {"a digital design without a probe", DigitalXml(0, 0), "sim.sch", {},
+       QStringLiteral("When running digital simulations, you must place a voltage probe on at least one net")},
+      {"a file name with a blank", ExportFixtures::DividerSchematicXml(), "my amp.sch", {},
+       QStringLiteral("The filename contains spaces and will cause issues for simulation. Please rename and/or move "
+                      "files before continuing.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cSimulateDialog* dialog = Open(c.xml, c.name);
+    ASSERT_NE(dialog, nullptr);
+    for (const QString& file : c.missing)
+      ASSERT_TRUE(QFile::remove(Path(file.toUtf8().constData())));
+    answers.Clear();
+    EXPECT_EQ(dialog->CheckBeforeRun(), c.message.isEmpty());
+    EXPECT_EQ(answers.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+  }
+}
+
+TEST_F(SimulationRun, NgspiceRunsTheDividerAndItsResultsAreRead)
+{
+  cSimulateDialog* dialog = Start(SimulationRunTest::WiredDividerXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  SimulationResults.NodeVoltages.clear();
+  ASSERT_TRUE(dialog->RunSimulator()) << answers.Texts().join('\n').toStdString()
+                                      << dialog->GetForm()->simResultsTextEdit->toPlainText().toStdString();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  ASSERT_TRUE(SimulationResults.NodeVoltages.contains(QStringLiteral("v(out)")));
+  EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 5.0, 1e-6);
+  EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+  EXPECT_EQ(dialog->GetForm()->simProgressBar->value(), 100);
+  EXPECT_EQ(dialog->GetForm()->simResultsTextEdit->document()->metaInformation(QTextDocument::DocumentTitle),
+            QStringLiteral("Sim Results"));
+  EXPECT_TRUE(dialog->GetForm()->simResultsTextEdit->toPlainText().startsWith(QLatin1String("Title:")));
+  // ngspice's own output is kept beside the listing.
+  EXPECT_TRUE(QFileInfo::exists(dialog->GetOutputPath() + QStringLiteral(".proc.log")));
+  // An operating point has no plot.
+  EXPECT_EQ(dialog->GetPlotData(), QStringLiteral("{}"));
+  // The first sample in the schematic: the nets' voltages and the source's current.
+  // The ground is node 0, which has no series.
+  EXPECT_EQ(ResultLabels(window->GetDrawing()), (QStringList{"IN=10V", "OUT=5V", "V1=-0.005A"}))
+    << QStringList(SimulationResults.BranchCurrents.keys()).join(' ').toStdString();
+}
+
+TEST_F(SimulationRun, ResultLabelsShowOneSampleAndAreUndoneStepByStep)
+{
+  const QByteArray xml =
+    SpiceSchematicXml({{"V1", "V", "10", ""}, {"R1", "R", "1k", ""}, GroundPart()},
+                      {{"VCC$1", {"V1 +", "R1 1"}, SimulationRunTest::Wire}, {"GND", {"V1 -", "R1 2", "GND1 GND"}, ""}});
+  cSimulateDialog* dialog = Open(xml);
+  ASSERT_NE(dialog, nullptr);
+  oDrawing* drawing = window->GetDrawing();
+  cUndoHandler& undo = window->GetDrawWindow()->GetUndoHandler();
+  const cSimulateDialog::tResultTable voltages{{"v(vcc_1)", {1.5f, 2.5f}}};
+  const cSimulateDialog::tResultTable currents{{"i(v_v1)", {-0.005f, -0.0025f}}};
+  const int start = undo.GetUndoPosition();
+  dialog->LabelNetVoltages(voltages, 0);
+  dialog->LabelPartCurrents(currents, 0);
+  EXPECT_EQ(ResultLabels(drawing), (QStringList{"V1=-0.005A", "VCC$1=1.5V"}));
+  // A second sample replaces the texts; an index past the series leaves them.
+  dialog->LabelNetVoltages(voltages, 1);
+  dialog->LabelPartCurrents(currents, 2);
+  EXPECT_EQ(ResultLabels(drawing), (QStringList{"V1=-0.005A", "VCC$1=2.5V"}));
+  // The pass that found nothing to change left no step.
+  EXPECT_EQ(undo.GetUndoPosition() - start, 3);
+  undo.Undo(false);
+  EXPECT_EQ(ResultLabels(drawing), (QStringList{"V1=-0.005A", "VCC$1=1.5V"}));
+  dialog->RemoveResultLabels();
+  EXPECT_EQ(ResultLabels(drawing), QStringList());
+  undo.Undo(false);
+  EXPECT_EQ(ResultLabels(drawing), (QStringList{"V1=-0.005A", "VCC$1=1.5V"}));
+  undo.Undo(false);
+  undo.Undo(false);
+  EXPECT_EQ(ResultLabels(drawing), QStringList());
+}
+
+TEST_F(SimulationRun, TheProgramGetsItsArgumentsFolderAndLibraries)
+{
+  cFakeSimulator fake(QStringLiteral("echo listing text > \"$3\"\nexit 0"));
+  cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
+  ASSERT_NE(dialog, nullptr);
+  cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+  // A raw file of an earlier run is read again; here there is none.
+  EXPECT_FALSE(dialog->RunSimulator());
+  EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
+  EXPECT_EQ(fake.Lines("pwd"), QStringList{QDir::cleanPath(folder.path())});
+  EXPECT_EQ(fake.Lines("env"), (QStringList{fake.Root() + "/lib", fake.Root() + "/share/ngspice/scripts"}));
+  // No raw file: the listing is shown with the message.
+  EXPECT_EQ(answers.Texts(), QStringList{SimulationRunTest::NoRawFile});
+  EXPECT_EQ(dialog->GetForm()->simResultsTextEdit->toPlainText(), QStringLiteral("listing text\n"));
+  EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+}
+
+TEST_F(SimulationRun, ARunThatDoesNotEndIsKilledAtTheLimit)
+{
+  cFakeSimulator fake(QStringLiteral("exec sleep 60"));
+  cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
+  ASSERT_NE(dialog, nullptr);
+  cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+  cShortWaits waits(3, 100);
+  EXPECT_FALSE(dialog->RunSimulator());
+  const QString message = QStringLiteral("Your simulation took over 5 minutes to run, check your sim parameters.");
+  EXPECT_EQ(answers.Texts(), QStringList{message});
+  EXPECT_EQ(dialog->GetForm()->simStatusLabel->text(), message);
+  EXPECT_EQ(dialog->GetForm()->simResultsTextEdit->toPlainText(), message);
+  EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+  ASSERT_FALSE(fake.Lines("pid").isEmpty()) << "the script ran";
+  EXPECT_FALSE(fake.Alive());
+}
+
+TEST_F(SimulationRun, EscapeStopsTheRunAndClosesTheDialog)
+{
+  cFakeSimulator fake(QStringLiteral("exec sleep 60"));
+  cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
+  ASSERT_NE(dialog, nullptr);
+  cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+  cShortWaits waits(50, 100);
+  QString status;
+  QTimer::singleShot(400, dialog, [&]() {
+    status = dialog->GetForm()->simStatusLabel->text();
+    PressKey(dialog, Qt::Key_Escape);
+  });
+  dialog->GetForm()->tabWidget->setCurrentIndex(1);
+  dialog->GetForm()->simulateBtn2->click();
+  EXPECT_TRUE(status.startsWith(QLatin1String("Simulating, time elapsed "))) << status.toStdString();
+  EXPECT_EQ(answers.Texts(), QStringList{"Simulation stopped"});
+  EXPECT_TRUE(dialog->IsStoppedByUser());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+  ASSERT_FALSE(fake.Lines("pid").isEmpty()) << "the script ran";
+  EXPECT_FALSE(fake.Alive());
+}
+
+TEST_F(SimulationRun, AMissingProgramOrFolderIsReported)
+{
+  QTemporaryDir empty;
+  cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  {
+    cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), empty.path());
+    EXPECT_FALSE(dialog->RunSimulator());
+    const QString message = QStringLiteral("Simulator not found! Please check Simulator Path in Directories dialog.");
+    EXPECT_EQ(answers.Texts(), QStringList{message});
+    EXPECT_EQ(dialog->GetForm()->simStatusLabel2->text(), message);
+    EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+  }
+  // An empty folder setting: the opening stops with its message.
+  cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), QString(""));
+  dialog->ResetState();
+  answers.Clear();
+  EXPECT_FALSE(dialog->OpenSimulation());
+  EXPECT_EQ(answers.Texts(), QStringList{"Simulator executable path needs to be set."});
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(SimulationRun, OpeningTheDialogAgainStopsARunningSimulator)
+{
+  cFakeSimulator fake(QStringLiteral("exec sleep 60"));
+  cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
+  ASSERT_NE(dialog, nullptr);
+  auto* process = new QProcess();
+  process->start(fake.Bin() + QStringLiteral("/ngspice"), QStringList());
+  ASSERT_TRUE(process->waitForStarted(5000));
+  dialog->TakeSimulatorProcess(process);
+  ASSERT_TRUE(dialog->IsSimulationRunning());
+  for (int i = 0; i < 50 && fake.Lines("pid").isEmpty(); ++i)
+    QThread::msleep(20);
+  ASSERT_TRUE(fake.Alive());
+  dialog->ResetState();
+  EXPECT_EQ(dialog->GetSimulatorProcess(), nullptr);
+  EXPECT_FALSE(fake.Alive());
+}
+
+TEST_F(SimulationRun, TheNetlistPageRunsItsEditedTextAndTheConfigurationPageExportsAgain)
+{
+  cSimulateDialog* dialog = Start(SimulationRunTest::WiredDividerXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  Ui_cSimulateDialog* form = dialog->GetForm();
+  QString text = form->netlistTextEdit->toPlainText();
+  const QRegularExpression resistor(QStringLiteral("^(R_R2 OUT 0) 1k"), QRegularExpression::MultilineOption);
+  ASSERT_TRUE(text.contains(resistor)) << text.toStdString();
+  text.replace(resistor, QStringLiteral("\\1 3k"));
+  form->netlistTextEdit->setPlainText(text);
+  form->simulateBtn2->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 7.5, 1e-6);
+  form->simulateBtn1->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 5.0, 1e-6);
+}
+
+TEST_F(SimulationRun, ATransientRunShowsThePlotPageAndMaximizesOnce)
+{
+  cSimulateDialog* dialog = Start(PulseRcXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  Ui_cSimulateDialog* form = dialog->GetForm();
+  form->simTypeTRAN->setChecked(true);
+  form->simTranStart->setText(QStringLiteral("0"));
+  form->simTranEnd->setText(QStringLiteral("5ms"));
+  form->simulateBtn1->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_EQ(form->tabWidget->currentIndex(), 3);
+  EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(dialog->GetPlotData().startsWith(QLatin1String("{\n\t"))) << dialog->GetPlotData().left(200).toStdString();
+  EXPECT_TRUE(dialog->GetPlotData().contains(QLatin1String("\"x-axis:time\": \"")));
+  const QVector<float> out = SimulationResults.NodeVoltages.value(QStringLiteral("v(out)"));
+  const QVector<float> time = SimulationResults.XAxis;
+  ASSERT_FALSE(out.isEmpty());
+  ASSERT_EQ(out.size(), time.size());
+  // v(out) at t = RC is 63.2 % of the step.
+  const QVector<double> x(time.begin(), time.end()), y(out.begin(), out.end());
+  EXPECT_NEAR(ValueAt(x, y, 1e-3), 0.632, 0.01 * 0.632);
+  // A second plot leaves the window as it is.
+  form->tabWidget->setCurrentIndex(0);
+  form->simulateBtn1->click();
+  EXPECT_EQ(form->tabWidget->currentIndex(), 3);
+  EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
+}
