@@ -126,7 +126,8 @@ void cSimulateDialog::LabelNetVoltages(const tResultTable& table, int index)
         value = value * 180 / 3.14159;
       const QString unit = probe->GetType() == oProbe::ptPhase ? QStringLiteral("deg") : QStringLiteral("V");
       const QString result = SimulateLabels::Number(value) + unit;
-      ModifyObjectUndoable(probe, [probe, result] { probe->SetResult(result); });
+      // A probe's value is no part of the design, as its clearing is not.
+      probe->SetResult(result);
       probe->NotifyChanged(nullptr);
     }
     if (!probes.empty())

@@ -379,3 +379,67 @@ TEST_F(SimulationRun, ATransientRunShowsThePlotPageAndMaximizesOnce)
   EXPECT_EQ(form->tabWidget->currentIndex(), 3);
   EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
 }
+
+namespace SimulationRunTest {
+
+// The results the probes of the current sheet show: "net=result", sorted.
+QStringList ProbeResults(oDrawing* drawing)
+{
+  QStringList results;
+  ForEachObject(drawing->GetCurrentSheet()->GetNets(), [&](oAny* net) {
+    ForEachObject(net->ToNet()->GetChildren(), [&](oAny* segment) {
+      ForEachObject(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+        if (const oProbe* probe = child->ToProbe())
+          results << net->GetName() + QLatin1Char('=') + probe->GetResult();
+      });
+    });
+  });
+  results.sort();
+  return results;
+}
+
+} // namespace SimulationRunTest
+
+TEST_F(SimulationRun, APhaseProbeShowsDegreesAtThePickedSample)
+{
+  static const QByteArray capacitor = CapacitorAttributes();
+  const QByteArray xml = SpiceSchematicXml(
+    {{"V1", "V", "DC 0 AC 1", ""}, {"R1", "R", "1k", ""}, {"C1", "USER", "159.155n", capacitor.constData()},
+     GroundPart()},
+    {{"IN", {"V1 +", "R1 1"}, ""},
+     {"OUT", {"R1 2", "C1 1"}, "<probe x=\"0\" y=\"0\" size=\"1.778\" layer=\"97\" probetype=\"1\"/>\n"},
+     {"GND", {"V1 -", "C1 2", "GND1 GND"}, ""}});
+  cSimulateDialog* dialog = Start(xml, QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  Ui_cSimulateDialog* form = dialog->GetForm();
+  form->simTypeAC->setChecked(true);
+  form->simAcStart->setText(QStringLiteral("1"));
+  form->simAcEnd->setText(QStringLiteral("1Meg"));
+  form->simulateBtn1->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  const QVector<float>& frequency = SimulationResults.XAxis;
+  int at = 0;
+  while (at + 1 < frequency.size() && frequency[at] < 1000)
+    ++at;
+  ASSERT_NEAR(frequency.value(at), 1000, 20);
+  dialog->LabelNetVoltages(SimulationResults.NodeVoltages, at);
+  const QStringList shown = SimulationRunTest::ProbeResults(window->GetDrawing());
+  ASSERT_EQ(shown.size(), 1);
+  ASSERT_TRUE(shown.first().startsWith(QLatin1String("OUT=")) && shown.first().endsWith(QLatin1String("deg")))
+    << shown.first().toStdString();
+  EXPECT_NEAR(shown.first().mid(4).chopped(3).toDouble(), -45, 1);
+}
+
+TEST_F(SimulationRun, ADigitalProbeShowsItsBridgesVoltage)
+{
+  cSimulateDialog* dialog = Start(DigitalXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  Ui_cSimulateDialog* form = dialog->GetForm();
+  form->simTypeTRAN->setChecked(true);
+  form->simTranStart->setText(QStringLiteral("0"));
+  form->simTranEnd->setText(QStringLiteral("2ms"));
+  form->simulateBtn1->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  // Sample 0: source A starts low, source B high.
+  EXPECT_EQ(SimulationRunTest::ProbeResults(window->GetDrawing()), (QStringList{"A=0.3V", "B=2.5V"}));
+}
