@@ -443,3 +443,48 @@ TEST_F(SimulationRun, ADigitalProbeShowsItsBridgesVoltage)
   // Sample 0: source A starts low, source B high.
   EXPECT_EQ(SimulationRunTest::ProbeResults(window->GetDrawing()), (QStringList{"A=0.3V", "B=2.5V"}));
 }
+
+TEST_F(SimulationRun, AcAndDcSweepsReachTheResultStores)
+{
+  {
+    SCOPED_TRACE("RC AC: the -3 dB point");
+    cSimulateDialog* dialog = Start(RcLowPassXml(), QStringLiteral("/usr/bin"));
+    ASSERT_NE(dialog, nullptr);
+    Ui_cSimulateDialog* form = dialog->GetForm();
+    form->simTypeAC->setChecked(true);
+    form->simAcStart->setText(QStringLiteral("1"));
+    form->simAcEnd->setText(QStringLiteral("1Meg"));
+    form->simulateBtn1->click();
+    EXPECT_EQ(answers.Texts(), QStringList());
+    const QVector<float>& f = SimulationResults.XAxis;
+    const QVector<float> v = SimulationResults.NodeVoltages.value(QStringLiteral("v(out)"));
+    ASSERT_EQ(f.size(), v.size());
+    double corner = NAN;
+    const double level = 1 / std::sqrt(2.0);
+    for (int i = 1; i < v.size() && std::isnan(corner); ++i)
+      if (v[i - 1] >= level && v[i] < level)
+        corner = f[i - 1] + (level - v[i - 1]) / (v[i] - v[i - 1]) * (f[i] - f[i - 1]);
+    EXPECT_NEAR(corner, 1000, 10);
+  }
+  {
+    SCOPED_TRACE("divider DC sweep of V1");
+    cSimulateDialog* dialog = Start(SimulationRunTest::WiredDividerXml(), QStringLiteral("/usr/bin"));
+    ASSERT_NE(dialog, nullptr);
+    Ui_cSimulateDialog* form = dialog->GetForm();
+    form->simTypeDC->setChecked(true);
+    form->simDcSrcDrop->setCurrentIndex(form->simDcSrcDrop->findData(QStringLiteral("V_V1")));
+    form->simDcStart->setText(QStringLiteral("-1"));
+    form->simDcEnd->setText(QStringLiteral("5"));
+    form->simulateBtn1->click();
+    EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_TRUE(dialog->GetPlotData().contains(QLatin1String("\"x-axis:v-sweep\": \"-1,")));
+    const QVector<float>& sweep = SimulationResults.XAxis;
+    const QVector<float> out = SimulationResults.NodeVoltages.value(QStringLiteral("v(out)"));
+    ASSERT_FALSE(sweep.isEmpty());
+    ASSERT_EQ(sweep.size(), out.size());
+    EXPECT_NEAR(sweep.first(), -1, 1e-6);
+    EXPECT_NEAR(sweep.last(), 5, 1e-6);
+    for (int i = 0; i < sweep.size(); ++i)
+      EXPECT_NEAR(out[i], sweep[i] / 2, 1e-5) << i;
+  }
+}
