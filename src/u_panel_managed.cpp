@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace PanelManagedState {
 const QString folderPrefix = QStringLiteral("Lbr.Folder.");
