@@ -182,20 +182,40 @@ TEST_F(ConnectionCheck, OfflineByChoiceSendsNothing)
 // profile once; a load that fails drops the two analytics answers.
 TEST_F(ConnectionCheck, TheProfileIsLoadedOnceAfterASignIn)
 {
+  const struct {
+    const char* what;
+    int status;
+    QByteArray optIn;
+    QByteArray analytics;
+    bool kept; // the two analytics answers stay
+  } cases[] = {
+    {"the service fails", 500, R"({"Message": "down"})", R"({"Message": "down"})", false},
+    {"the service answers", 200, R"({"optin": false})",
+     R"({"desktopAnalyticsProgram": true, "googleAnalytics": false, "communicationUpdated": true})", true},
+  };
   service.AddJson(QLatin1String(LoginCheckTarget), R"({"signedIn": true})");
-  service.AddJson(QStringLiteral("/content/users/u7/communication-optin"), R"({"Message": "down"})", 500);
-  service.AddJson(QStringLiteral("/content/users/u7/analytics"), R"({"Message": "down"})", 500);
-  KelvoRc.Set(QStringLiteral("System.Analytics.AnonymousAnalytics"), QStringLiteral("1"));
-  KelvoRc.Set(QStringLiteral("System.Analytics.Communication"), QStringLiteral("1"));
-  EXPECT_EQ(Determine(), cWebAPI::StateConnected);
-  EXPECT_EQ(Determine(), cWebAPI::StateConnected);
-  EXPECT_TRUE(service.Targets().filter(QStringLiteral("/users/")).isEmpty()) << "nothing before the session changes";
-  SetTestSessionToken(QStringLiteral("tok-8"));
-  EXPECT_TRUE(ProcessEventsUntil([] { return !KelvoRc.Contains(QStringLiteral("System.Analytics.Communication")); }, 10000));
-  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("System.Analytics.AnonymousAnalytics")));
-  SetTestSessionToken(QStringLiteral("tok-9"));
-  RunPast(200);
-  EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/u7/analytics")).size(), 1) << "one load for both";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    service.AddJson(QStringLiteral("/content/users/u7/communication-optin"), c.optIn, c.status);
+    service.AddJson(QStringLiteral("/content/users/u7/analytics"), c.analytics, c.status);
+    KelvoRc.Set(QStringLiteral("System.Analytics.AnonymousAnalytics"), QStringLiteral("1"));
+    KelvoRc.Set(QStringLiteral("System.Analytics.Communication"), QStringLiteral("1"));
+    const int loadsBefore = service.Targets().filter(QStringLiteral("/users/u7/analytics")).size();
+    EXPECT_EQ(Determine(), cWebAPI::StateConnected);
+    EXPECT_EQ(Determine(), cWebAPI::StateConnected);
+    EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/")).size(), 2 * loadsBefore)
+        << "nothing before the session changes";
+    SetTestSessionToken(QStringLiteral("tok-8-") + QLatin1String(c.what));
+    ASSERT_TRUE(ProcessEventsUntil([] { return !cWebAPI::Instance().GetUserConfiguration().IsBusy(); }, 10000));
+    RunPast(100);
+    EXPECT_EQ(KelvoRc.Contains(QStringLiteral("System.Analytics.AnonymousAnalytics")), c.kept);
+    EXPECT_EQ(KelvoRc.Contains(QStringLiteral("System.Analytics.Communication")), c.kept);
+    SetTestSessionToken(QStringLiteral("tok-9-") + QLatin1String(c.what));
+    RunPast(200);
+    EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/u7/analytics")).size(), loadsBefore + 1)
+        << "one load for both determinations and none for the later change";
+  }
+  KelvoRc.Remove(QStringLiteral("System.Analytics.AnonymousAnalytics"));
 }
 
 // The session store: who is signed in, the announcements, and where the record lives.
