@@ -118,7 +118,8 @@ bool cOptionsProxySettings::test()
     bool valid = true;
     port->Accept(&valid, true);
   }
-  const QUrl url(GetLoginCheckUrl());
+  // Scheme, host and port of the sign-in check: whether they are reached is the test.
+  const QUrl url(GetLoginCheckOrigin());
   const int selected = SelectedMode();
   QNetworkAccessManager manager;
   if (selected == 1) {

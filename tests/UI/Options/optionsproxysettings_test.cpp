@@ -67,9 +67,9 @@ protected:
   };
   QList<tSaved> saved;
   QByteArray serviceStatus = "200 OK";
-  // The sign-in check: answers with the status the test chose.
+  // The origin of the sign-in check: answers with the status the test chose.
   tHttpServer service{[this](const tHttpRequest& request) {
-    if (request.path != QLatin1String("/actions/loginCheck?tenant=kelvo&v=1"))
+    if (request.path != QLatin1String("/"))
       return HttpReply("404 Not Found", QByteArray(), QByteArray());
     const QByteArray extra = serviceStatus.startsWith("303") ? "Location: /signin\r\n" : QByteArray();
     return HttpReply(serviceStatus, extra, "checked");
@@ -192,7 +192,7 @@ TEST_F(ProxySettings, TheTestDecidesWhetherOkStoresAndApplies)
     EXPECT_EQ(stayedOpen, !c.accepted);
     EXPECT_TRUE(status.startsWith(QLatin1String(c.statusStart))) << status.toStdString();
     if (c.viaProxy && !c.unreachable) {
-      EXPECT_EQ(proxiedTargets, QStringList{service.Url(QStringLiteral("/actions/loginCheck?tenant=kelvo&v=1"))});
+      EXPECT_EQ(proxiedTargets, QStringList{service.Url(QStringLiteral("/"))});
       EXPECT_EQ(service.Requests(), serviceRequests) << "the proxy answered, not the service";
     } else if (!c.viaProxy) {
       EXPECT_TRUE(proxiedTargets.isEmpty());
