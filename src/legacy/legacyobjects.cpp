@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
 
 namespace Update60Functions {
@@ -214,6 +215,11 @@ tPrimitive* AnyObject::LocateRecord(tPrimitive* from, long n)
   return owner ? owner->LocateRecord(from, n) : nullptr;
 }
 
+tPrimitive* AnyObject::InsertRecords(tPrimitive* at, long n)
+{
+  return owner ? owner->InsertRecords(at, n) : nullptr;
+}
+
 void AnyObject::DeleteRecords(tPrimitive* at, long n)
 {
   if (owner)
@@ -327,6 +333,11 @@ bool AnyObject::ResolveReference(AnyObject& referrer, AnyObject& target)
   return owner ? owner->ResolveReference(referrer, target) : false;
 }
 
+bool AnyObject::ResolveAlternate(AnyObject& referrer, AnyObject& target)
+{
+  return owner ? owner->ResolveAlternate(referrer, target) : false;
+}
+
 bool AnyObject::HasName(const QString& text)
 {
   if (const tNameField* field = NameField())
@@ -413,9 +424,15 @@ int AnyObject::GetLayer() const
   return 0;
 }
 
+void AnyObject::ReleaseBlock(const QByteArray& block)
+{
+  if (owner && !block.isNull())
+    owner->ReleaseBlock(block);
+}
+
 void AnyObject::AdoptBlock(const QByteArray& block)
 {
-  if (owner)
+  if (owner && !block.isNull())
     owner->AdoptBlock(block);
 }
 
@@ -1548,6 +1565,11 @@ tPrimitive* DrawingObject::LocateRecord(tPrimitive* from, long n)
   return Locate(from, n);
 }
 
+tPrimitive* DrawingObject::InsertRecords(tPrimitive* at, long n)
+{
+  return Insert(at, n);
+}
+
 void DrawingObject::DeleteRecords(tPrimitive* at, long n)
 {
   Delete(at, n);
@@ -1613,6 +1635,16 @@ bool DrawingObject::ResolveReference(AnyObject& referrer, AnyObject& target)
     return false;
   KeepOwnerChain(&target, false);
   return true;
+}
+
+void DrawingObject::ReleaseBlock(const QByteArray& block)
+{
+  for (auto it = ownedBlocks.rbegin(); it != ownedBlocks.rend(); ++it) {
+    if (it->constData() == block.constData()) {
+      ownedBlocks.erase(std::next(it).base());
+      return;
+    }
+  }
 }
 
 void DrawingObject::AdoptBlock(const QByteArray& block)

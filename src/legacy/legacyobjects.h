@@ -31,6 +31,9 @@ public:
 
   // Store access, answered by the drawing at the top of the owner chain.
   virtual tPrimitive* LocateRecord(tPrimitive* from, long n);
+  // Room for n new records in front of at; the first of them, null when the store
+  // cannot grow.
+  virtual tPrimitive* InsertRecords(tPrimitive* at, long n);
   virtual void DeleteRecords(tPrimitive* at, long n);
   // Removes child's run (at: where it starts, null for its own record).
   virtual void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at);
@@ -46,6 +49,8 @@ public:
   virtual long ScanRecordCount() const;
   virtual bool Equals(AnyObject& other);
   virtual bool ResolveReference(AnyObject& referrer, AnyObject& target);
+  // A second way to a referred record; no class knows one, so the answer is false.
+  virtual bool ResolveAlternate(AnyObject& referrer, AnyObject& target);
   virtual bool HasName(const QString& text);
   virtual QString GetName();
   virtual QString GetValue();
@@ -56,11 +61,13 @@ public:
   virtual bool Next();
   virtual bool NextSibling(AnyObject& child);
   virtual int GetLayer() const;
+  virtual AnyObject* FindAncestor(int type);
+  // The drawing stops keeping a block it adopted (without freeing it elsewhere).
+  virtual void ReleaseBlock(const QByteArray& block);
   virtual void AdoptBlock(const QByteArray& block);
   // A heap object of the same class, unbound.
   virtual AnyObject* NewOfSameClass() const = 0;
 
-  AnyObject* FindAncestor(int type);
   void Bind(AnyObject* owner, tPrimitive* record, int ordinal);
   void BindToOwner(AnyObject* owner);
   void MakeRecordPrivate();
@@ -454,6 +461,7 @@ public:
   ~DrawingObject() override;
 
   tPrimitive* LocateRecord(tPrimitive* from, long n) override;
+  tPrimitive* InsertRecords(tPrimitive* at, long n) override;
   void DeleteRecords(tPrimitive* at, long n) override;
   void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
@@ -463,8 +471,10 @@ public:
   long ChildRecordCount() const override;
   bool NextSibling(AnyObject& child) override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
+  void ReleaseBlock(const QByteArray& block) override;
   void AdoptBlock(const QByteArray& block) override;
   AnyObject* NewOfSameClass() const override { return nullptr; }
+  int AdoptedBlocks() const { return int(ownedBlocks.size()); }
 
   BoardObject* GetBoard();
   SchematicObject* GetSchematic();

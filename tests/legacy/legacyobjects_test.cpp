@@ -600,3 +600,46 @@ TEST_F(LegacyObjectsTest, AReferenceThroughARecordOfTheDrawingsTypeKeepsItsOwner
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+TEST_F(LegacyObjectsTest, StoreRequestsGoUpToTheDrawing)
+{
+  ASSERT_TRUE(Load(legacyfixtures::BoardFile()));
+  BoardObject* board = drawing.GetBoard();
+  ASSERT_NE(board, nullptr);
+  SignalObject signal;
+  ASSERT_TRUE(board->SignalByName(signal, "VCC"));
+  const long before = drawing.cMemoryManager::RecordCount();
+  tPrimitive* added = signal.InsertRecords(signal.record, 2);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added, signal.record);
+  EXPECT_EQ(drawing.cMemoryManager::RecordCount(), before + 2);
+  for (tPrimitive* record : {added, drawing.NextRecord(added)})
+    EXPECT_EQ(record->Type(), NewRecordFill);
+  EXPECT_EQ(drawing.NextRecord(drawing.NextRecord(added))->Type(), SignalType);
+  // Records of an object without a drawing above it go nowhere.
+  PlainObject loose;
+  EXPECT_EQ(loose.InsertRecords(added, 1), nullptr);
+  EXPECT_EQ(loose.LocateRecord(added, 1), nullptr);
+
+  ElementObject element;
+  EXPECT_FALSE(signal.ResolveAlternate(signal, element));
+  EXPECT_EQ(signal.FindAncestor(BoardType), board);
+  EXPECT_EQ(signal.FindAncestor(SchematicType), nullptr);
+
+  // The long-string block the reading adopted is the drawing's until it lets it go.
+  ASSERT_EQ(drawing.AdoptedBlocks(), 1);
+  const QByteArray block = legacyfixtures::BoardFile().LongStringBlock();
+  signal.ReleaseBlock(block);
+  EXPECT_EQ(drawing.AdoptedBlocks(), 1);
+  const QByteArray own("text\0", 5);
+  signal.AdoptBlock(own);
+  EXPECT_EQ(drawing.AdoptedBlocks(), 2);
+  signal.ReleaseBlock(own);
+  EXPECT_EQ(drawing.AdoptedBlocks(), 1);
+}
+
+} // namespace
+} // namespace Update60Functions
