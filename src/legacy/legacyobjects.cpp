@@ -1151,8 +1151,10 @@ bool PartObject::ResolveReference(AnyObject& referrer, AnyObject& target)
 {
   if (!referrer.record || referrer.RecordType() != InstanceType)
     return AnyObject::ResolveReference(referrer, target);
+  // The part's own device is asked of its owners: a part bound to a record of the
+  // instance's type would otherwise ask itself for ever.
   DeviceObject device;
-  if (!ResolveReference(*this, device))
+  if (!AnyObject::ResolveReference(*this, device))
     return false;
   auto* set = dynamic_cast<DeviceSetObject*>(device.owner);
   if (!set || !set->GateByOrdinal(target, tInstanceRec(*referrer.record).Gate()))

@@ -907,7 +907,9 @@ QString RunLegacyStore(const QByteArray& input)
   }
   Update60Functions::LongStrings().Reset();
   reference = walk();
-  for (int step = 0; step + 3 <= script.size() && step < 600; step += 3) {
+  // The walk that compares the store with the copy stops at its limit: the script
+  // stops before the store outgrows it.
+  for (int step = 0; step + 3 <= script.size() && step < 600 && reference.size() < 90000; step += 3) {
     const int op = std::uint8_t(script[step]) % 3;
     const long size = long(reference.size());
     const long at = size ? long(std::uint8_t(script[step + 1])) * (size + 1) / 256 : 0;

@@ -643,3 +643,33 @@ TEST_F(LegacyObjectsTest, StoreRequestsGoUpToTheDrawing)
 
 } // namespace
 } // namespace Update60Functions
+
+namespace Update60Functions {
+namespace {
+
+// A sheet whose part section starts with an instance record: the part bound to it
+// asks for its gate without asking itself again.
+TEST_F(LegacyObjectsTest, APartOnAnInstanceRecordFindsNoGate)
+{
+  using tSection = cLegacyFileWriter::tSection;
+  cLegacyFileWriter w;
+  w.AddFrame({91});
+  const std::size_t schematic = w.Add(SchematicType);
+  const std::size_t sheets = w.Mark();
+  const std::size_t sheet = w.Add(SheetType);
+  const std::size_t parts = w.Mark();
+  tInstanceRec(w.Record(w.Add(InstanceType))).SetGate(1);
+  w.CountSection(sheet, tSection::SheetParts, parts);
+  w.CountSection(schematic, tSection::SchematicSheets, sheets);
+  ASSERT_TRUE(Load(w, QStringLiteral("odd.sch")));
+  SheetObject first;
+  ASSERT_TRUE(drawing.GetSchematic()->FirstSheet(first));
+  PartObject part;
+  ASSERT_TRUE(first.FirstPart(part));
+  ASSERT_EQ(part.RecordType(), InstanceType);
+  GateObject gate;
+  EXPECT_FALSE(part.ResolveReference(part, gate));
+}
+
+} // namespace
+} // namespace Update60Functions
