@@ -10,15 +10,13 @@ oAnyPolyMap& oAnyPolyMap::Instance()
   return *map;
 }
 
-// FNV-1a over the key's sixteen bytes.
+// The four words folded into two by odd multipliers and mixed once: the router asks for
+// millions of shapes a second, and a byte at a time cost more than the look-up itself.
 size_t oAnyPolyMap::tKeyHash::operator()(const tKey& key) const
 {
-  uint64_t hash = 14695981039346656037ull;
-  for (const uint32_t word : {key.serial, uint32_t(key.layer), uint32_t(key.kind), uint32_t(key.distance)})
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (word >> shift) & 0xFF;
-      hash *= 1099511628211ull;
-    }
+  uint64_t hash = (uint64_t(key.serial) << 32 | uint32_t(key.distance)) * 0x9E3779B97F4A7C15ull;
+  hash ^= (uint64_t(uint32_t(key.layer)) << 32 | uint32_t(key.kind)) * 0xC2B2AE3D27D4EB4Full;
+  hash ^= hash >> 29;
   return size_t(hash);
 }
 

@@ -7,6 +7,36 @@
 #include "routing/contourmaker.h"
 #include "routing/routetoolutils.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace ObstructionPolygonDetail {
+
+double DistanceToSegment(const tDoublePoint& p, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double squared = dx * dx + dy * dy;
+  double t = squared > 0 ? ((p.x() - a.x) * dx + (p.y() - a.y) * dy) / squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x() - (a.x + t * dx), p.y() - (a.y + t * dy));
+}
+
+} // namespace ObstructionPolygonDetail
+
+double cObstructionPolygon::GetReachFrom(tPoint a, tPoint b) const
+{
+  const tRing& ring = polygon.outer();
+  if (m_reachPoints != ring.size() || m_reachA != a || m_reachB != b) {
+    m_reach = 0;
+    for (const tDoublePoint& p : ring)
+      m_reach = std::max(m_reach, ObstructionPolygonDetail::DistanceToSegment(p, a, b));
+    m_reachA = a;
+    m_reachB = b;
+    m_reachPoints = ring.size();
+  }
+  return m_reach;
+}
+
 tObstructionPolygonPtr GetObstructionPolygon(oAny* object, uint8_t layer, int32_t mode, int32_t clearance)
 {
   if (mode == 0 && !IsAxisAligned(object))

@@ -28,6 +28,16 @@ public:
   int32_t mode = 1;
   // Set and cleared by the walk-around while it deals with the polygon.
   int32_t visited = 0;
+
+  // The greatest distance of a point of the outer ring from the segment a-b: the whole
+  // shape lies within it. Kept for the last segment and ring size asked about, since the
+  // clearance tests ask it of one wire's shape for every wire that passes near.
+  double GetReachFrom(tPoint a, tPoint b) const;
+
+private:
+  mutable tPoint m_reachA, m_reachB;
+  mutable size_t m_reachPoints = 0;
+  mutable double m_reach = 0;
 };
 
 using tObstructionPolygonPtr = std::shared_ptr<cObstructionPolygon>;

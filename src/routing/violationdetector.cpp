@@ -54,6 +54,34 @@ bool Contains(const std::vector<oAny*>& list, const oAny* object)
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
+// Exact for the coordinates of a board: each product stays within 63 bits.
+int64_t WholeCross(tPoint o, tPoint a, tPoint b)
+{
+  return (int64_t(a.x) - o.x) * (int64_t(b.y) - o.y) - (int64_t(a.y) - o.y) * (int64_t(b.x) - o.x);
+}
+
+double PointSegmentDistance(tPoint p, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double squared = dx * dx + dy * dy;
+  double t = squared > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The distance between two segments; 0 when they cross or touch, which the signs of
+// whole-unit cross products tell exactly.
+double SegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
+{
+  if (p != q && a != b) {
+    const int64_t d1 = WholeCross(p, q, a), d2 = WholeCross(p, q, b), d3 = WholeCross(a, b, p), d4 = WholeCross(a, b, q);
+    if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
+      return 0;
+  }
+  return std::min(std::min(PointSegmentDistance(p, a, b), PointSegmentDistance(q, a, b)),
+                  std::min(PointSegmentDistance(a, p, q), PointSegmentDistance(b, p, q)));
+}
+
 } // namespace ViolationDetail
 
 cLayerSet GetCheckLayers(const oAny* object, int layer)
@@ -113,7 +141,18 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
   const tObstructionPolygonPtr obstruction =
       GetRouteObstructionPolygon(candidate, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
   const tRing& ring = obstruction->polygon.outer();
-  if (ring.empty() || !IntersectsInterior(lineString, ring))
+  if (ring.empty())
+    return false;
+  // The long tracks of a crowded board lie in the boxes of most wires near them, and
+  // their bands beside nearly every one: a band whose points all keep within its reach of
+  // the track, and a wire further from the track than that reach and two units, cannot
+  // meet, and the interior test is not asked.
+  if (const oWire* other = candidate->ToWire(); other && other->curve == 0 && lineString.size() <= 2 &&
+                                                 ViolationDetail::SegmentDistance(wire->OneEnd(), wire->OtherEnd(),
+                                                                                  other->OneEnd(), other->OtherEnd()) >
+                                                     obstruction->GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2)
+    return false;
+  if (!IntersectsInterior(lineString, ring))
     return false;
   tDoublePoint crossing;
   if (point && FirstIntersectionWithPolygon(lineString, ring, crossing)) {

@@ -67,6 +67,30 @@ TEST_F(ObstructionPolygons, ANewPolygon)
   EXPECT_EQ(polygon.visited, 0);
 }
 
+// The reach is the greatest distance of a ring point from the segment asked about: it
+// follows the ring when points come or go and the segment when another is asked.
+TEST_F(ObstructionPolygons, TheReachFollowsTheRingAndTheSegment)
+{
+  cObstructionPolygon polygon;
+  EXPECT_EQ(polygon.GetReachFrom(tPoint(0, 0), tPoint(100, 0)), 0) << "no ring";
+  tRing& ring = polygon.polygon.outer();
+  ring = {tDoublePoint(50, 30), tDoublePoint(-40, 0), tDoublePoint(130, -4)};
+  const struct {
+    tPoint a, b;
+    double reach;
+  } rows[] = {
+      {tPoint(0, 0), tPoint(100, 0), 40},         // beyond the first end
+      {tPoint(0, 0), tPoint(0, 0), std::hypot(130, 4)}, // a point
+      {tPoint(-40, 0), tPoint(130, 0), 30},       // above the middle
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reach);
+    EXPECT_DOUBLE_EQ(polygon.GetReachFrom(row.a, row.b), row.reach);
+  }
+  ring.push_back(tDoublePoint(60, -50));
+  EXPECT_DOUBLE_EQ(polygon.GetReachFrom(tPoint(-40, 0), tPoint(130, 0)), 50) << "a point more";
+}
+
 TEST_F(ObstructionPolygons, RequestsShareOnePolygonPerLayerModeAndClearance)
 {
   ASSERT_TRUE(board.Board());

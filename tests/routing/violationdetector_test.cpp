@@ -14,6 +14,8 @@
 #include "model/o_macro.h"
 #include "model/o_pad.h"
 #include "model/o_smd.h"
+#include "routing/contourmaker.h"
+#include "routing/obstructionpolygon.h"
 #include "routing/violationdetector.h"
 
 #include "../model/board_file.h"
@@ -85,6 +87,54 @@ TEST_F(Violations, AWireAtItsClearanceFromAnSmdDoesNotViolate)
     }
   }
   EXPECT_TRUE(board.answers.Messages().isEmpty());
+}
+
+// The pair test against the interior test of the grown shape alone, for wires at every
+// angle that cross a long diagonal track of another signal, or end or pass a few units
+// inside or outside any edge of its band, its rounded ends included: the reach of the
+// band from the track, which answers first for most wires near a track, never changes
+// an answer.
+TEST_F(Violations, ThePairTestAgreesWithTheInteriorTestOfATracksBand)
+{
+  tRouteBoard board(Text(Signal("A", Wire(10, 10, 12, 10)) + Signal("B", Wire(20, 20, 40, 35))));
+  SetClearances(board, 3200);
+  oWire* wire = board.WireOf("A", 0);
+  oWire* track = board.WireOf("B", 0);
+  const tObstructionPolygonPtr shape = GetRouteObstructionPolygon(track, wire->Signal(), 1, wire->width - 8);
+  const tRing& ring = shape->polygon.outer();
+  ASSERT_GE(ring.size(), 4u);
+  std::mt19937 random(186);
+  std::uniform_real_distribution<double> along(0, 1), turn(0, 2 * M_PI), off(-4, 4), length(0, 4000);
+  int violating = 0, beside = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    // A point a few units off the band's outline (or on the track itself), and a wire
+    // through it or ending there.
+    const size_t k = size_t(trial) % ring.size();
+    const tDoublePoint& u = ring[k];
+    const tDoublePoint& v = ring[(k + 1) % ring.size()];
+    // Every fourth point near a corner of the outline, where the reach is taken.
+    const double ex = v.x() - u.x(), ey = v.y() - u.y(), el = std::hypot(ex, ey);
+    const double t = trial % 4 == 2 ? along(random) * 20 / el : along(random);
+    const double o = off(random);
+    const double px = trial % 5 == 0 ? track->x1 + t * (double(track->x2) - track->x1) : u.x() + t * ex - ey / el * o;
+    const double py = trial % 5 == 0 ? track->y1 + t * (double(track->y2) - track->y1) : u.y() + t * ey + ex / el * o;
+    // Along the edge half the time: a wire beside the band, or inside it.
+    const double angle = trial % 2 ? std::atan2(ey, ex) : turn(random);
+    const double before = trial % 3 ? length(random) : 0, after = length(random);
+    wire->x1 = int32_t(std::lround(px - before * std::cos(angle)));
+    wire->y1 = int32_t(std::lround(py - before * std::sin(angle)));
+    wire->x2 = int32_t(std::lround(px + after * std::cos(angle)));
+    wire->y2 = int32_t(std::lround(py + after * std::sin(angle)));
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << wire->x1 << "," << wire->y1 << " to "
+                                      << wire->x2 << "," << wire->y2);
+    const bool interior = IntersectsInterior(MakeLineString(wire), ring);
+    EXPECT_EQ(Violates(wire, track), interior);
+    violating += interior;
+    beside += !interior;
+  }
+  // Both answers come up often enough for the comparison to mean something.
+  EXPECT_GT(violating, 100);
+  EXPECT_GT(beside, 100);
 }
 
 TEST_F(Violations, APairWithoutAStraightSignalWireIsReported)
