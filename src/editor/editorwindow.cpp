@@ -1414,12 +1414,6 @@ void cEditorWindow::slotActivate()
     QTimer::singleShot(BlockedRunRetryMs, this, &cEditorWindow::slotActivate);
     return;
   }
-  if (m_handingOver && m_handingOver->m_queueDepth > 0) {
-    m_activationScheduled = true;
-    QTimer::singleShot(BlockedRunRetryMs, this, &cEditorWindow::slotActivate);
-    return;
-  }
-  m_handingOver = nullptr;
   m_activationScheduled = false;
   ProcessEvents();
 }
@@ -1868,12 +1862,6 @@ void cEditorWindow::TakeOverQueue(CommandQueue* other)
 {
   if (!other || other == &m_queue)
     return;
-  // The window that hands its queue over is still inside its own run until it reaches
-  // the hand-over mark. Commands of the pair ask that window whether it is idle, so the
-  // run here waits for it to unwind, whatever event loop a slow open may have started.
-  for (cBaseWindow* window : cBaseWindow::GetWindowList())
-    if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && editor != this && &editor->m_queue == other)
-      m_handingOver = editor;
   QueueCommandsLast(m_queue, *other);
   QueueCommand(*other, new cEvent(evQueueHandedOver), false);
   for (cBaseWindow* window : cBaseWindow::GetWindowList())

@@ -558,8 +558,6 @@ private:
   bool m_pairLockCheck = false;
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
-  // The window whose queue this one took over, until that window's run has ended.
-  QPointer<cEditorWindow> m_handingOver;
   bool m_waitingForPartner = false;
   // The state last sent for the Stop button; the first request to switch it off is sent.
   bool m_stopButtonOn = true;
