@@ -107,7 +107,7 @@ void oHalcynTeamModel::WriteXml(cXmlWriter& writer) const
 
 void oHalcynTeamModel::Exchange(oAny* other)
 {
-  auto* model = dynamic_cast<oHalcynTeamModel*>(other);
+  auto* model = other ? other->ToHalcynTeamModel() : nullptr;
   if (!model || model == this)
     return;
   const oHalcynTeamModel saved(*this, nullptr);

@@ -34,6 +34,7 @@ class oHalcynTeamModel : public QObject, public oAny
 {
   Q_OBJECT
 public:
+  KELVO_OBJECT_CAST(HalcynTeamModel)
   explicit oHalcynTeamModel(oAny* owner = nullptr);
   // The nine stored texts of the other model; nothing fetched, nothing pending.
   oHalcynTeamModel(const oHalcynTeamModel& other, oAny* owner);

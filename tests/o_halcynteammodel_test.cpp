@@ -89,7 +89,25 @@ TEST(TeamUndo, ExchangeSwapsTheRecordsWithAndWithoutCamArchive)
   EXPECT_EQ(Texts(withCam), first);
   EXPECT_EQ(Texts(withoutCam), second);
   std::unique_ptr<oAny> copy(withCam.Duplicate());
-  EXPECT_EQ(Texts(*dynamic_cast<oHalcynTeamModel*>(copy.get())), first);
+  EXPECT_EQ(Texts(*copy->ToHalcynTeamModel()), first);
+}
+
+// Code finds the two records among a drawing's objects by their casts.
+TEST(TeamElement, EachRecordAnswersItsOwnCastAndNoOther)
+{
+  oHalcynTeamModel team;
+  oHalcynSyncModel sync(nullptr);
+  oWire wire;
+  const oAny& constTeam = team;
+  const oAny& constSync = sync;
+  EXPECT_EQ(static_cast<oAny&>(team).ToHalcynTeamModel(), &team);
+  EXPECT_EQ(constTeam.ToHalcynTeamModel(), &team);
+  EXPECT_EQ(static_cast<oAny&>(sync).ToHalcynSyncModel(), &sync);
+  EXPECT_EQ(constSync.ToHalcynSyncModel(), &sync);
+  EXPECT_EQ(static_cast<oAny&>(team).ToHalcynSyncModel(), nullptr);
+  EXPECT_EQ(constSync.ToHalcynTeamModel(), nullptr);
+  EXPECT_EQ(wire.ToHalcynTeamModel(), nullptr);
+  EXPECT_EQ(wire.ToHalcynSyncModel(), nullptr);
 }
 
 TEST(TeamUndo, ARecordChangedUnderUndoIsPutBackInBoardsAndSchematics)

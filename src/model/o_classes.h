@@ -67,7 +67,9 @@
   X(VariantDef)                 \
   X(Variant)                    \
   X(Via)                        \
-  X(Wire)
+  X(Wire)                       \
+  X(HalcynSyncModel)            \
+  X(HalcynTeamModel)
 
 #define KELVO_FORWARD_OBJECT_CLASS(name) class o##name;
 KELVO_OBJECT_CLASSES(KELVO_FORWARD_OBJECT_CLASS)

@@ -130,7 +130,7 @@ void oHalcynSyncModel::ReadXml(cXmlReadContext& reader)
 
 void oHalcynSyncModel::Exchange(oAny* other)
 {
-  auto* model = dynamic_cast<oHalcynSyncModel*>(other);
+  auto* model = other ? other->ToHalcynSyncModel() : nullptr;
   if (!model || model == this)
     return;
   const oHalcynSyncModel saved(*this, nullptr);

@@ -29,6 +29,7 @@ class oHalcynSyncModel : public QObject, public oAny
 {
   Q_OBJECT
 public:
+  KELVO_OBJECT_CAST(HalcynSyncModel)
   // What one direction of the sync needs; the push and the pull direction share them.
   enum eActionRequired : int {
     OutOfSync = 0,
