@@ -66,7 +66,6 @@ void cCmdGenerate3DModel::HealthReplied(QNetworkReply* reply)
        "(Window->Control Panel->Home Tab) when this process is finished.");
   if (ShowMessage(mkInfo | mbOk | mbCancel, question) != mbOk)
     return;
-  const oDrawing* drawing = GetDrawing();
-  if (drawing)
-    cMake3dJobs::Instance().AddJob(drawing->GetFilePath(), GetFileNamePart(drawing->GetFilePath()));
+  if (const oDrawing* drawing = GetDrawing())
+    cMake3dJobs::Instance().StartJob(drawing);
 }

@@ -133,6 +133,44 @@ public:
   // <true|false>" with the body "text" as "application/vnd.api+json". The typed name is
   // percent-encoded, so that an "&" or "#" in it stays part of the name.
   QNetworkReply* CreateFolder(const QString& parentUrn, const QString& folderName, bool createProject);
+  // The MCAD web service's transfers. Ids, URNs and GUIDs come from the cloud's answers
+  // or our own and go out as cloud pieces (see above); names and descriptions the user
+  // typed are percent-encoded whole (every byte but letters, digits and "-._~").
+  //
+  // POST "<MCAD>/API/Halcyn/CreatePCBFromKelvo?folderUrn=..&pcbGuid=..&changeGuid=..
+  // &lineageTitle=..&versionDescription=..": a new design in the folder, a multipart
+  // form of the exchange document as "Kelvo.pcbxml" and the board's four preview images.
+  QNetworkReply* CreatePCBFromKelvo(const QString& folderUrn, const QString& designName, const QString& featureGuid,
+                                    const QString& changeGuid, const QByteArray& document,
+                                    const QString& description);
+  // PUT "<MCAD>/API/Halcyn/UpdatePCBFromKelvo?qx7Urn=..&pcbGuid=..&changeGuid=..
+  // &versionDescription=..": a new version of the linked design. A link to a 3D
+  // document sends the exchange document as "Kelvo.pcbxml" with four images, a feature
+  // link the board file as "Kelvo.brd" with the top and bottom images only.
+  QNetworkReply* UpdatePCBFromKelvo(const QString& designFileUrn, const QString& featureGuid,
+                                    const QString& changeGuid, const QByteArray& document, const QString& description,
+                                    bool pcb3d);
+  // Appends the PNG pictures of the board shown in the first open board editor window
+  // ("topImage.png", "bottomImage.png", with silkscreen also "topSilkscreenImage.png" and
+  // "bottomSilkscreenImage.png"), as the manufacturing preview renders them; a picture
+  // that comes out empty is left out, and nothing is added without such a window.
+  static void AddBoardPreviewImages(QHttpMultiPart* multipart, bool silkscreen);
+  // GET "<MCAD>/API/Halcyn/TranslationJobStatus?jobId=..".
+  QNetworkReply* GetTranslationJobStatus(const QString& jobId);
+  // DELETE "<MCAD>/API/Halcyn/CancelTranslationJob?jobId=..".
+  QNetworkReply* CancelTranslationJob(const QString& jobId);
+  // GET "<MCAD>/API/Halcyn/CreateKelvoFromPCB?qx7Urn=..&pcbGuid=..": the linked design as
+  // a board file, its change GUID in the header "x-change-guid".
+  QNetworkReply* CreateKelvoFromPCB(const QString& designFileUrn, const QString& featureGuid);
+  // POST "<MCAD>/API/Halcyn/Generate3dDesign?format=step" of the board file as
+  // "Kelvo.brd": a STEP model job.
+  QNetworkReply* Generate3dDesign(const QByteArray& boardText);
+  // GET "<MCAD>/API/Halcyn/PollGenerationStatus?jobId=..": a JSON status or the model.
+  QNetworkReply* PollGenerationStatus(const QString& jobId);
+  // Every byte of the UTF-8 text but letters, digits and "-._~" as "%" and two hex
+  // digits.
+  static QString EncodeQueryValue(const QString& text);
+
   // Starts the GET of the asset's export as a library file; version -1 asks for the
   // newest. The reply belongs to the caller, who deletes it (deleteLater) once it has
   // finished; its body is the library file as UTF-8 text.

@@ -9,6 +9,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "cloud_service_fake.h"
 #include "local_http_server.h"
 #include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
@@ -203,37 +204,54 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
 {
   const struct {
     const char* what;
-    QByteArray status;
+    int status;
     QByteArray body;
     int answer;
-    int jobs;
+    bool started;
     bool couldNotConnect;
   } cases[] = {
-      {"good, in any case, and OK", "200 OK", "{\"status\": \"GOOD\"}", mbOk, 1, false},
-      {"good and Cancel", "200 OK", "{\"status\": \"good\"}", mbCancel, 0, false},
-      {"another status", "200 OK", "{\"status\": \"busy\"}", mbOk, 0, true},
-      {"not JSON", "200 OK", "good", mbOk, 0, true},
-      {"a server error", "500 Internal Server Error", "{\"status\": \"good\"}", mbOk, 0, true},
+      {"good, in any case, and OK", 200, "{\"status\": \"GOOD\"}", mbOk, true, false},
+      {"good and Cancel", 200, "{\"status\": \"good\"}", mbCancel, false, false},
+      {"another status", 200, "{\"status\": \"busy\"}", mbOk, false, true},
+      {"not JSON", 200, "good", mbOk, false, true},
+      {"a server error", 500, "{\"status\": \"good\"}", mbOk, false, true},
   };
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    McadTest::tHealthService service;
-    service.status = c.status;
-    service.body = c.body;
-    cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
-    cMake3dJobs::Instance().Clear();
+    tCloudServiceFake service;
+    service.AddJson(QStringLiteral("/content/Health"), c.body, c.status);
+    service.AddJson(QStringLiteral("/zunt/API/Halcyn/Generate3dDesign?format=step"), "{\"jobId\": \"j-1\"}", 200,
+                    "POST");
+    tCloudRoute model;
+    model.target = QStringLiteral("/zunt/API/Halcyn/PollGenerationStatus?jobId=j-1");
+    model.body = "ISO-10303-21; design";
+    service.AddRoute(model);
+    QTemporaryDir appData, downloads;
+    cMake3dJobs& jobs = cMake3dJobs::Instance();
+    jobs.SetFolders(appData.path(), downloads.path());
     answers.Clear();
     answers.Answer(c.answer);
     TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
-    EXPECT_EQ(service.Paths(), QStringList{QStringLiteral("/api/Health")});
-    EXPECT_EQ(cMake3dJobs::Instance().GetJobs().size(), c.jobs);
+    EXPECT_EQ(service.Targets("GET").value(0), QStringLiteral("/content/Health"));
     EXPECT_EQ(answers.Texts().value(0) ==
                 QStringLiteral("Kelvo could not connect to the web service. Please try again later."),
               c.couldNotConnect);
+    ASSERT_EQ(jobs.GetJobs().size(), c.started ? 1 : 0);
+    if (c.started) {
+      // The job uploads the board and writes its model into the downloads folder.
+      cMake3dJob* job = jobs.GetJobs().first();
+      ASSERT_TRUE(ProcessEventsUntil([&] { return job->GetStatus() == cMake3dJob::Completed; }));
+      EXPECT_EQ(job->GetFileName(), QStringLiteral("design"));
+      EXPECT_TRUE(service.Recorded().value(1).body.contains(board->GetDrawing()->WriteString().toUtf8()));
+      EXPECT_EQ(ReadFileBytes(downloads.filePath(QStringLiteral("design.step"))), QByteArray("ISO-10303-21; design"));
+    } else {
+      EXPECT_EQ(service.Targets("POST"), QStringList());
+    }
     board->EndCommand(true);
+    jobs.SetFolders(folder.path(), folder.path());
   }
   // Refused: nobody listens on the port.
   cScopedDeployment address{{QStringLiteral("contentApi"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())}};
@@ -248,6 +266,7 @@ TEST_F(McadCommands, AReplyAfterAnotherCommandIsDropped)
   McadTest::tHealthService service;
   service.body = "{\"status\": \"good\"}";
   cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
+  cMake3dJobs::Instance().SetFolders(folder.path(), folder.path());
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));

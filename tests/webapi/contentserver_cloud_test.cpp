@@ -84,6 +84,18 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
       {"a folder made as a project", [](cContentServer& s) { return s.CreateFolder("urn:p", "Boards", true); },
        "POST", "/zunt/API/Halcyn/CreateFolder?parentUrn=urn%3Ap&folderName=Boards&createProject=true", "text",
        "application/vnd.api+json"},
+      {"a translation job's status", [](cContentServer& s) { return s.GetTranslationJobStatus("job-7"); }, "GET",
+       "/zunt/API/Halcyn/TranslationJobStatus?jobId=job-7", "", ""},
+      {"a job id cannot add a query item",
+       [](cContentServer& s) { return s.GetTranslationJobStatus("7&jobId=8"); }, "GET",
+       "/zunt/API/Halcyn/TranslationJobStatus?jobId=7%26jobId%3D8", "", ""},
+      {"a translation job cancelled", [](cContentServer& s) { return s.CancelTranslationJob("job-7"); }, "DELETE",
+       "/zunt/API/Halcyn/CancelTranslationJob?jobId=job-7", "", ""},
+      {"the linked design as a board file",
+       [](cContentServer& s) { return s.CreateKelvoFromPCB("urn:velm.wip:fs.file:q1", "feat-1"); }, "GET",
+       "/zunt/API/Halcyn/CreateKelvoFromPCB?qx7Urn=urn:velm.wip:fs.file:q1&pcbGuid=feat-1", "", ""},
+      {"a model job's status", [](cContentServer& s) { return s.PollGenerationStatus("g-1"); }, "GET",
+       "/zunt/API/Halcyn/PollGenerationStatus?jobId=g-1", "", ""},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +115,24 @@ TEST(ContentServerCloud, RequestsReachTheirServicesInTheirForm)
     else
       EXPECT_TRUE(request.headers.contains("Content-Type: " + c.contentType)) << request.headers.constData();
   }
+}
+
+// Names and descriptions the user typed: every UTF-8 byte but letters, digits and the
+// four unreserved marks becomes "%" and two hex digits.
+TEST(ContentServerCloud, TypedQueryValuesArePercentEncodedByteForByte)
+{
+  const struct {
+    QString text;
+    const char* encoded;
+  } cases[] = {
+      {QStringLiteral("a&b=c"), "a%26b%3Dc"},
+      {QStringLiteral("Az09-._~"), "Az09-._~"},
+      {QStringLiteral("a b/c?d#e+f:g"), "a%20b%2Fc%3Fd%23e%2Bf%3Ag"},
+      {QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), "%C3%A9%E2%82%AC"},
+      {QString(), ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cContentServer::EncodeQueryValue(c.text), QLatin1String(c.encoded)) << c.text.toStdString();
 }
 
 // The base addresses by back end: the proxies' QA names for beta, the MCAD web
