@@ -196,9 +196,21 @@ cCommand::eCommandState cCmdMakeSpice::Click(int32_t x, int32_t y, uint32_t flag
   oAny* object = nullptr;
   if (libraryMode) {
     // The device set is the row: its last gate stands for it, whatever lies at the point.
+    // Every gate is marked selected up its owner chain, so that the editor's views show the
+    // whole device set as the thing being made ready.
     oAny* last = nullptr;
-    for (cObjectListIterator it(deviceSet->GetGates()); oAny* gate = it.Current(); it.Next())
+    oAny* top = nullptr;
+    BeginUndoStep();
+    for (cObjectListIterator it(deviceSet->GetGates()); oAny* gate = it.Current(); it.Next()) {
+      for (oAny* marked = gate; marked; marked = marked->Parent()) {
+        marked->SetFlags(ofAllSelection);
+        top = marked;
+      }
       last = gate;
+    }
+    if (top)
+      top->ChildSelectionChanged(true);
+    EndUndoStep();
     object = last;
   } else if (selectionCount > 0) {
     const std::vector<oAny*> selected = drawing->GetSelectedObjects(otInstance);

@@ -514,4 +514,39 @@ TEST_F(MakeSpice, InTheLibraryTheDeviceSetsMappingTakesTheType)
   }
 }
 
+TEST_F(MakeSpice, InTheLibraryEveryGateAndItsOwnersAreMarkedSelected)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("am.lbr"), ReadFileBytes(Fixture("addmodel.lbr"))));
+  cEditorWindow* library = OpenFileEditorWindow(Path("am.lbr"));
+  ASSERT_NE(library, nullptr);
+  TypeCommandLine(library, QStringLiteral("EDIT DUAL.dev"));
+  oDeviceSet* set = library->GetDrawing()->GetCurrentDeviceSet();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->GetGateCount(), 2);
+  std::vector<oAny*> gates;
+  for (cObjectListIterator it(set->GetGates()); oAny* gate = it.Current(); it.Next())
+    gates.push_back(gate);
+  const QString before = Xml(library);
+  const int steps = Steps(library);
+  // Flags seen while the dialog is open: both gates and every owner above them up to the top.
+  std::vector<uint32_t> seen;
+  std::vector<uint32_t> owners;
+  ASSERT_TRUE(Run(
+    QStringLiteral("ADDMODEL"),
+    [&](cCmdMakeSpiceDialog* d) {
+      for (oAny* gate : gates)
+        seen.push_back(gate->GetFlags() & ofAllSelection);
+      for (oAny* owner = set; owner; owner = owner->Parent())
+        owners.push_back(owner->GetFlags() & ofAllSelection);
+      EXPECT_EQ(d->Form().mapTable->model()->rowCount(), 1);
+    },
+    {}, library));
+  EXPECT_EQ(seen, std::vector<uint32_t>(2, ofAllSelection));
+  ASSERT_FALSE(owners.empty());
+  EXPECT_EQ(owners, std::vector<uint32_t>(owners.size(), ofAllSelection));
+  // The marking changes no design data: undo gives the file's XML back.
+  UndoTo(steps, library);
+  EXPECT_EQ(Xml(library), before);
+}
+
 } // namespace MakeSpiceTest
