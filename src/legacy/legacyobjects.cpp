@@ -3,6 +3,7 @@
 #include "kelvoassert.h"
 #include "legacy/updatereport.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <algorithm>
@@ -147,26 +148,59 @@ bool FindLegacyOrdinal(AnyObject& object, bool found, int number)
   return false;
 }
 
-// The technology names of a device's technology field, in order.
-QStringList LegacyTechnologyNames(const tPrimitive& device)
+struct tLegacyTechnologyItem {
+  char control;
+  QByteArray text;
+};
+
+// A technology field whose first byte is 1 (an attribute name) or 4 (a technology)
+// holds items: a control byte and the text up to the next byte below 5.
+bool IsLegacyItemForm(const QByteArray& field)
 {
-  const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
-  QStringList names;
-  if (field.isEmpty() || (field[0] != 1 && field[0] != 4)) {
-    for (const QByteArray& name : field.split(' '))
-      if (!name.isEmpty())
-        names.append(QString::fromLatin1(name));
-    return names;
-  }
+  return !field.isEmpty() && (field[0] == 1 || field[0] == 4);
+}
+
+std::vector<tLegacyTechnologyItem> LegacyTechnologyItems(const QByteArray& field)
+{
+  std::vector<tLegacyTechnologyItem> items;
   for (int i = 0; i < field.size();) {
-    const char control = field[i];
     int end = i + 1;
     while (end < field.size() && std::uint8_t(field[end]) >= 5)
       ++end;
-    if (control == 4)
-      names.append(QString::fromLatin1(field.mid(i + 1, end - i - 1)));
+    items.push_back({field[i], field.mid(i + 1, end - i - 1)});
     i = end;
   }
+  return items;
+}
+
+// The technology names of a device in order. In the item form they are the texts of
+// the technology items; otherwise each name is 7-bit characters whose last one has
+// bit 7 set (a lone 0x80 is the empty name). A damaged field whose last name lacks
+// its end bit still gives that name.
+QList<QByteArray> LegacyTechnologyList(const QByteArray& field, bool& itemForm)
+{
+  QList<QByteArray> names;
+  itemForm = IsLegacyItemForm(field);
+  if (itemForm) {
+    for (const tLegacyTechnologyItem& item : LegacyTechnologyItems(field))
+      if (item.control == 4)
+        names.append(item.text);
+    return names;
+  }
+  QByteArray name;
+  bool open = false;
+  for (char byte : field) {
+    if (byte & 0x7F)
+      name.append(char(byte & 0x7F));
+    open = true;
+    if (std::uint8_t(byte) & 0x80) {
+      names.append(name);
+      name.clear();
+      open = false;
+    }
+  }
+  if (open)
+    names.append(name);
   return names;
 }
 
@@ -177,33 +211,63 @@ bool HasObjectClass(int type)
   return type >= 0 && type < 70 && ObjectClassTable().entries[size_t(type)] != nullptr;
 }
 
+QString TechnologyNames(const tPrimitive& device, int n)
+{
+  bool itemForm = false;
+  const QList<QByteArray> names = LegacyTechnologyList(tDeviceRec::TechnologiesField().Read(device), itemForm);
+  if (n >= 1)
+    return n <= names.size() ? QString::fromLatin1(names[n - 1]) : QString();
+  QStringList texts;
+  for (int i = 0; i < names.size(); ++i)
+    texts.append(names[i].isEmpty() && (!itemForm || i == 0) ? QStringLiteral("''") : QString::fromLatin1(names[i]));
+  const QString all = texts.join(QLatin1Char(' '));
+  return all.isEmpty() ? QStringLiteral("''") : all;
+}
+
 QString TechnologyText(const tPrimitive& device)
 {
   const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
-  if (field.isEmpty() || (field[0] != 1 && field[0] != 4))
-    return LegacyTechnologyNames(device).join(QLatin1Char(' '));
+  if (!IsLegacyItemForm(field))
+    return TechnologyNames(device, 0);
   QString result;
   QStringList names;
   int index = 0;
-  for (int i = 0; i < field.size();) {
-    const char control = field[i];
-    int end = i + 1;
-    while (end < field.size() && std::uint8_t(field[end]) >= 5)
-      ++end;
-    const QString item = QString::fromLatin1(field.mid(i + 1, end - i - 1));
-    if (control == 1) {
-      names.append(item);
-    } else if (control == 2 || control == 3) {
+  for (const tLegacyTechnologyItem& item : LegacyTechnologyItems(field)) {
+    const QString text = QString::fromLatin1(item.text);
+    if (item.control == 1) {
+      names.append(text);
+    } else if (item.control == 2 || item.control == 3) {
       result += QStringLiteral("(%1%2%3) ").arg(index < names.size() ? names[index] : QString(),
-                                                 control == 2 ? QStringLiteral(":") : QStringLiteral("="), item);
+                                                 item.control == 2 ? QStringLiteral(":") : QStringLiteral("="), text);
       ++index;
-    } else if (control == 4) {
-      result += (item.isEmpty() ? QStringLiteral("''") : item) + QLatin1Char(' ');
+    } else if (item.control == 4) {
+      result += (text.isEmpty() ? QStringLiteral("''") : text) + QLatin1Char(' ');
       index = 0;
     }
-    i = end;
   }
   return result;
+}
+
+QString DeviceFullName(DeviceObject& device, const QString& technology)
+{
+  if (!device.record)
+    return QString();
+  const QString own = device.FieldText(tDeviceRec::NameField());
+  if (!device.owner || device.owner->RecordType() != DeviceSetType)
+    return own;
+  QString name = device.owner->GetName();
+  const int star = name.indexOf(QLatin1Char('*'));
+  if (star >= 0)
+    name.replace(star, 1, technology);
+  else
+    name += technology;
+  const QString variant = own == QLatin1String("''") ? QString() : own;
+  const int question = name.indexOf(QLatin1Char('?'));
+  if (question >= 0)
+    name.replace(question, 1, variant);
+  else
+    name += variant;
+  return name;
 }
 
 // AnyObject.
@@ -1111,24 +1175,9 @@ bool DeviceObject::Equals(AnyObject& other)
 
 QString DeviceObject::GetName()
 {
-  const QString own = FieldText(tDeviceRec::NameField());
-  if (!scratch || !owner)
-    return own;
-  const QStringList technologies = LegacyTechnologyNames(*record);
-  const QString technology = scratch <= technologies.size() ? technologies[scratch - 1] : QString();
-  QString name = owner->GetName();
-  const int star = name.indexOf(QLatin1Char('*'));
-  if (star >= 0)
-    name.replace(star, 1, technology);
-  else
-    name += technology;
-  const QString variant = own == QLatin1String("''") ? QString() : own;
-  const int question = name.indexOf(QLatin1Char('?'));
-  if (question >= 0)
-    name.replace(question, 1, variant);
-  else
-    name += variant;
-  return name;
+  if (!scratch || !owner || !record)
+    return FieldText(tDeviceRec::NameField());
+  return DeviceFullName(*this, TechnologyNames(*record, scratch));
 }
 
 QString DeviceObject::GetDescription()
@@ -1236,7 +1285,11 @@ QString AttributeObject::GetValue()
     return QString();
   const tAttributeText text = SplitAttributeText(tTextRec::TextField().Read(*record));
   const QString name = QString::fromLatin1(text.name);
-  const QString value = QString::fromLatin1(text.value);
+  QString value = QString::fromLatin1(text.value);
+  // What an instance shows as its attribute's value is what its part, its device or
+  // the schematic defines, not what the record kept.
+  if (owner && owner->RecordType() == InstanceType && (text.kind == ' ' || text.kind == '='))
+    value = GetAttributeValue(*this, true);
   switch (text.kind) {
   case '=':
     return name + QStringLiteral(" = ") + value;
@@ -1247,6 +1300,85 @@ QString AttributeObject::GetValue()
   default:
     return QString();
   }
+}
+
+namespace {
+
+// The value of the schematic's attribute definition for the part of that name (or
+// "*") and the attribute of that name; a later definition of the same attribute
+// replaces an earlier one, as the part's attributes do where they are written.
+bool LegacyDefinedValue(AnyObject& schematic, const QByteArray& partName, const QByteArray& name, QByteArray& value)
+{
+  AttrDefObject definition;
+  bool found = false;
+  for (bool more = schematic.FirstChild(AttrDefType, definition); more; more = definition.Next()) {
+    if (tAttrDefRec::PartNameField().Read(*definition.record) != partName)
+      continue;
+    const tAttributeText split = SplitMatchedAttributeText(tAttrDefRec::DefinitionField().Read(*definition.record));
+    if (split.name == name) {
+      value = split.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The value a device's technology field holds for the attribute in technology n:
+// the attribute's place among the names picks the value marker in that technology.
+bool LegacyDeviceAttributeValue(const tPrimitive& device, int technology, const QByteArray& name, QByteArray& value)
+{
+  const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
+  if (!IsLegacyItemForm(field) || technology < 1)
+    return false;
+  const QString wanted = QString::fromLatin1(name).toUpper();
+  int position = 0;
+  int names = 0;
+  int technologies = 0;
+  int markers = 0;
+  for (const tLegacyTechnologyItem& item : LegacyTechnologyItems(field)) {
+    if (item.control == 1) {
+      ++names;
+      if (!position && QString::fromLatin1(item.text) == wanted)
+        position = names;
+    } else if (item.control == 4) {
+      if (technologies == technology)
+        return false;
+      ++technologies;
+      markers = 0;
+    } else if ((item.control == 2 || item.control == 3) && technologies == technology && position &&
+               ++markers == position) {
+      value = item.text;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+QString GetAttributeValue(AttributeObject& attribute, bool deviceFallback)
+{
+  if (!attribute.record)
+    return QString();
+  const QByteArray text = tTextRec::TextField().Read(*attribute.record);
+  AnyObject* instance = attribute.owner;
+  AnyObject* part = instance && instance->RecordType() == InstanceType ? instance->owner : nullptr;
+  if (!part || part->RecordType() != PartType)
+    return QString::fromLatin1(SplitAttributeText(text).value);
+  const QByteArray name = SplitMatchedAttributeText(text).name;
+  const QByteArray partName = tPartRec::NameField().Read(*part->record);
+  AnyObject* schematic = attribute.FindAncestor(SchematicType);
+  QByteArray value;
+  if (schematic && LegacyDefinedValue(*schematic, partName, name, value))
+    return QString::fromLatin1(value);
+  if (deviceFallback) {
+    DeviceObject device;
+    if (part->ResolveReference(*part, device) && LegacyDeviceAttributeValue(*device.record, device.scratch, name, value))
+      return QString::fromLatin1(value);
+  }
+  if (schematic && LegacyDefinedValue(*schematic, QByteArrayLiteral("*"), name, value))
+    return QString::fromLatin1(value);
+  return QString();
 }
 
 // Layers.

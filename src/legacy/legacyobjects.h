@@ -516,7 +516,20 @@ private:
 // Whether record type has an object class.
 bool HasObjectClass(int type);
 
-// The technologies of a device's technology field as text.
+// The technologies of a device's technology field as text, with the attribute values
+// of each technology where the field holds them.
 QString TechnologyText(const tPrimitive& device);
+// The name of the device's technology n (from 1; empty when it has no such
+// technology), or for n of 0 all names joined by blanks, an empty name as ''.
+QString TechnologyNames(const tPrimitive& device, int n);
+// The device set's name with the technology in place of its "*" and the device's own
+// name in place of its "?" (each appended when the mark is missing); a device outside
+// a device set is its name alone.
+QString DeviceFullName(DeviceObject& device, const QString& technology);
+// The value of an attribute: for an attribute of a gate instance the one the
+// schematic defines for its part, else (with the fallback) the one its device holds
+// for the part's technology, else the schematic's global one; for any other
+// attribute the value its own text holds.
+QString GetAttributeValue(AttributeObject& attribute, bool deviceFallback);
 
 } // namespace Update60Functions

@@ -128,4 +128,15 @@ tAttributeText SplitAttributeText(const QByteArray& text)
   return split;
 }
 
+tAttributeText SplitMatchedAttributeText(const QByteArray& text)
+{
+  tAttributeText split = SplitAttributeText(text);
+  if (split.name.isEmpty() && !text.isEmpty()) {
+    split.name = text;
+    split.kind = ' ';
+    split.value.clear();
+  }
+  return split;
+}
+
 } // namespace Update60Functions

@@ -636,6 +636,9 @@ struct tAttributeText {
   QByteArray value;
 };
 tAttributeText SplitAttributeText(const QByteArray& text);
+// The same split as definitions are matched by name: a separator in the first place
+// does not count, the whole text is then the name.
+tAttributeText SplitMatchedAttributeText(const QByteArray& text);
 
 #undef KELVO_RECORD_U8
 #undef KELVO_RECORD_U16

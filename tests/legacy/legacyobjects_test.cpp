@@ -671,5 +671,206 @@ TEST_F(LegacyObjectsTest, APartOnAnInstanceRecordFindsNoGate)
   EXPECT_FALSE(part.ResolveReference(part, gate));
 }
 
+// Technology fields of both forms: names ended by their bit 7, or items that a
+// control byte opens (1 an attribute name, 4 a technology, 2 and 3 its values).
+TEST(LegacyTechnologies, NamesOfBothFieldForms)
+{
+  struct Case {
+    const char* what;
+    QByteArray field;
+    QString all;
+    QStringList each;
+  };
+  const QByteArray hc("H" "\xC3", 2);
+  const QByteArray ls("L" "\xD3", 2);
+  const Case cases[] = {
+    {"name form", ls + hc + QByteArray("\x80", 1), "LS HC ''", {"LS", "HC", "", ""}},
+    {"one name", QByteArray("\xC1", 1), "A", {"A", ""}},
+    {"a last name without its end bit", ls + "AL", "LS AL", {"LS", "AL", ""}},
+    {"no technology", QByteArray(), "''", {""}},
+    {"items", QByteArray("\x01" "A" "\x04" "T1" "\x02" "x" "\x04"), "T1 ", {"T1", "", ""}},
+    {"items, the empty name first", QByteArray("\x04\x04" "B"), "'' B", {"", "B", ""}},
+    {"items without a technology", QByteArray("\x01" "A"), "''", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cLegacyFileWriter w;
+    const std::size_t device = w.Add(DeviceType);
+    w.SetName(device, tDeviceRec::TechnologiesField(), c.field);
+    const tPrimitive& record = w.Record(device);
+    EXPECT_EQ(TechnologyNames(record, 0), c.all);
+    for (int n = 1; n <= c.each.size(); ++n)
+      EXPECT_EQ(TechnologyNames(record, n), c.each[n - 1]) << n;
+    if (!c.field.startsWith('\x01') && !c.field.startsWith('\x04')) {
+      EXPECT_EQ(TechnologyText(record), c.all);
+    }
+  }
+}
+
+// A library of one device set (name given) with one device (name given) whose
+// technologies are LS and HC.
+cLegacyFileWriter LegacyDeviceNameLibrary(const QByteArray& setName, const QByteArray& deviceName)
+{
+  using tSection = cLegacyFileWriter::tSection;
+  cLegacyFileWriter w;
+  w.AddFrame({91});
+  const std::size_t library = w.Add(LibraryType);
+  const std::size_t list = w.Add(DeviceLibraryType);
+  const std::size_t set = w.Add(DeviceSetType);
+  w.SetName(set, tDeviceSetRec::NameField(), setName);
+  const std::size_t devices = w.Mark();
+  const std::size_t device = w.Add(DeviceType);
+  w.SetName(device, tDeviceRec::NameField(), deviceName);
+  w.SetName(device, tDeviceRec::TechnologiesField(), QByteArray("L" "\xD3" "H" "\xC3", 4));
+  w.CountSection(set, tSection::DeviceSetDevices, devices);
+  w.CountSection(list, tSection::ListItems, list + 1);
+  tListRec(w.Record(list)).SetItemCount(1);
+  w.CountSection(library, tSection::LibraryDeviceSets, list);
+  return w;
+}
+
+TEST_F(LegacyObjectsTest, ADeviceSelectedWithATechnologyIsNamedInFull)
+{
+  struct Case {
+    QByteArray setName, deviceName;
+    int technology;
+    QString name;
+    // The full name with the technology F, whatever the device was selected with.
+    QString withF;
+  };
+  const Case cases[] = {
+    {"74*00", "N", 2, "74HC00N", "74F00N"},
+    {"74*00?-1", "N", 1, "74LS00N-1", "74F00N-1"},
+    {"74*00", "''", 1, "74LS00", "74F00"},
+    {"R", "N", 1, "RLSN", "RFN"},
+    {"R", "N", 3, "RN", "RFN"},
+    {"R", "N", 0, "N", "RFN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.setName + " " + c.deviceName + " " + QByteArray::number(c.technology)).toStdString());
+    DrawingObject target;
+    ASSERT_TRUE(LoadInto(target, LegacyDeviceNameLibrary(c.setName, c.deviceName), QStringLiteral("names.lbr")));
+    DeviceLibraryObject list;
+    DeviceSetObject set;
+    DeviceObject device;
+    ASSERT_TRUE(target.GetLibrary()->GetDeviceLibrary(list));
+    ASSERT_TRUE(list.DeviceSetByOrdinal(set, 1));
+    ASSERT_TRUE(set.DeviceByOrdinal(device, 1, c.technology));
+    EXPECT_EQ(device.GetName(), c.name);
+    EXPECT_EQ(DeviceFullName(device, QStringLiteral("F")), c.withF);
+  }
+}
+
+// The value an attribute shows: for a gate instance the part's definition (a later one
+// of the same name replacing an earlier), the device's value for the part's
+// technology, then the schematic's global one; a board element keeps its own.
+TEST_F(LegacyObjectsTest, AttributeValuesComeFromWhereTheyAreDefined)
+{
+  using tSection = cLegacyFileWriter::tSection;
+  struct Row {
+    int part;
+    QByteArray text;
+    QString shown, withDevice, withoutDevice;
+  };
+  const Row rows[] = {
+    {1, "SPEC=own", "SPEC = later", "later", "later"},
+    {1, "SPEC~own", "SPEC", "later", "later"},
+    {1, "SPEC!own", "", "later", "later"},
+    {1, "A own", "x", "x", ""},
+    {1, "a=own", "a = x", "x", ""},
+    {1, "AUTHOR own", "me", "me", "me"},
+    {1, "NONE=own", "NONE = ", "", ""},
+    {2, "A own", "", "", ""},
+    {2, "SPEC=own", "SPEC = global", "global", "global"},
+    {3, "SPEC=own", "SPEC = other", "other", "other"},
+    {3, "A own", "", "", ""},
+  };
+  struct PartSpec {
+    QByteArray name;
+    int deviceSet, technology;
+  };
+  const PartSpec partSpecs[] = {{"IC1", 1, 1}, {"IC2", 1, 2}, {"R1", 2, 1}};
+
+  cLegacyFileWriter w;
+  w.AddFrame({91});
+  const std::size_t schematic = w.Add(SchematicType);
+  const std::size_t definitions = w.Mark();
+  for (const auto& definition : {std::make_pair("IC1", "SPEC=part"), std::make_pair("*", "SPEC=global"),
+                                 std::make_pair("R1", "SPEC=other"), std::make_pair("IC1", "SPEC=later"),
+                                 std::make_pair("*", "AUTHOR=me"), std::make_pair("ic1", "AUTHOR=not me")}) {
+    const std::size_t record = w.Add(AttrDefType);
+    w.SetName(record, tAttrDefRec::PartNameField(), definition.first);
+    w.SetName(record, tAttrDefRec::DefinitionField(), definition.second);
+  }
+  w.CountSection(schematic, tSection::SchematicAttrDefs, definitions);
+  const std::size_t libraries = w.Mark();
+  legacyfixtures::AddLibraryRun(w);
+  w.CountSection(schematic, tSection::SchematicLibraries, libraries);
+  const std::size_t sheets = w.Mark();
+  const std::size_t sheet = w.Add(SheetType);
+  const std::size_t parts = w.Mark();
+  for (int p = 0; p < 3; ++p) {
+    const std::size_t part = w.Add(PartType);
+    const tPartRec record(w.Record(part));
+    record.SetLibrary(1);
+    record.SetDeviceSet(unsigned(partSpecs[p].deviceSet));
+    record.SetDevice(1);
+    record.SetTechnology(unsigned(partSpecs[p].technology));
+    w.SetName(part, tPartRec::NameField(), partSpecs[p].name);
+    const std::size_t instance = w.Add(InstanceType);
+    tInstanceRec(w.Record(instance)).SetGate(1);
+    for (const Row& row : rows)
+      if (row.part == p + 1)
+        w.SetName(w.Add(AttributeType), tTextRec::TextField(), row.text);
+    w.CountRun(instance);
+    w.CountRun(part);
+  }
+  w.CountSection(sheet, tSection::SheetParts, parts);
+  w.CountSection(schematic, tSection::SchematicSheets, sheets);
+  ASSERT_TRUE(Load(w, QStringLiteral("attributes.sch")));
+
+  SheetObject first;
+  ASSERT_TRUE(drawing.GetSchematic()->FirstSheet(first));
+  const Row* row = rows;
+  for (int p = 1; p <= 3; ++p) {
+    PartObject part;
+    InstanceObject instance;
+    ASSERT_TRUE(first.PartByOrdinal(part, p));
+    ASSERT_TRUE(part.FirstChild(InstanceType, instance));
+    AttributeObject attribute;
+    for (bool found = instance.FirstChild(AttributeType, attribute); found; found = attribute.Next(), ++row) {
+      ASSERT_LT(row, std::end(rows));
+      SCOPED_TRACE(row->text.toStdString());
+      EXPECT_EQ(row->part, p);
+      EXPECT_EQ(attribute.GetValue(), row->shown);
+      EXPECT_EQ(GetAttributeValue(attribute, true), row->withDevice);
+      EXPECT_EQ(GetAttributeValue(attribute, false), row->withoutDevice);
+    }
+  }
+  EXPECT_EQ(row, std::end(rows));
+
+  cLegacyFileWriter b;
+  b.AddFrame({1});
+  const std::size_t board = b.Add(BoardType);
+  const std::size_t elements = b.Mark();
+  const std::size_t element = b.Add(ElementType);
+  b.Add(ElementExtType);
+  b.SetName(b.Add(AttributeType), tTextRec::TextField(), "X=own");
+  b.SetName(b.Add(AttributeType), tTextRec::TextField(), "=own");
+  b.CountRun(element);
+  b.CountSection(board, tSection::BoardElements, elements);
+  DrawingObject boardDrawing;
+  ASSERT_TRUE(LoadInto(boardDrawing, b, QStringLiteral("attributes.brd")));
+  ElementObject placed;
+  AttributeObject own;
+  ASSERT_TRUE(boardDrawing.GetBoard()->FirstElement(placed));
+  ASSERT_TRUE(placed.FirstChild(AttributeType, own));
+  EXPECT_EQ(own.GetValue(), "X = own");
+  EXPECT_EQ(GetAttributeValue(own, true), "own");
+  ASSERT_TRUE(own.Next());
+  EXPECT_EQ(own.GetValue(), " = own");
+  EXPECT_EQ(GetAttributeValue(own, false), "own");
+}
+
 } // namespace
 } // namespace Update60Functions
