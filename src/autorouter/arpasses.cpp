@@ -205,7 +205,7 @@ namespace {
 
 // Rips the signal up and routes it again; keeps the old wiring when a connection stays
 // open.
-bool ArOptimizeSignal(cAutoMain& job, tSignal& signal)
+bool ArOptimizeSignal(cAutoMain& job, tSignal& signal, bool keepNewWiring)
 {
   TakeSignalOut(job, signal);
   tSegment* kept = nullptr;
@@ -240,7 +240,7 @@ bool ArOptimizeSignal(cAutoMain& job, tSignal& signal)
       QMutexLocker lock(job.Mutex());
       open = job.statistics && job.statistics->pendingConnections > 0;
     }
-    if (ok && open) {
+    if (ok && open && !keepNewWiring) {
       RemoveSignalFromMatrix(job, signal);
       for (tSegment* s = signal.segments; s; s = s->next)
         RipupSegment(job, *s);
@@ -268,7 +268,7 @@ bool ArOptimizeSignal(cAutoMain& job, tSignal& signal)
 
 } // namespace
 
-bool ClassicOptimizePass(cAutoMain& job, int position)
+bool ClassicOptimizePass(cAutoMain& job, int position, bool keepNewWiring)
 {
   {
     QMutexLocker lock(job.Mutex());
@@ -292,7 +292,7 @@ bool ClassicOptimizePass(cAutoMain& job, int position)
       ArSelectClass(job, j);
       if (!TimedJobBackup(job, false))
         return false;
-      if (!ArOptimizeSignal(job, *signal))
+      if (!ArOptimizeSignal(job, *signal, keepNewWiring))
         return false;
       if (!job.PollStop())
         return true;

@@ -15,8 +15,9 @@ bool RunRoutePass(cAutoMain& job);
 // active.
 bool RunOptimizePasses(cAutoMain& job);
 // One optimizing pass: every signal in class order ripped up and routed again; a
-// signal that would be left with an open connection keeps its old wiring.
-bool ClassicOptimizePass(cAutoMain& job, int position);
+// signal that would be left with an open connection keeps its old wiring, unless
+// keepNewWiring asks to keep the new one.
+bool ClassicOptimizePass(cAutoMain& job, int position, bool keepNewWiring = false);
 
 // One connection of the signal from the part with rip-up over the whole area. After a
 // failure with rip-ups the best result comes back, and signal then points into it.

@@ -1,6 +1,14 @@
 #include "autorouter/arrgraph.h"
 
+#include "autorouter/arvoronoi_wires.h"
+
 #include <new>
+
+cRouterEdge::~cRouterEdge()
+{
+  for (cWirePath* path : wirePaths)
+    delete path;
+}
 
 cRouterGraph::~cRouterGraph() { Clear(); }
 

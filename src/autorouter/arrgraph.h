@@ -25,12 +25,18 @@ struct cRouterVertexRef {
   cRouteVariant* variant;
   WorkVertex* vertex;
   int32_t x, y;
+  // Set once a wire path has written x and y.
+  uint8_t placed = 0;
 };
 
 class cRouterEdge
 {
 public:
   cRouterEdge(cRouterVertex* vertex1, cRouterVertex* vertex2) : vertex1(vertex1), vertex2(vertex2) {}
+  // Frees its wire paths.
+  ~cRouterEdge();
+  cRouterEdge(const cRouterEdge&) = delete;
+  cRouterEdge& operator=(const cRouterEdge&) = delete;
 
   std::list<cRouterVertexRef>& VRef1() { return m_vRef1; }
   std::list<cRouterVertexRef>& VRef2() { return m_vRef2; }
@@ -47,6 +53,7 @@ public:
   int32_t visitMark = 0;
   // From vertex1 to vertex2; not owned.
   std::vector<cConnectivityEdge*> chain;
+  // Owned.
   std::vector<cWirePath*> wirePaths;
   double length = 0;
   int32_t minCapacity = INT32_MAX;

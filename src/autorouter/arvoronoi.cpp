@@ -2,6 +2,7 @@
 
 #include "autorouter/arbga_result.h"
 #include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi_wires.h"
 #include "checks/designrules.h"
 #include "geometry/geomutils.h"
 
@@ -81,13 +82,7 @@ cAutoVoronoiMain::cAutoVoronoiMain(int jobNumber) : cAutoMain(jobNumber)
 cAutoVoronoiMain::~cAutoVoronoiMain()
 {
   // Signals and the router graph refer into the layers' graphs, so they go first.
-  polygonOwners.clear();
-  segmentIndex.clear();
-  qDeleteAll(routerSignals);
-  routerSignals.clear();
-  routerGraph.Clear();
-  qDeleteAll(layers);
-  layers.clear();
+  ReleaseRunData(*this);
 }
 
 void cAutoVoronoiMain::ReadRunValues()

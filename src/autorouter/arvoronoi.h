@@ -269,6 +269,16 @@ public:
   // Before the first phase: W, C and P for net class 0 from the rules.
   void ReadRunValues();
 
+  // False when the user stopped the job during the pass.
+  bool VorUdodadPass(tSignal* signalList) override;
+  // Keeps the new wiring of a signal even when connections it opened stay open.
+  bool OptimizePass(int position) override;
+  // Held back while the pass's phases run.
+  void RefreshStatus() override;
+
+  // Cleared while the pass's phases run; a stopped pass leaves it cleared.
+  uint8_t forwardProgress = 1;
+
   // Set: outlines go to obstacle list A; clear: to list B.
   bool obstacleListA = false;
   int32_t wireWidth = 0;
@@ -319,4 +329,8 @@ bool PolygonHoldsPointStrictly(const tVorPolygon& polygon, double x, double y);
 
 // ---- "Making signals"
 void MakeSignals(cAutoVoronoiMain& job);
+// Under the job mutex: fresh router layers for every layer index, the routing grid
+// cleared, then the fixed lists (outlines and route restricts to list A, the other
+// copper to list B) and every signal decomposed into obstacle outlines.
+void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList);
 cSignalPart* MakeSignalPart(cAutoVoronoiMain& job, cRouterSignal& signal, const tSegment& part);

@@ -7,6 +7,7 @@
 #include "autorouter/arstat.h"
 #include "autorouter/arstore.h"
 #include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi.h"
 #include "editor/drawwindow.h"
 #include "files.h"
 #include "model/o_board.h"
@@ -609,6 +610,47 @@ TEST(ArPasses, AnOptimizingStepThatWouldLeaveAConnectionOpenKeepsTheOldWiring)
     EXPECT_EQ(board.Segments(number), 1) << "signal " << number << " stays joined";
   EXPECT_EQ(board.job->statistics->pendingConnections, 0u);
   EXPECT_EQ(board.job->statistics->signalsDone, 4u);
+}
+
+namespace {
+
+// The topological router's job with its own pass left out, so that only the classic
+// passes run, with its optimizing pass.
+class cArClassicVoronoiJob : public cAutoVoronoiMain
+{
+public:
+  cArClassicVoronoiJob() : cAutoVoronoiMain(0) {}
+  bool VorUdodadPass(tSignal*) override { return true; }
+};
+
+} // namespace
+
+TEST(ArPasses, TheTopologicalJobsOptimizingStepKeepsTheNewWiringEvenWithAConnectionOpen)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  tClassicBoard board(ArPinBoardText(40, 30, CrossingSignals()), new cArClassicVoronoiJob);
+  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("new.job")), 0.3175, [&](tArPassList& passes) {
+    board.job->AddPass(passes, 4).mnVias = 0;
+    for (tArPassParams& pass : passes) {
+      pass.PrefDir[0] = 10;
+      pass.PrefDir[15] = 8;
+      pass.cfNonPref = 99;
+    }
+  }));
+  board.job->run();
+  ASSERT_EQ(board.job->GetState(), arsCompleted);
+  const tPassDataRec* route = board.Pass("Route");
+  const tPassDataRec* optimize = board.Pass("Optimize1");
+  ASSERT_TRUE(route && optimize) << board.PassNames().join(',').toStdString();
+  ASSERT_GT(route->vias, 0) << "the route pass needed vias";
+  EXPECT_LT(optimize->vias, route->vias) << "the rerouted signals placed none";
+  EXPECT_LT(optimize->routed, route->routed) << "and kept their open connections";
+  int open = 0;
+  for (int number = 1; number <= 4; ++number)
+    open += board.Segments(number) > 1;
+  EXPECT_GT(open, 0);
 }
 
 namespace {

@@ -379,6 +379,80 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   return text;
 }
 
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount)
+{
+  using namespace SeededBoard;
+  std::mt19937 random(seed);
+  const auto pick = [&random](int count) { return int(random() % uint32_t(count)); };
+  const std::vector<cPackage> packages = Packages();
+  const int elementCount = std::max(4, netCount / 2);
+  const int columns = std::max(2, int(std::ceil(std::sqrt(double(elementCount)))));
+  std::vector<cPlaced> placed;
+  QString elements = QStringLiteral("<elements>\n");
+  for (int i = 0; i < elementCount; ++i) {
+    const int package = pick(int(packages.size()));
+    const cPlaced element{QStringLiteral("E%1").arg(i + 1), package, 100 + (i % columns) * 120,
+                          100 + (i / columns) * 120};
+    placed.push_back(element);
+    elements += QStringLiteral("<element name=\"%1\" library=\"seed\" package=\"%2\" value=\"V%3\" x=\"%4\" "
+                               "y=\"%5\" smashed=\"yes\"/>\n")
+                    .arg(element.name, QLatin1String(packages[size_t(package)].name))
+                    .arg(i)
+                    .arg(Mm(element.x), Mm(element.y));
+  }
+  elements += QStringLiteral("</elements>\n");
+  const int right = 100 + columns * 120;
+  const int top = 100 + ((elementCount + columns - 1) / columns) * 120;
+  QString outline;
+  const int corners[][2] = {{0, 0}, {right, 0}, {right, top}, {0, top}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    outline += QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0\" layer=\"20\"/>\n")
+                   .arg(Mm(corners[i][0]), Mm(corners[i][1]), Mm(corners[i + 1][0]), Mm(corners[i + 1][1]));
+
+  std::vector<std::vector<bool>> used(placed.size());
+  for (size_t i = 0; i < placed.size(); ++i)
+    used[i].assign(packages[size_t(placed[i].package)].contacts.size(), false);
+  QString signalText = QStringLiteral("<signals>\n");
+  int made = 0;
+  for (int attempt = 0; made < netCount && attempt < netCount * 20; ++attempt) {
+    // The contacts of a signal lie on neighbouring elements, as a placed board has them.
+    const int first = pick(int(placed.size()));
+    QString body;
+    int contacts = 0;
+    std::vector<std::pair<int, int>> taken;
+    const int wanted = 2 + pick(2);
+    for (int c = 0; c < wanted * 4 && contacts < wanted; ++c) {
+      const int element = c == 0 ? first
+                                 : std::min(int(placed.size()) - 1,
+                                            std::max(0, first + (pick(3) - 1) + (pick(3) - 1) * columns));
+      const int contact = pick(int(used[size_t(element)].size()));
+      if (used[size_t(element)][size_t(contact)])
+        continue;
+      used[size_t(element)][size_t(contact)] = true;
+      taken.emplace_back(element, contact);
+      body += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n").arg(placed[size_t(element)].name).arg(contact + 1);
+      ++contacts;
+    }
+    if (contacts < 2) {
+      // A lone contact stays free for later signals.
+      for (const auto& [element, contact] : taken)
+        used[size_t(element)][size_t(contact)] = false;
+      continue;
+    }
+    signalText += QStringLiteral("<signal name=\"N%1\">\n").arg(++made) + body + QStringLiteral("</signal>\n");
+  }
+  signalText += QStringLiteral("</signals>\n");
+
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("seeded"), emBoard);
+  QString text = drawing.WriteString();
+  text.replace(QLatin1String("<libraries>\n</libraries>\n"), LibraryText(packages, false, QString()));
+  text.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") + outline + QStringLiteral("</plain>\n"));
+  text.replace(QLatin1String("<elements>\n</elements>\n"), elements);
+  text.replace(QLatin1String("<signals>\n</signals>\n"), signalText);
+  return text;
+}
+
 QString MakeGridBoardText(int elementCount)
 {
   using SeededBoard::Number;

@@ -20,6 +20,11 @@
 QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies = false,
                             bool drcContent = false);
 
+// A two-layer board for routing of about netCount signals: the seeded library's SMD and
+// through-hole packages on a 12 mm grid inside an outline, every signal of net class 0
+// with two or three contact references and no copper of its own.
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount);
+
 // A regular board as large boards are often laid out: one two-pad package (names and
 // values in the vector font) on a 5.08 mm grid in rows of about the square root of the
 // count, a signal on the top layer between neighbours of a row, every fifth of them
