@@ -107,6 +107,9 @@ public:
   QList<cConnectivityEdge*> edges;
   QList<cConnectivityVertex*> vertices;
   cRouterLayer* layer;
+  // The escape router's pad-field grid: rows along y, columns along x.
+  int32_t rowCount = 0;
+  int32_t columnCount = 0;
 };
 
 class cContactPoint
@@ -167,7 +170,14 @@ public:
   WorkGraph* graph;
   WorkVertex* vertex1;
   WorkVertex* vertex2;
+  // The escape router's general mark: reached, usable or group number by phase.
   int32_t onPath = 0;
+  // The escape router solves only with enabled edges; chosen ones carry its result.
+  uint8_t enabled = 1;
+  uint8_t chosen = 0;
+  // Not owned.
+  std::vector<cRouterEdge*> routerEdges;
+  std::vector<WorkEdge*> conflicts;
 };
 
 class WorkVertex
@@ -181,6 +191,8 @@ public:
   QList<WorkEdge*> edges;
   WorkEdge* predecessor = nullptr;
   int32_t visit = 0;
+  // Cleared for a dead end of the escape router.
+  uint8_t active = 1;
   double distance = std::numeric_limits<double>::max();
 };
 
@@ -238,6 +250,9 @@ public:
   cRouterVertex* terminalRouterVertex = nullptr;
   // Only the escape router sets it; the topological one keeps its terminals in the work graph.
   WorkVertex* terminalWorkVertex = nullptr;
+  // The part takes part in the escape routing; the escape part leads out of the pad field.
+  uint8_t bgaFlag = 1;
+  uint8_t escapeFlag = 0;
   // Shared with the signal's lists, which own them.
   QList<cThroughContact*> throughContacts;
   QList<cSmdContact*> smdContacts;
@@ -258,6 +273,8 @@ public:
   QList<cSignalPart*> parts;
   // The first is the current one.
   QList<cRouteVariant*> variants;
+  // The layers the escape router lets the signal use; not owned.
+  QList<cRouterLayer*> bgaLayers;
 };
 
 class cAutoVoronoiMain : public cAutoMain
@@ -288,7 +305,8 @@ public:
   QList<cRouterLayer*> layers;
   // Owned.
   QList<cRouterSignal*> routerSignals;
-  cRouterGraph routerGraph;
+  // Via vertices are added only by the escape router.
+  cBGARouterGraph routerGraph;
   // Over the skeleton of the layer being connected to its contacts.
   tVorSegmentIndex segmentIndex;
   // Looked up only, never walked: its order is that of addresses.

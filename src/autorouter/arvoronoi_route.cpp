@@ -87,10 +87,9 @@ void RouteDeleteWorkEdge(WorkEdge* edge)
 // ---------------------------------------------------------------------------------
 // Router graph
 
-void BuildRouterGraph(cAutoVoronoiMain& job)
+void ClearRouterGraph(cAutoVoronoiMain& job)
 {
-  cRouterGraph& graph = job.routerGraph;
-  graph.Clear();
+  job.routerGraph.Clear();
   // Pointers into the graph just deleted must not survive it.
   for (cRouterLayer* layer : job.layers)
     for (cConnectivityVertex* vertex : layer->connectivity.vertices)
@@ -98,6 +97,12 @@ void BuildRouterGraph(cAutoVoronoiMain& job)
   for (cRouterSignal* signal : job.routerSignals)
     for (cSignalPart* part : signal->parts)
       part->terminalRouterVertex = nullptr;
+}
+
+void BuildRouterGraph(cAutoVoronoiMain& job)
+{
+  cRouterGraph& graph = job.routerGraph;
+  ClearRouterGraph(job);
 
   for (cRouterLayer* layer : job.layers) {
     cLayerConnectivity& connectivity = layer->connectivity;

@@ -15,6 +15,8 @@
 // Router vertices on contact and branch vertices, one edge per chain between them,
 // terminal vertices for the signals' parts, then lengths, minima and vertex capacities.
 void BuildRouterGraph(cAutoVoronoiMain& job);
+// The graph emptied, and no router vertex left at a grid vertex or a signal part.
+void ClearRouterGraph(cAutoVoronoiMain& job);
 
 // ---- marks and search
 // Only what the variant's work graph already holds is usable.
