@@ -1,4 +1,5 @@
 #include "commands/d_launch.h"
+#include "loginwindow.h"
 
 #include "dialogs/u_dialog.h"
 #include "editor/editorwindow.h"
@@ -139,7 +140,7 @@ cCommand::eCommandState cCmdLaunch::AfterParameters()
     return Error(QString());
   QString folder = m_list.value(0);
   const QString preselected = m_list.value(1);
-  if (!cLoginMessageDialog::Exec())
+  if (!cLoginMessageDialog(nullptr).Execute())
     return Error(QString());
   if (folder.isEmpty() && !m_search) {
     folder = ChooseManagedFolder(preselected);

@@ -1,4 +1,5 @@
 #include "commands/d_manage.h"
+#include "loginwindow.h"
 
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
@@ -296,7 +297,7 @@ void cCmdManage::StartFlow()
   const QString customUrn = onElement ? element->GetOverridePackage3dUrn() : (part ? part->GetOverridePackage3dUrn() : QString());
   const QString customFootprint = onElement ? element->GetOverridePackageUrn() : (part ? part->GetOverridePackageUrn() : QString());
 
-  if (!cLoginMessageDialog::Exec())
+  if (!cLoginMessageDialog(nullptr).Execute())
     return;
   if (mode == 1 || (!package3d && customUrn.isEmpty())) {
     CreateNew(FootprintHasLocalEdits());

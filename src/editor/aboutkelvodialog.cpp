@@ -5,15 +5,34 @@
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
+#include "application/version.h"
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QTextBrowser>
+#include <QWebEngineView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
 cAboutKelvoDialog::cAboutKelvoDialog(QWidget* parent)
-    : cDialog(parent, TR("About KELVO"), DialogNoButtons, true),
-      page(cWebAPI::Instance().GetEngine()->CreateAboutPage(this))
+    : cDialog(parent, TR("About KELVO"), DialogNoButtons, true)
 {
+  // The web engine needs a window system; without one the page's facts are shown as
+  // text.
+  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
+  if (engine && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    page = engine->CreateAboutView();
+    page->setParent(this);
+  } else {
+    auto* text = new QTextBrowser(this);
+    text->setWindowTitle(TR("About Kelvo"));
+    text->setOpenExternalLinks(true);
+    text->setHtml(QStringLiteral("<h2>Kelvo</h2><p>%1</p><p>%2</p>")
+                      .arg(GetProgramBanner().toHtmlEscaped(),
+                           TR("Version %1").arg(GetVersionString()).toHtmlEscaped()));
+    page = text;
+  }
   GetContentLayout()->addWidget(page);
   GetContentLayout()->setContentsMargins(0, 0, 0, 0);
   layout()->setContentsMargins(0, 0, 0, 0);

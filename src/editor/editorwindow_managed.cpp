@@ -3,6 +3,7 @@
 // dialogs ask for, the marks of assets with newer versions and their updates, and the
 // reminder of local changes that were not uploaded.
 #include "editor/editorwindows.h"
+#include "loginwindow.h"
 
 #include "backup.h"
 #include "commands/undo.h"
@@ -352,7 +353,7 @@ void cLibraryEditorWindow::UpdateAsset(oSymbol* Symbol)
 
 void cLibraryEditorWindow::slotUpdateManagedAssets()
 {
-  if (!cLoginMessageDialog::Exec())
+  if (!cLoginMessageDialog(this).Execute())
     return;
   const oDrawing* drawing = GetDrawing();
   const oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;

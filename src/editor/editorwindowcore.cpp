@@ -1,4 +1,5 @@
 #include "editor/editorwindowcore.h"
+#include "loginwindow.h"
 
 #include "dialogs/widgets/splitter.h"
 #include "editor/alertdisplay.h"
@@ -567,7 +568,7 @@ void cEditorWindowCore::SlotImport3dPackage(const QString& command)
     ShowManagedFolderSelectionFrom3dPackage(command, QString());
     return;
   }
-  if (!cLoginMessageDialog::Exec())
+  if (!cLoginMessageDialog(window).Execute())
     return;
   const int folder = EditorWindowCoreState::SharedPackage3dFolder(library);
   // The folder choice offers the user's folders as the service knows them now.

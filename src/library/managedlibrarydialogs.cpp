@@ -1,4 +1,5 @@
 #include "library/managedlibrarydialogs.h"
+#include "loginwindow.h"
 
 #include "kelvoassert.h"
 
@@ -166,7 +167,7 @@ void cCreateManagedLibraryDialog::CollectPackage3dFolders(const oLibrary* librar
 
 bool cCreateManagedLibraryDialog::Execute(const QPoint& position)
 {
-  if (!cLoginMessageDialog::Exec(position))
+  if (!cLoginMessageDialog(parentWidget()).Execute(position))
     return false;
   if (isNew && pageReady) {
     auto* folders = new cUpdateManagedFolderInformation;
@@ -519,7 +520,7 @@ cLibraryUniqueIdentifier cUpdateManagedLibraryDialog::GetLibraryLocation() const
 
 bool cUpdateManagedLibraryDialog::Execute(const QPoint& position)
 {
-  if (!cLoginMessageDialog::Exec(position)) {
+  if (!cLoginMessageDialog(parentWidget()).Execute(position)) {
     signInDeclined = true;
     return false;
   }

@@ -18,20 +18,6 @@ bool IsSignedInAndOnline()
 
 } // namespace LibraryService
 
-using namespace LibraryService;
-
-bool cLoginMessageDialog::Exec(const QPoint& position)
-{
-  Q_UNUSED(position);
-  if (IsSignedInAndOnline())
-    return true;
-  // The sign-in itself belongs to the account page of the web services; this prompt
-  // only tells the user what is missing.
-  ShowMessage(mkInfo | mbOk, TR("This function needs a connection to the web services.\n\n"
-                               "Please sign in to your account and try again."));
-  return IsSignedInAndOnline();
-}
-
 QString BuildLibraryUrn(const QString& id)
 {
   return QStringLiteral("urn:velm.kelvo:library:") + id;

@@ -4,7 +4,6 @@
 
 #include "webapi/endpoints.h"
 
-#include <QPoint>
 #include <QString>
 
 // "urn:velm.kelvo:library:" followed by the library id.
@@ -16,12 +15,3 @@ namespace LibraryService {
 // The service answers only a signed-in user with a connection.
 bool IsSignedInAndOnline();
 }
-
-// The prompt for the pages that need a signed-in user.
-class cLoginMessageDialog
-{
-public:
-  // True at once when the user is signed in and online; otherwise says that the user
-  // must sign in first and answers whether the user is signed in and online then.
-  static bool Exec(const QPoint& position = QPoint(-1, -1));
-};

@@ -102,6 +102,14 @@ void cUserSession::SignOut()
   emit Changed();
 }
 
+void cUserSession::GoOnline()
+{
+  if (!signedIn || online)
+    return;
+  online = true;
+  emit Changed();
+}
+
 void cUserSession::GoOffline()
 {
   online = false;

@@ -49,6 +49,8 @@ public:
   void SetUser(const tUserRecord& user);
   // Forgets the user and both tokens, also in the credential store.
   void SignOut();
+  // A check confirmed the kept session: it is online again (nothing without a user).
+  void GoOnline();
   // Keeps the user but leaves the session offline.
   void GoOffline();
 

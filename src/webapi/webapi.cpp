@@ -37,7 +37,7 @@ cWebAPI::cWebAPI() : userConfiguration(std::make_unique<cWebUserConfiguration>()
   // environment asks for; this goes before any web engine exists.
   qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
   if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-    engine = std::make_unique<cWebAPIEngine>();
+    engine = std::make_unique<cWebAPIEngine>(this);
   connect(&cUserSession::Instance(), &cUserSession::Changed, this, [this] { LoadProfileAfterSignIn(); });
 }
 
@@ -99,8 +99,12 @@ void cWebAPI::EndDetermination(int result)
 {
   state = result;
   refreshing = false;
-  if (result == StateConnected)
+  if (result == StateConnected) {
+    // The service knows the session: the features that need it may go on. The
+    // profile load waits for the next change, as after every confirmation.
+    cUserSession::Instance().GoOnline();
     profileLoadDue = true;
+  }
   emit ConnectionChanged();
 }
 

@@ -7,7 +7,12 @@
 #include "webapi/libraryservice.h"
 #include "webapi/usersession.h"
 #include "webapi/webapi.h"
+#include "controlpanelapiinterface.h"
+#include "kelvorc.h"
+#include "languages.h"
+#include "webapi/credentialstore.h"
 
+#include <QAuthenticator>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -16,7 +21,6 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
@@ -61,9 +65,20 @@ protected:
 
 const char* const ProgramSessionCookie = "CS_SESSION";
 
-void WriteProgramSessionCookie(QWebEngineProfile* profile, const QString& domain)
+void WriteProgramSessionCookie(QWebEngineProfile* profile, const QString& domain, bool secure)
 {
-  profile->cookieStore()->setCookie(MakeSessionCookie(ProgramSessionCookie, GetSessionToken(), domain, true));
+  profile->cookieStore()->setCookie(MakeSessionCookie(ProgramSessionCookie, GetSessionToken(), domain, secure));
+}
+
+// A named profile keeping its data and cache in one folder of the web cache. It goes
+// with the application, before the web engine shuts down.
+QWebEngineProfile* MakeStoredProfile(const QString& name)
+{
+  auto* profile = new QWebEngineProfile(name, QCoreApplication::instance());
+  const QString folder = GetWebCacheDirectory() + QLatin1Char('/') + name;
+  profile->setPersistentStoragePath(folder);
+  profile->setCachePath(folder);
+  return profile;
 }
 
 } // namespace WebEngineViews
@@ -72,8 +87,8 @@ QString GetWebCacheDirectory()
 {
   static const QString directory = [] {
     const QString environment = GetDevEnvironment();
-    return GetAppDataDirectory() + (environment.isEmpty() ? QString() : QLatin1Char('/') + environment) +
-           QStringLiteral("/WebCache");
+    return QStringLiteral("%1/WebCache")
+      .arg(GetAppDataDirectory() + (environment.isEmpty() ? QString() : QLatin1Char('/') + environment));
   }();
   return directory;
 }
@@ -94,35 +109,100 @@ QString CookieDomainForHost(const QString& host)
   return QLatin1Char('.') + host;
 }
 
+void AnswerProxyAuthentication(QAuthenticator* authenticator)
+{
+  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0) == 0)
+    return;
+  authenticator->setUser(KelvoRc.GetStringWithDefault(QStringLiteral("System.Proxy.User"), ""));
+  authenticator->setPassword(cCredentialStore::Instance().Read(ProxyPasswordName()));
+}
+
+cWebAPIEngine::cWebAPIEngine(cWebAPI* owner) : owner(owner) {}
+
+cWebAPIEngine::~cWebAPIEngine()
+{
+  delete userProfile.data();
+  delete packageEditorProfile.data();
+  delete controlPanelProfile.data();
+}
+
+void cWebAPIEngine::SetUpProfiles()
+{
+  if (profilesSetUp)
+    return;
+  profilesSetUp = true;
+  QWebEngineProfile* standard = QWebEngineProfile::defaultProfile();
+  const QString folder = GetWebCacheDirectory() + QStringLiteral("/Default");
+  standard->setPersistentStoragePath(folder);
+  standard->setCachePath(folder);
+  controlPanelProfile = WebEngineViews::MakeStoredProfile(QStringLiteral("ControlPanel"));
+  packageEditorProfile = WebEngineViews::MakeStoredProfile(QStringLiteral("PackageEditor"));
+  userProfile = WebEngineViews::MakeStoredProfile(QStringLiteral("User"));
+}
+
+QWebEngineProfile* cWebAPIEngine::GetControlPanelProfile()
+{
+  SetUpProfiles();
+  return controlPanelProfile;
+}
+
 QWebEngineProfile* cWebAPIEngine::GetPackageEditorProfile()
 {
-  if (!packageEditorProfile) {
-    packageEditorProfile = new QWebEngineProfile(QStringLiteral("PackageEditor"), QCoreApplication::instance());
-    const QString folder = GetWebCacheDirectory() + QStringLiteral("/PackageEditor");
-    packageEditorProfile->setPersistentStoragePath(folder);
-    packageEditorProfile->setCachePath(folder);
-  }
+  SetUpProfiles();
   return packageEditorProfile;
+}
+
+void cWebAPIEngine::ClearProfiles()
+{
+  SetUpProfiles();
+  for (QWebEngineProfile* profile : {userProfile.data(), controlPanelProfile.data(), packageEditorProfile.data()}) {
+    if (!profile)
+      continue;
+    profile->clearAllVisitedLinks();
+    profile->clearHttpCache();
+    profile->cookieStore()->deleteAllCookies();
+  }
 }
 
 QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, const QString& objectName,
                                           QWebEngineProfile* profile, const QString& cookieDomain,
                                           const QString& userAgent)
 {
+  QHash<QString, QObject*> objects;
+  if (object)
+    objects.insert(objectName, object);
+  return CreateViewWithObjects(url, objects, profile, cookieDomain, userAgent);
+}
+
+QWebEngineView* cWebAPIEngine::CreateViewWithObjects(const QUrl& url, const QHash<QString, QObject*>& objects,
+                                                     QWebEngineProfile* profile, const QString& cookieDomain,
+                                                     const QString& userAgent)
+{
   using namespace WebEngineViews;
+  SetUpProfiles();
   const bool privateProfile = !profile;
   if (privateProfile)
     profile = new QWebEngineProfile();
-  const QString domain = cookieDomain.isNull() ? CookieDomainForHost(QUrl(GetLibraryServiceUrl()).host()) : cookieDomain;
-  if (!userAgent.isEmpty())
-    profile->setHttpUserAgent(userAgent);
+  const QString domain = cookieDomain.isNull() ? CookieDomainForHost(GetContentApiHost()) : cookieDomain;
+  // Secure unless the content API itself is reached over plain http (a local service):
+  // there a secure cookie would never be sent, and would keep the service from setting
+  // its own.
+  const bool secure = !cookieDomain.isNull() || QUrl(GetContentApiUrl()).scheme() != QLatin1String("http");
+  const QString agent = userAgent.isNull() ? GetUserAgent() : userAgent;
+  if (!agent.isEmpty())
+    profile->setHttpUserAgent(agent);
+  profile->setHttpAcceptLanguage(GetUiLanguage());
   auto* page = new cWebPage(profile, nullptr);
+  QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
+                   [](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                     AnswerProxyAuthentication(authenticator);
+                   });
   if (!domain.isEmpty()) {
-    WriteProgramSessionCookie(profile, domain);
+    WriteProgramSessionCookie(profile, domain, secure);
     QPointer<QWebEngineProfile> guarded(profile);
-    QObject::connect(&cUserSession::Instance(), &cUserSession::Changed, page, [guarded, domain] {
+    QObject::connect(&cUserSession::Instance(), &cUserSession::Changed, page, [guarded, domain, secure] {
       if (guarded)
-        WriteProgramSessionCookie(guarded, domain);
+        WriteProgramSessionCookie(guarded, domain, secure);
     });
   }
   // The page's own profile goes with it, once the page is gone: the engine wants every
@@ -133,10 +213,10 @@ QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, cons
   std::setlocale(LC_NUMERIC, "C");
   auto* view = new QWebEngineView();
   view->setContextMenuPolicy(Qt::PreventContextMenu);
-  if (object) {
+  if (!objects.isEmpty()) {
     auto* channel = new QWebChannel(page);
     page->setWebChannel(channel);
-    channel->registerObject(objectName, object);
+    channel->registerObjects(objects);
   }
   view->setPage(page);
   page->setParent(view);
@@ -144,14 +224,16 @@ QWebEngineView* cWebAPIEngine::CreateView(const QUrl& url, QObject* object, cons
   return view;
 }
 
-QWidget* cWebAPIEngine::CreateAboutPage(QWidget* parent) const
+QWebEngineView* cWebAPIEngine::CreateAboutView()
 {
-  auto* page = new QTextBrowser(parent);
-  page->setWindowTitle(TR("About KELVO"));
-  page->setOpenExternalLinks(true);
-  page->setHtml(QStringLiteral("<h2>KELVO</h2><p>%1</p><p>%2</p>")
-                    .arg(GetProgramBanner().toHtmlEscaped(), TR("Version %1").arg(GetVersionString()).toHtmlEscaped()));
-  return page;
+  auto* api = new cControlPanelAPIInterface(nullptr);
+  QWebEngineView* view = CreateView(QUrl::fromUserInput(QStringLiteral("qrc:///resources/web/about/about.html")), api,
+                                    QStringLiteral("KelvoApi"), GetControlPanelProfile(), QString(), QString());
+  // Made after the page, the object goes after it: the page's channel never outlives
+  // what it publishes.
+  api->setParent(view);
+  view->setWindowTitle(TR("About Kelvo"));
+  return view;
 }
 
 namespace DevEnvironmentState {

@@ -4,43 +4,71 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QNetworkCookie>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include "webapi/endpoints.h"
 
+class QAuthenticator;
 class QObject;
 class QUrl;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
+class cWebAPI;
 
 class cWebAPIEngine {
 public:
-  virtual ~cWebAPIEngine() = default;
+  explicit cWebAPIEngine(cWebAPI* owner = nullptr);
+  virtual ~cWebAPIEngine();
 
-  // A read-only view of the built-in about page, titled "About KELVO"; owned by the
-  // parent.
-  QWidget* CreateAboutPage(QWidget* parent) const;
-
-  // The profile of the online circuit service's package pages, "PackageEditor", kept
-  // in the web cache; made on first use, it lives as long as the application.
+  // The profile of the About page, the offline content and the start page,
+  // "ControlPanel".
+  QWebEngineProfile* GetControlPanelProfile();
+  // The profile of the online circuit service's package pages, "PackageEditor".
   QWebEngineProfile* GetPackageEditorProfile();
+  // Forgets what the signed-in user left in the named profiles: visited links, page
+  // cache and cookies of "User", "ControlPanel" and "PackageEditor". The engine's
+  // default profile and the views' private ones keep theirs.
+  void ClearProfiles();
+  cWebAPI* GetOwner() const { return owner; }
 
-  // A new view of the address, owned by the caller. The object is offered to the page's
-  // scripts on a web channel under the name (none for a null object). A null profile
-  // gives the view a private one in memory. cookieDomain: a null text is the host of
-  // the library service, an empty one sends no session cookie, any other text is that
-  // domain; the cookie follows the session while the page lives. userAgent: a null or
-  // empty text leaves the profile's own, any other text replaces it.
+  // A new view of the address, owned by the caller, with the objects offered to the
+  // page's scripts on a web channel under their names (no channel for none). A null
+  // profile gives the view a private one in memory, owned by its page. cookieDomain: a
+  // null text is the content API's host, an empty one sends no session cookie, any
+  // other text is that domain; the cookie follows the session while the page lives.
+  // userAgent: a null text is the program's, an empty one leaves the profile's own, any
+  // other text replaces it (for every view of a shared profile).
+  QWebEngineView* CreateViewWithObjects(const QUrl& url, const QHash<QString, QObject*>& objects,
+                                        QWebEngineProfile* profile, const QString& cookieDomain,
+                                        const QString& userAgent);
+  // The same with one object under its name (none for a null object).
   QWebEngineView* CreateView(const QUrl& url, QObject* object, const QString& objectName, QWebEngineProfile* profile,
                              const QString& cookieDomain, const QString& userAgent);
+  // The program's own About page on the control-panel profile, titled "About Kelvo",
+  // with its page object; owned by the caller.
+  QWebEngineView* CreateAboutView();
 
 private:
-  QWebEngineProfile* packageEditorProfile = nullptr;
+  // The profiles are set up when a page first needs them, so that a run that never
+  // shows one (console, hosted or offscreen) never starts the web engine.
+  void SetUpProfiles();
+
+  cWebAPI* owner = nullptr;
+  QPointer<QWebEngineProfile> controlPanelProfile;
+  QPointer<QWebEngineProfile> packageEditorProfile;
+  QPointer<QWebEngineProfile> userProfile;
+  bool profilesSetUp = false;
 };
+
+// The answer to a page's proxy asking for credentials: the user of the proxy settings
+// and the password of the credential store when "System.Proxy.Auth" is set, else none.
+void AnswerProxyAuthentication(QAuthenticator* authenticator);
 
 // The folder of the web engine's data: the application data folder, the back-end
 // environment's name when one is selected, and "WebCache".

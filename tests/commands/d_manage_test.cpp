@@ -855,9 +855,9 @@ TEST(ManageCommand, WithoutASignedInUserTheFlowEndsAfterThePrompt)
   tFlowDialogs dialogs;
   const QString before = b.BoardXml();
   b.Type(QStringLiteral("EDIT3D (30 20)"));
-  EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("This function needs a connection to the web services.\n\n"
-                                                          "Please sign in to your account and try again.")});
-  EXPECT_TRUE(dialogs.seen.isEmpty());
+  // The go-online prompt, cancelled, ends the flow.
+  EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("cLoginMessageDialog|Going online...")});
+  EXPECT_TRUE(b.answers.Texts().isEmpty());
   EXPECT_TRUE(dialogs.progress.isNull()) << "the progress dialog never shows";
   EXPECT_EQ(b.BoardXml(), before);
 }

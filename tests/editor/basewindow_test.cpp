@@ -428,7 +428,7 @@ TEST(BaseWindow, AboutDialogShowsTheAboutPageAndEscapeClosesIt)
   EXPECT_EQ(dialog.minimumSize(), QSize(800, 400));
   EXPECT_EQ(dialog.maximumSize(), QSize(800, 400));
   ASSERT_NE(dialog.GetPage(), nullptr);
-  EXPECT_EQ(dialog.GetPage()->windowTitle(), QStringLiteral("About KELVO"));
+  EXPECT_EQ(dialog.GetPage()->windowTitle(), QStringLiteral("About Kelvo"));
   EXPECT_EQ(dialog.GetOkButton(), nullptr);
   EXPECT_EQ(dialog.GetCancelButton(), nullptr);
   bool closedByEscape = false;

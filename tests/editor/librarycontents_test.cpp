@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -201,12 +202,12 @@ TEST(LibraryContents, DoubleClicksByColumn)
     QStringList queued;
     int updates;
     const char* message;
+    const char* dialog = nullptr; // the title of the modal dialog shown (and cancelled)
   };
   const tCase cases[] = {
     {"column 1 without an update", Footprints, "R0805", 1, {}, 0, nullptr},
-    // The update asks for the sign-in first; signed out, it goes no further.
-    {"column 1 with an update", Footprints, "R0603", 1, {}, 1,
-     "This function needs a connection to the web services.\n\nPlease sign in to your account and try again."},
+    // The update asks to go online first; cancelled, it goes no further.
+    {"column 1 with an update", Footprints, "R0603", 1, {}, 1, nullptr, "Going online..."},
     {"column 0 of a footprint", Footprints, "R0805", 0, {"EDIT", "R0805.fpt", "EOL"}, 0, nullptr},
     {"column 0 of a device set", DeviceSets, "B", 0, {"EDIT", "B.dev", "EOL"}, 0, nullptr},
     // P fits SO8, a managed footprint with local edits: the web editor refuses it. Its
@@ -223,12 +224,19 @@ TEST(LibraryContents, DoubleClicksByColumn)
     updates = 0;
     QTreeWidgetItem* row = Row(List(lbr, c.kind), QLatin1String(c.row));
     ASSERT_TRUE(row);
+    cModalDriver driver;
+    QString shown;
+    driver.Queue([&shown](QWidget* dialog) {
+      shown = dialog->windowTitle();
+      static_cast<QDialog*>(dialog)->reject();
+    });
     emit List(lbr, c.kind)->itemDoubleClicked(row, c.column);
     ProcessEventsUntil(
       [] { return cTransactionManager::Instance().GetEntries(QLatin1String(cListItemPackage3d::Package3dRequestName)).isEmpty(); },
       5000);
     EXPECT_EQ(QueueTexts(lbr.window->GetQueue()), c.queued);
     EXPECT_EQ(updates, c.updates);
+    EXPECT_EQ(shown, c.dialog ? QString::fromLatin1(c.dialog) : QString());
     if (c.message) {
       ASSERT_EQ(answers.Messages().size(), 1);
       EXPECT_EQ(answers.Messages().first().text, QLatin1String(c.message));

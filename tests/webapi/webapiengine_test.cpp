@@ -1,10 +1,17 @@
-// Choosing a service address by the development environment the program runs in.
+// Choosing a service address by the development environment the program runs in, and
+// the answer to a page's proxy asking for credentials.
 #include "webapi/webapiengine.h"
 
 #include "scoped_environment.h"
+#include "scoped_setting.h"
+
+#include "kelvorc.h"
+#include "webapi/credentialstore.h"
+#include "webapi/webapi.h"
 
 #include <gtest/gtest.h>
 
+#include <QAuthenticator>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -122,4 +129,30 @@ TEST(GetDevEnvironment, ReadOncePerRunAndTheSameForEveryThread)
   EXPECT_EQ(SelectForDevEnvironment(QString(), kDefault, Services()), QStringLiteral("staging"));
   ForgetDevEnvironment();
   EXPECT_EQ(GetDevEnvironment(), QStringLiteral("BETA"));
+}
+
+TEST(AnswerProxyAuthentication, SendsTheStoredCredentialsOnlyWhenAsked)
+{
+  const struct {
+    const char* what;
+    const char* auth; // null: missing
+    QString user;
+    QString password;
+  } cases[] = {
+    {"missing: stored as 0, nothing sent", nullptr, QString(), QString()},
+    {"0: nothing sent", "0", QString(), QString()},
+    {"1: the user and the stored password", "1", QStringLiteral("ann"), QStringLiteral("pw-proxy-9")},
+  };
+  cScopedSetting user("System.Proxy.User", "ann");
+  cCredentialStore::Instance().Store(ProxyPasswordName(), QStringLiteral("pw-proxy-9"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting auth("System.Proxy.Auth", c.auth);
+    QAuthenticator authenticator;
+    AnswerProxyAuthentication(&authenticator);
+    EXPECT_EQ(authenticator.user(), c.user);
+    EXPECT_EQ(authenticator.password(), c.password);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("System.Proxy.Auth")), QString::fromLatin1(c.auth ? c.auth : "0"));
+  }
+  cCredentialStore::Instance().Remove(ProxyPasswordName());
 }

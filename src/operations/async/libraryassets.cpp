@@ -1,4 +1,5 @@
 #include "operations/async/libraryassets.h"
+#include "loginwindow.h"
 
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"
@@ -190,7 +191,7 @@ bool cAssetUpdateManager::IsUpdating() const
 
 bool cAssetUpdateManager::CanStart(const QString& name)
 {
-  const bool online = cLoginMessageDialog::Exec();
+  const bool online = cLoginMessageDialog(nullptr).Execute();
   if (online && !runningNames.contains(name)) {
     runningNames.insert(name);
     return true;

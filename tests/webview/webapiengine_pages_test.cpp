@@ -1,0 +1,310 @@
+// The views of the web engine object as the pages and the service see them: the session
+// cookie by domain, the user agent and language sent, the channel a page finds, the
+// numeric locale, the About page and the clearing of the named profiles.
+#include "webapi/webapi.h"
+#include "webapi/webapiengine.h"
+
+#include "dialog_driver.h"
+#include "screenshot.h"
+#include "signed_in_user.h"
+#include "signin_service_fake.h"
+#include "url_catcher.h"
+#include "wait_until.h"
+
+#include "application/version.h"
+#include "controlpanelapiinterface.h"
+#include "editor/aboutkelvodialog.h"
+#include "files.h"
+#include "languages.h"
+#include "webapi/usersession.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QNetworkCookie>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWebChannel>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace WebEnginePagesTest {
+
+// The cookies a profile's store holds, named CS_SESSION, once it has listed them.
+QList<QNetworkCookie> SessionCookies(QWebEngineProfile* profile, int waitMs = 1500)
+{
+  QList<QNetworkCookie> cookies;
+  QObject receiver;
+  QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
+                   [&cookies](const QNetworkCookie& cookie) {
+                     if (cookie.name() == "CS_SESSION")
+                       cookies << cookie;
+                   });
+  profile->cookieStore()->loadAllCookies();
+  RunPast(waitMs);
+  return cookies;
+}
+
+bool Loaded(QWebEngineView* view, int limitMs = 20000)
+{
+  bool done = false;
+  QObject::connect(view, &QWebEngineView::loadFinished, [&done](bool) { done = true; });
+  return ProcessEventsUntil([&done] { return done; }, limitMs);
+}
+
+QVariant RunScript(QWebEngineView* view, const QString& script)
+{
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  ProcessEventsUntil([&done] { return done; }, 10000);
+  return result;
+}
+
+TEST(WebEnginePages, TheSessionCookieGoesToTheDomainAskedFor)
+{
+  tSignInServiceFake service;
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"), QString(),
+                 QStringLiteral("tok-1"));
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  const struct {
+    const char* what;
+    QString domain;
+    QString expected; // null: no cookie
+    bool secure;
+  } cases[] = {
+    // The fake is reached over plain http: a secure cookie would never reach it.
+    {"null: the content API's host", QString(), QStringLiteral("127.0.0.1"), false},
+    {"empty: none", QString(QLatin1String("")), QString(), false},
+    {"another domain", QStringLiteral(".example.org"), QStringLiteral(".example.org"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWebEngineView> view(
+      engine.CreateView(QUrl(QStringLiteral("about:blank")), nullptr, QString(), nullptr, c.domain, QString()));
+    QWebEngineProfile* profile = view->page()->profile();
+    const QList<QNetworkCookie> cookies = SessionCookies(profile);
+    if (c.expected.isNull()) {
+      EXPECT_TRUE(cookies.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(cookies.size(), 1);
+    EXPECT_EQ(cookies[0].domain(), c.expected);
+    EXPECT_EQ(cookies[0].value(), QByteArray("tok-1"));
+    EXPECT_EQ(cookies[0].path(), QStringLiteral("/"));
+    EXPECT_EQ(cookies[0].isSecure(), c.secure);
+    EXPECT_TRUE(cookies[0].isSessionCookie());
+    // A new sign-in while the page is open rewrites the cookie with its token.
+    QList<QNetworkCookie> rewritten;
+    QObject receiver;
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
+                     [&rewritten](const QNetworkCookie& cookie) { rewritten << cookie; });
+    SetTestSessionToken(QStringLiteral("tok-2"));
+    ASSERT_TRUE(ProcessEventsUntil([&rewritten] { return !rewritten.isEmpty(); }));
+    EXPECT_EQ(rewritten.last().value(), QByteArray("tok-2"));
+    SetTestSessionToken(QStringLiteral("tok-1"));
+  }
+  cUserSession::Instance().SignOut();
+}
+
+TEST(WebEnginePages, TheServiceSeesTheUserAgentAndLanguageAskedFor)
+{
+  tSignInServiceFake service;
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  const QString engineOwn = QWebEngineProfile().httpUserAgent();
+  ASSERT_TRUE(engineOwn.contains(QLatin1String("QtWebEngine"))) << engineOwn.toStdString();
+  const struct {
+    const char* what;
+    QString userAgent;
+    QString expected;
+  } cases[] = {
+    {"null: the program's", QString(), GetUserAgent()},
+    {"empty: the engine's own", QString(QLatin1String("")), engineOwn},
+    {"a text of its own", QStringLiteral("KelvoPageTest/3.1"), QStringLiteral("KelvoPageTest/3.1")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = QStringLiteral("/page/%1").arg(&c - cases);
+    std::unique_ptr<QWebEngineView> view(
+      engine.CreateView(QUrl(service.Url(path)), nullptr, QString(), nullptr, QString(), c.userAgent));
+    ASSERT_TRUE(Loaded(view.get()));
+    EXPECT_EQ(QString::fromUtf8(service.LastHeader(path, "User-Agent")), c.expected);
+    EXPECT_TRUE(QString::fromUtf8(service.LastHeader(path, "Accept-Language")).startsWith(GetUiLanguage()));
+  }
+}
+
+TEST(WebEnginePages, APageFindsTheChannelOnlyWithObjects)
+{
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  cWebAPIInterfaceBasic first;
+  cWebAPIInterfaceBasic second;
+  const struct {
+    const char* what;
+    QHash<QString, QObject*> objects;
+    QString expected;
+  } cases[] = {
+    {"none", {}, QStringLiteral("none")},
+    {"two", {{QStringLiteral("First"), &first}, {QStringLiteral("Second"), &second}}, QStringLiteral("found")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWebEngineView> view(engine.CreateViewWithObjects(
+      QUrl(QStringLiteral("qrc:///resources/web/about/about.html")), c.objects, nullptr, QString(QLatin1String("")),
+      QString()));
+    ASSERT_TRUE(Loaded(view.get()));
+    EXPECT_EQ(RunScript(view.get(), QStringLiteral("(typeof qt !== 'undefined' && qt.webChannelTransport) ? "
+                                                   "'found' : 'none'"))
+                .toString(),
+              c.expected);
+    if (!c.objects.isEmpty())
+      EXPECT_EQ(view->page()->webChannel()->registeredObjects().size(), 2);
+  }
+}
+
+TEST(WebEnginePages, AViewLeavesTheNumericLocaleOfTheCRuntimeAtC)
+{
+  // A locale with a decimal comma where the system has one; the category is set to "C"
+  // by the view either way.
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    std::setlocale(LC_NUMERIC, "C.UTF-8");
+  std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine()->CreateView(
+    QUrl(QStringLiteral("about:blank")), nullptr, QString(), nullptr, QString(QLatin1String("")), QString()));
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 2.5);
+  EXPECT_STREQ(text, "2.5");
+}
+
+TEST(WebEnginePages, TheAboutPageShowsTheProgramsFactsAndItsLinksLeave)
+{
+  tUrlCatcher browser(QStringLiteral("https"));
+  std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine()->CreateAboutView());
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("About Kelvo"));
+  EXPECT_EQ(view->page()->profile(), cWebAPI::Instance().GetEngine()->GetControlPanelProfile());
+  auto* api = qobject_cast<cControlPanelAPIInterface*>(
+    view->page()->webChannel()->registeredObjects().value(QStringLiteral("KelvoApi")));
+  ASSERT_NE(api, nullptr);
+  view->resize(800, 400);
+  view->show();
+  ASSERT_TRUE(ProcessEventsUntil(
+    [&view] { return RunScript(view.get(), QStringLiteral("document.body.getAttribute('data-filled')")).toString() ==
+                     QLatin1String("true"); },
+    20000));
+  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.getElementById('version-number').textContent")).toString(),
+            GetVersionString());
+  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.getElementById('release-year').textContent")).toString(),
+            QString::number(GetBuildDateTime().date().year()));
+  const int notices = api->GetReleaseNotes().value(QStringLiteral("license")).toArray().size();
+  ASSERT_GT(notices, 0);
+  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.querySelectorAll('#notices .notice').length")).toInt(),
+            notices);
+  RunPast(300);
+  SaveWindowScreenshot(view.get(), QStringLiteral("about_view"));
+  const QUrl page = view->url();
+  RunScript(view.get(), QStringLiteral("document.getElementById('terms').click()"));
+  ASSERT_TRUE(ProcessEventsUntil([&browser] { return !browser.opened.isEmpty(); }, 20000));
+  EXPECT_EQ(browser.opened[0], QUrl(QStringLiteral("https://www.kelvo.com/legal/terms")));
+  EXPECT_EQ(view->url(), page) << "the About view itself does not navigate";
+  // The dialog shows that view.
+  cAboutKelvoDialog dialog(nullptr);
+  EXPECT_NE(qobject_cast<QWebEngineView*>(dialog.GetPage()), nullptr);
+  EXPECT_EQ(dialog.GetPage()->windowTitle(), QStringLiteral("About Kelvo"));
+}
+
+TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
+{
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  const QList<QWebEngineProfile*> named = {engine.GetControlPanelProfile(), engine.GetPackageEditorProfile()};
+  const QList<QWebEngineProfile*> all = named + QList<QWebEngineProfile*>{QWebEngineProfile::defaultProfile()};
+  // A stored profile's cookie store works once a page of the profile has loaded.
+  std::vector<std::unique_ptr<QWebEnginePage>> pages;
+  for (QWebEngineProfile* profile : all) {
+    pages.push_back(std::make_unique<QWebEnginePage>(profile));
+    bool loaded = false;
+    QObject::connect(pages.back().get(), &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
+    pages.back()->setHtml(QStringLiteral("<p>in use</p>"));
+    ASSERT_TRUE(ProcessEventsUntil([&loaded] { return loaded; }, 20000));
+  }
+  // The session cookies each store holds, as its signals tell.
+  QHash<QWebEngineProfile*, int> held;
+  QObject receiver;
+  for (QWebEngineProfile* profile : all) {
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
+                     [&held, profile](const QNetworkCookie& cookie) {
+                       if (cookie.name() == "CS_SESSION" && cookie.value() == "left")
+                         ++held[profile];
+                     });
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, &receiver,
+                     [&held, profile](const QNetworkCookie& cookie) {
+                       if (cookie.name() == "CS_SESSION" && cookie.value() == "left")
+                         --held[profile];
+                     });
+    profile->cookieStore()->setCookie(
+      MakeSessionCookie("CS_SESSION", QStringLiteral("left"), QStringLiteral(".example.org"), true));
+  }
+  for (QWebEngineProfile* profile : all)
+    ASSERT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 1; }, 20000))
+      << profile->storageName().toStdString();
+  engine.ClearProfiles();
+  for (QWebEngineProfile* profile : named)
+    EXPECT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 0; }, 20000))
+      << profile->storageName().toStdString();
+  RunPast(500);
+  EXPECT_EQ(held.value(QWebEngineProfile::defaultProfile()), 1) << "the default profile keeps its own";
+  QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+}
+
+// The child half of the next test: a run against the BETA back end.
+TEST(WebEngineProfilesChild, AreKeptInTheFolderOfTheBackEnd)
+{
+  if (qEnvironmentVariableIsEmpty("KELVO_TEST_WEB_CACHE_CHILD"))
+    GTEST_SKIP() << "runs in the child process of WebEngineProfiles.KeepTheirDataApartPerBackEnd";
+  const QString root = GetAppDataDirectory() + QStringLiteral("/BETA/WebCache");
+  EXPECT_EQ(GetWebCacheDirectory(), root);
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  const struct {
+    QWebEngineProfile* profile;
+    const char* folder;
+  } rows[] = {{engine.GetControlPanelProfile(), "ControlPanel"},
+              {engine.GetPackageEditorProfile(), "PackageEditor"},
+              {QWebEngineProfile::defaultProfile(), "Default"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    EXPECT_EQ(row.profile->persistentStoragePath(), root + QLatin1Char('/') + QLatin1String(row.folder));
+    EXPECT_EQ(row.profile->cachePath(), root + QLatin1Char('/') + QLatin1String(row.folder));
+  }
+}
+
+TEST(WebEngineProfiles, KeepTheirDataApartPerBackEnd)
+{
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("KELVO_TEST_WEB_CACHE_CHILD"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("KELVODEVENVIRONMENT"), QStringLiteral("BETA"));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=WebEngineProfilesChild.*")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+  EXPECT_EQ(GetWebCacheDirectory(), GetAppDataDirectory() + QStringLiteral("/WebCache")) << "this run's own";
+}
+
+} // namespace WebEnginePagesTest
