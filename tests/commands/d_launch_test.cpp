@@ -21,6 +21,7 @@
 #include "webapi/googleanalytics.h"
 #include "webapi/webapi.h"
 
+#include <QDialog>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -287,10 +288,16 @@ TEST(LaunchCommand, NoFolderNoSignInOrAClosedPageHandNothingOn)
 
   cUserSession::Instance().SignOut();
   w.answers.Clear();
+  // Signed out, the go-online prompt comes first; cancelled, no page follows.
+  QString prompt;
+  driver.Queue([&prompt](QWidget* dialog) {
+    prompt = dialog->windowTitle();
+    static_cast<QDialog*>(dialog)->reject();
+  });
   w.Type(QStringLiteral("LAUNCH package3d-web-search"));
-  EXPECT_EQ(driver.Handled(), 1) << "no page without a signed-in user";
-  ASSERT_EQ(w.answers.Texts().size(), 1);
-  EXPECT_TRUE(w.answers.Texts().first().contains(QStringLiteral("sign in"))) << w.answers.Texts().first().toStdString();
+  EXPECT_EQ(driver.Handled(), 2) << "the prompt and no page without a signed-in user";
+  EXPECT_EQ(prompt, QStringLiteral("Going online..."));
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join('|').toStdString();
   EXPECT_TRUE(w.window->GetQueue().IsEmpty()) << "nothing waits to run";
   EXPECT_TRUE(scope.handed.isEmpty());
 }

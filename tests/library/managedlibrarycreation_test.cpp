@@ -24,6 +24,7 @@
 #include "webapi/libraryservice.h"
 #include "webapi/webapi.h"
 
+#include <QDialog>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -458,9 +459,15 @@ TEST_F(ManagedLibraryCreationDialog, AFolderListThatCannotBeReadIsToldAndRejects
 TEST_F(ManagedLibraryCreationDialog, ADeclinedSignInShowsNothing)
 {
   cUserSession::Instance().SignOut();
+  QString prompt;
+  driver.Queue([&prompt](QWidget* d) {
+    prompt = d->windowTitle();
+    static_cast<QDialog*>(d)->reject();
+  });
   cCreateManagedLibraryDialog dialog(path, QString(), -3);
   EXPECT_FALSE(dialog.Execute());
-  EXPECT_EQ(driver.Handled(), 0);
+  EXPECT_EQ(driver.Handled(), 1) << "only the cancelled go-online prompt";
+  EXPECT_EQ(prompt, QStringLiteral("Going online..."));
   EXPECT_TRUE(fake.Requests().isEmpty());
 }
 

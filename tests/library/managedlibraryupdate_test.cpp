@@ -16,6 +16,7 @@
 #include "webapi/libraryservice.h"
 #include "webapi/webapi.h"
 
+#include <QDialog>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -249,6 +250,12 @@ TEST_F(ManagedLibraryUpdateDialog, ADeclinedSignInShowsNoDialog)
 {
   const cLibraryUniqueIdentifier location = Library(2, false, 4);
   cUserSession::Instance().SignOut();
+  QStringList prompts;
+  for (int i = 0; i < 2; ++i)
+    driver.Queue([&prompts](QWidget* d) {
+      prompts << d->windowTitle();
+      static_cast<QDialog*>(d)->reject();
+    });
   for (const bool discard : {false, true}) {
     cUpdateManagedLibraryDialog dialog(location, discard);
     dialog.SetSilentIfUpToDate(true);
@@ -256,8 +263,9 @@ TEST_F(ManagedLibraryUpdateDialog, ADeclinedSignInShowsNoDialog)
     EXPECT_TRUE(dialog.SignInDeclined());
     EXPECT_FALSE(dialog.WasUpToDate());
   }
-  EXPECT_EQ(driver.Handled(), 0);
-  EXPECT_EQ(answers.Messages().size(), 2);
+  EXPECT_EQ(driver.Handled(), 2) << "only the cancelled go-online prompts";
+  EXPECT_EQ(prompts, (QStringList{QStringLiteral("Going online..."), QStringLiteral("Going online...")}));
+  EXPECT_TRUE(answers.Messages().isEmpty());
   EXPECT_TRUE(fake.Requests().isEmpty());
 }
 

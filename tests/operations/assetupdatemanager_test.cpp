@@ -215,6 +215,15 @@ TEST(AssetUpdateManager, ARefusedStartFailsEachAssetInTurn)
     oSymbol* symbol = d.library()->FindSymbol(QStringLiteral("A1"));
     oPackage* package = d.library()->FindPackage(QStringLiteral("SO8"));
     cMessageAnswers answers;
+    // Signed out, each asset's start runs the go-online prompt, which is cancelled.
+    cModalDriver driver;
+    QStringList prompts;
+    if (!c.signedIn)
+      for (int i = 0; i < 2; ++i)
+        driver.Queue([&prompts](QWidget* dialog) {
+          prompts << dialog->windowTitle();
+          static_cast<QDialog*>(dialog)->reject();
+        });
     if (c.signedIn) {
       manager.UpdateOne(symbol);
       manager.UpdateOne(package);
@@ -228,7 +237,10 @@ TEST(AssetUpdateManager, ARefusedStartFailsEachAssetInTurn)
     EXPECT_EQ(heard.events,
               (QStringList{"info: Update of A1 cannot be executed (" + reason + ")", "failed: A1",
                            "info: Update of SO8 cannot be executed (" + reason + ")", "failed: SO8", "finished"}));
-    EXPECT_EQ(answers.Messages().size(), c.signedIn ? 0 : 2) << "the sign-in prompt, once per asset";
+    EXPECT_EQ(prompts.size(), c.signedIn ? 0 : 2) << "the go-online prompt, once per asset";
+    if (!c.signedIn)
+      EXPECT_EQ(prompts.first(), QStringLiteral("Going online..."));
+    EXPECT_TRUE(answers.Messages().isEmpty());
     EXPECT_EQ(Exports(service).size(), c.signedIn ? 2 : 0);
     manager.CancelRunningUpdates();
   }
