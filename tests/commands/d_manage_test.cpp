@@ -24,6 +24,7 @@
 #include "operations/async/manageassetstatuscheck.h"
 #include "operations/async/transactionmanager.h"
 #include "process_runner.h"
+#include "u_ctrl/parameterbar.h"
 #include "screenshot.h"
 #include "wait_until.h"
 
@@ -694,6 +695,12 @@ TEST(ManageCommand, TheParameterBarsWordSwitchesARunningEdit3d)
   b.Type(QStringLiteral("EDIT3D"));
   auto* command = dynamic_cast<cCmdManage*>(b.running());
   ASSERT_NE(command, nullptr);
+  // The bar is built a moment after the command starts, and each build starts in the edit
+  // mode: a build that came late would take back a word pressed before it.
+  cParameterBar* bar = b.window->GetParameterBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([bar]() { return !bar->IsRebuildPending(); }, 10000));
+  EXPECT_EQ(command->GetMode(), 0) << "the bar's build starts in the edit mode";
   const auto press = [&b](int word) {
     b.drawing()->GetSettings().package3dMode = word;
     QueueCommand(b.window->GetQueue(), new cEvent(evParameterChanged), false);
@@ -709,6 +716,7 @@ TEST(ManageCommand, TheParameterBarsWordSwitchesARunningEdit3d)
   press(1);
   b.Type(QStringLiteral("(10 20)"));
   EXPECT_EQ(online.Posts(), (QStringList{QStringLiteral("/content/packages"), QStringLiteral("/content/packages/1000/import")}));
+  EXPECT_FALSE(bar->IsRebuildPending());
   // A word the command does not know leaves its mode.
   press(7);
   EXPECT_EQ(command->GetMode(), 1);
