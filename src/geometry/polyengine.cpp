@@ -557,6 +557,49 @@ void cPolygonEngine::DeleteRing(cEngineRing* ring)
   ringPool.Free(ring);
 }
 
+namespace polygon_engine {
+// The end of the points a contour's ring is made of: an unclosed contour whose last
+// point repeats its first adds no edge.
+int32_t RingPointsEnd(const cContour* c)
+{
+  int32_t end = c->GetCount() - 1;
+  while (end > 1 && c->GetPoint(end - 1) == c->GetPoint(0))
+    --end;
+  return end;
+}
+} // namespace polygon_engine
+
+int cPolygonEngine::CountSubtractedShapes(const cContour* shapes)
+{
+  int shapeCount = 0;
+  for (const cContour* c = shapes; c && !c->IsTerminator(); c = c->Next()) {
+    if (c->GetCount() == 1)
+      continue;
+    // As the rings are made: equal neighbours count once.
+    const int32_t end = RingPointsEnd(c);
+    int nodes = 0;
+    for (int32_t i = 0; i < end && nodes < 3; ++i)
+      if (i == 0 || !(c->GetPoint(i) == c->GetPoint(i - 1)))
+        ++nodes;
+    shapeCount += nodes >= 3 ? 1 : 0;
+  }
+  return shapeCount;
+}
+
+void cPolygonEngine::PassOverFarShapes(int count)
+{
+  if (HasFailed())
+    return;
+  // As Subtract takes shapes wholly beyond the outline's box: each counts towards the
+  // index and moves the jitter on, and none changes the set, indexed or not.
+  for (int i = 0; i < count && !IsEmpty(); ++i) {
+    if (!indexed && ++subtractions > kIndexAfter)
+      EnterIndex();
+    if (jitter)
+      NextJitterAmount();
+  }
+}
+
 // Rings in reverse order of the contours: each is put at the front.
 cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed)
 {
@@ -565,11 +608,8 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
     const int32_t count = c->GetCount();
     if (count == 1)
       continue;
-    // Equal neighbours count once; an unclosed contour whose last point repeats its
-    // first adds no edge.
-    int32_t end = count - 1;
-    while (end > 1 && c->GetPoint(end - 1) == c->GetPoint(0))
-      --end;
+    // Equal neighbours count once.
+    const int32_t end = RingPointsEnd(c);
     cEngineRing* ring = ringPool.New();
     cEngineNode* last = nullptr;
     for (int32_t i = 0; i < end; ++i) {
@@ -791,11 +831,10 @@ bool cPolygonEngine::LiesBeyondOutline(const cEngineRing* shape) const
     return false;
   // The jitter moves a corner by less than half a unit; a margin far above that and the
   // rounding of the cuts keeps every ring's box apart from the shape's.
-  constexpr double kMargin = 16;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   NodeBox(shape, minX, minY, maxX, maxY);
-  return minX > outlineMaxX + kMargin || maxX < outlineMinX - kMargin || minY > outlineMaxY + kMargin ||
-         maxY < outlineMinY - kMargin;
+  return minX > outlineMaxX + kFarShapeMargin || maxX < outlineMinX - kFarShapeMargin ||
+         minY > outlineMaxY + kFarShapeMargin || maxY < outlineMinY - kFarShapeMargin;
 }
 
 // Moves every corner by `amount` along the bisector of its edges, to the right of the

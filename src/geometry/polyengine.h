@@ -202,6 +202,15 @@ public:
   // could only delete them; off, every shape is subtracted, for the reference the
   // results are tested against.
   static void SetFarShapeSkipping(bool on);
+  // The shapes of the list that Subtract takes as shapes: contours of at least three
+  // distinct corners.
+  static int CountSubtractedShapes(const cContour* shapes);
+  // Stands for subtracting that many shapes that lie wholly beyond the outline's box, by
+  // a caller that knows them to and need not make them: the set stays as it is and the
+  // later shapes are displaced as if those had been subtracted.
+  void PassOverFarShapes(int count);
+  // How far beyond the outline's box, in each direction, a shape must lie for that.
+  static constexpr double kFarShapeMargin = 16;
   // Empties every ring whose first node lies inside an odd number of the contours.
   void RemoveRingsInside(const cContour* list);
   void Arrange();

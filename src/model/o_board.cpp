@@ -1088,6 +1088,8 @@ bool oBoard::CalculateAllPolygons(bool calculate, uint32_t signalMask, bool incl
   oSignal* outlineSignal = m_outlinePolygon ? m_outlinePolygon->Parent()->ToSignal() : nullptr;
   // The polygons' engine work runs on the thread pool; the fills are stored in order.
   cPourBatch batch(GetPourThreadCount());
+  // The pours change nothing they walk but the fills.
+  cPourWalkMemory walkMemory;
   bool checked = false;
   for (oAny* entry : Entries(m_signals)) {
     if (!checked) {

@@ -42,6 +42,8 @@ constexpr int32_t PourShapeRecords = 16384;
 constexpr uint32_t ofAttachedToContact = 0x10000;
 
 uint64_t subtractionTotal = 0;
+cPourWalkMemory* currentWalkMemory = nullptr;
+bool useWalkMemory = true;
 // Whether texts that block nothing are left whole instead of walked stroke by stroke.
 bool skipIdleTexts = true;
 
@@ -134,6 +136,54 @@ void SetPourTextSkipping(bool on)
 void SetPourEngineHook(cPourEngineHook hook)
 {
   EngineHook() = std::move(hook);
+}
+
+void SetPourWalkMemoryUse(bool on)
+{
+  useWalkMemory = on;
+}
+
+bool cPourWalkMemory::tKey::operator==(const tKey& other) const
+{
+  return layer == other.layer && halfWidth == other.halfWidth && polygonClass == other.polygonClass &&
+         isolate == other.isolate && thermals == other.thermals && textsLeftWhole == other.textsLeftWhole &&
+         forSignals == other.forSignals && ownSignal == other.ownSignal && before == other.before;
+}
+
+cPourWalkMemory::cPourWalkMemory() : previous(currentWalkMemory)
+{
+  currentWalkMemory = this;
+}
+
+cPourWalkMemory::~cPourWalkMemory()
+{
+  currentWalkMemory = previous;
+}
+
+void cPourWalkMemory::tEntry::Extend(const cContour* contours)
+{
+  for (const cContour* c = contours; c && !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      const tPoint p = c->GetPoint(i);
+      minX = std::min(minX, double(p.x));
+      minY = std::min(minY, double(p.y));
+      maxX = std::max(maxX, double(p.x));
+      maxY = std::max(maxY, double(p.y));
+    }
+}
+
+cPourWalkMemory* cPourWalkMemory::Current()
+{
+  return currentWalkMemory;
+}
+
+std::vector<cPourWalkMemory::tEntry>& cPourWalkMemory::EntriesFor(const tKey& key)
+{
+  for (auto& kind : kinds)
+    if (kind.first == key)
+      return kind.second;
+  kinds.emplace_back(key, std::vector<tEntry>());
+  return kinds.back().second;
 }
 
 bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
@@ -254,7 +304,12 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
   currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, 0);
   currentSignal = nullptr;
   currentClass = 0;
-  board->Accept(*this, placement);
+  cPourWalkMemory* memory = cPourWalkMemory::Current();
+  // The recorder of the speed records sees every shape.
+  if (memory && useWalkMemory && !outlineMode && IsIdentity(placement) && !Recorder())
+    WalkRemembering(board, *memory);
+  else
+    board->Accept(*this, placement);
 
   ownSignalPass = true;
   if (ownSignal)
@@ -299,6 +354,9 @@ cContour* cPourJob::Execute() const
       break;
     case tStep::Mark:
       engine.MarkPieceAt(step.x, step.y, step.withCircle, step.value, step.circleX, step.circleY, step.circleRadius);
+      break;
+    case tStep::PassOver:
+      engine.PassOverFarShapes(step.value);
       break;
     }
   if (EngineHook())
@@ -383,14 +441,102 @@ bool cPourBatch::Finish()
   return filled;
 }
 
-bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)
+bool cSubtractPolygons::StopAsked()
 {
   if (visitCount++ % 128 == 0 && (stopped || !CheckUserBreak())) {
     visitCount = 0;
     stopped = true;
-    return false;
   }
-  if (stopped)
+  return stopped;
+}
+
+void cSubtractPolygons::EnterSignal(oSignal* signal)
+{
+  currentSignal = signal;
+  currentClass = signal->netClass;
+  currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, currentClass);
+}
+
+void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
+{
+  // The box of the outline's points holds the box the engine keeps of its ring.
+  cPourWalkMemory::tEntry outline;
+  outline.Extend(job->outline.get());
+  constexpr double margin = cPolygonEngine::kFarShapeMargin;
+  const auto apart = [&outline](const cPourWalkMemory::tEntry& entry) {
+    return entry.maxX < entry.minX || entry.minX > outline.maxX + margin || entry.maxX < outline.minX - margin ||
+           entry.minY > outline.maxY + margin || entry.maxY < outline.minY - margin;
+  };
+  cPourWalkMemory::tKey key;
+  key.layer = polygon->layer;
+  key.halfWidth = halfWidth;
+  key.polygonClass = polygonClass;
+  key.isolate = polygon->isolate;
+  key.thermals = polygon->thermals;
+  key.textsLeftWhole = skipIdleTexts;
+  key.ownSignal = ownSignal;
+  key.forSignals = true;
+  std::vector<cPourWalkMemory::tEntry>& signalEntries = memory.EntriesFor(key);
+  key.forSignals = false;
+  std::vector<cPourWalkMemory::tEntry>* elementEntries = nullptr;
+  const oSignal* elementsBefore = nullptr;
+  size_t elementPosition = 0, signalPosition = 0;
+  for (cObjectList* list : board->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      oSignal* signal = child->ToSignal();
+      if (!signal && !child->ToElement()) {
+        child->Accept(*this, placement);
+        continue;
+      }
+      if (!signal && (!elementEntries || elementsBefore != currentSignal)) {
+        key.before = elementsBefore = currentSignal;
+        elementEntries = &memory.EntriesFor(key);
+      }
+      std::vector<cPourWalkMemory::tEntry>& entries = signal ? signalEntries : *elementEntries;
+      const size_t position = signal ? signalPosition++ : elementPosition++;
+      if (entries.size() <= position)
+        entries.resize(position + 1);
+      cPourWalkMemory::tEntry& entry = entries[position];
+      if (entry.object == child && entry.passable && apart(entry)) {
+        if (StopAsked())
+          return;
+        if (signal)
+          EnterSignal(signal);
+        if (entry.shapes == 0)
+          continue;
+        if (!job->steps.empty() && job->steps.back().kind == cPourJob::tStep::PassOver) {
+          job->steps.back().value += entry.shapes;
+        } else {
+          cPourJob::tStep step;
+          step.kind = cPourJob::tStep::PassOver;
+          step.value = entry.shapes;
+          job->steps.push_back(std::move(step));
+        }
+        continue;
+      }
+      const size_t firstStep = job->steps.size();
+      const int polygonsBefore = polygonsMet;
+      child->Accept(*this, placement);
+      if (stopped)
+        return;
+      if (entry.object == child)
+        continue;
+      cPourWalkMemory::tEntry made;
+      made.object = child;
+      made.passable = polygonsMet == polygonsBefore;
+      for (size_t s = firstStep; s < job->steps.size() && made.passable; ++s) {
+        const cPourJob::tStep& step = job->steps[s];
+        made.passable = step.kind == cPourJob::tStep::Subtract;
+        made.shapes += cPolygonEngine::CountSubtractedShapes(step.contours.get());
+        made.Extend(step.contours.get());
+      }
+      entry = made;
+    }
+}
+
+bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)
+{
+  if (StopAsked())
     return false;
   // Objects placed by a transformation are looked at where they land.
   std::unique_ptr<oAny> clone(IsIdentity(transformation) ? nullptr : object->TransformedCopy(&transformation));
@@ -501,11 +647,10 @@ bool cSubtractPolygons::SubtractPolygon(oPolygon* other, int blockingLayer, int 
 bool cSubtractPolygons::VisitBoard(oAny* object, oAny* placed, const cTransformation& transformation)
 {
   const int layer = polygon->layer;
-  if (!object->ToElement() && placed->ToSignal()) {
-    currentSignal = placed->ToSignal();
-    currentClass = currentSignal->netClass;
-    currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, currentClass);
-  }
+  if (object->ToPolygon())
+    ++polygonsMet;
+  if (!object->ToElement() && placed->ToSignal())
+    EnterSignal(placed->ToSignal());
   if (placed->ToContactRef())
     return false;
   if (object->ToPackage() || object->ToElement())

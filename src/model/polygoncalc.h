@@ -9,7 +9,9 @@
 #include "geometry/primitiv.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -56,7 +58,8 @@ class cPourJob
 {
 public:
   struct tStep {
-    enum eKind { Subtract, RemoveInside, BeginMarking, Mark } kind;
+    // PassOver stands for `value` shapes wholly beyond the outline's box.
+    enum eKind { Subtract, RemoveInside, BeginMarking, Mark, PassOver } kind;
     tContourList contours;
     int32_t x = 0, y = 0;
     bool withCircle = false;
@@ -95,6 +98,52 @@ private:
   cPourBatch* previous;
 };
 
+// While a scope lives, in which the board does not change, pours that would walk an
+// element or a signal alike (same layer, signal, width, clearances and thermals)
+// remember what it gave the first of them: how many shapes and their box. A later such
+// pour that lies wholly apart from that box passes over the element, as its engine would
+// drop every one of those shapes, instead of walking it again: each pour no longer
+// walks the whole board. Pours of one signal polygon alone walk it all, as before.
+class cPourWalkMemory
+{
+public:
+  cPourWalkMemory();
+  ~cPourWalkMemory();
+  cPourWalkMemory(const cPourWalkMemory&) = delete;
+  cPourWalkMemory& operator=(const cPourWalkMemory&) = delete;
+  static cPourWalkMemory* Current();
+
+  // What pours of one kind see of the board's children in walk order, elements and
+  // signals each counted apart.
+  struct tKey {
+    int layer = 0, halfWidth = 0, polygonClass = 0, isolate = 0;
+    bool thermals = false, textsLeftWhole = false, forSignals = false;
+    const oSignal* ownSignal = nullptr;
+    // For elements, the signal whose clearance the walk holds when it reaches them.
+    const oSignal* before = nullptr;
+    bool operator==(const tKey& other) const;
+  };
+  struct tEntry {
+    const oAny* object = nullptr;
+    int shapes = 0;
+    // Only shapes subtracted and no polygon met, whose rank may count: an element whose
+    // walk does anything else is walked again.
+    bool passable = false;
+    // The box of the shapes' corners; empty without shapes.
+    double minX = kNoCorner, minY = kNoCorner, maxX = -kNoCorner, maxY = -kNoCorner;
+    void Extend(const cContour* contours);
+  };
+  static constexpr double kNoCorner = std::numeric_limits<double>::infinity();
+  std::vector<tEntry>& EntriesFor(const tKey& key);
+
+private:
+  // A deque, whose entries stay where they are as kinds are added.
+  std::deque<std::pair<tKey, std::vector<tEntry>>> kinds;
+  cPourWalkMemory* previous;
+};
+// Off, every pour walks the whole board even inside a memory's scope: the reference.
+void SetPourWalkMemoryUse(bool on);
+
 // Threads of the board-wide pour; 0 leaves the choice to the thread pool.
 void SetPourThreadCount(int threads);
 int GetPourThreadCount();
@@ -118,6 +167,12 @@ public:
   int GetSubtractionCount() const { return subtractions; }
 
 private:
+  // The board's children in the order of its walk, passing over those the memory
+  // shows apart from the pour.
+  void WalkRemembering(oBoard* board, cPourWalkMemory& memory);
+  // Whether the user stopped the calculation, asked every so many objects.
+  bool StopAsked();
+  void EnterSignal(oSignal* signal);
   bool VisitOwnSignal(oAny* object, oAny* placed);
   bool VisitBoard(oAny* object, oAny* placed, const cTransformation& transformation);
   bool SubtractPolygon(oPolygon* other, int blockingLayer, int clearance, int shapeFlags);
@@ -145,5 +200,6 @@ private:
   bool tracking = false;
   int objectNumber = 0;
   int subtractions = 0;
+  int polygonsMet = 0;
   tContourList shapeBlock;
 };

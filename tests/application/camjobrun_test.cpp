@@ -11,6 +11,7 @@
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/polygoncalc.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
 #include "process_runner.h"
@@ -1223,16 +1224,28 @@ QJsonObject AcceptanceJob()
 
 // The 2,000-element seeded board with the whole template job, then the regular boards of
 // 2,000 and 10,000 elements with the acceptance job side by side, each timed beside the
-// load and the pour calculation of its board in the same run.
+// load and the pour calculation of its board in the same run; the regular boards first
+// with every pour walking the whole board, for the reference, then passing over what
+// lies apart from it.
 TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
 {
   using namespace CamJobRunTest;
   const tJobRecord seeded = RunJobTimed(MakeSeededBoardText(1, 2000, 8), DemoJob(false));
   PrintJobRecord("seeded board, 2000 elements, template job", seeded);
-  const tJobRecord small = RunJobTimed(MakeGridBoardText(2000), AcceptanceJob());
-  const tJobRecord large = RunJobTimed(MakeGridBoardText(10000), AcceptanceJob());
-  PrintJobRecord("grid board, 2000 elements, acceptance job", small);
-  PrintJobRecord("grid board, 10000 elements, acceptance job", large);
-  std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
-              (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
+  const QString smallText = MakeGridBoardText(2000), largeText = MakeGridBoardText(10000);
+  uint64_t hashes[2][2] = {};
+  for (const bool passing : {false, true}) {
+    SetPourWalkMemoryUse(passing);
+    const tJobRecord small = RunJobTimed(smallText, AcceptanceJob());
+    const tJobRecord large = RunJobTimed(largeText, AcceptanceJob());
+    std::printf("%s\n", passing ? "pours passing over what lies apart:" : "every pour walking the whole board:");
+    PrintJobRecord("grid board, 2000 elements, acceptance job", small);
+    PrintJobRecord("grid board, 10000 elements, acceptance job", large);
+    std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
+                (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
+    hashes[passing][0] = small.hash;
+    hashes[passing][1] = large.hash;
+  }
+  EXPECT_EQ(hashes[1][0], hashes[0][0]);
+  EXPECT_EQ(hashes[1][1], hashes[0][1]);
 }

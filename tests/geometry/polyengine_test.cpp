@@ -88,12 +88,41 @@ struct tRunOutcome {
   int failure = 0;
   QString text;
   std::vector<tEngineContour> result;
+  // Lists passed over as lying beyond the outline's box, and those among the first
+  // subtractions, before the set enters its index.
+  int passedOver = 0;
+  int passedOverEarly = 0;
 };
+
+// Whether every corner of the list lies beyond the box of the outline's corners by the
+// engine's margin on one side.
+bool ListBeyondOutline(const cContour* list, const cContour* outline)
+{
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  double outMinX = 1e300, outMinY = 1e300, outMaxX = -1e300, outMaxY = -1e300;
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      minX = std::min(minX, double(c->GetPoint(i).x));
+      minY = std::min(minY, double(c->GetPoint(i).y));
+      maxX = std::max(maxX, double(c->GetPoint(i).x));
+      maxY = std::max(maxY, double(c->GetPoint(i).y));
+    }
+  for (int32_t i = 0; i < outline->GetCount(); ++i) {
+    outMinX = std::min(outMinX, double(outline->GetPoint(i).x));
+    outMinY = std::min(outMinY, double(outline->GetPoint(i).y));
+    outMaxX = std::max(outMaxX, double(outline->GetPoint(i).x));
+    outMaxY = std::max(outMaxY, double(outline->GetPoint(i).y));
+  }
+  const double margin = cPolygonEngine::kFarShapeMargin;
+  return minX > outMaxX + margin || maxX < outMinX - margin || minY > outMaxY + margin || maxY < outMinY - margin;
+}
 
 // Seeded subtraction runs over every path of the engine: rectangular, L-shaped and
 // round outlines, small and large shapes, lists of several shapes, point tests on the
 // way, a removal, and results with marks, contact circles and hatching.
-uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr)
+// With passOverFar, the lists wholly beyond the outline's box are passed over by their
+// count instead of subtracted, as a caller that knows them to lie there does.
+uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr, bool passOverFar = false)
 {
   tEngineHash hash;
   std::mt19937 random(seed);
@@ -120,7 +149,19 @@ uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr)
   }
   cPolygonEngine engine;
   engine.Create(outline.get(), true, true);
+  int passedOver = 0, passedOverEarly = 0;
+  int index = 0;
+  const auto subtract = [&](const cContour* list) {
+    if (passOverFar && ListBeyondOutline(list, outline.get())) {
+      engine.PassOverFarShapes(cPolygonEngine::CountSubtractedShapes(list));
+      ++passedOver;
+      passedOverEarly += index < 8 ? 1 : 0;
+    } else {
+      engine.Subtract(list);
+    }
+  };
   for (int i = 0; i < 600; ++i) {
+    index = i;
     if (i % 7 == 0) {
       // Several shapes in one list.
       tContourList list(NewContour(1000));
@@ -133,9 +174,9 @@ uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr)
           c->AddPoint(s->GetPoint(m));
         c = c->Close(-1);
       }
-      engine.Subtract(list.get());
+      subtract(list.get());
     } else {
-      engine.Subtract(shape().get());
+      subtract(shape().get());
     }
     if (i % 40 == 0) {
       const double px = x(random), py = y(random);
@@ -162,6 +203,8 @@ uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr)
     outcome->failure = engine.GetFailureCode();
     outcome->text = engine.GetFailureText();
     outcome->result = EngineContours(result.get());
+    outcome->passedOver = passedOver;
+    outcome->passedOverEarly = passedOverEarly;
   }
   return hash.value;
 }
@@ -294,17 +337,91 @@ void PrintSweep(const char* generator, uint32_t count, const tSweepOutcome& outc
 // jitter moving on as if they had been subtracted: the seeded runs, whose shapes reach
 // a tenth of the outline beyond it on every side, must end as with every shape
 // subtracted.
+// So must the runs whose caller passes over those shapes by their count without making
+// them, with far shapes dropped or subtracted, among the first subtractions too.
 TEST(PolygonEngine, DroppingFarShapesKeepsTheResult)
 {
+  int passedOver = 0, passedOverEarly = 0;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
     cPolygonEngine::SetFarShapeSkipping(false);
     tRunOutcome reference;
     const uint64_t referenceHash = SeededEngineRun(seed, &reference);
+    tRunOutcome passedWithout;
+    EXPECT_EQ(SeededEngineRun(seed, &passedWithout, true), referenceHash) << "seed " << seed << ", passed over";
     cPolygonEngine::SetFarShapeSkipping(true);
     tRunOutcome dropped;
     EXPECT_EQ(SeededEngineRun(seed, &dropped), referenceHash) << "seed " << seed;
     EXPECT_EQ(dropped.failure, reference.failure) << "seed " << seed;
     EXPECT_EQ(dropped.result.size(), reference.result.size()) << "seed " << seed;
+    tRunOutcome passed;
+    EXPECT_EQ(SeededEngineRun(seed, &passed, true), referenceHash) << "seed " << seed << ", dropped and passed over";
+    EXPECT_EQ(passed.failure, reference.failure) << "seed " << seed;
+    passedOver += passed.passedOver;
+    passedOverEarly += passed.passedOverEarly;
+  }
+  EXPECT_GT(passedOver, 24);
+  EXPECT_GT(passedOverEarly, 0);
+}
+
+// Subtract takes as shapes the contours of three distinct corners or more; passing
+// over that many far shapes leaves the set as subtracting them does, before the set
+// enters its index and after, and the shapes after them cut it alike.
+TEST(PolygonEngine, PassingOverCountsTheShapesSubtractTakes)
+{
+  const tTestContour far1 = EngineRect(5000, 5000, 5100, 5100);
+  const struct {
+    const char* name;
+    std::vector<tTestContour> list;
+    int shapes;
+  } cases[] = {
+      {"one square", {far1}, 1},
+      {"a triangle and a square", {{{{6000, 6000}, {6000, 6100}, {6100, 6000}}}, far1}, 2},
+      {"a single point", {{{{7000, 7000}}}}, 0},
+      {"an edge", {{{{7000, 7000}, {7100, 7000}}}}, 0},
+      {"an edge with its ends repeated", {{{{7000, 7000}, {7000, 7000}, {7100, 7000}, {7100, 7000}}}}, 0},
+      {"three corners, one repeated", {{{{7000, 7000}, {7000, 7000}, {7100, 7000}, {7100, 7100}}}}, 1},
+      {"a square closing on its first corner twice", {{{{0, 0}, {0, 100}, {100, 100}, {0, 0}, {0, 0}}}, far1}, 2},
+      {"a point, an edge and a square", {{{{7000, 7000}}}, {{{7000, 7000}, {7100, 7000}}}, far1}, 1},
+  };
+  // Shifted, so the first contour of each list lies wholly beyond the outline.
+  const auto shifted = [](tTestContour c) {
+    for (tPoint& p : c.points) {
+      p.x += 10000;
+      p.y += 10000;
+    }
+    return c;
+  };
+  const tTestContour near = EngineRect(300, 300, 700, 700);
+  for (const auto& c : cases) {
+    std::vector<tTestContour> far;
+    for (const tTestContour& contour : c.list)
+      far.push_back(shifted(contour));
+    const tContourList list = MakeContourList(far);
+    EXPECT_EQ(cPolygonEngine::CountSubtractedShapes(list.get()), c.shapes) << c.name;
+    for (int before = 0; before <= 12; before += 12) {
+      // Before the set enters its index and after.
+      tContourList outline(NewContour(6));
+      outline->SetRectangle(0, 0, 1000, 1000);
+      cPolygonEngine subtracted, passed;
+      subtracted.Create(outline.get(), true, true);
+      passed.Create(outline.get(), true, true);
+      for (int k = 0; k < before; ++k) {
+        const tTestContour hole = EngineRect(20 + 60 * k, 20, 60 + 60 * k, 60);
+        EngineSubtract(subtracted, hole);
+        EngineSubtract(passed, hole);
+      }
+      subtracted.Subtract(list.get());
+      passed.PassOverFarShapes(cPolygonEngine::CountSubtractedShapes(list.get()));
+      EngineSubtract(subtracted, near);
+      EngineSubtract(passed, near);
+      const std::vector<tEngineContour> expected = EngineTakeAll(subtracted), got = EngineTakeAll(passed);
+      ASSERT_EQ(got.size(), expected.size()) << c.name << ", " << before << " holes before";
+      EXPECT_EQ(got.size(), size_t(before + 2)) << c.name << ": the outline, its holes and the near square";
+      for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].flags, expected[k].flags) << c.name << ", " << before << " holes before, contour " << k;
+        EXPECT_EQ(got[k].points, expected[k].points) << c.name << ", " << before << " holes before, contour " << k;
+      }
+    }
   }
 }
 

@@ -120,29 +120,37 @@ QString GridBoardWithBlockingTexts()
   return text;
 }
 
-// Two shortcuts of the pour: texts that no pour takes are left whole instead of walked
-// into strokes for each pour, and the engine drops shapes wholly beyond the pour's box
-// without subtracting them. Each, and both, must give the fills of the reference
-// without them, on boards with texts a pour does take, in copper, restrict, dimension
-// and pads layers, mirrored or not, and with most of the board's copper beyond each
-// pour.
+// Three shortcuts of the pour: texts that no pour takes are left whole instead of
+// walked into strokes for each pour, the engine drops shapes wholly beyond the pour's
+// box without subtracting them, and pours of one kind pass over the elements and
+// signals whose shapes an earlier one found, when those lie beyond. Each, and all, must
+// give the fills of the reference without them, on boards with texts a pour does take,
+// in copper, restrict, dimension and pads layers, mirrored or not, and with most of the
+// board's copper beyond each pour.
 TEST(PourShortcuts, FillsAsWithoutThem)
 {
   cMessageAnswers answers;
   const struct {
     const char* name;
     QString text;
+    // At most this share of the shapes reaches the engine with elements passed over: the
+    // grid's row pours are all of a kind, the seeded board's of four kinds.
+    double handedShare;
   } boards[] = {
-    {"grid board with blocking texts", GridBoardWithBlockingTexts()},
-    {"seeded board", MakeSeededBoardText(3, 100, 8)},
+    {"grid board with blocking texts", GridBoardWithBlockingTexts(), 0.5},
+    {"seeded board", MakeSeededBoardText(3, 100, 8), 0.75},
   };
   const struct {
     const char* name;
-    bool texts, farShapes;
-  } shortcuts[] = {{"texts left whole", true, false}, {"far shapes dropped", false, true}, {"both", true, true}};
-  const auto setShortcuts = [](bool texts, bool farShapes) {
+    bool texts, farShapes, walkMemory;
+  } shortcuts[] = {{"texts left whole", true, false, false},
+                   {"far shapes dropped", false, true, false},
+                   {"far elements passed over", false, false, true},
+                   {"all", true, true, true}};
+  const auto setShortcuts = [](bool texts, bool farShapes, bool walkMemory) {
     SetPourTextSkipping(texts);
     cPolygonEngine::SetFarShapeSkipping(farShapes);
+    SetPourWalkMemoryUse(walkMemory);
   };
   uint64_t plainGrid = 0;
   {
@@ -157,15 +165,22 @@ TEST(PourShortcuts, FillsAsWithoutThem)
     std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), board.text, &report));
     ASSERT_NE(drawing, nullptr) << board.name << ": " << report.toStdString();
     oBoard* loaded = drawing->GetBoard();
-    setShortcuts(false, false);
+    setShortcuts(false, false, false);
+    uint64_t handed = GetPolygonSubtractionTotal();
     const bool poured = loaded->CalculatePolygons(true, 0, false, IdentityTransformation);
     const uint64_t reference = HashFills(loaded);
+    const uint64_t everyShape = GetPolygonSubtractionTotal() - handed;
     for (const auto& shortcut : shortcuts) {
-      setShortcuts(shortcut.texts, shortcut.farShapes);
+      setShortcuts(shortcut.texts, shortcut.farShapes, shortcut.walkMemory);
+      handed = GetPolygonSubtractionTotal();
       EXPECT_TRUE(loaded->CalculatePolygons(true, 0, false, IdentityTransformation)) << board.name;
       EXPECT_EQ(HashFills(loaded), reference) << board.name << ", " << shortcut.name;
+      // Passed over, far shapes never reach the engine.
+      if (shortcut.walkMemory)
+        EXPECT_LT(double(GetPolygonSubtractionTotal() - handed), board.handedShare * double(everyShape))
+          << board.name << ", " << shortcut.name;
     }
-    setShortcuts(true, true);
+    setShortcuts(true, true, true);
     ASSERT_TRUE(poured) << board.name;
     EXPECT_NE(reference, plainGrid) << board.name << ": the texts reach the pours";
   }
