@@ -191,9 +191,16 @@ bool cAutoVoronoiMain::VorUdodadPass(tSignal* signalList)
     qDeleteAll(signal->variants);
     signal->variants.clear();
   }
+  std::vector<cRouterSignal*> routingOrder;
   for (const auto& entry : order) {
-    cRouterSignal* signal = entry.second;
-    RouteSignal(*this, *signal, false, nullptr);
+    RouteSignal(*this, *entry.second, false, nullptr);
+    routingOrder.push_back(entry.second);
+  }
+  PlaceWires(*this);
+  // Counted once the wires are known to keep their clearances: a withdrawn route is no
+  // routed connection.
+  WithdrawCrowdedRoutes(*this, routingOrder);
+  for (const cRouterSignal* signal : routingOrder) {
     if (signal->variants.isEmpty())
       continue;
     for (int i = 1; i < signal->parts.size(); ++i)
@@ -201,7 +208,6 @@ bool cAutoVoronoiMain::VorUdodadPass(tSignal* signalList)
     QMutexLocker lock(Mutex());
     SignalDone(*this);
   }
-  PlaceWires(*this);
   WriteRoutes(*this);
 
   forwardProgress = 1;

@@ -1,14 +1,21 @@
 #include "autorouter/arvoronoi_wires.h"
 
 #include "autorouter/arstruct.h"
+#include "autorouter/arvoronoi_route.h"
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "geometry/geomutils.h"
 
 #include <QMutexLocker>
 
+#include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -335,6 +342,93 @@ void AddOutputSegment(cRouteVariant& variant, int32_t x1, int32_t y1, int32_t x2
   variant.outputSegments.append(tVorOutputSegment{x1, y1, x2, y2, layer});
 }
 
+namespace {
+
+typedef boost::geometry::model::segment<tVorPoint> tWireSegment;
+struct tKeptWire {
+  tWireSegment segment;
+  const cRouterLayer* layer;
+  const cRouterSignal* signal;
+  int32_t width;
+};
+typedef std::pair<tVorBox, size_t> tKeptWireEntry;
+
+int WireClassOf(const cRouterSignal& signal) { return signal.signal ? signal.signal->netClass : 0; }
+
+} // namespace
+
+int32_t RouteWireWidth(const cAutoVoronoiMain& job, const cRouterSignal& signal)
+{
+  int32_t width = job.wireWidth;
+  if (job.designRules != nullptr)
+    width = std::max(width, job.designRules->GetMinWidth(WireClassOf(signal)));
+  return width;
+}
+
+int WithdrawCrowdedRoutes(cAutoVoronoiMain& job, const std::vector<cRouterSignal*>& order)
+{
+  const auto clearance = [&job](int a, int b) -> double {
+    return job.designRules ? job.designRules->GetNetClassClearance(job.designRules->mdWireWire, a, b)
+                           : job.wireClearance;
+  };
+  double reach = 0;
+  for (const cRouterSignal* signal : order)
+    reach = std::max(reach, double(RouteWireWidth(job, *signal)) + clearance(WireClassOf(*signal), WireClassOf(*signal)));
+  // Outlines of round-ended wires are drawn a little outside their true edge.
+  constexpr double kMargin = 2;
+  std::vector<tKeptWire> kept;
+  boost::geometry::index::rtree<tKeptWireEntry, boost::geometry::index::quadratic<16>> index;
+  int withdrawn = 0;
+  for (cRouterSignal* signal : order) {
+    if (signal->variants.isEmpty())
+      continue;
+    const int32_t width = RouteWireWidth(job, *signal);
+    const int own = WireClassOf(*signal);
+    std::vector<tKeptWire> wires;
+    for (const tVorOutputSegment& s : signal->variants.first()->outputSegments)
+      if (s.x1 != s.x2 || s.y1 != s.y2)
+        wires.push_back(tKeptWire{tWireSegment(tVorPoint(s.x1, s.y1), tVorPoint(s.x2, s.y2)), s.layer, signal, width});
+    bool crowded = false;
+    std::vector<tKeptWireEntry> near;
+    for (const tKeptWire& wire : wires) {
+      tVorBox box(tVorPoint(std::min(wire.segment.first.x(), wire.segment.second.x()) - reach,
+                            std::min(wire.segment.first.y(), wire.segment.second.y()) - reach),
+                  tVorPoint(std::max(wire.segment.first.x(), wire.segment.second.x()) + reach,
+                            std::max(wire.segment.first.y(), wire.segment.second.y()) + reach));
+      near.clear();
+      index.query(boost::geometry::index::intersects(box), std::back_inserter(near));
+      for (const tKeptWireEntry& entry : near) {
+        const tKeptWire& other = kept[entry.second];
+        if (other.layer != wire.layer || other.signal == signal)
+          continue;
+        const double needed = (double(width) + other.width) / 2 + clearance(own, WireClassOf(*other.signal)) + kMargin;
+        if (boost::geometry::distance(wire.segment, other.segment) < needed) {
+          crowded = true;
+          break;
+        }
+      }
+      if (crowded)
+        break;
+    }
+    if (crowded) {
+      for (cRouteVariant* variant : signal->variants)
+        ReleaseVariant(job.routerGraph, variant, true);
+      qDeleteAll(signal->variants);
+      signal->variants.clear();
+      ++withdrawn;
+      continue;
+    }
+    for (const tKeptWire& wire : wires) {
+      kept.push_back(wire);
+      const tWireSegment& g = wire.segment;
+      index.insert(tKeptWireEntry(tVorBox(tVorPoint(std::min(g.first.x(), g.second.x()), std::min(g.first.y(), g.second.y())),
+                                          tVorPoint(std::max(g.first.x(), g.second.x()), std::max(g.first.y(), g.second.y()))),
+                                  kept.size() - 1));
+    }
+  }
+  return withdrawn;
+}
+
 // ---------------------------------------------------------------------------------
 // Output and cleanup
 
@@ -354,9 +448,7 @@ void WriteRoutes(cAutoVoronoiMain& job)
     }
     // The work graphs planned the signal's own class width; the run's width alone would
     // leave a wider class below its minimum.
-    int32_t width = job.wireWidth;
-    if (job.designRules != nullptr)
-      width = std::max(width, job.designRules->GetMinWidth(signal.netClass));
+    const int32_t width = RouteWireWidth(job, *routed);
     for (const tVorOutputSegment& segment : variant->outputSegments)
       AddWire(job, *record, segment.x1, segment.y1, segment.x2, segment.y2, width,
               segment.layer ? segment.layer->layerNumber : 0, false);

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class cWirePath
 {
@@ -42,6 +43,16 @@ bool ChainPoints(cRouterEdge& edge, QList<cConnectivityVertex*>& points);
 void SimplifyChain(QList<cConnectivityVertex*>& points, double tolerance);
 void SpreadWires(cRouterEdge& edge, int32_t clearance, int32_t width);
 void AddOutputSegment(cRouteVariant& variant, int32_t x1, int32_t y1, int32_t x2, int32_t y2, cRouterLayer* layer);
+
+// Goes through the routed signals in the order given and withdraws every route whose
+// wires come closer to the wires of a route kept before it, of another signal on the
+// same layer, than their widths and clearance allow; the signal is then left as if its
+// routing had failed. The straight joints inside crowded vertices can cut that close.
+// The number of routes withdrawn.
+int WithdrawCrowdedRoutes(cAutoVoronoiMain& job, const std::vector<cRouterSignal*>& order);
+// The width its wires are written with: the run's width, or its class's minimum when
+// that is wider.
+int32_t RouteWireWidth(const cAutoVoronoiMain& job, const cRouterSignal& signal);
 
 // ---- output and cleanup
 // One new part record per routed signal holding its wires, then the signal's records

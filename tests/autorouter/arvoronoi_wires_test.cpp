@@ -468,3 +468,44 @@ TEST(VorOutput, ReleasingTheRunTwiceLeavesEmptyListsAndTheBoardRoutedTestCountsP
   o.Signal(0, 2);
   EXPECT_FALSE(IsBoardRouted(o.job.layout->signalList));
 }
+
+TEST(VorOutput, RoutesCuttingTooCloseToOnesKeptBeforeAreWithdrawn)
+{
+  WiresOutput o;
+  o.job.wireClearance = 8;
+  cRouterLayer* bottom = new cRouterLayer(&o.job, 1);
+  o.job.layers.append(bottom);
+  struct tCase {
+    const char* name;
+    int32_t y;
+    cRouterLayer* layer;
+    bool kept;
+  };
+  // The first route runs along y = 0 with width 10: another needs 10 + 8 between centres.
+  const tCase cases[] = {
+      {"crossing", -50, nullptr, false},
+      {"one unit too close", 17, nullptr, false},
+      {"at the pitch plus the outline margin", 20, nullptr, true},
+      {"on the other layer", 0, bottom, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (cRouterSignal* s : o.job.routerSignals)
+      delete s;
+    o.job.routerSignals.clear();
+    cRouteVariant* first = o.Routed(o.Signal(0, 2));
+    AddOutputSegment(*first, 0, 0, 1000, 0, o.layer);
+    AddOutputSegment(*first, 1000, 0, 1000, 5, o.layer);
+    cRouteVariant* second = o.Routed(o.Signal(0, 2));
+    cRouterLayer* layer = c.layer ? c.layer : o.layer;
+    if (c.y < 0)
+      AddOutputSegment(*second, 500, c.y, 500, -c.y, layer);
+    else
+      AddOutputSegment(*second, 0, c.y, 900, c.y, layer);
+    AddOutputSegment(*second, 900, c.y, 900, c.y, layer);
+    const std::vector<cRouterSignal*> order(o.job.routerSignals.begin(), o.job.routerSignals.end());
+    EXPECT_EQ(WithdrawCrowdedRoutes(o.job, order), c.kept ? 0 : 1);
+    EXPECT_EQ(order[0]->variants.size(), 1) << "the route kept first stays";
+    EXPECT_EQ(order[1]->variants.size(), c.kept ? 1 : 0);
+  }
+}
