@@ -28,3 +28,20 @@ TEST(VorHeadless, ASeededBoardRoutesWithoutClearanceWidthOrOverlapErrors)
       EXPECT_EQ(result.findings.count(kind) ? result.findings.at(kind) : 0, 0) << "kind " << kind;
   }
 }
+
+// The whole pass sequence of a topological job: the classic passes go on from the
+// topological router's wiring and close connections it left open.
+TEST(VorHeadless, TheClassicPassesAfterTheTopologicalOneKeepTheBoardClean)
+{
+  cAutoVoronoiMain alone(0);
+  const tHeadlessRouteResult first = RouteBoardHeadless(MakeSeededRoutingBoardText(1, 40), alone);
+  cAutoVoronoiMain job(0);
+  const tHeadlessRouteResult result =
+      RouteBoardHeadless(MakeSeededRoutingBoardText(1, 40), job, tHeadlessRouteStages{true, true, true});
+  ASSERT_TRUE(result.prepared);
+  EXPECT_TRUE(result.routed);
+  EXPECT_LT(result.openConnections, first.openConnections);
+  EXPECT_EQ(result.airwires, result.openConnections);
+  for (const int kind : {dkClearance, dkWidth, dkOverlap})
+    EXPECT_EQ(result.findings.count(kind) ? result.findings.at(kind) : 0, 0) << "kind " << kind;
+}

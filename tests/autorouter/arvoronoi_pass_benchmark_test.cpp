@@ -24,9 +24,9 @@
 namespace {
 
 // The seeded board with its signals' wires and vias taken out: every connection open.
-QString VorOpenSeededBoard(int elements)
+QString VorOpenSeededBoard(int elements, int pours)
 {
-  QString text = MakeSeededBoardText(1, elements, 8);
+  QString text = MakeSeededBoardText(1, elements, pours);
   const int start = text.indexOf(QLatin1String("<signals>"));
   const int end = text.indexOf(QLatin1String("</signals>"));
   QString signalText = text.mid(start, end - start);
@@ -65,12 +65,15 @@ double VorRunOnPool(std::vector<std::unique_ptr<cHeadlessRoute>>& routes)
 // the board's loading and one design rule check of the result measured in the same run;
 // then one job and one job per core side by side on the global pool, each job's wiring
 // equal to its single run's. KELVO_VOR_BENCH_ELEMENTS sets the board's size (2000 is
-// the speed records' board; its obstacle merging alone takes about half an hour).
+// the speed records' board; its obstacle merging alone takes about half an hour) and
+// KELVO_VOR_BENCH_POURS its pours of GND (8 as in the speed records).
 TEST(VorBenchmark, DISABLED_VorUdodadPassOfTheSeededBoardAgainstLoadingAndCheckingIt)
 {
   const QByteArray size = qgetenv("KELVO_VOR_BENCH_ELEMENTS");
   const int elements = size.isEmpty() ? 200 : std::atoi(size.constData());
-  const QString text = VorOpenSeededBoard(elements);
+  const QByteArray pourText = qgetenv("KELVO_VOR_BENCH_POURS");
+  const int pours = pourText.isEmpty() ? 8 : std::atoi(pourText.constData());
+  const QString text = VorOpenSeededBoard(elements, pours);
   const double load = BestOf(3, [&] {
     QString report;
     std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seeded.brd"), text, &report));
@@ -78,12 +81,14 @@ TEST(VorBenchmark, DISABLED_VorUdodadPassOfTheSeededBoardAgainstLoadingAndChecki
   cAutoVoronoiMain job(0);
   const tHeadlessRouteResult single = RouteBoardHeadless(text, job);
   ASSERT_TRUE(single.routed);
-  std::printf("%d elements: load %.0f ms; VorUdodad %.0f ms = %.1f x load = %.2f x one check (%.0f ms)\n", elements,
-              load, single.routeMs, single.routeMs / load, single.routeMs / single.drcMs, single.drcMs);
+  std::printf("%d elements, %d pours: load %.0f ms; VorUdodad %.0f ms = %.1f x load = %.2f x one check (%.0f ms)\n", elements,
+              pours, load, single.routeMs, single.routeMs / load, single.routeMs / single.drcMs, single.drcMs);
   std::fflush(stdout);
 
   const tHeadlessRouteStages noCheck{true, false, false};
-  const int cores = std::max(1, QThread::idealThreadCount());
+  // KELVO_VOR_BENCH_JOBS limits the side-by-side jobs on a shared machine.
+  const QByteArray limit = qgetenv("KELVO_VOR_BENCH_JOBS");
+  const int cores = limit.isEmpty() ? std::max(1, QThread::idealThreadCount()) : std::max(1, std::atoi(limit.constData()));
   for (const int count : {1, cores}) {
     std::vector<std::unique_ptr<cAutoVoronoiMain>> jobs;
     std::vector<std::unique_ptr<cHeadlessRoute>> routes;
