@@ -48,6 +48,12 @@ oHalcynSyncModel::~oHalcynSyncModel()
     lineageReply->abort();
     lineageReply->deleteLater();
   }
+  for (QNetworkReply* reply : {pushReply, pullReply})
+    if (reply) {
+      disconnect(reply, nullptr, this, nullptr);
+      reply->abort();
+      reply->deleteLater();
+    }
   delete lineageDocument;
 }
 
@@ -77,7 +83,7 @@ void oHalcynSyncModel::WriteXml(cXmlWriter& writer) const
     return;
   // Until a lineage tells the kind of the linked document, the kind read or set last
   // stands: a board saved offline keeps its link to a 3D document.
-  const bool pcb3d = lineageDocument ? IsLinkedToPcb3d() : linkToPcb3d;
+  const bool pcb3d = HasPcb3dLinkKind();
   writer << "<halcynsync" << XmlStringAttribute("huburn", hubUrn) << XmlStringAttribute("projecturn", projectUrn)
          << XmlStringAttribute("qx7urn", qx7Urn) << XmlStringAttribute("pcbguid", pcbGuid)
          << XmlStringAttribute("lastpulledtime", SyncIsoTime(lastPulledTime))
@@ -258,11 +264,29 @@ void oHalcynSyncModel::SaveLinkForRestore()
   savedProjectUrn = projectUrn;
   savedQx7Urn = qx7Urn;
   savedLatestRevisionId = latestRevisionId;
+  savedPcbGuid = pcbGuid;
+  savedLinkToPcb3d = IsLinked() && HasPcb3dLinkKind();
+  // The synced change a restore goes back to is the one of this link, not the one
+  // before the last pull.
+  previousSyncedChangeGuid = lastSyncedChangeGuid;
 }
 
 void oHalcynSyncModel::RestoreSavedLink()
 {
-  SetPcb3dLink(savedHubUrn, savedProjectUrn, savedQx7Urn, savedLatestRevisionId);
+  // The link comes back as the kind it was: a feature link with its feature, an
+  // unlinked board unlinked.
+  if (savedLinkToPcb3d) {
+    SetPcb3dLink(savedHubUrn, savedProjectUrn, savedQx7Urn, savedLatestRevisionId);
+    return;
+  }
+  SetFeatureLink(savedHubUrn, savedProjectUrn, savedQx7Urn, savedPcbGuid);
+  latestRevisionId = savedLatestRevisionId;
+  linkToPcb3d = false;
+}
+
+bool oHalcynSyncModel::HasPcb3dLinkKind() const
+{
+  return lineageDocument ? IsLinkedToPcb3d() : linkToPcb3d;
 }
 
 // ---- Queries ----

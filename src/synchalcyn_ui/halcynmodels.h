@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -20,7 +21,9 @@
 
 class QNetworkReply;
 class QTimer;
+class cKilnorNode;
 class cKilnorWipItem;
+class oBoard;
 class cPcb3dDoc;
 class cPcbFeature;
 class cXmlReadContext;
@@ -101,6 +104,35 @@ public:
   const QString& GetLastBoardHashGuid() const { return lastBoardHashGuid; }
   const QString& GetPushJobId() const { return jobId; }
 
+  // ---- Push ----
+  // Throws cBadBoardError when the board has no closed outline to send.
+  void CheckBoardOutline() const;
+  // Sends the board as the exchange document into the cloud folder as a new design; its
+  // answer links the board with that design under undo and starts the job's polls.
+  void PushNewDesign(cKilnorNode* folder, const QString& description);
+  // Sends the board to the linked design as its next version: the exchange document to
+  // a 3D document, the board file to a PCB feature.
+  void PushToHalcyn(const QString& description);
+  // The window's target needs no upload: the push ends at once.
+  void EndPushWithoutUpload();
+  // Asks for the running job's status; nothing while no job runs.
+  void PollPushStatus();
+  // Stops the upload or the job; the link set by a push into a folder goes back.
+  void CancelPush();
+  void CreateFolder(const QString& parentUrn, const QString& name, bool createProject);
+  const QString& GetPushChangeGuid() const { return pushChangeGuid; }
+  // How long a running job waits between two polls; 3 s unless a test shortens it.
+  void SetPushPollInterval(int milliseconds) { pushPollInterval = milliseconds; }
+
+  // ---- Pull ----
+  // Fetches the linked design as a board file and applies its mechanical side.
+  void PullFromHalcyn();
+  void AbortPull();
+  bool IsPullPending() const { return pullReply != nullptr; }
+  // Element placement, holes and the outline layers of the pulled board replace the
+  // board's; inside the caller's undo step when one is open.
+  void ApplyPulledBoard(oBoard* pulled);
+
   // The lineage refresh that the board's editor runs while it shows the MCAD buttons.
   void StartSyncLineageRefresh();
   void StopSyncLineageRefresh();
@@ -145,9 +177,16 @@ public slots:
 
 private slots:
   void SyncLineageRecv();
+  void PushToHalcynRecv();
+  void PollPushStatusRecv();
+  void PullFromHalcynRecv();
 
 private:
   void AssignPersistent(const oHalcynSyncModel& other);
+  void NewDesignRecv(QNetworkReply* reply, const QPointer<cKilnorNode>& folder, const QString& featureGuid);
+  QByteArray BuildExchangeDocument() const;
+  // The stored kind while no lineage tells it.
+  bool HasPcb3dLinkKind() const;
   void ReadLineageReply(QNetworkReply* reply);
   void EmitSyncState();
   // The lineage of the old link goes; a running refresh asks for the new one at once.
@@ -186,4 +225,11 @@ private:
   QString savedQx7Urn;
   QString savedLatestRevisionId;
   QString previousSyncedChangeGuid;
+  QString savedPcbGuid;
+  bool savedLinkToPcb3d = false;
+  QString pushChangeGuid;
+  int pushPollInterval = 3000;
+  // The running job belongs to a push into a folder, whose link a cancel takes back.
+  bool pushIsNewDesign = false;
+  QNetworkReply* pullReply = nullptr;
 };

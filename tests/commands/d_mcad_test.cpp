@@ -11,6 +11,7 @@
 #include "file_windows.h"
 #include "cloud_service_fake.h"
 #include "local_http_server.h"
+#include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
 #include "message_answers.h"
@@ -198,6 +199,47 @@ TEST_F(McadCommands, WhatTheSyncWindowChangesIsOneUndoStep)
   EXPECT_NE(board->GetDrawing()->WriteString(), before);
   TypeCommandLine(board, QStringLiteral("UNDO"));
   EXPECT_EQ(board->GetDrawing()->WriteString(), before);
+}
+
+// The sync window's pull, run through the board's model against the fake service while
+// the window is open, is taken back by the command's one undo step, with the link's
+// record of it.
+TEST_F(McadCommands, APullInTheSyncWindowIsUndoneWithTheWindowsStep)
+{
+  tCloudServiceFake service;
+  QString pulled = QString::fromUtf8(ReadFileBytes(McadTest::Fixture("design.brd")));
+  pulled.replace(QLatin1String("<hole x=\"3\" y=\"3\" drill=\"3.2\"/>"), QLatin1String("<hole x=\"9\" y=\"9\" drill=\"1\"/>"));
+  pulled.replace(QLatin1String("value=\"10k\" x=\"10\" y=\"10\""), QLatin1String("value=\"10k\" x=\"20\" y=\"12\""));
+  tCloudRoute route;
+  route.target = QStringLiteral("/zunt/API/Halcyn/CreateKelvoFromPCB?qx7Urn=urn:q1&pcbGuid=feat-1");
+  route.headers = "x-change-guid: chg-9\r\n";
+  route.body = pulled.toUtf8();
+  service.AddRoute(route);
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  oHalcynSyncModel* model = board->GetDrawing()->GetBoard()->GetSyncModel();
+  model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1"));
+  const QString before = board->GetDrawing()->WriteString();
+  QString during;
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    bool done = false;
+    QObject::connect(model, &oHalcynSyncModel::PullFromHalcynFinished, dialog, [&done] { done = true; });
+    QObject::connect(model, &oHalcynSyncModel::PullFromHalcynError, dialog, [&done] { done = true; });
+    model->PullFromHalcyn();
+    ProcessEventsUntil([&done] { return done; });
+    during = board->GetDrawing()->WriteString();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  TypeCommandLine(board, QStringLiteral("HALCYNSYNC"));
+  ASSERT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(during.contains(QLatin1String("<hole x=\"9\" y=\"9\" drill=\"1\"/>")));
+  EXPECT_TRUE(during.contains(QLatin1String("value=\"10k\" x=\"20\" y=\"12\"")));
+  EXPECT_TRUE(during.contains(QLatin1String("lastsyncedchangeguid=\"chg-9\"")));
+  EXPECT_EQ(model->GetLastSyncedChangeGuid(), QStringLiteral("chg-9"));
+  TypeCommandLine(board, QStringLiteral("UNDO"));
+  EXPECT_EQ(board->GetDrawing()->WriteString(), before);
+  EXPECT_EQ(model->GetLastSyncedChangeGuid(), QString());
 }
 
 TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)

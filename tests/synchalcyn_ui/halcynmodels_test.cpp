@@ -521,13 +521,15 @@ TEST(SyncLineage, SettingTheCurrent3dLinkAgainKeepsTheFeatureAndTheLineage)
   board.Model()->SetFeatureLink("hub-1", "proj-1", "urn:design", "feat-1");
   EXPECT_EQ(board.Model()->GetLineageDocument(), lineage);
   EXPECT_EQ(board.updated, 1);
-  // A saved link put back after a push into a new design makes a 3D link again.
+  // A saved feature link put back after a push into a new design is that feature link
+  // again, not a 3D link without its feature.
   board.Model()->SaveLinkForRestore();
   board.Model()->SetFeatureLink("hub-2", "proj-2", "urn:new", "feat-9");
   board.Model()->RestoreSavedLink();
   EXPECT_EQ(LinkFields(board.Model()),
-            (std::vector<QString>{"hub-1", "proj-1", "urn:design", "", "rev-1", "rev-0", "chg-1",
+            (std::vector<QString>{"hub-1", "proj-1", "urn:design", "feat-1", "rev-1", "rev-0", "chg-1",
                                   "2026-03-04T05:06:07Z"}));
+  EXPECT_FALSE(board.Model()->IsLinkedToPcb3d());
 }
 
 // ---- Board hash ----
