@@ -19,11 +19,13 @@
 #include "webapi/usersession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -305,6 +307,75 @@ TEST(WebEngineProfiles, KeepTheirDataApartPerBackEnd)
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
   EXPECT_EQ(GetWebCacheDirectory(), GetAppDataDirectory() + QStringLiteral("/WebCache")) << "this run's own";
+}
+
+} // namespace WebEnginePagesTest
+
+namespace WebEnginePagesTest {
+
+// A page of the profile, loaded: a stored profile's cookie store answers from then on.
+std::unique_ptr<QWebEnginePage> PageInUse(QWebEngineProfile* profile)
+{
+  auto page = std::make_unique<QWebEnginePage>(profile);
+  bool loaded = false;
+  QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
+  page->setHtml(QStringLiteral("<p>in use</p>"));
+  EXPECT_TRUE(ProcessEventsUntil([&loaded] { return loaded; }, 20000));
+  return page;
+}
+
+// The steps of the next test, each a run of the program of its own on one home folder.
+TEST(WebEngineClearingChild, Step)
+{
+  const QByteArray step = qgetenv("KELVO_TEST_CLEARING_STEP");
+  if (step.isEmpty())
+    GTEST_SKIP() << "runs in the child processes of WebEngineProfiles.SignOutClearingReachesAnEarlierRunsCookies";
+  cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
+  QWebEngineProfile* profile = engine.GetControlPanelProfile();
+  if (step == "clear") {
+    // No page of this run has used the profile.
+    engine.ClearProfiles();
+    RunPast(2000);
+    return;
+  }
+  std::unique_ptr<QWebEnginePage> page = PageInUse(profile);
+  bool held = false;
+  QObject receiver;
+  QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
+                   [&held](const QNetworkCookie& cookie) { held = held || cookie.name() == "LEFT"; });
+  if (step == "set") {
+    QNetworkCookie cookie("LEFT", "by-an-earlier-user");
+    cookie.setDomain(QStringLiteral(".example.org"));
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(5));
+    profile->cookieStore()->setCookie(cookie);
+    ASSERT_TRUE(ProcessEventsUntil([&held] { return held; }, 20000));
+    return;
+  }
+  profile->cookieStore()->loadAllCookies();
+  const bool expected = step == "list-present";
+  ProcessEventsUntil([&held] { return held; }, expected ? 20000 : 3000);
+  EXPECT_EQ(held, expected);
+}
+
+TEST(WebEngineProfiles, SignOutClearingReachesAnEarlierRunsCookies)
+{
+  QTemporaryDir home;
+  for (const char* step : {"set", "list-present", "clear", "list-absent"}) {
+    SCOPED_TRACE(step);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("KELVO_TEST_PRIVATE_HOME"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("KELVO_TEST_CLEARING_STEP"), QString::fromLatin1(step));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WebEngineClearingChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+  }
 }
 
 } // namespace WebEnginePagesTest
