@@ -111,8 +111,12 @@ QString CookieDomainForHost(const QString& host)
 
 void AnswerProxyAuthentication(QAuthenticator* authenticator)
 {
-  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0) == 0)
+  if (KelvoRc.GetInt(QStringLiteral("System.Proxy.Auth"), 0) == 0) {
+    // A null authenticator refuses the challenge; one merely left alone would answer
+    // it with an empty user and password.
+    *authenticator = QAuthenticator();
     return;
+  }
   authenticator->setUser(KelvoRc.GetStringWithDefault(QStringLiteral("System.Proxy.User"), ""));
   authenticator->setPassword(cCredentialStore::Instance().Read(ProxyPasswordName()));
 }

@@ -1,11 +1,14 @@
 // The views of the web engine object as the pages and the service see them: the session
 // cookie by domain, the user agent and language sent, the channel a page finds, the
-// numeric locale, the About page and the clearing of the named profiles.
+// numeric locale, the proxy's credentials, the About page and the clearing of the
+// named profiles.
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
 #include "dialog_driver.h"
 #include "screenshot.h"
+#include "local_http_server.h"
+#include "scoped_setting.h"
 #include "signed_in_user.h"
 #include "signin_service_fake.h"
 #include "url_catcher.h"
@@ -15,6 +18,8 @@
 #include "controlpanelapiinterface.h"
 #include "editor/aboutkelvodialog.h"
 #include "files.h"
+#include "kelvorc.h"
+#include "webapi/credentialstore.h"
 #include "languages.h"
 #include "webapi/usersession.h"
 
@@ -23,6 +28,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QNetworkCookie>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -376,6 +383,60 @@ TEST(WebEngineProfiles, SignOutClearingReachesAnEarlierRunsCookies)
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
     ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
   }
+}
+
+} // namespace WebEnginePagesTest
+
+namespace WebEnginePagesTest {
+
+TEST(WebEnginePages, AProxyThatAsksGetsTheStoredCredentialsOnlyWhenSet)
+{
+  const struct {
+    const char* what;
+    const char* auth; // null: missing
+    QByteArray expected;
+  } cases[] = {
+    {"missing: stored as 0, nothing sent", nullptr, QByteArray()},
+    {"1: the user and the stored password", "1", QByteArray("ann:pw-page-proxy")},
+  };
+  cScopedSetting user("System.Proxy.User", "ann");
+  cCredentialStore::Instance().Store(ProxyPasswordName(), QStringLiteral("pw-page-proxy"));
+  const bool systemProxy = QNetworkProxyFactory::usesSystemConfiguration();
+  const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting auth("System.Proxy.Auth", c.auth);
+    QByteArray credentials;
+    int challenges = 0;
+    tHttpServer proxy([&](const tHttpRequest& request) {
+      const QByteArray header = RecordedHeader(tHttpRecorded{request.method, request.path, request.headers, {}},
+                                               "Proxy-Authorization");
+      if (header.startsWith("Basic "))
+        credentials = QByteArray::fromBase64(header.mid(6));
+      if (credentials.isEmpty()) {
+        ++challenges;
+        return HttpReply("407 Proxy Authentication Required",
+                         "Proxy-Authenticate: Basic realm=\"fake\"\r\nContent-Type: text/html\r\n",
+                         "<p>who are you</p>");
+      }
+      return HttpReply("200 OK", "Content-Type: text/html\r\n", "<p>through the proxy</p>");
+    });
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                     proxy.serverPort()));
+    std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine()->CreateView(
+      QUrl(QStringLiteral("http://proxied.example/page")), nullptr, QString(), nullptr, QString(QLatin1String("")),
+      QString()));
+    EXPECT_TRUE(Loaded(view.get()));
+    RunPast(300);
+    EXPECT_GE(challenges, 1);
+    EXPECT_EQ(credentials, c.expected);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("System.Proxy.Auth")), QString::fromLatin1(c.auth ? c.auth : "0"));
+    view.reset();
+    QNetworkProxy::setApplicationProxy(previous);
+    QNetworkProxyFactory::setUseSystemConfiguration(systemProxy);
+  }
+  cCredentialStore::Instance().Remove(ProxyPasswordName());
 }
 
 } // namespace WebEnginePagesTest
