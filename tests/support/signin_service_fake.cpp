@@ -93,6 +93,7 @@ QByteArray tSignInServiceFake::Answer(const tHttpRequest& request)
     QString hash = Sign(fields, nonce, SignInServiceFake::TestKey());
     if (spoilHash)
       hash[0] = hash[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    lastHash = hash;
     const QByteArray expires =
       QLocale::c().toString(cookieExpiry.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
     const QByteArray page =

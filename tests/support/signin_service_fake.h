@@ -50,6 +50,8 @@ public:
   QDateTime cookieExpiry = QDateTime(QDate(2031, 1, 1), QTime(10, 0), Qt::UTC);
   bool spoilHash = false;
   bool checkSaysSignedIn = true;
+  // The hash of the last sign-in page served.
+  QString lastHash;
 
   QString Url(const QString& path) const { return server.Url(path); }
   const QList<tHttpRecorded>& Recorded() const { return server.Recorded(); }

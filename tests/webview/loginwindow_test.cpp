@@ -263,6 +263,28 @@ QByteArray AllFilesBelow(const QString& folder)
   return contents;
 }
 
+// Waits until the page's session cookie reached the page object and its channel is
+// open, so that its report can go.
+bool WaitUntilThePageCanReport(cLoginWindow* window)
+{
+  cWebAPIInterface* api = window->GetPageApi();
+  if (!ProcessEventsUntil([api] { return !api->GetSessionCookie().value().isEmpty(); }, 10000))
+    return false;
+  return ProcessEventsUntil(
+    [window] {
+      bool done = false;
+      QString state;
+      window->GetView()->page()->runJavaScript(QStringLiteral("document.getElementById('state').textContent"),
+                                               [&](const QVariant& value) {
+                                                 state = value.toString();
+                                                 done = true;
+                                               });
+      ProcessEventsUntil([&done] { return done; }, 5000);
+      return state == QLatin1String("connected");
+    },
+    20000);
+}
+
 TEST(LoginWindow, ASignInThroughThePageReachesEveryLaterRequest)
 {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("KELVO_TEST_PRIVATE_HOME")) << "the home is this run's own";
@@ -276,22 +298,7 @@ TEST(LoginWindow, ASignInThroughThePageReachesEveryLaterRequest)
   window->resize(640, 480);
   window->show();
   ASSERT_TRUE(WaitForLoad(window));
-  cWebAPIInterface* api = window->GetPageApi();
-  ASSERT_TRUE(ProcessEventsUntil([api] { return !api->GetSessionCookie().value().isEmpty(); }, 10000))
-    << "the site's session cookie reaches the page object";
-  ASSERT_TRUE(ProcessEventsUntil(
-    [&window] {
-      bool done = false;
-      QString state;
-      window->GetView()->page()->runJavaScript(QStringLiteral("document.getElementById('state').textContent"),
-                                               [&](const QVariant& value) {
-                                                 state = value.toString();
-                                                 done = true;
-                                               });
-      ProcessEventsUntil([&done] { return done; }, 5000);
-      return state == QLatin1String("connected");
-    },
-    20000));
+  ASSERT_TRUE(WaitUntilThePageCanReport(window));
   RunPast(300);
   SaveWindowScreenshot(window, QStringLiteral("login_window"));
   window->GetView()->page()->runJavaScript(QStringLiteral("report()"));
@@ -317,11 +324,28 @@ TEST(LoginWindow, ASignInThroughThePageReachesEveryLaterRequest)
   KelvoRc.Save();
   const QByteArray files = AllFilesBelow(QDir::homePath());
   const QString logged = log.Messages().join(QLatin1Char('\n'));
+  ASSERT_EQ(service.lastHash.size(), 128);
   for (const QString& secret : {service.fields.sessionToken, service.fields.accessToken,
-                                tSignInServiceFake::TestKeyDigits()}) {
+                                tSignInServiceFake::TestKeyDigits(), service.lastHash}) {
     EXPECT_FALSE(logged.contains(secret)) << secret.toStdString();
     EXPECT_FALSE(files.contains(secret.toUtf8())) << secret.toStdString();
   }
+}
+
+TEST(LoginWindow, ASpoiltReportThroughThePageStoresNothing)
+{
+  tSignedOut signedOut;
+  tScopedReportKey key;
+  tSignInServiceFake service;
+  service.spoilHash = true;
+  QPointer<cLoginWindow> window = cLoginWindow::Instance();
+  window->show();
+  ASSERT_TRUE(WaitForLoad(window));
+  ASSERT_TRUE(WaitUntilThePageCanReport(window));
+  window->GetView()->page()->runJavaScript(QStringLiteral("report()"));
+  ASSERT_TRUE(ProcessEventsUntil([&window] { return window.isNull(); }, 20000)) << "closed all the same";
+  EXPECT_FALSE(cUserSession::Instance().IsSignedIn());
+  EXPECT_EQ(cWebAPI::Instance().GetConnectionState(), cWebAPI::StateUnknown);
 }
 
 // The prompt: whether it shows, what it says and what it answers.
