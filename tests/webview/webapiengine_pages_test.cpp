@@ -6,6 +6,7 @@
 #include "webapi/webapiengine.h"
 
 #include "dialog_driver.h"
+#include "scoped_environment.h"
 #include "screenshot.h"
 #include "local_http_server.h"
 #include "scoped_setting.h"
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -187,14 +189,24 @@ TEST(WebEnginePages, APageFindsTheChannelOnlyWithObjects)
 
 TEST(WebEnginePages, AViewLeavesTheNumericLocaleOfTheCRuntimeAtC)
 {
-  // A locale with a decimal comma where the system has one; the category is set to "C"
-  // by the view either way.
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    std::setlocale(LC_NUMERIC, "C.UTF-8");
+  // A German locale of this test's own, with its decimal comma, made from the system's
+  // locale sources.
+  if (QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty())
+    GTEST_SKIP() << "no localedef to make a German locale with";
+  QTemporaryDir locales;
+  QProcess localedef;
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                   locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+  ASSERT_TRUE(localedef.waitForFinished(60000));
+  cScopedEnvironment path("LOCPATH", locales.path());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << localedef.readAllStandardError().toStdString();
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 2.5);
+  ASSERT_STREQ(text, "2,5") << "the locale has its comma";
   std::unique_ptr<QWebEngineView> view(cWebAPI::Instance().GetEngine()->CreateView(
     QUrl(QStringLiteral("about:blank")), nullptr, QString(), nullptr, QString(QLatin1String("")), QString()));
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  char text[16];
   std::snprintf(text, sizeof text, "%.1f", 2.5);
   EXPECT_STREQ(text, "2.5");
 }
