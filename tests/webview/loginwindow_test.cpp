@@ -15,6 +15,7 @@
 #include "signin_service_fake.h"
 #include "wait_until.h"
 
+#include "UI/Options/optionsproxysettings.h"
 #include "application/version.h"
 #include "files.h"
 #include "kelvorc.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -159,6 +161,26 @@ TEST(LoginWindow, OneWindowWithTheSignInAddressOfItsNonce)
   RunPast(500);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Sign in"));
   EXPECT_EQ(service.Targets(LoginPath).size(), 2);
+
+  // An accepted one (no proxy, its test request answered by the fake) loads the page
+  // again.
+  {
+    cScopedSetting type("System.Proxy.Type", nullptr);
+    cScopedSetting auth("System.Proxy.Auth", nullptr);
+    cScopedSetting user("System.Proxy.User", nullptr);
+    driver.Queue([](QWidget* dialog) {
+      auto* settings = static_cast<cOptionsProxySettings*>(dialog);
+      settings->GetModeBox()->setCurrentIndex(settings->GetModeBox()->findData(1));
+      settings->GetOkButton()->click();
+    });
+    proxy->trigger();
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Loading..."));
+    ASSERT_TRUE(WaitForLoad(window));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Sign in"));
+    EXPECT_EQ(service.Targets(LoginPath).size(), 3);
+  }
+  cContentServer::ApplyProxySettings();
 
   int closed = 0;
   QObject::connect(window, &cLoginWindow::Closed, [&closed] { ++closed; });
