@@ -179,13 +179,17 @@ void SetBgaFlagOfSmdContact(cRouterSignal& signal, const cSmdContact* contact)
 
 cConnectivityVertex* BgaGridVertex(const cLayerConnectivity& grid, int32_t i, int32_t j)
 {
-  // The grid phase makes the vertices column by column, so a regular field finds
-  // its vertex at once; merged points fall back to the search.
-  if (i >= 0 && j >= 0 && i < grid.rowCount && j < grid.columnCount &&
-      qint64(grid.rowCount) * grid.columnCount == grid.vertices.size()) {
-    cConnectivityVertex* vertex = grid.vertices[int(qint64(j) * grid.rowCount + i)];
-    if (vertex->index1 == i && vertex->index2 == j)
-      return vertex;
+  if (grid.rowCount > 0 && grid.columnCount > 0) {
+    // Every vertex of a pad-field grid has its indexes inside the grid.
+    if (i < 0 || j < 0 || i >= grid.rowCount || j >= grid.columnCount)
+      return nullptr;
+    // The grid phase makes the vertices column by column, so a regular field finds its
+    // vertex at once; merged points fall back to the search.
+    if (qint64(grid.rowCount) * grid.columnCount == grid.vertices.size()) {
+      cConnectivityVertex* vertex = grid.vertices[int(qint64(j) * grid.rowCount + i)];
+      if (vertex->index1 == i && vertex->index2 == j)
+        return vertex;
+    }
   }
   return FindVertexByIndex(grid, i, j);
 }

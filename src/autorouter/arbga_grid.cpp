@@ -325,20 +325,27 @@ bool BuildBgaRouterGraph(cAutoBGAMain& job, const QList<cRouterSignal*>& bgaSign
 
   AddBgaViaVertices(job);
 
+  // One contact point per exit, shared by the escape parts of all signals: the first
+  // signal finds or makes them, the others take the same.
+  QList<cContactPoint*> exitPoints;
+  bool exitPointsFound = false;
   for (cRouterSignal* signal : bgaSignals) {
     auto* escape = new cSignalPart(nullptr);
     escape->bgaFlag = 1;
     escape->escapeFlag = 1;
     signal->parts.append(escape);
-    for (cConnectivityVertex* exit : exits) {
-      cRouterLayer* layer = exit->graph != nullptr ? exit->graph->layer : nullptr;
-      if (layer == nullptr)
-        continue;
-      // One contact point per exit, shared by the escape parts of all signals.
-      cContactPoint* point = FindOrAddContactPoint(*layer, exit->x, exit->y);
-      escape->contactPoints.append(point);
-      point->vertex = exit;
+    if (!exitPointsFound) {
+      for (cConnectivityVertex* exit : exits) {
+        cRouterLayer* layer = exit->graph != nullptr ? exit->graph->layer : nullptr;
+        if (layer == nullptr)
+          continue;
+        cContactPoint* point = FindOrAddContactPoint(*layer, exit->x, exit->y);
+        point->vertex = exit;
+        exitPoints.append(point);
+      }
+      exitPointsFound = true;
     }
+    escape->contactPoints.append(exitPoints);
   }
 
   for (cRouterSignal* signal : bgaSignals) {

@@ -96,6 +96,32 @@ const tBgaLaneRule kBgaLaneRules[4] = {
      {{blkRowToEnd, +1, -1}, {blkRowToEnd, +1, +1}, {blkRowToEnd, 0, 0}}},
 };
 
+// The via vertices of a work graph in list order, so that a lane looks the whole graph
+// through once for all its via sites.
+class tBgaViaSites {
+public:
+  explicit tBgaViaSites(const WorkGraph& graph)
+  {
+    for (const WorkVertex* vertex : graph.vertices)
+      if (vertex != nullptr && vertex->routerVertex != nullptr && vertex->routerVertex->IsVia())
+        m_vias.push_back(vertex);
+  }
+  void Add(int32_t i, int32_t j, tBgaEdgeList& output) const
+  {
+    for (const WorkVertex* vertex : m_vias) {
+      const auto* via = static_cast<const cViaRouterVertex*>(vertex->routerVertex);
+      if (via->row != i || via->column != j)
+        continue;
+      for (WorkEdge* edge : vertex->edges)
+        if (edge != nullptr)
+          output.push_back(edge);
+    }
+  }
+
+private:
+  std::vector<const WorkVertex*> m_vias;
+};
+
 void BgaLaneDrawLine(cLayerConnectivity& grid, const tBgaLine& line, int32_t i, int32_t j)
 {
   const int32_t a = i + line.di, b = j + line.dj;
@@ -140,7 +166,7 @@ bool BgaLaneInSecondRing(eBgaLane lane, const cLayerConnectivity& grid, int32_t 
 
 // Via sites every second grid step on either side of the pad, from the margin towards
 // the pad or from the pad towards the margin.
-void BgaLaneViaSites(const cAutoBGAMain& job, eBgaLane lane, const WorkGraph& graph,
+void BgaLaneViaSites(const cAutoBGAMain& job, eBgaLane lane, const tBgaViaSites& sites,
                      const cLayerConnectivity& grid, int32_t i, int32_t j, tBgaEdgeList& output)
 {
   int32_t low = 0, high = -1;
@@ -165,11 +191,11 @@ void BgaLaneViaSites(const cAutoBGAMain& job, eBgaLane lane, const WorkGraph& gr
   const bool alongRows = lane == blTop || lane == blBottom;
   for (int32_t k = low; k <= high; k += 2) {
     if (alongRows) {
-      AddViaSiteEdges(graph, k, j - 1, output);
-      AddViaSiteEdges(graph, k, j + 1, output);
+      sites.Add(k, j - 1, output);
+      sites.Add(k, j + 1, output);
     } else {
-      AddViaSiteEdges(graph, i - 1, k, output);
-      AddViaSiteEdges(graph, i + 1, k, output);
+      sites.Add(i - 1, k, output);
+      sites.Add(i + 1, k, output);
     }
   }
 }
@@ -223,16 +249,7 @@ void MarkColumnLineToEnd(cLayerConnectivity& grid, int32_t i, int32_t j)
 
 void AddViaSiteEdges(const WorkGraph& graph, int32_t i, int32_t j, tBgaEdgeList& output)
 {
-  for (const WorkVertex* vertex : graph.vertices) {
-    if (vertex == nullptr || vertex->routerVertex == nullptr || !vertex->routerVertex->IsVia())
-      continue;
-    const auto* via = static_cast<const cViaRouterVertex*>(vertex->routerVertex);
-    if (via->row != i || via->column != j)
-      continue;
-    for (WorkEdge* edge : vertex->edges)
-      if (edge != nullptr)
-        output.push_back(edge);
-  }
+  tBgaViaSites(graph).Add(i, j, output);
 }
 
 void AddLaneEdges(const WorkGraph& graph, tBgaEdgeList& output)
@@ -272,9 +289,10 @@ void MarkLane(cAutoBGAMain& job, eBgaLane lane, const cRouterSignal& signal, con
       BgaLaneDrawLine(grid, line, i, j);
   for (const tBgaOffset& to : rule.outward)
     MarkGridEdge(grid, i, j, i + to.di, j + to.dj);
-  BgaLaneViaSites(job, lane, graph, grid, i, j, output);
+  const tBgaViaSites sites(graph);
+  BgaLaneViaSites(job, lane, sites, grid, i, j, output);
   if (job.microVias != 0)
-    AddViaSiteEdges(graph, i, j, output);
+    sites.Add(i, j, output);
   const bool secondRing = BgaLaneInSecondRing(lane, grid, i, j);
   if (!secondRing) {
     for (const tBgaOffset& to : rule.backward)
@@ -291,7 +309,7 @@ void MarkLane(cAutoBGAMain& job, eBgaLane lane, const cRouterSignal& signal, con
     }
     for (const tBgaOffset& at :
          {tBgaOffset{+1, -1}, tBgaOffset{+1, +1}, tBgaOffset{-1, -1}, tBgaOffset{-1, +1}})
-      AddViaSiteEdges(graph, i + at.di, j + at.dj, output);
+      sites.Add(i + at.di, j + at.dj, output);
   } else if (job.wireFits == 0) {
     const int lines = job.microVias != 0 ? 3 : 2;
     for (cRouterLayer* layer : signal.bgaLayers) {

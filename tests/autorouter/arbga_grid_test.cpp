@@ -231,6 +231,14 @@ TEST(BgaConnectivity, AFieldWithoutPitchInOneDirectionAnswersFalse)
   EXPECT_EQ(two.Grid(0).rowCount, 5);
 }
 
+TEST(BgaConnectivity, EachLayerIsAnnounced)
+{
+  tBgaFieldJob f(3);
+  f.AddField(2, 2, kBgaMillimetre);
+  ASSERT_TRUE(f.Connect());
+  EXPECT_EQ(f.job.ActivityText(), QStringLiteral("Creating connectivity graphs. Layer 2"));
+}
+
 TEST(BgaConnectivity, AStopRequestEndsThePhase)
 {
   tBgaFieldJob f(1);

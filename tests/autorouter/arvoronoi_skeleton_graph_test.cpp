@@ -1,4 +1,5 @@
 #include "autorouter/armain.h"
+#include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
 #include "autorouter/arvoronoi_obstacles.h"
 #include "autorouter/arvoronoi_skeleton.h"
