@@ -71,7 +71,9 @@ cLoginWindow::cLoginWindow(QWidget* parent) : QMainWindow(parent), api(&cWebAPI:
   if (cWebAPIEngine* engine = api->GetEngine()) {
     view = engine->CreateView(QUrl(address, QUrl::TolerantMode), pageApi, QStringLiteral("webAPIInterface"), nullptr,
                               QString(), userAgent);
-    pageApi->SetHostWidget(this);
+  }
+  pageApi->SetHostWidget(this);
+  if (view) {
     connect(view->page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, pageApi,
             &cWebAPIInterface::cookieAdded);
     view->setParent(this);
@@ -79,8 +81,6 @@ cLoginWindow::cLoginWindow(QWidget* parent) : QMainWindow(parent), api(&cWebAPI:
       setWindowTitle(TR("Sign in"));
       emit loadFinished(ok);
     });
-  } else {
-    pageApi->SetHostWidget(this);
   }
   setWindowTitle(TR("Sign in"));
 
