@@ -351,4 +351,8 @@ void MakeSignals(cAutoVoronoiMain& job);
 // cleared, then the fixed lists (outlines and route restricts to list A, the other
 // copper to list B) and every signal decomposed into obstacle outlines.
 void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList);
+// A board without an outline has no enclosed free space, so the skeleton would lie all in
+// the exterior: four strips around the job's board box, a little away from it, stand in
+// for the outline in list A of every layer.
+void AddBoardFrame(cAutoVoronoiMain& job);
 cSignalPart* MakeSignalPart(cAutoVoronoiMain& job, cRouterSignal& signal, const tSegment& part);

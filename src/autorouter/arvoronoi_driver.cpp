@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -38,6 +40,28 @@ void VorDriverSay(const char* text)
 
 } // namespace
 
+void AddBoardFrame(cAutoVoronoiMain& job)
+{
+  // Room for two wires between the board's outermost copper and the frame, at least 1 mm.
+  job.ReadRunValues();
+  const int64_t room = 2 * (int64_t(job.wireWidth) + job.wireClearance + 2 * int64_t(job.padClearance));
+  const int64_t gap = std::max<int64_t>(room, 320000);
+  const int64_t thick = std::max<int64_t>(job.wireWidth, 1000);
+  const int64_t l = int64_t(job.boardBox[0]) - gap, b = int64_t(job.boardBox[1]) - gap;
+  const int64_t r = int64_t(job.boardBox[2]) + gap, t = int64_t(job.boardBox[3]) + gap;
+  job.targetLayers.clear();
+  for (int layer = 0; layer <= job.LastRouterLayer(); ++layer)
+    job.targetLayers.push_back(uint8_t(layer));
+  const auto strip = [&job](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const auto c = [](int64_t v) { return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+    AddObstaclePolygon(job, {{c(x1), c(y1)}, {c(x2), c(y1)}, {c(x2), c(y2)}, {c(x1), c(y2)}, {c(x1), c(y1)}});
+  };
+  strip(l - thick, b - thick, r + thick, b);
+  strip(l - thick, t, r + thick, t + thick);
+  strip(l - thick, b, l, t);
+  strip(r, b, r + thick, t);
+}
+
 void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList)
 {
   QMutexLocker lock(job.Mutex());
@@ -53,6 +77,11 @@ void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList)
       VorDriverSetKind(job.layout->outlines, kSegOutline);
       AddJobObstacles(job, job.layout->outlines);
     }
+    bool outlined = false;
+    for (const cRouterLayer* layer : job.layers)
+      outlined |= !layer->obstaclesA.isEmpty();
+    if (!outlined)
+      AddBoardFrame(job);
     if (job.layout->routeRestricts != nullptr) {
       VorDriverSetKind(job.layout->routeRestricts, kSegRouteRestrict);
       AddJobObstacles(job, job.layout->routeRestricts);

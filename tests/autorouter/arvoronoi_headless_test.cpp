@@ -4,6 +4,9 @@
 #include "route_board_headless.h"
 #include "seeded_board.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 // A placed board of about forty open signals routed by the topological router alone:
@@ -41,6 +44,23 @@ TEST(VorHeadless, TheClassicPassesAfterTheTopologicalOneKeepTheBoardClean)
   ASSERT_TRUE(result.prepared);
   EXPECT_TRUE(result.routed);
   EXPECT_LT(result.openConnections, first.openConnections);
+  EXPECT_EQ(result.airwires, result.openConnections);
+  for (const int kind : {dkClearance, dkWidth, dkOverlap})
+    EXPECT_EQ(result.findings.count(kind) ? result.findings.at(kind) : 0, 0) << "kind " << kind;
+}
+
+// Without an outline the free space between the parts would all be exterior: the job's
+// board box framed instead still gives the router its corridors.
+TEST(VorHeadless, ABoardWithoutAnOutlineIsRoutedInsideItsBox)
+{
+  QString text = MakeSeededRoutingBoardText(1, 40);
+  text.remove(QRegularExpression(QStringLiteral("<wire [^>]*layer=\"20\"/>\n")));
+  ASSERT_FALSE(text.contains(QLatin1String("layer=\"20\"")));
+  cAutoVoronoiMain job(0);
+  const tHeadlessRouteResult result = RouteBoardHeadless(text, job);
+  ASSERT_TRUE(result.prepared);
+  EXPECT_TRUE(result.routed);
+  EXPECT_GT(result.connections - result.openConnections, result.connections / 3);
   EXPECT_EQ(result.airwires, result.openConnections);
   for (const int kind : {dkClearance, dkWidth, dkOverlap})
     EXPECT_EQ(result.findings.count(kind) ? result.findings.at(kind) : 0, 0) << "kind " << kind;
