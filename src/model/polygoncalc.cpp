@@ -172,6 +172,18 @@ void cPourWalkMemory::tEntry::Extend(const cContour* contours)
     }
 }
 
+const std::vector<cPourWalkMemory::tChild>& cPourWalkMemory::ChildrenOf(oBoard* board)
+{
+  if (childrenOf != board) {
+    childrenOf = board;
+    children.clear();
+    for (cObjectList* list : board->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        children.push_back({child, child->ToElement() != nullptr, child->ToSignal() != nullptr});
+  }
+  return children;
+}
+
 cPourWalkMemory* cPourWalkMemory::Current()
 {
   return currentWalkMemory;
@@ -455,6 +467,13 @@ void cSubtractPolygons::EnterSignal(oSignal* signal)
   currentSignal = signal;
   currentClass = signal->netClass;
   currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, currentClass);
+  signalClearanceStale = false;
+}
+
+void cSubtractPolygons::CatchUpSignal()
+{
+  if (signalClearanceStale)
+    EnterSignal(currentSignal);
 }
 
 void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
@@ -481,57 +500,65 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
   std::vector<cPourWalkMemory::tEntry>* elementEntries = nullptr;
   const oSignal* elementsBefore = nullptr;
   size_t elementPosition = 0, signalPosition = 0;
-  for (cObjectList* list : board->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-      oSignal* signal = child->ToSignal();
-      if (!signal && !child->ToElement()) {
-        child->Accept(*this, placement);
-        continue;
-      }
-      if (!signal && (!elementEntries || elementsBefore != currentSignal)) {
-        key.before = elementsBefore = currentSignal;
-        elementEntries = &memory.EntriesFor(key);
-      }
-      std::vector<cPourWalkMemory::tEntry>& entries = signal ? signalEntries : *elementEntries;
-      const size_t position = signal ? signalPosition++ : elementPosition++;
-      if (entries.size() <= position)
-        entries.resize(position + 1);
-      cPourWalkMemory::tEntry& entry = entries[position];
-      if (entry.object == child && entry.passable && apart(entry)) {
-        if (StopAsked())
-          return;
-        if (signal)
-          EnterSignal(signal);
-        if (entry.shapes == 0)
-          continue;
-        if (!job->steps.empty() && job->steps.back().kind == cPourJob::tStep::PassOver) {
-          job->steps.back().value += entry.shapes;
-        } else {
-          cPourJob::tStep step;
-          step.kind = cPourJob::tStep::PassOver;
-          step.value = entry.shapes;
-          job->steps.push_back(std::move(step));
-        }
-        continue;
-      }
-      const size_t firstStep = job->steps.size();
-      const int polygonsBefore = polygonsMet;
+  for (const cPourWalkMemory::tChild& walked : memory.ChildrenOf(board)) {
+    oAny* child = walked.object;
+    const bool signal = walked.signal;
+    if (!signal && !walked.element) {
+      CatchUpSignal();
       child->Accept(*this, placement);
-      if (stopped)
-        return;
-      if (entry.object == child)
-        continue;
-      cPourWalkMemory::tEntry made;
-      made.object = child;
-      made.passable = polygonsMet == polygonsBefore;
-      for (size_t s = firstStep; s < job->steps.size() && made.passable; ++s) {
-        const cPourJob::tStep& step = job->steps[s];
-        made.passable = step.kind == cPourJob::tStep::Subtract;
-        made.shapes += cPolygonEngine::CountSubtractedShapes(step.contours.get());
-        made.Extend(step.contours.get());
-      }
-      entry = made;
+      continue;
     }
+    if (!signal && (!elementEntries || elementsBefore != currentSignal)) {
+      key.before = elementsBefore = currentSignal;
+      elementEntries = &memory.EntriesFor(key);
+    }
+    std::vector<cPourWalkMemory::tEntry>& entries = signal ? signalEntries : *elementEntries;
+    const size_t position = signal ? signalPosition++ : elementPosition++;
+    if (entries.size() <= position)
+      entries.resize(position + 1);
+    cPourWalkMemory::tEntry& entry = entries[position];
+    if (entry.object == child && entry.passable && apart(entry)) {
+      if (StopAsked())
+        return;
+      if (signal) {
+        // Only what is walked later reads the signal's clearance.
+        currentSignal = child->ToSignal();
+        signalClearanceStale = true;
+      }
+      if (entry.shapes == 0)
+        continue;
+      if (!job->steps.empty() && job->steps.back().kind == cPourJob::tStep::PassOver) {
+        job->steps.back().value += entry.shapes;
+      } else {
+        cPourJob::tStep step;
+        step.kind = cPourJob::tStep::PassOver;
+        step.value = entry.shapes;
+        job->steps.push_back(std::move(step));
+      }
+      continue;
+    }
+    const size_t firstStep = job->steps.size();
+    const int polygonsBefore = polygonsMet;
+    // A signal sets its own.
+    if (!signal)
+      CatchUpSignal();
+    child->Accept(*this, placement);
+    if (stopped)
+      return;
+    if (entry.object == child)
+      continue;
+    cPourWalkMemory::tEntry made;
+    made.object = child;
+    made.passable = polygonsMet == polygonsBefore;
+    for (size_t s = firstStep; s < job->steps.size() && made.passable; ++s) {
+      const cPourJob::tStep& step = job->steps[s];
+      made.passable = step.kind == cPourJob::tStep::Subtract;
+      made.shapes += cPolygonEngine::CountSubtractedShapes(step.contours.get());
+      made.Extend(step.contours.get());
+    }
+    entry = made;
+  }
+  CatchUpSignal();
 }
 
 bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)

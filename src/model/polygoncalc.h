@@ -135,8 +135,17 @@ public:
   };
   static constexpr double kNoCorner = std::numeric_limits<double>::infinity();
   std::vector<tEntry>& EntriesFor(const tKey& key);
+  // The board's children in the order of its walk, taken once; an element or a signal
+  // is marked as such.
+  struct tChild {
+    oAny* object;
+    bool element, signal;
+  };
+  const std::vector<tChild>& ChildrenOf(oBoard* board);
 
 private:
+  oBoard* childrenOf = nullptr;
+  std::vector<tChild> children;
   // A deque, whose entries stay where they are as kinds are added.
   std::deque<std::pair<tKey, std::vector<tEntry>>> kinds;
   cPourWalkMemory* previous;
@@ -173,6 +182,8 @@ private:
   // Whether the user stopped the calculation, asked every so many objects.
   bool StopAsked();
   void EnterSignal(oSignal* signal);
+  // The signal's clearance, once an object needs it after signals passed over.
+  void CatchUpSignal();
   bool VisitOwnSignal(oAny* object, oAny* placed);
   bool VisitBoard(oAny* object, oAny* placed, const cTransformation& transformation);
   bool SubtractPolygon(oPolygon* other, int blockingLayer, int clearance, int shapeFlags);
@@ -201,5 +212,6 @@ private:
   int objectNumber = 0;
   int subtractions = 0;
   int polygonsMet = 0;
+  bool signalClearanceStale = false;
   tContourList shapeBlock;
 };
