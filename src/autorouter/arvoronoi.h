@@ -355,4 +355,7 @@ void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList);
 // the exterior: four strips around the job's board box, a little away from it, stand in
 // for the outline in list A of every layer.
 void AddBoardFrame(cAutoVoronoiMain& job);
+// The signals the job routes, by their first variant's length, shortest first; a signal
+// without a variant goes last, equal lengths keep the list order.
+std::vector<cRouterSignal*> OrderByEvaluatedLength(const cAutoVoronoiMain& job);
 cSignalPart* MakeSignalPart(cAutoVoronoiMain& job, cRouterSignal& signal, const tSegment& part);

@@ -62,6 +62,24 @@ void AddBoardFrame(cAutoVoronoiMain& job)
   strip(r, b, r + thick, t);
 }
 
+std::vector<cRouterSignal*> OrderByEvaluatedLength(const cAutoVoronoiMain& job)
+{
+  std::vector<std::pair<double, cRouterSignal*>> keyed;
+  for (cRouterSignal* signal : job.routerSignals)
+    if (!VorDriverExcluded(signal))
+      keyed.emplace_back(signal->variants.isEmpty() ? std::numeric_limits<double>::max()
+                                                    : signal->variants.first()->length,
+                         signal);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const std::pair<double, cRouterSignal*>& a, const std::pair<double, cRouterSignal*>& b) {
+                     return a.first < b.first;
+                   });
+  std::vector<cRouterSignal*> order;
+  for (const auto& entry : keyed)
+    order.push_back(entry.second);
+  return order;
+}
+
 void DecomposeRunObstacles(cAutoVoronoiMain& job, tSignal* signalList)
 {
   QMutexLocker lock(job.Mutex());
@@ -204,32 +222,19 @@ bool cAutoVoronoiMain::VorUdodadPass(tSignal* signalList)
     }
     ReportProgress(total, ++done);
   }
-  // The shortest first; a signal that found no way at all goes last.
-  std::vector<std::pair<double, cRouterSignal*>> order;
-  for (cRouterSignal* signal : routerSignals)
-    if (!VorDriverExcluded(signal))
-      order.emplace_back(signal->variants.isEmpty() ? std::numeric_limits<double>::max()
-                                                    : signal->variants.first()->length,
-                         signal);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const std::pair<double, cRouterSignal*>& a, const std::pair<double, cRouterSignal*>& b) {
-                     return a.first < b.first;
-                   });
+  const std::vector<cRouterSignal*> order = OrderByEvaluatedLength(*this);
   ResetRouterGraph(routerGraph);
   for (cRouterSignal* signal : routerSignals) {
     qDeleteAll(signal->variants);
     signal->variants.clear();
   }
-  std::vector<cRouterSignal*> routingOrder;
-  for (const auto& entry : order) {
-    RouteSignal(*this, *entry.second, false, nullptr);
-    routingOrder.push_back(entry.second);
-  }
+  for (cRouterSignal* signal : order)
+    RouteSignal(*this, *signal, false, nullptr);
   PlaceWires(*this);
   // Counted once the wires are known to keep their clearances: a withdrawn route is no
   // routed connection.
-  WithdrawCrowdedRoutes(*this, routingOrder);
-  for (const cRouterSignal* signal : routingOrder) {
+  WithdrawCrowdedRoutes(*this, order);
+  for (const cRouterSignal* signal : order) {
     if (signal->variants.isEmpty())
       continue;
     for (int i = 1; i < signal->parts.size(); ++i)

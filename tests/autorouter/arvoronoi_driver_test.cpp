@@ -3,6 +3,7 @@
 #include "autorouter/arstore.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arvoronoi.h"
+#include "autorouter/arvoronoi_route.h"
 #include "editor/drawwindow.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,4 +209,35 @@ TEST(VorDriver, ExcludedSignalsAreNotRoutedButCountInTheEvaluation)
   EXPECT_EQ(VorDriverParts(b.Signal(2)), 1);
   EXPECT_EQ(VorDriverParts(b.Signal(3)), 2) << "excluded: left open";
   EXPECT_EQ(b.job.statistics->current->routed, 1);
+}
+
+TEST(VorDriver, FinalRoutingTakesTheShortestEvaluatedSignalsFirstAndThoseWithoutAWayLast)
+{
+  struct tCase {
+    const char* name;
+    std::vector<double> lengths; // negative: no variant
+    std::vector<bool> excluded;
+    std::vector<int> order;
+  };
+  const tCase cases[] = {
+      {"by length", {30, 10, 20}, {false, false, false}, {1, 2, 0}},
+      {"equal lengths keep the list order", {20, 10, 20, 10}, {false, false, false, false}, {1, 3, 0, 2}},
+      {"no way found goes last", {-1, 50, -1, 5}, {false, false, false, false}, {3, 1, 0, 2}},
+      {"excluded ones are left out", {10, 5, 7}, {false, true, false}, {2, 0}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cAutoVoronoiMain job(0);
+    job.layout = NewLayout(job);
+    for (size_t i = 0; i < c.lengths.size(); ++i) {
+      tSignal* s = NewSignal(job, *job.layout, int(i + 1), 0, c.excluded[i]);
+      job.routerSignals.append(new cRouterSignal(s));
+      if (c.lengths[i] >= 0)
+        NewVariant(*job.routerSignals.back())->length = c.lengths[i];
+    }
+    std::vector<int> order;
+    for (const cRouterSignal* s : OrderByEvaluatedLength(job))
+      order.push_back(int(job.routerSignals.indexOf(const_cast<cRouterSignal*>(s))));
+    EXPECT_EQ(order, c.order);
+  }
 }
