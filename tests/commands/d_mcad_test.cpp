@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,13 +202,20 @@ TEST_F(McadCommands, WhatTheSyncWindowChangesIsOneUndoStep)
   EXPECT_EQ(board->GetDrawing()->WriteString(), before);
 }
 
-// The sync window's pull, run through the board's model against the fake service while
-// the window is open, is taken back by the command's one undo step, with the link's
-// record of it.
-TEST_F(McadCommands, APullInTheSyncWindowIsUndoneWithTheWindowsStep)
+// The sync window's operations, run through the board's model against the fake
+// service while the window is open: a push that completes, then a pull. The command's
+// one undo step takes the pull back with the link's record of it; the push's record is
+// no undoable change.
+TEST_F(McadCommands, WhatTheSyncWindowPullsIsUndoneWithItsStep)
 {
+  // An outline the shape detection takes whole, so that the board may be pushed.
+  QString text = QString::fromUtf8(ReadFileBytes(McadTest::Fixture("design.brd")));
+  text.replace(QLatin1String(" layer=\"20\" curve=\"-90\"/>"), QLatin1String(" layer=\"20\"/>"));
+  ASSERT_TRUE(WriteFileBytes(Path("design.brd"), text.toUtf8()));
   tCloudServiceFake service;
-  QString pulled = QString::fromUtf8(ReadFileBytes(McadTest::Fixture("design.brd")));
+  service.AddJson(QStringLiteral("/zunt/API/Halcyn/UpdatePCBFromKelvo"), "{\"jobId\": \"job-1\"}", 200, "PUT");
+  service.AddJson(QStringLiteral("/zunt/API/Halcyn/TranslationJobStatus?jobId=job-1"), "{\"status\": \"completed\"}");
+  QString pulled = text;
   pulled.replace(QLatin1String("<hole x=\"3\" y=\"3\" drill=\"3.2\"/>"), QLatin1String("<hole x=\"9\" y=\"9\" drill=\"1\"/>"));
   pulled.replace(QLatin1String("value=\"10k\" x=\"10\" y=\"10\""), QLatin1String("value=\"10k\" x=\"20\" y=\"12\""));
   tCloudRoute route;
@@ -221,25 +229,37 @@ TEST_F(McadCommands, APullInTheSyncWindowIsUndoneWithTheWindowsStep)
   model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1"));
   const QString before = board->GetDrawing()->WriteString();
   QString during;
+  QStringList heard;
   cModalDriver driver;
   driver.Queue([&](QWidget* dialog) {
-    bool done = false;
-    QObject::connect(model, &oHalcynSyncModel::PullFromHalcynFinished, dialog, [&done] { done = true; });
-    QObject::connect(model, &oHalcynSyncModel::PullFromHalcynError, dialog, [&done] { done = true; });
+    for (auto signal : {&oHalcynSyncModel::PushToHalcynFinished, &oHalcynSyncModel::PullFromHalcynFinished})
+      QObject::connect(model, signal, dialog, [&heard] { heard << QStringLiteral("done"); });
+    for (auto signal : {&oHalcynSyncModel::PushToHalcynError, &oHalcynSyncModel::PullFromHalcynError})
+      QObject::connect(model, signal, dialog, [&heard] { heard << QStringLiteral("failed"); });
+    model->PushToHalcyn(QStringLiteral("from the window"));
+    ProcessEventsUntil([&heard] { return heard.size() == 1; });
     model->PullFromHalcyn();
-    ProcessEventsUntil([&done] { return done; });
+    ProcessEventsUntil([&heard] { return heard.size() == 2; });
     during = board->GetDrawing()->WriteString();
     static_cast<QDialog*>(dialog)->reject();
   });
   TypeCommandLine(board, QStringLiteral("HALCYNSYNC"));
   ASSERT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(heard, (QStringList{"done", "done"}));
+  EXPECT_EQ(service.Targets("PUT").size(), 1);
+  EXPECT_EQ(model->GetLastBoardHashGuid().size(), 36);
+  EXPECT_TRUE(during.contains(QLatin1String("lastpushedtime=\"20")));
   EXPECT_TRUE(during.contains(QLatin1String("<hole x=\"9\" y=\"9\" drill=\"1\"/>")));
   EXPECT_TRUE(during.contains(QLatin1String("value=\"10k\" x=\"20\" y=\"12\"")));
   EXPECT_TRUE(during.contains(QLatin1String("lastsyncedchangeguid=\"chg-9\"")));
   EXPECT_EQ(model->GetLastSyncedChangeGuid(), QStringLiteral("chg-9"));
   TypeCommandLine(board, QStringLiteral("UNDO"));
-  EXPECT_EQ(board->GetDrawing()->WriteString(), before);
   EXPECT_EQ(model->GetLastSyncedChangeGuid(), QString());
+  // All but the pushed record goes back.
+  QString after = board->GetDrawing()->WriteString();
+  after.replace(QRegularExpression(QStringLiteral(" lastboardhashguid=\"[^\"]*\" lastpushedtime=\"[^\"]*\"")),
+                QStringLiteral(" lastboardhashguid=\"\" lastpushedtime=\"\""));
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
