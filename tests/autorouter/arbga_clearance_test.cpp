@@ -264,3 +264,57 @@ TEST_F(BgaClearance, WireConflictsTestEndsBandsAndCrossings)
     EXPECT_EQ(RouterEdgesConflict(job, *base, a, *other, b), c.conflict) << c.name;
   }
 }
+
+// A 3 x 3 field at 1 mm whose pads are squares of 0.5 mm owned by their signals, two
+// layers with a plain via type between them; wires of 0.2 mm keep 0.1 mm from pads,
+// vias of 0.4 mm keep the pad-via clearance.
+TEST(BgaClearanceOnAField, SignalsMayTouchTheirOwnPadsAndNoOtherObstacle)
+{
+  struct tCase {
+    int32_t padVia;
+    bool viaBlocked;
+  } cases[] = {{32000, false}, {60000, true}};
+  for (const tCase& c : cases) {
+    tBgaFieldJob f(2);
+    f.rules.msWidth = 64000;
+    f.rules.mdWirePad = 32000;
+    f.rules.mdPadVia = c.padVia;
+    f.rules.msDrill = 64000;
+    f.rules.rlMinViaOuter = f.rules.rlMaxViaOuter = 32000;
+    f.rules.rlMinViaInner = f.rules.rlMaxViaInner = 32000;
+    std::vector<cRouterSignal*> padSignals = f.AddField(3, 3, kBgaMillimetre);
+    for (const BgaPadRecord* pad : f.job.bgaPads)
+      f.AddObstacle(0, pad->x - 80000, pad->y - 80000, pad->x + 80000, pad->y + 80000, pad->signal);
+    f.job.viaTypes.append(new cBgaViaType(0x10, 10.0, 0));
+    f.job.viaMarginLeft = f.job.viaMarginTop = 1;
+    ASSERT_TRUE(f.Connect());
+    FillViaTypeLayers(f.job, *f.job.viaTypes.front());
+    // Via sites anywhere inside the ring for this test.
+    for (cConnectivityVertex* site : f.job.layerPairs.front()->viaGrid.vertices)
+      site->flags = 1;
+    ASSERT_TRUE(BuildBgaRouterGraph(f.job, {padSignals[4]}, f.exits));
+    cRouterSignal* centre = padSignals[4];
+    cRouterSignal* corner = padSignals[0];
+    const auto wire = [&](int32_t i1, int32_t j1, int32_t i2, int32_t j2) {
+      const cRouterVertex* a = f.At(0, i1, j1)->routerVertex;
+      const cRouterVertex* b = f.At(0, i2, j2)->routerVertex;
+      for (const cRouterEdge* e : a->edges)
+        if (e->OtherEnd(a) == b)
+          return e;
+      return static_cast<const cRouterEdge*>(nullptr);
+    };
+    // From the centre pad out between two pads: 0.25 mm from either, reached within 0.064 mm.
+    const cRouterEdge* out = wire(3, 3, 3, 4);
+    ASSERT_NE(out, nullptr);
+    EXPECT_FALSE(EdgeHitsObstacle(f.job, centre, *out));
+    EXPECT_TRUE(EdgeHitsObstacle(f.job, corner, *out)) << "through another signal's pad";
+    // The via between four pads stands 0.35 mm from their corners.
+    const cRouterVertex* via = nullptr;
+    for (const cRouterVertex* v : f.job.routerGraph.Vertices())
+      if (v->IsVia() && static_cast<const cViaRouterVertex*>(v)->row == 4 &&
+          static_cast<const cViaRouterVertex*>(v)->column == 4)
+        via = v;
+    ASSERT_NE(via, nullptr);
+    EXPECT_EQ(EdgeHitsObstacle(f.job, centre, *via->edges.front()), c.viaBlocked) << c.padVia;
+  }
+}
