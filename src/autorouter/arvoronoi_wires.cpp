@@ -371,11 +371,20 @@ int WithdrawCrowdedRoutes(cAutoVoronoiMain& job, const std::vector<cRouterSignal
     return job.designRules ? job.designRules->GetNetClassClearance(job.designRules->mdWireWire, a, b)
                            : job.wireClearance;
   };
-  double reach = 0;
-  for (const cRouterSignal* signal : order)
-    reach = std::max(reach, double(RouteWireWidth(job, *signal)) + clearance(WireClassOf(*signal), WireClassOf(*signal)));
   // Outlines of round-ended wires are drawn a little outside their true edge.
   constexpr double kMargin = 2;
+  // The farthest any pair of the classes present may need between centres.
+  std::vector<int> classes;
+  double widest = 0;
+  for (const cRouterSignal* signal : order) {
+    widest = std::max(widest, double(RouteWireWidth(job, *signal)));
+    if (std::find(classes.begin(), classes.end(), WireClassOf(*signal)) == classes.end())
+      classes.push_back(WireClassOf(*signal));
+  }
+  double reach = widest + kMargin;
+  for (const int a : classes)
+    for (const int b : classes)
+      reach = std::max(reach, widest + clearance(a, b) + kMargin);
   std::vector<tKeptWire> kept;
   boost::geometry::index::rtree<tKeptWireEntry, boost::geometry::index::quadratic<16>> index;
   int withdrawn = 0;

@@ -509,3 +509,25 @@ TEST(VorOutput, RoutesCuttingTooCloseToOnesKeptBeforeAreWithdrawn)
     EXPECT_EQ(order[1]->variants.size(), c.kept ? 1 : 0);
   }
 }
+
+TEST(VorOutput, TheWithdrawalLooksAsFarAsTheWidestClearanceBetweenTwoClasses)
+{
+  cDesignRules rules;
+  rules.msWidth = 10;
+  WiresOutput o;
+  o.job.designRules = &rules;
+  // Class 0 keeps 8 to itself, but classes 0 and 1 keep 300 to each other.
+  rules.mdWireWire = 0;
+  rules.GetNetClass(0)->SetClearance(0, 8);
+  rules.GetNetClass(1)->SetClearance(1, 8);
+  rules.GetNetClass(1)->SetClearance(0, 300);
+  const int apart = int(rules.GetNetClassClearance(rules.mdWireWire, 0, 1));
+  ASSERT_GT(apart, 100) << "the rules give the pair its own clearance";
+  cRouteVariant* first = o.Routed(o.Signal(0, 2));
+  AddOutputSegment(*first, 0, 0, 1000, 0, o.layer);
+  cRouteVariant* second = o.Routed(o.Signal(1, 2));
+  AddOutputSegment(*second, 0, apart - 50, 1000, apart - 50, o.layer);
+  const std::vector<cRouterSignal*> order(o.job.routerSignals.begin(), o.job.routerSignals.end());
+  EXPECT_EQ(WithdrawCrowdedRoutes(o.job, order), 1);
+  EXPECT_TRUE(order[1]->variants.isEmpty());
+}
