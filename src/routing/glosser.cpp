@@ -41,6 +41,47 @@ bool AreAntiParallel(const oAny* a, const oAny* b)
   return std::fabs(x1 * x2 + y1 * y2 + l1 * l2) <= 1e-5;
 }
 
+// Whether the point is wound round by the closed outline, in whole units; a point on it
+// counts as inside.
+bool IsWoundRoundBy(tPoint point, const std::vector<tPoint>& outline)
+{
+  int winding = 0;
+  const size_t n = outline.size();
+  for (size_t i = 0; i < n; ++i) {
+    const tPoint u = outline[i], v = outline[(i + 1) % n];
+    const int side = ::Orientation(u, v, point);
+    if (side == 0 && std::min(u.x, v.x) <= point.x && point.x <= std::max(u.x, v.x) &&
+        std::min(u.y, v.y) <= point.y && point.y <= std::max(u.y, v.y))
+      return true;
+    if (u.y <= point.y) {
+      if (v.y > point.y && side > 0)
+        ++winding;
+    } else if (v.y <= point.y && side < 0) {
+      --winding;
+    }
+  }
+  return winding != 0;
+}
+
+// Whether the straight wire's grown shape keeps clear of the corner's outline: the
+// shape lies within its reach of the wire, so a wire outside the corner and further
+// from every edge of it than that reach, with two units for the rounding of the
+// distance, gives no piece when the corner is cut with it.
+bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape, const std::vector<tPoint>& corner)
+{
+  const oWire* wire = object->ToWire();
+  if (!wire || wire->curve != 0 || corner.size() < 3)
+    return false;
+  const tPoint p = wire->OneEnd(), q = wire->OtherEnd();
+  const double reach = shape.GetReachFrom(p, q) + 2;
+  for (size_t i = 0; i < corner.size(); ++i) {
+    const tPoint u = corner[i], v = corner[(i + 1) % corner.size()];
+    if (SegmentDistance(p.x, p.y, q.x, q.y, u.x, u.y, v.x, v.y) <= reach)
+      return false;
+  }
+  return !IsWoundRoundBy(p, corner);
+}
+
 } // namespace GlosserDetail
 
 bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const std::vector<oAny*>& old,
@@ -232,11 +273,14 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   box.IncludeCircle(miter->x1, miter->y1, 0);
   box.IncludeCircle(miter->x2, miter->y2, 0);
   const cBox cornerBox = box;
-  tLineString cornerLine{tDoublePoint(a.x, a.y)};
+  std::vector<tPoint> cornerPoints{a};
   if (b != a)
-    cornerLine.push_back(tDoublePoint(b.x, b.y));
-  cornerLine.push_back(tDoublePoint(miter->x2, miter->y2));
-  cornerLine.push_back(tDoublePoint(miter->x1, miter->y1));
+    cornerPoints.push_back(b);
+  cornerPoints.push_back(miter->OtherEnd());
+  cornerPoints.push_back(miter->OneEnd());
+  tLineString cornerLine;
+  for (tPoint p : cornerPoints)
+    cornerLine.push_back(tDoublePoint(p.x, p.y));
   cornerLine.push_back(cornerLine.front());
   if (drawing->GetDesignRules())
     box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
@@ -245,12 +289,15 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   // The search box reaches a clearance beyond the corner, and on a crowded board most
   // shapes it finds stop short of the corner's own box or keep more than a unit from the
   // corner, where no cut of their rounded outlines can give a piece: they are dropped
-  // before their outlines are copied.
+  // before their outlines are copied. Most of them are long tracks, whose distance from
+  // the corner answers before the edge lines of their bands are tried.
   std::vector<tPoint> ring;
   for (oAny* object : found) {
     const tObstructionPolygonPtr shape =
         GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
-    if (!shape || shape->polygon.outer().size() < 3 || IsKeptApartByAnEdgeLine(cornerLine, shape->polygon.outer()))
+    if (!shape || shape->polygon.outer().size() < 3 ||
+        GlosserDetail::IsBeyondReachOfCorner(object, *shape, cornerPoints) ||
+        IsKeptApartByAnEdgeLine(cornerLine, shape->polygon.outer()))
       continue;
     ring.clear();
     ring.reserve(shape->polygon.outer().size());

@@ -526,4 +526,75 @@ TEST_F(Glossing, CollectedObstaclesGiveThePiecesOfEveryShapeFound)
   EXPECT_GT(cornersWithPieces, 20);
 }
 
+// The same comparison where a leave-out by distance could go wrong: corners with a point a
+// few units inside or outside the band of a track of another signal, at every turn
+// and along every edge of the band, and large corners that hold a short track whole
+// and far from their edges.
+TEST_F(Glossing, CollectedObstaclesKeepEveryTrackThatReachesTheCorner)
+{
+  tRouteBoard board(Text(Signal("A", Wire(10, 10, 12, 10)) + Signal("B", Wire(20, 20, 40, 35)) +
+                         Signal("C", Wire(100, 100, 101.5, 101))));
+  oWire* miterWire = board.WireOf("A", 0);
+  std::mt19937 random(186);
+  std::uniform_real_distribution<double> along(0, 1), turn(0, 2 * M_PI), off(-6, 6), leg(0.1, 2), big(6, 12);
+  int cornersWithPieces = 0, cornersWithout = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const bool holds = trial % 4 == 3;
+    oWire* track = board.WireOf(holds ? "C" : "B", 0);
+    const tObstructionPolygonPtr shape =
+        GetRouteObstructionPolygon(track, miterWire->Signal(), 1, miterWire->width);
+    const tRing& ring = shape->polygon.outer();
+    ASSERT_GE(ring.size(), 4u);
+    tPoint a;
+    double first, second;
+    if (holds) {
+      // The short track's middle, with legs that go well beyond it.
+      a = tPoint(int32_t((int64_t(track->x1) + track->x2) / 2), int32_t((int64_t(track->y1) + track->y2) / 2));
+      first = big(random);
+      second = big(random);
+    } else {
+      const size_t k = size_t(trial) % ring.size();
+      const tDoublePoint& u = ring[k];
+      const tDoublePoint& v = ring[(k + 1) % ring.size()];
+      const double ex = v.x() - u.x(), ey = v.y() - u.y(), el = std::hypot(ex, ey);
+      // Every other point within 20 units of a turn of the band, where the band reaches
+      // furthest from the track.
+      const double t = trial % 2 ? along(random) * 20 / el : along(random), o = off(random);
+      a = tPoint(int32_t(std::lround(u.x() + t * ex - ey / el * o)), int32_t(std::lround(u.y() + t * ey + ex / el * o)));
+      first = leg(random);
+      second = leg(random);
+    }
+    const double angle = turn(random);
+    tPoint b = trial % 3 ? a : tPoint(a.x + Mm(0.2 * std::cos(angle + 1)), a.y + Mm(0.2 * std::sin(angle + 1)));
+    std::unique_ptr<oWire> miter(static_cast<oWire*>(miterWire->Duplicate()));
+    // The corner's turn goes either way round.
+    const double sense = trial % 5 < 2 ? 1 : -1;
+    miter->SetEnds(tPoint(a.x + Mm(first * std::cos(angle)), a.y + Mm(first * std::sin(angle))),
+                   tPoint(b.x - Mm(second * sense * std::sin(angle)), b.y + Mm(second * sense * std::cos(angle))));
+    if (holds) {
+      // The corner starts far before the track, so that the track lies inside it.
+      const tPoint back(a.x - Mm(4 * (std::cos(angle) - sense * std::sin(angle))),
+                        a.y - Mm(4 * (std::sin(angle) + sense * std::cos(angle))));
+      miter->SetEnds(tPoint(back.x + Mm((first + 4) * std::cos(angle)), back.y + Mm((first + 4) * std::sin(angle))),
+                     tPoint(back.x - Mm((second + 4) * sense * std::sin(angle)),
+                            back.y + Mm((second + 4) * sense * std::cos(angle))));
+      a = b = back;
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ": corner " << a.x << "," << a.y << " miter "
+                                      << miter->x1 << "," << miter->y1 << " to " << miter->x2 << "," << miter->y2);
+    std::vector<tPoint> outline;
+    for (const tDoublePoint& p : ring)
+      outline.emplace_back(RoundToInt(p.x()), RoundToInt(p.y()));
+    const std::vector<std::vector<tPoint>> expected = GlossingEngine::ComputeMiterFit({outline}, a, b, miter.get());
+    EXPECT_EQ(GlossingEngine::ComputeMiterFit(GlossingEngine::CollectMiterObstacles(a, b, miter.get()), a, b,
+                                              miter.get()),
+              expected);
+    cornersWithPieces += !expected.empty();
+    cornersWithout += expected.empty();
+  }
+  // Both answers come up often enough for the comparison to mean something.
+  EXPECT_GT(cornersWithPieces, 100);
+  EXPECT_GT(cornersWithout, 30);
+}
+
 } // namespace GlosserTest
