@@ -63,23 +63,65 @@ bool IsWoundRoundBy(tPoint point, const std::vector<tPoint>& outline)
   return winding != 0;
 }
 
-// Whether the straight wire's grown shape keeps clear of the corner's outline: the
-// shape lies within its reach of the wire, so a wire outside the corner and further
-// from every edge of it than that reach, with two units for the rounding of the
-// distance, gives no piece when the corner is cut with it.
-bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape, const std::vector<tPoint>& corner)
+// The squared distance of the point from the segment a-b.
+double SquaredDistanceToSegment(double px, double py, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double squared = dx * dx + dy * dy;
+  const double t = squared > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / squared, 0.0, 1.0) : 0;
+  const double ex = px - (a.x + t * dx), ey = py - (a.y + t * dy);
+  return ex * ex + ey * ey;
+}
+
+// The squared distance between two segments: 0 when they cross or touch, which the
+// signs of whole-unit cross products tell exactly.
+double SquaredSegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
+{
+  const int o1 = ::Orientation(p, q, a), o2 = ::Orientation(p, q, b);
+  const int o3 = ::Orientation(a, b, p), o4 = ::Orientation(a, b, q);
+  if (o1 * o2 <= 0 && o3 * o4 <= 0 && (o1 | o2 | o3 | o4) != 0)
+    return 0;
+  return std::min(std::min(SquaredDistanceToSegment(p.x, p.y, a, b), SquaredDistanceToSegment(q.x, q.y, a, b)),
+                  std::min(SquaredDistanceToSegment(a.x, a.y, p, q), SquaredDistanceToSegment(b.x, b.y, p, q)));
+}
+
+// The corner's outline with a circle round it, so that a track far from the corner is
+// told by one distance.
+struct tMiterCorner {
+  explicit tMiterCorner(std::vector<tPoint> outline) : points(std::move(outline))
+  {
+    cBox box;
+    for (tPoint p : points)
+      box.Unite(cBox(p.x, p.y, p.x, p.y));
+    cx = (double(box.left) + box.right) / 2;
+    cy = (double(box.bottom) + box.top) / 2;
+    for (tPoint p : points)
+      radius = std::max(radius, std::hypot(p.x - cx, p.y - cy));
+  }
+  std::vector<tPoint> points;
+  double cx = 0, cy = 0, radius = 0;
+};
+
+// Whether the straight wire's grown shape keeps clear of the corner: the shape lies
+// within its reach of the wire, so a wire further than that reach, with two units for
+// the rounding of the distances, from the circle round the corner, or outside the
+// corner and as far from every edge of it, gives no piece when the corner is cut with
+// it.
+bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape, const tMiterCorner& corner)
 {
   const oWire* wire = object->ToWire();
-  if (!wire || wire->curve != 0 || corner.size() < 3)
+  if (!wire || wire->curve != 0 || corner.points.size() < 3)
     return false;
   const tPoint p = wire->OneEnd(), q = wire->OtherEnd();
   const double reach = shape.GetReachFrom(p, q) + 2;
-  for (size_t i = 0; i < corner.size(); ++i) {
-    const tPoint u = corner[i], v = corner[(i + 1) % corner.size()];
-    if (SegmentDistance(p.x, p.y, q.x, q.y, u.x, u.y, v.x, v.y) <= reach)
+  const double apart = reach + corner.radius;
+  if (SquaredDistanceToSegment(corner.cx, corner.cy, p, q) > apart * apart)
+    return true;
+  const size_t n = corner.points.size();
+  for (size_t i = 0; i < n; ++i)
+    if (SquaredSegmentDistance(p, q, corner.points[i], corner.points[(i + 1) % n]) <= reach * reach)
       return false;
-  }
-  return !IsWoundRoundBy(p, corner);
+  return !IsWoundRoundBy(p, corner.points);
 }
 
 } // namespace GlosserDetail
@@ -282,6 +324,7 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   for (tPoint p : cornerPoints)
     cornerLine.push_back(tDoublePoint(p.x, p.y));
   cornerLine.push_back(cornerLine.front());
+  const GlosserDetail::tMiterCorner corner(cornerPoints);
   if (drawing->GetDesignRules())
     box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
   std::vector<oAny*> found;
@@ -296,7 +339,7 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
     const tObstructionPolygonPtr shape =
         GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
     if (!shape || shape->polygon.outer().size() < 3 ||
-        GlosserDetail::IsBeyondReachOfCorner(object, *shape, cornerPoints) ||
+        GlosserDetail::IsBeyondReachOfCorner(object, *shape, corner) ||
         IsKeptApartByAnEdgeLine(cornerLine, shape->polygon.outer()))
       continue;
     ring.clear();
