@@ -60,13 +60,15 @@ int64_t WholeCross(tPoint o, tPoint a, tPoint b)
   return (int64_t(a.x) - o.x) * (int64_t(b.y) - o.y) - (int64_t(a.y) - o.y) * (int64_t(b.x) - o.x);
 }
 
-double PointSegmentDistance(tPoint p, tPoint a, tPoint b)
+// Squared, so that the nearest of several distances takes one root.
+double PointSegmentSquaredDistance(tPoint p, tPoint a, tPoint b)
 {
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   const double squared = dx * dx + dy * dy;
   double t = squared > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / squared : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+  return ex * ex + ey * ey;
 }
 
 // The distance between two segments; 0 when they cross or touch, which the signs of
@@ -78,8 +80,8 @@ double SegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
     if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
       return 0;
   }
-  return std::min(std::min(PointSegmentDistance(p, a, b), PointSegmentDistance(q, a, b)),
-                  std::min(PointSegmentDistance(a, p, q), PointSegmentDistance(b, p, q)));
+  return std::sqrt(std::min(std::min(PointSegmentSquaredDistance(p, a, b), PointSegmentSquaredDistance(q, a, b)),
+                            std::min(PointSegmentSquaredDistance(a, p, q), PointSegmentSquaredDistance(b, p, q))));
 }
 
 } // namespace ViolationDetail
