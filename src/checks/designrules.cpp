@@ -419,6 +419,12 @@ int cDesignRules::GetClassClearance(int base, int classA, int classB, int& decid
   const int high = std::max(classA, classB);
   int value = GetNetClass(high)->GetClearance(std::min(classA, classB));
   decider = high;
+  // Within one known class that entry is the class's own as well: nothing to fall back
+  // on. The router asks this for nearly every pair it tests.
+  if (value == 0 && classA == classB && classA < netClasses.size() && base >= 0) {
+    decider = -1;
+    return base;
+  }
   if (value == 0) {
     const int ownA = GetNetClass(classA)->GetClearance(classA);
     const int ownB = GetNetClass(classB)->GetClearance(classB);

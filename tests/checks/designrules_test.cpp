@@ -197,6 +197,9 @@ TEST(NetClasses, ClearanceBetweenClasses)
       {"... either way round", Mm / 5, 3 * Mm / 10, 2 * Mm / 5, 0, 5, 2, 2 * Mm / 5, 5},
       {"... also when smaller than the own ones", Mm / 5, 3 * Mm / 10, Mm / 10, 0, 2, 5, Mm / 10, 5},
       {"one class alone", Mm / 5, 3 * Mm / 10, 0, 0, 2, 2, Mm / 5, 2},
+      {"one class alone below the base", Mm / 5, 3 * Mm / 10, 0, Mm, 5, 5, Mm, -1},
+      {"one class without entries", Mm / 5, 3 * Mm / 10, 0, 1000, 3, 3, 1000, -1},
+      {"... and a base below zero", Mm / 5, 3 * Mm / 10, 0, -1000, 3, 3, 0, 3},
       {"no class", Mm / 5, 3 * Mm / 10, 0, 1000, -1, 5, 0, 77},
   };
   for (const Case& c : cases) {
