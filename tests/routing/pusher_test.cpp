@@ -165,6 +165,39 @@ TEST_F(Pushes, AForeignViaHitByAPushedTrackSendsItBack)
   run.ExpectClean(true, "via");
 }
 
+// A track pushes from the whole of its rebuilt wires, so another signal's track that
+// already crossed it on its layer, far from the route, stands in the way of wires held
+// at both ends: the push fails, as it does on a board whose tracks cross. On the other
+// layer, or without it, the same push goes through.
+TEST_F(Pushes, ATrackThatAlreadyCrossesAnotherOfItsLayerCannotBePushed)
+{
+  struct tRow {
+    const char* what;
+    int crossingLayer;
+    bool pushed;
+  } rows[] = {
+      {"no other track", 0, true},
+      {"a track across it on its layer", 1, false},
+      {"a track across it on the other layer", 16, true},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    QString pads = Element("T1", "PAD", 20, 5) + Element("T2", "PAD", 20, 25);
+    QString nets = Signal("T", Ref("T1") + Ref("T2") + WireW(20, 5, 20, 25, 0.2));
+    if (row.crossingLayer) {
+      pads += Element("V1", "PAD", 14, 23) + Element("V2", "PAD", 26, 23);
+      nets += Signal("V", Ref("V1") + Ref("V2") + WireW(14, 23, 26, 23, 0.2, row.crossingLayer));
+    }
+    tPushRun run(pads, nets);
+    const QString t = Geometry(run.board.Wires("T"));
+    run.Propose({At(10, 15), At(30, 15)});
+    EXPECT_EQ(run.Push(), row.pushed);
+    // Failed or not, T was rebuilt around the route and stays so in the step.
+    EXPECT_NE(Geometry(run.board.Wires("T")), t);
+    run.ExpectClean(row.pushed, row.what);
+  }
+}
+
 TEST_F(Pushes, ACaseThatNeedsAThirdGenerationOfRebounderFails)
 {
   struct tRow {
