@@ -179,16 +179,32 @@ TEST_F(BgaLanes, APadInTheSecondRingGetsAViaSiteInRowTwoOnlyWithTopMarginOne)
 
 TEST_F(BgaLanes, ASecondRingPadMarksTheOtherGridsOnlyWhenNoWireFits)
 {
-  for (const uint8_t fits : {uint8_t(0), uint8_t(1)}) {
-    f.job.wireFits = fits;
-    tBgaEdgeList output;
-    MarkLaneTop(f.job, *signal, work, G(), 3, 5, output);
-    std::set<tLaneEdge> expected;
-    if (fits == 0)
-      for (int32_t side : {4, 6})
-        for (int32_t k = 0; k < 2; ++k)
-          expected.insert({{k, side}, {k + 1, side}});
-    EXPECT_EQ(BgaMarkedEdges(H()), expected) << int(fits);
+  // The second ring seen from each border of the 11 x 11 grid, and the lines its lane
+  // draws on the other grid: two pad-free lines from that border (micro vias off).
+  struct tCase {
+    eBgaLane lane;
+    tLanePos pad;
+    bool alongColumns;
+    int32_t from, to;
+  } cases[] = {
+      {blTop, {3, 5}, true, 0, 2},
+      {blLeft, {5, 3}, false, 0, 2},
+      {blRight, {5, 7}, false, 8, 10},
+      {blBottom, {7, 5}, true, 8, 10},
+  };
+  for (const tCase& c : cases) {
+    for (const uint8_t fits : {uint8_t(0), uint8_t(1)}) {
+      f.job.wireFits = fits;
+      tBgaEdgeList output;
+      MarkLane(f.job, c.lane, *signal, work, G(), c.pad.first, c.pad.second, output);
+      std::set<tLaneEdge> expected;
+      if (fits == 0)
+        for (int32_t side : {4, 6})
+          for (int32_t k = c.from; k < c.to; ++k)
+            expected.insert(c.alongColumns ? tLaneEdge{{k, side}, {k + 1, side}}
+                                           : tLaneEdge{{side, k}, {side, k + 1}});
+      EXPECT_EQ(BgaMarkedEdges(H()), expected) << c.lane << " " << int(fits);
+    }
   }
 }
 
