@@ -9,35 +9,38 @@ cPopup::cPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindo
 
 void cPopup::ShowAt(QPoint p)
 {
-  if (!MayShow())
+  if (!CanShow())
     return;
   move(p);
   show();
 }
 
-QRect cPopup::PlaceOnScreen() const
+void cPopup::KeepOnScreen(const QRect& screenRect)
 {
   QRect frame = frameGeometry();
-  const QScreen* screen = QGuiApplication::screenAt(pos());
-  if (!screen)
-    screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->geometry() : frame;
-  if (area.contains(frame))
-    return frame;
-  if (frame.top() < area.top())
+  if (frame.top() < screenRect.top())
     frame.translate(0, frame.height());
-  else if (frame.bottom() > area.bottom())
+  else if (frame.bottom() > screenRect.bottom())
     frame.translate(0, -frame.height());
-  if (frame.left() < area.left())
+  if (frame.left() < screenRect.left())
     frame.translate(frame.width(), 0);
-  else if (frame.right() > area.right())
+  else if (frame.right() > screenRect.right())
     frame.translate(-frame.width(), 0);
-  return frame;
+  move(frame.topLeft());
 }
 
 void cPopup::showEvent(QShowEvent* event)
 {
-  move(PlaceOnScreen().topLeft());
+  const QScreen* screen = QGuiApplication::screenAt(pos());
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->geometry();
+    // Touching an edge counts as leaving the screen here; the flip itself then only
+    // happens for the edges the frame crosses.
+    if (!area.contains(frameGeometry(), true))
+      KeepOnScreen(area);
+  }
   QWidget::showEvent(event);
 }
 

@@ -3,12 +3,19 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 class cPopup : public QWidget {
   Q_OBJECT
 public:
   explicit cPopup(QWidget* parent = nullptr);
+
+  // A derived popup refuses to be shown by answering false.
+  virtual bool CanShow() { return true; }
+  // Flips the popup to the other side of its anchor along each axis where its frame
+  // leaves the screen rectangle: once per axis, by its own extent, never clamped.
+  void KeepOnScreen(const QRect& screenRect);
 
 signals:
   void Closed();
@@ -18,10 +25,6 @@ public slots:
   void ShowAt(QPoint p);
 
 protected:
-  virtual bool MayShow() const { return true; }
-  // Moves the popup back onto its screen where the frame sticks out.
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // The frame moved back onto the screen that holds its position.
-  QRect PlaceOnScreen() const;
 };

@@ -292,6 +292,6 @@ void SearchOptionsPopup::SetEnabledOptions(SearchWidget::Options Value)
 
 void SearchOptionsPopup::showEvent(QShowEvent* event)
 {
-  QWidget::showEvent(event);
-  move(PlaceOnScreen().topLeft() + QPoint(-12, 14));
+  cPopup::showEvent(event);
+  move(pos() + QPoint(-12, 14));
 }
