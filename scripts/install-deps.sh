@@ -26,6 +26,8 @@ packages+=(ngspice)
 packages+=(qt5-image-formats-plugins file)
 # The credential store's tests run on a private session bus of their own.
 packages+=(dbus-daemon)
+# The simulation plot page's script libraries and web font come from npm at build time.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

@@ -69,6 +69,7 @@ static void RegisterResourceBundles()
   // belong to the CAM and style sheet bundles.
   Q_INIT_RESOURCE(flyouts);
   Q_INIT_RESOURCE(sim_ui);
+  Q_INIT_RESOURCE(sim_ui_vendor);
   Q_INIT_RESOURCE(cam);
   Q_INIT_RESOURCE(fonts);
   Q_INIT_RESOURCE(qss);

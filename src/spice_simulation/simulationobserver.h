@@ -27,6 +27,9 @@ public:
   void ProcessUndoneChanges() override;
 
   bool IsDirty() const { return dirty; }
+  // Puts the mark back as it was before a pass that only wrote the simulation's own
+  // output (result labels, probe values): that output is no edit of the design.
+  void RestoreDirty(bool wasDirty) { dirty = wasDirty; }
 
 private:
   cSimulateDialog* const dialog;

@@ -99,8 +99,11 @@ public:
   void ReportRunError(const QString& text);
   // Reads the raw file into the result tables and the plot data; false when it did not parse.
   bool LoadResults();
-  // The plot page is the web views'; until they exist a finished run shows nothing more.
-  void ShowPlot() {}
+  // Hands the plot data of a DC, AC or transient run to the Plot page; the first plot
+  // makes the page's view and bridge, later ones only give the bridge the new data.
+  void ShowPlot();
+  cSimulationJS* GetSimulationJS() const { return simulationJS; }
+  QWebEngineView* GetPlotView() const { return plotView; }
   const QString& GetPlotData() const { return plotDataJson; }
   // ---- Result labels: the values of one sample on the current sheet, each pass one
   // undo step. A result table maps a variable name to its series.

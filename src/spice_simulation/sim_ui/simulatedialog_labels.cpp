@@ -17,6 +17,7 @@
 #include "model/o_sheet.h"
 #include "model/o_simparams.h"
 #include "model/o_wire.h"
+#include "spice_simulation/simulationobserver.h"
 
 #include <QLocale>
 
@@ -95,11 +96,44 @@ void cSimulateDialog::PlaceResultLabel(oAny* owner, int32_t x, int32_t y, const 
   label->NotifyChanged(nullptr);
 }
 
+namespace SimulateLabels {
+
+// Holds the dialog's observer off while a pass writes result labels and probe values:
+// they are the simulation's output, and counting them as a design change would clear
+// the probe values just written and ask for a new netlist on every hovered sample.
+class cOutputPass {
+public:
+  explicit cOutputPass(cSimulationObserver* observer)
+      : observer(observer), wasDirty(observer && observer->IsDirty()), wasEnabled(observer && observer->IsEnabled())
+  {
+    if (observer)
+      observer->Disable();
+  }
+  ~cOutputPass()
+  {
+    if (!observer)
+      return;
+    observer->RestoreDirty(wasDirty);
+    if (wasEnabled)
+      observer->Enable();
+  }
+  cOutputPass(const cOutputPass&) = delete;
+  cOutputPass& operator=(const cOutputPass&) = delete;
+
+private:
+  cSimulationObserver* const observer;
+  const bool wasDirty;
+  const bool wasEnabled;
+};
+
+} // namespace SimulateLabels
+
 void cSimulateDialog::LabelNetVoltages(const tResultTable& table, int index)
 {
   oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
   if (!sheet)
     return;
+  const SimulateLabels::cOutputPass output(simulationObserver);
   drawing->BeginUndoStep(undoStepText);
   for (cObjectListIterator nets(sheet->GetNets()); oAny* entry = nets.Current(); nets.Next()) {
     oNet* net = entry->ToNet();
@@ -156,6 +190,7 @@ void cSimulateDialog::LabelPartCurrents(const tResultTable& table, int index)
   oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
   if (!sheet)
     return;
+  const SimulateLabels::cOutputPass output(simulationObserver);
   drawing->BeginUndoStep(undoStepText);
   for (cObjectListIterator it(sheet->GetInstances()); oAny* entry = it.Current(); it.Next()) {
     oInstance* instance = entry->ToInstance();
