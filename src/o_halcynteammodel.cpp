@@ -7,10 +7,15 @@
 #include "model/parsexml.h"
 
 #include <QCryptographicHash>
+#include <QHttpMultiPart>
+#include <QHttpPart>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUuid>
 
 // ---- Fingerprints ----
@@ -54,7 +59,7 @@ oHalcynTeamModel::oHalcynTeamModel(const oHalcynTeamModel& other, oAny* owner) :
 oHalcynTeamModel::~oHalcynTeamModel()
 {
   // A reply still awaited must not come back to a model that is gone.
-  for (QNetworkReply* reply : {lineageReply, folderReply, camLineageReply}) {
+  for (QNetworkReply* reply : {lineageReply, folderReply, camLineageReply, publishReply}) {
     if (!reply)
       continue;
     disconnect(reply, nullptr, this, nullptr);
@@ -323,4 +328,244 @@ void oHalcynTeamModel::ReadFolderReply(QNetworkReply* reply)
   delete folder;
   folder = new cKilnorFolder(object.value(QLatin1String("data")).toObject(), nullptr);
   emit GetBoardModel()->PublishLineageUpdated();
+}
+
+// ---- Publishing ----
+
+namespace HalcynTeamPublish {
+
+QHttpPart DrawingPart(const oDrawing* drawing, const QString& extension, const QString& changeGuid)
+{
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; filename=\"%1%2\";changeGuid=\"%3\"")
+                     .arg(drawing->GetName(), extension, changeGuid));
+  part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
+  part.setBody(drawing->WriteString().toUtf8());
+  return part;
+}
+
+QString Text(const QJsonObject& object, const char* key)
+{
+  return object.value(QLatin1String(key)).toVariant().toString();
+}
+
+} // namespace HalcynTeamPublish
+
+void oHalcynTeamModel::AddBoardPart(QHttpMultiPart* multipart)
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing)
+    return;
+  UpdateChangeGuid();
+  multipart->append(HalcynTeamPublish::DrawingPart(drawing, QStringLiteral(".brd"), currentChangeGuid));
+}
+
+void oHalcynTeamModel::AddSchematicPart(QHttpMultiPart* multipart)
+{
+  oAny* owner = Parent();
+  const oDrawing* partner = owner ? owner->GetPartnerDrawing(nullptr) : nullptr;
+  oHalcynTeamModel* schematicModel = GetSchematicModel();
+  if (!partner || !schematicModel)
+    return;
+  schematicModel->UpdateChangeGuid();
+  multipart->append(
+      HalcynTeamPublish::DrawingPart(partner, QStringLiteral(".sch"), schematicModel->GetChangeGuid()));
+}
+
+void oHalcynTeamModel::Publish(cKilnorNode* folderNode, const QString& description, int parts,
+                               const QString& camJobPath)
+{
+  Q_UNUSED(camJobPath)
+  QString target = folderUrn;
+  QString hub = hubUrn;
+  QString project = projectUrn;
+  if (folderNode) {
+    target = folderNode->GetId();
+    cKilnorHub* nodeHub = folderNode->GetHub();
+    cKilnorProject* nodeProject = folderNode->GetProject();
+    hub = nodeHub ? nodeHub->GetId() : QString();
+    project = nodeProject ? nodeProject->GetId() : QString();
+  } else if (folderUrn.isEmpty()) {
+    // Checked before anything is built: nothing goes out.
+    throw std::runtime_error("Unexpected missing folder");
+  }
+  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  if (parts & PublishBoard)
+    AddBoardPart(multipart);
+  if (parts & PublishSchematic)
+    AddSchematicPart(multipart);
+  const QString publish = NewPublishId();
+  QNetworkReply* reply = cContentServer::Instance().PublishToHalcynTeam(target, multipart, description);
+  publishReply = reply;
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, parts, hub, project, target, publish] { OnPublishReply(reply, parts, hub, project, target, publish); });
+  jobId = QStringLiteral("waiting_for_job_id");
+}
+
+void oHalcynTeamModel::OnPublishReply(QNetworkReply* reply, int parts, const QString& hub, const QString& project,
+                                      const QString& folderText, const QString& publish)
+{
+  reply->deleteLater();
+  try {
+    CheckReplyMessage(reply);
+    const QJsonObject answer = ParseJsonReply(reply).object();
+    jobId = HalcynTeamPublish::Text(answer, "jobId");
+    if (jobId.isEmpty())
+      throw cPublishTranslationFailedError(QStringLiteral("No job id returned"));
+    QString boardUrn, boardVersion, schematicUrn, schematicVersion, camUrn, camVersion;
+    const QJsonValue files = answer.value(QLatin1String("fileUrns"));
+    for (const QJsonValue& value : files.toArray()) {
+      const QJsonObject file = value.toObject();
+      const QString name = HalcynTeamPublish::Text(file, "name");
+      const QString fileUrn = HalcynTeamPublish::Text(file, "urn");
+      const QString fileVersion = HalcynTeamPublish::Text(file, "versionUrn");
+      // The first file of each kind is the one published; later ones are ignored.
+      if (boardUrn.isEmpty() && name.endsWith(QLatin1String(".brd"))) {
+        boardUrn = fileUrn;
+        boardVersion = fileVersion;
+      } else if (schematicUrn.isEmpty() && name.endsWith(QLatin1String(".sch"))) {
+        schematicUrn = fileUrn;
+        schematicVersion = fileVersion;
+      } else if (camUrn.isEmpty() && name.endsWith(QLatin1String(".cam.zip"))) {
+        camUrn = fileUrn;
+        camVersion = fileVersion;
+      }
+    }
+    jobParts = parts;
+    jobSchematicModel = nullptr;
+    if (parts & PublishBoard) {
+      SaveStateForRestore();
+      if (camUrn.isEmpty()) {
+        camUrn = camFileUrn;
+        camVersion = camFileVersionUrn;
+      }
+      SetPublishState(hub, project, folderText, boardUrn, boardVersion, camUrn, camVersion, publish);
+      SetLastPublishedChangeGuid(currentChangeGuid);
+      RefreshPublishLineage();
+    }
+    oHalcynTeamModel* schematicModel = GetSchematicModel();
+    if ((parts & PublishSchematic) && schematicModel) {
+      jobSchematicModel = schematicModel;
+      schematicModel->SaveStateForRestore();
+      schematicModel->SetPublishState(hub, project, folderText, schematicUrn, schematicVersion, QString(), QString(),
+                                      publish);
+      schematicModel->SetLastPublishedChangeGuid(schematicModel->GetChangeGuid());
+      schematicModel->RefreshPublishLineage();
+    }
+    PollPublishStatus();
+  } catch (const cKilnorReplyError& error) {
+    jobId.clear();
+    // A cancelled upload was the user's own doing.
+    if (error.GetNetworkError() != QNetworkReply::OperationCanceledError)
+      emit PublishToHalcynTeamError(std::current_exception());
+  } catch (...) {
+    jobId.clear();
+    emit PublishToHalcynTeamError(std::current_exception());
+  }
+  if (publishReply == reply)
+    publishReply = nullptr;
+}
+
+void oHalcynTeamModel::PollPublishStatus()
+{
+  if (jobId.isEmpty())
+    return;
+  QNetworkReply* reply = cContentServer::Instance().GetPublishJobStatus(jobId);
+  connect(reply, &QNetworkReply::finished, this, &oHalcynTeamModel::PollPublishStatusRecv);
+}
+
+void oHalcynTeamModel::RestorePublishedRecords()
+{
+  if (jobParts & PublishBoard)
+    RestorePreviousState();
+  if ((jobParts & PublishSchematic) && jobSchematicModel)
+    jobSchematicModel->RestorePreviousState();
+  jobParts = 0;
+  jobSchematicModel = nullptr;
+}
+
+void oHalcynTeamModel::PollPublishStatusRecv()
+{
+  auto* reply = qobject_cast<QNetworkReply*>(sender());
+  if (!reply)
+    return;
+  reply->deleteLater();
+  QJsonObject answer;
+  try {
+    CheckReplyMessage(reply);
+    answer = ParseJsonReply(reply).object();
+  } catch (...) {
+    jobId.clear();
+    RestorePublishedRecords();
+    emit PollPublishStatusError(std::current_exception());
+    return;
+  }
+  const QString status = HalcynTeamPublish::Text(answer, "status");
+  const QString message = HalcynTeamPublish::Text(answer, "message");
+  if (status == QLatin1String("completed")) {
+    emit PublishToHalcynTeamFinished();
+    RefreshPublishLineage();
+    if (oHalcynTeamModel* schematicModel = GetSchematicModel())
+      schematicModel->RefreshPublishLineage();
+    jobId.clear();
+    jobParts = 0;
+    jobSchematicModel = nullptr;
+  } else if (status == QLatin1String("running")) {
+    if (!jobId.isEmpty())
+      QTimer::singleShot(publishPollInterval, this, &oHalcynTeamModel::PollPublishStatus);
+  } else {
+    jobId.clear();
+    RestorePublishedRecords();
+    const auto failure = std::make_exception_ptr(cPublishTranslationFailedError(message));
+    if (status == QLatin1String("error"))
+      emit PublishToHalcynTeamError(failure);
+    else
+      emit PollPublishStatusError(failure);
+  }
+}
+
+int oHalcynTeamModel::GetPublishStatus()
+{
+  if (!publishedItem)
+    return NothingPublished;
+  if (!publishedItem->IsContentAvailable())
+    return PublishProcessing;
+  UpdateChangeGuid();
+  if (currentChangeGuid != publishedItem->GetChangeGuid() || publishedItem->GetVersionUrn() != versionUrn)
+    return PublishOutOfDate;
+  if (camItem && camItem->GetVersionUrn() != camFileVersionUrn)
+    return PublishOutOfDate;
+  return PublishUpToDate;
+}
+
+void oHalcynTeamModel::CreateFolder(const QString& parentId, const QString& name, bool createProject)
+{
+  QNetworkReply* reply = cContentServer::Instance().CreateFolder(parentId, name, createProject);
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    reply->deleteLater();
+    try {
+      CheckReplyMessage(reply);
+    } catch (const cKilnorReplyError& error) {
+      switch (error.GetNetworkError()) {
+      case QNetworkReply::ContentConflictError:
+        emit CreateFolderConflictError(std::current_exception());
+        return;
+      case QNetworkReply::ConnectionRefusedError:
+        emit CreateFolderError(std::current_exception(), tr("Connection Refused Error"));
+        return;
+      case QNetworkReply::ProtocolInvalidOperationError:
+        emit CreateFolderError(std::current_exception(), tr("Protocol Invalid Operation Error"));
+        return;
+      case QNetworkReply::InternalServerError:
+        emit CreateFolderError(std::current_exception(), tr("Internal Server Error"));
+        return;
+      default:
+        break;
+      }
+    }
+    // Any other failure ends like a success: the window reloads the parent and finds no
+    // new folder.
+    emit CreateFolderFinished();
+  });
 }

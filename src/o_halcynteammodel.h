@@ -10,12 +10,16 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 
+class QHttpMultiPart;
 class QJsonObject;
 class QNetworkReply;
+class cKilnorNode;
 class cKilnorFolder;
 class cKilnorWipItem;
 class cXmlReadContext;
@@ -29,6 +33,14 @@ QByteArray DrawingFingerprint(const oDrawing* drawing, const QString& elementNam
 QString DigestGuidText(const QByteArray& digest);
 // A new random GUID as its 36-character text without braces.
 QString NewGuidText();
+
+// A publish the service did not take: no job id came back, or its job ended without
+// success.
+class cPublishTranslationFailedError : public std::runtime_error
+{
+public:
+  explicit cPublishTranslationFailedError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
 
 class oHalcynTeamModel : public QObject, public oAny
 {
@@ -82,6 +94,23 @@ public:
   QString ComputeChangeGuid() const;
   void UpdateChangeGuid() { currentChangeGuid = ComputeChangeGuid(); }
 
+  // What a publish sends, a bit set.
+  enum ePublishPart { PublishBoard = 1, PublishSchematic = 2, PublishCamArchive = 8 };
+  // What GetPublishStatus tells.
+  enum ePublishStatus { PublishOutOfDate = 0, PublishUpToDate = 1, NothingPublished = 2, PublishProcessing = 3 };
+
+  // Sends the chosen parts into the node's folder (none: the recorded folder) and
+  // returns at once; the reply is recorded at once and the job followed.
+  void Publish(cKilnorNode* folderNode, const QString& description, int parts, const QString& camJobPath);
+  int GetPublishStatus();
+  // The job is being polled: it has an id and its upload is no longer pending.
+  bool IsPollingJob() const { return !jobId.isEmpty() && !publishReply; }
+  bool IsPublishRequestPending() const { return publishReply != nullptr; }
+  const QString& GetJobId() const { return jobId; }
+  void SetPublishPollInterval(int milliseconds) { publishPollInterval = milliseconds; }
+  void CreateFolder(const QString& parentId, const QString& name, bool createProject);
+  static QString NewPublishId() { return NewGuidText(); }
+
   // The drawing name the published files carry: a title up to its last "." when that
   // "." is not its first character.
   static QString BaseName(const QString& title);
@@ -109,15 +138,23 @@ signals:
   void CreateFolderFinished();
 
 public slots:
+  void PollPublishStatus();
   void RefreshPublishLineage();
   void RefreshPublishFolder();
 
 private slots:
+  void PollPublishStatusRecv();
   void PublishLineageRecv();
   void PublishFolderRecv();
   void PublishCamLineageRecv();
 
 private:
+  void AddBoardPart(QHttpMultiPart* multipart);
+  void AddSchematicPart(QHttpMultiPart* multipart);
+  void OnPublishReply(QNetworkReply* reply, int parts, const QString& hub, const QString& project,
+                      const QString& folderText, const QString& publish);
+  // Puts back the records the running job wrote, and no other.
+  void RestorePublishedRecords();
   void AssignPersistent(const oHalcynTeamModel& other);
   // Reads a lineage reply into the item of its kind: the design file's or the CAM
   // archive's, kept when the title fits the drawing name and the folder is ours.
@@ -141,6 +178,14 @@ private:
   cKilnorFolder* folder = nullptr;
   cKilnorWipItem* camItem = nullptr;
   QString currentChangeGuid;
+  QNetworkReply* publishReply = nullptr;
+  // Empty while idle, "waiting_for_job_id" while the upload is pending, then the service's.
+  QString jobId;
+  int publishPollInterval = 10000;
+  // The parts of the running job, whose records a failure takes back.
+  int jobParts = 0;
+  // The schematic model whose record the running job wrote.
+  QPointer<oHalcynTeamModel> jobSchematicModel;
 
   // What a publish replaced, for putting it back when the publish fails.
   struct tRestore {

@@ -155,6 +155,12 @@ public:
   // "bottomSilkscreenImage.png"), as the manufacturing preview renders them; a picture
   // that comes out empty is left out, and nothing is added without such a window.
   static void AddBoardPreviewImages(QHttpMultiPart* multipart, bool silkscreen);
+  // POST "<MCAD>/API/Halcyn/PublishToHalcynTeam?folderUrn=..&versionDescription=..": the
+  // design files of the multipart form into a team folder, the board's top and bottom
+  // images appended. The form goes with the reply.
+  QNetworkReply* PublishToHalcynTeam(const QString& folderUrn, QHttpMultiPart* multipart, const QString& description);
+  // GET "<MCAD>/API/Halcyn/PublishJobStatus?jobId=..".
+  QNetworkReply* GetPublishJobStatus(const QString& jobId);
   // GET "<MCAD>/API/Halcyn/TranslationJobStatus?jobId=..".
   QNetworkReply* GetTranslationJobStatus(const QString& jobId);
   // DELETE "<MCAD>/API/Halcyn/CancelTranslationJob?jobId=..".

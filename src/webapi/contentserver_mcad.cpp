@@ -140,3 +140,20 @@ QNetworkReply* cContentServer::PollGenerationStatus(const QString& jobId)
   return Get(GetZuntAddress() + QStringLiteral("/API/Halcyn/PollGenerationStatus?jobId=") +
              ContentServerMcad::Id(jobId));
 }
+
+QNetworkReply* cContentServer::PublishToHalcynTeam(const QString& folderUrn, QHttpMultiPart* multipart,
+                                                   const QString& description)
+{
+  using namespace ContentServerMcad;
+  // The folder URN is the cloud's and keeps its colons; it is still encoded as a cloud
+  // piece, so that it can never add a query item of its own.
+  const QString url = GetZuntAddress() + QStringLiteral("/API/Halcyn/PublishToHalcynTeam?folderUrn=") +
+                      Id(folderUrn) + QStringLiteral("&versionDescription=") + EncodeQueryValue(description);
+  AddBoardPreviewImages(multipart, false);
+  return PostMultipart(url, multipart, QString());
+}
+
+QNetworkReply* cContentServer::GetPublishJobStatus(const QString& jobId)
+{
+  return Get(GetZuntAddress() + QStringLiteral("/API/Halcyn/PublishJobStatus?jobId=") + ContentServerMcad::Id(jobId));
+}

@@ -1,0 +1,412 @@
+// Publishing a board and its schematic into a team folder against a fake MCAD web
+// service: the upload's parts, the record written from the reply, the job followed to
+// its end and the record taken back when the job fails, the published files' status,
+// and the folders made for a publish.
+#include "o_halcynteammodel.h"
+
+#include "checks/o_projec.h"
+#include "cloud_service_fake.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_schema.h"
+#include "synchalcyn_ui/halcynmodels.h"
+#include "wait_until.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace HalcynTeamPublishTest {
+
+const QString PublishPath = QStringLiteral("/zunt/API/Halcyn/PublishToHalcynTeam");
+const QString StatusPath = QStringLiteral("/zunt/API/Halcyn/PublishJobStatus");
+
+std::vector<QString> Record(const oHalcynTeamModel* model)
+{
+  return {model->hubUrn,     model->projectUrn,        model->folderUrn, model->urn,
+          model->versionUrn, model->camFileUrn,        model->camFileVersionUrn,
+          model->publishId,  model->lastPublishedChangeGuid};
+}
+
+QByteArray FilesReply(const QString& jobId, const QList<QStringList>& files)
+{
+  QJsonArray list;
+  for (const QStringList& file : files)
+    list.append(QJsonObject{{"name", file.value(0)}, {"urn", file.value(1)}, {"versionUrn", file.value(2)}});
+  QJsonObject reply{{"fileUrns", list}};
+  if (!jobId.isNull())
+    reply.insert(QStringLiteral("jobId"), jobId);
+  return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// The lineage of a published file as the cloud tells it: its tip version, its change
+// fingerprint and whether its content is ready.
+QByteArray PublishedLineage(const QString& urn, const QString& title, const QString& folder, const QString& version,
+                            const QString& changeGuid, bool available)
+{
+  const QJsonObject versioned{
+      {"urn", version},
+      {"states", available ? QJsonArray{"CONTENT_AVAILABLE"} : QJsonArray{}},
+      {"properties", QJsonObject{{"changeGuid", QJsonObject{{"value", changeGuid}}}}}};
+  const QJsonObject reply{{"lineage", QJsonObject{{"urn", urn}, {"title", title}, {"parentFolderUrn", folder}}},
+                          {"versionedFile", versioned}};
+  return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QString Message(std::exception_ptr error)
+{
+  try {
+    std::rethrow_exception(error);
+  } catch (const cPublishTranslationFailedError& failure) {
+    return QStringLiteral("failed: ") + QString::fromStdString(failure.what());
+  } catch (const cKilnorReplyError& failure) {
+    return QStringLiteral("reply %1").arg(failure.GetNetworkError());
+  } catch (const std::exception& failure) {
+    return QString::fromStdString(failure.what());
+  }
+}
+
+// What the board model's publish signals brought.
+struct tHeard {
+  explicit tHeard(oHalcynTeamModel* model)
+  {
+    QObject* const to = &context;
+    QObject::connect(model, &oHalcynTeamModel::PublishToHalcynTeamFinished, to, [this] { ++finished; });
+    QObject::connect(model, &oHalcynTeamModel::PublishToHalcynTeamError, to,
+                     [this](std::exception_ptr error) { publishErrors << Message(error); });
+    QObject::connect(model, &oHalcynTeamModel::PollPublishStatusError, to,
+                     [this](std::exception_ptr error) { pollErrors << Message(error); });
+    QObject::connect(model, &oHalcynTeamModel::CreateFolderFinished, to, [this] { folders << "finished"; });
+    QObject::connect(model, &oHalcynTeamModel::CreateFolderConflictError, to,
+                     [this](std::exception_ptr) { folders << "conflict"; });
+    QObject::connect(model, &oHalcynTeamModel::CreateFolderError, to,
+                     [this](std::exception_ptr, QString text) { folders << text; });
+  }
+  int finished = 0;
+  QStringList publishErrors;
+  QStringList pollErrors;
+  QStringList folders;
+  QObject context;
+};
+
+// A board "x" and its schematic in one project, both published before into fold-0.
+struct TeamPublish : ::testing::Test {
+  cMessageAnswers answers;
+  tCloudServiceFake fake;
+  oProject project;
+  oDrawing* board = new oDrawing;
+  oDrawing* schematic = new oDrawing;
+
+  TeamPublish()
+  {
+    board->InitNewDrawing(QStringLiteral("x"), emBoard);
+    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
+    project.SetBoard(board);
+    project.SetSchematic(schematic);
+    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
+    Board()->SetLastPublishedChangeGuid(QStringLiteral("guid-b0"));
+    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
+    Schematic()->SetLastPublishedChangeGuid(QStringLiteral("guid-s0"));
+    Board()->SetPublishPollInterval(20);
+  }
+  oHalcynTeamModel* Board() const { return board->GetBoard()->GetTeamModel(); }
+  oHalcynTeamModel* Schematic() const { return schematic->GetSchematic()->GetTeamModel(); }
+  void AnswerPublish(const QByteArray& body, int status = 200) { fake.AddJson(PublishPath, body, status, "POST"); }
+  void AnswerStatus(const QByteArray& body, int status = 200) { fake.AddJson(StatusPath, body, status); }
+  QStringList StatusRequests() const { return fake.Targets().filter(StatusPath); }
+  tHttpRecorded Upload() const
+  {
+    for (int i = fake.Recorded().size() - 1; i >= 0; --i)
+      if (fake.Recorded()[i].method == "POST")
+        return fake.Recorded()[i];
+    return tHttpRecorded();
+  }
+  // Waits until the job is no longer pending or polled.
+  bool Settle()
+  {
+    return ProcessEventsUntil([this] { return Board()->GetJobId().isEmpty() && !Board()->IsPublishRequestPending(); });
+  }
+};
+
+TEST_F(TeamPublish, TheUploadCarriesTheChosenDrawingsWithTheirFingerprints)
+{
+  AnswerPublish(FilesReply("job-1", {}));
+  AnswerStatus("{\"status\": \"completed\"}");
+  struct tCase {
+    int parts;
+    QStringList dispositions;
+  } cases[] = {
+      {3, {"form-data; filename=\"x.brd\";changeGuid=\"%1\"", "form-data; filename=\"x.sch\";changeGuid=\"%2\""}},
+      {1, {"form-data; filename=\"x.brd\";changeGuid=\"%1\""}},
+      {2, {"form-data; filename=\"x.sch\";changeGuid=\"%2\""}},
+      {0, {}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.parts);
+    // As sent: the reply rewrites the records.
+    const QByteArray boardText = board->WriteString().toUtf8();
+    const QByteArray schematicText = schematic->WriteString().toUtf8();
+    Board()->Publish(nullptr, QStringLiteral("first & last"), c.parts, QString());
+    EXPECT_EQ(Board()->GetJobId(), QStringLiteral("waiting_for_job_id"));
+    EXPECT_FALSE(Board()->IsPollingJob()) << "the upload is pending";
+    ASSERT_TRUE(Settle());
+    const tHttpRecorded upload = Upload();
+    EXPECT_EQ(QUrlQuery(QUrl(upload.path)).queryItemValue("folderUrn"), QStringLiteral("fold-0"));
+    EXPECT_TRUE(upload.path.endsWith(QStringLiteral("&versionDescription=first%20%26%20last")))
+        << upload.path.toStdString();
+    QStringList sent;
+    const QByteArray mark = "Content-Disposition: ";
+    for (int at = upload.body.indexOf(mark); at >= 0; at = upload.body.indexOf(mark, at + 1))
+      sent << QString::fromUtf8(upload.body.mid(at + mark.size(), upload.body.indexOf("\r\n", at) - at - mark.size()));
+    QStringList expected;
+    for (const QString& disposition : c.dispositions)
+      expected << QString(disposition).replace("%1", Board()->ComputeChangeGuid()).replace("%2", Schematic()->ComputeChangeGuid());
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(upload.body.count("Content-Type: application/xml"), c.dispositions.size());
+    EXPECT_EQ(upload.body.contains(boardText), (c.parts & 1) != 0);
+    EXPECT_EQ(upload.body.contains(schematicText), (c.parts & 2) != 0);
+  }
+}
+
+TEST_F(TeamPublish, WithoutAFolderNothingIsSent)
+{
+  Board()->Clear();
+  try {
+    Board()->Publish(nullptr, QString(), 3, QString());
+    ADD_FAILURE() << "published without a folder";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Unexpected missing folder");
+  }
+  EXPECT_TRUE(Board()->GetJobId().isEmpty());
+  RunPast(50);
+  EXPECT_TRUE(fake.Recorded().isEmpty());
+}
+
+// What the publish reply writes into the records of the board and its schematic.
+TEST_F(TeamPublish, TheReplyRecordsTheFirstFileOfEachKind)
+{
+  const std::vector<QString> boardBefore = Record(Board());
+  const std::vector<QString> schematicBefore = Record(Schematic());
+  const QStringList brd1{"x.brd", "urn:b1", "urn:b1:v1"};
+  const QStringList brd2{"y.brd", "urn:b2", "urn:b2:v1"};
+  const QStringList sch{"x.sch", "urn:s1", "urn:s1:v1"};
+  const QStringList cam{"x.cam.zip", "urn:c1", "urn:c1:v1"};
+  const QStringList upper{"X.BRD", "urn:B", "urn:B:v1"};
+  struct tCase {
+    const char* what;
+    int parts;
+    QByteArray reply;
+    int status;
+    QStringList errors;
+    QStringList board;     // urn, version, CAM urn, CAM version; empty: unchanged
+    QStringList schematic; // urn, version; empty: unchanged
+  } cases[] = {
+      {"all three", 3, FilesReply("job-1", {upper, brd1, sch, brd2, cam}), 200, {},
+       {"urn:b1", "urn:b1:v1", "urn:c1", "urn:c1:v1"}, {"urn:s1", "urn:s1:v1"}},
+      {"no archive named", 3, FilesReply("job-1", {brd1, sch}), 200, {},
+       {"urn:b1", "urn:b1:v1", "urn:c0", "urn:c0:v1"}, {"urn:s1", "urn:s1:v1"}},
+      {"the board alone", 1, FilesReply("job-1", {brd1, sch}), 200, {}, {"urn:b1", "urn:b1:v1", "urn:c0", "urn:c0:v1"}, {}},
+      {"the archive alone", 8, FilesReply("job-1", {cam}), 200, {}, {}, {}},
+      {"no job id", 3, FilesReply(QString(), {brd1, sch}), 200, {"failed: No job id returned"}, {}, {}},
+      {"an empty job id", 3, FilesReply("", {brd1, sch}), 200, {"failed: No job id returned"}, {}, {}},
+      {"refused", 3, "{\"Message\": \"no rights\"}", 403, {"reply 201"}, {}, {}},
+      {"not an object", 3, "[]", 200, {"Expected JSON"}, {}, {}},
+  };
+  AnswerStatus("{\"status\": \"completed\"}");
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
+    Board()->lastPublishedChangeGuid = QStringLiteral("guid-b0");
+    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
+    Schematic()->lastPublishedChangeGuid = QStringLiteral("guid-s0");
+    AnswerPublish(c.reply, c.status);
+    tHeard heard(Board());
+    const int polls = StatusRequests().size();
+    Board()->Publish(nullptr, QString(), c.parts, QString());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(heard.publishErrors, c.errors);
+    EXPECT_EQ(heard.finished, c.errors.isEmpty() ? 1 : 0);
+    EXPECT_EQ(StatusRequests().size(), polls + (c.errors.isEmpty() ? 1 : 0));
+    if (c.board.isEmpty()) {
+      EXPECT_EQ(Record(Board()), boardBefore);
+    } else {
+      EXPECT_EQ((QStringList{Board()->urn, Board()->versionUrn, Board()->camFileUrn, Board()->camFileVersionUrn}),
+                c.board);
+      EXPECT_EQ(Board()->folderUrn, QStringLiteral("fold-0"));
+      EXPECT_EQ(Board()->publishId.size(), 36);
+      EXPECT_EQ(Board()->lastPublishedChangeGuid, Board()->ComputeChangeGuid());
+    }
+    if (c.schematic.isEmpty()) {
+      EXPECT_EQ(Record(Schematic()), schematicBefore);
+    } else {
+      EXPECT_EQ((QStringList{Schematic()->urn, Schematic()->versionUrn, Schematic()->camFileUrn}),
+                c.schematic + QStringList{QString()});
+      EXPECT_EQ(Schematic()->publishId, Board()->publishId) << "one publish id for both";
+      EXPECT_EQ(Schematic()->lastPublishedChangeGuid, Schematic()->ComputeChangeGuid());
+    }
+  }
+}
+
+// How the job's status answers end a publish, and which records a failure takes back.
+TEST_F(TeamPublish, StatusAnswersEndTheJobAndFailuresPutTheRecordsBack)
+{
+  struct tCase {
+    const char* what;
+    int parts;
+    QByteArray status;
+    int code;
+    QStringList publishErrors;
+    QStringList pollErrors;
+    bool boardRestored;
+    bool schematicRestored;
+  } cases[] = {
+      {"completed", 3, "{\"status\": \"completed\"}", 200, {}, {}, false, false},
+      {"the service's error", 3, "{\"status\": \"error\", \"message\": \"bad copper\"}", 200, {"failed: bad copper"}, {},
+       true, true},
+      {"an unknown word", 3, "{\"status\": \"paused\", \"message\": \"later\"}", 200, {}, {"failed: later"}, true, true},
+      {"a failed status request", 3, "{\"Message\": \"down\"}", 500, {}, {"reply 401"}, true, true},
+      {"no JSON object", 3, "[]", 200, {}, {"Expected JSON"}, true, true},
+      {"the schematic alone fails", 2, "{\"status\": \"error\", \"message\": \"no\"}", 200, {"failed: no"}, {}, false,
+       true},
+      {"the archive alone fails", 8, "{\"status\": \"error\", \"message\": \"no\"}", 200, {"failed: no"}, {}, false,
+       false},
+  };
+  AnswerPublish(FilesReply("job-1", {{"x.brd", "urn:b1", "urn:b1:v1"}, {"x.sch", "urn:s1", "urn:s1:v1"}}));
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
+    Board()->lastPublishedChangeGuid = QStringLiteral("guid-b0");
+    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
+    Schematic()->lastPublishedChangeGuid = QStringLiteral("guid-s0");
+    const std::vector<QString> boardBefore = Record(Board());
+    const std::vector<QString> schematicBefore = Record(Schematic());
+    AnswerStatus(c.status, c.code);
+    tHeard heard(Board());
+    const int polls = StatusRequests().size();
+    Board()->Publish(nullptr, QString(), c.parts, QString());
+    ASSERT_TRUE(Settle());
+    RunPast(100);
+    EXPECT_EQ(heard.publishErrors, c.publishErrors);
+    EXPECT_EQ(heard.pollErrors, c.pollErrors);
+    EXPECT_EQ(StatusRequests().size(), polls + 1) << "no further status request";
+    EXPECT_EQ(Record(Board()) == boardBefore, c.boardRestored || !(c.parts & 1));
+    EXPECT_EQ(Record(Schematic()) == schematicBefore, c.schematicRestored || !(c.parts & 2));
+  }
+}
+
+TEST_F(TeamPublish, ARunningJobIsPolledUntilItCompletesAndBothLineagesAreFetched)
+{
+  AnswerPublish(FilesReply("job-7", {{"x.brd", "urn:b1", "urn:b1:v1"}, {"x.sch", "urn:s1", "urn:s1:v1"}}));
+  AnswerStatus("{\"status\": \"running\"}");
+  tHeard heard(Board());
+  Board()->Publish(nullptr, QString(), 3, QString());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return StatusRequests().size() >= 2; }));
+  EXPECT_TRUE(Board()->IsPollingJob());
+  EXPECT_EQ(heard.finished, 0);
+  AnswerStatus("{\"status\": \"completed\"}");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return heard.finished == 1; }));
+  EXPECT_FALSE(Board()->IsPollingJob());
+  EXPECT_EQ(StatusRequests().size(), 3);
+  EXPECT_EQ(StatusRequests().first(), StatusPath + QStringLiteral("?jobId=job-7"));
+  // The records' lineages: once after the reply and once at the end, for each model.
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return fake.Targets().filter(QStringLiteral("urn:b1")).size() >= 2 &&
+           fake.Targets().filter(QStringLiteral("urn:s1")).size() >= 2;
+  }));
+  RunPast(100);
+  EXPECT_EQ(StatusRequests().size(), 3) << "no poll after the end";
+  EXPECT_EQ(heard.publishErrors + heard.pollErrors, QStringList());
+}
+
+TEST_F(TeamPublish, ThePublishStatusFollowsEditsAndTheirUndo)
+{
+  cDrawWindow window;
+  window.SetDrawing(board);
+  const QString folder = QStringLiteral("fold-0");
+  const QString current = Board()->ComputeChangeGuid();
+  EXPECT_EQ(Board()->GetPublishStatus(), oHalcynTeamModel::NothingPublished);
+  struct tCase {
+    const char* what;
+    QString version;
+    QString changeGuid;
+    bool available;
+    int status;
+  } cases[] = {
+      {"as published", "urn:b0:v1", current, true, oHalcynTeamModel::PublishUpToDate},
+      {"still processed", "urn:b0:v1", current, false, oHalcynTeamModel::PublishProcessing},
+      {"another fingerprint", "urn:b0:v1", "guid-other", true, oHalcynTeamModel::PublishOutOfDate},
+      {"a newer version", "urn:b0:v2", current, true, oHalcynTeamModel::PublishOutOfDate},
+  };
+  fake.AddJson(tCloudServiceFake::LineagePath("urn:c0"),
+               PublishedLineage("urn:c0", "x.cam.zip", folder, "urn:c0:v1", QString(), true));
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.AddJson(tCloudServiceFake::LineagePath("urn:b0"),
+                 PublishedLineage("urn:b0", "x.brd", folder, c.version, c.changeGuid, c.available));
+    Board()->DropCloudObjects();
+    Board()->RefreshPublishLineage();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Board()->GetPublishedItem() && Board()->GetCamItem(); }));
+    EXPECT_EQ(Board()->GetPublishStatus(), c.status);
+  }
+
+  fake.AddJson(tCloudServiceFake::LineagePath("urn:b0"),
+               PublishedLineage("urn:b0", "x.brd", folder, "urn:b0:v1", current, true));
+  fake.AddJson(tCloudServiceFake::LineagePath("urn:c0"),
+               PublishedLineage("urn:c0", "x.cam.zip", folder, "urn:c0:v3", QString(), true));
+  Board()->DropCloudObjects();
+  Board()->RefreshPublishLineage();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Board()->GetPublishedItem() && Board()->GetCamItem(); }));
+  EXPECT_EQ(Board()->GetPublishStatus(), oHalcynTeamModel::PublishOutOfDate) << "a newer archive";
+
+  fake.AddJson(tCloudServiceFake::LineagePath("urn:c0"),
+               PublishedLineage("urn:c0", "x.cam.zip", folder, "urn:c0:v1", QString(), true));
+  Board()->DropCloudObjects();
+  Board()->RefreshPublishLineage();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Board()->GetPublishedItem() && Board()->GetCamItem(); }));
+  ASSERT_EQ(Board()->GetPublishStatus(), oHalcynTeamModel::PublishUpToDate);
+  cUndoHandler& log = window.GetUndoHandler();
+  oHalcynSyncModel* sync = board->GetBoard()->GetSyncModel();
+  log.BeginStep(QStringLiteral("link"), false);
+  board->ModifyObject(sync, [sync] { sync->SetFeatureLink("h", "p", "urn:q", "f"); });
+  log.EndStep(false);
+  EXPECT_EQ(Board()->GetPublishStatus(), oHalcynTeamModel::PublishOutOfDate) << "edited";
+  log.Undo(false);
+  EXPECT_EQ(Board()->GetPublishStatus(), oHalcynTeamModel::PublishUpToDate) << "undone";
+  window.SetDrawing(nullptr);
+}
+
+TEST_F(TeamPublish, FolderCreationsEndByTheirCode)
+{
+  struct tCase {
+    int status;
+    QString outcome;
+  } cases[] = {
+      {200, "finished"},
+      {409, "conflict"},
+      {500, "Internal Server Error"},
+      {404, "finished"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.status);
+    fake.AddJson(tCloudServiceFake::CreateFolderPath(), "{\"Message\": \"m\"}", c.status, "POST");
+    tHeard heard(Board());
+    Board()->CreateFolder(QStringLiteral("urn:parent"), QStringLiteral("a&b=c"), c.status == 200);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !heard.folders.isEmpty(); }));
+    EXPECT_EQ(heard.folders, QStringList{c.outcome});
+    const QUrlQuery query(QUrl(Upload().path));
+    EXPECT_EQ(query.queryItemValue("folderName", QUrl::FullyDecoded), QStringLiteral("a&b=c"));
+    EXPECT_EQ(query.queryItemValue("createProject"), c.status == 200 ? QStringLiteral("true") : QStringLiteral("false"));
+  }
+}
+
+} // namespace HalcynTeamPublishTest
