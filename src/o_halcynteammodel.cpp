@@ -542,30 +542,5 @@ int oHalcynTeamModel::GetPublishStatus()
 void oHalcynTeamModel::CreateFolder(const QString& parentId, const QString& name, bool createProject)
 {
   QNetworkReply* reply = cContentServer::Instance().CreateFolder(parentId, name, createProject);
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    reply->deleteLater();
-    try {
-      CheckReplyMessage(reply);
-    } catch (const cKilnorReplyError& error) {
-      switch (error.GetNetworkError()) {
-      case QNetworkReply::ContentConflictError:
-        emit CreateFolderConflictError(std::current_exception());
-        return;
-      case QNetworkReply::ConnectionRefusedError:
-        emit CreateFolderError(std::current_exception(), tr("Connection Refused Error"));
-        return;
-      case QNetworkReply::ProtocolInvalidOperationError:
-        emit CreateFolderError(std::current_exception(), tr("Protocol Invalid Operation Error"));
-        return;
-      case QNetworkReply::InternalServerError:
-        emit CreateFolderError(std::current_exception(), tr("Internal Server Error"));
-        return;
-      default:
-        break;
-      }
-    }
-    // Any other failure ends like a success: the window reloads the parent and finds no
-    // new folder.
-    emit CreateFolderFinished();
-  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply] { EndFolderCreation(this, reply); });
 }

@@ -9,6 +9,7 @@
 #include "webapi/contentserver.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,6 @@
 
 class QHttpMultiPart;
 class QJsonObject;
-class QNetworkReply;
 class cKilnorNode;
 class cKilnorFolder;
 class cKilnorWipItem;
@@ -41,6 +41,36 @@ class cPublishTranslationFailedError : public std::runtime_error
 public:
   explicit cPublishTranslationFailedError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
+
+// Ends a folder creation of a sync or team model by its reply: a folder that exists
+// and three refusals the user is told of are told apart; any other failure ends like a
+// success, since the window then reloads the parent and finds no new folder.
+template <class tModel>
+void EndFolderCreation(tModel* model, QNetworkReply* reply)
+{
+  reply->deleteLater();
+  try {
+    CheckReplyMessage(reply);
+  } catch (const cKilnorReplyError& error) {
+    switch (error.GetNetworkError()) {
+    case QNetworkReply::ContentConflictError:
+      emit model->CreateFolderConflictError(std::current_exception());
+      return;
+    case QNetworkReply::ConnectionRefusedError:
+      emit model->CreateFolderError(std::current_exception(), tModel::tr("Connection Refused Error"));
+      return;
+    case QNetworkReply::ProtocolInvalidOperationError:
+      emit model->CreateFolderError(std::current_exception(), tModel::tr("Protocol Invalid Operation Error"));
+      return;
+    case QNetworkReply::InternalServerError:
+      emit model->CreateFolderError(std::current_exception(), tModel::tr("Internal Server Error"));
+      return;
+    default:
+      break;
+    }
+  }
+  emit model->CreateFolderFinished();
+}
 
 class oHalcynTeamModel : public QObject, public oAny
 {

@@ -113,11 +113,15 @@ struct TeamPublish : ::testing::Test {
     schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
     project.SetBoard(board);
     project.SetSchematic(schematic);
-    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
-    Board()->SetLastPublishedChangeGuid(QStringLiteral("guid-b0"));
-    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
-    Schematic()->SetLastPublishedChangeGuid(QStringLiteral("guid-s0"));
+    PublishedBefore();
     Board()->SetPublishPollInterval(20);
+  }
+  void PublishedBefore()
+  {
+    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
+    Board()->lastPublishedChangeGuid = QStringLiteral("guid-b0");
+    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
+    Schematic()->lastPublishedChangeGuid = QStringLiteral("guid-s0");
   }
   oHalcynTeamModel* Board() const { return board->GetBoard()->GetTeamModel(); }
   oHalcynTeamModel* Schematic() const { return schematic->GetSchematic()->GetTeamModel(); }
@@ -225,10 +229,7 @@ TEST_F(TeamPublish, TheReplyRecordsTheFirstFileOfEachKind)
   AnswerStatus("{\"status\": \"completed\"}");
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
-    Board()->lastPublishedChangeGuid = QStringLiteral("guid-b0");
-    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
-    Schematic()->lastPublishedChangeGuid = QStringLiteral("guid-s0");
+    PublishedBefore();
     AnswerPublish(c.reply, c.status);
     tHeard heard(Board());
     const int polls = StatusRequests().size();
@@ -284,10 +285,7 @@ TEST_F(TeamPublish, StatusAnswersEndTheJobAndFailuresPutTheRecordsBack)
   AnswerPublish(FilesReply("job-1", {{"x.brd", "urn:b1", "urn:b1:v1"}, {"x.sch", "urn:s1", "urn:s1:v1"}}));
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Board()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "urn:c0", "urn:c0:v1", "pub-0");
-    Board()->lastPublishedChangeGuid = QStringLiteral("guid-b0");
-    Schematic()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:s0", "urn:s0:v1", "", "", "pub-0");
-    Schematic()->lastPublishedChangeGuid = QStringLiteral("guid-s0");
+    PublishedBefore();
     const std::vector<QString> boardBefore = Record(Board());
     const std::vector<QString> schematicBefore = Record(Schematic());
     AnswerStatus(c.status, c.code);

@@ -14,6 +14,7 @@
 #include "model/o_elemen.h"
 #include "model/o_list.h"
 #include "model/o_wire.h"
+#include "o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynerrors.h"
 
 #include <QDateTime>
@@ -262,30 +263,7 @@ void oHalcynSyncModel::CancelPush()
 void oHalcynSyncModel::CreateFolder(const QString& parentUrn, const QString& name, bool createProject)
 {
   QNetworkReply* reply = cContentServer::Instance().CreateFolder(parentUrn, name, createProject);
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    reply->deleteLater();
-    try {
-      CheckReplyMessage(reply);
-    } catch (const cKilnorReplyError& error) {
-      switch (error.GetNetworkError()) {
-      case QNetworkReply::ContentConflictError:
-        emit CreateFolderConflictError(std::current_exception());
-        return;
-      case QNetworkReply::ConnectionRefusedError:
-        emit CreateFolderError(std::current_exception(), tr("Connection Refused Error"));
-        return;
-      case QNetworkReply::ProtocolInvalidOperationError:
-        emit CreateFolderError(std::current_exception(), tr("Protocol Invalid Operation Error"));
-        return;
-      case QNetworkReply::InternalServerError:
-        emit CreateFolderError(std::current_exception(), tr("Internal Server Error"));
-        return;
-      default:
-        break;
-      }
-    }
-    emit CreateFolderFinished();
-  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply] { EndFolderCreation(this, reply); });
 }
 
 // ---- Pull ----
