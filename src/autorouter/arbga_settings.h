@@ -3,12 +3,16 @@
 // them as the text of its "BGA" attribute; a BGA job owns the record it was made with.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class oBoard;
+class oElement;
 
 // The signals allowed or refused on one signal layer.
 struct tBgaLayerEntry {
@@ -37,3 +41,19 @@ struct tBgaSettings {
   // The entry of that signal layer, or null.
   const tBgaLayerEntry* FindLayer(int layer) const;
 };
+
+// The element attributes that carry the settings text.
+extern const char* const BgaAttributeName;       // "BGA": an active BGA
+extern const char* const BgaBackupAttributeName; // "BGA_BACKUP": escape routing switched off
+extern const char* const BgaOldAttributeName;    // "BGA_OLD": taken out of the BGA list
+
+// Reads a settings text such as "(-NETS CLK)(LAYERS (1 A B)(-16 C))(MICROVIAS OFF)" into
+// a record that still holds its defaults. The error text (left empty on success) names the
+// first fault; what was read before it stays in the record.
+bool ParseBgaSettings(tBgaSettings& settings, const QString& text, QString& error);
+// The settings text of the record; a record with the defaults gives the empty text.
+QString ComposeBgaSettings(const tBgaSettings& settings);
+// Writes the records into the elements' attributes: an element with a record gets its
+// text as "BGA" (or "BGA_BACKUP" when inactive), an element without one loses its "BGA"
+// (or "BGA_BACKUP") attribute. "BGA_OLD" is never touched. Runs inside the caller's undo step.
+void ApplyBgaSettings(oBoard* board, const QHash<const oElement*, const tBgaSettings*>& records);
