@@ -120,7 +120,7 @@ TEST(BgaSettingsText, ComposesInClauseOrderAndLeavesOutWhatMeansNothing)
   EXPECT_EQ(text, QStringLiteral("(LAYERS )"));
   tBgaSettings back;
   QString error;
-  ASSERT_TRUE(ParseBgaSettings(back, text, error)) << error;
+  ASSERT_TRUE(ParseBgaSettings(back, text, error)) << error.toStdString();
   EXPECT_TRUE(back.layers.empty());
 }
 
@@ -135,7 +135,7 @@ TEST(BgaSettingsText, RoundTripKeepsTheRecordExceptEmptyExcludeEntriesAndBrokenN
   record.microVias = false;
   tBgaSettings back;
   QString error;
-  ASSERT_TRUE(ParseBgaSettings(back, ComposeBgaSettings(record), error)) << error;
+  ASSERT_TRUE(ParseBgaSettings(back, ComposeBgaSettings(record), error)) << error.toStdString();
   EXPECT_EQ(BgaRecordDump(back), QStringLiteral("+[GND,vcc,D\t0,\xe4] L16+[] L2-[GND] mv0"));
 
   // A blank splits a name, parentheses break the text.
@@ -186,7 +186,7 @@ struct tBgaAttributeBoard {
     QStringList found;
     for (const char* name : {BgaAttributeName, BgaBackupAttributeName, BgaOldAttributeName})
       if (const oAttribute* attribute = element->FindAttribute(QString::fromLatin1(name), false))
-        found << QStringLiteral("%1=%2").arg(QString::fromLatin1(name), attribute->GetValue());
+        found << QStringLiteral("%1=%2").arg(QString::fromLatin1(name), attribute->GetEffectiveValue());
     return found.join(QLatin1Char(' '));
   }
 };
