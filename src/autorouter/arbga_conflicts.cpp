@@ -114,12 +114,12 @@ bool WorkEdgeBox(const cAutoBGAMain& job, const cRouterSignal* signal, const Wor
   return any;
 }
 
-void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signals)
+void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList)
 {
   std::vector<WorkEdge*> all;
   std::map<const WorkEdge*, cRouterSignal*> signalOf;
   tWorkEdgeIndex index;
-  for (cRouterSignal* signal : signals) {
+  for (cRouterSignal* signal : signalList) {
     const int32_t margin = MaxClassClearance(job, signal);
     for (cRouteVariant* variant : signal->variants)
       for (WorkEdge* edge : variant->workGraph.edges) {

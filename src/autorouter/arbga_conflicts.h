@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // Empties and refills the conflict vector of every work edge of every variant of the
-// signals; each conflicting pair is held once in both edges' vectors.
-void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signals);
+// signalList; each conflicting pair is held once in both edges' vectors.
+void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList);
 // The box the work edge's copper may reach, grown by the margin; false when it stands
 // for no router edge.
 bool WorkEdgeBox(const cAutoBGAMain& job, const cRouterSignal* signal, const WorkEdge& edge, int32_t margin,

@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
 // Wires and vias placed by hand on two layers, each router edge in a work edge of the
 // variant of the signal it is made for.
 struct tConflictBench {
@@ -75,6 +73,8 @@ struct tConflictBench {
 };
 
 struct BgaConflicts : public ::testing::Test, public tConflictBench {};
+
+namespace {
 
 bool ConflictSameBox(const tVorBox& a, const tVorBox& b)
 {
@@ -171,9 +171,9 @@ TEST_F(BgaConflicts, PairsAreFoundOnceOnBothSidesAndNeverWithThemselves)
   link->conflicts.push_back(wireA);
   farWire->conflicts.push_back(wireB);
 
-  const QList<cRouterSignal*> signals{a, b, c};
+  const QList<cRouterSignal*> signalList{a, b, c};
   for (int run = 0; run < 2; ++run) {
-    CollectWorkEdgeConflicts(f.job, signals);
+    CollectWorkEdgeConflicts(f.job, signalList);
     EXPECT_EQ(wireA->conflicts, std::vector<WorkEdge*>{wireB}) << run;
     EXPECT_EQ(wireB->conflicts, std::vector<WorkEdge*>{wireA}) << run;
     EXPECT_TRUE(otherLayer->conflicts.empty()) << run;
