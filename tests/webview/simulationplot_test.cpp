@@ -23,6 +23,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -353,4 +354,38 @@ TEST_F(SimulationPlotData, SavedSetsAreRecalledTogether)
 
   Page("$('#recallFrom').val('2'); $('#clearSelectedButton').click(); true");
   EXPECT_TRUE(Page("localStorage.getItem('SIM2') === null && localStorage.getItem('SIM1') !== null").toBool());
+}
+
+TEST_F(SimulationPlotData, TwoClicksMeasureBetweenTwoSamples)
+{
+  Hand(QStringLiteral("{\"x-axis:time\": \"0,1,2\", \"v(out)\": \"1,2,3\"}"));
+  QWidget* target = view->focusProxy();
+  ASSERT_NE(target, nullptr);
+  // Where the chart draws a sample, in the view's coordinates.
+  const auto at = [this](int sample) {
+    const QStringList xy = Page(QStringLiteral("(function () { var g = KelvoSimPage.chart; var p = g.toDomCoords(%1, %2);"
+                                               " var o = $('#chart').offset(); return [Math.round(p[0] + o.left),"
+                                               " Math.round(p[1] + o.top)].join(','); })()")
+                                  .arg(sample)
+                                  .arg(sample + 1)
+                                  .toLatin1()
+                                  .constData())
+                             .toString()
+                             .split(QLatin1Char(','));
+    return QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+  };
+  for (int sample : {0, 2}) {
+    QTest::mouseMove(target, at(sample));
+    RunPast(200);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at(sample));
+    RunPast(200);
+  }
+  ASSERT_TRUE(WaitForJs(view.get(), QStringLiteral("$('#measure').is(':visible')"), 5000));
+  const QString text = Page("$('#measureText').text()").toString();
+  for (const char* part : {"X1: 0.0000e+0 (s)", "X2: 2.0000e+0 (s)", "dX: 2.0000e+0 (s)", "1/dX: 5.0000e-1 (Hz)",
+                           "F(X2)-F(X1)", "v(out)1.0000e+03.0000e+02.0000e+0"})
+    EXPECT_TRUE(text.contains(QLatin1String(part))) << part << " in " << text.toStdString();
+  EXPECT_EQ(Page("$('#measureClose').text()").toString(), QStringLiteral("[X] Close"));
+  Page("$('#measure').click(); true");
+  EXPECT_FALSE(Page("$('#measure').is(':visible')").toBool());
 }
