@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QImage>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -388,4 +389,35 @@ TEST_F(SimulationPlotData, TwoClicksMeasureBetweenTwoSamples)
   EXPECT_EQ(Page("$('#measureClose').text()").toString(), QStringLiteral("[X] Close"));
   Page("$('#measure').click(); true");
   EXPECT_FALSE(Page("$('#measure').is(':visible')").toBool());
+}
+
+TEST(SimulationPlotPage, OpenedOutsideTheProgramItReadsTheDataBesideIt)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QDir root(folder.path());
+  for (const char* file : {"index.html", "js/kelvosim.js", "js/dygraph.js", "js/jquery-1.10.2.min.js", "css/style.css",
+                           "css/dygraph.css"}) {
+    const QString target = root.filePath(QLatin1String(file));
+    ASSERT_TRUE(root.mkpath(QFileInfo(target).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/sim_ui/simulation/") + QLatin1String(file), target)) << file;
+  }
+  ASSERT_TRUE(root.mkpath(QStringLiteral("simdata")));
+  ASSERT_TRUE(WriteFileBytes(root.filePath(QStringLiteral("simdata/simdata.json")),
+                             "{\"x-axis:time\": \"0,1,2\", \"v(out)\": \"1,2,3\"}"));
+  QWebEngineView view;
+  view.resize(800, 500);
+  view.setUrl(QUrl::fromLocalFile(root.filePath(QStringLiteral("index.html"))));
+  view.show();
+  ASSERT_TRUE(WaitForJs(&view, QStringLiteral("typeof KelvoSimPage !== 'undefined' && KelvoSimPage.reloads > 0")));
+  EXPECT_EQ(Js(&view, QStringLiteral("KelvoSimPage.chart.getLabels().join('|')")).toString(),
+            QStringLiteral("Time (s)|v(out)"));
+  // The page's libraries: jQuery of the 1.x line; the web font in four weights beside
+  // them, the chart's PNG add-on that the page never loads left out.
+  EXPECT_TRUE(Js(&view, QStringLiteral("$.fn.jquery")).toString().startsWith(QLatin1String("1.")));
+  for (const char* weight : {"light", "regular", "medium", "bold"})
+    EXPECT_GT(QFileInfo(QStringLiteral(":/sim_ui/simulation/fonts/roboto-%1.woff2").arg(QLatin1String(weight))).size(),
+              1000)
+      << weight;
+  EXPECT_FALSE(QFile::exists(QStringLiteral(":/sim_ui/simulation/js/dygraph-extra.js")));
 }
