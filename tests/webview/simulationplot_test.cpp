@@ -421,3 +421,31 @@ TEST(SimulationPlotPage, OpenedOutsideTheProgramItReadsTheDataBesideIt)
       << weight;
   EXPECT_FALSE(QFile::exists(QStringLiteral(":/sim_ui/simulation/js/dygraph-extra.js")));
 }
+
+TEST_F(SimulationPlotData, TheSignalsAndRangePanelsChangeWhatIsShown)
+{
+  Hand(QStringLiteral("{\"x-axis:time\": \"0,1,2,3\", \"v(a)\": \"1,2,3,4\", \"v(b)\": \"-1,-2,-3,-4\"}"));
+  // Only v(a) (the second series: reverse order of the names) stays visible.
+  Page("$('#signalsButton').click(); $('#clearAllButton').click();"
+       " $('#signalList input[data-series=1]').prop('checked', true); $('#applySignalsButton').click(); true");
+  EXPECT_EQ(Page("KelvoSimPage.chart.visibility().join(',')").toString(), QStringLiteral("false,true"));
+  // With v(b) hidden its negative values no longer refuse a log y axis.
+  Page("$('#logYButton').click(); true");
+  EXPECT_TRUE(Page("KelvoSimPage.chart.getOptionForAxis('logscale', 'y')").toBool());
+  EXPECT_EQ(Alerts(view.get()), QStringList());
+  Page("$('#selectAllButton').click(); $('#applySignalsButton').click(); true");
+  EXPECT_EQ(Page("KelvoSimPage.chart.visibility().join(',')").toString(), QStringLiteral("true,true"));
+
+  // A range is applied only when both of its fields hold numbers.
+  Page("$('#rangeButton').click(); $('#xMin').val('1'); $('#xMax').val('2e0'); $('#yMin').val('0.5');"
+       " $('#yMax').val('abc'); $('#applyRangeButton').click(); true");
+  EXPECT_EQ(Page("KelvoSimPage.chart.xAxisRange().join(',')").toString(), QStringLiteral("1,2"));
+  EXPECT_EQ(Page("String(KelvoSimPage.chart.getOptionForAxis('valueRange', 'y'))").toString(), QStringLiteral("null"));
+  Page("$('#yMax').val('5'); $('#applyRangeButton').click(); true");
+  EXPECT_EQ(Page("String(KelvoSimPage.chart.getOptionForAxis('valueRange', 'y'))").toString(), QStringLiteral("0.5,5"));
+  EXPECT_EQ(Page("$('#xMin').attr('maxlength')").toString(), QStringLiteral("25"));
+  Page("$('#resetRangeButton').click(); true");
+  EXPECT_EQ(Page("KelvoSimPage.chart.xAxisRange().join(',')").toString(), QStringLiteral("0,3"));
+  EXPECT_EQ(Page("String(KelvoSimPage.chart.getOptionForAxis('valueRange', 'y'))").toString(), QStringLiteral("null"));
+  EXPECT_EQ(Page("$('#xMin').val()").toString(), QString());
+}
