@@ -34,6 +34,7 @@ static void DropResourceBundles()
   Q_CLEANUP_RESOURCE(qss);
   Q_CLEANUP_RESOURCE(fonts);
   Q_CLEANUP_RESOURCE(cam);
+  Q_CLEANUP_RESOURCE(sim_ui_vendor);
   Q_CLEANUP_RESOURCE(sim_ui);
   Q_CLEANUP_RESOURCE(flyouts);
 }
@@ -182,6 +183,7 @@ TEST_F(HostedApplication, StartUpRegistersTheResourceBundlesAgain)
   const QStringList files = {QStringLiteral(":/flyouts/icons/Manufacturing.svg"),
                              QStringLiteral(":/flyouts/icons/HalcynSyncUpToDate.svg"),
                              QStringLiteral(":/sim_ui/simulation/css/style.css"),
+                             QStringLiteral(":/sim_ui/simulation/js/dygraph.js"),
                              QStringLiteral(":/cam/fonts/Arimo-Regular.ttf"),
                              QStringLiteral(":/cam/job_templates/template_empty.cam"),
                              QStringLiteral(":/qss/hig_master.css"),
