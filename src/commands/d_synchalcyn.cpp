@@ -31,7 +31,7 @@ cCommand::eCommandState cCmdSyncHalcyn::AfterParameters()
   drawing->BeginUndoStep(GetCommandLine(QString()));
   {
     cSyncHalcynWindow window(drawing->GetBoard()->GetSyncModel(), GetEditorWindow());
-    window.Execute();
+    window.Execute(window.pos());
   }
   drawing->EndUndoStep();
   return csFinished;

@@ -1,12 +1,21 @@
-// The windows of the link with the mechanical CAD product in their least form: the
-// publish window for a board's team space and the sync window for its link state.
-// Both are modal dialogs around the board's model; what they send and fetch is the
-// link's own work and comes with it.
+// The windows of the link with the mechanical CAD product: the publish window for a
+// board's team space and the sync window for its link state. Both are modal dialogs
+// around the board's model.
 #pragma once
 
 #include "dialogs/u_dialog.h"
 
+#include <QPointer>
+
+#include <exception>
+
+class QCloseEvent;
+class QKeyEvent;
+class QNetworkReply;
 class QWidget;
+class cAvailabilityWidget;
+class cKilnorNode;
+class cStackedLayout;
 class oHalcynSyncModel;
 class oHalcynTeamModel;
 
@@ -21,13 +30,76 @@ private:
   oHalcynTeamModel* model;
 };
 
+// The modal window in which a board is linked with an MCAD design, pushed and pulled.
+// Its fourteen pages sit at fixed indices of one stack sized to the page on show;
+// the web service's health decides the first page.
 class cSyncHalcynWindow : public cDialog
 {
   Q_OBJECT
 public:
+  enum eSyncPage {
+    spMainPage,
+    spEditSourcePage,
+    spPushToHalcynPage,
+    spPushInitProgressPage,
+    spPushProgressPage,
+    spPullFromHalcynPage,
+    spPullProgressPage,
+    spWizardIntroPage,
+    spWizardCheckKilnorHubsPage,
+    spWizardInstallHalcynPage,
+    spWizardChooseTypePage,
+    spWizardPcbFeaturePage,
+    spWizardChooseKilnorLocationPage,
+    spAvailabilityPage,
+    spPageCount
+  };
+
   cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent);
+  ~cSyncHalcynWindow() override;
   oHalcynSyncModel* GetModel() const { return model; }
+  cKilnorNode* GetPushTarget() const;
+
+  QWidget* GetPage(int index) const;
+  int GetCurrentPageIndex() const;
+  cStackedLayout* GetStackedLayout() const { return stack; }
+  bool IsMainPageCurrent() const { return GetCurrentPageIndex() == spMainPage; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+public slots:
+  void ShowMainPage();
+  void ShowEditSourcePage();
+  void ShowPushPage(cKilnorNode* target, bool keepTarget);
+  void ShowPushInitProgressPage();
+  void ShowPushProgressPage();
+  void ShowPullPage();
+  void ShowPullProgressPage();
+  void StartWizard();
+  void ShowWizardIntroPage();
+  void ShowWizardCheckHubsPage();
+  void ShowWizardInstallPage();
+  void ShowWizardChooseTypePage();
+  void ShowWizardPcbFeaturePage();
+  void ShowWizardChooseLocationPage();
+  void ShowAvailabilityPage();
+  // The message for a failed request to the cloud platform.
+  void ShowCloudError(std::exception_ptr eptr);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
+  void AddPage(QWidget* page, int index, const char* identifier);
+  void HealthReplied(QNetworkReply* reply);
+  void SetPage(int index);
+  bool IsBusyPageCurrent() const;
+
   oHalcynSyncModel* model;
+  cStackedLayout* stack = nullptr;
+  cAvailabilityWidget* availabilityPage = nullptr;
+  QPointer<cKilnorNode> pushTarget;
+  QPointer<QNetworkReply> healthReply;
 };

@@ -1,0 +1,71 @@
+// Pages of the sync window that need no sync model: the availability page shown while
+// the MCAD web service is asked about its health, the hub check that starts linking,
+// and the plain page that stands in for a page whose work comes later.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QShowEvent;
+class QVBoxLayout;
+class cKilnorRoot;
+
+class cAvailabilityWidget : public QWidget
+{
+  Q_OBJECT
+public:
+  enum eState { Available, ServiceUnreachable, NotYetAvailable, Unavailable };
+
+  explicit cAvailabilityWidget(QWidget* parent);
+  void SetState(eState state);
+
+private:
+  QLabel* titleLabel;
+  QLabel* textLabel;
+};
+
+// The hub check page's widgets, made in code as a form would make them.
+struct cWizardCheckKilnorHubsForm {
+  QVBoxLayout* verticalLayout = nullptr;
+  QLabel* labelTitle = nullptr;
+  QLabel* labelStatus = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QHBoxLayout* horizontalLayout = nullptr;
+  QPushButton* pushButtonCancel = nullptr;
+
+  void setupUi(QWidget* page);
+  void retranslateUi(QWidget* page);
+};
+
+class cWizardCheckKilnorHubsWidget : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit cWizardCheckKilnorHubsWidget(QWidget* parent);
+  ~cWizardCheckKilnorHubsWidget() override;
+
+  cKilnorRoot* GetRoot() const { return root.get(); }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private slots:
+  void OnHubsLoaded();
+
+private:
+  std::unique_ptr<cKilnorRoot> root;
+  std::unique_ptr<cWizardCheckKilnorHubsForm> ui;
+};
+
+// Holds a page's place in the window until the page itself is there.
+class cSyncPlaceholderPage : public QWidget
+{
+  Q_OBJECT
+public:
+  cSyncPlaceholderPage(const QString& name, QWidget* parent);
+};

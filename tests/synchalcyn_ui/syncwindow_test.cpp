@@ -1,0 +1,400 @@
+// The sync window against a fake MCAD web service: the health answer that chooses the
+// first page, the closing and Escape rules of the busy pages, the placement of a window
+// that grows near the screen's corner, the page stack that sizes to the page on show,
+// the hub check that starts linking and the messages of failed cloud requests.
+#include "synchalcyn_ui/halcynwindows.h"
+
+#include "cloud_service_fake.h"
+#include "file_contents.h"
+#include "kelvorc.h"
+#include "kilnornode.h"
+#include "mcad_link_files.h"
+#include "message_answers.h"
+#include "scoped_deployment.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+#include "synchalcyn_ui/halcynmodels.h"
+#include "synchalcyn_ui/halcynerrors.h"
+#include "synchalcyn_ui/stackedlayout.h"
+#include "wait_until.h"
+#include "webapi/contentserver.h"
+#include "webapi/googleanalytics.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace SyncWindowTest {
+
+const QString HealthPath = QStringLiteral("/content/Health");
+
+QString FixtureText()
+{
+  return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+}
+
+QString Title(cSyncHalcynWindow& window)
+{
+  QWidget* page = window.GetPage(cSyncHalcynWindow::spAvailabilityPage);
+  QLabel* title = page ? page->findChild<QLabel*>(QStringLiteral("TitleLabel")) : nullptr;
+  return title ? title->text() : QStringLiteral("(no title)");
+}
+
+// The texts of the availability page, title first.
+QStringList AvailabilityTexts(cSyncHalcynWindow& window)
+{
+  QStringList texts;
+  for (QLabel* label : window.GetPage(cSyncHalcynWindow::spAvailabilityPage)->findChildren<QLabel*>())
+    texts << label->text();
+  return texts;
+}
+
+bool SendEscape(cSyncHalcynWindow& window)
+{
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &press);
+  return window.isVisible();
+}
+
+class SyncWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    loaded = McadLinkFiles::Load(FixtureText());
+    ASSERT_NE(loaded.Board(), nullptr);
+    model = loaded.Board()->GetSyncModel();
+    GoogleAnalytics::Instance().TakePendingHits();
+  }
+  void TearDown() override
+  {
+    GoogleAnalytics::Instance().SetEnabled(false);
+    GoogleAnalytics::Instance().TakePendingHits();
+  }
+  void Link() { model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1")); }
+  // A shown window once its health answer came.
+  std::unique_ptr<cSyncHalcynWindow> OpenAnswered()
+  {
+    std::unique_ptr<cSyncHalcynWindow> window(new cSyncHalcynWindow(model, nullptr));
+    window->show();
+    ProcessEventsUntil([&] { return Title(*window) != QStringLiteral("Retrieving Halcyn status"); }, 5000);
+    return window;
+  }
+
+  tCloudServiceFake fake;
+  McadLinkFiles::tLoaded loaded;
+  oHalcynSyncModel* model = nullptr;
+  cMessageAnswers answers;
+};
+
+} // namespace SyncWindowTest
+
+using SyncWindowTest::AvailabilityTexts;
+using SyncWindowTest::HealthPath;
+using SyncWindowTest::SendEscape;
+using SyncWindowTest::Title;
+using SyncWindowTest::SyncWindow;
+
+TEST_F(SyncWindow, TheHealthAnswerChoosesTheFirstPage)
+{
+  const int stay = cSyncHalcynWindow::spAvailabilityPage;
+  const struct {
+    const char* what;
+    QByteArray body;
+    int status;
+    bool linked;
+    bool pushRunning;
+    const char* introPassed;  // null: never set
+    int page;
+    const char* title;
+  } cases[] = {
+      {"good in capitals, linked", "{\"status\": \"GOOD\"}", 200, true, false, "1", cSyncHalcynWindow::spMainPage,
+       "Halcyn available"},
+      {"linked with a running push", "{\"status\": \"good\"}", 200, true, true, "1",
+       cSyncHalcynWindow::spPushProgressPage, "Halcyn available"},
+      {"unlinked, first run", "{\"status\": \"good\"}", 200, false, false, nullptr,
+       cSyncHalcynWindow::spWizardIntroPage, "Halcyn available"},
+      {"unlinked, later run", "{\"status\": \"good\"}", 200, false, false, "1",
+       cSyncHalcynWindow::spWizardCheckKilnorHubsPage, "Halcyn available"},
+      {"not yet available", "{\"status\": \"Not Yet Available\"}", 200, true, false, "1", stay,
+       "Halcyn is not yet available."},
+      {"no status", "{\"state\": \"good\"}", 200, true, false, "1", stay, "Halcyn is currently unavailable"},
+      {"another status", "{\"status\": \"busy\"}", 200, false, false, "1", stay, "Halcyn is currently unavailable"},
+      {"a JSON array", "[{\"status\": \"good\"}]", 200, true, false, "1", stay, "Halcyn is currently unavailable."},
+      {"an HTML page", "<html><body>Bad gateway</body></html>", 502, true, false, "1", stay,
+       "Halcyn is currently unavailable."},
+  };
+  // The hub check's answer comes after each case is done.
+  tCloudRoute hubs;
+  hubs.target = tCloudServiceFake::HubsPath();
+  hubs.body = "{\"data\": []}";
+  hubs.delayMs = 4000;
+  fake.AddRoute(hubs);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.AddJson(HealthPath, c.body, c.status);
+    cScopedSetting intro("HalcynSync.IntroPassed", c.introPassed);
+    model->SetFeatureLink(QString(), QString(), QString(), QString());
+    if (c.linked)
+      Link();
+    model->SetPushJobId(c.pushRunning ? QStringLiteral("job-1") : QString());
+    auto window = OpenAnswered();
+    EXPECT_EQ(window->GetCurrentPageIndex(), c.page);
+    EXPECT_EQ(Title(*window), QLatin1String(c.title));
+    EXPECT_EQ(window->IsMainPageCurrent(), c.page == cSyncHalcynWindow::spMainPage);
+    // The first run counts the intro as seen before it shows.
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("HalcynSync.IntroPassed")), QStringLiteral("1"));
+    model->SetPushJobId(QString());
+  }
+  // The health check is asked once per window, never again.
+  EXPECT_EQ(fake.Targets("GET").filter(HealthPath).size(), int(sizeof(cases) / sizeof(cases[0])));
+}
+
+TEST_F(SyncWindow, ARefusedConnectionLeavesTheServiceUnreachable)
+{
+  cScopedDeployment refused{{QStringLiteral("contentApi"), QStringLiteral("http://127.0.0.1:1/content")}};
+  auto window = OpenAnswered();
+  EXPECT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spAvailabilityPage);
+  EXPECT_EQ(AvailabilityTexts(*window),
+            (QStringList{"Halcyn is currently unavailable.",
+                         "Kelvo could not connect to the web service. Please try again later."}));
+  SaveScreenshot(window.get(), QStringLiteral("sync_window_availability"));
+}
+
+TEST_F(SyncWindow, BusyPagesRefuseCloseAndEscapeWhileOthersFollowTheirRule)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  Link();
+  const struct {
+    int page;
+    bool escapeCloses;
+    int pageAfterEscape;
+    bool closes;
+  } cases[] = {
+      {cSyncHalcynWindow::spPushInitProgressPage, false, cSyncHalcynWindow::spPushInitProgressPage, false},
+      {cSyncHalcynWindow::spPushProgressPage, false, cSyncHalcynWindow::spPushProgressPage, false},
+      {cSyncHalcynWindow::spPullProgressPage, false, cSyncHalcynWindow::spPullProgressPage, false},
+      {cSyncHalcynWindow::spEditSourcePage, false, cSyncHalcynWindow::spMainPage, true},
+      {cSyncHalcynWindow::spPushToHalcynPage, false, cSyncHalcynWindow::spMainPage, true},
+      {cSyncHalcynWindow::spPullFromHalcynPage, false, cSyncHalcynWindow::spMainPage, true},
+      {cSyncHalcynWindow::spMainPage, true, cSyncHalcynWindow::spMainPage, true},
+      {cSyncHalcynWindow::spWizardIntroPage, true, cSyncHalcynWindow::spWizardIntroPage, true},
+      {cSyncHalcynWindow::spAvailabilityPage, true, cSyncHalcynWindow::spAvailabilityPage, true},
+  };
+  const std::function<void(cSyncHalcynWindow&)> show[] = {
+      [](cSyncHalcynWindow& w) { w.ShowMainPage(); },
+      [](cSyncHalcynWindow& w) { w.ShowEditSourcePage(); },
+      [](cSyncHalcynWindow& w) { w.ShowPushPage(nullptr, false); },
+      [](cSyncHalcynWindow& w) { w.ShowPushInitProgressPage(); },
+      [](cSyncHalcynWindow& w) { w.ShowPushProgressPage(); },
+      [](cSyncHalcynWindow& w) { w.ShowPullPage(); },
+      [](cSyncHalcynWindow& w) { w.ShowPullProgressPage(); },
+      [](cSyncHalcynWindow& w) { w.ShowWizardIntroPage(); },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto window = OpenAnswered();
+    if (c.page == cSyncHalcynWindow::spAvailabilityPage)
+      window->ShowAvailabilityPage();
+    else
+      show[c.page](*window);
+    ASSERT_EQ(window->GetCurrentPageIndex(), c.page);
+    EXPECT_EQ(SendEscape(*window), !c.escapeCloses);
+    EXPECT_EQ(window->GetCurrentPageIndex(), c.pageAfterEscape);
+    window->show();
+    EXPECT_EQ(window->close(), c.closes);
+    EXPECT_EQ(window->isVisible(), !c.closes);
+  }
+}
+
+TEST_F(SyncWindow, APageThatGrowsTheWindowKeepsItOnTheScreen)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->geometry();
+  ASSERT_GE(area.width(), 700);
+  ASSERT_GE(area.height(), 600);
+  // Wider and taller than the window; the layout's margins come on top.
+  const QSize grown(520, 520);
+  const struct {
+    const char* what;
+    QPoint start;
+    const char* rule;
+  } cases[] = {
+      {"well inside the screen", QPoint(area.left() + 100, area.top() + 40), "centred"},
+      {"near the bottom-right corner", area.bottomRight() - QPoint(409, 509), "own corner"},
+      {"partly off the screen", area.bottomRight() - QPoint(379, 479), "screen corner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = OpenAnswered();
+    window->setGeometry(QRect(c.start, QSize(400, 500)));
+    const QRect before = window->geometry();
+    window->GetPage(cSyncHalcynWindow::spMainPage)->setMinimumSize(grown);
+    window->ShowMainPage();
+    const QRect after = window->geometry();
+    EXPECT_GE(after.width(), grown.width());
+    EXPECT_GE(after.height(), grown.height());
+    const std::string rule = c.rule;
+    if (rule == "centred")
+      EXPECT_EQ(after.center(), before.center());
+    else if (rule == "own corner")
+      EXPECT_EQ(after.bottomRight(), before.bottomRight());
+    else
+      EXPECT_EQ(after.bottomRight(), area.bottomRight());
+    EXPECT_TRUE(area.contains(after));
+  }
+}
+
+TEST_F(SyncWindow, TheWindowIsCentredOnItsParentAndAtLeastItsLeastSize)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  QWidget parent;
+  parent.setGeometry(100, 60, 600, 520);
+  cSyncHalcynWindow window(model, &parent);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Sync to Halcyn"));
+  EXPECT_EQ(window.geometry(), QRect(parent.geometry().center() - QPoint(200, 250), QSize(400, 500)));
+  EXPECT_EQ(window.sizeHint(), QSize(400, 500));
+  EXPECT_EQ(window.GetStackedLayout()->objectName(), QStringLiteral("StackedLayout"));
+  EXPECT_EQ(window.GetStackedLayout()->GetSizeMode(), int(cStackedLayout::SizeFromCurrentPage));
+  EXPECT_EQ(window.GetStackedLayout()->count(), int(cSyncHalcynWindow::spPageCount));
+  EXPECT_EQ(window.GetCurrentPageIndex(), cSyncHalcynWindow::spAvailabilityPage);
+  window.GetPage(cSyncHalcynWindow::spAvailabilityPage)->setMinimumSize(520, 610);
+  EXPECT_EQ(window.minimumSizeHint(), QSize(520, 610));
+}
+
+namespace SyncWindowTest {
+
+class tLayoutProbe : public cStackedLayout
+{
+public:
+  int Connections() const { return receivers(SIGNAL(currentChanged(int))); }
+};
+
+} // namespace SyncWindowTest
+
+TEST(SyncWindowStack, SizesToThePageOnShowInModeZero)
+{
+  SyncWindowTest::tLayoutProbe empty;
+  EXPECT_EQ(empty.GetSizeMode(), int(cStackedLayout::SizeFromAllPages));
+  empty.SetSizeMode(cStackedLayout::SizeFromCurrentPage);
+  empty.SetSizeMode(cStackedLayout::SizeFromCurrentPage);
+  EXPECT_EQ(empty.Connections(), 1);
+  EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
+  EXPECT_EQ(empty.minimumSize(), QSize(0, 0));
+  empty.SetSizeMode(cStackedLayout::SizeFromAllPages);
+  EXPECT_EQ(empty.Connections(), 0);
+
+  QWidget owner;
+  auto* stack = new cStackedLayout;
+  owner.setLayout(stack);
+  auto* small = new QWidget;
+  small->setMinimumSize(100, 80);
+  auto* large = new QWidget;
+  large->setMinimumSize(300, 250);
+  stack->addWidget(small);
+  stack->addWidget(large);
+  stack->setCurrentIndex(0);
+  // A plain stack is as large as its largest page.
+  EXPECT_EQ(stack->minimumSize(), QSize(300, 250));
+  stack->SetSizeMode(cStackedLayout::SizeFromCurrentPage);
+  EXPECT_EQ(stack->minimumSize(), QSize(100, 80));
+  stack->setCurrentIndex(1);
+  EXPECT_EQ(stack->minimumSize(), QSize(300, 250));
+  EXPECT_GE(owner.size().width(), 300);
+}
+
+TEST_F(SyncWindow, TheHubCheckLeadsOnByWhetherAnyHubIsThere)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  cScopedSetting intro("HalcynSync.IntroPassed", "1");
+  GoogleAnalytics::Instance().SetEnabled(true);
+  const struct {
+    const char* what;
+    QByteArray hubs;
+    int page;
+    bool event;
+  } cases[] = {
+      {"a hub of another type", "{\"data\": [{\"id\": \"h1\", \"attributes\": {\"name\": \"Own\", \"extension\": "
+                                "{\"type\": \"hubs:autodesk.core:Other\"}}}]}",
+       cSyncHalcynWindow::spWizardChooseTypePage, false},
+      {"no hub", "{\"data\": []}", cSyncHalcynWindow::spWizardInstallHalcynPage, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.AddJson(tCloudServiceFake::HubsPath(), c.hubs);
+    GoogleAnalytics::Instance().TakePendingHits();
+    auto window = OpenAnswered();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == c.page; }, 5000));
+    bool sent = false;
+    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+      sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QStringLiteral("error_no_kilnor_hub");
+    EXPECT_EQ(sent, c.event);
+    EXPECT_EQ(answers.Texts(), QStringList());
+  }
+}
+
+TEST_F(SyncWindow, TheHubCheckPageShowsItsFormAndReportsAFailedLoad)
+{
+  cScopedSetting intro("HalcynSync.IntroPassed", "1");
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  fake.AddJson(tCloudServiceFake::HubsPath(), "{\"Message\": \"down\"}", 500);
+  auto window = OpenAnswered();
+  QWidget* page = window->GetPage(cSyncHalcynWindow::spWizardCheckKilnorHubsPage);
+  EXPECT_EQ(page->objectName(), QStringLiteral("cWizardCheckKilnorHubsWidget"));
+  QStringList texts;
+  for (const char* name : {"labelTitle", "labelStatus"})
+    texts << page->findChild<QLabel*>(QLatin1String(name))->text();
+  texts << page->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->text();
+  EXPECT_EQ(texts, (QStringList{"Retrieving Kilnor Hubs", "Waiting for reply", "Cancel"}));
+  SaveScreenshot(window.get(), QStringLiteral("sync_window_hub_check"));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }, 5000));
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_TRUE(answers.Texts()[0].startsWith(QStringLiteral("Error connecting to Kilnor, please try again later.\nHTTP 500: ")))
+      << answers.Texts()[0].toStdString();
+  // Shown again, the page does not ask again.
+  window->ShowMainPage();
+  window->ShowWizardCheckHubsPage();
+  ProcessEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(fake.Targets("GET").filter(tCloudServiceFake::HubsPath()).size(), 1);
+  // Its Cancel closes the window.
+  page->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->click();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SyncWindow, FailedCloudRequestsGetTheirMessage)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  const struct {
+    std::exception_ptr error;
+    const char* message;
+  } cases[] = {
+      {std::make_exception_ptr(cKilnorReplyError(QStringLiteral("no host"), 3, 0)), "Error: No network connection."},
+      {std::make_exception_ptr(cKilnorReplyError(QStringLiteral("down"), 99, 0)), "Error: No network connection."},
+      {std::make_exception_ptr(cKilnorReplyError(QStringLiteral("who"), 204, 401)),
+       "Error: Not authenticated. Please try logging in again."},
+      {std::make_exception_ptr(cKilnorReplyError(QStringLiteral("gone"), 203, 404)),
+       "Error connecting to Kilnor, please try again later.\nHTTP 404: gone"},
+      {std::make_exception_ptr(cKilnorInvalidResponseError(QStringLiteral("Expected JSON"))),
+       "Error connecting to Kilnor, please try again later.\nExpected JSON"},
+  };
+  cSyncHalcynWindow window(model, nullptr);
+  for (const auto& c : cases) {
+    answers.Clear();
+    window.ShowCloudError(c.error);
+    EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(c.message)});
+  }
+}
