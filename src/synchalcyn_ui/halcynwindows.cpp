@@ -176,6 +176,11 @@ void cSyncHalcynWindow::SetPage(int index)
 {
   const QRect before = geometry();
   stack->setCurrentIndex(index);
+  // The toolkit caps a window's natural size at two thirds of a small screen; the
+  // window's least size holds all the same.
+  const QSize least = size().expandedTo(minimumSizeHint());
+  if (least != size())
+    resize(least);
   const QRect grown = geometry();
   if (grown == before)
     return;

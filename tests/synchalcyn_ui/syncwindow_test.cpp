@@ -359,6 +359,9 @@ TEST_F(SyncWindow, TheHubCheckPageShowsItsFormAndReportsAFailedLoad)
   for (const char* name : {"labelTitle", "labelStatus"})
     texts << page->findChild<QLabel*>(QLatin1String(name))->text();
   texts << page->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->text();
+  // However small the page, the window keeps its least size.
+  EXPECT_GE(window->height(), 500);
+  EXPECT_GE(window->width(), 400);
   EXPECT_EQ(texts, (QStringList{"Retrieving Kilnor Hubs", "Waiting for reply", "Cancel"}));
   SaveScreenshot(window.get(), QStringLiteral("sync_window_hub_check"));
   EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }, 5000));
