@@ -32,37 +32,36 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
   : cDialog(parent ? parent->window() : nullptr, TR("Sync to Halcyn"), DialogNoButtons, false), model(model)
 {
   setObjectName(QStringLiteral("SyncHalcyn"));
-  struct {
-    int index;
-    const char* identifier;
-  } const placeholders[] = {
-      {spMainPage, "spMainPage"},
-      {spEditSourcePage, "spEditSourcePage"},
-      {spPushToHalcynPage, "spPushToHalcynPage"},
-      {spPushInitProgressPage, "spPushInitProgressPage"},
-      {spPushProgressPage, "spPushProgressPage"},
-      {spPullFromHalcynPage, "spPullFromHalcynPage"},
-      {spPullProgressPage, "spPullProgressPage"},
-      {spWizardIntroPage, "spWizardIntroPage"},
+  // Every page in the order of its index; those whose work comes later hold their
+  // place with a plain page.
+  const char* const identifiers[spPageCount] = {
+      "spMainPage",
+      "spEditSourcePage",
+      "spPushToHalcynPage",
+      "spPushInitProgressPage",
+      "spPushProgressPage",
+      "spPullFromHalcynPage",
+      "spPullProgressPage",
+      "spWizardIntroPage",
+      "spWizardCheckKilnorHubsPage",
+      "spWizardInstallHalcynPage",
+      "spWizardChooseTypePage",
+      "spWizardPcbFeaturePage",
+      "spWizardChooseKilnorLocationPage",
+      "spAvailabilityPage",
   };
   stack = new cStackedLayout;
   stack->setObjectName(QStringLiteral("StackedLayout"));
-  for (const auto& page : placeholders)
-    AddPage(new cSyncPlaceholderPage(QLatin1String(page.identifier), this), page.index, page.identifier);
-  AddPage(new cWizardCheckKilnorHubsWidget(this), spWizardCheckKilnorHubsPage, "spWizardCheckKilnorHubsPage");
-  struct {
-    int index;
-    const char* identifier;
-  } const wizardPlaceholders[] = {
-      {spWizardInstallHalcynPage, "spWizardInstallHalcynPage"},
-      {spWizardChooseTypePage, "spWizardChooseTypePage"},
-      {spWizardPcbFeaturePage, "spWizardPcbFeaturePage"},
-      {spWizardChooseKilnorLocationPage, "spWizardChooseKilnorLocationPage"},
-  };
-  for (const auto& page : wizardPlaceholders)
-    AddPage(new cSyncPlaceholderPage(QLatin1String(page.identifier), this), page.index, page.identifier);
-  availabilityPage = new cAvailabilityWidget(this);
-  AddPage(availabilityPage, spAvailabilityPage, "spAvailabilityPage");
+  for (int index = 0; index < spPageCount; ++index) {
+    QWidget* page = nullptr;
+    if (index == spWizardCheckKilnorHubsPage)
+      page = new cWizardCheckKilnorHubsWidget(this);
+    else if (index == spAvailabilityPage)
+      page = availabilityPage = new cAvailabilityWidget(this);
+    else
+      page = new cSyncPlaceholderPage(QLatin1String(identifiers[index]), this);
+    AddPage(page, index, identifiers[index]);
+  }
   stack->SetSizeMode(cStackedLayout::SizeFromCurrentPage);
   setLayout(stack);
 

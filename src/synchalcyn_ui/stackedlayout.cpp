@@ -18,24 +18,23 @@ void cStackedLayout::SetSizeMode(int mode)
   sizeMode = mode;
 }
 
+QSize cStackedLayout::CurrentPageSize(QSize (QLayoutItem::*measure)() const) const
+{
+  const int index = currentIndex();
+  QLayoutItem* item = index >= 0 ? itemAt(index) : nullptr;
+  return item ? (item->*measure)() : QSize(0, 0);
+}
+
 QSize cStackedLayout::sizeHint() const
 {
   if (sizeMode != SizeFromCurrentPage)
     return QStackedLayout::sizeHint();
-  const int index = currentIndex();
-  if (index < 0)
-    return QSize(0, 0);
-  QLayoutItem* item = itemAt(index);
-  return item ? item->sizeHint() : QSize(0, 0);
+  return CurrentPageSize(&QLayoutItem::sizeHint);
 }
 
 QSize cStackedLayout::minimumSize() const
 {
   if (sizeMode != SizeFromCurrentPage)
     return QStackedLayout::minimumSize();
-  const int index = currentIndex();
-  if (index < 0)
-    return QSize(0, 0);
-  QLayoutItem* item = itemAt(index);
-  return item ? item->minimumSize() : QSize(0, 0);
+  return CurrentPageSize(&QLayoutItem::minimumSize);
 }

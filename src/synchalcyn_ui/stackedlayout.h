@@ -23,6 +23,9 @@ public:
   QSize minimumSize() const override;
 
 private:
+  // What the measure gives for the current page; 0 x 0 without one.
+  QSize CurrentPageSize(QSize (QLayoutItem::*measure)() const) const;
+
   int sizeMode = SizeFromAllPages;
   QMetaObject::Connection currentChangedConnection;
 };
