@@ -1,12 +1,18 @@
 #include "o_halcynteammodel.h"
 
+#include "cam_ui/processor/outputzipper.h"
 #include "kilnornode.h"
+#include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/parsexml.h"
+#include "output/jsonloader.h"
+#include "output/savedboardcamjob.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QHttpPart>
 #include <QJsonArray>
@@ -15,6 +21,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
@@ -373,10 +380,69 @@ void oHalcynTeamModel::AddSchematicPart(QHttpMultiPart* multipart)
       HalcynTeamPublish::DrawingPart(partner, QStringLiteral(".sch"), schematicModel->GetChangeGuid()));
 }
 
+void oHalcynTeamModel::AddCamArchivePart(QHttpMultiPart* multipart, const QString& camJobPath)
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing)
+    return;
+  // Everything is written here; the folder goes with its content, whatever the outcome.
+  QTemporaryDir temporary;
+  if (!temporary.isValid()) {
+    ShowError(tr("Failed to create temporary folder."));
+    return;
+  }
+  const QString base = QDir::cleanPath(temporary.path());
+  const QString output = base + QStringLiteral("/output");
+  if (!QDir().mkpath(output)) {
+    ShowError(tr("Failed to create temporary folder."));
+    return;
+  }
+  // A job that cannot be run, a board file that cannot be opened and an archive that
+  // cannot be read back would otherwise send the publish without the manufacturing files
+  // the user asked for, and the window would report success.
+  const QString noExport = tr("Error: Could not generate CAM export");
+  QFile jobFile(camJobPath);
+  cJsonLoader loader;
+  if (!loader.LoadFile(jobFile) || !loader.IsValid()) {
+    ShowError(noExport);
+    return;
+  }
+  cSavedBoardCamJob prepared;
+  if (prepared.Prepare(drawing->GetFilePath(), loader.GetRootObject(), output) != cSavedBoardCamJob::Ready) {
+    ShowError(noExport);
+    return;
+  }
+  if (!prepared.MakeOutputDirectories()) {
+    ShowError(tr("Could not create the temporary directory for CAM export"));
+    return;
+  }
+  prepared.Runner().Run();
+  const QString archivePath = base + QLatin1Char('/') + drawing->GetName() + QStringLiteral(".cam.zip");
+  cOutputZipper zipper;
+  zipper.SetSourceFolder(output);
+  zipper.SetZipFilePath(archivePath);
+  if (!zipper.CreateArchive()) {
+    ShowTitledMessage(mkWarning | mbOk, tr("CAM Exporter: process failed"), tr("Error while creating ZIP archive."),
+                      nullptr);
+    return;
+  }
+  QFile archive(archivePath);
+  if (!archive.open(QIODevice::ReadOnly)) {
+    ShowError(noExport);
+    return;
+  }
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; filename=\"%1.cam.zip\"").arg(drawing->GetName()));
+  part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/zip"));
+  part.setBody(archive.readAll());
+  archive.close();
+  multipart->append(part);
+}
+
 void oHalcynTeamModel::Publish(cKilnorNode* folderNode, const QString& description, int parts,
                                const QString& camJobPath)
 {
-  Q_UNUSED(camJobPath)
   QString target = folderUrn;
   QString hub = hubUrn;
   QString project = projectUrn;
@@ -395,6 +461,8 @@ void oHalcynTeamModel::Publish(cKilnorNode* folderNode, const QString& descripti
     AddBoardPart(multipart);
   if (parts & PublishSchematic)
     AddSchematicPart(multipart);
+  if (parts & PublishCamArchive)
+    AddCamArchivePart(multipart, camJobPath);
   const QString publish = NewPublishId();
   QNetworkReply* reply = cContentServer::Instance().PublishToHalcynTeam(target, multipart, description);
   publishReply = reply;

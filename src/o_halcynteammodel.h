@@ -181,6 +181,9 @@ private slots:
 private:
   void AddBoardPart(QHttpMultiPart* multipart);
   void AddSchematicPart(QHttpMultiPart* multipart);
+  // Runs the CAM job on the board as saved and appends everything it wrote as one ZIP
+  // archive; a failure is shown and leaves the archive out.
+  void AddCamArchivePart(QHttpMultiPart* multipart, const QString& camJobPath);
   void OnPublishReply(QNetworkReply* reply, int parts, const QString& hub, const QString& project,
                       const QString& folderText, const QString& publish);
   // Puts back the records the running job wrote, and no other.

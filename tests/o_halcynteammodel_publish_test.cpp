@@ -5,20 +5,27 @@
 #include "o_halcynteammodel.h"
 
 #include "checks/o_projec.h"
+#include "file_contents.h"
 #include "cloud_service_fake.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "message_answers.h"
+#include "scoped_environment.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
+#include "model/o_wire.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "wait_until.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -405,6 +412,138 @@ TEST_F(TeamPublish, FolderCreationsEndByTheirCode)
     EXPECT_EQ(query.queryItemValue("folderName", QUrl::FullyDecoded), QStringLiteral("a&b=c"));
     EXPECT_EQ(query.queryItemValue("createProject"), c.status == 200 ? QStringLiteral("true") : QStringLiteral("false"));
   }
+}
+
+// ---- The CAM archive ----
+
+// A job of two Gerber outputs, each into a folder of its own below the output folder.
+QByteArray TwoOutputJob()
+{
+  QFile templateFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  if (!templateFile.open(QIODevice::ReadOnly))
+    return QByteArray();
+  QJsonObject job = QJsonDocument::fromJson(templateFile.readAll()).object();
+  const QJsonObject gerber = job.value(QLatin1String("outputs")).toArray().first().toObject();
+  QJsonArray outputs;
+  const char* const prefixes[] = {"CAMOutputs/GerberFiles", "CAMOutputs/Outline/Milling"};
+  for (int i = 0; i < 2; ++i) {
+    QJsonObject output = gerber;
+    output.insert(QStringLiteral("filename_prefix"), QLatin1String(prefixes[i]));
+    output.insert(QStringLiteral("generate_job_file"), false);
+    output.insert(QStringLiteral("outputs"), QJsonArray{gerber.value(QLatin1String("outputs")).toArray().at(i * 2)});
+    outputs.append(output);
+  }
+  job.insert(QStringLiteral("outputs"), outputs);
+  return QJsonDocument(job).toJson();
+}
+
+// The body of the upload's part of that file name; empty when there is none.
+QByteArray PartBody(const QByteArray& upload, const QByteArray& fileName)
+{
+  const int at = upload.indexOf("filename=\"" + fileName + "\"");
+  if (at < 0)
+    return QByteArray();
+  const int start = upload.indexOf("\r\n\r\n", at) + 4;
+  return upload.mid(start, upload.indexOf("\r\n--", start) - start);
+}
+
+// A board "x" saved in a folder of its own, its temporary files going to another.
+struct TeamArchive : ::testing::Test {
+  cMessageAnswers answers;
+  tCloudServiceFake fake;
+  QTemporaryDir folder;
+  QTemporaryDir temporary;
+  cScopedEnvironment temporaryFolder{"TMPDIR", temporary.path()};
+  oDrawing board;
+
+  TeamArchive()
+  {
+    board.InitNewDrawing(QStringLiteral("x"), emBoard);
+    QString error;
+    EXPECT_TRUE(board.Save(folder.filePath(QStringLiteral("x.brd")), true, false, error, false, false))
+        << error.toStdString();
+    Model()->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "", "", "pub-0");
+    fake.AddJson(PublishPath, FilesReply(QString(), {}), 200, "POST");
+  }
+  oHalcynTeamModel* Model() { return board.GetBoard()->GetTeamModel(); }
+  QString Job(const QByteArray& content)
+  {
+    const QString path = folder.filePath(QStringLiteral("job.cam"));
+    EXPECT_TRUE(WriteFileBytes(path, content));
+    return path;
+  }
+  // The archive sent with a publish of the manufacturing files alone.
+  QByteArray PublishArchive(const QString& jobPath)
+  {
+    const int before = fake.Recorded().size();
+    Model()->Publish(nullptr, QString(), oHalcynTeamModel::PublishCamArchive, jobPath);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [this, before] { return fake.Recorded().size() > before && Model()->GetJobId().isEmpty(); }));
+    EXPECT_EQ(fake.Recorded().size(), before + 1);
+    const QByteArray upload = fake.Recorded().value(before).body;
+    EXPECT_FALSE(upload.contains("filename=\"x.brd\"")) << "the archive alone";
+    return PartBody(upload, "x.cam.zip");
+  }
+};
+
+TEST_F(TeamArchive, TheJobsFilesGoOutAsOneArchiveOfTheirFolders)
+{
+  const QByteArray job = TwoOutputJob();
+  ASSERT_FALSE(job.isEmpty());
+  const QByteArray archive = PublishArchive(Job(job));
+  EXPECT_EQ(answers.Texts(), QStringList());
+  ASSERT_FALSE(archive.isEmpty());
+  EXPECT_TRUE(fake.Recorded().value(0).body.contains(
+      "form-data; filename=\"x.cam.zip\"\r\nContent-Type: application/zip\r\n"));
+  const QString zip = folder.filePath(QStringLiteral("sent.zip"));
+  ASSERT_TRUE(WriteFileBytes(zip, archive));
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(60000));
+  EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+  QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', QString::SkipEmptyParts);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"CAMOutputs/GerberFiles/copper_top.gbr", "CAMOutputs/Outline/Milling/profile.gbr"}));
+  EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "no temporary files left";
+}
+
+TEST_F(TeamArchive, AJobThatCannotRunIsToldAndThePublishGoesWithoutTheArchive)
+{
+  struct tCase {
+    const char* what;
+    QByteArray job;
+    bool removeBoard;
+  } cases[] = {
+      {"not JSON", "outputs: none", false},
+      {"no CAM job", "{\"type\": \"Kelvo CAM job\", \"units\": \"furlong\", \"outputs\": []}", false},
+      {"no board file", TwoOutputJob(), true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    if (c.removeBoard)
+      ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("x.brd"))));
+    EXPECT_EQ(PublishArchive(Job(c.job)), QByteArray());
+    // A missing board file is also told by the file access, first.
+    const QStringList texts = answers.Texts();
+    EXPECT_EQ(texts.size(), c.removeBoard ? 2 : 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.value(texts.size() - 1), QStringLiteral("Error: Could not generate CAM export"));
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "no temporary files left";
+  }
+}
+
+TEST_F(TeamArchive, TheArchiveIsMadeFromTheSavedBoard)
+{
+  const QByteArray saved = ReadFileBytes(folder.filePath(QStringLiteral("x.brd")));
+  const QByteArray first = PublishArchive(Job(TwoOutputJob()));
+  ASSERT_FALSE(first.isEmpty());
+  // On the top copper, which the job puts out.
+  auto* edit = new oWire();
+  edit->x2 = 32000;
+  edit->layer = 1;
+  board.AddObject(edit, board.GetBoard(), nullptr);
+  EXPECT_EQ(PublishArchive(Job(TwoOutputJob())).size(), first.size()) << "unsaved edits stay out";
+  EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("x.brd"))), saved);
 }
 
 } // namespace HalcynTeamPublishTest

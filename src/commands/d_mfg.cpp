@@ -15,6 +15,7 @@
 #include "model/writereq.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
+#include "output/savedboardcamjob.h"
 #include "webapi/googleanalytics.h"
 
 #include <QDate>
@@ -166,32 +167,20 @@ void cCmdMfg::OneClickExport()
   QFile jobFile(templateFile);
   cJsonLoader loader;
   loader.LoadFile(jobFile);
-  // The output is made from the saved file, not from what the editor holds. The loader
-  // leaves a missing file to its caller: the file access says why it cannot be read.
-  const QString saved = QFileInfo(drawing->GetFilePath()).absoluteFilePath();
-  std::FILE* probe = OpenFile(saved, "rt");
-  if (!probe)
+  // The output is made from the saved file, not from what the editor holds.
+  cSavedBoardCamJob prepared;
+  const cSavedBoardCamJob::eOutcome outcome = prepared.Prepare(drawing->GetFilePath(), loader.GetRootObject(), folder);
+  if (outcome == cSavedBoardCamJob::NoBoard)
     return;
-  std::fclose(probe);
-  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(saved, 1, 0));
-  if (!board)
-    return;
-  cCamJob job;
-  job.SetBoard(board.get());
-  job.SetOutputDirectory(folder);
-  if (!loader.IsValid() || !job.Parse(loader.GetRootObject())) {
+  if (!loader.IsValid() || outcome != cSavedBoardCamJob::Ready) {
     ShowError(TR("Error: Could not generate CAM export"));
     return;
   }
-  cCamExporterRunner runner;
-  for (const auto& output : job.GetOutputParsers())
-    runner.AddExporters(output->CreateExporters());
-  for (const QString& directory : runner.GetOutputDirectories()) {
-    if (!QDir().mkpath(directory)) {
-      ShowError(TR("Could not create temporary directory for CAM export"));
-      return;
-    }
+  if (!prepared.MakeOutputDirectories()) {
+    ShowError(TR("Could not create temporary directory for CAM export"));
+    return;
   }
+  cCamExporterRunner& runner = prepared.Runner();
   QStringList files;
   for (const QString& file : runner.GetOutputFiles()) {
     const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
