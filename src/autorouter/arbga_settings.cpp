@@ -1,5 +1,6 @@
 #include "autorouter/arbga_settings.h"
 
+#include "model/dflayers.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_elemen.h"
@@ -8,6 +9,8 @@
 #include <QChar>
 #include <QLatin1Char>
 #include <QLatin1String>
+
+#include <algorithm>
 
 bool tBgaSettings::AdmitsSignal(const QString& name) const
 {
@@ -253,5 +256,69 @@ void ApplyBgaSettings(oBoard* board, const QHash<const oElement*, const tBgaSett
     const tBgaSettings* record = records.value(element, nullptr);
     if (record != nullptr)
       element->SetAttribute(record->inactive ? backup : active, ComposeBgaSettings(*record));
+  }
+}
+
+oElement* FindElementByName(const oBoard* board, const QString& name)
+{
+  if (board == nullptr)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next())
+    if (oElement* element = object->ToElement())
+      if (element->GetName() == name)
+        return element;
+  return nullptr;
+}
+
+bool IsBgaLayerAvailable(const cLayerInfo& layerTable, int layer)
+{
+  return layer >= 1 && layer <= 16 && (layerTable.flags[layer] & 0x03) == 0x03;
+}
+
+void GetBgaSignalLayers(const tBgaSettings& settings, const cLayerInfo& layerTable, const QString& name,
+                        std::vector<int32_t>& layers, int& available)
+{
+  layers.clear();
+  available = 0;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!IsBgaLayerAvailable(layerTable, layer))
+      continue;
+    ++available;
+    if (settings.AllowsLayer(layer, name))
+      layers.push_back(layer);
+  }
+  const bool listed = settings.nets.contains(name, Qt::CaseSensitive);
+  const bool admitted = settings.excludeNets ? !listed : (settings.nets.isEmpty() || listed);
+  if (!admitted)
+    layers.clear();
+}
+
+void StoreSignalLayers(tBgaSettings& settings, const cLayerInfo& layerTable,
+                       const std::vector<tBgaSignalLayers>& rows)
+{
+  QStringList excluded;
+  QStringList included;
+  for (const tBgaSignalLayers& signal : rows)
+    (signal.layers.empty() ? excluded : included) << signal.name;
+  settings.excludeNets = excluded.size() < included.size();
+  settings.nets = settings.excludeNets ? excluded : included;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!IsBgaLayerAvailable(layerTable, layer))
+      continue;
+    QStringList with;
+    QStringList without;
+    for (const tBgaSignalLayers& signal : rows)
+      if (!signal.layers.empty()) {
+        const bool uses = std::find(signal.layers.begin(), signal.layers.end(), layer) != signal.layers.end();
+        (uses ? with : without) << signal.name;
+      }
+    tBgaLayerEntry* entry = const_cast<tBgaLayerEntry*>(settings.FindLayer(layer));
+    if (entry == nullptr) {
+      settings.layers.push_back(std::make_unique<tBgaLayerEntry>());
+      entry = settings.layers.back().get();
+      entry->layer = layer;
+    }
+    entry->exclude = without.size() < with.size();
+    entry->nets = entry->exclude ? without : with;
   }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class cLayerInfo;
 class oBoard;
 class oElement;
 
@@ -57,3 +58,27 @@ QString ComposeBgaSettings(const tBgaSettings& settings);
 // text as "BGA" (or "BGA_BACKUP" when inactive), an element without one loses its "BGA"
 // (or "BGA_BACKUP") attribute. "BGA_OLD" is never touched. Runs inside the caller's undo step.
 void ApplyBgaSettings(oBoard* board, const QHash<const oElement*, const tBgaSettings*>& records);
+
+// The first element of the board, in element order, with that name; null without one.
+oElement* FindElementByName(const oBoard* board, const QString& name);
+
+// The signal layers 1 to 16 that are both used and active in the layer table.
+bool IsBgaLayerAvailable(const cLayerInfo& layerTable, int layer);
+
+// The available layers, ascending, that the signal may use under the record, and how many
+// layers are available. Unlike the router, an empty include list admits every signal here.
+void GetBgaSignalLayers(const tBgaSettings& settings, const cLayerInfo& layerTable, const QString& name,
+                        std::vector<int32_t>& layers, int& available);
+
+// One signal as the BGA signal view holds it.
+struct tBgaSignalLayers {
+  QString name;
+  std::vector<int32_t> layers; // empty: the signal is not escaped
+};
+
+// Writes the signals' layer lists into the record with the shorter lists: an exclude list
+// of the signals without layers when they are fewer than the others, else an include list,
+// and for every available layer the shorter of its refusing and admitting lists. Entries of
+// layers that are not available stay as they are.
+void StoreSignalLayers(tBgaSettings& settings, const cLayerInfo& layerTable,
+                       const std::vector<tBgaSignalLayers>& rows);

@@ -1,4 +1,5 @@
 #include "autorouter/arbga_settings.h"
+#include "model/dflayers.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -229,4 +230,107 @@ TEST(BgaSettingsAttributes, RecordsReplaceTheAttributeAndElementsWithoutOneLoseI
   EXPECT_EQ(tBgaAttributeBoard::Attributes(e[4]), QStringLiteral("BGA=(-NETS N)"));
   EXPECT_EQ(FindAttributeChildren(e[0], QStringLiteral("BGA")).size(), 0u);
   EXPECT_EQ(FindAttributeChildren(e[0], QStringLiteral("BGA_BACKUP")).size(), 1u);
+}
+
+TEST(BgaSettingsAttributes, ElementsAreFoundByTheirExactName)
+{
+  tBgaAttributeBoard b(3);
+  b.elements[2]->SetName(QStringLiteral("U1")); // a second U1 after the first
+  EXPECT_EQ(FindElementByName(b.drawing.GetBoard(), QStringLiteral("U1")), b.elements[0]);
+  EXPECT_EQ(FindElementByName(b.drawing.GetBoard(), QStringLiteral("U2")), b.elements[1]);
+  EXPECT_EQ(FindElementByName(b.drawing.GetBoard(), QStringLiteral("u2")), nullptr);
+  EXPECT_EQ(FindElementByName(nullptr, QStringLiteral("U1")), nullptr);
+}
+
+namespace {
+
+// Layers 1, 2, 15 and 16 usable and active; 3 usable but inactive; the rest unused.
+cLayerInfo BgaFourLayerTable()
+{
+  cLayerInfo table;
+  for (int layer = 1; layer <= 16; ++layer)
+    table.flags[layer] = 0;
+  for (int layer : {1, 2, 15, 16})
+    table.flags[layer] = 0x03;
+  table.flags[3] = 0x01;
+  table.flags[17] = 0x0F; // not a signal layer
+  return table;
+}
+
+QString BgaLayerList(const std::vector<int32_t>& layers)
+{
+  QStringList text;
+  for (int32_t layer : layers)
+    text << QString::number(layer);
+  return text.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(BgaSignalView, LayersOfASignalUnderTheRecord)
+{
+  const cLayerInfo table = BgaFourLayerTable();
+  struct tCase {
+    const char* settings;
+    const char* signal;
+    const char* layers;
+  } cases[] = {
+      {"", "A", "1 2 15 16"},
+      {"(NETS)", "A", "1 2 15 16"}, // the view admits every signal with an empty include list
+      {"(NETS B)", "A", ""},
+      {"(NETS B)", "B", "1 2 15 16"},
+      {"(-NETS A)", "A", ""},
+      {"(LAYERS (1 B)(-16 A)(3 A))", "A", "2 15"},
+      {"(LAYERS (1 B)(-16 A)(3 A))", "B", "1 2 15 16"},
+      {"(LAYERS (-2))", "A", "1 2 15 16"},
+  };
+  for (const tCase& c : cases) {
+    tBgaSettings settings;
+    QString error;
+    ASSERT_TRUE(ParseBgaSettings(settings, QString::fromLatin1(c.settings), error)) << c.settings;
+    std::vector<int32_t> layers{99};
+    int available = -1;
+    GetBgaSignalLayers(settings, table, QString::fromLatin1(c.signal), layers, available);
+    EXPECT_EQ(BgaLayerList(layers), QString::fromLatin1(c.layers)) << c.settings << " " << c.signal;
+    EXPECT_EQ(available, 4) << c.settings;
+  }
+}
+
+TEST(BgaSignalView, StoringKeepsTheShorterLists)
+{
+  const cLayerInfo table = BgaFourLayerTable();
+  const std::vector<int32_t> all{1, 2, 15, 16};
+
+  // Three signals with every layer, seven with none: the include list of the three.
+  std::vector<tBgaSignalLayers> rows;
+  for (int i = 0; i < 10; ++i)
+    rows.push_back({QStringLiteral("S%1").arg(i), i < 3 ? all : std::vector<int32_t>{}});
+  tBgaSettings settings;
+  StoreSignalLayers(settings, table, rows);
+  EXPECT_EQ(ComposeBgaSettings(settings), QStringLiteral("(NETS S0 S1 S2)(LAYERS )"));
+  for (const tBgaSignalLayers& signal : rows) {
+    std::vector<int32_t> layers;
+    int available = 0;
+    GetBgaSignalLayers(settings, table, signal.name, layers, available);
+    EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
+  }
+
+  // One signal emptied among three: an exclude list of it; layer 16 kept by one of the
+  // others only, layer 2 refused to one; the unavailable layer 3's entry is left alone.
+  tBgaSettings edited;
+  edited.layers.emplace_back(new tBgaLayerEntry{3, false, {QStringLiteral("OLD")}});
+  const std::vector<tBgaSignalLayers> three{
+      {QStringLiteral("A"), {1, 2, 15, 16}},
+      {QStringLiteral("B"), {1, 15}},
+      {QStringLiteral("C"), {}},
+      {QStringLiteral("D"), {1, 2, 15}},
+  };
+  StoreSignalLayers(edited, table, three);
+  EXPECT_EQ(ComposeBgaSettings(edited), QStringLiteral("(-NETS C)(LAYERS (3 OLD)(-2 B)(16 A))"));
+  for (const tBgaSignalLayers& signal : three) {
+    std::vector<int32_t> layers;
+    int available = 0;
+    GetBgaSignalLayers(edited, table, signal.name, layers, available);
+    EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
+  }
 }
