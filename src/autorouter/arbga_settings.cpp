@@ -322,3 +322,15 @@ void StoreSignalLayers(tBgaSettings& settings, const cLayerInfo& layerTable,
     entry->nets = entry->exclude ? without : with;
   }
 }
+
+QString BgaLayerText(const std::vector<int32_t>& layers, int available)
+{
+  if (layers.empty())
+    return QStringLiteral("NONE");
+  if (static_cast<int>(layers.size()) == available)
+    return QStringLiteral("ALL");
+  QString text;
+  for (int32_t layer : layers)
+    text += QString::number(layer) + QLatin1Char(' ');
+  return text;
+}

@@ -70,6 +70,10 @@ bool IsBgaLayerAvailable(const cLayerInfo& layerTable, int layer);
 void GetBgaSignalLayers(const tBgaSettings& settings, const cLayerInfo& layerTable, const QString& name,
                         std::vector<int32_t>& layers, int& available);
 
+// The signal view's layer column: "NONE", "ALL" when every available layer is listed, else
+// each layer number followed by one blank.
+QString BgaLayerText(const std::vector<int32_t>& layers, int available);
+
 // One signal as the BGA signal view holds it.
 struct tBgaSignalLayers {
   QString name;

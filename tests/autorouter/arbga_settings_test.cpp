@@ -334,3 +334,20 @@ TEST(BgaSignalView, StoringKeepsTheShorterLists)
     EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
   }
 }
+
+TEST(BgaSignalView, LayerColumnText)
+{
+  struct tCase {
+    std::vector<int32_t> layers;
+    int available;
+    const char* text;
+  } cases[] = {
+      {{}, 4, "NONE"},
+      {{}, 0, "NONE"},
+      {{1, 2, 15, 16}, 4, "ALL"},
+      {{1, 16}, 4, "1 16 "},
+      {{3}, 4, "3 "},
+  };
+  for (const tCase& c : cases)
+    EXPECT_EQ(BgaLayerText(c.layers, c.available), QString::fromLatin1(c.text)) << c.text;
+}
