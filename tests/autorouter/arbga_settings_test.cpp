@@ -265,6 +265,18 @@ QString BgaLayerList(const std::vector<int32_t>& layers)
   return text.join(QLatin1Char(' '));
 }
 
+// The stored record shows every signal with the layers it was stored with.
+void ExpectBgaViewReadsBack(const tBgaSettings& settings, const cLayerInfo& table,
+                            const std::vector<tBgaSignalLayers>& rows)
+{
+  for (const tBgaSignalLayers& signal : rows) {
+    std::vector<int32_t> layers;
+    int available = 0;
+    GetBgaSignalLayers(settings, table, signal.name, layers, available);
+    EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
+  }
+}
+
 } // namespace
 
 TEST(BgaSignalView, LayersOfASignalUnderTheRecord)
@@ -308,12 +320,7 @@ TEST(BgaSignalView, StoringKeepsTheShorterLists)
   tBgaSettings settings;
   StoreSignalLayers(settings, table, rows);
   EXPECT_EQ(ComposeBgaSettings(settings), QStringLiteral("(NETS S0 S1 S2)(LAYERS )"));
-  for (const tBgaSignalLayers& signal : rows) {
-    std::vector<int32_t> layers;
-    int available = 0;
-    GetBgaSignalLayers(settings, table, signal.name, layers, available);
-    EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
-  }
+  ExpectBgaViewReadsBack(settings, table, rows);
 
   // One signal emptied among three: an exclude list of it; layer 16 kept by one of the
   // others only, layer 2 refused to one; the unavailable layer 3's entry is left alone.
@@ -327,12 +334,7 @@ TEST(BgaSignalView, StoringKeepsTheShorterLists)
   };
   StoreSignalLayers(edited, table, three);
   EXPECT_EQ(ComposeBgaSettings(edited), QStringLiteral("(-NETS C)(LAYERS (3 OLD)(-2 B)(16 A))"));
-  for (const tBgaSignalLayers& signal : three) {
-    std::vector<int32_t> layers;
-    int available = 0;
-    GetBgaSignalLayers(edited, table, signal.name, layers, available);
-    EXPECT_EQ(layers, signal.layers) << signal.name.toStdString();
-  }
+  ExpectBgaViewReadsBack(edited, table, three);
 }
 
 TEST(BgaSignalView, LayerColumnText)
