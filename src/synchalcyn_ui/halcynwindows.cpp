@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/stackedlayout.h"
+#include "synchalcyn_ui/syncmainpage.h"
 #include "synchalcyn_ui/syncwindowpages.h"
 #include "webapi/contentserver.h"
 
@@ -54,7 +55,9 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
   stack->setObjectName(QStringLiteral("StackedLayout"));
   for (int index = 0; index < spPageCount; ++index) {
     QWidget* page = nullptr;
-    if (index == spWizardCheckKilnorHubsPage)
+    if (index == spMainPage)
+      page = new cMainPageWidget(model, this);
+    else if (index == spWizardCheckKilnorHubsPage)
       page = new cWizardCheckKilnorHubsWidget(this);
     else if (index == spAvailabilityPage)
       page = availabilityPage = new cAvailabilityWidget(this);

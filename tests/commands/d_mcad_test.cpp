@@ -11,6 +11,7 @@
 #include "file_windows.h"
 #include "cloud_service_fake.h"
 #include "local_http_server.h"
+#include "mcad_link_files.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
@@ -223,6 +224,10 @@ TEST_F(McadCommands, WhatTheSyncWindowPullsIsUndoneWithItsStep)
   route.headers = "x-change-guid: chg-9\r\n";
   route.body = pulled.toUtf8();
   service.AddRoute(route);
+  // The window's main page asks for the linked design, which knows the board's feature.
+  service.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+                  McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"),
+                                              QStringLiteral("fold"), QString(), QString(), {}, {{"feat-1", "c", "p"}}));
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   oHalcynSyncModel* model = board->GetDrawing()->GetBoard()->GetSyncModel();

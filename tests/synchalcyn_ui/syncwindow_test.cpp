@@ -16,6 +16,7 @@
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/halcynerrors.h"
 #include "synchalcyn_ui/stackedlayout.h"
+#include "synchalcyn_ui/syncmainpage.h"
 #include "wait_until.h"
 #include "webapi/contentserver.h"
 #include "webapi/googleanalytics.h"
@@ -142,6 +143,10 @@ TEST_F(SyncWindow, TheHealthAnswerChoosesTheFirstPage)
   hubs.body = "{\"data\": []}";
   hubs.delayMs = 4000;
   fake.AddRoute(hubs);
+  // The linked design knows the board's feature: the link stays.
+  fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+               McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                           QString(), QString(), {}, {{"feat-1", "c", "p"}}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake.AddJson(HealthPath, c.body, c.status);
@@ -399,5 +404,145 @@ TEST_F(SyncWindow, FailedCloudRequestsGetTheirMessage)
     answers.Clear();
     window.ShowCloudError(c.error);
     EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(c.message)});
+  }
+}
+
+// ---- Main page ----
+
+namespace SyncWindowTest {
+
+struct tMainPageView {
+  QStringList std;   // source state, source detail, pull detail, push detail
+  QStringList hints; // pull badge, push badge
+  QStringList hintStyles;
+  QStringList enabled;
+};
+
+tMainPageView ViewMainPage(cSyncHalcynWindow& window)
+{
+  tMainPageView view;
+  QWidget* page = window.GetPage(cSyncHalcynWindow::spMainPage);
+  for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("StdLabel")))
+    view.std << label->text();
+  for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("HintLabel"))) {
+    view.hints << label->text();
+    view.hintStyles << label->styleSheet();
+  }
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->isEnabled())
+      view.enabled << button->text();
+  view.enabled.sort();
+  return view;
+}
+
+const QString Grey = QStringLiteral("background-color:rgb(212,212,212);color:black;padding:2px");
+const QString Red = QStringLiteral("background-color:rgb(164, 72, 84);color:white;padding:2px");
+const QString Green = QStringLiteral("background-color:rgb(109, 167, 47);color:white;padding:2px");
+
+} // namespace SyncWindowTest
+
+using SyncWindowTest::ViewMainPage;
+
+TEST_F(SyncWindow, AnUnlinkedBoardsMainPageOffersOnlyTheSourceAndClose)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  cSyncHalcynWindow window(model, nullptr);
+  const auto view = ViewMainPage(window);
+  EXPECT_EQ(view.std, (QStringList{"No source", "", "Never pulled", "Never pushed"}));
+  EXPECT_EQ(view.hints, (QStringList{"", ""}));
+  EXPECT_EQ(view.hintStyles, (QStringList{"", ""}));
+  EXPECT_EQ(view.enabled, (QStringList{"Close", "Edit Source..."}));
+}
+
+TEST_F(SyncWindow, TheBadgesFollowThePushAndPullStates)
+{
+  using namespace SyncWindowTest;
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  cSyncHalcynWindow window(model, nullptr);
+  auto* page = static_cast<cMainPageWidget*>(window.GetPage(cSyncHalcynWindow::spMainPage));
+  const struct {
+    int state;
+    const char* push;
+    QString pushStyle;
+    const char* pull;
+    QString pullStyle;
+  } cases[] = {
+      {0, "OUT OF SYNC", Green, "OUT OF SYNC", Red},
+      {1, "UP TO DATE", Grey, "UP TO DATE", Grey},
+      {2, "", QString(), "", QString()},
+      {3, "PUSH IN PROGRESS", Grey, "", QString()},
+      {4, "PUSH ERROR: PUSH AGAIN", Red, "", QString()},
+      {5, "Halcyn problem: FIX IN HALCYN", Red, "Halcyn problem: FIX IN HALCYN", Red},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    page->ShowSyncStates(c.state, c.state);
+    const auto view = ViewMainPage(window);
+    EXPECT_EQ(view.hints, (QStringList{QLatin1String(c.pull), QLatin1String(c.push)}));
+    EXPECT_EQ(view.hintStyles, (QStringList{c.pullStyle, c.pushStyle}));
+  }
+  page->ShowSyncStates(0, 0);
+  SaveScreenshot(page, QStringLiteral("sync_window_main_page_badges"));
+  // A state beyond the table leaves the badges as they were.
+  page->ShowSyncStates(5, 5);
+  page->ShowSyncStates(6, 7);
+  EXPECT_EQ(ViewMainPage(window).hints, (QStringList{"Halcyn problem: FIX IN HALCYN", "Halcyn problem: FIX IN HALCYN"}));
+}
+
+TEST_F(SyncWindow, LineageFailuresShowOnTheMainPageOrTakeTheLink)
+{
+  using namespace SyncWindowTest;
+  const QString lineage = tCloudServiceFake::LineagePath(QStringLiteral("urn:q1"));
+  const struct {
+    const char* what;
+    int status;
+    QByteArray body;
+    bool mainPageFirst;  // the health answer comes before the lineage's
+    QString detail;
+    bool linkKept;
+    const char* message;
+    int page;
+  } cases[] = {
+      {"access denied", 403, "{}", true,
+       "This design is linked to another user account. To continue, \nfirst link this design to another model or "
+       "create a new Halcyn design.",
+       true, nullptr, cSyncHalcynWindow::spMainPage},
+      {"not found on the main page", 404, "{}", true, "", false,
+       "Error: The selected Halcyn file does not exist or you do not have access to it. Please create a new PCB "
+       "feature or select an existing one.",
+       cSyncHalcynWindow::spEditSourcePage},
+      {"not found on another page", 404, "{}", false, "", false,
+       "Error: The selected Halcyn file does not exist or you do not have access to it. Please create a new PCB "
+       "feature or select an existing one.",
+       cSyncHalcynWindow::spAvailabilityPage},
+      {"the feature is gone", 200,
+       McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                   QString(), QString(), {}, {{"other", "c", "p"}}),
+       true, "", false,
+       "Error: The selected PCB feature does not exist. Please create a new PCB feature or select an existing one.",
+       cSyncHalcynWindow::spMainPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    // Each case on a board of its own, whose model knows no earlier answer.
+    loaded = McadLinkFiles::Load(SyncWindowTest::FixtureText());
+    model = loaded.Board()->GetSyncModel();
+    Link();
+    fake.AddJson(HealthPath, c.mainPageFirst ? "{\"status\": \"good\"}" : "{\"status\": \"busy\"}");
+    tCloudRoute route;
+    route.target = lineage;
+    route.status = c.status;
+    route.body = c.body;
+    route.delayMs = 300;
+    fake.AddRoute(route);
+    auto window = OpenAnswered();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
+    ProcessEventsUntil([] { return false; }, 50);
+    EXPECT_EQ(ViewMainPage(*window).std.value(1), c.detail);
+    EXPECT_EQ(model->IsLinked(), c.linkKept);
+    EXPECT_EQ(answers.Texts(), c.message ? QStringList{QLatin1String(c.message)} : QStringList());
+    EXPECT_EQ(window->GetCurrentPageIndex(), c.page);
+    EXPECT_EQ(ViewMainPage(*window).enabled, (QStringList{"Close", "Edit Source..."}));
   }
 }
