@@ -546,3 +546,23 @@ TEST_F(SyncWindow, LineageFailuresShowOnTheMainPageOrTakeTheLink)
     EXPECT_EQ(ViewMainPage(*window).enabled, (QStringList{"Close", "Edit Source..."}));
   }
 }
+
+TEST_F(SyncWindow, AKnownLinkedFeatureOpensEveryButton)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+               McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                           QString(), QString(), {}, {{"feat-1", "c", "p"}}));
+  Link();
+  auto window = OpenAnswered();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
+  const auto view = ViewMainPage(*window);
+  EXPECT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spMainPage);
+  EXPECT_TRUE(view.std.value(1).startsWith(QStringLiteral("Last edited on "))) << view.std.value(1).toStdString();
+  EXPECT_EQ(view.std.value(2), QStringLiteral("Pull from Halcyn to sync your changes."));
+  EXPECT_EQ(view.enabled,
+            (QStringList{"Close", "Edit Source...", "Pull from Halcyn...", "Push to Halcyn...", "View on Web"}));
+  EXPECT_TRUE(model->IsLinked());
+  // Escape on the main page closes the window.
+  EXPECT_FALSE(SendEscape(*window));
+}
