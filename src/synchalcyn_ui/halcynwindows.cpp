@@ -8,6 +8,7 @@
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/stackedlayout.h"
 #include "synchalcyn_ui/syncmainpage.h"
+#include "synchalcyn_ui/syncpullpages.h"
 #include "synchalcyn_ui/syncwindowpages.h"
 #include "webapi/contentserver.h"
 
@@ -57,6 +58,10 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
     QWidget* page = nullptr;
     if (index == spMainPage)
       page = new cMainPageWidget(model, this);
+    else if (index == spPullFromHalcynPage)
+      page = pullPage = new cPullFromHalcynWidget(model, this);
+    else if (index == spPullProgressPage)
+      page = new cPullProgressWidget(model, this);
     else if (index == spWizardCheckKilnorHubsPage)
       page = new cWizardCheckKilnorHubsWidget(this);
     else if (index == spAvailabilityPage)
@@ -164,7 +169,11 @@ void cSyncHalcynWindow::ShowPushPage(cKilnorNode* target, bool keepTarget)
 
 void cSyncHalcynWindow::ShowPushInitProgressPage() { SetPage(spPushInitProgressPage); }
 void cSyncHalcynWindow::ShowPushProgressPage() { SetPage(spPushProgressPage); }
-void cSyncHalcynWindow::ShowPullPage() { SetPage(spPullFromHalcynPage); }
+void cSyncHalcynWindow::ShowPullPage()
+{
+  pullPage->Prepare();
+  SetPage(spPullFromHalcynPage);
+}
 void cSyncHalcynWindow::ShowPullProgressPage() { SetPage(spPullProgressPage); }
 void cSyncHalcynWindow::ShowWizardIntroPage() { SetPage(spWizardIntroPage); }
 void cSyncHalcynWindow::ShowWizardCheckHubsPage() { SetPage(spWizardCheckKilnorHubsPage); }

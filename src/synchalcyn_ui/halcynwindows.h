@@ -14,6 +14,7 @@ class QKeyEvent;
 class QNetworkReply;
 class QWidget;
 class cAvailabilityWidget;
+class cPullFromHalcynWidget;
 class cKilnorNode;
 class cStackedLayout;
 class oHalcynSyncModel;
@@ -100,6 +101,7 @@ private:
   oHalcynSyncModel* model;
   cStackedLayout* stack = nullptr;
   cAvailabilityWidget* availabilityPage = nullptr;
+  cPullFromHalcynWidget* pullPage = nullptr;
   QPointer<cKilnorNode> pushTarget;
   QPointer<QNetworkReply> healthReply;
 };

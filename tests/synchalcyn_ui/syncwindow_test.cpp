@@ -566,3 +566,60 @@ TEST_F(SyncWindow, AKnownLinkedFeatureOpensEveryButton)
   // Escape on the main page closes the window.
   EXPECT_FALSE(SendEscape(*window));
 }
+
+// ---- Pull pages ----
+
+TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
+{
+  const QString pullPath = QStringLiteral("/zunt/API/Halcyn/CreateKelvoFromPCB?qx7Urn=urn:q1&pcbGuid=feat-1");
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+               McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                           QString(), QString(), {}, {{"feat-1", "c", "p"}}));
+  GoogleAnalytics::Instance().SetEnabled(true);
+  const struct {
+    const char* what;
+    int status;
+    bool cancel;
+    const char* message;  // null: none
+  } cases[] = {
+      {"a gateway time-out", 504, false, "Pulling from Halcyn took too long, please try again."},
+      {"not found", 404, false, "Error pulling from Halcyn, please try again later.\nHTTP 404: "},
+      {"cancelled", 200, true, nullptr},
+  };
+  Link();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    GoogleAnalytics::Instance().TakePendingHits();
+    tCloudRoute route;
+    route.target = pullPath;
+    route.status = c.status;
+    route.body = "{\"Message\": \"failed\"}";
+    route.delayMs = c.cancel ? 3000 : 0;
+    fake.AddRoute(route);
+    auto window = OpenAnswered();
+    window->ShowPullPage();
+    QWidget* pullPage = window->GetPage(cSyncHalcynWindow::spPullFromHalcynPage);
+    for (QPushButton* button : pullPage->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Pull"))
+        button->click();
+    ASSERT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spPullProgressPage);
+    EXPECT_FALSE(window->close()) << "a running pull keeps the window";
+    if (c.cancel)
+      window->GetPage(cSyncHalcynWindow::spPullProgressPage)->findChild<QPushButton*>()->click();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return window->GetCurrentPageIndex() == cSyncHalcynWindow::spPullFromHalcynPage; }, 5000));
+    if (c.message) {
+      ASSERT_EQ(answers.Texts().size(), 1);
+      EXPECT_TRUE(answers.Texts()[0].startsWith(QLatin1String(c.message))) << answers.Texts()[0].toStdString();
+    } else {
+      EXPECT_EQ(answers.Texts(), QStringList());
+    }
+    bool sent = false;
+    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+      sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QStringLiteral("error_pull_from_halcyn");
+    EXPECT_TRUE(sent);
+    SaveScreenshot(pullPage, QStringLiteral("sync_window_pull_page"));
+  }
+}
