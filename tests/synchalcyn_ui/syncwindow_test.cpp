@@ -534,7 +534,7 @@ TEST_F(SyncWindow, LineageFailuresShowOnTheMainPageOrTakeTheLink)
     route.target = lineage;
     route.status = c.status;
     route.body = c.body;
-    route.delayMs = 300;
+    route.delayMs = 1500;
     fake.AddRoute(route);
     auto window = OpenAnswered();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
