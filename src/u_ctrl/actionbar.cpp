@@ -10,6 +10,7 @@
 #include "editor/windowfiles.h"
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
+#include "model/o_schema.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/commandpopup.h"
 #include "u_ctrl/sheetdisplay.h"
