@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -78,6 +79,28 @@ struct cPlaced {
   int x;
   int y;
 };
+
+// Places the elements row by row on a 12 mm pitch, each with a package drawn from the
+// random sequence, then the number valueOf gives it (which may draw as well), and
+// returns the <elements> section.
+QString PlaceElements(int elementCount, int columns, const std::vector<cPackage>& packages,
+                      const std::function<int(int)>& pick, const std::function<int(int)>& valueOf,
+                      std::vector<cPlaced>& placed)
+{
+  QString elements = QStringLiteral("<elements>\n");
+  for (int i = 0; i < elementCount; ++i) {
+    const int package = pick(int(packages.size()));
+    const cPlaced element{QStringLiteral("E%1").arg(i + 1), package, 100 + (i % columns) * 120,
+                          100 + (i / columns) * 120};
+    placed.push_back(element);
+    elements += QStringLiteral("<element name=\"%1\" library=\"seed\" package=\"%2\" value=\"V%3\" x=\"%4\" "
+                               "y=\"%5\" smashed=\"yes\"/>\n")
+                    .arg(element.name, QLatin1String(packages[size_t(package)].name))
+                    .arg(valueOf(i))
+                    .arg(Mm(element.x), Mm(element.y));
+  }
+  return elements + QStringLiteral("</elements>\n");
+}
 
 // Hands the contacts no signal took to GND, VCC and VDD in turn, up to 400 each, and
 // routes about two thirds of the steps between consecutive contacts of each, on either
@@ -275,19 +298,8 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   // Fifty columns up to 2,500 elements, then a square: a board of 50 columns would leave
   // the coordinate range of a design file (2 m) beyond some 8,000 elements.
   const int columns = std::max(50, int(std::ceil(std::sqrt(double(elementCount)))));
-  QString elements = QStringLiteral("<elements>\n");
-  for (int i = 0; i < elementCount; ++i) {
-    const int package = pick(int(packages.size()));
-    const cPlaced element{QStringLiteral("E%1").arg(i + 1), package, 100 + (i % columns) * 120,
-                          100 + (i / columns) * 120};
-    placed.push_back(element);
-    elements += QStringLiteral("<element name=\"%1\" library=\"seed\" package=\"%2\" value=\"V%3\" x=\"%4\" "
-                               "y=\"%5\" smashed=\"yes\"/>\n")
-                    .arg(element.name, QLatin1String(packages[size_t(package)].name))
-                    .arg(pick(1000))
-                    .arg(Mm(element.x), Mm(element.y));
-  }
-  elements += QStringLiteral("</elements>\n");
+  QString elements =
+    PlaceElements(elementCount, columns, packages, pick, [&pick](int) { return pick(1000); }, placed);
 
   // Each contact joins at most one signal.
   std::vector<std::vector<bool>> used(placed.size());
@@ -388,19 +400,8 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount)
   const int elementCount = std::max(4, netCount / 2);
   const int columns = std::max(2, int(std::ceil(std::sqrt(double(elementCount)))));
   std::vector<cPlaced> placed;
-  QString elements = QStringLiteral("<elements>\n");
-  for (int i = 0; i < elementCount; ++i) {
-    const int package = pick(int(packages.size()));
-    const cPlaced element{QStringLiteral("E%1").arg(i + 1), package, 100 + (i % columns) * 120,
-                          100 + (i / columns) * 120};
-    placed.push_back(element);
-    elements += QStringLiteral("<element name=\"%1\" library=\"seed\" package=\"%2\" value=\"V%3\" x=\"%4\" "
-                               "y=\"%5\" smashed=\"yes\"/>\n")
-                    .arg(element.name, QLatin1String(packages[size_t(package)].name))
-                    .arg(i)
-                    .arg(Mm(element.x), Mm(element.y));
-  }
-  elements += QStringLiteral("</elements>\n");
+  const QString elements =
+    PlaceElements(elementCount, columns, packages, pick, [](int i) { return i; }, placed);
   const int right = 100 + columns * 120;
   const int top = 100 + ((elementCount + columns - 1) / columns) * 120;
   QString outline;
