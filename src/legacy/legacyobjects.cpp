@@ -1,6 +1,7 @@
 #include "legacy/legacyobjects.h"
 
 #include "kelvoassert.h"
+#include "legacy/legacyrules.h"
 #include "legacy/updatereport.h"
 
 #include <QList>
@@ -1682,7 +1683,7 @@ const tNameField* AttrDefObject::NameField() const
 
 // The drawing.
 
-DrawingObject::DrawingObject()
+DrawingObject::DrawingObject() : designRules(new tDesignRules)
 {
   BindToOwner(nullptr);
 }

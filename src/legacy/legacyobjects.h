@@ -21,6 +21,7 @@
 namespace Update60Functions {
 
 class DrawingObject;
+struct tDesignRules;
 
 class AnyObject {
 public:
@@ -475,6 +476,9 @@ public:
   void AdoptBlock(const QByteArray& block) override;
   AnyObject* NewOfSameClass() const override { return nullptr; }
   int AdoptedBlocks() const { return int(ownedBlocks.size()); }
+  // The rules the drawing's blocks, its design-rules file and the updates give; the
+  // built-in ones when the drawing is made.
+  tDesignRules& DesignRules() { return *designRules; }
 
   BoardObject* GetBoard();
   SchematicObject* GetSchematic();
@@ -489,6 +493,7 @@ private:
   template <class T> T* TopObject(T& object, int type);
 
   std::vector<QByteArray> ownedBlocks;
+  std::unique_ptr<tDesignRules> designRules;
   BoardObject board;
   SchematicObject schematic;
   LibraryObject library;

@@ -2,7 +2,9 @@
 
 #include "files.h"
 #include "kelvoassert.h"
+#include "legacy/autorouterpasses.h"
 #include "legacy/legacyobjects.h"
+#include "legacy/legacyrules.h"
 #include "legacy/recordtypes.h"
 #include "legacy/updatereport.h"
 
@@ -53,7 +55,8 @@ bool cTrailingBlockReader::ReadNextBlock()
     size = std::ftell(stream);
     std::fseek(stream, here, SEEK_SET);
   }
-  if (size < 0 || std::uint64_t(length) + 4 > std::uint64_t(size - here)) {
+  // A block without data has none that could be read.
+  if (length == 0 || size < 0 || std::uint64_t(length) + 4 > std::uint64_t(size - here)) {
     status = BlockTruncated;
     return false;
   }
@@ -108,12 +111,52 @@ bool BindLongStrings(DrawingObject& drawing, const QByteArray& block)
 
 bool ReadTrailingBlocks(cFile& file, DrawingObject& drawing)
 {
+  ClearPassList();
   cTrailingBlockReader reader(file.stream);
+  bool netClassReported = false;
+  bool autorouterRefused = false;
   while (reader.ReadNextBlock()) {
-    if (reader.status == LongStringBlockTag && !BindLongStrings(drawing, reader.data))
-      return false;
-    // Design rules, net classes and autorouter passes are read with their settings;
-    // until then their blocks are passed over like blocks of unknown tags.
+    const char* data = reader.data.constData();
+    const std::size_t n = std::size_t(reader.data.size());
+    switch (reader.status) {
+    case LongStringBlockTag:
+      if (!BindLongStrings(drawing, reader.data))
+        return false;
+      break;
+    case DesignRulesBlockTag: {
+      tDesignRules rules;
+      if (ReadDesignRulesBlock(rules, data, n))
+        SetDesignRules(drawing.DesignRules(), rules);
+      else
+        AddReportMessage(QString(), TR("Invalid data in design rules block - using default design rules"));
+      break;
+    }
+    case NetClassBlockTag: {
+      tNetClass netClass;
+      const int number = ReadNetClassBlock(netClass, data, n);
+      if (number >= 0) {
+        SetNetClass(drawing.DesignRules(), netClass, number);
+      } else if (!netClassReported) {
+        AddReportMessage(QString(), TR("Invalid data in net class block - using default net class"));
+        netClassReported = true;
+      }
+      break;
+    }
+    case AutorouterBlockTag:
+      if (autorouterRefused)
+        break;
+      if (tAutorouterPass* pass = ReadAutorouterBlock(data, n)) {
+        AppendBlockPass(pass);
+      } else {
+        // Passes that refer to a damaged one mean nothing without it.
+        ClearPassList();
+        AddReportMessage(QString(), TR("Invalid data in autorouter block - using default autorouter settings"));
+        autorouterRefused = true;
+      }
+      break;
+    default:
+      break;
+    }
   }
   return reader.status == BlockEnd;
 }

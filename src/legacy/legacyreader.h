@@ -53,8 +53,11 @@ private:
 };
 
 // Reads every trailing block from the file's position; the long-string block binds the
-// records' long-string fields in order. Blocks of other tags are passed over. False
-// when a block is damaged or the long strings do not match the records.
+// records' long-string fields in order, design rules and net classes go into the
+// drawing's rules, autorouter passes into the pass list (emptied first). A block of
+// these whose content is wrong is reported and left out; blocks of other tags are
+// passed over. False when a block is damaged or the long strings do not match the
+// records.
 bool ReadTrailingBlocks(cFile& file, DrawingObject& drawing);
 
 // Fills drawing from the file at path and checks it: records, trailing blocks,

@@ -63,6 +63,7 @@ TEST(LegacyTrailingBlocks, EachBlockIsReadOrSaysWhatIsWrong)
       {"a length past the end of the file", Word(7) + Word(0x7FFFFFF0u) + "abc", {BlockTruncated}},
       {"data without a checksum", good.left(good.size() - 2), {BlockTruncated}},
       {"a wrong checksum", cLegacyFileWriter::Block(7, "data", false), {BlockBadChecksum}},
+      {"a block without data", cLegacyFileWriter::Block(7, ""), {BlockTruncated}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,7 +136,7 @@ TEST_F(LegacyReaderTest, ReadingAFileSaysWhyItFails)
       {"blocks of other tags pass", "old.brd",
        board([](cLegacyFileWriter& w) {
          w.AddBlock(0x20000410u, "rules");
-         w.AddBlock(0x31415926u, "");
+         w.AddBlock(0x31415926u, "x");
        }),
        nullptr},
       {"blocks that end with the file", "old.brd", board([](cLegacyFileWriter& w) { w.SetEndMarker(false); }), nullptr},
