@@ -7,7 +7,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
-#include "synchalcyn_ui/halcynwindows.h"
+#include "synchalcyn_ui/publishwindow.h"
 #include "webapi/googleanalytics.h"
 
 #include <QFileInfo>
@@ -84,7 +84,7 @@ cCommand::eCommandState cCmdPublishToHalcyn::AfterParameters()
     return Error(QString());
   GoogleAnalytics::Instance().SendEvent(QStringLiteral("publishtohalcyn"), QStringLiteral("d_publishtohalcyn"),
                                         QStringLiteral("open_dialog"), 0);
-  cPublishHalcynWindow window(GetDrawing()->GetBoard()->GetTeamModel(), GetEditorWindow());
-  window.Execute();
+  cPublishHalcynWindow window(GetDrawing()->GetBoard()->GetTeamModel());
+  window.exec();
   return csFinished;
 }

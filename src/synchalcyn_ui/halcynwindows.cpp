@@ -22,14 +22,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-cPublishHalcynWindow::cPublishHalcynWindow(oHalcynTeamModel* model, QWidget* parent)
-  : cDialog(parent, TR("Publish to Halcyn Team"), DialogNoOk), model(model)
-{
-  setObjectName(QStringLiteral("PublishHalcyn"));
-  if (QVBoxLayout* layout = GetContentLayout())
-    layout->addWidget(new QLabel(TR("The board's files are published to its Halcyn team space."), this));
-}
-
 cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
   : cDialog(parent ? parent->window() : nullptr, TR("Sync to Halcyn"), DialogNoButtons, false), model(model)
 {

@@ -1,6 +1,6 @@
-// The windows of the link with the mechanical CAD product: the publish window for a
-// board's team space and the sync window for its link state. Both are modal dialogs
-// around the board's model.
+// The window of the link with the mechanical CAD product: the sync window for a board's
+// link state, a modal dialog around the board's sync model. The publish window for a
+// board's team space is in publishwindow.h.
 #pragma once
 
 #include "dialogs/u_dialog.h"
@@ -18,18 +18,6 @@ class cPullFromHalcynWidget;
 class cKilnorNode;
 class cStackedLayout;
 class oHalcynSyncModel;
-class oHalcynTeamModel;
-
-class cPublishHalcynWindow : public cDialog
-{
-  Q_OBJECT
-public:
-  cPublishHalcynWindow(oHalcynTeamModel* model, QWidget* parent);
-  oHalcynTeamModel* GetModel() const { return model; }
-
-private:
-  oHalcynTeamModel* model;
-};
 
 // The modal window in which a board is linked with an MCAD design, pushed and pulled.
 // Its fourteen pages sit at fixed indices of one stack sized to the page on show;

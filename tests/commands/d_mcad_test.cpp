@@ -162,6 +162,9 @@ TEST_F(McadCommands, ANewEmptyBoardIsNotPublished)
 
 TEST_F(McadCommands, APublishedBoardIsSavedAndTheWindowOpens)
 {
+  // The window asks the service's health as it opens.
+  tCloudServiceFake fake;
+  fake.AddJson(QStringLiteral("/content/Health"), "{\"status\": \"busy\"}");
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   TypeCommandLine(board, QStringLiteral("WIRE 0.4 (5 5) (10 5);"));
