@@ -248,7 +248,7 @@ FileInfoRow cPublishMainPageWidget::RowOf(const cKilnorWipItem* file, const cKil
   FileInfoRow row;
   row.file = file->GetName();
   row.version = QStringLiteral("v%1").arg(file->GetVersionNumber());
-  row.lastEdited = QLocale::system().toString(file->GetCreateTime().toLocalTime(), QLocale::ShortFormat);
+  row.lastEdited = QLocale::system().toString(file->GetCreateTime().toLocalTime().date(), QLocale::ShortFormat);
   row.location = folder->GetDisplayName();
   return row;
 }

@@ -7,6 +7,7 @@
 #include "checks/o_projec.h"
 #include "cloud_service_fake.h"
 #include "file_contents.h"
+#include "controls/iconset.h"
 #include "file_dialog_answer.h"
 #include "kilnornode.h"
 #include "message_answers.h"
@@ -14,6 +15,7 @@
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "o_halcynteammodel.h"
+#include "scoped_deployment.h"
 #include "screenshot.h"
 #include "synchalcyn_ui/publishmainpage.h"
 #include "url_catcher.h"
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,10 +123,10 @@ protected:
   void AnswerLineages(const QString& boardGuid = QString())
   {
     fake.AddJson(tCloudServiceFake::LineagePath("urn:b0"),
-                 Lineage("urn:b0", "x.brd", "urn:b0:v1", 3, "2026-03-04T10:20:00Z",
+                 Lineage("urn:b0", "x.brd", "urn:b0:v1", 3, "2026-03-04T12:20:00Z",
                          boardGuid.isNull() ? Board()->ComputeChangeGuid() : boardGuid));
     fake.AddJson(tCloudServiceFake::LineagePath("urn:s0"),
-                 Lineage("urn:s0", "x.sch", "urn:s0:v1", 2, "2026-03-05T11:00:00Z", Schematic()->ComputeChangeGuid()));
+                 Lineage("urn:s0", "x.sch", "urn:s0:v1", 2, "2026-03-05T11:40:00Z", Schematic()->ComputeChangeGuid()));
   }
   bool LineagesSettled()
   {
@@ -186,6 +189,7 @@ TEST_F(PublishWindow, TheHealthAnswerChoosesTheFirstPage)
       // A job whose next status request lies far ahead is still followed.
       Board()->SetPublishPollInterval(600000);
       fake.AddJson(PublishPath, "{\"jobId\": \"job-7\", \"fileUrns\": []}", 200, "POST");
+      fake.AddJson(StatusPath, "{\"status\": \"running\"}");
       Board()->Publish(nullptr, QString(), 0, QString());
       ASSERT_TRUE(ProcessEventsUntil([&] { return Board()->IsPollingJob(); }));
     }
@@ -201,9 +205,11 @@ TEST_F(PublishWindow, TheHealthAnswerChoosesTheFirstPage)
 TEST_F(PublishWindow, TheWindowHoldsItsFivePagesInOneStack)
 {
   fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  ASSERT_TRUE(LoadSvgIcons(QFileInfo(QStringLiteral(KELVO_BINARY)).absolutePath()));
   cPublishHalcynWindow window(Board());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Publish to Halcyn Team"));
   EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_EQ(window.windowIcon().cacheKey(), GetSvgIcon(QStringLiteral("HalcynSync")).cacheKey());
   EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowContextHelpButtonHint);
   auto* stack = qobject_cast<QStackedLayout*>(window.layout());
@@ -262,7 +268,9 @@ TEST_F(PublishWindow, APublishSavesBothDesignsAndOffersTheFolderOnTheWeb)
                200, "POST");
   fake.AddJson(StatusPath, "{\"status\": \"completed\"}");
   tUrlCatcher web(QStringLiteral("https"));
-  tUrlCatcher plainWeb(QStringLiteral("http"));
+  cScopedDeployment site{{QStringLiteral("hubSite"), QStringLiteral("https://myteam.hubs.test")}};
+  // A hub id carries the hub's short name, which names the site's host.
+  Board()->hubUrn = QStringLiteral("a.") + QString::fromLatin1(QByteArray("business:myteam").toBase64());
   auto window = OpenAnswered();
   window->ShowPublishPage(nullptr, false);
   QWidget* page = window->GetPublishPage();
@@ -282,10 +290,8 @@ TEST_F(PublishWindow, APublishSavesBothDesignsAndOffersTheFolderOnTheWeb)
   // Both files carry the new record.
   EXPECT_TRUE(ReadFileBytes(board->GetFilePath()).contains("urn:b1:v1"));
   EXPECT_TRUE(ReadFileBytes(schematic->GetFilePath()).contains("urn:s1:v1"));
-  const QList<QUrl> opened = web.opened + plainWeb.opened;
-  ASSERT_EQ(opened.size(), 1);
   // The folder's permalink: its URN in URL-safe Base64.
-  EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("/data/permalink/Zm9sZC0w"))) << opened[0].toString().toStdString();
+  EXPECT_EQ(web.opened, QList<QUrl>{QUrl(QStringLiteral("https://myteam.hubs.test/data/permalink/Zm9sZC0w"))});
 }
 
 TEST_F(PublishWindow, FailuresLeadBackByTheirKind)
@@ -353,12 +359,10 @@ TEST_F(PublishWindow, TheMainPageListsThePublishedFiles)
   for (int row = 0; row < files->rowCount(); ++row)
     for (int column = 0; column < files->columnCount(); ++column)
       shown << files->index(row, column).data().toString();
-  const auto local = [](const char* utc) {
-    return QLocale::system().toString(QDateTime::fromString(QLatin1String(utc), Qt::ISODate).toLocalTime(),
-                                      QLocale::ShortFormat);
-  };
-  EXPECT_EQ(shown, (QStringList{"x.brd", "v3", local("2026-03-04T10:20:00Z"), "Team Boards", "x.sch", "v2",
-                                local("2026-03-05T11:00:00Z"), "Team Boards", "", "", "", ""}));
+  // Created near noon UTC: the same day in every time zone but the farthest.
+  const auto day = [](int month, int date) { return QLocale::system().toString(QDate(2026, month, date), QLocale::ShortFormat); };
+  EXPECT_EQ(shown, (QStringList{"x.brd", "v3", day(3, 4), "Team Boards", "x.sch", "v2", day(3, 5), "Team Boards", "",
+                                "", "", ""}));
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("StdLabel"))->text(), QString());
   QLabel* status = page->findChild<QLabel*>(QStringLiteral("DESIGNFileLable"));
   EXPECT_EQ(status->text(), QStringLiteral("Up to date"));
@@ -386,7 +390,7 @@ TEST_F(PublishWindow, TheMainPageListsThePublishedFiles)
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppLocationPage);
   Button(window->GetPage(cPublishHalcynWindow::ppLocationPage), QStringLiteral("< Back"))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppMainPage);
-  EXPECT_GT(Lineages().size(), asked);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Lineages().size() > asked; }));
 }
 
 TEST_F(PublishWindow, TheTableShowsWhatIsPublishedAndNeverFewerThanThreeRows)
@@ -423,7 +427,6 @@ TEST_F(PublishWindow, TheTableShowsWhatIsPublishedAndNeverFewerThanThreeRows)
     ASSERT_TRUE(LineagesSettled());
     ProcessEventsUntil([] { return false; }, 50);
     QWidget* page = window->GetMainPage();
-    window->GetMainPage()->PublishLineageUpdated();
     const cFileInfoModel* files = window->GetMainPage()->GetFileModel();
     EXPECT_EQ(files->FileCount(), c.files);
     EXPECT_EQ(files->rowCount(), 3);
