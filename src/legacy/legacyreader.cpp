@@ -192,6 +192,10 @@ bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
       }
       if (ok) {
         drawing.SetRecordFlags(0, 0xFF);
+        // A library carries no rules of its own; those of the rules folder's
+        // "default.dru" stand for them. Without that file the built-in ones stay.
+        if (drawing.GetLibrary())
+          LoadDefaultDru(drawing);
         if (SchematicObject* schematic = drawing.GetSchematic())
           RemoveDuplicatePinRefs(*schematic);
         if (BoardObject* board = drawing.GetBoard()) {

@@ -560,5 +560,34 @@ TEST_F(LegacyRulesTest, TheDefaultRulesFileReplacesTheRulesOverTheBuiltInOnes)
   }
 }
 
+TEST_F(LegacyRulesTest, OnlyALibraryTakesTheDefaultRulesFileWhenRead)
+{
+  const cScopedSetting folders("Directories.Dru", dir.path());
+  QFile file(dir.filePath(QStringLiteral("default.dru")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(legacyblocks::DruText({{"mdWireWire", "12mil"}}));
+  file.close();
+  struct Case {
+    const char* what;
+    cLegacyFileWriter writer;
+    const char* name;
+    const char* wireWire;
+  };
+  const Case cases[] = {
+      {"a library", legacyfixtures::LibraryFile(), "demo.lbr", "12mil"},
+      {"a board", legacyfixtures::BoardFile(), "old.brd", "8mil"},
+      {"a schematic", legacyfixtures::SchematicFile(), "demo.sch", "8mil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(c.writer.Write(path));
+    DrawingObject drawing;
+    ASSERT_TRUE(ReadLegacyFile(drawing, path, false));
+    EXPECT_EQ(RuleValue(drawing.DesignRules(), "mdWireWire"), QLatin1String(c.wireWire));
+  }
+  EXPECT_TRUE(report.lines.isEmpty()) << report.lines.join('|').toStdString();
+}
+
 } // namespace
 } // namespace Update60Functions
