@@ -20,6 +20,7 @@
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "model/o_text.h"
+#include "model/variantsoperations.h"
 #include "texttools.h"
 
 #include <QByteArray>

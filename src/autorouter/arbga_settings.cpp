@@ -259,6 +259,14 @@ void ApplyBgaSettings(oBoard* board, const QHash<const oElement*, const tBgaSett
   }
 }
 
+void ApplyBgaSettings(oBoard* board, const tBgaSettingsMap& records)
+{
+  QHash<const oElement*, const tBgaSettings*> view;
+  for (const auto& entry : records)
+    view.insert(entry.first, entry.second.get());
+  ApplyBgaSettings(board, view);
+}
+
 oElement* FindElementByName(const oBoard* board, const QString& name)
 {
   if (board == nullptr)

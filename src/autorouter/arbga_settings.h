@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,10 @@ QString ComposeBgaSettings(const tBgaSettings& settings);
 // text as "BGA" (or "BGA_BACKUP" when inactive), an element without one loses its "BGA"
 // (or "BGA_BACKUP") attribute. "BGA_OLD" is never touched. Runs inside the caller's undo step.
 void ApplyBgaSettings(oBoard* board, const QHash<const oElement*, const tBgaSettings*>& records);
+
+// The records of a board's BGA elements, as the BGA settings dialog edits them.
+using tBgaSettingsMap = std::map<const oElement*, std::unique_ptr<tBgaSettings>>;
+void ApplyBgaSettings(oBoard* board, const tBgaSettingsMap& records);
 
 // The first element of the board, in element order, with that name; null without one.
 oElement* FindElementByName(const oBoard* board, const QString& name);
