@@ -9,6 +9,7 @@
 #include "synchalcyn_ui/stackedlayout.h"
 #include "synchalcyn_ui/syncmainpage.h"
 #include "synchalcyn_ui/syncpullpages.h"
+#include "synchalcyn_ui/syncpushpages.h"
 #include "synchalcyn_ui/syncwindowpages.h"
 #include "webapi/contentserver.h"
 
@@ -50,6 +51,12 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
     QWidget* page = nullptr;
     if (index == spMainPage)
       page = new cMainPageWidget(model, this);
+    else if (index == spPushToHalcynPage)
+      page = pushPage = new cPushToHalcynWidget(model, this);
+    else if (index == spPushInitProgressPage)
+      page = new cPushInitProgressWidget(model, this);
+    else if (index == spPushProgressPage)
+      page = new cPushProgressWidget(model, this);
     else if (index == spPullFromHalcynPage)
       page = pullPage = new cPullFromHalcynWidget(model, this);
     else if (index == spPullProgressPage)
@@ -156,6 +163,7 @@ void cSyncHalcynWindow::ShowPushPage(cKilnorNode* target, bool keepTarget)
 {
   if (!keepTarget)
     pushTarget = target;
+  pushPage->Prepare();
   SetPage(spPushToHalcynPage);
 }
 

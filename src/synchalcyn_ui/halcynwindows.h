@@ -15,6 +15,7 @@ class QNetworkReply;
 class QWidget;
 class cAvailabilityWidget;
 class cPullFromHalcynWidget;
+class cPushToHalcynWidget;
 class cKilnorNode;
 class cStackedLayout;
 class oHalcynSyncModel;
@@ -90,6 +91,7 @@ private:
   cStackedLayout* stack = nullptr;
   cAvailabilityWidget* availabilityPage = nullptr;
   cPullFromHalcynWidget* pullPage = nullptr;
+  cPushToHalcynWidget* pushPage = nullptr;
   QPointer<cKilnorNode> pushTarget;
   QPointer<QNetworkReply> healthReply;
 };

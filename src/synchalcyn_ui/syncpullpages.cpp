@@ -5,40 +5,21 @@
 #include "messages.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/halcynwindows.h"
+#include "synchalcyn_ui/syncwindowpages.h"
 #include "webapi/contentserver.h"
-#include "webapi/googleanalytics.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
-namespace {
-
-void SendPullEvent(const char* label)
-{
-  GoogleAnalytics::Instance().SendEvent(QStringLiteral("halcynsync"), QStringLiteral("u_synchalcyn"),
-                                        QLatin1String(label), 0);
-}
-
-QLabel* PullPageTitle(QWidget* parent)
-{
-  auto* title = new QLabel(TR("Pull from Halcyn"), parent);
-  title->setObjectName(QStringLiteral("TitleLabel"));
-  return title;
-}
-
-} // namespace
 
 cPullFromHalcynWidget::cPullFromHalcynWidget(oHalcynSyncModel* model, QWidget* parent)
   : QWidget(parent), model(model)
 {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PullPageTitle(this));
+  layout->addWidget(NewSyncPageTitle(TR("Pull from Halcyn"), this));
   auto* comment = new QLabel(TR("Version Description"), this);
   comment->setObjectName(QStringLiteral("VersionCommentLabel"));
   layout->addWidget(comment);
@@ -50,15 +31,12 @@ cPullFromHalcynWidget::cPullFromHalcynWidget(oHalcynSyncModel* model, QWidget* p
   versionLabel = new QLabel(this);
   versionLabel->setObjectName(QStringLiteral("HalcynLabel"));
   layout->addWidget(versionLabel);
-  auto* row = new QHBoxLayout;
   auto* cancel = new QPushButton(TR("Cancel"), this);
   cancel->setAutoDefault(false);
-  auto* pull = new QPushButton(TR("Pull"), this);
+  pullButton = new QPushButton(TR("Pull"), this);
+  auto* pull = pullButton;
   pull->setDefault(true);
-  row->addWidget(cancel);
-  row->addStretch();
-  row->addWidget(pull);
-  layout->addLayout(row);
+  layout->addLayout(NewSyncButtonRow(cancel, pull));
 
   auto* window = qobject_cast<cSyncHalcynWindow*>(parent);
   if (window) {
@@ -72,7 +50,7 @@ cPullFromHalcynWidget::cPullFromHalcynWidget(oHalcynSyncModel* model, QWidget* p
   if (model) {
     connect(model, &oHalcynSyncModel::SyncLineageUpdated, this, &cPullFromHalcynWidget::SyncLineageUpdated);
     connect(model, &oHalcynSyncModel::PullFromHalcynFinished, this, [window] {
-      SendPullEvent("pulled_from_halcyn");
+      SendSyncWindowEvent(QStringLiteral("pulled_from_halcyn"));
       if (window)
         window->ShowMainPage();
     });
@@ -82,6 +60,8 @@ cPullFromHalcynWidget::cPullFromHalcynWidget(oHalcynSyncModel* model, QWidget* p
 
 void cPullFromHalcynWidget::Prepare()
 {
+  // The window holds one default button for all its pages: the page on show takes it.
+  pullButton->setDefault(true);
   if (model)
     model->RefreshSyncLineage();
 }
@@ -104,7 +84,7 @@ void cPullFromHalcynWidget::SyncLineageUpdated()
 void cPullFromHalcynWidget::PullFromHalcynError(std::exception_ptr eptr)
 {
   // Also a cancelled pull counts as failed.
-  SendPullEvent("error_pull_from_halcyn");
+  SendSyncWindowEvent(QStringLiteral("error_pull_from_halcyn"));
   try {
     std::rethrow_exception(eptr);
   } catch (const cKilnorReplyError& error) {
@@ -136,17 +116,7 @@ void cPullFromHalcynWidget::PullFromHalcynError(std::exception_ptr eptr)
 
 cPullProgressWidget::cPullProgressWidget(oHalcynSyncModel* model, QWidget* parent) : QWidget(parent), model(model)
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PullPageTitle(this));
-  layout->addStretch();
-  auto* caption = new QLabel(TR("Pulling Halcyn design into Kelvo..."), this);
-  caption->setObjectName(QStringLiteral("ProgressLabel"));
-  layout->addWidget(caption);
-  auto* bar = new QProgressBar(this);
-  bar->setRange(0, 0);
-  bar->setTextVisible(false);
-  layout->addWidget(bar);
-  layout->addStretch();
+  QVBoxLayout* layout = NewSyncBusyLayout(this, TR("Pull from Halcyn"), TR("Pulling Halcyn design into Kelvo..."));
   auto* cancel = new QPushButton(TR("Cancel"), this);
   layout->addWidget(cancel, 0, Qt::AlignLeft);
   // The model's failure report brings the pull page back.

@@ -8,6 +8,7 @@
 #include <exception>
 
 class QLabel;
+class QPushButton;
 class QTextBrowser;
 class oHalcynSyncModel;
 
@@ -26,6 +27,7 @@ private:
   oHalcynSyncModel* model;
   QTextBrowser* descriptionBrowser;
   QLabel* versionLabel;
+  QPushButton* pullButton;
 };
 
 class cPullProgressWidget : public QWidget

@@ -14,11 +14,47 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+void SendSyncWindowEvent(const QString& label)
+{
+  GoogleAnalytics::Instance().SendEvent(QStringLiteral("halcynsync"), QStringLiteral("u_synchalcyn"), label, 0);
+}
+
+QLabel* NewSyncPageTitle(const QString& text, QWidget* page)
+{
+  auto* title = new QLabel(text, page);
+  title->setObjectName(QStringLiteral("TitleLabel"));
+  return title;
+}
+
+QVBoxLayout* NewSyncBusyLayout(QWidget* page, const QString& title, const QString& caption)
+{
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(NewSyncPageTitle(title, page));
+  layout->addStretch();
+  auto* captionLabel = new QLabel(caption, page);
+  captionLabel->setObjectName(QStringLiteral("ProgressLabel"));
+  layout->addWidget(captionLabel);
+  auto* bar = new QProgressBar(page);
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  layout->addWidget(bar);
+  layout->addStretch();
+  return layout;
+}
+
+QHBoxLayout* NewSyncButtonRow(QPushButton* left, QPushButton* right)
+{
+  auto* row = new QHBoxLayout;
+  row->addWidget(left);
+  row->addStretch();
+  row->addWidget(right);
+  return row;
+}
+
 cAvailabilityWidget::cAvailabilityWidget(QWidget* parent) : QWidget(parent)
 {
   auto* layout = new QVBoxLayout(this);
-  titleLabel = new QLabel(TR("Retrieving Halcyn status"), this);
-  titleLabel->setObjectName(QStringLiteral("TitleLabel"));
+  titleLabel = NewSyncPageTitle(TR("Retrieving Halcyn status"), this);
   textLabel = new QLabel(TR("Loading..."), this);
   textLabel->setWordWrap(true);
   auto* close = new QPushButton(TR("Close"), this);
@@ -124,8 +160,7 @@ void cWizardCheckKilnorHubsWidget::OnHubsLoaded()
     syncWindow->ShowWizardChooseTypePage();
     return;
   }
-  GoogleAnalytics::Instance().SendEvent(QStringLiteral("halcynsync"), QStringLiteral("u_synchalcyn"),
-                                        QStringLiteral("error_no_kilnor_hub"), 0);
+  SendSyncWindowEvent(QStringLiteral("error_no_kilnor_hub"));
   syncWindow->ShowWizardInstallPage();
 }
 

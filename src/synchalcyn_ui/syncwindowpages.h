@@ -1,8 +1,10 @@
 // Pages of the sync window that need no sync model: the availability page shown while
 // the MCAD web service is asked about its health, the hub check that starts linking,
-// and the plain page that stands in for a page whose work comes later.
+// and the plain page that stands in for a page whose work comes later. Also what all
+// the window's pages share: their usage events, titles and busy sections.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +16,16 @@ class QPushButton;
 class QShowEvent;
 class QVBoxLayout;
 class cKilnorRoot;
+
+// A usage event of the sync window, by its label.
+void SendSyncWindowEvent(const QString& label);
+// A page's title label, which the style sheet finds by its name.
+QLabel* NewSyncPageTitle(const QString& text, QWidget* page);
+// The page's layout with the title, a stretch, the caption over a busy bar and a
+// stretch; the caller adds what follows.
+QVBoxLayout* NewSyncBusyLayout(QWidget* page, const QString& title, const QString& caption);
+// The row at a page's foot: one button on the left, one on the right.
+QHBoxLayout* NewSyncButtonRow(QPushButton* left, QPushButton* right);
 
 class cAvailabilityWidget : public QWidget
 {
