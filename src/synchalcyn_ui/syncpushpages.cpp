@@ -23,6 +23,23 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace SyncPushPages {
+
+// Both progress pages' Cancel: the push stops and the user goes to the main page.
+void ConnectPushCancel(QPushButton* cancel, oHalcynSyncModel* model, cSyncHalcynWindow* window)
+{
+  QObject::connect(cancel, &QPushButton::clicked, cancel, [model, window] {
+    if (model)
+      model->CancelPush();
+    if (window)
+      window->ShowMainPage();
+  });
+}
+
+} // namespace SyncPushPages
+
+using SyncPushPages::ConnectPushCancel;
+
 cComponentListModel::cComponentListModel(oHalcynSyncModel* model, QObject* parent)
   : QAbstractTableModel(parent), model(model)
 {
@@ -199,12 +216,7 @@ cPushInitProgressWidget::cPushInitProgressWidget(oHalcynSyncModel* model, QWidge
   auto* cancel = new QPushButton(TR("Cancel"), this);
   layout->addWidget(cancel, 0, Qt::AlignLeft);
   auto* window = qobject_cast<cSyncHalcynWindow*>(parent);
-  connect(cancel, &QPushButton::clicked, this, [this, window] {
-    if (this->model)
-      this->model->CancelPush();
-    if (window)
-      window->ShowMainPage();
-  });
+  ConnectPushCancel(cancel, model, window);
   if (model && window)
     connect(model, &oHalcynSyncModel::PushToHalcynStarted, window, &cSyncHalcynWindow::ShowPushProgressPage);
 }
@@ -221,12 +233,7 @@ cPushProgressWidget::cPushProgressWidget(oHalcynSyncModel* model, QWidget* paren
   auto* hide = new QPushButton(TR("Hide"), this);
   layout->addLayout(NewSyncButtonRow(cancel, hide));
   auto* window = qobject_cast<cSyncHalcynWindow*>(parent);
-  connect(cancel, &QPushButton::clicked, this, [this, window] {
-    if (this->model)
-      this->model->CancelPush();
-    if (window)
-      window->ShowMainPage();
-  });
+  ConnectPushCancel(cancel, model, window);
   // The push goes on in the board's model, which outlives the window.
   connect(hide, &QPushButton::clicked, this, [window] {
     if (!window)
