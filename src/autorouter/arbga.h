@@ -10,10 +10,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class oAny;
 class oElement;
+
+namespace Minisat {
+class Solver;
+}
 
 // Two neighbouring routing layers and where a via may stand between them.
 class cLayerPair {
@@ -91,6 +97,11 @@ public:
   QList<cBgaViaType*> viaTypes;
   // Working store of the work-graph phase: the pad contact points of each cluster.
   std::vector<std::vector<cContactPoint*>> padClusters;
+  // Makes the solver of the satisfiability phase; empty: the standard one.
+  std::function<std::unique_ptr<Minisat::Solver>()> makeSolver;
+  // The size of the last formula solved.
+  int32_t satVariables = 0;
+  int32_t satClauses = 0;
 };
 
 // ---- via types

@@ -11,8 +11,14 @@
 #include <memory>
 #include <vector>
 
+class cAutoBGAMain;
+class cRouterLayer;
 class cRouterSignal;
+class WorkGraph;
+struct BgaPadRecord;
 struct tSegment;
+template <typename T>
+class QList;
 
 // Layers are the job's layer indexes, coordinates board units.
 struct BgaEscapePoint {
@@ -88,3 +94,18 @@ public:
 private:
   std::vector<std::unique_ptr<BgaEscapeResult>> m_results;
 };
+
+// ---- the result phase of the escape router
+// Appends the job's result for the signals' chosen edges; false when the job has no
+// result list.
+bool StoreBgaResult(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList, cRouterLayer* escapeLayer);
+// Group numbers from 1 on the marks of the chosen edges and the visits of the vertices
+// they join, grown from the pad terminals; the number of groups.
+int LabelComponents(cAutoBGAMain& job, cRouterSignal& signal, WorkGraph& graph);
+// A pad of the outermost ring at grid position (i1, j1) gets a connection of its own
+// with a link one step inwards to (i2, j2).
+void AddBorderLink(cAutoBGAMain& job, BgaEscapeResult& result, const cLayerConnectivity& grid,
+                   cRouterLayer* escapeLayer, int32_t i1, int32_t j1, int32_t i2, int32_t j2);
+BgaSignalResult* FindSignalResult(const BgaEscapeResult& result, const cRouterSignal* signal);
+// The first pad on the escape layer within 10 units in x and in y.
+BgaPadRecord* FindBgaPadAt(const cAutoBGAMain& job, const cRouterLayer* escapeLayer, int32_t x, int32_t y);

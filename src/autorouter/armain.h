@@ -37,7 +37,7 @@ class oSignal;
 class oVia;
 class oWire;
 struct tArStatistics;
-struct tBgaResultList;
+class tBgaResultList;
 struct tLayout;
 struct tSegment;
 struct tSignal;
@@ -270,7 +270,8 @@ public:
   uint8_t outOfMemory = 0;
   // A drawing read back from the job's file.
   std::unique_ptr<oDrawing> jobDrawing;
-  // The escape results all jobs of one run share; null outside such a run.
+  // The escape results all jobs of one run share (not owned): the BGA jobs write theirs,
+  // the later ones leave out what lies inside; null outside such a run.
   tBgaResultList* sharedBgaResults = nullptr;
   // The board signals routed when only some were selected.
   QList<oSignal*> selectedSignals;

@@ -316,9 +316,8 @@ public:
   // Of the obstacle passes: 0, then 4, then 3 when a group of kind 3 is there.
   int passMode = 0;
   int groupClass = 0;
-  // The run's shared list of BGA escape results (not owned): the escapes of the BGA jobs
-  // that ran before; none in a plain run.
-  tBgaResultList* sharedBgaResults = nullptr;
+  // The run's shared list of BGA escape results is the job's (cAutoMain): a second
+  // member here would hide it, and a list the job runner hands over would not be seen.
 };
 
 // ---- construction
