@@ -15,8 +15,7 @@
 
 namespace {
 
-template <class tEdges>
-double CostOfWorkEdges(cAutoBGAMain& job, const tEdges& edges)
+template <class tEdges> double CostOfWorkEdges(cAutoBGAMain& job, const tEdges& edges)
 {
   job.routerGraph.ResetMarks();
   for (const WorkEdge* edge : edges)

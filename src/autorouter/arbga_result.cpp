@@ -39,7 +39,8 @@ namespace {
 
 namespace bgr = boost::geometry;
 
-tVorPolygon ResultOutline(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList, const cLayerConnectivity& grid)
+tVorPolygon ResultOutline(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList,
+                          const cLayerConnectivity& grid)
 {
   const int32_t rows = grid.rowCount;
   const int32_t columns = grid.columnCount;
@@ -58,7 +59,9 @@ tVorPolygon ResultOutline(cAutoBGAMain& job, const QList<cRouterSignal*>& signal
   int32_t halfWidth = 0;
   if (job.designRules != nullptr)
     for (const cRouterSignal* signal : signalList)
-      halfWidth = std::max(halfWidth, int32_t(job.designRules->GetMinWidth(signal->signal ? signal->signal->netClass : 0) / 2));
+      halfWidth =
+          std::max(halfWidth,
+                   int32_t(job.designRules->GetMinWidth(signal->signal ? signal->signal->netClass : 0) / 2));
   // Straight sides and mitred corners: the grown field stays a rectangle.
   bgr::model::multi_polygon<tVorPolygon> grown;
   bgr::buffer(ring, grown, bgr::strategy::buffer::distance_symmetric<double>(halfWidth + 1),
@@ -106,7 +109,7 @@ void ResultAddLink(BgaEscapeResult& result, const cConnectivityVertex& from, con
 }
 
 void ResultGroupWiring(cAutoBGAMain& job, const WorkGraph& graph, int group, int netClass,
-                    BgaConnectionResult& connection)
+                       BgaConnectionResult& connection)
 {
   job.routerGraph.ResetMarks();
   for (const WorkEdge* edge : graph.edges)
@@ -167,7 +170,8 @@ BgaSignalResult* FindSignalResult(const BgaEscapeResult& result, const cRouterSi
 BgaPadRecord* FindBgaPadAt(const cAutoBGAMain& job, const cRouterLayer* escapeLayer, int32_t x, int32_t y)
 {
   for (BgaPadRecord* pad : job.bgaPads)
-    if (pad->layer == escapeLayer && std::abs(int64_t(pad->x) - x) <= 10 && std::abs(int64_t(pad->y) - y) <= 10)
+    if (pad->layer == escapeLayer && std::abs(int64_t(pad->x) - x) <= 10 &&
+        std::abs(int64_t(pad->y) - y) <= 10)
       return pad;
   return nullptr;
 }
@@ -244,8 +248,8 @@ bool StoreBgaResult(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList, 
   if (job.sharedBgaResults == nullptr || escapeLayer == nullptr)
     return false;
   const cLayerConnectivity& grid = escapeLayer->connectivity;
-  BgaEscapeResult& result = *job.sharedBgaResults->Append(
-      std::make_unique<BgaEscapeResult>(ResultOutline(job, signalList, grid), uint8_t(escapeLayer->layerNumber)));
+  BgaEscapeResult& result = *job.sharedBgaResults->Append(std::make_unique<BgaEscapeResult>(
+      ResultOutline(job, signalList, grid), uint8_t(escapeLayer->layerNumber)));
 
   for (cRouterSignal* signal : signalList) {
     const int netClass = signal->signal != nullptr ? signal->signal->netClass : 0;
@@ -268,9 +272,8 @@ bool StoreBgaResult(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList, 
               if (edge == nullptr || edge->chosen == 0)
                 continue;
               const WorkVertex* w = edge->OtherEnd(terminal);
-              const cConnectivityVertex* v = w->visit == g && w->routerVertex != nullptr
-                                                 ? w->routerVertex->connectivityVertex
-                                                 : nullptr;
+              const cConnectivityVertex* v =
+                  w->visit == g && w->routerVertex != nullptr ? w->routerVertex->connectivityVertex : nullptr;
               if (v == nullptr || v->graph == nullptr || !ResultOnGridBorder(*v->graph, *v))
                 continue;
               const cConnectivityVertex* inside = ResultStepInside(*v->graph, *v);
@@ -280,7 +283,8 @@ bool StoreBgaResult(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList, 
           } else if (terminal->visit == g) {
             for (const cContactPoint* point : part->contactPoints)
               if (point->vertex != nullptr)
-                connection.points.push_back(BgaEscapePoint{point->x, point->y, ResultLayerIndex(point->vertex->graph)});
+                connection.points.push_back(
+                    BgaEscapePoint{point->x, point->y, ResultLayerIndex(point->vertex->graph)});
           }
         }
         ResultGroupWiring(job, graph, g, netClass, connection);

@@ -17,8 +17,7 @@ class cRouterSignal;
 class WorkGraph;
 struct BgaPadRecord;
 struct tSegment;
-template <typename T>
-class QList;
+template <typename T> class QList;
 
 // Layers are the job's layer indexes, coordinates board units.
 struct BgaEscapePoint {

@@ -25,7 +25,9 @@ void AddLegClauses(const cSVertex& vertex, bool activeTerminal, int leg, Minisat
 {
   const std::vector<cSEdge*>& edges = vertex.edges;
   const size_t n = edges.size();
-  const auto x = [&edges, leg](size_t i, bool negated) { return SatLiteral(edges[i]->variables[leg], negated); };
+  const auto x = [&edges, leg](size_t i, bool negated) {
+    return SatLiteral(edges[i]->variables[leg], negated);
+  };
   if (n == 0)
     return;
   Minisat::vec<Minisat::Lit> clause;
@@ -192,7 +194,8 @@ int SolveBgaEscape(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList)
     partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
     for (size_t b : partners)
       if (SEdgesConflict(job, *allEdges[a], *allEdges[b]))
-        solver->addClause(SatLiteral(allEdges[a]->usedVariable, true), SatLiteral(allEdges[b]->usedVariable, true));
+        solver->addClause(SatLiteral(allEdges[a]->usedVariable, true),
+                          SatLiteral(allEdges[b]->usedVariable, true));
   }
   job.satVariables = variableCount;
   job.satClauses = solver->nClauses();

@@ -15,8 +15,7 @@ namespace {
 
 // The library reports memory trouble as std::bad_alloc; callers of a MiniSat solver
 // expect MiniSat's own exception.
-template <class F>
-auto WithMiniSatMemoryError(F f) -> decltype(f())
+template <class F> auto WithMiniSatMemoryError(F f) -> decltype(f())
 {
   try {
     return f();

@@ -10,8 +10,7 @@ namespace Minisat {
 
 typedef int Var;
 
-class Lit
-{
+class Lit {
 public:
   Lit() = default;
   friend Lit mkLit(Var var, bool sign);
@@ -38,11 +37,16 @@ inline Lit mkLit(Var var, bool sign = false)
   lit.m_code = var + var + (sign ? 1 : 0);
   return lit;
 }
-inline Var var(Lit lit) { return lit.Code() >> 1; }
-inline bool sign(Lit lit) { return (lit.Code() & 1) != 0; }
-
-class lbool
+inline Var var(Lit lit)
 {
+  return lit.Code() >> 1;
+}
+inline bool sign(Lit lit)
+{
+  return (lit.Code() & 1) != 0;
+}
+
+class lbool {
 public:
   constexpr lbool() = default;
   constexpr explicit lbool(uint8_t value) : m_value(value) {}
@@ -58,9 +62,7 @@ constexpr lbool l_False = lbool(uint8_t(1));
 constexpr lbool l_Undef = lbool(uint8_t(2));
 
 // MiniSat's growable array, as far as its callers here use it.
-template <class T>
-class vec
-{
+template <class T> class vec {
 public:
   void push(const T& item) { m_items.push_back(item); }
   void clear() { m_items.clear(); }
@@ -74,12 +76,9 @@ private:
 };
 
 // Thrown where MiniSat would throw it: the solver could not get the memory it needed.
-class OutOfMemoryException
-{
-};
+class OutOfMemoryException {};
 
-class Solver
-{
+class Solver {
 public:
   Solver();
   virtual ~Solver();

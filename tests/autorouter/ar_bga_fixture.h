@@ -21,6 +21,19 @@
 
 constexpr int32_t kBgaMillimetre = 320000;
 
+// Rules small enough for fields drawn by hand in units: width 100, wire clearance 200,
+// wire-via 400, via-via 500, drill 100 and vias of 50 on every layer.
+inline void UseHandDrawnEscapeRules(cDesignRules& rules)
+{
+  rules.msWidth = 100;
+  rules.mdWireWire = 200;
+  rules.mdWireVia = 400;
+  rules.mdViaVia = 500;
+  rules.msDrill = 100;
+  rules.rlMinViaOuter = rules.rlMaxViaOuter = 50;
+  rules.rlMinViaInner = rules.rlMaxViaInner = 50;
+}
+
 struct tBgaFieldJob {
   explicit tBgaFieldJob(int layerCount, bool microVias = false) : layerCount(layerCount)
   {

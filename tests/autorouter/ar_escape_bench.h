@@ -22,16 +22,7 @@ struct tEscapeSignal {
 };
 
 struct tEscapeBench {
-  tEscapeBench()
-  {
-    rules.msWidth = 100;
-    rules.mdWireWire = 200;
-    rules.mdWireVia = 400;
-    rules.mdViaVia = 500;
-    rules.msDrill = 100;
-    rules.rlMinViaOuter = rules.rlMaxViaOuter = 50;
-    rules.rlMinViaInner = rules.rlMaxViaInner = 50;
-  }
+  tEscapeBench() { UseHandDrawnEscapeRules(rules); }
   // Terminals "t0" .. "t<n-1>"; the last is the escape part's.
   tEscapeSignal& Signal(int terminalCount, int netClass = 0)
   {
@@ -127,7 +118,8 @@ struct tEscapeBench {
       const size_t dash = pair.find('-');
       const size_t colon = pair.find(':');
       const std::string a = pair.substr(0, dash);
-      const std::string b = pair.substr(dash + 1, colon == std::string::npos ? std::string::npos : colon - dash - 1);
+      const std::string b =
+          pair.substr(dash + 1, colon == std::string::npos ? std::string::npos : colon - dash - 1);
       for (const std::string& name : {a, b})
         if (s.vertices.count(name) == 0)
           Plain(s, name);

@@ -12,15 +12,7 @@
 // variant of the signal it is made for.
 struct tConflictBench {
   tConflictBench()
-  {
-    rules.msWidth = 100;
-    rules.mdWireWire = 200;
-    rules.mdWireVia = 400;
-    rules.mdViaVia = 500;
-    rules.msDrill = 100;
-    rules.rlMinViaOuter = rules.rlMaxViaOuter = 50;
-    rules.rlMinViaInner = rules.rlMaxViaInner = 50;
-  }
+{ UseHandDrawnEscapeRules(rules); }
   cRouterSignal* Signal()
   {
     cRouterSignal* signal = f.AddSignal();

@@ -99,16 +99,32 @@ TEST_F(BgaRouteOptimisation, TwoTerminalSignalsTakeTheirShortestPath)
     int passes;
   };
   const std::vector<tCase> cases = {
-      {"a shorter path replaces the long one", "t0-a a-b:100 b-t1 t0-s s-t1:10", "t0-a a-b b-t1", false,
-       {"s-t1", "t0-s"}, 2},
-      {"the shortest path already chosen ends the phase", "t0-a a-b:100 b-t1 t0-s s-t1:10", "t0-s s-t1", false,
-       {"s-t1", "t0-s"}, 1},
-      {"a conflicting path is not taken", "t0-a a-b:100 b-t1 t0-s s-t1:10", "t0-a a-b b-t1", true,
-       {"a-b", "b-t1", "t0-a"}, 1},
+      {"a shorter path replaces the long one",
+       "t0-a a-b:100 b-t1 t0-s s-t1:10",
+       "t0-a a-b b-t1",
+       false,
+       {"s-t1", "t0-s"},
+       2},
+      {"the shortest path already chosen ends the phase",
+       "t0-a a-b:100 b-t1 t0-s s-t1:10",
+       "t0-s s-t1",
+       false,
+       {"s-t1", "t0-s"},
+       1},
+      {"a conflicting path is not taken",
+       "t0-a a-b:100 b-t1 t0-s s-t1:10",
+       "t0-a a-b b-t1",
+       true,
+       {"a-b", "b-t1", "t0-a"},
+       1},
       {"an unreachable terminal keeps the solution", "t0-a a-b:100", "t0-a a-b", false, {"a-b", "t0-a"}, 1},
       // The way through the via is shorter but dearer: taken anyway, and no improvement.
-      {"a shorter path with a via is taken", "t0-a a-b:100 b-t1 t0-s s-V V-w w-t1", "t0-a a-b b-t1", false,
-       {"V-w", "s-V", "t0-s", "w-t1"}, 1},
+      {"a shorter path with a via is taken",
+       "t0-a a-b:100 b-t1 t0-s s-V V-w w-t1",
+       "t0-a a-b b-t1",
+       false,
+       {"V-w", "s-V", "t0-s", "w-t1"},
+       1},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);

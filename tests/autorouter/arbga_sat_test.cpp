@@ -21,8 +21,7 @@ struct tSolverRecord {
   }
 };
 
-class tCountingSolver : public Minisat::Solver
-{
+class tCountingSolver : public Minisat::Solver {
 public:
   explicit tCountingSolver(tSolverRecord& record) : m_record(record) { m_record = tSolverRecord(); }
   Minisat::Var newVar() override
@@ -154,7 +153,7 @@ TEST_F(BgaEscapeFormula, LegsAndUsedVariables)
   ASSERT_EQ(Solve(), 0);
   EXPECT_EQ(record.variables, int(one.edges.size()));
   EXPECT_EQ(f.job.satVariables, record.variables);
-  
+
   // Three pad parts and the escape around one hub: three legs, and each edge a leg
   // passes is used once however many legs pass it.
   escapeSignals.clear();
