@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -495,6 +496,56 @@ TEST_F(PublishWindow, TheCamJobChoiceGatesNext)
   EXPECT_EQ(dialog.asked, (QStringList{"Open File", "Open File", "Open File"}));
   EXPECT_TRUE(page->IsDesignChecked());
   EXPECT_TRUE(page->IsManufacturingChecked());
+}
+
+TEST_F(PublishWindow, ThePublishSendsTheFilesChosenOnTheMainPage)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+  fake.AddJson(PublishPath, "{\"jobId\": \"job-3\", \"fileUrns\": []}", 200, "POST");
+  fake.AddJson(StatusPath, "{\"status\": \"completed\"}");
+  QFile shipped(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QString job = folder.filePath(QStringLiteral("two layers.cam"));
+  ASSERT_TRUE(WriteFileBytes(job, shipped.readAll()));
+  cFileDialogAnswer dialog;
+  dialog.answer = job;
+  const struct {
+    const char* what;
+    bool manufacturing;
+    QStringList files;
+  } cases[] = {
+      {"the design files", false, {"x.brd", "x.sch"}},
+      {"with the manufacturing files", true, {"x.brd", "x.sch", "x.cam.zip"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    auto window = OpenAnswered();
+    QWidget* page = window->GetMainPage();
+    if (c.manufacturing) {
+      for (QCheckBox* box : page->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Include manufacturing files"))
+          box->setChecked(true);
+      Button(page, QStringLiteral("Select CAM job..."))->click();
+      SaveScreenshot(window.get(), QStringLiteral("publish_window_main_page_cam_job"));
+    }
+    window->ShowPublishPage(nullptr, false);
+    const int before = fake.Targets("POST").size();
+    Button(window->GetPublishPage(), QStringLiteral("Publish"))->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }, 20000));
+    EXPECT_EQ(answers.Texts(), QStringList{Published});
+    ASSERT_EQ(fake.Targets("POST").size(), before + 1);
+    QByteArray upload;
+    for (const tHttpRecorded& request : fake.Recorded())
+      if (request.method == "POST")
+        upload = request.body;
+    QStringList sent;
+    const QByteArray mark = "filename=\"";
+    for (int at = upload.indexOf(mark); at >= 0; at = upload.indexOf(mark, at + 1))
+      sent << QString::fromUtf8(upload.mid(at + mark.size(), upload.indexOf('"', at + mark.size()) - at - mark.size()));
+    EXPECT_EQ(sent, c.files);
+    EXPECT_EQ(upload.contains("Content-Type: application/zip"), c.manufacturing);
+  }
 }
 
 TEST(PublishFileInfoModel, AnswersByRowColumnAndRole)
