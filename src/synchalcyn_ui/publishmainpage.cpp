@@ -221,7 +221,9 @@ void cPublishMainPageWidget::ManufacturingChanged()
 void cPublishMainPageWidget::ChooseCamJob()
 {
   const char* const context = "cPublishMainPageWidget";
-  const QString file = AskOneFile(Translate(context, "Open File"), PublishMainPageDetail::CamExamplesFolder(),
+  // Named as a folder, so that the dialog opens in it even where it does not exist
+  // rather than proposing a file of that name in its parent.
+  const QString file = AskOneFile(Translate(context, "Open File"), PublishMainPageDetail::CamExamplesFolder() + '/',
                                   Translate(context, "CAM (*.cam)"), false);
   if (file.isEmpty())
     return;

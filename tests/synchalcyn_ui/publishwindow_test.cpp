@@ -9,6 +9,7 @@
 #include "file_contents.h"
 #include "controls/iconset.h"
 #include "file_dialog_answer.h"
+#include "files.h"
 #include "kilnornode.h"
 #include "message_answers.h"
 #include "model/o_board.h"
@@ -460,6 +461,12 @@ TEST_F(PublishWindow, TheCamJobChoiceGatesNext)
   QPushButton* next = Button(page, QStringLiteral("Next >"));
   QPushButton* choose = Button(page, QStringLiteral("Select CAM job..."));
   cFileDialogAnswer dialog;
+  QStringList folders;
+  const cFileDialogHook answering = SetFileDialogHook(nullptr);
+  SetFileDialogHook([&](const QString& caption, const QString& start, const QString& name) {
+    folders << start;
+    return answering(caption, start, name);
+  });
   const QString error =
       QStringLiteral("This CAM job is invalid or includes a legacy CAM processor. Please select a different CAM file "
                      "and try again.");
@@ -493,7 +500,11 @@ TEST_F(PublishWindow, TheCamJobChoiceGatesNext)
     EXPECT_EQ(page->GetCamJobPath(), s.jobPath);
     EXPECT_EQ(answers.Texts(), s.messages);
   }
+  SetFileDialogHook(answering);
   EXPECT_EQ(dialog.asked, (QStringList{"Open File", "Open File", "Open File"}));
+  // The shipped CAM jobs' folder, whether or not it is there.
+  const QString examples = GetProgramFolder() + QStringLiteral("/examples/cam/examples");
+  EXPECT_EQ(folders, (QStringList{examples, examples, examples}));
   EXPECT_TRUE(page->IsDesignChecked());
   EXPECT_TRUE(page->IsManufacturingChecked());
 }
