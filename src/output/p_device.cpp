@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace PDevice {
@@ -227,34 +228,67 @@ bool cBinaryString::Parse(const QString& text, bool bareLineFeed)
   return true;
 }
 
+namespace binary_string_format {
+
+// The bytes of one command: on the stack while they fit, on the heap beyond, since
+// plotting writes one short command for each point.
+class cCommandBytes {
+public:
+  void Append(const char* bytes, size_t count)
+  {
+    if (!spilled && size + count <= sizeof(local)) {
+      std::memcpy(local + size, bytes, count);
+      size += count;
+      return;
+    }
+    if (!spilled) {
+      heap.assign(local, size);
+      spilled = true;
+    }
+    heap.append(bytes, count);
+    size = heap.size();
+  }
+  const char* Data() const { return spilled ? heap.data() : local; }
+  size_t Size() const { return size; }
+
+private:
+  char local[256];
+  size_t size = 0;
+  bool spilled = false;
+  std::string heap;
+};
+
+} // namespace binary_string_format
+
 int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
                           const cTemplateValues& values, bool deviceBuffer)
 {
   constexpr int DeviceBufferSize = 1025;
   // The whole command is formatted first: a template that cannot be written leaves
   // nothing half written in the output.
-  QByteArray out;
+  binary_string_format::cCommandBytes out;
   size_t next = 0;
-  const auto put = [&out](const char* bytes, size_t count) {
-    out.append(bytes, int(count));
-    return true;
-  };
+  std::string format;
+  char buffer[DeviceBufferSize];
+  std::vector<char> longBuffer;
   int i = 0;
   while (i < length) {
     if (data[i] != '%' || i == length - 1) {
-      if (!put(data + i, 1))
-        return -1;
-      ++i;
+      // Everything up to the next conversion goes at once.
+      int end = i + 1;
+      while (end < length && data[end] != '%')
+        ++end;
+      out.Append(data + i, size_t(end - i));
+      i = end;
       continue;
     }
     if (data[i + 1] == '%') {
-      if (!put("%", 1))
-        return -1;
+      out.Append("%", 1);
       i += 2;
       continue;
     }
     // The conversion as printf takes it: one flag, a width, a precision and the conversion.
-    QByteArray format("%");
+    format.assign(1, '%');
     bool starred = false;
     int j = i + 1;
     if (j < length && data[j] != 0 && std::strchr("-+ #", data[j]))
@@ -292,7 +326,8 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
       return -1;
     const cTemplateValue& value = values[next++];
     format += conversion;
-    std::vector<char> buffer(DeviceBufferSize);
+    char* target = buffer;
+    size_t room = sizeof(buffer);
     int n = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
       switch (kind) {
@@ -306,14 +341,14 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
         } else if (value.kind == cTemplateValue::Text) {
           return -1;
         }
-        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), int32_t(number));
+        n = std::snprintf(target, room, format.c_str(), int32_t(number));
         break;
       }
       case Real: {
         if (value.kind == cTemplateValue::Text)
           return -1;
         const double number = value.kind == cTemplateValue::Real ? value.real : double(value.integer);
-        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), number);
+        n = std::snprintf(target, room, format.c_str(), number);
         break;
       }
       default: {
@@ -322,27 +357,28 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
           text = QByteArray::number(value.integer);
         else if (value.kind == cTemplateValue::Real)
           text = QString::number(value.real, 'g', QLocale::FloatingPointShortest).toLatin1();
-        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), text.constData());
+        n = std::snprintf(target, room, format.c_str(), text.constData());
         break;
       }
       }
       if (n < 0)
         return -1;
-      if (size_t(n) < buffer.size())
+      if (size_t(n) < room)
         break;
       // A device receives its conversions through a buffer of fixed size; a file takes
       // any length.
       if (deviceBuffer)
         return -1;
-      buffer.resize(size_t(n) + 1);
+      longBuffer.resize(size_t(n) + 1);
+      target = longBuffer.data();
+      room = longBuffer.size();
     }
-    if (!put(buffer.data(), size_t(n)))
-      return -1;
+    out.Append(target, size_t(n));
     i = j + 1;
   }
-  if (!out.isEmpty() && !write(out.constData(), size_t(out.size())))
+  if (out.Size() > 0 && !write(out.Data(), out.Size()))
     return -1;
-  return out.size();
+  return int(out.Size());
 }
 
 int cBinaryString::FormatToDevice(QIODevice* device, const cTemplateValues& values)

@@ -565,7 +565,7 @@ void GerberX2PlotDevice::DevicePoint(const tPoint& p, int& x, int& y)
   y = ScaleY(ty);
 }
 
-QStringList GerberX2PlotDevice::CollectRegionLines()
+QByteArray GerberX2PlotDevice::CollectRegionLines()
 {
   // Each pour's area comes with its outer outlines and holes running against each
   // other, so one union of all of them under the non-zero rule is the union of the
@@ -591,50 +591,64 @@ QStringList GerberX2PlotDevice::CollectRegionLines()
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const cOrdered& a, const cOrdered& b) { return a.area > b.area; });
 
-  QStringList lines;
-  const auto position = [this](const ClipperLib::IntPoint& p) {
-    int x, y;
-    DevicePoint(tPoint(int32_t(p.X), int32_t(p.Y)), x, y);
-    return QStringLiteral("X%1Y%2").arg(x).arg(y);
+  // Region files hold hundreds of thousands of corners: each line goes straight into
+  // the bytes of the block.
+  QByteArray block;
+  const auto appendPosition = [this, &block](int x, int y) {
+    block += 'X';
+    block += QByteArray::number(x);
+    block += 'Y';
+    block += QByteArray::number(y);
   };
   for (const cOrdered& entry : ordered) {
     const ClipperLib::Path& polygon = *entry.path;
     if (polygon.empty())
       continue;
     if (!entry.outer)
-      lines << QStringLiteral("%LPC*%");
-    lines << QStringLiteral("G36*");
+      block += "%LPC*%\n";
+    block += "G36*\n";
     if (GerberX2::OutsideInt32(polygon[0].X))
       GerberX2::ReportCondition("Polygon[0].X<INT32_MAX && Polygon[0].X>INT32_MIN", __LINE__);
     if (GerberX2::OutsideInt32(polygon[0].Y))
       GerberX2::ReportCondition("Polygon[0].Y<INT32_MAX && Polygon[0].Y>INT32_MIN", __LINE__);
-    const QString first = position(polygon[0]);
-    lines << first + QStringLiteral("D02*");
-    QString last;
+    int firstX = 0, firstY = 0;
+    DevicePoint(tPoint(int32_t(polygon[0].X), int32_t(polygon[0].Y)), firstX, firstY);
+    appendPosition(firstX, firstY);
+    block += "D02*\n";
+    // A corner that lands on the device point of the one before adds no line.
+    bool drawn = false;
+    int lastX = 0, lastY = 0;
     for (const ClipperLib::IntPoint& point : polygon) {
       if (GerberX2::OutsideInt32(point.X))
         GerberX2::ReportCondition("point.X<INT32_MAX && point.X>INT32_MIN", __LINE__);
       if (GerberX2::OutsideInt32(point.Y))
         GerberX2::ReportCondition("point.Y<INT32_MAX && point.Y>INT32_MIN", __LINE__);
-      const QString line = position(point) + QStringLiteral("D01*");
-      if (line != last)
-        lines << line;
-      last = line;
+      int x = 0, y = 0;
+      DevicePoint(tPoint(int32_t(point.X), int32_t(point.Y)), x, y);
+      if (drawn && x == lastX && y == lastY)
+        continue;
+      appendPosition(x, y);
+      block += "D01*\n";
+      drawn = true;
+      lastX = x;
+      lastY = y;
     }
-    lines << first + QStringLiteral("D01*");
-    lines << QStringLiteral("G37*");
+    appendPosition(firstX, firstY);
+    block += "D01*\n";
+    block += "G37*\n";
     if (!entry.outer)
-      lines << QStringLiteral("%LPD*%");
+      block += "%LPD*%\n";
   }
-  return lines;
+  return block;
 }
 
 void GerberX2PlotDevice::WriteRegionBlock()
 {
   if (!assembling)
     return;
-  const QString block = QLatin1Char('\n') + CollectRegionLines().join(QLatin1Char('\n')) + QLatin1Char('\n');
-  GerberX2::WriteBytes(assembling, block.toLatin1());
+  // The lines, each ended, after an empty line; an empty line of its own without any.
+  const QByteArray lines = CollectRegionLines();
+  GerberX2::WriteBytes(assembling, '\n' + (lines.isEmpty() ? QByteArray("\n") : lines));
 }
 
 // ---- finish

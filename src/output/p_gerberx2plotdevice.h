@@ -9,6 +9,7 @@
 #include "output/p_device.h"
 #include "output/polygondrawer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -144,7 +145,7 @@ public:
   void AddPolygonRegion(const cContour* outline, int width, int spacing, uint16_t layer, int pourMode);
   // The lines of the region block: the united pours, largest contour first, holes in
   // clear polarity.
-  QStringList CollectRegionLines();
+  QByteArray CollectRegionLines();
   void WriteRegionBlock();
 
   // False when the device could not start its body file: it then draws nothing and
