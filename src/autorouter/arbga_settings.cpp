@@ -1,9 +1,18 @@
 #include "autorouter/arbga_settings.h"
 
+#include "autorouter/arbga.h"
+#include "autorouter/arjob.h"
+#include "autorouter/armain.h"
+#include "autorouter/arstat.h"
+#include "autorouter/arstore.h"
+#include "checks/designrules.h"
+#include "editor/drawwindow.h"
+#include "files.h"
 #include "model/dflayers.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_elemen.h"
+#include "model/o_drawin.h"
 #include "model/o_list.h"
 
 #include <QChar>
@@ -341,4 +350,44 @@ QString BgaLayerText(const std::vector<int32_t>& layers, int available)
   for (int32_t layer : layers)
     text += QString::number(layer) + QLatin1Char(' ');
   return text;
+}
+
+void CreateBgaJobs(cDrawWindow* window, QList<cAutoBGAMain*>& jobs)
+{
+  jobs.clear();
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  if (board == nullptr)
+    return;
+  const QString active = QString::fromLatin1(BgaAttributeName);
+  std::vector<oElement*> elements;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next())
+    if (oElement* element = object->ToElement())
+      if (element->FindAttribute(active, false))
+        elements.push_back(element);
+  for (oElement* element : elements) {
+    auto record = std::make_unique<tBgaSettings>();
+    QString error;
+    if (!ParseBgaSettings(*record, element->FindAttribute(active, false)->GetEffectiveValue(), error))
+      continue;
+    auto* job = new cAutoBGAMain(element, record.release());
+    jobs.append(job);
+    job->CopyPassesFrom(board->GetAutorouterParams());
+    job->SetJobFileName(StripFileExtension(drawing->GetName()) + QString::asprintf("_%02d.bga", job->JobNumber()));
+    cAutoMain::MarkAllSignals(drawing, true);
+    // A failed file operation has been reported by the job store; the job stays.
+    if (PrepareJob(*job, window, false, 0.0, false) && InitStatistics(*job, false)) {
+      job->statistics->jobStart = StatisticsNow();
+      UpdateProgress(*job);
+      CreateJobFile(*job, cAutoMain::WriteJobBoard);
+      ReleaseJobState(*job);
+      LoadJobState(*job, false);
+    }
+    if (drawing->GetDesignRules())
+      job->FillNetClassKeys(*drawing->GetDesignRules());
+    job->SetRouterDrawWindow(nullptr);
+    // The display object goes with its job.
+    (new cTempAutoObject(job))->setParent(job);
+    job->setAutoDelete(false);
+  }
 }

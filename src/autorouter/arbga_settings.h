@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class cAutoBGAMain;
+class cDrawWindow;
 class cLayerInfo;
 class oBoard;
 class oElement;
@@ -91,3 +94,11 @@ struct tBgaSignalLayers {
 // layers that are not available stay as they are.
 void StoreSignalLayers(tBgaSettings& settings, const cLayerInfo& layerTable,
                        const std::vector<tBgaSignalLayers>& rows);
+
+// One BGA escape job per element of the window's board, in element order, whose "BGA"
+// text reads without fault (switched-off BGAs carry "BGA_BACKUP" and get none). Each job
+// takes the next job number and its own record, a copy of the board's parameter list and
+// the job file "<board>_%02d.bga", is set up from the board and has written its file;
+// it is then detached from the window, shows through a display object of its own and is
+// not deleted by the pool. The caller owns the jobs. Runs inside the caller's undo step.
+void CreateBgaJobs(cDrawWindow* window, QList<cAutoBGAMain*>& jobs);
