@@ -693,7 +693,7 @@ TEST(ArSetupDialogs, Screenshots)
     params.InitPasses(true);
     cFollowMeDialog dialog(&b.window, params.GetPasses());
     dialog.GetTabs()->setCurrentIndex(1);
-    dialog.adjustSize();
+    dialog.resize(820, 400);
     EXPECT_GT(CountInk(SaveScreenshot(&dialog, QStringLiteral("autorouter-follow-me"))), 2000);
   }
 }
