@@ -4,24 +4,38 @@
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyreader.h"
 #include "legacy/updatereport.h"
+#include "legacy/xmldrawing.h"
 #include "messages.h"
 
 #include <QDir>
+#include <QTextStream>
 
 bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool forOutput)
 {
-  Q_UNUSED(stream);
-  Q_UNUSED(report);
-  Update60Functions::cUpdateReport updateReport;
-  Update60Functions::DrawingObject drawing;
-  if (!Update60Functions::ReadLegacyFile(drawing, path, forOutput))
+  using namespace Update60Functions;
+  SetSupplyLayerObjectsFound(false);
+  cUpdateReport updateReport;
+  DrawingObject drawing;
+  if (!ReadLegacyFile(drawing, path, forOutput))
     return false;
-  // The records read and check, but the drawing is not written as a design yet:
-  // saying so beats a drawing that silently misses what the conversion would have
-  // brought over.
-  ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
-              .arg(QDir::toNativeSeparators(path)));
-  return false;
+  if (!drawing.GetLibrary()) {
+    // Boards and schematics read and check, but are not written as designs yet:
+    // saying so beats a drawing that silently misses what the conversion would have
+    // brought over.
+    ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
+                .arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  // The text is made aside first, so that a drawing refused while it is written
+  // leaves the caller's stream as it was.
+  QString text;
+  if (!WriteConvertedDocument(drawing, text)) {
+    ShowConversionError(TR("Inconsistent data in file %1!").arg(path));
+    return false;
+  }
+  stream << text;
+  report = BuildUpdateReport(updateReport.lines, tDrawingRec(*drawing.record).Version());
+  return true;
 }
 
 QString ReadLegacyDescription(const QString& path)

@@ -225,6 +225,42 @@ QString TechnologyNames(const tPrimitive& device, int n)
   return all.isEmpty() ? QStringLiteral("''") : all;
 }
 
+std::map<QString, QString> TechnologyAttributes(const tPrimitive& device, int n)
+{
+  std::map<QString, QString> attributes;
+  const QByteArray field = tDeviceRec::TechnologiesField().Read(device);
+  if (field.isEmpty() || field[0] != 1)
+    return attributes;
+  const std::vector<tLegacyTechnologyItem> items = LegacyTechnologyItems(field);
+  QStringList names;
+  bool namesEnded = false;
+  int technologies = 0;
+  for (const tLegacyTechnologyItem& item : items) {
+    if (item.control == 4)
+      ++technologies;
+    else if (item.control == 1 && technologies == 0 && !namesEnded) {
+      if (item.text.isEmpty())
+        namesEnded = true;
+      else
+        names.append(QString::fromLatin1(item.text));
+    }
+  }
+  if (technologies == 0)
+    return attributes;
+  const int wanted = n < 1 ? 1 : n;
+  QStringList values;
+  int technology = 0;
+  for (const tLegacyTechnologyItem& item : items) {
+    if (item.control == 4)
+      ++technology;
+    else if (technology == wanted && (item.control == 2 || item.control == 3))
+      values.append(QLatin1Char(item.control == 3 ? 'C' : 'V') + QString::fromLatin1(item.text));
+  }
+  for (int k = 0; k < names.size(); ++k)
+    attributes.emplace(names[k], k < values.size() ? values[k] : QString());
+  return attributes;
+}
+
 QString TechnologyText(const tPrimitive& device)
 {
   const QByteArray field = tDeviceRec::TechnologiesField().Read(device);

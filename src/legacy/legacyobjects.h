@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -527,6 +528,10 @@ QString TechnologyText(const tPrimitive& device);
 // The name of the device's technology n (from 1; empty when it has no such
 // technology), or for n of 0 all names joined by blanks, an empty name as ''.
 QString TechnologyNames(const tPrimitive& device, int n);
+// The attributes of the device's technology n (from 1; 0 counts as 1): name -> value
+// led by its mark, C for a constant and V for a variable one. Empty unless the field
+// holds attribute names and at least one technology.
+std::map<QString, QString> TechnologyAttributes(const tPrimitive& device, int n);
 // The device set's name with the technology in place of its "*" and the device's own
 // name in place of its "?" (each appended when the mark is missing); a device outside
 // a device set is its name alone.
