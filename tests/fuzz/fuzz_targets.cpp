@@ -22,6 +22,8 @@
 #include "legacy/legacyreader.h"
 #include "legacy/memorymanager.h"
 #include "legacy/recordtypes.h"
+#include "legacy/xmldrawing.h"
+#include "legacy/xmlvalues.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_list.h"
@@ -1068,11 +1070,15 @@ void WalkObject(AnyObject& object, int depth, int& budget)
 
 // An older drawing: the input is the file, read as the converter reads it (without an
 // update report, so nothing is shown) and then walked object by object through every
-// section and reference the object model knows.
+// section and reference the object model knows. A library is written as the
+// converter's XML text, which the converter refuses with its message, or the design
+// file reader reads or refuses with its reason.
+// The scratch name's extension is none of the three the converter compares with the
+// content, so that libraries, schematics and boards all pass.
 QString RunLegacyReader(const QByteArray& input)
 {
   using namespace Update60Functions;
-  const QString path = ScratchPath(QStringLiteral("reader.brd"));
+  const QString path = ScratchPath(QStringLiteral("reader.bak"));
   if (!WriteScratch(path, input))
     return QStringLiteral("the scratch file cannot be written");
   DrawingObject drawing;
@@ -1091,6 +1097,22 @@ QString RunLegacyReader(const QByteArray& input)
   const long total = long(tDrawingRec(*drawing.record).TotalRecords());
   if (drawing.cMemoryManager::RecordCount() != total)
     return QStringLiteral("the drawing record's count differs from the store after the clean-ups");
+  if (!read || !drawing.GetLibrary())
+    return QString();
+  QString text;
+  if (!WriteConvertedDocument(drawing, text))
+    return text.isEmpty() ? QString() : QStringLiteral("a refused drawing left its text");
+  if (!ReplacedNames().empty())
+    return QStringLiteral("the replaced names outlived the drawing's text");
+  QString report;
+  bool refused = false;
+  std::unique_ptr<oDrawing> design(ReadDesign(text, report, refused));
+  // The loader shows the reader's report with its refusal; one without it would leave
+  // the user with nothing to go on.
+  if ((refused || !design) && !report.contains(QLatin1String("Error")))
+    return QStringLiteral("the converted text was refused without a reason");
+  if (design && refused)
+    return QStringLiteral("a refused text left a drawing");
   return QString();
 }
 
