@@ -9,10 +9,12 @@
 #include "legacy/drufile.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/updatereport.h"
+#include "legacy/xmlvalues.h"
 #include "texttools.h"
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cstring>
@@ -456,6 +458,34 @@ QString WriteDesignRuleParams(const tDesignRules& rules)
     }
   }
   return text;
+}
+
+void WriteDesignRules(QTextStream& stream, BoardObject& board)
+{
+  DrawingObject* drawing = board.Drawing();
+  const tDesignRules defaults;
+  const tDesignRules& rules = drawing ? drawing->DesignRules() : defaults;
+  stream << "<designrules" << TextAttribute("name", rules.name) << ">\n"
+         << WriteDesignRuleParams(rules) << "</designrules>\n";
+}
+
+void WriteNetClasses(QTextStream& stream, BoardObject& board)
+{
+  DrawingObject* drawing = board.Drawing();
+  const tDesignRules defaults;
+  const tDesignRules& rules = drawing ? drawing->DesignRules() : defaults;
+  stream << "<classes>\n";
+  // All eight, each with its clearances to the classes up to its own number: the
+  // entries above it are the other classes' to give.
+  for (int i = 0; i < tNetClass::Classes; ++i) {
+    const tNetClass& netClass = rules.netClasses[i];
+    stream << "<class" << IntAttribute("number", i) << TextAttribute("name", netClass.name)
+           << m2s("width", netClass.width) << m2s("drill", netClass.drill) << ">\n";
+    for (int j = 0; j <= i; ++j)
+      stream << "<clearance" << IntAttribute("class", j) << m2s("value", netClass.clearance[j]) << "/>\n";
+    stream << "</class>\n";
+  }
+  stream << "</classes>\n";
 }
 
 } // namespace Update60Functions

@@ -5,11 +5,14 @@
 
 #include <QString>
 
+class QTextStream;
+
 #include <cstddef>
 #include <cstdint>
 
 namespace Update60Functions {
 
+class BoardObject;
 class DrawingObject;
 struct tUpdateProgress;
 
@@ -176,6 +179,11 @@ QString FormatRuleLength(std::int32_t value, int minDecimals, bool inch);
 // The content of the <designrules> element: descriptions by language, then every
 // parameter in its own format.
 QString WriteDesignRuleParams(const tDesignRules& rules);
+
+// The <designrules> element of the board's drawing: its rules' name and parameters.
+void WriteDesignRules(QTextStream& stream, BoardObject& board);
+// The <classes> element of the board's drawing: all eight net classes.
+void WriteNetClasses(QTextStream& stream, BoardObject& board);
 
 // Annular rings of 0 (left over from much older files) are set to their defaults and
 // reported; always true.
