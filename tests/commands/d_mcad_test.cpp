@@ -213,8 +213,7 @@ TEST_F(McadCommands, WhatTheSyncWindowChangesIsOneUndoStep)
 TEST_F(McadCommands, WhatTheSyncWindowPullsIsUndoneWithItsStep)
 {
   // An outline the shape detection takes whole, so that the board may be pushed.
-  QString text = QString::fromUtf8(ReadFileBytes(McadTest::Fixture("design.brd")));
-  text.replace(QLatin1String(" layer=\"20\" curve=\"-90\"/>"), QLatin1String(" layer=\"20\"/>"));
+  const QString text = McadLinkFiles::PushableBoardText();
   ASSERT_TRUE(WriteFileBytes(Path("design.brd"), text.toUtf8()));
   tCloudServiceFake service;
   service.AddJson(QStringLiteral("/zunt/API/Halcyn/UpdatePCBFromKelvo"), "{\"jobId\": \"job-1\"}", 200, "PUT");
@@ -268,6 +267,35 @@ TEST_F(McadCommands, WhatTheSyncWindowPullsIsUndoneWithItsStep)
   after.replace(QRegularExpression(QStringLiteral(" lastboardhashguid=\"[^\"]*\" lastpushedtime=\"[^\"]*\"")),
                 QStringLiteral(" lastboardhashguid=\"\" lastpushedtime=\"\""));
   EXPECT_EQ(after, before);
+}
+
+// A link the window takes away because the linked design is gone is part of the
+// command's step: its undo brings the link back.
+TEST_F(McadCommands, ALinkTheSyncWindowRemovesComesBackWithTheUndoOfItsStep)
+{
+  tCloudServiceFake service;
+  service.AddJson(QStringLiteral("/content/Health"), "{\"status\": \"busy\"}");
+  service.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")), "{\"Message\": \"gone\"}", 404);
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  oHalcynSyncModel* model = board->GetDrawing()->GetBoard()->GetSyncModel();
+  model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1"));
+  const QString before = board->GetDrawing()->WriteString();
+  bool unlinked = false;
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    unlinked = ProcessEventsUntil([model] { return !model->IsLinked(); }, 5000);
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  TypeCommandLine(board, QStringLiteral("HALCYNSYNC"));
+  ASSERT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(unlinked);
+  EXPECT_TRUE(answers.Contains(QStringLiteral("The selected Halcyn file does not exist")));
+  EXPECT_FALSE(board->GetDrawing()->WriteString().contains(QLatin1String("<halcynsync")));
+  TypeCommandLine(board, QStringLiteral("UNDO"));
+  EXPECT_TRUE(model->IsLinked());
+  EXPECT_EQ(model->GetQx7Urn(), QStringLiteral("urn:q1"));
+  EXPECT_EQ(board->GetDrawing()->WriteString(), before);
 }
 
 TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)

@@ -7,6 +7,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
+#include "file_contents.h"
 #include "settings.h"
 
 #include <QJsonArray>
@@ -49,6 +50,14 @@ inline QString BoardFile(const QString& lines)
 {
   const bool linked = lines.contains(QLatin1String("<halcynsync"));
   return DrawingFile(emBoard, lines, linked ? SyncCompatibilityBlock() : QString());
+}
+
+// The model tests' board with a plain rectangle as its outline, which the shape
+// detection takes whole: a board that may be pushed.
+inline QString PushableBoardText()
+{
+  return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")))
+      .replace(QLatin1String(" layer=\"20\" curve=\"-90\"/>"), QLatin1String(" layer=\"20\"/>"));
 }
 
 struct tLoaded {

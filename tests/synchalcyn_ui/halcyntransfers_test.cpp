@@ -40,12 +40,10 @@ const QString StatusPath = QStringLiteral("/zunt/API/Halcyn/TranslationJobStatus
 const QString CancelPath = QStringLiteral("/zunt/API/Halcyn/CancelTranslationJob");
 const QString PullPath = QStringLiteral("/zunt/API/Halcyn/CreateKelvoFromPCB");
 
-// The board of the model tests with a plain rectangle as its outline, which the shape
-// detection takes whole.
+// The model tests' board, two elements on a plain rectangle as its outline.
 QString FixtureText()
 {
-  return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")))
-      .replace(QLatin1String(" layer=\"20\" curve=\"-90\"/>"), QLatin1String(" layer=\"20\"/>"));
+  return McadLinkFiles::PushableBoardText();
 }
 
 // The file names of a multipart upload's parts, in order.

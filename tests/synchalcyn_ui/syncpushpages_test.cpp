@@ -50,8 +50,7 @@ const QString OutlineMessage =
 // The model tests' board, two elements on a plain rectangle as its outline.
 QString FixtureText()
 {
-  return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")))
-      .replace(QLatin1String(" layer=\"20\" curve=\"-90\"/>"), QLatin1String(" layer=\"20\"/>"));
+  return McadLinkFiles::PushableBoardText();
 }
 
 QPushButton* Button(QWidget* page, const QString& text)

@@ -547,6 +547,58 @@ TEST_F(SyncWindow, LineageFailuresShowOnTheMainPageOrTakeTheLink)
   }
 }
 
+TEST_F(SyncWindow, LineageFailuresThatKeepTheLinkSayWhyOnTheMainPage)
+{
+  using namespace SyncWindowTest;
+  const struct {
+    const char* what;
+    int status;
+    QByteArray body;
+    const char* detail;
+  } cases[] = {
+      {"not signed in", 401, "{}", "Error: Not authenticated"},
+      {"a bad request", 400, "{}", "Error: Please try again later."},
+      {"an answer that is no JSON", 200, "<html>maintenance</html>", "Error connecting to Kilnor"},
+  };
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    loaded = McadLinkFiles::Load(SyncWindowTest::FixtureText());
+    model = loaded.Board()->GetSyncModel();
+    Link();
+    fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")), c.body, c.status);
+    cSyncHalcynWindow window(model, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
+    const auto view = ViewMainPage(window);
+    EXPECT_EQ(view.std.value(0), QStringLiteral("Source: could not be loaded"));
+    EXPECT_EQ(view.std.value(1), QLatin1String(c.detail));
+    EXPECT_TRUE(model->IsLinked());
+    EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_EQ(view.enabled, (QStringList{"Close", "Edit Source..."}));
+  }
+}
+
+TEST_F(SyncWindow, ViewOnWebWithoutAHubSaysSo)
+{
+  fake.AddJson(HealthPath, "{\"status\": \"busy\"}");
+  fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+               McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                           QString(), QString(), {}, {{"feat-1", "c", "p"}}));
+  model->SetFeatureLink(QString(), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1"));
+  cSyncHalcynWindow window(model, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
+  QPushButton* web = nullptr;
+  for (QPushButton* button : window.GetPage(cSyncHalcynWindow::spMainPage)->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("View on Web"))
+      web = button;
+  ASSERT_NE(web, nullptr);
+  ASSERT_TRUE(web->isEnabled());
+  web->click();
+  EXPECT_EQ(answers.Texts(), QStringList{"Cannot open on Web because no hub information found. Please link your "
+                                         "design to Halcyn again."});
+}
+
 TEST_F(SyncWindow, AKnownLinkedFeatureOpensEveryButton)
 {
   fake.AddJson(HealthPath, "{\"status\": \"good\"}");
