@@ -621,7 +621,7 @@ TEST_F(SyncWindow, AKnownLinkedFeatureOpensEveryButton)
 
 // ---- Pull pages ----
 
-TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
+TEST_F(SyncWindow, APullEndsOnTheMainPageOrWithItsMessageOnThePullPage)
 {
   const QString pullPath = QStringLiteral("/zunt/API/Halcyn/CreateKelvoFromPCB?qx7Urn=urn:q1&pcbGuid=feat-1");
   fake.AddJson(HealthPath, "{\"status\": \"good\"}");
@@ -634,10 +634,15 @@ TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
     int status;
     bool cancel;
     const char* message;  // null: none
+    int page;
+    const char* event;
   } cases[] = {
-      {"a gateway time-out", 504, false, "Pulling from Halcyn took too long, please try again."},
-      {"not found", 404, false, "Error pulling from Halcyn, please try again later.\nHTTP 404: "},
-      {"cancelled", 200, true, nullptr},
+      {"a gateway time-out", 504, false, "Pulling from Halcyn took too long, please try again.",
+       cSyncHalcynWindow::spPullFromHalcynPage, "error_pull_from_halcyn"},
+      {"not found", 404, false, "Error pulling from Halcyn, please try again later.\nHTTP 404: ",
+       cSyncHalcynWindow::spPullFromHalcynPage, "error_pull_from_halcyn"},
+      {"cancelled", 200, true, nullptr, cSyncHalcynWindow::spPullFromHalcynPage, "error_pull_from_halcyn"},
+      {"a pulled board", 200, false, nullptr, cSyncHalcynWindow::spMainPage, "pulled_from_halcyn"},
   };
   Link();
   for (const auto& c : cases) {
@@ -647,7 +652,8 @@ TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
     tCloudRoute route;
     route.target = pullPath;
     route.status = c.status;
-    route.body = "{\"Message\": \"failed\"}";
+    route.body = c.page == cSyncHalcynWindow::spMainPage ? SyncWindowTest::FixtureText().toUtf8()
+                                                          : QByteArray("{\"Message\": \"failed\"}");
     route.delayMs = c.cancel ? 3000 : 0;
     fake.AddRoute(route);
     auto window = OpenAnswered();
@@ -660,8 +666,7 @@ TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
     EXPECT_FALSE(window->close()) << "a running pull keeps the window";
     if (c.cancel)
       window->GetPage(cSyncHalcynWindow::spPullProgressPage)->findChild<QPushButton*>()->click();
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return window->GetCurrentPageIndex() == cSyncHalcynWindow::spPullFromHalcynPage; }, 5000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == c.page; }, 5000));
     if (c.message) {
       ASSERT_EQ(answers.Texts().size(), 1);
       EXPECT_TRUE(answers.Texts()[0].startsWith(QLatin1String(c.message))) << answers.Texts()[0].toStdString();
@@ -670,8 +675,9 @@ TEST_F(SyncWindow, APullFailureGetsItsMessageAndReturnsToThePullPage)
     }
     bool sent = false;
     for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
-      sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QStringLiteral("error_pull_from_halcyn");
+      sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QLatin1String(c.event);
     EXPECT_TRUE(sent);
-    SaveScreenshot(pullPage, QStringLiteral("sync_window_pull_page"));
+    if (c.page == cSyncHalcynWindow::spPullFromHalcynPage)
+      SaveScreenshot(pullPage, QStringLiteral("sync_window_pull_page"));
   }
 }
