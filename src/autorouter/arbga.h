@@ -75,6 +75,10 @@ public:
   cAutoBGAMain(oElement* element, tBgaSettings* settings, int jobNumber = -1);
   ~cAutoBGAMain() override;
 
+  // The escape routing of the element, its result appended to the run's shared list;
+  // false in every case, as a BGA job routes nothing else.
+  bool BgaStage(tSignal* signalList) override;
+
   // Not owned.
   oElement* bgaElement;
   // Owned.
