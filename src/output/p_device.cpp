@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -258,6 +259,19 @@ private:
   std::string heap;
 };
 
+// Whether the conversion writes a number's sign and digits and nothing else: a "d" or
+// "i" with no width, no sign flag and a precision of at most one digit shown.
+bool IsPlainInteger(const std::string& format)
+{
+  if (format.size() < 2 || (format.back() != 'd' && format.back() != 'i'))
+    return false;
+  size_t at = 1;
+  if (format[at] == '0' || format[at] == '-')
+    ++at;
+  const size_t rest = format.size() - 1 - at;
+  return rest == 0 || (rest == 2 && format[at] == '.' && format[at + 1] == '1');
+}
+
 } // namespace binary_string_format
 
 int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
@@ -341,7 +355,13 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
         } else if (value.kind == cTemplateValue::Text) {
           return -1;
         }
-        n = std::snprintf(target, room, format.c_str(), int32_t(number));
+        if (binary_string_format::IsPlainInteger(format)) {
+          // The form of nearly every coordinate: the digits alone, without printf.
+          const std::to_chars_result written = std::to_chars(target, target + room, int32_t(number));
+          n = int(written.ptr - target);
+        } else {
+          n = std::snprintf(target, room, format.c_str(), int32_t(number));
+        }
         break;
       }
       case Real: {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -104,6 +105,13 @@ TEST(BinaryString, WritesTemplatesWithTypedValues)
       {"real for an integer", "%d", {2.7}, 1, "2"},
       {"integer for a real", "%.2f", {3}, 4, "3.00"},
       {"flags, width and precision", "%+5.1f|%-4d|%04x|%c", {3.14159, 7, 255, 65}, 17, " +3.1|7   |00ff|A"},
+      {"plotter coordinates", "X%0.1dY%0.1dD01*", {-25400, 0}, 13, "X-25400Y0D01*"},
+      {"bare integers at their ends", "%d|%i|%-d|%.1i", {INT_MIN, INT_MAX, -1, 0}, 27,
+       "-2147483648|2147483647|-1|0"},
+      {"an integer held in 32 bits", "%d", {(1LL << 32) + 5}, 1, "5"},
+      {"a zero without digits", "[%.0d]", {0}, 2, "[]"},
+      {"signs, widths and precisions of integers", "%+d|% d|%05d|%.3d|%-3d|%3d", {4, 4, -42, 7, 1, 9}, 23,
+       "+4| 4|-0042|007|1  |  9"},
       {"text", "G%s*", {"04"}, 4, "G04*"},
       {"text for an integer", "%d", {"12"}, -1, ""},
       {"text for a real", "%f", {"1.0"}, -1, ""},
