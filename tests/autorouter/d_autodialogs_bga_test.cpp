@@ -185,6 +185,36 @@ TEST_F(BgaDialogs, RemovingAndAddingAgainRestoresTheOldSettings)
   ApplyBgaSettings(b.Board(), settings);
   EXPECT_EQ(Attributes(second), QStringLiteral("BGA="));
   EXPECT_EQ(Attributes(element), QStringLiteral("BGA=(NETS A)(MICROVIAS OFF)"));
+
+  // Cancelling keeps what the buttons renamed.
+  dialog.GetBgaList()->setCurrentRow(0);
+  dialog.GetRemoveButton()->click();
+  dialog.GetCancelButton()->click();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(Attributes(element), QStringLiteral("BGA_OLD=(NETS A)(MICROVIAS OFF)"));
+}
+
+TEST_F(BgaDialogs, CancellingTheSignalsKeepsTheLayerEditsButNotTheMicroViaChoice)
+{
+  oElement* element = AddBgaWithSignals(2);
+  element->SetAttribute(QStringLiteral("BGA"), QStringLiteral("(MICROVIAS ON)"));
+  cBgaDialog bgas(&b.window, b.Board(), &settings);
+  cModalDriver driver;
+  driver.Queue([&](QWidget* widget) {
+    auto* dialog = dynamic_cast<cOneBgaDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetTree()->clearSelection();
+    dialog->GetTree()->setCurrentItem(Rows(*dialog)[1]);
+    dialog->GetMicroViaBox()->setChecked(false);
+    driver.Queue([](QWidget* chooser) { Choose(chooser, {1}); });
+    emit dialog->GetTree()->itemDoubleClicked(Rows(*dialog)[1], 0);
+    dialog->GetCancelButton()->click();
+  });
+  bgas.GetEditButton()->click();
+  EXPECT_EQ(driver.Handled(), 2);
+  // S1 keeps layer 1 only: one signal each way, and a tie gives the admitting list.
+  EXPECT_EQ(ComposeBgaSettings(*settings.at(element)), QStringLiteral("(LAYERS (2 S0)(15 S0)(16 S0))"));
+  EXPECT_TRUE(settings.at(element)->microVias);
 }
 
 TEST_F(BgaDialogs, SignalTreeShowsPadCountsAndLayers)
