@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <map>
+
 namespace Update60Functions {
 
 namespace {
@@ -31,17 +33,53 @@ template <class T> void WriteItems(QTextStream& stream, AnyObject& list, const c
   stream << "</" << tag << ">\n";
 }
 
-// The pin-th pin (from 1) of the symbol.
-bool PinByNumber(SymbolObject& symbol, int number, PinObject& pin)
-{
-  if (number < 1)
-    return false;
-  int n = 0;
-  for (bool found = symbol.FirstChild(PinType, pin); found; found = pin.Next())
-    if (++n == number)
-      return true;
-  return false;
-}
+// The gates of a device set as the connects name them: each gate's name and the names
+// of its symbol's pins in order, found once per device rather than once per contact.
+class cGatePins {
+public:
+  explicit cGatePins(DeviceSetObject* deviceSet) : set(deviceSet) {}
+
+  // False when the set has no such gate, the gate's symbol is gone or it has no such pin.
+  bool Find(int gateNumber, int pinNumber, QString& gateName, QString& pinName)
+  {
+    if (!set || gateNumber < 1)
+      return false;
+    auto found = gates.find(gateNumber);
+    if (found == gates.end())
+      found = gates.emplace(gateNumber, Read(gateNumber)).first;
+    const tGate& gate = found->second;
+    if (!gate.resolved || pinNumber < 1 || pinNumber > gate.pins.size())
+      return false;
+    gateName = gate.name;
+    pinName = gate.pins[pinNumber - 1];
+    return true;
+  }
+
+private:
+  struct tGate {
+    bool resolved = false;
+    QString name;
+    QStringList pins;
+  };
+
+  tGate Read(int gateNumber)
+  {
+    tGate result;
+    GateObject gate;
+    SymbolObject symbol;
+    if (!set->GateByOrdinal(gate, gateNumber) || !gate.ResolveReference(gate, symbol))
+      return result;
+    result.resolved = true;
+    result.name = gate.GetName();
+    PinObject pin;
+    for (bool found = symbol.FirstChild(PinType, pin); found; found = pin.Next())
+      result.pins.append(pin.GetName());
+    return result;
+  }
+
+  DeviceSetObject* set;
+  std::map<int, tGate> gates;
+};
 
 void WriteConnects(QTextStream& stream, DeviceObject& device, MacroObject& package)
 {
@@ -51,19 +89,13 @@ void WriteConnects(QTextStream& stream, DeviceObject& device, MacroObject& packa
   stream << "<connects>\n";
   cContactMap map;
   ReadConnectTable(device, map);
-  auto* set = dynamic_cast<DeviceSetObject*>(device.owner);
+  cGatePins gates(dynamic_cast<DeviceSetObject*>(device.owner));
   do {
     int gateNumber = 0, pinNumber = 0;
-    if (!set || !map.Get(contact.ordinal, gateNumber, pinNumber))
-      continue;
-    GateObject gate;
-    SymbolObject symbol;
-    PinObject pin;
-    if (!set->GateByOrdinal(gate, gateNumber) || !gate.ResolveReference(gate, symbol) ||
-        !PinByNumber(symbol, pinNumber, pin))
-      continue;
-    stream << "<connect" << GateNameAttribute("gate", gate.GetName()) << NameAttribute("pin", pin.GetName())
-           << NameAttribute("pad", contact.GetName()) << "/>\n";
+    QString gateName, pinName;
+    if (map.Get(contact.ordinal, gateNumber, pinNumber) && gates.Find(gateNumber, pinNumber, gateName, pinName))
+      stream << "<connect" << GateNameAttribute("gate", gateName) << NameAttribute("pin", pinName)
+             << NameAttribute("pad", contact.GetName()) << "/>\n";
   } while (contact.Next());
   stream << "</connects>\n";
 }
