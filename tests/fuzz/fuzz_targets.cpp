@@ -1,6 +1,7 @@
 #include "fuzz_targets.h"
 
 #include "UI/textwindow.h"
+#include "autorouter/arparams.h"
 #include "cam_ui/parser/ioutputparser.h"
 #include "cfgparser.h"
 #include "checks/designrules.h"
@@ -17,9 +18,11 @@
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
 #include "kelvorc.h"
+#include "legacy/autorouterpasses.h"
 #include "legacy/byteorder.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyreader.h"
+#include "legacy/legacyrules.h"
 #include "legacy/memorymanager.h"
 #include "legacy/recordtypes.h"
 #include "legacy/xmldrawing.h"
@@ -1097,6 +1100,35 @@ QString RunLegacyReader(const QByteArray& input)
   const long total = long(tDrawingRec(*drawing.record).TotalRecords());
   if (drawing.cMemoryManager::RecordCount() != total)
     return QStringLiteral("the drawing record's count differs from the store after the clean-ups");
+  if (read && drawing.GetBoard()) {
+    // A board's settings as the board writer will take them: well-formed whatever its
+    // blocks held, and read by the current readers of rules and passes.
+    QString settings;
+    QTextStream stream(&settings);
+    stream << "<settings>\n";
+    WriteNetClasses(stream, *drawing.GetBoard());
+    WriteDesignRules(stream, *drawing.GetBoard());
+    WriteAutorouter(stream);
+    stream << "</settings>\n";
+    stream.flush();
+    ClearPassList();
+    cXmlReadContext reader(settings);
+    cDesignRules rules;
+    cArParams params;
+    while (!reader.atEnd() && !reader.hasError()) {
+      reader.readNext();
+      if (!reader.isStartElement())
+        continue;
+      if (reader.name() == QLatin1String("designrules"))
+        rules.ReadXml(reader);
+      else if (reader.name() == QLatin1String("class"))
+        rules.ReadXmlNetClass(reader);
+      else if (reader.name() == QLatin1String("pass"))
+        params.ReadPassElement(reader, &rules, params.Passes());
+    }
+    if (reader.hasError())
+      return QStringLiteral("a board's settings are not well-formed: ") + reader.errorString();
+  }
   if (!read || !drawing.GetLibrary())
     return QString();
   QString text;
