@@ -238,9 +238,16 @@ TEST_F(SyncPushPages, ThePushPageShowsTheComponentsAndAnEmptyDescriptionEachTime
   EXPECT_FALSE(Button(page, QStringLiteral("Push"))->isDefault());
   window->ShowPushPage(nullptr, false);
   EXPECT_TRUE(Button(page, QStringLiteral("Push"))->isDefault());
-  // Cancel leads back to the main page.
+  // Cancel leads back to the main page, whose push has no target.
+  cKilnorFolder folder(QJsonObject{{"id", "urn:folder"}}, nullptr);
+  window->ShowPushPage(&folder, false);
+  EXPECT_EQ(window->GetPushTarget(), &folder);
   Button(page, QStringLiteral("Cancel"))->click();
   EXPECT_TRUE(window->IsMainPageCurrent());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
+  Button(Page(cSyncHalcynWindow::spMainPage), QStringLiteral("Push to Halcyn..."))->click();
+  EXPECT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spPushToHalcynPage);
+  EXPECT_EQ(window->GetPushTarget(), nullptr);
 }
 
 TEST_F(SyncPushPages, PushGoesByTheTargetAndTheWindowFollowsThePush)
