@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class oAny;
@@ -106,6 +107,8 @@ public:
   // The size of the last formula solved.
   int32_t satVariables = 0;
   int32_t satClauses = 0;
+  // Wall-clock milliseconds of each phase of the last run, by its activity text.
+  std::vector<std::pair<QString, double>> phaseTimes;
 };
 
 // ---- via types

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +18,8 @@ namespace bg = boost::geometry;
 
 namespace {
 
-typedef std::pair<tVorBox, WorkEdge*> tWorkEdgeEntry;
+// The value is the edge's place in the collection's list.
+typedef std::pair<tVorBox, size_t> tWorkEdgeEntry;
 typedef bg::index::rtree<tWorkEdgeEntry, bg::index::quadratic<16>> tWorkEdgeIndex;
 
 int ConflictClassOf(const cRouterSignal* signal)
@@ -35,12 +35,6 @@ void JoinBox(tVorBox& box, bool& any, const tVorBox& more)
   else
     bg::expand(box, more);
   any = true;
-}
-
-void AddConflict(WorkEdge* edge, WorkEdge* other)
-{
-  if (std::find(edge->conflicts.begin(), edge->conflicts.end(), other) == edge->conflicts.end())
-    edge->conflicts.push_back(other);
 }
 
 } // namespace
@@ -117,35 +111,52 @@ bool WorkEdgeBox(const cAutoBGAMain& job, const cRouterSignal* signal, const Wor
 void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList)
 {
   std::vector<WorkEdge*> all;
-  std::map<const WorkEdge*, cRouterSignal*> signalOf;
-  tWorkEdgeIndex index;
+  std::vector<cRouterSignal*> signalOf;
+  // The boxes grown by the signal's widest clearance, and the plain ones.
+  tWorkEdgeIndex grownIndex;
+  tWorkEdgeIndex ownIndex;
+  std::vector<tVorBox> grownBoxes;
+  std::vector<tVorBox> ownBoxes;
+  std::vector<bool> boxed;
   for (cRouterSignal* signal : signalList) {
     const int32_t margin = MaxClassClearance(job, signal);
     for (cRouteVariant* variant : signal->variants)
       for (WorkEdge* edge : variant->workGraph.edges) {
         edge->conflicts.clear();
+        tVorBox grown, own;
+        const bool any =
+            WorkEdgeBox(job, signal, *edge, margin, grown) && WorkEdgeBox(job, signal, *edge, 0, own);
+        if (any) {
+          grownIndex.insert(tWorkEdgeEntry(grown, all.size()));
+          ownIndex.insert(tWorkEdgeEntry(own, all.size()));
+        }
+        grownBoxes.push_back(grown);
+        ownBoxes.push_back(own);
+        boxed.push_back(any);
         all.push_back(edge);
-        signalOf[edge] = signal;
-        tVorBox box;
-        if (WorkEdgeBox(job, signal, *edge, margin, box))
-          index.insert(tWorkEdgeEntry(box, edge));
+        signalOf.push_back(signal);
       }
   }
+  // A pair is near when either edge's copper reaches the other's grown box; each pair is
+  // tested once, in the list's order.
   std::vector<tWorkEdgeEntry> found;
-  for (WorkEdge* a : all) {
-    tVorBox own;
-    if (!WorkEdgeBox(job, signalOf[a], *a, 0, own))
+  std::vector<size_t> partners;
+  for (size_t a = 0; a < all.size(); ++a) {
+    if (!boxed[a])
       continue;
     found.clear();
-    index.query(bg::index::intersects(own), std::back_inserter(found));
-    for (const tWorkEdgeEntry& entry : found) {
-      WorkEdge* b = entry.second;
-      if (b == a)
-        continue;
-      if (WorkEdgesConflict(job, signalOf[a], *a, signalOf[b], *b)) {
-        AddConflict(a, b);
-        AddConflict(b, a);
+    grownIndex.query(bg::index::intersects(ownBoxes[a]), std::back_inserter(found));
+    ownIndex.query(bg::index::intersects(grownBoxes[a]), std::back_inserter(found));
+    partners.clear();
+    for (const tWorkEdgeEntry& entry : found)
+      if (entry.second > a)
+        partners.push_back(entry.second);
+    std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    for (size_t b : partners)
+      if (WorkEdgesConflict(job, signalOf[a], *all[a], signalOf[b], *all[b])) {
+        all[a]->conflicts.push_back(all[b]);
+        all[b]->conflicts.push_back(all[a]);
       }
-    }
   }
 }

@@ -16,6 +16,7 @@
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <cstdio>
@@ -152,7 +153,17 @@ bool cAutoBGAMain::BgaStage(tSignal* signalList)
     if (pad->layer != escapeLayer)
       return false;
 
-  const auto phase = [this](const char* text) { return ReportActivity(QString::fromLatin1(text)); };
+  phaseTimes.clear();
+  QElapsedTimer clock;
+  clock.start();
+  // Each announcement closes the phase before it.
+  const auto phase = [this, &clock](const char* text) {
+    if (!phaseTimes.empty())
+      phaseTimes.back().second = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    phaseTimes.emplace_back(QString::fromLatin1(text), 0.0);
+    return ReportActivity(phaseTimes.back().first);
+  };
   if (!phase("Creating connectivity graphs") || !BuildBgaConnectivity(*this, placement, exits))
     return false;
   if (!phase("Making signals"))

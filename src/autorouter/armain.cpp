@@ -1,5 +1,6 @@
 #include "autorouter/armain.h"
 #include "autorouter/arbackup.h"
+#include "autorouter/arbga_result.h"
 #include "autorouter/arbus.h"
 #include "autorouter/arpasses.h"
 
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -332,10 +334,80 @@ bool cAutoMain::BgaStage(tSignal* signalList)
   return ApplyBgaResults();
 }
 
+namespace {
+
+bool ArHoldsContactAt(const tSegment& part, int32_t x, int32_t y, int layer)
+{
+  const auto near = [x, y](int32_t px, int32_t py) {
+    return std::abs(int64_t(px) - x) <= 10 && std::abs(int64_t(py) - y) <= 10;
+  };
+  for (const tSmd* smd = part.smds; smd; smd = smd->next)
+    if (smd->layer == layer && near(smd->x, smd->y))
+      return true;
+  for (const tPad* pad = part.pads; pad; pad = pad->next)
+    if (near(pad->x, pad->y))
+      return true;
+  return false;
+}
+
+// The part of the routing data, with the records chained to it, that holds a contact
+// at the point on the layer.
+bool ArFindPartAt(const tLayout& layout, int32_t x, int32_t y, int layer, tSignal*& signal, tSegment*& part)
+{
+  for (tSignal* s = layout.signalList; s; s = s->next)
+    for (tSegment* first = s->segments; first; first = first->next)
+      for (const tSegment* chained = first; chained; chained = chained->chain)
+        if (ArHoldsContactAt(*chained, x, y, layer)) {
+          signal = s;
+          part = first;
+          return true;
+        }
+  return false;
+}
+
+} // namespace
+
 bool cAutoMain::ApplyBgaResults()
 {
-  if (sharedBgaResults)
-    markedParts.clear();
+  if (!sharedBgaResults)
+    return true;
+  markedParts.clear();
+  if (!layout)
+    return true;
+  for (const std::unique_ptr<BgaEscapeResult>& result : sharedBgaResults->Results())
+    for (const std::unique_ptr<BgaSignalResult>& signalResult : result->signalResults)
+      for (const std::unique_ptr<BgaConnectionResult>& connection : signalResult->connections) {
+        tSignal* targetSignal = nullptr;
+        tSegment* target = nullptr;
+        for (const BgaEscapePoint& point : connection->points) {
+          tSignal* foundSignal = nullptr;
+          tSegment* found = nullptr;
+          if (!ArFindPartAt(*layout, point.x, point.y, point.layer, foundSignal, found))
+            continue;
+          if (target == nullptr) {
+            targetSignal = foundSignal;
+            target = found;
+          } else if (foundSignal != targetSignal) {
+            std::fputs("Signal != FoundSignal\n", stdout);
+          } else if (found != target) {
+            target = MergeSegments(*this, *targetSignal, target, found);
+          }
+        }
+        if (target == nullptr)
+          continue;
+        connection->appliedPart = target;
+        for (const BgaEscapeVia& via : connection->vias)
+          if (tVia* made = AddVia(*this, *target, via.x, via.y, via.outerDiameter, via.innerDiameter, via.drill,
+                                  via.firstLayer, via.lastLayer, uint32_t(via.shape)))
+            made->flags |= kObjNew | kObjFixed;
+        for (const BgaEscapeWire& wire : connection->wires)
+          if (tWire* made = AddWire(*this, *target, wire.x1, wire.y1, wire.x2, wire.y2, wire.width, wire.layer, false))
+            made->flags |= kObjNew | kObjFixed;
+        QMutexLocker lock(&m_mutex);
+        target->flags |= kSegFixed;
+        if (!markedParts.contains(target))
+          markedParts.append(target);
+      }
   return true;
 }
 

@@ -5,8 +5,7 @@
 #include "autorouter/minisat_adapter.h"
 #include "model/o_board.h"
 
-#include "bga_board.h"
-#include "route_board_headless.h"
+#include "ar_bga_run.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +40,6 @@ private:
 };
 
 } // namespace
-
-// One BGA job on a generated board, set up as the AUTO command sets a job up, with a
-// result list of its own.
-struct tBgaDriverRun {
-  explicit tBgaDriverRun(const tBgaBoardShape& shape, tBgaSettings* settings = new tBgaSettings)
-      : job(nullptr, settings, 1), route(MakeBgaBoardText(shape), job)
-  {
-    if (route.result.drawing)
-      job.bgaElement = FindElementByName(route.result.drawing->GetBoard(), QStringLiteral("U1"));
-    job.sharedBgaResults = &results;
-  }
-  ~tBgaDriverRun() { job.sharedBgaResults = nullptr; }
-  // What BgaStage answered.
-  bool Run() { return job.BgaStage(job.layout->signalList); }
-
-  tBgaResultList results;
-  cAutoBGAMain job;
-  cHeadlessRoute route;
-};
 
 TEST(BgaEscapeDriver, ASmallFieldIsEscapedIntoOneResult)
 {

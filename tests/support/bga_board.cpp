@@ -101,10 +101,11 @@ QString MakeBgaBoardText(const tBgaBoardShape& shape)
   const double ring = n + 12.0;
   const double ringStart = (side - ring) / 2;
   QString testPoints;
+  const int perSide = (made + 3) / 4;
   for (int t = 0; t < made; ++t) {
-    const double along = ring * 4 * (t + 0.5) / made;
-    const int edge = int(along / ring);
-    const double d = along - edge * ring;
+    // Evenly along each side, the corners left free.
+    const int edge = t / perSide;
+    const double d = ring * ((t % perSide) + 1) / (perSide + 1);
     const double x = edge == 0 ? d : edge == 1 ? ring : edge == 2 ? ring - d : 0;
     const double y = edge == 0 ? 0 : edge == 1 ? d : edge == 2 ? ring : ring - d;
     testPoints += QStringLiteral(
@@ -113,6 +114,7 @@ QString MakeBgaBoardText(const tBgaBoardShape& shape)
                       .arg(ringStart + x)
                       .arg(ringStart + y);
   }
+
   QString outline;
   const double corners[][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}};
   for (int i = 0; i < 4; ++i)
