@@ -389,6 +389,21 @@ TEST_F(LegacyAutorouterTest, WithoutAControlFileTheListStays)
   EXPECT_EQ(list, nullptr);
 }
 
+TEST_F(LegacyAutorouterTest, WithoutRulesTheRuleKeysAreAcceptedAndACostOf99Stays)
+{
+  const QString path = PutCtl(legacyblocks::CtlText({{"Route", {"mdWireWire = 10mil", "tpWireWidth = 12", "cfNonPref = 99"}}}));
+  tAutorouterPass* const global = PassList();
+  tAutorouterPass* list = nullptr;
+  ASSERT_TRUE(ParseControlFile(path, list, nullptr));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
+  const tAutorouterPass* route = FindPass(list, 3);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->cfNonPref, 99);
+  // Only the list given is replaced.
+  EXPECT_EQ(PassList(), global);
+  FreePassList(list);
+}
+
 TEST(LegacyAutorouter, ControlFileLengthsAreInMilUnlessMillimetres)
 {
   struct Case {
