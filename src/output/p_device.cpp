@@ -274,8 +274,8 @@ bool IsPlainInteger(const std::string& format)
 
 } // namespace binary_string_format
 
-int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
-                          const cTemplateValues& values, bool deviceBuffer)
+int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValue* values,
+                          size_t valueCount, bool deviceBuffer)
 {
   constexpr int DeviceBufferSize = 1025;
   // The whole command is formatted first: a template that cannot be written leaves
@@ -336,7 +336,7 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
     }
     // A "*" would take a value the template cannot name; a template asking for more
     // values than the caller gave, or a text where a number belongs, cannot be written.
-    if (starred || next >= values.size())
+    if (starred || next >= valueCount)
       return -1;
     const cTemplateValue& value = values[next++];
     format += conversion;
@@ -407,14 +407,23 @@ int cBinaryString::FormatToDevice(QIODevice* device, const cTemplateValues& valu
     return -1;
   return Format([device](const char* bytes,
                          size_t count) { return device->write(bytes, qint64(count)) == qint64(count); },
-                values, true);
+                values.data(), values.size(), true);
 }
 
 int cBinaryString::FormatToFile(cFile* file, const cTemplateValues& values)
 {
   if (!file || !file->stream)
     return -1;
-  return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, values,
+  return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, values.data(),
+                values.size(), false);
+}
+
+int cBinaryString::FormatPointToFile(cFile* file, int x, int y)
+{
+  if (!file || !file->stream)
+    return -1;
+  const cTemplateValue point[2] = {x, y};
+  return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, point, 2,
                 false);
 }
 
@@ -426,7 +435,7 @@ bool cBinaryString::FormatToText(QByteArray& text, const cTemplateValues& values
                text.append(bytes, int(count));
                return true;
              },
-             values, false) >= 0;
+             values.data(), values.size(), false) >= 0;
 }
 
 bool ParseNumberingPattern(cBinaryString& pattern, const QString& text)
@@ -911,7 +920,7 @@ void DrawingDevice::MoveTo(int x, int y)
     PenUp();
     penIsUp = true;
   }
-  moveCommand.FormatToFile(outputFile.get(), {x, y});
+  moveCommand.FormatPointToFile(outputFile.get(), x, y);
 }
 
 void DrawingDevice::DrawTo(int x, int y)
@@ -922,7 +931,7 @@ void DrawingDevice::DrawTo(int x, int y)
     PenDown();
     penIsUp = false;
   }
-  drawCommand.FormatToFile(outputFile.get(), {x, y});
+  drawCommand.FormatPointToFile(outputFile.get(), x, y);
 }
 
 void DrawingDevice::PenUp()

@@ -56,6 +56,9 @@ public:
   // the 1024 bytes a device buffer holds).
   virtual int FormatToDevice(QIODevice* device, const cTemplateValues& values = {});
   virtual int FormatToFile(cFile* file, const cTemplateValues& values = {});
+  // FormatToFile with the two coordinates of a point, which plotting writes for nearly
+  // every command, without a list of values on the heap.
+  int FormatPointToFile(cFile* file, int x, int y);
   // The template written with the values into a text; false when it cannot be written.
   bool FormatToText(QByteArray& text, const cTemplateValues& values = {});
 
@@ -70,7 +73,7 @@ public:
   bool IsEmpty() const { return length == 0; }
 
 private:
-  int Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValues& values,
+  int Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValue* values, size_t valueCount,
              bool deviceBuffer);
 
   int capacity;

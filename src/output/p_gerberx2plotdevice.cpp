@@ -341,7 +341,7 @@ void GerberX2PlotDevice::WriteApertureSelect(int index)
 
 void GerberX2PlotDevice::WriteFlash(int x, int y)
 {
-  flashCommand.FormatToFile(outputFile.get(), {x, y});
+  flashCommand.FormatPointToFile(outputFile.get(), x, y);
 }
 
 bool GerberX2PlotDevice::UseAperture(int shape, int size, int size2)

@@ -146,6 +146,36 @@ TEST(BinaryString, WritesTemplatesWithTypedValues)
   }
 }
 
+TEST(BinaryString, APointIsWrittenAsItsTwoCoordinates)
+{
+  const struct {
+    const char* text;
+    int result;
+    QByteArray expected;
+  } cases[] = {
+      {"X%0.1dY%0.1dD02*\\n", 23, "X-1270Y2147483647D02*\r\n"},
+      {"%+06d|%x", 15, "-01270|7fffffff"},
+      {"[%s]", 7, "[-1270]"},
+      {"%d,%d,%d", -1, ""},
+      {"G04*", 4, "G04*"},
+  };
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  int fileNumber = 0;
+  for (const auto& c : cases) {
+    cBinaryString command(QString::fromLatin1(c.text));
+    const QString path = folder.filePath(QStringLiteral("p%1.out").arg(++fileNumber));
+    {
+      cFile file(path, "wb");
+      ASSERT_NE(file.stream, nullptr);
+      EXPECT_EQ(command.FormatPointToFile(&file, -1270, INT_MAX), c.result) << c.text;
+    }
+    EXPECT_EQ(ReadAll(path), c.expected) << c.text;
+  }
+  cBinaryString command(QStringLiteral("X%dY%d"));
+  EXPECT_EQ(command.FormatPointToFile(nullptr, 1, 2), -1);
+}
+
 TEST(BinaryString, AConversionLongerThanTheDeviceBufferFails)
 {
   cBinaryString command(QStringLiteral("<%2000d>"));
