@@ -532,8 +532,12 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
     if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
       turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
     const int32_t t = GetNameTextSize();
-    const QString text = GetLabelText(OptionVariables.padNames ? QStringLiteral("\n") : QString());
-    if (t >= 2 * device.GetMinTextSize() && !text.isEmpty()) {
+    // A label too small to draw is not made either: a redraw of the whole board meets
+    // every pad.
+    const QString text = t >= 2 * device.GetMinTextSize()
+                             ? GetLabelText(OptionVariables.padNames ? QStringLiteral("\n") : QString())
+                             : QString();
+    if (!text.isEmpty()) {
       QColor color;
       device.GetLayerColor(color, 21);
       device.TextColored(t, 8, 1, cTransformation(turn, cx, cy), text, 0, alCenter, t * 11 / 10, color);

@@ -207,6 +207,39 @@ TEST(SmdLabel, NeedsTwiceTheMinimumTextSize)
   }
 }
 
+TEST(PadLabel, ShowsItsNamesOnlyWhereTheyAreLargeEnough)
+{
+  const struct {
+    const char* what;
+    bool padNames, signalNames;
+    int unitsPerPixel;
+    const char* text; // null: no label
+  } cases[] = {
+      {"both names", true, true, 1, "P1\nGND"},
+      {"pad name", true, false, 1, "P1"},
+      {"signal name", false, true, 1, "GND"},
+      {"too small to read", true, true, 10000000, nullptr},
+      {"names off", false, false, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tOptionsGuard options(c.padNames, c.signalNames);
+    OptionVariables.minTextSize = 5;
+    tPads pads;
+    auto* pad = new oPad(pads.box);
+    pads.box->children.InsertBefore(pad, nullptr);
+    pad->Set(1000000, 2000000, 0, 400000, 1, cRotation(), QStringLiteral("P1"), true, true, false);
+    pad->SetContactRef(&pads.reference);
+    tRecordingDevice device;
+    device.unitsPerPixel = c.unitsPerPixel;
+    pad->Draw(device, pads.Settings(), IdentityTransformation);
+    const std::vector<tDrawCall> labels = Labels(device);
+    ASSERT_EQ(labels.size(), c.text ? 1u : 0u);
+    if (c.text)
+      EXPECT_EQ(labels[0].text, QString::fromLatin1(c.text));
+  }
+}
+
 TEST(SmdLabel, OnlyOrdinaryScreenDrawingShowsLabels)
 {
   for (int mode : {0, 1, 2, 3}) {
