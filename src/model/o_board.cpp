@@ -592,7 +592,16 @@ void oBoard::GetUngroupedObjects(cObjectSet& objects)
       objects.insert(object);
 }
 
-std::optional<bool> oBoard::IsUngroupedTrackObject(oAny* object)
+bool oBoard::cTrackListing::Lists(oAny* holder, const oAny* object)
+{
+  const QPair<const oAny*, const oAny*> key(holder, object);
+  auto found = m_answers.find(key);
+  if (found == m_answers.end())
+    found = m_answers.insert(key, BoardSelectables::IsInChildLists(holder, object));
+  return *found;
+}
+
+std::optional<bool> oBoard::IsUngroupedTrackObject(oAny* object, cTrackListing* listing)
 {
   if (!object || (!object->ToWire() && !object->ToVia()))
     return std::nullopt;
@@ -602,13 +611,15 @@ std::optional<bool> oBoard::IsUngroupedTrackObject(oAny* object)
     return std::nullopt;
   // The whole walk visits the board's lists, a signal and then, if the signal lets it
   // in, the signal's lists; a wire or via holds nothing to walk.
+  const auto listed = [listing](oAny* holder, const oAny* child) {
+    return listing ? listing->Lists(holder, child) : BoardSelectables::IsInChildLists(holder, child);
+  };
   std::vector<oAny*> collected;
   cSelectableCollector collector(this, collected, BoardSelectables::EntersBoardObject, false);
   if (signal) {
-    if (!BoardSelectables::IsInChildLists(this, signal) || !BoardSelectables::IsInChildLists(signal, object) ||
-        !collector.Visit(signal, IdentityTransformation))
+    if (!listed(this, signal) || !listed(signal, object) || !collector.Visit(signal, IdentityTransformation))
       return false;
-  } else if (!BoardSelectables::IsInChildLists(this, object)) {
+  } else if (!listed(this, object)) {
     return false;
   }
   collected.clear();

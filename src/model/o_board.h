@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -129,8 +130,11 @@ public:
   void GetUngroupedObjects(cObjectSet& objects);
   // For a wire or via that the board or one of its signals holds: whether it is among
   // the ungrouped objects, as the walk over the whole board would find. Nothing for any
-  // other object, whose answer may hang on what it holds or what holds it.
-  std::optional<bool> IsUngroupedTrackObject(oAny* object);
+  // other object, whose answer may hang on what it holds or what holds it. A batch of
+  // questions asked while nothing changes may share one listing: each holder's lists
+  // are then read once, not once for every track it holds.
+  class cTrackListing;
+  std::optional<bool> IsUngroupedTrackObject(oAny* object, cTrackListing* listing = nullptr);
 
   // ---- Changes ----
   // Renames a signal, or merges it into the one that has the new name already.
@@ -325,6 +329,18 @@ private:
   int m_routingHold = 0;
   std::shared_ptr<oBoardShape> m_boardShape;
   std::unique_ptr<cMfgPreviewColors> m_previewColors;
+};
+
+// The answers about who lists whom in one batch of questions while the lists stay
+// unchanged: a step's tracks share a few signals, and each search of the board's long
+// list for one of them costs as much as the first.
+class oBoard::cTrackListing {
+public:
+  // Whether one of the holder's child lists holds the object.
+  bool Lists(oAny* holder, const oAny* object);
+
+private:
+  QHash<QPair<const oAny*, const oAny*>, bool> m_answers;
 };
 
 // A run of several outputs from an unchanged board (a CAM job): each exporter asks for

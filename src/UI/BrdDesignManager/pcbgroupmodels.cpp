@@ -374,9 +374,10 @@ void PcbGroupsModel::NoteUngroupedChanges(const ObjectSet& added, const ObjectSe
     }
     pendingVerdicts.insert(object, false);
   }
+  oBoard::cTrackListing listing;
   for (const ObjectSet* set : {&added, &changed})
     for (oAny* object : *set) {
-      const std::optional<bool> ungrouped = board->IsUngroupedTrackObject(object);
+      const std::optional<bool> ungrouped = board->IsUngroupedTrackObject(object, &listing);
       if (!ungrouped) {
         recountPending = true;
         return;

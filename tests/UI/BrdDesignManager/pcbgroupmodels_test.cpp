@@ -425,6 +425,21 @@ TEST(PcbGroups, TheUngroupedRowAfterAStepListsWhatACountOverTheBoardGives)
          added.insert(via);
        },
        false},
+      {"a wire leaves the signal while another of it changes",
+       [&](tGroupLists& l, tObjects&, tObjects&, tObjects& changed) {
+         oSignal* signal = l.board.board->FindSignal(QStringLiteral("S1"));
+         std::vector<oAny*> ungrouped;
+         for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* object = it.Current();
+              it.Next())
+           if (object->ToWire() && object->GetGroupRefs().isEmpty())
+             ungrouped.push_back(object);
+         ASSERT_GE(ungrouped.size(), 2u);
+         // Still the signal's child by its owner, no longer by the signal's lists.
+         signal->Take(ungrouped.front());
+         takenOut.emplace_back(ungrouped.front());
+         changed.insert(ungrouped.front());
+         changed.insert(ungrouped.back());
+       }},
       {"an undo takes the board's wire out",
        [&](tGroupLists& l, tObjects&, tObjects& removed, tObjects&) {
          oAny* wire = FirstChildOf(l.board.board, [](oAny* object) { return object->ToWire() != nullptr; });
@@ -471,6 +486,12 @@ TEST(PcbGroups, TheUngroupedRowAfterAStepListsWhatACountOverTheBoardGives)
           tracks.push_back(object);
     for (oAny* object : tracks)
       EXPECT_EQ(board->IsUngroupedTrackObject(object), std::optional<bool>(counted.contains(object)));
+    // One listing shared by all of them answers alike, the taken-out tracks included.
+    oBoard::cTrackListing listing;
+    for (const std::unique_ptr<oAny>& object : takenOut)
+      tracks.push_back(object.get());
+    for (oAny* object : tracks)
+      EXPECT_EQ(board->IsUngroupedTrackObject(object, &listing), board->IsUngroupedTrackObject(object));
     for (oAny* other : {static_cast<oAny*>(lists.Group("A")), static_cast<oAny*>(board->FindSignal(QStringLiteral("S1")))})
       EXPECT_FALSE(board->IsUngroupedTrackObject(other).has_value());
   }
