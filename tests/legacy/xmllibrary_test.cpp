@@ -4,8 +4,10 @@
 #include "legacy/legacyobjects.h"
 #include "legacy/updatereport.h"
 #include "legacy/xmldrawing.h"
+#include "legacy/xmllibrary.h"
 #include "legacy/xmlvalues.h"
 #include "legacyblocks.h"
+#include "legacyfixtures.h"
 #include "libraryfixtures.h"
 
 #include "message_answers.h"
@@ -437,6 +439,30 @@ TEST_F(XmlLibraryTest, TheLoaderShowsTheReportOfAConvertedLibrary)
   QString readerReport;
   EXPECT_TRUE(Read(xml, readerReport));
   EXPECT_EQ(readerReport.toStdString(), "");
+}
+
+TEST_F(XmlLibraryTest, ABoardsLibraryHoldsOnlyItsPackages)
+{
+  const QString path = PathOf("board.brd");
+  ASSERT_TRUE(legacyfixtures::BoardFile().Write(path));
+  DrawingObject drawing;
+  ASSERT_TRUE(ReadLegacyFile(drawing, path, false));
+  BoardObject* board = drawing.GetBoard();
+  ASSERT_NE(board, nullptr);
+  MacroLibraryObject packages;
+  ASSERT_TRUE(board->FirstLibrary(packages));
+  QString text;
+  QTextStream stream(&text);
+  WritePackageLibrary(stream, packages);
+  stream.flush();
+  EXPECT_EQ(text.toStdString(),
+            "<library name=\"demo\">\n<packages>\n<package name=\"R0805\">\n"
+            "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"0\" dy=\"0\" layer=\"0\" roundness=\"0\" rot=\"R0\" stop=\"yes\" "
+            "thermals=\"yes\" cream=\"yes\"/>\n"
+            "<smd name=\"2\" x=\"0\" y=\"0\" dx=\"0\" dy=\"0\" layer=\"0\" roundness=\"0\" rot=\"R0\" stop=\"yes\" "
+            "thermals=\"yes\" cream=\"yes\"/>\n</package>\n<package name=\"TP\">\n"
+            "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0\" diameter=\"0\" shape=\"square\" rot=\"R0\" stop=\"yes\" "
+            "thermals=\"yes\" first=\"no\"/>\n</package>\n</packages>\n</library>\n");
 }
 
 } // namespace
