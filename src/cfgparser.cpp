@@ -107,8 +107,16 @@ QString cCfgParser::ReadLine(bool sectionMode)
     return QString();
   for (;;) {
     QString line = ReadTextLine(stream);
-    if (line.isNull())
-      return QString();
+    if (line.isNull()) {
+      // An included section that runs to the end of the file ends there, not the
+      // section that included it: a control file whose last section is the one the
+      // others include would otherwise lose every value written after the include.
+      if (!sectionMode || level == 0)
+        return QString();
+      --level;
+      std::fseek(stream, resumePositions[level], SEEK_SET);
+      continue;
+    }
     ++lineNumbers[level];
     line = line.trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char(';')))

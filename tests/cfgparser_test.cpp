@@ -209,10 +209,14 @@ TEST(CfgParser, IncludesReadAnotherSectionAndComeBack)
                                             P("B", "2", 4)};
   EXPECT_EQ(result.parameters, expected);
 
-  // An included section that runs to the end of the file ends the including one too.
+  // An included section that runs to the end of the file ends there; the including
+  // sections go on after their include lines, and the outermost ends at its label.
   const cReadResult toEnd = ReadSection("[MAIN]\nA=1\n@LAST\nB=2\n[LAST]\nX=1\n");
   EXPECT_TRUE(toEnd.ok);
-  EXPECT_EQ(toEnd.parameters, (std::vector<cParameter>{P("A", "1", 2), P("X", "1", 6)}));
+  EXPECT_EQ(toEnd.parameters, (std::vector<cParameter>{P("A", "1", 2), P("X", "1", 6), P("B", "2", 4)}));
+  const cReadResult twoDeep = ReadSection("[MAIN]\n@MID\nA=1\n[MID]\n@LAST\nB=2\n[LAST]\nX=1");
+  EXPECT_TRUE(twoDeep.ok);
+  EXPECT_EQ(twoDeep.parameters, (std::vector<cParameter>{P("X", "1", 8), P("B", "2", 6), P("A", "1", 3)}));
 }
 
 TEST(CfgParser, IncludesNestNinetyEightLevelsDeep)

@@ -411,6 +411,38 @@ TEST_F(ArParamsFiles, WriteThenReadGivesTheSameList)
   }
 }
 
+TEST_F(ArParamsFiles, TheBasicListKeepsTheValuesOfThePassesThatIncludeTheLastSection)
+{
+  // Route is the last section here and the passes before it include it: their own
+  // lines come after the include and must still be read.
+  cArParams params;
+  params.InitPasses(true);
+  tArPassList& list = params.Passes();
+  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(list.back().index, 3);
+  list[0].cfAvoid = 7;
+  list[0].mnRipupLevel = 3;
+  list[1].cfAvoid = 2;
+  list[1].cfBase[2] = 11;
+  list[2].mnRipupTotal = 1234;
+  const QString path = dir.filePath(QStringLiteral("basic.ctl"));
+  ASSERT_TRUE(WriteControlFile(path, list, true));
+  cArParams reader;
+  reader.InitPasses(true);
+  tArPassList read = reader.GetPasses();
+  ASSERT_TRUE(reader.ReadControlFile(path, read, nullptr, true)) << messages.Texts().join('|').toStdString();
+  ASSERT_EQ(read.size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(i);
+    tArPassParams expected = list[i];
+    if (i > 0)
+      CopyGeneralBlock(read[i], expected);
+    EXPECT_TRUE(SameRecord(read[i], expected));
+  }
+  EXPECT_EQ(read[0].cfAvoid, 7);
+  EXPECT_EQ(read[1].cfBase[2], 11);
+}
+
 TEST(ArPreparePass, RoutingGridLimitsAndScaling)
 {
   struct Case {
