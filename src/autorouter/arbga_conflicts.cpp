@@ -124,8 +124,9 @@ void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& si
       for (WorkEdge* edge : variant->workGraph.edges) {
         edge->conflicts.clear();
         tVorBox grown, own;
-        const bool any =
-            WorkEdgeBox(job, signal, *edge, margin, grown) && WorkEdgeBox(job, signal, *edge, 0, own);
+        // A disabled edge is never used, so nothing need keep clear of it.
+        const bool any = edge->enabled != 0 && WorkEdgeBox(job, signal, *edge, margin, grown) &&
+                         WorkEdgeBox(job, signal, *edge, 0, own);
         if (any) {
           grownIndex.insert(tWorkEdgeEntry(grown, all.size()));
           ownIndex.insert(tWorkEdgeEntry(own, all.size()));

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Empties and refills the conflict vector of every work edge of every variant of the
-// signalList; each conflicting pair is held once in both edges' vectors.
+// signalList; each conflicting pair is held once in both edges' vectors. Disabled edges
+// keep empty vectors.
 void CollectWorkEdgeConflicts(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList);
 // The box the work edge's copper may reach, grown by the margin; false when it stands
 // for no router edge.

@@ -108,7 +108,10 @@ void MarkUsableEdges(cAutoBGAMain& job, cRouterSignal& signal)
     for (WorkVertex* vertex : graph.vertices)
       vertex->visit = 0;
     for (WorkEdge* edge : graph.edges) {
-      const bool blocked = std::any_of(edge->conflicts.begin(), edge->conflicts.end(),
+      // The work-graph phase disabled the edges the signal may not use, and only enabled
+      // edges have their conflicts collected.
+      const bool blocked = edge->enabled == 0 ||
+                           std::any_of(edge->conflicts.begin(), edge->conflicts.end(),
                                        [](const WorkEdge* other) { return other->chosen != 0; });
       if (!blocked)
         edge->onPath = 1;

@@ -12,7 +12,7 @@
 bool OptimizeBgaRoutes(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList);
 // Clears every chosen edge that no terminal's component of chosen edges reaches.
 void PruneUnreachedEdges(cAutoBGAMain& job, const QList<cRouterSignal*>& signalList);
-// Mark 1 on every work edge that conflicts with no chosen edge.
+// Mark 1 on every enabled work edge that conflicts with no chosen edge.
 void MarkUsableEdges(cAutoBGAMain& job, cRouterSignal& signal);
 // Dijkstra over edges with a mark: 0 when the target was reached (the path is in the
 // predecessors), 1 when it cannot be.

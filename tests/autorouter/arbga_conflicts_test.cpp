@@ -176,6 +176,12 @@ TEST_F(BgaConflicts, PairsAreFoundOnceOnBothSidesAndNeverWithThemselves)
     for (WorkEdge* edge : {wireA, wireB, via1, via2})
       EXPECT_EQ(ConflictCount(edge, edge), 0u);
   }
+  // A disabled edge is never used: it keeps no conflicts and causes none.
+  wireB->enabled = 0;
+  CollectWorkEdgeConflicts(f.job, signalList);
+  EXPECT_TRUE(wireA->conflicts.empty());
+  EXPECT_TRUE(wireB->conflicts.empty());
+  EXPECT_EQ(via1->conflicts, std::vector<WorkEdge*>{via2});
 }
 
 TEST_F(BgaConflicts, AWideClassClearanceReachesFartherOnlyForItsOwnPairs)

@@ -117,6 +117,8 @@ TEST_F(BgaRouteOptimisation, TwoTerminalSignalsTakeTheirShortestPath)
        true,
        {"a-b", "b-t1", "t0-a"},
        1},
+      {"a disabled edge is never taken", "t0-a a-b:100 b-t1 t0-s s-t1:10 ", "t0-a a-b b-t1", false,
+       {"a-b", "b-t1", "t0-a"}, 1},
       {"an unreachable terminal keeps the solution", "t0-a a-b:100", "t0-a a-b", false, {"a-b", "t0-a"}, 1},
       // The way through the via is shorter but dearer: taken anyway, and no improvement.
       {"a shorter path with a via is taken",
@@ -135,6 +137,9 @@ TEST_F(BgaRouteOptimisation, TwoTerminalSignalsTakeTheirShortestPath)
       Via(s, "V", &plainVia);
     Edges(s, c.edges);
     Choose(s, c.start);
+    // A trailing blank marks the case whose short way is disabled.
+    if (c.edges.back() == ' ')
+      s.E("s", "t1")->enabled = 0;
     if (c.blocked) {
       tEscapeSignal& other = Signal(2);
       Edges(other, "t0-x x-t1");
