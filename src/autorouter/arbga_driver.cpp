@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,13 +155,21 @@ bool cAutoBGAMain::BgaStage(tSignal* signalList)
       return false;
 
   phaseTimes.clear();
-  QElapsedTimer clock;
-  clock.start();
-  // Each announcement closes the phase before it.
-  const auto phase = [this, &clock](const char* text) {
-    if (!phaseTimes.empty())
-      phaseTimes.back().second = double(clock.nsecsElapsed()) / 1e6;
-    clock.restart();
+  // Each announcement closes the phase before it, and leaving the run the last one.
+  struct tPhaseClock {
+    explicit tPhaseClock(std::vector<std::pair<QString, double>>& times) : times(times) { clock.start(); }
+    ~tPhaseClock() { Close(); }
+    void Close()
+    {
+      if (!times.empty())
+        times.back().second = double(clock.nsecsElapsed()) / 1e6;
+      clock.restart();
+    }
+    std::vector<std::pair<QString, double>>& times;
+    QElapsedTimer clock;
+  } phaseClock(phaseTimes);
+  const auto phase = [this, &phaseClock](const char* text) {
+    phaseClock.Close();
     phaseTimes.emplace_back(QString::fromLatin1(text), 0.0);
     return ReportActivity(phaseTimes.back().first);
   };

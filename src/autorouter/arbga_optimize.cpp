@@ -110,9 +110,9 @@ void MarkUsableEdges(cAutoBGAMain& job, cRouterSignal& signal)
     for (WorkEdge* edge : graph.edges) {
       // The work-graph phase disabled the edges the signal may not use, and only enabled
       // edges have their conflicts collected.
-      const bool blocked = edge->enabled == 0 ||
-                           std::any_of(edge->conflicts.begin(), edge->conflicts.end(),
-                                       [](const WorkEdge* other) { return other->chosen != 0; });
+      const bool blocked =
+          edge->enabled == 0 || std::any_of(edge->conflicts.begin(), edge->conflicts.end(),
+                                            [](const WorkEdge* other) { return other->chosen != 0; });
       if (!blocked)
         edge->onPath = 1;
     }
