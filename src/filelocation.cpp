@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "files.h"
 #include "model/o_librar.h"
+#include "urns.h"
 #include "webapi/libraryservice.h"
 
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ cFileLocation::cFileLocation(const QString& path)
 cFileLocation::cFileLocation(const QString& urn, int version, int modified, const QString& name)
     : kind(flManagedItem), baseName(name), urn(urn), number(version), flag(modified)
 {
-  displayName = LibraryIdFromUrn(urn);
+  displayName = GetLibraryIdFromUrn(urn);
 }
 
 void cFileLocation::SetFileName(const QString& path)
@@ -52,7 +53,7 @@ bool cFileLocation::MatchesUrn(const QString& identifier) const
   return kind == flManagedItem && identifier.compare(GetId(), Qt::CaseInsensitive) == 0;
 }
 
-bool cFileLocation::MatchesName(const QString& name, bool patterns) const
+bool cFileLocation::MatchesNamePattern(const QString& name, bool patterns) const
 {
   const QString wanted = StripFileExtension(name);
   if (!patterns)

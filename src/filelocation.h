@@ -49,7 +49,7 @@ public:
   bool MatchesUrn(const QString& identifier) const;
   // The base name against a name whose extension is dropped, ignoring case; with
   // patterns "*" and "?" are wildcards.
-  bool MatchesName(const QString& name, bool patterns) const;
+  bool MatchesNamePattern(const QString& name, bool patterns) const;
   // By URN when either side is managed, else by the library name against the base name.
   bool MatchesLibraryRef(const cLibraryRef& reference) const;
   // The library reference the location stands for: the base name, with the URN of a

@@ -112,3 +112,14 @@ QString FormatAssetVersionText(const QString& urn, bool edits, bool parenthesise
 {
   return FormatVersionText(GetUrnVersion(urn), edits, parenthesised);
 }
+
+QString MakeLibraryUrn(const QString& id)
+{
+  return QStringLiteral("urn:velm.kelvo:library:") + id;
+}
+
+QString GetLibraryIdFromUrn(const QString& urn)
+{
+  const QLatin1String prefix("urn:velm.kelvo:library:");
+  return urn.startsWith(prefix, Qt::CaseInsensitive) ? urn.mid(prefix.size()) : QString();
+}

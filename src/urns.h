@@ -26,6 +26,11 @@ QString RemoveLocalEditsMark(const QString& urn);
 QString SplitAssetIdFromUrn(const QString& urn);
 // The URN whose asset id carries the next "@" number: .../1234/5 gives .../1234@1/5.
 QString MakeNextUrnVariant(const QString& urn);
+// "urn:velm.kelvo:library:" followed by the library id.
+QString MakeLibraryUrn(const QString& id);
+// The text after that prefix (a "/" and version included), the prefix taken in any
+// letter case; a null text for a URN without it.
+QString GetLibraryIdFromUrn(const QString& urn);
 bool UrnsEqual(const QString& a, const QString& b);
 // Both name the same asset; with compareVersions and versions on both sides, also the
 // same version (edits mark included).

@@ -150,3 +150,30 @@ TEST(FileLocation, MatchesLibraryReference)
         c.matches)
         << c.location->GetId().toStdString() << " " << c.name << " " << c.urn;
 }
+
+// The pattern's extension goes; the rest must match the whole base name, ignoring case.
+TEST(FileLocation, MatchesNamePatternWithAndWithoutWildcards)
+{
+  const struct {
+    const char* baseName;
+    const char* pattern;
+    bool wildcard;
+    bool matches;
+  } cases[] = {
+      {"Rcl", "rc*.lbr", true, true},
+      {"Ref-packages", "rc*.lbr", true, false},
+      {"Rcl", "r?l", true, true},
+      {"Rcl", "c*", true, false},
+      {"Rcl", "rcl.lbr", false, true},
+      {"Rcl", "rc*.lbr", false, false},
+      {"rc*", "rc*.lbr", false, true},
+      {"Rcl", "rc", false, false},
+      {"my.parts", "MY.PARTS.lbr", false, true},
+  };
+  for (const auto& c : cases) {
+    cFileLocation location(QStringLiteral("/lib/%1.lbr").arg(QLatin1String(c.baseName)));
+    ASSERT_EQ(location.GetBaseName(), QLatin1String(c.baseName));
+    EXPECT_EQ(location.MatchesNamePattern(QLatin1String(c.pattern), c.wildcard), c.matches)
+        << c.baseName << " against " << c.pattern << (c.wildcard ? " as a pattern" : " as text");
+  }
+}

@@ -83,3 +83,25 @@ TEST(Urns, VersionTexts)
   EXPECT_EQ(FormatVersionText(-1, true, true), QString());
   EXPECT_EQ(FormatAssetVersionText(QStringLiteral("urn:x:p:1/7+"), false, true), QStringLiteral(" (Version 7)"));
 }
+
+TEST(Urns, LibraryUrnsAndTheirIds)
+{
+  EXPECT_EQ(MakeLibraryUrn(QStringLiteral("12")), QStringLiteral("urn:velm.kelvo:library:12"));
+  const struct {
+    const char* urn;
+    const char* id; // null: a null text
+  } cases[] = {
+      {"urn:velm.kelvo:library:12", "12"},
+      {"URN:VELM.KELVO:LIBRARY:12/3", "12/3"},
+      {"urn:velm.kelvo:library:", ""},
+      {"urn:velm.kelvo:package:12", nullptr},
+      {"urn:velm.kelvo:librar", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString id = GetLibraryIdFromUrn(QLatin1String(c.urn));
+    EXPECT_EQ(id.isNull(), c.id == nullptr) << c.urn;
+    if (c.id)
+      EXPECT_EQ(id, QLatin1String(c.id)) << c.urn;
+  }
+}

@@ -552,7 +552,7 @@ void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, c
   if (!IsGuiApplication())
     return;
   cControlPanel* panel = cControlPanel::Instance();
-  cTransactionManager::Instance().Register(QStringLiteral("ManagedFoldersUpdate"), new cUpdateManagedFolderInformation, 0);
+  cContentServer::RequestManagedFoldersUpdate();
   if (!projectFolder.isEmpty())
     panel->OpenProject(projectFolder, true);
   panel->ShowRestored();

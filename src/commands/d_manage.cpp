@@ -36,6 +36,8 @@
 #include "webapi/libraryservice.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -466,9 +468,9 @@ void cCmdManage::LatestDownloaded()
 void cCmdManage::AssetListReceived(std::shared_ptr<oDrawing> latest)
 {
   auto* request = qobject_cast<cDownloadAssetList*>(sender());
-  const QList<cLibraryAssetData> records = request ? request->GetRecords() : QList<cLibraryAssetData>();
+  const QList<tLibraryInfo> records = request ? request->GetRecords() : QList<tLibraryInfo>();
   bool editAllowed = true;
-  if (!records.isEmpty() && records.first().folderPresent && !records.first().userIsMember)
+  if (!records.isEmpty() && records.first().hubInformationPresent && !records.first().userIsMember)
     editAllowed = records.first().userIsOwner;
   CheckIfUpToDate(ManageCommand::LibraryOf(latest.get()), editAllowed);
 }
@@ -677,7 +679,7 @@ void cCmdManage::Publish(const QString& name, const QByteArray& data)
     return;
   }
   // A library URN may come without a version.
-  const QString libraryId = SplitAssetIdFromUrn(urn).isEmpty() ? LibraryIdFromUrn(urn) : SplitAssetIdFromUrn(urn);
+  const QString libraryId = SplitAssetIdFromUrn(urn).isEmpty() ? GetLibraryIdFromUrn(urn) : SplitAssetIdFromUrn(urn);
   const QList<cLibraryUniqueIdentifier> entries = FindLibrariesByUrn(urn, true);
   const int folder = entries.isEmpty() ? -2 : GetLibraryHubId(entries.first());
   if (folder == -2)
@@ -697,12 +699,12 @@ void cCmdManage::AskLibraryHub(const QString& name, const QByteArray& data, cons
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 200 && reply->error() == QNetworkReply::NoError) {
-      QList<cLibraryAssetData> records;
-      QString error;
-      const QByteArray body = reply->readAll().trimmed();
-      if (ParseLibraryAssetRecords("[" + body + "]", records, error) && !records.isEmpty() &&
-          records.first().folderPresent && (records.first().userIsOwner || records.first().userIsMember)) {
-        Upload(name, data, records.first().folderId);
+      const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
+      tLibraryInfo record;
+      if (body.isObject())
+        ReadLibraryInfo(body.object(), record);
+      if (record.hubInformationPresent && (record.userIsOwner || record.userIsMember)) {
+        Upload(name, data, record.hub);
         return;
       }
     }

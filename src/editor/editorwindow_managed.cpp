@@ -303,25 +303,25 @@ void cLibraryEditorWindow::RequestLibraryAssetData()
   assetMonitor->Start();
 }
 
-void cLibraryEditorWindow::LibraryAssetsData(const QList<cLibraryAssetData>& data)
+void cLibraryEditorWindow::LibraryAssetsData(const QList<tLibraryInfo>& data)
 {
   const oDrawing* drawing = GetDrawing();
   oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
   if (!library || drawing->GetRootObject() != library)
     return;
   bool changed = false;
-  for (const cLibraryAssetData& entry : data) {
+  for (const tLibraryInfo& entry : data) {
     if (entry.type == QLatin1String("package")) {
       oPackage3d* package3d = library->FindPackage3dByUrn(entry.urn, false);
       if (!package3d)
         continue;
-      changed |= MarkAsset(package3d, entry.latestVersion, GetUrnVersion(package3d->GetUrn()),
+      changed |= MarkAsset(package3d, entry.version, GetUrnVersion(package3d->GetUrn()),
                            package3d->GetHandledVersion());
       // The folder decides whether the 3D package is inspected or edited.
-      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(entry.folderId, entry.userIsOwner, entry.userIsMember,
-                                                                entry.folderDeleted, entry.folderPresent));
+      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(entry.hub, entry.userIsOwner, entry.userIsMember,
+                                                                entry.hubDeleted, entry.hubInformationPresent));
     } else if (oLibraryAsset* asset = library->FindAssetByUrn(entry.urn, false)) {
-      changed |= MarkAsset(asset, entry.latestVersion, asset->GetVersionNumber(), asset->GetDeclinedVersion());
+      changed |= MarkAsset(asset, entry.version, asset->GetVersionNumber(), asset->GetDeclinedVersion());
     }
   }
   if (!changed)

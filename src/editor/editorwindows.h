@@ -23,7 +23,7 @@ class oPackage;
 class oPackage3d;
 class oSheet;
 class oSymbol;
-struct cLibraryAssetData;
+struct tLibraryInfo;
 
 class cBoardEditorWindow : public cEditorWindow {
   Q_OBJECT
@@ -166,7 +166,7 @@ public slots:
   void UpdateAsset(oPackage3d* Package3d);
   void UpdateAsset(oSymbol* Symbol);
   // Marks the assets the service has newer versions of.
-  void LibraryAssetsData(const QList<cLibraryAssetData>& data);
+  void LibraryAssetsData(const QList<tLibraryInfo>& data);
   void slotShowNewVersionTip(bool IsOnline, bool LocallyModified);
   void slotUpdateManagedAssets() override;
   // The check found a newer version of the whole library.

@@ -630,11 +630,11 @@ void cListItemPackage3d::UpdatePackageInfo()
   // The folder data of the one asset asked for; records deleted with their folder give
   // the user no rights in it.
   if (const auto* request = qobject_cast<const cDownloadAssetList*>(sender())) {
-    const QList<cLibraryAssetData>& records = request->GetRecords();
-    if (!records.isEmpty() && records.first().folderPresent) {
-      const cLibraryAssetData& record = records.first();
-      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(record.folderId, record.userIsOwner,
-                                                                record.userIsMember, record.folderDeleted, true));
+    const QList<tLibraryInfo>& records = request->GetRecords();
+    if (!records.isEmpty() && records.first().hubInformationPresent) {
+      const tLibraryInfo& record = records.first();
+      package3d->SetManagedFolder(oPackage3d::MakeManagedFolder(record.hub, record.userIsOwner,
+                                                                record.userIsMember, record.hubDeleted, true));
     }
   }
   OpenPackageView();

@@ -99,9 +99,9 @@ void cDesignEditorLibraryStatusMonitor::CheckLibrariesUpdateAvailable()
   if (!request)
     return;
   request->deleteLater();
-  for (const cLibraryAssetData& entry : request->GetRecords()) {
+  for (const tLibraryInfo& entry : request->GetRecords()) {
     const QString key = SplitAssetIdFromUrn(entry.urn);
-    if (knownLibraries.contains(key) && knownLibraries.value(key).number < entry.latestVersion) {
+    if (knownLibraries.contains(key) && knownLibraries.value(key).number < entry.version) {
       updatesAvailable = true;
       break;
     }

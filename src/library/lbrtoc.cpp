@@ -701,7 +701,7 @@ QList<cLibraryUniqueIdentifier> cLbrToc::FindLibrariesByName(const QString& name
 {
   QList<cLibraryUniqueIdentifier> found;
   for (const cLbrTocLibrary* library : libraries)
-    if ((includeUnavailable || library->IsAvailable()) && library->location.MatchesName(name, wildcards))
+    if ((includeUnavailable || library->IsAvailable()) && library->location.MatchesNamePattern(name, wildcards))
       found << library->location;
   return found;
 }

@@ -7,6 +7,7 @@
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "application/version.h"
+#include "urns.h"
 #include "webapi/libraryservice.h"
 #include "webapi/webapiengine.h"
 
@@ -39,7 +40,7 @@ QString CacheEntryUrn(const QJsonObject& entry)
 {
   const QJsonValue id = entry.value(QStringLiteral("id"));
   const QString text = id.isString() ? id.toString() : QString::number(qint64(id.toDouble()));
-  return BuildLibraryUrn(text);
+  return MakeLibraryUrn(text);
 }
 
 QString CacheEntryFileName(const QString& name)

@@ -22,6 +22,7 @@
 #include "u_ctrl/textbrowser.h"
 #include "u_panel.h"
 #include "UI/textwindow.h"
+#include "urns.h"
 #include "webapi/libraryservice.h"
 
 #include <QAction>
@@ -419,7 +420,7 @@ QList<cLibraryUniqueIdentifier> cManageLibrariesDialog::GetLibrariesInDesign()
       cLibraryUniqueIdentifier location;
       location.kind = cFileLocation::flManagedItem;
       location.urn = reference.GetUrn();
-      location.displayName = LibraryIdFromUrn(location.urn);
+      location.displayName = GetLibraryIdFromUrn(location.urn);
       location.baseName = reference.GetName();
       location.number = -1;
       location.flag = 0;

@@ -119,7 +119,7 @@ void cLibraryUpdate::GetLibraryMetadataFinished()
   if (!entry) {
     cLbrToc& toc = cLbrToc::Instance();
     toc.AddOrUpdateManagedLibrary(libraryId, newest, name, userName, userId, summary, details, hubName, hub);
-    entry = toc.FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(libraryId), newest, 0, name));
+    entry = toc.FindLibrary(cLibraryUniqueIdentifier(MakeLibraryUrn(libraryId), newest, 0, name));
   }
   libraryName = name;
   author = userName;

@@ -56,7 +56,7 @@ QString LibraryWebSiteLink()
 // The id of a managed library's URN without its version; null for a URN of no library.
 QString LibraryIdOfUrn(const QString& urn)
 {
-  return LibraryIdFromUrn(urn).isNull() ? QString() : SplitAssetIdFromUrn(urn);
+  return GetLibraryIdFromUrn(urn).isNull() ? QString() : SplitAssetIdFromUrn(urn);
 }
 
 } // namespace
@@ -388,7 +388,7 @@ void cCreateManagedLibraryDialog::LibraryTransactionSuccess()
   succeeded = true;
   auto* work = qobject_cast<cTransaction*>(sender());
   if (isNew) {
-    cCreateManagedLibraryInfoDialog info(cControlPanel::Existing(), BuildLibraryUrn(libraryId));
+    cCreateManagedLibraryInfoDialog info(cControlPanel::Existing(), MakeLibraryUrn(libraryId));
     info.setParent(nullptr, info.windowFlags());
     info.SetExtraText(work ? work->GetResult().toString() : QString());
     info.Execute();
@@ -415,7 +415,7 @@ void cCreateManagedLibraryDialog::ShowImportFailed(const QString& error)
 {
   ShowError(TR("Managed library import failed (%1).<br>If this problem persists, please <a href=\"%2\">contact "
                "technical support</a> and include the library URN: <i>%3</i>.")
-              .arg(error.toHtmlEscaped(), GetSupportPageUrl(), BuildLibraryUrn(libraryId)));
+              .arg(error.toHtmlEscaped(), GetSupportPageUrl(), MakeLibraryUrn(libraryId)));
 }
 
 void cCreateManagedLibraryDialog::ShowCreationCanceled()

@@ -44,7 +44,7 @@ cOndrelixAPIInterface::cOndrelixAPIInterface(QObject* parent, cOndrelixWidget* w
 void cOndrelixAPIInterface::AddAsset(const QJsonObject& Msg)
 {
   // The page sends the id as a number from some of its parts and as a text from others.
-  const QString id = LibraryServiceText(Msg.value(QStringLiteral("assetId")));
+  const QString id = JsonIdToText(Msg.value(QStringLiteral("assetId")));
   const QString type = Msg.value(QStringLiteral("assetType")).toString();
   const QJsonValue version = Msg.value(QStringLiteral("version"));
   emit widget->AssetSelected(BuildUrn(type, id, version.isDouble() ? version.toInt() : 0));

@@ -1324,10 +1324,10 @@ void SetOnlyShowLocalLibraries(bool on)
 int ParseManagedLibraryJson(const QJsonObject& object, QString& id, QString& name, QString& userName, QString& userId,
                             QString& summary, QString& description, QString& folderName, int& folderId)
 {
-  id = LibraryServiceText(object.value(QLatin1String("id")));
+  id = JsonIdToText(object.value(QLatin1String("id")));
   name = object.value(QLatin1String("name")).toString();
   userName = object.value(QLatin1String("user_name")).toString();
-  userId = LibraryServiceText(object.value(QLatin1String("user_id")));
+  userId = JsonIdToText(object.value(QLatin1String("user_id")));
   summary = object.value(QLatin1String("summary")).toString();
   description = object.value(QLatin1String("description")).toString();
   const QJsonValue hub = object.value(QLatin1String("hub"));
@@ -1335,7 +1335,7 @@ int ParseManagedLibraryJson(const QJsonObject& object, QString& id, QString& nam
     folderId = -2;
     folderName = TR("Unknown Managed Folder");
   } else {
-    folderId = LibraryServiceText(hub).toInt();
+    folderId = JsonIdToText(hub).toInt();
     folderName = object.contains(QLatin1String("hub_name")) ? object.value(QLatin1String("hub_name")).toString()
                                                              : QString::number(folderId);
   }
@@ -1360,7 +1360,7 @@ void cLbrToc::StartLibraryListDownload()
 
 void cLbrToc::RequestLibraryListPage(int start)
 {
-  QNetworkReply* reply = cContentServer::Instance().GetLibraryList(start);
+  QNetworkReply* reply = cContentServer::Instance().ListLibraries(start);
   connect(reply, &QNetworkReply::finished, this, &cLbrToc::ProcessLibraryList);
 }
 
@@ -1419,7 +1419,7 @@ void cLbrToc::UpdateManagedLibraryFromJson(const QJsonObject& object, bool liste
     return;
   AddOrUpdateManagedLibrary(id, version, name, userName, userId, summary, description, folderName, folderId);
   if (listed)
-    serverLibraries.push_back(cLibraryUniqueIdentifier(BuildLibraryUrn(id), version, 0, name));
+    serverLibraries.push_back(cLibraryUniqueIdentifier(MakeLibraryUrn(id), version, 0, name));
 }
 
 void cLbrToc::AddOrUpdateManagedLibrary(const QString& id, int version, const QString& name, const QString& userName,
@@ -1427,7 +1427,7 @@ void cLbrToc::AddOrUpdateManagedLibrary(const QString& id, int version, const QS
                                         const QString& folderName, int folderId)
 {
   using namespace ManagedRecordDetail;
-  const QString urn = BuildLibraryUrn(id);
+  const QString urn = MakeLibraryUrn(id);
   const cLibraryUniqueIdentifier location(urn, version, 0, name);
   cLbrTocLibrary* library = FindLibrary(location);
   if (!library) {

@@ -1,99 +1,115 @@
 #include "webapi/assetrecords.h"
 
-#include "urns.h"
-#include "webapi/libraryservice.h"
+#include "kelvorc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
-#include <QJsonValue>
+#include <QStringList>
 
-QString LibraryServiceText(const QJsonValue& value)
-{
-  if (value.isDouble())
-    return QString::number(qint64(value.toDouble()));
-  return value.toString();
-}
+#include <algorithm>
+#include <cmath>
 
 namespace AssetRecords {
 
-int Number(const QJsonValue& value, int fallback)
+bool IsIntegral(const QJsonValue& value)
 {
-  if (value.isDouble())
-    return int(value.toDouble());
-  bool ok = false;
-  const int number = value.toString().toInt(&ok);
-  return ok ? number : fallback;
+  if (!value.isDouble())
+    return false;
+  const double number = value.toDouble();
+  return std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15;
+}
+
+// The newest saved version: the last "savedSnapshot" whose version is an integral
+// number, -1 without one.
+int NewestSavePoint(const QJsonObject& object)
+{
+  const QJsonArray points = object.value(QLatin1String("save_points")).toArray();
+  for (int i = points.size() - 1; i >= 0; --i) {
+    const QJsonObject point = points.at(i).toObject();
+    const QJsonValue version = point.value(QLatin1String("version"));
+    if (point.value(QLatin1String("type")).toString() == QLatin1String("savedSnapshot") && IsIntegral(version))
+      return int(version.toDouble());
+  }
+  return -1;
+}
+
+QString WithVersion(const QString& urn, int version)
+{
+  return version < 0 ? urn : urn + QLatin1Char('/') + QString::number(version);
+}
+
+// The members of the object, ascending by key; empty for bytes that are no JSON object.
+QList<QJsonObject> MembersInKeyOrder(const QByteArray& json)
+{
+  QList<QJsonObject> members;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    return members;
+  const QJsonObject object = document.object();
+  QStringList keys = object.keys();
+  std::sort(keys.begin(), keys.end());
+  for (const QString& key : keys)
+    members << object.value(key).toObject();
+  return members;
 }
 
 } // namespace AssetRecords
 
-using namespace AssetRecords;
-
-bool ParseLibraryAssetRecords(const QByteArray& reply, QList<cLibraryAssetData>& records, QString& error)
+QString JsonIdToText(const QJsonValue& value)
 {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    error = parseError.errorString();
-    return false;
-  }
-  // The service answers an object whose members are the assets under their ids; a
-  // plain list of records is read as well.
-  QJsonArray list;
-  if (document.isObject()) {
-    const QJsonObject byId = document.object();
-    for (auto it = byId.begin(); it != byId.end(); ++it) {
-      QJsonObject record = it.value().toObject();
-      if (!record.contains(QLatin1String("id")))
-        record.insert(QStringLiteral("id"), it.key());
-      list.append(record);
-    }
-  } else if (document.isArray()) {
-    list = document.array();
-  } else {
-    error = QStringLiteral("the reply is no list of assets");
-    return false;
-  }
-  for (const QJsonValue& value : list) {
-    if (!value.isObject()) {
-      error = QStringLiteral("the reply is no list of assets");
-      return false;
-    }
-    const QJsonObject record = value.toObject();
-    const QString id = LibraryServiceText(record.value(QLatin1String("id")));
-    if (id.isEmpty())
-      continue;
-    cLibraryAssetData data;
-    data.type = record.value(QLatin1String("type")).toString();
-    data.name = record.value(QLatin1String("name")).toString();
-    data.userName = record.value(QLatin1String("user")).toString();
-    data.userId = LibraryServiceText(record.value(QLatin1String("user_id")));
-    data.summary = record.value(QLatin1String("summary")).toString();
-    data.description = record.value(QLatin1String("description")).toString();
-    for (const QJsonValue& snapshot : record.value(QLatin1String("savedSnapshot")).toArray())
-      data.latestVersion = qMax(data.latestVersion, Number(snapshot.toObject().value(QLatin1String("version")), -1));
-    const QString urnBase = QStringLiteral("%1:%2:%3").arg(QLatin1String(UrnNamespace), data.type, id);
-    data.urn = data.latestVersion < 0 ? urnBase : BuildUrn(data.type, id, data.latestVersion);
-    const QJsonValue folder = record.value(QLatin1String("hub"));
-    data.folderPresent = !folder.isUndefined() && !folder.isNull();
-    if (data.folderPresent) {
-      data.folderId = Number(folder, -1);
-      data.folderName = record.value(QLatin1String("hub_name")).toString();
-      data.userIsOwner = record.value(QLatin1String("is_hub_owner")).toBool();
-      data.userIsMember = record.value(QLatin1String("is_hub_member")).toBool();
-      data.folderDeleted = record.value(QLatin1String("hub_deleted")).toBool();
-    }
-    records << data;
-  }
-  return true;
+  if (AssetRecords::IsIntegral(value))
+    return QString::number(qint64(value.toDouble()));
+  return value.toString();
 }
 
-QUrl GetLibraryServiceApiUrl(const QString& path, const QUrlQuery& query)
+void ReadLibraryInfo(const QJsonObject& object, tLibraryInfo& info)
 {
-  QUrl url(GetLibraryServiceUrl() + QStringLiteral("/api/v1") + path);
-  if (!query.isEmpty())
-    url.setQuery(query);
-  return url;
+  const QString id = JsonIdToText(object.value(QLatin1String("id")));
+  info.type = object.value(QLatin1String("type")).toString();
+  info.name = object.value(QLatin1String("name")).toString();
+  info.userName = object.value(QLatin1String("user_name")).toString();
+  info.userId = object.value(QLatin1String("user_id")).toString();
+  info.summary = object.value(QLatin1String("summary")).toString();
+  info.description = object.value(QLatin1String("description")).toString();
+  info.version = AssetRecords::NewestSavePoint(object);
+  info.urn = AssetRecords::WithVersion(QStringLiteral("urn:velm.kelvo:%1:%2").arg(info.type, id), info.version);
+  for (const char* member : {"is_hub_owner", "is_hub_member", "hub", "hub_deleted", "hub_name"})
+    if (!object.contains(QLatin1String(member)))
+      return;
+  info.hubDeleted = object.value(QLatin1String("hub_deleted")).toBool(false);
+  info.userIsOwner = object.value(QLatin1String("is_hub_owner")).toBool(false) && !info.hubDeleted;
+  info.userIsMember = object.value(QLatin1String("is_hub_member")).toBool(false) && !info.hubDeleted;
+  info.hub = object.value(QLatin1String("hub")).toInt(0);
+  info.hubInformationPresent = true;
+  const QJsonValue hubName = object.value(QLatin1String("hub_name"));
+  if (info.hubDeleted || hubName.isNull())
+    return;
+  const QString key = QStringLiteral("Lbr.Folder.") + QString::number(info.hub);
+  cSettingsStore& store = GetDefaultSettingsStore();
+  store.Set(key + QStringLiteral(".name"), hubName.toString());
+  store.Set(key + QStringLiteral(".user_is_owner"), info.userIsOwner ? QStringLiteral("1") : QStringLiteral("0"));
+  store.Set(key + QStringLiteral(".user_is_member"), info.userIsMember ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ParseLibraryInfoList(const QByteArray& json, QList<tLibraryInfo>& list)
+{
+  for (const QJsonObject& member : AssetRecords::MembersInKeyOrder(json)) {
+    tLibraryInfo info;
+    ReadLibraryInfo(member, info);
+    list << info;
+  }
+}
+
+void ParseLibraryVersionList(const QByteArray& json, QList<tLibraryVersion>& list)
+{
+  for (const QJsonObject& member : AssetRecords::MembersInKeyOrder(json)) {
+    tLibraryVersion record;
+    record.version = AssetRecords::NewestSavePoint(member);
+    record.urn = AssetRecords::WithVersion(
+        QStringLiteral("urn:velm.kelvo:library:") + JsonIdToText(member.value(QLatin1String("id"))), record.version);
+    record.name = member.value(QLatin1String("name")).toString();
+    list << record;
+  }
 }

@@ -2,6 +2,8 @@
 
 #include "application/version.h"
 #include "kelvorc.h"
+#include "operations/async/transactionmanager.h"
+#include "operations/async/updatemanagedfoldersinformation.h"
 #include "files.h"
 #include "webapi/credentialstore.h"
 #include "webapi/endpoints.h"
@@ -236,6 +238,19 @@ QNetworkReply* cContentServer::GetFolderContents(const QString& folderUrn, int o
                            QString::number(limit)));
 }
 
+QNetworkReply* cContentServer::GetProjectItem(const QString& projectId, const QString& itemId)
+{
+  return Get(QStringLiteral("%1/data/v1/projects/%2/items/%3")
+                      .arg(GetDataManagementProxyAddress(), ContentServer::CloudPiece(projectId),
+                           ContentServer::CloudPiece(itemId)));
+}
+
+QNetworkReply* cContentServer::GetVersionedFile(const QString& fileId)
+{
+  return Get(QStringLiteral("%1/storage/v3/versionedfiles/%2")
+                 .arg(GetWorkInProgressProxyAddress(), ContentServer::CloudPiece(fileId)));
+}
+
 QNetworkReply* cContentServer::GetLineage(const QString& lineageUrn)
 {
   return Get(QStringLiteral("%1/storage/v3/lineages/%2")
@@ -262,14 +277,12 @@ QNetworkReply* cContentServer::CreateFolder(const QString& parentUrn, const QStr
 
 QNetworkReply* cContentServer::ExportPackage(const QString& assetId, int version)
 {
-  return ExportResource(QStringLiteral("packages"), assetId, version);
+  return Get(PackageExportUrl(assetId, version));
 }
 
 QNetworkReply* cContentServer::CheckHealth()
 {
-  QNetworkRequest request(QUrl(QStringLiteral("%1/Health").arg(GetAddress())));
-  request.setRawHeader("Accept", "application/json");
-  return plainManager->get(request);
+  return Get(GetZuntAddress() + QStringLiteral("/Health"));
 }
 
 cKilnorReplyError::cKilnorReplyError(const QString& text, int networkError, int httpStatus)
@@ -384,19 +397,141 @@ QNetworkReply* cContentServer::ExportResource(const QString& kind, const QString
   return Get(ResourceExportUrl(kind, id, version));
 }
 
-QNetworkReply* cContentServer::GetLibraryList(int start)
+QNetworkReply* cContentServer::ListLibraries(int start)
 {
   return Get(QStringLiteral("%1/libraries?start=%2").arg(GetAddress()).arg(start));
 }
 
 QNetworkReply* cContentServer::ExportLibrary(const QString& id, int version)
 {
-  return ExportResource(QStringLiteral("libraries"), id, version);
+  return Get(LibraryExportUrl(id, version));
+}
+
+QString cContentServer::LibraryUrl(const QString& id)
+{
+  return ContentServer::Address() + QStringLiteral("/libraries/") + ContentServer::Piece(id);
 }
 
 QNetworkReply* cContentServer::GetLibrary(const QString& id)
 {
-  return Get(GetAddress() + QStringLiteral("/libraries/") + ContentServer::Piece(id));
+  return Get(LibraryUrl(id));
+}
+
+QString cContentServer::LibraryExportUrl(const QString& id, int version)
+{
+  return ResourceExportUrl(QStringLiteral("libraries"), id, version);
+}
+
+QString cContentServer::PackageExportUrl(const QString& id, int version)
+{
+  return ResourceExportUrl(QStringLiteral("packages"), id, version);
+}
+
+QString cContentServer::FootprintExportUrl(const QString& id, int version)
+{
+  return ResourceExportUrl(QStringLiteral("footprints"), id, version);
+}
+
+QString cContentServer::SymbolExportUrl(const QString& id, int version)
+{
+  return ResourceExportUrl(QStringLiteral("symbols"), id, version);
+}
+
+QString cContentServer::ComponentExportUrl(const QString& id, int version)
+{
+  return ResourceExportUrl(QStringLiteral("components"), id, version);
+}
+
+QNetworkReply* cContentServer::ExportFootprint(const QString& id, int version)
+{
+  return Get(FootprintExportUrl(id, version));
+}
+
+QNetworkReply* cContentServer::ExportSymbol(const QString& id, int version)
+{
+  return Get(SymbolExportUrl(id, version));
+}
+
+QNetworkReply* cContentServer::ExportComponent(const QString& id, int version)
+{
+  return Get(ComponentExportUrl(id, version));
+}
+
+QString cContentServer::PackageUrl(const QString& id)
+{
+  return ContentServer::Address() + QStringLiteral("/packages/") + ContentServer::Piece(id);
+}
+
+QNetworkReply* cContentServer::GetPackage(const QString& id)
+{
+  return Get(PackageUrl(id));
+}
+
+QNetworkReply* cContentServer::GetResourcesOfType(const QString& type, const QStringList& ids)
+{
+  QList<QPair<QString, QString>> pairs;
+  for (const QString& id : ids)
+    pairs.append(qMakePair(type, id));
+  return GetResources(pairs);
+}
+
+QNetworkReply* cContentServer::GetLibraries(const QStringList& ids)
+{
+  return GetResourcesOfType(QStringLiteral("library"), ids);
+}
+
+QNetworkReply* cContentServer::GetPackages(const QStringList& ids)
+{
+  return GetResourcesOfType(QStringLiteral("package"), ids);
+}
+
+QNetworkReply* cContentServer::ListHubs()
+{
+  return Get(GetAddress() + QStringLiteral("/hubs"));
+}
+
+QNetworkReply* cContentServer::GetHub(unsigned int hub)
+{
+  return Get(GetAddress() + QStringLiteral("/hubs/") + QString::number(hub));
+}
+
+QString cContentServer::MemberHubsUrl()
+{
+  return ContentServer::Address() + QStringLiteral("/hubs/memberof");
+}
+
+QNetworkReply* cContentServer::ListMemberHubs()
+{
+  return Get(MemberHubsUrl());
+}
+
+QNetworkReply* cContentServer::GetPreferences()
+{
+  return Get(GetAddress() + QStringLiteral("/actions/preferences/kelvo"));
+}
+
+QNetworkReply* cContentServer::PutPreferences(const QJsonDocument& document)
+{
+  return Put(GetAddress() + QStringLiteral("/actions/preferences/kelvo"), document.toJson(QJsonDocument::Compact),
+             QStringLiteral("application/json"));
+}
+
+QNetworkReply* cContentServer::GetUserProfile()
+{
+  return Get(GetAddress() + QStringLiteral("/actions/kilnorUserProxy/userprofile/v1/users/@me"));
+}
+
+QNetworkReply* cContentServer::PutUserProfile(const QJsonDocument& document)
+{
+  return Put(GetAddress() + QStringLiteral("/actions/kilnorUserProxy/identity/v1/users/@me/profile"),
+             document.toJson(QJsonDocument::Compact), QStringLiteral("application/json"));
+}
+
+void cContentServer::RequestManagedFoldersUpdate()
+{
+  // The transaction itself announces the rewritten settings when its list came.
+  cTransactionManager::Instance().Register(QStringLiteral("ManagedFoldersUpdate"), new cUpdateManagedFolderInformation,
+                                           0);
 }
 
 QNetworkReply* cContentServer::GetResources(const QList<QPair<QString, QString>>& pairs)

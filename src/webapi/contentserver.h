@@ -12,12 +12,14 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
 class QHttpMultiPart;
+class QImage;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -124,8 +126,12 @@ public:
   // "<MCAD>/API/Halcyn/GetFolderContents?folderUrn=<urn>&offset=<n>&limit=<n>": one page
   // of a folder's sub-folders and files.
   QNetworkReply* GetFolderContents(const QString& folderUrn, int offset, int limit);
+  // "<data management>/data/v1/projects/<project>/items/<item>".
+  QNetworkReply* GetProjectItem(const QString& projectId, const QString& itemId);
   // "<work in progress>/storage/v3/lineages/<urn>": a file's lineage with its tip version.
   QNetworkReply* GetLineage(const QString& lineageUrn);
+  // "<work in progress>/storage/v3/versionedfiles/<id>".
+  QNetworkReply* GetVersionedFile(const QString& fileId);
   // "<address>/hubs/memberownerof": the managed folders the user owns or is a member of.
   QNetworkReply* ListMemberOrOwnerHubs();
   static QString MemberOrOwnerHubsUrl();
@@ -155,12 +161,17 @@ public:
   // "bottomSilkscreenImage.png"), as the manufacturing preview renders them; a picture
   // that comes out empty is left out, and nothing is added without such a window.
   static void AddBoardPreviewImages(QHttpMultiPart* multipart, bool silkscreen);
+  // Appends the image as a PNG part under that Content-Disposition; an image that does
+  // not encode to at least one byte adds nothing.
+  static void AddPngPart(QHttpMultiPart* multipart, const QImage& image, const QString& disposition);
   // POST "<MCAD>/API/Halcyn/PublishToHalcynTeam?folderUrn=..&versionDescription=..": the
   // design files of the multipart form into a team folder, the board's top and bottom
   // images appended. The form goes with the reply.
   QNetworkReply* PublishToHalcynTeam(const QString& folderUrn, QHttpMultiPart* multipart, const QString& description);
   // GET "<MCAD>/API/Halcyn/PublishJobStatus?jobId=..".
   QNetworkReply* GetPublishJobStatus(const QString& jobId);
+  // DELETE "<MCAD>/API/Halcyn/CancelPublishJob?jobId=..".
+  QNetworkReply* CancelPublishJob(const QString& jobId);
   // GET "<MCAD>/API/Halcyn/TranslationJobStatus?jobId=..".
   QNetworkReply* GetTranslationJobStatus(const QString& jobId);
   // DELETE "<MCAD>/API/Halcyn/CancelTranslationJob?jobId=..".
@@ -183,14 +194,45 @@ public:
   QNetworkReply* ExportPackage(const QString& assetId, int version);
   // GET "<address>/libraries?start=<start>": the page of the managed-library list that
   // begins at that index; the reply is the caller's, as above.
-  QNetworkReply* GetLibraryList(int start);
-  // GET "<address>/libraries/<id>".
+  QNetworkReply* ListLibraries(int start);
+  // GET "<address>/libraries/<id>"; a library is deleted with Delete on this address.
   QNetworkReply* GetLibrary(const QString& id);
+  static QString LibraryUrl(const QString& id);
   // GET of one version of a managed library as a library file (-1: the newest); the
   // reply is the caller's, as above.
   QNetworkReply* ExportLibrary(const QString& id, int version);
-  // Starts the GET of "<address>/Health", whose JSON answer tells in its member
-  // "status" whether the service works; the reply is the caller's, as above.
+  QNetworkReply* ExportFootprint(const QString& id, int version);
+  QNetworkReply* ExportSymbol(const QString& id, int version);
+  QNetworkReply* ExportComponent(const QString& id, int version);
+  static QString LibraryExportUrl(const QString& id, int version);
+  static QString PackageExportUrl(const QString& id, int version);
+  static QString FootprintExportUrl(const QString& id, int version);
+  static QString SymbolExportUrl(const QString& id, int version);
+  static QString ComponentExportUrl(const QString& id, int version);
+  // GET "<address>/packages/<id>".
+  QNetworkReply* GetPackage(const QString& id);
+  static QString PackageUrl(const QString& id);
+  // The multi-resource list of ids that share one type ("library", "package").
+  QNetworkReply* GetResourcesOfType(const QString& type, const QStringList& ids);
+  QNetworkReply* GetLibraries(const QStringList& ids);
+  QNetworkReply* GetPackages(const QStringList& ids);
+  // GET "<address>/hubs", "<address>/hubs/<hub>" and "<address>/hubs/memberof".
+  QNetworkReply* ListHubs();
+  QNetworkReply* GetHub(unsigned int hub);
+  QNetworkReply* ListMemberHubs();
+  static QString MemberHubsUrl();
+  // The program preferences of the signed-in user ("<address>/actions/preferences/kelvo")
+  // and the user's profile behind the identity proxy; the PUTs send the document as
+  // compact JSON.
+  QNetworkReply* GetPreferences();
+  QNetworkReply* PutPreferences(const QJsonDocument& document);
+  QNetworkReply* GetUserProfile();
+  QNetworkReply* PutUserProfile(const QJsonDocument& document);
+  // Starts the refresh of the managed folders' settings as the transaction
+  // "ManagedFoldersUpdate"; its end announces ManagedFolderInformationUpdated.
+  static void RequestManagedFoldersUpdate();
+  // Starts the GET of "<MCAD>/Health", whose JSON answer tells in its member "status"
+  // whether the MCAD web service works; the reply is the caller's, as above.
   QNetworkReply* CheckHealth();
 
   // The requests on managed assets. Kinds are the plural words of the service's paths

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QHttpMultiPart>
 #include <QHttpPart>
+#include <QImage>
 #include <QNetworkRequest>
 #include <QPixmap>
 #include <QUrl>
@@ -32,14 +33,8 @@ QHttpPart FilePart(const QString& fileName, const QString& contentType, const QB
 
 void AppendPicture(QHttpMultiPart* multipart, const QString& fileName, const QPixmap& picture)
 {
-  if (picture.isNull())
-    return;
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "PNG") || png.isEmpty())
-    return;
-  multipart->append(FilePart(fileName, QStringLiteral("image/png"), png));
+  cContentServer::AddPngPart(multipart, picture.toImage(),
+                             QStringLiteral("form-data; filename=\"%1\"").arg(fileName));
 }
 
 cManufacturingFlyOut* FirstBoardPreview()
@@ -65,6 +60,22 @@ QHttpMultiPart* DocumentForm(const QString& fileName, const QByteArray& document
 QString cContentServer::EncodeQueryValue(const QString& text)
 {
   return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+void cContentServer::AddPngPart(QHttpMultiPart* multipart, const QImage& image, const QString& disposition)
+{
+  if (!multipart || image.isNull())
+    return;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG") || png.isEmpty())
+    return;
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+  part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
+  part.setBody(png);
+  multipart->append(part);
 }
 
 void cContentServer::AddBoardPreviewImages(QHttpMultiPart* multipart, bool silkscreen)
@@ -151,6 +162,11 @@ QNetworkReply* cContentServer::PublishToHalcynTeam(const QString& folderUrn, QHt
                       Id(folderUrn) + QStringLiteral("&versionDescription=") + EncodeQueryValue(description);
   AddBoardPreviewImages(multipart, false);
   return PostMultipart(url, multipart, QString());
+}
+
+QNetworkReply* cContentServer::CancelPublishJob(const QString& jobId)
+{
+  return Delete(GetZuntAddress() + QStringLiteral("/API/Halcyn/CancelPublishJob?jobId=") + ContentServerMcad::Id(jobId));
 }
 
 QNetworkReply* cContentServer::GetPublishJobStatus(const QString& jobId)

@@ -17,14 +17,3 @@ bool IsSignedInAndOnline()
 }
 
 } // namespace LibraryService
-
-QString BuildLibraryUrn(const QString& id)
-{
-  return QStringLiteral("urn:velm.kelvo:library:") + id;
-}
-
-QString LibraryIdFromUrn(const QString& urn)
-{
-  const QString prefix = QStringLiteral("urn:velm.kelvo:library:");
-  return urn.startsWith(prefix) ? urn.mid(prefix.size()) : QString();
-}

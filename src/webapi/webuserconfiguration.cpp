@@ -3,19 +3,17 @@
 #include "kelvorc.h"
 #include "webapi/contentserver.h"
 #include "webapi/googleanalytics.h"
-#include "webapi/webapi.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrl>
+#include <QJsonObject>
+#include <QJsonValue>
 
 namespace WebUserConfiguration {
 const char* const CommunicationKey = "System.Analytics.Communication";
 const char* const DesktopKey = "System.Analytics.DesktopAnalyticsProgram";
 const char* const GoogleKey = "System.Analytics.GoogleAnalytics";
-
-QString Piece(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 bool Read(const char* key) { return KelvoRc.GetInt(QLatin1String(key), 0, true) != 0; }
 
@@ -45,149 +43,142 @@ cWebUserConfiguration::~cWebUserConfiguration()
     }
 }
 
-QString cWebUserConfiguration::OptInUrl(const QString& userId)
-{
-  return cContentServer::Instance().GetAddress() + QStringLiteral("/users/") + WebUserConfiguration::Piece(userId) +
-         QStringLiteral("/communication-optin");
-}
-
-QString cWebUserConfiguration::AnalyticsUrl(const QString& userId)
-{
-  return cContentServer::Instance().GetAddress() + QStringLiteral("/users/") + WebUserConfiguration::Piece(userId) +
-         QStringLiteral("/analytics");
-}
-
 void cWebUserConfiguration::Track(QNetworkReply* reply)
 {
-  ++pending;
   replies.append(reply);
 }
 
-QJsonObject cWebUserConfiguration::ReadRecord(QNetworkReply* reply, bool load)
+void cWebUserConfiguration::Finish(const tCompletion& completion)
 {
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (load && status == 404)
-    return QJsonObject();
-  if (status != 0 && status != 200) {
-    errors << (load ? QStringLiteral("Wrong HTTP code: %1") : QStringLiteral("Wrong HTTP code: %1.")).arg(status);
-    return QJsonObject();
-  }
-  if (reply->error() != QNetworkReply::NoError || status == 0) {
-    errors << QStringLiteral("Network error: %1").arg(reply->errorString());
-    return QJsonObject();
-  }
-  return QJsonDocument::fromJson(reply->readAll()).object();
+  busy = false;
+  replies.clear();
+  errors.removeDuplicates();
+  if (completion)
+    completion(errors);
 }
 
-bool cWebUserConfiguration::Load(tCompletion done)
+bool cWebUserConfiguration::Load(tCompletion completion)
 {
-  if (IsBusy())
+  if (busy)
     return false;
-  completion = std::move(done);
+  busy = true;
   errors.clear();
-  optInRecord = QJsonObject();
-  analyticsRecord = QJsonObject();
-  const QString user = cWebAPI::GetSignedInUserId();
-  QNetworkReply* optIn = cContentServer::Instance().Get(OptInUrl(user));
-  QNetworkReply* analytics = cContentServer::Instance().Get(AnalyticsUrl(user));
-  Track(optIn);
-  Track(analytics);
-  connect(optIn, &QNetworkReply::finished, this, [this, optIn] {
-    optInRecord = ReadRecord(optIn, true);
-    optIn->deleteLater();
-    LoadDone();
-  });
-  connect(analytics, &QNetworkReply::finished, this, [this, analytics] {
-    analyticsRecord = ReadRecord(analytics, true);
-    analytics->deleteLater();
-    LoadDone();
-  });
+  pendingRequests = 2;
+  profileDocument.reset();
+  preferencesDocument.reset();
+  QNetworkReply* profile = cContentServer::Instance().GetUserProfile();
+  QNetworkReply* preferences = cContentServer::Instance().GetPreferences();
+  Track(profile);
+  Track(preferences);
+  connect(profile, &QNetworkReply::finished, this,
+          [this, profile, completion] { LoadReplyFinished(profile, profileDocument, completion); });
+  connect(preferences, &QNetworkReply::finished, this,
+          [this, preferences, completion] { LoadReplyFinished(preferences, preferencesDocument, completion); });
   return true;
 }
 
-void cWebUserConfiguration::LoadDone()
+void cWebUserConfiguration::LoadReplyFinished(QNetworkReply* reply, std::unique_ptr<QJsonDocument>& document,
+                                              const tCompletion& completion)
 {
-  if (--pending > 0)
-    return;
-  replies.clear();
-  tCompletion done = std::move(completion);
-  completion = nullptr;
-  if (!errors.isEmpty()) {
-    if (done)
-      done(errors);
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    // The service has no document of a user who never saved one.
+    if (reply->error() == QNetworkReply::ContentNotFoundError)
+      document = std::make_unique<QJsonDocument>(QJsonObject());
+    else
+      errors << tr("Network error: %1").arg(reply->errorString());
+  } else {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200)
+      document = std::make_unique<QJsonDocument>(QJsonDocument::fromJson(reply->readAll()));
+    else
+      errors << tr("Wrong HTTP code: %1").arg(status);
+  }
+  if (--pendingRequests == 0)
+    LoadDone(completion);
+}
+
+void cWebUserConfiguration::LoadDone(const tCompletion& completion)
+{
+  using namespace WebUserConfiguration;
+  if (!profileDocument || !preferencesDocument) {
+    Finish(completion);
     return;
   }
-  bool filled = false;
-  communication = optInRecord.value(QStringLiteral("optin")).toBool(true);
-  const bool anonymous = analyticsRecord.value(QStringLiteral("anonymousAnalytics")).toBool(true);
-  const auto analyticsFlag = [this, anonymous, &filled](const char* name, const char* action) {
-    const QJsonValue value = analyticsRecord.value(QLatin1String(name));
+  busy = false;
+  replies.clear();
+  const QJsonObject profile = profileDocument->object();
+  const QJsonObject preferences = preferencesDocument->object();
+  bool save = false;
+  communication = profile.value(QStringLiteral("optin")).toBool(true);
+  const bool anonymous = preferences.value(QStringLiteral("anonymousAnalytics")).toBool(true);
+  const auto analyticsFlag = [&preferences, anonymous, &save](const char* name, const char* action) {
+    const QJsonValue value = preferences.value(QLatin1String(name));
     if (!value.isUndefined())
-      return value.toBool();
-    WebUserConfiguration::InitEvent(action);
-    filled = true;
+      return value.toBool(true);
+    InitEvent(action);
+    save = true;
     return anonymous;
   };
   desktopAnalyticsProgram = analyticsFlag("desktopAnalyticsProgram", "init-desktop-analytics-program-default");
   googleAnalytics = analyticsFlag("googleAnalytics", "init-google-analytics-default");
-  communicationUpdated = analyticsRecord.value(QStringLiteral("communicationUpdated")).toBool(false);
+  communicationUpdated = preferences.value(QStringLiteral("communicationUpdated")).toBool(false);
   if (!communicationUpdated) {
+    InitEvent("init-default");
     communication = true;
     communicationUpdated = true;
-    WebUserConfiguration::InitEvent("init-default");
-    filled = true;
+    save = true;
   }
-  StoreSettings(true, true);
-  if (filled)
-    Save(std::move(done));
-  else if (done)
-    done(QStringList());
+  Write(DesktopKey, desktopAnalyticsProgram);
+  Write(GoogleKey, googleAnalytics);
+  Write(CommunicationKey, communication);
+  if (save)
+    Save(completion);
+  else if (completion)
+    completion(QStringList());
 }
 
-void cWebUserConfiguration::StoreSettings(bool optIn, bool analytics) const
+bool cWebUserConfiguration::Save(tCompletion completion)
+{
+  if (busy)
+    return false;
+  busy = true;
+  pendingRequests = 2;
+  errors.clear();
+  const QJsonDocument profileBody(QJsonObject{{QStringLiteral("optin"), communication}});
+  const QJsonDocument preferencesBody(QJsonObject{{QStringLiteral("desktopAnalyticsProgram"), desktopAnalyticsProgram},
+                                                  {QStringLiteral("googleAnalytics"), googleAnalytics},
+                                                  {QStringLiteral("communicationUpdated"), communicationUpdated}});
+  QNetworkReply* profile = cContentServer::Instance().PutUserProfile(profileBody);
+  QNetworkReply* preferences = cContentServer::Instance().PutPreferences(preferencesBody);
+  Track(profile);
+  Track(preferences);
+  connect(profile, &QNetworkReply::finished, this,
+          [this, profile, completion] { SaveReplyFinished(profile, false, completion); });
+  connect(preferences, &QNetworkReply::finished, this,
+          [this, preferences, completion] { SaveReplyFinished(preferences, true, completion); });
+  return true;
+}
+
+void cWebUserConfiguration::SaveReplyFinished(QNetworkReply* reply, bool preferences, const tCompletion& completion)
 {
   using namespace WebUserConfiguration;
-  if (optIn)
-    Write(CommunicationKey, communication);
-  if (analytics) {
-    Write(DesktopKey, desktopAnalyticsProgram);
-    Write(GoogleKey, googleAnalytics);
+  --pendingRequests;
+  reply->deleteLater();
+  // A missing document is an ordinary error here: the PUT should have made it.
+  if (reply->error() != QNetworkReply::NoError) {
+    errors << tr("Network error: %1").arg(reply->errorString());
+  } else {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+      errors << tr("Wrong HTTP code: %1.").arg(status);
+    } else if (preferences) {
+      Write(DesktopKey, desktopAnalyticsProgram);
+      Write(GoogleKey, googleAnalytics);
+    } else {
+      Write(CommunicationKey, communication);
+    }
   }
-}
-
-bool cWebUserConfiguration::Save(tCompletion done)
-{
-  if (IsBusy())
-    return false;
-  completion = std::move(done);
-  errors.clear();
-  const QString user = cWebAPI::GetSignedInUserId();
-  const QString json = QStringLiteral("application/json");
-  const QByteArray optInBody = QJsonDocument(QJsonObject{{QStringLiteral("optin"), communication}}).toJson(QJsonDocument::Compact);
-  const QByteArray analyticsBody =
-      QJsonDocument(QJsonObject{{QStringLiteral("desktopAnalyticsProgram"), desktopAnalyticsProgram},
-                                {QStringLiteral("googleAnalytics"), googleAnalytics},
-                                {QStringLiteral("communicationUpdated"), communicationUpdated}})
-          .toJson(QJsonDocument::Compact);
-  QNetworkReply* optIn = cContentServer::Instance().Post(OptInUrl(user), optInBody, json);
-  QNetworkReply* analytics = cContentServer::Instance().Post(AnalyticsUrl(user), analyticsBody, json);
-  Track(optIn);
-  Track(analytics);
-  const auto finished = [this](QNetworkReply* reply, bool optInPart) {
-    const int before = errors.size();
-    ReadRecord(reply, false);
-    if (errors.size() == before)
-      StoreSettings(optInPart, !optInPart);
-    reply->deleteLater();
-    if (--pending > 0)
-      return;
-    replies.clear();
-    tCompletion call = std::move(completion);
-    completion = nullptr;
-    if (call)
-      call(errors);
-  };
-  connect(optIn, &QNetworkReply::finished, this, [finished, optIn] { finished(optIn, true); });
-  connect(analytics, &QNetworkReply::finished, this, [finished, analytics] { finished(analytics, false); });
-  return true;
+  if (pendingRequests == 0)
+    Finish(completion);
 }

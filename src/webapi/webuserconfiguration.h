@@ -2,16 +2,20 @@
 // analytics program, Google Analytics and personalised communication. Loaded from and
 // saved to the content server, and mirrored in the settings keys
 // "System.Analytics.DesktopAnalyticsProgram", "System.Analytics.GoogleAnalytics" and
-// "System.Analytics.Communication" whenever the service confirmed them.
+// "System.Analytics.Communication" whenever the service confirmed them. The service
+// keeps them in two documents: the user profile ("optin") and the program preferences
+// ("desktopAnalyticsProgram", "googleAnalytics", "communicationUpdated", and
+// "anonymousAnalytics", the default of both analytics choices).
 #pragma once
 
-#include <QJsonObject>
+#include <QJsonDocument>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
 
@@ -32,35 +36,32 @@ public:
   void SetCommunication(bool on) { communication = on; }
   void SetDesktopAnalyticsProgram(bool on) { desktopAnalyticsProgram = on; }
   void SetGoogleAnalytics(bool on) { googleAnalytics = on; }
-  bool IsBusy() const { return pending > 0; }
+  bool IsBusy() const { return busy; }
 
-  // Fetches the signed-in user's two records. Choices the account never made take
-  // their defaults, which are then saved at once. False (and the completion dropped)
-  // while another load or save runs.
+  // Fetches the signed-in user's profile and program preferences (a document the
+  // service does not hold yet is an empty one). Choices the account never made take
+  // their defaults, each reported as a usage event, and are then saved at once. False,
+  // with the completion dropped and never called, while another load or save runs.
   bool Load(tCompletion completion);
-  // Sends the three choices; each record the service took is stored in the settings.
+  // Sends the three choices; each document the service took is stored in the settings.
   bool Save(tCompletion completion);
 
-  // The records' addresses below the content server, for the user's id.
-  static QString OptInUrl(const QString& userId);
-  static QString AnalyticsUrl(const QString& userId);
-
 private:
-  // A finished reply's JSON object; a record not there yet is an empty one. An error
-  // text is added to the list otherwise, for a load the status text without the point.
-  QJsonObject ReadRecord(QNetworkReply* reply, bool load);
+  void LoadReplyFinished(QNetworkReply* reply, std::unique_ptr<QJsonDocument>& document,
+                         const tCompletion& completion);
+  void LoadDone(const tCompletion& completion);
+  void SaveReplyFinished(QNetworkReply* reply, bool preferences, const tCompletion& completion);
   void Track(QNetworkReply* reply);
-  void LoadDone();
-  void StoreSettings(bool optIn, bool analytics) const;
+  void Finish(const tCompletion& completion);
 
   bool communication = false;
   bool desktopAnalyticsProgram = false;
   bool googleAnalytics = false;
   bool communicationUpdated = false;
-  int pending = 0;
+  std::unique_ptr<QJsonDocument> preferencesDocument;
+  std::unique_ptr<QJsonDocument> profileDocument;
+  int pendingRequests = 0;
   QStringList errors;
-  QJsonObject optInRecord;
-  QJsonObject analyticsRecord;
-  tCompletion completion;
+  bool busy = false;
   QList<QPointer<QNetworkReply>> replies;
 };

@@ -782,9 +782,20 @@ TEST(ManageCommand, AManagedLibrarysFolderIsAskedForBeforeTheFolderList)
     const char* record;  // the service's record of library 55, null for none
     const char* hub;     // of the new asset, null when the folder list decides
   } cases[] = {
-    {"owner of the folder", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": true, "is_hub_member": false})", "9"},
-    {"member of the folder", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": false, "is_hub_member": true})", "9"},
-    {"neither", R"({"id": "55", "name": "fix", "hub": "9", "is_hub_owner": false, "is_hub_member": false})", nullptr},
+    {"owner of the folder",
+     R"({"id": "55", "name": "fix", "hub": 9, "hub_name": "Nine", "hub_deleted": false, "is_hub_owner": true,
+         "is_hub_member": false})", "9"},
+    {"member of the folder",
+     R"({"id": "55", "name": "fix", "hub": 9, "hub_name": "Nine", "hub_deleted": false, "is_hub_owner": false,
+         "is_hub_member": true})", "9"},
+    {"neither",
+     R"({"id": "55", "name": "fix", "hub": 9, "hub_name": "Nine", "hub_deleted": false, "is_hub_owner": false,
+         "is_hub_member": false})", nullptr},
+    {"a deleted folder",
+     R"({"id": "55", "name": "fix", "hub": 9, "hub_name": "Nine", "hub_deleted": true, "is_hub_owner": true,
+         "is_hub_member": true})", nullptr},
+    {"a folder without all of its data", R"({"id": "55", "name": "fix", "hub": 9, "is_hub_owner": true, "is_hub_member": true})",
+     nullptr},
     {"no folder data", R"({"id": "55", "name": "fix"})", nullptr},
     {"unknown library", nullptr, nullptr},
   };

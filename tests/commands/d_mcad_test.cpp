@@ -164,7 +164,7 @@ TEST_F(McadCommands, APublishedBoardIsSavedAndTheWindowOpens)
 {
   // The window asks the service's health as it opens.
   tCloudServiceFake fake;
-  fake.AddJson(QStringLiteral("/content/Health"), "{\"status\": \"busy\"}");
+  fake.AddJson(QStringLiteral("/zunt/Health"), "{\"status\": \"busy\"}");
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   TypeCommandLine(board, QStringLiteral("WIRE 0.4 (5 5) (10 5);"));
@@ -319,7 +319,7 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tCloudServiceFake service;
-    service.AddJson(QStringLiteral("/content/Health"), c.body, c.status);
+    service.AddJson(QStringLiteral("/zunt/Health"), c.body, c.status);
     service.AddJson(QStringLiteral("/zunt/API/Halcyn/Generate3dDesign?format=step"), "{\"jobId\": \"j-1\"}", 200,
                     "POST");
     tCloudRoute model;
@@ -333,7 +333,7 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
     answers.Answer(c.answer);
     TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
-    EXPECT_EQ(service.Targets("GET").value(0), QStringLiteral("/content/Health"));
+    EXPECT_EQ(service.Targets("GET").value(0), QStringLiteral("/zunt/Health"));
     EXPECT_EQ(answers.Texts().value(0) ==
                 QStringLiteral("Kelvo could not connect to the web service. Please try again later."),
               c.couldNotConnect);

@@ -40,12 +40,12 @@ QAction* UpdateAllEntry(const tManagedWindow& w)
   return nullptr;
 }
 
-cLibraryAssetData Report(const char* type, const char* urn, int latest)
+tLibraryInfo Report(const char* type, const char* urn, int latest)
 {
-  cLibraryAssetData data;
+  tLibraryInfo data;
   data.type = QString::fromLatin1(type);
   data.urn = QString::fromLatin1(urn);
-  data.latestVersion = latest;
+  data.version = latest;
   return data;
 }
 
@@ -62,7 +62,7 @@ TEST(ManagedAssets, ReportsMarkAndClearAssets)
   symbol->SetDeclinedVersion(3);
   struct tStep {
     const char* name;
-    cLibraryAssetData report;
+    tLibraryInfo report;
     bool footprintMarked;
     int footprintLatest;
     bool symbolMarked;
@@ -136,15 +136,15 @@ TEST(ManagedAssets, AReportedFolderMakesA3dPackageReadOnlyOrEditable)
   ASSERT_TRUE(package3d);
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    cLibraryAssetData report;
+    tLibraryInfo report;
     report.type = QStringLiteral("package");
     report.urn = GetUrnWithoutVersion(package3d->GetUrn());
-    report.latestVersion = GetUrnVersion(package3d->GetUrn());
-    report.folderId = 12;
-    report.folderPresent = c.present;
+    report.version = GetUrnVersion(package3d->GetUrn());
+    report.hub = 12;
+    report.hubInformationPresent = c.present;
     report.userIsOwner = c.owner;
     report.userIsMember = c.member;
-    report.folderDeleted = c.deleted;
+    report.hubDeleted = c.deleted;
     w.window->LibraryAssetsData({report});
     EXPECT_EQ(package3d->GetManagedFolder().present, c.present);
     EXPECT_EQ(package3d->IsInspectOnly(), c.inspect);

@@ -263,7 +263,7 @@ TEST_F(ManagedLibraryActions, ACreatedLibraryReplacesTheFileInTheWindow)
   EXPECT_TRUE(info.contains(QLatin1String("Your Library is now a Managed Library."))) << info.toStdString();
   EXPECT_TRUE(info.contains(QLatin1String("Your original library file can now be found in"))) << info.toStdString();
   EXPECT_FALSE(QFileInfo::exists(w.path));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return Shows().contains(UrnToFolderName(BuildLibraryUrn(id))); }))
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Shows().contains(UrnToFolderName(MakeLibraryUrn(id))); }))
     << Shows().toStdString();
   EXPECT_TRUE(cLbrToc::Instance().IsLibraryFileInUse(Shows()));
   if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))

@@ -158,7 +158,7 @@ protected:
     cLbrToc& toc = cLbrToc::Instance();
     toc.AddOrUpdateManagedLibrary(id, 2, name, QStringLiteral("Ada"), QStringLiteral("someone"), QString(),
                                   QStringLiteral("About ") + name, QStringLiteral("Team"), 9);
-    cLbrTocLibrary* entry = toc.FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), 2, 0, name));
+    cLbrTocLibrary* entry = toc.FindLibrary(cLibraryUniqueIdentifier(MakeLibraryUrn(id), 2, 0, name));
     EXPECT_NE(entry, nullptr);
     if (!entry)
       return nullptr;

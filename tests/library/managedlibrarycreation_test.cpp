@@ -304,7 +304,7 @@ TEST_F(ManagedLibraryCreationDialog, HideAndAttachingToTheRunningWork)
     EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
     // The hidden work went through: the service's copy of the library is installed.
     const cLbrTocLibrary* entry =
-      cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), 2, 0, QStringLiteral("hidden")));
+      cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(MakeLibraryUrn(id), 2, 0, QStringLiteral("hidden")));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->IsDownloaded());
     // The dialog that started the work has gone; the new copy is in use all the same.
@@ -333,7 +333,7 @@ TEST_F(ManagedLibraryCreationDialog, TheInfoDialogOpensTheLibraryOnTheWeb)
 TEST_F(ManagedLibraryCreationDialog, CancelEndsTheRunningWorkAndSaysSo)
 {
   const QString id = Served("cancelled");
-  cCreateManagedLibraryDialog dialog(path, BuildLibraryUrn(id) + QStringLiteral("/2"), -3);
+  cCreateManagedLibraryDialog dialog(path, MakeLibraryUrn(id) + QStringLiteral("/2"), -3);
   const bool accepted = Run(dialog, [&](cCreateManagedLibraryDialog* d) {
     fake.HoldAll(true);
     WaitForButton(d, QStringLiteral("Create"))->click();
@@ -380,7 +380,7 @@ TEST_F(ManagedLibraryCreationDialog, ACreatedLibraryIsInUseArchivedAndAnnounced)
     EXPECT_EQ(dialog.GetLibraryId(), id);
     ASSERT_EQ(called.size(), 2);
     EXPECT_EQ(called[0], path);
-    EXPECT_EQ(made.GetUrn(), BuildLibraryUrn(id));
+    EXPECT_EQ(made.GetUrn(), MakeLibraryUrn(id));
     EXPECT_TRUE(cLbrToc::Instance().IsLibraryFileInUse(called[1]));
     EXPECT_EQ(QFile(called[1]).size(), LibraryFile().size());
     EXPECT_TRUE(info.contains(QLatin1String("Your Library is now a Managed Library."))) << info.toStdString();
@@ -437,7 +437,7 @@ TEST_F(ManagedLibraryCreationDialog, FailuresAreToldAndRejectTheDialog)
     const QString text = answers.Messages()[0].text;
     EXPECT_TRUE(text.startsWith(QLatin1String(c.message))) << text.toStdString();
     EXPECT_TRUE(text.contains(GetSupportPageUrl()));
-    EXPECT_EQ(text.contains(BuildLibraryUrn(id)), !c.createFails);
+    EXPECT_EQ(text.contains(MakeLibraryUrn(id)), !c.createFails);
     EXPECT_TRUE(QFileInfo::exists(path));
   }
 }

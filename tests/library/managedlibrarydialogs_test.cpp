@@ -46,7 +46,7 @@ protected:
     cLbrToc& toc = cLbrToc::Instance();
     toc.AddOrUpdateManagedLibrary(id, 2, name, QStringLiteral("Ada"), QStringLiteral("7"), QString(), QString(),
                                   QStringLiteral("Folder"), folder);
-    cLbrTocLibrary* entry = toc.FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), 2, 0, name));
+    cLbrTocLibrary* entry = toc.FindLibrary(cLibraryUniqueIdentifier(MakeLibraryUrn(id), 2, 0, name));
     EXPECT_NE(entry, nullptr);
     if (!entry)
       return cLibraryUniqueIdentifier();

@@ -58,7 +58,7 @@ protected:
     id = settings.Id(QStringLiteral("parts%1").arg(++serial));
     toc.AddOrUpdateManagedLibrary(id, local, QStringLiteral("Parts"), QStringLiteral("Ada"), QStringLiteral("7"),
                                   QString(), QString(), QStringLiteral("Folder"), 9);
-    entry = toc.FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), local, 0, QStringLiteral("Parts")));
+    entry = toc.FindLibrary(cLibraryUniqueIdentifier(MakeLibraryUrn(id), local, 0, QStringLiteral("Parts")));
     EXPECT_NE(entry, nullptr);
     if (!entry)
       return cLibraryUniqueIdentifier();
@@ -391,7 +391,7 @@ TEST_F(ManagedLibraryUpdateDialog, ALibraryTheTableDoesNotHoldGetsItsEntryFromTh
   id = settings.Id(QStringLiteral("unheld"));
   fake.SetLibraryMetadata(id, QStringLiteral("Unheld"), {1, 2, 3, 4});
   fake.SetExport(QStringLiteral("libraries"), id, exported);
-  const cLibraryUniqueIdentifier location(BuildLibraryUrn(id), 2, 0, QStringLiteral("Unheld"));
+  const cLibraryUniqueIdentifier location(MakeLibraryUrn(id), 2, 0, QStringLiteral("Unheld"));
   ASSERT_EQ(cLbrToc::Instance().FindLibrary(location), nullptr);
   cUpdateManagedLibraryDialog dialog(location, false);
   QString offer;

@@ -245,6 +245,12 @@ TEST(LibraryReference, ComparesUrnsExactlyAndNamesIgnoringCase)
             QStringLiteral(" library=\"a&amp;b\" library_urn=\"urn:x:library:1\""));
   EXPECT_EQ(cLibraryRef(QStringLiteral("a"), urn).WriteXmlAttributes(QString(), true, QStringLiteral("a@1")),
             QStringLiteral(" name=\"a@1\""));
+  const cLibraryRef managed(QStringLiteral("rcl"), QStringLiteral("urn:velm.kelvo:library:12"));
+  EXPECT_EQ(managed.WriteXmlAttributes(QStringLiteral("library"), false),
+            QStringLiteral(" library=\"rcl\" library_urn=\"urn:velm.kelvo:library:12\""));
+  EXPECT_EQ(managed.WriteXmlAttributes(QStringLiteral("library"), true), QStringLiteral(" library=\"rcl\""));
+  EXPECT_EQ(managed.WriteXmlAttributes(QString(), false),
+            QStringLiteral(" name=\"rcl\" urn=\"urn:velm.kelvo:library:12\""));
 }
 
 TEST(LibraryReference, ReadingTakesItsAttributesOutOfTheList)
@@ -280,6 +286,7 @@ TEST(LibraryReference, ReadingInPlaceTellsWhichAttributesItTook)
        "urn:x:l:1", {"name", "value"}},
       {"<e library_urn=\"urn:x:l:2\" x=\"1\" library=\"rcl\"/>", "library", true, "rcl", "urn:x:l:2", {"x"}},
       {"<e library=\"rcl\"/>", "library", true, "rcl", "", {}},
+      {"<part name=\"R1\" library=\"rcl\" deviceset=\"R\"/>", "library", true, "rcl", "", {"name", "deviceset"}},
       {"<e library=\"a\" libraryXurn=\"v\" xlibrary_urn=\"w\" library_ur=\"z\"/>", "library", true, "a", "",
        {"libraryXurn", "xlibrary_urn", "library_ur"}},
       {"<library name=\"a\" urn=\"u\" library=\"x\"/>", "", true, "a", "u", {"library"}},

@@ -75,9 +75,9 @@ TEST(LibraryAssetMonitor, PassesGoInBatchesOfAHundredAndTheNextPassSeesNewAssets
   service.SetAsset(QStringLiteral("symbol"), QStringLiteral("1000"), QStringLiteral("S0"), 4);
   QObject owner;
   auto* monitor = new LibraryAssetMonitor(&owner, &library);
-  QList<QList<cLibraryAssetData>> reports;
+  QList<QList<tLibraryInfo>> reports;
   QObject::connect(monitor, &LibraryAssetMonitor::LibraryAssetData,
-                   [&](const QList<cLibraryAssetData>& data) { reports << data; });
+                   [&](const QList<tLibraryInfo>& data) { reports << data; });
   monitor->Start();
   ASSERT_TRUE(ProcessEventsUntil([&] { return Batches(service).size() == 3; }, 5000));
   QList<QStringList> batches = Batches(service);

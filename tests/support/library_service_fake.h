@@ -164,14 +164,15 @@ public:
     QJsonObject record{{QStringLiteral("id"), id},
                        {QStringLiteral("type"), type},
                        {QStringLiteral("name"), name},
-                       {QStringLiteral("user"), QStringLiteral("Ada Byron")},
+                       {QStringLiteral("user_name"), QStringLiteral("Ada Byron")},
                        {QStringLiteral("user_id"), QStringLiteral("7")}};
     QJsonArray snapshots;
     for (int version = 1; version <= latestVersion; ++version)
-      snapshots.append(QJsonObject{{QStringLiteral("version"), version}});
-    record.insert(QStringLiteral("savedSnapshot"), snapshots);
+      snapshots.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("savedSnapshot")},
+                                   {QStringLiteral("version"), version}});
+    record.insert(QStringLiteral("save_points"), snapshots);
     if (folder.id != -1) {
-      record.insert(QStringLiteral("hub"), QString::number(folder.id));
+      record.insert(QStringLiteral("hub"), folder.id);
       record.insert(QStringLiteral("hub_name"), folder.name);
       record.insert(QStringLiteral("is_hub_owner"), folder.owner);
       record.insert(QStringLiteral("is_hub_member"), folder.member);

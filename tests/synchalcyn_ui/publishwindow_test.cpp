@@ -48,7 +48,7 @@
 
 namespace PublishWindowTest {
 
-const QString HealthPath = QStringLiteral("/content/Health");
+const QString HealthPath = QStringLiteral("/zunt/Health");
 const QString PublishPath = QStringLiteral("/zunt/API/Halcyn/PublishToHalcynTeam");
 const QString StatusPath = QStringLiteral("/zunt/API/Halcyn/PublishJobStatus");
 const char* const Retrieving = "Retrieving Publish to Halcyn Team status";

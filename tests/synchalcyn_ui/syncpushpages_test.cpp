@@ -39,7 +39,7 @@
 
 namespace SyncPushPagesTest {
 
-const QString HealthPath = QStringLiteral("/content/Health");
+const QString HealthPath = QStringLiteral("/zunt/Health");
 const QString UpdatePath = QStringLiteral("/zunt/API/Halcyn/UpdatePCBFromKelvo");
 const QString CreatePath = QStringLiteral("/zunt/API/Halcyn/CreatePCBFromKelvo");
 const QString StatusPath = QStringLiteral("/zunt/API/Halcyn/TranslationJobStatus?jobId=job-1");

@@ -39,7 +39,7 @@
 
 namespace SyncWindowTest {
 
-const QString HealthPath = QStringLiteral("/content/Health");
+const QString HealthPath = QStringLiteral("/zunt/Health");
 
 QString FixtureText()
 {

@@ -196,14 +196,14 @@ TEST_F(ConnectionCheck, TheProfileIsLoadedOnceAfterASignIn)
   service.AddJson(QLatin1String(LoginCheckTarget), R"({"signedIn": true})");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    service.AddJson(QStringLiteral("/content/users/u7/communication-optin"), c.optIn, c.status);
-    service.AddJson(QStringLiteral("/content/users/u7/analytics"), c.analytics, c.status);
+    service.AddJson(QStringLiteral("/content/actions/kilnorUserProxy/userprofile/v1/users/@me"), c.optIn, c.status);
+    service.AddJson(QStringLiteral("/content/actions/preferences/kelvo"), c.analytics, c.status);
     KelvoRc.Set(QStringLiteral("System.Analytics.AnonymousAnalytics"), QStringLiteral("1"));
     KelvoRc.Set(QStringLiteral("System.Analytics.Communication"), QStringLiteral("1"));
-    const int loadsBefore = service.Targets().filter(QStringLiteral("/users/u7/analytics")).size();
+    const int loadsBefore = service.Targets().filter(QStringLiteral("/actions/preferences/kelvo")).size();
     EXPECT_EQ(Determine(), cWebAPI::StateConnected);
     EXPECT_EQ(Determine(), cWebAPI::StateConnected);
-    EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/")).size(), 2 * loadsBefore)
+    EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/@me")).size(), loadsBefore)
         << "nothing before the session changes";
     SetTestSessionToken(QStringLiteral("tok-8-") + QLatin1String(c.what));
     ASSERT_TRUE(ProcessEventsUntil([] { return !cWebAPI::Instance().GetUserConfiguration().IsBusy(); }, 10000));
@@ -212,7 +212,7 @@ TEST_F(ConnectionCheck, TheProfileIsLoadedOnceAfterASignIn)
     EXPECT_EQ(KelvoRc.Contains(QStringLiteral("System.Analytics.Communication")), c.kept);
     SetTestSessionToken(QStringLiteral("tok-9-") + QLatin1String(c.what));
     RunPast(200);
-    EXPECT_EQ(service.Targets().filter(QStringLiteral("/users/u7/analytics")).size(), loadsBefore + 1)
+    EXPECT_EQ(service.Targets().filter(QStringLiteral("/actions/preferences/kelvo")).size(), loadsBefore + 1)
         << "one load for both determinations and none for the later change";
   }
   KelvoRc.Remove(QStringLiteral("System.Analytics.AnonymousAnalytics"));

@@ -40,11 +40,9 @@ void cDownloadAssetList::HandleNoErrorReply()
   emit Success();
 }
 
-QList<cLibraryAssetData> cDownloadAssetList::GetRecords() const
+QList<tLibraryInfo> cDownloadAssetList::GetRecords() const
 {
-  QList<cLibraryAssetData> records;
-  QString error;
-  if (!ParseLibraryAssetRecords(data, records, error))
-    records.clear();
+  QList<tLibraryInfo> records;
+  ParseLibraryInfoList(data, records);
   return records;
 }

@@ -24,7 +24,7 @@ public:
   cDownloadAssetList(const QString& kind, const QStringList& ids);
   const QList<QPair<QString, QString>>& GetAssets() const { return assets; }
   // The answer read as the service's asset records; none when it is no such answer.
-  QList<cLibraryAssetData> GetRecords() const;
+  QList<tLibraryInfo> GetRecords() const;
 
 public slots:
   void Start() override;

@@ -51,7 +51,7 @@ public:
   static constexpr const char* TransactionKey = "LibraryAssetMonitor";
 
 signals:
-  void LibraryAssetData(const QList<cLibraryAssetData>& data);
+  void LibraryAssetData(const QList<tLibraryInfo>& data);
 
 public slots:
   void GetJsonFinished();

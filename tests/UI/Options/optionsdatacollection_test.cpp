@@ -86,8 +86,10 @@ protected:
     QString value;
   };
   QList<tSaved> saved;
-  const QString optInPath = QStringLiteral("/api/users/u%201/communication-optin");
-  const QString analyticsPath = QStringLiteral("/api/users/u%201/analytics");
+  // The profile is read and written at two addresses, the preferences at one.
+  const QString profilePath = QStringLiteral("/api/actions/kilnorUserProxy/userprofile/v1/users/@me");
+  const QString optInPath = QStringLiteral("/api/actions/kilnorUserProxy/identity/v1/users/@me/profile");
+  const QString analyticsPath = QStringLiteral("/api/actions/preferences/kelvo");
   QByteArray optInRecord = R"({"optin": false})";
   QByteArray analyticsRecord = R"({"desktopAnalyticsProgram": false, "googleAnalytics": true, "communicationUpdated": true})";
   QByteArray loadStatus = "200 OK";
@@ -101,7 +103,7 @@ protected:
     for (int i = 0; i < waiting.size(); ++i)
       if (waiting[i]) {
         waiting[i]->write(HttpReply("200 OK", "Content-Type: application/json\r\n",
-                                    waitingPaths[i] == optInPath ? optInRecord : analyticsRecord));
+                                    waitingPaths[i] == profilePath ? optInRecord : analyticsRecord));
         waiting[i]->disconnectFromHost();
       }
     waiting.clear();
@@ -115,12 +117,12 @@ protected:
       waitingPaths << request.path;
       return QByteArray();
     }
-    if (request.method == "POST") {
+    if (request.method == "PUT") {
       posted[request.path] = request.body;
       const QByteArray status = request.path == analyticsPath ? analyticsSaveStatus : QByteArray("200 OK");
       return HttpReply(status, "Content-Type: application/json\r\n", "{}");
     }
-    if (request.path == optInPath)
+    if (request.path == profilePath)
       return HttpReply(loadStatus, "Content-Type: application/json\r\n", optInRecord);
     if (request.path == analyticsPath)
       return HttpReply(loadStatus, "Content-Type: application/json\r\n", analyticsRecord);
@@ -206,7 +208,9 @@ TEST_F(DataCollection, AFailedSaveKeepsTheDialogAndASecondOkSendsNoEventTwice)
   OptionsDataCollection dialog(nullptr);
   EXPECT_TRUE(dialog.Execute());
   EXPECT_TRUE(failedStatus.contains(QStringLiteral("Can't connect to the server:")));
-  EXPECT_TRUE(failedStatus.contains(QStringLiteral("<p> * Wrong HTTP code: 500.</p>"))) << failedStatus.toStdString();
+  // A refused save is a network error, with the network layer's text.
+  EXPECT_TRUE(failedStatus.contains(QStringLiteral("<p> * Network error: "))) << failedStatus.toStdString();
+  EXPECT_TRUE(failedStatus.contains(QStringLiteral("Internal Server Error"))) << failedStatus.toStdString();
   ASSERT_EQ(eventsAfterFailure.size(), 3) << eventsAfterFailure.join(' ').toStdString();
   EXPECT_EQ(eventsAfterFailure.mid(0, 2),
             (QStringList{QStringLiteral("communication=enable"), QStringLiteral("google-analytics=disable")}));
@@ -235,7 +239,9 @@ TEST_F(DataCollection, ALoadThatFailsListsTheErrorsAndOffersOnlyCancel)
   EXPECT_FALSE(dialog.Execute());
   EXPECT_FALSE(okEnabled);
   EXPECT_TRUE(status.startsWith(QStringLiteral("<b style='color:#FF0000'>")));
-  EXPECT_EQ(status.count(QStringLiteral("<p> * Wrong HTTP code: 503</p>")), 2) << status.toStdString();
+  // A refused request is a network error, told with the network layer's text of each.
+  EXPECT_EQ(status.count(QStringLiteral("<p> * Network error: ")), 2) << status.toStdString();
+  EXPECT_TRUE(status.contains(QStringLiteral("Service Unavailable"))) << status.toStdString();
   EXPECT_TRUE(posted.isEmpty());
 }
 
