@@ -274,7 +274,7 @@ TEST_F(McadCommands, WhatTheSyncWindowPullsIsUndoneWithItsStep)
 TEST_F(McadCommands, ALinkTheSyncWindowRemovesComesBackWithTheUndoOfItsStep)
 {
   tCloudServiceFake service;
-  service.AddJson(QStringLiteral("/content/Health"), "{\"status\": \"busy\"}");
+  service.AddJson(QStringLiteral("/zunt/Health"), "{\"status\": \"busy\"}");
   service.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")), "{\"Message\": \"gone\"}", 404);
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
