@@ -352,7 +352,7 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
     jobs.SetFolders(folder.path(), folder.path());
   }
   // Refused: nobody listens on the port.
-  cScopedDeployment address{{QStringLiteral("contentApi"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())}};
+  cScopedDeployment address{{QStringLiteral("zunt"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())}};
   answers.Clear();
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
   EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
@@ -363,7 +363,7 @@ TEST_F(McadCommands, AReplyAfterAnotherCommandIsDropped)
 {
   McadTest::tHealthService service;
   service.body = "{\"status\": \"good\"}";
-  cScopedDeployment address{{QStringLiteral("contentApi"), service.Address()}};
+  cScopedDeployment address{{QStringLiteral("zunt"), service.Address()}};
   cMake3dJobs::Instance().SetFolders(folder.path(), folder.path());
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
