@@ -20,13 +20,36 @@ size_t oAnyPolyMap::tKeyHash::operator()(const tKey& key) const
   return size_t(hash);
 }
 
+size_t oAnyPolyMap::SlotOf(const tKey& key) const
+{
+  // The hash's low bits hang on the distance and kind alone, which most keys share:
+  // the table, which takes the low bits, mixes it once more.
+  uint64_t mixed = tKeyHash()(key);
+  mixed ^= mixed >> 33;
+  mixed *= 0xFF51AFD7ED558CCDull;
+  mixed ^= mixed >> 33;
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = size_t(mixed) & mask;
+  while (m_slots[slot].polygon && !(m_slots[slot].key == key))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void oAnyPolyMap::Grow()
+{
+  std::vector<tSlot> old(m_slots.empty() ? 1024 : m_slots.size() * 2);
+  old.swap(m_slots);
+  for (tSlot& entry : old)
+    if (entry.polygon)
+      m_slots[SlotOf(entry.key)] = std::move(entry);
+}
+
 std::shared_ptr<cObstructionPolygon> oAnyPolyMap::Find(const oAny* object, uint8_t layer, int32_t kind,
                                                        int32_t distance) const
 {
-  if (!object)
+  if (!object || m_slots.empty())
     return nullptr;
-  const auto found = m_first.find(tKey{uint32_t(object->GetSerial()), layer, kind, distance});
-  return found != m_first.end() ? found->second : nullptr;
+  return m_slots[SlotOf(tKey{uint32_t(object->GetSerial()), layer, kind, distance})].polygon;
 }
 
 void oAnyPolyMap::Add(const oAny* object, const std::shared_ptr<cObstructionPolygon>& polygon)
@@ -35,12 +58,21 @@ void oAnyPolyMap::Add(const oAny* object, const std::shared_ptr<cObstructionPoly
     return;
   const uint32_t serial = uint32_t(object->GetSerial());
   m_entries.push_back(polygon);
+  if (2 * (m_used + 1) > m_slots.size())
+    Grow();
   // A later polygon under the same key is kept but never found: the first one answers.
-  m_first.emplace(tKey{serial, polygon->layer, polygon->mode, polygon->clearance}, polygon);
+  const tKey key{serial, polygon->layer, polygon->mode, polygon->clearance};
+  tSlot& slot = m_slots[SlotOf(key)];
+  if (slot.polygon)
+    return;
+  slot.key = key;
+  slot.polygon = polygon;
+  ++m_used;
 }
 
 void oAnyPolyMap::Clear()
 {
   m_entries.clear();
-  m_first.clear();
+  m_slots.clear();
+  m_used = 0;
 }

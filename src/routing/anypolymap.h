@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class cObstructionPolygon;
@@ -57,8 +56,22 @@ private:
     size_t operator()(const tKey& key) const;
   };
 
+  // One key with its first polygon; a slot without a polygon is free.
+  struct tSlot {
+    tKey key{};
+    std::shared_ptr<cObstructionPolygon> polygon;
+  };
+  // The slot of the key, or the free slot where it would go.
+  size_t SlotOf(const tKey& key) const;
+  void Grow();
+
   // Every polygon stored, in the order stored; a later one under a key already taken
   // lives here only.
   std::vector<std::shared_ptr<cObstructionPolygon>> m_entries;
-  std::unordered_map<tKey, std::shared_ptr<cObstructionPolygon>, tKeyHash> m_first;
+  // The first polygon of each key, in open addressing with linear probing over a
+  // power-of-two table at most half full: a search reads one slot or a few neighbouring
+  // ones, where a map of nodes reads a bucket and then a node elsewhere in memory, and
+  // on a large board nearly every one of those reads misses the cache.
+  std::vector<tSlot> m_slots;
+  size_t m_used = 0;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace AnyPolyMapTest {
 
@@ -111,6 +112,42 @@ TEST_F(ObjectPolygonMap, ClearLetsGoOfEveryEntryButNotOfHeldPolygons)
   EXPECT_EQ(held.use_count(), 1);
   EXPECT_EQ(held->clearance, 100);
   EXPECT_EQ(Map().Find(&wire, 1, 1, 100), nullptr);
+}
+
+// Thousands of objects with several shapes each, as a board gives them, keys that share
+// their distance and kind above all: every first polygon stays findable while the map
+// grows, a repeated key keeps answering with the first, and after Clear the map fills
+// again from nothing.
+TEST_F(ObjectPolygonMap, ManyObjectsStayFindableAsTheMapGrows)
+{
+  std::vector<std::unique_ptr<oWire>> wires;
+  for (int i = 0; i < 3000; ++i)
+    wires.push_back(std::make_unique<oWire>());
+  const int32_t distances[] = {4000, 4000 + 1, 9000};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round ? "after Clear" : "first fill");
+    std::vector<tObstructionPolygonPtr> first;
+    for (const auto& object : wires)
+      for (int32_t distance : distances) {
+        first.push_back(Polygon(object.get(), 1, 1, distance));
+        Map().Add(object.get(), first.back());
+      }
+    // Repeats of every third key come later and are never found.
+    for (size_t i = 0; i < wires.size(); i += 3)
+      Map().Add(wires[i].get(), Polygon(wires[i].get(), 1, 1, distances[0]));
+    EXPECT_EQ(oAnyPolyMap::Instance().Size(), first.size() + (wires.size() + 2) / 3);
+    size_t wrong = 0;
+    for (size_t i = 0; i < wires.size(); ++i)
+      for (size_t d = 0; d < 3; ++d) {
+        wrong += Map().Find(wires[i].get(), 1, 1, distances[d]) != first[i * 3 + d];
+        wrong += Map().Find(wires[i].get(), 2, 1, distances[d]) != nullptr;
+        wrong += Map().Find(wires[i].get(), 1, 0, distances[d]) != nullptr;
+      }
+    EXPECT_EQ(wrong, 0u);
+    Map().Clear();
+    EXPECT_EQ(Map().Find(wires.front().get(), 1, 1, distances[0]), nullptr);
+    EXPECT_EQ(first.front().use_count(), 1) << "the map let go of it";
+  }
 }
 
 } // namespace AnyPolyMapTest
