@@ -7,6 +7,7 @@
 #include "model/o_drawin.h"
 #include "model/writereq.h"
 #include "o_halcynteammodel.h"
+#include "synchalcyn_ui/publishlocationpage.h"
 #include "synchalcyn_ui/publishmainpage.h"
 #include "webapi/contentserver.h"
 
@@ -37,24 +38,6 @@ QLabel* TitleLabel(const QString& text, QWidget* page)
 }
 
 // Holds the location page's index until the page that chooses the folder is there; its
-// "< Back" leads where the location page's own does.
-QWidget* LocationPlaceholder(cPublishHalcynWindow* window)
-{
-  auto* page = new QWidget(window);
-  page->setObjectName(QStringLiteral("cChooseLocationWidget"));
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(TitleLabel(TR("<b>Select location</b>"), page));
-  layout->addStretch();
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* back = new QPushButton(TR("< Back"), page);
-  back->setMinimumWidth(75);
-  row->addWidget(back);
-  layout->addLayout(row);
-  QObject::connect(back, &QPushButton::clicked, window, &cPublishHalcynWindow::ShowMainPage);
-  return page;
-}
-
 bool SaveDrawing(oDrawing* drawing)
 {
   WriteRequest request(drawing, QString(), false);
@@ -202,13 +185,13 @@ cPublishHalcynWindow::cPublishHalcynWindow(oHalcynTeamModel* model) : QDialog(nu
 {
   setObjectName(QStringLiteral("PublishHalcyn"));
   mainPage = new cPublishMainPageWidget(model, this);
-  locationPage = PublishWindowDetail::LocationPlaceholder(this);
+  locationPage = new cChooseLocationWidget(model, this);
   publishPage = new cPublishToHalcynWidget(model, this);
   progressPage = new cPublishProgressWidget(this);
   statusPage = new cAvailabilityStatusWidget(this);
   stack = new QStackedLayout;
   stack->setObjectName(QStringLiteral("StackedLayout"));
-  for (QWidget* page : {static_cast<QWidget*>(mainPage), locationPage, static_cast<QWidget*>(publishPage),
+  for (QWidget* page : {static_cast<QWidget*>(mainPage), static_cast<QWidget*>(locationPage), static_cast<QWidget*>(publishPage),
                         static_cast<QWidget*>(progressPage), static_cast<QWidget*>(statusPage)})
     stack->addWidget(page);
   setLayout(stack);
@@ -315,8 +298,8 @@ void cPublishHalcynWindow::ShowPublishPage(cKilnorNode* target, bool keepDescrip
 
 void cPublishHalcynWindow::ShowLocationPage()
 {
-  // The location page starts afresh each time it shows; its placeholder has nothing
-  // to reset.
+  // The location page starts afresh each time it shows.
+  locationPage->Reinitialize();
   SetPage(ppLocationPage);
 }
 
@@ -370,14 +353,19 @@ void cPublishHalcynWindow::StartPublish()
   }
 }
 
-void cPublishHalcynWindow::PublishFinished()
+void cPublishHalcynWindow::SaveDrawings(oHalcynTeamModel* model)
 {
-  // The publish record stored in each design has changed.
-  if (oDrawing* drawing = publishModel ? publishModel->GetOwnerDrawing() : nullptr) {
+  if (oDrawing* drawing = model ? model->GetOwnerDrawing() : nullptr) {
     PublishWindowDetail::SaveDrawing(drawing);
     if (oDrawing* partner = drawing->GetPartnerDrawing(nullptr))
       PublishWindowDetail::SaveDrawing(partner);
   }
+}
+
+void cPublishHalcynWindow::PublishFinished()
+{
+  // The publish record stored in each design has changed.
+  SaveDrawings(publishModel);
   const int answer = AskWithButtonTexts(mkInfo | mbOk | mbYes,
                                         TR("Your file(s) have been successfully published to Halcyn Team."),
                                         QMap<int, QString>{{mbYes, TR("View On Web")}});

@@ -16,6 +16,7 @@ class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
+class cChooseLocationWidget;
 class cKilnorNode;
 class cPublishHalcynWindow;
 class cPublishMainPageWidget;
@@ -94,6 +95,9 @@ public:
   // Opens the item (none: the hub) in the browser; an empty hub is refused with a
   // message, since the address cannot be made without it.
   static void OpenOnWeb(const QString& hubId, const QString& itemId);
+  // Saves the drawing that holds the publish record, then its partner.
+  static void SaveDrawings(oHalcynTeamModel* model);
+  cChooseLocationWidget* GetLocationPage() const { return locationPage; }
 
 public slots:
   void ShowMainPage();
@@ -118,7 +122,7 @@ private:
   void SetPage(int index);
 
   cPublishMainPageWidget* mainPage = nullptr;
-  QWidget* locationPage = nullptr;
+  cChooseLocationWidget* locationPage = nullptr;
   cPublishToHalcynWidget* publishPage = nullptr;
   cPublishProgressWidget* progressPage = nullptr;
   QStackedLayout* stack = nullptr;

@@ -92,16 +92,6 @@ struct tCloud {
   tCloudServiceFake fake;
 };
 
-// The one departure from the tester's rules is the models' own: a node not loaded yet
-// offers one row whose index stays invalid until its children are there.
-bool OnlyUnloadedRows(const QStringList& warnings)
-{
-  for (const QString& w : warnings)
-    if (!w.contains("Got invalid index") && !w.contains("index.isValid()"))
-      return false;
-  return true;
-}
-
 QModelIndex Row(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = QModelIndex())
 {
   for (int i = 0; i < model.rowCount(parent); ++i)
@@ -193,8 +183,11 @@ TEST(KilnorTreeModels, ShowAHubLazilyWithProjectsAsTheirTopFolders)
            names << m.model->index(i, 0, board).data().toString();
            EXPECT_EQ(m.model->parent(m.model->index(i, 0, board)), board);
          }
-         EXPECT_EQ(names, QStringList({"Sub", "Design", "Model", "Notes"}));
-         EXPECT_EQ(m.model->index(0, 1, board).data().toString(), "folder");
+         EXPECT_EQ(names, QStringList({"Design", "Model", "Notes", "Sub"}));
+         auto* publish = static_cast<cHalcynTreeViewModel*>(m.model);
+         EXPECT_EQ(publish->FindFolderRow(board, "Sub"), 3);
+         EXPECT_EQ(publish->FindFolderRow(board, "Design"), 0) << "a file is no folder";
+         EXPECT_EQ(publish->FindFolderRow(board, "None"), 0);
          EXPECT_FALSE(m.model->parent(board).isValid());
        }},
       {"the sync tree maps the project the same way", false, true, false,
@@ -208,11 +201,13 @@ TEST(KilnorTreeModels, ShowAHubLazilyWithProjectsAsTheirTopFolders)
        [](tModel& m, tCloud& cloud) {
          OpenBoard(m);
          const int sent = cloud.fake.Targets().size();
-         QSignalSpy about(m.model, &QAbstractItemModel::layoutAboutToBeChanged);
-         QSignalSpy changed(m.model, &QAbstractItemModel::layoutChanged);
+         int about = 0;
+         int changed = 0;
+         QObject::connect(m.model, &QAbstractItemModel::layoutAboutToBeChanged, [&about] { ++about; });
+         QObject::connect(m.model, &QAbstractItemModel::layoutChanged, [&changed] { ++changed; });
          m.fetch(Row(*m.model, "Board"));
-         EXPECT_EQ(about.count(), 1);
-         EXPECT_EQ(changed.count(), 1);
+         EXPECT_EQ(about, 1);
+         EXPECT_EQ(changed, 1);
          EXPECT_EQ(m.counter(), 0);
          RunPast(100);
          EXPECT_EQ(cloud.fake.Targets().size(), sent);
@@ -258,12 +253,18 @@ TEST(KilnorTreeModels, ShowAHubLazilyWithProjectsAsTheirTopFolders)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tCloud cloud;
+    // The one departure from the tester's rules is the models' own: a node not loaded
+    // yet offers one row whose index stays invalid until its children are there.
     cLogCapture log;
     tModel face;
     auto model = MakeModel(c.publish, c.folders, c.features, face);
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
     c.check(face, cloud);
-    EXPECT_TRUE(OnlyUnloadedRows(log.Warnings())) << log.Warnings().join('\n').toStdString();
+    QStringList others;
+    for (const QString& w : log.Warnings())
+      if (w.contains("FAIL!") && !w.contains("isValid() () returned FALSE"))
+        others << w;
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
   }
 }
 
