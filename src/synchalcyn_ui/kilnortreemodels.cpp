@@ -92,6 +92,64 @@ bool IsFolderOrProject(const cKilnorNode* node)
   return qobject_cast<const cKilnorFolder*>(node) || qobject_cast<const cKilnorProject*>(node);
 }
 
+cKilnorNode* NodeOfIndex(const QModelIndex& index, cKilnorHub* currentHub)
+{
+  if (!index.isValid())
+    return currentHub;
+  return static_cast<cKilnorNode*>(index.internalPointer());
+}
+
+bool tLoadCount::Start(cKilnorNode* node)
+{
+  nodes.insert(node);
+  return ++count == 1;
+}
+
+bool tLoadCount::Stop(cKilnorNode* node)
+{
+  nodes.remove(node);
+  return --count == 0;
+}
+
+// Asks the node for its children and counts the load under the node it shows as; the
+// view hears of the rows when the load ends.
+template <class tModel>
+void FollowLoad(tModel* model, cKilnorNode* node, void (tModel::*finished)(), void (tModel::*failed)(cKilnorNode*))
+{
+  QObject::connect(node, &cKilnorNode::ChildrenFinishedLoading, model, finished, Qt::UniqueConnection);
+  // A failed load never finishes: without this the loading label would stay for good.
+  QObject::connect(node, &cKilnorNode::ErrorLoading, model, [model, node, failed] { (model->*failed)(node); });
+}
+
+template <class tModel>
+void BeginCountedLoad(tModel* model, cKilnorNode* node, tLoadCount& loads, void (tModel::*finished)(),
+                      void (tModel::*failed)(cKilnorNode*))
+{
+  node->Load();
+  if (loads.Start(ShownNodeOf(node)))
+    emit model->StartLoading();
+  emit model->layoutAboutToBeChanged();
+  FollowLoad(model, node, finished, failed);
+}
+
+// Ends the counted load of the shown node and stops following it and its top folder.
+template <class tModel>
+void EndCountedLoad(tModel* model, cKilnorNode* shown, tLoadCount& loads)
+{
+  QObject::disconnect(shown, nullptr, model, nullptr);
+  if (qobject_cast<cKilnorProject*>(shown) && shown->ChildCount() == 1)
+    QObject::disconnect(shown->ChildAt(0), nullptr, model, nullptr);
+  if (loads.Stop(shown))
+    emit model->StopLoading();
+  emit model->layoutChanged();
+}
+
+// A failed node ends the load it belongs to; errors of its children pass by.
+bool EndsCountedLoad(cKilnorNode* node, const tLoadCount& loads)
+{
+  return node->GetState() == cKilnorNode::stFailed && loads.Holds(ShownNodeOf(node));
+}
+
 QString NameHeader()
 {
   static const QString name = Translate("cHalcynTreeViewModel", "Name");
@@ -118,9 +176,7 @@ cHalcynTreeViewModel::~cHalcynTreeViewModel() = default;
 
 cKilnorNode* cHalcynTreeViewModel::NodeOf(const QModelIndex& index) const
 {
-  if (!index.isValid())
-    return currentHub;
-  return static_cast<cKilnorNode*>(index.internalPointer());
+  return NodeOfIndex(index, currentHub);
 }
 
 void cHalcynTreeViewModel::Fetch(const QModelIndex& index)
@@ -131,37 +187,20 @@ void cHalcynTreeViewModel::Fetch(const QModelIndex& index)
     emit layoutChanged();
     return;
   }
-  node->Load();
   // A reloaded top folder counts as its project, as the project's first load does.
-  counted.insert(ShownNodeOf(node));
-  if (++loadingCounter == 1)
-    emit StartLoading();
-  emit layoutAboutToBeChanged();
-  connect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cHalcynTreeViewModel::ChildrenFinishedLoading,
-          Qt::UniqueConnection);
-  // A failed load never finishes: without this the loading label would stay for good.
-  connect(node, &cKilnorNode::ErrorLoading, this, [this, node] { LoadFailed(node); });
+  BeginCountedLoad(this, node, loads, &cHalcynTreeViewModel::ChildrenFinishedLoading, &cHalcynTreeViewModel::LoadFailed);
 }
 
 void cHalcynTreeViewModel::LoadFailed(cKilnorNode* node)
 {
-  cKilnorNode* counter = ShownNodeOf(node);
-  if (node->GetState() != cKilnorNode::stFailed || !counted.contains(counter))
-    return;
-  EndLoad(counter);
+  if (EndsCountedLoad(node, loads))
+    EndLoad(ShownNodeOf(node));
 }
 
 void cHalcynTreeViewModel::EndLoad(cKilnorNode* node)
 {
   EndReload(HolderOf(node));
-  counted.remove(node);
-  disconnect(node, nullptr, this, nullptr);
-  if (cKilnorNode* content = LoadedContentOf(node))
-    if (content != node)
-      disconnect(content, nullptr, this, nullptr);
-  if (--loadingCounter == 0)
-    emit StopLoading();
-  emit layoutChanged();
+  EndCountedLoad(this, node, loads);
 }
 
 void cHalcynTreeViewModel::ChildrenFinishedLoading()
@@ -176,20 +215,17 @@ void cHalcynTreeViewModel::ChildrenFinishedLoading()
     if (content == node) {
       if (node == root.get())
         emit HubsLoaded(root.get());
-      if (counted.contains(counter))
+      if (loads.Holds(counter))
         EndLoad(counter);
       else
         disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cHalcynTreeViewModel::ChildrenFinishedLoading);
     } else {
-      connect(content, &cKilnorNode::ChildrenFinishedLoading, this, &cHalcynTreeViewModel::ChildrenFinishedLoading,
-              Qt::UniqueConnection);
-      connect(content, &cKilnorNode::ErrorLoading, this, [this, content] { LoadFailed(content); },
-              Qt::UniqueConnection);
+      FollowLoad(this, content, &cHalcynTreeViewModel::ChildrenFinishedLoading, &cHalcynTreeViewModel::LoadFailed);
       content->Load();
     }
   } catch (const std::runtime_error&) {
     // A broken project ends its load with no rows; the page tells the user.
-    if (counted.contains(counter))
+    if (loads.Holds(counter))
       EndLoad(counter);
     emit ErrorLoading(std::current_exception());
   }
@@ -371,9 +407,7 @@ cKilnorTreeViewModel::~cKilnorTreeViewModel() = default;
 
 cKilnorNode* cKilnorTreeViewModel::NodeOf(const QModelIndex& index) const
 {
-  if (!index.isValid())
-    return currentHub;
-  return static_cast<cKilnorNode*>(index.internalPointer());
+  return NodeOfIndex(index, currentHub);
 }
 
 void cKilnorTreeViewModel::FetchIndex(const QModelIndex& index)
@@ -384,33 +418,13 @@ void cKilnorTreeViewModel::FetchIndex(const QModelIndex& index)
     emit layoutChanged();
     return;
   }
-  node->Load();
-  counted.insert(node);
-  if (++loadingCounter == 1)
-    emit StartLoading();
-  emit layoutAboutToBeChanged();
-  connect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cKilnorTreeViewModel::ChildrenFinishedLoading,
-          Qt::UniqueConnection);
-  connect(node, &cKilnorNode::ErrorLoading, this, [this, node] { LoadFailed(node); });
+  BeginCountedLoad(this, node, loads, &cKilnorTreeViewModel::ChildrenFinishedLoading, &cKilnorTreeViewModel::LoadFailed);
 }
 
 void cKilnorTreeViewModel::LoadFailed(cKilnorNode* node)
 {
-  cKilnorNode* counter = ShownNodeOf(node);
-  if (node->GetState() != cKilnorNode::stFailed || !counted.contains(counter))
-    return;
-  EndLoad(counter);
-}
-
-void cKilnorTreeViewModel::EndLoad(cKilnorNode* node)
-{
-  counted.remove(node);
-  disconnect(node, nullptr, this, nullptr);
-  if (qobject_cast<cKilnorProject*>(node) && node->ChildCount() == 1)
-    disconnect(node->ChildAt(0), nullptr, this, nullptr);
-  if (--loadingCounter == 0)
-    emit StopLoading();
-  emit layoutChanged();
+  if (EndsCountedLoad(node, loads))
+    EndCountedLoad(this, ShownNodeOf(node), loads);
 }
 
 void cKilnorTreeViewModel::ChildrenFinishedLoading()
@@ -421,23 +435,20 @@ void cKilnorTreeViewModel::ChildrenFinishedLoading()
   if (qobject_cast<cKilnorProject*>(node)) {
     try {
       cKilnorNode* folder = ContentOf(node);
-      connect(folder, &cKilnorNode::ChildrenFinishedLoading, this, &cKilnorTreeViewModel::ChildrenFinishedLoading,
-              Qt::UniqueConnection);
-      connect(folder, &cKilnorNode::ErrorLoading, this, [this, folder] { LoadFailed(folder); },
-              Qt::UniqueConnection);
+      FollowLoad(this, folder, &cKilnorTreeViewModel::ChildrenFinishedLoading, &cKilnorTreeViewModel::LoadFailed);
       folder->Load();
     } catch (const std::runtime_error&) {
       // A broken project shows no rows and stops counting; its load is over.
-      if (counted.contains(node))
-        EndLoad(node);
+      if (loads.Holds(node))
+        EndCountedLoad(this, node, loads);
     }
     return;
   }
   if (node == root.get())
     emit HubsLoaded(root.get());
   cKilnorNode* counter = ShownNodeOf(node);
-  if (counted.contains(counter))
-    EndLoad(counter);
+  if (loads.Holds(counter))
+    EndCountedLoad(this, counter, loads);
   else
     disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cKilnorTreeViewModel::ChildrenFinishedLoading);
 }

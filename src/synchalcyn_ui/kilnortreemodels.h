@@ -30,6 +30,25 @@ cKilnorNode* LoadedContentOf(cKilnorNode* node);
 // The rows under the node: the content's children once loaded, one (the view's expand
 // mark) before, none for a broken project.
 int RowsUnder(cKilnorNode* node);
+// The node of a model's index; the current hub for the invalid index.
+cKilnorNode* NodeOfIndex(const QModelIndex& index, cKilnorHub* currentHub);
+
+// The loads a tree model has started and not yet seen end, one for each shown node, so
+// that a project counts once across its own stage and its top folder's.
+class tLoadCount
+{
+public:
+  // True when the count leaves 0.
+  bool Start(cKilnorNode* node);
+  bool Holds(cKilnorNode* node) const { return nodes.contains(node); }
+  // True when the count reaches 0.
+  bool Stop(cKilnorNode* node);
+  int Value() const { return count; }
+
+private:
+  QSet<cKilnorNode*> nodes;
+  int count = 0;
+};
 } // namespace KilnorTreeNodes
 
 // The publish window's tree of projects, folders and files of one hub.
@@ -47,7 +66,7 @@ public:
   int FindFolderRow(const QModelIndex& index, const QString& name) const;
   void SetNewFolderPending(bool pending) { newFolderPending = pending; }
   bool IsNewFolderPending() const { return newFolderPending; }
-  int GetLoadingCounter() const { return loadingCounter; }
+  int GetLoadingCounter() const { return loads.Value(); }
 
   cKilnorRoot* GetRoot() const { return root.get(); }
   cKilnorHub* GetCurrentHub() const { return currentHub; }
@@ -82,7 +101,7 @@ private:
   QModelIndex ShownIndexOf(cKilnorNode* node) const;
 
   std::unique_ptr<cKilnorRoot> root;
-  int loadingCounter = 0;
+  KilnorTreeNodes::tLoadCount loads;
   std::unique_ptr<cKilnorHub> placeholderHub;
   cKilnorHub* currentHub;
   bool foldersSelectable;
@@ -90,8 +109,6 @@ private:
   bool newFolderPending = false;
   // Holders whose rows were removed for a reload that has not ended.
   QSet<cKilnorNode*> reloading;
-  // Nodes whose load this model counts (a project across both its stages).
-  QSet<cKilnorNode*> counted;
 };
 
 // The sync window's tree of projects, folders, MCAD designs, 3D documents and features.
@@ -104,7 +121,7 @@ public:
 
   void FetchIndex(const QModelIndex& index);
   void SelectHub(int position);
-  int GetLoadingCounter() const { return loadingCounter; }
+  int GetLoadingCounter() const { return loads.Value(); }
 
   cKilnorRoot* GetRoot() const { return root.get(); }
   cKilnorHub* GetCurrentHub() const { return currentHub; }
@@ -129,13 +146,11 @@ private slots:
 
 private:
   void LoadFailed(cKilnorNode* node);
-  void EndLoad(cKilnorNode* node);
 
   std::unique_ptr<cKilnorRoot> root;
   std::unique_ptr<cKilnorHub> placeholderHub;
   cKilnorHub* currentHub;
-  int loadingCounter = 0;
+  KilnorTreeNodes::tLoadCount loads;
   bool foldersSelectable;
   bool featuresSelectable;
-  QSet<cKilnorNode*> counted;
 };
