@@ -44,7 +44,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
@@ -149,7 +148,7 @@ cControlPanel::cControlPanel()
     KelvoRc.Remove(useDefault);
   }
   GoogleAnalytics& analytics = GoogleAnalytics::Instance();
-  analytics.PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scStart, nullptr);
+  analytics.PageView(QStringLiteral("controlpanel"), GoogleAnalytics::scStart);
   analytics.ScreenView(QStringLiteral("controlpanel"));
   resize(900, 600);
   RestoreLayout();
@@ -325,20 +324,19 @@ void cControlPanel::SetAutoBackupInterval(int minutes)
 }
 
 namespace ControlPanelState {
-// How long closing waits for the closing analytics hit: a hit that never completes
-// must not keep the program from ending.
-constexpr int analyticsWaitMs = 2000;
-constexpr int analyticsStepMs = 200;
+// The closing analytics hit's time limit: a hit that never completes must not keep the
+// program from ending; its callback comes by then at the latest.
+constexpr int analyticsLimitMs = 10000;
+constexpr int analyticsStepMs = 50;
 }  // namespace ControlPanelState
 
 void cControlPanel::closeEvent(QCloseEvent* event)
 {
   auto pending = std::make_shared<bool>(true);
-  GoogleAnalytics::Instance().PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scEnd,
-                                                   [pending] { *pending = false; });
-  QElapsedTimer waited;
-  waited.start();
-  while (*pending && waited.elapsed() < ControlPanelState::analyticsWaitMs) {
+  GoogleAnalytics::Instance().PageViewWithCallback(
+      QStringLiteral("controlpanel"), GoogleAnalytics::scEnd, [pending](bool) { *pending = false; },
+      ControlPanelState::analyticsLimitMs);
+  while (*pending) {
     QEventLoop loop;
     QTimer::singleShot(ControlPanelState::analyticsStepMs, &loop, &QEventLoop::quit);
     loop.exec();

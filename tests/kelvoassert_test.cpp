@@ -1,3 +1,4 @@
+#include "analytics_recorder.h"
 #include "commands/scriptreader.h"
 #include "kelvoassert.h"
 #include "message_answers.h"
@@ -74,18 +75,18 @@ class AssertionReport : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
   }
   void TearDown() override
   {
-    GoogleAnalytics::Instance().SetEnabled(false);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
     SetConfirmMode(cmOff);
   }
   static QUrlQuery LastHit()
   {
-    const QStringList hits = GoogleAnalytics::Instance().TakePendingHits();
+    const QStringList hits = AnalyticsRecorder().TakePendingHits();
     return hits.isEmpty() ? QUrlQuery() : QUrlQuery(hits.last());
   }
   cMessageAnswers answers;
@@ -117,9 +118,9 @@ TEST_F(AssertionReport, DescriptionsWithPercentSignsAndAmpersandsSurviveTheHit)
 
 TEST_F(AssertionReport, NothingIsSentWhileAnalyticsIsOff)
 {
-  GoogleAnalytics::Instance().SetEnabled(false);
+  AnalyticsRecorder().SetEnabled(false);
   ReportAssertion(QStringLiteral("x"), QStringLiteral("..\\..\\src\\a.cpp"), 1);
-  EXPECT_TRUE(GoogleAnalytics::Instance().PendingHits().isEmpty());
+  EXPECT_TRUE(AnalyticsRecorder().PendingHits().isEmpty());
   EXPECT_EQ(answers.Messages().size(), 1);
 }
 
@@ -145,7 +146,7 @@ TEST_F(AssertionReport, CheckMacroReportsOnlyFailuresAndPassesThisFile)
   int count = 2;
   EXPECT_TRUE(KELVO_ASSERT(count == 2));
   EXPECT_TRUE(answers.Messages().isEmpty());
-  EXPECT_TRUE(GoogleAnalytics::Instance().PendingHits().isEmpty());
+  EXPECT_TRUE(AnalyticsRecorder().PendingHits().isEmpty());
   const int line = __LINE__ + 1;
   EXPECT_FALSE(KELVO_ASSERT(count == 3));
   ASSERT_EQ(answers.Messages().size(), 1);

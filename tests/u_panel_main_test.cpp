@@ -1,5 +1,6 @@
 // The control panel's main area: the top-level entries built from the folder
 // settings, the tree's renaming and updates, the toolbar's pages and update notice.
+#include "analytics_recorder.h"
 #include "application/version.h"
 #include "application/window_cleanup.h"
 #include "file_contents.h"
@@ -402,7 +403,7 @@ namespace {
 
 TEST_F(PanelMainArea, TheHomeAndUpdateButtonsAreCountedInTheUsageAnalytics)
 {
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   analytics.TakePendingHits();
   analytics.SetEnabled(true);
   tUrlCatcher browser;

@@ -1,6 +1,8 @@
 // The control panel's services to the rest of the program and its timers: the file
 // question asked before a file is touched, the backup timer and what goes with the
 // panel.
+#include "analytics_recorder.h"
+#include "wait_until.h"
 #include "application/window_cleanup.h"
 #include "dialogs/u_text.h"
 #include "dialog_driver.h"
@@ -23,7 +25,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -198,44 +199,47 @@ TEST(PanelViewMenu, RefreshAndExtendedModeReachTheTreeThroughItsOneChannel)
   CloseEditorWindowsAndPanel();
 }
 
-// The sender of the analytics hits never takes the closing one here.
-TEST(PanelClosing, AClosingHitThatNeverCompletesDelaysTheCloseOnlyBriefly)
+// The panel's usage period: a page view starting it and a screen view when it is built,
+// a page view ending it when it closes, whose end the close waits for.
+TEST(PanelClosing, ThePanelStartsAndEndsItsUsagePeriod)
 {
   CloseEditorWindowsAndPanel();
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   analytics.TakePendingHits();
   analytics.SetEnabled(true);
   QPointer<cControlPanel> panel = cControlPanel::Instance();
-  const QStringList opening = analytics.TakePendingHits();
-  QElapsedTimer clock;
-  clock.start();
+  QStringList opening = analytics.TakePendingHits();
   panel->close();
-  const qint64 took = clock.elapsed();
+  EXPECT_EQ(GoogleAnalytics::Instance().GetHitsInFlight(), 0) << "the close waited for the closing hit";
   const QStringList hits = analytics.TakePendingHits();
   analytics.SetEnabled(false);
   CloseEditorWindowsAndPanel();
-  EXPECT_LT(took, 10000) << "the wait is bounded";
-  EXPECT_EQ(opening, (QStringList{QStringLiteral("t=pageview&dp=controlpanel&sc=start"),
-                                  QStringLiteral("t=screenview&cd=controlpanel")}));
-  EXPECT_TRUE(hits.contains(QStringLiteral("t=pageview&dp=controlpanel&sc=end"))) << hits.join(' ').toStdString();
-  EXPECT_FALSE(hits.contains(QStringLiteral("t=pageview&dp=controlpanel&sc=start"))) << "sent once";
+  const QString page = QStringLiteral("t=pageview&dh=http%3A%2F%2Fwww.velmonte.com&dp=controlpanel&cd=controlpanel");
+  opening.sort();
+  EXPECT_EQ(opening, (QStringList{page + QStringLiteral("&sc=start"), QStringLiteral("t=screenview&cd=controlpanel")}));
+  EXPECT_TRUE(hits.contains(page + QStringLiteral("&sc=end"))) << hits.join(' ').toStdString();
+  EXPECT_FALSE(hits.contains(page + QStringLiteral("&sc=start"))) << "sent once";
 }
 
-TEST(PanelClosing, ATakenHitCompletesAndAnalyticsOffCompletesAtOnce)
+TEST(PanelClosing, AHitCallsBackOnceAtItsEndAndAtOnceWhileAnalyticsIsOff)
 {
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   analytics.TakePendingHits();
-  int done = 0;
-  analytics.PageViewWithCallback(QStringLiteral("p"), GoogleAnalytics::scNone, [&] { ++done; });
-  EXPECT_EQ(done, 1) << "off: at once";
-  EXPECT_TRUE(analytics.PendingHits().isEmpty()) << "off: nothing queued";
+  analytics.SetEnabled(false);
+  QList<bool> results;
+  GoogleAnalytics::Instance().PageViewWithCallback(QStringLiteral("p"), GoogleAnalytics::scNone,
+                                                   [&](bool failed) { results << failed; }, 0);
+  EXPECT_EQ(results, QList<bool>{false}) << "off: at once";
+  EXPECT_TRUE(analytics.PendingHits().isEmpty()) << "off: nothing sent";
   analytics.SetEnabled(true);
-  analytics.PageViewWithCallback(QStringLiteral("a b"), GoogleAnalytics::scNone, [&] { ++done; });
-  EXPECT_EQ(done, 1) << "on: waits for the sender";
-  EXPECT_EQ(analytics.TakePendingHits(), QStringList{QStringLiteral("t=pageview&dp=a%20b")});
-  EXPECT_EQ(done, 2);
-  analytics.TakePendingHits();
-  EXPECT_EQ(done, 2) << "a completion runs once";
+  GoogleAnalytics::Instance().PageViewWithCallback(QStringLiteral("a b"), GoogleAnalytics::scNone,
+                                                   [&](bool failed) { results << failed; }, 0);
+  EXPECT_EQ(results.size(), 1) << "on: at the hit's end";
+  EXPECT_EQ(analytics.TakePendingHits(),
+            QStringList{QStringLiteral("t=pageview&dh=http%3A%2F%2Fwww.velmonte.com&dp=a%20b&cd=a%20b")});
+  EXPECT_EQ(results, (QList<bool>{false, false}));
+  RunPast(100);
+  EXPECT_EQ(results.size(), 2) << "a callback runs once";
   analytics.SetEnabled(false);
 }
 

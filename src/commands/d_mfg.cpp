@@ -206,7 +206,7 @@ void cCmdMfg::OneClickExport()
   const QString archive = chosen.first();
   runner.Run();
   GoogleAnalytics& analytics = GoogleAnalytics::Instance();
-  if (analytics.IsEnabled())
+  if (!analytics.IsDisabled())
     analytics.SendEvent(QStringLiteral("cam"), QStringLiteral("processed"), QStringLiteral("PCB_ZIP"),
                         int(files.size()));
   cOutputZipper zipper;

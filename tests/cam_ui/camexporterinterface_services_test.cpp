@@ -1,5 +1,6 @@
 // The controller's answers to the panes of the CAM window: previews, layer lists and
 // presets, resolved file names, drill spans, job warnings and the preview image export.
+#include "analytics_recorder.h"
 #include "cam_ui/camexporterinterface.h"
 #include "cam_ui/UI/autoexcellondetailswidget.h"
 #include "cam_ui/UI/bomulpdetailwidget.h"
@@ -64,7 +65,7 @@ int CountColours(const QImage& image)
 QStringList ExportEvents()
 {
   QStringList labels;
-  for (const QString& hit : GoogleAnalytics::Instance().PendingHits()) {
+  for (const QString& hit : AnalyticsRecorder().PendingHits()) {
     const QUrlQuery query(hit);
     if (query.queryItemValue(QStringLiteral("ec")) == QStringLiteral("cam") &&
         query.queryItemValue(QStringLiteral("ea")) == QStringLiteral("export"))
@@ -357,8 +358,8 @@ TEST_F(CamPaneServices, JobWarningsMarkTheDrillGroupOnlyWithABoard)
 
 TEST_F(CamPaneServices, PreviewImageExportAsksForAFileAndCountsIt)
 {
-  GoogleAnalytics::Instance().SetEnabled(true);
-  GoogleAnalytics::Instance().TakePendingHits();
+  AnalyticsRecorder().SetEnabled(true);
+  AnalyticsRecorder().TakePendingHits();
   QPixmap picture(30, 20);
   picture.fill(Qt::red);
 
@@ -374,8 +375,8 @@ TEST_F(CamPaneServices, PreviewImageExportAsksForAFileAndCountsIt)
   EXPECT_EQ(saved.size(), QSize(30, 20));
   EXPECT_EQ(saved.pixel(5, 5), QColor(Qt::red).rgb());
   EXPECT_EQ(ExportEvents(), QStringList{QStringLiteral("gerber_preview_image")});
-  GoogleAnalytics::Instance().SetEnabled(false);
-  GoogleAnalytics::Instance().TakePendingHits();
+  AnalyticsRecorder().SetEnabled(false);
+  AnalyticsRecorder().TakePendingHits();
 }
 
 TEST_F(CamPaneServices, SelectingAnExcellonOutputShowsTheDrillsOfItsSpan)

@@ -1,5 +1,6 @@
 // The CAM window's controller: boards, job files, templates, recent jobs, the job menus,
 // the converters and the Process Job run into a folder or a ZIP archive.
+#include "analytics_recorder.h"
 #include "cam_ui/camexporterinterface.h"
 #include "cam_ui/UI/autoexcellondetailswidget.h"
 #include "cam_ui/UI/dxfjobdetailswidget.h"
@@ -103,19 +104,19 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
 struct tAnalyticsOn {
   tAnalyticsOn()
   {
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
   }
   ~tAnalyticsOn()
   {
-    GoogleAnalytics::Instance().SetEnabled(false);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
   }
   // The hits of one action as "label|value", the label decoded.
   static QStringList Events(const QString& action)
   {
     QStringList events;
-    for (const QString& hit : GoogleAnalytics::Instance().PendingHits()) {
+    for (const QString& hit : AnalyticsRecorder().PendingHits()) {
       const QUrlQuery query(hit);
       if (query.queryItemValue(QStringLiteral("t")) == QStringLiteral("event") &&
           query.queryItemValue(QStringLiteral("ec")) == QStringLiteral("cam") &&
@@ -856,7 +857,7 @@ TEST_F(CamController, LoadingAJobTellsItsPathInBase64)
   // The empty path stands for the empty template, but the event tells what was asked.
   for (const QString& path : {job, QString(), folder.filePath(QStringLiteral("missing.cam"))}) {
     SCOPED_TRACE(path.toStdString());
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
     window->LoadCamFromFile(path);
     const QStringList events = tAnalyticsOn::Events(QStringLiteral("loadcamfromfile"));
     ASSERT_EQ(events.size(), 1);
@@ -882,7 +883,7 @@ TEST_F(CamControllerRun, ASuccessfulRunIsCountedAndOpensItsFolderOnRequest)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
     browser.opened.clear();
     const QString output = folder.filePath(QLatin1String(c.output));
     QDir().mkpath(c.zip ? QFileInfo(output).path() : output);

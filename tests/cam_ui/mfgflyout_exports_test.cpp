@@ -1,6 +1,7 @@
 // What the manufacturing fly-out writes: the drill table as CSV and JSON (read back by
 // Python's json), the board as DXF (read back by ezdxf) and the preview as a PNG or
 // JPEG picture; the names it proposes, the failures it reports and the usage events.
+#include "analytics_recorder.h"
 #include "cam_ui/mfgflyout.h"
 
 #include "application/version.h"
@@ -80,15 +81,15 @@ struct tDialogs {
 struct tEvents {
   tEvents()
   {
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
   }
   ~tEvents()
   {
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
   }
-  QStringList Take() { return GoogleAnalytics::Instance().TakePendingHits(); }
+  QStringList Take() { return AnalyticsRecorder().TakePendingHits(); }
 };
 
 QStringList Repeated(int count, const QString& text)

@@ -2,6 +2,7 @@
 // from the settings, given or chosen in the prompt; the page address with its hub; and
 // the package the page reports handed to PACKAGE in a device set and to COPY in a
 // library, as the next command of the window; and a run through kelvo -C.
+#include "analytics_recorder.h"
 #include "webapi/usersession.h"
 #include "signed_in_user.h"
 #include "scoped_deployment.h"
@@ -48,8 +49,8 @@ public:
     GetDefaultSettingsStore().RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
     SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
     SetTestConnectionState(cWebAPI::StateConnected);
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
     previous = SetCommandBuilderHook([this](int code) -> cCommand* {
       if (code != cmdPackage && code != cmdCopy)
         return nullptr;
@@ -64,8 +65,8 @@ public:
   ~tLaunchScope()
   {
     SetCommandBuilderHook(previous);
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
     cUserSession::Instance().SignOut();
     SetTestConnectionState(0);
     GetDefaultSettingsStore().RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
@@ -134,7 +135,7 @@ TEST(LaunchCommand, TheWrongTypeOrEditorIsRefusedAndNoTypeEndsQuietly)
             QStringList{QStringLiteral("The Launch command can only be used in a library or device!")});
   EXPECT_EQ(driver.Handled(), 0);
   EXPECT_TRUE(scope.handed.isEmpty());
-  EXPECT_EQ(GoogleAnalytics::Instance().PendingHits(), QStringList()) << "only a known type is counted";
+  EXPECT_EQ(AnalyticsRecorder().PendingHits(), QStringList()) << "only a known type is counted";
 }
 
 TEST(LaunchCommand, TheOnlyWritableFolderIsTheHubAndThePickedPackageGoesOn)
@@ -168,7 +169,7 @@ TEST(LaunchCommand, TheOnlyWritableFolderIsTheHubAndThePickedPackageGoesOn)
     ASSERT_TRUE(ProcessEventsUntil([&scope] { return !scope.handed.isEmpty(); }));
     EXPECT_EQ(scope.handed, QStringList{QLatin1String(row.handed)});
     EXPECT_EQ(w.Xml(), before) << "LAUNCH itself changes nothing";
-    EXPECT_EQ(GoogleAnalytics::Instance().PendingHits(),
+    EXPECT_EQ(AnalyticsRecorder().PendingHits(),
               QStringList{QStringLiteral("t=event&ec=package3d&ea=generate&el=&ev=0")});
     EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join('|').toStdString();
   }
@@ -198,7 +199,7 @@ TEST(LaunchCommand, AGivenFolderOrTheSearchNeedsNoChoice)
     EXPECT_EQ(page.address.path(), QLatin1String(row.path)) << row.line;
     ASSERT_TRUE(ProcessEventsUntil([&scope] { return !scope.handed.isEmpty(); }));
     EXPECT_EQ(scope.handed, QStringList{QStringLiteral("Package P-7")});
-    EXPECT_TRUE(GoogleAnalytics::Instance().PendingHits().value(0).contains(QLatin1String(row.hit)));
+    EXPECT_TRUE(AnalyticsRecorder().PendingHits().value(0).contains(QLatin1String(row.hit)));
   }
 }
 

@@ -2,6 +2,7 @@
 // stackups one-click export supports, and the archive it writes, listed by unzip and
 // its Gerber and drill files read back by gerbv. The file browser is a stand-in on
 // PATH that notes how it was called.
+#include "analytics_recorder.h"
 #include "../application/window_cleanup.h"
 #include "../output/gerbv_runner.h"
 #include "application/kelvoapp.h"
@@ -83,8 +84,8 @@ protected:
   void TearDown() override
   {
     SetFileDialogContextHook(previousHook);
-    GoogleAnalytics::Instance().SetEnabled(false);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
     CloseEditorWindowsAndPanel();
   }
   QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
@@ -239,11 +240,11 @@ TEST_F(ManufacturingCommand, ChangedAndNewBoardsAreSavedFirst)
 
 TEST_F(ManufacturingCommand, TheArchiveHoldsEveryOutput)
 {
-  GoogleAnalytics::Instance().SetEnabled(true);
+  AnalyticsRecorder().SetEnabled(true);
   cEditorWindow* board = OpenBoard();
   // The control panel's start-up hits are not this command's.
   cControlPanel::Instance();
-  GoogleAnalytics::Instance().TakePendingHits();
+  AnalyticsRecorder().TakePendingHits();
   ASSERT_NE(board, nullptr);
   oDrawing* drawing = board->GetDrawing();
   const QString expected = Path("board") + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
@@ -266,7 +267,7 @@ TEST_F(ManufacturingCommand, TheArchiveHoldsEveryOutput)
   EXPECT_EQ(requests, QStringList{"Create ZIP CAM archive|ZIP archive (*.zip)|" + expected});
   EXPECT_FALSE(QFile::exists(expected));
   EXPECT_TRUE(TemporaryLeft().isEmpty());
-  EXPECT_TRUE(GoogleAnalytics::Instance().PendingHits().isEmpty());
+  EXPECT_TRUE(AnalyticsRecorder().PendingHits().isEmpty());
 
   listed.clear();
   archiveAnswer = expected;
@@ -276,7 +277,7 @@ TEST_F(ManufacturingCommand, TheArchiveHoldsEveryOutput)
   ASSERT_TRUE(QFile::exists(expected));
   EXPECT_TRUE(TemporaryLeft().isEmpty());
   ASSERT_FALSE(listed.isEmpty());
-  EXPECT_EQ(GoogleAnalytics::Instance().PendingHits(),
+  EXPECT_EQ(AnalyticsRecorder().PendingHits(),
             QStringList{QStringLiteral("t=event&ec=cam&ea=processed&el=PCB_ZIP&ev=%1").arg(listed.size())});
   // The file browser was asked to show the archive.
   ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(Path("browser.txt")); }));

@@ -1,3 +1,4 @@
+#include "analytics_recorder.h"
 #include "command_window.h"
 #include "commands/d_run.h"
 #include "commands/d_script.h"
@@ -350,14 +351,14 @@ TEST(RunCommand, TheExitTextRunsNextAndKeepsHashes)
   folder.Write(QStringLiteral("s.scr"), "run p 'one two' three\nwindow\n");
   tFakeRunner runner;
   runner.exitCommand = QStringLiteral("mark a#b; grid");
-  GoogleAnalytics::Instance().SetEnabled(true);
-  GoogleAnalytics::Instance().TakePendingHits();
+  AnalyticsRecorder().SetEnabled(true);
+  AnalyticsRecorder().TakePendingHits();
   tCommandWindow w;
   w.Spy(cmdMark, [](tSpyCommand& spy) { spy.onWord = [](const QString&) { return cCommand::csContinue; }; });
   w.Spy(cmdGrid);
   w.Spy(cmdWindow);
   w.Type(QStringLiteral("script s"));
-  GoogleAnalytics::Instance().SetEnabled(false);
+  AnalyticsRecorder().SetEnabled(false);
   EXPECT_TRUE(w.answers.Messages().isEmpty()) << w.answers.Texts().join(QStringLiteral("|")).toStdString();
   EXPECT_EQ(runner.runs, QStringList{program + QStringLiteral(" one two three")});
   // MARK and GRID of the exit text, then WINDOW of the script's next line, nested in
@@ -365,7 +366,7 @@ TEST(RunCommand, TheExitTextRunsNextAndKeepsHashes)
   EXPECT_EQ(w.log, (QStringList{"Start", "Word a#b", "Finish", "deleted Mark", "Start", "AfterParameters",
                                 "Suspend 0", "Reset 1 0", "Start", "AfterParameters", "Finish",
                                 "deleted Window", "Resume", "Reset 0 0"}));
-  const QStringList hits = GoogleAnalytics::Instance().TakePendingHits();
+  const QStringList hits = AnalyticsRecorder().TakePendingHits();
   EXPECT_EQ(hits, QStringList{QStringLiteral("t=event&ec=DAZ&ea=d_run&el=p.ulp&ev=0")});
 }
 

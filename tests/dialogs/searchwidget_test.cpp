@@ -1,5 +1,6 @@
 // The search field: the filter it builds, its options popup, its history, the input
 // debouncer, and the multi-column filter model it drives.
+#include "analytics_recorder.h"
 #include "UI/kelvobasemodel.h"
 #include "dialog_driver.h"
 #include "dialogs/widgets/inputdebouncer.h"
@@ -265,7 +266,7 @@ TEST(SearchHistory, TheIconReportsWhereAPopupOpens)
 
 TEST(SearchUsage, OneEventPerPauseOnlyWhileAnalyticsIsOn)
 {
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   const bool wasOn = analytics.IsEnabled();
   analytics.TakePendingHits();
   const struct {

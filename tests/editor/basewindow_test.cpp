@@ -1,5 +1,6 @@
 // The main-window base: kinds and their settings prefix, window numbers, menus and
 // titles, help requests, activity reports, docks and the saved layout.
+#include "analytics_recorder.h"
 #include "signed_in_user.h"
 #include "activity_timer.h"
 #include "application/version.h"
@@ -421,8 +422,8 @@ TEST(BaseWindow, AboutDialogShowsTheAboutPageAndEscapeClosesIt)
 {
   tWindow window;
   window.show();
-  GoogleAnalytics::Instance().TakePendingHits();
-  GoogleAnalytics::Instance().SetEnabled(true);
+  AnalyticsRecorder().TakePendingHits();
+  AnalyticsRecorder().SetEnabled(true);
   cAboutKelvoDialog dialog(&window);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About KELVO"));
   EXPECT_EQ(dialog.minimumSize(), QSize(800, 400));
@@ -440,8 +441,8 @@ TEST(BaseWindow, AboutDialogShowsTheAboutPageAndEscapeClosesIt)
   QTimer::singleShot(2000, &dialog, &QDialog::reject);  // stops a dialog Escape did not close
   dialog.Run();
   EXPECT_TRUE(closedByEscape);
-  const QStringList hits = GoogleAnalytics::Instance().TakePendingHits();
-  GoogleAnalytics::Instance().SetEnabled(false);
+  const QStringList hits = AnalyticsRecorder().TakePendingHits();
+  AnalyticsRecorder().SetEnabled(false);
   ASSERT_EQ(hits.size(), 1);
   EXPECT_EQ(hits[0], QStringLiteral("t=event&ec=controlpanel&ea=click&el=about-kelvo&ev=0"));
 }

@@ -1,6 +1,7 @@
 // The library editor's 3D packages on the package generator's pages: the checks before
 // a page opens, the page's address, what each of the page's reports leads to, and the
 // replacement of a 3D package by a downloaded copy.
+#include "analytics_recorder.h"
 #include "library/web3dpackage.h"
 
 #include "../editor/library_window.h"
@@ -89,19 +90,19 @@ QString Query(const QUrl& address, const char* key)
 struct tUsage {
   tUsage()
   {
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
   }
   ~tUsage()
   {
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
   }
   // The actions of the "package3d" events sent.
   static QStringList Actions()
   {
     QStringList actions;
-    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+    for (const QString& hit : AnalyticsRecorder().TakePendingHits())
       if (hit.startsWith(QLatin1String("t=event&ec=package3d&ea=")))
         actions << QUrl::fromPercentEncoding(hit.section(QLatin1Char('&'), 2, 2).mid(3).toUtf8());
     return actions;

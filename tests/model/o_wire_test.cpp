@@ -1,3 +1,4 @@
+#include "analytics_recorder.h"
 #include "model/o_wire.h"
 
 #include "commands/scriptreader.h"
@@ -1105,7 +1106,7 @@ TEST(WireXml, ZeroLengthWiresAreReportedToTheAnalytics)
 {
   tBoardDrawing setup;
   oSignal* signal = setup.AddSignal(QStringLiteral("Z"));
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   const bool wasEnabled = analytics.IsEnabled();
   analytics.SetEnabled(true);
   analytics.TakePendingHits();

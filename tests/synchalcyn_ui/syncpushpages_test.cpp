@@ -2,6 +2,7 @@
 // with its 3D package marks, the push page's form, what "Push" sends for each target
 // and where the window goes while the push starts, runs, fails or is refused, the
 // cancels of both progress pages, and a hidden window whose push ends in the editor.
+#include "analytics_recorder.h"
 #include "synchalcyn_ui/syncpushpages.h"
 
 #include "../application/window_cleanup.h"
@@ -67,7 +68,7 @@ QPushButton* Button(QWidget* page, const QString& text)
 QStringList PushEvents()
 {
   QStringList labels;
-  for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits()) {
+  for (const QString& hit : AnalyticsRecorder().TakePendingHits()) {
     const QString label = QUrlQuery(hit).queryItemValue(QStringLiteral("el"));
     if (label.contains(QLatin1String("push")))
       labels << label;
@@ -88,15 +89,15 @@ protected:
     fake.AddJson(UpdatePath, "{\"jobId\": \"job-1\"}", 200, "PUT");
     fake.AddJson(StatusPath, "{\"status\": \"running\"}");
     fake.AddJson(CancelPath, "{}", 200, "DELETE");
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
   }
   void TearDown() override
   {
     window.reset();
     CloseEditorWindowsAndPanel();
-    GoogleAnalytics::Instance().SetEnabled(false);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
   }
   // The board linked with a feature the design knows, its window on the main page;
   // every page shown from now on is recorded.
@@ -297,7 +298,7 @@ TEST_F(SyncPushPages, PushGoesByTheTargetAndTheWindowFollowsThePush)
     cKilnorNode* const targets[] = {nullptr, &folder, &item, &document};
     cKilnorNode* target = targets[c.target];
     const int before = fake.Recorded().size();
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
 
     window->ShowPushPage(target, false);
     Description()->setPlainText(QString::fromUtf8(c.description));

@@ -2,6 +2,7 @@
 // first page, the closing and Escape rules of the busy pages, the placement of a window
 // that grows near the screen's corner, the page stack that sizes to the page on show,
 // the hub check that starts linking and the messages of failed cloud requests.
+#include "analytics_recorder.h"
 #include "synchalcyn_ui/halcynwindows.h"
 
 #include "cloud_service_fake.h"
@@ -77,12 +78,12 @@ protected:
     loaded = McadLinkFiles::Load(FixtureText());
     ASSERT_NE(loaded.Board(), nullptr);
     model = loaded.Board()->GetSyncModel();
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
   }
   void TearDown() override
   {
-    GoogleAnalytics::Instance().SetEnabled(false);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
   }
   void Link() { model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1")); }
   // A shown window once its health answer came.
@@ -326,7 +327,7 @@ TEST_F(SyncWindow, TheHubCheckLeadsOnByWhetherAnyHubIsThere)
 {
   fake.AddJson(HealthPath, "{\"status\": \"good\"}");
   cScopedSetting intro("HalcynSync.IntroPassed", "1");
-  GoogleAnalytics::Instance().SetEnabled(true);
+  AnalyticsRecorder().SetEnabled(true);
   const struct {
     const char* what;
     QByteArray hubs;
@@ -341,11 +342,11 @@ TEST_F(SyncWindow, TheHubCheckLeadsOnByWhetherAnyHubIsThere)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake.AddJson(tCloudServiceFake::HubsPath(), c.hubs);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
     auto window = OpenAnswered();
     EXPECT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == c.page; }, 5000));
     bool sent = false;
-    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+    for (const QString& hit : AnalyticsRecorder().TakePendingHits())
       sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QStringLiteral("error_no_kilnor_hub");
     EXPECT_EQ(sent, c.event);
     EXPECT_EQ(answers.Texts(), QStringList());
@@ -628,7 +629,7 @@ TEST_F(SyncWindow, APullEndsOnTheMainPageOrWithItsMessageOnThePullPage)
   fake.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
                McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
                                            QString(), QString(), {}, {{"feat-1", "c", "p"}}));
-  GoogleAnalytics::Instance().SetEnabled(true);
+  AnalyticsRecorder().SetEnabled(true);
   const struct {
     const char* what;
     int status;
@@ -648,7 +649,7 @@ TEST_F(SyncWindow, APullEndsOnTheMainPageOrWithItsMessageOnThePullPage)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     answers.Clear();
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
     tCloudRoute route;
     route.target = pullPath;
     route.status = c.status;
@@ -674,7 +675,7 @@ TEST_F(SyncWindow, APullEndsOnTheMainPageOrWithItsMessageOnThePullPage)
       EXPECT_EQ(answers.Texts(), QStringList());
     }
     bool sent = false;
-    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+    for (const QString& hit : AnalyticsRecorder().TakePendingHits())
       sent = sent || QUrlQuery(hit).queryItemValue(QStringLiteral("el")) == QLatin1String(c.event);
     EXPECT_TRUE(sent);
     if (c.page == cSyncHalcynWindow::spPullFromHalcynPage)

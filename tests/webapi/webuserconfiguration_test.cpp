@@ -1,6 +1,7 @@
 // The user's data-use preferences against a fake content service: first-time defaults
 // with their usage events and the save that follows, answers that keep the settings,
 // errors listed once, and the refusal while busy.
+#include "analytics_recorder.h"
 #include "cloud_service_fake.h"
 #include "local_http_server.h"
 #include "scoped_deployment.h"
@@ -60,26 +61,26 @@ class UserProfile : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
   }
   void TearDown() override
   {
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
   }
-  // The actions of the usage events sent, in order.
+  // The actions of the usage events sent, sorted: each hit has a connection of its own.
   static QStringList EventActions()
   {
     QStringList actions;
-    for (const QString& hit : GoogleAnalytics::Instance().PendingHits())
+    for (const QString& hit : AnalyticsRecorder().PendingHits())
       if (hit.contains(QLatin1String("ec=data-communication")))
         actions << hit.section(QLatin1String("&ea="), 1).section(QLatin1Char('&'), 0, 0);
+    actions.sort();
     return actions;
   }
 
   cScopedSetting desktop{"System.Analytics.DesktopAnalyticsProgram", "0"};
-  cScopedSetting google{"System.Analytics.GoogleAnalytics", "0"};
   cScopedSetting communication{"System.Analytics.Communication", "0"};
 };
 
@@ -97,7 +98,7 @@ TEST_F(UserProfile, TheLoadFillsDefaultsReportsThemAndSavesWhenItHadTo)
   };
   const tCase cases[] = {
       {"a user without documents", 404, "{}", 404, "{}", {"1", "1", "1"},
-       {"init-desktop-analytics-program-default", "init-google-analytics-default", "init-default"}, true},
+       {"init-default", "init-desktop-analytics-program-default", "init-google-analytics-default"}, true},
       {"anonymous analytics declined", 200, R"({"optin": true})", 200,
        R"({"anonymousAnalytics": false, "communicationUpdated": true})", {"0", "0", "1"},
        {"init-desktop-analytics-program-default", "init-google-analytics-default"}, true},
@@ -107,11 +108,13 @@ TEST_F(UserProfile, TheLoadFillsDefaultsReportsThemAndSavesWhenItHadTo)
       {"communication never updated", 200, R"({"optin": false})", 200,
        R"({"desktopAnalyticsProgram": false, "googleAnalytics": true})", {"0", "1", "1"}, {"init-default"}, true},
       {"bodies that are no JSON", 200, "<html/>", 200, "oops", {"1", "1", "1"},
-       {"init-desktop-analytics-program-default", "init-google-analytics-default", "init-default"}, true},
+       {"init-default", "init-desktop-analytics-program-default", "init-google-analytics-default"}, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    GoogleAnalytics::Instance().TakePendingHits();
+    // An earlier case's answer may have declined analytics.
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
     tCloudServiceFake fake;
     fake.AddJson(ProfileGet, c.profile, c.profileStatus);
     fake.AddJson(Preferences, c.preferences, c.preferencesStatus);
@@ -155,7 +158,7 @@ TEST_F(UserProfile, AFailedLoadKeepsEverythingAndListsEachErrorOnce)
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().TakePendingHits();
     tCloudServiceFake fake;
     for (const auto& route : {qMakePair(ProfileGet, c.profileStatus), qMakePair(Preferences, c.preferencesStatus)}) {
       tCloudRoute answer;
@@ -176,8 +179,9 @@ TEST_F(UserProfile, AFailedLoadKeepsEverythingAndListsEachErrorOnce)
         EXPECT_TRUE(errors->at(i).startsWith(QLatin1String("Network error: "))) << errors->at(i).toStdString();
       else
         EXPECT_EQ(errors->at(i), c.errors[i]);
-    EXPECT_EQ(SettingValues(), QStringList({"0", "0", "0"}));
-    EXPECT_FALSE(configuration.GetGoogleAnalytics());
+    // The consent to analytics is on for the events; nothing else was there.
+    EXPECT_EQ(SettingValues(), QStringList({"0", "1", "0"}));
+    EXPECT_TRUE(configuration.GetGoogleAnalytics());
     EXPECT_TRUE(EventActions().isEmpty());
     EXPECT_TRUE(fake.Targets("PUT").isEmpty());
   }
@@ -203,13 +207,14 @@ TEST_F(UserProfile, ASaveWritesWhatTheServiceTook)
   };
   const tCase cases[] = {
       {"both taken", 200, 200, {"1", "0", "1"}, {}},
-      {"the preferences unknown", 200, 404, {"0", "0", "1"}, {QString()}},
+      {"the preferences unknown", 200, 404, {"0", "1", "1"}, {QString()}},
       {"the profile answered without content", 204, 200, {"1", "0", "0"}, {"Wrong HTTP code: 204."}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     KelvoRc.Set(QStringLiteral("System.Analytics.DesktopAnalyticsProgram"), QStringLiteral("0"));
     KelvoRc.Set(QStringLiteral("System.Analytics.Communication"), QStringLiteral("0"));
+    AnalyticsRecorder().SetEnabled(true);
     tCloudServiceFake fake;
     for (const auto& route : {qMakePair(ProfilePut, c.profileStatus), qMakePair(Preferences, c.preferencesStatus)}) {
       tCloudRoute answer;

@@ -1,6 +1,7 @@
 // The data-collection dialog against a fake content server on 127.0.0.1: offline,
 // loading, changing and saving the three choices, the usage events of changed ones,
 // failures that keep the dialog open, and a cancel while the answer is still out.
+#include "analytics_recorder.h"
 #include "webapi/usersession.h"
 #include "signed_in_user.h"
 #include "scoped_deployment.h"
@@ -45,8 +46,8 @@ protected:
     SignInTestUser(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@example.com"));
     SetTestUserId(QStringLiteral("u 1"));
     SetTestConnectionState(cWebAPI::StateConnected);
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
   }
   void TearDown() override
   {
@@ -57,14 +58,14 @@ protected:
         KelvoRc.Remove(entry.key);
     cUserSession::Instance().SignOut();
     SetTestConnectionState(0);
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(false);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(false);
   }
   // The events of the dialog's category sent so far, as "action=label".
   static QStringList Events()
   {
     QStringList events;
-    for (const QString& hit : GoogleAnalytics::Instance().PendingHits())
+    for (const QString& hit : AnalyticsRecorder().PendingHits())
       if (hit.startsWith(QLatin1String("t=event&ec=data-communication&"))) {
         const QStringList parts = hit.split(QLatin1Char('&'));
         events << parts.value(2).mid(3) + QLatin1Char('=') + QUrl::fromPercentEncoding(parts.value(3).mid(3).toLatin1()).left(40);
@@ -278,14 +279,20 @@ TEST_F(DataCollection, CancelWhileWaitingClosesAndTheLateAnswerChangesNothing)
     EXPECT_FALSE(dialog.Execute());
   }
   const QByteArray late = HttpReply("200 OK", "Content-Type: application/json\r\n",
-                                    R"({"optin": true, "desktopAnalyticsProgram": true, "googleAnalytics": true})");
+                                    R"({"optin": true, "desktopAnalyticsProgram": true, "googleAnalytics": false})");
   for (const QPointer<QTcpSocket>& socket : waiting)
     if (socket)
       socket->write(late);
   ProcessEventsUntil([] { return false; }, 300);
-  for (const char* key : {"System.Analytics.Communication", "System.Analytics.DesktopAnalyticsProgram",
-                          "System.Analytics.GoogleAnalytics"})
-    EXPECT_EQ(Key(key), QStringLiteral("0")) << key;
+  // Each key as it was: the consent to analytics is on for the events' sake.
+  const struct {
+    const char* key;
+    const char* value;
+  } kept[] = {{"System.Analytics.Communication", "0"},
+              {"System.Analytics.DesktopAnalyticsProgram", "0"},
+              {"System.Analytics.GoogleAnalytics", "1"}};
+  for (const auto& entry : kept)
+    EXPECT_EQ(Key(entry.key), QLatin1String(entry.value)) << entry.key;
   EXPECT_TRUE(Events().isEmpty());
 }
 

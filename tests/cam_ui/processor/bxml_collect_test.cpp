@@ -2,6 +2,7 @@
 // copper of contacts, wires, pours and vias per layer and signal with its arcs, the
 // drills, the outline with its cut-outs and raw objects, and the same data whether the
 // workers run at once or one after the other.
+#include "analytics_recorder.h"
 #include "cam_ui/processor/bxml.h"
 
 #include "cam_ui/mfgpreviewcolors.h"
@@ -571,7 +572,7 @@ TEST(BxmlCollect, BuildDocumentRunsEveryStepAndTellsTheUsageStatistics)
                                                             Signal(QStringLiteral("V"), Via(20, 20, 0.4)),
                             BxmlTest::Rectangle(-5, -5, 40, 40));
   ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   const bool wasEnabled = analytics.IsEnabled();
   analytics.SetEnabled(true);
   analytics.TakePendingHits();

@@ -1,6 +1,7 @@
 // The DXF output of a board: outline and cut-outs, drill circles per kind and span, the
 // copper of the outer layers united per signal with its arcs recovered, the layer
 // names, the output file and its failures, and the files as ezdxf reads them.
+#include "analytics_recorder.h"
 #include "cam_ui/processor/dxf.h"
 
 #include "cam_ui/processor/dxffile.h"
@@ -334,7 +335,7 @@ TEST_F(DxfExport, ExportWritesTheWholeDocumentIntoAMissingFolder)
 TEST_F(DxfExport, ExportSendsTheTwoUsageEvents)
 {
   const auto loaded = Board(QString(), QString());
-  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  tAnalyticsRecorder& analytics = AnalyticsRecorder();
   const bool wasEnabled = analytics.IsEnabled();
   analytics.SetEnabled(true);
   analytics.TakePendingHits();

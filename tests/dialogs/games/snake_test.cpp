@@ -1,4 +1,5 @@
 // The snake game over a small board: an outline, a pad, three vias and five signals.
+#include "analytics_recorder.h"
 #include "dialogs/games/snake.h"
 
 #include "../../commands/command_window.h"
@@ -49,12 +50,12 @@ struct tSnakeBoard : CommandTest::tCommandWindow {
   oBoard* board = nullptr;
   oPad* pad = nullptr;
   std::vector<oVia*> vias;
-  bool analytics = GoogleAnalytics::Instance().IsEnabled();
+  bool analytics = AnalyticsRecorder().IsEnabled();
 
   explicit tSnakeBoard(const std::vector<QPointF>& viaPoints = {{50, 50}, {50, 55}, {50, 60}})
   {
-    GoogleAnalytics::Instance().SetEnabled(true);
-    GoogleAnalytics::Instance().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(true);
+    AnalyticsRecorder().TakePendingHits();
     board = drawing()->GetBoard();
     AddWire(board, 5, 5, 95, 5, 20);
     AddWire(board, 95, 5, 95, 75, 20);
@@ -88,8 +89,8 @@ struct tSnakeBoard : CommandTest::tCommandWindow {
   ~tSnakeBoard()
   {
     delete game;
-    GoogleAnalytics::Instance().TakePendingHits();
-    GoogleAnalytics::Instance().SetEnabled(analytics);
+    AnalyticsRecorder().TakePendingHits();
+    AnalyticsRecorder().SetEnabled(analytics);
   }
 
   Snake* Open()
@@ -132,7 +133,7 @@ struct tSnakeBoard : CommandTest::tCommandWindow {
   QStringList UsageEvents()
   {
     QStringList actions;
-    for (const QString& hit : GoogleAnalytics::Instance().TakePendingHits())
+    for (const QString& hit : AnalyticsRecorder().TakePendingHits())
       if (hit.contains(QLatin1String("ec=KelvoGames")))
         actions << hit.section(QLatin1String("el="), 1).section(QLatin1Char('&'), 0, 0);
     return actions;
