@@ -1,6 +1,8 @@
 #include "ar_escape_bench.h"
 
 #include "autorouter/arbga_result.h"
+#include "autorouter/armain.h"
+#include "autorouter/arstruct.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A signal with two pads and its escape on a 3 x 3 grid of layer 0, pitch 1000: pad 0 at
@@ -249,4 +252,86 @@ TEST_F(BgaEscapeResults, TheOutlineIsTheGridGrownByHalfTheWidestWireAndOne)
   f.job.sharedBgaResults = nullptr;
   EXPECT_FALSE(StoreBgaResult(f.job, SignalList(), f.job.layers[0]));
   EXPECT_EQ(results.Results().size(), 2u);
+}
+
+namespace {
+
+int CountBgaWires(const tSegment& part)
+{
+  int n = 0;
+  for (const tWire* wire = part.wires; wire; wire = wire->next)
+    n += (wire->flags & kObjNew) != 0 ? 1 : 0;
+  return n;
+}
+
+int CountBgaSegments(const tSignal& signal)
+{
+  int n = 0;
+  for (const tSegment* part = signal.segments; part; part = part->next)
+    ++n;
+  return n;
+}
+
+} // namespace
+
+// A plain job's routing data: signal 1 with two single-SMD parts at (0, 0) and (1000, 0),
+// signal 2 with one at (5000, 0), all on router layer 0.
+struct BgaResultsApplied : public ::testing::Test {
+  BgaResultsApplied()
+  {
+    job.layout = NewLayout(job);
+    first = NewSignal(job, *job.layout, 1, 0, false);
+    second = NewSignal(job, *job.layout, 2, 0, false);
+    for (const auto& at :
+         {std::make_pair(first, 0), std::make_pair(first, 1000), std::make_pair(second, 5000)}) {
+      uint16_t rotation = 0;
+      AddSmd(job, *NewSegment(job, at.first->segments), at.second, 0, 300, 300, 0, 0, rotation, 0);
+    }
+    result = results.Append(std::make_unique<BgaEscapeResult>(tVorPolygon(), 0));
+    result->signalResults.push_back(std::make_unique<BgaSignalResult>(QStringLiteral("S1"), nullptr));
+  }
+  BgaConnectionResult& Group(const std::vector<BgaEscapePoint>& points)
+  {
+    auto& connections = result->signalResults[0]->connections;
+    connections.push_back(std::make_unique<BgaConnectionResult>());
+    connections.back()->points = points;
+    connections.back()->wires.push_back(BgaEscapeWire{0, 0, 1000, 0, 100, 0});
+    connections.back()->vias.push_back(BgaEscapeVia{500, 0, 300, 300, 150, 0, 1, 1});
+    return *connections.back();
+  }
+
+  cAutoMain job{3};
+  tSignal* first = nullptr;
+  tSignal* second = nullptr;
+  tBgaResultList results;
+  BgaEscapeResult* result = nullptr;
+};
+
+TEST_F(BgaResultsApplied, AGroupJoinsThePartsOfItsPadsAndCarriesItsCopper)
+{
+  BgaConnectionResult& joined = Group({{0, 0, 0}, {1005, -3, 0}, {5000, 0, 0}});
+  BgaConnectionResult& nowhere = Group({{9000, 0, 0}, {0, 0, 1}});
+  // Without the shared list nothing is applied.
+  EXPECT_TRUE(job.ApplyBgaResults());
+  EXPECT_EQ(CountBgaSegments(*first), 2);
+
+  job.sharedBgaResults = &results;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(job.ApplyBgaResults());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  job.sharedBgaResults = nullptr;
+  // Both parts of signal 1 are one now; signal 2's pad is refused with a note.
+  ASSERT_EQ(CountBgaSegments(*first), 1);
+  EXPECT_EQ(CountBgaSegments(*second), 1);
+  EXPECT_EQ(printed, "Signal != FoundSignal\n");
+  EXPECT_EQ(joined.appliedPart, first->segments);
+  EXPECT_EQ(CountBgaWires(*first->segments), 1);
+  ASSERT_NE(first->segments->vias, nullptr);
+  EXPECT_NE(first->segments->vias->flags & kObjNew, 0);
+  EXPECT_EQ(first->segments->vias->drill, 150);
+  EXPECT_NE(first->segments->flags & kSegFixed, 0);
+  EXPECT_EQ(job.markedParts, QVector<tSegment*>{first->segments});
+  EXPECT_EQ(CountBgaWires(*second->segments), 0);
+  // Points that no part holds, or on another layer, apply nothing.
+  EXPECT_EQ(nowhere.appliedPart, nullptr);
 }
