@@ -18,11 +18,23 @@
 #include "o_halcynteammodel.h"
 #include "scoped_deployment.h"
 #include "screenshot.h"
+#include "synchalcyn_ui/kilnortreemodels.h"
+#include "synchalcyn_ui/publishlocationpage.h"
 #include "synchalcyn_ui/publishmainpage.h"
+#include "dialog_driver.h"
+#include "webapi/contentserver.h"
 #include "url_catcher.h"
 #include "wait_until.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
+#include <QUrlQuery>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -603,6 +615,318 @@ TEST(PublishFileInfoModel, AnswersByRowColumnAndRole)
   model.ClearRows();
   EXPECT_EQ(model.rowCount(), 3);
   EXPECT_FALSE(model.index(0, 0).data().isValid()) << "a cleared row";
+}
+
+} // namespace PublishWindowTest
+
+namespace PublishWindowTest {
+
+// ---- The location page ----
+
+QJsonObject HubJson(const QString& id, const QString& name, const char* type)
+{
+  return QJsonObject{{"id", id}, {"attributes", QJsonObject{{"name", name}, {"extension", QJsonObject{{"type", type}}}}}};
+}
+
+QByteArray Listing(const QJsonArray& folders)
+{
+  const QJsonObject contents{{"totalCount", folders.size()}, {"folders", folders}, {"versionedFiles", QJsonArray()}};
+  return QJsonDocument(QJsonObject{{"contents", QString::fromUtf8(QJsonDocument(contents).toJson())}}).toJson();
+}
+
+QString ContentsOf(const QString& folder)
+{
+  return tCloudServiceFake::FolderContentsPath() + QStringLiteral("?folderUrn=%1&offset=0&limit=100").arg(folder);
+}
+
+// The rows of the tree as "name" and, one level down, "parent/name".
+QString RowName(QTreeView* view, const QModelIndex& index)
+{
+  return view->model()->data(index).toString();
+}
+
+class PublishLocation : public PublishWindow
+{
+protected:
+  // Hubs: "Alpha" of a type not offered, "Beta" (personal, no projects) and "Gamma", the
+  // team hub the board is published in, with the project "Boards" whose top folder fold-0
+  // holds "Drafts".
+  void SetUp() override
+  {
+    PublishWindow::SetUp();
+    fake.AddJson(HealthPath, "{\"status\": \"good\"}");
+    AnswerLineages();
+    const QJsonArray hubs{HubJson("hub-9", "Alpha", "other"), HubJson("hub-1", "Beta", cKilnorHub::PersonalHubType),
+                          HubJson("hub-0", "Gamma", cKilnorHub::TeamHubType)};
+    fake.AddJson(tCloudServiceFake::HubsPath(), QJsonDocument(QJsonObject{{"data", hubs}}).toJson());
+    fake.AddJson(tCloudServiceFake::HubProjectsPath("hub-1"), "{\"data\": []}");
+    const QJsonObject project{
+        {"id", "proj-0"},
+        {"attributes", QJsonObject{{"name", "Boards"}}},
+        {"relationships", QJsonObject{{"rootFolder", QJsonObject{{"data", QJsonObject{{"id", "fold-0"}}}}}}}};
+    fake.AddJson(tCloudServiceFake::HubProjectsPath("hub-0"),
+                 QJsonDocument(QJsonObject{{"data", QJsonArray{project}}}).toJson());
+    fake.AddJson(ContentsOf("fold-0"), Listing({QJsonObject{{"id", "sub-1"}, {"name", "Drafts"}}}));
+    fake.AddJson(ContentsOf("sub-1"), Listing({}));
+  }
+  // The window on its location page with the published hub's projects listed.
+  std::unique_ptr<cPublishHalcynWindow> OpenLocation()
+  {
+    auto window = OpenAnswered();
+    EXPECT_TRUE(LineagesSettled());
+    window->EditLocation();
+    page = window->GetLocationPage();
+    view = page->GetTreeView();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return page->GetTreeModel()->GetLoadingCounter() == 0 && RowName(view, view->model()->index(0, 0)) == "Boards"; },
+        5000));
+    return window;
+  }
+  QModelIndex Project() const { return view->model()->index(0, 0); }
+  void Click(const QModelIndex& index)
+  {
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+  }
+  // Expands the project and waits for its folders.
+  void ExpandProject()
+  {
+    view->expand(Project());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return page->GetTreeModel()->GetLoadingCounter() == 0 && view->model()->index(0, 0, Project()).isValid(); },
+        5000));
+  }
+  cChooseLocationWidget* page = nullptr;
+  QTreeView* view = nullptr;
+};
+
+TEST_F(PublishLocation, TheHubBoxOffersSupportedHubsAndPreselectsThePublishedOne)
+{
+  LoadSvgIcons(QFileInfo(QStringLiteral(KELVO_BINARY)).absolutePath());
+  auto window = OpenLocation();
+  QComboBox* hubs = page->GetHubBox();
+  QStringList entries;
+  for (int i = 0; i < hubs->count(); ++i)
+    entries << hubs->itemText(i) + "=" + hubs->itemData(i).toString();
+  EXPECT_EQ(entries, QStringList({"Beta=1", "Team Gamma=2"})) << "the unsupported hub is left out, positions kept";
+  EXPECT_EQ(hubs->currentText(), "Team Gamma");
+  EXPECT_EQ(page->GetTreeModel()->GetCurrentHub()->GetId(), "hub-0");
+  EXPECT_EQ(page->GetMessageLabel()->text(), "Currently the design(s) are published to <b>Team Boards</b> in Halcyn Team");
+  EXPECT_TRUE(page->GetRemoveLinkButton()->isEnabled());
+  EXPECT_FALSE(page->GetNextButton()->isEnabled());
+
+  ExpandProject();
+  const QModelIndex drafts = view->model()->index(0, 0, Project());
+  EXPECT_EQ(RowName(view, drafts), "Drafts");
+  Click(drafts);
+  EXPECT_EQ(page->GetMessageLabel()->text(), "This will publish the files you selected to <b>Drafts</b>");
+  EXPECT_TRUE(page->GetNextButton()->isEnabled());
+  EXPECT_TRUE(page->GetNewFolderButton()->isEnabled());
+  SaveScreenshot(window.get(), QStringLiteral("publish_location_page"));
+
+  // The menu follows the selection, not the row under the pointer; none over empty space.
+  std::unique_ptr<QMenu> menu(page->MakeContextMenu(view->visualRect(Project()).center()));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->actions().value(0)->text(), "Create New Folder");
+  EXPECT_EQ(page->MakeContextMenu(QPoint(5, view->viewport()->height() - 5)), nullptr);
+
+  Click(drafts);
+  page->GetNextButton()->click();
+  EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppPublishPage);
+  EXPECT_EQ(window->GetPublishPage()->GetTarget()->GetId(), "sub-1");
+}
+
+TEST_F(PublishLocation, AHubWithoutProjectsSaysSoWithALinkToTheHub)
+{
+  auto window = OpenLocation();
+  tUrlCatcher web(QStringLiteral("https"));
+  page->GetHubBox()->setCurrentIndex(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return page->GetMessageLabel()->styleSheet() == "color: red"; }, 5000));
+  const QString address = cKilnorNode::BuildWebAddress("hub-1", QString());
+  EXPECT_EQ(page->GetMessageLabel()->text(),
+            QStringLiteral("There's no project in the selected hub, please visit <a href=\"%1\">Halcyn Team website</a> "
+                           "to create a project first. Then please refresh this page.")
+                .arg(address));
+  emit page->GetMessageLabel()->linkActivated(address);
+  EXPECT_EQ(web.opened, QList<QUrl>{QUrl(address)});
+  // Coming back to the loaded hub tells it again.
+  page->GetHubBox()->setCurrentIndex(1);
+  page->GetMessageLabel()->clear();
+  page->GetHubBox()->setCurrentIndex(0);
+  EXPECT_EQ(page->GetMessageLabel()->styleSheet(), "color: red");
+}
+
+TEST_F(PublishLocation, NextOnAProjectNotLoadedWaitsForItsTopFolder)
+{
+  tCloudRoute slow;
+  slow.target = tCloudServiceFake::ProjectFolderPath("proj-0", "fold-0");
+  slow.body = "{\"data\": {\"id\": \"fold-0\", \"name\": \"Top\"}}";
+  slow.delayMs = 300;
+  fake.AddRoute(slow);
+  auto window = OpenLocation();
+  Click(Project());
+  EXPECT_EQ(page->GetMessageLabel()->text(), "This will publish the files you selected to Halcyn Team project <b>Boards</b>");
+  page->GetNextButton()->click();
+  EXPECT_FALSE(page->GetNextButton()->isEnabled());
+  EXPECT_FALSE(page->GetNewFolderButton()->isEnabled());
+  EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppLocationPage);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == cPublishHalcynWindow::ppPublishPage; }, 5000));
+  EXPECT_EQ(window->GetPublishPage()->GetTarget()->GetId(), "fold-0");
+}
+
+TEST_F(PublishLocation, TheFolderDialogRefusesNamesByTheFirstInvalidText)
+{
+  LoadSvgIcons(QFileInfo(QStringLiteral(KELVO_BINARY)).absolutePath());
+  const struct {
+    const char* name;
+    const char* message; // null: no message
+    bool ok;
+  } cases[] = {
+      {"a/b", "Cannot contain invalid character: /", false},
+      {"$<", "Cannot contain invalid character: <", false},
+      {"x\u00c6", "Cannot contain invalid character: \u00c6", false},
+      {"", nullptr, false},
+      {"Drafts 2", nullptr, true},
+  };
+  cCreateNewFolderDialog dialog;
+  EXPECT_EQ(dialog.windowTitle(), "New Folder");
+  EXPECT_FALSE(dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+  dialog.show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.GetNameEdit()->setText(QStringLiteral("something"));
+    dialog.GetNameEdit()->setText(QString::fromUtf8(c.name));
+    EXPECT_EQ(dialog.GetErrorLabel()->isVisible(), c.message != nullptr);
+    if (c.message) {
+      EXPECT_EQ(dialog.GetErrorLabel()->text(), QString::fromUtf8(c.message));
+      EXPECT_EQ(dialog.GetErrorLabel()->styleSheet(), "color: red");
+    }
+    EXPECT_EQ(dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled(), c.ok);
+    if (QByteArray(c.name) == "a/b")
+      SaveScreenshot(&dialog, QStringLiteral("publish_new_folder_dialog"));
+  }
+}
+
+TEST_F(PublishLocation, ANewFolderIsCreatedReloadedAndSelectedByName)
+{
+  auto window = OpenLocation();
+  Click(Project());
+  ASSERT_TRUE(page->CanCreateFolderHere());
+  ExpandProject();
+  // First a conflict: the dialog stays open with the reason; then the name is changed.
+  fake.AddJson(tCloudServiceFake::CreateFolderPath(), "{\"Message\": \"exists\"}", 409, "POST");
+  cModalDriver driver;
+  QString conflictText;
+  bool openAfterConflict = false;
+  driver.Queue([&](QWidget* shown) {
+    auto* dialog = qobject_cast<cCreateNewFolderDialog*>(shown);
+    ASSERT_TRUE(dialog);
+    dialog->GetNameEdit()->setText("Drafts");
+    dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog->GetErrorLabel()->text(), "Creating new folder...");
+    EXPECT_FALSE(dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+    ProcessEventsUntil([&] { return dialog->GetErrorLabel()->styleSheet() == "color: red"; }, 5000);
+    conflictText = dialog->GetErrorLabel()->text();
+    openAfterConflict = dialog->isVisible();
+    fake.AddJson(tCloudServiceFake::CreateFolderPath(), "{}", 200, "POST");
+    fake.AddJson(ContentsOf("fold-0"), Listing({QJsonObject{{"id", "sub-1"}, {"name", "Drafts"}},
+                                                QJsonObject{{"id", "sub-2"}, {"name", "New One"}}}));
+    dialog->GetNameEdit()->setText("New One");
+    dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+  });
+  page->GetNewFolderButton()->click();
+  EXPECT_EQ(conflictText, "There was a conflict while creating the folder, please modify the folder name and try again.");
+  EXPECT_TRUE(openAfterConflict);
+  EXPECT_FALSE(page->GetFolderDialog()->isVisible()) << "closed by the folder's creation";
+  const QList<tHttpRecorded> posts = [&] {
+    QList<tHttpRecorded> list;
+    for (const tHttpRecorded& r : fake.Recorded())
+      if (r.method == "POST")
+        list << r;
+    return list;
+  }();
+  ASSERT_EQ(posts.size(), 2);
+  const QUrlQuery query(QUrl(posts.last().path));
+  EXPECT_EQ(query.queryItemValue("folderName", QUrl::FullyDecoded), "New One");
+  EXPECT_TRUE(posts.last().path.contains("fold-0")) << "the project's top folder is the parent";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return RowName(view, view->currentIndex()) == "New One"; }, 5000));
+  EXPECT_EQ(view->currentIndex().parent(), Project());
+  EXPECT_TRUE(view->isExpanded(Project()));
+  EXPECT_EQ(fake.Targets().filter(ContentsOf("fold-0")).size(), 2) << "the parent's children were asked again";
+  EXPECT_EQ(page->GetMessageLabel()->text(), "This will publish the files you selected to <b>New One</b>");
+  EXPECT_FALSE(page->GetTreeModel()->IsNewFolderPending());
+}
+
+TEST_F(PublishLocation, RemoveLinkClearsBothRecordsAndSavesBothDesigns)
+{
+  auto window = OpenLocation();
+  page->GetRemoveLinkButton()->click();
+  EXPECT_TRUE(page->GetMessageLabel()->text().isEmpty());
+  EXPECT_FALSE(page->GetRemoveLinkButton()->isEnabled());
+  EXPECT_TRUE(Board()->urn.isEmpty());
+  EXPECT_TRUE(Schematic()->urn.isEmpty());
+  EXPECT_FALSE(ReadFileBytes(board->GetFilePath()).contains("urn:b0"));
+  EXPECT_FALSE(ReadFileBytes(schematic->GetFilePath()).contains("urn:s0"));
+  window->EditLocation();
+  EXPECT_TRUE(page->GetMessageLabel()->text().isEmpty()) << "no current location any more";
+  EXPECT_FALSE(page->GetRemoveLinkButton()->isEnabled());
+}
+
+TEST_F(PublishLocation, LoadingErrorsShowOnlyOnThisPageAndLeadToTheMainPage)
+{
+  const QString retry = QStringLiteral("Error connecting to Kilnor, please try again later.\n");
+  const struct {
+    const char* what;
+    std::exception_ptr error;
+    QString text;
+  } cases[] = {
+      {"no network", std::make_exception_ptr(cKilnorReplyError("down", 3, 0)), "Error: No network connection."},
+      {"unknown network error", std::make_exception_ptr(cKilnorReplyError("down", 99, 0)),
+       "Error: No network connection."},
+      {"not signed in", std::make_exception_ptr(cKilnorReplyError("who", 204, 401)),
+       "Error: Not authenticated. Please try logging in again."},
+      {"server error", std::make_exception_ptr(cKilnorReplyError("boom", 401, 500)), retry + "HTTP 500: boom"},
+      {"any other", std::make_exception_ptr(std::runtime_error("odd")), retry + "odd"},
+  };
+  auto window = OpenLocation();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    window->EditLocation();
+    page->ErrorLoading(c.error);
+    EXPECT_EQ(answers.Texts(), QStringList{c.text});
+    EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppMainPage);
+    answers.Clear();
+    page->ErrorLoading(c.error);
+    EXPECT_TRUE(answers.Texts().isEmpty()) << "not on show: ignored";
+  }
+  // The hub list's own failure takes the same way.
+  answers.Clear();
+  fake.AddJson(tCloudServiceFake::HubsPath(), "{\"Message\": \"down\"}", 500);
+  window->EditLocation();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }, 5000));
+  EXPECT_TRUE(answers.Texts().value(0).startsWith(retry + "HTTP 500: ")) << answers.Texts().join('|').toStdString();
+  EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppMainPage);
+}
+
+TEST_F(PublishLocation, AFolderReplyForAReplacedTreeIsDropped)
+{
+  auto window = OpenLocation();
+  Click(Project());
+  fake.AddRoute(tCloudRoute{"POST", tCloudServiceFake::CreateFolderPath(), 200, {}, "{}", 300});
+  cModalDriver driver;
+  driver.Queue([&](QWidget* shown) {
+    auto* dialog = qobject_cast<cCreateNewFolderDialog*>(shown);
+    ASSERT_TRUE(dialog);
+    dialog->GetNameEdit()->setText("Late");
+    dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+    dialog->reject();
+  });
+  page->GetNewFolderButton()->click();
+  window->EditLocation();
+  RunPast(500);
+  EXPECT_FALSE(view->currentIndex().isValid());
+  EXPECT_FALSE(page->GetTreeModel()->IsNewFolderPending());
 }
 
 } // namespace PublishWindowTest
