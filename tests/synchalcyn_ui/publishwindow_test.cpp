@@ -1,7 +1,8 @@
 // The publish window against a fake MCAD web service: the health answer that chooses
 // the first page, the progress page that keeps the window open, a publish from its
 // start to the saved designs and the success box, its failures, and the main page with
-// the table of published files and the choice of a CAM job.
+// the table of published files and the choice of a CAM job; the location page with its
+// hub tree, folder creation and loading errors.
 #include "synchalcyn_ui/publishwindow.h"
 
 #include "checks/o_projec.h"
