@@ -114,16 +114,16 @@ bool tLoadCount::Stop(cKilnorNode* node)
 // Asks the node for its children and counts the load under the node it shows as; the
 // view hears of the rows when the load ends.
 template <class tModel>
-void FollowLoad(tModel* model, cKilnorNode* node, void (tModel::*finished)(), void (tModel::*failed)(cKilnorNode*))
+void FollowLoad(tModel* model, cKilnorNode* node, void (tModel::*finished)(), void (tModel::*failed)())
 {
   QObject::connect(node, &cKilnorNode::ChildrenFinishedLoading, model, finished, Qt::UniqueConnection);
   // A failed load never finishes: without this the loading label would stay for good.
-  QObject::connect(node, &cKilnorNode::ErrorLoading, model, [model, node, failed] { (model->*failed)(node); });
+  QObject::connect(node, &cKilnorNode::ErrorLoading, model, failed, Qt::UniqueConnection);
 }
 
 template <class tModel>
 void BeginCountedLoad(tModel* model, cKilnorNode* node, tLoadCount& loads, void (tModel::*finished)(),
-                      void (tModel::*failed)(cKilnorNode*))
+                      void (tModel::*failed)())
 {
   node->Load();
   if (loads.Start(ShownNodeOf(node)))
@@ -133,12 +133,19 @@ void BeginCountedLoad(tModel* model, cKilnorNode* node, tLoadCount& loads, void 
 }
 
 // Ends the counted load of the shown node and stops following it and its top folder.
+// The root's other connections to the model (its errors) stay.
 template <class tModel>
-void EndCountedLoad(tModel* model, cKilnorNode* shown, tLoadCount& loads)
+void EndCountedLoad(tModel* model, cKilnorNode* shown, tLoadCount& loads, void (tModel::*finished)(),
+                    void (tModel::*failed)())
 {
-  QObject::disconnect(shown, nullptr, model, nullptr);
-  if (qobject_cast<cKilnorProject*>(shown) && shown->ChildCount() == 1)
-    QObject::disconnect(shown->ChildAt(0), nullptr, model, nullptr);
+  for (cKilnorNode* node :
+       {shown,
+        qobject_cast<cKilnorProject*>(shown) && shown->ChildCount() == 1 ? shown->ChildAt(0) : nullptr}) {
+    if (!node)
+      continue;
+    QObject::disconnect(node, &cKilnorNode::ChildrenFinishedLoading, model, finished);
+    QObject::disconnect(node, &cKilnorNode::ErrorLoading, model, failed);
+  }
   if (loads.Stop(shown))
     emit model->StopLoading();
   emit model->layoutChanged();
@@ -188,19 +195,22 @@ void cHalcynTreeViewModel::Fetch(const QModelIndex& index)
     return;
   }
   // A reloaded top folder counts as its project, as the project's first load does.
-  BeginCountedLoad(this, node, loads, &cHalcynTreeViewModel::ChildrenFinishedLoading, &cHalcynTreeViewModel::LoadFailed);
+  BeginCountedLoad(this, node, loads, &cHalcynTreeViewModel::ChildrenFinishedLoading,
+                   &cHalcynTreeViewModel::LoadFailed);
 }
 
-void cHalcynTreeViewModel::LoadFailed(cKilnorNode* node)
+void cHalcynTreeViewModel::LoadFailed()
 {
-  if (EndsCountedLoad(node, loads))
+  auto* node = qobject_cast<cKilnorNode*>(sender());
+  if (node && EndsCountedLoad(node, loads))
     EndLoad(ShownNodeOf(node));
 }
 
 void cHalcynTreeViewModel::EndLoad(cKilnorNode* node)
 {
   EndReload(HolderOf(node));
-  EndCountedLoad(this, node, loads);
+  EndCountedLoad(this, node, loads, &cHalcynTreeViewModel::ChildrenFinishedLoading,
+                 &cHalcynTreeViewModel::LoadFailed);
 }
 
 void cHalcynTreeViewModel::ChildrenFinishedLoading()
@@ -218,9 +228,11 @@ void cHalcynTreeViewModel::ChildrenFinishedLoading()
       if (loads.Holds(counter))
         EndLoad(counter);
       else
-        disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cHalcynTreeViewModel::ChildrenFinishedLoading);
+        disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this,
+                   &cHalcynTreeViewModel::ChildrenFinishedLoading);
     } else {
-      FollowLoad(this, content, &cHalcynTreeViewModel::ChildrenFinishedLoading, &cHalcynTreeViewModel::LoadFailed);
+      FollowLoad(this, content, &cHalcynTreeViewModel::ChildrenFinishedLoading,
+                 &cHalcynTreeViewModel::LoadFailed);
       content->Load();
     }
   } catch (const std::runtime_error&) {
@@ -418,13 +430,16 @@ void cKilnorTreeViewModel::FetchIndex(const QModelIndex& index)
     emit layoutChanged();
     return;
   }
-  BeginCountedLoad(this, node, loads, &cKilnorTreeViewModel::ChildrenFinishedLoading, &cKilnorTreeViewModel::LoadFailed);
+  BeginCountedLoad(this, node, loads, &cKilnorTreeViewModel::ChildrenFinishedLoading,
+                   &cKilnorTreeViewModel::LoadFailed);
 }
 
-void cKilnorTreeViewModel::LoadFailed(cKilnorNode* node)
+void cKilnorTreeViewModel::LoadFailed()
 {
-  if (EndsCountedLoad(node, loads))
-    EndCountedLoad(this, ShownNodeOf(node), loads);
+  auto* node = qobject_cast<cKilnorNode*>(sender());
+  if (node && EndsCountedLoad(node, loads))
+    EndCountedLoad(this, ShownNodeOf(node), loads, &cKilnorTreeViewModel::ChildrenFinishedLoading,
+                   &cKilnorTreeViewModel::LoadFailed);
 }
 
 void cKilnorTreeViewModel::ChildrenFinishedLoading()
@@ -435,12 +450,14 @@ void cKilnorTreeViewModel::ChildrenFinishedLoading()
   if (qobject_cast<cKilnorProject*>(node)) {
     try {
       cKilnorNode* folder = ContentOf(node);
-      FollowLoad(this, folder, &cKilnorTreeViewModel::ChildrenFinishedLoading, &cKilnorTreeViewModel::LoadFailed);
+      FollowLoad(this, folder, &cKilnorTreeViewModel::ChildrenFinishedLoading,
+                 &cKilnorTreeViewModel::LoadFailed);
       folder->Load();
     } catch (const std::runtime_error&) {
       // A broken project shows no rows and stops counting; its load is over.
       if (loads.Holds(node))
-        EndCountedLoad(this, node, loads);
+        EndCountedLoad(this, node, loads, &cKilnorTreeViewModel::ChildrenFinishedLoading,
+                       &cKilnorTreeViewModel::LoadFailed);
     }
     return;
   }
@@ -448,9 +465,11 @@ void cKilnorTreeViewModel::ChildrenFinishedLoading()
     emit HubsLoaded(root.get());
   cKilnorNode* counter = ShownNodeOf(node);
   if (loads.Holds(counter))
-    EndCountedLoad(this, counter, loads);
+    EndCountedLoad(this, counter, loads, &cKilnorTreeViewModel::ChildrenFinishedLoading,
+                   &cKilnorTreeViewModel::LoadFailed);
   else
-    disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this, &cKilnorTreeViewModel::ChildrenFinishedLoading);
+    disconnect(node, &cKilnorNode::ChildrenFinishedLoading, this,
+               &cKilnorTreeViewModel::ChildrenFinishedLoading);
 }
 
 void cKilnorTreeViewModel::SelectHub(int position)

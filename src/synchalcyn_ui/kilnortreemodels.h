@@ -35,8 +35,7 @@ cKilnorNode* NodeOfIndex(const QModelIndex& index, cKilnorHub* currentHub);
 
 // The loads a tree model has started and not yet seen end, one for each shown node, so
 // that a project counts once across its own stage and its top folder's.
-class tLoadCount
-{
+class tLoadCount {
 public:
   // True when the count leaves 0.
   bool Start(cKilnorNode* node);
@@ -52,8 +51,7 @@ private:
 } // namespace KilnorTreeNodes
 
 // The publish window's tree of projects, folders and files of one hub.
-class cHalcynTreeViewModel : public QAbstractItemModel
-{
+class cHalcynTreeViewModel : public QAbstractItemModel {
   Q_OBJECT
 public:
   cHalcynTreeViewModel(bool foldersSelectable, bool featuresSelectable, QObject* parent = nullptr);
@@ -92,8 +90,11 @@ signals:
 public slots:
   void ChildrenFinishedLoading();
 
+private slots:
+  // A node whose own load failed (the sender).
+  void LoadFailed();
+
 private:
-  void LoadFailed(cKilnorNode* node);
   void EndLoad(cKilnorNode* node);
   void EndReload(cKilnorNode* node);
   // The node that holds the rows: a project's top folder.
@@ -112,8 +113,7 @@ private:
 };
 
 // The sync window's tree of projects, folders, MCAD designs, 3D documents and features.
-class cKilnorTreeViewModel : public QAbstractItemModel
-{
+class cKilnorTreeViewModel : public QAbstractItemModel {
   Q_OBJECT
 public:
   cKilnorTreeViewModel(bool foldersSelectable, bool featuresSelectable, QObject* parent = nullptr);
@@ -143,10 +143,9 @@ signals:
 
 private slots:
   void ChildrenFinishedLoading();
+  void LoadFailed();
 
 private:
-  void LoadFailed(cKilnorNode* node);
-
   std::unique_ptr<cKilnorRoot> root;
   std::unique_ptr<cKilnorHub> placeholderHub;
   cKilnorHub* currentHub;

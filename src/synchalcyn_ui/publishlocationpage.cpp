@@ -34,11 +34,11 @@ QLabel* StyledLabel(const QString& text, const char* objectName, QWidget* parent
 // What a folder name cannot hold, in the order they are looked for.
 const QStringList& InvalidTexts()
 {
-  static const QStringList texts{QStringLiteral("<"),      QStringLiteral(">"),      QStringLiteral(":"),
-                                 QStringLiteral("\""),     QStringLiteral("/"),      QStringLiteral("\\"),
-                                 QStringLiteral("|"),      QStringLiteral("?"),      QStringLiteral("*"),
-                                 QStringLiteral("`"),      QString(QChar(0x00A2)), QString(QChar(0x00F4)),
-                                 QStringLiteral("$"),      QString(QChar(0x00C6))};
+  static const QStringList texts{QStringLiteral("<"),  QStringLiteral(">"),    QStringLiteral(":"),
+                                 QStringLiteral("\""), QStringLiteral("/"),    QStringLiteral("\\"),
+                                 QStringLiteral("|"),  QStringLiteral("?"),    QStringLiteral("*"),
+                                 QStringLiteral("`"),  QString(QChar(0x00A2)), QString(QChar(0x00F4)),
+                                 QStringLiteral("$"),  QString(QChar(0x00C6))};
   return texts;
 }
 
@@ -147,7 +147,8 @@ cChooseLocationWidget::cChooseLocationWidget(oHalcynTeamModel* model, cPublishHa
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(StyledLabel(TR("<b>Select location</b>"), "TitleLabel", this));
-  QLabel* hint = StyledLabel(TR("Choose a location for the files to be published to Halcyn Team."), "HalcynLabel", this);
+  QLabel* hint =
+      StyledLabel(TR("Choose a location for the files to be published to Halcyn Team."), "HalcynLabel", this);
   hint->setWordWrap(true);
   layout->addWidget(hint);
   layout->addWidget(hubBox);
@@ -195,19 +196,22 @@ cChooseLocationWidget::cChooseLocationWidget(oHalcynTeamModel* model, cPublishHa
       cPublishHalcynWindow::OpenOnWeb(hub->GetId(), QString());
   });
   if (publishModel) {
-    connect(publishModel, &oHalcynTeamModel::CreateFolderFinished, this, &cChooseLocationWidget::OnFolderCreated);
+    connect(publishModel, &oHalcynTeamModel::CreateFolderFinished, this,
+            &cChooseLocationWidget::OnFolderCreated);
     // The request's outcomes reach whichever dialog is current, once each.
     connect(publishModel, &oHalcynTeamModel::CreateFolderConflictError, this, [this] {
       if (folderDialog && !connectDialogPending)
-        folderDialog->ShowStatus(
-            TR("There was a conflict while creating the folder, please modify the folder name and try again."),
-            QStringLiteral("color: red"));
-    });
-    connect(publishModel, &oHalcynTeamModel::CreateFolderError, this, [this](std::exception_ptr, QString message) {
-      if (folderDialog && !connectDialogPending)
-        folderDialog->ShowStatus(TR("Error creating folder, please try again later.\n%1").arg(message),
+        folderDialog->ShowStatus(TR("There was a conflict while creating the folder, please modify the "
+                                    "folder name and try again."),
                                  QStringLiteral("color: red"));
     });
+    connect(publishModel, &oHalcynTeamModel::CreateFolderError, this,
+            [this](std::exception_ptr, QString message) {
+              if (folderDialog && !connectDialogPending)
+                folderDialog->ShowStatus(
+                    TR("Error creating folder, please try again later.\n%1").arg(message),
+                    QStringLiteral("color: red"));
+            });
     connect(publishModel, &oHalcynTeamModel::CreateFolderFinished, this, [this] {
       if (folderDialog && !connectDialogPending) {
         folderDialog->accept();
@@ -243,7 +247,8 @@ void cChooseLocationWidget::Reinitialize()
   connect(treeModel, &cHalcynTreeViewModel::StartLoading, loadingLabel, &QLabel::show);
   connect(treeModel, &cHalcynTreeViewModel::StopLoading, loadingLabel, &QLabel::hide);
   connect(treeModel, &cHalcynTreeViewModel::HubsLoaded, this, &cChooseLocationWidget::PopulateComboBox);
-  connect(treeModel, &cHalcynTreeViewModel::EmptyProjectError, this, &cChooseLocationWidget::ShowNoProjectMessage);
+  connect(treeModel, &cHalcynTreeViewModel::EmptyProjectError, this,
+          &cChooseLocationWidget::ShowNoProjectMessage);
   connect(hubBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
     if (hubBox->currentIndex() < 0)
       return;
@@ -280,7 +285,8 @@ void cChooseLocationWidget::PopulateComboBox(cKilnorRoot* KilnorRoot)
       remembered = hubBox->count() - 1;
   }
   if (hubBox->count() == 0) {
-    ShowError(TR("It seems like you don't have a Kilnor Hub yet.\nPlease launch Halcyn to create your first Hub."));
+    ShowError(
+        TR("It seems like you don't have a Kilnor Hub yet.\nPlease launch Halcyn to create your first Hub."));
     window->ShowMainPage();
     return;
   }
@@ -367,8 +373,8 @@ void cChooseLocationWidget::ShowContextMenu(const QPoint& point)
 
 bool cChooseLocationWidget::CanCreateFolderHere() const
 {
-  const QModelIndexList selected = treeView->selectionModel() ? treeView->selectionModel()->selectedIndexes()
-                                                              : QModelIndexList();
+  const QModelIndexList selected =
+      treeView->selectionModel() ? treeView->selectionModel()->selectedIndexes() : QModelIndexList();
   if (selected.isEmpty())
     return false;
   cKilnorNode* node = NodeAt(selected.first());

@@ -26,8 +26,7 @@ class cPublishHalcynWindow;
 class oHalcynTeamModel;
 
 // Asks for the name of a new folder; it stays open while the folder is being created.
-class cCreateNewFolderDialog : public QDialog
-{
+class cCreateNewFolderDialog : public QDialog {
   Q_OBJECT
 public:
   explicit cCreateNewFolderDialog(QWidget* parent = nullptr);
@@ -58,8 +57,7 @@ private:
   QString enteredName;
 };
 
-class cChooseLocationWidget : public QWidget
-{
+class cChooseLocationWidget : public QWidget {
   Q_OBJECT
 public:
   cChooseLocationWidget(oHalcynTeamModel* model, cPublishHalcynWindow* window);

@@ -28,8 +28,10 @@ QByteArray Json(const QJsonObject& object)
 
 QJsonObject Hub(const QString& id, const QString& name)
 {
-  return QJsonObject{{"id", id},
-                     {"attributes", QJsonObject{{"name", name}, {"extension", QJsonObject{{"type", cKilnorHub::TeamHubType}}}}}};
+  return QJsonObject{
+      {"id", id},
+      {"attributes",
+       QJsonObject{{"name", name}, {"extension", QJsonObject{{"type", cKilnorHub::TeamHubType}}}}}};
 }
 
 QJsonObject Project(const QString& id, const QString& name, const QString& rootFolder)
@@ -46,9 +48,11 @@ QJsonObject File(const QString& urn, const QString& title, const QString& mimeTy
   QJsonObject properties{{"PCBDocType", QJsonObject{{"value", docType}}}};
   if (!features.isEmpty())
     properties.insert("pcbs", QJsonObject{{"value", features}});
-  return QJsonObject{{"lineage", QJsonObject{{"urn", urn}, {"title", title}, {"tipVersionUrn", urn + ":tip"}}},
-                     {"versionedFile", QJsonObject{{"urn", urn + ":v1"}, {"mimeType", mimeType}, {"fileType", "qx7"},
-                                                   {"properties", properties}}}};
+  return QJsonObject{
+      {"lineage", QJsonObject{{"urn", urn}, {"title", title}, {"tipVersionUrn", urn + ":tip"}}},
+      {"versionedFile",
+       QJsonObject{
+           {"urn", urn + ":v1"}, {"mimeType", mimeType}, {"fileType", "qx7"}, {"properties", properties}}}};
 }
 
 // One hub "Team A" with the projects "Board" (its top folder holds a folder "Sub", an MCAD
@@ -62,8 +66,10 @@ struct tCloud {
     Add(tCloudServiceFake::HubsPath(), Json({{"data", QJsonArray{Hub("h1", "Team A")}}}));
     Add(tCloudServiceFake::HubProjectsPath("h1"),
         Json({{"data", QJsonArray{Project("p1", "Board", "urn:rf1"), Project("p2", "Empty", "urn:rf2")}}}));
-    Add(tCloudServiceFake::ProjectFolderPath("p1", "urn:rf1"), Json({{"data", QJsonObject{{"urn", "urn:rf1"}, {"name", "Files"}}}}));
-    Add(tCloudServiceFake::ProjectFolderPath("p2", "urn:rf2"), Json({{"data", QJsonObject{{"urn", "urn:rf2"}, {"name", "Files"}}}}));
+    Add(tCloudServiceFake::ProjectFolderPath("p1", "urn:rf1"),
+        Json({{"data", QJsonObject{{"urn", "urn:rf1"}, {"name", "Files"}}}}));
+    Add(tCloudServiceFake::ProjectFolderPath("p2", "urn:rf2"),
+        Json({{"data", QJsonObject{{"urn", "urn:rf2"}, {"name", "Files"}}}}));
     const QJsonArray files{File("urn:d1", "Design", mcad, QString(), QString()),
                            File("urn:d3", "Model", mcad, "PCB3dDoc", QString()),
                            File("urn:t1", "Notes", "text/plain", QString(), QString())};
@@ -74,11 +80,13 @@ struct tCloud {
   }
   static QString Contents(const QString& folder)
   {
-    return tCloudServiceFake::FolderContentsPath() + QStringLiteral("?folderUrn=%1&offset=0&limit=100").arg(folder);
+    return tCloudServiceFake::FolderContentsPath() +
+           QStringLiteral("?folderUrn=%1&offset=0&limit=100").arg(folder);
   }
   static QByteArray Page(const QJsonArray& folders, const QJsonArray& files)
   {
-    const QJsonObject contents{{"totalCount", folders.size() + files.size()}, {"folders", folders}, {"versionedFiles", files}};
+    const QJsonObject contents{
+        {"totalCount", folders.size() + files.size()}, {"folders", folders}, {"versionedFiles", files}};
     return Json({{"contents", QString::fromUtf8(Json(contents))}});
   }
   void Add(const QString& target, const QByteArray& body)
@@ -92,7 +100,8 @@ struct tCloud {
   tCloudServiceFake fake;
 };
 
-QModelIndex Row(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = QModelIndex())
+QModelIndex Row(const QAbstractItemModel& model, const QString& name,
+                const QModelIndex& parent = QModelIndex())
 {
   for (int i = 0; i < model.rowCount(parent); ++i)
     if (model.index(i, 0, parent).data().toString() == name)
@@ -137,7 +146,8 @@ void OpenBoard(tModel& m)
   m.selectHub(0);
   ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m) && m.model->rowCount() == 2; }, 5000));
   m.fetch(Row(*m.model, "Board"));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m) && m.model->rowCount(Row(*m.model, "Board")) == 4; }, 5000));
+  ASSERT_TRUE(
+      ProcessEventsUntil([&] { return Idle(m) && m.model->rowCount(Row(*m.model, "Board")) == 4; }, 5000));
   // The MCAD design's version brings its feature.
   const QModelIndex design = Row(*m.model, "Design", Row(*m.model, "Board"));
   ASSERT_TRUE(design.isValid());
@@ -288,7 +298,8 @@ TEST(KilnorTreeModels, AProjectWithTwoChildrenShowsNothingAndEndsItsLoad)
     if (auto* p = qobject_cast<cHalcynTreeViewModel*>(model.get()))
       QObject::connect(p, &cHalcynTreeViewModel::ErrorLoading, record);
     else
-      QObject::connect(static_cast<cKilnorTreeViewModel*>(model.get()), &cKilnorTreeViewModel::ErrorLoading, record);
+      QObject::connect(static_cast<cKilnorTreeViewModel*>(model.get()), &cKilnorTreeViewModel::ErrorLoading,
+                       record);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m) && m.root->ChildCount() == 1; }, 5000));
     m.selectHub(0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m); }, 5000));
@@ -304,6 +315,45 @@ TEST(KilnorTreeModels, AProjectWithTwoChildrenShowsNothingAndEndsItsLoad)
   }
 }
 
+// Which loading failures each model passes on; either way a failed load stops counting,
+// so that the loading label goes.
+TEST(KilnorTreeModels, LoadingFailuresByModelAndNode)
+{
+  const struct {
+    const char* what;
+    bool publish;
+    bool hubFails; // else the hub list itself
+    int errors;
+  } cases[] = {
+      {"publish tree, hub list", true, false, 1},
+      {"publish tree, a hub's projects", true, true, 1},
+      {"sync tree, hub list", false, false, 1},
+      {"sync tree, a hub's projects: not passed on", false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tCloud cloud;
+    cloud.fake.AddJson(c.hubFails ? tCloudServiceFake::HubProjectsPath("h1") : tCloudServiceFake::HubsPath(),
+                       "{\"Message\": \"down\"}", 500);
+    tModel m;
+    auto model = MakeModel(c.publish, true, false, m);
+    int errors = 0;
+    if (auto* p = qobject_cast<cHalcynTreeViewModel*>(model.get()))
+      QObject::connect(p, &cHalcynTreeViewModel::ErrorLoading, [&errors] { ++errors; });
+    else
+      QObject::connect(static_cast<cKilnorTreeViewModel*>(model.get()), &cKilnorTreeViewModel::ErrorLoading,
+                       [&errors] { ++errors; });
+    if (c.hubFails) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m) && m.root->ChildCount() == 1; }, 5000));
+      m.selectHub(0);
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(m); }, 5000));
+    RunPast(100);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(m.counter(), 0);
+  }
+}
+
 TEST(KilnorTreeModels, IconsByKind)
 {
   tCloud cloud;
@@ -313,14 +363,17 @@ TEST(KilnorTreeModels, IconsByKind)
     auto model = MakeModel(publish, true, true, m);
     OpenBoard(m);
     const QModelIndex board = Row(*m.model, "Board");
-    const auto icon = [&](const QModelIndex& i) { return m.model->data(i, Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    const auto icon = [&](const QModelIndex& i) {
+      return m.model->data(i, Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
     EXPECT_EQ(icon(board), GetSvgIcon("KilnorProject").cacheKey());
     EXPECT_EQ(icon(Row(*m.model, "Sub", board)), GetSvgIcon("KilnorFolder").cacheKey());
     EXPECT_EQ(icon(Row(*m.model, "Design", board)), GetSvgIcon("KilnorDesign").cacheKey());
     EXPECT_EQ(icon(Row(*m.model, "Notes", board)), GetSvgIcon("KilnorFile").cacheKey());
     EXPECT_EQ(icon(Row(*m.model, "Model", board)),
               GetSvgIcon(publish ? "KilnorDesign" : "HalcynPcbFeature").cacheKey());
-    EXPECT_EQ(icon(m.model->index(0, 0, Row(*m.model, "Design", board))), GetSvgIcon("HalcynPcbFeature").cacheKey());
+    EXPECT_EQ(icon(m.model->index(0, 0, Row(*m.model, "Design", board))),
+              GetSvgIcon("HalcynPcbFeature").cacheKey());
   }
 }
 
