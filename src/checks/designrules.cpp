@@ -446,9 +446,13 @@ int cDesignRules::GetNetClassClearance(int base, int classA, int classB) const
 int cDesignRules::GetMaxClearance() const
 {
   int result = 0;
+  // Only a class's entries for itself and the classes below it count. The router asks
+  // for the largest clearance for each search box, and walking each class's few entries
+  // costs far less than looking each class number up in them.
   for (const QSharedPointer<cNetClass>& netClass : netClasses)
-    for (int j = 0; j <= netClass->GetNumber(); ++j)
-      result = std::max(result, netClass->GetClearance(j));
+    for (const auto& [classNumber, clearance] : netClass->GetClearances())
+      if (classNumber >= 0 && classNumber <= netClass->GetNumber())
+        result = std::max(result, clearance);
   for (int distance : {mdWireWire, mdWirePad, mdWireVia, mdPadPad, mdPadVia, mdViaVia, mdSmdPad, mdSmdVia,
                        mdSmdSmd, mdViaViaSameLayer, mdCopperDimension, mdRestrict, mdDrill, mdExtra, mdSmdStop})
     result = std::max(result, distance);

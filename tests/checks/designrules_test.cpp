@@ -225,6 +225,10 @@ TEST(DesignRules, LargestClearance)
   EXPECT_EQ(rules.GetMaxClearance(), rules.mdCopperDimension);
   rules.GetNetClass(3)->SetClearance(4, 2 * Mm);
   EXPECT_EQ(rules.GetMaxClearance(), rules.mdCopperDimension) << "an entry above the class's own number";
+  rules.GetNetClass(3)->SetClearance(-1, 2 * Mm);
+  EXPECT_EQ(rules.GetMaxClearance(), rules.mdCopperDimension) << "an entry below class 0";
+  rules.GetNetClass(3)->SetClearance(3, rules.mdCopperDimension + 1);
+  EXPECT_EQ(rules.GetMaxClearance(), rules.mdCopperDimension + 1) << "the class's entry for itself";
   rules.GetNetClass(3)->SetClearance(1, 2 * Mm);
   EXPECT_EQ(rules.GetMaxClearance(), 2 * Mm);
   rules.mdSmdStop = 3 * Mm;
