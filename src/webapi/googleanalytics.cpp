@@ -135,6 +135,8 @@ void GoogleAnalytics::PostHit(const QString& hit, HitCallback callback, int time
   if (timeLimitMs > 0) {
     timer = new QTimer;
     timer->setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % before the limit the caller gave.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->start(timeLimitMs);
   }
   // Whichever comes first ends the hit; the other finds it done.
