@@ -4,10 +4,8 @@
 
 #include "seeded_board.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -79,17 +77,7 @@ TEST(LegacyReaderBenchmark, DISABLED_ReadAndWalkAgainstABareXmlPass)
   const QByteArray xml = MakeSeededBoardText(1, 2000, 8).toUtf8();
 
   int tokens = 0;
-  const double bare = BestOf(5, [&] {
-    QBuffer buffer;
-    buffer.setData(xml);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&buffer);
-    tokens = 0;
-    while (!reader.atEnd()) {
-      reader.readNext();
-      ++tokens;
-    }
-  });
+  const double bare = BestOf(5, [&] { tokens = CountXmlTokens(xml); });
   int resolved = 0;
   const double legacy = BestOf(5, [&] {
     DrawingObject drawing;

@@ -4,10 +4,8 @@
 #include "message_answers.h"
 #include "seeded_board.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -62,17 +60,7 @@ TEST(XmlLibraryBenchmark, DISABLED_ConvertALargeLibraryAgainstABareXmlPass)
   const QByteArray xml = MakeSeededBoardText(1, 2000, 8).toUtf8();
 
   int tokens = 0;
-  const double bare = BestOf(5, [&] {
-    QBuffer buffer;
-    buffer.setData(xml);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&buffer);
-    tokens = 0;
-    while (!reader.atEnd()) {
-      reader.readNext();
-      ++tokens;
-    }
-  });
+  const double bare = BestOf(5, [&] { tokens = CountXmlTokens(xml); });
   cMessageAnswers messages;
   int length = 0;
   const double converted = BestOf(5, [&] {

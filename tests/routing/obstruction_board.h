@@ -6,6 +6,7 @@
 #pragma once
 
 #include "route_board.h"
+#include "seeded_board.h"
 
 #include "model/o_drawin.h"
 #include "model/o_via.h"
@@ -24,30 +25,6 @@ using RouteBoard::Signal;
 using RouteBoard::Via;
 using RouteBoard::Wire;
 
-inline QString Layers()
-{
-  QString text;
-  const auto line = [&text](int number, const char* name) {
-    text += QStringLiteral("<layer number=\"%1\" name=\"%2\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n")
-                .arg(number)
-                .arg(QLatin1String(name));
-  };
-  line(1, "Top");
-  line(2, "Route2");
-  line(15, "Route15");
-  line(16, "Bottom");
-  line(17, "Pads");
-  line(18, "Vias");
-  line(19, "Unrouted");
-  line(20, "Dimension");
-  line(21, "tPlace");
-  line(41, "tRestrict");
-  line(42, "bRestrict");
-  line(43, "vRestrict");
-  line(45, "Holes");
-  return text;
-}
-
 // A whole board file; the elements and plain objects as XML lines, signals likewise.
 inline QByteArray Text(const QString& elements, const QString& signalText, const QString& plain = QString(),
                        const QString& setup = QStringLiteral("(1*2*15*16)"))
@@ -56,7 +33,7 @@ inline QByteArray Text(const QString& elements, const QString& signalText, const
                          "<kelvo version=\"9.6.2\">\n<drawing>\n"
                          "<grid distance=\"1\" unitdist=\"mm\" unit=\"mm\" style=\"lines\" multiple=\"1\" "
                          "display=\"no\" altdistance=\"0.1\" altunitdist=\"mm\" altunit=\"mm\"/>\n<layers>\n") +
-          Layers() + QStringLiteral("</layers>\n<board>\n<plain>\n") + plain +
+          FourSignalLayerLines() + QStringLiteral("</layers>\n<board>\n<plain>\n") + plain +
           QStringLiteral(
               "</plain>\n<libraries>\n<library name=\"fix\">\n<packages>\n"
               "<package name=\"PAD\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\" shape=\"round\"/>\n"

@@ -1,4 +1,5 @@
 #include "bga_board.h"
+#include "seeded_board.h"
 
 #include "autorouter/arparams.h"
 
@@ -8,31 +9,6 @@
 #include <vector>
 
 namespace {
-
-QString BgaLayerLines()
-{
-  QString text;
-  const auto line = [&text](int number, const char* name) {
-    text += QStringLiteral(
-                "<layer number=\"%1\" name=\"%2\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n")
-                .arg(number)
-                .arg(QLatin1String(name));
-  };
-  line(1, "Top");
-  line(2, "Route2");
-  line(15, "Route15");
-  line(16, "Bottom");
-  line(17, "Pads");
-  line(18, "Vias");
-  line(19, "Unrouted");
-  line(20, "Dimension");
-  line(21, "tPlace");
-  line(41, "tRestrict");
-  line(42, "bRestrict");
-  line(43, "vRestrict");
-  line(45, "Holes");
-  return text;
-}
 
 QString BgaBallName(int row, int column)
 {
@@ -152,7 +128,7 @@ QString MakeBgaBoardText(const tBgaBoardShape& shape)
              "<kelvo version=\"9.6.2\">\n<drawing>\n"
              "<grid distance=\"1\" unitdist=\"mm\" unit=\"mm\" style=\"lines\" multiple=\"1\" "
              "display=\"no\" altdistance=\"0.1\" altunitdist=\"mm\" altunit=\"mm\"/>\n<layers>\n") +
-         BgaLayerLines() + QStringLiteral("</layers>\n<board>\n<plain>\n") + outline +
+         FourSignalLayerLines() + QStringLiteral("</layers>\n<board>\n<plain>\n") + outline +
          QStringLiteral("</plain>\n<libraries>\n<library name=\"bga\">\n<packages>\n") + package +
          QStringLiteral("</packages>\n</library>\n</libraries>\n<designrules name=\"bga\">\n") + rules +
          QStringLiteral("</designrules>\n<autorouter>\n") + passes.XmlText() +

@@ -3,9 +3,11 @@
 #include "model/o_drawin.h"
 #include "settings.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -560,4 +562,42 @@ double BestOf(int rounds, const std::function<void()>& step)
     best = best < 0 ? ms : std::min(best, ms);
   }
   return best;
+}
+
+int CountXmlTokens(const QByteArray& xml)
+{
+  QBuffer buffer;
+  buffer.setData(xml);
+  buffer.open(QIODevice::ReadOnly);
+  QXmlStreamReader reader(&buffer);
+  int tokens = 0;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    ++tokens;
+  }
+  return tokens;
+}
+
+QString FourSignalLayerLines()
+{
+  QString text;
+  const auto line = [&text](int number, const char* name) {
+    text += QStringLiteral("<layer number=\"%1\" name=\"%2\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n")
+                .arg(number)
+                .arg(QLatin1String(name));
+  };
+  line(1, "Top");
+  line(2, "Route2");
+  line(15, "Route15");
+  line(16, "Bottom");
+  line(17, "Pads");
+  line(18, "Vias");
+  line(19, "Unrouted");
+  line(20, "Dimension");
+  line(21, "tPlace");
+  line(41, "tRestrict");
+  line(42, "bRestrict");
+  line(43, "vRestrict");
+  line(45, "Holes");
+  return text;
 }

@@ -3,6 +3,7 @@
 // text back.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -37,3 +38,11 @@ uint64_t HashText(const QString& text);
 
 // The best of a few rounds of the step, in milliseconds: other work shares the machine.
 double BestOf(int rounds, const std::function<void()>& step);
+
+// A bare pass of the XML reader over the text, the reference a loader's time is measured
+// against; the number of tokens read.
+int CountXmlTokens(const QByteArray& xml);
+
+// The <layer> lines of a board with the signal layers 1, 2, 15 and 16 and the pad, via,
+// unrouted, dimension, placement, restrict and hole layers.
+QString FourSignalLayerLines();
