@@ -46,19 +46,8 @@ bool CurrentDevice(DeviceSetObject& set, DeviceObject& device)
 // table record (or its own record when it has none).
 bool AppendTableRecord(AnyObject& device)
 {
-  tPrimitive* at = device.MoveRecord(device.record, device.RecordCount());
-  if (!at)
-    return false;
-  tPrimitive* added = device.InsertRecords(at, 1);
-  if (!added)
-    return false;
-  std::memset(added->bytes, 0, sizeof added->bytes);
-  added->bytes[0] = std::uint8_t(PadRefType);
-  PadRefObject table;
-  table.BindToOwner(&device);
-  table.record = added;
-  device.ChildRecordsChanged(table, 1, false);
-  return true;
+  NewPadRefObject table;
+  return device.AddChild(table, nullptr);
 }
 
 long TableRecordCount(AnyObject& device)

@@ -722,11 +722,6 @@ void MultipleObject::ChildRecordsChanged(AnyObject& child, long delta, bool remo
   AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
-bool StructuredObject::IsEmpty() const
-{
-  return !record || CounterU16(record, 2) == 0;
-}
-
 // Boards and sheets.
 
 long SectionedObject::RecordCount() const
@@ -981,13 +976,6 @@ bool DeviceSetObject::NextSibling(AnyObject& child)
   if (child.RecordType() == DeviceType)
     return NextInLegacySection(*this, child, CounterU16(record, 4));
   return AnyObject::NextSibling(child);
-}
-
-void DeviceSetObject::ChildRecordsChanged(AnyObject& child, long delta, bool removing)
-{
-  if (record)
-    AddToCounterU16(*record, child.RecordType() == DeviceType ? 4 : 2, delta);
-  AnyObject::ChildRecordsChanged(child, delta, removing);
 }
 
 namespace {

@@ -37,13 +37,20 @@ public:
   // cannot grow.
   virtual tPrimitive* InsertRecords(tPrimitive* at, long n);
   virtual void DeleteRecords(tPrimitive* at, long n);
+  // Copies child's run into the store at at (null: where the class puts such a child)
+  // and binds child to the copy, with every counter up the owner chain grown. False,
+  // after "Out of memory!", when the store cannot grow; nothing changes then.
+  virtual bool AddChild(AnyObject& child, tPrimitive* at);
   // Removes child's run (at: where it starts, null for its own record).
   virtual void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at);
   virtual void RemoveChild(AnyObject& child, bool keepSelf, tPrimitive* at);
   virtual void RemoveIfEmpty();
   // The section counter that holds child changes by delta, then the owners' in turn.
   virtual void ChildRecordsChanged(AnyObject& child, long delta, bool removing);
+  // Renumbers the references others hold to child, which is about to go.
   virtual void ChildDeleting(AnyObject& child);
+  // n records were inserted at at: a record behind them has moved n places on.
+  virtual void RecordsInserted(tPrimitive* at, long n);
   virtual void SetRecordFlags(int set, int clear);
   virtual long RecordCount() const;
   virtual tPrimitive* FirstChildRecord();
@@ -57,6 +64,8 @@ public:
   virtual QString GetName();
   virtual QString GetValue();
   virtual QString GetDescription();
+  virtual void SetName(const QString& text);
+  virtual void SetValue(const QString& text);
   virtual bool IsEmpty() const;
   virtual bool IsLocked() const;
   virtual bool IsSmashed() const;
@@ -73,6 +82,8 @@ public:
   void Bind(AnyObject* owner, tPrimitive* record, int ordinal);
   void BindToOwner(AnyObject* owner);
   void MakeRecordPrivate();
+  // The view of other (its record, owner and place among its siblings).
+  void RebindTo(const AnyObject& other);
   // Copies the owner chain of object up to the drawing onto the heap, so that object
   // stays usable after the owners it was found through are gone.
   static AnyObject* KeepOwnerChain(AnyObject* object, bool clone);
@@ -100,6 +111,8 @@ protected:
   // The name field of the class's record, or null when it has none.
   virtual const tNameField* NameField() const;
   void MarkChanged();
+  // Inserts child's n records at at, counters first, and binds child to them.
+  bool InsertChildRun(AnyObject& child, tPrimitive* at, long n);
   // Reports a run that does not advance as inconsistent data, once per reading.
   bool CheckAdvance(long count);
 
@@ -117,6 +130,7 @@ class PlainObject : public tObjectClass<PlainObject, AnyObject> {};
 
 class MultipleObject : public AnyObject {
 public:
+  bool AddChild(AnyObject& child, tPrimitive* at) override;
   long RecordCount() const override;
   tPrimitive* FirstChildRecord() override;
   long ChildRecordCount() const override;
@@ -149,6 +163,9 @@ protected:
 
 class BoardObject : public tObjectClass<BoardObject, SectionedObject> {
 public:
+  bool AddChild(AnyObject& child, tPrimitive* at) override;
+  void ChildDeleting(AnyObject& child) override;
+  bool IsEmpty() const override;
   tPrimitive* FirstChildRecord() override;
   long ChildRecordCount() const override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
@@ -168,6 +185,8 @@ protected:
 
 class SheetObject : public tObjectClass<SheetObject, SectionedObject> {
 public:
+  void ChildDeleting(AnyObject& child) override;
+  bool IsEmpty() const override;
   tPrimitive* FirstChildRecord() override;
   long ChildRecordCount() const override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
@@ -183,6 +202,7 @@ protected:
 
 class SymbolObject : public tObjectClass<SymbolObject, EditableObject> {
 public:
+  void ChildDeleting(AnyObject& child) override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
 
 protected:
@@ -192,6 +212,7 @@ protected:
 // A package.
 class MacroObject : public tObjectClass<MacroObject, EditableObject> {
 public:
+  void ChildDeleting(AnyObject& child) override;
   QString GetDescription() override;
   // The first pad or smd (filter 0), or of the one kind given.
   bool FirstContact(AnyObject& contact, int filter = 0);
@@ -208,8 +229,17 @@ public:
   long ChildRecordCount() const override;
   bool NextSibling(AnyObject& child) override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
+  void ChildDeleting(AnyObject& child) override;
   bool Equals(AnyObject& other) override;
   QString GetDescription() override;
+
+  // Sets the flag that the set has two or more gates not added on request.
+  void UpdateSeveralGatesFlag();
+  // Contact k of package P is gone: every device on that package loses table entry k.
+  void DropContact(int package, int contact);
+  // Pin k of symbol S is gone: pin numbers of the gates on that symbol move down.
+  void DropPin(int symbol, int pin);
 
   bool FirstDevice(AnyObject& device);
   bool FirstGate(AnyObject& gate);
@@ -222,14 +252,21 @@ protected:
 };
 
 class SignalObject : public tObjectClass<SignalObject, StructuredObject> {
+public:
+  bool AddChild(AnyObject& child, tPrimitive* at) override;
+
 protected:
   const tNameField* NameField() const override;
 };
 
-class SegmentObject : public tObjectClass<SegmentObject, StructuredObject> {};
+class SegmentObject : public tObjectClass<SegmentObject, StructuredObject> {
+public:
+  bool IsEmpty() const override;
+};
 
 class PolygonObject : public tObjectClass<PolygonObject, StructuredObject> {
 public:
+  bool IsEmpty() const override;
   int GetLayer() const override;
 };
 
@@ -237,6 +274,7 @@ public:
 class NetObject : public tObjectClass<NetObject, MultipleObject> {
 public:
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool IsEmpty() const override;
 
 protected:
   const tNameField* NameField() const override;
@@ -245,6 +283,7 @@ protected:
 class BusObject : public tObjectClass<BusObject, MultipleObject> {
 public:
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
+  bool IsEmpty() const override;
 
 protected:
   const tNameField* NameField() const override;
@@ -257,6 +296,8 @@ public:
   bool HasName(const QString& text) override;
   QString GetName() override;
   QString GetValue() override;
+  void SetName(const QString& text) override;
+  void SetValue(const QString& text) override;
   bool IsLocked() const override;
   bool IsSmashed() const override;
 
@@ -275,6 +316,7 @@ public:
 
 class DeviceObject : public tObjectClass<DeviceObject, MultipleObject> {
 public:
+  void ChildDeleting(AnyObject& child) override;
   bool Equals(AnyObject& other) override;
   QString GetName() override;
   QString GetDescription() override;
@@ -286,8 +328,10 @@ protected:
 
 class PartObject : public tObjectClass<PartObject, MultipleObject> {
 public:
+  void ChildDeleting(AnyObject& child) override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
   QString GetValue() override;
+  void SetValue(const QString& text) override;
 
 protected:
   const tNameField* NameField() const override;
@@ -353,6 +397,8 @@ public:
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
   QString GetName() override;
   void RemoveIfEmpty() override {}
+  void ChildDeleting(AnyObject& child) override;
+  bool IsEmpty() const override;
 
   bool FirstLibrary(AnyObject& library);
   bool FirstSheet(AnyObject& sheet);
@@ -364,6 +410,10 @@ public:
   long RecordCount() const override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
   void DeleteChild(AnyObject&, bool, tPrimitive*) override {}
+  void ChildDeleting(AnyObject& child) override;
+  void RemoveIfEmpty() override;
+  bool IsEmpty() const override;
+  void SetName(const QString& text) override;
   bool ResolveReference(AnyObject& referrer, AnyObject& target) override;
   QString GetDescription() override;
 
@@ -381,9 +431,12 @@ private:
 // The device-set, symbol and package lists of a library.
 class SubLibraryObject : public AnyObject {
 public:
+  bool AddChild(AnyObject& child, tPrimitive* at) override;
   long RecordCount() const override;
   bool NextSibling(AnyObject& child) override;
   void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
+  void ChildDeleting(AnyObject& child) override;
+  void RemoveIfEmpty() override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
   bool IsEmpty() const override;
 
@@ -450,6 +503,7 @@ protected:
 class AttrDefObject : public tObjectClass<AttrDefObject, AnyObject> {
 public:
   QString GetValue() override;
+  void SetValue(const QString& text) override;
 
 protected:
   const tNameField* NameField() const override;
@@ -465,6 +519,7 @@ public:
   tPrimitive* LocateRecord(tPrimitive* from, long n) override;
   tPrimitive* InsertRecords(tPrimitive* at, long n) override;
   void DeleteRecords(tPrimitive* at, long n) override;
+  bool AddChild(AnyObject& child, tPrimitive* at) override;
   void DeleteChild(AnyObject& child, bool keepSelf, tPrimitive* at) override;
   void ChildRecordsChanged(AnyObject& child, long delta, bool removing) override;
   void SetRecordFlags(int set, int clear) override;
@@ -499,6 +554,35 @@ private:
   SchematicObject schematic;
   LibraryObject library;
 };
+
+// The record of an object the converter makes: owned by the object, zero but for its
+// type until the maker fills it; AddChild copies it into the store and binds the
+// object to the copy.
+class NewObject {
+public:
+  explicit NewObject(int type);
+  tPrimitive& OwnRecord() { return *ownRecord; }
+
+protected:
+  std::unique_ptr<tPrimitive> ownRecord;
+};
+
+template <class Base, int Type>
+class tNewObject : public Base, public NewObject {
+public:
+  tNewObject() : NewObject(Type) { this->record = ownRecord.get(); }
+};
+
+class NewLayerObject : public tNewObject<LayerObject, LayerType> {};
+class NewSignalObject : public tNewObject<SignalObject, SignalType> {};
+class NewHoleObject : public tNewObject<HoleObject, HoleType> {};
+class NewPadRefObject : public tNewObject<PadRefObject, PadRefType> {};
+class NewRelNamObject : public tNewObject<RelNamObject, RelNamType> {};
+class NewRelValObject : public tNewObject<RelValObject, RelValType> {};
+class NewRelParObject : public tNewObject<RelParObject, RelParType> {};
+class NewRelGatObject : public tNewObject<RelGatObject, RelGatType> {};
+class NewRelXrfObject : public tNewObject<RelXrfObject, RelXrfType> {};
+class NewAttributeObject : public tNewObject<AttributeObject, AttributeType> {};
 
 // Turns the records of a region into objects of their class, one at a time.
 class RecordScanner {
