@@ -5,9 +5,10 @@
 #include "legacy/legacyreader.h"
 #include "legacy/updatereport.h"
 #include "legacy/xmldrawing.h"
+#include "library/lbrtoc.h"
 #include "messages.h"
 
-#include <QDir>
+#include <QStringList>
 #include <QTextStream>
 
 bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool forOutput)
@@ -18,14 +19,6 @@ bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& rep
   DrawingObject drawing;
   if (!ReadLegacyFile(drawing, path, forOutput))
     return false;
-  if (!drawing.GetLibrary()) {
-    // Boards and schematics read and check, but are not written as designs yet:
-    // saying so beats a drawing that silently misses what the conversion would have
-    // brought over.
-    ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
-                .arg(QDir::toNativeSeparators(path)));
-    return false;
-  }
   // The text is made aside first, so that a drawing refused while it is written
   // leaves the caller's stream as it was.
   QString text;
@@ -38,15 +31,79 @@ bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& rep
   return true;
 }
 
-QString ReadLegacyDescription(const QString& path)
+namespace {
+
+// The library of a file read without a report (so that nothing but the file layer's
+// own messages shows), or null.
+Update60Functions::LibraryObject* ReadQuietLibrary(Update60Functions::DrawingObject& drawing, const QString& path)
 {
-  Q_UNUSED(path);
-  return QString();
+  if (!Update60Functions::ReadLegacyFile(drawing, path, false))
+    return nullptr;
+  return drawing.GetLibrary();
 }
 
-bool ScanLegacyLibraryFile(const QString& path, cLbrTocLibrary& library)
+QString LibraryDescription(Update60Functions::LibraryObject& library)
 {
-  Q_UNUSED(path);
-  Q_UNUSED(library);
-  return false;
+  const QString description = library.GetDescription();
+  return description.isNull() ? QString(QLatin1String("")) : description;
+}
+
+// '' stands for the empty name in device names and technologies.
+QString WithoutEmptyNameMark(const QString& name)
+{
+  return name == QLatin1String("''") ? QString(QLatin1String("")) : name;
+}
+
+} // namespace
+
+QString GetLegacyDrawingDescription(const QString& path)
+{
+  Update60Functions::DrawingObject drawing;
+  Update60Functions::LibraryObject* library = ReadQuietLibrary(drawing, path);
+  return library ? LibraryDescription(*library) : QString();
+}
+
+bool ReadLegacyLibraryContents(const QString& path, cLbrTocLibrary& entry)
+{
+  using namespace Update60Functions;
+  DrawingObject drawing;
+  LibraryObject* library = ReadQuietLibrary(drawing, path);
+  if (!library)
+    return false;
+  entry.description = LibraryDescription(*library);
+  MacroLibraryObject packages;
+  if (library->GetPackageLibrary(packages)) {
+    MacroObject package;
+    for (bool found = packages.FirstItem(package); found; found = package.Next()) {
+      PadObject pad;
+      SmdObject smd;
+      entry.AddPackage(package.GetName(), package.GetDescription(), QString(), false, package.FirstChild(PadType, pad),
+                       package.FirstChild(SmdType, smd));
+    }
+  }
+  DeviceLibraryObject deviceSets;
+  if (!library->GetDeviceLibrary(deviceSets))
+    return true;
+  DeviceSetObject set;
+  for (bool found = deviceSets.FirstItem(set); found; found = set.Next()) {
+    tTocDeviceSet* setEntry = entry.AddDeviceSet(set.GetName(), set.GetDescription(), QString(), false);
+    DeviceObject device;
+    for (bool more = set.FirstDevice(device); more; more = device.Next()) {
+      const QString name = WithoutEmptyNameMark(device.FieldText(tDeviceRec::NameField()));
+      MacroObject package;
+      const QString packageName = device.ResolveReference(device, package) ? package.GetName() : QString(QLatin1String(""));
+      if (!ListTechnologies()) {
+        setEntry->AddDevice(name, packageName, QString(), QStringList());
+        continue;
+      }
+      const QStringList technologies = TechnologyNames(*device.record, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      for (int i = 0; i < technologies.size(); ++i) {
+        tTocDevice* deviceEntry = setEntry->AddDevice(name, packageName, WithoutEmptyNameMark(technologies[i]), QStringList());
+        // The values without their mark of a constant or a variable one.
+        for (const auto& attribute : TechnologyAttributes(*device.record, i + 1))
+          deviceEntry->attributes.insert(attribute.first, attribute.second.mid(1));
+      }
+    }
+  }
+  return true;
 }

@@ -16,8 +16,11 @@ enum : int { LegacyDrawingMagic = 0x10 };
 // converter has then told the user why. forOutput is set by callers that load the
 // drawing only to make manufacturing output from it; the update steps look at it.
 bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool forOutput);
-// The description of a library of the older format; empty when there is none.
-QString ReadLegacyDescription(const QString& path);
-// Fills the table of contents from a library of the older format; false when the file
-// cannot be read.
-bool ScanLegacyLibraryFile(const QString& path, cLbrTocLibrary& library);
+// The description of a library of the older format (its package list's, empty when
+// that has none); the null text for a board, a schematic or a file that cannot be read.
+// Nothing is shown but what the file layer itself shows.
+QString GetLegacyDrawingDescription(const QString& path);
+// Fills the table of contents' entry from a library of the older format: description,
+// packages, device sets and their devices, one per technology with its attributes
+// while technologies are listed; false for anything but a library that reads.
+bool ReadLegacyLibraryContents(const QString& path, cLbrTocLibrary& library);

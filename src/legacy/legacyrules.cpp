@@ -469,9 +469,9 @@ void WriteDesignRules(QTextStream& stream, BoardObject& board)
          << WriteDesignRuleParams(rules) << "</designrules>\n";
 }
 
-void WriteNetClasses(QTextStream& stream, BoardObject& board)
+void WriteNetClasses(QTextStream& stream, AnyObject& owner)
 {
-  DrawingObject* drawing = board.Drawing();
+  DrawingObject* drawing = owner.Drawing();
   const tDesignRules defaults;
   const tDesignRules& rules = drawing ? drawing->DesignRules() : defaults;
   stream << "<classes>\n";

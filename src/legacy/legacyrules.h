@@ -12,6 +12,7 @@ class QTextStream;
 
 namespace Update60Functions {
 
+class AnyObject;
 class BoardObject;
 class DrawingObject;
 struct tUpdateProgress;
@@ -182,8 +183,8 @@ QString WriteDesignRuleParams(const tDesignRules& rules);
 
 // The <designrules> element of the board's drawing: its rules' name and parameters.
 void WriteDesignRules(QTextStream& stream, BoardObject& board);
-// The <classes> element of the board's drawing: all eight net classes.
-void WriteNetClasses(QTextStream& stream, BoardObject& board);
+// The <classes> element of the board's or schematic's drawing: all eight net classes.
+void WriteNetClasses(QTextStream& stream, AnyObject& owner);
 
 // Annular rings of 0 (left over from much older files) are set to their defaults and
 // reported; always true.

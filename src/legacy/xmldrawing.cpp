@@ -4,7 +4,9 @@
 #include "legacy/autorouterpasses.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/updatereport.h"
+#include "legacy/xmlboard.h"
 #include "legacy/xmllibrary.h"
+#include "legacy/xmlschematic.h"
 #include "legacy/xmlvalues.h"
 
 #include <QStringList>
@@ -110,9 +112,12 @@ void WriteDrawingXml(QTextStream& stream, DrawingObject& drawing)
   WriteLayersXml(stream, drawing);
   ReportSupplyLayers();
   globalAttributeTable.clear();
-  // Schematics and boards are refused before they get here until their writers exist.
   if (LibraryObject* library = drawing.GetLibrary())
     WriteLibrary(stream, *library);
+  else if (SchematicObject* schematic = drawing.GetSchematic())
+    WriteSchematic(stream, *schematic);
+  else if (BoardObject* board = drawing.GetBoard())
+    WriteBoard(stream, *board);
   ReportReplacedNames();
   globalAttributeTable.clear();
   stream << "</drawing>\n";

@@ -263,7 +263,7 @@ QString ReadFileDescription(const QString& path)
   if (!board && !library)
     return QString();
   if (!IsXmlDesignFile(path))
-    return library ? DecodeHtmlEntities(ReadLegacyDescription(path)) : QString();
+    return library ? DecodeHtmlEntities(GetLegacyDrawingDescription(path)) : QString();
   std::FILE* file = OpenStream(path, "rt");
   if (!file)
     return QString();
@@ -278,7 +278,7 @@ bool ScanLibraryFile(const QString& path, cLbrTocLibrary& library)
     return false;
   if (IsXmlDesignFile(path))
     return ScanXmlLibraryFile(path, library);
-  return ScanLegacyLibraryFile(path, library);
+  return ReadLegacyLibraryContents(path, library);
 }
 
 bool ScanXmlLibraryFile(const QString& path, cLbrTocLibrary& library)

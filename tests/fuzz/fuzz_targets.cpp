@@ -1073,9 +1073,9 @@ void WalkObject(AnyObject& object, int depth, int& budget)
 
 // An older drawing: the input is the file, read as the converter reads it (without an
 // update report, so nothing is shown) and then walked object by object through every
-// section and reference the object model knows. A library is written as the
-// converter's XML text, which the converter refuses with its message, or the design
-// file reader reads or refuses with its reason.
+// section and reference the object model knows. Libraries, schematics and boards are
+// written as the converter's XML text, which the converter refuses with its message,
+// or the design file reader reads or refuses with its reason.
 // The scratch name's extension is none of the three the converter compares with the
 // content, so that libraries, schematics and boards all pass.
 QString RunLegacyReader(const QByteArray& input)
@@ -1129,7 +1129,7 @@ QString RunLegacyReader(const QByteArray& input)
     if (reader.hasError())
       return QStringLiteral("a board's settings are not well-formed: ") + reader.errorString();
   }
-  if (!read || !drawing.GetLibrary())
+  if (!read)
     return QString();
   QString text;
   if (!WriteConvertedDocument(drawing, text))

@@ -239,18 +239,32 @@ TEST_F(LegacyReaderTest, ALongNameWithoutItsBlockHasNoText)
   EXPECT_EQ(element.GetValue(), "");
 }
 
-TEST_F(LegacyReaderTest, ASoundDrawingIsStillRefusedUntilItCanBeWritten)
+TEST_F(LegacyReaderTest, SoundBoardsAndSchematicsOfTheLastRecordVersionConvert)
 {
-  const QString path = Put("board.brd", legacyfixtures::BoardFile().Bytes());
-  QString text;
-  QTextStream stream(&text);
-  QString updateReport;
-  EXPECT_FALSE(ConvertLegacyDrawing(stream, path, updateReport, false));
-  stream.flush();
-  EXPECT_TRUE(text.isEmpty());
-  EXPECT_TRUE(updateReport.isNull());
-  EXPECT_EQ(messages.Texts(), QStringList{QString(refusal).arg(QDir::toNativeSeparators(path))});
-  EXPECT_EQ(ActiveUpdateReport(), nullptr);
+  const struct {
+    const char* name;
+    cLegacyFileWriter file;
+    const char* element;
+  } cases[] = {
+    {"board.brd", legacyfixtures::BoardFile(), "<board>\n"},
+    {"plan.sch", legacyfixtures::SchematicFile(), "<schematic "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Put(c.name, c.file.Bytes());
+    QString text;
+    QTextStream stream(&text);
+    QString updateReport;
+    EXPECT_TRUE(ConvertLegacyDrawing(stream, path, updateReport, false));
+    stream.flush();
+    EXPECT_TRUE(text.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n")));
+    EXPECT_TRUE(text.contains(QLatin1String(c.element))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1String("</drawing>\n</kelvo>\n")));
+    // Nothing needed changing on the way: no report.
+    EXPECT_TRUE(updateReport.isNull()) << updateReport.toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ActiveUpdateReport(), nullptr);
+  }
 }
 
 TEST(LegacyReaderProcess, AnOldDrawingOnTheCommandLineIsRefusedWithItsReason)
