@@ -176,11 +176,8 @@ void WriteBoard(QTextStream& stream, BoardObject& board)
   MacroLibraryObject library;
   for (bool found = board.FirstLibrary(library); found; found = library.Next())
     WritePackageLibrary(stream, library);
-  stream << "</libraries>\n<attributes>\n";
-  AttrDefObject definition;
-  for (bool found = board.FirstChild(AttrDefType, definition); found; found = definition.Next())
-    WriteGlobalAttribute(stream, definition);
-  stream << "</attributes>\n";
+  stream << "</libraries>\n";
+  WriteGlobalAttributes(stream, board);
   WriteNetClasses(stream, board);
   WriteDesignRules(stream, board);
   WriteAutorouter(stream);

@@ -114,11 +114,8 @@ void WriteSchematic(QTextStream& stream, SchematicObject& schematic)
   LibraryObject library;
   for (bool found = schematic.FirstLibrary(library); found; found = library.Next())
     WriteLibrary(stream, library);
-  stream << "</libraries>\n<attributes>\n";
-  AttrDefObject definition;
-  for (bool found = schematic.FirstChild(AttrDefType, definition); found; found = definition.Next())
-    WriteGlobalAttribute(stream, definition);
-  stream << "</attributes>\n";
+  stream << "</libraries>\n";
+  WriteGlobalAttributes(stream, schematic);
   WriteNetClasses(stream, schematic);
   WriteParts(stream, schematic);
   stream << "<sheets>\n";
@@ -126,6 +123,15 @@ void WriteSchematic(QTextStream& stream, SchematicObject& schematic)
   for (bool found = schematic.FirstSheet(sheet); found; found = sheet.Next())
     WriteSheet(stream, sheet);
   stream << "</sheets>\n</schematic>\n";
+}
+
+void WriteGlobalAttributes(QTextStream& stream, AnyObject& owner)
+{
+  stream << "<attributes>\n";
+  AttrDefObject definition;
+  for (bool found = owner.FirstChild(AttrDefType, definition); found; found = definition.Next())
+    WriteGlobalAttribute(stream, definition);
+  stream << "</attributes>\n";
 }
 
 void WriteGlobalAttribute(QTextStream& stream, AnyObject& definition)

@@ -21,6 +21,8 @@ class SheetObject;
 extern const char* const PlaceholderTexts[7];
 
 void WriteSchematic(QTextStream& stream, SchematicObject& schematic);
+// <attributes> with the global ones of the schematic's or board's definitions.
+void WriteGlobalAttributes(QTextStream& stream, AnyObject& owner);
 // Only a definition for the part "*" is written (and kept in GlobalAttributes).
 void WriteGlobalAttribute(QTextStream& stream, AnyObject& definition);
 void WriteParts(QTextStream& stream, SchematicObject& schematic);

@@ -38,6 +38,7 @@
 #include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "texttools.h"
+#include "u_ctrl/commandtext.h"
 
 #include <QRegularExpression>
 
