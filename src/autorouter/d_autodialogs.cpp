@@ -5,6 +5,7 @@
 #include "files.h"
 #include "geometry/units.h"
 #include "kelvoassert.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
 

@@ -1,12 +1,13 @@
 // The files that an autorouter job leaves beside its board.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-class QString;
-
 // The names (without folder) of the entries of the board file's folder that are named
-// after the board's file name without folder and extension, then "_", any text and
-// ".job". The board's name is taken literally: wildcard characters in it match only
-// themselves, so that no other board's job files are listed. Empty when there are none.
-QStringList FindAutorouterJobFiles(const QString& boardFileName);
+// after the board's file name without folder and extension, then "_", any text and the
+// extension (".job" for the job files, ".pro" for the per-job statistics). The board's
+// name is taken literally: wildcard characters and blanks in it match only themselves,
+// so that no other board's files are listed. Sorted by name ignoring case; empty when
+// there are none.
+QStringList ListJobFiles(const QString& boardFileName, const QString& extension = QStringLiteral(".job"));

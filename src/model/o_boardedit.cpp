@@ -7,6 +7,7 @@
 #include "commands/cutpaste.h"
 #include "geometry/nametable.h"
 #include "settings.h"
+#include "u_ctrl/commandtext.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_attribute.h"

@@ -110,7 +110,7 @@ void cAutorouterIndicator::timerEvent(QTimerEvent* event)
     return;
   }
   const QString board = enabled ? BoardFileName() : QString();
-  const bool wanted = !board.isEmpty() && !FindAutorouterJobFiles(board).isEmpty();
+  const bool wanted = !board.isEmpty() && !ListJobFiles(board).isEmpty();
   if (wanted == isHidden())
     setVisible(wanted);
 }
@@ -136,7 +136,7 @@ void cAutorouterIndicator::mousePressEvent(QMouseEvent* event)
       return;
     const QDir folder = QFileInfo(board).absoluteDir();
     // A file that cannot be deleted stays, and so does the indicator.
-    for (const QString& name : FindAutorouterJobFiles(board))
+    for (const QString& name : ListJobFiles(board))
       QFile::remove(folder.filePath(name));
   }
 }

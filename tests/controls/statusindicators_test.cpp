@@ -183,6 +183,7 @@ TEST(AutorouterJobFiles, OnlyTheBoardsOwnJobFilesAreListed)
     const char* board;
     QStringList files;
     QStringList listed;
+    const char* extension = ".job";
   };
   const tCase cases[] = {
       {"my board.brd",
@@ -193,6 +194,13 @@ TEST(AutorouterJobFiles, OnlyTheBoardsOwnJobFilesAreListed)
       {"c[1].brd", {"c1_1.job", "c[1]_x.job"}, {"c[1]_x.job"}},
       {"v1.2.brd", {"v1.2_1.job", "v1_1.job"}, {"v1.2_1.job"}},
       {"none.brd", {"other_1.job"}, {}},
+      // The per-job statistics files of a board are found the same way.
+      {"my board.brd",
+       {"my board_01.pro", "my board_00.pro", "my board.pro", "my_board_00.pro", "my board_00.job", "board_00.pro"},
+       {"my board_00.pro", "my board_01.pro"},
+       ".pro"},
+      // Sorted by name ignoring case.
+      {"x.brd", {"x_b.job", "x_A.job", "x_C.job"}, {"x_A.job", "x_b.job", "x_C.job"}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.board);
@@ -202,10 +210,10 @@ TEST(AutorouterJobFiles, OnlyTheBoardsOwnJobFilesAreListed)
       QFile file(folder.filePath(name));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
     }
-    EXPECT_EQ(FindAutorouterJobFiles(folder.filePath(QLatin1String(c.board))), c.listed);
+    EXPECT_EQ(ListJobFiles(folder.filePath(QLatin1String(c.board)), QLatin1String(c.extension)), c.listed);
   }
-  EXPECT_TRUE(FindAutorouterJobFiles(QString()).isEmpty());
-  EXPECT_TRUE(FindAutorouterJobFiles(QStringLiteral("/nonexistent-folder-of-kelvo/x.brd")).isEmpty());
+  EXPECT_TRUE(ListJobFiles(QString()).isEmpty());
+  EXPECT_TRUE(ListJobFiles(QStringLiteral("/nonexistent-folder-of-kelvo/x.brd")).isEmpty());
 }
 
 class AutorouterIndicator : public Indicators {
