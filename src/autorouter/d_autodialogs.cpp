@@ -157,35 +157,6 @@ QVBoxLayout* AddArCostGroups(QHBoxLayout* row, tArPassParams* pass, const oDrawi
   return column;
 }
 
-QString ArDialogFolder(const cEditorWindow* editor)
-{
-  const oDrawing* drawing = editor ? editor->GetDrawing() : nullptr;
-  return drawing ? GetDirectoryPart(drawing->GetName()) : QString();
-}
-
-// The control file to read or write, chosen by the user; empty when cancelled.
-QString AskArControlFile(const cEditorWindow* editor, bool save)
-{
-  QString path;
-  const int flags = afNoFolderMemory | afCheckExtension | (save ? afSave | afAskOverwrite : afMustExist);
-  if (!AskFileName(path, save ? TR("Save as") : TR("Load"), QString(), ArDialogFolder(editor), QString(),
-                   QStringLiteral(".ctl"), flags))
-    return QString();
-  return path;
-}
-
-// Reads a control file into a copy of the list; the list changes only when it was read.
-bool LoadArControlFile(const QString& path, tArPassList& list, bool extended)
-{
-  cArParams holder;
-  tArPassList loaded;
-  CopyPassList(list, loaded);
-  if (!holder.ReadControlFile(path, loaded, nullptr, extended))
-    return false;
-  list = std::move(loaded);
-  return true;
-}
-
 // The Load... and Save as... row: stretch, then the two buttons.
 QHBoxLayout* MakeArFileButtons(QPushButton** load, QPushButton** save)
 {
@@ -201,6 +172,33 @@ QHBoxLayout* MakeArFileButtons(QPushButton** load, QPushButton** save)
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+QString ArDialogFolder(const oDrawing* drawing)
+{
+  return drawing ? GetDirectoryPart(drawing->GetName()) : QString();
+}
+
+QString AskArControlFile(const oDrawing* drawing, bool save, const QString& proposedName)
+{
+  QString path;
+  // A proposed name is only the default of the file dialog, which is always shown.
+  const int flags = afShowDialog | afNoFolderMemory | afCheckExtension | (save ? afSave | afAskOverwrite : afMustExist);
+  if (!AskFileName(path, save ? TR("Save as") : TR("Load"), QString(), ArDialogFolder(drawing), proposedName,
+                   QStringLiteral(".ctl"), flags))
+    return QString();
+  return path;
+}
+
+bool LoadArControlFile(const QString& path, tArPassList& list, bool extended)
+{
+  cArParams holder;
+  tArPassList loaded;
+  CopyPassList(list, loaded);
+  if (!holder.ReadControlFile(path, loaded, nullptr, extended))
+    return false;
+  list = std::move(loaded);
+  return true;
+}
 
 double ArDialogUnitFactor(const oDrawing* drawing)
 {
@@ -459,7 +457,7 @@ void cMainMenuAuto::MaxThreadsValueChanged(int Value)
 
 void cMainMenuAuto::Load()
 {
-  const QString path = AskArControlFile(editor, false);
+  const QString path = AskArControlFile(editor ? editor->GetDrawing() : nullptr, false);
   if (path.isEmpty() || !LoadArControlFile(path, params, true))
     return;
   for (int i = 0; i < 16; ++i)
@@ -493,7 +491,7 @@ void cMainMenuAuto::Save()
 {
   if (!AcceptItems(true))
     return;
-  const QString path = AskArControlFile(editor, true);
+  const QString path = AskArControlFile(editor ? editor->GetDrawing() : nullptr, true);
   if (!path.isEmpty())
     WriteControlFile(path, params, true);
 }
@@ -669,7 +667,7 @@ void cFollowMeDialog::Ok()
 
 void cFollowMeDialog::Load()
 {
-  const QString path = AskArControlFile(editor, false);
+  const QString path = AskArControlFile(editor ? editor->GetDrawing() : nullptr, false);
   if (path.isEmpty() || !LoadArControlFile(path, workingCopy, false) || workingCopy.empty())
     return;
   delete tabs;
@@ -681,7 +679,7 @@ void cFollowMeDialog::Save()
 {
   if (!AcceptItems(true))
     return;
-  const QString path = AskArControlFile(editor, true);
+  const QString path = AskArControlFile(editor ? editor->GetDrawing() : nullptr, true);
   if (!path.isEmpty())
     WriteControlFile(path, workingCopy, false);
 }

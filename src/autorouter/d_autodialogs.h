@@ -8,6 +8,7 @@
 #include "dialogs/u_dialog.h"
 #include "model/layerselect.h"
 
+#include <QList>
 #include <QListWidgetItem>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -17,6 +18,9 @@
 #include <functional>
 #include <vector>
 
+class cAutoMain;
+class cButtonGroup;
+class cDrawWindow;
 class cEditorWindow;
 class cLayerInfo;
 class oBoard;
@@ -29,6 +33,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QTimerEvent;
 class QTreeWidget;
 
 // ---------------------------------------------------------------------------
@@ -38,6 +43,13 @@ class QTreeWidget;
 // whose grid unit is mil or inch, else mm.
 double ArDialogUnitFactor(const oDrawing* drawing);
 QString ArDialogUnitName(const oDrawing* drawing);
+// The folder of the drawing's file.
+QString ArDialogFolder(const oDrawing* drawing);
+// The control file to read (it must exist) or write (an existing one is confirmed),
+// chosen by the user in the folder of the drawing's file; empty when cancelled.
+QString AskArControlFile(const oDrawing* drawing, bool save, const QString& proposedName = QString());
+// Reads a control file into a copy of the list; the list changes only when it was read.
+bool LoadArControlFile(const QString& path, tArPassList& list, bool extended);
 
 // One row per signal layer 1 to 16 that the drawing has: the number (right-aligned), the
 // layer's name and the control the maker gives for it. Up to 8 rows stand in columns 0
@@ -248,6 +260,94 @@ private:
   cCheckBox* activeBox = nullptr;
   QPushButton* addButton = nullptr;
   QPushButton* delButton = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The routing variants dialog: one row per job of the run, refreshed once a second; the
+// variants can be edited, duplicated and deleted before they are started.
+
+class cRoutersDialog : public cMenuAutoPageOwner
+{
+  Q_OBJECT
+public:
+  // The list is the caller's; Duplicate appends to it and Delete removes (and deletes)
+  // the jobs it takes out. started: the jobs run or ran already; autoFinish: the dialog
+  // accepts itself with the best variant once every variant is completed; bgaMode: the
+  // list holds BGA escape jobs.
+  cRoutersDialog(cDrawWindow* editor, QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode);
+  ~cRoutersDialog() override;
+
+  // Results for the caller.
+  uint32_t keepJobFiles = 0;
+  cAutoMain* currentJob = nullptr;
+
+  // The row of the best variant: complete before incomplete, then more routed
+  // connections, then fewer vias; the earlier on a tie. -1 for an empty list.
+  static int BestVariant(const QList<cAutoMain*>& jobs);
+  // The row text of a job.
+  static QString RowText(cAutoMain* job);
+  // What the refresh timer does every second.
+  void RefreshJobs();
+
+  QListWidget* GetList() const { return list; }
+  QPushButton* GetStartButton() const { return startButton; }
+  QPushButton* GetPagesButton() const { return pagesButton; }
+  QPushButton* GetDuplicateButton() const { return duplicateButton; }
+  QPushButton* GetDeleteButton() const { return deleteButton; }
+  QWidget* GetButtonGroup() const;
+  QTabWidget* GetPages() const { return pages; }
+  const tArPassList& GetWorkParams() const { return workParams; }
+  const QString& GetControlFileName() const { return controlFileName; }
+  int GetCurrentRow() const { return currentRow; }
+  int GetCurrentTab() const { return currentTab; }
+  bool IsStarted() const { return started; }
+
+public slots:
+  void Load() override;
+  void Save() override;
+  void DuplicateThread();
+  void DeleteThread();
+  void UpdateList();
+  void SetCurrentRow(int Row);
+  void StartStopAllThreads();
+  void Maximize();
+  void SendAddTab() override;
+  void SendDelTab() override;
+  void CurrentTabChanged();
+
+protected:
+  bool event(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+private:
+  oDrawing* Drawing() const;
+  // The pages of the current variant for workParams, at the right of the pane.
+  void BuildPages();
+  void DestroyPages();
+  void RebuildPages();
+  // Events 1002 (add) and 1003 (delete) on the pass of the current page.
+  void ChangePasses(bool add);
+  void StoreWorkParams();
+
+  cDrawWindow* editor;
+  QList<cAutoMain*>* jobs;
+  QListWidget* list = nullptr;
+  QString controlFileName;
+  int currentRow = -1;
+  int timerId = 0;
+  bool started = false;
+  bool autoFinish = false;
+  bool bgaMode = false;
+  bool busy = false;
+  int currentTab = 0;
+  QWidget* pane = nullptr;
+  QPushButton* startButton = nullptr;
+  QPushButton* pagesButton = nullptr;
+  QPushButton* duplicateButton = nullptr;
+  QPushButton* deleteButton = nullptr;
+  cButtonGroup* buttonGroup = nullptr;
+  QTabWidget* pages = nullptr;
+  tArPassList workParams;
 };
 
 // ---------------------------------------------------------------------------
