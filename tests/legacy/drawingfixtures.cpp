@@ -2,6 +2,11 @@
 
 #include "legacy/recordlayouts.h"
 
+using libraryfixtures::AddPad;
+using libraryfixtures::AddPin;
+using libraryfixtures::tDeviceSetSpec;
+using libraryfixtures::tLibrarySpec;
+
 using namespace Update60Functions;
 using tSection = cLegacyFileWriter::tSection;
 
@@ -234,6 +239,133 @@ cLegacyFileWriter BoardFile(const tBoardSpec& spec)
   }
   w.CountSection(board, tSection::BoardSignals, signalsFrom);
   return w;
+}
+
+tLibrarySpec PartsLibrary()
+{
+  tLibrarySpec spec;
+  spec.name = "parts";
+  tDeviceSetSpec gates;
+  gates.name = "74*00";
+  gates.prefix = "IC";
+  gates.gates = {{"A", 2, 0, 0, 0, 0}, {"B", 2, 0, 0, 0, 0}, {"", 3, 3, 0, 0, 0}};
+  // Technologies HC and LS in the name form: each name ends with its top bit set.
+  gates.devices.push_back({"N", 2, QByteArray("H\xC3L\xD3"), {0x11, 0x12, 0x31}, 0});
+  spec.deviceSets.push_back(gates);
+  tDeviceSetSpec resistor;
+  resistor.name = "R";
+  resistor.prefix = "R";
+  resistor.gates = {{"G", 1, 0, 0, 0, 0}};
+  resistor.devices.push_back({"", 1, QByteArray(), {0x11, 0x12}, 0});
+  spec.deviceSets.push_back(resistor);
+  spec.symbols.push_back({"RES", "", [](cLegacyFileWriter& w) {
+                            AddPin(w, "1", -25400, 0);
+                            AddPin(w, "2", 25400, 0);
+                            AddText(w, TextType, 95, ">NAME");
+                          }});
+  spec.symbols.push_back({"NAND", "", [](cLegacyFileWriter& w) {
+                            AddPin(w, "I0", -50800, 25400);
+                            AddPin(w, "I1", -50800, -25400);
+                            AddPin(w, "O", 50800, 0);
+                            AddText(w, TextType, 95, ">NAME");
+                            AddText(w, TextType, 94, ">SHEET", 10000, 20000);
+                            AddText(w, TextType, 97, ">sheets", -10000, 0, 1024);
+                            AddText(w, TextType, 96, ">VALUE");
+                          }});
+  spec.symbols.push_back({"PWR", "", [](cLegacyFileWriter& w) {
+                            AddPin(w, "VCC", 0, 25400);
+                            AddPin(w, "GND", 0, -25400);
+                          }});
+  spec.packages.push_back({"R0805", "", [](cLegacyFileWriter& w) {
+                             AddTopSmd(w, "1", -10000, 0);
+                             AddTopSmd(w, "2", 10000, 0);
+                           }});
+  spec.packages.push_back({"DIL14", "", [](cLegacyFileWriter& w) {
+                             AddPad(w, "1", -38100, -38100);
+                             AddPad(w, "2", -12700, -38100);
+                             AddPad(w, "3", 12700, -38100);
+                           }});
+  return spec;
+}
+
+tSchematicSpec BaseSchematic()
+{
+  tSchematicSpec spec;
+  spec.xref = "%F%N/%S.%C%R\t/%S.%C%R";
+  spec.definitions = {{"*", "AUTHOR=me"}, {"R1", "TOL=5%"}, {"R1", "MF=acme"}, {"R1", "TOL=1%"}, {"IC", "MF=x"}};
+  spec.libraries.push_back(PartsLibrary());
+  tSheetSpec first;
+  first.primitives = [](cLegacyFileWriter& w) {
+    AddWire(w, 94, 0, 0, 254000, 0);
+    AddText(w, TextType, 94, "Sheet one", 0, 50800);
+  };
+  first.parts.push_back({"R1", 2, 1, 0, "10k", {{1, 0xFFFF, 254000, 0, 0, false, {}}}});
+  first.parts.push_back({"IC1", 1, 1, 2, "74LS00N", {{1, 0xFFFF, 0, 0, 0, false, {}}, {2, 2, 0, 0, 0, false, {}}, {3, 0, 0, 0, 0, false, {}}}});
+  first.busses.push_back({"B$1", 0, {{{}, true}}});
+  first.nets.push_back({"N$1", 2, {{{{{1, 1, 2}}, {{2, 1, 3}}, {{2, 3, 1}}}, true}}});
+  first.nets.push_back({"EMPTY", 0, {{{}, false}}});
+  spec.sheets.push_back(first);
+  tSheetSpec second;
+  second.parts.push_back({"IC1", 1, 1, 2, "74LS00N", {{1, 1, 0, 0, 0, false, {}}, {2, 0xFFFF, 101600, 0, 0, false, {}}, {3, 0, 0, 0, 0, false, {}}}});
+  second.nets.push_back({"N$2", 0, {{{{{1, 2, 1}}}, true}}});
+  spec.sheets.push_back(second);
+  return spec;
+}
+
+void AddVia(cLegacyFileWriter& w, std::int32_t x, std::int32_t y)
+{
+  const tViaRec via(w.Record(w.Add(ViaType)));
+  via.SetX(x);
+  via.SetY(y);
+  via.SetDrill(6000);
+  via.SetDiameter(12000);
+  via.SetShape(1);
+  via.SetLayerRange(0xF0);
+}
+
+void Outline(cLegacyFileWriter& w)
+{
+  const std::int32_t corners[5][2] = {{0, 0}, {500000, 0}, {500000, 300000}, {0, 300000}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    AddWire(w, 20, corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
+}
+
+tBoardSpec BaseBoard()
+{
+  tBoardSpec spec;
+  for (int layer : {1, 16, 17, 20, 21, 25, 27, 51})
+    spec.layers.push_back({layer, QByteArray()});
+  spec.layers.push_back({52, "bDocu"});
+  tPackageListSpec list;
+  list.name = "ref";
+  list.packages.push_back({"R0805", "", [](cLegacyFileWriter& w) {
+                             AddTopSmd(w, "1", -10000, 0);
+                             AddTopSmd(w, "2", 10000, 0);
+                             AddText(w, TextType, 25, ">NAME", 0, 10000);
+                             AddText(w, TextType, 51, ">drawing_name", 0, 20000);
+                             AddText(w, TextType, 27, ">VALUE", 0, -10000);
+                           }});
+  list.packages.push_back({"TP", "", [](cLegacyFileWriter& w) { AddPad(w, "1", 0, 0); }});
+  spec.libraries.push_back(list);
+  spec.primitives = Outline;
+  spec.definitions = {{"*", "PARTNO=123"}, {"*", "AUTHOR=me"}};
+  tElementSpec r1{"R1", "10k", 1, 100000, 100000, 0, 0, {}};
+  r1.children = [](cLegacyFileWriter& w) {
+    AddText(w, RelNamType, 25, "", 100000, 110000);
+    AddText(w, AttributeType, 27, "PARTNO=123", 100000, 90000);
+    AddText(w, AttributeType, 27, "VALUE=10k", 100000, 80000);
+    AddText(w, AttributeType, 27, "MF acme", 100000, 70000);
+  };
+  spec.elements.push_back(r1);
+  spec.elements.push_back({"TP1", "", 2, 200000, 100000, 0, 0x02, {}});
+  spec.elements.push_back({"X1", "", 5, 0, 0, 0, 0, {}});
+  spec.boardSignals.push_back({"GND", {{{1, 1}}, {{2, 1}}, {{3, 1}}}, [](cLegacyFileWriter& w) {
+                            AddWire(w, 1, 90000, 100000, 200000, 100000);
+                            AddVia(w, 300000, 150000);
+                          }});
+  spec.boardSignals.push_back({"N$1", {{{1, 2}}}, {}});
+  spec.boardSignals.push_back({"MY NET", {{{1, 3}}}, {}});
+  return spec;
 }
 
 } // namespace drawingfixtures

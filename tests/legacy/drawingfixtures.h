@@ -118,4 +118,23 @@ struct tBoardSpec {
 
 cLegacyFileWriter BoardFile(const tBoardSpec& spec);
 
+// Device sets 74*00 (device N in the technologies HC and LS; gates A, B and an unnamed
+// power gate) and R (one unnamed device); symbols RES, NAND (with placeholder texts)
+// and PWR; packages R0805 and DIL14.
+libraryfixtures::tLibrarySpec PartsLibrary();
+// Sheet 1 lists R1 and IC1 (gate A placed here, B on sheet 2, the power gate nowhere),
+// the bus B$1, the net N$1 (R1.2, IC1.A.O, the power gate's VCC) and the net EMPTY of
+// one empty segment; sheet 2 lists IC1 again (gate B placed there) and the net N$2.
+// Global attribute AUTHOR, R1's TOL and MF.
+tSchematicSpec BaseSchematic();
+
+void AddVia(cLegacyFileWriter& writer, std::int32_t x, std::int32_t y);
+// The outline of a 50 x 30 mm board from the origin.
+void Outline(cLegacyFileWriter& writer);
+// Packages R0805 (two smds and the texts >NAME, >drawing_name, >VALUE) and TP (one
+// pad); elements R1 (10k, the attributes PARTNO, VALUE and MF), TP1 (locked) and X1,
+// whose package is missing; signals GND (R1.1, TP1.1, X1.1, a wire and a via), N$1
+// (R1.2) and "MY NET" (a contact R0805 lacks). Global attributes PARTNO and AUTHOR.
+tBoardSpec BaseBoard();
+
 } // namespace drawingfixtures

@@ -16,67 +16,6 @@ namespace {
 using namespace drawingfixtures;
 using libraryfixtures::AddPad;
 
-void AddVia(cLegacyFileWriter& w, std::int32_t x, std::int32_t y)
-{
-  const tViaRec via(w.Record(w.Add(ViaType)));
-  via.SetX(x);
-  via.SetY(y);
-  via.SetDrill(6000);
-  via.SetDiameter(12000);
-  via.SetShape(1);
-  via.SetLayerRange(0xF0);
-}
-
-// The outline of a 50 x 30 mm board from the origin.
-void Outline(cLegacyFileWriter& w)
-{
-  const std::int32_t corners[5][2] = {{0, 0}, {500000, 0}, {500000, 300000}, {0, 300000}, {0, 0}};
-  for (int i = 0; i < 4; ++i)
-    AddWire(w, 20, corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
-}
-
-// Packages R0805 (two smds and the texts >NAME, >DRAWING_NAME, >VALUE) and TP (one
-// pad); elements R1 (10k, the attributes PARTNO, VALUE and MF), TP1 (locked) and X1,
-// whose package is missing; signals GND (R1.1, TP1.1, X1.1, a wire and a via), N$1
-// (R1.2) and "MY NET" (a contact R0805 lacks). Global attributes PARTNO and AUTHOR.
-tBoardSpec BaseBoard()
-{
-  tBoardSpec spec;
-  for (int layer : {1, 16, 17, 20, 21, 25, 27, 51})
-    spec.layers.push_back({layer, QByteArray()});
-  spec.layers.push_back({52, "bDocu"});
-  tPackageListSpec list;
-  list.name = "ref";
-  list.packages.push_back({"R0805", "", [](cLegacyFileWriter& w) {
-                             AddTopSmd(w, "1", -10000, 0);
-                             AddTopSmd(w, "2", 10000, 0);
-                             AddText(w, TextType, 25, ">NAME", 0, 10000);
-                             AddText(w, TextType, 51, ">drawing_name", 0, 20000);
-                             AddText(w, TextType, 27, ">VALUE", 0, -10000);
-                           }});
-  list.packages.push_back({"TP", "", [](cLegacyFileWriter& w) { AddPad(w, "1", 0, 0); }});
-  spec.libraries.push_back(list);
-  spec.primitives = Outline;
-  spec.definitions = {{"*", "PARTNO=123"}, {"*", "AUTHOR=me"}};
-  tElementSpec r1{"R1", "10k", 1, 100000, 100000, 0, 0, {}};
-  r1.children = [](cLegacyFileWriter& w) {
-    AddText(w, RelNamType, 25, "", 100000, 110000);
-    AddText(w, AttributeType, 27, "PARTNO=123", 100000, 90000);
-    AddText(w, AttributeType, 27, "VALUE=10k", 100000, 80000);
-    AddText(w, AttributeType, 27, "MF acme", 100000, 70000);
-  };
-  spec.elements.push_back(r1);
-  spec.elements.push_back({"TP1", "", 2, 200000, 100000, 0, 0x02, {}});
-  spec.elements.push_back({"X1", "", 5, 0, 0, 0, 0, {}});
-  spec.boardSignals.push_back({"GND", {{{1, 1}}, {{2, 1}}, {{3, 1}}}, [](cLegacyFileWriter& w) {
-                            AddWire(w, 1, 90000, 100000, 200000, 100000);
-                            AddVia(w, 300000, 150000);
-                          }});
-  spec.boardSignals.push_back({"N$1", {{{1, 2}}}, {}});
-  spec.boardSignals.push_back({"MY NET", {{{1, 3}}}, {}});
-  return spec;
-}
-
 class XmlBoardTest : public cConversionTest {
 protected:
   QString ConvertBoard(const cLegacyFileWriter& writer) { return Convert(writer, QStringLiteral("old.brd")); }

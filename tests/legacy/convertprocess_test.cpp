@@ -1,0 +1,97 @@
+#include "conversioncheck.h"
+#include "drawingfixtures.h"
+
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace Update60Functions {
+namespace {
+
+using namespace drawingfixtures;
+
+class ConvertProcessTest : public cConversionTest {
+protected:
+  // Runs the program on the file name with a command that writes the loaded drawing as
+  // new<extension>; what it prints in output, the written text in written.
+  void RunConversion(const cLegacyFileWriter& writer, const QString& name, const QString& extension, QString& output,
+                     QString& written)
+  {
+    const QString path = PathOf(name);
+    ASSERT_TRUE(writer.Write(path));
+    cProcessOptions options;
+    options.home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(options.home);
+    options.workingDirectory = dir.path();
+    // The run ends with its QUIT, not when its windows are shown.
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QString command = QStringLiteral("WRITE @new%1; QUIT").arg(extension);
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, path}, options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    // Without a window the loader shows the report on the console.
+    output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+    const QString result = PathOf(QStringLiteral("new") + extension);
+    QFile file(result);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << (output + QString::fromLocal8Bit(run.standardError)).toStdString();
+    written = QString::fromUtf8(file.readAll());
+  }
+};
+
+TEST_F(ConvertProcessTest, TheProgramConvertsOlderDrawingsAndWritesThemAsDesigns)
+{
+  const struct {
+    const char* kind;
+    const char* name;
+    const char* extension;
+    std::function<cLegacyFileWriter()> file;
+    // A line of the update report and a text of the written design.
+    const char* reported;
+    const char* written;
+  } cases[] = {
+    {"a board with a supply layer", "board.brd", ".brd",
+     [] {
+       tBoardSpec spec = BaseBoard();
+       spec.layers.push_back({2, "$GND"});
+       return BoardFile(spec);
+     },
+     "This drawing contains supply layer(s)\nGND\n", "<via x=\"30\" y=\"15\" extent=\"1-16\" drill=\"0.6\" diameter=\"1.2\"/>\n<polygon width=\"0.254\" layer=\"2\" "
+     "orphans=\"yes\">\n<vertex x=\"0\" y=\"0\"/>"},
+    {"a schematic", "plan.sch", ".sch", [] { return SchematicFile(BaseSchematic()); }, " ''   ->   'G$$1'",
+     "<instance part=\"IC1\" gate=\"B\""},
+    {"a library", "parts.lbr", ".lbr",
+     [] {
+       libraryfixtures::tLibrarySpec spec = PartsLibrary();
+       spec.deviceSets[0].prefix = "IC 1";
+       return libraryfixtures::LibraryFile(spec);
+     },
+     " 'IC 1'   ->   'IC_1'", "<deviceset name=\"74*00\" prefix=\"IC_1\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const QString extension = QLatin1String(c.extension);
+    QString output, written;
+    RunConversion(c.file(), QLatin1String(c.name), extension, output, written);
+    if (HasFatalFailure())
+      return;
+    const int report = output.indexOf(QLatin1String("\nKELVO update report\n\nDate: "));
+    EXPECT_GE(report, 0) << output.toStdString();
+    EXPECT_EQ(output.indexOf(QStringLiteral("File: %1\n\nUpdate from version 5.50\n\n").arg(PathOf(QLatin1String(c.name)))),
+              output.indexOf(QLatin1String("File: "), report))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String(c.reported))) << output.toStdString();
+    // The reader had nothing to say about the converted text.
+    EXPECT_FALSE(output.contains(QLatin1String("intermediate XML"))) << output.toStdString();
+    EXPECT_TRUE(written.contains(QLatin1String(c.written))) << written.mid(written.indexOf(QLatin1String("<signals")), 3000).toStdString();
+    EXPECT_EQ(CheckDesign(written, QStringLiteral("new") + extension).toStdString(), "");
+  }
+}
+
+} // namespace
+} // namespace Update60Functions
