@@ -1,11 +1,14 @@
 #include "conversioncheck.h"
 #include "drawingfixtures.h"
 
+#include "legacy_devices.h"
 #include "process_runner.h"
+#include "../output/gerbv_runner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -13,6 +16,11 @@ namespace Update60Functions {
 namespace {
 
 using namespace drawingfixtures;
+
+cLegacyFileWriter CleanBoardFile()
+{
+  return BoardFile(CleanBoard());
+}
 
 class ConvertProcessTest : public cConversionTest {
 protected:
@@ -90,6 +98,43 @@ TEST_F(ConvertProcessTest, TheProgramConvertsOlderDrawingsAndWritesThemAsDesigns
     EXPECT_FALSE(output.contains(QLatin1String("intermediate XML"))) << output.toStdString();
     EXPECT_TRUE(written.contains(QLatin1String(c.written))) << written.mid(written.indexOf(QLatin1String("<signals")), 3000).toStdString();
     EXPECT_EQ(CheckDesign(written, QStringLiteral("new") + extension).toStdString(), "");
+  }
+}
+
+TEST_F(ConvertProcessTest, ThePlotOfAConvertedBoardReadsInGerbvWithItsPads)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  ASSERT_TRUE(CleanBoardFile().Write(PathOf(QStringLiteral("board.brd"))));
+  QFile devices(PathOf(QStringLiteral("kelvo.def")));
+  ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+  devices.write(kGerberRs274xDevice);
+  devices.close();
+  cProcessOptions options;
+  options.workingDirectory = dir.path();
+  // A console run needs no window system.
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+  const QStringList arguments{"-X", "-dGERBER_RS274X", "-c-", "-otop.gbr", "board.brd", "Top", "Pads", "Vias"};
+  const cProcessResult run = RunKelvo(arguments, options);
+  ASSERT_TRUE(run.started);
+  ASSERT_EQ(run.exitCode, 0) << run.standardOutput.constData() << run.standardError.constData();
+  QString messages;
+  const output_test::tGerbvRead read = output_test::ReadGerbvExport(gerbv, PathOf(QStringLiteral("top.gbr")), &messages);
+  EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+  // R1's smds, the test point's pad and the via, each flashed once where the board has
+  // it (the plot's inch steps put them within a few micrometres).
+  const double flashes[][2] = {{9, 10}, {11, 10}, {20, 10}, {30, 15}};
+  EXPECT_EQ(read.flashes.size(), std::size(flashes));
+  for (const auto& at : flashes) {
+    const auto count = std::count_if(read.flashes.begin(), read.flashes.end(), [&](const output_test::tGerbvFlash& f) {
+      return std::abs(f.x - at[0]) < 0.005 && std::abs(f.y - at[1]) < 0.005;
+    });
+    EXPECT_EQ(count, 1) << at[0] << " " << at[1] << " of " << [&] {
+      std::string all;
+      for (const auto& f : read.flashes)
+        all += std::to_string(f.x) + "," + std::to_string(f.y) + " ";
+      return all;
+    }();
   }
 }
 

@@ -368,4 +368,22 @@ tBoardSpec BaseBoard()
   return spec;
 }
 
+tBoardSpec CleanBoard()
+{
+  tBoardSpec spec = BaseBoard();
+  spec.layers.push_back({18, "Vias"});
+  spec.libraries[0].packages[1].fill = [](cLegacyFileWriter& w) {
+    AddPad(w, "1", 0, 0);
+    tPadRec(w.Record(w.Mark() - 1)).SetDrill(8000);
+    tPadRec(w.Record(w.Mark() - 1)).SetDiameter(16000);
+  };
+  spec.boardSignals[0].primitives = [](cLegacyFileWriter& w) {
+    AddWire(w, 1, 90000, 100000, 90000, 50000);
+    AddWire(w, 1, 90000, 50000, 200000, 50000);
+    AddWire(w, 1, 200000, 50000, 200000, 100000);
+    AddVia(w, 300000, 150000);
+  };
+  return spec;
+}
+
 } // namespace drawingfixtures

@@ -136,5 +136,8 @@ void Outline(cLegacyFileWriter& writer);
 // whose package is missing; signals GND (R1.1, TP1.1, X1.1, a wire and a via), N$1
 // (R1.2) and "MY NET" (a contact R0805 lacks). Global attributes PARTNO and AUTHOR.
 tBoardSpec BaseBoard();
+// The same drawn clean: the test point's pad drilled, GND's wire round R1's second smd;
+// with the vias layer.
+tBoardSpec CleanBoard();
 
 } // namespace drawingfixtures

@@ -8,6 +8,13 @@
 #include "drawingfixtures.h"
 #include "legacyblocks.h"
 
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
+
+#include <memory>
+
 #include <functional>
 
 namespace Update60Functions {
@@ -235,6 +242,59 @@ TEST_F(XmlBoardTest, TheEdgeCasesOfTheBoardWriter)
     }
     EXPECT_EQ(CheckDesign(text, QStringLiteral("new.brd")).toStdString(), "");
     EXPECT_TRUE(SupplyLayers().empty());
+  }
+}
+
+// The kinds of the design-rule check's findings on the design that text holds, sorted.
+QStringList DrcFindings(const QString& text, const QString& path)
+{
+  cXmlReadContext reader(text);
+  QString readerReport;
+  std::unique_ptr<oDrawing> drawing(ReadXmlRoot(reader, QString(), path, cFileLocation(), &readerReport));
+  if (!drawing)
+    return {QStringLiteral("not read: ") + readerReport};
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  {
+    cDrcRun run(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    run.Run();
+  }
+  QStringList kinds;
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    kinds << cDrcPolygon::GetKindName(list.GetError(i)->GetKind());
+  list.ClearErrors(true);
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  kinds.sort();
+  return kinds;
+}
+
+TEST_F(XmlBoardTest, AConvertedBoardPassesTheDesignRuleCheck)
+{
+  // As drawn: the wire of GND crosses R1's second smd, and the test point's pad has no
+  // drill. Drawn clean, the converted board has no finding at all.
+  const struct {
+    const char* kind;
+    std::function<void(tBoardSpec&)> change;
+    const char* findings;
+  } cases[] = {
+    {"as drawn", [](tBoardSpec&) {}, "Drill Size Overlap"},
+    {"drawn clean", [](tBoardSpec& spec) { spec = CleanBoard(); }, ""},
+    {"drawn clean with supply layers",
+     [](tBoardSpec& spec) {
+       spec = CleanBoard();
+       spec.layers.push_back({2, "$GND"});
+       spec.layers.push_back({15, "$VCC"});
+     },
+     ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    tBoardSpec spec = BaseBoard();
+    c.change(spec);
+    const QString text = ConvertBoard(spec);
+    ASSERT_FALSE(text.isNull());
+    EXPECT_EQ(DrcFindings(text, PathOf(QStringLiteral("new.brd"))).join(QLatin1Char(' ')).toStdString(), c.findings);
   }
 }
 
