@@ -24,6 +24,9 @@ packages+=(ngspice)
 # EXPORT IMAGE writes TIFF through Qt's image format plugins; `file` tells the tests
 # what kind of picture a written file is.
 packages+=(qt5-image-formats-plugins file)
+# The MCAD installer runs only after gpgv has checked its detached signature; the tests
+# sign their fake installer with a throwaway key made by gpg.
+packages+=(gpgv gnupg)
 # The credential store's tests run on a private session bus of their own.
 packages+=(dbus-daemon)
 # The simulation plot page's script libraries and web font come from npm at build time.

@@ -10,7 +10,9 @@
 #include "synchalcyn_ui/syncmainpage.h"
 #include "synchalcyn_ui/syncpullpages.h"
 #include "synchalcyn_ui/syncpushpages.h"
+#include "synchalcyn_ui/syncsourcepages.h"
 #include "synchalcyn_ui/syncwindowpages.h"
+#include "synchalcyn_ui/syncwizardpages.h"
 #include "webapi/contentserver.h"
 
 #include <QCloseEvent>
@@ -51,6 +53,8 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
     QWidget* page = nullptr;
     if (index == spMainPage)
       page = new cMainPageWidget(model, this);
+    else if (index == spEditSourcePage)
+      page = editSourcePage = new cEditSourceWidget(model, this);
     else if (index == spPushToHalcynPage)
       page = pushPage = new cPushToHalcynWidget(model, this);
     else if (index == spPushInitProgressPage)
@@ -61,8 +65,16 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
       page = pullPage = new cPullFromHalcynWidget(model, this);
     else if (index == spPullProgressPage)
       page = new cPullProgressWidget(model, this);
+    else if (index == spWizardIntroPage)
+      page = new cWizardIntroWidget(this);
     else if (index == spWizardCheckKilnorHubsPage)
       page = new cWizardCheckKilnorHubsWidget(this);
+    else if (index == spWizardChooseTypePage)
+      page = new cWizardChooseTypeWidget(this);
+    else if (index == spWizardPcbFeaturePage)
+      page = pcbFeaturePage = new cWizardChoosePcbFeatureWidget(model, this);
+    else if (index == spWizardChooseKilnorLocationPage)
+      page = locationPage = new cWizardChooseKilnorLocationWidget(model, this);
     else if (index == spAvailabilityPage)
       page = availabilityPage = new cAvailabilityWidget(this);
     else
@@ -157,7 +169,12 @@ void cSyncHalcynWindow::StartWizard()
 }
 
 void cSyncHalcynWindow::ShowMainPage() { SetPage(spMainPage); }
-void cSyncHalcynWindow::ShowEditSourcePage() { SetPage(spEditSourcePage); }
+void cSyncHalcynWindow::ShowEditSourcePage()
+{
+  editSourcePage->Reset();
+  editSourcePage->SetRemoveEnabled(model && model->IsLinked());
+  SetPage(spEditSourcePage);
+}
 
 void cSyncHalcynWindow::ShowPushPage(cKilnorNode* target, bool keepTarget)
 {
@@ -179,8 +196,16 @@ void cSyncHalcynWindow::ShowWizardIntroPage() { SetPage(spWizardIntroPage); }
 void cSyncHalcynWindow::ShowWizardCheckHubsPage() { SetPage(spWizardCheckKilnorHubsPage); }
 void cSyncHalcynWindow::ShowWizardInstallPage() { SetPage(spWizardInstallHalcynPage); }
 void cSyncHalcynWindow::ShowWizardChooseTypePage() { SetPage(spWizardChooseTypePage); }
-void cSyncHalcynWindow::ShowWizardPcbFeaturePage() { SetPage(spWizardPcbFeaturePage); }
-void cSyncHalcynWindow::ShowWizardChooseLocationPage() { SetPage(spWizardChooseKilnorLocationPage); }
+void cSyncHalcynWindow::ShowWizardPcbFeaturePage()
+{
+  pcbFeaturePage->Reset();
+  SetPage(spWizardPcbFeaturePage);
+}
+void cSyncHalcynWindow::ShowWizardChooseLocationPage()
+{
+  locationPage->Reset();
+  SetPage(spWizardChooseKilnorLocationPage);
+}
 void cSyncHalcynWindow::ShowAvailabilityPage() { SetPage(spAvailabilityPage); }
 
 void cSyncHalcynWindow::SetPage(int index)

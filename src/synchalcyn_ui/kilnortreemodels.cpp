@@ -99,6 +99,11 @@ cKilnorNode* NodeOfIndex(const QModelIndex& index, cKilnorHub* currentHub)
   return static_cast<cKilnorNode*>(index.internalPointer());
 }
 
+cKilnorFolder* FirstFolderOf(cKilnorNode* project)
+{
+  return project->ChildCount() > 0 ? qobject_cast<cKilnorFolder*>(project->ChildAt(0)) : nullptr;
+}
+
 bool tLoadCount::Start(cKilnorNode* node)
 {
   nodes.insert(node);

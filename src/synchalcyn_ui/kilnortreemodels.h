@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 
+class cKilnorFolder;
 class cKilnorHub;
 class cKilnorNode;
 class cKilnorRoot;
@@ -32,6 +33,8 @@ cKilnorNode* LoadedContentOf(cKilnorNode* node);
 int RowsUnder(cKilnorNode* node);
 // The node of a model's index; the current hub for the invalid index.
 cKilnorNode* NodeOfIndex(const QModelIndex& index, cKilnorHub* currentHub);
+// A project's top folder once it has been loaded; null before and for other content.
+cKilnorFolder* FirstFolderOf(cKilnorNode* project);
 
 // The loads a tree model has started and not yet seen end, one for each shown node, so
 // that a project counts once across its own stage and its top folder's.

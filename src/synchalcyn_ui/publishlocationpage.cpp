@@ -42,15 +42,6 @@ const QStringList& InvalidTexts()
   return texts;
 }
 
-cKilnorNode* NodeAt(const QModelIndex& index)
-{
-  return index.isValid() ? static_cast<cKilnorNode*>(index.internalPointer()) : nullptr;
-}
-
-cKilnorFolder* FirstFolderOf(cKilnorNode* project)
-{
-  return project->ChildCount() > 0 ? qobject_cast<cKilnorFolder*>(project->ChildAt(0)) : nullptr;
-}
 
 } // namespace PublishLocationDetail
 
@@ -313,7 +304,7 @@ void cChooseLocationWidget::SelectionChanged()
     messageLabel->clear();
     return;
   }
-  cKilnorNode* node = NodeAt(selected.first());
+  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
   if (auto* folder = qobject_cast<cKilnorFolder*>(node)) {
     messageLabel->setText(TR("This will publish the files you selected to <b>%1</b>").arg(folder->GetName()));
     return;
@@ -329,9 +320,9 @@ void cChooseLocationWidget::SelectButtonClicked()
   const QModelIndexList selected = treeView->selectionModel()->selectedRows(0);
   if (selected.isEmpty())
     return;
-  cKilnorNode* node = NodeAt(selected.first());
+  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
   if (auto* project = qobject_cast<cKilnorProject*>(node)) {
-    if (cKilnorFolder* folder = FirstFolderOf(project)) {
+    if (cKilnorFolder* folder = KilnorTreeNodes::FirstFolderOf(project)) {
       window->ShowPublishPage(folder, false);
       return;
     }
@@ -340,7 +331,7 @@ void cChooseLocationWidget::SelectButtonClicked()
     pendingProject = connect(project, &cKilnorNode::ChildrenFinishedLoading, this, [this, guard] {
       disconnect(pendingProject);
       if (guard)
-        window->ShowPublishPage(FirstFolderOf(guard), false);
+        window->ShowPublishPage(KilnorTreeNodes::FirstFolderOf(guard), false);
     });
     project->Load();
     nextButton->setEnabled(false);
@@ -377,7 +368,7 @@ bool cChooseLocationWidget::CanCreateFolderHere() const
       treeView->selectionModel() ? treeView->selectionModel()->selectedIndexes() : QModelIndexList();
   if (selected.isEmpty())
     return false;
-  cKilnorNode* node = NodeAt(selected.first());
+  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
   if (qobject_cast<cPcbFeature*>(node))
     return false;
   return qobject_cast<cKilnorFolder*>(node) || node->GetProject();
@@ -449,9 +440,9 @@ QString cChooseLocationWidget::GetNewFolderParentId() const
       treeView->selectionModel() ? treeView->selectionModel()->selectedRows(0) : QModelIndexList();
   if (selected.isEmpty())
     return QString();
-  cKilnorNode* node = NodeAt(selected.first());
+  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
   if (auto* project = qobject_cast<cKilnorProject*>(node)) {
-    if (cKilnorFolder* folder = FirstFolderOf(project))
+    if (cKilnorFolder* folder = KilnorTreeNodes::FirstFolderOf(project))
       return folder->GetId();
     return project->GetId();
   }

@@ -13,6 +13,8 @@
 #include "local_http_server.h"
 #include "mcad_link_files.h"
 #include "synchalcyn_ui/halcynmodels.h"
+#include "synchalcyn_ui/halcynwindows.h"
+#include "synchalcyn_ui/syncsourcepages.h"
 #include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
 #include "message_answers.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -295,6 +298,46 @@ TEST_F(McadCommands, ALinkTheSyncWindowRemovesComesBackWithTheUndoOfItsStep)
   TypeCommandLine(board, QStringLiteral("UNDO"));
   EXPECT_TRUE(model->IsLinked());
   EXPECT_EQ(model->GetQx7Urn(), QStringLiteral("urn:q1"));
+  EXPECT_EQ(board->GetDrawing()->WriteString(), before);
+}
+
+// Removing the link on the edit source page is part of the command's step as well.
+TEST_F(McadCommands, ALinkRemovedOnTheEditSourcePageComesBackWithTheUndoOfItsStep)
+{
+  tCloudServiceFake service;
+  service.AddJson(QStringLiteral("/zunt/Health"), "{\"status\": \"good\"}");
+  service.AddJson(tCloudServiceFake::LineagePath(QStringLiteral("urn:q1")),
+                  McadLinkFiles::LineageReply(QStringLiteral("urn:q1"), QStringLiteral("Design"), QStringLiteral("fold"),
+                                              QString(), QString(), {}, {{"feat-1", "c", "p"}}));
+  service.AddJson(tCloudServiceFake::HubsPath(), "{\"data\": []}");
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  oHalcynSyncModel* model = board->GetDrawing()->GetBoard()->GetSyncModel();
+  model->SetFeatureLink(QStringLiteral("hub-1"), QStringLiteral("proj-1"), QStringLiteral("urn:q1"), QStringLiteral("feat-1"));
+  const QString before = board->GetDrawing()->WriteString();
+  bool onMainPage = false;
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    auto* window = qobject_cast<cSyncHalcynWindow*>(dialog);
+    ASSERT_NE(window, nullptr);
+    onMainPage = ProcessEventsUntil([window] { return window->IsMainPageCurrent(); }, 5000);
+    window->ShowEditSourcePage();
+    auto* page = static_cast<cEditSourceWidget*>(window->GetPage(cSyncHalcynWindow::spEditSourcePage));
+    ASSERT_TRUE(page->GetRemoveButton()->isEnabled());
+    answers.Answer(mbOk);
+    page->GetRemoveButton()->click();
+    EXPECT_TRUE(window->IsMainPageCurrent());
+    window->reject();
+  });
+  TypeCommandLine(board, QStringLiteral("HALCYNSYNC"));
+  ASSERT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(onMainPage);
+  EXPECT_TRUE(answers.Contains(QStringLiteral("Are you sure you want to remove your board's link to Halcyn?")));
+  EXPECT_FALSE(model->IsLinked());
+  EXPECT_FALSE(board->GetDrawing()->WriteString().contains(QLatin1String("<halcynsync")));
+  TypeCommandLine(board, QStringLiteral("UNDO"));
+  EXPECT_TRUE(model->IsLinked());
+  EXPECT_EQ(model->GetPcbGuid(), QStringLiteral("feat-1"));
   EXPECT_EQ(board->GetDrawing()->WriteString(), before);
 }
 

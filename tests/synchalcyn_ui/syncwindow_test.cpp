@@ -523,6 +523,11 @@ TEST_F(SyncWindow, LineageFailuresShowOnTheMainPageOrTakeTheLink)
        "Error: The selected PCB feature does not exist. Please create a new PCB feature or select an existing one.",
        cSyncHalcynWindow::spMainPage},
   };
+  // The edit source page the user is sent to lists a hub.
+  fake.AddJson(tCloudServiceFake::HubsPath(),
+               "{\"data\": [{\"id\": \"hub-1\", \"attributes\": {\"name\": \"Mine\", \"extension\": "
+               "{\"type\": \"" + QByteArray(cKilnorHub::PersonalHubType) + "\"}}}]}");
+  fake.AddJson(tCloudServiceFake::HubProjectsPath(QStringLiteral("hub-1")), "{\"data\": []}");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     answers.Clear();
