@@ -5,7 +5,9 @@
 #include "kilnornode.h"
 #include "messages.h"
 #include "o_halcynteammodel.h"
+#include "synchalcyn_ui/cloudtreeselection.h"
 #include "synchalcyn_ui/kilnortreemodels.h"
+#include "synchalcyn_ui/syncwindowpages.h"
 #include "synchalcyn_ui/publishwindow.h"
 #include "webapi/contentserver.h"
 
@@ -23,13 +25,6 @@
 #include <QVBoxLayout>
 
 namespace PublishLocationDetail {
-
-QLabel* StyledLabel(const QString& text, const char* objectName, QWidget* parent)
-{
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  return label;
-}
 
 // What a folder name cannot hold, in the order they are looked for.
 const QStringList& InvalidTexts()
@@ -130,16 +125,16 @@ cChooseLocationWidget::cChooseLocationWidget(oHalcynTeamModel* model, cPublishHa
   setObjectName(QStringLiteral("cChooseLocationWidget"));
   removeLinkButton = new QPushButton(TR("Remove Link"), this);
   treeView = new QTreeView(this);
-  loadingLabel = StyledLabel(TR("Loading..."), "HalcynLabel", this);
-  messageLabel = StyledLabel(QString(), "HalcynLabel", this);
+  loadingLabel = NewNamedLabel(TR("Loading..."), "HalcynLabel", this);
+  messageLabel = NewNamedLabel(QString(), "HalcynLabel", this);
   nextButton = new QPushButton(TR("Next >"), this);
   newFolderButton = new QPushButton(TR("New Folder"), this);
   hubBox = new QComboBox(this);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(StyledLabel(TR("<b>Select location</b>"), "TitleLabel", this));
+  layout->addWidget(NewNamedLabel(TR("<b>Select location</b>"), "TitleLabel", this));
   QLabel* hint =
-      StyledLabel(TR("Choose a location for the files to be published to Halcyn Team."), "HalcynLabel", this);
+      NewNamedLabel(TR("Choose a location for the files to be published to Halcyn Team."), "HalcynLabel", this);
   hint->setWordWrap(true);
   layout->addWidget(hint);
   layout->addWidget(hubBox);
@@ -327,13 +322,9 @@ void cChooseLocationWidget::SelectButtonClicked()
       return;
     }
     disconnect(pendingProject);
-    QPointer<cKilnorProject> guard(project);
-    pendingProject = connect(project, &cKilnorNode::ChildrenFinishedLoading, this, [this, guard] {
-      disconnect(pendingProject);
-      if (guard)
-        window->ShowPublishPage(KilnorTreeNodes::FirstFolderOf(guard), false);
+    pendingProject = CloudTreeSelection::LoadProjectThen(project, this, [this](cKilnorProject* loaded) {
+      window->ShowPublishPage(KilnorTreeNodes::FirstFolderOf(loaded), false);
     });
-    project->Load();
     nextButton->setEnabled(false);
     newFolderButton->setEnabled(false);
     return;
@@ -344,34 +335,17 @@ void cChooseLocationWidget::SelectButtonClicked()
 
 QMenu* cChooseLocationWidget::MakeContextMenu(const QPoint& point)
 {
-  if (!treeView->indexAt(point).isValid() || !CanCreateFolderHere())
-    return nullptr;
-  auto* menu = new QMenu(this);
-  // The menu's one entry is not translated.
-  QAction* action = menu->addAction(QStringLiteral("Create New Folder"));
-  connect(action, &QAction::triggered, this, &cChooseLocationWidget::CreateFolder);
-  return menu;
+  return CloudTreeSelection::MakeNewFolderMenu(treeView, point, this, [this] { CreateFolder(); });
 }
 
 void cChooseLocationWidget::ShowContextMenu(const QPoint& point)
 {
-  QMenu* menu = MakeContextMenu(point);
-  if (!menu)
-    return;
-  menu->exec(treeView->viewport()->mapToGlobal(point));
-  menu->deleteLater();
+  CloudTreeSelection::ExecMenu(MakeContextMenu(point), treeView, point);
 }
 
 bool cChooseLocationWidget::CanCreateFolderHere() const
 {
-  const QModelIndexList selected =
-      treeView->selectionModel() ? treeView->selectionModel()->selectedIndexes() : QModelIndexList();
-  if (selected.isEmpty())
-    return false;
-  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
-  if (qobject_cast<cPcbFeature*>(node))
-    return false;
-  return qobject_cast<cKilnorFolder*>(node) || node->GetProject();
+  return CloudTreeSelection::MayHoldNewFolder(CloudTreeSelection::FirstSelectedNode(treeView));
 }
 
 void cChooseLocationWidget::CreateFolder()
@@ -436,19 +410,7 @@ void cChooseLocationWidget::RemoveLink()
 
 QString cChooseLocationWidget::GetNewFolderParentId() const
 {
-  const QModelIndexList selected =
-      treeView->selectionModel() ? treeView->selectionModel()->selectedRows(0) : QModelIndexList();
-  if (selected.isEmpty())
-    return QString();
-  cKilnorNode* node = KilnorTreeNodes::NodeOfIndex(selected.first(), nullptr);
-  if (auto* project = qobject_cast<cKilnorProject*>(node)) {
-    if (cKilnorFolder* folder = KilnorTreeNodes::FirstFolderOf(project))
-      return folder->GetId();
-    return project->GetId();
-  }
-  if (auto* folder = qobject_cast<cKilnorFolder*>(node))
-    return folder->GetId();
-  return QString();
+  return CloudTreeSelection::NewFolderParentId(CloudTreeSelection::FirstSelectedNode(treeView));
 }
 
 void cChooseLocationWidget::ExpandAndSelectNewFolder()

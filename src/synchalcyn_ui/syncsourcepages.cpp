@@ -4,9 +4,11 @@
 #include "kilnornode.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "synchalcyn_ui/cloudtreeselection.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/halcynwindows.h"
 #include "synchalcyn_ui/kilnortreemodels.h"
+#include "synchalcyn_ui/syncwindowpages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,13 +27,6 @@
 #include <QVBoxLayout>
 
 namespace SyncSourcePagesDetail {
-
-QLabel* PageLabel(const QString& text, const char* objectName, QWidget* parent)
-{
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  return label;
-}
 
 // What a folder name cannot hold, in the order they are looked for. The plain backslash
 // comes before the escapes that begin with one.
@@ -64,8 +59,8 @@ cAbstractEditSourceWidget::cAbstractEditSourceWidget(oHalcynSyncModel* model, cS
       featuresSelectable(featuresSelectable)
 {
   pageLayout = new QVBoxLayout(this);
-  pageLayout->addWidget(PageLabel(title, "TitleLabel", this));
-  QLabel* hint = PageLabel(explanation, "HalcynLabel", this);
+  pageLayout->addWidget(NewNamedLabel(title, "TitleLabel", this));
+  QLabel* hint = NewNamedLabel(explanation, "HalcynLabel", this);
   hint->setWordWrap(true);
   pageLayout->addWidget(hint);
 
@@ -74,13 +69,13 @@ cAbstractEditSourceWidget::cAbstractEditSourceWidget(oHalcynSyncModel* model, cS
   treeView = new QTreeView(this);
   treeView->setContextMenuPolicy(Qt::CustomContextMenu);
   pageLayout->addWidget(treeView);
-  loadingLabel = PageLabel(TR("Loading..."), "HalcynLabel", this);
+  loadingLabel = NewNamedLabel(TR("Loading..."), "HalcynLabel", this);
   QSizePolicy keep = loadingLabel->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   loadingLabel->setSizePolicy(keep);
   loadingLabel->hide();
   pageLayout->addWidget(loadingLabel);
-  infoLabel = PageLabel(QString(), "HalcynLabel", this);
+  infoLabel = NewNamedLabel(QString(), "HalcynLabel", this);
   infoLabel->setWordWrap(true);
   infoLabel->setFixedHeight(35);
   pageLayout->addWidget(infoLabel);
@@ -184,9 +179,7 @@ void cAbstractEditSourceWidget::PopulateComboBox(cKilnorRoot* KilnorRoot)
 
 cKilnorNode* cAbstractEditSourceWidget::SelectedNode() const
 {
-  QItemSelectionModel* selection = treeView->selectionModel();
-  const QModelIndexList rows = selection ? selection->selectedRows(0) : QModelIndexList();
-  return rows.isEmpty() ? nullptr : KilnorTreeNodes::NodeOfIndex(rows.first(), nullptr);
+  return CloudTreeSelection::FirstSelectedNode(treeView);
 }
 
 void cAbstractEditSourceWidget::SelectionChanged()
@@ -238,13 +231,9 @@ void cAbstractEditSourceWidget::SelectButtonClicked()
       return;
     }
     disconnect(pendingProject);
-    QPointer<cKilnorProject> guard(project);
-    pendingProject = connect(project, &cKilnorNode::ChildrenFinishedLoading, this, [this, guard] {
-      disconnect(pendingProject);
-      if (guard)
-        window->ShowPushPage(guard->ChildCount() > 0 ? guard->ChildAt(0) : nullptr, false);
+    pendingProject = CloudTreeSelection::LoadProjectThen(project, this, [this](cKilnorProject* loaded) {
+      window->ShowPushPage(loaded->ChildCount() > 0 ? loaded->ChildAt(0) : nullptr, false);
     });
-    project->Load();
     okButton->setEnabled(false);
   } else if (auto* folder = qobject_cast<cKilnorFolder*>(node)) {
     window->ShowPushPage(folder, false);
@@ -261,30 +250,17 @@ void cAbstractEditSourceWidget::ErrorLoading(std::exception_ptr eptr)
 
 bool cAbstractEditSourceWidget::CanCreateFolderHere() const
 {
-  cKilnorNode* node = SelectedNode();
-  if (!node || qobject_cast<cPcbFeature*>(node))
-    return false;
-  return qobject_cast<cKilnorFolder*>(node) || node->GetProject();
+  return CloudTreeSelection::MayHoldNewFolder(SelectedNode());
 }
 
 QMenu* cAbstractEditSourceWidget::MakeContextMenu(const QPoint& point)
 {
-  if (!treeView->indexAt(point).isValid() || !CanCreateFolderHere())
-    return nullptr;
-  auto* menu = new QMenu(this);
-  // The product's own words, never translated.
-  QAction* action = menu->addAction(QStringLiteral("Create New Folder"));
-  connect(action, &QAction::triggered, this, &cAbstractEditSourceWidget::CreateFolder);
-  return menu;
+  return CloudTreeSelection::MakeNewFolderMenu(treeView, point, this, [this] { CreateFolder(); });
 }
 
 void cAbstractEditSourceWidget::ShowContextMenu(const QPoint& point)
 {
-  QMenu* menu = MakeContextMenu(point);
-  if (!menu)
-    return;
-  menu->exec(treeView->viewport()->mapToGlobal(point));
-  menu->deleteLater();
+  CloudTreeSelection::ExecMenu(MakeContextMenu(point), treeView, point);
 }
 
 QString cAbstractEditSourceWidget::FindForbiddenPart(const QString& name)
@@ -292,19 +268,6 @@ QString cAbstractEditSourceWidget::FindForbiddenPart(const QString& name)
   for (const QString& part : ForbiddenParts())
     if (name.contains(part, Qt::CaseSensitive))
       return part;
-  return QString();
-}
-
-QString cAbstractEditSourceWidget::NewFolderParentId() const
-{
-  cKilnorNode* node = SelectedNode();
-  if (auto* project = qobject_cast<cKilnorProject*>(node)) {
-    if (cKilnorFolder* folder = KilnorTreeNodes::FirstFolderOf(project))
-      return folder->GetId();
-    return project->GetId();
-  }
-  if (auto* folder = qobject_cast<cKilnorFolder*>(node))
-    return folder->GetId();
   return QString();
 }
 
@@ -323,7 +286,7 @@ void cAbstractEditSourceWidget::CreateFolder()
     return;
   }
   folderRequested = true;
-  model->CreateFolder(NewFolderParentId(), name, false);
+  model->CreateFolder(CloudTreeSelection::NewFolderParentId(SelectedNode()), name, false);
 }
 
 // ---- The three pages ----

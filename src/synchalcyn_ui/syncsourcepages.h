@@ -69,7 +69,6 @@ protected:
 
 private:
   cKilnorNode* SelectedNode() const;
-  QString NewFolderParentId() const;
 
   oHalcynSyncModel* model;
   cSyncHalcynWindow* window;

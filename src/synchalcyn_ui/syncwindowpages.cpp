@@ -19,11 +19,16 @@ void SendSyncWindowEvent(const QString& label)
   GoogleAnalytics::Instance().SendEvent(QStringLiteral("halcynsync"), QStringLiteral("u_synchalcyn"), label, 0);
 }
 
+QLabel* NewNamedLabel(const QString& text, const char* objectName, QWidget* parent)
+{
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  return label;
+}
+
 QLabel* NewSyncPageTitle(const QString& text, QWidget* page)
 {
-  auto* title = new QLabel(text, page);
-  title->setObjectName(QStringLiteral("TitleLabel"));
-  return title;
+  return NewNamedLabel(text, "TitleLabel", page);
 }
 
 QVBoxLayout* NewSyncBusyLayout(QWidget* page, const QString& title, const QString& caption)

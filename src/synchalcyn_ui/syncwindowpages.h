@@ -21,6 +21,8 @@ class cKilnorRoot;
 void SendSyncWindowEvent(const QString& label);
 // A page's title label, which the style sheet finds by its name.
 QLabel* NewSyncPageTitle(const QString& text, QWidget* page);
+// A label the application's style sheet finds by the object name.
+QLabel* NewNamedLabel(const QString& text, const char* objectName, QWidget* parent);
 // The page's layout with the title, a stretch, the caption over a busy bar and a
 // stretch; the caller adds what follows.
 QVBoxLayout* NewSyncBusyLayout(QWidget* page, const QString& title, const QString& caption);

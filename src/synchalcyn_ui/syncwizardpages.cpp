@@ -3,6 +3,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "synchalcyn_ui/halcynwindows.h"
+#include "synchalcyn_ui/syncwindowpages.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace SyncWizardPagesDetail {
-
-QLabel* WizardLabel(const QString& text, const char* objectName, QWidget* parent)
-{
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  return label;
-}
 
 // The foot of both pages: a stretch, Cancel and the default Next.
 QHBoxLayout* WizardFoot(QPushButton* cancel, QPushButton* next)
@@ -44,8 +38,8 @@ using namespace SyncWizardPagesDetail;
 cWizardIntroWidget::cWizardIntroWidget(cSyncHalcynWindow* window) : QWidget(window)
 {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(WizardLabel(TR("Sync your PCB with Halcyn"), "TitleLabel", this));
-  QLabel* explanation = WizardLabel(
+  layout->addWidget(NewNamedLabel(TR("Sync your PCB with Halcyn"), "TitleLabel", this));
+  QLabel* explanation = NewNamedLabel(
       TR("Streamline your workflow by creating a link between your mechanical and electrical models using Halcyn."),
       "HalcynLabel", this);
   explanation->setWordWrap(true);
@@ -66,7 +60,7 @@ cWizardIntroWidget::cWizardIntroWidget(cSyncHalcynWindow* window) : QWidget(wind
   boxLayout->addWidget(picture, 0, Qt::AlignHCenter);
   boxLayout->addSpacerItem(new QSpacerItem(30, 30));
   QLabel* capabilities =
-      WizardLabel(TR("\u2022 Create a mechanical model of your Kelvo board to place in Halcyn.\n\n"
+      NewNamedLabel(TR("\u2022 Create a mechanical model of your Kelvo board to place in Halcyn.\n\n"
                      "\u2022 Generate a link between your Kelvo board layout and Halcyn CAD model.\n\n"
                      "\u2022 Sync any design changes from Kelvo or Halcyn."),
                   "CapabilitiesLabel", box);
@@ -102,11 +96,11 @@ void cWizardIntroWidget::showEvent(QShowEvent* event)
 cWizardChooseTypeWidget::cWizardChooseTypeWidget(cSyncHalcynWindow* window) : QWidget(window)
 {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(WizardLabel(TR("1. Choose Halcyn design type"), "TitleLabel", this));
+  layout->addWidget(NewNamedLabel(TR("1. Choose Halcyn design type"), "TitleLabel", this));
   linkButton = new QRadioButton(TR("Link to an existing Halcyn design"), this);
   linkButton->setChecked(true);
   layout->addWidget(linkButton);
-  QLabel* linkText = WizardLabel(
+  QLabel* linkText = NewNamedLabel(
       TR("Choose this option if your PCB needs to fit inside an existing mechanical model. This will enable you to "
          "iteratively edit a PCB feature within the context of a single Halcyn design."),
       "HalcynLabel", this);
@@ -115,7 +109,7 @@ cWizardChooseTypeWidget::cWizardChooseTypeWidget(cSyncHalcynWindow* window) : QW
   layout->addSpacing(25);
   createButton = new QRadioButton(TR("Create new Halcyn design"), this);
   layout->addWidget(createButton);
-  QLabel* createText = WizardLabel(
+  QLabel* createText = NewNamedLabel(
       TR("Choose this option if you plan to design mechanical models to fit around your PCB. A new Halcyn design "
          "will be created for your PCB, which can be inserted into multiple Halcyn mechanical models."),
       "HalcynLabel", this);
