@@ -282,11 +282,13 @@ public:
   cAutoMain* currentJob = nullptr;
 
   // The row of the best variant: complete before incomplete, then more routed
-  // connections, then fewer vias; the earlier on a tie. -1 for an empty list.
+  // connections, then fewer vias; the earlier on a tie. Failed jobs are left out; -1
+  // when none is left.
   static int BestVariant(const QList<cAutoMain*>& jobs);
   // The row text of a job.
   static QString RowText(cAutoMain* job);
-  // What the refresh timer does every second.
+  // What the refresh timer does every second. With autoFinish, once no job waits or
+  // runs, the best variant is accepted (every one failed: the dialog is rejected).
   void RefreshJobs();
 
   QListWidget* GetList() const { return list; }

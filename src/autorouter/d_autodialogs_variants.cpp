@@ -172,6 +172,8 @@ int cRoutersDialog::BestVariant(const QList<cAutoMain*>& jobs)
   int best = -1;
   tVariantScore bestScore;
   for (int i = 0; i < jobs.size(); ++i) {
+    if (jobs[i]->GetState() == arsError)
+      continue;
     const tVariantScore score = ScoreOfVariant(jobs[i]);
     if (best < 0 || BetterVariant(score, bestScore)) {
       best = i;
@@ -522,20 +524,25 @@ void cRoutersDialog::RefreshJobs()
 {
   if (jobs == nullptr)
     return;
-  bool allCompleted = true;
+  // A failed job has ended as well: waiting for it would keep a run without a user open
+  // for ever.
+  bool allEnded = true;
   bool anyRunning = false;
   for (cAutoMain* job : *jobs) {
     job->RefreshStatus();
     const int state = job->GetState();
-    allCompleted = allCompleted && state == arsCompleted;
+    allEnded = allEnded && (state == arsCompleted || state == arsError);
     anyRunning = anyRunning || state == arsRunning;
   }
-  if (autoFinish && allCompleted) {
+  if (autoFinish && allEnded) {
     keepJobFiles = 0;
     const int best = BestVariant(*jobs);
     if (best >= 0) {
       list->setCurrentRow(best);
       accept();
+    } else if (!jobs->isEmpty()) {
+      // Every variant failed: there is nothing to take over.
+      reject();
     }
     return;
   }

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,7 @@ TEST(RoutersDialogBest, BestVariantRule)
     int connections;
     int routed; // -1: no statistics
     int vias;
+    int state = arsCompleted;
   };
   const struct {
     const char* name;
@@ -454,6 +456,8 @@ TEST(RoutersDialogBest, BestVariantRule)
       {"more routed but more vias", {{10, 7, 0}, {10, 8, 20}}, 1},
       {"no statistics lose", {{0, -1, 0}, {10, 2, 1}}, 1},
       {"no statistics alone", {{0, -1, 0}}, 0},
+      {"a failed job is left out", {{10, 8, 4}, {10, 10, 0, arsError}}, 0},
+      {"every job failed", {{10, 10, 0, arsError}, {10, 9, 0, arsError}}, -1},
       {"empty", {}, -1},
   };
   for (const auto& c : cases) {
@@ -462,6 +466,7 @@ TEST(RoutersDialogBest, BestVariantRule)
     for (const tJob& j : c.jobs) {
       auto* job = new cAutoMain(0);
       jobs.append(job);
+      job->SetState(j.state);
       if (j.routed < 0)
         continue;
       ASSERT_TRUE(InitStatistics(*job, true));
@@ -491,33 +496,66 @@ TEST_F(RoutersDialog, AutoFinishAcceptsTheBestOnceAllAreCompleted)
     jobs[i]->statistics->current->vias = uint16_t(vias[i]);
   }
   const struct {
-    int state2; // the state of the third job
+    int first; // the state of the first job
+    int last;  // and of the third
     bool autoFinish;
-    bool accepted;
+    int result; // -1 still open
+    int best;
   } cases[] = {
-      {arsRunning, true, false},
-      {arsInterrupted, true, false},
-      {arsCompleted, false, false},
-      {arsCompleted, true, true},
+      {arsCompleted, arsRunning, true, -1, 0},
+      {arsCompleted, arsWaiting, true, -1, 0},
+      {arsCompleted, arsInterrupted, true, -1, 0},
+      {arsCompleted, arsCompleted, false, -1, 0},
+      {arsCompleted, arsCompleted, true, QDialog::Accepted, 2},
+      // A failed job has ended too; the best of the others is taken.
+      {arsCompleted, arsError, true, QDialog::Accepted, 1},
+      {arsError, arsError, true, QDialog::Accepted, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.state2 << " " << c.autoFinish);
-    jobs[0]->SetState(arsCompleted);
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.last << " " << c.autoFinish);
+    jobs[0]->SetState(c.first);
     jobs[1]->SetState(arsCompleted);
-    jobs[2]->SetState(c.state2);
+    jobs[2]->SetState(c.last);
     cRoutersDialog& d = Open(true, c.autoFinish);
     d.keepJobFiles = 1;
+    d.setResult(-1);
     d.RefreshJobs();
-    EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted);
-    if (c.accepted) {
-      EXPECT_EQ(d.currentJob, jobs[2]);
-      EXPECT_EQ(d.GetList()->currentRow(), 2);
+    EXPECT_EQ(d.result(), c.result);
+    EXPECT_EQ(d.currentJob, jobs[c.best]);
+    EXPECT_EQ(d.GetList()->currentRow(), c.best);
+    if (c.result == QDialog::Accepted)
       EXPECT_EQ(d.keepJobFiles, 0u);
-    } else {
-      EXPECT_EQ(d.currentJob, jobs[0]);
-    }
     dialog.reset();
   }
+  // Every variant failed: nothing to take over.
+  for (cAutoMain* job : jobs)
+    job->SetState(arsError);
+  cRoutersDialog& d = Open(true, true);
+  d.setResult(-1);
+  d.RefreshJobs();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST_F(RoutersDialog, RunWithoutUserClosesItselfWithTheBestVariant)
+{
+  MakeJobs({false, true, false});
+  // As the job runner starts them when nobody presses Start.
+  oBoard* board = loaded.Board();
+  for (cAutoMain* job : jobs) {
+    ASSERT_TRUE(job->PrepareForRun(*board));
+    QThreadPool::globalInstance()->start(job);
+  }
+  cRoutersDialog& d = Open(true, true);
+  // Only a dialog that never closes is stopped here.
+  QTimer::singleShot(20000, &d, &QDialog::reject);
+  ASSERT_TRUE(d.Execute()) << "closed by the refresh timer";
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(d.keepJobFiles, 0u);
+  ASSERT_NE(d.currentJob, nullptr);
+  EXPECT_EQ(d.currentJob, jobs[cRoutersDialog::BestVariant(jobs)]);
+  for (cAutoMain* job : jobs)
+    EXPECT_EQ(job->GetState(), arsCompleted);
+  EXPECT_DOUBLE_EQ(d.currentJob->GetRoutedPercent(), 100.0);
 }
 
 TEST_F(RoutersDialog, AutoFinishWithoutVariantsNeverAccepts)
