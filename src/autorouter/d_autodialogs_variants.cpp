@@ -91,6 +91,8 @@ cRoutersDialog::cRoutersDialog(cDrawWindow* editor, QList<cAutoMain*>* jobs, boo
   column->addWidget(new QLabel(bgaMode ? TR("BGA(s)") : TR("Routing Variants")));
   list = new QListWidget;
   list->setMinimumWidth(300);
+  // The rows carry the pass, the percentage and the vias: the list grows to show them.
+  list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   column->addWidget(list);
   if (!bgaMode) {
     auto* note = new QLabel(TR("Percentage may decrease after final processing of polygons."));
