@@ -26,11 +26,8 @@ class ConvertProcessTest : public cConversionTest {
 protected:
   // Runs the program on the file name with a command that writes the loaded drawing as
   // new<extension>; what it prints in output, the written text in written.
-  void RunConversion(const cLegacyFileWriter& writer, const QString& name, const QString& extension, QString& output,
-                     QString& written)
+  void RunConversion(const QString& name, const QString& extension, QString& output, QString& written)
   {
-    const QString path = PathOf(name);
-    ASSERT_TRUE(writer.Write(path));
     cProcessOptions options;
     options.home = dir.filePath(QStringLiteral("home"));
     QDir().mkpath(options.home);
@@ -38,7 +35,7 @@ protected:
     // The run ends with its QUIT, not when its windows are shown.
     options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
     const QString command = QStringLiteral("WRITE @new%1; QUIT").arg(extension);
-    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, path}, options);
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, PathOf(name)}, options);
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_FALSE(run.crashed);
@@ -47,7 +44,7 @@ protected:
     output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
     const QString result = PathOf(QStringLiteral("new") + extension);
     QFile file(result);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << (output + QString::fromLocal8Bit(run.standardError)).toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
     written = QString::fromUtf8(file.readAll());
   }
 };
@@ -85,7 +82,8 @@ TEST_F(ConvertProcessTest, TheProgramConvertsOlderDrawingsAndWritesThemAsDesigns
     SCOPED_TRACE(c.kind);
     const QString extension = QLatin1String(c.extension);
     QString output, written;
-    RunConversion(c.file(), QLatin1String(c.name), extension, output, written);
+    ASSERT_TRUE(c.file().Write(PathOf(QLatin1String(c.name))));
+    RunConversion(QLatin1String(c.name), extension, output, written);
     if (HasFatalFailure())
       return;
     const int report = output.indexOf(QLatin1String("\nKELVO update report\n\nDate: "));
@@ -136,6 +134,47 @@ TEST_F(ConvertProcessTest, ThePlotOfAConvertedBoardReadsInGerbvWithItsPads)
       return all;
     }();
   }
+}
+
+// A schematic of R1 and R2 joined by N$1 (R1's pin 2, R2's pin 1) and the board of the
+// same parts, packages and signal, with a supply layer.
+void WritePair(const QString& schematicPath, const QString& boardPath)
+{
+  libraryfixtures::tLibrarySpec library = PartsLibrary();
+  tSchematicSpec schematic;
+  schematic.libraries.push_back(library);
+  tSheetSpec sheet;
+  sheet.parts.push_back({"R1", 2, 1, 0, "10k", {{1, 0xFFFF, 254000, 0, 0, false, {}}}});
+  sheet.parts.push_back({"R2", 2, 1, 0, "10k", {{1, 0xFFFF, 508000, 0, 0, false, {}}}});
+  sheet.nets.push_back({"N$1", 0, {{{{{1, 1, 2}}, {{2, 1, 1}}}, true}}});
+  schematic.sheets.push_back(sheet);
+  ASSERT_TRUE(SchematicFile(schematic).Write(schematicPath));
+
+  tBoardSpec board = CleanBoard();
+  board.libraries[0].name = library.name;
+  board.libraries[0].packages = {library.packages[0]};
+  board.definitions.clear();
+  board.elements = {{"R1", "10k", 1, 100000, 100000, 0, 0, {}}, {"R2", "10k", 1, 200000, 100000, 0, 0, {}}};
+  board.boardSignals = {{"N$1", {{{1, 2}}, {{2, 1}}}, {}}};
+  // Something for the board's report: a supply layer of its own.
+  board.layers.push_back({2, "$GND"});
+  ASSERT_TRUE(BoardFile(board).Write(boardPath));
+}
+
+TEST_F(ConvertProcessTest, ABoardAndItsSchematicConvertAsAPair)
+{
+  WritePair(PathOf(QStringLiteral("pair.sch")), PathOf(QStringLiteral("pair.brd")));
+  QString output, written;
+  RunConversion(QStringLiteral("pair.sch"), QStringLiteral(".sch"), output, written);
+  // Both are converted and reported, and the loader finds them consistent.
+  for (const char* name : {"pair.sch", "pair.brd"}) {
+    EXPECT_TRUE(output.contains(QStringLiteral("File: %1\n\nUpdate from version 5.50").arg(PathOf(QLatin1String(name)))))
+        << output.toStdString();
+  }
+  EXPECT_FALSE(output.contains(QLatin1String("not consistent"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QLatin1String("intermediate XML"))) << output.toStdString();
+  EXPECT_TRUE(written.contains(QLatin1String("<pinref part=\"R2\" gate=\"G\" pin=\"1\"/>"))) << written.toStdString();
+  EXPECT_EQ(CheckDesign(written, QStringLiteral("new.sch")).toStdString(), "");
 }
 
 } // namespace
