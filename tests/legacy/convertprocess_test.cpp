@@ -1,4 +1,5 @@
 #include "conversioncheck.h"
+#include "legacy/recordlayouts.h"
 #include "drawingfixtures.h"
 
 #include "legacy_devices.h"
@@ -175,6 +176,29 @@ TEST_F(ConvertProcessTest, ABoardAndItsSchematicConvertAsAPair)
   EXPECT_FALSE(output.contains(QLatin1String("intermediate XML"))) << output.toStdString();
   EXPECT_TRUE(written.contains(QLatin1String("<pinref part=\"R2\" gate=\"G\" pin=\"1\"/>"))) << written.toStdString();
   EXPECT_EQ(CheckDesign(written, QStringLiteral("new.sch")).toStdString(), "");
+}
+
+TEST_F(ConvertProcessTest, ABoardOlderThanTheUpdatesReachIsRefusedWithItsReason)
+{
+  cLegacyFileWriter writer = BoardFile(CleanBoard());
+  tDrawingRec(writer.Header()).SetVersion(0x0436);
+  const QString path = PathOf(QStringLiteral("old.brd"));
+  ASSERT_TRUE(writer.Write(path));
+  cProcessOptions options;
+  options.home = dir.filePath(QStringLiteral("home"));
+  QDir().mkpath(options.home);
+  options.workingDirectory = dir.path();
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @new.brd; QUIT"), path}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_FALSE(run.crashed);
+  const QString output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+  EXPECT_TRUE(output.contains(QStringLiteral("The file %1\nis in the older binary format, which this version can't read yet.")
+                                  .arg(QDir::toNativeSeparators(path))))
+      << output.toStdString();
+  EXPECT_FALSE(output.contains(QLatin1String("KELVO update report"))) << output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("new.brd"))));
 }
 
 } // namespace
