@@ -27,7 +27,8 @@ class ConvertProcessTest : public cConversionTest {
 protected:
   // Runs the program on the file name with a command that writes the loaded drawing as
   // new<extension>; what it prints in output, the written text in written.
-  void RunConversion(const QString& name, const QString& extension, QString& output, QString& written)
+  // A home of its own in the test's folder, which is the working folder.
+  cProcessOptions Options()
   {
     cProcessOptions options;
     options.home = dir.filePath(QStringLiteral("home"));
@@ -35,8 +36,13 @@ protected:
     options.workingDirectory = dir.path();
     // The run ends with its QUIT, not when its windows are shown.
     options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    return options;
+  }
+
+  void RunConversion(const QString& name, const QString& extension, QString& output, QString& written)
+  {
     const QString command = QStringLiteral("WRITE @new%1; QUIT").arg(extension);
-    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, PathOf(name)}, options);
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, PathOf(name)}, Options());
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_FALSE(run.crashed);
@@ -109,8 +115,7 @@ TEST_F(ConvertProcessTest, ThePlotOfAConvertedBoardReadsInGerbvWithItsPads)
   ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
   devices.write(kGerberRs274xDevice);
   devices.close();
-  cProcessOptions options;
-  options.workingDirectory = dir.path();
+  cProcessOptions options = Options();
   // A console run needs no window system.
   options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
   const QStringList arguments{"-X", "-dGERBER_RS274X", "-c-", "-otop.gbr", "board.brd", "Top", "Pads", "Vias"};
@@ -184,12 +189,7 @@ TEST_F(ConvertProcessTest, ABoardOlderThanTheUpdatesReachIsRefusedWithItsReason)
   tDrawingRec(writer.Header()).SetVersion(0x0436);
   const QString path = PathOf(QStringLiteral("old.brd"));
   ASSERT_TRUE(writer.Write(path));
-  cProcessOptions options;
-  options.home = dir.filePath(QStringLiteral("home"));
-  QDir().mkpath(options.home);
-  options.workingDirectory = dir.path();
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
-  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @new.brd; QUIT"), path}, options);
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @new.brd; QUIT"), path}, Options());
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timedOut);
   EXPECT_FALSE(run.crashed);
