@@ -236,13 +236,8 @@ void DesignManagerSectionView::SetStatusMessage(const QString& text)
 
 void DesignManagerSectionView::DropModel()
 {
-  for (QAbstractItemModel* proxy : {static_cast<QAbstractItemModel*>(searchProxy),
-                                    static_cast<QAbstractItemModel*>(typeFilter)}) {
-    if (!proxy)
-      continue;
-    proxy->disconnect();
-    proxy->deleteLater();
-  }
+  DropProxyModel(searchProxy);
+  DropProxyModel(typeFilter);
   if (sourceModel)
     disconnect(sourceModel, nullptr, this, nullptr);
   if (QItemSelectionModel* selection = ui->DataView->selectionModel())

@@ -152,14 +152,8 @@ void SchDesignManagerSectionView::SetStatusMessage(const QString& Message)
 
 void SchDesignManagerSectionView::SetModel(QAbstractItemModel* model, bool useTypeFilter)
 {
-  for (QAbstractItemModel* proxy : {static_cast<QAbstractItemModel*>(columnFilterProxy),
-                                    static_cast<QAbstractItemModel*>(typeFilterProxy)}) {
-    if (!proxy)
-      continue;
-    proxy->disconnect();
-    disconnect(proxy, nullptr, this, nullptr);
-    proxy->deleteLater();
-  }
+  DropProxyModel(columnFilterProxy);
+  DropProxyModel(typeFilterProxy);
   if (rawModel)
     disconnect(rawModel, nullptr, this, nullptr);
   if (QItemSelectionModel* selection = form->DataView->selectionModel())

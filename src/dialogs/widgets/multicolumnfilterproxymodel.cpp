@@ -122,3 +122,13 @@ bool MultiColumnFilterProxyModel::lessThan(const QModelIndex& left, const QModel
   }
   return collator.compare(first, second) < 0;
 }
+
+void DropProxyModel(QSortFilterProxyModel* proxy)
+{
+  if (!proxy)
+    return;
+  proxy->disconnect();
+  if (QAbstractItemModel* source = proxy->sourceModel())
+    QObject::disconnect(source, nullptr, proxy, nullptr);
+  proxy->deleteLater();
+}

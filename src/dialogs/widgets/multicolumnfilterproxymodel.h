@@ -34,3 +34,9 @@ private:
 
   QByteArray columnFlags;
 };
+
+// A list's proxy that its view gives up: it stops emitting and stops following its
+// source at once, and goes when the event loop next runs. Left following, every change
+// of the source would pay for each proxy that changes without an event between them
+// (a drag's steps, say) left behind.
+void DropProxyModel(QSortFilterProxyModel* proxy);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -30,6 +31,8 @@
 #include <QMap>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QStandardItem>
 #include <QEventLoop>
 #include <QTimer>
@@ -342,6 +345,36 @@ TEST(DesignManagerSectionView, SearchedColumnsSurviveDetachAndReattach)
   empty.DetachModel();
   empty.ReattachModel();
   EXPECT_EQ(empty.SearchProxy(), nullptr);
+}
+
+// A model set again drops the proxies of the one before; they go when the event loop
+// next runs, and until then they must not follow the model: a run of changes without
+// an event between them would otherwise leave every change paying for each of them.
+TEST(DesignManagerSectionView, DroppedProxiesStopFollowingTheModelAtOnce)
+{
+  tBoard b;
+  ASSERT_TRUE(b.board);
+  for (const bool useTypeFilter : {true, false}) {
+    SCOPED_TRACE(useTypeFilter ? "with type filter" : "without type filter");
+    ObjectListModel model(b.drawing.get(), BoardTypes);
+    for (oAny* object : AllObjects(b))
+      model.Add(object, NameOf(object));
+    DesignManagerSectionView view;
+    view.SetModel(&model, useTypeFilter);
+    const QPointer<QSortFilterProxyModel> dropped =
+        useTypeFilter ? static_cast<QSortFilterProxyModel*>(view.TypeFilter()) : view.SearchProxy();
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(dropped->sourceModel(), &model);
+    const int droppedRows = dropped->rowCount();
+    view.SetModel(&model, useTypeFilter);
+    const int shown = view.ShownCount();
+    model.Add(b.Element("E1"), QStringLiteral("E9"));
+    EXPECT_EQ(view.ShownCount(), shown + 1);
+    ASSERT_TRUE(dropped);  // no event loop ran yet
+    EXPECT_EQ(dropped->rowCount(), droppedRows);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dropped);
+  }
 }
 
 TEST(DesignManagerSectionView, OptionsAreSavedAndRestoredOneByOne)

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 #include <memory>
@@ -239,6 +240,34 @@ TEST(SchDesignManagerSectionView, NoModelAfterAModel)
   EXPECT_EQ(Status(sections.partsSection), QStringLiteral("0 of 0 shown (0 selected)"));
   sections.partsSection.SetModel(&sections.parts, true);
   EXPECT_EQ(Status(sections.partsSection), QStringLiteral("0 of 0 shown (0 selected)"));
+}
+
+// A model set again drops the section's proxies; until the event loop takes them they
+// no longer follow the list.
+TEST(SchDesignManagerSectionView, DroppedProxiesStopFollowingTheList)
+{
+  for (const bool useTypeFilter : {true, false}) {
+    SCOPED_TRACE(useTypeFilter ? "with type filter" : "without type filter");
+    tSections sections;
+    sections.Choose({QStringLiteral("Sheet 1/3")});
+    SchDesignManagerSectionView& section = sections.partsSection;
+    section.SetModel(&sections.parts, useTypeFilter);
+    auto* shown = qobject_cast<QSortFilterProxyModel*>(section.GetTreeView()->model());
+    ASSERT_TRUE(shown);
+    // The proxy that reads the list itself.
+    const QPointer<QSortFilterProxyModel> dropped =
+        useTypeFilter ? qobject_cast<QSortFilterProxyModel*>(shown->sourceModel()) : shown;
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(dropped->sourceModel(), &sections.parts);
+    const int rows = dropped->rowCount();
+    section.SetModel(&sections.parts, useTypeFilter);
+    sections.Choose({QStringLiteral("All Sheets")});
+    ASSERT_NE(sections.parts.rowCount(), 6);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->rowCount(), rows);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dropped.isNull());
+  }
 }
 
 TEST(SchDesignManagerSectionView, ScreenshotOfThePartsOfAllSheets)
