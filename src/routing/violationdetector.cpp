@@ -205,12 +205,14 @@ bool IsMovableWire(const oAny* object)
   return wire && !wire->IsLocked() && wire->Signal() && wire->curve == 0 && !wire->IsAirWire();
 }
 
-void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints)
+void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
+                       const oSignal* onlySignal)
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
   for (oAny* neighbour : neighbours) {
-    if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)))
+    if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
+        (onlySignal && neighbour->Signal() != onlySignal))
       continue;
     tViolation record;
     record.object = object;
@@ -262,14 +264,19 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
                           uint8_t& outLayer, int32_t& outWidth, tViolationList& records)
 {
   records.clear();
+  // The closest violator is known once the first object with violations has them, and
+  // of the later objects' violations only those of its signal are kept: the others'
+  // shapes need not be tested. A violator of no signal keeps every record.
+  const oSignal* closestSignal = nullptr;
   for (oAny* object : objects) {
     const bool first = records.empty();
-    CollectViolations(object, layer, records, first);
+    CollectViolations(object, layer, records, first, closestSignal);
     if (first && !records.empty()) {
       const tPoint start = GetFirstEnd(object);
       std::stable_sort(records.begin(), records.end(), [start](const tViolation& a, const tViolation& b) {
         return ViolationDetail::Distance(a.point, start) < ViolationDetail::Distance(b.point, start);
       });
+      closestSignal = records.front().violator->Signal();
     }
   }
   if (records.empty())

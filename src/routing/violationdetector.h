@@ -47,8 +47,10 @@ void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::ve
 bool IsMovableWire(const oAny* object);
 // Appends one record for every neighbour the object violates; neighbours marked 0x8000
 // (waiting in the pusher's queue) and pairs in which neither is a movable wire are
-// passed over.
-void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints);
+// passed over. With onlySignal given, so are the neighbours that do not belong to it,
+// without a look at their shapes.
+void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
+                       const oSignal* onlySignal = nullptr);
 
 // The track to push for a path: true when nothing blocks the push, that is when there
 // is no violation (the outputs stay untouched), when the closest violator belongs to no

@@ -383,6 +383,63 @@ TEST_F(Violations, RecordsOfTheFirstObjectAreSortedByTheirDistance)
   EXPECT_EQ(records[2].point, tPoint(-1, -1)) << "points only until the first violation";
 }
 
+// Of the objects after the first that meets a violator, only violators of the closest
+// one's signal are recorded; a closest violator of no signal keeps every record.
+TEST_F(Violations, LaterObjectsRecordOnlyTheClosestViolatorsSignal)
+{
+  const QString hole = QStringLiteral("<hole x=\"17\" y=\"20\" drill=\"1\"/>\n");
+  struct tRow {
+    const char* name;
+    QString others, plain;
+    QStringList records;  // violators (H: the hole), each object's in turn, sorted within it
+  };
+  const std::vector<tRow> rows = {
+      {"two signals cross the first wire, the nearer one is kept",
+       Signal("B", Wire(18, 15, 18, 25) + Wire(28, 15, 28, 25)) + Signal("C", Wire(22, 15, 22, 25) + Wire(32, 15, 32, 25)),
+       QString(),
+       {"W 18,15>18,25 L1", "W 28,15>28,25 L1"}},
+      {"a hole is closest: every violator is kept",
+       Signal("B", Wire(28, 15, 28, 25)) + Signal("C", Wire(22, 15, 22, 25) + Wire(32, 15, 32, 25)), hole,
+       {"H", "W 22,15>22,25 L1", "W 28,15>28,25 L1", "W 32,15>32,25 L1"}},
+      {"the first wire meets nothing: the second one's nearest decides",
+       Signal("B", Wire(28, 15, 28, 25)) + Signal("C", Wire(32, 15, 32, 25)), QString(), {"W 28,15>28,25 L1"}},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20) + Wire(25, 20, 35, 20)) + row.others, row.plain));
+    SetClearances(board, 3200);
+    std::vector<oAny*> out;
+    uint8_t layer = 0;
+    int32_t width = 0;
+    tViolationList records;
+    FindClosestViolation({board.WireOf("A", 0), board.WireOf("A", 1)}, 1, out, layer, width, records);
+    QStringList found, current;
+    const oAny* object = records.empty() ? nullptr : records.front().object;
+    for (const tViolation& record : records) {
+      if (record.object != object) {
+        current.sort();
+        found << current;
+        current.clear();
+        object = record.object;
+      }
+      current << (record.violator->Signal() ? tRouteBoard::Name(record.violator) : QStringLiteral("H"));
+    }
+    current.sort();
+    found << current;
+    EXPECT_EQ(found, row.records);
+  }
+  // Asked for one signal, the collection passes over the others.
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(18, 15, 18, 25)) +
+                         Signal("C", Wire(22, 15, 22, 25))));
+  SetClearances(board, 3200);
+  for (const char* only : {"B", "C"}) {
+    tViolationList records;
+    CollectViolations(board.WireOf("A", 0), 1, records, false, board.Signal(only));
+    ASSERT_EQ(records.size(), 1u) << only;
+    EXPECT_EQ(records[0].violator, board.WireOf(only, 0));
+  }
+}
+
 TEST_F(Violations, CollectViolationsSkipsRebounders)
 {
   tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(18, 15, 18, 25) + Wire(22, 15, 22, 25))));
