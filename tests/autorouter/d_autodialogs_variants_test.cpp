@@ -16,9 +16,11 @@
 #include "ar_board_text.h"
 #include "file_dialog_answer.h"
 #include "message_answers.h"
+#include "UI/textwindow.h"
 #include "screenshot.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -558,6 +560,53 @@ TEST_F(RoutersDialog, RunWithoutUserClosesItselfWithTheBestVariant)
   EXPECT_DOUBLE_EQ(d.currentJob->GetRoutedPercent(), 100.0);
 }
 
+namespace {
+
+class cRefreshCountingJob : public cAutoMain
+{
+public:
+  void RefreshStatus() override
+  {
+    ++refreshed;
+    cAutoMain::RefreshStatus();
+  }
+  int refreshed = 0;
+};
+
+// Keeps the event loop turning, as a message box does, for longer than one refresh.
+void TurnEventLoop()
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+TEST_F(RoutersDialog, RefreshTimerWaitsWhileAVariantIsDuplicated)
+{
+  auto* job = new cRefreshCountingJob;
+  jobs.append(job);
+  job->CopyPassesFrom(loaded.Board()->GetAutorouterParams());
+  // A grid the set-up refuses, with a message.
+  job->Passes().front().RoutingGrid = 1;
+  cRoutersDialog& d = Open(false);
+  int messages = 0;
+  const cMessageHook previous = SetMessageHook([&](int, const QString&) {
+    if (++messages == 1)
+      TurnEventLoop();
+    return int(mbOk);
+  });
+  d.DuplicateThread();
+  SetMessageHook(previous);
+  EXPECT_GT(messages, 0);
+  EXPECT_EQ(jobs.size(), 2) << "the copy stays although its set-up failed";
+  EXPECT_EQ(job->refreshed, 0) << "no refresh while the list changes";
+  TurnEventLoop();
+  EXPECT_GT(job->refreshed, 0) << "the timer refreshes otherwise";
+}
+
 TEST_F(RoutersDialog, AutoFinishWithoutVariantsNeverAccepts)
 {
   cRoutersDialog& d = Open(true, true);
@@ -657,7 +706,14 @@ TEST_F(RoutersDialog, LoadAndSaveControlFiles)
   const QString saved = folder.filePath(QStringLiteral("saved.ctl"));
   files.answer = saved;
   answers.Clear();
+  QStringList told;
+  const int listener = AddFileChangeListener([&](int kind, const QString& path) {
+    if (kind == 0)
+      told << path;
+  });
   d.Save();
+  RemoveFileChangeListener(listener);
+  EXPECT_EQ(told, QStringList{saved}) << "the file tree hears of the new file";
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(files.asked.last(), QStringLiteral("Save as"));
   EXPECT_EQ(d.GetControlFileName(), saved);
