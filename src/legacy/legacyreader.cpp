@@ -6,6 +6,7 @@
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyrules.h"
 #include "legacy/recordtypes.h"
+#include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
 
 #include <QDir>
@@ -163,7 +164,8 @@ bool ReadTrailingBlocks(cFile& file, DrawingObject& drawing)
 
 namespace {
 
-enum : std::uint16_t { CurrentRecordVersion = 0x0532 };
+// 4.55: the oldest version whose records the update chain brings up to date.
+enum : std::uint16_t { FirstUpdatedVersion = 0x0437 };
 
 } // namespace
 
@@ -184,12 +186,15 @@ bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
         ShowConversionError(TR("Error while reading file %1!").arg(path));
       drawing.name = StripFileExtension(GetFileNamePart(path));
       drawing.path = path;
-      if (ok && NeedsUpdate(progress, tDrawingRec(*drawing.record).Version(), CurrentRecordVersion)) {
-        // The steps that bring older records up to date are not part of this version.
+      if (ok && NeedsUpdate(progress, tDrawingRec(*drawing.record).Version(), FirstUpdatedVersion)) {
+        // The steps that bring records older than that up to date are not part of
+        // this version.
         ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
                               .arg(QDir::toNativeSeparators(path)));
         ok = false;
       }
+      if (ok)
+        ok = UpdateLegacyDrawing(progress, drawing);
       if (ok) {
         drawing.SetRecordFlags(0, 0xFF);
         // A library carries no rules of its own; those of the rules folder's

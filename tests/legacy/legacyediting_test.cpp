@@ -3,6 +3,7 @@
 #include "legacy/legacyreader.h"
 #include "legacy/updatereport.h"
 #include "legacyfixtures.h"
+#include "legacyloading.h"
 
 #include "files.h"
 #include "message_answers.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 namespace Update60Functions {
+namespace editingtests {
 namespace {
 
 using tSection = cLegacyFileWriter::tSection;
@@ -90,15 +92,7 @@ protected:
   bool Load(DrawingObject& target, const cLegacyFileWriter& writer, const QString& name)
   {
     path = dir.filePath(name);
-    if (!writer.Write(path))
-      return false;
-    cFile file(path, "rb");
-    if (!file.stream || !LoadLegacyRecords(file, target, path))
-      return false;
-    target.record = target.FirstRecord();
-    target.path = path;
-    LongStrings().Reset();
-    return ReadTrailingBlocks(file, target);
+    return LoadWrittenDrawing(target, writer, path);
   }
 
   bool LoadBoard() { return Load(drawing, EditBoard(), QStringLiteral("edit.brd")); }
@@ -592,4 +586,5 @@ TEST_F(LegacyEditingTest, EmptinessByKind)
 }
 
 } // namespace
+} // namespace editingtests
 } // namespace Update60Functions
