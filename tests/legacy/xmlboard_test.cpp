@@ -13,9 +13,9 @@
 #include "model/o_drawin.h"
 #include "model/parsexml.h"
 
-#include <memory>
-
+#include <cmath>
 #include <functional>
+#include <memory>
 
 namespace Update60Functions {
 namespace {
