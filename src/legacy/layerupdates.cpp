@@ -23,8 +23,9 @@ bool ResolveLayerNameConflicts(tUpdateProgress&, DrawingObject& drawing)
       // The layer that holds the name moves aside first, so that no two layers ever
       // share a name.
       bool moved = false;
+      const QString held = taken.GetName();
       for (const QChar c : replacements) {
-        const QString aside = c + target.mid(1);
+        const QString aside = c + held.mid(1);
         LayerObject other;
         if (!FindLayerNamed(drawing, aside, other)) {
           taken.SetName(aside);

@@ -592,9 +592,10 @@ void SheetObject::ChildDeleting(AnyObject& child)
   case DeviceSetType: {
     const int library = child.owner ? child.owner->ordinal : 0;
     ForEachSheetPart(*this, [library, k](const tPartRec& rec) {
-      if (rec.Library() != library || rec.DeviceSet() <= k)
+      if (rec.Library() != library || rec.DeviceSet() < k)
         return false;
-      rec.SetDeviceSet(rec.DeviceSet() - 1u);
+      // A part of the deleted set refers to none rather than to the set behind it.
+      rec.SetDeviceSet(rec.DeviceSet() == k ? 0u : rec.DeviceSet() - 1u);
       return true;
     });
     break;

@@ -1621,6 +1621,8 @@ bool SubLibraryObject::NextSibling(AnyObject& child)
   if (!next)
     return false;
   child.record = next;
+  // The distance within the list: a deletion inside a loop finds the next item by it.
+  child.recordIndex += count;
   ++child.ordinal;
   return true;
 }

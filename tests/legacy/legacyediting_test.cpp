@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace Update60Functions {
@@ -582,6 +583,76 @@ TEST_F(LegacyEditingTest, EmptinessByKind)
       EXPECT_FALSE(sheetObject.FirstNet(netObject));
       ExpectConsistent(d);
     }
+  }
+}
+
+TEST_F(LegacyEditingTest, DeletionsInASchematicRenumberThePartsAndPinReferences)
+{
+  // Sheet 1: IC1 (device set 1, instances 1 and 2), R1 (device set 2); pin references
+  // (part, instance, pin): N$1 1.1.1 1.1.1 2.1.2, the long net 1.2.1.
+  struct tCase {
+    const char* what;
+    std::function<void(SchematicObject&)> remove;
+    QStringList references;
+    std::vector<int> deviceSets;
+  };
+  const tCase cases[] = {
+      {"part IC1",
+       [](SchematicObject& schematic) {
+         SheetObject sheet;
+         PartObject part;
+         ASSERT_TRUE(schematic.FirstSheet(sheet) && sheet.FirstPart(part));
+         sheet.DeleteChild(part, false, nullptr);
+       },
+       {"1.1.2"}, {2}},
+      {"the first instance of IC1",
+       [](SchematicObject& schematic) {
+         SheetObject sheet;
+         PartObject part;
+         InstanceObject instance;
+         ASSERT_TRUE(schematic.FirstSheet(sheet) && sheet.FirstPart(part) && part.FirstChild(InstanceType, instance));
+         part.DeleteChild(instance, false, nullptr);
+       },
+       // The second instance takes the first one's number.
+       {"2.1.2", "1.1.1"}, {1, 2}},
+      {"device set NE555",
+       [](SchematicObject& schematic) {
+         LibraryObject library;
+         DeviceLibraryObject sets;
+         DeviceSetObject set;
+         ASSERT_TRUE(schematic.FirstLibrary(library) && library.GetDeviceLibrary(sets) && sets.FirstItem(set));
+         sets.DeleteChild(set, true, nullptr);
+       },
+       // IC1's device set is gone: it refers to none rather than to R.
+       {"1.1.1", "1.1.1", "2.1.2", "1.2.1"}, {0, 1}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingObject d;
+    ASSERT_TRUE(Load(d, legacyfixtures::SchematicFile(), QStringLiteral("edit.sch")));
+    c.remove(*d.GetSchematic());
+    QStringList references;
+    std::vector<int> deviceSets;
+    SheetObject sheet;
+    ASSERT_TRUE(d.GetSchematic()->FirstSheet(sheet));
+    PartObject part;
+    for (bool found = sheet.FirstPart(part); found; found = part.Next())
+      deviceSets.push_back(tPartRec(*part.record).DeviceSet());
+    NetObject net;
+    for (bool found = sheet.FirstNet(net); found; found = net.Next()) {
+      SegmentObject segment;
+      for (bool more = net.FirstChild(SegmentType, segment); more; more = segment.Next()) {
+        PinRefObject reference;
+        for (bool r = segment.FirstChild(PinRefType, reference); r; r = reference.Next()) {
+          const tPinRefRec rec(*reference.record);
+          references.append(QStringLiteral("%1.%2.%3").arg(rec.Part()).arg(rec.Instance()).arg(rec.Pin()));
+        }
+      }
+    }
+    EXPECT_EQ(references, c.references);
+    EXPECT_EQ(deviceSets, c.deviceSets);
+    EXPECT_EQ(long(tDrawingRec(*d.record).TotalRecords()), d.cMemoryManager::RecordCount());
+    EXPECT_EQ(d.RecordCount() + d.GetSchematic()->RecordCount(), d.cMemoryManager::RecordCount());
   }
 }
 
