@@ -10,6 +10,7 @@
 
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/parsexml.h"
 
