@@ -13,6 +13,7 @@
 #include "synchalcyn_ui/syncsourcepages.h"
 #include "synchalcyn_ui/syncwindowpages.h"
 #include "synchalcyn_ui/syncwizardpages.h"
+#include "synchalcyn_ui/wizardinstallhalcynwidget.h"
 #include "webapi/contentserver.h"
 
 #include <QCloseEvent>
@@ -29,8 +30,7 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
   : cDialog(parent ? parent->window() : nullptr, TR("Sync to Halcyn"), DialogNoButtons, false), model(model)
 {
   setObjectName(QStringLiteral("SyncHalcyn"));
-  // Every page in the order of its index; those whose work comes later hold their
-  // place with a plain page.
+  // Every page in the order of its index.
   const char* const identifiers[spPageCount] = {
       "spMainPage",
       "spEditSourcePage",
@@ -69,16 +69,16 @@ cSyncHalcynWindow::cSyncHalcynWindow(oHalcynSyncModel* model, QWidget* parent)
       page = new cWizardIntroWidget(this);
     else if (index == spWizardCheckKilnorHubsPage)
       page = new cWizardCheckKilnorHubsWidget(this);
+    else if (index == spWizardInstallHalcynPage)
+      page = new cWizardInstallHalcynWidget(this);
     else if (index == spWizardChooseTypePage)
       page = new cWizardChooseTypeWidget(this);
     else if (index == spWizardPcbFeaturePage)
       page = pcbFeaturePage = new cWizardChoosePcbFeatureWidget(model, this);
     else if (index == spWizardChooseKilnorLocationPage)
       page = locationPage = new cWizardChooseKilnorLocationWidget(model, this);
-    else if (index == spAvailabilityPage)
-      page = availabilityPage = new cAvailabilityWidget(this);
     else
-      page = new cSyncPlaceholderPage(QLatin1String(identifiers[index]), this);
+      page = availabilityPage = new cAvailabilityWidget(this);
     AddPage(page, index, identifiers[index]);
   }
   stack->SetSizeMode(cStackedLayout::SizeFromCurrentPage);

@@ -168,14 +168,3 @@ void cWizardCheckKilnorHubsWidget::OnHubsLoaded()
   SendSyncWindowEvent(QStringLiteral("error_no_kilnor_hub"));
   syncWindow->ShowWizardInstallPage();
 }
-
-cSyncPlaceholderPage::cSyncPlaceholderPage(const QString& name, QWidget* parent) : QWidget(parent)
-{
-  setObjectName(name);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(TR("This page is not available in this version."), this));
-  layout->addStretch();
-  auto* close = new QPushButton(TR("Close"), this);
-  layout->addWidget(close);
-  connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
-}

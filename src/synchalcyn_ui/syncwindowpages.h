@@ -1,7 +1,6 @@
 // Pages of the sync window that need no sync model: the availability page shown while
-// the MCAD web service is asked about its health, the hub check that starts linking,
-// and the plain page that stands in for a page whose work comes later. Also what all
-// the window's pages share: their usage events, titles and busy sections.
+// the MCAD web service is asked about its health and the hub check that starts linking.
+// Also what all the window's pages share: their usage events, titles and busy sections.
 #pragma once
 
 #include <QString>
@@ -74,12 +73,4 @@ private slots:
 private:
   std::unique_ptr<cKilnorRoot> root;
   std::unique_ptr<cWizardCheckKilnorHubsForm> ui;
-};
-
-// Holds a page's place in the window until the page itself is there.
-class cSyncPlaceholderPage : public QWidget
-{
-  Q_OBJECT
-public:
-  cSyncPlaceholderPage(const QString& name, QWidget* parent);
 };

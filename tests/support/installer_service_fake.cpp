@@ -76,6 +76,11 @@ void tInstallerServiceFake::Serve(const tBehaviour& behaviour, eSignature kind, 
            "# The fake installer: a query writes the info file, anything else installs.\n"
            "if [ \"$3\" = query ]; then\n"
            "  echo query >> \"$HALCYN_FAKE_MARKS/query\"\n";
+  if (!behaviour.infoAfterInstall.isNull()) {
+    QByteArray after = behaviour.infoAfterInstall;
+    after.replace('\'', "'\\''");
+    script += "  if [ -f \"$HALCYN_FAKE_MARKS/install\" ]; then printf '%s' '" + after + "' > \"$5\"; exit 0; fi\n";
+  }
   if (!behaviour.infoFile.isNull())
     script += "  printf '%s' '" + info + "' > \"$5\"\n";
   if (behaviour.sleepSeconds)
@@ -105,6 +110,13 @@ QByteArray tInstallerServiceFake::Answer(const tHttpRequest& request)
       return HttpReply("404 Not Found", "Content-Type: text/plain\r\n", "none");
     return HttpReply("200 OK", "Content-Type: application/pgp-signature\r\n", signature);
   }
+  if (path == PagePath())
+    return HttpReply("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+                     "<html><head><title>Halcyn</title></head><body style='margin:0;font-family:sans-serif;background:#f4f6f8'>"
+                     "<div id='full' style='height:260px;background:#1b6b3a;color:white;padding:20px' "
+                     "onclick='document.documentElement.requestFullscreen()'>"
+                     "<h1>Halcyn</h1><p>Mechanical design in the cloud, linked with your boards.</p></div>"
+                     "<p style='padding:20px'>The installer takes a few minutes.</p></body></html>");
   if (path != DownloadPath())
     return HttpReply("404 Not Found", "Content-Type: text/plain\r\n", "no route");
   if (!raw.isEmpty())

@@ -47,6 +47,8 @@ public:
     int installExit = 0;
     // The installer waits this long before it ends (for a run that is cut short).
     int sleepSeconds = 0;
+    // What a query writes once the installer has run (null: the same as before).
+    QByteArray infoAfterInstall;
   };
 
   tInstallerServiceFake();
@@ -60,6 +62,9 @@ public:
   void ServeRaw(const QByteArray& answer) { raw = answer; }
 
   QString DownloadPath() const { return QStringLiteral("/dl/api/kelvo-halcyn-streamer-download"); }
+  // The product's web page about the install: a title, an install button that calls the
+  // page object, and an area whose click asks for full screen.
+  QString PagePath() const { return QStringLiteral("/dl/content/kelvo-halcyn-streamer/index.html"); }
   const tHttpServer& Server() const { return server; }
   // The marks the installer's runs leave: "query" and "install".
   bool Ran(const char* mark) const;
