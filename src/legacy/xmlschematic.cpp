@@ -54,7 +54,7 @@ int PartTechnology(const tPartRec& part)
   return part.Technology() ? part.Technology() : 1;
 }
 
-// The instance's gate, and the part's number among the parts the sheets list.
+// The gate of the part's device set that the instance places.
 bool InstanceGate(AnyObject& instance, GateObject& gate)
 {
   return instance.record && instance.ResolveReference(instance, gate) && gate.record;
