@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <map>
 
 namespace Update60Functions {
 
