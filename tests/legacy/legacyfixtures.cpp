@@ -309,4 +309,54 @@ cLegacyFileWriter BoardFile()
   return w;
 }
 
+// An older board of about the seeded board's size: a package list of two packages,
+// elements with their name records and texts, and two-contact signals with a wire.
+cLegacyFileWriter LargeBoardFile(int elements)
+{
+  cLegacyFileWriter w;
+  w.AddFrame({1, 16, 21, 25, 27});
+  const std::size_t board = w.Add(BoardType);
+  const std::size_t libraries = w.Mark();
+  const std::size_t list = w.Add(MacroLibraryType);
+  for (const char* name : {"R0805", "SO8"}) {
+    const std::size_t package = w.Add(MacroType);
+    w.SetName(package, tMacroRec::NameField(), name);
+    for (int pad = 1; pad <= 8; ++pad)
+      w.SetName(w.Add(SmdType), tSmdRec::NameField(), QByteArray::number(pad));
+    w.CountRun(package);
+  }
+  w.CountSection(list, tSection::ListItems, list + 1);
+  tListRec(w.Record(list)).SetItemCount(2);
+  w.CountSection(board, tSection::BoardLibraries, libraries);
+  const std::size_t elementsFrom = w.Mark();
+  for (int i = 0; i < elements; ++i) {
+    const std::size_t element = w.Add(ElementType);
+    const tElementRec record(w.Record(element));
+    record.SetLibrary(1);
+    record.SetPackage(unsigned(1 + i % 2));
+    record.SetX(i * 25400);
+    const std::size_t ext = w.Add(ElementExtType);
+    w.SetName(ext, tElementExtRec::NameField(), "E" + QByteArray::number(i));
+    w.SetName(ext, tElementExtRec::ValueField(), i % 7 ? QByteArray("10k") : QByteArray("a value longer than its field"));
+    w.Add(RelNamType);
+    w.Add(RelValType);
+    w.CountRun(element);
+  }
+  w.CountSection(board, tSection::BoardElements, elementsFrom);
+  const std::size_t signalsFrom = w.Mark();
+  for (int i = 0; i + 1 < elements; i += 2) {
+    const std::size_t signal = w.Add(SignalType);
+    w.SetName(signal, tSignalRec::NameField(), "N$" + QByteArray::number(i));
+    for (int end = 0; end < 2; ++end) {
+      const tConnectRec connect(w.Record(w.Add(ConnectType)));
+      connect.SetElement(unsigned(i + end + 1));
+      connect.SetContact(1);
+    }
+    w.Add(WireType);
+    w.CountRun(signal);
+  }
+  w.CountSection(board, tSection::BoardSignals, signalsFrom);
+  return w;
+}
+
 } // namespace legacyfixtures

@@ -36,4 +36,8 @@ cLegacyFileWriter BoardFile();
 extern const char* const longSignalName;
 extern const char* const longElementValue;
 
+// An older board of about the seeded board's size: a package list of two packages,
+// elements with their name records and texts, and two-contact signals with a wire.
+cLegacyFileWriter LargeBoardFile(int elements);
+
 } // namespace legacyfixtures
