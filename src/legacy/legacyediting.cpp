@@ -4,6 +4,7 @@
 
 #include "legacy/connecttables.h"
 #include "legacy/legacyobjects.h"
+#include "legacy/objectupdates.h"
 #include "legacy/xmlprimitives.h"
 
 #include "messages.h"
@@ -28,16 +29,6 @@ void AddToEditedU16(tPrimitive& record, int offset, long delta)
 void MarkEdited(AnyObject& object)
 {
   object.ChildRecordsChanged(object, 0, false);
-}
-
-// The position of the separator between an attribute's name and its value; -1 when
-// there is none.
-int AttributeSeparatorAt(const QByteArray& text)
-{
-  for (int i = 0; i < text.size(); ++i)
-    if (text[i] == '!' || text[i] == ' ' || text[i] == '~' || text[i] == '=')
-      return i;
-  return -1;
 }
 
 // Every part of the sheet: parts below lib/deviceSet refer to what moves down.

@@ -5,6 +5,7 @@
 #include "legacy/recordrewrites.h"
 #include "legacy/updatereport.h"
 #include "legacy/xmlprimitives.h"
+#include "legacy/xmlschematic.h"
 
 #include <QSet>
 
@@ -30,18 +31,6 @@ bool IsArcWire(const tPrimitive& record)
 std::int32_t FullWidth(const tPrimitive& record)
 {
   return 2 * std::int32_t(RecordU16(record, 20));
-}
-
-// The layer a text of a mirrored placement lies on.
-int SmashMirrorLayer(int layer)
-{
-  if (layer == 1)
-    return 16;
-  if (layer == 16)
-    return 1;
-  if ((layer >= 21 && layer <= 42) || (layer >= 51 && layer <= 60))
-    return layer % 2 ? layer + 1 : layer - 1;
-  return layer;
 }
 
 template <class Each>
@@ -252,13 +241,18 @@ void RemoveUnusedPackages(BoardObject& board)
   }
 }
 
+int AttributeSeparatorAt(const QByteArray& text)
+{
+  for (int i = 0; i < text.size(); ++i)
+    if (text[i] == '!' || text[i] == ' ' || text[i] == '~' || text[i] == '=')
+      return i;
+  return -1;
+}
+
 tSplitAttribute SplitAttributeTextAt(const QByteArray& text)
 {
   tSplitAttribute split;
-  int p = -1;
-  for (int i = 0; i < text.size() && p < 0; ++i)
-    if (text[i] == '!' || text[i] == ' ' || text[i] == '~' || text[i] == '=')
-      p = i;
+  const int p = AttributeSeparatorAt(text);
   if (p > 0) {
     split.name = text.left(p);
     split.op = text[p];
@@ -322,7 +316,7 @@ void SmashInstanceTexts(AnyObject& instance)
     rec.SetRotation(CombineRotation(source.Rotation(), placement.rotation));
     rec.SetFont(source.Font());
     rec.SetSizeField(source.SizeField() & (0x3FFFFu | (0x1Fu << 18)));
-    rec.SetLayer(unsigned(mirrored ? SmashMirrorLayer(source.Layer()) : source.Layer()));
+    rec.SetLayer(unsigned(mirrored ? MirroredLayer(source.Layer()) : source.Layer()));
   };
   TextObject text;
   for (bool found = symbol.FirstChild(TextType, text); found; found = text.Next()) {
@@ -437,12 +431,8 @@ void RemoveEmptyAttributeDefinitions(tUpdateProgress&, DrawingObject& drawing)
   AttrDefObject definition;
   for (bool found = schematic->FirstChild(AttrDefType, definition); found; found = definition.Next()) {
     const QByteArray text = tAttrDefRec::DefinitionField().Read(*definition.record);
-    int p = -1;
-    for (int i = 0; i < text.size() && p < 0; ++i)
-      if (text[i] == '!' || text[i] == ' ' || text[i] == '~' || text[i] == '=')
-        p = i;
     // An empty name: the separator comes first, or there is no text at all.
-    if (p == 0 || text.isEmpty()) {
+    if (text.isEmpty() || AttributeSeparatorAt(text) == 0) {
       tAttrDefRec::PartNameField().Write(*definition.record, QByteArray());
       tAttrDefRec::DefinitionField().Write(*definition.record, QByteArray());
     }

@@ -42,6 +42,9 @@ QString NewSignalName(BoardObject& board);
 void ApplyArcCapRule(AnyObject& container, AnyObject& owner);
 void ApplyArcCapRuleToLibrary(AnyObject& library);
 
+// The first of '!', ' ', '~' and '=' in an attribute text; -1 when there is none.
+int AttributeSeparatorAt(const QByteArray& text);
+
 struct tSplitAttribute {
   QByteArray name;
   char op = ' ';
