@@ -656,6 +656,52 @@ TEST_F(LegacyEditingTest, DeletionsInASchematicRenumberThePartsAndPinReferences)
   }
 }
 
+TEST_F(LegacyEditingTest, ALibraryEmptiedOfItsItemsLeavesItsSchematicButNotTheDrawing)
+{
+  struct tCase {
+    const char* what;
+    bool schematic;
+  };
+  const tCase cases[] = {{"a schematic's library", true}, {"a library drawing", false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingObject d;
+    ASSERT_TRUE(Load(d, c.schematic ? legacyfixtures::SchematicFile() : legacyfixtures::LibraryFile(),
+                     c.schematic ? QStringLiteral("empty.sch") : QStringLiteral("empty.lbr")));
+    LibraryObject library;
+    LibraryObject* top = c.schematic ? (d.GetSchematic()->FirstLibrary(library) ? &library : nullptr) : d.GetLibrary();
+    ASSERT_NE(top, nullptr);
+    // Each list is found again: the deletions before it moved its records.
+    const auto empty = [](SubLibraryObject& list, AnyObject& item) {
+      for (int n = 0; n < 10 && list.record && list.FirstItem(item); ++n)
+        list.DeleteChild(item, false, nullptr);
+    };
+    DeviceLibraryObject devices;
+    DeviceSetObject set;
+    ASSERT_TRUE(top->GetDeviceLibrary(devices));
+    empty(devices, set);
+    SymbolLibraryObject symbols;
+    SymbolObject symbol;
+    ASSERT_TRUE(top->GetSymbolLibrary(symbols));
+    empty(symbols, symbol);
+    MacroLibraryObject packages;
+    MacroObject package;
+    ASSERT_TRUE(top->GetPackageLibrary(packages));
+    empty(packages, package);
+    if (c.schematic) {
+      // The last item took the library with it: the lists let go of it too.
+      EXPECT_EQ(packages.record, nullptr);
+      LibraryObject left;
+      EXPECT_FALSE(d.GetSchematic()->FirstLibrary(left));
+    } else {
+      ASSERT_NE(d.GetLibrary(), nullptr);
+      EXPECT_EQ(d.GetLibrary()->RecordCount(), 4);
+    }
+    EXPECT_EQ(long(tDrawingRec(*d.record).TotalRecords()), d.cMemoryManager::RecordCount());
+    EXPECT_EQ(d.RecordCount() + d.GetTopObject()->RecordCount(), d.cMemoryManager::RecordCount());
+  }
+}
+
 } // namespace
 } // namespace editingtests
 } // namespace Update60Functions
