@@ -658,6 +658,46 @@ void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& p
   path.assign(grown.begin(), grown.end());
 }
 
+// The grown outline of the first contour of the pair met last, while a run checks a
+// group: a shape is compared with each of its neighbours in turn, and no contour of the
+// group goes away before the group ends. Outside a group nothing is kept, as a contour
+// freed may leave its address to another.
+class cLastGrownOutline {
+public:
+  void Start()
+  {
+    m_contour = nullptr;
+    m_active = true;
+  }
+  void Stop()
+  {
+    m_contour = nullptr;
+    m_active = false;
+  }
+  // Grows the contour into the path unless the path holds its outline already.
+  void Grow(const cContour* contour, int32_t half, ClipperLib::Path& path)
+  {
+    if (gReuseOutlines && m_active && contour == m_contour && half == m_half && &path == m_path)
+      return;
+    GrownContourPath(contour, half, path);
+    m_contour = contour;
+    m_half = half;
+    m_path = &path;
+  }
+
+private:
+  const cContour* m_contour = nullptr;
+  int32_t m_half = 0;
+  const ClipperLib::Path* m_path = nullptr;
+  bool m_active = false;
+};
+
+cLastGrownOutline& LastGrownOutline()
+{
+  static cLastGrownOutline last;
+  return last;
+}
+
 // ---- outlines cut to the window of a pair
 
 bool gTrimOutlines = true;
@@ -1358,11 +1398,13 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
         continue;
       // The paths keep their room from test to test.
       static ClipperLib::Path pathA, pathB;
-      GrownContourPath(ca, half, pathA);
+      LastGrownOutline().Grow(ca, half, pathA);
       GrownContourPath(cb, half, pathB);
       if (pathA.empty() || pathB.empty())
         continue;
-      ClipperLib::Paths solution;
+      // Each path of it is moved out below, so only the list keeps its room.
+      static ClipperLib::Paths solution;
+      solution.clear();
       if (gTrimOutlines) {
         if (!IntersectCutOutlines(pathA, pathB, ca->IsCircleShape() || ca->IsLineShape(),
                                   cb->IsCircleShape() || cb->IsLineShape(), solution))
@@ -2154,7 +2196,9 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
 bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
 {
   ClassClearances().Start();
+  LastGrownOutline().Start();
   CheckGroupPairs(layer, mode, shapes);
+  LastGrownOutline().Stop();
   ClassClearances().Stop();
   return CheckUserBreak();
 }
@@ -2224,8 +2268,18 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   for (size_t i = 0; i < count; ++i) {
     const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
     std::sort(begin, end);
-    for (auto partner = begin; partner != end; ++partner)
+    for (auto partner = begin; partner != end; ++partner) {
+      // The partners lie anywhere in memory: their records are asked for a few pairs
+      // ahead, the shape first and what it points to once the shape has come.
+      if (end - partner > 8)
+        __builtin_prefetch(shapes[partner[8]]);
+      if (end - partner > 4) {
+        const cDrcShape* ahead = shapes[partner[4]];
+        __builtin_prefetch(ahead->GetObject());
+        __builtin_prefetch(ahead->GetContours().data());
+      }
       ComparePair(layer, mode, *shapes[i], *shapes[*partner]);
+    }
     progress.SetStep(int(i + 1));
   }
 }

@@ -417,6 +417,46 @@ TEST(DrcFindings, RemovingTheFindingsOfManyObjectsAtOnceMatchesRemovingThemOneBy
   EXPECT_EQ(kinds(batch), (std::vector<int>{6}));
 }
 
+TEST(DrcFindings, ObjectsFiledAgainAfterTheirEntriesWentAreFoundAgain)
+{
+  // Each way of emptying an object's entry between two findings filed under the same
+  // pair: the second finding must be filed afresh under both objects, so removing
+  // either deletes it.
+  const struct {
+    const char* name;
+    void (*empty)(cDrcErrorHandler&, oAny*, oAny*);
+  } ways[] = {
+      {"by index", [](cDrcErrorHandler& list, oAny*, oAny*) { list.RemoveError(0); }},
+      {"by the first object", [](cDrcErrorHandler& list, oAny* a, oAny*) { list.RemoveErrorsOfObject(a); }},
+      {"by the second object", [](cDrcErrorHandler& list, oAny*, oAny* b) { list.RemoveErrorsOfObject(b); }},
+      {"by both at once", [](cDrcErrorHandler& list, oAny* a, oAny* b) { list.RemoveErrorsOfObjects({b, a}); }},
+      {"cleared", [](cDrcErrorHandler& list, oAny*, oAny*) { list.ClearErrors(true); }},
+  };
+  for (const auto& way : ways) {
+    for (bool removeSecond : {false, true}) {
+      cDrcErrorHandler list;
+      oHole a, b, c;
+      list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 1, 1)), 1, &a, &b, 255);
+      way.empty(list, &a, &b);
+      ASSERT_EQ(list.GetErrorCount(false), 0) << way.name;
+      EXPECT_TRUE(list.GetErrorsOfObject(&a).empty()) << way.name;
+      EXPECT_TRUE(list.GetErrorsOfObject(&b).empty()) << way.name;
+      // Filed again, with another finding of the first object's in between.
+      list.AddError(new cDrcPolygon(6, Rectangle(0, 0, 2, 2)), 1, &a, &b, 255);
+      list.AddError(new cDrcPolygon(7, Rectangle(0, 0, 3, 3)), 1, &a, &c, 255);
+      ASSERT_EQ(list.GetErrorsOfObject(&a).size(), 2u) << way.name;
+      ASSERT_EQ(list.GetErrorsOfObject(&b).size(), 1u) << way.name;
+      EXPECT_EQ(list.GetErrorsOfObject(&b)[0]->GetKind(), 6) << way.name;
+      ASSERT_EQ(list.GetErrorsOfObject(&c).size(), 1u) << way.name;
+      EXPECT_TRUE(list.RemoveErrorsOfObject(removeSecond ? &b : &a)) << way.name;
+      EXPECT_EQ(list.GetErrorCount(false), removeSecond ? 1 : 0) << way.name;
+      EXPECT_EQ(list.GetErrorsOfObject(&a).size(), removeSecond ? 1u : 0u) << way.name;
+      EXPECT_TRUE(list.GetErrorsOfObject(&b).empty()) << way.name;
+      EXPECT_EQ(list.GetErrorsOfObject(&c).size(), removeSecond ? 1u : 0u) << way.name;
+    }
+  }
+}
+
 TEST(DrcFindings, RemovingByIndexUnlinksTheFinding)
 {
   // Removed by index, a finding leaves the objects' entries too: removing by object
