@@ -674,15 +674,17 @@ public:
     m_contour = nullptr;
     m_active = false;
   }
-  // Grows the contour into the path unless the path holds its outline already.
-  void Grow(const cContour* contour, int32_t half, ClipperLib::Path& path)
+  // Grows the contour into the path unless the path holds its outline already; true
+  // when it grew it afresh.
+  bool Grow(const cContour* contour, int32_t half, ClipperLib::Path& path)
   {
     if (gReuseOutlines && m_active && contour == m_contour && half == m_half && &path == m_path)
-      return;
+      return false;
     GrownContourPath(contour, half, path);
     m_contour = contour;
     m_half = half;
     m_path = &path;
+    return true;
   }
 
 private:
@@ -1350,10 +1352,10 @@ bool SweepStepsKept(const ClipperLib::Path& a, const ClipperLib::Path& b, const 
 // outlines neither. The outlines are first cut wherever the chords allow; where a left
 // out point lies at a height the sweep stops at near the intersection, they are cut
 // again keeping every point at the heights of the common box.
-bool IntersectCutOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, bool compactA, bool compactB,
-                          ClipperLib::Paths& solution)
+bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const ClipperLib::Path& b, bool compactA,
+                          bool compactB, ClipperLib::Paths& solution)
 {
-  const tWindow boxA = PathBox(a), boxB = PathBox(b);
+  const tWindow boxB = PathBox(b);
   const tWindow common{std::max(boxA.left, boxB.left), std::max(boxA.bottom, boxB.bottom),
                        std::min(boxA.right, boxB.right), std::min(boxA.top, boxB.top)};
   if (common.left > common.right || common.bottom > common.top)
@@ -1390,7 +1392,9 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
   if (!a || !b)
     return nullptr;
   const int32_t half = distance / 2;
-  ClipperLib::Paths regions;
+  // The list keeps its room from call to call.
+  static ClipperLib::Paths regions;
+  regions.clear();
   for (const cContour* ca = a; !ca->IsTerminator(); ca = ca->Next())
     for (const cContour* cb = b; !cb->IsTerminator(); cb = cb->Next()) {
       int64_t gap = 0;
@@ -1398,7 +1402,10 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
         continue;
       // The paths keep their room from test to test.
       static ClipperLib::Path pathA, pathB;
-      LastGrownOutline().Grow(ca, half, pathA);
+      // The box of the first outline, kept with it.
+      static tWindow boxA;
+      if (LastGrownOutline().Grow(ca, half, pathA) && !pathA.empty())
+        boxA = PathBox(pathA);
       GrownContourPath(cb, half, pathB);
       if (pathA.empty() || pathB.empty())
         continue;
@@ -1406,7 +1413,7 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
       static ClipperLib::Paths solution;
       solution.clear();
       if (gTrimOutlines) {
-        if (!IntersectCutOutlines(pathA, pathB, ca->IsCircleShape() || ca->IsLineShape(),
+        if (!IntersectCutOutlines(pathA, boxA, pathB, ca->IsCircleShape() || ca->IsLineShape(),
                                   cb->IsCircleShape() || cb->IsLineShape(), solution))
           continue;
       } else {
@@ -1425,7 +1432,9 @@ cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t d
     }
   if (regions.empty())
     return nullptr;
-  return PathsToContours(regions);
+  cContour* contours = PathsToContours(regions);
+  regions.clear();
+  return contours;
 }
 
 } // namespace
