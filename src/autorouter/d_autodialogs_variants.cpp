@@ -30,6 +30,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The dialog's private events.
@@ -91,8 +93,6 @@ cRoutersDialog::cRoutersDialog(cDrawWindow* editor, QList<cAutoMain*>* jobs, boo
   column->addWidget(new QLabel(bgaMode ? TR("BGA(s)") : TR("Routing Variants")));
   list = new QListWidget;
   list->setMinimumWidth(300);
-  // The rows carry the pass, the percentage and the vias: the list grows to show them.
-  list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   column->addWidget(list);
   if (!bgaMode) {
     auto* note = new QLabel(TR("Percentage may decrease after final processing of polygons."));
@@ -194,6 +194,8 @@ void cRoutersDialog::UpdateList()
       list->addItem(RowText(job));
   if (currentRow >= 0)
     list->setCurrentRow(currentRow);
+  // The rows carry the pass, the percentage and the vias: the list grows to show them.
+  list->setMinimumWidth(std::max(300, list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8));
 }
 
 void cRoutersDialog::SetCurrentRow(int Row)

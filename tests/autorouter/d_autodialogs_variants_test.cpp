@@ -28,12 +28,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -150,10 +153,11 @@ protected:
 
   // Plain jobs (or VorUdodad ones) with the board's parameters, set up from the board
   // and written to their job files, as the job runner leaves them before the dialog.
-  void MakeJobs(const std::vector<bool>& vorUdodad, bool setUp = true)
+  void MakeJobs(const std::vector<bool>& vorUdodad, bool setUp = true,
+                const std::function<cAutoMain*(bool vorUdodad)>& make = nullptr)
   {
     for (bool topological : vorUdodad) {
-      cAutoMain* job = topological ? new cAutoVoronoiMain : new cAutoMain;
+      cAutoMain* job = make ? make(topological) : topological ? new cAutoVoronoiMain : new cAutoMain;
       jobs.append(job);
       job->CopyPassesFrom(loaded.Board()->GetAutorouterParams());
       job->SetJobFileName(folder.filePath(QStringLiteral("variants board_%1.job").arg(job->JobNumber(), 2, 10, QLatin1Char('0'))));
@@ -726,18 +730,50 @@ TEST_F(RoutersDialog, LoadAndSaveControlFiles)
   EXPECT_EQ(d.GetControlFileName(), saved) << "a cancelled file dialog changes nothing";
 }
 
+namespace {
+
+// A VorUdodad job that waits at its topological pass until it is let through, so that it
+// is seen running.
+class cHeldVorUdodadJob : public cAutoVoronoiMain
+{
+public:
+  explicit cHeldVorUdodadJob(QSemaphore* gate) : gate(gate) {}
+  bool VorUdodadPass(tSignal* signalList) override
+  {
+    gate->acquire();
+    return cAutoVoronoiMain::VorUdodadPass(signalList);
+  }
+
+private:
+  QSemaphore* gate;
+};
+
+} // namespace
+
 TEST_F(RoutersDialog, Screenshots)
 {
-  MakeJobs({false, true});
+  QSemaphore gate;
+  MakeJobs({false, true}, true, [&](bool vorUdodad) -> cAutoMain* {
+    return vorUdodad ? new cHeldVorUdodadJob(&gate) : new cAutoMain;
+  });
   cRoutersDialog& d = Open(false);
   d.Maximize();
   EXPECT_GT(CountInk(SaveScreenshot(&d, QStringLiteral("autorouter-variants-pages"))), 2000);
   d.GetStartButton()->click();
   PassPage(QStringLiteral("Route"));
+  QElapsedTimer clock;
+  clock.start();
+  while (jobs[1]->GetState() != arsRunning && clock.elapsed() < 10000)
+    QThread::msleep(5);
+  d.RefreshJobs();
+  EXPECT_TRUE(d.GetList()->item(1)->text().startsWith(QStringLiteral("2 running "))) << d.GetList()->item(1)->text().toStdString();
+  d.resize(d.sizeHint());
   EXPECT_GT(CountInk(SaveScreenshot(&d, QStringLiteral("autorouter-variants-running"))), 2000);
+  gate.release();
   QThreadPool::globalInstance()->waitForDone();
   d.RefreshJobs();
   QCoreApplication::sendPostedEvents(&d);
   d.UpdateList();
+  d.resize(d.sizeHint());
   EXPECT_GT(CountInk(SaveScreenshot(&d, QStringLiteral("autorouter-variants-done"))), 2000);
 }
