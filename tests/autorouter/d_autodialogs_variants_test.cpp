@@ -1,5 +1,6 @@
 #include "autorouter/d_autodialogs.h"
 
+#include "Document/DocumentManager.h"
 #include "autorouter/armain.h"
 #include "autorouter/armain_variants.h"
 #include "autorouter/arstat.h"
@@ -8,6 +9,8 @@
 #include "autorouter/arvoronoi.h"
 #include "controls/iconset.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "files.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
@@ -776,4 +779,59 @@ TEST_F(RoutersDialog, Screenshots)
   d.UpdateList();
   d.resize(d.sizeHint());
   EXPECT_GT(CountInk(SaveScreenshot(&d, QStringLiteral("autorouter-variants-done"))), 2000);
+}
+
+TEST(RoutingVariantsRun, EveryVariantOfAnAutomaticSetupRoutesTheBoard)
+{
+  QTemporaryDir folder;
+  cMessageAnswers answers;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(VariantsBoardText());
+  ASSERT_NE(loaded.Board(), nullptr) << loaded.report.toStdString();
+  // The editor's document owns the drawing from here on.
+  oDrawing* drawing = loaded.drawing.release();
+  drawing->SetName(folder.filePath(QStringLiteral("variants.brd")));
+  ManagedRef document =
+      cDocumentManager::Instance().CreateDocument(drawing, cDocumentManager::Instance().FindTypeById("board"));
+  cEditorWindow editor(wkBoard);
+  editor.SetDocument(document);
+  oBoard* board = drawing->GetBoard();
+  tArPassParams& head = board->GetAutorouterParams().Passes().front();
+  std::fill(head.PrefDir, head.PrefDir + 16, uint8_t(ardNotRouted));
+  head.PrefDir[0] = head.PrefDir[15] = ardAutomatic;
+  head.AutoGrid = 1;
+  head.Efforts = 1;
+  head.VorUdodadVariant = 1;
+  cMainMenuAuto setup(&editor, QString());
+
+  QList<cAutoMain*> jobs;
+  QList<cAutoBGAMain*> bgaJobs;
+  drawing->BeginUndoStep(QStringLiteral("AUTO"));
+  ASSERT_TRUE(CreateJobs(&editor, jobs, bgaJobs, setup, false));
+  ASSERT_EQ(jobs.size(), 1 + 3 * 3) << "the VorUdodad, then three grids of three direction pairs";
+  cDrawWindow* window = editor.GetDrawWindow();
+  for (cAutoMain* job : jobs) {
+    job->SetJobFileName(StripFileExtension(drawing->GetName()) + QString::asprintf("_%02d.job", job->JobNumber()));
+    cAutoMain::MarkAllSignals(drawing, true);
+    EXPECT_TRUE(SetUpVariantJob(*job, window, true)) << job->JobNumber();
+    cAutoMain::MarkAllSignals(drawing, false);
+    EXPECT_TRUE(WriteVariantJobFile(*job, *board));
+    EXPECT_TRUE(LoadJobState(*job, false));
+    EXPECT_TRUE(job->PrepareForRun(*board));
+    job->setAutoDelete(false);
+    QThreadPool::globalInstance()->start(job);
+  }
+  QThreadPool::globalInstance()->waitForDone();
+  drawing->EndUndoStep();
+  for (cAutoMain* job : jobs) {
+    SCOPED_TRACE(job->JobNumber());
+    EXPECT_EQ(job->GetState(), arsCompleted);
+    EXPECT_DOUBLE_EQ(job->GetRoutedPercent(), 100.0);
+    EXPECT_TRUE(IsJobFile(job->JobFileName()));
+  }
+  const int best = cRoutersDialog::BestVariant(jobs);
+  ASSERT_GE(best, 0);
+  EXPECT_DOUBLE_EQ(jobs[best]->GetRoutedPercent(), 100.0);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  window->SetHighlightObject(nullptr, 0);
+  qDeleteAll(jobs);
 }
