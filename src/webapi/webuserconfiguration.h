@@ -36,6 +36,9 @@ public:
   void SetCommunication(bool on) { communication = on; }
   void SetDesktopAnalyticsProgram(bool on) { desktopAnalyticsProgram = on; }
   void SetGoogleAnalytics(bool on) { googleAnalytics = on; }
+  // That the communication choice was made (a load that finds it unset switches
+  // communication on).
+  void SetCommunicationUpdated(bool on) { communicationUpdated = on; }
   bool IsBusy() const { return busy; }
 
   // Fetches the signed-in user's profile and program preferences (a document the

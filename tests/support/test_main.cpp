@@ -1,15 +1,18 @@
 // Shared main of every test executable: a widget application on whatever platform
 // the environment names (test.sh chooses "offscreen"), then GoogleTest.
 #include "file_dialog_contexts.h"
+#include "local_http_server.h"
 #include "platform_settings.h"
 
 #include "dialogs/filedialog.h"
 #include "directories.h"
 #include "files.h"
+#include "webapi/endpoints.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,19 @@ int main(int argc, char* argv[])
     application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   QStandardPaths::setTestModeEnabled(true);
+  // Every control panel that a test builds checks its start page with the news service
+  // when the connection changes: no test may reach the real one, so it lies where
+  // nothing listens unless a test puts its own there.
+  {
+    QJsonObject table = GetDeploymentTable();
+    QJsonObject news = table.value(QStringLiteral("newsServer")).toObject();
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort());
+    for (const QString& slot : news.keys())
+      news.insert(slot, nowhere);
+    news.insert(QStringLiteral("production"), nowhere);
+    table.insert(QStringLiteral("newsServer"), news);
+    SetDeploymentTable(table);
+  }
   // The platform's settings store is one file per user: test executables that CTest
   // runs side by side would read each other's panel states out of it.
   QTemporaryDir platformSettings;
