@@ -14,6 +14,8 @@
 #include "wait_until.h"
 
 #include "controlpanelapiinterface.h"
+#include "files.h"
+#include "synchalcyn_ui/make3djobs.h"
 #include "editor/windowfiles.h"
 #include "kelvorc.h"
 #include "languages.h"
@@ -24,6 +26,7 @@
 #include "webapi/webapi.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -337,6 +340,41 @@ TEST_F(PageApi, TheDataUseChoicesGoToTheServiceAsTheUserMadeThem)
   EXPECT_EQ(sentProfile.value(QStringLiteral("optin")), QJsonValue(true)) << QJsonDocument(sentProfile).toJson().constData();
   ASSERT_TRUE(ProcessEventsUntil([] { return KelvoRc.GetString("System.Analytics.GoogleAnalytics") == "1"; }));
   EXPECT_TRUE(api.property("Communication").toBool());
+}
+
+TEST_F(PageApi, TheGeneratedModelsFollowTheJobListAndADeletedJobLeavesIt)
+{
+  QTemporaryDir appData, downloads;
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("ada@x"), QStringLiteral("u/1"));
+  cMake3dJobs& jobs = cMake3dJobs::Instance();
+  jobs.SetFolders(appData.path(), downloads.path());
+  const QString model = downloads.filePath(QStringLiteral("board.step"));
+  const QJsonArray file{QJsonObject{{"id", "job-7"},
+                                    {"jobId", "j-7"},
+                                    {"status", "completed"},
+                                    {"fileName", "board"},
+                                    {"resultFileName", model},
+                                    {"startTime", "2026-01-02T03:04:05Z"},
+                                    {"endTime", "2026-01-02T03:05:05Z"}}};
+  ASSERT_TRUE(WriteFileBytes(jobs.GetJobsFilePath(), QJsonDocument(file).toJson()));
+  cControlPanelAPIInterface api;
+  int changes = 0;
+  QObject::connect(&api, &cControlPanelAPIInterface::Generated3dFilesChanged, [&changes] { ++changes; });
+  jobs.ReloadLocked();
+  emit jobs.JobStatusChanged();
+  EXPECT_EQ(changes, 1);
+  const QStringList texts = api.property("Generated3dFiles").toStringList();
+  ASSERT_EQ(texts.size(), 1);
+  const QJsonObject shown = QJsonDocument::fromJson(texts[0].toUtf8()).object();
+  EXPECT_EQ(shown.value(QStringLiteral("id")).toString(), QStringLiteral("job-7"));
+  EXPECT_EQ(shown.value(QStringLiteral("filePath")).toString(), model);
+  EXPECT_TRUE(shown.contains(QStringLiteral("status")) && shown.contains(QStringLiteral("date")));
+
+  api.Delete3dJob(QStringLiteral("job-7"));
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(api.GetGenerated3dFiles().isEmpty());
+  cUserSession::Instance().SignOut();
+  jobs.SetFolders(GetAppDataDirectory(), GetDownloadDirectory());
 }
 
 TEST_F(PageApi, SettingsAndReleaseNotesReadAnew)
