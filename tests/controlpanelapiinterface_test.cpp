@@ -6,6 +6,7 @@
 #include "analytics_recorder.h"
 #include "application/window_cleanup.h"
 #include "cloud_service_fake.h"
+#include "dialog_driver.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
@@ -375,6 +376,24 @@ TEST_F(PageApi, TheGeneratedModelsFollowTheJobListAndADeletedJobLeavesIt)
   EXPECT_TRUE(api.GetGenerated3dFiles().isEmpty());
   cUserSession::Instance().SignOut();
   jobs.SetFolders(GetAppDataDirectory(), GetDownloadDirectory());
+}
+
+TEST_F(PageApi, TheAboutDialogOpensOverTheControlPanel)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  cModalDriver driver;
+  QString title;
+  QWidget* parent = nullptr;
+  driver.Queue([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    parent = dialog->parentWidget();
+    dialog->close();
+  });
+  cControlPanelAPIInterface api;
+  api.OpenAbout();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(title, QStringLiteral("About KELVO"));
+  EXPECT_EQ(parent ? parent->window() : nullptr, panel);
 }
 
 TEST_F(PageApi, SettingsAndReleaseNotesReadAnew)

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -31,6 +32,7 @@
 #include <QtGlobal>
 
 #include <clocale>
+#include <unistd.h>
 
 namespace WebEngineViews {
 
@@ -226,6 +228,16 @@ QWebEngineView* cWebAPIEngine::CreateViewWithObjects(const QUrl& url, const QHas
   page->setParent(view);
   page->load(url);
   return view;
+}
+
+bool CanShowWebPages()
+{
+  if (!cWebAPI::Instance().GetEngine() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return false;
+  if (geteuid() != 0)
+    return true;
+  return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+         qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
 }
 
 QWebEngineView* cWebAPIEngine::CreateAboutView()

@@ -66,6 +66,11 @@ private:
   bool profilesSetUp = false;
 };
 
+// Whether this run can show web pages: a GUI application on a real window system, and
+// not as the root user with the engine's sandbox on (the engine refuses that and ends
+// the program). Callers show something of their own otherwise.
+bool CanShowWebPages();
+
 // The answer to a page's proxy asking for credentials: the user of the proxy settings
 // and the password of the credential store when "System.Proxy.Auth" is set, else none.
 void AnswerProxyAuthentication(QAuthenticator* authenticator);

@@ -14,7 +14,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QJsonDocument>
@@ -353,9 +352,9 @@ QString cWebPageContent::GetIndexPath() const
 
 QWebEngineView* cWebPageContent::CreateView()
 {
-  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
-  if (!engine || QGuiApplication::platformName() == QLatin1String("offscreen"))
+  if (!CanShowWebPages())
     return nullptr;
+  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
   QHash<QString, QObject*> objects;
   objects.insert(QStringLiteral("GoogleAnalytics"), new GoogleAnalyticsAPIInterface);
   configuration->RegisterObjects(objects);

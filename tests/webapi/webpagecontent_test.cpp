@@ -15,6 +15,7 @@
 #include "webapi/endpoints.h"
 #include "webapi/startpagecontent.h"
 #include "webapi/webapi.h"
+#include "webapi/webapiengine.h"
 #include "webapi/webpagecontent.h"
 
 #include <QCryptographicHash>
@@ -276,6 +277,14 @@ TEST_F(PagePackage, AnnouncementsDownloadOnlyANewPackageWithItsDigest)
     EXPECT_TRUE(content->IsCheckScheduled());
     EXPECT_EQ(content->GetCheckInterval(), Hour);
   }
+}
+
+TEST_F(PagePackage, WithoutAWindowSystemThereIsNoView)
+{
+  auto content = MakeContent();
+  EXPECT_FALSE(CanShowWebPages());
+  EXPECT_EQ(content->CreateView(), nullptr);
+  EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
 }
 
 TEST_F(PagePackage, TheFirstCheckWaitsForTheFirstChangeOfTheConnection)

@@ -11,6 +11,7 @@
 #include "process_runner.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "signed_in_user.h"
 #include "url_catcher.h"
 #include "wait_until.h"
 
@@ -20,9 +21,11 @@
 #include "files.h"
 #include "kelvorc.h"
 #include "legacyobserverhelper.h"
+#include "synchalcyn_ui/make3djobs.h"
 #include "u_panel.h"
 #include "u_panel_main.h"
 #include "webapi/startpagecontent.h"
+#include "webapi/usersession.h"
 #include "webapi/webpagecontent.h"
 
 #include <QCryptographicHash>
@@ -273,6 +276,38 @@ TEST_F(StartPage, ClicksAreCountedOnlyWithConsent)
         labels << hit.section(QLatin1String("&el="), 1).section(QLatin1Char('&'), 0, 0);
     EXPECT_EQ(labels, consent ? (QStringList{"release-notes", "recorded-tips"}) : QStringList());
   }
+}
+
+TEST_F(StartPage, GeneratedModelsShowWithTheirDeleteMarks)
+{
+  QTemporaryDir appData, downloads;
+  SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("ada@x"), QStringLiteral("u/2"));
+  cMake3dJobs& jobs = cMake3dJobs::Instance();
+  jobs.SetFolders(appData.path(), downloads.path());
+  QJsonArray file;
+  for (const char* id : {"job-1", "job-2"})
+    file.append(QJsonObject{{"id", id},
+                            {"jobId", QStringLiteral("j-") + QLatin1String(id)},
+                            {"status", "completed"},
+                            {"fileName", "board"},
+                            {"resultFileName", downloads.filePath(QStringLiteral("%1.step").arg(QLatin1String(id)))},
+                            {"startTime", "2026-01-02T03:04:05Z"},
+                            {"endTime", "2026-01-02T03:05:05Z"}});
+  ASSERT_TRUE(WriteBytes(jobs.GetJobsFilePath(), QJsonDocument(file).toJson()));
+  jobs.ReloadLocked();
+  QWebEngineView* view = ShowPanel();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(CountOf(view, "#generated-3d-files li"), 2);
+  EXPECT_EQ(PageScript(view, QStringLiteral("document.getElementById('generated-3d-section').hidden")), false);
+  AnalyticsRecorder().SetEnabled(true);
+  AnalyticsRecorder().TakePendingHits();
+  PageScript(view, QStringLiteral("document.querySelector('#generated-3d-files .delete').click()"));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return CountOf(view, "#generated-3d-files li") == 1; }));
+  EXPECT_EQ(jobs.GetStatusTexts().size(), 1);
+  RunPast(300);
+  EXPECT_TRUE(AnalyticsRecorder().TakePendingHits().join(QLatin1Char(' ')).contains(QLatin1String("el=3d-file")));
+  cUserSession::Instance().SignOut();
+  jobs.SetFolders(GetAppDataDirectory(), GetDownloadDirectory());
 }
 
 // A package of the test's own on a local package server.
