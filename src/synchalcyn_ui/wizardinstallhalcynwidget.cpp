@@ -317,12 +317,19 @@ void cWizardInstallHalcynWidget::showEvent(QShowEvent* event)
   QWidget::showEvent(event);
   if (!bridge)
     MakeWebView();
+  // The window comes back from the full-screen page or from the task bar: the install
+  // goes on where it was.
+  if (event->spontaneous() || inFullScreen)
+    return;
   SetState(Initial);
 }
 
 void cWizardInstallHalcynWidget::hideEvent(QHideEvent* event)
 {
   QWidget::hideEvent(event);
+  // The full-screen page hides the window for a while; that is no leaving of the page.
+  if (event->spontaneous() || inFullScreen)
+    return;
   // The streamer takes a running query or installer along.
   if (streamer)
     streamer->deleteLater();
@@ -362,12 +369,16 @@ void cWizardInstallHalcynWidget::EnterFullScreen()
 {
   if (fullScreenWindow || !webView)
     return;
+  // The window hides this one while it is being made.
+  inFullScreen = true;
   fullScreenWindow = new FullScreenWindow(webView);
   // The window has no parent and may outlive the page.
   QPointer<cWizardInstallHalcynWidget> page(this);
   fullScreenWindow->SetOnClose([page] {
-    if (page)
+    if (page) {
       page->fullScreenWindow.clear();
+      page->inFullScreen = false;
+    }
   });
 }
 

@@ -131,6 +131,8 @@ private:
   QWebEngineView* webView = nullptr;
   cHalcynWebContentAPIInterface* bridge = nullptr;
   QPointer<FullScreenWindow> fullScreenWindow;
+  // From the making of the full-screen window until it has given the page back.
+  bool inFullScreen = false;
   cKilnorRoot* hubRoot = nullptr;
   cWizardInstallHalcynForm* ui;
   QMap<int, QString> statusTexts;

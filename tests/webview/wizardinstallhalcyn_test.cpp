@@ -335,6 +335,12 @@ TEST_F(WizardInstallHalcyn, TheWaitForAFirstHubAsksAgainAndTellsItsErrors)
 TEST_F(WizardInstallHalcyn, FullScreenMakesOneWindowAndClosingItLetsTheNextBeMade)
 {
   ShowPage();
+  // An install that has come to an end keeps its state and streamer across full screen.
+  service.Serve({"{\"install_path\": \"/opt/halcyn/halcyn\"}"});
+  answers.Answer(mbNo);
+  Form().pushButtonInstall->click();
+  ASSERT_TRUE(Reached(tPage::LoginRequired));
+  ASSERT_NE(page->GetStreamer(), nullptr);
   QWebEngineView* view = page->GetWebView();
   ASSERT_TRUE(ProcessEventsUntil([&] { return view->title() == "Halcyn"; }, 10000));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -346,9 +352,13 @@ TEST_F(WizardInstallHalcyn, FullScreenMakesOneWindowAndClosingItLetsTheNextBeMad
   page->EnterFullScreen();
   EXPECT_EQ(page->GetFullScreenWindow(), first) << "a second request makes no second window";
   EXPECT_EQ(QApplication::topLevelWidgets().count(first.data()), 1);
+  EXPECT_FALSE(window->isVisible()) << "the full-screen page stands in for the window";
   first->close();
   ASSERT_TRUE(ProcessEventsUntil([&] { return first.isNull(); }, 10000));
   EXPECT_EQ(page->GetFullScreenWindow(), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(page->GetState(), tPage::LoginRequired);
+  EXPECT_NE(page->GetStreamer(), nullptr);
   page->EnterFullScreen();
   EXPECT_NE(page->GetFullScreenWindow(), nullptr);
   page->LeaveFullScreen();
