@@ -20,6 +20,7 @@
 #include "synchalcyn_ui/halcynwindows.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -363,4 +364,47 @@ TEST_F(WizardInstallHalcyn, FullScreenMakesOneWindowAndClosingItLetsTheNextBeMad
   EXPECT_NE(page->GetFullScreenWindow(), nullptr);
   page->LeaveFullScreen();
   EXPECT_TRUE(ProcessEventsUntil([&] { return page->GetFullScreenWindow() == nullptr; }, 10000));
+}
+
+TEST_F(WizardInstallHalcyn, TheBarIsBusyUntilTheSizeIsKnownAndLeavingEndsTheDownloadQuietly)
+{
+  // The headers and a first part at once, the rest never.
+  bool answer = false;
+  tHttpServer slow([&answer](const tHttpRequest& request) {
+    if (answer)
+      request.socket->write("HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n" + QByteArray(1000, 'z'));
+    return QByteArray();
+  });
+  cScopedDeployment address{{QStringLiteral("halcynStreamer"), slow.Url(QStringLiteral("/dl"))}};
+  ShowPage();
+  Form().pushButtonInstall->click();
+  EXPECT_EQ(page->GetState(), tPage::Downloading);
+  EXPECT_EQ(Form().status->text(), "Downloading Halcyn installer...");
+  EXPECT_EQ(Form().progressBar->maximum(), 0) << "busy while the size is unknown";
+  RunPast(200);
+  EXPECT_EQ(Form().progressBar->maximum(), 0);
+  window->ShowWizardChooseTypePage();
+  EXPECT_EQ(page->GetStreamer(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Another window whose download announces its size.
+  answer = true;
+  window.reset();
+  window.reset(new cSyncHalcynWindow(loaded.Board()->GetSyncModel(), nullptr));
+  window->show();
+  page = static_cast<tPage*>(window->GetPage(cSyncHalcynWindow::spWizardInstallHalcynPage));
+  ShowPage();
+  Form().pushButtonInstall->click();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Form().progressBar->maximum() == 100; }, 5000));
+  EXPECT_EQ(Form().progressBar->value(), 2) << "1000 of 50000 bytes";
+  answers.Clear();
+  QPointer<cHalcynStreamer> streamer = page->GetStreamer();
+  window->ShowWizardChooseTypePage();
+  // The streamer goes at the next turn of the application's own loop, which a test body
+  // stands outside of.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(streamer.isNull());
+  RunPast(300);
+  EXPECT_EQ(answers.Texts(), QStringList()) << "a download whose page was left tells nothing";
+  EXPECT_FALSE(page->GetDownload()->IsRunning());
 }
