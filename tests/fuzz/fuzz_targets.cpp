@@ -1101,7 +1101,7 @@ QString RunLegacyReader(const QByteArray& input)
   if (drawing.cMemoryManager::RecordCount() != total)
     return QStringLiteral("the drawing record's count differs from the store after the clean-ups");
   if (read && drawing.GetBoard()) {
-    // A board's settings as the board writer will take them: well-formed whatever its
+    // A board's settings as the board writer takes them: well-formed whatever its
     // blocks held, and read by the current readers of rules and passes.
     QString settings;
     QTextStream stream(&settings);
