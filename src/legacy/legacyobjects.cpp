@@ -340,6 +340,12 @@ void AnyObject::RemoveChild(AnyObject& child, bool keepSelf, tPrimitive* at)
   const long n = child.RecordCount();
   if (n < 1)
     return;
+  // A run that a damaged counter stretches past the end of the store cannot be
+  // deleted: the counters stay as the store is.
+  if (!LocateRecord(at ? at : child.record, n)) {
+    CheckAdvance(0);
+    return;
+  }
   if (!at) {
     at = child.record;
     AddToCounterU16(*record, 2, -n);

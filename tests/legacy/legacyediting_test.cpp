@@ -702,6 +702,28 @@ TEST_F(LegacyEditingTest, ALibraryEmptiedOfItsItemsLeavesItsSchematicButNotTheDr
   }
 }
 
+TEST_F(LegacyEditingTest, ARunStretchedPastTheStoreIsNotDeletedAndTheCountersStay)
+{
+  // Signal B's counter claims more records than the store holds after it.
+  cLegacyFileWriter w = EditBoard();
+  for (int i = 0; i < w.RecordCount(); ++i)
+    if (w.Record(std::size_t(i)).Type() == SignalType && tSignalRec::NameField().Read(w.Record(std::size_t(i))) == "B")
+      SetRecordU16(w.Record(std::size_t(i)), 2, 40);
+  ASSERT_TRUE(Load(drawing, w, QStringLiteral("stretched.brd")));
+  const QByteArray before = StoreBytes(drawing);
+  cMessageAnswers messages;
+  {
+    cUpdateReport report;
+    SetConversionOk(true);
+    SignalObject signal;
+    ASSERT_TRUE(FindSignal(*drawing.GetBoard(), signal, "B"));
+    drawing.GetBoard()->DeleteChild(signal, false, nullptr);
+    EXPECT_FALSE(ConversionOk());
+  }
+  EXPECT_EQ(StoreBytes(drawing), before);
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Inconsistent data in file %1!").arg(path)});
+}
+
 } // namespace
 } // namespace editingtests
 } // namespace Update60Functions
