@@ -83,6 +83,18 @@ bool Takes(const tCloudRoute& route, const tHttpRequest& request)
 
 } // namespace CloudServiceFake
 
+void tCloudServiceFake::ReleaseHeld()
+{
+  heldReleased = true;
+  const auto answers = heldAnswers;
+  heldAnswers.clear();
+  for (const auto& held : answers)
+    if (held.first) {
+      held.first->write(held.second);
+      held.first->disconnectFromHost();
+    }
+}
+
 QByteArray tCloudServiceFake::Answer(const tHttpRequest& request)
 {
   for (int i = routes.size() - 1; i >= 0; --i) {
@@ -91,9 +103,13 @@ QByteArray tCloudServiceFake::Answer(const tHttpRequest& request)
       continue;
     const QByteArray answer = HttpReply(QByteArray::number(route.status) + (route.status < 400 ? " OK" : " Error"),
                                         route.headers, route.body);
+    QPointer<QTcpSocket> socket(request.socket);
+    if (route.held && !heldReleased) {
+      heldAnswers.append({socket, answer});
+      return QByteArray();
+    }
     if (route.delayMs <= 0)
       return answer;
-    QPointer<QTcpSocket> socket(request.socket);
     QTimer::singleShot(route.delayMs, [socket, answer] {
       if (socket) {
         socket->write(answer);

@@ -7,7 +7,8 @@
 // It answers from a table of routes: a route names a method and a target, a path with
 // optional query items that the request must carry with the same values (others may
 // come along); its answer is a status, further header lines, a body and an optional
-// delay. The route added last wins. A request no route takes gets 404 with
+// delay, or a hold: a held answer waits until the test releases it, so a test can act
+// while a request is surely still open however slow the machine. The route added last wins. A request no route takes gets 404 with
 // {"Message": "no route"}. Every request is recorded whole by the server.
 #pragma once
 
@@ -18,6 +19,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +32,7 @@ struct tCloudRoute {
   QByteArray headers; // each line ending in CR LF
   QByteArray body;
   int delayMs = 0;
+  bool held = false;
 };
 
 class tCloudServiceFake {
@@ -37,6 +42,9 @@ public:
   tCloudServiceFake& operator=(const tCloudServiceFake&) = delete;
 
   void AddRoute(const tCloudRoute& route) { routes << route; }
+  // Sends the held answers of the requests that came so far; later requests of held
+  // routes are answered at once.
+  void ReleaseHeld();
   // A JSON answer of the route.
   void AddJson(const QString& target, const QByteArray& body, int status = 200, const QByteArray& method = "GET");
 
@@ -58,6 +66,8 @@ private:
   QByteArray Answer(const tHttpRequest& request);
 
   QList<tCloudRoute> routes;
+  QList<QPair<QPointer<QTcpSocket>, QByteArray>> heldAnswers;
+  bool heldReleased = false;
   tHttpServer server{[this](const tHttpRequest& request) { return Answer(request); }};
   cScopedDeployment address{{QStringLiteral("contentApi"), server.Url(QStringLiteral("/content"))}};
   cScopedEnvironment environment{"KELVODEVENVIRONMENT", QStringLiteral("STAGING")};

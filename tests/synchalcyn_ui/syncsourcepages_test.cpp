@@ -322,7 +322,7 @@ TEST_F(SyncSourcePages, OkOnAProjectStillLoadingWaitsForItsTopFolder)
   tCloudRoute slow;
   slow.target = tCloudServiceFake::ProjectFolderPath("proj-0", "fold-0");
   slow.body = "{\"data\": {\"id\": \"fold-0\", \"name\": \"Top\"}}";
-  slow.delayMs = 400;
+  slow.held = true;
   fake.AddRoute(slow);
   Open();
   window->ShowWizardChooseLocationPage();
@@ -337,6 +337,7 @@ TEST_F(SyncSourcePages, OkOnAProjectStillLoadingWaitsForItsTopFolder)
   page->GetOkButton()->click();
   EXPECT_FALSE(page->GetOkButton()->isEnabled());
   EXPECT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spWizardChooseKilnorLocationPage);
+  fake.ReleaseHeld();
   ASSERT_TRUE(
       ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == cSyncHalcynWindow::spPushToHalcynPage; }, 5000));
   EXPECT_EQ(window->GetPushTarget()->GetId(), "fold-0");
