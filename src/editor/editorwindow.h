@@ -247,6 +247,10 @@ public:
   // Ends the running command, which resumes the one it interrupted; with all, every
   // command of the window.
   void EndCommand(bool all);
+  // Reopens the board's autorouter jobs from their job files in the routing variants
+  // dialog and takes the selected variant's routing onto the board (in one undo step);
+  // changes in the current drawing are lost.
+  virtual void EvaluateAutorouterJobs();
   // False while the window works off its queue; otherwise ends all commands.
   bool StopIfIdle();
   // Unless a script runs or a start command was given, queues the start-up script.

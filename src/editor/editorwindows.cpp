@@ -100,11 +100,6 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   drawing->NotifyObservers(0);
 }
 
-void cBoardEditorWindow::EvaluateAutorouterJob()
-{
-  // Reading a job's results back into the board comes with the autorouter's job files.
-}
-
 void cBoardEditorWindow::UpdateWindowIcon()
 {
   const bool block = IsEditedForDesignBlock(GetDrawing());

@@ -38,9 +38,6 @@ public:
   // The design-block icon for a design block, else the board's; the title follows.
   virtual void UpdateWindowIcon();
   cAutorouterIndicator* GetAutorouterIndicator() const { return autorouterIndicator; }
-  // Takes over the results of the board's most recent autorouter job for evaluation;
-  // changes in the current drawing are lost.
-  virtual void EvaluateAutorouterJob();
 
   bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
   // FILE: a board file, or a design block whose board the window takes.

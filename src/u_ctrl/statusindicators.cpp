@@ -129,7 +129,7 @@ void cAutorouterIndicator::mousePressEvent(QMouseEvent* event)
       {{mbYes, TR("Evaluate")}, {mbNo, TR("End Job")}});
   if (answer == mbYes) {
     if (window)
-      window->EvaluateAutorouterJob();
+      window->EvaluateAutorouterJobs();
   } else if (answer == mbNo) {
     const QString board = BoardFileName();
     if (board.isEmpty())

@@ -396,6 +396,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ADDMODEL waits for a part; DSOURCESETUP refuses a board in words of its own.
     if (code == cmdAddmodel || code == cmdDsourcesetup)
       continue;
+    // AUTO waits for signal names or the end of the line.
+    if (code == cmdAuto)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);

@@ -64,7 +64,7 @@ public:
 
   void slotCamProcessor() override { ++camCalls; }
   void slotDirectCamProcessor() override { ++directCamCalls; }
-  void EvaluateAutorouterJob() override { ++evaluations; }
+  void EvaluateAutorouterJobs() override { ++evaluations; }
 
   int camCalls = 0;
   int directCamCalls = 0;

@@ -1,0 +1,129 @@
+// kelvo -C runs AUTO headless: the variants dialog closes itself with the best variant,
+// the written board has every connection routed and keeps the design rules.
+#include "autorouter/arparams.h"
+#include "checks/calcrat.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_list.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+
+#include "ar_run_board.h"
+#include "file_contents.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+struct tAutoRunOutcome {
+  cProcessResult process;
+  std::unique_ptr<oDrawing> drawing;
+  QStringList files;
+  QString statistics;
+};
+
+tAutoRunOutcome RunAutoInKelvo(const QString& commands, const std::function<void(const QString& folder)>& prepare)
+{
+  tAutoRunOutcome outcome;
+  QTemporaryDir home;
+  const QString file = QDir(home.path()).filePath(QStringLiteral("small.brd"));
+  EXPECT_TRUE(WriteFileBytes(file, ArRunBoard::BoardText({"GND", "VCC", "DATA"}).toUtf8()));
+  prepare(home.path());
+  cProcessOptions options;
+  options.home = home.path();
+  options.workingDirectory = home.path();
+  options.timeoutMs = 240000;
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+  outcome.process = RunKelvo({QStringLiteral("-C"), commands, file}, options);
+  QString report;
+  outcome.drawing.reset(LoadDrawingFromXml(file, QString::fromUtf8(ReadFileBytes(file)), &report));
+  outcome.files = QDir(home.path()).entryList({QStringLiteral("small*")}, QDir::Files, QDir::Name);
+  outcome.statistics = QString::fromLocal8Bit(ReadFileBytes(QDir(home.path()).filePath(QStringLiteral("small.pro"))));
+  return outcome;
+}
+
+// Airwires left once the ratsnest is calculated again.
+int AirwiresAfterRatsnest(oBoard& board)
+{
+  CalculateRatsnest(&board, nullptr, nullptr);
+  int airwires = 0;
+  ForEachObject(board.GetSignals(), [&](oAny* object) {
+    if (const oSignal* signal = object->ToSignal())
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+           it.Next())
+        if (const oWire* wire = child->ToWire())
+          airwires += wire->IsAirWire();
+  });
+  return airwires;
+}
+
+int ClearanceFindings(oDrawing& drawing)
+{
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+              INT32_MAX, INT32_MAX);
+  run.Run();
+  int clearance = 0;
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    clearance += list.GetError(i)->GetKind() == cDrcPolygon::kindClearance;
+  list.ClearErrors(true);
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  list.SetWindow(nullptr);
+  return clearance;
+}
+
+} // namespace
+
+TEST(ArJobRunProcess, AutoOnTheCommandLineRoutesTheBoardWithOrWithoutAControlFile)
+{
+  struct tCase {
+    const char* name;
+    const char* commands;
+    bool controlFile;
+  };
+  const tCase cases[] = {
+      {"stored parameters", "AUTO; WRITE; QUIT", false},
+      {"control file", "AUTO LOAD route.ctl; AUTO; WRITE; QUIT", true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tAutoRunOutcome outcome = RunAutoInKelvo(QString::fromLatin1(c.commands), [&](const QString& folder) {
+      if (!c.controlFile)
+        return;
+      // The route pass of the file pays more for a via than the board's own.
+      cArParams defaults;
+      defaults.InitPasses(true);
+      tArPassList passes = defaults.GetPasses();
+      for (tArPassParams& pass : passes)
+        pass.cfVia = 77;
+      ASSERT_TRUE(WriteControlFile(QDir(folder).filePath(QStringLiteral("route.ctl")), passes, true));
+    });
+    EXPECT_EQ(outcome.process.exitCode, 0) << outcome.process.standardError.toStdString();
+    EXPECT_FALSE(outcome.process.timedOut);
+    ASSERT_TRUE(outcome.drawing && outcome.drawing->GetBoard());
+    oBoard& board = *outcome.drawing->GetBoard();
+    EXPECT_EQ(AirwiresAfterRatsnest(board), 0);
+    EXPECT_EQ(ClearanceFindings(*outcome.drawing), 0);
+    EXPECT_TRUE(outcome.statistics.startsWith(QStringLiteral("Kelvo AutoRouter Statistics:")));
+    EXPECT_TRUE(outcome.statistics.contains(QStringLiteral("100.0% finished"))) << outcome.statistics.toStdString();
+    EXPECT_TRUE(outcome.files.filter(QStringLiteral(".job")).isEmpty()) << outcome.files.join('|').toStdString();
+    EXPECT_TRUE(outcome.files.filter(QStringLiteral("_")).isEmpty()) << "no per-job statistics either";
+    EXPECT_TRUE(outcome.files.contains(QStringLiteral("small.pro")));
+    const tArPassParams* route = FindPass(board.GetAutorouterParams().GetPasses(), 3);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->cfVia == 77, c.controlFile) << "the board keeps the parameters it was routed with";
+  }
+}
