@@ -373,7 +373,8 @@ void CreateBgaJobs(cDrawWindow* window, QList<cAutoBGAMain*>& jobs)
     auto* job = new cAutoBGAMain(element, record.release());
     jobs.append(job);
     job->CopyPassesFrom(board->GetAutorouterParams());
-    job->SetJobFileName(StripFileExtension(drawing->GetName()) + QString::asprintf("_%02d.bga", job->JobNumber()));
+    // Beside the board file: the drawing's name has no folder.
+    job->SetJobFileName(StripFileExtension(drawing->GetFilePath()) + QString::asprintf("_%02d.bga", job->JobNumber()));
     cAutoMain::MarkAllSignals(drawing, true);
     // A failed file operation has been reported by the job store; the job stays.
     if (PrepareJob(*job, window, false, 0.0, false) && InitStatistics(*job, false)) {

@@ -93,9 +93,7 @@ void GiveDisplayObject(cAutoMain* job)
 
 QString JobFileBase(const QString& boardPath)
 {
-  const QFileInfo info(boardPath);
-  const QString suffix = info.suffix();
-  return suffix.isEmpty() ? boardPath : boardPath.left(boardPath.size() - suffix.size() - 1);
+  return StripFileExtension(boardPath);
 }
 
 void DeleteJobFiles(const QString& boardPath, const QString& extension)
@@ -223,25 +221,20 @@ int cRunAuto::RunJobs()
   const QString boardPath = Drawing() ? Drawing()->GetFilePath() : QString();
   if (mode == 103) {
     startJobs = true;
-    oDrawing* own = Drawing();
-    bool handled = false;
+    // The window keeps its document: replacing it would end the AUTO command that runs
+    // this. The stored board is compared with the shown one instead, and the result is
+    // taken onto the shown board.
     for (cAutoMain* job : *jobs) {
       job->SetRouterDrawWindow(window);
-      if (!ShowJobBoardChecked(*job)) {
-        // The window must not keep a drawing that goes with its job.
-        window->SetDrawing(own);
-        for (cAutoMain* each : *jobs) {
+      const bool taken = ShowJobBoardChecked(*job, false);
+      job->jobDrawing.reset();
+      if (!taken) {
+        for (cAutoMain* each : *jobs)
           each->SetRouterDrawWindow(nullptr);
-          each->jobDrawing.reset();
-        }
         return -1;
       }
       TakeShownDrawing(*job, window, boardPath);
-      handled = true;
     }
-    cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
-    if (handled && editor)
-      TakeJobDrawingAsDocument(editor, jobs->last()->jobDrawing);
   }
   for (cAutoMain* job : *jobs)
     if (!LoadJobState(*job, false))
@@ -366,7 +359,7 @@ bool ShowJobBoard(cAutoMain& job)
   return true;
 }
 
-bool ShowJobBoardChecked(cAutoMain& job)
+bool ShowJobBoardChecked(cAutoMain& job, bool replaceDrawing)
 {
   cDrawWindow* window = job.RouterDrawWindow();
   cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
@@ -386,7 +379,8 @@ bool ShowJobBoardChecked(cAutoMain& job)
         return false;
     }
   }
-  window->SetDrawing(job.jobDrawing.get());
+  if (replaceDrawing)
+    window->SetDrawing(job.jobDrawing.get());
   return true;
 }
 

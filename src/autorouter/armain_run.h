@@ -89,8 +89,9 @@ std::unique_ptr<oDrawing> ReadJobDrawing(cFile& file, int32_t length);
 // editor window; false when it could not be read.
 bool ShowJobBoard(cAutoMain& job);
 // The same, after asking when the board shown differs from the job's; false when the
-// user declines or the board cannot be read.
-bool ShowJobBoardChecked(cAutoMain& job);
+// user declines or the board cannot be read. Without replaceDrawing the job's board is
+// only read and compared.
+bool ShowJobBoardChecked(cAutoMain& job, bool replaceDrawing = true);
 // Moves the job's routing into the board and counts the connections left unrouted and
 // all connections; polygonsFellApart is set when a signal with a polygon keeps airwires.
 bool ApplyJobResult(cAutoMain& job, oBoard& board, int& unrouted, int& total, bool& polygonsFellApart);

@@ -303,7 +303,14 @@ void cCmdAuto::Finish()
   oBoard* board = drawing ? drawing->GetBoard() : nullptr;
   if (!board)
     return;
-  auto closeStep = [drawing] { drawing->EndUndoStep(); };
+  // Continuing stored jobs gives the window the drawing of the last job: the step is
+  // closed on the drawing shown then, when it records one.
+  auto closeStep = [this] {
+    oDrawing* shown = GetDrawing();
+    cUndoHandler* undo = shown ? shown->GetUndoHandler() : nullptr;
+    if (undo && undo->IsRecording())
+      shown->EndUndoStep();
+  };
   if (IsEditedForDesignBlock(drawing)) {
     ShowError(TR("The autorouter is not available while editing a designblock."));
     closeStep();

@@ -76,12 +76,17 @@ public:
   explicit tArRunBoard(const QStringList& signalNames = {QStringLiteral("GND"), QStringLiteral("VCC"),
                                                         QStringLiteral("DATA")},
                      const QString& fileName = QStringLiteral("small.brd"))
+    : tArRunBoard(BoardText(signalNames), fileName, 0)
+  {
+  }
+  // A board text of the test's own.
+  tArRunBoard(const QString& text, const QString& fileName, int)
   {
     OptionVariables.groupDefault = false;
     path = dir.filePath(fileName);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-      file.write(BoardText(signalNames).toUtf8());
+      file.write(text.toUtf8());
     file.close();
     document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
     window = std::make_unique<cEditorWindow>(wkBoard);

@@ -71,7 +71,7 @@ TEST(BgaSettingsJobs, OneJobPerReadableActiveBga)
   QTemporaryDir folder;
   BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(BgaJobBoardText());
   ASSERT_NE(loaded.Board(), nullptr) << loaded.report.toStdString();
-  loaded.drawing->SetName(folder.filePath(QStringLiteral("escape board.brd")));
+  loaded.drawing->SetFilePath(folder.filePath(QStringLiteral("escape board.brd")));
   cDrawWindow window;
   window.SetDrawing(loaded.drawing.get());
   cMessageAnswers answers;

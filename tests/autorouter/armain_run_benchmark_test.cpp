@@ -1,0 +1,67 @@
+// AUTO on the seeded 2,000-element board with effort Low, for one pool thread and for
+// every core, beside the board's polygon calculation measured in the same run.
+#include "autorouter/armain.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_list.h"
+#include "model/o_signal.h"
+
+#include "ar_run_board.h"
+#include "message_answers.h"
+#include "seeded_board.h"
+#include "status_texts.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAgainstThePolygonCalculation)
+{
+  const QString text = MakeSeededBoardText(1, 2000, 8);
+  double polygonMs = 0;
+  {
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seeded.brd"), text, &report));
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
+    polygonMs = double(clock.nsecsElapsed()) / 1e6;
+  }
+  std::printf("polygon calculation: %.1f ms\n", polygonMs);
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int saved = pool->maxThreadCount();
+  for (int threads : {1, QThread::idealThreadCount()}) {
+    ArRunBoard::tArRunBoard board(text, QStringLiteral("seeded.brd"), 0);
+    tArPassList passes = board.board()->GetAutorouterParams().GetPasses();
+    ASSERT_FALSE(passes.empty());
+    passes.front().Efforts = 0;
+    board.board()->GetAutorouterParams().SetPasses(passes);
+    cMessageAnswers answers;
+    cStatusTexts status;
+    pool->setMaxThreadCount(threads);
+    QElapsedTimer clock;
+    clock.start();
+    board.Type(QStringLiteral("AUTO;"));
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const QStringList finished = status.texts.filter(QStringLiteral("% finished"));
+    int vias = 0;
+    ForEachObject(board.board()->GetSignals(), [&](oAny* object) {
+      if (const oSignal* signal = object->ToSignal())
+        for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+             it.Next())
+          vias += child->ToVia() != nullptr;
+    });
+    std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias\n", threads, ms,
+                polygonMs > 0 ? ms / polygonMs : 0.0,
+                finished.isEmpty() ? "no result" : qPrintable(finished.last()), vias);
+    EXPECT_FALSE(finished.isEmpty());
+  }
+  pool->setMaxThreadCount(saved);
+}
