@@ -70,3 +70,11 @@ private:
   int fileCursor = 0;
   bool singleFolder = false;
 };
+
+class QRegularExpression;
+
+namespace DirectorySettings {
+// A wildcard pattern as an anchored expression matching whole names, ignoring case;
+// only "*" and "?" are special.
+QRegularExpression WildcardExpression(const QString& pattern);
+} // namespace DirectorySettings

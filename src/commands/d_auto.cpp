@@ -25,22 +25,6 @@
 
 namespace {
 
-// "*" any run of characters, "?" one character; the whole name, ignoring case.
-QRegularExpression AutoSignalPattern(const QString& pattern)
-{
-  QString expression;
-  for (const QChar c : pattern) {
-    if (c == QLatin1Char('*'))
-      expression += QStringLiteral(".*");
-    else if (c == QLatin1Char('?'))
-      expression += QLatin1Char('.');
-    else
-      expression += QRegularExpression::escape(QString(c));
-  }
-  return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                            QRegularExpression::CaseInsensitiveOption);
-}
-
 // The summary of the existing jobs for the main setup dialog, empty without any.
 QString AutoJobSummary(int count, double best)
 {
@@ -175,7 +159,7 @@ cCommand::eCommandState cCmdAuto::WordParameter(const QString& text)
   }
   if ((followMe && wordCount > 1) || ((load || save) && wordCount > 2))
     return Error(TR("Unexpected parameter: %1").arg(text));
-  const QRegularExpression pattern = AutoSignalPattern(text);
+  const QRegularExpression pattern = DirectorySettings::WildcardExpression(text);
   bool found = false;
   if (board)
     ForEachObject(board->GetSignals(), [&](oAny* object) {
