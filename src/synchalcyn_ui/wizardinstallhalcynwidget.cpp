@@ -1,6 +1,7 @@
 #include "synchalcyn_ui/wizardinstallhalcynwidget.h"
 
 #include "dialogs/widgets/fullscreenwindow.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "kilnornode.h"
 #include "messages.h"

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "dialogs/widgets/fullscreenwindow.h"
 #include "webapi/halcynstreamer.h"
 
-class FullScreenWindow;
 class QHBoxLayout;
 class QHideEvent;
 class QLabel;
