@@ -361,9 +361,11 @@ TEST_F(WizardInstallHalcyn, FullScreenMakesOneWindowAndClosingItLetsTheNextBeMad
   EXPECT_EQ(page->GetState(), tPage::LoginRequired);
   EXPECT_NE(page->GetStreamer(), nullptr);
   page->EnterFullScreen();
-  EXPECT_NE(page->GetFullScreenWindow(), nullptr);
+  QPointer<FullScreenWindow> second = page->GetFullScreenWindow();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
   page->LeaveFullScreen();
-  EXPECT_TRUE(ProcessEventsUntil([&] { return page->GetFullScreenWindow() == nullptr; }, 10000));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return page->GetFullScreenWindow() == nullptr && second.isNull(); }, 10000));
 }
 
 TEST_F(WizardInstallHalcyn, TheBarIsBusyUntilTheSizeIsKnownAndLeavingEndsTheDownloadQuietly)
