@@ -125,6 +125,12 @@ oBoard* cRunAuto::Board() const
 void cRunAuto::Execute()
 {
   cBusyCursor busy;
+  // Without a variant the dialog would never close by itself (say, AUTO BGA on a board
+  // without a BGA to escape).
+  if (mode >= 0 && jobs->isEmpty()) {
+    ShowStatusMessage(TR("terminated"));
+    return;
+  }
   if (mode == 0 || mode == 100) {
     mode = WriteJobFiles() ? 1 : 0;
   } else if (mode == 103) {

@@ -35,6 +35,7 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
     polygonMs = double(clock.nsecsElapsed()) / 1e6;
   }
   std::printf("polygon calculation: %.1f ms\n", polygonMs);
+  std::fflush(stdout);
   QThreadPool* pool = QThreadPool::globalInstance();
   const int saved = pool->maxThreadCount();
   for (int threads : {1, QThread::idealThreadCount()}) {
@@ -61,6 +62,7 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
     std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias\n", threads, ms,
                 polygonMs > 0 ? ms / polygonMs : 0.0,
                 finished.isEmpty() ? "no result" : qPrintable(finished.last()), vias);
+    std::fflush(stdout);
     EXPECT_FALSE(finished.isEmpty());
   }
   pool->setMaxThreadCount(saved);

@@ -211,3 +211,18 @@ TEST(AutoCommand, ExistingJobFilesAreOfferedAndCancelRunsNothing)
   EXPECT_EQ(board.Text(), before);
   EXPECT_EQ(ListJobFiles(board.path), jobFiles);
 }
+
+TEST(AutoCommand, BgaOnABoardWithoutADeclaredBgaRunsNothing)
+{
+  tArRunBoard board(ThreeSignals());
+  cMessageAnswers answers;
+  cStatusTexts status;
+  tAnsweredRun dialog;
+  const QString before = board.Text();
+  board.Type(QStringLiteral("AUTO BGA;"));
+  EXPECT_EQ(dialog.answer.built, 0) << "no variant, no dialog";
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("terminated"))) << status.texts.join('|').toStdString();
+  EXPECT_EQ(board.Text(), before);
+  EXPECT_TRUE(ListJobFiles(board.path).isEmpty());
+  EXPECT_EQ(board.window->GetCurrentCommand(), nullptr);
+}
