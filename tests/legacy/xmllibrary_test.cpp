@@ -10,6 +10,7 @@
 #include "legacyfixtures.h"
 #include "libraryfixtures.h"
 
+#include "conversioncheck.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
@@ -116,11 +117,9 @@ tLibrarySpec AcceptanceLibrary()
   return spec;
 }
 
-class XmlLibraryTest : public ::testing::Test {
+class XmlLibraryTest : public cConversionTest {
 protected:
-  void SetUp() override { ReplacedNames().clear(); }
-
-  QString PathOf(const char* name) { return dir.filePath(QLatin1String(name)); }
+  QString PathOf(const char* name) const { return cConversionTest::PathOf(QLatin1String(name)); }
 
   // The converted text, or the null text when the converter refused.
   QString Convert(const tLibrarySpec& spec, const char* name = "old.lbr")
@@ -130,17 +129,7 @@ protected:
 
   QString ConvertFile(const cLegacyFileWriter& writer, const char* name = "old.lbr")
   {
-    const QString path = PathOf(name);
-    if (!writer.Write(path))
-      return QString();
-    QString text;
-    QTextStream stream(&text);
-    stream.setCodec("utf-8");
-    report = QString();
-    if (!ConvertLegacyDrawing(stream, path, report, false))
-      return QString();
-    stream.flush();
-    return text;
+    return cConversionTest::Convert(writer, QLatin1String(name));
   }
 
   // The library between its tags, from the converted text.
@@ -156,10 +145,6 @@ protected:
     cXmlReadContext reader(text);
     return std::unique_ptr<oDrawing>(ReadXmlRoot(reader, QString(), PathOf("new.lbr"), cFileLocation(), &readerReport));
   }
-
-  QTemporaryDir dir;
-  cMessageAnswers messages;
-  QString report;
 };
 
 TEST_F(XmlLibraryTest, ALibraryConvertsIntoAReadableXmlLibrary)
