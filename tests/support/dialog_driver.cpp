@@ -80,6 +80,16 @@ void ClickButton(QWidget* dialog, const QString& text)
   ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog->windowTitle().toStdString();
 }
 
+QPushButton* FindPushButton(QWidget* page, const QString& text)
+{
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->text() == text)
+      return button;
+  ADD_FAILURE() << "no button " << text.toStdString();
+  static QPushButton none;
+  return &none;
+}
+
 namespace DialogDriver {
 void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {

@@ -48,6 +48,11 @@ private:
 // Clicks the dialog's button that shows this text.
 void ClickButton(QWidget* dialog, const QString& text);
 
+// The page's push button that shows this text; a failure and a stand-in button when
+// there is none, so the test goes on to tell what else is wrong.
+class QPushButton;
+QPushButton* FindPushButton(QWidget* page, const QString& text);
+
 // Answers a run of the kit's text prompts of the title, one a dialog: a text is typed
 // and taken with OK, an empty one cancels.
 void QueuePromptAnswers(cModalDriver& driver, const QStringList& answers, const QString& title);

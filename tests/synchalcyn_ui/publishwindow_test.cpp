@@ -91,16 +91,6 @@ QStringList Texts(QWidget* page, const QString& objectName = QString())
   return texts;
 }
 
-QPushButton* Button(QWidget* page, const QString& text)
-{
-  for (QPushButton* button : page->findChildren<QPushButton*>())
-    if (button->text() == text)
-      return button;
-  ADD_FAILURE() << "no button " << text.toStdString();
-  static QPushButton none;
-  return &none;
-}
-
 bool SendEscape(QWidget& window)
 {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -292,7 +282,7 @@ TEST_F(PublishWindow, APublishSavesBothDesignsAndOffersTheFolderOnTheWeb)
   page->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("Second spin"));
   SaveScreenshot(window.get(), QStringLiteral("publish_window_publish_page"));
   answers.Answer(mbYes);
-  QPushButton* publish = Button(page, QStringLiteral("Publish"));
+  QPushButton* publish = FindPushButton(page, QStringLiteral("Publish"));
   publish->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppProgressPage);
   publish->click();
@@ -345,13 +335,13 @@ TEST_F(PublishWindow, FailuresLeadBackByTheirKind)
     window->ShowPublishPage(nullptr, false);
     QWidget* page = window->GetPublishPage();
     page->findChild<QPlainTextEdit*>()->setPlainText(QLatin1String(c.description));
-    Button(page, QStringLiteral("Publish"))->click();
+    FindPushButton(page, QStringLiteral("Publish"))->click();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !window->IsPublishing(); }, 5000));
     EXPECT_EQ(window->GetCurrentPageIndex(), c.page);
     EXPECT_EQ(answers.Texts(), c.messages);
     EXPECT_EQ(window->GetPublishPage()->GetDescription(), QLatin1String(c.description));
     if (c.afterBack >= 0) {
-      Button(page, QStringLiteral("< Back"))->click();
+      FindPushButton(page, QStringLiteral("< Back"))->click();
       EXPECT_EQ(window->GetCurrentPageIndex(), c.afterBack);
     }
     ProcessEventsUntil([&] { return Board()->GetJobId().isEmpty(); });
@@ -383,7 +373,7 @@ TEST_F(PublishWindow, TheMainPageListsThePublishedFiles)
   EXPECT_EQ(status->text(), QStringLiteral("Up to date"));
   EXPECT_EQ(status->styleSheet(), QStringLiteral("color: green"));
   for (const char* text : {"Close", "Edit Location...", "View on Web", "Next >"})
-    EXPECT_TRUE(Button(page, QLatin1String(text))->isEnabled()) << text;
+    EXPECT_TRUE(FindPushButton(page, QLatin1String(text))->isEnabled()) << text;
   SaveScreenshot(window.get(), QStringLiteral("publish_window_main_page"));
 
   // A board changed on the cloud since: "Up to date" stays as it was.
@@ -395,15 +385,15 @@ TEST_F(PublishWindow, TheMainPageListsThePublishedFiles)
 
   // Published files lead straight to the publish page, and back without a new request.
   const int asked = Lineages().size();
-  Button(page, QStringLiteral("Next >"))->click();
+  FindPushButton(page, QStringLiteral("Next >"))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppPublishPage);
-  Button(window->GetPublishPage(), QStringLiteral("< Back"))->click();
+  FindPushButton(window->GetPublishPage(), QStringLiteral("< Back"))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppMainPage);
   EXPECT_EQ(Lineages().size(), asked);
   // "Edit Location..." leads to the location page, whose "< Back" refreshes the main page.
-  Button(page, QStringLiteral("Edit Location..."))->click();
+  FindPushButton(page, QStringLiteral("Edit Location..."))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppLocationPage);
-  Button(window->GetPage(cPublishHalcynWindow::ppLocationPage), QStringLiteral("< Back"))->click();
+  FindPushButton(window->GetPage(cPublishHalcynWindow::ppLocationPage), QStringLiteral("< Back"))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cPublishHalcynWindow::ppMainPage);
   EXPECT_TRUE(ProcessEventsUntil([&] { return Lineages().size() > asked; }));
 }
@@ -449,10 +439,10 @@ TEST_F(PublishWindow, TheTableShowsWhatIsPublishedAndNeverFewerThanThreeRows)
       EXPECT_FALSE(files->index(row, 0).data().isValid()) << row;
     EXPECT_EQ(page->findChild<QTableView*>()->isVisible(), c.tableShown);
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("StdLabel"))->text(), QLatin1String(c.info));
-    EXPECT_EQ(Button(page, QStringLiteral("View on Web"))->isEnabled(), c.tableShown);
-    EXPECT_EQ(Button(page, QStringLiteral("Edit Location..."))->isEnabled(), c.tableShown);
-    EXPECT_EQ(Button(page, QLatin1String(c.cancel))->isEnabled(), true);
-    Button(page, QStringLiteral("Next >"))->click();
+    EXPECT_EQ(FindPushButton(page, QStringLiteral("View on Web"))->isEnabled(), c.tableShown);
+    EXPECT_EQ(FindPushButton(page, QStringLiteral("Edit Location..."))->isEnabled(), c.tableShown);
+    EXPECT_EQ(FindPushButton(page, QLatin1String(c.cancel))->isEnabled(), true);
+    FindPushButton(page, QStringLiteral("Next >"))->click();
     EXPECT_EQ(window->GetCurrentPageIndex(), c.next);
   }
 }
@@ -471,8 +461,8 @@ TEST_F(PublishWindow, TheCamJobChoiceGatesNext)
     if (box->text() == QStringLiteral("Include manufacturing files"))
       manufacturing = box;
   ASSERT_NE(manufacturing, nullptr);
-  QPushButton* next = Button(page, QStringLiteral("Next >"));
-  QPushButton* choose = Button(page, QStringLiteral("Select CAM job..."));
+  QPushButton* next = FindPushButton(page, QStringLiteral("Next >"));
+  QPushButton* choose = FindPushButton(page, QStringLiteral("Select CAM job..."));
   cFileDialogAnswer dialog;
   QStringList folders;
   const cFileDialogHook answering = SetFileDialogHook(nullptr);
@@ -550,12 +540,12 @@ TEST_F(PublishWindow, ThePublishSendsTheFilesChosenOnTheMainPage)
       for (QCheckBox* box : page->findChildren<QCheckBox*>())
         if (box->text() == QStringLiteral("Include manufacturing files"))
           box->setChecked(true);
-      Button(page, QStringLiteral("Select CAM job..."))->click();
+      FindPushButton(page, QStringLiteral("Select CAM job..."))->click();
       SaveScreenshot(window.get(), QStringLiteral("publish_window_main_page_cam_job"));
     }
     window->ShowPublishPage(nullptr, false);
     const int before = fake.Targets("POST").size();
-    Button(window->GetPublishPage(), QStringLiteral("Publish"))->click();
+    FindPushButton(window->GetPublishPage(), QStringLiteral("Publish"))->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }, 20000));
     EXPECT_EQ(answers.Texts(), QStringList{Published});
     ASSERT_EQ(fake.Targets("POST").size(), before + 1);

@@ -2,6 +2,7 @@
 // with its 3D package marks, the push page's form, what "Push" sends for each target
 // and where the window goes while the push starts, runs, fails or is refused, the
 // cancels of both progress pages, and a hidden window whose push ends in the editor.
+#include "dialog_driver.h"
 #include "analytics_recorder.h"
 #include "synchalcyn_ui/syncpushpages.h"
 
@@ -52,16 +53,6 @@ const QString OutlineMessage =
 QString FixtureText()
 {
   return McadLinkFiles::PushableBoardText();
-}
-
-QPushButton* Button(QWidget* page, const QString& text)
-{
-  for (QPushButton* button : page->findChildren<QPushButton*>())
-    if (button->text() == text)
-      return button;
-  ADD_FAILURE() << "no button " << text.toStdString();
-  static QPushButton none;
-  return &none;
 }
 
 // The push events among the analytics hits sent since the last call.
@@ -221,8 +212,8 @@ TEST_F(SyncPushPages, ThePushPageShowsTheComponentsAndAnEmptyDescriptionEachTime
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("VersionCommentLabel"))->text(),
             QStringLiteral("Version Description"));
   EXPECT_EQ(Description()->placeholderText(), QStringLiteral("Type a description of your changes here."));
-  EXPECT_FALSE(Button(page, QStringLiteral("Cancel"))->autoDefault());
-  EXPECT_TRUE(Button(page, QStringLiteral("Push"))->isDefault());
+  EXPECT_FALSE(FindPushButton(page, QStringLiteral("Cancel"))->autoDefault());
+  EXPECT_TRUE(FindPushButton(page, QStringLiteral("Push"))->isDefault());
   Description()->setPlainText(QStringLiteral("a new version"));
   SaveScreenshot(window.get(), QStringLiteral("sync_window_push_page"));
 
@@ -235,18 +226,18 @@ TEST_F(SyncPushPages, ThePushPageShowsTheComponentsAndAnEmptyDescriptionEachTime
   EXPECT_EQ(view->model()->rowCount(), 2);
   // The window has one default button: the page on show holds it.
   window->ShowPullPage();
-  EXPECT_TRUE(Button(Page(cSyncHalcynWindow::spPullFromHalcynPage), QStringLiteral("Pull"))->isDefault());
-  EXPECT_FALSE(Button(page, QStringLiteral("Push"))->isDefault());
+  EXPECT_TRUE(FindPushButton(Page(cSyncHalcynWindow::spPullFromHalcynPage), QStringLiteral("Pull"))->isDefault());
+  EXPECT_FALSE(FindPushButton(page, QStringLiteral("Push"))->isDefault());
   window->ShowPushPage(nullptr, false);
-  EXPECT_TRUE(Button(page, QStringLiteral("Push"))->isDefault());
+  EXPECT_TRUE(FindPushButton(page, QStringLiteral("Push"))->isDefault());
   // Cancel leads back to the main page, whose push has no target.
   cKilnorFolder folder(QJsonObject{{"id", "urn:folder"}}, nullptr);
   window->ShowPushPage(&folder, false);
   EXPECT_EQ(window->GetPushTarget(), &folder);
-  Button(page, QStringLiteral("Cancel"))->click();
+  FindPushButton(page, QStringLiteral("Cancel"))->click();
   EXPECT_TRUE(window->IsMainPageCurrent());
   ASSERT_TRUE(ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000));
-  Button(Page(cSyncHalcynWindow::spMainPage), QStringLiteral("Push to Halcyn..."))->click();
+  FindPushButton(Page(cSyncHalcynWindow::spMainPage), QStringLiteral("Push to Halcyn..."))->click();
   EXPECT_EQ(window->GetCurrentPageIndex(), cSyncHalcynWindow::spPushToHalcynPage);
   EXPECT_EQ(window->GetPushTarget(), nullptr);
 }
@@ -302,7 +293,7 @@ TEST_F(SyncPushPages, PushGoesByTheTargetAndTheWindowFollowsThePush)
 
     window->ShowPushPage(target, false);
     Description()->setPlainText(QString::fromUtf8(c.description));
-    Button(Page(push), QStringLiteral("Push"))->click();
+    FindPushButton(Page(push), QStringLiteral("Push"))->click();
     EXPECT_TRUE(Reached(c.pages)) << pages.size();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !model->IsPushJobPending(); }, 5000));
     EXPECT_EQ(pages, c.pages);
@@ -360,10 +351,10 @@ TEST_F(SyncPushPages, BothProgressPagesCancelThePushAndGoToTheMainPage)
     Open();
     const int cancels = fake.Targets("DELETE").size();
     window->ShowPushPage(nullptr, false);
-    Button(Page(push), QStringLiteral("Push"))->click();
+    FindPushButton(Page(push), QStringLiteral("Push"))->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == c.cancelOn; }, 5000));
     EXPECT_FALSE(window->close()) << "a starting or running push keeps the window";
-    Button(Page(c.cancelOn), QStringLiteral("Cancel"))->click();
+    FindPushButton(Page(c.cancelOn), QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(model->IsPushJobPending());
     // The aborted upload reports itself; the user stays where the cancel led.
     ProcessEventsUntil([] { return false; }, 300);
@@ -384,7 +375,7 @@ TEST_F(SyncPushPages, AHiddenWindowLeavesThePushToTheBoardWhoseEditorTellsItsEnd
   ASSERT_NE(editor, nullptr);
   Open(QString(), editor, editor->GetDrawing()->GetBoard()->GetSyncModel());
   window->ShowPushPage(nullptr, false);
-  Button(Page(cSyncHalcynWindow::spPushToHalcynPage), QStringLiteral("Push"))->click();
+  FindPushButton(Page(cSyncHalcynWindow::spPushToHalcynPage), QStringLiteral("Push"))->click();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetCurrentPageIndex() == cSyncHalcynWindow::spPushProgressPage; },
                                  5000));
   QWidget* page = Page(cSyncHalcynWindow::spPushProgressPage);
@@ -397,7 +388,7 @@ TEST_F(SyncPushPages, AHiddenWindowLeavesThePushToTheBoardWhoseEditorTellsItsEnd
   SaveScreenshot(window.get(), QStringLiteral("sync_window_push_progress"));
   EXPECT_FALSE(window->close());
 
-  Button(page, QStringLiteral("Hide"))->click();
+  FindPushButton(page, QStringLiteral("Hide"))->click();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->IsMainPageCurrent());
   EXPECT_TRUE(model->IsPushJobPending());

@@ -92,16 +92,6 @@ QModelIndex Row(const QAbstractItemModel* model, const QString& name, const QMod
   return QModelIndex();
 }
 
-QPushButton* Button(QWidget* page, const QString& text)
-{
-  for (QPushButton* button : page->findChildren<QPushButton*>())
-    if (button->text() == text)
-      return button;
-  ADD_FAILURE() << "no button " << text.toStdString();
-  static QPushButton none;
-  return &none;
-}
-
 // Hubs: "Elsewhere" of a kind not offered, the personal hub "Mine" without projects and
 // the team hub "Acme" with the project "Board", whose top folder "fold-0" holds the
 // folder "Sub", the MCAD design "Design" with the feature "Feature" and the 3D document
@@ -198,7 +188,6 @@ protected:
 
 } // namespace SyncSourcePagesTest
 
-using SyncSourcePagesTest::Button;
 using SyncSourcePagesTest::Hub;
 using SyncSourcePagesTest::Row;
 using SyncSourcePagesTest::SyncSourcePages;
@@ -524,7 +513,7 @@ TEST_F(SyncSourcePages, TheWizardButtonsLeadThroughTheChoice)
   } steps[] = {
       {"Next untouched: the feature page", [&] { type->GetNextButton()->click(); },
        cSyncHalcynWindow::spWizardPcbFeaturePage},
-      {"Back", [&] { Button(Page(cSyncHalcynWindow::spWizardPcbFeaturePage), "< Back")->click(); },
+      {"Back", [&] { FindPushButton(Page(cSyncHalcynWindow::spWizardPcbFeaturePage), "< Back")->click(); },
        cSyncHalcynWindow::spWizardChooseTypePage},
       {"create new: the location page", [&] {
          type->GetCreateButton()->click();
@@ -532,7 +521,7 @@ TEST_F(SyncSourcePages, TheWizardButtonsLeadThroughTheChoice)
        },
        cSyncHalcynWindow::spWizardChooseKilnorLocationPage},
       {"Back keeps the choice", [&] {
-         Button(Page(cSyncHalcynWindow::spWizardChooseKilnorLocationPage), "< Back")->click();
+         FindPushButton(Page(cSyncHalcynWindow::spWizardChooseKilnorLocationPage), "< Back")->click();
          EXPECT_TRUE(type->GetCreateButton()->isChecked());
          EXPECT_FALSE(type->GetLinkButton()->isChecked());
        },
@@ -565,13 +554,13 @@ TEST_F(SyncSourcePages, TheWizardButtonsLeadThroughTheChoice)
       window->ShowWizardPcbFeaturePage();
     else
       window->ShowWizardChooseLocationPage();
-    Button(window->GetPage(index), "Cancel")->click();
+    FindPushButton(window->GetPage(index), "Cancel")->click();
     EXPECT_FALSE(window->isVisible());
   }
   // On the edit source page Cancel returns to the main page.
   window->show();
   window->ShowEditSourcePage();
-  Button(Page(cSyncHalcynWindow::spEditSourcePage), "Cancel")->click();
+  FindPushButton(Page(cSyncHalcynWindow::spEditSourcePage), "Cancel")->click();
   EXPECT_TRUE(window->IsMainPageCurrent());
 }
 

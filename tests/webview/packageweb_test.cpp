@@ -1,6 +1,7 @@
 // The package generator's page in the program's web view: a page of our own, served
 // by the stand-in library service, talks to the bridge through the web channel as the
 // service's page does.
+#include "page_script.h"
 #include "signed_in_user.h"
 #include "library/packageweb.h"
 
@@ -52,18 +53,6 @@ struct tGeneratorService {
   tLibraryServiceFake service;
 };
 
-QVariant RunScript(QWebEngineView* view, const QString& script)
-{
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  ProcessEventsUntil([&] { return done; });
-  return result;
-}
-
 // The page has loaded and its channel is open.
 bool WaitForPage(QWebEngineView* view)
 {
@@ -95,7 +84,7 @@ TEST(PackageWebPage, ThePageSavesThroughTheBridgeWithTheSessionCookie)
 
   QPushButton* ok = dialog.GetOkButton();
   EXPECT_FALSE(ok->isEnabled());
-  RunScript(view, QStringLiteral("adder.EnableSave(true)"));
+  RunPageScript(view, QStringLiteral("adder.EnableSave(true)"));
   ASSERT_TRUE(ProcessEventsUntil([ok] { return ok->isEnabled(); }));
   // The page has painted once its text is there and a frame or two have passed.
   QTest::qWait(300);
@@ -105,7 +94,7 @@ TEST(PackageWebPage, ThePageSavesThroughTheBridgeWithTheSessionCookie)
   // A link of the page goes to the browser, resolved against the page.
   {
     tUrlCatcher browser;
-    RunScript(view, QStringLiteral("adder.OpenUrlInBrowser({url: 'help/guide.html'})"));
+    RunPageScript(view, QStringLiteral("adder.OpenUrlInBrowser({url: 'help/guide.html'})"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !browser.opened.isEmpty(); }));
     EXPECT_EQ(browser.opened[0], QUrl(generator.service.Url() + QStringLiteral("/package-generator/v1/help/guide.html")));
   }
@@ -121,7 +110,7 @@ TEST(PackageWebPage, ThePageSavesThroughTheBridgeWithTheSessionCookie)
   ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.isVisible(); }));
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_EQ(dialog.GetSelectedAsset(), QStringLiteral("urn:velm.kelvo:package:123/2"));
-  EXPECT_EQ(RunScript(view, QStringLiteral("window.descriptions.join('|')")).toString(), QStringLiteral("First cut"));
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("window.descriptions.join('|')")).toString(), QStringLiteral("First cut"));
 }
 
 TEST(PackageWebPage, ASignInWhileThePageIsOpenReachesItsCookie)
@@ -134,7 +123,7 @@ TEST(PackageWebPage, ASignInWhileThePageIsOpenReachesItsCookie)
   widget.show();
   ASSERT_TRUE(WaitForPage(view));
   SetTestSessionToken(QStringLiteral("token-after-sign-in"));
-  RunScript(view, QStringLiteral("document.title = 'reloading'"));
+  RunPageScript(view, QStringLiteral("document.title = 'reloading'"));
   view->reload();
   ASSERT_TRUE(WaitForPage(view));
   QByteArray headers;

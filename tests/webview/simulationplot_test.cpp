@@ -1,6 +1,7 @@
 // The simulation dialog's Plot page: the chart of real ngspice runs, the hovered sample
 // written back into the schematic, and the page's handling of data it is handed through
 // its bridge (bad data, operating points, aborted runs, digital mode, saved sets).
+#include "page_script.h"
 #include "../spice_simulation/sim_ui/simulation_fixture.h"
 
 #include "screenshot.h"
@@ -33,34 +34,21 @@ using namespace SimulationFixture;
 
 namespace SimulationPlotTest {
 
-// The script's result, waited for; an invalid variant when the page never answered.
-QVariant Js(QWebEngineView* view, const QString& script)
-{
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  ProcessEventsUntil([&done]() { return done; }, 10000);
-  return result;
-}
-
 bool WaitForJs(QWebEngineView* view, const QString& condition, int limitMs = 20000)
 {
-  return ProcessEventsUntil([&]() { return Js(view, condition).toBool(); }, limitMs);
+  return ProcessEventsUntil([&]() { return RunPageScript(view, condition).toBool(); }, limitMs);
 }
 
 // Alerts go into a list the test reads instead of a box that waits for a user.
 void RecordAlerts(QWebEngineView* view)
 {
-  Js(view, QStringLiteral("window.kelvoAlerts = []; window.alert = function (text) { window.kelvoAlerts.push(text); }; "
+  RunPageScript(view, QStringLiteral("window.kelvoAlerts = []; window.alert = function (text) { window.kelvoAlerts.push(text); }; "
                           "true"));
 }
 
 QStringList Alerts(QWebEngineView* view)
 {
-  return Js(view, QStringLiteral("window.kelvoAlerts.slice(0)")).toStringList();
+  return RunPageScript(view, QStringLiteral("window.kelvoAlerts.slice(0)")).toStringList();
 }
 
 const QString pageReady = QStringLiteral("typeof KelvoSimPage !== 'undefined' && KelvoSimPage.chart !== null");
@@ -129,19 +117,19 @@ TEST_F(SimulationPlot, AnAcRunShowsTheBodePlotAndTheHoveredSampleReachesTheSchem
   ASSERT_TRUE(WaitForJs(view, pageReady));
   RecordAlerts(view);
 
-  EXPECT_EQ(Js(view, QStringLiteral("document.querySelectorAll('#chart .dygraph-xlabel').length")).toInt(), 1);
-  EXPECT_EQ(Js(view, QStringLiteral("$('#chart .dygraph-xlabel').text()")).toString(), QStringLiteral("Frequency (Hz)"));
-  EXPECT_TRUE(Js(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
-  EXPECT_TRUE(Js(view, QStringLiteral("KelvoSimPage.db")).toBool());
-  EXPECT_EQ(Js(view, QStringLiteral("$('#dbButton').text() + '|' + $('#logXButton').text()")).toString(),
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("document.querySelectorAll('#chart .dygraph-xlabel').length")).toInt(), 1);
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("$('#chart .dygraph-xlabel').text()")).toString(), QStringLiteral("Frequency (Hz)"));
+  EXPECT_TRUE(RunPageScript(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
+  EXPECT_TRUE(RunPageScript(view, QStringLiteral("KelvoSimPage.db")).toBool());
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("$('#dbButton').text() + '|' + $('#logXButton').text()")).toString(),
             QStringLiteral("dB OFF|LogX OFF"));
-  EXPECT_EQ(Js(view, QStringLiteral("$('#chart .dygraph-ylabel').text()")).toString(), QStringLiteral("Voltage (dBV)"));
-  const QString y2 = Js(view, QStringLiteral("$('#chart .dygraph-y2label').text()")).toString();
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("$('#chart .dygraph-ylabel').text()")).toString(), QStringLiteral("Voltage (dBV)"));
+  const QString y2 = RunPageScript(view, QStringLiteral("$('#chart .dygraph-y2label').text()")).toString();
   EXPECT_TRUE(y2.endsWith(QLatin1String(" / Phase Angle (Degrees)"))) << y2.toStdString();
 
   // The chart's own v(out), in dB: the corner of the low-pass at 1 kHz.
   const QJsonArray points =
-    QJsonDocument::fromJson(Js(view, QStringLiteral(
+    QJsonDocument::fromJson(RunPageScript(view, QStringLiteral(
                                        "(function () { var g = KelvoSimPage.chart; var c = g.getLabels().indexOf('v(out)');"
                                        " var rows = []; for (var r = 0; r < g.numRows(); ++r)"
                                        " rows.push([g.getValue(r, 0), g.getValue(r, c)]); return JSON.stringify(rows); })()"))
@@ -166,8 +154,8 @@ TEST_F(SimulationPlot, AnAcRunShowsTheBodePlotAndTheHoveredSampleReachesTheSchem
   const QString atStart = probes.front()->GetResult();
   EXPECT_FALSE(atStart.isEmpty());
   const int sample = points.size() / 2;
-  Js(view, QStringLiteral("KelvoSimPage.chart.setSelection(%1, 'v(out)', false, true); true").arg(sample));
-  EXPECT_EQ(Js(view, QStringLiteral("KelvoSimPage.hovered")).toInt(), sample);
+  RunPageScript(view, QStringLiteral("KelvoSimPage.chart.setSelection(%1, 'v(out)', false, true); true").arg(sample));
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("KelvoSimPage.hovered")).toInt(), sample);
   ASSERT_TRUE(ProcessEventsUntil([&]() { return probes.front()->GetResult() != atStart; }, 10000))
     << atStart.toStdString();
   const QString hovered = probes.front()->GetResult();
@@ -197,8 +185,8 @@ TEST_F(SimulationPlot, ALaterRunReplacesTheDataInTheSameViewAndAnOperatingPointS
   QWebEngineView* view = dialog->GetPlotView();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(WaitForJs(view, pageReady));
-  EXPECT_EQ(Js(view, QStringLiteral("$('#chart .dygraph-xlabel').text()")).toString(), QStringLiteral("Time (s)"));
-  EXPECT_FALSE(Js(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("$('#chart .dygraph-xlabel').text()")).toString(), QStringLiteral("Time (s)"));
+  EXPECT_FALSE(RunPageScript(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
   RecordAlerts(view);
 
   int changed = 0;
@@ -210,12 +198,12 @@ TEST_F(SimulationPlot, ALaterRunReplacesTheDataInTheSameViewAndAnOperatingPointS
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(dialog->GetPlotView(), view);
   ASSERT_TRUE(WaitForJs(view, QStringLiteral("$('#chart .dygraph-xlabel').text() === 'v-sweep'")));
-  EXPECT_EQ(Js(view, QStringLiteral("KelvoSimPage.xValues[0]")).toDouble(), -1.0);
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("KelvoSimPage.xValues[0]")).toDouble(), -1.0);
 
-  Js(view, QStringLiteral("$('#logXButton').click(); true"));
+  RunPageScript(view, QStringLiteral("$('#logXButton').click(); true"));
   EXPECT_EQ(Alerts(view), QStringList{QStringLiteral("The x-axis data cannot be plotted on a log scale")});
-  EXPECT_FALSE(Js(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
-  EXPECT_EQ(Js(view, QStringLiteral("$('#logXButton').text()")).toString(), QStringLiteral("LogX ON"));
+  EXPECT_FALSE(RunPageScript(view, QStringLiteral("KelvoSimPage.chart.getOptionForAxis('logscale', 'x')")).toBool());
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("$('#logXButton').text()")).toString(), QStringLiteral("LogX ON"));
 
   cSimulateDialog* op = Start(ProbedDividerXml());
   ASSERT_NE(op, nullptr);
@@ -244,11 +232,11 @@ protected:
   // Hands the text over and waits until the page read it.
   void Hand(const QString& json)
   {
-    const int before = Js(view.get(), QStringLiteral("KelvoSimPage.reloads")).toInt();
+    const int before = RunPageScript(view.get(), QStringLiteral("KelvoSimPage.reloads")).toInt();
     bridge.SetSimData(json);
     ASSERT_TRUE(WaitForJs(view.get(), QStringLiteral("KelvoSimPage.reloads > %1").arg(before)));
   }
-  QVariant Page(const char* script) { return Js(view.get(), QLatin1String(script)); }
+  QVariant Page(const char* script) { return RunPageScript(view.get(), QLatin1String(script)); }
 
   cSimulationJS bridge{QStringLiteral("{}"), nullptr};
   std::unique_ptr<QWebEngineView> view;
@@ -410,11 +398,11 @@ TEST(SimulationPlotPage, OpenedOutsideTheProgramItReadsTheDataBesideIt)
   view.setUrl(QUrl::fromLocalFile(root.filePath(QStringLiteral("index.html"))));
   view.show();
   ASSERT_TRUE(WaitForJs(&view, QStringLiteral("typeof KelvoSimPage !== 'undefined' && KelvoSimPage.reloads > 0")));
-  EXPECT_EQ(Js(&view, QStringLiteral("KelvoSimPage.chart.getLabels().join('|')")).toString(),
+  EXPECT_EQ(RunPageScript(&view, QStringLiteral("KelvoSimPage.chart.getLabels().join('|')")).toString(),
             QStringLiteral("Time (s)|v(out)"));
   // The page's libraries: jQuery of the 1.x line; the web font in four weights beside
   // them, the chart's PNG add-on that the page never loads left out.
-  EXPECT_TRUE(Js(&view, QStringLiteral("$.fn.jquery")).toString().startsWith(QLatin1String("1.")));
+  EXPECT_TRUE(RunPageScript(&view, QStringLiteral("$.fn.jquery")).toString().startsWith(QLatin1String("1.")));
   for (const char* weight : {"light", "regular", "medium", "bold"})
     EXPECT_GT(QFileInfo(QStringLiteral(":/sim_ui/simulation/fonts/roboto-%1.woff2").arg(QLatin1String(weight))).size(),
               1000)

@@ -3,6 +3,7 @@
 // gives and a hosting program never sees, clicks counted only with the user's consent,
 // a downloaded package that replaces the page at once, and a package's full-screen
 // request.
+#include "page_script.h"
 #include "../application/window_cleanup.h"
 #include "analytics_recorder.h"
 #include "dialog_driver.h"
@@ -51,29 +52,17 @@
 
 namespace StartPageTest {
 
-QVariant PageScript(QWebEngineView* view, const QString& script)
-{
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  ProcessEventsUntil([&done] { return done; }, 10000);
-  return result;
-}
-
 // Waits until the page's script has filled it from its data file.
 bool PageFilled(QWebEngineView* view)
 {
   return ProcessEventsUntil(
-      [view] { return PageScript(view, QStringLiteral("document.body && document.body.getAttribute('data-filled')")) == "true"; },
+      [view] { return RunPageScript(view, QStringLiteral("document.body && document.body.getAttribute('data-filled')")) == "true"; },
       20000);
 }
 
 int CountOf(QWebEngineView* view, const char* selector)
 {
-  return PageScript(view, QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector))).toInt();
+  return RunPageScript(view, QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector))).toInt();
 }
 
 QByteArray ResourceBytes(const QString& path)
@@ -182,7 +171,7 @@ TEST_F(StartPage, TheBuiltInPageShowsTheRecentDesignsAndItsNews)
   EXPECT_EQ(view->url().scheme(), QStringLiteral("qrc"));
   EXPECT_EQ(view->url().path(), QStringLiteral("/resources/web/start-page/index.html"));
   EXPECT_EQ(CountOf(view, "#recent-files li"), 4);
-  EXPECT_EQ(PageScript(view, QStringLiteral("document.querySelector('#recent-files .file-name').textContent")),
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("document.querySelector('#recent-files .file-name').textContent")),
             QStringLiteral("board1.brd"));
   const int news = BuiltInData().value(QStringLiteral("latestVersion")).toObject().value("news").toArray().size();
   ASSERT_GT(news, 0);
@@ -195,7 +184,7 @@ TEST_F(StartPage, TheBuiltInPageShowsTheRecentDesignsAndItsNews)
   KelvoRc.Set(key.arg(1), QStringLiteral("/designs/fresh.sch"));
   emit GetSettingsObserver()->RecentFilesChanged(QStringLiteral(".dsn"));
   EXPECT_TRUE(ProcessEventsUntil([&] {
-    return PageScript(view, QStringLiteral("document.querySelector('#recent-files .file-name').textContent")) ==
+    return RunPageScript(view, QStringLiteral("document.querySelector('#recent-files .file-name').textContent")) ==
            QStringLiteral("fresh.sch");
   }));
   RunPast(500);
@@ -251,7 +240,7 @@ TEST_F(StartPage, AHostingProgramGetsNoUpdateNotice)
     view->resize(800, 600);
     view->show();
     ASSERT_TRUE(PageFilled(view.get()));
-    EXPECT_EQ(PageScript(view.get(), QStringLiteral("typeof startPage.api.SetUpdateAvailable")), "function");
+    EXPECT_EQ(RunPageScript(view.get(), QStringLiteral("typeof startPage.api.SetUpdateAvailable")), "function");
     RunPast(200);
     EXPECT_EQ(notices.count(), hosted ? 0 : 1);
   }
@@ -266,7 +255,7 @@ TEST_F(StartPage, ClicksAreCountedOnlyWithConsent)
     AnalyticsRecorder().SetEnabled(consent);
     AnalyticsRecorder().TakePendingHits();
     links.opened.clear();
-    PageScript(view, QStringLiteral("document.getElementById('release-notes').click(); "
+    RunPageScript(view, QStringLiteral("document.getElementById('release-notes').click(); "
                                     "document.getElementById('recorded-tips').click();"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return links.opened.size() == 2; }));
     RunPast(300);
@@ -298,10 +287,10 @@ TEST_F(StartPage, GeneratedModelsShowWithTheirDeleteMarks)
   QWebEngineView* view = ShowPanel();
   ASSERT_TRUE(view);
   EXPECT_EQ(CountOf(view, "#generated-3d-files li"), 2);
-  EXPECT_EQ(PageScript(view, QStringLiteral("document.getElementById('generated-3d-section').hidden")), false);
+  EXPECT_EQ(RunPageScript(view, QStringLiteral("document.getElementById('generated-3d-section').hidden")), false);
   AnalyticsRecorder().SetEnabled(true);
   AnalyticsRecorder().TakePendingHits();
-  PageScript(view, QStringLiteral("document.querySelector('#generated-3d-files .delete').click()"));
+  RunPageScript(view, QStringLiteral("document.querySelector('#generated-3d-files .delete').click()"));
   EXPECT_TRUE(ProcessEventsUntil([&] { return CountOf(view, "#generated-3d-files li") == 1; }));
   EXPECT_EQ(jobs.GetStatusTexts().size(), 1);
   RunPast(300);
@@ -373,7 +362,7 @@ TEST_F(StartPage, ADownloadedPackageReplacesThePageAndGoesFullScreen)
   ASSERT_TRUE(ProcessEventsUntil([&] { return view->title() == QLatin1String("package"); }, 20000));
   // The style sheet of the package's sub-folder applies once it has loaded.
   EXPECT_TRUE(ProcessEventsUntil([&] {
-    return PageScript(view, QStringLiteral("document.readyState == 'complete' && "
+    return RunPageScript(view, QStringLiteral("document.readyState == 'complete' && "
                                            "getComputedStyle(document.getElementById('full')).color")) ==
            QStringLiteral("rgb(1, 2, 3)");
   })) << "the package's sub-folders are found from its page";

@@ -2,6 +2,7 @@
 // cookie by domain, the user agent and language sent, the channel a page finds, the
 // numeric locale, the proxy's credentials, the About page and the clearing of the
 // named profiles.
+#include "page_script.h"
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
@@ -73,18 +74,6 @@ bool Loaded(QWebEngineView* view, int limitMs = 20000)
   bool done = false;
   QObject::connect(view, &QWebEngineView::loadFinished, [&done](bool) { done = true; });
   return ProcessEventsUntil([&done] { return done; }, limitMs);
-}
-
-QVariant RunScript(QWebEngineView* view, const QString& script)
-{
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  ProcessEventsUntil([&done] { return done; }, 10000);
-  return result;
 }
 
 TEST(WebEnginePages, TheSessionCookieGoesToTheDomainAskedFor)
@@ -178,7 +167,7 @@ TEST(WebEnginePages, APageFindsTheChannelOnlyWithObjects)
       QUrl(QStringLiteral("qrc:///resources/web/about/about.html")), c.objects, nullptr, QString(QLatin1String("")),
       QString()));
     ASSERT_TRUE(Loaded(view.get()));
-    EXPECT_EQ(RunScript(view.get(), QStringLiteral("(typeof qt !== 'undefined' && qt.webChannelTransport) ? "
+    EXPECT_EQ(RunPageScript(view.get(), QStringLiteral("(typeof qt !== 'undefined' && qt.webChannelTransport) ? "
                                                    "'found' : 'none'"))
                 .toString(),
               c.expected);
@@ -223,21 +212,21 @@ TEST(WebEnginePages, TheAboutPageShowsTheProgramsFactsAndItsLinksLeave)
   view->resize(800, 400);
   view->show();
   ASSERT_TRUE(ProcessEventsUntil(
-    [&view] { return RunScript(view.get(), QStringLiteral("document.body.getAttribute('data-filled')")).toString() ==
+    [&view] { return RunPageScript(view.get(), QStringLiteral("document.body.getAttribute('data-filled')")).toString() ==
                      QLatin1String("true"); },
     20000));
-  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.getElementById('version-number').textContent")).toString(),
+  EXPECT_EQ(RunPageScript(view.get(), QStringLiteral("document.getElementById('version-number').textContent")).toString(),
             GetVersionString());
-  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.getElementById('release-year').textContent")).toString(),
+  EXPECT_EQ(RunPageScript(view.get(), QStringLiteral("document.getElementById('release-year').textContent")).toString(),
             QString::number(GetBuildDateTime().date().year()));
   const int notices = api->GetReleaseNotes().value(QStringLiteral("license")).toArray().size();
   ASSERT_GT(notices, 0);
-  EXPECT_EQ(RunScript(view.get(), QStringLiteral("document.querySelectorAll('#notices .notice').length")).toInt(),
+  EXPECT_EQ(RunPageScript(view.get(), QStringLiteral("document.querySelectorAll('#notices .notice').length")).toInt(),
             notices);
   RunPast(300);
   SaveWindowScreenshot(view.get(), QStringLiteral("about_view"));
   const QUrl page = view->url();
-  RunScript(view.get(), QStringLiteral("document.getElementById('terms').click()"));
+  RunPageScript(view.get(), QStringLiteral("document.getElementById('terms').click()"));
   ASSERT_TRUE(ProcessEventsUntil([&browser] { return !browser.opened.isEmpty(); }, 20000));
   EXPECT_EQ(browser.opened[0], QUrl(QStringLiteral("https://www.kelvo.com/legal/terms")));
   EXPECT_EQ(view->url(), page) << "the About view itself does not navigate";
