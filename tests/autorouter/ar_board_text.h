@@ -14,3 +14,11 @@ inline QString ArWireText(double x1, double y1, double x2, double y2, int layer,
       .arg(layer)
       .arg(width);
 }
+
+// The <plain> block of a board outline: a width x height rectangle on layer 20 from the
+// origin, in millimetres.
+inline QString ArOutlinePlainText(double width, double height)
+{
+  return QStringLiteral("<plain>\n") + ArWireText(0, 0, width, 0, 20, 0) + ArWireText(width, 0, width, height, 20, 0) +
+         ArWireText(width, height, 0, height, 20, 0) + ArWireText(0, height, 0, 0, 20, 0) + QStringLiteral("</plain>\n");
+}

@@ -39,9 +39,7 @@ inline QString BoardText(const QStringList& signalNames)
     const double width = 50, height = 10.0 * rows + 10;
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + ArWireText(0, 0, width, 0, 20, 0) +
-                     ArWireText(width, 0, width, height, 20, 0) + ArWireText(width, height, 0, height, 20, 0) +
-                     ArWireText(0, height, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+                 ArOutlinePlainText(width, height));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                  QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"S\">\n"
                                 "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"

@@ -29,9 +29,7 @@ QString BgaJobBoardText()
   return BoardFileTest::BoardDocument([](const QString& empty) {
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + ArWireText(0, 0, 40, 0, 20, 0) + ArWireText(40, 0, 40, 40, 20, 0) +
-                     ArWireText(40, 40, 0, 40, 20, 0) + ArWireText(0, 40, 0, 0, 20, 0) +
-                     QStringLiteral("</plain>\n"));
+                 ArOutlinePlainText(40, 40));
     QString pads;
     for (int i = 0; i < 9; ++i)
       pads += QStringLiteral("<smd name=\"%1\" x=\"%2\" y=\"%3\" dx=\"0.4\" dy=\"0.4\" layer=\"1\"/>\n")

@@ -79,9 +79,7 @@ QString RunBoardText()
   return BoardFileTest::BoardDocument([](const QString& empty) {
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + ArWireText(0, 0, 30, 0, 20, 0) +
-                     ArWireText(30, 0, 30, 20, 20, 0) + ArWireText(30, 20, 0, 20, 20, 0) +
-                     ArWireText(0, 20, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+                 ArOutlinePlainText(30, 20));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                  QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"S\">\n"
                                 "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"

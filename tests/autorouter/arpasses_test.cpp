@@ -49,9 +49,7 @@ QString ArPinBoardText(double width, double height, const std::vector<tPinSignal
   return BoardFileTest::BoardDocument([&](const QString& empty) {
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n") + ArWireText(0, 0, width, 0, 20, 0) +
-                     ArWireText(width, 0, width, height, 20, 0) + ArWireText(width, height, 0, height, 20, 0) +
-                     ArWireText(0, height, 0, 0, 20, 0) + QStringLiteral("</plain>\n"));
+                 ArOutlinePlainText(width, height));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                  QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
                                 "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.6\" diameter=\"1.2\"/>\n"
