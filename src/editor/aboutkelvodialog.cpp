@@ -8,7 +8,6 @@
 #include "application/version.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTextBrowser>
 #include <QWebEngineView>
 #include <QKeyEvent>
@@ -18,11 +17,9 @@
 cAboutKelvoDialog::cAboutKelvoDialog(QWidget* parent)
     : cDialog(parent, TR("About KELVO"), DialogNoButtons, true)
 {
-  // The web engine needs a window system; without one the page's facts are shown as
-  // text.
-  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
-  if (engine && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    page = engine->CreateAboutView();
+  // Where the web engine cannot run the page's facts are shown as text.
+  if (CanShowWebPages()) {
+    page = cWebAPI::Instance().GetEngine()->CreateAboutView();
     page->setParent(this);
   } else {
     auto* text = new QTextBrowser(this);

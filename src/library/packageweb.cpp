@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QJsonValue>
 #include <QLabel>
 #include <QPushButton>
@@ -86,15 +85,15 @@ cOndrelixWidget::cOndrelixWidget(const QUrl& url, QWidget* parent)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  // The web engine needs a window system; without one the page's address is shown.
-  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
-  if (!engine || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+  // Where the web engine cannot run the page's address is shown.
+  if (!CanShowWebPages()) {
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toString().toHtmlEscaped()), this);
     link->setOpenExternalLinks(true);
     link->setWordWrap(true);
     layout->addWidget(link);
     return;
   }
+  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
   QWebEngineProfile* profile = engine->GetPackageEditorProfile();
   // The cookie carries the user's session token: it goes out only over https when the
   // service is reached that way. The service's page reads it, so it is not HTTP-only.

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHideEvent>
@@ -342,8 +341,8 @@ void cWizardInstallHalcynWidget::MakeWebView()
   bridge = new cHalcynWebContentAPIInterface(this);
   connect(bridge, &cHalcynWebContentAPIInterface::InstallClicked, this,
           &cWizardInstallHalcynWidget::OnInstallButtonClicked);
-  // The web engine does not run without a display; the form's own button stays.
-  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+  // Where the web engine cannot run the form's own button stays.
+  if (!CanShowWebPages())
     return;
   QHash<QString, QObject*> objects;
   auto* analytics = new GoogleAnalyticsAPIInterface;

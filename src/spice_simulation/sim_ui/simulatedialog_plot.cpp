@@ -6,7 +6,6 @@
 #include "webapi/webapi.h"
 #include "webapi/webapiengine.h"
 
-#include <QGuiApplication>
 #include <QLayout>
 #include <QUrl>
 #include <QWebEngineSettings>
@@ -26,11 +25,11 @@ void cSimulateDialog::ShowPlot()
   } else {
     simulationJS->SetSimData(plotDataJson);
   }
-  // Without a window system (offscreen runs) the web engine is never started: the
-  // bridge holds the data and writes the labels, the page stays empty.
-  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
-  if (!engine || QGuiApplication::platformName() == QLatin1String("offscreen"))
+  // Where the web engine cannot run (offscreen runs) it is never started: the bridge
+  // holds the data and writes the labels, the page stays empty.
+  if (!CanShowWebPages())
     return;
+  cWebAPIEngine* engine = cWebAPI::Instance().GetEngine();
   // A page of the program's own resources needs no session cookie: the cookie domain is
   // empty. The view's profile is a private one in memory, so the page's saved result
   // sets go with the view.
