@@ -5,7 +5,9 @@
 #include "legacy/layerupdates.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyrules.h"
+#include "legacy/libraryconsistency.h"
 #include "legacy/objectupdates.h"
+#include "legacy/padholes.h"
 #include "legacy/recordrewrites.h"
 #include "legacy/updatereport.h"
 #include "model/layerset.h"
@@ -156,13 +158,6 @@ bool CheckRecordTree(tUpdateProgress&, DrawingObject&)
 {
   return true;
 }
-
-bool ReplaceBadPadsAndVias(tUpdateProgress&, DrawingObject&)
-{
-  return true;
-}
-
-void FixPackageIndices(tUpdateProgress&, DrawingObject&) {}
 
 void ConvertNameSyntax(tUpdateProgress&, DrawingObject&) {}
 

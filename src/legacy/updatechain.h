@@ -24,12 +24,9 @@ void SetElongations(tUpdateProgress& progress, DrawingObject& drawing);
 void BuildLayerSetup(tUpdateProgress& progress, DrawingObject& drawing);
 
 // The steps of files older than the first version the reader accepts (4.55): the
-// record tree check, pads and vias that cannot be kept, device package indices and
-// the name syntax. The reader refuses such files before the chain runs, so these pass
-// the drawing on unchanged until they are built.
+// record tree check and the name syntax. The reader refuses such files before the
+// chain runs, so these pass the drawing on unchanged until they are built.
 bool CheckRecordTree(tUpdateProgress& progress, DrawingObject& drawing);
-bool ReplaceBadPadsAndVias(tUpdateProgress& progress, DrawingObject& drawing);
-void FixPackageIndices(tUpdateProgress& progress, DrawingObject& drawing);
 void ConvertNameSyntax(tUpdateProgress& progress, DrawingObject& drawing);
 
 } // namespace Update60Functions

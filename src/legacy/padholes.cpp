@@ -1,0 +1,286 @@
+#include "legacy/padholes.h"
+
+#include "kelvoassert.h"
+#include "legacy/connecttables.h"
+#include "legacy/legacyobjects.h"
+#include "legacy/legacyrules.h"
+#include "legacy/updatereport.h"
+
+namespace Update60Functions {
+
+namespace {
+
+// Pads and vias share the places of their drill and diameter, both stored halved.
+bool HasNoRing(const tPrimitive& record)
+{
+  return RecordU16(record, 14) <= RecordU16(record, 12);
+}
+
+// Report columns are padded, never cut.
+QString HoleColumn(const QString& text, int width)
+{
+  return text.leftJustified(width, QLatin1Char(' '), false);
+}
+
+// The hole that takes the place of a pad or via: its place and drill, nothing else.
+void FillHole(NewHoleObject& hole, const tPrimitive& from)
+{
+  tPrimitive& record = hole.OwnRecord();
+  SetRecordU32(record, 4, RecordU32(from, 4));
+  SetRecordU32(record, 8, RecordU32(from, 8));
+  SetRecordU16(record, 12, RecordU16(from, 12));
+}
+
+QString ReplacedPadsHeading()
+{
+  return TR(
+      "The following pads had a diameter that was smaller than their drill\nand thus have been replaced with "
+      "'holes':\n\n   Library      Package      Pad");
+}
+
+QString ReplacedPadLine(const QString& library, const QString& package, const QString& pad)
+{
+  return QStringLiteral("   %1 %2 %3").arg(HoleColumn(library, 12), HoleColumn(package, 12), pad);
+}
+
+// The first connect record of any signal that names the contact of an element placed
+// from the package.
+bool FindBoardConnection(BoardObject& board, int library, int package, int contact, SignalObject& signal,
+                         ElementObject& element)
+{
+  for (bool found = board.FirstSignal(signal); found; found = signal.Next()) {
+    ConnectObject connect;
+    for (bool more = signal.FirstChild(ConnectType, connect); more; more = connect.Next()) {
+      const tConnectRec rec(*connect.record);
+      if (rec.Contact() != contact || !board.ElementByOrdinal(element, rec.Element()))
+        continue;
+      const tElementRec placed(*element.record);
+      if (placed.Library() == library && placed.Package() == package)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The contacts behind a removed one move down in every connect record of an element
+// placed from its package.
+void RenumberBoardContacts(BoardObject& board, int library, int package, int contact)
+{
+  SignalObject signal;
+  for (bool found = board.FirstSignal(signal); found; found = signal.Next()) {
+    ConnectObject connect;
+    for (bool more = signal.FirstChild(ConnectType, connect); more; more = connect.Next()) {
+      const tConnectRec rec(*connect.record);
+      ElementObject element;
+      if (rec.Contact() <= contact || !board.ElementByOrdinal(element, rec.Element()))
+        continue;
+      const tElementRec placed(*element.record);
+      if (placed.Library() != library || placed.Package() != package)
+        continue;
+      rec.SetContact(rec.Contact() - 1u);
+      connect.ChildRecordsChanged(connect, 0, false);
+    }
+  }
+}
+
+// One pass over the board's package pads; true when it replaced one. Each connected
+// pad is met again in every pass in the same order, so only those beyond the ones
+// listed in earlier passes are listed.
+bool ReplaceOneBoardPad(BoardObject& board, int& reported, bool& outOfMemory)
+{
+  int seen = 0;
+  MacroLibraryObject list;
+  for (bool l = board.FirstLibrary(list); l; l = list.Next()) {
+    MacroObject package;
+    for (bool p = list.FirstItem(package); p; p = package.Next()) {
+      PadObject contact;
+      for (bool c = package.FirstContact(contact); c; c = contact.Next()) {
+        if (contact.RecordType() != PadType || !HasNoRing(*contact.record))
+          continue;
+        SignalObject signal;
+        ElementObject element;
+        if (FindBoardConnection(board, list.ordinal, package.ordinal, contact.ordinal, signal, element)) {
+          if (seen++ >= reported) {
+            ++reported;
+            AddReportMessage(
+                TR("The following pads have a diameter that is smaller than their drill\nand should be "
+                   "replaced with 'holes'. However, since these pads are\nconnected to signals this "
+                   "can't be done automatically:\n\n   Library      Package      Pad      Element  "
+                   "Signal"),
+                QStringLiteral("   %1 %2 %3 %4 %5")
+                    .arg(HoleColumn(list.GetName(), 12), HoleColumn(package.GetName(), 12),
+                         HoleColumn(contact.GetName(), 8), HoleColumn(element.GetName(), 8),
+                         signal.GetName()));
+          }
+          continue;
+        }
+        // The hole comes first: without room for it the pad stays as it is.
+        NewHoleObject hole;
+        FillHole(hole, *contact.record);
+        if (!package.AddChild(hole, nullptr)) {
+          outOfMemory = true;
+          return false;
+        }
+        if (contact.ordinal < package.ContactCount())
+          RenumberBoardContacts(board, list.ordinal, package.ordinal, contact.ordinal);
+        AddReportMessage(ReplacedPadsHeading(),
+                         ReplacedPadLine(list.GetName(), package.GetName(), contact.GetName()));
+        package.DeleteChild(contact, true, nullptr);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FirstViaWithoutRing(BoardObject& board, SignalObject& signal, ViaObject& via)
+{
+  for (bool found = board.FirstSignal(signal); found; found = signal.Next())
+    for (bool more = signal.FirstChild(ViaType, via); more; more = via.Next())
+      if (HasNoRing(*via.record))
+        return true;
+  return false;
+}
+
+void ReplaceBoardPadsAndVias(BoardObject& board)
+{
+  int reported = 0;
+  bool outOfMemory = false;
+  while (ReplaceOneBoardPad(board, reported, outOfMemory)) {
+  }
+  if (outOfMemory)
+    return;
+  SignalObject signal;
+  ViaObject via;
+  while (FirstViaWithoutRing(board, signal, via)) {
+    const tViaRec rec(*via.record);
+    const QString line = QStringLiteral("   %1 (%2 %3)")
+                             .arg(HoleColumn(signal.GetName(), 8), FormatRuleLength(rec.X(), 0, false),
+                                  FormatRuleLength(rec.Y(), 0, false));
+    NewHoleObject hole;
+    FillHole(hole, *via.record);
+    // The hole goes among the board's own primitives, before the signals: the via is
+    // found again behind it and only then deleted, so a board without room for the
+    // hole keeps its via.
+    if (!board.AddChild(hole, nullptr) || !FirstViaWithoutRing(board, signal, via))
+      return;
+    AddReportMessage(
+        TR("The following vias had a diameter that was smaller than their drill\nand thus have been "
+           "replaced with 'holes':\n\n   Signal   Position"),
+        line);
+    signal.DeleteChild(via, true, nullptr);
+  }
+}
+
+// The first device on the package whose table connects the contact to a gate.
+bool FindPadPin(LibraryObject& library, int package, int contact, DeviceSetObject& set)
+{
+  DeviceLibraryObject list;
+  if (!library.GetDeviceLibrary(list))
+    return false;
+  for (bool found = list.FirstItem(set); found; found = set.Next()) {
+    DeviceObject device;
+    for (bool more = set.FirstDevice(device); more; more = device.Next()) {
+      cContactMap map;
+      int gate = 0, pin = 0;
+      if (tDeviceRec(*device.record).Package() == package && ReadConnectTable(device, map) &&
+          map.Get(contact, gate, pin))
+        return true;
+    }
+  }
+  return false;
+}
+
+// The tables of the devices on the package, which lost a contact, written again in
+// the narrowest width and with no more records than they need.
+void RewriteTablesOfPackage(LibraryObject& library, int package)
+{
+  DeviceLibraryObject list;
+  if (!library.GetDeviceLibrary(list))
+    return;
+  DeviceSetObject set;
+  for (bool found = list.FirstItem(set); found; found = set.Next()) {
+    DeviceObject device;
+    for (bool more = set.FirstDevice(device); more; more = device.Next()) {
+      cContactMap map;
+      if (tDeviceRec(*device.record).Package() != package || !ReadConnectTable(device, map))
+        continue;
+      set.scratch = device.ordinal;
+      EncodeConnectTable(set, map, false);
+    }
+    set.scratch = 0;
+  }
+}
+
+bool ReplaceOneLibraryPad(LibraryObject& library, MacroLibraryObject& packages, int& reported)
+{
+  int seen = 0;
+  MacroObject package;
+  for (bool p = packages.FirstItem(package); p; p = package.Next()) {
+    PadObject contact;
+    for (bool c = package.FirstContact(contact); c; c = contact.Next()) {
+      if (contact.RecordType() != PadType || !HasNoRing(*contact.record))
+        continue;
+      DeviceSetObject set;
+      if (FindPadPin(library, package.ordinal, contact.ordinal, set)) {
+        if (seen++ >= reported) {
+          ++reported;
+          AddReportMessage(
+              TR("The following pads have a diameter that is smaller than their drill\nand should be "
+                 "replaced with 'holes'. However, since these pads are\nconnected to pins this can't be "
+                 "done automatically:\n\n   Library      Device       Package  Pad"),
+              QStringLiteral("   %1 %2 %3 %4")
+                  .arg(HoleColumn(library.GetName(), 12), HoleColumn(set.GetName(), 12),
+                       HoleColumn(package.GetName(), 8), contact.GetName()));
+        }
+        continue;
+      }
+      NewHoleObject hole;
+      FillHole(hole, *contact.record);
+      if (!package.AddChild(hole, nullptr))
+        return false;
+      AddReportMessage(ReplacedPadsHeading(),
+                       ReplacedPadLine(packages.GetName(), package.GetName(), contact.GetName()));
+      // Deleting the pad takes its contact out of the table of every device on the
+      // package, the contacts behind it moving down; the tables are only packed anew.
+      const int number = package.ordinal;
+      package.DeleteChild(contact, true, nullptr);
+      RewriteTablesOfPackage(library, number);
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool ReplaceBadLibraryPads(tUpdateProgress&, LibraryObject& library)
+{
+  MacroLibraryObject packages;
+  if (!library.GetPackageLibrary(packages))
+    return true;
+  int reported = 0;
+  while (ReplaceOneLibraryPad(library, packages, reported)) {
+  }
+  return true;
+}
+
+bool ReplaceBadPadsAndVias(tUpdateProgress& progress, DrawingObject& drawing)
+{
+  if (BoardObject* board = drawing.GetBoard()) {
+    ReplaceBoardPadsAndVias(*board);
+  } else if (SchematicObject* schematic = drawing.GetSchematic()) {
+    // Library numbers are counted in 8 bits.
+    for (int n = 1; n <= 255; ++n) {
+      LibraryObject library;
+      if (!schematic->LibraryByOrdinal(library, n))
+        break;
+      ReplaceBadLibraryPads(progress, library);
+    }
+  } else if (LibraryObject* library = drawing.GetLibrary()) {
+    ReplaceBadLibraryPads(progress, *library);
+  }
+  return true;
+}
+
+} // namespace Update60Functions
