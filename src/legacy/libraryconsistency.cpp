@@ -133,8 +133,10 @@ void MergeSchematicLibraryItems(SchematicObject& schematic)
 
 } // namespace
 
-bool CheckPinPadConnections(DrawingObject& drawing, const std::vector<tDeviceContactMap>& deviceContactMaps)
+bool CheckPinPadConnections(cRecordTreeCheck& check)
 {
+  DrawingObject& drawing = check.drawing;
+  const std::vector<tDeviceContactMap>& deviceContactMaps = check.deviceContactMaps;
   if (deviceContactMaps.empty())
     return true;
   auto entry = deviceContactMaps.begin();
@@ -187,8 +189,9 @@ void MergeIdenticalLibraryObjects(DrawingObject& drawing)
     MergeSchematicLibraryItems(*schematic);
 }
 
-bool ResolveDuplicateLibraryNames(DrawingObject& drawing)
+bool ResolveDuplicateLibraryNames(cRecordTreeCheck& check)
 {
+  DrawingObject& drawing = check.drawing;
   MergeIdenticalLibraryObjects(drawing);
   bool renamed = false;
   const auto unique = [&renamed](tNameCounter& counter, AnyObject& object) {

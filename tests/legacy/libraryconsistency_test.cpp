@@ -35,18 +35,25 @@ struct tMapSpec {
   std::vector<std::array<int, 3>> entries;
 };
 
-std::vector<tDeviceContactMap> Maps(const std::vector<tMapSpec>& specs)
+// The collected maps handed to the table step as the record tree check hands them.
+bool WriteCollectedTables(DrawingObject& drawing, const std::vector<tMapSpec>& specs)
 {
-  std::vector<tDeviceContactMap> maps;
+  cRecordTreeCheck check(drawing);
   for (const tMapSpec& spec : specs) {
     tDeviceContactMap map;
     map.library = std::uint16_t(spec.library);
     map.deviceSet = std::uint16_t(spec.deviceSet);
     for (const auto& entry : spec.entries)
       map.map.Set(entry[0], entry[1], entry[2]);
-    maps.push_back(map);
+    check.deviceContactMaps.push_back(map);
   }
-  return maps;
+  return CheckPinPadConnections(check);
+}
+
+bool ResolveNames(DrawingObject& drawing)
+{
+  cRecordTreeCheck check(drawing);
+  return ResolveDuplicateLibraryNames(check);
 }
 
 tDeviceSetSpec SetOf(const QByteArray& name, int devices, int symbol = 1,
@@ -261,7 +268,7 @@ TEST_F(LibraryConsistencyTest, CollectedTablesGoIntoTheDeviceSetsThatHaveDevices
     ASSERT_TRUE(Load(drawing, c.file(), QString::fromLatin1(c.name)));
     cMessageAnswers messages;
     cUpdateReport report;
-    EXPECT_EQ(CheckPinPadConnections(drawing, Maps(c.maps)), c.ok);
+    EXPECT_EQ(WriteCollectedTables(drawing, c.maps), c.ok);
     EXPECT_EQ(messages.Texts(),
               c.ok ? QStringList()
                    : QStringList{QStringLiteral("Inconsistent pin/pad connections in file %1!").arg(path)});
@@ -277,7 +284,7 @@ TEST_F(LibraryConsistencyTest, ATableThatCannotBeWrittenFailsWithoutTheConsisten
   ASSERT_TRUE(Load(drawing, libraryfixtures::LibraryFile(LibraryOfSets("lib", {SetOf("X", 1, 9)})), "t.lbr"));
   cMessageAnswers messages;
   cUpdateReport report;
-  EXPECT_FALSE(CheckPinPadConnections(drawing, Maps({{1, 1, {{1, 1, 1}}}})));
+  EXPECT_FALSE(WriteCollectedTables(drawing, {{1, 1, {{1, 1, 1}}}}));
   EXPECT_EQ(messages.Texts(), QStringList());
   EXPECT_EQ(TablesText(drawing), QStringList{"lib/X: "});
 }
@@ -370,7 +377,7 @@ TEST_F(LibraryConsistencyTest, SharedNamesBecomeUniqueWithinEachList)
     ASSERT_TRUE(Load(drawing, c.file(), QString::fromLatin1(c.name)));
     const QStringList before = NamesText(drawing);
     cUpdateReport report;
-    EXPECT_TRUE(ResolveDuplicateLibraryNames(drawing));
+    EXPECT_TRUE(ResolveNames(drawing));
     EXPECT_EQ(NamesText(drawing), c.names);
     EXPECT_EQ(report.lines.count(QString::fromLatin1(renamedParagraph)), before == c.names ? 0 : 1)
         << report.lines.join("\n").toStdString();
@@ -390,7 +397,7 @@ TEST_F(LibraryConsistencyTest, EqualPackagesOfABoardMergeAndTheirElementsFollow)
   DrawingObject drawing;
   ASSERT_TRUE(Load(drawing, BoardFile(spec), "merge.brd"));
   cUpdateReport report;
-  EXPECT_TRUE(ResolveDuplicateLibraryNames(drawing));
+  EXPECT_TRUE(ResolveNames(drawing));
   EXPECT_EQ(NamesText(drawing), (QStringList{"L ref", "P TP", "P DIL", "L other", "P TP"}));
   std::vector<std::array<int, 2>> placed;
   ElementObject element;
@@ -418,7 +425,7 @@ TEST_F(LibraryConsistencyTest, EqualPackagesSymbolsAndDeviceSetsOfASchematicMerg
   spec.sheets[0].parts = {{"A1", 1, 1, 0, "", {}}, {"A2", 2, 1, 0, "", {}}, {"A3", 3, 1, 0, "", {}}};
   DrawingObject drawing;
   ASSERT_TRUE(Load(drawing, SchematicFile(spec), "merge.sch"));
-  EXPECT_TRUE(ResolveDuplicateLibraryNames(drawing));
+  EXPECT_TRUE(ResolveNames(drawing));
   EXPECT_EQ(NamesText(drawing), (QStringList{"L lib", "D X", "D Y", "S S", "S T", "P P", "P Q"}));
   LibraryObject lib;
   ASSERT_TRUE(drawing.GetSchematic()->FirstLibrary(lib));
