@@ -1,14 +1,27 @@
 #include "legacy/padholes.h"
 
+#include "cstools.h"
 #include "kelvoassert.h"
 #include "legacy/connecttables.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyrules.h"
 #include "legacy/updatereport.h"
 
+#include <algorithm>
+
 namespace Update60Functions {
 
 namespace {
+
+// The board-wide state of one run of the step.
+struct tBoardPadScan {
+  const tDesignRules& rules;
+  bool forOutput = false;
+  // Connected pads without a ring listed so far.
+  int reported = 0;
+  bool ringWarned = false;
+  bool outOfMemory = false;
+};
 
 // Pads and vias share the places of their drill and diameter, both stored halved.
 bool HasNoRing(const tPrimitive& record)
@@ -20,6 +33,39 @@ bool HasNoRing(const tPrimitive& record)
 QString HoleColumn(const QString& text, int width)
 {
   return text.leftJustified(width, QLatin1Char(' '), false);
+}
+
+// The drill with the ring the rules give it on both sides on an outer layer (in 64
+// bits: the rules of a damaged file may hold anything).
+std::int64_t RingedDrill(const tDesignRules& rules, std::int32_t drill, int ratio, int minimum, int maximum)
+{
+  const std::int64_t ring = std::min<std::int64_t>(
+      std::max<std::int64_t>(RoundToIntClamped(drill * rules.Real(ratio)), rules.Int(minimum)), rules.Int(maximum));
+  return drill + 2 * ring;
+}
+
+// A pad that the rules will make larger on the top or bottom layer than its own
+// diameter on the pads layer, as version 3.5 drew it. Whether the rules let the own
+// diameter count does not matter: it only ever makes a pad larger.
+bool RulesWidenPad(const tDesignRules& rules, tPrimitive& pad)
+{
+  const tPadRec rec(pad);
+  const std::int32_t drill = rec.Drill();
+  return rec.Diameter() < RingedDrill(rules, drill, tDesignRules::rvPadTop, tDesignRules::rlMinPadTop,
+                                      tDesignRules::rlMaxPadTop) ||
+         rec.Diameter() < RingedDrill(rules, drill, tDesignRules::rvPadBottom, tDesignRules::rlMinPadBottom,
+                                      tDesignRules::rlMaxPadBottom);
+}
+
+void CheckPadRing(tBoardPadScan& scan, tPrimitive& pad)
+{
+  if (scan.forOutput || scan.ringWarned || !RulesWidenPad(scan.rules, pad))
+    return;
+  scan.ringWarned = true;
+  AddReportMessage(QString(),
+                   TR("THIS BOARD CONTAINS PADS THAT HAVE AN ANNULAR RING THAT IS SMALLER THAN\nTHE VALUE "
+                      "THAT WILL RESULT FROM THE DESIGN RULES (THESE PADS WILL BE\nLARGER THAN IN VERSION "
+                      "3.5). PLEASE CHECK IF THIS IS OK AND ADJUST\nYOUR DESIGN RULES IF NECESSARY!"));
 }
 
 // The hole that takes the place of a pad or via: its place and drill, nothing else.
@@ -86,7 +132,7 @@ void RenumberBoardContacts(BoardObject& board, int library, int package, int con
 // One pass over the board's package pads; true when it replaced one. Each connected
 // pad is met again in every pass in the same order, so only those beyond the ones
 // listed in earlier passes are listed.
-bool ReplaceOneBoardPad(BoardObject& board, int& reported, bool& outOfMemory)
+bool ReplaceOneBoardPad(BoardObject& board, tBoardPadScan& scan)
 {
   int seen = 0;
   MacroLibraryObject list;
@@ -95,13 +141,17 @@ bool ReplaceOneBoardPad(BoardObject& board, int& reported, bool& outOfMemory)
     for (bool p = list.FirstItem(package); p; p = package.Next()) {
       PadObject contact;
       for (bool c = package.FirstContact(contact); c; c = contact.Next()) {
-        if (contact.RecordType() != PadType || !HasNoRing(*contact.record))
+        if (contact.RecordType() != PadType)
           continue;
+        if (!HasNoRing(*contact.record)) {
+          CheckPadRing(scan, *contact.record);
+          continue;
+        }
         SignalObject signal;
         ElementObject element;
         if (FindBoardConnection(board, list.ordinal, package.ordinal, contact.ordinal, signal, element)) {
-          if (seen++ >= reported) {
-            ++reported;
+          if (seen++ >= scan.reported) {
+            ++scan.reported;
             AddReportMessage(
                 TR("The following pads have a diameter that is smaller than their drill\nand should be "
                    "replaced with 'holes'. However, since these pads are\nconnected to signals this "
@@ -118,7 +168,7 @@ bool ReplaceOneBoardPad(BoardObject& board, int& reported, bool& outOfMemory)
         NewHoleObject hole;
         FillHole(hole, *contact.record);
         if (!package.AddChild(hole, nullptr)) {
-          outOfMemory = true;
+          scan.outOfMemory = true;
           return false;
         }
         if (contact.ordinal < package.ContactCount())
@@ -142,13 +192,11 @@ bool FirstViaWithoutRing(BoardObject& board, SignalObject& signal, ViaObject& vi
   return false;
 }
 
-void ReplaceBoardPadsAndVias(BoardObject& board)
+void ReplaceBoardPadsAndVias(BoardObject& board, tBoardPadScan& scan)
 {
-  int reported = 0;
-  bool outOfMemory = false;
-  while (ReplaceOneBoardPad(board, reported, outOfMemory)) {
+  while (ReplaceOneBoardPad(board, scan)) {
   }
-  if (outOfMemory)
+  if (scan.outOfMemory)
     return;
   SignalObject signal;
   ViaObject via;
@@ -268,7 +316,8 @@ bool ReplaceBadLibraryPads(tUpdateProgress&, LibraryObject& library)
 bool ReplaceBadPadsAndVias(tUpdateProgress& progress, DrawingObject& drawing)
 {
   if (BoardObject* board = drawing.GetBoard()) {
-    ReplaceBoardPadsAndVias(*board);
+    tBoardPadScan scan{drawing.DesignRules(), progress.forOutput};
+    ReplaceBoardPadsAndVias(*board, scan);
   } else if (SchematicObject* schematic = drawing.GetSchematic()) {
     // Library numbers are counted in 8 bits.
     for (int n = 1; n <= 255; ++n) {

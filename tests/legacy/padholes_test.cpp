@@ -1,6 +1,7 @@
 #include "drawingfixtures.h"
 #include "legacy/connecttables.h"
 #include "legacy/legacyobjects.h"
+#include "legacy/legacyrules.h"
 #include "legacy/padholes.h"
 #include "legacy/updatereport.h"
 #include "legacyloading.h"
@@ -266,6 +267,66 @@ TEST_F(PadHolesTest, BoardPadsAndViasWithoutRingBecomeHolesUnlessASignalUsesTheP
     EXPECT_EQ(BoardText(*drawing.GetBoard()), c.after);
     EXPECT_EQ(report.lines, c.report);
     ExpectCountsAgree(drawing);
+  }
+}
+
+TEST_F(PadHolesTest, PadsTheRulesWillWidenAreReportedOnceUnlessTheBoardIsLoadedForOutput)
+{
+  const char* const paragraph =
+      "THIS BOARD CONTAINS PADS THAT HAVE AN ANNULAR RING THAT IS SMALLER THAN\nTHE VALUE THAT "
+      "WILL RESULT FROM THE DESIGN RULES (THESE PADS WILL BE\nLARGER THAN IN VERSION 3.5). "
+      "PLEASE CHECK IF THIS IS OK AND ADJUST\nYOUR DESIGN RULES IF NECESSARY!";
+  struct tRing {
+    double ratio;
+    std::int32_t minimum, maximum;
+  };
+  const tRing usual{0.25, 2540, 5080}, none{0.0, 0, 0};
+  struct tCase {
+    const char* what;
+    // Diameters of pads drilled 0.8 mm.
+    std::vector<std::int32_t> diameters;
+    tRing top, bottom;
+    bool forOutput;
+    QStringList report;
+  };
+  const tCase cases[] = {
+      // 0.8 mm with at least 0.254 mm on both sides: 1.308 mm.
+      {"two pads narrower than their rules", {12000, 13000}, usual, usual, false, {paragraph}},
+      {"a pad as wide as its rules", {13080}, usual, usual, false, {}},
+      {"only the bottom rules widen", {12000}, none, usual, false, {paragraph}},
+      {"loaded for output", {12000}, usual, usual, true, {}},
+      // A pad without a ring is replaced, not measured.
+      {"a pad without a ring",
+       {8000},
+       usual,
+       usual,
+       false,
+       {replacedHeading, "", "   ref          P            1"}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::int32_t> diameters = c.diameters;
+    DrawingObject drawing;
+    ASSERT_TRUE(Load(drawing,
+                     BoardFile(PadBoard({{"P", "",
+                                          [diameters](cLegacyFileWriter& w) {
+                                            int n = 0;
+                                            for (std::int32_t d : diameters)
+                                              AddDrilledPad(w, QByteArray::number(++n), 0, 0, 8000, d);
+                                          }}})),
+                     "rings.brd"));
+    tDesignRules& rules = drawing.DesignRules();
+    rules.SetReal(tDesignRules::rvPadTop, c.top.ratio);
+    rules.SetInt(tDesignRules::rlMinPadTop, c.top.minimum);
+    rules.SetInt(tDesignRules::rlMaxPadTop, c.top.maximum);
+    rules.SetReal(tDesignRules::rvPadBottom, c.bottom.ratio);
+    rules.SetInt(tDesignRules::rlMinPadBottom, c.bottom.minimum);
+    rules.SetInt(tDesignRules::rlMaxPadBottom, c.bottom.maximum);
+    cUpdateReport report;
+    tUpdateProgress progress;
+    progress.forOutput = c.forOutput;
+    EXPECT_TRUE(ReplaceBadPadsAndVias(progress, drawing));
+    EXPECT_EQ(report.lines, c.report);
   }
 }
 
