@@ -28,19 +28,6 @@ template <class Each> void ForEachDrawingLibrary(DrawingObject& drawing, Each ea
   }
 }
 
-template <class Each> void ForEachDevice(LibraryObject& library, Each each)
-{
-  DeviceLibraryObject list;
-  if (!library.GetDeviceLibrary(list))
-    return;
-  DeviceSetObject set;
-  for (bool found = list.FirstItem(set); found; found = set.Next()) {
-    DeviceObject device;
-    for (bool more = set.FirstDevice(device); more; more = device.Next())
-      each(set, device);
-  }
-}
-
 // Every item X of the list equal to an earlier one Y: moveUsers(X's number, Y's
 // number) turns X's users into Y's, then X goes and the users behind it move down.
 template <class Item, class MoveUsers> void MergeEqualItems(SubLibraryObject& list, MoveUsers moveUsers)
@@ -86,22 +73,19 @@ void MergeSchematicLibraryItems(SchematicObject& schematic)
     MacroLibraryObject packages;
     if (library.GetPackageLibrary(packages))
       MergeEqualItems<MacroObject>(packages, [&library](int from, int to) {
-        ForEachDevice(library, [from, to](DeviceSetObject&, DeviceObject& device) {
+        ForEachLibraryDevice(library, [from, to](DeviceSetObject&, DeviceObject& device) {
           const tDeviceRec rec(*device.record);
           if (rec.Package() == from) {
             rec.SetPackage(unsigned(to));
             MarkConsistencyEdit(device);
           }
+          return true;
         });
       });
     SymbolLibraryObject symbols;
     if (library.GetSymbolLibrary(symbols))
       MergeEqualItems<SymbolObject>(symbols, [&library](int from, int to) {
-        DeviceLibraryObject list;
-        if (!library.GetDeviceLibrary(list))
-          return;
-        DeviceSetObject set;
-        for (bool more = list.FirstItem(set); more; more = set.Next()) {
+        ForEachLibraryDeviceSet(library, [from, to](DeviceSetObject& set) {
           GateObject gate;
           for (bool g = set.FirstGate(gate); g; g = gate.Next()) {
             const tGateRec rec(*gate.record);
@@ -110,7 +94,8 @@ void MergeSchematicLibraryItems(SchematicObject& schematic)
               MarkConsistencyEdit(gate);
             }
           }
-        }
+          return true;
+        });
       });
     DeviceLibraryObject sets;
     const int number = library.ordinal;
@@ -133,6 +118,30 @@ void MergeSchematicLibraryItems(SchematicObject& schematic)
 
 } // namespace
 
+bool ForEachLibraryDeviceSet(LibraryObject& library, const std::function<bool(DeviceSetObject&)>& each)
+{
+  DeviceLibraryObject list;
+  if (!library.GetDeviceLibrary(list))
+    return true;
+  DeviceSetObject set;
+  for (bool found = list.FirstItem(set); found; found = set.Next())
+    if (!each(set))
+      return false;
+  return true;
+}
+
+bool ForEachLibraryDevice(LibraryObject& library,
+                          const std::function<bool(DeviceSetObject&, DeviceObject&)>& each)
+{
+  return ForEachLibraryDeviceSet(library, [&each](DeviceSetObject& set) {
+    DeviceObject device;
+    for (bool found = set.FirstDevice(device); found; found = device.Next())
+      if (!each(set, device))
+        return false;
+    return true;
+  });
+}
+
 bool CheckPinPadConnections(cRecordTreeCheck& check)
 {
   DrawingObject& drawing = check.drawing;
@@ -144,14 +153,10 @@ bool CheckPinPadConnections(cRecordTreeCheck& check)
   // does not fit or maps are left over.
   int outcome = 0;
   ForEachDrawingLibrary(drawing, [&](LibraryObject& library) {
-    DeviceLibraryObject list;
-    if (!library.GetDeviceLibrary(list))
-      return true;
-    DeviceSetObject set;
-    for (bool found = list.FirstItem(set); found; found = set.Next()) {
+    return ForEachLibraryDeviceSet(library, [&](DeviceSetObject& set) {
       DeviceObject device;
       if (!set.FirstDevice(device))
-        continue;
+        return true;
       if (library.ordinal != entry->library || set.ordinal != entry->deviceSet)
         return false;
       if (!EncodeConnectTable(set, entry->map, false)) {
@@ -162,8 +167,8 @@ bool CheckPinPadConnections(cRecordTreeCheck& check)
         outcome = 1;
         return false;
       }
-    }
-    return true;
+      return true;
+    });
   });
   if (outcome == 0)
     ShowConversionError(TR("Inconsistent pin/pad connections in file %1!").arg(drawing.path));
@@ -253,15 +258,16 @@ void FixPackageIndices(tUpdateProgress&, DrawingObject& drawing)
     if (library.GetPackageLibrary(list))
       for (bool more = list.FirstItem(package); more; more = package.Next())
         ++packages;
-    ForEachDevice(library, [&library, packages](DeviceSetObject& set, DeviceObject& device) {
+    ForEachLibraryDevice(library, [&library, packages](DeviceSetObject& set, DeviceObject& device) {
       const tDeviceRec rec(*device.record);
       if (rec.Package() <= packages)
-        return;
+        return true;
       std::printf("Fixed wrong package index %d (>%d) in device %s/%s/%s\n", int(rec.Package()), packages,
                   library.GetName().toLocal8Bit().constData(), set.GetName().toLocal8Bit().constData(),
                   device.GetName().toLocal8Bit().constData());
       rec.SetPackage(0);
       MarkConsistencyEdit(device);
+      return true;
     });
   }
   std::fflush(stdout);

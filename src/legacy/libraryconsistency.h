@@ -8,12 +8,22 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 
 namespace Update60Functions {
 
+class DeviceObject;
+class DeviceSetObject;
 class DrawingObject;
+class LibraryObject;
 struct tUpdateProgress;
+
+// Each device set of the library's device list (none without one), or each device of
+// them with its set, in order; false as soon as each answers false.
+bool ForEachLibraryDeviceSet(LibraryObject& library, const std::function<bool(DeviceSetObject&)>& each);
+bool ForEachLibraryDevice(LibraryObject& library,
+                          const std::function<bool(DeviceSetObject&, DeviceObject&)>& each);
 
 // The check's own steps after its walk, CheckPinPadConnections and
 // ResolveDuplicateLibraryNames, are declared with the check.

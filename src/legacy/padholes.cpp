@@ -5,6 +5,7 @@
 #include "legacy/connecttables.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyrules.h"
+#include "legacy/libraryconsistency.h"
 #include "legacy/updatereport.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ QString HoleColumn(const QString& text, int width)
 std::int64_t RingedDrill(const tDesignRules& rules, std::int32_t drill, int ratio, int minimum, int maximum)
 {
   const std::int64_t ring = std::min<std::int64_t>(
-      std::max<std::int64_t>(RoundToIntClamped(drill * rules.Real(ratio)), rules.Int(minimum)), rules.Int(maximum));
+      std::max<std::int64_t>(RoundToIntClamped(drill * rules.Real(ratio)), rules.Int(minimum)),
+      rules.Int(maximum));
   return drill + 2 * ring;
 }
 
@@ -220,44 +222,34 @@ void ReplaceBoardPadsAndVias(BoardObject& board, tBoardPadScan& scan)
   }
 }
 
-// The first device on the package whose table connects the contact to a gate.
-bool FindPadPin(LibraryObject& library, int package, int contact, DeviceSetObject& set)
+// The name of the first device set with a device on the package whose table connects
+// the contact to a gate.
+bool FindPadPin(LibraryObject& library, int package, int contact, QString& deviceSet)
 {
-  DeviceLibraryObject list;
-  if (!library.GetDeviceLibrary(list))
+  return !ForEachLibraryDevice(library, [&](DeviceSetObject& set, DeviceObject& device) {
+    cContactMap map;
+    int gate = 0, pin = 0;
+    if (tDeviceRec(*device.record).Package() != package || !ReadConnectTable(device, map) ||
+        !map.Get(contact, gate, pin))
+      return true;
+    deviceSet = set.GetName();
     return false;
-  for (bool found = list.FirstItem(set); found; found = set.Next()) {
-    DeviceObject device;
-    for (bool more = set.FirstDevice(device); more; more = device.Next()) {
-      cContactMap map;
-      int gate = 0, pin = 0;
-      if (tDeviceRec(*device.record).Package() == package && ReadConnectTable(device, map) &&
-          map.Get(contact, gate, pin))
-        return true;
-    }
-  }
-  return false;
+  });
 }
 
 // The tables of the devices on the package, which lost a contact, written again in
 // the narrowest width and with no more records than they need.
 void RewriteTablesOfPackage(LibraryObject& library, int package)
 {
-  DeviceLibraryObject list;
-  if (!library.GetDeviceLibrary(list))
-    return;
-  DeviceSetObject set;
-  for (bool found = list.FirstItem(set); found; found = set.Next()) {
-    DeviceObject device;
-    for (bool more = set.FirstDevice(device); more; more = device.Next()) {
-      cContactMap map;
-      if (tDeviceRec(*device.record).Package() != package || !ReadConnectTable(device, map))
-        continue;
+  ForEachLibraryDevice(library, [package](DeviceSetObject& set, DeviceObject& device) {
+    cContactMap map;
+    if (tDeviceRec(*device.record).Package() == package && ReadConnectTable(device, map)) {
       set.scratch = device.ordinal;
       EncodeConnectTable(set, map, false);
+      set.scratch = 0;
     }
-    set.scratch = 0;
-  }
+    return true;
+  });
 }
 
 bool ReplaceOneLibraryPad(LibraryObject& library, MacroLibraryObject& packages, int& reported)
@@ -269,8 +261,8 @@ bool ReplaceOneLibraryPad(LibraryObject& library, MacroLibraryObject& packages, 
     for (bool c = package.FirstContact(contact); c; c = contact.Next()) {
       if (contact.RecordType() != PadType || !HasNoRing(*contact.record))
         continue;
-      DeviceSetObject set;
-      if (FindPadPin(library, package.ordinal, contact.ordinal, set)) {
+      QString deviceSet;
+      if (FindPadPin(library, package.ordinal, contact.ordinal, deviceSet)) {
         if (seen++ >= reported) {
           ++reported;
           AddReportMessage(
@@ -278,7 +270,7 @@ bool ReplaceOneLibraryPad(LibraryObject& library, MacroLibraryObject& packages, 
                  "replaced with 'holes'. However, since these pads are\nconnected to pins this can't be "
                  "done automatically:\n\n   Library      Device       Package  Pad"),
               QStringLiteral("   %1 %2 %3 %4")
-                  .arg(HoleColumn(library.GetName(), 12), HoleColumn(set.GetName(), 12),
+                  .arg(HoleColumn(library.GetName(), 12), HoleColumn(deviceSet, 12),
                        HoleColumn(package.GetName(), 8), contact.GetName()));
         }
         continue;
