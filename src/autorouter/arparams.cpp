@@ -644,8 +644,15 @@ bool WriteControlFile(const QString& path, const tArPassList& list, bool extende
     Put(stream, QStringLiteral("  VorUdodadVariant  = %1\n\n").arg(general.VorUdodadVariant));
   }
   Put(stream, QStringLiteral("  ; Preferred Directions:\n\n"));
-  for (int layer = 0; layer < 16; ++layer)
-    Put(stream, QStringLiteral("  PrefDir.%1      = %2\n").arg(layer + 1, -2).arg(QChar::fromLatin1(DirectionChar(general.PrefDir[layer]))));
+  for (int layer = 0; layer < 16; ++layer) {
+    // "a" belongs to the extended keys: a file without them could not be read back.
+    // A layer left to the variants then routes in any direction, as the variants
+    // route an auto layer beyond the first two.
+    uint8_t code = general.PrefDir[layer];
+    if (code == ardAutomatic && !extended)
+      code = ardAny;
+    Put(stream, QStringLiteral("  PrefDir.%1      = %2\n").arg(layer + 1, -2).arg(QChar::fromLatin1(DirectionChar(code))));
+  }
   Put(stream, QStringLiteral("\n"));
   Put(stream, Key("Active") + Number4(route->Active) + QLatin1Char('\n'));
   WriteBlockLines(stream, *route, nullptr);

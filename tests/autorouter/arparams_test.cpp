@@ -14,7 +14,8 @@
 
 namespace ArParamsTest {
 
-// The control file of the three basic passes with every default, written out by hand.
+// The control file of the three basic passes with every default, written out by hand
+// without the extended keys: the outer layers' automatic direction reads "*".
 QString DefaultControlFile()
 {
   QString text = QStringLiteral("; Kelvo Autorouter Control File\n\n[Default]\n\n"
@@ -22,12 +23,12 @@ QString DefaultControlFile()
                                 "  ; Trace Parameters:\n\n"
                                 "  tpViaShape      = round\n\n"
                                 "  ; Preferred Directions:\n\n"
-                                "  PrefDir.1       = a\n");
+                                "  PrefDir.1       = *\n");
   for (int layer = 2; layer <= 9; ++layer)
     text += QStringLiteral("  PrefDir.%1       = 0\n").arg(layer);
   for (int layer = 10; layer <= 15; ++layer)
     text += QStringLiteral("  PrefDir.%1      = 0\n").arg(layer);
-  text += QStringLiteral("  PrefDir.16      = a\n\n"
+  text += QStringLiteral("  PrefDir.16      = *\n\n"
                          "  Active          =    1\n"
                          "  ; Cost Factors:\n\n"
                          "  cfVia           =    8\n"
@@ -409,6 +410,35 @@ TEST_F(ArParamsFiles, WriteThenReadGivesTheSameList)
       EXPECT_TRUE(SameRecord(read[i], expected));
     }
   }
+}
+
+TEST_F(ArParamsFiles, EveryDirectionWrittenReadsBackWithTheSameKeys)
+{
+  // Saved without the extended keys, an automatic direction must still give a file that
+  // the same reader accepts; it routes in any direction then.
+  const uint8_t codes[] = {ardHorizontal, ardVertical, ardDiagonalRising, ardDiagonalFalling,
+                           ardAny,        ardNotRouted, ardAutomatic};
+  for (bool extended : {false, true})
+    for (uint8_t code : codes) {
+      SCOPED_TRACE(testing::Message() << "extended " << extended << ", code " << int(code));
+      cArParams params;
+      params.InitPasses(true);
+      tArPassList list = params.GetPasses();
+      list[0].PrefDir[0] = code;
+      list[0].PrefDir[7] = code;
+      list[0].PrefDir[15] = ardVertical;
+      const QString path = dir.filePath(QStringLiteral("direction %1 %2.ctl").arg(extended).arg(code));
+      ASSERT_TRUE(WriteControlFile(path, list, extended));
+      cArParams reader;
+      reader.InitPasses(true);
+      tArPassList read = reader.GetPasses();
+      ASSERT_TRUE(reader.ReadControlFile(path, read, nullptr, extended)) << messages.Texts().join('|').toStdString();
+      const uint8_t expected = code == ardAutomatic && !extended ? ardAny : code;
+      EXPECT_EQ(read[0].PrefDir[0], expected);
+      EXPECT_EQ(read[0].PrefDir[7], expected);
+      EXPECT_EQ(read[0].PrefDir[15], ardVertical);
+      EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
+    }
 }
 
 TEST_F(ArParamsFiles, TheBasicListKeepsTheValuesOfThePassesThatIncludeTheLastSection)

@@ -634,11 +634,11 @@ TEST(ArFollowMe, LoadRebuildsTheTabsAndRefusesTheExtendedKeys)
   EXPECT_EQ(ArEditBeside(dialog.GetTabs()->widget(1), QStringLiteral("Via"))->text(), QStringLiteral("23"));
   EXPECT_EQ(dialog.findChildren<cMenuAutoPrefDirComboBox*>().value(0)->currentText(), QStringLiteral("|"));
 
-  // "a" (Auto) is a direction only the main setup reads.
+  // "a" (Auto) and the extended keys are for the main setup only.
   written.front().PrefDir[0] = ardAutomatic;
   written.front().cfVia = 5;
   const QString extended = folder.filePath(QStringLiteral("extended.ctl"));
-  ASSERT_TRUE(WriteControlFile(extended, written, false));
+  ASSERT_TRUE(WriteControlFile(extended, written, true));
   cMessageAnswers answers;
   files.answer = extended;
   before = dialog.GetTabs();

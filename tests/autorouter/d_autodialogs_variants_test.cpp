@@ -731,6 +731,32 @@ TEST_F(RoutersDialog, LoadAndSaveControlFiles)
   EXPECT_EQ(d.GetControlFileName(), saved) << "a cancelled file dialog changes nothing";
 }
 
+TEST_F(RoutersDialog, WhatSaveWritesLoadReadsBack)
+{
+  // A BGA variant keeps the board's directions, "auto" among them, which a file
+  // without the extended keys cannot hold; the dialog must still read its own file.
+  MakeJobs({false}, false);
+  tArPassParams& head = jobs[0]->Passes().front();
+  head.PrefDir[0] = ardAutomatic;
+  head.PrefDir[15] = ardAutomatic;
+  FindPass(jobs[0]->Passes(), 3)->cfVia = 41;
+  cRoutersDialog& d = Open(false, false, true);
+  cFileDialogAnswer files;
+  files.answer = folder.filePath(QStringLiteral("bga variant.ctl"));
+  d.Save();
+  ASSERT_TRUE(QFile::exists(files.answer));
+  FindPass(jobs[0]->Passes(), 3)->cfVia = 7;
+
+  d.Load();
+  QCoreApplication::sendPostedEvents(&d);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(d.GetControlFileName(), files.answer);
+  EXPECT_EQ(FindPass(jobs[0]->GetPasses(), 3)->cfVia, 41) << "read back";
+  EXPECT_EQ(jobs[0]->GetPasses().front().PrefDir[0], ardAny);
+  EXPECT_EQ(jobs[0]->GetPasses().front().PrefDir[15], ardAny);
+  EXPECT_EQ(jobs[0]->GetPasses().front().PrefDir[1], ardNotRouted);
+}
+
 namespace {
 
 // A VorUdodad job that waits at its topological pass until it is let through, so that it
