@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <memory>
+
 #include <array>
 #include <set>
 
@@ -175,8 +177,10 @@ bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
   tUpdateProgress progress;
   progress.forOutput = forOutput;
   drawing.record = nullptr;
-  if (CheckLegacyHeader(progress, path)) {
-    cFile file(path, "rbW");
+  std::unique_ptr<cFile> substitute;
+  if (CheckLegacyHeader(progress, path, substitute)) {
+    std::unique_ptr<cFile> opened = substitute ? nullptr : std::make_unique<cFile>(path, "rbW");
+    cFile& file = substitute ? *substitute : *opened;
     if (file.stream && LoadLegacyRecords(file, drawing, path)) {
       drawing.record = drawing.FirstRecord();
       // The records themselves have no texts behind their long-string fields.

@@ -4,6 +4,7 @@
 #include "kelvoassert.h"
 #include "legacy/byteorder.h"
 #include "legacy/memorymanager.h"
+#include "legacy/shortrecords.h"
 #include "messages.h"
 
 #include <QDir>
@@ -119,8 +120,9 @@ QString BuildUpdateReport(const QStringList& lines, std::uint16_t version)
   return all.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path)
+bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path, std::unique_ptr<cFile>& substitute)
 {
+  substitute.reset();
   const QString shown = path;
   if (!QFileInfo(path).isReadable()) {
     ShowConversionError(TR("Can't open '%1'").arg(shown));
@@ -143,10 +145,13 @@ bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path)
   }
   if (!NeedsUpdate(progress, version, FirstLongRecordVersion))
     return true;
-  // Files of 12-byte records need converting first, which this version cannot do yet.
-  ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
-                        .arg(QDir::toNativeSeparators(shown)));
-  return false;
+  auto converted = std::make_unique<cFile>(QString(), "w+b");
+  // A temporary file that failed, to be created or written, reports its error when it
+  // is closed here.
+  if (!converted->stream || !ConvertShortRecordFile(path, *converted))
+    return false;
+  substitute = std::move(converted);
+  return true;
 }
 
 } // namespace Update60Functions
@@ -185,9 +190,11 @@ bool LoadLegacyRecords(cFile& file, cMemoryManager& store, const QString& path)
 bool ReadLegacyRecords(cMemoryManager& store, const QString& path, tUpdateProgress& progress)
 {
   store.Clear();
-  if (!CheckLegacyHeader(progress, path))
+  std::unique_ptr<cFile> substitute;
+  if (!CheckLegacyHeader(progress, path, substitute))
     return false;
-  cFile file(path, "rbW");
+  std::unique_ptr<cFile> opened = substitute ? nullptr : std::make_unique<cFile>(path, "rbW");
+  cFile& file = substitute ? *substitute : *opened;
   if (!file.stream || !LoadLegacyRecords(file, store, path))
     return false;
   // A file without a long-string block has no text behind its long-string fields.

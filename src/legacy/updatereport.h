@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 class cFile;
 
@@ -59,9 +60,10 @@ enum : std::uint16_t {
 };
 
 // The checks made before a file's records are read: readable, the drawing record's
-// type, a version from 2.60 on. Files of 12-byte records (before 2.90) are refused
-// until they can be converted.
-bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path);
+// type, a version from 2.60 on. A file of 12-byte records (before 2.90) is converted
+// into a temporary file of 24-byte records, handed back rewound in substitute, which
+// is to be read in place of the file; otherwise substitute stays empty.
+bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path, std::unique_ptr<cFile>& substitute);
 
 } // namespace Update60Functions
 

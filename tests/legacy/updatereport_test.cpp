@@ -3,9 +3,12 @@
 
 #include "message_answers.h"
 #include "messages.h"
+#include "files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +81,8 @@ TEST(LegacyUpdateReport, HeaderChecks)
   };
   const Case cases[] = {
       {"2.59", {}, 2, 59, false, "(data structure is older than version 2.60)"},
-      {"2.60, 12-byte records", {}, 2, 60, false, "older binary format"},
+      {"2.60 goes through the 12-byte record conversion", {}, 2, 60, true, {}},
+      {"2.89 as well", {}, 2, 89, true, {}},
       {"2.90", {}, 2, 90, true, {}},
       {"5.50", {}, 5, 50, true, {}},
       {"first byte 0x11", QByteArray(24, '\x11'), 0, 0, false, "Invalid data in file"},
@@ -97,7 +101,10 @@ TEST(LegacyUpdateReport, HeaderChecks)
     cMessageAnswers messages;
     cUpdateReport report;
     tUpdateProgress progress;
-    EXPECT_EQ(CheckLegacyHeader(progress, path), c.ok);
+    std::unique_ptr<cFile> substitute;
+    EXPECT_EQ(CheckLegacyHeader(progress, path, substitute), c.ok);
+    // Only files of 12-byte records are read from a converted copy.
+    EXPECT_EQ(substitute != nullptr, c.ok && c.major == 2 && c.minor < 90);
     if (c.message.isEmpty()) {
       EXPECT_TRUE(messages.Messages().isEmpty());
     } else {
@@ -109,7 +116,8 @@ TEST(LegacyUpdateReport, HeaderChecks)
   cMessageAnswers messages;
   cUpdateReport report;
   tUpdateProgress progress;
-  EXPECT_FALSE(CheckLegacyHeader(progress, dir.filePath("missing.brd")));
+  std::unique_ptr<cFile> substitute;
+  EXPECT_FALSE(CheckLegacyHeader(progress, dir.filePath("missing.brd"), substitute));
   EXPECT_TRUE(messages.Contains("Can't open '" + dir.filePath("missing.brd") + "'"));
 }
 
