@@ -37,6 +37,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,11 @@ constexpr int64_t kDrillCutoff = 64000000;
 bool gDecomposingText = false;
 // Pairs of contours that are surely further apart than the distance skip the exact gap.
 bool gFilterSegmentPairs = true;
+// Findings of circles and lines that surely overlap make their regions when first asked
+// for; how many were deferred, and how many of them made since.
+bool gDeferRegions = true;
+int64_t gDeferredRegions = 0;
+int64_t gDeferredRegionsMade = 0;
 
 // The shared scratch block for outlines; everything runs on the main thread.
 cContour* Scratch()
@@ -638,10 +644,11 @@ cGrownCompactMemo& GrownCompactOutlines()
   return memo;
 }
 
-// The grown outline into the path, which keeps its room from call to call.
-void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path)
+// The grown outline into the path, which keeps its room from call to call; with reuse
+// through the memos, which give the same points.
+void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path, bool reuse = gReuseOutlines)
 {
-  if (!gReuseOutlines) {
+  if (!reuse) {
     path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
                                                               : GrownPolygonPath(contour, half);
     return;
@@ -1384,57 +1391,223 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
   return true;
 }
 
-// The regions of CheckContourDistance as one contour list; null when there is none.
-cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
+// A circle or round-ended line of a shape with its records copied: the shape goes with
+// its run, the finding that names it may stay for long.
+struct tCompactCopy {
+  int32_t records[10];
+
+  explicit tCompactCopy(const cContour* contour)
+  {
+    const int32_t* from = contour->Records();
+    const size_t length = size_t(2 * (contour->GetCount() + 1));
+    std::copy(from, from + length, records);
+    std::fill(records + length, records + 10, 0);
+  }
+  const cContour* Get() const { return reinterpret_cast<const cContour*>(records); }
+};
+
+// The grown outlines of two compact contours meet in a region with an area when their
+// true shapes, grown by half the distance, overlap by a good deal: each outline holds its
+// grown shape (its edges touch the circle from outside, its corners rounded to the
+// unit), the measured gap lies within a unit of the true one, and the overlap of two
+// grown shapes this deep holds a disc of half its depth. Only shallower overlaps are
+// left to the polygon engine to decide.
+constexpr int64_t kSureOverlap = 32;
+
+bool IsCompact(const cContour* contour)
+{
+  return contour->IsCircleShape() || contour->IsLineShape();
+}
+
+// The radius of a compact contour grown by half, as its outline is drawn.
+double GrownRadius(const cContour* contour, int32_t half)
+{
+  if (contour->IsCircleShape())
+    return std::max(2.0, double(contour->GetPoint(1).x) + half);
+  return std::max(2.0, std::max(int64_t(contour->GetPoint(2).x) + 2 * int64_t(half), int64_t(2)) / 2.0);
+}
+
+bool SurelyOverlap(const cContour* a, const cContour* b, int32_t half, int64_t gap)
+{
+  return IsCompact(a) && IsCompact(b) && 2 * int64_t(half) - gap - 1 >= kSureOverlap &&
+         GrownRadius(a, half) >= kSureOverlap && GrownRadius(b, half) >= kSureOverlap;
+}
+
+// A box that holds the grown outline of a compact contour: its corners lie on the circle
+// round the edges' circle (at least eight of them), each rounded to the unit.
+tWindow GrownReach(const cContour* contour, int32_t half)
+{
+  const double radius = GrownRadius(contour, half) * 1.0825 + 2.0;
+  const tPoint p = contour->GetPoint(0);
+  const tPoint q = contour->IsCircleShape() ? p : contour->GetPoint(1);
+  const ClipperLib::cInt r = ClipperLib::cInt(std::ceil(radius));
+  return tWindow{std::min<ClipperLib::cInt>(p.x, q.x) - r, std::min<ClipperLib::cInt>(p.y, q.y) - r,
+                 std::max<ClipperLib::cInt>(p.x, q.x) + r, std::max<ClipperLib::cInt>(p.y, q.y) + r};
+}
+
+// The regions of one pair of contours, grown and cut as the pair checks do, appended to
+// the list; false when there is none.
+bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const ClipperLib::Path& pathB,
+                       bool compactA, bool compactB, bool trim, ClipperLib::Paths& regions)
+{
+  if (pathA.empty() || pathB.empty())
+    return false;
+  // Each path of it is moved out below, so only the list keeps its room.
+  static ClipperLib::Paths solution;
+  solution.clear();
+  if (trim) {
+    if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
+      return false;
+  } else {
+    IntersectOutlines(pathA, pathB, solution);
+  }
+  // Where the intersection falls apart (a track crossing an arc twice), every piece
+  // with an area is a region of the finding.
+  bool found = false;
+  for (ClipperLib::Path& path : solution)
+    if (path.size() >= 3) {
+      regions.push_back(std::move(path));
+      found = true;
+    }
+  return found;
+}
+
+// The regions of pairs of circles and lines that surely overlap, made when the finding
+// is first asked for, as the pair checks would have made them with cut outlines and the
+// memos of grown ones.
+class cDeferredDistanceRegions : public cDrcDeferredOutline {
+public:
+  struct tPair {
+    tCompactCopy a, b;
+    int32_t half;
+  };
+
+  // Most findings stem from one pair of contours: it lies in the finding's own record.
+  cDeferredDistanceRegions(const cContour* a, const cContour* b, int32_t half) : m_first{tCompactCopy(a), tCompactCopy(b), half}
+  {
+  }
+  void Add(const cContour* a, const cContour* b, int32_t half)
+  {
+    m_more.push_back(tPair{tCompactCopy(a), tCompactCopy(b), half});
+  }
+
+  cContour* Make() const override
+  {
+    // The lists keep their room from finding to finding.
+    static ClipperLib::Paths regions;
+    static ClipperLib::Path pathA, pathB;
+    regions.clear();
+    const auto add = [](const tPair& pair) {
+      GrownContourPath(pair.a.Get(), pair.half, pathA, true);
+      GrownContourPath(pair.b.Get(), pair.half, pathB, true);
+      AppendPairRegions(pathA, PathBox(pathA), pathB, true, true, true, regions);
+    };
+    add(m_first);
+    for (const tPair& pair : m_more)
+      add(pair);
+    ++gDeferredRegionsMade;
+    cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
+    regions.clear();
+    return outline;
+  }
+
+  cBox GetReach() const override
+  {
+    cBox reach = PairReach(m_first);
+    for (const tPair& pair : m_more)
+      reach.Unite(PairReach(pair));
+    return reach;
+  }
+
+private:
+  // The region lies in both outlines.
+  static cBox PairReach(const tPair& pair)
+  {
+    const tWindow a = GrownReach(pair.a.Get(), pair.half), b = GrownReach(pair.b.Get(), pair.half);
+    const auto clamp = [](ClipperLib::cInt value) {
+      return int32_t(std::clamp<ClipperLib::cInt>(value, INT32_MIN, INT32_MAX));
+    };
+    return cBox(clamp(std::max(a.left, b.left)), clamp(std::max(a.bottom, b.bottom)), clamp(std::min(a.right, b.right)),
+                clamp(std::min(a.top, b.top)));
+  }
+
+  tPair m_first;
+  std::vector<tPair> m_more;
+};
+
+// The regions of CheckContourDistance: made at once, or deferred when every pair of
+// contours that comes close enough surely overlaps.
+struct tDistanceRegions {
+  cContour* outline = nullptr;
+  std::unique_ptr<cDrcDeferredOutline> deferred;
+
+  bool Found() const { return outline || deferred; }
+  cDrcPolygon* NewFinding(int kind, std::shared_ptr<const cDesignRules> rules = nullptr, int netClass = -1)
+  {
+    if (deferred)
+      return new cDrcPolygon(kind, std::move(deferred), std::move(rules), netClass);
+    return new cDrcPolygon(kind, std::exchange(outline, nullptr), std::move(rules), netClass);
+  }
+};
+
+tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
 {
   if (overlap)
     *overlap = false;
+  tDistanceRegions result;
   if (!a || !b)
-    return nullptr;
+    return result;
   const int32_t half = distance / 2;
-  // The list keeps its room from call to call.
-  static ClipperLib::Paths regions;
-  regions.clear();
+  // The pairs that come close enough, with their gaps; the list keeps its room.
+  struct tClose {
+    const cContour* a;
+    const cContour* b;
+    int64_t gap;
+  };
+  static std::vector<tClose> close;
+  close.clear();
+  bool defer = gDeferRegions && gTrimOutlines && gReuseOutlines;
   for (const cContour* ca = a; !ca->IsTerminator(); ca = ca->Next())
     for (const cContour* cb = b; !cb->IsTerminator(); cb = cb->Next()) {
       int64_t gap = 0;
       if (!MeasureGap(ca, cb, distance, gap))
         continue;
-      // The paths keep their room from test to test.
-      static ClipperLib::Path pathA, pathB;
-      // The box of the first outline, kept with it.
-      static tWindow boxA;
-      if (LastGrownOutline().Grow(ca, half, pathA) && !pathA.empty())
-        boxA = PathBox(pathA);
-      GrownContourPath(cb, half, pathB);
-      if (pathA.empty() || pathB.empty())
-        continue;
-      // Each path of it is moved out below, so only the list keeps its room.
-      static ClipperLib::Paths solution;
-      solution.clear();
-      if (gTrimOutlines) {
-        if (!IntersectCutOutlines(pathA, boxA, pathB, ca->IsCircleShape() || ca->IsLineShape(),
-                                  cb->IsCircleShape() || cb->IsLineShape(), solution))
-          continue;
-      } else {
-        IntersectOutlines(pathA, pathB, solution);
-      }
-      // Where the intersection falls apart (a track crossing an arc twice), every
-      // piece with an area is a region of the finding.
-      bool found = false;
-      for (ClipperLib::Path& path : solution)
-        if (path.size() >= 3) {
-          regions.push_back(std::move(path));
-          found = true;
-        }
-      if (found && gap <= 0 && overlap)
-        *overlap = true;
+      close.push_back(tClose{ca, cb, gap});
+      defer = defer && SurelyOverlap(ca, cb, half, gap);
     }
-  if (regions.empty())
-    return nullptr;
-  cContour* contours = PathsToContours(regions);
+  if (close.empty())
+    return result;
+  if (defer) {
+    auto regions = std::make_unique<cDeferredDistanceRegions>(close[0].a, close[0].b, half);
+    for (size_t k = 1; k < close.size(); ++k)
+      regions->Add(close[k].a, close[k].b, half);
+    for (const tClose& pair : close)
+      if (pair.gap <= 0 && overlap)
+        *overlap = true;
+    ++gDeferredRegions;
+    result.deferred = std::move(regions);
+    return result;
+  }
+  // The list keeps its room from call to call.
+  static ClipperLib::Paths regions;
   regions.clear();
-  return contours;
+  for (const tClose& pair : close) {
+    // The paths keep their room from test to test.
+    static ClipperLib::Path pathA, pathB;
+    // The box of the first outline, kept with it.
+    static tWindow boxA;
+    if (LastGrownOutline().Grow(pair.a, half, pathA) && !pathA.empty())
+      boxA = PathBox(pathA);
+    GrownContourPath(pair.b, half, pathB);
+    if (AppendPairRegions(pathA, boxA, pathB, IsCompact(pair.a), IsCompact(pair.b), gTrimOutlines, regions) &&
+        pair.gap <= 0 && overlap)
+      *overlap = true;
+  }
+  if (regions.empty())
+    return result;
+  result.outline = PathsToContours(regions);
+  regions.clear();
+  return result;
 }
 
 } // namespace
@@ -1454,6 +1627,21 @@ void SetDrcBooleanTiming(bool on)
   gTimeBooleanTests = on;
 }
 
+void SetDrcDeferredRegions(bool on)
+{
+  gDeferRegions = on;
+}
+
+int64_t GetDrcDeferredRegions()
+{
+  return gDeferredRegions;
+}
+
+int64_t GetDrcDeferredRegionsMade()
+{
+  return gDeferredRegionsMade;
+}
+
 void SetDrcSegmentPairFilter(bool on)
 {
   gFilterSegmentPairs = on;
@@ -1471,8 +1659,13 @@ int64_t GetDrcTrimmedPoints()
 
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
 {
-  cContour* regions = ContourDistanceRegions(a, b, distance, overlap);
-  return regions ? new cDrcPolygon(dkClearance, regions) : nullptr;
+  return CheckContourDistance(a, b, distance, dkClearance, overlap);
+}
+
+cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, int kind, bool* overlap)
+{
+  tDistanceRegions regions = ContourDistanceRegions(a, b, distance, overlap);
+  return regions.Found() ? regions.NewFinding(kind) : nullptr;
 }
 
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
@@ -1492,10 +1685,10 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
     for (const tContourList& listA : a.GetContours())
       for (const tContourList& listB : b.GetContours()) {
         bool overlap = false;
-        cContour* regions = ContourDistanceRegions(listA.get(), listB.get(), distance, &overlap);
-        if (!regions)
+        tDistanceRegions regions = ContourDistanceRegions(listA.get(), listB.get(), distance, &overlap);
+        if (!regions.Found())
           continue;
-        findings.emplace_back(new cDrcPolygon(GetDistanceErrorKind(flags, overlap), regions, shared, netClass));
+        findings.emplace_back(regions.NewFinding(GetDistanceErrorKind(flags, overlap), shared, netClass));
       }
     return;
   }
@@ -1725,11 +1918,7 @@ cDrcPolygon* cDrcObject::CheckDrillDistance(const cDrcObject& other, const cDesi
   tContourList circleA(NewContour(4)), circleB(NewContour(4));
   circleA->SetCircleShape(a->x, a->y, rules.mdDrill + 2 * a->radius);
   circleB->SetCircleShape(b->x, b->y, rules.mdDrill + 2 * b->radius);
-  cDrcPolygon* region = CheckContourDistance(circleA.get(), circleB.get(), 0);
-  if (!region)
-    return nullptr;
-  std::unique_ptr<cDrcPolygon> owned(region);
-  return new cDrcPolygon(dkDrillDistance, CopyContourList(region->GetOutline()));
+  return CheckContourDistance(circleA.get(), circleB.get(), 0, dkDrillDistance);
 }
 
 // ---- checks of single objects
@@ -2312,6 +2501,7 @@ bool cDrcRun::Run()
   };
   const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
   const int64_t booleanTestsBefore = gBooleanTests, booleanNsBefore = gBooleanNs;
+  const int64_t deferredBefore = gDeferredRegions;
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -2392,6 +2582,7 @@ bool cDrcRun::Run()
   m_statistics.secondCuts += gSecondCuts - secondCutsBefore;
   m_statistics.booleanTests += gBooleanTests - booleanTestsBefore;
   m_statistics.booleanNs += gBooleanNs - booleanNsBefore;
+  m_statistics.deferredRegions += gDeferredRegions - deferredBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);

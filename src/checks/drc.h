@@ -240,6 +240,19 @@ int GetDistanceErrorKind(int flags, bool overlap);
 // finding; null when there is none. The overlap flag tells whether the lists touch.
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance,
                                   bool* overlap = nullptr);
+// The same with the finding's kind.
+cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, int kind,
+                                  bool* overlap = nullptr);
+// Findings of circles and round-ended lines whose grown outlines surely overlap keep
+// the pairs and make their regions when first asked for (their box, outline, signature
+// or drawing), the same regions as at once; off, every region is made at once, for the
+// reference they are tested against. Both the cutting and the reuse of grown outlines
+// must be on too.
+void SetDrcDeferredRegions(bool on);
+// The findings deferred since the program started, and how many of them made their
+// regions since.
+int64_t GetDrcDeferredRegions();
+int64_t GetDrcDeferredRegionsMade();
 // The pair checks cut each grown circle and line outline down to the stretch near the
 // other outline before the Boolean test (fewer points, the same regions); off for the
 // reference it is measured and tested against.
@@ -309,6 +322,8 @@ struct cDrcStatistics {
   // while their timing is on.
   int64_t booleanTests = 0;
   int64_t booleanNs = 0;
+  // Findings whose regions were left to be made when first asked for.
+  int64_t deferredRegions = 0;
   // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
   // the drill distances, the checks of single objects, the keepout and stop-mask
   // groups, the copper groups.

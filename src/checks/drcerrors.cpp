@@ -73,6 +73,41 @@ cDrcPolygon::cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDes
     m_box = m_outline->GetBoundingBox(true);
 }
 
+cDrcPolygon::cDrcPolygon(int kind, std::unique_ptr<cDrcDeferredOutline> outline,
+                         std::shared_ptr<const cDesignRules> rules, int netClass)
+    : m_kind(kind), m_netClass(netClass), m_rules(std::move(rules)), m_deferred(std::move(outline))
+{
+}
+
+cDrcPolygon::~cDrcPolygon() = default;
+
+void cDrcPolygon::MakeOutline() const
+{
+  if (!m_deferred)
+    return;
+  m_outline.reset(m_deferred->Make());
+  m_deferred.reset();
+  if (m_outline)
+    m_box = m_outline->GetBoundingBox(true);
+}
+
+const cBox& cDrcPolygon::GetBox() const
+{
+  MakeOutline();
+  return m_box;
+}
+
+const cContour* cDrcPolygon::GetOutline() const
+{
+  MakeOutline();
+  return m_outline.get();
+}
+
+cBox cDrcPolygon::GetReach() const
+{
+  return m_deferred ? m_deferred->GetReach() : m_box;
+}
+
 QString cDrcPolygon::GetKindName(int kind)
 {
   return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kKindNames[kind]) : QString(QLatin1String(""));
@@ -89,7 +124,7 @@ int cDrcPolygon::GetType() const
 
 bool cDrcPolygon::GetBoardArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
 {
-  m_box.GetCorners(left, bottom, right, top);
+  GetBox().GetCorners(left, bottom, right, top);
   return true;
 }
 
@@ -119,6 +154,7 @@ QString cDrcPolygon::GetSignatureText() const
 const cErrorSignature& cDrcPolygon::GetSignature() const
 {
   if (!m_signatureKnown) {
+    MakeOutline();
     // Every point but the last of each contour, y before x, each widened with its
     // sign. Polygon contours end on their first point again; the compact circle and
     // line thus hash their centre or their two ends.
@@ -155,8 +191,23 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
 {
   if (finding->m_outline)
     finding->m_box = finding->m_outline->GetBoundingBox(true);
-  const cBox& box = finding->m_box;
-  if (box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top) {
+  const auto outside = [this](const cBox& box) {
+    return box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top;
+  };
+  // A deferred outline lies within its reach: a reach outside the area puts the outline
+  // outside, a reach within it the outline within; only a reach across the area's edge
+  // needs the outline itself.
+  if (!finding->IsOutlineMade()) {
+    const cBox reach = finding->GetReach();
+    if (outside(reach)) {
+      delete finding;
+      return;
+    }
+    if (reach.left < m_area.left || reach.right > m_area.right || reach.bottom < m_area.bottom ||
+        reach.top > m_area.top)
+      finding->MakeOutline();
+  }
+  if (finding->IsOutlineMade() && outside(finding->m_box)) {
     delete finding;
     return;
   }
@@ -172,7 +223,7 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
   if (second && second != first)
     m_objectIndex[second].push_back(finding);
   m_errors.push_back(finding);
-  RepaintBox(finding->m_box);
+  RepaintFinding(*finding);
 }
 
 int cDrcErrorHandler::GetErrorCount(bool notApprovedOnly) const
@@ -202,7 +253,7 @@ void cDrcErrorHandler::RemoveError(int index)
 void cDrcErrorHandler::ClearErrors(bool invalidate)
 {
   for (cDrcPolygon* finding : m_errors) {
-    RepaintBox(finding->m_box);
+    RepaintFinding(*finding);
     delete finding;
   }
   m_errors.clear();
@@ -229,7 +280,7 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
     // Unlinked from both of its objects, a finding is met by no later object.
     for (cDrcPolygon* finding : findings) {
       Unlink(finding);
-      RepaintBox(finding->m_box);
+      RepaintFinding(*finding);
       finding->m_doomed = true;
       doomed.push_back(finding);
     }
@@ -261,6 +312,13 @@ void cDrcErrorHandler::Unlink(cDrcPolygon* finding)
   }
 }
 
+void cDrcErrorHandler::RepaintFinding(const cDrcPolygon& finding)
+{
+  // A deferred outline lies within its reach, which repaints no less.
+  if (m_window)
+    RepaintBox(finding.GetReach());
+}
+
 void cDrcErrorHandler::RepaintBox(const cBox& box)
 {
   if (m_window && !box.IsEmpty())
@@ -276,6 +334,13 @@ void cDrcErrorHandler::SetArea(int32_t left, int32_t bottom, int32_t right, int3
 
 void cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool prune)
 {
+  // Without approved signatures nothing can match and nothing be pruned: no finding
+  // need make its outline for a signature.
+  if (approved.empty()) {
+    for (cDrcPolygon* finding : m_errors)
+      finding->SetState(cError::ERROR_STATE_ACTIVE);
+    return;
+  }
   std::vector<cErrorSignature> matched;
   for (cDrcPolygon* finding : m_errors) {
     const cErrorSignature& signature = finding->GetSignature();
@@ -305,6 +370,10 @@ void cDrcErrorHandler::Draw(AnyPlotDevice& device, const cDrawingSettings* setti
       continue;
     if (layers && (!layers->IsShown(finding->GetLayer()) ||
                    (finding->GetSecondLayer() != 255 && !layers->IsShown(finding->GetSecondLayer()))))
+      continue;
+    // The reach holds the box: a finding out of sight keeps its outline deferred.
+    const cBox reach = finding->GetReach();
+    if (!device.IsBoxVisible(reach.left, reach.bottom, reach.right, reach.top, 0))
       continue;
     const cBox& box = finding->GetBox();
     if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))

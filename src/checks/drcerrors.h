@@ -16,6 +16,18 @@
 class cDesignRules;
 class cDrawWindow;
 
+// The outline of a finding that is made only when first asked for: a check knows that a
+// region is there, and about where, long before anybody looks at its points.
+class cDrcDeferredOutline
+{
+public:
+  virtual ~cDrcDeferredOutline() = default;
+  // The outline as the check would have made it; null when it came out empty.
+  virtual cContour* Make() const = 0;
+  // A box that holds the outline.
+  virtual cBox GetReach() const = 0;
+};
+
 // One finding: its kind, the layers it lies on, the objects it names, its outline with
 // the box around it and whether the user approved it.
 class cDrcPolygon : public cError
@@ -31,6 +43,10 @@ public:
   // class in the description; a class of 0 or less names none.
   cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDesignRules> rules = nullptr,
               int netClass = -1);
+  // The outline made when first asked for.
+  cDrcPolygon(int kind, std::unique_ptr<cDrcDeferredOutline> outline,
+              std::shared_ptr<const cDesignRules> rules = nullptr, int netClass = -1);
+  ~cDrcPolygon() override;
 
   int GetKind() const { return m_kind; }
   int GetLayer() const { return m_layer; }
@@ -38,9 +54,15 @@ public:
   int GetNetClass() const { return m_netClass; }
   oAny* GetFirstObject() const { return m_first; }
   oAny* GetSecondObject() const { return m_second; }
-  const cBox& GetBox() const { return m_box; }
+  // The box and the outline make a deferred outline.
+  const cBox& GetBox() const;
   // Null for a finding without an outline.
-  const cContour* GetOutline() const { return m_outline.get(); }
+  const cContour* GetOutline() const;
+  // Whether the outline is there yet; a deferred one is made by the first question
+  // after it, its box, its signature or its drawing.
+  bool IsOutlineMade() const { return !m_deferred; }
+  // The box, or while the outline is deferred a box that holds it.
+  cBox GetReach() const;
 
   // The untranslated name of a kind; an empty text for a number of no kind.
   static QString GetKindName(int kind);
@@ -60,6 +82,8 @@ public:
 private:
   friend class cDrcErrorHandler;
 
+  void MakeOutline() const;
+
   mutable cErrorSignature m_signature;
   mutable bool m_signatureKnown = false;
   // Set while a removal by objects has taken the finding and not yet deleted it.
@@ -67,13 +91,14 @@ private:
   int m_kind;
   int m_netClass = -1;
   int m_state = ERROR_STATE_ACTIVE;
-  cBox m_box;
+  mutable cBox m_box;
   int m_layer = 0;
   int m_secondLayer = 255;
   std::shared_ptr<const cDesignRules> m_rules;
   oAny* m_first = nullptr;
   oAny* m_second = nullptr;
-  tContourList m_outline;
+  mutable tContourList m_outline;
+  mutable std::unique_ptr<cDrcDeferredOutline> m_deferred;
 };
 
 // The list is also the overlay of the board's canvas that paints the active findings.
@@ -132,6 +157,7 @@ public:
 private:
   void Unlink(cDrcPolygon* finding);
   void RepaintBox(const cBox& box);
+  void RepaintFinding(const cDrcPolygon& finding);
 
   std::vector<cDrcPolygon*> m_errors;
   QHash<oAny*, std::vector<cDrcPolygon*>> m_objectIndex;

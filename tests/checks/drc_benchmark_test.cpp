@@ -28,6 +28,8 @@ namespace drc_benchmark_test {
 
 struct tDrcRecord {
   double milliseconds = 0;
+  // Asking every finding for its outline after the run: the regions left for later.
+  double outlinesMs = 0;
   cDrcStatistics statistics;
   std::map<QString, int> kinds;
   uint64_t hash = 0;
@@ -45,6 +47,13 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex)
   record.milliseconds = timer.nsecsElapsed() / 1e6;
   record.statistics = run.GetStatistics();
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  timer.restart();
+  int64_t points = 0;
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    if (const cContour* outline = list.GetError(i)->GetOutline())
+      points += outline->GetCount();
+  record.outlinesMs = timer.nsecsElapsed() / 1e6;
+  EXPECT_EQ(points > 0, list.GetErrorCount(false) > 0);
   QStringList signatures;
   for (int i = 0; i < list.GetErrorCount(false); ++i) {
     const cDrcPolygon* finding = list.GetError(i);
@@ -74,10 +83,12 @@ void PrintStages(const tDrcRecord& record)
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
   std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld "
-              "(pairs cut a second time %lld), intersections by the polygon engine %lld\n",
+              "(pairs cut a second time %lld), intersections by the polygon engine %lld, findings with their "
+              "regions left for later %lld; asking every finding for its outline afterwards %.1f ms\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
               static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints),
-              static_cast<long long>(s.secondCuts), static_cast<long long>(s.booleanTests));
+              static_cast<long long>(s.secondCuts), static_cast<long long>(s.booleanTests),
+              static_cast<long long>(s.deferredRegions), record.outlinesMs);
 }
 
 // The board as written by the program, and the time to load that text.
@@ -131,9 +142,17 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   // The reference of the cut outlines: every pair's grown outlines whole and grown
   // afresh, in turn with the cut ones and the best of three rounds of each, as the
   // machine's load varies.
-  drc_benchmark_test::tDrcRecord indexed, wholeOutlines;
+  // The reference of the deferred regions: every region made during the check.
+  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce;
   for (int round = 0; round < 3; ++round) {
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcDeferredRegions(false);
+    drc_benchmark_test::tDrcRecord eager = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcDeferredRegions(true);
+    EXPECT_EQ(cut.hash, eager.hash);
+    EXPECT_EQ(eager.statistics.deferredRegions, 0);
+    if (round == 0 || eager.milliseconds < atOnce.milliseconds)
+      atOnce = eager;
     SetDrcOutlineTrimming(false);
     SetDrcOutlineReuse(false);
     SetDrcSegmentPairFilter(false);
@@ -174,6 +193,10 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               timed.statistics.booleanNs / 1e6, timed.milliseconds,
               100.0 * timed.statistics.booleanNs / 1e6 / std::max(timed.milliseconds, 1e-9),
               timed.statistics.booleanNs / 1e6 / loadMs);
+  std::printf("  every region made during the check: %.1f ms (%.2f x load); the check with regions left for "
+              "later and then every finding asked for its outline: %.1f ms (%.2f x load)\n",
+              atOnce.milliseconds, atOnce.milliseconds / loadMs, indexed.milliseconds + indexed.outlinesMs,
+              (indexed.milliseconds + indexed.outlinesMs) / loadMs);
   std::printf("  with the grown outlines of each pair whole and grown afresh: %.1f ms (%.2f x load); cut "
               "%.2f x whole\n",
               wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,
@@ -190,8 +213,14 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   std::unique_ptr<oDrawing> grid = drc_benchmark_test::LoadTimed(MakeGridBoardText(10000), gridLoadMs);
   ASSERT_NE(grid, nullptr);
   const drc_benchmark_test::tDrcRecord large = drc_benchmark_test::TimeDrc(*grid, true);
-  std::printf("grid board of 10000 elements: load %.1f ms; DRC with the sweeps %.1f ms (%.2f x load)\n",
-              gridLoadMs, large.milliseconds, large.milliseconds / gridLoadMs);
+  SetDrcDeferredRegions(false);
+  const drc_benchmark_test::tDrcRecord largeAtOnce = drc_benchmark_test::TimeDrc(*grid, true);
+  SetDrcDeferredRegions(true);
+  EXPECT_EQ(large.hash, largeAtOnce.hash);
+  std::printf("grid board of 10000 elements: load %.1f ms; DRC with the sweeps %.1f ms (%.2f x load); every "
+              "region made during the check %.1f ms (%.2f x load)\n",
+              gridLoadMs, large.milliseconds, large.milliseconds / gridLoadMs, largeAtOnce.milliseconds,
+              largeAtOnce.milliseconds / gridLoadMs);
   drc_benchmark_test::PrintStages(large);
   for (const auto& [kind, count] : large.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);

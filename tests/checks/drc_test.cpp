@@ -10,6 +10,7 @@
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
+#include "../model/recording_device.h"
 #include "arc_outlines.h"
 #include "scoped_setting.h"
 #include "seeded_board.h"
@@ -302,6 +303,259 @@ TEST(DrcRun, CutOutlinesGiveTheListOfWholeOnes)
     }
   }
   EXPECT_GT(GetDrcTrimmedPoints(), cutBefore);
+}
+
+namespace drc_test {
+
+// A loaded board checked once, the list's findings left to look at.
+struct tCheckedBoard {
+  BoardFileTest::tLoadedBoard loaded;
+  bool result = false;
+  QString status;
+};
+
+constexpr cBox kWholeBoard(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+
+bool RunCheck(oDrawing& drawing, const cBox& area, QString* status)
+{
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, area.left, area.bottom,
+              area.right, area.top);
+  const bool result = run.Run();
+  *status = GetConsoleStatusText();
+  return result;
+}
+
+std::unique_ptr<tCheckedBoard> CheckBoard(const QString& text, const cBox& area = kWholeBoard)
+{
+  auto checked = std::make_unique<tCheckedBoard>();
+  checked->loaded = BoardFileTest::LoadBoard(text);
+  oDrawing* drawing = checked->loaded.drawing.get();
+  if (!checked->loaded.Board())
+    return checked;
+  checked->result = RunCheck(*drawing, area, &checked->status);
+  return checked;
+}
+
+int DeferredFindings()
+{
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  int deferred = 0;
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    deferred += !list.GetError(i)->IsOutlineMade();
+  return deferred;
+}
+
+// Every object of a board numbered in the order of its walk: two loads of one text give
+// the same numbers to the same objects.
+struct tNumbering : cDecomposer {
+  std::map<const oAny*, int> numbers;
+  bool Visit(oAny* object, const cTransformation&) override
+  {
+    numbers.emplace(object, int(numbers.size()));
+    return true;
+  }
+  bool IgnoresGeneratedObjects() const override { return true; }
+  int Of(const oAny* object) const
+  {
+    if (!object)
+      return -1;
+    const auto found = numbers.find(object);
+    return found == numbers.end() ? -2 : found->second;
+  }
+};
+
+// Everything of the list a user, a script or a file can see, finding by finding.
+struct tListed {
+  QString description, signature;
+  int kind = 0, layer = 0, secondLayer = 0, type = 0, state = 0, netClass = 0, first = 0, second = 0;
+  cBox box;
+  std::vector<int32_t> outline;
+  bool operator==(const tListed& other) const
+  {
+    return description == other.description && signature == other.signature && kind == other.kind &&
+           layer == other.layer && secondLayer == other.secondLayer && type == other.type && state == other.state &&
+           netClass == other.netClass && first == other.first && second == other.second && box == other.box &&
+           outline == other.outline;
+  }
+};
+
+std::vector<tListed> ListEverything(oBoard& board)
+{
+  tNumbering numbering;
+  board.Accept(numbering, IdentityTransformation);
+  std::vector<tListed> listed;
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    tListed item;
+    int location = 0;
+    item.description = finding->GetDescription(location);
+    item.kind = finding->GetKind();
+    item.layer = finding->GetLayer();
+    item.secondLayer = finding->GetSecondLayer();
+    item.type = finding->GetType();
+    item.state = finding->GetState();
+    item.netClass = finding->GetNetClass();
+    item.first = numbering.Of(finding->GetFirstObject());
+    item.second = numbering.Of(finding->GetSecondObject());
+    item.box = finding->GetBox();
+    item.outline = arc_outlines::ListRecords(finding->GetOutline());
+    item.signature = finding->GetSignatureText();
+    listed.push_back(item);
+  }
+  return listed;
+}
+
+} // namespace drc_test
+
+// Findings of circles and lines that surely overlap leave their regions to be made when
+// first asked for: every fault board, a seeded board of 150 elements and an area whose
+// edge runs through a deferred finding give the list of regions made during the check,
+// finding for finding; the findings of a check that nothing asked about stay deferred.
+TEST(DrcRun, DeferredRegionsGiveTheListOfRegionsMadeAtOnce)
+{
+  using drc_test::CheckBoard;
+  using drc_test::DeferredFindings;
+  using drc_test::ListEverything;
+  tDrcRunList guard;
+  struct tBoard {
+    QString name, text;
+    cBox area = drc_test::kWholeBoard;
+  };
+  std::vector<tBoard> boards;
+  for (const char* fixture : {"clearance", "class", "overlap", "arc", "dimension", "restrict", "keepout", "stop",
+                              "rank", "plain-polygon", "same-signal", "via-in-pad", "ends", "strokes-wire",
+                              "strokes-stop", "custom", "drill-size"})
+    boards.push_back({QLatin1String(fixture), ReadFixture(fixture)});
+  const QString seeded = MakeSeededBoardText(7, 150, 2, false, true);
+  boards.push_back({QStringLiteral("seeded"), seeded});
+  int seededFindings = 0, seededDeferred = 0, deferredAnywhere = 0;
+  for (size_t b = 0; b < boards.size(); ++b) {
+    const tBoard board = boards[b];
+    SCOPED_TRACE(board.name.toStdString());
+    ASSERT_FALSE(board.text.isEmpty());
+    SetDrcDeferredRegions(false);
+    const auto atOnce = CheckBoard(board.text, board.area);
+    SetDrcDeferredRegions(true);
+    ASSERT_NE(atOnce->loaded.Board(), nullptr);
+    EXPECT_EQ(DeferredFindings(), 0);
+    const std::vector<drc_test::tListed> reference = ListEverything(*atOnce->loaded.Board());
+    guard.list.ClearErrors(true);
+
+    const auto later = CheckBoard(board.text, board.area);
+    const int deferred = DeferredFindings();
+    deferredAnywhere += deferred;
+    EXPECT_EQ(later->result, atOnce->result);
+    EXPECT_EQ(later->status, atOnce->status);
+    const std::vector<drc_test::tListed> listed = ListEverything(*later->loaded.Board());
+    EXPECT_EQ(DeferredFindings(), 0);
+    ASSERT_EQ(listed.size(), reference.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+      EXPECT_TRUE(listed[i] == reference[i]) << i << " " << listed[i].signature.toStdString() << " "
+                                             << reference[i].signature.toStdString();
+    guard.list.ClearErrors(true);
+    if (board.name == QLatin1String("seeded")) {
+      seededFindings = int(listed.size());
+      seededDeferred = deferred;
+      // Then an area whose left side cuts the box of a finding deferred in the whole run.
+      const auto again = CheckBoard(seeded);
+      for (int i = 0; i < guard.list.GetErrorCount(false); ++i)
+        if (!guard.list.GetError(i)->IsOutlineMade()) {
+          const cBox& box = guard.list.GetError(i)->GetBox();
+          boards.push_back({QStringLiteral("seeded area"), seeded,
+                            cBox(box.GetCenterX(), INT32_MIN, INT32_MAX, INT32_MAX)});
+          break;
+        }
+      guard.list.ClearErrors(true);
+    }
+  }
+  ASSERT_EQ(boards.back().name, QLatin1String("seeded area"));
+  // Most findings of the seeded board are deep overlaps of circles and lines.
+  EXPECT_GT(seededDeferred, seededFindings / 2);
+  EXPECT_GT(deferredAnywhere, seededDeferred);
+}
+
+// Approving findings whose regions were left for later stores the signatures of regions
+// made at once: the saved board is the same text, and the next check matches the same
+// findings (making every region first: a signature needs its outline).
+TEST(DrcRun, DeferredRegionsApproveAndSaveAsRegionsMadeAtOnce)
+{
+  using drc_test::CheckBoard;
+  tDrcRunList guard;
+  const QString seeded = MakeSeededBoardText(7, 150, 2, false, true);
+  QString saved[2], status[2];
+  std::vector<drc_test::tListed> listed[2];
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred);
+    SetDrcDeferredRegions(deferred);
+    const auto checked = CheckBoard(seeded);
+    oBoard* board = checked->loaded.Board();
+    ASSERT_NE(board, nullptr);
+    ASSERT_GT(guard.list.GetErrorCount(false), 30);
+    for (int i = 0; i < guard.list.GetErrorCount(false); i += 3)
+      board->AddApprovedError(guard.list.GetError(i)->GetSignature());
+    saved[deferred] = checked->loaded.drawing->WriteString();
+    guard.list.ClearErrors(true);
+    drc_test::RunCheck(*checked->loaded.drawing, drc_test::kWholeBoard, &status[deferred]);
+    EXPECT_EQ(drc_test::DeferredFindings(), 0);
+    listed[deferred] = drc_test::ListEverything(*board);
+    guard.list.ClearErrors(true);
+  }
+  SetDrcDeferredRegions(true);
+  EXPECT_EQ(saved[true], saved[false]);
+  EXPECT_TRUE(saved[true].contains(QLatin1String("<approved")));
+  EXPECT_EQ(status[true], status[false]);
+  ASSERT_EQ(listed[true].size(), listed[false].size());
+  int approved = 0;
+  for (size_t i = 0; i < listed[true].size(); ++i) {
+    EXPECT_TRUE(listed[true][i] == listed[false][i]) << i;
+    approved += listed[true][i].state == cError::ERROR_STATE_APPROVED;
+  }
+  EXPECT_GE(approved, int(listed[true].size()) / 3);
+}
+
+// The overlay paints the regions made at once, on the whole board and on a part of it;
+// a view of a part makes no region out of its sight.
+TEST(DrcRun, TheOverlayOfDeferredRegionsPaintsTheRegionsMadeAtOnce)
+{
+  using drc_test::CheckBoard;
+  tDrcRunList guard;
+  const QString seeded = MakeSeededBoardText(7, 150, 2, false, true);
+  using tPainted = std::vector<std::vector<int32_t>>;
+  const auto paint = [&guard](const cDrawingSettings& settings, const cBox& view) {
+    TestObjects::tRecordingDevice device;
+    device.visibleBox = view;
+    guard.list.Draw(device, &settings, IdentityTransformation);
+    tPainted painted;
+    for (const TestObjects::tDrawCall& call : device.calls)
+      painted.push_back({call.x, call.y, call.a, call.layer, call.ratio});
+    return painted;
+  };
+  tPainted part[2], whole[2];
+  int deferredAfterPart = 0, findings = 0;
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred);
+    SetDrcDeferredRegions(deferred);
+    const auto checked = CheckBoard(seeded);
+    ASSERT_NE(checked->loaded.Board(), nullptr);
+    const cDrawingSettings& settings = checked->loaded.drawing->GetSettings();
+    findings = guard.list.GetErrorCount(false);
+    ASSERT_GT(findings, 30);
+    // A view round the middle finding, a millimetre beyond its box.
+    cBox view = guard.list.GetError(findings / 2)->GetBox();
+    view.Inflate(320000);
+    part[deferred] = paint(settings, view);
+    if (deferred)
+      deferredAfterPart = drc_test::DeferredFindings();
+    whole[deferred] = paint(settings, DrawingArea);
+    guard.list.ClearErrors(true);
+  }
+  SetDrcDeferredRegions(true);
+  EXPECT_FALSE(part[true].empty());
+  EXPECT_EQ(part[true], part[false]);
+  EXPECT_GT(whole[true].size(), part[true].size());
+  EXPECT_EQ(whole[true], whole[false]);
+  EXPECT_GT(deferredAfterPart, findings / 2);
 }
 
 namespace drc_test {
@@ -798,18 +1052,93 @@ tContourList CircleShape(int64_t x, int64_t y, int64_t diameter)
   return list;
 }
 
-// The regions of the pair and whether they overlap, as the records of the finding.
+// The regions of the pair and whether they overlap, as the records of the finding. A
+// finding that left its regions for later must find them within the box it gave.
 std::pair<std::vector<int32_t>, bool> PairRegions(const tCompactPair& pair)
 {
   bool overlap = false;
   std::unique_ptr<cDrcPolygon> region(CheckContourDistance(pair.a.get(), pair.b.get(), pair.distance, &overlap));
-  return {region ? arc_outlines::ListRecords(region->GetOutline()) : std::vector<int32_t>(), overlap};
+  if (!region)
+    return {std::vector<int32_t>(), overlap};
+  const bool deferred = !region->IsOutlineMade();
+  const cBox reach = region->GetReach();
+  std::vector<int32_t> records = arc_outlines::ListRecords(region->GetOutline());
+  EXPECT_TRUE(region->IsOutlineMade());
+  if (deferred) {
+    const cBox& box = region->GetBox();
+    EXPECT_NE(region->GetOutline(), nullptr);
+    EXPECT_TRUE(box.left >= reach.left && box.right <= reach.right && box.bottom >= reach.bottom &&
+                box.top <= reach.top);
+  }
+  return {records, overlap};
 }
 
 // Pseudo-random pairs of one kind: the generator gets a source of numbers in [0, 1).
 using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
 
 } // namespace drc_test
+
+// Pairs whose grown outlines just meet or just miss: circles side by side, parallel
+// lines whose flat sides lie on one line, a circle over a line, at gaps round the grown
+// size, with odd and even distances. A finding leaves its regions for later only where
+// they surely are: it exists exactly when the regions made at once do, with their points
+// and overlap.
+TEST(DrcShapes, PairsThatJustMeetLeaveTheirRegionsForLaterOnlyWhenSure)
+{
+  using drc_test::CircleShape;
+  using drc_test::LineShape;
+  using drc_test::tCompactPair;
+  const struct {
+    const char* name;
+    // The pair with the gap between the shapes themselves.
+    std::function<tCompactPair(int64_t)> make;
+  } kinds[] = {
+      {"circles side by side",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = CircleShape(0, 0, 32000);
+         pair.b = CircleShape(32000 + gap, 0, 32000);
+         return pair;
+       }},
+      {"parallel lines",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = LineShape(0, 0, 320000, 0, 16000);
+         pair.b = LineShape(100000, 16000 + gap, 420000, 16000 + gap, 16000);
+         return pair;
+       }},
+      {"a circle over a line",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = CircleShape(160000, 24000 + gap, 32000);
+         pair.b = LineShape(0, 0, 320000, 0, 16000);
+         return pair;
+       }},
+  };
+  int deferred = 0, measuredWithoutRegion = 0;
+  for (const auto& kind : kinds)
+    for (const int32_t distance : {0, 1, 2560, 2561, 32001}) {
+      const int64_t grown = 2 * int64_t(distance / 2);
+      for (int64_t gap = grown - 64; gap <= grown + 4; ++gap) {
+        SCOPED_TRACE(::testing::Message() << kind.name << ", distance " << distance << ", gap " << gap);
+        tCompactPair pair = kind.make(gap);
+        pair.distance = distance;
+        SetDrcDeferredRegions(false);
+        const auto atOnce = drc_test::PairRegions(pair);
+        SetDrcDeferredRegions(true);
+        const int64_t before = GetDrcDeferredRegions();
+        const auto later = drc_test::PairRegions(pair);
+        deferred += GetDrcDeferredRegions() > before;
+        EXPECT_EQ(later, atOnce);
+        int64_t measured = 0;
+        measuredWithoutRegion +=
+            atOnce.first.empty() && MeasureContourGap(pair.a.get(), pair.b.get(), distance, measured);
+      }
+    }
+  // Deep overlaps are left for later, and some pairs pass the gap test with no region.
+  EXPECT_GT(deferred, 200);
+  EXPECT_GT(measuredWithoutRegion, 0);
+}
 
 // The grown outlines of a pair lose their points far from the other outline before the
 // Boolean test, and come from those made for earlier pairs where they can; the regions
@@ -923,7 +1252,8 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       return double(state >> 11) / double(1ull << 53);
     };
-    int found = 0, differing = 0;
+    int found = 0, differing = 0, differingLater = 0;
+    const int64_t deferredBefore = GetDrcDeferredRegions();
     for (int i = 0; i < 1500; ++i) {
       const tCompactPair pair = kind.make(next);
       SetDrcOutlineTrimming(false);
@@ -933,12 +1263,20 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       SetDrcOutlineTrimming(true);
       SetDrcOutlineReuse(true);
       SetDrcSegmentPairFilter(true);
+      SetDrcDeferredRegions(false);
+      const auto atOnce = drc_test::PairRegions(pair);
+      SetDrcDeferredRegions(true);
       const auto cut = drc_test::PairRegions(pair);
       found += !whole.first.empty();
-      if (whole != cut && ++differing <= 3)
+      if (whole != atOnce && ++differing <= 3)
         ADD_FAILURE() << "pair " << i << " gives other regions from the cut outlines";
+      if (atOnce != cut && ++differingLater <= 3)
+        ADD_FAILURE() << "pair " << i << " gives other regions when they are made later";
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingLater, 0);
+    // Most overlaps are deep enough to leave their regions for later.
+    EXPECT_GT(GetDrcDeferredRegions() - deferredBefore, found / 4);
     // Most pairs of each kind come close enough to be tested.
     EXPECT_GT(found, 500);
   }
