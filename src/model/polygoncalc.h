@@ -153,7 +153,8 @@ private:
 // Off, every pour walks the whole board even inside a memory's scope: the reference.
 void SetPourWalkMemoryUse(bool on);
 
-// Threads of the board-wide pour; 0 leaves the choice to the thread pool.
+// Threads of the board-wide pour, and of the pours' areas of a Gerber file; 0 leaves
+// the choice to the thread pool.
 void SetPourThreadCount(int threads);
 int GetPourThreadCount();
 
