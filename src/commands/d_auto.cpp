@@ -18,6 +18,7 @@
 #include "model/o_list.h"
 #include "model/o_signal.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -89,8 +90,15 @@ void cCmdAuto::DeleteJobs()
 void cCmdAuto::NameJobFiles()
 {
   const QString base = JobFileBase(BoardPath());
-  for (cAutoMain* job : jobs)
+  for (cAutoMain* job : jobs) {
+    // The escape job's first file is written when the job is made; the run sets the job
+    // up again and writes it under the new name, so nothing would ever read or delete
+    // the old one.
+    const QString previous = job->JobFileName();
     job->SetJobFileName(base + QString::asprintf("_%02d.job", job->JobNumber()));
+    if (previous.endsWith(QLatin1String(".bga")) && previous != job->JobFileName())
+      QFile::remove(previous);
+  }
 }
 
 cCommand::eCommandState cCmdAuto::Start()

@@ -31,12 +31,13 @@
 namespace ArRunBoard {
 
 // Pairs of SMDs, one signal a pair, named as given, in rows of four pairs 10 mm apart
-// inside an outline that leaves room to route around them.
-inline QString BoardText(const QStringList& signalNames)
+// inside an outline that leaves room to route around them; the first pad of a row lies
+// left mm from the outline's left edge.
+inline QString BoardText(const QStringList& signalNames, double left = 8)
 {
   return BoardFileTest::BoardDocument([&](const QString& empty) {
     const int rows = (int(signalNames.size()) + 3) / 4;
-    const double width = 50, height = 10.0 * rows + 10;
+    const double width = 42 + left, height = 10.0 * rows + 10;
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"),
                  ArOutlinePlainText(width, height));
@@ -47,7 +48,7 @@ inline QString BoardText(const QStringList& signalNames)
     QString elements = QStringLiteral("<elements>\n");
     QString signalText = QStringLiteral("<signals>\n");
     for (int i = 0; i < signalNames.size(); ++i) {
-      const double x = 8 + 11.0 * (i % 4), y = 5 + 10.0 * (i / 4);
+      const double x = left + 11.0 * (i % 4), y = 5 + 10.0 * (i / 4);
       // The second pad of a pair lies diagonally off, so that a route needs a bend.
       elements += QStringLiteral("<element name=\"A%1\" library=\"lib\" package=\"S\" value=\"\" x=\"%2\" y=\"%3\"/>\n"
                                  "<element name=\"B%1\" library=\"lib\" package=\"S\" value=\"\" x=\"%4\" y=\"%5\"/>\n")
@@ -163,6 +164,7 @@ public:
     bool autoFinish = false;
     bool bgaMode = false;
     QStringList states;
+    QList<double> routed;
   };
 
   tAnsweredVariants(QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode, tAnswer& answer)
@@ -185,8 +187,10 @@ public:
           return true;
         },
         120000);
-    for (cAutoMain* job : *jobs)
+    for (cAutoMain* job : *jobs) {
       answer.states << job->GetStateName();
+      answer.routed << job->GetRoutedPercent();
+    }
     SetCurrentRow(answer.row);
     return answer.accept;
   }

@@ -237,3 +237,28 @@ TEST(ArJobRun, TheVariantsDialogClosesItselfWithTheBestAndThePoolSizeChangesNoth
   pool->setMaxThreadCount(saved);
   EXPECT_EQ(boards[0], boards[1]);
 }
+
+TEST(ArJobRun, EveryVariantRoutesPairsAtAnyDistanceFromTheBoardEdgeOutsideItsClearance)
+{
+  // The first pad of the row lies that far from the left edge of the outline; every
+  // distance leaves the pad's copper clear of the board-edge clearance (1.016 mm), so
+  // every variant of every effort must route all three pairs.
+  const double distances[] = {1.6, 2, 3, 4, 5, 6, 7, 8, 10};
+  for (int effort : {0, 1, 2})
+    for (double left : distances) {
+      SCOPED_TRACE(testing::Message() << "effort " << effort << ", " << left << " mm from the edge");
+      tArRunBoard board(BoardText({QStringLiteral("GND"), QStringLiteral("VCC"), QStringLiteral("DATA")}, left),
+                        QStringLiteral("small.brd"), 0);
+      board.board()->GetAutorouterParams().Passes().front().Efforts = effort;
+      cMessageAnswers answers;
+      tAnsweredRun dialog;
+      board.Type(QStringLiteral("AUTO;"));
+      EXPECT_EQ(dialog.answer.built, 1);
+      ASSERT_FALSE(dialog.answer.routed.isEmpty());
+      for (int i = 0; i < dialog.answer.routed.size(); ++i)
+        EXPECT_DOUBLE_EQ(dialog.answer.routed[i], 100.0) << "variant " << i + 1;
+      for (const QString& name : {QStringLiteral("GND"), QStringLiteral("VCC"), QStringLiteral("DATA")})
+        EXPECT_EQ(board.Airwires(name), 0) << name.toStdString();
+      EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "autorouter/d_autodialogs.h"
 
 #include "ar_dialog_board.h"
+#include "ar_thread_limits.h"
 #include "file_dialog_answer.h"
 #include "message_answers.h"
 #include "screenshot.h"
@@ -87,22 +88,6 @@ std::vector<int> ArLayers(int count)
   layers.push_back(16);
   return layers;
 }
-
-// The global pool's limit and the process-wide maximum come back after each test.
-class ArThreadLimits
-{
-public:
-  ArThreadLimits() : pool(QThreadPool::globalInstance()->maxThreadCount()), initial(initialMaxThreads) {}
-  ~ArThreadLimits()
-  {
-    QThreadPool::globalInstance()->setMaxThreadCount(pool);
-    initialMaxThreads = initial;
-  }
-
-private:
-  int pool;
-  int initial;
-};
 
 } // namespace
 
