@@ -3,11 +3,10 @@
 // step, and the board keeps its design rules.
 #include "autorouter/jobfiles.h"
 #include "checks/calcrat.h"
-#include "checks/drc.h"
-#include "checks/drcerrors.h"
 #include "model/o_list.h"
 #include "model/o_via.h"
 
+#include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "ar_thread_limits.h"
 #include "bga_board.h"
@@ -20,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <map>
 
 using namespace ArRunBoard;
@@ -61,23 +59,6 @@ tBoardCopper CountCopper(oBoard& board)
   return copper;
 }
 
-// Findings of the design rule check by kind.
-std::map<int, int> DrcFindings(oDrawing& drawing)
-{
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
-              INT32_MAX, INT32_MAX);
-  run.Run();
-  std::map<int, int> findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i)
-    ++findings[list.GetError(i)->GetKind()];
-  list.ClearErrors(true);
-  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-  list.SetWindow(nullptr);
-  return findings;
-}
-
 } // namespace
 
 TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
@@ -96,7 +77,7 @@ TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
   cStatusTexts status;
   const QString before = board.Text();
   const tBoardCopper copperBefore = CountCopper(*board.board());
-  const std::map<int, int> findingsBefore = DrcFindings(*board.drawing());
+  const std::map<int, int> findingsBefore = ArDrcFindingsByKind(*board.drawing());
   const QImage pictureBefore = SaveScreenshot(&board.canvas(), QStringLiteral("autorouter-bga-before-auto"));
 
   board.Type(QStringLiteral("AUTO BGA;"));
@@ -115,7 +96,7 @@ TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
   EXPECT_GT(copperAfter.wires, copperBefore.wires) << "the escapes are on the board";
   EXPECT_GT(copperBefore.airwires, 0);
   EXPECT_LE(copperAfter.airwires, copperBefore.airwires) << "an escape adds no connection to make";
-  const std::map<int, int> findings = DrcFindings(*board.drawing());
+  const std::map<int, int> findings = ArDrcFindingsByKind(*board.drawing());
   EXPECT_EQ(findings.count(cDrcPolygon::kindClearance), 0u);
   for (const auto& finding : findings)
     if (finding.first != cDrcPolygon::kindAirwire)

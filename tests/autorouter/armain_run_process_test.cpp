@@ -2,8 +2,6 @@
 // the written board has every connection routed and keeps the design rules.
 #include "autorouter/arparams.h"
 #include "checks/calcrat.h"
-#include "checks/drc.h"
-#include "checks/drcerrors.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -11,6 +9,7 @@
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 
+#include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "file_contents.h"
 #include "process_runner.h"
@@ -21,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -71,18 +70,9 @@ int AirwiresAfterRatsnest(oBoard& board)
 
 int ClearanceFindings(oDrawing& drawing)
 {
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
-              INT32_MAX, INT32_MAX);
-  run.Run();
-  int clearance = 0;
-  for (int i = 0; i < list.GetErrorCount(false); ++i)
-    clearance += list.GetError(i)->GetKind() == cDrcPolygon::kindClearance;
-  list.ClearErrors(true);
-  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-  list.SetWindow(nullptr);
-  return clearance;
+  const std::map<int, int> findings = ArDrcFindingsByKind(drawing);
+  const auto clearance = findings.find(cDrcPolygon::kindClearance);
+  return clearance == findings.end() ? 0 : clearance->second;
 }
 
 } // namespace
