@@ -138,4 +138,14 @@ private:
 
 cLongStringHandler& LongStringHandler();
 
+// Suspends the long-string handler for its own lifetime, so that every way out of a
+// step that changes names resumes it.
+class cSuspendedLongStrings {
+public:
+  cSuspendedLongStrings() { LongStringHandler().Suspend(); }
+  ~cSuspendedLongStrings() { LongStringHandler().Resume(); }
+  cSuspendedLongStrings(const cSuspendedLongStrings&) = delete;
+  cSuspendedLongStrings& operator=(const cSuspendedLongStrings&) = delete;
+};
+
 } // namespace Update60Functions

@@ -41,6 +41,29 @@ public:
   std::uint16_t deviceCount = 0;
   std::int32_t polygonRank = 0;
   DrawingObject& drawing;
+
+private:
+  enum { MaxDepth = 32 };
+
+  tPrimitive* CheckByType(tPrimitive* record, long& size, long& delta);
+  bool AtStoreEnd(tPrimitive* record) const;
+  // record, or null (shown) at the end of the store.
+  tPrimitive* Present(tPrimitive* record);
+  // The record after record, shown as missing at the end of the store.
+  tPrimitive* Next(tPrimitive* record);
+  // The record after record, the end of the store included.
+  tPrimitive* After(tPrimitive* record);
+  void Delete(tPrimitive* record);
+  // One group of children, counted by owner's field at offset (32 bits when wide),
+  // walked from position; the count follows the changes inside.
+  bool WalkGroup(tPrimitive* owner, int offset, bool wide, tPrimitive*& position, long& size, long& delta);
+  tPrimitive* CheckDrawing(tPrimitive* record, long& size, long& delta);
+  tPrimitive* CheckDevice(tPrimitive* record, long& size, long& delta);
+  tPrimitive* CheckPart(tPrimitive* record, long& size, long& delta);
+  tPrimitive* CheckText(tPrimitive* record, long& delta);
+  tPrimitive* CheckBus(tPrimitive* record, long& size, long& delta);
+
+  int depth = 0;
 };
 
 // Gives parts of a schematic without a value (and without a user value) their

@@ -154,13 +154,6 @@ void BuildLayerSetup(tUpdateProgress&, DrawingObject& drawing)
   });
 }
 
-bool CheckRecordTree(tUpdateProgress&, DrawingObject&)
-{
-  return true;
-}
-
-void ConvertNameSyntax(tUpdateProgress&, DrawingObject&) {}
-
 bool UpdateLegacyDrawing(tUpdateProgress& progress, DrawingObject& drawing)
 {
   if (!drawing.record)

@@ -23,9 +23,8 @@ void SetCheckOptions(tUpdateProgress& progress, DrawingObject& drawing);
 void SetElongations(tUpdateProgress& progress, DrawingObject& drawing);
 void BuildLayerSetup(tUpdateProgress& progress, DrawingObject& drawing);
 
-// The steps of files older than the first version the reader accepts (4.55): the
-// record tree check and the name syntax. The reader refuses such files before the
-// chain runs, so these pass the drawing on unchanged until they are built.
+// The steps of the oldest files: the record tree check (recordcheck.h) and the name
+// syntax (namesyntax.h).
 bool CheckRecordTree(tUpdateProgress& progress, DrawingObject& drawing);
 void ConvertNameSyntax(tUpdateProgress& progress, DrawingObject& drawing);
 
