@@ -138,6 +138,11 @@ protected:
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return window->GetCurrentPageIndex() != cSyncHalcynWindow::spAvailabilityPage; }, 5000));
     ProcessEventsUntil([&] { return !model->IsSyncLineageRequestPending(); }, 5000);
+    // An unlinked board starts the wizard; once its intro was seen, the wizard opens on the
+    // hub check, whose answer moves the window on by itself. Wait for it, or the move lands
+    // later on whatever page the test has shown by then.
+    ProcessEventsUntil(
+        [&] { return window->GetCurrentPageIndex() != cSyncHalcynWindow::spWizardCheckKilnorHubsPage; }, 5000);
   }
   cAbstractEditSourceWidget* Page(int index) const
   {
