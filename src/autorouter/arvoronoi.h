@@ -47,6 +47,26 @@ struct tVorSegment {
   tVorPoint b;
 };
 
+// The edges of one obstacle's rings in an R-tree: a corridor strip then meets only the
+// few edges near it, not the whole outline of a large merged obstacle (a pour).
+class cObstacleOutline
+{
+public:
+  explicit cObstacleOutline(const tVorPolygon& polygon);
+  // The distance of the edge to the part of the polygon inside the strip, the largest
+  // double when their overlap has no area. The strip is convex and swept from the edge
+  // at right angles, so the nearest point lies on a clipped outline edge or is a corner.
+  double DistanceInStrip(const tVorSegment& edge, const tVorPolygon& strip) const;
+  // Even-odd over every ring; a point on the outline may count either way.
+  bool Holds(const tVorPoint& point) const;
+
+private:
+  typedef std::pair<tVorBox, size_t> tEntry;
+  std::vector<tVorSegment> edges;
+  boost::geometry::index::rtree<tEntry, boost::geometry::index::quadratic<16>> index;
+  double left = 0;
+};
+
 // A skeleton segment's box and its node in the layer's skeleton list.
 typedef std::pair<tVorBox, QLinkedList<tVorSegment>::iterator> tVorSegmentIndexEntry;
 typedef boost::geometry::index::rtree<tVorSegmentIndexEntry, boost::geometry::index::quadratic<16>> tVorSegmentIndex;
@@ -151,6 +171,8 @@ public:
   QList<cContactPoint*> contactPoints;
   cLayerConnectivity connectivity;
   tVorIndex obstacleIndex;
+  // Built as the capacity calculation first meets an obstacle, dropped after it.
+  mutable std::map<const tVorPolygon*, cObstacleOutline> obstacleOutlines;
   int32_t layerNumber;
   int32_t areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;
 };

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -475,6 +476,14 @@ void MarkPath(WorkGraph& graph, WorkVertex* first, WorkVertex* second)
 
 void CheckRouter(const cAutoVoronoiMain& job)
 {
+  // The variants of the routed signals once, not a search through every signal per reference.
+  std::unordered_set<const void*> known;
+  for (const cRouterSignal* signal : job.routerSignals) {
+    if (signal->signal != nullptr && signal->signal->keep != 0)
+      continue;
+    for (const cRouteVariant* variant : signal->variants)
+      known.insert(variant);
+  }
   for (const cRouterEdge* edge : job.routerGraph.Edges()) {
     if (edge->VRef1().size() != edge->VRef2().size()) {
       std::printf("CheckRouter: Edge->VRef1().size() != Edge->VRef2().size()\n");
@@ -484,7 +493,7 @@ void CheckRouter(const cAutoVoronoiMain& job)
       edge->DebugPrint();
     }
     for (const cRouterVertexRef& ref : edge->VRef1())
-      if (!IsVariantOfSignal(job, ref.variant))
+      if (known.count(ref.variant) == 0)
         std::printf("variant not found = %p\n", static_cast<const void*>(ref.variant));
   }
   std::fflush(stdout);

@@ -12,9 +12,9 @@
 #include <boost/geometry/strategies/strategies.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/intersection.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -271,7 +271,6 @@ void BuildLayerSkeleton(cRouterLayer& layer)
 namespace {
 
 typedef boost::geometry::model::segment<tVorPoint> tSkelLine;
-typedef boost::geometry::model::multi_polygon<tVorPolygon> tSkelPieces;
 
 tVorBox SkelSegmentEnvelope(const tVorSegment& s)
 {
@@ -629,20 +628,109 @@ void CollectComponentFromVertex(cAutoVoronoiMain& job, cConnectivityVertex* vert
 // ---------------------------------------------------------------------------------
 // Corridor capacity
 
+cObstacleOutline::cObstacleOutline(const tVorPolygon& polygon)
+{
+  left = std::numeric_limits<double>::max();
+  const auto addRing = [&](const tVorPolygon::ring_type& ring) {
+    for (size_t i = 1; i < ring.size(); ++i)
+      edges.push_back(tVorSegment{ring[i - 1], ring[i]});
+    // An open ring still closes.
+    if (ring.size() > 2 && !SkelSamePoint(ring.front(), ring.back()))
+      edges.push_back(tVorSegment{ring.back(), ring.front()});
+  };
+  addRing(polygon.outer());
+  for (const auto& inner : polygon.inners())
+    addRing(inner);
+  std::vector<tEntry> entries;
+  entries.reserve(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    entries.emplace_back(SkelSegmentEnvelope(edges[i]), i);
+    left = std::min({left, edges[i].a.x(), edges[i].b.x()});
+  }
+  // Bulk loading packs the tree once.
+  index = decltype(index)(entries.begin(), entries.end());
+}
+
+bool cObstacleOutline::Holds(const tVorPoint& point) const
+{
+  if (edges.empty() || point.x() < left)
+    return false;
+  const tVorBox ray(tVorPoint(left, point.y()), point);
+  bool inside = false;
+  index.query(boost::geometry::index::intersects(ray), boost::make_function_output_iterator([&](const tEntry& e) {
+                const tVorSegment& s = edges[e.second];
+                if ((s.a.y() > point.y()) == (s.b.y() > point.y()))
+                  return;
+                const double x = s.a.x() + (point.y() - s.a.y()) * (s.b.x() - s.a.x()) / (s.b.y() - s.a.y());
+                if (x < point.x())
+                  inside = !inside;
+              }));
+  return inside;
+}
+
+double cObstacleOutline::DistanceInStrip(const tVorSegment& edge, const tVorPolygon& strip) const
+{
+  const auto& ring = strip.outer();
+  std::vector<tVorPoint> corners(ring.begin(), ring.end());
+  if (corners.size() > 1 && SkelSamePoint(corners.front(), corners.back()))
+    corners.pop_back();
+  double best = std::numeric_limits<double>::max();
+  if (corners.size() < 3)
+    return best;
+  double area = 0;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const tVorPoint& p = corners[i];
+    const tVorPoint& q = corners[(i + 1) % corners.size()];
+    area += p.x() * q.y() - q.x() * p.y();
+  }
+  if (area == 0)
+    return best;
+  const double turn = area > 0 ? 1.0 : -1.0;
+  const tSkelLine line(edge.a, edge.b);
+  // Inside the strip: on the inner side of every side, or on it.
+  const auto side = [&](size_t i, const tVorPoint& p) {
+    const tVorPoint& u = corners[i];
+    const tVorPoint& v = corners[(i + 1) % corners.size()];
+    return turn * ((v.x() - u.x()) * (p.y() - u.y()) - (v.y() - u.y()) * (p.x() - u.x()));
+  };
+  tVorBox box;
+  boost::geometry::envelope(strip, box);
+  index.query(boost::geometry::index::intersects(box), boost::make_function_output_iterator([&](const tEntry& e) {
+                const tVorSegment& s = edges[e.second];
+                double t0 = 0, t1 = 1;
+                for (size_t i = 0; i < corners.size() && t0 <= t1; ++i) {
+                  const double f0 = side(i, s.a);
+                  const double f1 = side(i, s.b);
+                  if (f0 < 0 && f1 < 0) {
+                    t1 = -1;
+                  } else if (f0 < 0) {
+                    t0 = std::max(t0, f0 / (f0 - f1));
+                  } else if (f1 < 0) {
+                    t1 = std::min(t1, f0 / (f0 - f1));
+                  }
+                }
+                if (!(t0 < t1))
+                  return;
+                const auto at = [&](double t) {
+                  return tVorPoint(s.a.x() + t * (s.b.x() - s.a.x()), s.a.y() + t * (s.b.y() - s.a.y()));
+                };
+                // A piece along the strip's border alone gives the overlap no area.
+                const tVorPoint middle = at((t0 + t1) / 2);
+                for (size_t i = 0; i < corners.size(); ++i)
+                  if (!(side(i, middle) > 0))
+                    return;
+                const tSkelLine piece(at(t0), at(t1));
+                best = std::min(best, static_cast<double>(boost::geometry::distance(line, piece)));
+              }));
+  for (const tVorPoint& corner : corners)
+    if (Holds(corner))
+      best = std::min(best, static_cast<double>(boost::geometry::distance(line, corner)));
+  return best;
+}
+
 double ObstacleDistance(const tVorSegment& edge, const tVorPolygon& strip, const tVorPolygon& polygon)
 {
-  try {
-    tSkelPieces pieces;
-    boost::geometry::intersection(strip, polygon, pieces);
-    double best = std::numeric_limits<double>::max();
-    const tSkelLine line(edge.a, edge.b);
-    for (const tVorPolygon& piece : pieces)
-      best = std::min(best, static_cast<double>(boost::geometry::distance(line, piece)));
-    return best;
-  } catch (const std::exception&) {
-    // A piece that cannot be computed counts as touching the edge.
-    return 0;
-  }
+  return cObstacleOutline(polygon).DistanceInStrip(edge, strip);
 }
 
 tVorPolygon* NearestObstacle(const cRouterLayer& layer, const tVorSegment& edge, const tVorPolygon& strip,
@@ -653,7 +741,10 @@ tVorPolygon* NearestObstacle(const cRouterLayer& layer, const tVorSegment& edge,
   std::vector<tVorIndexEntry> candidates;
   layer.obstacleIndex.query(boost::geometry::index::intersects(strip), std::back_inserter(candidates));
   for (const tVorIndexEntry& candidate : candidates) {
-    const double e = ObstacleDistance(edge, strip, *candidate.second);
+    auto outline = layer.obstacleOutlines.find(candidate.second);
+    if (outline == layer.obstacleOutlines.end())
+      outline = layer.obstacleOutlines.emplace(candidate.second, cObstacleOutline(*candidate.second)).first;
+    const double e = outline->second.DistanceInStrip(edge, strip);
     if (e < distance) {
       distance = e;
       result = candidate.second;
@@ -705,8 +796,10 @@ void cRouterLayer::CalculateCapacity()
   for (cConnectivityEdge* edge : connectivity.edges) {
     if (++count % 20 == 0) {
       job->ReportProgress(connectivity.edges.size(), count);
-      if (!job->PollStop())
+      if (!job->PollStop()) {
+        obstacleOutlines.clear();
         return;
+      }
     }
     if (!edge->active)
       continue;
@@ -722,6 +815,7 @@ void cRouterLayer::CalculateCapacity()
     if (!edge->nearestLeft || !edge->nearestRight)
       EdgeCapacity(*this, *edge, m);
   }
+  obstacleOutlines.clear();
   for (cConnectivityEdge* edge : connectivity.edges)
     if (edge->Capacity == 0)
       edge->active = 0;

@@ -1,5 +1,7 @@
 // AUTO on the seeded 2,000-element board with effort Low, for one pool thread and for
 // every core, beside the board's polygon calculation measured in the same run.
+// KELVO_AUTO_BENCH_ELEMENTS and KELVO_AUTO_BENCH_POURS shrink the board for a quick look
+// (2000 elements and 8 pours are the speed records' board).
 #include "autorouter/armain.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
@@ -12,6 +14,7 @@
 #include "seeded_board.h"
 #include "status_texts.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
@@ -19,11 +22,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAgainstThePolygonCalculation)
 {
-  const QString text = MakeSeededBoardText(1, 2000, 8);
+  const QByteArray size = qgetenv("KELVO_AUTO_BENCH_ELEMENTS");
+  const QByteArray pourText = qgetenv("KELVO_AUTO_BENCH_POURS");
+  const int elements = size.isEmpty() ? 2000 : std::atoi(size.constData());
+  const int pours = pourText.isEmpty() ? 8 : std::atoi(pourText.constData());
+  const QString text = MakeSeededBoardText(1, elements, pours);
   double polygonMs = 0;
   {
     QString report;
@@ -34,7 +42,7 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
     drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
     polygonMs = double(clock.nsecsElapsed()) / 1e6;
   }
-  std::printf("polygon calculation: %.1f ms\n", polygonMs);
+  std::printf("%d elements, %d pours: polygon calculation %.1f ms\n", elements, pours, polygonMs);
   std::fflush(stdout);
   QThreadPool* pool = QThreadPool::globalInstance();
   const int saved = pool->maxThreadCount();

@@ -13,12 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/algorithms/intersection.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/strategies/strategies.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -513,6 +519,10 @@ TEST_F(VorCapacity, DistancesOfObstaclesInAStrip)
       {"crossed by the edge", 40, -10, 60, 10, 0},
       {"beside the strip", 120, 10, 140, 20, std::numeric_limits<double>::max()},
       {"below the edge", 20, -30, 60, -10, std::numeric_limits<double>::max()},
+      {"covering the whole strip", -10, -10, 110, 60, 0},
+      {"touching the far side from outside", 20, 50, 60, 80, std::numeric_limits<double>::max()},
+      {"touching the strip's end from outside", 100, 10, 130, 40, std::numeric_limits<double>::max()},
+      {"inside the strip, off the edge", 30, 5, 40, 45, 5},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -530,6 +540,64 @@ TEST_F(VorCapacity, DistancesOfObstaclesInAStrip)
   const std::unique_ptr<tVorPolygon> empty(GraphRect(500, 500, 600, 600));
   EXPECT_EQ(NearestObstacle(*layer, edge, *empty, d), nullptr);
   EXPECT_EQ(d, std::numeric_limits<double>::max());
+}
+
+// The outline index must measure what the overlay of strip and obstacle gives: random
+// star-shaped obstacles, some with a hole, against strips swept from random edges.
+TEST(VorObstacleOutline, DistanceInAStripEqualsTheOverlayOfStripAndObstacle)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double pi = std::acos(-1.0);
+  const auto star = [&](double cx, double cy, double low, double high, int count) {
+    tVorPolygon::ring_type ring;
+    for (int i = 0; i < count; ++i) {
+      const double angle = 2 * pi * (i + 0.8 * unit(random)) / count;
+      const double r = low + (high - low) * unit(random);
+      ring.push_back(tVorPoint(cx + r * std::cos(angle), cy + r * std::sin(angle)));
+    }
+    ring.push_back(ring.front());
+    return ring;
+  };
+  int overlapping = 0, apart = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    tVorPolygon obstacle;
+    const double cx = 200 * unit(random), cy = 200 * unit(random);
+    obstacle.outer() = star(cx, cy, 40, 90, 5 + int(unit(random) * 20));
+    if (trial % 2)
+      obstacle.inners().push_back(star(cx, cy, 10, 35, 4 + int(unit(random) * 10)));
+    boost::geometry::correct(obstacle);
+    const double x1 = 200 * unit(random), y1 = 200 * unit(random);
+    const double angle = 2 * pi * unit(random), length = 5 + 150 * unit(random), width = 5 + 120 * unit(random);
+    const double x2 = x1 + length * std::cos(angle), y2 = y1 + length * std::sin(angle);
+    const double k = width / length, dx = x2 - x1, dy = y2 - y1;
+    tVorPolygon strip;
+    strip.outer() = {tVorPoint(x1, y1), tVorPoint(x1 - dy * k, y1 + dx * k), tVorPoint(x2 - dy * k, y2 + dx * k),
+                     tVorPoint(x2, y2), tVorPoint(x1, y1)};
+    boost::geometry::correct(strip);
+    const tVorSegment edge{tVorPoint(x1, y1), tVorPoint(x2, y2)};
+
+    boost::geometry::model::multi_polygon<tVorPolygon> pieces;
+    boost::geometry::intersection(strip, obstacle, pieces);
+    double expected = std::numeric_limits<double>::max();
+    const boost::geometry::model::segment<tVorPoint> line(edge.a, edge.b);
+    for (const tVorPolygon& piece : pieces)
+      expected = std::min(expected, static_cast<double>(boost::geometry::distance(line, piece)));
+
+    const double measured = ObstacleDistance(edge, strip, obstacle);
+    if (expected == std::numeric_limits<double>::max()) {
+      ++apart;
+      EXPECT_EQ(measured, expected);
+    } else {
+      ++overlapping;
+      // The overlay snaps its crossings to a grid over both shapes: a few millionths of their size.
+      EXPECT_NEAR(measured, expected, 1e-6 * 400);
+    }
+  }
+  // Both kinds of case were met often.
+  EXPECT_GT(overlapping, 100);
+  EXPECT_GT(apart, 50);
 }
 
 TEST_F(VorCapacity, AStopAtTheTwentiethEdgeLeavesTheRestAsTheyWereAndSwitchesNothingOff)
