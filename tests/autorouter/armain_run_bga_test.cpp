@@ -3,18 +3,15 @@
 // step, and the board keeps its design rules.
 #include "autorouter/jobfiles.h"
 #include "checks/calcrat.h"
-#include "model/o_list.h"
-#include "model/o_via.h"
 
+#include "ar_bga_auto.h"
 #include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "ar_thread_limits.h"
-#include "bga_board.h"
 #include "message_answers.h"
 #include "screenshot.h"
 #include "status_texts.h"
 
-#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -22,44 +19,6 @@
 #include <map>
 
 using namespace ArRunBoard;
-
-namespace {
-
-// The generated BGA board with U1 declared a BGA by its attribute.
-QString DeclaredBgaBoardText(const tBgaBoardShape& shape, const QString& settings)
-{
-  QString text = MakeBgaBoardText(shape);
-  const QRegularExpression u1(QStringLiteral("(<element name=\"U1\"[^>]*)/>\n"));
-  text.replace(u1, QStringLiteral("\\1>\n<attribute name=\"BGA\" value=\"%1\" x=\"0\" y=\"0\" size=\"1\" "
-                                  "layer=\"27\" display=\"off\"/>\n</element>\n")
-                       .arg(settings));
-  return text;
-}
-
-struct tBoardCopper {
-  int wires = 0;
-  int vias = 0;
-  int airwires = 0;
-};
-
-tBoardCopper CountCopper(oBoard& board)
-{
-  tBoardCopper copper;
-  ForEachObject(board.GetSignals(), [&](oAny* object) {
-    if (const oSignal* signal = object->ToSignal())
-      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
-           it.Next()) {
-        if (const oWire* wire = child->ToWire()) {
-          copper.airwires += wire->IsAirWire();
-          copper.wires += !wire->IsAirWire() && wire->GetLayer() >= 1 && wire->GetLayer() <= 16;
-        }
-        copper.vias += child->ToVia() != nullptr;
-      }
-  });
-  return copper;
-}
-
-} // namespace
 
 TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
 {
@@ -76,7 +35,7 @@ TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
   cMessageAnswers answers;
   cStatusTexts status;
   const QString before = board.Text();
-  const tBoardCopper copperBefore = CountCopper(*board.board());
+  const tBoardCopper copperBefore = CountBoardCopper(*board.board());
   const std::map<int, int> findingsBefore = ArDrcFindingsByKind(*board.drawing());
   const QImage pictureBefore = SaveScreenshot(&board.canvas(), QStringLiteral("autorouter-bga-before-auto"));
 
@@ -92,7 +51,7 @@ TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
   EXPECT_EQ(board.Files(), (QStringList{QStringLiteral("bga.brd"), QStringLiteral("bga.pro")}))
       << "neither the run's job file nor the escape job's first file is left";
 
-  const tBoardCopper copperAfter = CountCopper(*board.board());
+  const tBoardCopper copperAfter = CountBoardCopper(*board.board());
   EXPECT_GT(copperAfter.wires, copperBefore.wires) << "the escapes are on the board";
   EXPECT_GT(copperBefore.airwires, 0);
   EXPECT_LE(copperAfter.airwires, copperBefore.airwires) << "an escape adds no connection to make";

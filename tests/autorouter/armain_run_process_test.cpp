@@ -5,10 +5,8 @@
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
-#include "model/o_list.h"
-#include "model/o_signal.h"
-#include "model/o_wire.h"
 
+#include "ar_bga_auto.h"
 #include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "file_contents.h"
@@ -32,12 +30,14 @@ struct tAutoRunOutcome {
   QString statistics;
 };
 
-tAutoRunOutcome RunAutoInKelvo(const QString& commands, const std::function<void(const QString& folder)>& prepare)
+// The board is small.brd, by default the three pairs of the run tests.
+tAutoRunOutcome RunAutoInKelvo(const QString& commands, const std::function<void(const QString& folder)>& prepare,
+                               const QString& boardText = ArRunBoard::BoardText({"GND", "VCC", "DATA"}))
 {
   tAutoRunOutcome outcome;
   QTemporaryDir home;
   const QString file = QDir(home.path()).filePath(QStringLiteral("small.brd"));
-  EXPECT_TRUE(WriteFileBytes(file, ArRunBoard::BoardText({"GND", "VCC", "DATA"}).toUtf8()));
+  EXPECT_TRUE(WriteFileBytes(file, boardText.toUtf8()));
   prepare(home.path());
   cProcessOptions options;
   options.home = home.path();
@@ -57,15 +57,7 @@ tAutoRunOutcome RunAutoInKelvo(const QString& commands, const std::function<void
 int AirwiresAfterRatsnest(oBoard& board)
 {
   CalculateRatsnest(&board, nullptr, nullptr);
-  int airwires = 0;
-  ForEachObject(board.GetSignals(), [&](oAny* object) {
-    if (const oSignal* signal = object->ToSignal())
-      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
-           it.Next())
-        if (const oWire* wire = child->ToWire())
-          airwires += wire->IsAirWire();
-  });
-  return airwires;
+  return CountBoardCopper(board).airwires;
 }
 
 int ClearanceFindings(oDrawing& drawing)
@@ -116,4 +108,29 @@ TEST(ArJobRunProcess, AutoOnTheCommandLineRoutesTheBoardWithOrWithoutAControlFil
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->cfVia == 77, c.controlFile) << "the board keeps the parameters it was routed with";
   }
+}
+
+TEST(ArJobRunProcess, AutoBgaOnTheCommandLineWritesTheEscapesAndLeavesNoJobFile)
+{
+  const QString text = DeclaredBgaBoardText(tBgaBoardShape{6, 3}, QString());
+  std::unique_ptr<oDrawing> unrouted;
+  {
+    QString report;
+    unrouted.reset(LoadDrawingFromXml(QStringLiteral("small.brd"), text, &report));
+    ASSERT_TRUE(unrouted && unrouted->GetBoard()) << report.toStdString();
+  }
+  const int airwiresBefore = AirwiresAfterRatsnest(*unrouted->GetBoard());
+  const tAutoRunOutcome outcome =
+      RunAutoInKelvo(QStringLiteral("AUTO BGA; WRITE; QUIT"), [](const QString&) {}, text);
+  EXPECT_EQ(outcome.process.exitCode, 0) << outcome.process.standardError.toStdString();
+  EXPECT_FALSE(outcome.process.timedOut);
+  ASSERT_TRUE(outcome.drawing && outcome.drawing->GetBoard());
+  oBoard& board = *outcome.drawing->GetBoard();
+  EXPECT_GT(CountBoardCopper(board).wires, 0) << "the escapes were written";
+  EXPECT_LE(AirwiresAfterRatsnest(board), airwiresBefore);
+  EXPECT_EQ(ClearanceFindings(*outcome.drawing), 0);
+  for (const char* left : {".job", ".bga", "_"})
+    EXPECT_TRUE(outcome.files.filter(QString::fromLatin1(left)).isEmpty()) << outcome.files.join('|').toStdString();
+  EXPECT_TRUE(outcome.files.contains(QStringLiteral("small.pro")));
+  EXPECT_TRUE(outcome.statistics.startsWith(QStringLiteral("Kelvo AutoRouter Statistics:")));
 }
