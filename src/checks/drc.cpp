@@ -2453,19 +2453,32 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       }
     }
   }
-  // Each shape's partners together, by their first shape, then in order within.
+  // Each shape's partners together, by their first shape, then in order within: the
+  // pairs go by their second shape first, then, in that order, each to its first one's
+  // stretch, which thus holds its partners in order.
   for (size_t i = 0; i < count; ++i)
     firsts[i + 1] += firsts[i];
   std::vector<uint32_t> partners(pairs.size());
   {
+    std::vector<uint32_t> seconds(count + 1, 0);
+    for (const auto& pair : pairs)
+      ++seconds[pair.second + 1];
+    for (size_t i = 0; i < count; ++i)
+      seconds[i + 1] += seconds[i];
+    std::vector<uint32_t> bySecond(pairs.size());
+    {
+      std::vector<uint32_t> next(seconds.begin(), seconds.end() - 1);
+      for (const auto& [first, second] : pairs)
+        bySecond[next[second]++] = first;
+    }
+    pairs = {};
     std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
-    for (const auto& [first, second] : pairs)
-      partners[next[first]++] = second;
+    for (size_t second = 0; second < count; ++second)
+      for (uint32_t k = seconds[second]; k < seconds[second + 1]; ++k)
+        partners[next[bySecond[k]]++] = uint32_t(second);
   }
-  pairs = {};
   for (size_t i = 0; i < count; ++i) {
     const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
-    std::sort(begin, end);
     for (auto partner = begin; partner != end; ++partner) {
       // The partners lie anywhere in memory: their records are asked for a few pairs
       // ahead, the shape first and what it points to once the shape has come.

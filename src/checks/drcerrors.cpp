@@ -216,12 +216,7 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
   finding->m_state = cError::ERROR_STATE_ACTIVE;
   finding->m_first = first;
   finding->m_second = second;
-  if (first)
-    m_objectIndex[first].push_back(finding);
-  // A finding that names one object twice is filed under it once, so that removing the
-  // object's findings deletes it once.
-  if (second && second != first)
-    m_objectIndex[second].push_back(finding);
+  // Filed under its objects when somebody first asks by object.
   m_errors.push_back(finding);
   RepaintFinding(*finding);
 }
@@ -245,7 +240,10 @@ void cDrcErrorHandler::RemoveError(int index)
   if (index < 0 || index >= int(m_errors.size()))
     return;
   cDrcPolygon* finding = m_errors[size_t(index)];
-  Unlink(finding);
+  if (size_t(index) < m_filed) {
+    Unlink(finding);
+    --m_filed;
+  }
   m_errors.erase(m_errors.begin() + index);
   delete finding;
 }
@@ -258,6 +256,7 @@ void cDrcErrorHandler::ClearErrors(bool invalidate)
   }
   m_errors.clear();
   m_objectIndex.clear();
+  m_filed = 0;
   m_valid = !invalidate;
   if (m_window)
     m_window->InvalidateAll(false);
@@ -270,6 +269,7 @@ bool cDrcErrorHandler::RemoveErrorsOfObject(oAny* object)
 
 bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
 {
+  FileUnder();
   std::vector<cDrcPolygon*> doomed;
   for (oAny* object : objects) {
     const auto entry = m_objectIndex.find(object);
@@ -289,6 +289,7 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
     return false;
   m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(), [](const cDrcPolygon* finding) { return finding->m_doomed; }),
                  m_errors.end());
+  m_filed = m_errors.size();
   for (cDrcPolygon* finding : doomed)
     delete finding;
   return true;
@@ -296,7 +297,22 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
 
 std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) const
 {
+  FileUnder();
   return m_objectIndex.value(object);
+}
+
+void cDrcErrorHandler::FileUnder() const
+{
+  // In the order of the list, as each would have been filed when added.
+  for (; m_filed < m_errors.size(); ++m_filed) {
+    cDrcPolygon* finding = m_errors[m_filed];
+    if (finding->m_first)
+      m_objectIndex[finding->m_first].push_back(finding);
+    // A finding that names one object twice is filed under it once, so that removing
+    // the object's findings deletes it once.
+    if (finding->m_second && finding->m_second != finding->m_first)
+      m_objectIndex[finding->m_second].push_back(finding);
+  }
 }
 
 void cDrcErrorHandler::Unlink(cDrcPolygon* finding)

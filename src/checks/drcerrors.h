@@ -156,11 +156,16 @@ public:
 
 private:
   void Unlink(cDrcPolygon* finding);
+  // Files the findings added since the last question by object under their objects: a
+  // check adds hundreds of thousands, and only a change of the board asks by object.
+  void FileUnder() const;
   void RepaintBox(const cBox& box);
   void RepaintFinding(const cDrcPolygon& finding);
 
   std::vector<cDrcPolygon*> m_errors;
-  QHash<oAny*, std::vector<cDrcPolygon*>> m_objectIndex;
+  mutable QHash<oAny*, std::vector<cDrcPolygon*>> m_objectIndex;
+  // The findings at the front of the list that the index holds.
+  mutable size_t m_filed = 0;
   cDrawWindow* m_window = nullptr;
   cBox m_area;
   cBox m_enlargedArea;

@@ -132,18 +132,6 @@ cContour* cContour::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   return Terminate();
 }
 
-bool cContour::IsCircleShape() const
-{
-  const int32_t* r = Records();
-  return r[0] == 2 && r[5] == 0;
-}
-
-bool cContour::IsLineShape() const
-{
-  const int32_t* r = Records();
-  return r[0] == 3 && r[7] == 0;
-}
-
 char cContour::GetShapeKind() const
 {
   return IsCircleShape() ? 'c' : IsLineShape() ? 'l' : 'p';

@@ -77,8 +77,17 @@ public:
   // ---- reading
   // 'c' circle shape, 'l' line shape, 'p' anything else.
   char GetShapeKind() const;
-  bool IsCircleShape() const;
-  bool IsLineShape() const;
+  // Asked for each pair of shapes a check compares: kept where the caller can see them.
+  bool IsCircleShape() const
+  {
+    const int32_t* r = Records();
+    return r[0] == 2 && r[5] == 0;
+  }
+  bool IsLineShape() const
+  {
+    const int32_t* r = Records();
+    return r[0] == 3 && r[7] == 0;
+  }
   // Bounding box of the first contour, or of every contour with allContours; false
   // for an empty list.
   bool GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY,

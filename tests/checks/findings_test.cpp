@@ -473,6 +473,50 @@ TEST(DrcFindings, RemovingByIndexUnlinksTheFinding)
   EXPECT_EQ(list.GetErrorCount(false), 0);
 }
 
+// Findings are filed under their objects when first asked by object: whatever was added,
+// asked and removed by index in between, each object's entry holds the findings of the
+// list that name it, in the list's order, and removal by object takes exactly those.
+TEST(DrcFindings, FindingsAddedBetweenQuestionsByObjectAreFiledInTheListsOrder)
+{
+  oHole a, b, c;
+  oAny* const objects[] = {&a, &b, &c};
+  // 'a'..'c' add a finding naming that object first and the next one second, 'A'..'C'
+  // one naming it alone, '?' asks by object, digits remove that index.
+  const char* const steps[] = {"abcabc", "ab?ca?bc", "aA?0bB1?cC", "?a?b?c?", "abc0?AB1CA2?", "aaa?1?0BBb"};
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    cDrcErrorHandler list;
+    int kind = 0;
+    for (const char* p = step; *p; ++p) {
+      if (*p >= 'a' && *p <= 'c') {
+        const int k = *p - 'a';
+        list.AddError(new cDrcPolygon(++kind, Rectangle(0, 0, 1, 1)), 1, objects[k], objects[(k + 1) % 3], 255);
+      } else if (*p >= 'A' && *p <= 'C') {
+        list.AddError(new cDrcPolygon(++kind, Rectangle(0, 0, 1, 1)), 1, objects[*p - 'A'], nullptr, 255);
+      } else if (*p == '?') {
+        list.GetErrorsOfObject(&b);
+      } else {
+        list.RemoveError(*p - '0');
+      }
+    }
+    for (oAny* object : objects) {
+      std::vector<cDrcPolygon*> naming;
+      for (int i = 0; i < list.GetErrorCount(false); ++i)
+        if (list.GetError(i)->GetFirstObject() == object || list.GetError(i)->GetSecondObject() == object)
+          naming.push_back(list.GetError(i));
+      EXPECT_EQ(list.GetErrorsOfObject(object), naming);
+    }
+    const int before = list.GetErrorCount(false);
+    const size_t namingA = list.GetErrorsOfObject(&a).size();
+    EXPECT_EQ(list.RemoveErrorsOfObject(&a), namingA > 0);
+    EXPECT_EQ(list.GetErrorCount(false), before - int(namingA));
+    for (int i = 0; i < list.GetErrorCount(false); ++i) {
+      EXPECT_NE(list.GetError(i)->GetFirstObject(), &a);
+      EXPECT_NE(list.GetError(i)->GetSecondObject(), &a);
+    }
+  }
+}
+
 TEST(DrcFindings, ClearingDeletesApprovedFindingsAndEmptiesTheIndex)
 {
   cDrcErrorHandler list;
