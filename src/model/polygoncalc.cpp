@@ -44,6 +44,8 @@ constexpr uint32_t ofAttachedToContact = 0x10000;
 uint64_t subtractionTotal = 0;
 cPourWalkMemory* currentWalkMemory = nullptr;
 bool useWalkMemory = true;
+bool useWalkIndex = true;
+uint64_t walkLookTotal = 0;
 // Whether texts that block nothing are left whole instead of walked stroke by stroke.
 bool skipIdleTexts = true;
 
@@ -143,6 +145,16 @@ void SetPourWalkMemoryUse(bool on)
   useWalkMemory = on;
 }
 
+void SetPourWalkIndexUse(bool on)
+{
+  useWalkIndex = on;
+}
+
+uint64_t GetPourWalkLookTotal()
+{
+  return walkLookTotal;
+}
+
 bool cPourWalkMemory::tKey::operator==(const tKey& other) const
 {
   return layer == other.layer && halfWidth == other.halfWidth && polygonClass == other.polygonClass &&
@@ -177,11 +189,89 @@ const std::vector<cPourWalkMemory::tChild>& cPourWalkMemory::ChildrenOf(oBoard* 
   if (childrenOf != board) {
     childrenOf = board;
     children.clear();
+    elementsInOrder.clear();
+    signalsInOrder.clear();
     for (cObjectList* list : board->GetChildLists())
-      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-        children.push_back({child, child->ToElement() != nullptr, child->ToSignal() != nullptr});
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        children.push_back({child, child->ToElement() != nullptr, child->ToSignal() != nullptr, 0});
+        if (children.back().element)
+          elementsInOrder.push_back(child);
+        if (children.back().signal)
+          signalsInOrder.push_back(child);
+      }
+    for (size_t i = children.size(); i-- > 0;) {
+      tChild& child = children[i];
+      const bool sameAsNext = i + 1 < children.size() && children[i + 1].element == child.element &&
+                              children[i + 1].signal == child.signal;
+      child.runEnd = sameAsNext ? children[i + 1].runEnd : uint32_t(i + 1);
+    }
   }
   return children;
+}
+
+void cPourWalkMemory::IndexWhenWhole(tKind& kind, bool ofSignals)
+{
+  const std::vector<const oAny*>& inOrder = ofSignals ? signalsInOrder : elementsInOrder;
+  std::vector<tEntry>& entries = kind.entries;
+  if (kind.index.built || entries.size() != inOrder.size())
+    return;
+  for (size_t p = 0; p < entries.size(); ++p)
+    if (entries[p].object != inOrder[p])
+      return;
+  tIndex index;
+  index.shapesBefore.assign(entries.size() + 1, 0);
+  std::vector<double> heights;
+  for (size_t p = 0; p < entries.size(); ++p) {
+    const tEntry& entry = entries[p];
+    index.shapesBefore[p + 1] = index.shapesBefore[p] + uint64_t(entry.passable ? entry.shapes : 0);
+    if (!entry.passable)
+      index.walked.push_back(uint32_t(p));
+    else if (entry.maxX >= entry.minX)
+      heights.push_back(entry.maxY - entry.minY);
+  }
+  // Boxes up to twice the height of nine in ten of them go by their lower edge.
+  double limit = 0;
+  if (!heights.empty()) {
+    const size_t at = heights.size() * 9 / 10;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(at), heights.end());
+    limit = 2 * heights[at];
+  }
+  for (size_t p = 0; p < entries.size(); ++p) {
+    const tEntry& entry = entries[p];
+    // Boxless entries are apart from every pour.
+    if (!entry.passable || entry.maxX < entry.minX)
+      continue;
+    const double height = entry.maxY - entry.minY;
+    if (height > limit) {
+      index.tall.push_back(uint32_t(p));
+    } else {
+      index.byBottom.emplace_back(entry.minY, uint32_t(p));
+      index.tallest = std::max(index.tallest, height);
+    }
+  }
+  std::sort(index.byBottom.begin(), index.byBottom.end());
+  index.built = true;
+  kind.index = std::move(index);
+}
+
+void cPourWalkMemory::tIndex::StopsWithin(const std::vector<tEntry>& entries, double minX, double minY, double maxX,
+                                          double maxY, std::vector<uint32_t>& stops) const
+{
+  stops = walked;
+  const auto near = [&](uint32_t p) {
+    const tEntry& e = entries[p];
+    return !(e.minX > maxX || e.maxX < minX || e.minY > maxY || e.maxY < minY);
+  };
+  for (uint32_t p : tall)
+    if (near(p))
+      stops.push_back(p);
+  // Corners are whole numbers: the lower edges of the boxes that may reach the pour.
+  const auto first = std::lower_bound(byBottom.begin(), byBottom.end(),
+                                      std::make_pair(minY - tallest - 1, uint32_t(0)));
+  for (auto it = first; it != byBottom.end() && it->first <= maxY; ++it)
+    if (near(it->second))
+      stops.push_back(it->second);
+  std::sort(stops.begin(), stops.end());
 }
 
 cPourWalkMemory* cPourWalkMemory::Current()
@@ -189,13 +279,14 @@ cPourWalkMemory* cPourWalkMemory::Current()
   return currentWalkMemory;
 }
 
-std::vector<cPourWalkMemory::tEntry>& cPourWalkMemory::EntriesFor(const tKey& key)
+cPourWalkMemory::tKind& cPourWalkMemory::KindFor(const tKey& key)
 {
   for (auto& kind : kinds)
-    if (kind.first == key)
-      return kind.second;
-  kinds.emplace_back(key, std::vector<tEntry>());
-  return kinds.back().second;
+    if (kind.key == key)
+      return kind;
+  kinds.emplace_back();
+  kinds.back().key = key;
+  return kinds.back();
 }
 
 bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
@@ -482,9 +573,11 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
   cPourWalkMemory::tEntry outline;
   outline.Extend(job->outline.get());
   constexpr double margin = cPolygonEngine::kFarShapeMargin;
-  const auto apart = [&outline](const cPourWalkMemory::tEntry& entry) {
-    return entry.maxX < entry.minX || entry.minX > outline.maxX + margin || entry.maxX < outline.minX - margin ||
-           entry.minY > outline.maxY + margin || entry.maxY < outline.minY - margin;
+  const double nearMinX = outline.minX - margin, nearMinY = outline.minY - margin;
+  const double nearMaxX = outline.maxX + margin, nearMaxY = outline.maxY + margin;
+  const auto apart = [&](const cPourWalkMemory::tEntry& entry) {
+    return entry.maxX < entry.minX || entry.minX > nearMaxX || entry.maxX < nearMinX || entry.minY > nearMaxY ||
+           entry.maxY < nearMinY;
   };
   cPourWalkMemory::tKey key;
   key.layer = polygon->layer;
@@ -495,12 +588,44 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
   key.textsLeftWhole = skipIdleTexts;
   key.ownSignal = ownSignal;
   key.forSignals = true;
-  std::vector<cPourWalkMemory::tEntry>& signalEntries = memory.EntriesFor(key);
+  cPourWalkMemory::tKind& signalKind = memory.KindFor(key);
   key.forSignals = false;
-  std::vector<cPourWalkMemory::tEntry>* elementEntries = nullptr;
+  cPourWalkMemory::tKind* elementKind = nullptr;
   const oSignal* elementsBefore = nullptr;
   size_t elementPosition = 0, signalPosition = 0;
-  for (const cPourWalkMemory::tChild& walked : memory.ChildrenOf(board)) {
+  // Where this pour stops among the entries of each indexed kind it meets, and how far
+  // it got in that list.
+  struct tStops {
+    const cPourWalkMemory::tKind* kind;
+    std::vector<uint32_t> positions;
+    size_t next = 0;
+  };
+  std::vector<tStops> stopsOfKinds;
+  const auto stopsOf = [&](const cPourWalkMemory::tKind& kind) -> tStops* {
+    if (!useWalkIndex || !kind.index.built)
+      return nullptr;
+    for (tStops& stops : stopsOfKinds)
+      if (stops.kind == &kind)
+        return &stops;
+    stopsOfKinds.push_back({&kind, {}, 0});
+    kind.index.StopsWithin(kind.entries, nearMinX, nearMinY, nearMaxX, nearMaxY, stopsOfKinds.back().positions);
+    return &stopsOfKinds.back();
+  };
+  const auto passOver = [this](uint64_t shapes) {
+    if (shapes == 0)
+      return;
+    if (!job->steps.empty() && job->steps.back().kind == cPourJob::tStep::PassOver) {
+      job->steps.back().value += int(shapes);
+    } else {
+      cPourJob::tStep step;
+      step.kind = cPourJob::tStep::PassOver;
+      step.value = int(shapes);
+      job->steps.push_back(std::move(step));
+    }
+  };
+  const std::vector<cPourWalkMemory::tChild>& children = memory.ChildrenOf(board);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const cPourWalkMemory::tChild& walked = children[i];
     oAny* child = walked.object;
     const bool signal = walked.signal;
     if (!signal && !walked.element) {
@@ -508,12 +633,37 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
       child->Accept(*this, placement);
       continue;
     }
-    if (!signal && (!elementEntries || elementsBefore != currentSignal)) {
+    if (!signal && (!elementKind || elementsBefore != currentSignal)) {
       key.before = elementsBefore = currentSignal;
-      elementEntries = &memory.EntriesFor(key);
+      elementKind = &memory.KindFor(key);
     }
-    std::vector<cPourWalkMemory::tEntry>& entries = signal ? signalEntries : *elementEntries;
-    const size_t position = signal ? signalPosition++ : elementPosition++;
+    cPourWalkMemory::tKind& kind = signal ? signalKind : *elementKind;
+    std::vector<cPourWalkMemory::tEntry>& entries = kind.entries;
+    size_t& counter = signal ? signalPosition : elementPosition;
+    const size_t position = counter++;
+    if (tStops* stops = stopsOf(kind)) {
+      // Every entry up to the next stop lies apart: passed over at once, within the run
+      // of elements or signals that this child begins.
+      std::vector<uint32_t>& at = stops->positions;
+      while (stops->next < at.size() && at[stops->next] < position)
+        ++stops->next;
+      const size_t stop = stops->next < at.size() ? at[stops->next] : entries.size();
+      if (stop > position) {
+        const size_t count = std::min(stop - position, size_t(walked.runEnd) - i);
+        if (StopAsked())
+          return;
+        if (signal) {
+          // Only what is walked later reads the signal's clearance.
+          currentSignal = children[i + count - 1].object->ToSignal();
+          signalClearanceStale = true;
+        }
+        passOver(kind.index.shapesBefore[position + count] - kind.index.shapesBefore[position]);
+        counter = position + count;
+        i += count - 1;
+        continue;
+      }
+    }
+    ++walkLookTotal;
     if (entries.size() <= position)
       entries.resize(position + 1);
     cPourWalkMemory::tEntry& entry = entries[position];
@@ -521,20 +671,10 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
       if (StopAsked())
         return;
       if (signal) {
-        // Only what is walked later reads the signal's clearance.
         currentSignal = child->ToSignal();
         signalClearanceStale = true;
       }
-      if (entry.shapes == 0)
-        continue;
-      if (!job->steps.empty() && job->steps.back().kind == cPourJob::tStep::PassOver) {
-        job->steps.back().value += entry.shapes;
-      } else {
-        cPourJob::tStep step;
-        step.kind = cPourJob::tStep::PassOver;
-        step.value = entry.shapes;
-        job->steps.push_back(std::move(step));
-      }
+      passOver(uint64_t(entry.shapes));
       continue;
     }
     const size_t firstStep = job->steps.size();
@@ -559,6 +699,9 @@ void cSubtractPolygons::WalkRemembering(oBoard* board, cPourWalkMemory& memory)
     entry = made;
   }
   CatchUpSignal();
+  memory.IndexWhenWhole(signalKind, true);
+  if (elementKind)
+    memory.IndexWhenWhole(*elementKind, false);
 }
 
 bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)

@@ -134,24 +134,57 @@ public:
     void Extend(const cContour* contours);
   };
   static constexpr double kNoCorner = std::numeric_limits<double>::infinity();
-  std::vector<tEntry>& EntriesFor(const tKey& key);
+  // Once every element or every signal of a kind is remembered, where a pour must stop
+  // among them: the entries that cannot be passed over, and the others by their boxes,
+  // so that a pour finds those near it without looking at each; with the shapes of the
+  // entries before each one, for the runs passed over between.
+  struct tIndex {
+    bool built = false;
+    std::vector<uint32_t> walked;
+    // Boxes much taller than most, looked at by every pour.
+    std::vector<uint32_t> tall;
+    // The others with shapes, by the lower edge of their box.
+    std::vector<std::pair<double, uint32_t>> byBottom;
+    double tallest = 0;
+    std::vector<uint64_t> shapesBefore;
+    // The positions a pour with this box (margin included) must walk, ascending.
+    void StopsWithin(const std::vector<tEntry>& entries, double minX, double minY, double maxX, double maxY,
+                     std::vector<uint32_t>& stops) const;
+  };
+  struct tKind {
+    tKey key;
+    std::vector<tEntry> entries;
+    tIndex index;
+  };
+  tKind& KindFor(const tKey& key);
   // The board's children in the order of its walk, taken once; an element or a signal
   // is marked as such.
   struct tChild {
     oAny* object;
     bool element, signal;
+    // One past the last child of the run of elements or of signals this one is in.
+    uint32_t runEnd;
   };
   const std::vector<tChild>& ChildrenOf(oBoard* board);
+  // Builds the kind's index when its entries hold every element (or signal) of the
+  // board in walk order.
+  void IndexWhenWhole(tKind& kind, bool ofSignals);
 
 private:
   oBoard* childrenOf = nullptr;
   std::vector<tChild> children;
+  std::vector<const oAny*> elementsInOrder, signalsInOrder;
   // A deque, whose entries stay where they are as kinds are added.
-  std::deque<std::pair<tKey, std::vector<tEntry>>> kinds;
+  std::deque<tKind> kinds;
   cPourWalkMemory* previous;
 };
 // Off, every pour walks the whole board even inside a memory's scope: the reference.
 void SetPourWalkMemoryUse(bool on);
+// Off, a pour inside a memory's scope looks at every remembered entry one by one.
+void SetPourWalkIndexUse(bool on);
+// The board's elements and signals that pours looked at one by one, for the speed
+// records.
+uint64_t GetPourWalkLookTotal();
 
 // Threads of the board-wide pour, and of the pours' areas of a Gerber file; 0 leaves
 // the choice to the thread pool.

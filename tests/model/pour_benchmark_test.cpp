@@ -123,10 +123,11 @@ QString GridBoardWithBlockingTexts()
 // Three shortcuts of the pour: texts that no pour takes are left whole instead of
 // walked into strokes for each pour, the engine drops shapes wholly beyond the pour's
 // box without subtracting them, and pours of one kind pass over the elements and
-// signals whose shapes an earlier one found, when those lie beyond. Each, and all, must
-// give the fills of the reference without them, on boards with texts a pour does take,
-// in copper, restrict, dimension and pads layers, mirrored or not, and with most of the
-// board's copper beyond each pour.
+// signals whose shapes an earlier one found, when those lie beyond, looking at each or
+// finding the near ones by their boxes and passing over the runs between. Each, and all,
+// must give the fills of the reference without them, on boards with texts a pour does
+// take, in copper, restrict, dimension and pads layers, mirrored or not, and with most
+// of the board's copper beyond each pour.
 TEST(PourShortcuts, FillsAsWithoutThem)
 {
   cMessageAnswers answers;
@@ -136,21 +137,26 @@ TEST(PourShortcuts, FillsAsWithoutThem)
     // At most this share of the shapes reaches the engine with elements passed over: the
     // grid's row pours are all of a kind, the seeded board's of four kinds.
     double handedShare;
+    // At most this share of the elements and signals that pours look at one by one are
+    // looked at with the index.
+    double lookedShare;
   } boards[] = {
-    {"grid board with blocking texts", GridBoardWithBlockingTexts(), 0.5},
-    {"seeded board", MakeSeededBoardText(3, 100, 8), 0.75},
+    {"grid board with blocking texts", GridBoardWithBlockingTexts(), 0.5, 0.5},
+    {"seeded board", MakeSeededBoardText(3, 100, 8), 0.75, 0.9},
   };
   const struct {
     const char* name;
-    bool texts, farShapes, walkMemory;
-  } shortcuts[] = {{"texts left whole", true, false, false},
-                   {"far shapes dropped", false, true, false},
-                   {"far elements passed over", false, false, true},
-                   {"all", true, true, true}};
-  const auto setShortcuts = [](bool texts, bool farShapes, bool walkMemory) {
+    bool texts, farShapes, walkMemory, index;
+  } shortcuts[] = {{"texts left whole", true, false, false, false},
+                   {"far shapes dropped", false, true, false, false},
+                   {"far elements passed over one by one", false, false, true, false},
+                   {"far elements passed over by their boxes", false, false, true, true},
+                   {"all", true, true, true, true}};
+  const auto setShortcuts = [](bool texts, bool farShapes, bool walkMemory, bool index) {
     SetPourTextSkipping(texts);
     cPolygonEngine::SetFarShapeSkipping(farShapes);
     SetPourWalkMemoryUse(walkMemory);
+    SetPourWalkIndexUse(index);
   };
   uint64_t plainGrid = 0;
   {
@@ -165,22 +171,29 @@ TEST(PourShortcuts, FillsAsWithoutThem)
     std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), board.text, &report));
     ASSERT_NE(drawing, nullptr) << board.name << ": " << report.toStdString();
     oBoard* loaded = drawing->GetBoard();
-    setShortcuts(false, false, false);
+    setShortcuts(false, false, false, false);
     uint64_t handed = GetPolygonSubtractionTotal();
     const bool poured = loaded->CalculatePolygons(true, 0, false, IdentityTransformation);
     const uint64_t reference = HashFills(loaded);
     const uint64_t everyShape = GetPolygonSubtractionTotal() - handed;
+    uint64_t lookedOneByOne = 0;
     for (const auto& shortcut : shortcuts) {
-      setShortcuts(shortcut.texts, shortcut.farShapes, shortcut.walkMemory);
+      setShortcuts(shortcut.texts, shortcut.farShapes, shortcut.walkMemory, shortcut.index);
       handed = GetPolygonSubtractionTotal();
+      const uint64_t looked = GetPourWalkLookTotal();
       EXPECT_TRUE(loaded->CalculatePolygons(true, 0, false, IdentityTransformation)) << board.name;
       EXPECT_EQ(HashFills(loaded), reference) << board.name << ", " << shortcut.name;
       // Passed over, far shapes never reach the engine.
       if (shortcut.walkMemory)
         EXPECT_LT(double(GetPolygonSubtractionTotal() - handed), board.handedShare * double(everyShape))
           << board.name << ", " << shortcut.name;
+      if (shortcut.walkMemory && !shortcut.index)
+        lookedOneByOne = GetPourWalkLookTotal() - looked;
+      if (shortcut.index)
+        EXPECT_LT(double(GetPourWalkLookTotal() - looked), board.lookedShare * double(lookedOneByOne))
+          << board.name << ", " << shortcut.name << " against " << lookedOneByOne;
     }
-    setShortcuts(true, true, true);
+    setShortcuts(true, true, true, true);
     ASSERT_TRUE(poured) << board.name;
     EXPECT_NE(reference, plainGrid) << board.name << ": the texts reach the pours";
   }
@@ -252,3 +265,57 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
 }
 
 } // namespace PourBenchmarkTest
+
+// The regular board of 10,000 elements poured with the memory's index, with the memory
+// looking at each entry, and with every pour walking the whole board, side by side.
+TEST(PourBenchmark, DISABLED_GridBoardPouredWithTheMemorysIndex)
+{
+  using namespace PourBenchmarkTest;
+  cMessageAnswers answers;
+  const int elements = qEnvironmentVariableIntValue("POUR_ELEMENTS") ? qEnvironmentVariableIntValue("POUR_ELEMENTS") : 10000;
+  QString report;
+  QElapsedTimer timer;
+  timer.start();
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("grid.brd"), MakeGridBoardText(elements), &report));
+  const double load = timer.nsecsElapsed() / 1e6;
+  ASSERT_NE(drawing, nullptr) << report.toStdString();
+  oBoard* board = drawing->GetBoard();
+  const int threads = GetPourThreadCount();
+  // One thread shows the walk's own share, which the engines' threads hide.
+  const struct {
+    const char* name;
+    bool memory, index;
+    int threads;
+  } ways[] = {{"whole walks", false, false, threads},
+              {"memory, one by one", true, false, threads},
+              {"memory and index", true, true, threads},
+              {"one thread, memory, one by one", true, false, 1},
+              {"one thread, memory and index", true, true, 1}};
+  constexpr int count = int(sizeof ways / sizeof ways[0]);
+  double best[count];
+  std::fill(best, best + count, 1e18);
+  uint64_t looked[count] = {}, hashes[count] = {};
+  for (int round = 0; round < 3; ++round)
+    for (int way = 0; way < count; ++way) {
+      SetPourWalkMemoryUse(ways[way].memory);
+      SetPourWalkIndexUse(ways[way].index);
+      SetPourThreadCount(ways[way].threads);
+      const uint64_t before = GetPourWalkLookTotal();
+      timer.restart();
+      ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+      best[way] = std::min(best[way], timer.nsecsElapsed() / 1e6);
+      looked[way] = GetPourWalkLookTotal() - before;
+      hashes[way] = HashFills(board);
+    }
+  SetPourWalkMemoryUse(true);
+  SetPourWalkIndexUse(true);
+  SetPourThreadCount(threads);
+  std::printf("grid board of %d elements: load %.1f ms, fill hash %016llx\n", elements, load,
+              static_cast<unsigned long long>(hashes[0]));
+  for (int way = 0; way < count; ++way) {
+    EXPECT_EQ(hashes[way], hashes[0]) << ways[way].name;
+    const double oneByOne = best[ways[way].threads == 1 ? 3 : 1];
+    std::printf("  %s: pours %.1f ms (%.2f x load, %.2f x one by one), %llu entries looked at\n", ways[way].name,
+                best[way], best[way] / load, best[way] / oneByOne, static_cast<unsigned long long>(looked[way]));
+  }
+}
