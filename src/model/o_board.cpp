@@ -338,13 +338,17 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
       object->Draw(device, settings, transformation);
     }
   }
-  for (oAny* entry : Entries(m_signals))
+  for (oAny* entry : Entries(m_signals)) {
+    // A signal's box holds its airwires.
+    if (!entry->GetBoundingBox().Overlaps(device.visibleBox))
+      continue;
     for (cObjectList* list : entry->GetChildLists())
       for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
         const oWire* wire = child->ToWire();
         if (wire && wire->IsAirWire() && child->GetBoundingBox().Overlaps(device.visibleBox))
           child->Draw(device, settings, transformation);
       }
+  }
 }
 
 // ---- Names ----

@@ -345,6 +345,20 @@ TEST_F(BoardWindow, DrawingTakesTheVisibleObjectsFromTheLayerIndex)
   EXPECT_EQ(drawnLines(true, cTransformation()).size(), 4u) << "everything";
   EXPECT_EQ(drawnLines(false, cTransformation(cRotation(), 10, 0)).size(), 4u)
       << "a moved view walks the children";
+
+  // A signal wholly beyond the view is passed over by its box, which follows its
+  // airwires as they come.
+  drawing.BeginUndoStep(QStringLiteral("far"));
+  oSignal* far = BoardTest::AddSignal(board, QStringLiteral("FAR"));
+  SignalBoardTest::AddTrack(far, 70000000, 0, 70000000, 900, WireKinds::UnroutedLayer);
+  drawing.EndUndoStep();
+  EXPECT_EQ(drawnLines(false, cTransformation()).size(), 2u);
+  drawing.BeginUndoStep(QStringLiteral("near"));
+  SignalBoardTest::AddTrack(far, 500, 500, 700, 500, WireKinds::UnroutedLayer);
+  drawing.EndUndoStep();
+  EXPECT_EQ(drawnLines(false, cTransformation()),
+            (std::vector<std::pair<int32_t, int>>{
+                {0, 1}, {0, WireKinds::UnroutedLayer}, {500, WireKinds::UnroutedLayer}}));
 }
 
 TEST(BoardLookups, LibrariesByReferenceAndNameAndOutdatedPackages)
