@@ -3,8 +3,6 @@
 #include "cstools.h"
 #include "geometry/scanfill.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -101,9 +99,7 @@ void cPolygonWrapper::GenerateTree()
   OffsetToTree();
 }
 
-namespace pen_area {
-
-ClipperLib::Paths PenCoveredRings(const cContour* list)
+ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
 {
   ClipperLib::Paths rings;
   for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
@@ -119,11 +115,6 @@ ClipperLib::Paths PenCoveredRings(const cContour* list)
     if (!ring.empty())
       rings.push_back(std::move(ring));
   }
-  return rings;
-}
-
-ClipperLib::Paths PenCoveredAreaOfRings(ClipperLib::Paths rings, double penWidth, double arcTolerance)
-{
   ClipperLib::Paths result;
   if (rings.empty())
     return result;
@@ -135,36 +126,6 @@ ClipperLib::Paths PenCoveredAreaOfRings(ClipperLib::Paths rings, double penWidth
   offsetter.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
   offsetter.Execute(result, penWidth > 1 ? penWidth / 2 : 1);
   return result;
-}
-
-} // namespace pen_area
-
-ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
-{
-  return pen_area::PenCoveredAreaOfRings(pen_area::PenCoveredRings(list), penWidth, arcTolerance);
-}
-
-cPenAreaTask::cPenAreaTask(const cContour* list, double penWidth, double arcTolerance)
-{
-  auto promise = std::make_shared<std::promise<ClipperLib::Paths>>();
-  result = promise->get_future();
-  // The task owns its rings: the list may go before the area is taken.
-  auto rings = std::make_shared<ClipperLib::Paths>(pen_area::PenCoveredRings(list));
-  QThreadPool::globalInstance()->start([promise, rings, penWidth, arcTolerance] {
-    try {
-      promise->set_value(pen_area::PenCoveredAreaOfRings(std::move(*rings), penWidth, arcTolerance));
-    } catch (...) {
-      // Clipper's own failures reach the one who takes the area, as without a thread.
-      promise->set_exception(std::current_exception());
-    }
-  });
-}
-
-cPenAreaTask::~cPenAreaTask() = default;
-
-ClipperLib::Paths cPenAreaTask::Take()
-{
-  return result.get();
 }
 
 namespace arc_recovery {

@@ -8,7 +8,6 @@
 #include <clipper.hpp>
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -62,21 +61,6 @@ private:
 // line; the inside is the even-odd inside of the rings, as the fill lines find it.
 // Outer outlines come counter-clockwise, holes clockwise.
 ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance);
-
-// The same area worked out on the global thread pool, from the list's rings as they are
-// when the task is made. Take waits for the area, once, and passes on what the
-// computation threw.
-class cPenAreaTask {
-public:
-  cPenAreaTask(const cContour* list, double penWidth, double arcTolerance);
-  ~cPenAreaTask();
-  cPenAreaTask(const cPenAreaTask&) = delete;
-  cPenAreaTask& operator=(const cPenAreaTask&) = delete;
-  ClipperLib::Paths Take();
-
-private:
-  std::future<ClipperLib::Paths> result;
-};
 
 struct ArcCircle {
   int64_t x;

@@ -186,8 +186,7 @@ void SetPourWalkIndexUse(bool on);
 // records.
 uint64_t GetPourWalkLookTotal();
 
-// Threads of the board-wide pour, and of the pours' areas of a Gerber file; 0 leaves
-// the choice to the thread pool.
+// Threads of the board-wide pour; 0 leaves the choice to the thread pool.
 void SetPourThreadCount(int threads);
 int GetPourThreadCount();
 

@@ -13,7 +13,6 @@
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
-#include "model/polygoncalc.h"
 #include "output/camjob.h"
 #include "output/polygondrawer.h"
 
@@ -130,22 +129,13 @@ void cGerberX2PolygonDrawer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_
   device.Line(x1, y1, x2, y2, width, layer);
 }
 
-int32_t cGerberX2PolygonDrawer::StrokeWidth(int pourMode, int spacing) const
-{
-  const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
-  return (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
-}
-
 void cGerberX2PolygonDrawer::ComputeArea(int pourMode, int spacing)
 {
+  const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
+  const int32_t stroke = (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
   // The pen that strokes the outline and fills the inside covers the outline grown by
   // half its width; the fill lines' grid does not change that area.
-  area = PenCoveredArea(contours, StrokeWidth(pourMode, spacing), GerberX2::RegionArcTolerance);
-}
-
-std::unique_ptr<cPenAreaTask> cGerberX2PolygonDrawer::StartArea(int pourMode, int spacing) const
-{
-  return std::make_unique<cPenAreaTask>(contours, StrokeWidth(pourMode, spacing), GerberX2::RegionArcTolerance);
+  area = PenCoveredArea(contours, stroke, GerberX2::RegionArcTolerance);
 }
 
 const ClipperLib::Paths& cGerberX2PolygonDrawer::GetArea() const
@@ -560,14 +550,8 @@ void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, in
   cRegion region;
   if (outline->GetBounds(minX, minY, maxX, maxY, true))
     region.boxArea = double((int64_t(maxX) - minX) * (int64_t(maxY) - minY));
-  // Each pour's area is its own: with threads, the pool works them out while the board
-  // is drawn on, and they are taken in the list's order when the union needs them.
-  if (GetPourThreadCount() > 1) {
-    region.pending = drawer.StartArea(pourMode, spacing);
-  } else {
-    drawer.ComputeArea(pourMode, spacing);
-    region.contours = drawer.GetArea();
-  }
+  drawer.ComputeArea(pourMode, spacing);
+  region.contours = drawer.GetArea();
   const auto place = std::find_if(regions.begin(), regions.end(),
                                   [&region](const cRegion& r) { return r.boxArea >= region.boxArea; });
   regions.insert(place, std::move(region));
@@ -589,13 +573,8 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   ClipperLib::Paths united;
   {
     ClipperLib::Clipper clipper;
-    for (cRegion& region : regions) {
-      if (region.pending) {
-        region.contours = region.pending->Take();
-        region.pending.reset();
-      }
+    for (const cRegion& region : regions)
       clipper.AddPaths(region.contours, ClipperLib::ptSubject, true);
-    }
     clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   }
   struct cOrdered {

@@ -5,7 +5,6 @@
 // real file is assembled when the device finishes.
 #pragma once
 
-#include "geometry/polywrapper.h"
 #include "output/aperture.h"
 #include "output/p_device.h"
 #include "output/polygondrawer.h"
@@ -93,17 +92,12 @@ public:
   void ComputeArea(int pourMode, int spacing);
   // The area of the last ComputeArea.
   const ClipperLib::Paths& GetArea() const;
-  // The area that ComputeArea gives, worked out on the thread pool.
-  std::unique_ptr<cPenAreaTask> StartArea(int pourMode, int spacing) const;
 
   int32_t width;
   int32_t overlap;
   uint16_t layer;
 
 private:
-  // The pen's width for the area.
-  int32_t StrokeWidth(int pourMode, int spacing) const;
-
   GerberX2PlotDevice& device;
   ClipperLib::Paths area;
 };
@@ -171,8 +165,6 @@ private:
   struct cRegion {
     double boxArea = 0;
     ClipperLib::Paths contours;
-    // The contours while the pool still works them out.
-    std::unique_ptr<cPenAreaTask> pending;
   };
 
   // FindAperture and SelectAperture; false when there is no aperture to draw with.

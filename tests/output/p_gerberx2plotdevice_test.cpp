@@ -12,7 +12,6 @@
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
-#include "model/polygoncalc.h"
 #include "settings.h"
 
 #include <QDir>
@@ -780,45 +779,6 @@ TEST_F(GerberX2Device, RegionsFollowThePoursArea)
   EXPECT_NEAR(box[0][3], 101270, 2);
   EXPECT_NEAR(box[1][0], 41270, 2);
   EXPECT_NEAR(box[1][2], 58730, 2);
-}
-
-// With threads the pool works out each pour's area while the board is drawn on; the
-// file must be the one of a single thread, whatever the pours' order, their overlaps,
-// and what becomes of a pour's fill after it was drawn.
-TEST_F(GerberX2Device, RegionsOfPoursWorkedOutOnThreadsAreThoseOfOne)
-{
-  std::vector<tContourList> pours;
-  // A row of frames with a cut-out each, every second one over its neighbour, an island
-  // in each cut-out and a pour larger than all of them last.
-  for (int i = 0; i < 12; ++i) {
-    const int x = i * 7 * Mm;
-    pours.push_back(MakeRings({Square(x, 0, x + 8 * Mm, 8 * Mm), Square(x + 2 * Mm, 2 * Mm, x + 6 * Mm, 6 * Mm, false)}));
-    pours.push_back(MakeRings({Square(x + 3 * Mm, 3 * Mm, x + 5 * Mm, 5 * Mm)}));
-  }
-  pours.push_back(MakeRings({Square(-Mm, -20 * Mm, 90 * Mm, Mm)}));
-  const int threads = GetPourThreadCount();
-  QByteArray files[2];
-  for (const int count : {1, 4}) {
-    SetPourThreadCount(count);
-    // Each pour's fill is a copy that is overwritten as soon as it is drawn.
-    files[count == 4] = Plot([&pours](GerberX2PlotDevice& d) {
-      for (const tContourList& pour : pours) {
-        tContourList fill(CopyContourList(pour.get()));
-        d.Polygon(fill.get(), 81280, 0, 1, 0);
-        for (cContour* c = fill.get(); !c->IsTerminator(); c = c->Next())
-          for (int32_t k = 0; k < c->GetCount(); ++k)
-            c->SetPoint(k, 0, 0);
-      }
-      d.Line(0, 0, Mm, Mm, 81280, 1);
-    });
-  }
-  SetPourThreadCount(threads);
-  EXPECT_EQ(files[1], files[0]);
-  // The frames and the wide pour run together into one outline with the cut-outs as
-  // holes, each with its island.
-  const QList<QByteArray> lines = RegionLines(files[0]);
-  EXPECT_EQ(lines.count("G36*"), 1 + 12 + 12);
-  EXPECT_EQ(lines.count("%LPC*%"), 12);
 }
 
 TEST_F(GerberX2Device, StrokesPoursOfTheOldTechniqueAndHatchedPours)
