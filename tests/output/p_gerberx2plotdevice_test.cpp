@@ -781,6 +781,39 @@ TEST_F(GerberX2Device, RegionsFollowThePoursArea)
   EXPECT_NEAR(box[1][2], 58730, 2);
 }
 
+// Each pour is reduced to its area as it is drawn: what becomes of its fill afterwards
+// does not reach the file, whatever the pours' order and overlaps.
+TEST_F(GerberX2Device, RegionsKeepThePoursAsTheyWereDrawn)
+{
+  std::vector<tContourList> pours;
+  // A row of frames with a cut-out each, each over its neighbour, an island in each
+  // cut-out and a pour larger than all of them last.
+  for (int i = 0; i < 12; ++i) {
+    const int x = i * 7 * Mm;
+    pours.push_back(MakeRings({Square(x, 0, x + 8 * Mm, 8 * Mm), Square(x + 2 * Mm, 2 * Mm, x + 6 * Mm, 6 * Mm, false)}));
+    pours.push_back(MakeRings({Square(x + 3 * Mm, 3 * Mm, x + 5 * Mm, 5 * Mm)}));
+  }
+  pours.push_back(MakeRings({Square(-Mm, -20 * Mm, 90 * Mm, Mm)}));
+  QByteArray files[2];
+  for (const bool overwritten : {false, true})
+    files[overwritten] = Plot([&pours, overwritten](GerberX2PlotDevice& d) {
+      for (const tContourList& pour : pours) {
+        tContourList fill(CopyContourList(pour.get()));
+        d.Polygon(fill.get(), 81280, 0, 1, 0);
+        for (cContour* c = fill.get(); overwritten && !c->IsTerminator(); c = c->Next())
+          for (int32_t k = 0; k < c->GetCount(); ++k)
+            c->SetPoint(k, 0, 0);
+      }
+      d.Line(0, 0, Mm, Mm, 81280, 1);
+    });
+  EXPECT_EQ(files[1], files[0]);
+  // The frames and the wide pour run together into one outline with the cut-outs as
+  // holes, each with its island.
+  const QList<QByteArray> lines = RegionLines(files[0]);
+  EXPECT_EQ(lines.count("G36*"), 1 + 12 + 12);
+  EXPECT_EQ(lines.count("%LPC*%"), 12);
+}
+
 TEST_F(GerberX2Device, StrokesPoursOfTheOldTechniqueAndHatchedPours)
 {
   const tContourList pour = MakeRings({Square(0, 0, 2 * Mm, 2 * Mm)});
