@@ -8,6 +8,9 @@
 
 namespace {
 
+// Lines of one conversion from which the cut table is built.
+constexpr int kArCutTableLines = 4;
+
 double Grid(const cAutoMain& job)
 {
   return job.WorkingRecord().RoutingGrid;
@@ -87,12 +90,51 @@ bool CutContour(tArFillState& fill, const cContour& contour, int32_t line, bool 
   return true;
 }
 
+// The same cuts as the walk of CutContour, from the edges around the line only.
+bool CutFromTable(tArFillState& fill, int32_t line)
+{
+  const tArCutTable& table = fill.table;
+  const int64_t at = line;
+  auto edge = std::lower_bound(table.edges.begin(), table.edges.end(), at - table.longest,
+                               [](const tArCutEdge& e, int64_t low) { return e.low < low; });
+  for (; edge != table.edges.end() && edge->low <= at; ++edge) {
+    if (edge->high < at)
+      continue;
+    const int64_t dy = edge->across1 - edge->across0;
+    int64_t value;
+    if (at == edge->across0) {
+      if ((dy > 0 && edge->before > 0) || (dy < 0 && edge->before < 0))
+        continue;
+      value = edge->along0;
+    } else if (at == edge->across1) {
+      value = edge->along1;
+    } else {
+      const int64_t x0 = edge->along0, x1 = edge->along1;
+      value = x1 == x0 ? x0 : x0 + int64_t(std::trunc(double(at - edge->across0) * double(x1 - x0) / double(dy)));
+    }
+    fill.cuts[fill.cutCount++] = int32_t(value);
+    if (fill.cutCount >= kArMaxCuts)
+      return false;
+  }
+  return true;
+}
+
 void Cut(cAutoMain& job, int32_t line, bool vertical, bool allContours)
 {
   tArFillState& fill = job.fill;
   fill.cutCount = 0;
   if (!fill.store)
     return;
+  if (fill.table.ready && fill.table.vertical == vertical && fill.table.allContours == allContours) {
+    if (!CutFromTable(fill, line)) {
+      fill.cutCount = 1;
+      fill.cuts[0] = kArTooManyCuts;
+      return;
+    }
+    if (fill.cutCount > 0)
+      SortCuts(job);
+    return;
+  }
   for (const cContour* c = fill.store; !c->IsTerminator(); c = c->Next()) {
     if (!CutContour(fill, *c, line, vertical)) {
       fill.cutCount = 1;
@@ -136,6 +178,59 @@ void SortCuts(cAutoMain& job)
   }
 }
 
+void PrepareCutTable(cAutoMain& job, bool vertical, bool allContours)
+{
+  tArCutTable& table = job.fill.table;
+  table.edges.clear();
+  table.longest = 0;
+  table.vertical = vertical;
+  table.allContours = allContours;
+  table.ready = job.fill.store != nullptr;
+  if (!table.ready)
+    return;
+  auto along = [&](const tPoint& p) { return int64_t(vertical ? p.y : p.x); };
+  auto across = [&](const tPoint& p) { return int64_t(vertical ? p.x : p.y); };
+  for (const cContour* c = job.fill.store; !c->IsTerminator(); c = c->Next()) {
+    const cContour& contour = *c;
+    const int32_t count = contour.GetCount();
+    if (count >= 2) {
+      // As CutContour walks: the step of the last edge that is no point starts it.
+      int64_t d = 0;
+      for (int32_t i = count - 2; i >= 0; --i) {
+        const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
+        const int64_t dy = across(p1) - across(p0);
+        if (dy != 0 || along(p1) != along(p0)) {
+          d = dy;
+          break;
+        }
+      }
+      for (int32_t i = 0; i + 1 < count; ++i) {
+        const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
+        const int64_t y0 = across(p0), y1 = across(p1);
+        if (y1 == y0) {
+          if (along(p1) != along(p0))
+            d = 0;
+          continue;
+        }
+        const tArCutEdge edge{std::min(y0, y1), std::max(y0, y1), along(p0), y0, along(p1), y1, d};
+        table.longest = std::max(table.longest, edge.high - edge.low);
+        table.edges.push_back(edge);
+        d = y1 - y0;
+      }
+    }
+    if (!allContours)
+      break;
+  }
+  std::stable_sort(table.edges.begin(), table.edges.end(),
+                   [](const tArCutEdge& a, const tArCutEdge& b) { return a.low < b.low; });
+}
+
+void DropCutTable(cAutoMain& job)
+{
+  job.fill.table.ready = false;
+  job.fill.table.edges.clear();
+}
+
 void CutContoursAtY(cAutoMain& job, int32_t y)
 {
   Cut(job, y, false, true);
@@ -162,19 +257,28 @@ void FillContoursInGrid(cAutoMain& job, cContour* store)
   const int64_t midY = (int64_t(minY) + maxY) / 2;
   const int firstRow = IndexAtOrBelow(job, double(minY) + oy) + 1;
   const int lastRow = IndexAtOrBelow(job, double(maxY) + oy - 1);
+  // A table pays for itself only over a few lines.
+  const bool tableRows = lastRow - firstRow >= kArCutTableLines;
+  if (tableRows)
+    PrepareCutTable(job, false, true);
   MiddleOutward(firstRow, lastRow, [&](int row) {
     const int32_t centre = Centre(job, row, oy);
     const int64_t m = centre - midY;
     FillGridRow(job, m < 0 ? centre - 1 : m == 0 ? centre : centre + 1, row);
   });
+  DropCutTable(job);
   if (job.paint.mode != 0)
     return;
   const int64_t midX = (int64_t(minX) + maxX) / 2;
-  for (int column = IndexAtOrBelow(job, double(minX) + ox) + 1; Centre(job, column, ox) < maxX; ++column) {
+  const int firstColumn = IndexAtOrBelow(job, double(minX) + ox) + 1;
+  if ((int64_t(maxX) - minX) / std::max(1.0, Grid(job)) >= kArCutTableLines)
+    PrepareCutTable(job, true, false);
+  for (int column = firstColumn; Centre(job, column, ox) < maxX; ++column) {
     const int32_t centre = Centre(job, column, ox);
     const int64_t m = centre - midX;
     FillThinColumnRuns(job, m < 0 ? centre - 1 : m == 0 ? centre : centre + 1, column);
   }
+  DropCutTable(job);
 }
 
 void FillGridRow(cAutoMain& job, int32_t scanY, int row)
@@ -263,8 +367,12 @@ void MarkContourCorners(cAutoMain& job, cContour* store)
         vMax = v;
     }
     fill.rotationSign = pass == 1 ? 1 : -1;
-    for (int32_t j = GridFloor(job, vMin) + 1; j <= GridFloor(job, double(vMax) - 1); ++j)
+    const int32_t firstLine = GridFloor(job, vMin) + 1, lastLine = GridFloor(job, double(vMax) - 1);
+    if (lastLine - firstLine >= kArCutTableLines)
+      PrepareCutTable(job, false, true);
+    for (int32_t j = firstLine; j <= lastLine; ++j)
       MarkCornerRow(job, GridRound(job, j), j, pass == 2);
+    DropCutTable(job);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/scanfill.h"
 
 #include <cstdint>
+#include <vector>
 
 class cAutoMain;
 class cContour;
@@ -19,6 +20,26 @@ constexpr int kArMaxCuts = 60;
 // What the only cut of such a line holds, so that no run forms on it.
 constexpr int32_t kArTooManyCuts = 45054;
 
+// One edge of the store that scan lines cross, in the frame of the lines: across is
+// the coordinate a line fixes, along the one its cuts give.
+struct tArCutEdge {
+  int64_t low, high;  // the span of lines the edge meets
+  int64_t along0, across0, along1, across1;
+  // The step across of the last edge before it that is no point, 0 after a level edge:
+  // whether a line through its first end cuts there.
+  int64_t before;
+};
+
+// The crossing edges of a store sorted by their low end, so that a line meets only the
+// edges around it instead of walking every contour; built for one conversion.
+struct tArCutTable {
+  bool ready = false;
+  bool vertical = false;
+  bool allContours = true;
+  int64_t longest = 0;
+  std::vector<tArCutEdge> edges;
+};
+
 // The scan state of the job while one outline is converted.
 struct tArFillState {
   cContour* store = nullptr;
@@ -26,6 +47,7 @@ struct tArFillState {
   int32_t cutCount = 0;
   int32_t contourCount = 0;
   int32_t rotationSign = 1;
+  tArCutTable table;
 };
 
 // The copper (type 0) and, of a store with two nested contours, the ring around it
@@ -42,6 +64,10 @@ void CutFirstContourAtX(cAutoMain& job, int32_t x);
 void MarkContourCorners(cAutoMain& job, cContour* store);
 void MarkCornerRow(cAutoMain& job, int32_t line, int32_t index, bool secondPass);
 void SortCuts(cAutoMain& job);
+// The cut table of the store as it is now, for the lines of one direction; the cuts
+// are the same with or without it. Dropped when the store changes.
+void PrepareCutTable(cAutoMain& job, bool vertical, bool allContours);
+void DropCutTable(cAutoMain& job);
 // Whether the board point lies in the first contour of the store, outline included.
 bool PointInContour(cAutoMain& job, int32_t x, int32_t y, cContour* store);
 

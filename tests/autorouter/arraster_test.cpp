@@ -3,6 +3,7 @@
 #include "geometry/contour.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -285,6 +286,59 @@ TEST(ArRaster, ALineOfSixtyCutsKeepsOnlyTheMarkerCut)
   const tPoint after = store->GetPoint(0);
   EXPECT_EQ(after.x, before.x + before.y);
   EXPECT_EQ(after.y, -(before.x - before.y));
+}
+
+// The cut table must give every line the cuts the walk over the contours gives: random
+// contours on a coarse lattice (level edges, points repeated, ends on the lines), one or
+// three to a store, every line through their span in both directions.
+TEST(ArRaster, TheCutTableGivesEveryLineTheCutsOfTheContourWalk)
+{
+  std::mt19937 random(11);
+  const auto coordinate = [&] { return int(random() % 9) * 1000; };
+  int compared = 0, crowded = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::vector<std::pair<int, int>>> contours(trial % 3 == 0 ? 3 : 1);
+    for (auto& contour : contours) {
+      const int corners = 3 + int(random() % (trial % 10 == 0 ? 70 : 12));
+      for (int i = 0; i < corners; ++i) {
+        if (!contour.empty() && random() % 5 == 0)
+          contour.push_back(contour.back()); // a point edge
+        else if (!contour.empty() && random() % 4 == 0)
+          contour.push_back({coordinate(), contour.back().second}); // a level edge
+        else
+          contour.push_back({coordinate(), coordinate()});
+      }
+    }
+    if (trial == 0)
+      contours = {FillComb(31), FillRect(0, 0, 4000, 4000)};
+    tContourList store = FillStore(contours);
+    for (const bool vertical : {false, true})
+      for (const bool all : {true, false})
+        for (int line = -500; line <= 90500; line += line < 8500 ? 250 : 5000) {
+          tFillBoard board;
+          board.job.fill.store = store.get();
+          const auto cut = [&] {
+            if (vertical)
+              CutFirstContourAtX(board.job, line);
+            else
+              CutContoursAtY(board.job, line);
+            return std::vector<int32_t>(board.job.fill.cuts, board.job.fill.cuts + board.job.fill.cutCount);
+          };
+          // Only the pairs the program uses: all contours across rows, the first down columns.
+          if (all == vertical)
+            continue;
+          const std::vector<int32_t> walked = cut();
+          PrepareCutTable(board.job, vertical, all);
+          const std::vector<int32_t> tabled = cut();
+          DropCutTable(board.job);
+          ASSERT_EQ(tabled, walked) << (vertical ? "column " : "row ") << line;
+          ++compared;
+          crowded += walked.size() == 1 && walked[0] == kArTooManyCuts;
+        }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(crowded, 0);
 }
 
 TEST(ArRaster, PolygonFillScansAcrossTheLongerSide)
