@@ -20,9 +20,17 @@ void cConversionTest::SetUp()
 
 QString cConversionTest::Convert(const cLegacyFileWriter& writer, const QString& name)
 {
+  return ConvertBytes(writer.Bytes(), name);
+}
+
+QString cConversionTest::ConvertBytes(const QByteArray& bytes, const QString& name)
+{
   const QString path = PathOf(name);
-  if (!writer.Write(path))
-    return QString();
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      return QString();
+  }
   QString text;
   QTextStream stream(&text);
   stream.setCodec("utf-8");

@@ -20,6 +20,8 @@ protected:
   // The converted text of the file written under name, the null text when the
   // converter refused; the update report in report.
   QString Convert(const cLegacyFileWriter& writer, const QString& name);
+  // The same for a file of these bytes.
+  QString ConvertBytes(const QByteArray& bytes, const QString& name);
   // Empty when text passes every check, otherwise what failed. name gives the kind of
   // drawing by its extension.
   QString CheckDesign(const QString& text, const QString& name);

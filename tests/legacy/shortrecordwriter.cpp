@@ -157,12 +157,13 @@ std::size_t cShortRecordWriter::AddPin(int x, int y, int flags, int direction, i
   return index;
 }
 
-std::size_t cShortRecordWriter::AddGate(const QByteArray& name, int x, int y, const std::vector<int>& contacts)
+std::size_t cShortRecordWriter::AddGate(const QByteArray& name, int x, int y, const std::vector<int>& contacts, int symbol)
 {
   const std::size_t gate = Open(27, name);
   const std::size_t detail = Add(28);
   Put16(detail, 2, x);
   Put16(detail, 4, y);
+  Put16(detail, 6, symbol);
   for (std::size_t i = 0; i < contacts.size(); i += 5) {
     const std::size_t piece = Add(29);
     for (std::size_t j = 0; j < 5 && i + j < contacts.size(); ++j)

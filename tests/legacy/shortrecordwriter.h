@@ -54,7 +54,7 @@ public:
   std::size_t AddPin(int x, int y, int flags, int direction, int swap, const QByteArray& name);
   // A gate with its detail record and pad table pieces (five contacts each, the last
   // one filled with zeros); its count is set.
-  std::size_t AddGate(const QByteArray& name, int x, int y, const std::vector<int>& contacts);
+  std::size_t AddGate(const QByteArray& name, int x, int y, const std::vector<int>& contacts, int symbol = 1);
   // An element with its name and value records; Close it after its children.
   std::size_t OpenElement(const QByteArray& name, const QByteArray& value, int x, int y, int rotation);
   // A part with its name record and (when value is not null) its value record.
