@@ -9,11 +9,8 @@
 #include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
 
-#include <QDir>
-
-#include <memory>
-
 #include <array>
+#include <memory>
 #include <set>
 
 namespace Update60Functions {
@@ -164,13 +161,6 @@ bool ReadTrailingBlocks(cFile& file, DrawingObject& drawing)
   return reader.status == BlockEnd;
 }
 
-namespace {
-
-// 4.55: the oldest version whose records the update chain brings up to date.
-enum : std::uint16_t { FirstUpdatedVersion = 0x0437 };
-
-} // namespace
-
 bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
 {
   SetConversionOk(true);
@@ -190,13 +180,6 @@ bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
         ShowConversionError(TR("Error while reading file %1!").arg(path));
       drawing.name = StripFileExtension(GetFileNamePart(path));
       drawing.path = path;
-      if (ok && NeedsUpdate(progress, tDrawingRec(*drawing.record).Version(), FirstUpdatedVersion)) {
-        // The steps that bring records older than that up to date are not part of
-        // this version.
-        ShowConversionError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
-                              .arg(QDir::toNativeSeparators(path)));
-        ok = false;
-      }
       if (ok)
         ok = UpdateLegacyDrawing(progress, drawing);
       if (ok) {

@@ -7,7 +7,6 @@
 #include "legacy/shortrecords.h"
 #include "messages.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

@@ -183,7 +183,7 @@ TEST_F(ConvertProcessTest, ABoardAndItsSchematicConvertAsAPair)
   EXPECT_EQ(CheckDesign(written, QStringLiteral("new.sch")).toStdString(), "");
 }
 
-TEST_F(ConvertProcessTest, ABoardOlderThanTheUpdatesReachIsRefusedWithItsReason)
+TEST_F(ConvertProcessTest, ABoardOf454ConvertsThroughTheCommandLine)
 {
   cLegacyFileWriter writer = BoardFile(CleanBoard());
   tDrawingRec(writer.Header()).SetVersion(0x0436);
@@ -194,11 +194,12 @@ TEST_F(ConvertProcessTest, ABoardOlderThanTheUpdatesReachIsRefusedWithItsReason)
   EXPECT_FALSE(run.timedOut);
   EXPECT_FALSE(run.crashed);
   const QString output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
-  EXPECT_TRUE(output.contains(QStringLiteral("The file %1\nis in the older binary format, which this version can't read yet.")
-                                  .arg(QDir::toNativeSeparators(path))))
-      << output.toStdString();
-  EXPECT_FALSE(output.contains(QLatin1String("KELVO update report"))) << output.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("new.brd"))));
+  EXPECT_FALSE(output.contains(QLatin1String("older binary format"))) << output.toStdString();
+  const QString written = PathOf(QStringLiteral("new.brd"));
+  ASSERT_TRUE(QFileInfo::exists(written)) << output.toStdString();
+  QFile file(written);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(CheckDesign(QString::fromUtf8(file.readAll()), QStringLiteral("new.brd")).toStdString(), "");
 }
 
 } // namespace

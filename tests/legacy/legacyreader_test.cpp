@@ -3,6 +3,7 @@
 #include "legacy/legacyreader.h"
 #include "legacy/updatereport.h"
 #include "legacyfixtures.h"
+#include "shortfixtures.h"
 
 #include "files.h"
 #include "message_answers.h"
@@ -19,8 +20,6 @@
 
 namespace Update60Functions {
 namespace {
-
-const char* const refusal = "The file %1\nis in the older binary format, which this version can't read yet.";
 
 QByteArray Word(std::uint32_t value)
 {
@@ -123,8 +122,10 @@ TEST_F(LegacyReaderTest, ReadingAFileSaysWhyItFails)
   };
   const Case cases[] = {
       {"2.59", "old.brd", version(2, 59), "Can't update file %1\n(data structure is older than version 2.60)"},
-      {"2.60 has 12-byte records", "old.brd", version(2, 60), refusal},
-      {"2.90 is read, but needs updating", "old.brd", board([](cLegacyFileWriter& w) { tDrawingRec(w.Header()).SetVersion(0x025A); }), refusal},
+      // Read as 12-byte records: a drawing record and nothing in it.
+      {"2.60 without content", "old.brd", version(2, 60), "No useful data in file %1!"},
+      {"a board of 2.60 in 12-byte records", "old.brd", shortfixtures::BoardFile(60).Bytes(), nullptr},
+
       {"5.50", "old.brd", board(unchanged), nullptr},
       {"first byte 0x11", "old.brd", QByteArray(24, '\x11'), "Invalid data in file %1!"},
       {"ten bytes", "old.brd", board(unchanged).left(10), "Error reading file %1!"},

@@ -35,7 +35,8 @@ QByteArray As340(const cShortRecordWriter& writer, const QString& path)
   drawing.record->bytes[9] = 40;
   QByteArray bytes;
   tPrimitive* record = drawing.FirstRecord();
-  for (long i = 0; i < drawing.RecordCount(); ++i, record = drawing.NextRecord(record))
+  // The store's records, not the drawing object's own run.
+  for (long i = 0; i < drawing.cMemoryManager::RecordCount(); ++i, record = drawing.NextRecord(record))
     bytes.append(reinterpret_cast<const char*>(record->bytes), sizeof record->bytes);
   return bytes;
 }
@@ -58,7 +59,7 @@ TEST_F(OldestConversionTest, DrawingsFrom260OnConvertLoadAndRoundTrip)
       "<element name=\"TP1\" library=\"RES\" package=\"TP\"",
       "<smd name=\"1\"",
       "<pad name=\"TP\"",
-      "<signal name=\"GND\">",
+      "<signal name=\"GND\"",
       "<contactref element=\"R1\" pad=\"1\"/>",
       "<contactref element=\"TP1\" pad=\"TP\"/>",
       "<contactref element=\"R1\" pad=\"2\"/>",
@@ -72,8 +73,9 @@ TEST_F(OldestConversionTest, DrawingsFrom260OnConvertLoadAndRoundTrip)
   const QStringList boardReport = {"Skipped pad outside of package at (50 50)!",
                                    "X/YLongOct via at (800 500) changed to Octagon!"};
   const QStringList schematicContent = {
-      "<part name=\"R1\" library=\"RES\" deviceset=\"R\" device=\"\" value=\"10k\"/>",
-      "<part name=\"R2\" library=\"RES\" deviceset=\"R\" device=\"\"/>",
+      "<part name=\"R1\" library=\"RES\" deviceset=\"R\" device=\"\" technology=\"\" value=\"10k\"/>",
+      // Its value is its device's name, which goes without saying.
+      "<part name=\"R2\" library=\"RES\" deviceset=\"R\" device=\"\" technology=\"\"/>",
       "<instance part=\"R1\" gate=\"G$1\"",
       "<bus name=\"D[0..3]\">",
       "<net name=\"N$1\"",
@@ -86,7 +88,7 @@ TEST_F(OldestConversionTest, DrawingsFrom260OnConvertLoadAndRoundTrip)
       "<package name=\"TP\">",
       "<symbol name=\"R\">",
       "<pin name=\"1\"",
-      "<deviceset name=\"R\" prefix=\"R\">",
+      "<deviceset name=\"R\" prefix=\"R\"",
       "<gate name=\"G$1\" symbol=\"R\"",
       "<device name=\"\" package=\"R0805\">",
       "<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>",

@@ -78,6 +78,8 @@ void AddResistorPart(cShortRecordWriter& w, const QByteArray& name, const QByteA
   const std::size_t instance = w.Add(32);
   w.Put16(instance, 4, x);
   w.Put16(instance, 6, y);
+  // Placed on the sheet that lists the part.
+  w.Put8(instance, 9, 1);
   w.Put16(instance, 10, 1);
   w.AddPlaceholder(43, x - 50, y + 80, 70, 8, 0, 95);
   w.Close(instance);
@@ -153,7 +155,7 @@ cShortRecordWriter BoardFile(int minor)
   w.Put16(tp1, 10, 2);
   w.Close(tp1);
   w.CountFrom(board, 6, elements);
-  const std::size_t signals = w.Mark();
+  const std::size_t signalRecords = w.Mark();
   const std::size_t gnd = w.Open(10, "GND");
   AddContact(w, 1, 1);
   AddContact(w, 2, 1);
@@ -165,7 +167,7 @@ cShortRecordWriter BoardFile(int minor)
   AddContact(w, 1, 2);
   w.AddWire(540, 500, 540, 800, 12, 16);
   w.Close(net);
-  w.CountFrom(board, 8, signals);
+  w.CountFrom(board, 8, signalRecords);
   return w;
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace Update60Functions {
 namespace updatedconversiontests {
 namespace {
@@ -31,6 +33,16 @@ cLegacyFileWriter AsVersion(cLegacyFileWriter writer, std::uint16_t version)
       // Before 4.58 the definitions were counted at 20.
       SetRecordU32(record, 20, RecordU32(record, 12));
       SetRecordU32(record, 12, 0);
+    } else if (record.Type() == GridType && version < 0x040A) {
+      // Before 4.10 the grid had no alternate distance: the unit of its distance at
+      // 16, the unit it is shown in at 17, the display flags at 18.
+      const tGridRec grid(record);
+      const unsigned units[] = {unsigned(grid.UnitDist()), unsigned(grid.Unit()), grid.Display()};
+      std::memset(record.bytes + 16, 0, 8);
+      for (int b = 0; b < 3; ++b)
+        record.bytes[16 + b] = std::uint8_t(units[b]);
+      record.bytes[2] = 0;
+      record.bytes[3] = 0;
     }
   }
   return writer;
@@ -128,6 +140,14 @@ TEST_F(UpdatedConversionTest, OlderBoardsAndSchematicsConvertLoadAndRoundTrip)
       // No step of a schematic reports what it changed.
       {"schematic of 4.59", false, 0x043B, nullptr, false},
       {"schematic of 4.55", false, 0x0437, nullptr, false},
+      // The name syntax, the smashed marks, package indices and the grid's and wires'
+      // layouts of before 4.10 are brought forward too.
+      {"board of 4.54", true, 0x0436, "4.54", true},
+      {"board of 4.01", true, 0x0401, "4.01", true},
+      {"board of 3.99", true, 0x0363, "3.99", true},
+      {"schematic of 4.54", false, 0x0436, nullptr, false},
+      {"schematic of 4.01", false, 0x0401, nullptr, false},
+      {"schematic of 3.99", false, 0x0363, nullptr, false},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,10 +174,20 @@ TEST_F(UpdatedConversionTest, OlderBoardsAndSchematicsConvertLoadAndRoundTrip)
       EXPECT_TRUE(text.contains(QLatin1String("<instance part=\"R2\" gate=\"G\"")));
     }
   }
-  // Older than 4.55: the steps it needs are not there; the file is refused.
-  messages.Clear();
-  EXPECT_TRUE(Convert(AsVersion(BoardFile(OlderBoard()), 0x0436), QStringLiteral("old.brd")).isNull());
-  EXPECT_TRUE(messages.Contains(QStringLiteral("can't read yet")));
+}
+
+TEST_F(UpdatedConversionTest, OlderLibrariesConvertLoadAndRoundTrip)
+{
+  for (std::uint16_t version : {std::uint16_t(0x0363), std::uint16_t(0x0401), std::uint16_t(0x0436)}) {
+    SCOPED_TRACE(version);
+    messages.Clear();
+    const QString text = Convert(AsVersion(libraryfixtures::LibraryFile(PartsLibrary()), version), QStringLiteral("old.lbr"));
+    ASSERT_FALSE(text.isNull()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(CheckDesign(text, QStringLiteral("new.lbr")).toStdString(), "");
+    EXPECT_TRUE(text.contains(QLatin1String("<deviceset name=\"74*00\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("<symbol name=\"NAND\">"))) << text.toStdString();
+  }
 }
 
 TEST_F(UpdatedConversionTest, AnOlderBoardConvertsThroughTheCommandLine)
