@@ -308,27 +308,37 @@ bool cShortRecordConverter::ConvertShortRecords(std::int64_t& sum, std::int64_t 
 
 long cShortRecordConverter::AppendRecord(const std::uint8_t* bytes, std::size_t length)
 {
-  if (!output.Seek(0, SEEK_END))
-    return -1;
-  const long offset = std::ftell(output.stream);
+  // Appends follow one another without a seek, which would flush the buffer each time.
+  if (!outputAtEnd) {
+    if (!output.Seek(0, SEEK_END))
+      return -1;
+    endOffset = std::ftell(output.stream);
+  }
+  const long offset = endOffset;
   // The file layer addresses its files with 32-bit offsets.
   if (offset < 0 || offset > long(INT32_MAX) - long(length)) {
     output.SetError(feSeek);
     return -1;
   }
+  outputAtEnd = false;
   if (!output.Write(bytes, 1, length))
     return -1;
+  endOffset = offset + long(length);
+  outputAtEnd = true;
   return offset;
-}
-
-bool cShortRecordConverter::ReadBackRecord(long offset, tPrimitive& record)
-{
-  return offset >= 0 && output.Seek(offset, SEEK_SET) && output.Read(record.bytes, 1, sizeof record.bytes);
 }
 
 bool cShortRecordConverter::RewriteRecord(long offset, const tPrimitive& record)
 {
+  outputAtEnd = false;
   return offset >= 0 && output.Seek(offset, SEEK_SET) && output.Write(record.bytes, 1, sizeof record.bytes);
+}
+
+bool cShortRecordConverter::PatchRecord(long offset, const tPrimitive& written, const tPrimitive& patched)
+{
+  // The record as it was written is kept rather than read back; one whose counts
+  // stayed as they were needs no second write.
+  return std::memcmp(written.bytes, patched.bytes, sizeof written.bytes) == 0 || RewriteRecord(offset, patched);
 }
 
 int cShortRecordConverter::WriteLeaf(const tPrimitive& record)
@@ -337,13 +347,11 @@ int cShortRecordConverter::WriteLeaf(const tPrimitive& record)
 }
 
 int cShortRecordConverter::WriteStructure(const std::vector<tPrimitive>& records, const tGroup* groups, int groupCount,
-                                          long* offsetOut)
+                                          const tFinish& finish)
 {
   const long offset = AppendRecord(records.front().bytes, records.size() * sizeof(tPrimitive));
   if (offset < 0)
     return -1;
-  if (offsetOut)
-    *offsetOut = offset;
   std::int64_t total = 0;
   std::vector<std::int64_t> sums(std::size_t(groupCount), 0);
   for (int i = 0; i < groupCount; ++i) {
@@ -351,12 +359,13 @@ int cShortRecordConverter::WriteStructure(const std::vector<tPrimitive>& records
       return -1;
     total += sums[std::size_t(i)];
   }
-  tPrimitive back;
-  if (!ReadBackRecord(offset, back))
-    return -1;
+  tPrimitive patched = records.front();
   for (int i = 0; i < groupCount; ++i)
-    AddToCount(back, groups[i].offset, groups[i].width, sums[std::size_t(i)]);
-  if (!RewriteRecord(offset, back))
+    if (groups[i].width)
+      AddToCount(patched, groups[i].offset, groups[i].width, sums[std::size_t(i)]);
+  if (finish)
+    finish(patched, sums);
+  if (!PatchRecord(offset, records.front(), patched))
     return -1;
   return ClampedCount(std::int64_t(records.size()) + total);
 }
@@ -705,13 +714,11 @@ int cShortRecordConverter::ConvertList(const tShortRecord& record, int newType)
   std::int64_t members = 0;
   if (!ConvertShortRecords(sum, ShortU16(record, 2), &members))
     return -1;
-  tPrimitive back;
-  if (!ReadBackRecord(offset, back))
-    return -1;
+  tPrimitive patched = out;
   if (members != 0)
-    PutLong16(back, 8, std::uint32_t(members));
-  PutLong32(back, 4, std::uint32_t(sum));
-  if (!RewriteRecord(offset, back))
+    PutLong16(patched, 8, std::uint32_t(members));
+  PutLong32(patched, 4, std::uint32_t(sum));
+  if (!PatchRecord(offset, out, patched))
     return -1;
   return ClampedCount(1 + sum);
 }
@@ -720,16 +727,9 @@ int cShortRecordConverter::ConvertLibrary(const tShortRecord& record)
 {
   libraryName.clear();
   const tGroup groups[] = {{ShortU16(record, 4), 4, 4}, {ShortU16(record, 2), 8, 4}, {ShortU16(record, 6), 12, 4}};
-  long offset = -1;
-  const int written = WriteStructure({NewLongRecord(21)}, groups, 3, &offset);
-  if (written < 0)
-    return -1;
   // The library takes the name of the last list converted inside it.
-  tPrimitive back;
-  if (!ReadBackRecord(offset, back))
-    return -1;
-  PutShortName(back, 16, 8, libraryName);
-  return RewriteRecord(offset, back) ? written : -1;
+  return WriteStructure({NewLongRecord(21)}, groups, 3,
+                        [this](tPrimitive& library, const std::vector<std::int64_t>&) { PutShortName(library, 16, 8, libraryName); });
 }
 
 int cShortRecordConverter::ConvertSchematic(const tShortRecord& record)
@@ -766,24 +766,13 @@ int cShortRecordConverter::ConvertDrawing(const tShortRecord& record)
   PutLong32(drawing, 4, 3);
   const std::uint8_t version[] = {2, 90, 2, 90};
   std::memcpy(drawing.bytes + 8, version, sizeof version);
-  const long offset = AppendRecord(drawing.bytes, records.size() * sizeof(tPrimitive));
-  if (offset < 0)
-    return -1;
   const std::int64_t frame = ShortU16(record, 2);
-  const std::int64_t total = std::int64_t(std::uint32_t(ShortU16(record, 4) | (ShortU16(record, 6) << 16)));
-  std::int64_t frameWritten = 0;
-  std::int64_t restWritten = 0;
-  if (!PushLevel(frame) || !ConvertShortRecords(frameWritten, WholeLevel) || !PushLevel(total - frame - 1) ||
-      !ConvertShortRecords(restWritten, WholeLevel))
-    return -1;
-  tPrimitive back;
-  if (!ReadBackRecord(offset, back))
-    return -1;
-  AddToCount(back, 2, 2, frameWritten);
-  AddToCount(back, 4, 4, frameWritten + restWritten);
-  if (!RewriteRecord(offset, back))
-    return -1;
-  return ClampedCount(3 + frameWritten + restWritten);
+  const std::int64_t total = std::int64_t(std::uint32_t(ShortU16(record, 4)) | (std::uint32_t(ShortU16(record, 6)) << 16));
+  // The frame's records count at 2, and with the rest in the total at 4.
+  const tGroup groups[] = {{frame, 2, 2}, {total - frame - 1, 0, 0}};
+  return WriteStructure(records, groups, 2, [](tPrimitive& patched, const std::vector<std::int64_t>& sums) {
+    AddToCount(patched, 4, 4, sums[0] + sums[1]);
+  });
 }
 
 int cShortRecordConverter::ConvertElement(const tShortRecord& record)
@@ -994,6 +983,7 @@ bool cShortRecordConverter::ConvertFile()
     ok = false;
   }
   input = nullptr;
+  outputAtEnd = false;
   return ok && output.Seek(0, SEEK_SET) && output.error == feNone;
 }
 

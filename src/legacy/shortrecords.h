@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 class cFile;
@@ -68,8 +69,9 @@ public:
 
   // The offset at which the record (24 bytes or a multiple) was appended, or -1.
   long AppendRecord(const std::uint8_t* bytes, std::size_t length);
-  bool ReadBackRecord(long offset, tPrimitive& record);
   bool RewriteRecord(long offset, const tPrimitive& record);
+  // The record at offset, written as written, given the patched counts.
+  bool PatchRecord(long offset, const tPrimitive& written, const tPrimitive& patched);
 
 private:
   enum : int { MaxLevels = 20, MaxNesting = 64 };
@@ -84,10 +86,13 @@ private:
   struct tGroup {
     std::int64_t oldCount;
     int offset;
+    // 0: the group counts in no field of its own.
     int width;
   };
+  // Last changes to the first record once its groups are counted in.
+  using tFinish = std::function<void(tPrimitive&, const std::vector<std::int64_t>& groupRecords)>;
   int WriteStructure(const std::vector<tPrimitive>& records, const tGroup* groups, int groupCount,
-                     long* offsetOut = nullptr);
+                     const tFinish& finish = tFinish());
   int WriteLeaf(const tPrimitive& record);
 
   int ConvertDrawing(const tShortRecord& record);
@@ -117,6 +122,9 @@ private:
   // A read met the end of the file while a level still expected records.
   bool cutOff = false;
   cFile& output;
+  // Where the output ends, and whether its position is there.
+  long endOffset = 0;
+  bool outputAtEnd = false;
   bool insidePackage = false;
   QByteArray libraryName;
   QByteArray packageName;
