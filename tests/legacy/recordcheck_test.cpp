@@ -4,7 +4,10 @@
 #include "legacy/recordlayouts.h"
 #include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
+#include "legacy/xmldrawing.h"
+#include "conversioncheck.h"
 #include "legacyloading.h"
+#include "libraryfixtures.h"
 
 #include "message_answers.h"
 
@@ -752,6 +755,94 @@ TEST_F(RecordCheckTest, TheWholeCheckLeavesTheLongStringHandlerAsItFoundIt)
   LongStringHandler().Resume();
   EXPECT_EQ(LongStringHandler().SuspendCount(), 0);
   EXPECT_EQ(tTextRec(At(1)).Text(), "ABCDEFGHIJKLMNOPQRSTUV");
+}
+
+// Drawings of 3.40 through the whole update chain: what the check builds is what the
+// later steps and the writers take, and the current readers read it without a word.
+class RecordCheckChainTest : public cConversionTest {
+protected:
+  QString ConvertThroughChain(const cLegacyFileWriter& w, const QString& name)
+  {
+    DrawingObject drawing;
+    if (!LoadWrittenDrawing(drawing, w, PathOf(name)))
+      return QString();
+    SetConversionOk(true);
+    cUpdateReport update;
+    tUpdateProgress progress;
+    if (!UpdateLegacyDrawing(progress, drawing))
+      return QString();
+    drawing.SetRecordFlags(0, 0xFF);
+    QString text;
+    return WriteConvertedDocument(drawing, text) ? text : QString();
+  }
+};
+
+TEST_F(RecordCheckChainTest, AnOldLibraryAndSchematicConvertIntoDesignsTheReadersTake)
+{
+  const auto addFrame = [](cLegacyFileWriter& w) {
+    w.AddFrame({1, 16, 21, 25, 27, 29, 51, 91, 94, 95, 96});
+    libraryfixtures::DressFrame(w);
+  };
+  tOldLibrary l;
+  addFrame(l.w);
+  l.Open();
+  const std::size_t device = l.old.Device("ic", "nand!", 1, 0);
+  l.old.Gate("a", 1);
+  l.old.PadTable({1, 2});
+  l.old.Gate("b", 1);
+  l.old.PadTable({0, 0});
+  l.w.CountRun(device);
+  l.Close(1);
+  const QString library = ConvertThroughChain(l.w, "old.lbr");
+  ASSERT_FALSE(library.isNull()) << messages.Texts().join('\n').toStdString();
+  EXPECT_EQ(CheckDesign(library, "old.lbr").toStdString(), "");
+  EXPECT_TRUE(library.contains("<deviceset name=\"NAND!\" prefix=\"IC\"")) << library.toStdString();
+  EXPECT_TRUE(library.contains("<device name=\"\" package=\"DIL2\">")) << library.toStdString();
+  EXPECT_TRUE(library.contains("<connect gate=\"A\" pin=\"IN\" pad=\"1\"/>")) << library.toStdString();
+  EXPECT_TRUE(library.contains("<connect gate=\"A\" pin=\"OUT\" pad=\"2\"/>")) << library.toStdString();
+
+  // The same library in a schematic whose part has no value of its own.
+  cLegacyFileWriter w{3, 40};
+  cOldRecords old(w);
+  addFrame(w);
+  const std::size_t schematic = w.Add(SchematicType);
+  const std::size_t libraries = w.Mark();
+  const std::size_t lib = old.Named(LibraryType, 16, "lib");
+  const std::size_t deviceList = old.List(DeviceLibraryType);
+  const std::size_t set = old.Device("ic", "74*00", 1, 0);
+  old.Gate("a", 1);
+  old.PadTable({1, 2});
+  w.CountRun(set);
+  old.CloseList(deviceList, 1);
+  w.CountSection(lib, tSection::LibraryDeviceSets, deviceList);
+  const std::size_t symbols = old.List(SymbolLibraryType);
+  old.Symbol("gate", {"in", "out"});
+  old.CloseList(symbols, 1);
+  w.CountSection(lib, tSection::LibrarySymbols, symbols);
+  const std::size_t packages = old.List(MacroLibraryType);
+  old.Package("dil2", {"1", "2"});
+  old.CloseList(packages, 1);
+  w.CountSection(lib, tSection::LibraryPackages, packages);
+  w.CountSection(schematic, tSection::SchematicLibraries, libraries);
+  const std::size_t sheets = w.Mark();
+  const std::size_t sheet = w.Add(SheetType);
+  const std::size_t parts = w.Mark();
+  const std::size_t part = old.Named(PartType, 16, "ic1");
+  SetRecordU16(old.Raw(part), 12, 1);
+  SetRecordU16(old.Raw(part), 14, 1);
+  const std::size_t instance = w.Add(InstanceType);
+  // Placed on the sheet that lists the part, as the files of the time mark it.
+  SetRecordU16(old.Raw(instance), 12, 0x0100);
+  SetRecordU16(old.Raw(instance), 14, 1);
+  w.CountRun(part);
+  w.CountSection(sheet, tSection::SheetParts, parts);
+  w.CountSection(schematic, tSection::SchematicSheets, sheets);
+  const QString converted = ConvertThroughChain(w, "old.sch");
+  ASSERT_FALSE(converted.isNull()) << messages.Texts().join('\n').toStdString();
+  EXPECT_EQ(CheckDesign(converted, "old.sch").toStdString(), "");
+  EXPECT_TRUE(converted.contains("<part name=\"IC1\" library=\"lib\" deviceset=\"74*00\" device=\"\"")) << converted.toStdString();
+  EXPECT_TRUE(converted.contains("<instance part=\"IC1\" gate=\"A\"")) << converted.toStdString();
+  EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 } // namespace
