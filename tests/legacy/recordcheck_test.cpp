@@ -471,36 +471,59 @@ TEST_F(RecordCheckTest, BusContinuationsBecomeOneNameWithThePrefix)
 
 TEST_F(RecordCheckTest, RecordsThatCannotStandWhereTheyAreRefuseTheDrawingWithTheirMessage)
 {
+  using tBuild = std::function<void(cOldRecords&, cLegacyFileWriter&)>;
+  const auto alone = [](int type) -> tBuild { return [type](cOldRecords&, cLegacyFileWriter& w) { w.Add(type); }; };
   struct tCase {
     const char* what;
-    int type;
-    int continuationType;
+    tBuild build;
     QString message;
   };
   const tCase cases[] = {
-      {"text continuation of another type", TextType, 0x3B, "Inconsistent text primitive in file %1!"},
-      {"bus continuation of another type", BusType, 0x32, "Inconsistent bus primitive in file %1!"},
-      {"gate outside a device", GateType, 0, "Unknown primitive #45 in file %1!"},
-      {"pad table outside a device", PadRefType, 0, "Unknown primitive #60 in file %1!"},
-      {"text continuation alone", 0x32, 0, "Unknown primitive #50 in file %1!"},
-      {"type 22", 22, 0, "Unknown primitive #22 in file %1!"},
-      {"type 57", 57, 0, "Unknown primitive #57 in file %1!"},
-      {"below 16", 15, 0, "Unknown primitive #15 in file %1!"},
-      {"above 62", 63, 0, "Unknown primitive #63 in file %1!"},
+      {"text continuation of another type",
+       [](cOldRecords& old, cLegacyFileWriter& w) {
+         old.Raw(w.Add(TextType)).bytes[2] = 2;
+         old.Named(0x32, 2, "ok");
+         w.Add(0x3B);
+       },
+       "Inconsistent text primitive in file %1!"},
+      {"bus continuation of another type",
+       [](cOldRecords& old, cLegacyFileWriter& w) {
+         const std::size_t bus = w.Add(BusType);
+         old.Raw(bus).bytes[4] = 1;
+         w.Add(0x32);
+         w.CountRun(bus);
+       },
+       "Inconsistent bus primitive in file %1!"},
+      {"bus counting fewer records than its continuations",
+       [](cOldRecords& old, cLegacyFileWriter& w) {
+         const std::size_t bus = w.Add(BusType);
+         old.Raw(bus).bytes[4] = 2;
+         w.Add(0x3B);
+         w.CountRun(bus);
+         w.Add(0x3B);
+       },
+       "Inconsistent bus primitive in file %1!"},
+      {"gate at the top of a library's device list",
+       [](cOldRecords& old, cLegacyFileWriter& w) {
+         const std::size_t library = old.Named(LibraryType, 16, "lib");
+         const std::size_t list = old.List(DeviceLibraryType);
+         old.Gate("a", 1);
+         old.CloseList(list, 1);
+         w.CountSection(library, tSection::LibraryDeviceSets, list);
+       },
+       "Unknown primitive #45 in file %1!"},
+      {"pad table outside a device", alone(PadRefType), "Unknown primitive #60 in file %1!"},
+      {"text continuation alone", alone(0x32), "Unknown primitive #50 in file %1!"},
+      {"type 22", alone(22), "Unknown primitive #22 in file %1!"},
+      {"type 35", alone(35), "Unknown primitive #35 in file %1!"},
+      {"type 57", alone(57), "Unknown primitive #57 in file %1!"},
+      {"below 16", alone(15), "Unknown primitive #15 in file %1!"},
+      {"above 62", alone(63), "Unknown primitive #63 in file %1!"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tFrameDrawing f;
-    const std::size_t record = f.w.Add(c.type);
-    if (c.type == TextType) {
-      f.old.Raw(record).bytes[2] = 2;
-      f.old.Named(0x32, 2, "ok");
-      f.w.Add(c.continuationType);
-    } else if (c.type == BusType) {
-      f.old.Raw(record).bytes[4] = 1;
-      f.w.Add(c.continuationType);
-      f.w.CountRun(record);
-    }
+    c.build(f.old, f.w);
     f.Close();
     drawing.Clear();
     messages.Clear();
