@@ -11,6 +11,7 @@
 #include <QChar>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -19,16 +20,18 @@ namespace Update60Functions {
 namespace {
 
 // The upper half of the DOS table; the lower half maps to itself.
+// clang-format off
 const unsigned char cp850UpperHalf[128] = {
-  199, 252, 233, 226, 228, 224, 229, 231, 234, 235, 232, 239, 238, 236, 196, 197,
-  201, 230, 198, 244, 246, 242, 251, 249, 255, 214, 220, 248, 163, 216, 215, 159,
-  225, 237, 243, 250, 241, 209, 170, 186, 191, 174, 172, 189, 188, 161, 171, 187,
-  128, 129, 130, 131, 132, 193, 194, 192, 169, 148, 147, 149, 156, 162, 165, 133,
-  134, 135, 136, 137, 138, 139, 227, 195, 150, 157, 151, 152, 153, 154, 155, 164,
-  240, 208, 202, 203, 200, 142, 205, 206, 207, 140, 141, 146, 145, 166, 204, 144,
-  211, 223, 212, 210, 245, 213, 181, 254, 222, 218, 219, 217, 253, 221, 175, 180,
-  173, 177, 143, 190, 182, 167, 247, 184, 176, 168, 183, 185, 179, 178, 158, 160,
+    199, 252, 233, 226, 228, 224, 229, 231, 234, 235, 232, 239, 238, 236, 196, 197,
+    201, 230, 198, 244, 246, 242, 251, 249, 255, 214, 220, 248, 163, 216, 215, 159,
+    225, 237, 243, 250, 241, 209, 170, 186, 191, 174, 172, 189, 188, 161, 171, 187,
+    128, 129, 130, 131, 132, 193, 194, 192, 169, 148, 147, 149, 156, 162, 165, 133,
+    134, 135, 136, 137, 138, 139, 227, 195, 150, 157, 151, 152, 153, 154, 155, 164,
+    240, 208, 202, 203, 200, 142, 205, 206, 207, 140, 141, 146, 145, 166, 204, 144,
+    211, 223, 212, 210, 245, 213, 181, 254, 222, 218, 219, 217, 253, 221, 175, 180,
+    173, 177, 143, 190, 182, 167, 247, 184, 176, 168, 183, 185, 179, 178, 158, 160,
 };
+// clang-format on
 
 // Upper case character by character, each kept where its upper case is no single
 // Latin-1 character, so that a name keeps its length and its encoding.
@@ -132,7 +135,8 @@ void cRecordTreeCheck::Delete(tPrimitive* record)
   drawing.DeleteRecords(record, 1);
 }
 
-bool cRecordTreeCheck::WalkGroup(tPrimitive* owner, int offset, bool wide, tPrimitive*& position, long& size, long& delta)
+bool cRecordTreeCheck::WalkGroup(tPrimitive* owner, int offset, bool wide, tPrimitive*& position, long& size,
+                                 long& delta)
 {
   const auto count = [owner, offset, wide]() -> long {
     return wide ? long(RecordI32(*owner, offset)) : long(RecordU16(*owner, offset));
@@ -229,18 +233,21 @@ tPrimitive* cRecordTreeCheck::CheckDevice(tPrimitive* record, long& size, long& 
         int heldPin = 0;
         if (contacts.map.Get(contact, heldGate, heldPin) && heldGate != 0) {
           if (!conflictReported)
-            AddReportMessage(QString(), TR("Skipping inconsistent pin connections to the same pad in device '%1'!\n"
-                                           "Please use the CONNECT command to fix this!")
-                                          .arg(deviceName));
+            AddReportMessage(QString(),
+                             TR("Skipping inconsistent pin connections to the same pad in device '%1'!\n"
+                                "Please use the CONNECT command to fix this!")
+                                 .arg(deviceName));
           conflictReported = true;
           continue;
         }
         contacts.map.Set(contact, gates, pin);
       }
     } else {
-      AddReportMessage(QString(), TR("Skipping inconsistent primitive #%1 in device '%2' (devices can contain only gates)!")
-                                    .arg(type)
-                                    .arg(deviceName));
+      AddReportMessage(
+          QString(),
+          TR("Skipping inconsistent primitive #%1 in device '%2' (devices can contain only gates)!")
+              .arg(type)
+              .arg(deviceName));
     }
     Delete(position);
     AddToCheckedU16(*record, 2, -1);
@@ -314,26 +321,39 @@ tPrimitive* cRecordTreeCheck::CheckPart(tPrimitive* record, long& size, long& de
   return WalkGroup(record, 2, false, position, size, delta) ? position : nullptr;
 }
 
+bool cRecordTreeCheck::Continuations(tPrimitive* record, int n, int type, const QString& message,
+                                     const std::function<void(tPrimitive&)>& each)
+{
+  tPrimitive* position = record;
+  for (int i = 0; i < n; ++i) {
+    position = Next(position);
+    if (!position)
+      return false;
+    if (position->Type() != type) {
+      ShowConversionError(message.arg(drawing.path));
+      return false;
+    }
+    each(*position);
+  }
+  for (int i = 0; i < n; ++i)
+    Delete(After(record));
+  return true;
+}
+
 tPrimitive* cRecordTreeCheck::CheckText(tPrimitive* record, long& delta)
 {
   const int pieces = record->bytes[2];
   if (pieces > 0) {
     QByteArray text;
-    tPrimitive* position = record;
-    for (int i = 0; i < pieces; ++i) {
-      position = Next(position);
-      if (!position)
-        return nullptr;
-      if (position->Type() != 0x32) {
-        ShowConversionError(TR("Inconsistent text primitive in file %1!").arg(drawing.path));
-        return nullptr;
-      }
-      RestoreOldName(*position, 2, 22, false);
-      text += FieldBytes(*position, 2, 22);
-    }
+    const bool joined =
+        Continuations(record, pieces, TextContinuationType, TR("Inconsistent text primitive in file %1!"),
+                      [&text](tPrimitive& piece) {
+                        RestoreOldName(piece, 2, 22, false);
+                        text += FieldBytes(piece, 2, 22);
+                      });
+    if (!joined)
+      return nullptr;
     tTextRec(*record).SetText(text);
-    for (int i = 0; i < pieces; ++i)
-      Delete(After(record));
     record->bytes[2] = 0;
     delta -= pieces;
   } else {
@@ -351,23 +371,16 @@ tPrimitive* cRecordTreeCheck::CheckBus(tPrimitive* record, long& size, long& del
     return nullptr;
   }
   QString text = FormatOldBusMember(*record, 14);
-  tPrimitive* position = record;
-  for (int i = 0; i < pieces; ++i) {
-    position = Next(position);
-    if (!position)
-      return nullptr;
-    if (position->Type() != 0x3B) {
-      ShowConversionError(TR("Inconsistent bus primitive in file %1!").arg(drawing.path));
-      return nullptr;
-    }
-    if (!text.isEmpty())
-      text += QLatin1Char(',');
-    text += FormatOldBusMember(*position, 4);
-    if (position->bytes[16] != 0)
-      text += QLatin1Char(',') + FormatOldBusMember(*position, 14);
-  }
-  for (int i = 0; i < pieces; ++i)
-    Delete(After(record));
+  const bool joined = Continuations(record, pieces, BusContinuationType,
+                                    TR("Inconsistent bus primitive in file %1!"), [&text](tPrimitive& more) {
+                                      if (!text.isEmpty())
+                                        text += QLatin1Char(',');
+                                      text += FormatOldBusMember(more, 4);
+                                      if (more.bytes[16] != 0)
+                                        text += QLatin1Char(',') + FormatOldBusMember(more, 14);
+                                    });
+  if (!joined)
+    return nullptr;
   AddToCheckedU16(*record, 2, -pieces);
   delta -= pieces;
   RestoreOldName(*record, 6, 8, true);
@@ -401,13 +414,16 @@ tPrimitive* cRecordTreeCheck::CheckRecord(tPrimitive* record, long& size, long& 
 tPrimitive* cRecordTreeCheck::CheckByType(tPrimitive* record, long& size, long& delta)
 {
   tPrimitive* next = After(record);
-  const auto groups = [this, record, &next, &size, &delta](std::initializer_list<std::pair<int, bool>> fields) {
+  const auto groups = [this, record, &next, &size,
+                       &delta](std::initializer_list<std::pair<int, bool>> fields) {
     for (const auto& field : fields)
       if (!WalkGroup(record, field.first, field.second, next, size, delta))
         return false;
     return true;
   };
-  const auto restore = [record](int offset, int width, bool upper) { RestoreOldName(*record, offset, width, upper); };
+  const auto restore = [record](int offset, int width, bool upper) {
+    RestoreOldName(*record, offset, width, upper);
+  };
   constexpr bool wide = true;
   constexpr bool narrow = false;
 

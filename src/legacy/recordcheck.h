@@ -10,12 +10,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Update60Functions {
 
 class DrawingObject;
 struct tPrimitive;
+
+// The records that carried the rest of a long text or bus name in the oldest drawings.
+enum : int {
+  TextContinuationType = 0x32,
+  BusContinuationType = 0x3B,
+};
 
 // The pin-to-pad connections collected from one device of the old form: the device set
 // it became (library and device set numbers, from 1) and its contact map.
@@ -54,6 +61,10 @@ private:
   // The record after record, the end of the store included.
   tPrimitive* After(tPrimitive* record);
   void Delete(tPrimitive* record);
+  // The n records after record, each of type, handed to each and then deleted; false
+  // (message shown with the drawing's path) when one is missing or of another type.
+  bool Continuations(tPrimitive* record, int n, int type, const QString& message,
+                     const std::function<void(tPrimitive&)>& each);
   // One group of children, counted by owner's field at offset (32 bits when wide),
   // walked from position; the count follows the changes inside.
   bool WalkGroup(tPrimitive* owner, int offset, bool wide, tPrimitive*& position, long& size, long& delta);

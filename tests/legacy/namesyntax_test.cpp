@@ -1,10 +1,10 @@
+#include "drawingfixtures.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/memorymanager.h"
 #include "legacy/namesyntax.h"
 #include "legacy/recordlayouts.h"
 #include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
-#include "drawingfixtures.h"
 #include "legacyloading.h"
 
 #include "message_answers.h"
@@ -60,7 +60,8 @@ const tTextCase nameCases[] = {
 TEST(NameSyntax, OverbarsMarkedByABackslashAfterTheNameGoInFrontAndPlainExclamationMarksAreEscaped)
 {
   for (const tTextCase& c : nameCases)
-    EXPECT_EQ(ConvertNameText(QString::fromLatin1(c.old)), QString::fromLatin1(c.converted)) << c.old.constData();
+    EXPECT_EQ(ConvertNameText(QString::fromLatin1(c.old)), QString::fromLatin1(c.converted))
+        << c.old.constData();
 }
 
 TEST(NameSyntax, BusRangesAreOneNumberOrTwoInOrder)
@@ -71,11 +72,14 @@ TEST(NameSyntax, BusRangesAreOneNumberOrTwoInOrder)
     std::int32_t first, last;
   };
   const tCase cases[] = {
-      {"[5]", true, 5, 5},        {"[0..7]", true, 0, 7},     {"[12..12]", true, 12, 12}, {"[0..]", true, 0, 0},
-      {"[1..]", false, 0, 0},     {"[7..0]", false, 0, 0},    {"[..3]", false, 0, 0},     {"[1.3]", false, 0, 0},
-      {"[1...3]", false, 0, 0},   {"[1..2.3]", false, 0, 0},  {"[a]", false, 0, 0},       {"[]", false, 0, 0},
-      {"[1 ]", false, 0, 0},      {"[2147483647]", true, 2147483647, 2147483647},    {"[2147483648]", false, 0, 0},
-      {"[0..99999999999]", false, 0, 0},
+      {"[5]", true, 5, 5},           {"[0..7]", true, 0, 7},
+      {"[12..12]", true, 12, 12},    {"[0..]", true, 0, 0},
+      {"[1..]", false, 0, 0},        {"[7..0]", false, 0, 0},
+      {"[..3]", false, 0, 0},        {"[1.3]", false, 0, 0},
+      {"[1...3]", false, 0, 0},      {"[1..2.3]", false, 0, 0},
+      {"[a]", false, 0, 0},          {"[]", false, 0, 0},
+      {"[1 ]", false, 0, 0},         {"[2147483647]", true, 2147483647, 2147483647},
+      {"[2147483648]", false, 0, 0}, {"[0..99999999999]", false, 0, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -146,8 +150,7 @@ protected:
       texts.push_back(tTextRec(*text.record).Text());
     return texts;
   }
-  template <class Child>
-  static QStringList Names(AnyObject& owner, int type)
+  template <class Child> static QStringList Names(AnyObject& owner, int type)
   {
     QStringList names;
     Child child;
@@ -243,9 +246,10 @@ TEST_F(NameSyntaxDrawingTest, ASchematicConvertsPartsNetsAndBusesOfEverySheetAnd
   spec.xref = "%F%N/%S\t/%S";
   spec.libraries.push_back(OldLibrary());
   const std::vector<std::pair<QByteArray, QByteArray>> buses = {
-      {"A:B:C\\", "A:B:C\\"},          {"D1[0..7]", "D1[0..7]"}, {"D[1..1]", "D[1]"},
-      {"D[7..0]", "D[7..0]"},          {"A,,B", "A,B"},          {"CTL:RD\\,WR\\", "CTL:!RD,!WR"},
-      {"P!:N!", "P!:N\\!"},            {"X[0..3],Y\\/Z", "X[0..3],!Y!/Z"},
+      {"A:B:C\\", "A:B:C\\"}, {"D1[0..7]", "D1[0..7]"},
+      {"D[1..1]", "D[1]"},    {"D[7..0]", "D[7..0]"},
+      {"A,,B", "A,B"},        {"CTL:RD\\,WR\\", "CTL:!RD,!WR"},
+      {"P!:N!", "P!:N\\!"},   {"X[0..3],Y\\/Z", "X[0..3],!Y!/Z"},
   };
   for (int s = 0; s < 2; ++s) {
     drawingfixtures::tSheetSpec sheet;
@@ -343,7 +347,8 @@ TEST_F(NameSyntaxDrawingTest, NamesAndTextsThatNeedNothingAreNotStoredAgain)
   spec.elements.push_back({"R1", "a value longer than its field", 1, 0, 0, 0, 0, {}});
   spec.boardSignals.push_back({"A_SIGNAL_WITH_A_LONG_NAME", {}, {}});
   drawingfixtures::tPackageListSpec list;
-  list.packages.push_back({"R0805", "", [](cLegacyFileWriter& w) { drawingfixtures::AddTopSmd(w, "1", 0, 0); }});
+  list.packages.push_back(
+      {"R0805", "", [](cLegacyFileWriter& w) { drawingfixtures::AddTopSmd(w, "1", 0, 0); }});
   spec.libraries.push_back(list);
   const cLegacyFileWriter w = drawingfixtures::BoardFile(spec);
   drawing.Clear();

@@ -1,3 +1,4 @@
+#include "conversioncheck.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/memorymanager.h"
 #include "legacy/recordcheck.h"
@@ -5,7 +6,6 @@
 #include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
 #include "legacy/xmldrawing.h"
-#include "conversioncheck.h"
 #include "legacyloading.h"
 #include "libraryfixtures.h"
 
@@ -27,6 +27,9 @@ namespace recordchecktests {
 namespace {
 
 using tSection = cLegacyFileWriter::tSection;
+
+// The record after a part of the time that holds its value.
+constexpr int PartValueType = 0x39;
 
 // The oldest drawings' records as their versions wrote them: every field put in place
 // by offset, names as raw bytes of the DOS character set.
@@ -69,7 +72,8 @@ public:
     return index;
   }
   // A text whose characters follow in continuation records of 22.
-  std::size_t Text(int layer, const std::vector<QByteArray>& pieces, int continuationType = 0x32)
+  std::size_t Text(int layer, const std::vector<QByteArray>& pieces,
+                   int continuationType = TextContinuationType)
   {
     const std::size_t index = w.Add(TextType);
     Raw(index).bytes[2] = std::uint8_t(pieces.size());
@@ -127,10 +131,7 @@ public:
     w.CountRun(package);
     return package;
   }
-  std::size_t List(int type)
-  {
-    return Named(type, 16, "demo");
-  }
+  std::size_t List(int type) { return Named(type, 16, "demo"); }
   void CloseList(std::size_t list, int items)
   {
     w.CountSection(list, tSection::ListItems, list + 1);
@@ -236,8 +237,9 @@ TEST(RecordCheckNames, TheDosTableIsAPermutationThatKeepsAsciiAndMovesTheMissing
   for (int code = 0; code < 128; ++code)
     EXPECT_EQ(Cp850ToLatin1(std::uint8_t(code)), code);
   // Characters Latin-1 has: at their Latin-1 codes; those it lacks: at 128 to 159.
-  const std::pair<int, int> rows[] = {{129, 0xFC}, {130, 0xE9}, {142, 0xC4}, {225, 0xDF}, {156, 0xA3}, {255, 0xA0},
-                                      {159, 159},  {176, 128},  {185, 148},  {213, 142}, {242, 143}, {254, 158}};
+  const std::pair<int, int> rows[] = {{129, 0xFC}, {130, 0xE9}, {142, 0xC4}, {225, 0xDF},
+                                      {156, 0xA3}, {255, 0xA0}, {159, 159},  {176, 128},
+                                      {185, 148},  {213, 142},  {242, 143},  {254, 158}};
   for (const auto& row : rows)
     EXPECT_EQ(Cp850ToLatin1(std::uint8_t(row.first)), row.second) << row.first;
   for (int code = 128; code < 256; ++code) {
@@ -270,7 +272,11 @@ TEST_F(RecordCheckTest, NamesAreReStoredThroughTheDosTableUpperCasedWhereTheReco
       // Characters whose upper case Latin-1 lacks stay as they are.
       {"sharp s and y diaeresis", SignalType, 16, 8, "\xE1x\x98", "\xDFX\xFF"},
       // A leading 0x7F is a character of the name; kept, it needs a long string.
-      {"leading 0x7F", SignalType, 16, 8, "\x7F" "ab", "\x7F" "AB"},
+      {"leading 0x7F", SignalType, 16, 8,
+       "\x7F"
+       "ab",
+       "\x7F"
+       "AB"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,14 +297,16 @@ TEST_F(RecordCheckTest, PadsSmdsPackagesAndPartsAreRebuiltInTheirNewLayouts)
   f.old.Raw(package).bytes[1] = 0x01;
   f.old.Bytes(package, 4, "\x11\x22\x33\x44\x55\x66\x77\x88\x99");
   f.old.Pad(3, 1000, -2000, 120, 101, "a1");
-  f.old.Pad(1, 3000, 4000, 120, 101, "\x82" "xtralon");
+  f.old.Pad(1, 3000, 4000, 120, 101,
+            "\x82"
+            "xtralon");
   f.old.Smd(16, -500, 600, 700, 800, "s");
   f.w.CountRun(package);
   const std::size_t part = f.old.Named(PartType, 16, "ic1");
   SetRecordU16(f.old.Raw(part), 12, 2);
   SetRecordU16(f.old.Raw(part), 14, 3);
   f.old.Raw(part).bytes[10] = 0x03;
-  f.old.Named(0x39, 10, "Low Noise");
+  f.old.Named(PartValueType, 10, "Low Noise");
   f.w.Add(InstanceType);
   f.w.CountRun(part);
   const std::size_t plain = f.old.Named(PartType, 16, "r2");
@@ -368,8 +376,8 @@ TEST_F(RecordCheckTest, PadsSmdsPackagesAndPartsAreRebuiltInTheirNewLayouts)
   EXPECT_EQ(withoutValue.Name(), "R2");
   EXPECT_EQ(withoutValue.Value(), "");
   EXPECT_EQ(withoutValue.SubRecords(), 1);
-  EXPECT_EQ(Types(), (std::vector<int>{DrawingType, MacroType, PadType, PadType, SmdType, PartType, InstanceType,
-                                       PartType, InstanceType}));
+  EXPECT_EQ(Types(), (std::vector<int>{DrawingType, MacroType, PadType, PadType, SmdType, PartType,
+                                       InstanceType, PartType, InstanceType}));
   EXPECT_EQ(tDrawingRec(*drawing.record).FrameRecords(), 8);
   ExpectTotalMatchesStore();
 }
@@ -386,9 +394,9 @@ TEST_F(RecordCheckTest, TextContinuationsAreJoinedIntoOneNameAndFontsFollowTheLa
     int layer;
     int font;
   };
-  const tFont fonts[] = {{TextType, 16, 0},   {TextType, 41, 0},   {TextType, 42, 0},  {TextType, 1, 0},
-                         {TextType, 17, 1},   {RelNamType, 1, 0},  {RelValType, 95, 1}, {LabelType, 1, 1},
-                         {LabelType, 91, 1}};
+  const tFont fonts[] = {{TextType, 16, 0},   {TextType, 41, 0}, {TextType, 42, 0},
+                         {TextType, 1, 0},    {TextType, 17, 1}, {RelNamType, 1, 0},
+                         {RelValType, 95, 1}, {LabelType, 1, 1}, {LabelType, 91, 1}};
   for (const tFont& font : fonts) {
     const std::size_t text = f.old.Named(font.type, 18, "t\x81");
     f.old.Raw(text).bytes[2] = font.type == TextType ? 0 : 2;
@@ -435,11 +443,27 @@ TEST_F(RecordCheckTest, BusContinuationsBecomeOneNameWithThePrefix)
     QByteArray name;
   };
   const tCase cases[] = {
-      {"prefix, range, member without range", "data", {0, 7, "d"}, {{{255, 255, "a"}, {0, 0, ""}}}, "DATA:d[0..7],a"},
-      {"two members in one continuation", "", {1, 3, "x"}, {{{255, 255, "a"}, {2, 4, "b\x81"}}}, "x[1..3],a,b\xFC[2..4]"},
-      {"no own member", "", {255, 255, ""}, {{{0, 1, "q"}, {0, 0, ""}}, {{5, 5, "r"}, {0, 0, ""}}}, "q[0..1],r[5..5]"},
+      {"prefix, range, member without range",
+       "data",
+       {0, 7, "d"},
+       {{{255, 255, "a"}, {0, 0, ""}}},
+       "DATA:d[0..7],a"},
+      {"two members in one continuation",
+       "",
+       {1, 3, "x"},
+       {{{255, 255, "a"}, {2, 4, "b\x81"}}},
+       "x[1..3],a,b\xFC[2..4]"},
+      {"no own member",
+       "",
+       {255, 255, ""},
+       {{{0, 1, "q"}, {0, 0, ""}}, {{5, 5, "r"}, {0, 0, ""}}},
+       "q[0..1],r[5..5]"},
       {"no continuations", "ctl", {0, 255, "clk"}, {}, "CTL:clk"},
-      {"long name", "address", {0, 15, "addr"}, {{{0, 7, "data"}, {0, 0, ""}}}, "ADDRESS:addr[0..15],data[0..7]"},
+      {"long name",
+       "address",
+       {0, 15, "addr"},
+       {{{0, 7, "data"}, {0, 0, ""}}},
+       "ADDRESS:addr[0..15],data[0..7]"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -448,7 +472,7 @@ TEST_F(RecordCheckTest, BusContinuationsBecomeOneNameWithThePrefix)
     f.old.Raw(bus).bytes[4] = std::uint8_t(c.continuations.size());
     f.old.Member(bus, 14, c.own.first, c.own.last, c.own.name);
     for (const tContinuation& more : c.continuations) {
-      const std::size_t record = f.w.Add(0x3B);
+      const std::size_t record = f.w.Add(BusContinuationType);
       f.old.Member(record, 4, more.a.first, more.a.last, more.a.name);
       if (!more.b.name.isEmpty())
         f.old.Member(record, 14, more.b.first, more.b.last, more.b.name);
@@ -472,7 +496,9 @@ TEST_F(RecordCheckTest, BusContinuationsBecomeOneNameWithThePrefix)
 TEST_F(RecordCheckTest, RecordsThatCannotStandWhereTheyAreRefuseTheDrawingWithTheirMessage)
 {
   using tBuild = std::function<void(cOldRecords&, cLegacyFileWriter&)>;
-  const auto alone = [](int type) -> tBuild { return [type](cOldRecords&, cLegacyFileWriter& w) { w.Add(type); }; };
+  const auto alone = [](int type) -> tBuild {
+    return [type](cOldRecords&, cLegacyFileWriter& w) { w.Add(type); };
+  };
   struct tCase {
     const char* what;
     tBuild build;
@@ -482,15 +508,15 @@ TEST_F(RecordCheckTest, RecordsThatCannotStandWhereTheyAreRefuseTheDrawingWithTh
       {"text continuation of another type",
        [](cOldRecords& old, cLegacyFileWriter& w) {
          old.Raw(w.Add(TextType)).bytes[2] = 2;
-         old.Named(0x32, 2, "ok");
-         w.Add(0x3B);
+         old.Named(TextContinuationType, 2, "ok");
+         w.Add(BusContinuationType);
        },
        "Inconsistent text primitive in file %1!"},
       {"bus continuation of another type",
        [](cOldRecords& old, cLegacyFileWriter& w) {
          const std::size_t bus = w.Add(BusType);
          old.Raw(bus).bytes[4] = 1;
-         w.Add(0x32);
+         w.Add(TextContinuationType);
          w.CountRun(bus);
        },
        "Inconsistent bus primitive in file %1!"},
@@ -498,9 +524,9 @@ TEST_F(RecordCheckTest, RecordsThatCannotStandWhereTheyAreRefuseTheDrawingWithTh
        [](cOldRecords& old, cLegacyFileWriter& w) {
          const std::size_t bus = w.Add(BusType);
          old.Raw(bus).bytes[4] = 2;
-         w.Add(0x3B);
+         w.Add(BusContinuationType);
          w.CountRun(bus);
-         w.Add(0x3B);
+         w.Add(BusContinuationType);
        },
        "Inconsistent bus primitive in file %1!"},
       {"gate at the top of a library's device list",
@@ -513,7 +539,7 @@ TEST_F(RecordCheckTest, RecordsThatCannotStandWhereTheyAreRefuseTheDrawingWithTh
        },
        "Unknown primitive #45 in file %1!"},
       {"pad table outside a device", alone(PadRefType), "Unknown primitive #60 in file %1!"},
-      {"text continuation alone", alone(0x32), "Unknown primitive #50 in file %1!"},
+      {"text continuation alone", alone(TextContinuationType), "Unknown primitive #50 in file %1!"},
       {"type 22", alone(22), "Unknown primitive #22 in file %1!"},
       {"type 35", alone(35), "Unknown primitive #35 in file %1!"},
       {"type 57", alone(57), "Unknown primitive #57 in file %1!"},
@@ -542,9 +568,12 @@ TEST_F(RecordCheckTest, CountsThatReachPastTheRecordsOrNestTooDeepAreInconsisten
     std::function<void(cOldRecords&, cLegacyFileWriter&)> build;
   };
   const tCase cases[] = {
-      {"package", [](cOldRecords& old, cLegacyFileWriter& w) { SetRecordU16(old.Raw(w.Add(MacroType)), 2, 3); }},
-      {"device", [](cOldRecords& old, cLegacyFileWriter& w) { SetRecordU16(old.Raw(w.Add(DeviceType)), 2, 3); }},
-      {"text continuations", [](cOldRecords& old, cLegacyFileWriter& w) { old.Raw(w.Add(TextType)).bytes[2] = 4; }},
+      {"package",
+       [](cOldRecords& old, cLegacyFileWriter& w) { SetRecordU16(old.Raw(w.Add(MacroType)), 2, 3); }},
+      {"device",
+       [](cOldRecords& old, cLegacyFileWriter& w) { SetRecordU16(old.Raw(w.Add(DeviceType)), 2, 3); }},
+      {"text continuations",
+       [](cOldRecords& old, cLegacyFileWriter& w) { old.Raw(w.Add(TextType)).bytes[2] = 4; }},
       {"part value", [](cOldRecords& old, cLegacyFileWriter& w) { old.Raw(w.Add(PartType)).bytes[10] = 1; }},
       {"symbols nested in one another",
        [](cOldRecords&, cLegacyFileWriter& w) {
@@ -565,7 +594,8 @@ TEST_F(RecordCheckTest, CountsThatReachPastTheRecordsOrNestTooDeepAreInconsisten
     messages.Clear();
     ASSERT_TRUE(Load(f.w));
     EXPECT_FALSE(Check());
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Inconsistent data in file %1!").arg(drawing.path)});
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("Inconsistent data in file %1!").arg(drawing.path)});
     EXPECT_EQ(LongStringHandler().SuspendCount(), 0);
   }
 }
@@ -597,22 +627,26 @@ TEST_F(RecordCheckTest, DevicesBecomeDeviceSetsWithOneDeviceAndTheirGatesAndColl
   {
     SetConversionOk(true);
     cUpdateReport report;
-    ASSERT_NE(check.CheckRecord(drawing.record, size, delta), nullptr) << messages.Texts().join('\n').toStdString();
+    ASSERT_NE(check.CheckRecord(drawing.record, size, delta), nullptr)
+        << messages.Texts().join('\n').toStdString();
     reportLines = report.lines;
   }
   const QStringList lines{
-      QStringLiteral("Skipping inconsistent pin connections to the same pad in device '%1'!\nPlease use the CONNECT "
-                     "command to fix this!")
+      QStringLiteral(
+          "Skipping inconsistent pin connections to the same pad in device '%1'!\nPlease use the CONNECT "
+          "command to fix this!")
           .arg(timerName),
       "",
-      QStringLiteral("Skipping inconsistent primitive #34 in device '%1' (devices can contain only gates)!").arg(timerName),
+      QStringLiteral("Skipping inconsistent primitive #34 in device '%1' (devices can contain only gates)!")
+          .arg(timerName),
   };
   EXPECT_EQ(reportLines.join('|'), lines.join('|'));
 
   // Library, device list, set, device, two gates, set, device, gate, the lists.
-  EXPECT_EQ(Types(), (std::vector<int>{DrawingType, LibraryType, DeviceLibraryType, DeviceSetType, DeviceType,
-                                       GateType, GateType, DeviceSetType, DeviceType, GateType, SymbolLibraryType,
-                                       SymbolType, PinType, PinType, MacroLibraryType, MacroType, PadType, PadType}));
+  EXPECT_EQ(Types(),
+            (std::vector<int>{DrawingType, LibraryType, DeviceLibraryType, DeviceSetType, DeviceType,
+                              GateType, GateType, DeviceSetType, DeviceType, GateType, SymbolLibraryType,
+                              SymbolType, PinType, PinType, MacroLibraryType, MacroType, PadType, PadType}));
   const tDeviceSetRec set(At(3));
   EXPECT_EQ(set.GateRecords(), 2);
   EXPECT_EQ(set.DeviceRecords(), 1);
@@ -750,7 +784,7 @@ TEST_F(RecordCheckTest, PartsWithoutValueTakeTheirDeviceNameUpToItsFirstAt)
     SetRecordU16(old.Raw(part), 14, 1);
     if (!c.value.isEmpty()) {
       old.Raw(part).bytes[10] = 0x01;
-      old.Named(0x39, 10, c.value);
+      old.Named(PartValueType, 10, c.value);
     }
     w.CountRun(part);
     w.CountSection(sheet, tSection::SheetParts, parts);
@@ -760,7 +794,8 @@ TEST_F(RecordCheckTest, PartsWithoutValueTakeTheirDeviceNameUpToItsFirstAt)
     ASSERT_TRUE(Check()) << messages.Texts().join('\n').toStdString();
     PartObject found;
     SheetObject onSheet;
-    ASSERT_TRUE(drawing.GetSchematic() && drawing.GetSchematic()->FirstSheet(onSheet) && onSheet.FirstPart(found));
+    ASSERT_TRUE(drawing.GetSchematic() && drawing.GetSchematic()->FirstSheet(onSheet) &&
+                onSheet.FirstPart(found));
     EXPECT_EQ(tPartRec(*found.record).Value(), c.result);
     ExpectTotalMatchesStore();
   }
@@ -863,7 +898,8 @@ TEST_F(RecordCheckChainTest, AnOldLibraryAndSchematicConvertIntoDesignsTheReader
   const QString converted = ConvertThroughChain(w, "old.sch");
   ASSERT_FALSE(converted.isNull()) << messages.Texts().join('\n').toStdString();
   EXPECT_EQ(CheckDesign(converted, "old.sch").toStdString(), "");
-  EXPECT_TRUE(converted.contains("<part name=\"IC1\" library=\"lib\" deviceset=\"74*00\" device=\"\"")) << converted.toStdString();
+  EXPECT_TRUE(converted.contains("<part name=\"IC1\" library=\"lib\" deviceset=\"74*00\" device=\"\""))
+      << converted.toStdString();
   EXPECT_TRUE(converted.contains("<instance part=\"IC1\" gate=\"A\"")) << converted.toStdString();
   EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
