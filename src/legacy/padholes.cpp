@@ -9,6 +9,10 @@
 #include "legacy/updatereport.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace Update60Functions {
 
@@ -18,6 +22,7 @@ namespace {
 struct tBoardPadScan {
   const tDesignRules& rules;
   bool forOutput = false;
+  std::vector<std::pair<int, int>> placements;
   // Connected pads without a ring listed so far.
   int reported = 0;
   bool ringWarned = false;
@@ -91,39 +96,65 @@ QString ReplacedPadLine(const QString& library, const QString& package, const QS
   return QStringLiteral("   %1 %2 %3").arg(HoleColumn(library, 12), HoleColumn(package, 12), pad);
 }
 
-// The first connect record of any signal that names the contact of an element placed
-// from the package.
-bool FindBoardConnection(BoardObject& board, int library, int package, int contact, SignalObject& signal,
-                         ElementObject& element)
+// The package library and package each element is placed from, by element number
+// (from 1); the step never changes them.
+using tPlacements = std::vector<std::pair<int, int>>;
+
+tPlacements ElementPlacements(BoardObject& board)
 {
+  tPlacements placements(1, {0, 0});
+  ElementObject element;
+  for (bool found = board.FirstElement(element); found; found = element.Next()) {
+    const tElementRec rec(*element.record);
+    placements.emplace_back(rec.Library(), rec.Package());
+  }
+  return placements;
+}
+
+bool PlacedFrom(const tPlacements& placements, int element, int library, int package)
+{
+  return element >= 1 && std::size_t(element) < placements.size() &&
+         placements[std::size_t(element)] == std::make_pair(library, package);
+}
+
+// (package library, package, contact) -> the signal (by its place, from 1) and the
+// element of the first connect record naming that contact of an element placed from
+// that package.
+using tContactKey = std::tuple<int, int, int>;
+using tConnections = std::map<tContactKey, std::pair<int, int>>;
+
+tConnections FirstConnections(BoardObject& board, const tPlacements& placements)
+{
+  tConnections connections;
+  SignalObject signal;
+  int number = 0;
   for (bool found = board.FirstSignal(signal); found; found = signal.Next()) {
+    ++number;
     ConnectObject connect;
     for (bool more = signal.FirstChild(ConnectType, connect); more; more = connect.Next()) {
       const tConnectRec rec(*connect.record);
-      if (rec.Contact() != contact || !board.ElementByOrdinal(element, rec.Element()))
-        continue;
-      const tElementRec placed(*element.record);
-      if (placed.Library() == library && placed.Package() == package)
-        return true;
+      const int element = rec.Element();
+      if (element >= 1 && std::size_t(element) < placements.size()) {
+        const auto& placed = placements[std::size_t(element)];
+        connections.emplace(tContactKey(placed.first, placed.second, rec.Contact()),
+                            std::make_pair(number, element));
+      }
     }
   }
-  return false;
+  return connections;
 }
 
 // The contacts behind a removed one move down in every connect record of an element
 // placed from its package.
-void RenumberBoardContacts(BoardObject& board, int library, int package, int contact)
+void RenumberBoardContacts(BoardObject& board, const tPlacements& placements, int library, int package,
+                           int contact)
 {
   SignalObject signal;
   for (bool found = board.FirstSignal(signal); found; found = signal.Next()) {
     ConnectObject connect;
     for (bool more = signal.FirstChild(ConnectType, connect); more; more = connect.Next()) {
       const tConnectRec rec(*connect.record);
-      ElementObject element;
-      if (rec.Contact() <= contact || !board.ElementByOrdinal(element, rec.Element()))
-        continue;
-      const tElementRec placed(*element.record);
-      if (placed.Library() != library || placed.Package() != package)
+      if (rec.Contact() <= contact || !PlacedFrom(placements, rec.Element(), library, package))
         continue;
       rec.SetContact(rec.Contact() - 1u);
       connect.ChildRecordsChanged(connect, 0, false);
@@ -131,11 +162,27 @@ void RenumberBoardContacts(BoardObject& board, int library, int package, int con
   }
 }
 
+QString ConnectedPadLine(BoardObject& board, const QString& library, const QString& package,
+                         const QString& pad, const std::pair<int, int>& connection)
+{
+  SignalObject signal;
+  bool found = board.FirstSignal(signal);
+  for (int n = 1; found && n < connection.first; ++n)
+    found = signal.Next();
+  ElementObject element;
+  const QString elementName =
+      board.ElementByOrdinal(element, connection.second) ? element.GetName() : QString();
+  return QStringLiteral("   %1 %2 %3 %4 %5")
+      .arg(HoleColumn(library, 12), HoleColumn(package, 12), HoleColumn(pad, 8), HoleColumn(elementName, 8),
+           found ? signal.GetName() : QString());
+}
+
 // One pass over the board's package pads; true when it replaced one. Each connected
 // pad is met again in every pass in the same order, so only those beyond the ones
 // listed in earlier passes are listed.
 bool ReplaceOneBoardPad(BoardObject& board, tBoardPadScan& scan)
 {
+  const tConnections connections = FirstConnections(board, scan.placements);
   int seen = 0;
   MacroLibraryObject list;
   for (bool l = board.FirstLibrary(list); l; l = list.Next()) {
@@ -149,9 +196,8 @@ bool ReplaceOneBoardPad(BoardObject& board, tBoardPadScan& scan)
           CheckPadRing(scan, *contact.record);
           continue;
         }
-        SignalObject signal;
-        ElementObject element;
-        if (FindBoardConnection(board, list.ordinal, package.ordinal, contact.ordinal, signal, element)) {
+        const auto connection = connections.find(tContactKey(list.ordinal, package.ordinal, contact.ordinal));
+        if (connection != connections.end()) {
           if (seen++ >= scan.reported) {
             ++scan.reported;
             AddReportMessage(
@@ -159,10 +205,8 @@ bool ReplaceOneBoardPad(BoardObject& board, tBoardPadScan& scan)
                    "replaced with 'holes'. However, since these pads are\nconnected to signals this "
                    "can't be done automatically:\n\n   Library      Package      Pad      Element  "
                    "Signal"),
-                QStringLiteral("   %1 %2 %3 %4 %5")
-                    .arg(HoleColumn(list.GetName(), 12), HoleColumn(package.GetName(), 12),
-                         HoleColumn(contact.GetName(), 8), HoleColumn(element.GetName(), 8),
-                         signal.GetName()));
+                ConnectedPadLine(board, list.GetName(), package.GetName(), contact.GetName(),
+                                 connection->second));
           }
           continue;
         }
@@ -174,7 +218,7 @@ bool ReplaceOneBoardPad(BoardObject& board, tBoardPadScan& scan)
           return false;
         }
         if (contact.ordinal < package.ContactCount())
-          RenumberBoardContacts(board, list.ordinal, package.ordinal, contact.ordinal);
+          RenumberBoardContacts(board, scan.placements, list.ordinal, package.ordinal, contact.ordinal);
         AddReportMessage(ReplacedPadsHeading(),
                          ReplacedPadLine(list.GetName(), package.GetName(), contact.GetName()));
         package.DeleteChild(contact, true, nullptr);
@@ -308,7 +352,7 @@ bool ReplaceBadLibraryPads(tUpdateProgress&, LibraryObject& library)
 bool ReplaceBadPadsAndVias(tUpdateProgress& progress, DrawingObject& drawing)
 {
   if (BoardObject* board = drawing.GetBoard()) {
-    tBoardPadScan scan{drawing.DesignRules(), progress.forOutput};
+    tBoardPadScan scan{drawing.DesignRules(), progress.forOutput, ElementPlacements(*board)};
     ReplaceBoardPadsAndVias(*board, scan);
   } else if (SchematicObject* schematic = drawing.GetSchematic()) {
     // Library numbers are counted in 8 bits.
