@@ -428,6 +428,79 @@ TEST_F(PadHolesTest, EveryLibraryOfASchematicLosesItsPadsWithoutRing)
   ExpectCountsAgree(drawing);
 }
 
+// A drawing whose store takes blocks of at most 21 records and can be told to get no
+// more.
+class cFullDrawing : public DrawingObject {
+public:
+  bool noMoreArrays = false;
+
+protected:
+  tPrimitive* NewArray(int capacity) override
+  {
+    if (noMoreArrays || capacity > 21)
+      return nullptr;
+    return DrawingObject::NewArray(capacity);
+  }
+};
+
+QByteArray StoreBytes(DrawingObject& drawing)
+{
+  QByteArray bytes;
+  tPrimitive* at = drawing.FirstRecord();
+  for (long i = 0, n = drawing.cMemoryManager::RecordCount(); i < n && at; ++i, at = drawing.NextRecord(at))
+    bytes.append(reinterpret_cast<const char*>(at->bytes), RecordSize);
+  return bytes;
+}
+
+TEST_F(PadHolesTest, WithoutRoomForTheHolesThePadsAndViasStay)
+{
+  const auto freePad = [](cLegacyFileWriter& w) { AddDrilledPad(w, "1", 0, 0, 8000, 8000); };
+  tBoardSpec board = PadBoard({{"TP", "", freePad}});
+  board.boardSignals.push_back({"GND", {}, [](cLegacyFileWriter& w) { AddViaOf(w, 0, 0, 6000, 6000); }});
+  tBoardSpec viaOnly = board;
+  viaOnly.libraries[0].packages[0].fill = [](cLegacyFileWriter& w) {
+    AddDrilledPad(w, "1", 0, 0, 8000, 16000);
+  };
+  tLibrarySpec library = PadLibrary({}, freePad);
+  library.deviceList = false;
+  const struct {
+    const char* what;
+    cLegacyFileWriter file;
+    const char* name;
+  } cases[] = {{"a board", BoardFile(board), "full.brd"},
+               {"a library", libraryfixtures::LibraryFile(library), "full.lbr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cFullDrawing drawing;
+    ASSERT_TRUE(Load(drawing, c.file, c.name));
+    MacroLibraryObject list;
+    MacroObject package;
+    if (BoardObject* top = drawing.GetBoard())
+      ASSERT_TRUE(top->FirstLibrary(list));
+    else
+      ASSERT_TRUE(drawing.GetLibrary()->GetPackageLibrary(list));
+    ASSERT_TRUE(list.FirstItem(package));
+    // Holes elsewhere in the package until the store is full.
+    drawing.noMoreArrays = true;
+    cMessageAnswers messages;
+    bool full = false;
+    for (int i = 0; i < 100 && !full; ++i) {
+      NewHoleObject hole;
+      tHoleRec(hole.OwnRecord()).SetDrill(20000);
+      full = !package.AddChild(hole, nullptr);
+    }
+    ASSERT_TRUE(full);
+    messages.Clear();
+    const QByteArray before = StoreBytes(drawing);
+    cUpdateReport report;
+    tUpdateProgress progress;
+    EXPECT_TRUE(ReplaceBadPadsAndVias(progress, drawing));
+    EXPECT_EQ(messages.Texts(), QStringList{"Out of memory!"});
+    EXPECT_EQ(StoreBytes(drawing), before);
+    EXPECT_EQ(report.lines, QStringList());
+  }
+}
+
 } // namespace
 } // namespace padholetests
 } // namespace Update60Functions
