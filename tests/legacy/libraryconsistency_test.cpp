@@ -1,6 +1,7 @@
 #include "drawingfixtures.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/libraryconsistency.h"
+#include "legacy/updatechain.h"
 #include "legacy/updatereport.h"
 #include "legacyloading.h"
 
@@ -495,6 +496,35 @@ TEST_F(LibraryConsistencyTest, PackageIndicesPastTheLibrarysPackagesAreCleared)
     FixPackageIndices(progress, drawing);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(indices(drawing), (std::vector<int>{5, 3}));
+  }
+}
+
+TEST_F(LibraryConsistencyTest, TheUpdateChainClearsPackageIndicesOfSchematicsOlderThan412)
+{
+  tLibrarySpec library = LibraryOfSets("lib", {SetOf("X", 1)});
+  library.deviceSets[0].devices[0].package = 2;
+  const struct {
+    std::uint16_t version;
+    int package;
+  } cases[] = {{0x040B, 0}, {0x040C, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    cLegacyFileWriter w = SchematicFile(SchematicOf({library}));
+    tDrawingRec(w.Header()).SetVersion(c.version);
+    DrawingObject drawing;
+    ASSERT_TRUE(Load(drawing, w, "chain.sch"));
+    cUpdateReport report;
+    tUpdateProgress progress;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(UpdateLegacyDrawing(progress, drawing));
+    testing::internal::GetCapturedStdout();
+    LibraryObject lib;
+    DeviceLibraryObject sets;
+    DeviceSetObject set;
+    DeviceObject device;
+    ASSERT_TRUE(drawing.GetSchematic()->FirstLibrary(lib) && lib.GetDeviceLibrary(sets) &&
+                sets.FirstItem(set) && set.FirstDevice(device));
+    EXPECT_EQ(tDeviceRec(*device.record).Package(), c.package);
   }
 }
 
