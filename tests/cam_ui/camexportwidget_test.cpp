@@ -7,6 +7,7 @@
 #include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
 #include "dialog_driver.h"
 #include "screenshot.h"
+#include "popup_answer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -429,12 +430,12 @@ TEST(CamWindowStates, CtrlSOpensTheSaveMenu)
   ASSERT_NE(shortcut, nullptr);
   EXPECT_EQ(shortcut->key(), QKeySequence(QStringLiteral("Ctrl+S")));
   QWidget* opened = nullptr;
-  QTimer::singleShot(50, [&opened]() {
-    opened = QApplication::activePopupWidget();
-    if (opened)
-      opened->close();
+  const QPointer<QTimer> watch = WhenPopupOpens([&opened](QMenu* menu) {
+    opened = menu;
+    menu->close();
   });
   PressKeyOnWindow(window.window, Qt::Key_S, Qt::ControlModifier);
+  delete watch;
   EXPECT_EQ(opened, window->GetSaveMenu());
   QStringList entries;
   for (QAction* action : window->GetSaveMenu()->actions())

@@ -16,6 +16,7 @@
 #include "scoped_setting.h"
 #include "screenshot.h"
 #include "texttools.h"
+#include "popup_answer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,17 +100,15 @@ TEST_F(ExportCommand, ThePopupOffersWhatTheDrawingHas)
     ASSERT_NE(window, nullptr) << c.file;
     QStringList enabled;
     bool opened = false;
-    QTimer::singleShot(50, [&] {
-      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      opened = menu != nullptr;
-      if (!menu)
-        return;
+    const QPointer<QTimer> watch = WhenPopupOpens([&](QMenu* menu) {
+      opened = true;
       for (QAction* action : menu->actions())
         if (action->isEnabled() && !action->isSeparator())
           enabled << action->text();
       menu->close();
     });
     Type(window, QStringLiteral("EXPORT"));
+    delete watch;
     EXPECT_TRUE(opened) << c.file;
     EXPECT_EQ(enabled, c.enabled) << c.file;
     // Dismissed: nothing chosen, nothing asked, the command is gone.

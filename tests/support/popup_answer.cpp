@@ -4,18 +4,36 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+QPointer<QTimer> WhenPopupOpens(std::function<void(QMenu*)> act, const QMenu* notThis, int timeoutMs)
+{
+  auto* poll = new QTimer(qApp);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, act, notThis, timeoutMs]() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu && menu != notThis) {
+      poll->stop();
+      poll->deleteLater();
+      act(menu);
+    } else if (clock->elapsed() > timeoutMs) {
+      poll->stop();
+      poll->deleteLater();
+      ADD_FAILURE() << "no popup opened";
+    }
+  });
+  poll->start();
+  return poll;
+}
+
 void AnswerPopup(int actionIndex)
 {
-  QTimer::singleShot(50, [actionIndex]() {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      ADD_FAILURE() << "no popup";
-      return;
-    }
+  WhenPopupOpens([actionIndex](QMenu* menu) {
     if (actionIndex >= 0)
       menu->setActiveAction(menu->actions()[actionIndex]);
     QKeyEvent press(QEvent::KeyPress, actionIndex >= 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
@@ -33,14 +51,9 @@ QAction* FindEntry(const QMenu* menu, const QString& text)
   return nullptr;
 }
 
-void Step(QStringList texts)
+void Step(QStringList texts, const QMenu* parent = nullptr)
 {
-  QTimer::singleShot(50, [texts]() {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      ADD_FAILURE() << "no popup for " << texts.first().toStdString();
-      return;
-    }
+  WhenPopupOpens([texts](QMenu* menu) {
     QAction* action = FindEntry(menu, texts.first());
     if (!action) {
       ADD_FAILURE() << "no entry " << texts.first().toStdString();
@@ -54,8 +67,8 @@ void Step(QStringList texts)
     QKeyEvent press(QEvent::KeyPress, last ? Qt::Key_Return : Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(menu, &press);
     if (!last)
-      Step(texts.mid(1));
-  });
+      Step(texts.mid(1), menu);
+  }, parent);
 }
 
 } // namespace PopupAnswer

@@ -4,6 +4,7 @@
 #include "UI/BrdDesignManager/contextmenutreeview.h"
 
 #include "UI/kelvobasemodel.h"
+#include "popup_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,7 @@ struct tMenuView {
   void RightClick(QPoint at, const std::function<void(QMenu*)>& inspect, const QString& choose = QString())
   {
     bool opened = false;
-    QTimer::singleShot(30, [&opened, inspect, choose]() {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
+    const QPointer<QTimer> watch = WhenPopupOpens([&opened, inspect, choose](QMenu* menu) {
       opened = true;
       if (inspect)
         inspect(menu);
@@ -77,6 +75,7 @@ struct tMenuView {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
     QApplication::sendEvent(view.viewport(), &event);
+    delete watch;
     EXPECT_TRUE(opened) << "no menu";
   }
   QPoint RowPoint(int row) { return view.visualRect(model.index(row, 0)).center(); }
