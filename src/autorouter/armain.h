@@ -73,6 +73,8 @@ struct tArPaintContext {
   // become terminal cells.
   bool terminalCore = false;
   int32_t coreX = 0, coreY = 0;
+  // A terminal cell was painted for the current pad, SMD or via.
+  bool corePainted = false;
   bool startPainted = false;
   bool targetPainted = false;
   // The signal being painted is one segment: no impact rows.
@@ -86,6 +88,14 @@ struct tArPaintContext {
   int hitX = 0, hitY = 0, hitLayer = 0;
   bool hit = false;
   int32_t hitPositionX = 0, hitPositionY = 0;
+};
+
+// A terminal that holds no cell centre, painted on the cell nearest to its centre: the
+// path that ends there is joined to the centre. layer is the router layer of an SMD, -1
+// for a pad on every layer.
+struct tArOffGridTerminal {
+  int column = 0, row = 0, layer = -1;
+  int32_t x = 0, y = 0;
 };
 
 // Where the pass sequence of a job stands, so that a stopped job that was saved and read
@@ -296,6 +306,8 @@ public:
   tArSearchState search;
   tArFillState fill;
   tArPaintContext paint;
+  // The off-grid terminals painted for the connection being routed.
+  std::vector<tArOffGridTerminal> offGridTerminals;
   // The rules the net-class values come from; the job set-up gives them.
   const cDesignRules* designRules = nullptr;
   // The canvas whose board the job was set up from.

@@ -29,6 +29,8 @@ void cAutoMain::PaintCell(int x, int y, int type)
     const int32_t cy = int32_t(std::trunc(y * grid + 0.5)) - GridOriginY();
     if (std::fabs(double(cx) - paint.coreX) >= grid || std::fabs(double(cy) - paint.coreY) >= grid)
       type = 1;
+    else
+      paint.corePainted = true;
   }
   matrix.paintedX1 = std::min<int16_t>(matrix.paintedX1, int16_t(x));
   matrix.paintedY1 = std::min<int16_t>(matrix.paintedY1, int16_t(y));
@@ -514,6 +516,36 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
   cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false);
 }
 
+void BeginTerminalCore(cAutoMain& job, bool terminal, int32_t x, int32_t y)
+{
+  job.paint.terminalCore = terminal;
+  job.paint.coreX = x;
+  job.paint.coreY = y;
+  job.paint.corePainted = false;
+}
+
+// A pad or SMD smaller than the grid may hold no cell centre, and a terminal without a
+// cell could never be reached: the cell whose centre lies nearest to the pad's centre
+// stands for it.
+void EndTerminalCore(cAutoMain& job, int layer)
+{
+  tArPaintContext& p = job.paint;
+  if (!p.terminalCore || p.corePainted || HitTestMode(job) || p.passKind == 4)
+    return;
+  const double grid = PaintGrid(job);
+  if (grid <= 0)
+    return;
+  tArOffGridTerminal terminal;
+  terminal.column = int(std::lround((double(p.coreX) + job.GridOriginX()) / grid));
+  terminal.row = int(std::lround((double(p.coreY) + job.GridOriginY()) / grid));
+  terminal.layer = layer;
+  terminal.x = p.coreX;
+  terminal.y = p.coreY;
+  job.PaintCell(terminal.column, terminal.row, 0);
+  if (p.corePainted && p.adding)
+    job.offGridTerminals.push_back(terminal);
+}
+
 // The mode a segment is painted in; -1 for none.
 int SegmentMode(const cAutoMain& job, const tSegment& segment)
 {
@@ -552,16 +584,14 @@ void PaintPiece(cAutoMain& job, tSegment& segment)
   if (job.paint.passKind != 1) {
     job.paint.tracks = false;
     for (const tPad* pad = segment.pads; pad && !stop(); pad = pad->next) {
-      job.paint.terminalCore = terminal;
-      job.paint.coreX = pad->x;
-      job.paint.coreY = pad->y;
+      BeginTerminalCore(job, terminal, pad->x, pad->y);
       PaintPadRecord(job, *pad, false);
+      EndTerminalCore(job, -1);
     }
     for (const tSmd* smd = segment.smds; smd && !stop(); smd = smd->next) {
-      job.paint.terminalCore = terminal;
-      job.paint.coreX = smd->x;
-      job.paint.coreY = smd->y;
+      BeginTerminalCore(job, terminal, smd->x, smd->y);
       PaintSmdRecord(job, *smd);
+      EndTerminalCore(job, smd->layer);
     }
     job.paint.terminalCore = false;
     for (const tRect* rect = segment.rects; rect && !stop(); rect = rect->next)

@@ -910,6 +910,27 @@ tSegment* NearestTarget(const cAutoMain& job, tSignal& signal, const tSegment& s
 
 } // namespace
 
+namespace {
+
+// A path that ends on the cell standing for an off-grid terminal goes on to the
+// terminal's centre, or its last wire would stop beside the copper it was meant for.
+void ArJoinOffGridTerminal(cAutoMain& job, tSegment& path, int column, int row, int layer)
+{
+  for (const tArOffGridTerminal& terminal : job.offGridTerminals) {
+    if (terminal.column != column || terminal.row != row || (terminal.layer >= 0 && terminal.layer != layer))
+      continue;
+    const int32_t x = int32_t(ArCellCentre(job, column, job.GridOriginX()));
+    const int32_t y = int32_t(ArCellCentre(job, row, job.GridOriginY()));
+    if (x == terminal.x && y == terminal.y)
+      return;
+    if (tWire* wire = AddWire(job, path, x, y, terminal.x, terminal.y, job.classWireWidth, layer, false))
+      job.DrawLayoutWire(*wire, 0);
+    return;
+  }
+}
+
+} // namespace
+
 int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegment* target, int window,
                     bool allowRipup)
 {
@@ -951,6 +972,7 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
 
   const tArWindow area = ConnectionWindow(job, signal, start, target, window);
   job.NewSearchSet();
+  job.offGridTerminals.clear();
   AddSignalToMatrix(job, signal);
   if (!job.paint.startPainted || !job.paint.targetPainted) {
     RemoveSignalFromMatrix(job, signal);
@@ -975,6 +997,10 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
     path->flags = uint8_t(kSegPresent | kSegNewPath | kSegTarget);
     tArPathItem first, last;
     traced = TraceBackPath(job, x, y, layer, direction, *path, first, last);
+    if (traced) {
+      ArJoinOffGridTerminal(job, *path, endX, endY, endLayer);
+      ArJoinOffGridTerminal(job, *path, x, y, layer);
+    }
   }
   job.matrix.ClearWaveStates(area.x1, area.y1, area.x2, area.y2);
   RemoveSignalFromMatrix(job, signal);

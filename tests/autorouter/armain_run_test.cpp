@@ -7,6 +7,7 @@
 #include "autorouter/arvoronoi.h"
 #include "autorouter/jobfiles.h"
 
+#include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "message_answers.h"
 #include "status_texts.h"
@@ -16,6 +17,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace ArRunBoard;
 
@@ -260,5 +263,34 @@ TEST(ArJobRun, EveryVariantRoutesPairsAtAnyDistanceFromTheBoardEdgeOutsideItsCle
       for (const QString& name : {QStringLiteral("GND"), QStringLiteral("VCC"), QStringLiteral("DATA")})
         EXPECT_EQ(board.Airwires(name), 0) << name.toStdString();
       EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    }
+}
+
+TEST(ArJobRun, APadThatHoldsNoGridCellCentreIsStillConnected)
+{
+  // With a 50 mil grid a 1 mm pad at these distances from the edge falls between two
+  // columns of cell centres (at 6 mm the second pad does); the finer grids hold a centre
+  // in every pad. The connection must still be made, its wires reaching both pads.
+  const double grids[] = {406400, 203200, 160000};
+  const double distances[] = {1.8, 2.0, 3.1, 3.4, 6, 8};
+  for (double grid : grids)
+    for (double left : distances) {
+      SCOPED_TRACE(testing::Message() << "grid " << grid << ", " << left << " mm from the edge");
+      tArRunBoard board(BoardText({QStringLiteral("GND")}, left), QStringLiteral("small.brd"), 0);
+      tArPassParams& head = board.board()->GetAutorouterParams().Passes().front();
+      head.AutoGrid = 0;
+      head.VorUdodadVariant = 0;
+      head.RoutingGrid = grid;
+      cMessageAnswers answers;
+      tAnsweredRun dialog;
+      board.Type(QStringLiteral("AUTO;"));
+      ASSERT_FALSE(dialog.answer.routed.isEmpty());
+      for (int i = 0; i < dialog.answer.routed.size(); ++i)
+        EXPECT_DOUBLE_EQ(dialog.answer.routed[i], 100.0) << "variant " << i + 1;
+      EXPECT_EQ(board.Airwires(QStringLiteral("GND")), 0) << "the wires reach both pads";
+      EXPECT_GT(board.CopperWires(QStringLiteral("GND")), 0);
+      const std::map<int, int> findings = ArDrcFindingsByKind(*board.drawing());
+      EXPECT_EQ(findings.count(cDrcPolygon::kindClearance), 0u);
+      EXPECT_EQ(findings.count(cDrcPolygon::kindAirwire), 0u);
     }
 }
