@@ -1391,53 +1391,127 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
   return true;
 }
 
-// A circle or round-ended line of a shape with its records copied: the shape goes with
-// its run, the finding that names it may stay for long.
-struct tCompactCopy {
+// A contour of a shape with its records copied: the shape goes with its run, the
+// finding that names it may stay for long. Circles and lines fit in the copy itself.
+struct tContourCopy {
   int32_t records[10];
+  std::vector<int32_t> longer;
 
-  explicit tCompactCopy(const cContour* contour)
+  explicit tContourCopy(const cContour* contour)
   {
     const int32_t* from = contour->Records();
-    const size_t length = size_t(2 * (contour->GetCount() + 1));
-    std::copy(from, from + length, records);
-    std::fill(records + length, records + 10, 0);
+    // With the terminator after the points.
+    const size_t length = size_t(2 * (contour->GetCount() + 2));
+    if (length <= 10) {
+      std::copy(from, from + length, records);
+      std::fill(records + length, records + 10, 0);
+    } else {
+      longer.assign(from, from + length);
+    }
   }
-  const cContour* Get() const { return reinterpret_cast<const cContour*>(records); }
+  const cContour* Get() const
+  {
+    return reinterpret_cast<const cContour*>(longer.empty() ? records : longer.data());
+  }
 };
 
-// The grown outlines of two compact contours meet in a region with an area when their
-// true shapes, grown by half the distance, overlap by a good deal: each outline holds its
-// grown shape (its edges touch the circle from outside, its corners rounded to the
-// unit), the measured gap lies within a unit of the true one, and the overlap of two
-// grown shapes this deep holds a disc of half its depth. Only shallower overlaps are
-// left to the polygon engine to decide.
+// The grown outlines of two contours meet in a region with an area when their shapes,
+// grown by half the distance, overlap by a good deal: a grown circle's or line's outline
+// holds its grown shape (its edges touch the circle from outside, its corners rounded to
+// the unit), a grown convex polygon's holds the polygon grown by half less what the
+// chords of its round corners may cut off, the measured gap is never less than a unit below
+// the distance of two points of the shapes, and two discs round such points, this far
+// into each other, share a disc of half that depth. Only shallower overlaps are left to
+// the polygon engine to decide.
 constexpr int64_t kSureOverlap = 32;
+// Polygons with more points are always left to the polygon engine.
+constexpr int32_t kLargestSurePolygon = 64;
 
 bool IsCompact(const cContour* contour)
 {
   return contour->IsCircleShape() || contour->IsLineShape();
 }
 
-// The radius of a compact contour grown by half, as its outline is drawn.
-double GrownRadius(const cContour* contour, int32_t half)
+// Whether the closed polygon is convex and goes round once: every turn the same way, and
+// its points go left and right, up and down, in one stretch each.
+bool IsSmallConvexPolygon(const cContour* contour)
+{
+  int32_t n = contour->GetCount();
+  if (n > kLargestSurePolygon + 1 || n < 3)
+    return false;
+  if (contour->GetPoint(0) == contour->GetPoint(n - 1))
+    --n;
+  if (n < 3)
+    return false;
+  int turn = 0, xChanges = 0, yChanges = 0, xWay = 0, yWay = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const tPoint p = contour->GetPoint(i), q = contour->GetPoint((i + 1) % n), r = contour->GetPoint((i + 2) % n);
+    const int64_t cross = (int64_t(q.x) - p.x) * (int64_t(r.y) - q.y) - (int64_t(q.y) - p.y) * (int64_t(r.x) - q.x);
+    const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (side != 0) {
+      if (turn != 0 && side != turn)
+        return false;
+      turn = side;
+    }
+    const int dx = q.x > p.x ? 1 : q.x < p.x ? -1 : 0, dy = q.y > p.y ? 1 : q.y < p.y ? -1 : 0;
+    if (dx != 0) {
+      xChanges += xWay != 0 && dx != xWay;
+      xWay = dx;
+    }
+    if (dy != 0) {
+      yChanges += yWay != 0 && dy != yWay;
+      yWay = dy;
+    }
+  }
+  // Round the corner from the last edge to the first, each way changes at most twice.
+  return turn != 0 && xChanges <= 2 && yChanges <= 2;
+}
+
+// What the grown outline surely holds: every point of the shape (a circle's centre, a
+// line's course, a polygon's area) with a disc of this radius round it, and how far a
+// polygon's grown outline may lie inside its true grown shape.
+// How far the chords of a polygon's round corners, grown by half, may cut into the true
+// corners: the polygon engine steps round a corner by a fixed angle (its tolerance, at
+// most a quarter of the radius, sets it) and ends on the corner's last normal, so that
+// the last chord may span half a step more, and its points are rounded to the unit.
+double ChordAllowance(const cContour* contour, int32_t half)
+{
+  if (IsCompact(contour))
+    return 0;
+  const double radius = std::max(half, 1);
+  const double tolerance = std::min(kArcTolerance, 0.25 * radius);
+  const double steps = std::min(M_PI / std::acos(1.0 - tolerance / radius), radius * M_PI);
+  const double chord = std::min(M_PI, 1.5 * 2.0 * M_PI / steps);
+  return radius * (1.0 - std::cos(chord / 2.0)) + 2.0;
+}
+
+double SureRadius(const cContour* contour, int32_t half)
 {
   if (contour->IsCircleShape())
     return std::max(2.0, double(contour->GetPoint(1).x) + half);
-  return std::max(2.0, std::max(int64_t(contour->GetPoint(2).x) + 2 * int64_t(half), int64_t(2)) / 2.0);
+  if (contour->IsLineShape())
+    return std::max(2.0, std::max(int64_t(contour->GetPoint(2).x) + 2 * int64_t(half), int64_t(2)) / 2.0);
+  return double(half) - ChordAllowance(contour, half);
 }
 
 bool SurelyOverlap(const cContour* a, const cContour* b, int32_t half, int64_t gap)
 {
-  return IsCompact(a) && IsCompact(b) && 2 * int64_t(half) - gap - 1 >= kSureOverlap &&
-         GrownRadius(a, half) >= kSureOverlap && GrownRadius(b, half) >= kSureOverlap;
+  return (IsCompact(a) || IsSmallConvexPolygon(a)) && (IsCompact(b) || IsSmallConvexPolygon(b)) &&
+         double(2 * int64_t(half) - gap - 1) - ChordAllowance(a, half) - ChordAllowance(b, half) >= kSureOverlap &&
+         SureRadius(a, half) >= kSureOverlap && SureRadius(b, half) >= kSureOverlap;
 }
 
-// A box that holds the grown outline of a compact contour: its corners lie on the circle
-// round the edges' circle (at least eight of them), each rounded to the unit.
+// A box that holds the grown outline of a contour: a circle's or line's corners lie on
+// the circle round the edges' circle (at least eight of them), a polygon's grown points
+// at most half away from it, each rounded to the unit.
 tWindow GrownReach(const cContour* contour, int32_t half)
 {
-  const double radius = GrownRadius(contour, half) * 1.0825 + 2.0;
+  if (!IsCompact(contour)) {
+    const cBox box = contour->GetBoundingBox();
+    const ClipperLib::cInt grow = ClipperLib::cInt(std::max(half, 0)) + 2;
+    return tWindow{box.left - grow, box.bottom - grow, box.right + grow, box.top + grow};
+  }
+  const double radius = SureRadius(contour, half) * 1.0825 + 2.0;
   const tPoint p = contour->GetPoint(0);
   const tPoint q = contour->IsCircleShape() ? p : contour->GetPoint(1);
   const ClipperLib::cInt r = ClipperLib::cInt(std::ceil(radius));
@@ -1472,23 +1546,23 @@ bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const
   return found;
 }
 
-// The regions of pairs of circles and lines that surely overlap, made when the finding
-// is first asked for, as the pair checks would have made them with cut outlines and the
-// memos of grown ones.
+// The regions of pairs of contours that surely overlap, made when the finding is first
+// asked for, as the pair checks would have made them with cut outlines and the memos of
+// grown ones.
 class cDeferredDistanceRegions : public cDrcDeferredOutline {
 public:
   struct tPair {
-    tCompactCopy a, b;
+    tContourCopy a, b;
     int32_t half;
   };
 
   // Most findings stem from one pair of contours: it lies in the finding's own record.
-  cDeferredDistanceRegions(const cContour* a, const cContour* b, int32_t half) : m_first{tCompactCopy(a), tCompactCopy(b), half}
+  cDeferredDistanceRegions(const cContour* a, const cContour* b, int32_t half) : m_first{tContourCopy(a), tContourCopy(b), half}
   {
   }
   void Add(const cContour* a, const cContour* b, int32_t half)
   {
-    m_more.push_back(tPair{tCompactCopy(a), tCompactCopy(b), half});
+    m_more.push_back(tPair{tContourCopy(a), tContourCopy(b), half});
   }
 
   cContour* Make() const override
@@ -1500,7 +1574,8 @@ public:
     const auto add = [](const tPair& pair) {
       GrownContourPath(pair.a.Get(), pair.half, pathA, true);
       GrownContourPath(pair.b.Get(), pair.half, pathB, true);
-      AppendPairRegions(pathA, PathBox(pathA), pathB, true, true, true, regions);
+      AppendPairRegions(pathA, PathBox(pathA), pathB, IsCompact(pair.a.Get()), IsCompact(pair.b.Get()), true,
+                        regions);
     };
     add(m_first);
     for (const tPair& pair : m_more)

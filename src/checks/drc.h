@@ -243,8 +243,8 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
 // The same with the finding's kind.
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, int kind,
                                   bool* overlap = nullptr);
-// Findings of circles and round-ended lines whose grown outlines surely overlap keep
-// the pairs and make their regions when first asked for (their box, outline, signature
+// Findings of circles, round-ended lines and small convex polygons whose grown outlines
+// surely overlap keep the pairs and make their regions when first asked for (their box, outline, signature
 // or drawing), the same regions as at once; off, every region is made at once, for the
 // reference they are tested against. Both the cutting and the reuse of grown outlines
 // must be on too.

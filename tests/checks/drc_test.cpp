@@ -1052,6 +1052,13 @@ tContourList CircleShape(int64_t x, int64_t y, int64_t diameter)
   return list;
 }
 
+tContourList RectangleShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+  tContourList list(NewContour(7));
+  list->SetRectangle(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+  return list;
+}
+
 // The regions of the pair and whether they overlap, as the records of the finding. A
 // finding that left its regions for later must find them within the box it gave.
 std::pair<std::vector<int32_t>, bool> PairRegions(const tCompactPair& pair)
@@ -1079,14 +1086,15 @@ using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
 } // namespace drc_test
 
 // Pairs whose grown outlines just meet or just miss: circles side by side, parallel
-// lines whose flat sides lie on one line, a circle over a line, at gaps round the grown
-// size, with odd and even distances. A finding leaves its regions for later only where
-// they surely are: it exists exactly when the regions made at once do, with their points
-// and overlap.
+// lines whose flat sides lie on one line, a circle over a line, rectangles beside a
+// circle, a line and a rectangle, at gaps up to the grown size and round it, with odd
+// and even distances. A finding leaves its regions for later only where they surely are:
+// it exists exactly when the regions made at once do, with their points and overlap.
 TEST(DrcShapes, PairsThatJustMeetLeaveTheirRegionsForLaterOnlyWhenSure)
 {
   using drc_test::CircleShape;
   using drc_test::LineShape;
+  using drc_test::RectangleShape;
   using drc_test::tCompactPair;
   const struct {
     const char* name;
@@ -1114,12 +1122,35 @@ TEST(DrcShapes, PairsThatJustMeetLeaveTheirRegionsForLaterOnlyWhenSure)
          pair.b = LineShape(0, 0, 320000, 0, 16000);
          return pair;
        }},
+      {"a circle beside a rectangle's corner",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = CircleShape(int64_t(48000 + (16000 + gap) / std::sqrt(2.0)),
+                              int64_t(32000 + (16000 + gap) / std::sqrt(2.0)), 32000);
+         pair.b = RectangleShape(0, 0, 48000, 32000);
+         return pair;
+       }},
+      {"a line over a rectangle",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = LineShape(-100000, 40000 + gap, 100000, 40000 + gap, 16000);
+         pair.b = RectangleShape(0, 0, 48000, 32000);
+         return pair;
+       }},
+      {"rectangles side by side",
+       [](int64_t gap) {
+         tCompactPair pair;
+         pair.a = RectangleShape(0, 0, 48000, 32000);
+         pair.b = RectangleShape(48000 + gap, 8000, 96000 + gap, 40000);
+         return pair;
+       }},
   };
-  int deferred = 0, measuredWithoutRegion = 0;
+  int deferred = 0, deferredWithRectangles = 0, measuredWithoutRegion = 0;
   for (const auto& kind : kinds)
     for (const int32_t distance : {0, 1, 2560, 2561, 32001}) {
       const int64_t grown = 2 * int64_t(distance / 2);
-      for (int64_t gap = grown - 64; gap <= grown + 4; ++gap) {
+      // Every unit near the grown size, further in every fifth.
+      for (int64_t gap = grown - 800; gap <= grown + 4; gap += gap < grown - 64 ? 5 : 1) {
         SCOPED_TRACE(::testing::Message() << kind.name << ", distance " << distance << ", gap " << gap);
         tCompactPair pair = kind.make(gap);
         pair.distance = distance;
@@ -1129,14 +1160,19 @@ TEST(DrcShapes, PairsThatJustMeetLeaveTheirRegionsForLaterOnlyWhenSure)
         const int64_t before = GetDrcDeferredRegions();
         const auto later = drc_test::PairRegions(pair);
         deferred += GetDrcDeferredRegions() > before;
+        const bool rectangle = !(pair.a->IsCircleShape() || pair.a->IsLineShape()) ||
+                               !(pair.b->IsCircleShape() || pair.b->IsLineShape());
+        deferredWithRectangles += rectangle && GetDrcDeferredRegions() > before;
         EXPECT_EQ(later, atOnce);
         int64_t measured = 0;
         measuredWithoutRegion +=
             atOnce.first.empty() && MeasureContourGap(pair.a.get(), pair.b.get(), distance, measured);
       }
     }
-  // Deep overlaps are left for later, and some pairs pass the gap test with no region.
-  EXPECT_GT(deferred, 200);
+  // Deep overlaps are left for later, of rectangles too, and some pairs pass the gap
+  // test with no region.
+  EXPECT_GT(deferred, 1000);
+  EXPECT_GT(deferredWithRectangles, 50);
   EXPECT_GT(measuredWithoutRegion, 0);
 }
 
