@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -113,6 +114,20 @@ bool AreLiveCapsulesApart(const tLiveCapsule& a, const tLiveCapsule& b, int64_t 
     return false;
   return LiveSquaredDistance(a.p, b.p, b.q) > squared && LiveSquaredDistance(a.q, b.p, b.q) > squared &&
          LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared;
+}
+
+// The stretches of one record, and whether they hold all of its shapes.
+struct tLiveCapsuleSet {
+  bool known = false;
+  std::vector<tLiveCapsule> capsules;
+};
+
+bool AreLiveCapsuleSetsApart(const tLiveCapsuleSet& mine, const tLiveCapsuleSet& theirs, int64_t distance)
+{
+  return theirs.known && std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const tLiveCapsule& a) {
+           return std::all_of(theirs.capsules.begin(), theirs.capsules.end(),
+                              [&](const tLiveCapsule& b) { return AreLiveCapsulesApart(a, b, distance); });
+         });
 }
 
 } // namespace
@@ -450,7 +465,15 @@ void cDRCObserver::ProcessChanges()
   const int fontMode = GetDrcFontMode(m_drawing);
   const int countAfterRemoval = list.GetErrorCount(false);
   std::vector<oAny*> found;
-  std::vector<tLiveCapsule> capsules, otherCapsules;
+  // A record meets many of the changed objects as their neighbour: its stretches are
+  // worked out once for the whole processing. No record is deleted while it runs.
+  std::unordered_map<const cDrcObject*, tLiveCapsuleSet> capsuleMemo;
+  const auto capsulesOf = [&capsuleMemo](const cDrcObject& record) -> const tLiveCapsuleSet& {
+    const auto [entry, added] = capsuleMemo.try_emplace(&record);
+    if (added)
+      entry->second.known = LiveCapsules(record, entry->second.capsules);
+    return entry->second;
+  };
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -476,7 +499,8 @@ void cDRCObserver::ProcessChanges()
                   grown(int64_t(area.right) + reach), grown(int64_t(area.top) + reach));
       found.clear();
       m_drawing->FindObjectsInBox(area, layers, found);
-      const bool capsulesKnown = m_skipDistantPairs && LiveCapsules(*record, capsules);
+      const tLiveCapsuleSet* mine = m_skipDistantPairs ? &capsulesOf(*record) : nullptr;
+      const bool capsulesKnown = mine && mine->known;
       for (oAny* neighbour : found) {
         if (neighbour == object || neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
           continue;
@@ -487,11 +511,7 @@ void cDRCObserver::ProcessChanges()
           continue;
         // No rule asks for more than the reach: a pair of stretches further apart than
         // that gives no finding, and the clearance test is left out.
-        if (capsulesKnown && LiveCapsules(*other, otherCapsules) &&
-            std::all_of(capsules.begin(), capsules.end(), [&](const tLiveCapsule& mine) {
-              return std::all_of(otherCapsules.begin(), otherCapsules.end(),
-                                 [&](const tLiveCapsule& theirs) { return AreLiveCapsulesApart(mine, theirs, reach); });
-            }))
+        if (capsulesKnown && AreLiveCapsuleSetsApart(*mine, capsulesOf(*other), reach))
           continue;
         CheckPair(*record, *other);
       }

@@ -600,9 +600,26 @@ bool oBoard::cTrackListing::Lists(oAny* holder, const oAny* object)
 {
   const QPair<const oAny*, const oAny*> key(holder, object);
   auto found = m_answers.find(key);
-  if (found == m_answers.end())
-    found = m_answers.insert(key, BoardSelectables::IsInChildLists(holder, object));
-  return *found;
+  if (found != m_answers.end())
+    return *found;
+  // From a signal's third object on, one walk over its lists costs less than the
+  // searches still to come. The board is asked about a step's few signals, each once,
+  // and a walk over all it holds would cost more.
+  constexpr int kSearchesBeforeGathering = 2;
+  tHolder& entry = m_holders[holder];
+  if (!entry.gathered && entry.searches >= kSearchesBeforeGathering && holder->ToSignal()) {
+    for (cObjectList* list : holder->GetChildLists())
+      ForEachObject(*list, [&entry](oAny* child) { entry.children.insert(child); });
+    entry.gathered = true;
+  }
+  bool listed;
+  if (entry.gathered) {
+    listed = entry.children.contains(object);
+  } else {
+    ++entry.searches;
+    listed = BoardSelectables::IsInChildLists(holder, object);
+  }
+  return *m_answers.insert(key, listed);
 }
 
 std::optional<bool> oBoard::IsUngroupedTrackObject(oAny* object, cTrackListing* listing)

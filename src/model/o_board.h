@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QPair>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -333,14 +334,22 @@ private:
 
 // The answers about who lists whom in one batch of questions while the lists stay
 // unchanged: a step's tracks share a few signals, and each search of the board's long
-// list for one of them costs as much as the first.
+// list for one of them costs as much as the first. A signal asked about several
+// objects (the many wires of a step) has its children gathered once: the new wires
+// stand at the end of its lists, where every search would walk to.
 class oBoard::cTrackListing {
 public:
   // Whether one of the holder's child lists holds the object.
   bool Lists(oAny* holder, const oAny* object);
 
 private:
+  struct tHolder {
+    int searches = 0;
+    bool gathered = false;
+    QSet<const oAny*> children;
+  };
   QHash<QPair<const oAny*, const oAny*>, bool> m_answers;
+  QHash<const oAny*, tHolder> m_holders;
 };
 
 // A run of several outputs from an unchanged board (a CAM job): each exporter asks for

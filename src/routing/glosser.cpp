@@ -190,6 +190,8 @@ bool GlossingEngine::GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfte
 {
   if (path.empty())
     return false;
+  const cMaxClearanceScope clearance;
+  const cMaxClearanceScope clearanceScope;
   orthoBendStyle = orthoBends;
   std::vector<oWire*> anchored;
   AnchorNeighbours(path, anchored);
@@ -203,6 +205,7 @@ bool GlossingEngine::GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfte
 
 void GlossingEngine::GlossPaths(std::vector<cRoutePath*>& paths, bool orthoBends)
 {
+  const cMaxClearanceScope clearanceScope;
   orthoBendStyle = orthoBends;
   std::vector<oWire*> anchored;
   for (cRoutePath* path : paths) {
@@ -325,8 +328,8 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
     cornerLine.push_back(tDoublePoint(p.x, p.y));
   cornerLine.push_back(cornerLine.front());
   const GlosserDetail::tMiterCorner corner(cornerPoints);
-  if (drawing->GetDesignRules())
-    box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
+  if (int clearance; GetRouteMaxClearance(drawing, clearance))
+    box.Inflate(clearance);
   std::vector<oAny*> found;
   CollectObjectsInBox(miter, miter->layer, box, found);
   // The search box reaches a clearance beyond the corner, and on a crowded board most

@@ -5,6 +5,7 @@
 #include "routing/anypolymap.h"
 #include "routing/routepath.h"
 #include "routing/routetoolutils.h"
+#include "routing/violationdetector.h"
 
 cObstructionHandler::cObstructionHandler()
 {
@@ -27,6 +28,7 @@ bool cObstructionHandler::HandlePath(uint8_t obstacleMode, cRoutePath& path)
 {
   if (obstacleMode == 0 || path.empty())
     return true;
+  const cMaxClearanceScope clearanceScope;
   oVia* via = path.objects.back()->ToVia();
   const tPoint end = path.endPoint;
   if (via)
@@ -54,5 +56,6 @@ bool cObstructionHandler::PushPath(uint8_t obstacleMode, cRoutePath& path, bool 
 {
   if (obstacleMode == 0 || path.empty())
     return true;
+  const cMaxClearanceScope clearanceScope;
   return pusher.Push(path, glossOwn);
 }

@@ -107,12 +107,47 @@ cLayerSet GetCheckLayers(const oAny* object, int layer)
   return layers;
 }
 
+namespace ViolationDetail {
+
+thread_local cMaxClearanceScope* openClearanceScope = nullptr;
+
+} // namespace ViolationDetail
+
+cMaxClearanceScope::cMaxClearanceScope() : m_outermost(ViolationDetail::openClearanceScope == nullptr)
+{
+  if (m_outermost)
+    ViolationDetail::openClearanceScope = this;
+}
+
+cMaxClearanceScope::~cMaxClearanceScope()
+{
+  if (m_outermost)
+    ViolationDetail::openClearanceScope = nullptr;
+}
+
+bool GetRouteMaxClearance(const oDrawing* drawing, int& clearance)
+{
+  const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
+  if (!rules)
+    return false;
+  cMaxClearanceScope* scope = ViolationDetail::openClearanceScope;
+  if (!scope) {
+    clearance = rules->GetMaxClearance();
+    return true;
+  }
+  if (scope->m_rules != rules) {
+    scope->m_rules = rules;
+    scope->m_clearance = rules->GetMaxClearance();
+  }
+  clearance = scope->m_clearance;
+  return true;
+}
+
 cBox GetNeighbourhoodBox(const oAny* object)
 {
   cBox box = object->GetExtent();
-  const oDrawing* drawing = object->GetOwnerDrawing();
-  if (drawing && drawing->GetDesignRules())
-    box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
+  if (int clearance; GetRouteMaxClearance(object->GetOwnerDrawing(), clearance))
+    box.Inflate(clearance);
   return box;
 }
 

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+class cDesignRules;
 class oAny;
+class oDrawing;
 class oWire;
 
 // One violation: the object, the object it comes too close to, and where the object's
@@ -37,6 +39,24 @@ bool HasViolation(oAny* object);
 // The layers on which objects can conflict with the object on the layer; none outside
 // the copper layers 1 to 16.
 cLayerSet GetCheckLayers(const oAny* object, int layer);
+// The largest clearance the drawing's rules demand; false without rules.
+bool GetRouteMaxClearance(const oDrawing* drawing, int& clearance);
+// While one is open on the thread, the largest clearance of the rules is worked out
+// once: the searches of one handled path ask for it for every object they look at, and
+// the rules stay as they are meanwhile. Nested scopes belong to the outermost one.
+class cMaxClearanceScope {
+public:
+  cMaxClearanceScope();
+  ~cMaxClearanceScope();
+  cMaxClearanceScope(const cMaxClearanceScope&) = delete;
+  cMaxClearanceScope& operator=(const cMaxClearanceScope&) = delete;
+
+private:
+  friend bool GetRouteMaxClearance(const oDrawing* drawing, int& clearance);
+  bool m_outermost;
+  const cDesignRules* m_rules = nullptr;
+  int m_clearance = 0;
+};
 // The object's extent grown by the largest clearance its drawing's rules demand.
 cBox GetNeighbourhoodBox(const oAny* object);
 // Appends, in the order of the spatial query, the objects on the check layers whose

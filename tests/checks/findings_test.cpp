@@ -564,6 +564,14 @@ TEST(DrcFindings, ApprovalsMatchBySignature)
     approved.push_back(cErrorSignature(shared.GetHash(), 5, 16));
     list.MatchApproved(approved, prune);
     EXPECT_EQ(list.GetErrorCount(true), 0);
+
+    // With nothing approved any more, every finding is active again.
+    std::vector<cErrorSignature> none;
+    list.MatchApproved(none, prune);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(list.GetError(i)->GetState(), cError::ERROR_STATE_ACTIVE) << i;
+    EXPECT_EQ(list.GetErrorCount(true), 4);
+    EXPECT_TRUE(none.empty());
   }
 }
 

@@ -258,6 +258,43 @@ TEST_F(Violations, AWireOfItsOwnSignalNeverViolates)
   EXPECT_TRUE(records.empty());
 }
 
+// The searches of one handled path keep the rules' largest clearance while a scope is
+// open: each board's own, and never past the outermost scope's end.
+TEST_F(Violations, AClearanceScopeAnswersForEachBoardAndEndsWithItsOutermostScope)
+{
+  tRouteBoard first(Text(Signal("A", Wire(15, 20, 25, 20))));
+  tRouteBoard second(Text(Signal("B", Wire(15, 20, 25, 20))));
+  SetClearances(first, 300000);
+  SetClearances(second, 500000);
+  const auto clearanceOf = [](tRouteBoard& board) {
+    int clearance = -1;
+    EXPECT_TRUE(GetRouteMaxClearance(board.drawing(), clearance));
+    return clearance;
+  };
+  oWire* wire = first.WireOf("A", 0);
+  const cBox unscoped = GetNeighbourhoodBox(wire);
+  EXPECT_EQ(unscoped.right - wire->GetExtent().right, 300000);
+  {
+    const cMaxClearanceScope outer;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(clearanceOf(first), 300000);
+      EXPECT_EQ(clearanceOf(second), 500000) << "another board's rules in the same scope";
+    }
+    {
+      const cMaxClearanceScope inner;
+      EXPECT_EQ(clearanceOf(first), 300000);
+    }
+    EXPECT_EQ(clearanceOf(second), 500000) << "the inner scope's end leaves the outer one open";
+    const cBox scoped = GetNeighbourhoodBox(wire);
+    EXPECT_TRUE(scoped.left == unscoped.left && scoped.bottom == unscoped.bottom && scoped.right == unscoped.right &&
+                scoped.top == unscoped.top);
+  }
+  SetClearances(first, 400000);
+  EXPECT_EQ(clearanceOf(first), 400000) << "no answer outlives the scope";
+  EXPECT_EQ(GetNeighbourhoodBox(wire).right - wire->GetExtent().right, 400000);
+}
+
 TEST_F(Violations, AnObjectOffTheCopperLayersHasNoNeighbours)
 {
   tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(20, 15, 20, 25)),
