@@ -41,6 +41,21 @@ int32_t Midpoint(int32_t a, int32_t b)
   return int32_t((int64_t(a) + b) / 2);
 }
 
+// The step across the lines of the contour's last edge that is not a point: where the
+// walk along the contour starts.
+int64_t LastStepAcross(const cContour& contour, bool vertical)
+{
+  auto along = [&](const tPoint& p) { return int64_t(vertical ? p.y : p.x); };
+  auto across = [&](const tPoint& p) { return int64_t(vertical ? p.x : p.y); };
+  for (int32_t i = contour.GetCount() - 2; i >= 0; --i) {
+    const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
+    const int64_t dy = across(p1) - across(p0);
+    if (dy != 0 || along(p1) != along(p0))
+      return dy;
+  }
+  return 0;
+}
+
 // The cuts of one contour with the line at `line`; across is the coordinate the line
 // fixes (y of a horizontal line). False when the line crosses too often.
 bool CutContour(tArFillState& fill, const cContour& contour, int32_t line, bool vertical)
@@ -50,16 +65,7 @@ bool CutContour(tArFillState& fill, const cContour& contour, int32_t line, bool 
     return true;
   auto along = [&](const tPoint& p) { return int64_t(vertical ? p.y : p.x); };
   auto across = [&](const tPoint& p) { return int64_t(vertical ? p.x : p.y); };
-  // The vertical step of the last edge that is not a point.
-  int64_t d = 0;
-  for (int32_t i = count - 2; i >= 0; --i) {
-    const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
-    const int64_t dy = across(p1) - across(p0);
-    if (dy != 0 || along(p1) != along(p0)) {
-      d = dy;
-      break;
-    }
-  }
+  int64_t d = LastStepAcross(contour, vertical);
   auto add = [&](int64_t value) {
     fill.cuts[fill.cutCount++] = int32_t(value);
     return fill.cutCount < kArMaxCuts;
@@ -194,16 +200,8 @@ void PrepareCutTable(cAutoMain& job, bool vertical, bool allContours)
     const cContour& contour = *c;
     const int32_t count = contour.GetCount();
     if (count >= 2) {
-      // As CutContour walks: the step of the last edge that is no point starts it.
-      int64_t d = 0;
-      for (int32_t i = count - 2; i >= 0; --i) {
-        const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
-        const int64_t dy = across(p1) - across(p0);
-        if (dy != 0 || along(p1) != along(p0)) {
-          d = dy;
-          break;
-        }
-      }
+      // As CutContour walks.
+      int64_t d = LastStepAcross(contour, vertical);
       for (int32_t i = 0; i + 1 < count; ++i) {
         const tPoint p0 = contour.GetPoint(i), p1 = contour.GetPoint(i + 1);
         const int64_t y0 = across(p0), y1 = across(p1);
