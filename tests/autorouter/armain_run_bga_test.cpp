@@ -1,6 +1,8 @@
-// AUTO BGA on a board with a real ball-grid array: the escape job runs on the pool while
-// the variants dialog waits for it, its escapes reach the board in the command's undo
-// step, and the board keeps its design rules.
+// AUTO BGA on a board with a real ball-grid array, with or without the BGA settings
+// dialog: the escape job runs on the pool while the variants dialog waits for it, its
+// escapes reach the board in the command's undo step, and the board keeps its design
+// rules.
+#include "autorouter/d_autodialogs.h"
 #include "autorouter/jobfiles.h"
 #include "checks/calcrat.h"
 
@@ -8,10 +10,12 @@
 #include "ar_drc_findings.h"
 #include "ar_run_board.h"
 #include "ar_thread_limits.h"
+#include "dialog_driver.h"
 #include "message_answers.h"
 #include "screenshot.h"
 #include "status_texts.h"
 
+#include <QDialog>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -66,4 +70,42 @@ TEST(ArJobRunBga, AutoBgaEscapesTheDeclaredBgaOntoTheBoardInOneUndoStep)
 
   board.Type(QStringLiteral("UNDO;"));
   EXPECT_EQ(board.Text(), before) << "one undo step takes the whole run back";
+}
+
+TEST(ArJobRunBga, AutoBgaEndedWithoutSemicolonAsksForTheSettingsFirst)
+{
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "settings accepted" : "settings cancelled");
+    ArThreadLimits limits;
+    tArRunBoard board(DeclaredBgaBoardText(tBgaBoardShape{6, 3}, QString()), QStringLiteral("bga.brd"), 0);
+    ASSERT_NE(board.board(), nullptr);
+    cMessageAnswers answers;
+    cStatusTexts status;
+    cModalDriver driver(120000);
+    bool settingsShown = false;
+    driver.Queue([&](QWidget* shown) {
+      auto* settings = dynamic_cast<cBgaDialog*>(shown);
+      settingsShown = settings != nullptr;
+      if (settings && accept)
+        settings->accept();
+      else if (auto* dialog = dynamic_cast<QDialog*>(shown))
+        dialog->reject();
+    });
+    const QString before = board.Text();
+    const int wiresBefore = CountBoardCopper(*board.board()).wires;
+    board.Type(QStringLiteral("AUTO BGA"));
+    EXPECT_TRUE(settingsShown);
+    EXPECT_EQ(driver.Handled(), 1) << "the variants dialog closes by itself";
+    EXPECT_EQ(board.window->GetCurrentCommand(), nullptr);
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    EXPECT_EQ(CountBoardCopper(*board.board()).wires > wiresBefore, accept);
+    EXPECT_EQ(!status.texts.filter(QStringLiteral("% finished")).isEmpty(), accept)
+        << status.texts.join('|').toStdString();
+    EXPECT_TRUE(board.Files().filter(QStringLiteral(".job")).isEmpty());
+    EXPECT_TRUE(board.Files().filter(QStringLiteral(".bga")).isEmpty()) << board.Files().join('|').toStdString();
+    if (!accept)
+      EXPECT_EQ(board.Text(), before) << "a cancelled setting changes nothing";
+    board.Type(QStringLiteral("UNDO;"));
+    EXPECT_EQ(board.Text(), before);
+  }
 }
