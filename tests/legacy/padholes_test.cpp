@@ -1,3 +1,4 @@
+#include "conversioncheck.h"
 #include "drawingfixtures.h"
 #include "legacy/connecttables.h"
 #include "legacy/legacyobjects.h"
@@ -5,6 +6,7 @@
 #include "legacy/padholes.h"
 #include "legacy/updatereport.h"
 #include "legacyloading.h"
+#include "shortfixtures.h"
 
 #include "message_answers.h"
 
@@ -499,6 +501,43 @@ TEST_F(PadHolesTest, WithoutRoomForTheHolesThePadsAndViasStay)
     EXPECT_EQ(StoreBytes(drawing), before);
     EXPECT_EQ(report.lines, QStringList());
   }
+}
+
+class PadHolesConversionTest : public cConversionTest {};
+
+// A board of 2.60 whose test point pad, used by GND, and one of GND's vias have a
+// diameter no larger than their drill: the pad stays and is listed, the via becomes a
+// hole of the board; the design loads without a warning and round-trips.
+TEST_F(PadHolesConversionTest, AnOldBoardKeepsItsConnectedPadAndLosesItsViaWithoutRing)
+{
+  cShortRecordWriter writer = shortfixtures::BoardFile(60);
+  int pads = 0, vias = 0;
+  for (std::size_t i = 0; i < std::size_t(writer.RecordCount()); ++i) {
+    cShortRecordWriter::tRecord& record = writer.Record(i);
+    // The test point's pad (60 around 30) and the round via at (700 500).
+    if (record[0] == 3 && record[8] == 60 && record[4] == 0 && record[6] == 0) {
+      writer.Put8(i, 8, record[9]);
+      ++pads;
+    } else if (record[0] == 45 && record[10] == 1) {
+      writer.Put8(i, 8, record[9]);
+      ++vias;
+    }
+  }
+  ASSERT_EQ(pads, 1);
+  ASSERT_EQ(vias, 1);
+  const QString plain = ConvertBytes(shortfixtures::BoardFile(60).Bytes(), QStringLiteral("plain.brd"));
+  const QString text = ConvertBytes(writer.Bytes(), QStringLiteral("old.brd"));
+  ASSERT_FALSE(text.isNull()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(CheckDesign(text, QStringLiteral("new.brd")).toStdString(), "");
+  EXPECT_TRUE(text.contains(QLatin1String("<pad name=\"TP\""))) << text.toStdString();
+  EXPECT_EQ(text.count(QLatin1String("<via ")), plain.count(QLatin1String("<via ")) - 1);
+  EXPECT_EQ(text.count(QLatin1String("<hole ")), plain.count(QLatin1String("<hole ")) + 1);
+  const char* const lines[] = {"connected to signals this can't be done automatically:",
+                               "   RES          TP           TP       TP1      GND",
+                               "The following vias had a diameter that was smaller than their drill",
+                               "   GND      (700mil 500mil)"};
+  for (const char* line : lines)
+    EXPECT_TRUE(report.contains(QLatin1String(line))) << line << "\n" << report.toStdString();
 }
 
 } // namespace
