@@ -11,6 +11,7 @@
 #include "model/o_part.h"
 #include "scoped_setting.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -279,12 +280,23 @@ TEST_F(SimulationRun, EscapeStopsTheRunAndClosesTheDialog)
   cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
   cShortWaits waits(50, 100);
   QString status;
-  QTimer::singleShot(400, dialog, [&]() {
+  // Escape once the wait has counted its first slice (or after 10 s, so the run always ends):
+  // a fixed delay came before the first count when the program started slowly.
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, dialog, [&]() {
     status = dialog->GetForm()->simStatusLabel->text();
+    if (!status.startsWith(QLatin1String("Simulating, time elapsed ")) && clock.elapsed() < 10000)
+      return;
+    poll.stop();
     PressKey(dialog, Qt::Key_Escape);
   });
+  poll.start();
   dialog->GetForm()->tabWidget->setCurrentIndex(1);
   dialog->GetForm()->simulateBtn2->click();
+  poll.stop();
   EXPECT_TRUE(status.startsWith(QLatin1String("Simulating, time elapsed "))) << status.toStdString();
   EXPECT_EQ(answers.Texts(), QStringList{"Simulation stopped"});
   EXPECT_TRUE(dialog->IsStoppedByUser());
