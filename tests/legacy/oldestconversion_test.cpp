@@ -1,10 +1,17 @@
 #include "conversioncheck.h"
 #include "shortfixtures.h"
 
+#include "legacy/legacyconv.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/recordrewrites.h"
 #include "legacy/updatereport.h"
 
+#include "library/lbrtoc.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <functional>
@@ -126,6 +133,51 @@ TEST_F(OldestConversionTest, DrawingsFrom260OnConvertLoadAndRoundTrip)
     // A via of the long shapes is reported only where the 12-byte conversion met it.
     EXPECT_EQ(report.contains(QLatin1String("X/YLongOct")), !c.as340 && name.endsWith(".brd"));
   }
+}
+
+TEST_F(OldestConversionTest, ALibraryOf260ListsItsContentsSilently)
+{
+  const QString path = PathOf(QStringLiteral("res.lbr"));
+  ASSERT_TRUE(shortfixtures::LibraryFile(60).Write(path));
+  cLbrToc toc;
+  cLbrTocLibrary library(&toc, cLibraryUniqueIdentifier(path), false);
+  ASSERT_TRUE(ReadLegacyLibraryContents(path, library));
+  QStringList packages;
+  for (const tTocPackage* package : library.packages)
+    packages << package->name + (package->hasSmds ? "+smds" : "") + (package->hasPads ? "+pads" : "");
+  EXPECT_EQ(packages, (QStringList{"R0805+smds", "TP+pads"}));
+  ASSERT_EQ(library.deviceSets.size(), 1);
+  EXPECT_EQ(library.deviceSets.front()->name, QStringLiteral("R"));
+  // The library manager's reading shows nothing, not even the conversion's report.
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OldestConversionTest, ABoardOf260ConvertsThroughTheCommandLine)
+{
+  const QString path = PathOf(QStringLiteral("old.brd"));
+  ASSERT_TRUE(shortfixtures::BoardFile(60).Write(path));
+  cProcessOptions options;
+  options.home = dir.filePath(QStringLiteral("home"));
+  QDir().mkpath(options.home);
+  options.workingDirectory = dir.path();
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @conv.brd; QUIT"), path}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_FALSE(run.crashed);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+  // The report names the version the records were read as, and what the 12-byte
+  // conversion changed.
+  EXPECT_TRUE(output.contains(QLatin1String("Update from version 2.90"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QLatin1String("X/YLongOct via at (800 500) changed to Octagon!"))) << output.toStdString();
+  const QString written = PathOf(QStringLiteral("conv.brd"));
+  ASSERT_TRUE(QFileInfo::exists(written)) << output.toStdString();
+  QFile file(written);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_EQ(CheckDesign(text, QStringLiteral("conv.brd")).toStdString(), "");
+  EXPECT_TRUE(text.contains(QLatin1String("<element name=\"R1\""))) << text.toStdString();
 }
 
 } // namespace
