@@ -684,10 +684,14 @@ int cShortRecordConverter::ConvertNamedStructure(const tShortRecord& record, int
   const tGroup group{ShortU16(record, 2), 2, 2};
   if (!package)
     return WriteStructure({out}, &group, 1);
+  // A package met inside another leaves the outer one's pads inside it.
+  const bool wasInside = insidePackage;
+  const QByteArray outerName = packageName;
   packageName = name;
   insidePackage = true;
   const int written = WriteStructure({out}, &group, 1);
-  insidePackage = false;
+  insidePackage = wasInside;
+  packageName = outerName;
   return written;
 }
 

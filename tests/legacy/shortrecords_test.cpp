@@ -305,6 +305,22 @@ TEST_F(ShortRecordConversion, PadsAndSmdsInsideAPackageOutsideOnesSkipped)
   EXPECT_TRUE(outside.messages.isEmpty());
 }
 
+TEST_F(ShortRecordConversion, APackageInsideAPackageLeavesTheOuterOnesPadsInside)
+{
+  const tConverted c = ConvertInPackage([](cShortRecordWriter& w) {
+    const std::size_t inner = w.Open(8, "INNER");
+    w.AddPad(1, 1, 60, 32, 1, "A");
+    w.Close(inner);
+    w.AddPad(2, 2, 60, 32, 1, "B");
+  });
+  ASSERT_TRUE(c.ok) << c.messages.join("|").toStdString();
+  ASSERT_EQ(c.records.size(), 9u);
+  EXPECT_EQ(c.records[7].Type(), 42);
+  EXPECT_EQ(c.records[8].Type(), 42);
+  EXPECT_EQ(NameAt(c.records[8], 16, 8), "B");
+  EXPECT_TRUE(c.report.isEmpty());
+}
+
 TEST_F(ShortRecordConversion, AnUnnamedPadIsReportedAndRefusesTheFile)
 {
   const tConverted pad = ConvertInPackage([](cShortRecordWriter& w) { w.AddPad(10, 20, 60, 32, 1, QByteArray()); });
