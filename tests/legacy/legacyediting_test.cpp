@@ -74,20 +74,6 @@ cLegacyFileWriter EditBoard()
   return w;
 }
 
-// A drawing whose store takes blocks of 20 records and can be told to get no more.
-class cTightDrawing : public DrawingObject {
-public:
-  bool noMoreArrays = false;
-
-protected:
-  tPrimitive* NewArray(int capacity) override
-  {
-    if (noMoreArrays || capacity > 21)
-      return nullptr;
-    return DrawingObject::NewArray(capacity);
-  }
-};
-
 class LegacyEditingTest : public ::testing::Test {
 protected:
   bool Load(DrawingObject& target, const cLegacyFileWriter& writer, const QString& name)

@@ -105,16 +105,9 @@ QStringList TablesText(DrawingObject& drawing)
       if (!set.FirstDevice(device))
         continue;
       cContactMap map;
-      QStringList entries;
-      if (ReadDeviceSetConnectTable(set, map)) {
-        for (int contact = 1; contact <= map.Count(); ++contact) {
-          int gate = 0, pin = 0;
-          if (map.Get(contact, gate, pin))
-            entries.append(QStringLiteral("%1>%2.%3").arg(contact).arg(gate).arg(pin));
-        }
-      }
+      const QString entries = ReadDeviceSetConnectTable(set, map) ? ContactMapText(map) : QString();
       text.append(
-          QStringLiteral("%1/%2: %3").arg(library.GetName(), set.GetName(), entries.join(QLatin1Char(' '))));
+          QStringLiteral("%1/%2: %3").arg(library.GetName(), set.GetName(), entries));
     }
   });
   return text;

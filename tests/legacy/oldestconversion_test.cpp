@@ -145,6 +145,8 @@ TEST_F(OldestConversionTest, ALibraryOf260ListsItsContentsSilently)
   QStringList packages;
   for (const tTocPackage* package : library.packages)
     packages << package->name + (package->hasSmds ? "+smds" : "") + (package->hasPads ? "+pads" : "");
+  // The table keeps its packages by name in a hash, whose order changes from run to run.
+  packages.sort();
   EXPECT_EQ(packages, (QStringList{"R0805+smds", "TP+pads"}));
   ASSERT_EQ(library.deviceSets.size(), 1);
   EXPECT_EQ(library.deviceSets.front()->name, QStringLiteral("R"));

@@ -134,16 +134,9 @@ QStringList LibraryText(LibraryObject& library)
     DeviceObject device;
     for (bool more = set.FirstDevice(device); more; more = device.Next()) {
       cContactMap map;
-      QStringList entries;
-      if (ReadConnectTable(device, map)) {
-        for (int contact = 1; contact <= map.Count(); ++contact) {
-          int gate = 0, pin = 0;
-          if (map.Get(contact, gate, pin))
-            entries.append(QStringLiteral("%1>%2.%3").arg(contact).arg(gate).arg(pin));
-        }
-      }
+      const QString entries = ReadConnectTable(device, map) ? ContactMapText(map) : QString();
       text.append(
-          QStringLiteral("%1/%2: %3").arg(set.GetName(), device.GetName(), entries.join(QLatin1Char(' '))));
+          QStringLiteral("%1/%2: %3").arg(set.GetName(), device.GetName(), entries));
     }
   }
   return text;
@@ -430,21 +423,6 @@ TEST_F(PadHolesTest, EveryLibraryOfASchematicLosesItsPadsWithoutRing)
   ExpectCountsAgree(drawing);
 }
 
-// A drawing whose store takes blocks of at most 21 records and can be told to get no
-// more.
-class cFullDrawing : public DrawingObject {
-public:
-  bool noMoreArrays = false;
-
-protected:
-  tPrimitive* NewArray(int capacity) override
-  {
-    if (noMoreArrays || capacity > 21)
-      return nullptr;
-    return DrawingObject::NewArray(capacity);
-  }
-};
-
 QByteArray StoreBytes(DrawingObject& drawing)
 {
   QByteArray bytes;
@@ -473,7 +451,7 @@ TEST_F(PadHolesTest, WithoutRoomForTheHolesThePadsAndViasStay)
                {"a library", libraryfixtures::LibraryFile(library), "full.lbr"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cFullDrawing drawing;
+    cTightDrawing drawing;
     ASSERT_TRUE(Load(drawing, c.file, c.name));
     MacroLibraryObject list;
     MacroObject package;
