@@ -8,6 +8,7 @@
 #include "model/parsexml.h"
 #include "process_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -77,4 +78,14 @@ QString cConversionTest::Between(const QString& text, const QString& from, const
     return QString();
   const int end = text.indexOf(to, start);
   return end < 0 ? QString() : text.mid(start, end - start + to.size());
+}
+
+cProcessResult cConversionTest::WriteConvertedOnCommandLine(const QString& path)
+{
+  cProcessOptions options;
+  options.home = dir.filePath(QStringLiteral("home"));
+  QDir().mkpath(options.home);
+  options.workingDirectory = dir.path();
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  return RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @conv.brd; QUIT"), path}, options);
 }

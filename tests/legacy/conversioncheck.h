@@ -6,6 +6,7 @@
 #include "legacyfilewriter.h"
 
 #include "message_answers.h"
+#include "process_runner.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ protected:
   QString CheckDesign(const QString& text, const QString& name);
   // The text from the first start of from up to and including the end of to.
   static QString Between(const QString& text, const QString& from, const QString& to);
+  // `kelvo -C "WRITE @conv.brd; QUIT"` on the file at path, with a home of its own in the
+  // test's folder, which is also the run's working folder.
+  cProcessResult WriteConvertedOnCommandLine(const QString& path);
 
   QTemporaryDir dir;
   cMessageAnswers messages;

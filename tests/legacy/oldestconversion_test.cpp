@@ -158,12 +158,7 @@ TEST_F(OldestConversionTest, ABoardOf260ConvertsThroughTheCommandLine)
 {
   const QString path = PathOf(QStringLiteral("old.brd"));
   ASSERT_TRUE(shortfixtures::BoardFile(60).Write(path));
-  cProcessOptions options;
-  options.home = dir.filePath(QStringLiteral("home"));
-  QDir().mkpath(options.home);
-  options.workingDirectory = dir.path();
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
-  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @conv.brd; QUIT"), path}, options);
+  const cProcessResult run = WriteConvertedOnCommandLine(path);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timedOut);
   EXPECT_FALSE(run.crashed);

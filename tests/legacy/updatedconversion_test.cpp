@@ -194,12 +194,7 @@ TEST_F(UpdatedConversionTest, AnOlderBoardConvertsThroughTheCommandLine)
 {
   const QString path = PathOf(QStringLiteral("old.brd"));
   ASSERT_TRUE(AsVersion(BoardFile(OlderBoard()), 0x043C).Write(path));
-  cProcessOptions options;
-  options.home = dir.filePath(QStringLiteral("home"));
-  QDir().mkpath(options.home);
-  options.workingDirectory = dir.path();
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
-  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @conv.brd; QUIT"), path}, options);
+  const cProcessResult run = WriteConvertedOnCommandLine(path);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timedOut);
   EXPECT_FALSE(run.crashed);
