@@ -340,7 +340,8 @@ TEST_F(PageApi, TheDataUseChoicesGoToTheServiceAsTheUserMadeThem)
   EXPECT_EQ(sentPreferences.value(QStringLiteral("communicationUpdated")), QJsonValue(true));
   EXPECT_EQ(sentProfile.value(QStringLiteral("optin")), QJsonValue(true)) << QJsonDocument(sentProfile).toJson().constData();
   ASSERT_TRUE(ProcessEventsUntil([] { return KelvoRc.GetString("System.Analytics.GoogleAnalytics") == "1"; }));
-  EXPECT_TRUE(api.property("Communication").toBool());
+  // The profile's answer sets the communication choice; it may come after the preferences'.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return api.property("Communication").toBool(); }));
 }
 
 TEST_F(PageApi, TheGeneratedModelsFollowTheJobListAndADeletedJobLeavesIt)
