@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <clipper.hpp>
+
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
@@ -414,7 +416,64 @@ bool VorMergeBalanced(const std::vector<const tVorPolygon*>& members, std::vecto
   return true;
 }
 
+// The nodes of a union's tree as polygons: an outer outline with its holes, and each
+// island inside a hole as a polygon of its own.
+void VorAddTreeNode(const ClipperLib::PolyNode& node, std::vector<tVorPolygon*>& out)
+{
+  auto ring = [](const ClipperLib::Path& path, tVorPolygon::ring_type& into) {
+    into.reserve(path.size() + 1);
+    for (const ClipperLib::IntPoint& p : path)
+      into.push_back(tVorPoint(double(p.X), double(p.Y)));
+  };
+  auto* polygon = new tVorPolygon;
+  ring(node.Contour, polygon->outer());
+  for (const ClipperLib::PolyNode* hole : node.Childs) {
+    polygon->inners().emplace_back();
+    ring(hole->Contour, polygon->inners().back());
+    for (const ClipperLib::PolyNode* island : hole->Childs)
+      VorAddTreeNode(*island, out);
+  }
+  boost::geometry::correct(*polygon);
+  out.push_back(polygon);
+}
+
 } // namespace
+
+bool UniteObstaclesBySweep(const std::vector<const tVorPolygon*>& members, std::vector<tVorPolygon*>& out)
+{
+  ClipperLib::Clipper clipper;
+  // Touching corners become separate outlines, as the validity test wants them.
+  clipper.StrictlySimple(true);
+  for (const tVorPolygon* m : members) {
+    if (!m->inners().empty())
+      return false;
+    ClipperLib::Path path;
+    path.reserve(m->outer().size());
+    for (const tVorPoint& p : m->outer()) {
+      const ClipperLib::cInt x = ClipperLib::cInt(p.x()), y = ClipperLib::cInt(p.y());
+      if (double(x) != p.x() || double(y) != p.y())
+        return false;
+      path.push_back(ClipperLib::IntPoint(x, y));
+    }
+    if (path.size() > 1 && path.front() == path.back())
+      path.pop_back();
+    // Outlines without area add nothing to the union.
+    if (path.size() >= 3)
+      clipper.AddPath(path, ClipperLib::ptSubject, true);
+  }
+  ClipperLib::PolyTree united;
+  try {
+    if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+      return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (united.ChildCount() == 0)
+    return false;
+  for (const ClipperLib::PolyNode* node : united.Childs)
+    VorAddTreeNode(*node, out);
+  return true;
+}
 
 bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list)
 {
@@ -494,6 +553,8 @@ bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list)
         return false;
       }
     }
+    if (int(members.size()) >= kVorSweepGroupSize && UniteObstaclesBySweep(members, kept))
+      continue;
     if (!VorMergeBalanced(members, kept)) {
       const std::vector<tVorPolygon*> one = VorMergeOneByOne(members);
       kept.insert(kept.end(), one.begin(), one.end());

@@ -25,6 +25,15 @@ void AddObstaclePolygon(cAutoVoronoiMain& job, const std::vector<std::pair<int32
 // False when a stop request ended it; the list is then as it was.
 bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list);
 bool MergeLayerObstacles(cRouterLayer& layer);
+// A group of at least this many meeting polygons is united in one sweep: pieces of pours
+// and supply nets join into areas with thousands of holes, which pairwise unions take
+// hours to build.
+constexpr int kVorSweepGroupSize = 256;
+// The union of outlines with whole-unit points and no holes, in one sweep, appended to
+// out as disjoint polygons with their holes. Intersections of edges are rounded to whole
+// units. False, out unchanged, when a point is not whole, a member has holes, or nothing
+// with area came out.
+bool UniteObstaclesBySweep(const std::vector<const tVorPolygon*>& members, std::vector<tVorPolygon*>& out);
 void BuildObstacleIndex(cRouterLayer& layer);
 bool TouchesListA(const cRouterLayer& layer, const tVorPolygon& polygon);
 bool InListA(const cRouterLayer& layer, const tVorPolygon* polygon);

@@ -9,22 +9,29 @@
 #include "geometry/contour.h"
 
 #include <QObject>
+#include <QtAlgorithms>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/centroid.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
+#include <boost/geometry/algorithms/perimeter.hpp>
+#include <boost/geometry/algorithms/sym_difference.hpp>
 #include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -377,6 +384,198 @@ TEST_F(VorJob, MergingALatticeKeepsItsHolesAsADirectUnionDoes)
   EXPECT_TRUE(boost::geometry::covered_by(tVorPoint(350, 350), merged));
   EXPECT_TRUE(boost::geometry::covered_by(tVorPoint(750, 750), merged));
   EXPECT_FALSE(boost::geometry::covered_by(tVorPoint(550, 550), merged));
+}
+
+// Random pours' worth of pieces: bars crossing into a lattice, diagonal bands, pads
+// (some alone in a hole), squares meeting only at a corner and a few pieces lying apart,
+// enough that the largest group is united in one sweep.
+std::vector<tPointList> VorRandomObstaclePieces(uint32_t seed)
+{
+  std::mt19937 random(seed);
+  const auto uniform = [&](int32_t low, int32_t high) {
+    return std::uniform_int_distribution<int32_t>(low, high)(random);
+  };
+  std::vector<tPointList> pieces;
+  const int32_t field = 1000000;
+  const int bars = uniform(16, 24);
+  for (int k = 0; k < bars; ++k) {
+    const int32_t at = uniform(0, field), width = uniform(2000, 9000);
+    pieces.push_back(SquarePoints(0, at, field, at + width));
+    pieces.push_back(SquarePoints(at, 0, at + width, field));
+  }
+  while (int(pieces.size()) < 2 * kVorSweepGroupSize) {
+    const int32_t x = uniform(0, field), y = uniform(0, field);
+    switch (uniform(0, 3)) {
+    case 0: { // a band between two points, its ends cut square
+      const double angle = uniform(0, 359) * 3.14159265358979 / 180, length = uniform(5000, 120000);
+      const double half = uniform(500, 4000);
+      const double dx = std::cos(angle), dy = std::sin(angle);
+      const double ex = x + dx * length, ey = y + dy * length;
+      const auto at = [](double v) { return int32_t(std::lround(v)); };
+      pieces.push_back({{at(x - dy * half), at(y + dx * half)},
+                        {at(ex - dy * half), at(ey + dx * half)},
+                        {at(ex + dy * half), at(ey - dx * half)},
+                        {at(x + dy * half), at(y - dx * half)}});
+      break;
+    }
+    case 1: { // an octagonal pad
+      const int32_t r = uniform(1500, 6000), e = r * 414 / 1000;
+      pieces.push_back({{x + r, y - e}, {x + e, y - r}, {x - e, y - r}, {x - r, y - e},
+                        {x - r, y + e}, {x - e, y + r}, {x + e, y + r}, {x + r, y + e}});
+      break;
+    }
+    case 2: { // two squares that meet at one corner
+      const int32_t size = uniform(1000, 8000);
+      pieces.push_back(SquarePoints(x, y, x + size, y + size));
+      pieces.push_back(SquarePoints(x + size, y + size, x + 2 * size, y + 2 * size));
+      break;
+    }
+    default: // a square over whatever lies there
+      pieces.push_back(SquarePoints(x, y, x + uniform(3000, 30000), y + uniform(3000, 30000)));
+    }
+  }
+  return pieces;
+}
+
+TEST_F(VorJob, LargeGroupsMergeIntoWhatTheWholeUnionCovers)
+{
+  typedef boost::geometry::model::multi_polygon<tVorPolygon> tMulti;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    FreePolygonList(Layer(0).obstaclesB);
+    job.obstacleListA = false;
+    job.targetLayers = {0};
+    const std::vector<tPointList> pieces = VorRandomObstaclePieces(seed);
+    for (const tPointList& piece : pieces)
+      AddObstaclePolygon(job, piece);
+    std::vector<tVorPolygon> added;
+    for (const tVorPolygon* p : Layer(0).obstaclesB)
+      added.push_back(*p);
+    // The whole union, one polygon at a time, in doubles.
+    tMulti expected;
+    for (const tVorPolygon& p : added) {
+      tMulti next;
+      boost::geometry::union_(expected, p, next);
+      expected.swap(next);
+    }
+    size_t expectedHoles = 0;
+    for (const tVorPolygon& p : expected)
+      expectedHoles += p.inners().size();
+    // The fixture is meant for the sweep: its largest area grows from that many pieces.
+    size_t largest = 0;
+    for (const tVorPolygon& p : expected) {
+      size_t count = 0;
+      for (const tVorPolygon& piece : added)
+        count += boost::geometry::intersects(piece, p);
+      largest = std::max(largest, count);
+    }
+    EXPECT_GE(largest, size_t(kVorSweepGroupSize)) << seed;
+    EXPECT_GT(expectedHoles, 100u) << seed;
+
+    ASSERT_TRUE(MergeLayerObstacles(Layer(0))) << seed;
+    tMulti merged;
+    size_t holes = 0;
+    for (const tVorPolygon* p : Layer(0).obstaclesB) {
+      EXPECT_TRUE(boost::geometry::is_valid(*p)) << seed;
+      holes += p->inners().size();
+      merged.push_back(*p);
+    }
+    EXPECT_EQ(Layer(0).obstacleIndex.size(), size_t(Layer(0).obstaclesB.size())) << seed;
+    // Pieces that meet by less than a unit may come out joined or apart once crossings
+    // are rounded to whole units; every other area and hole is the union's.
+    EXPECT_NEAR(Layer(0).obstaclesB.size(), expected.size(), 2) << seed;
+    EXPECT_NEAR(holes, expectedHoles, 2) << seed;
+    // Every piece lies in the merged area, and every hole of the union stays free.
+    for (const tVorPolygon& piece : added) {
+      tVorPoint centre;
+      boost::geometry::centroid(piece, centre);
+      EXPECT_TRUE(boost::geometry::covered_by(centre, merged)) << seed;
+    }
+    // A point of each hole that the union leaves free, clear of its outline (an island
+    // may lie in the hole).
+    int holesTried = 0;
+    for (const tVorPolygon& p : expected)
+      for (const auto& inner : p.inners()) {
+        const tVorBox box = boost::geometry::return_envelope<tVorBox>(inner);
+        const double x = box.min_corner().x(), y = box.min_corner().y();
+        const double w = box.max_corner().x() - x, h = box.max_corner().y() - y;
+        for (int k = 0; k < 25; ++k) {
+          const tVorPoint inside(x + w * (1 + k % 5) / 6, y + h * (1 + k / 5) / 6);
+          if (boost::geometry::distance(inside, expected) < 2)
+            continue;
+          ++holesTried;
+          EXPECT_FALSE(boost::geometry::covered_by(inside, merged))
+              << seed << " at " << inside.x() << ", " << inside.y();
+          break;
+        }
+      }
+    // Rounded crossings move the outline by less than a unit.
+    tMulti apart;
+    boost::geometry::sym_difference(merged, expected, apart);
+    double perimeter = 0;
+    for (const tVorPolygon& p : expected)
+      perimeter += boost::geometry::perimeter(p);
+    EXPECT_LT(boost::geometry::area(apart), perimeter) << seed;
+  }
+}
+
+TEST(VorSweepUnion, RefusesWhatItCannotUniteExactlyAndLeavesTheResultAsItWas)
+{
+  const auto polygon = [](std::vector<tVorPoint> outer, std::vector<tVorPoint> hole) {
+    tVorPolygon p;
+    p.outer().assign(outer.begin(), outer.end());
+    if (!hole.empty())
+      p.inners().emplace_back(hole.begin(), hole.end());
+    boost::geometry::correct(p);
+    return p;
+  };
+  const tVorPolygon square = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {});
+  struct Row {
+    const char* name;
+    tVorPolygon other;
+    bool united;
+    size_t polygons;
+    double area;
+  } const rows[] = {
+      {"whole units", polygon({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, {}), true, 1, 175},
+      {"a point between units", polygon({{5, 5}, {15.5, 5}, {15, 15}, {5, 15}}, {}), false, 0, 0},
+      {"a member with a hole", polygon({{20, 0}, {40, 0}, {40, 20}, {20, 20}}, {{25, 5}, {30, 5}, {30, 10}, {25, 10}}),
+       false, 0, 0},
+      {"a line without area beside it", polygon({{20, 0}, {30, 0}}, {}), true, 1, 100},
+      // Apart as the pairwise merge keeps them: a valid polygon cannot pinch at a point.
+      {"meeting at one corner", polygon({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {}), true, 2, 200},
+  };
+  for (const Row& row : rows) {
+    std::vector<tVorPolygon*> out{new tVorPolygon(square)};
+    EXPECT_EQ(UniteObstaclesBySweep({&square, &row.other}, out), row.united) << row.name;
+    ASSERT_EQ(out.size(), 1 + row.polygons) << row.name;
+    double area = 0;
+    for (size_t i = 1; i < out.size(); ++i)
+      area += boost::geometry::area(*out[i]);
+    EXPECT_DOUBLE_EQ(area, row.area) << row.name;
+    qDeleteAll(out);
+  }
+  // Lines alone leave nothing with area.
+  const tVorPolygon line = polygon({{0, 0}, {10, 10}}, {});
+  std::vector<tVorPolygon*> out;
+  EXPECT_FALSE(UniteObstaclesBySweep({&line, &line}, out));
+  EXPECT_TRUE(out.empty());
+  // An island in a hole of a ring comes out as a polygon of its own, the ring with its hole.
+  const tVorPolygon ring[] = {polygon({{0, 0}, {30, 0}, {30, 5}, {0, 5}}, {}),
+                              polygon({{0, 25}, {30, 25}, {30, 30}, {0, 30}}, {}),
+                              polygon({{0, 0}, {5, 0}, {5, 30}, {0, 30}}, {}),
+                              polygon({{25, 0}, {30, 0}, {30, 30}, {25, 30}}, {}),
+                              polygon({{12, 12}, {18, 12}, {18, 18}, {12, 18}}, {})};
+  ASSERT_TRUE(UniteObstaclesBySweep({&ring[0], &ring[1], &ring[2], &ring[3], &ring[4]}, out));
+  ASSERT_EQ(out.size(), 2u);
+  std::sort(out.begin(), out.end(), [](const tVorPolygon* a, const tVorPolygon* b) {
+    return boost::geometry::area(*a) > boost::geometry::area(*b);
+  });
+  EXPECT_EQ(out[0]->inners().size(), 1u);
+  EXPECT_DOUBLE_EQ(boost::geometry::area(*out[0]), 900.0 - 400.0);
+  EXPECT_DOUBLE_EQ(boost::geometry::area(*out[1]), 36.0);
+  for (const tVorPolygon* p : out)
+    EXPECT_TRUE(boost::geometry::is_valid(*p));
+  qDeleteAll(out);
 }
 
 TEST_F(VorJob, AStopAtTheTwentiethPolygonLeavesTheListAsItWas)
