@@ -7,6 +7,7 @@
 #include "autorouter/armatrix.h"
 #include "autorouter/arparams.h"
 #include "autorouter/arraster.h"
+#include "autorouter/arrepaint.h"
 #include "autorouter/arwave.h"
 #include "geometry/primitiv.h"
 #include "model/layerset.h"
@@ -303,6 +304,8 @@ public:
   tArSearchBudget searchBudget;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;
+  // What the last full painting of the matrix left, for painting a region anew.
+  tArRepaintRecords repaintRecords;
   tArSearchState search;
   tArFillState fill;
   tArPaintContext paint;

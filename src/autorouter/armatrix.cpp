@@ -30,6 +30,10 @@ bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
   m_rowLength = nx + 6;
   m_layers = lastLayer + 1;
   m_lastLayer = uint8_t(lastLayer);
+  m_tileColumns = (m_maxX >> kArTileShift) + 1;
+  m_tileRows = (m_maxY >> kArTileShift) + 1;
+  m_reference = std::vector<uint8_t>();
+  m_tileOverflow.assign(size_t(TileCount()), 0);
   return true;
 }
 
@@ -41,6 +45,9 @@ void cArMatrix::FreeMatrix()
   m_haveSnapshot = false;
   m_maxX = m_maxY = -1;
   m_rowLength = m_layers = 0;
+  m_tileColumns = m_tileRows = 0;
+  m_reference = std::vector<uint8_t>();
+  m_tileOverflow = std::vector<uint8_t>();
 }
 
 void cArMatrix::ClearMatrix() { std::fill(m_cells.begin(), m_cells.end(), uint8_t(0)); }
@@ -86,14 +93,6 @@ void cArMatrix::GetCellLayers(int x, int y, uint8_t* states, int8_t* costs) cons
   }
 }
 
-void cArMatrix::AddCost(int x, int y, int l, int delta)
-{
-  if (delta == 0 || !Contains(x, y, l))
-    return;
-  uint8_t& cost = m_cells[Address(x, y, l) + size_t(m_layers)];
-  cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + delta))));
-}
-
 bool cArMatrix::Clip(int& x1, int& y1, int& x2, int& y2) const
 {
   x1 = std::max(x1, 0);
@@ -111,7 +110,7 @@ template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y
     for (int x = x1; x <= x2; ++x) {
       uint8_t* cell = &m_cells[Address(x, y, 0)];
       for (int l = 0; l < m_layers; ++l)
-        change(cell[l]);
+        change(cell[l], x, y);
     }
 }
 
@@ -172,7 +171,7 @@ void cArMatrix::ReadNeighbourhood(int x, int y, int l)
 
 void cArMatrix::ClearWaveStates(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [](uint8_t& cell) {
+  ForBox(x1, y1, x2, y2, [](uint8_t& cell, int, int) {
     if ((cell & 0x0F) > kArTerminal)
       cell &= 0xF0;
   });
@@ -200,15 +199,6 @@ bool cArMatrix::ResetWaveStates(const tStartCell& start)
 
 namespace {
 
-// One step of a saturating two-bit count at shift: up, or the overflow flag.
-void CountUp(uint8_t& cell, int shift, bool& overflow)
-{
-  if (((cell >> shift) & 3) == 3)
-    overflow = true;
-  else
-    cell = uint8_t(cell + (1 << shift));
-}
-
 // One step down; a count at 3 whose overflow flag is set stays, as the object may
 // never have been counted.
 void CountDown(uint8_t& cell, int shift, bool overflow, bool& exact)
@@ -225,15 +215,26 @@ void CountDown(uint8_t& cell, int shift, bool overflow, bool& exact)
 
 } // namespace
 
+void cArMatrix::CountUp(uint8_t& cell, int shift, bool& overflow, int x, int y, uint8_t tileBit)
+{
+  if (((cell >> shift) & 3) == 3) {
+    overflow = true;
+    if (m_recordTileOverflow)
+      m_tileOverflow[size_t(TileOf(x, y))] |= tileBit;
+  } else {
+    cell = uint8_t(cell + (1 << shift));
+  }
+}
+
 void cArMatrix::CountObjects(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [this](uint8_t& cell) {
+  ForBox(x1, y1, x2, y2, [this](uint8_t& cell, int x, int y) {
     if (!(cell & (kArWireMark | kArViaMark)))
       return;
     if (cell & kArViaMark)
-      CountUp(cell, 4, m_viaOverflow);
+      CountUp(cell, 4, m_viaOverflow, x, y, kArTileViaOverflow);
     if (cell & kArWireMark)
-      CountUp(cell, 0, m_wireOverflow);
+      CountUp(cell, 0, m_wireOverflow, x, y, kArTileWireOverflow);
     cell &= uint8_t(~(kArWireMark | kArViaMark));
   });
 }
@@ -241,7 +242,7 @@ void cArMatrix::CountObjects(int x1, int y1, int x2, int y2)
 bool cArMatrix::UncountObjects(int x1, int y1, int x2, int y2)
 {
   bool exact = true;
-  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell) {
+  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell, int, int) {
     if (!(cell & (kArWireMark | kArViaMark)))
       return;
     if (cell & kArViaMark)
@@ -255,10 +256,10 @@ bool cArMatrix::UncountObjects(int x1, int y1, int x2, int y2)
 
 void cArMatrix::CountDiagonal(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [this](uint8_t& cell) {
+  ForBox(x1, y1, x2, y2, [this](uint8_t& cell, int x, int y) {
     if (!(cell & kArViaMark))
       return;
-    CountUp(cell, 6, m_diagonalOverflow);
+    CountUp(cell, 6, m_diagonalOverflow, x, y, kArTileDiagonalOverflow);
     cell &= uint8_t(~kArViaMark);
   });
 }
@@ -266,7 +267,7 @@ void cArMatrix::CountDiagonal(int x1, int y1, int x2, int y2)
 bool cArMatrix::UncountDiagonal(int x1, int y1, int x2, int y2)
 {
   bool exact = true;
-  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell) {
+  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell, int, int) {
     if (!(cell & kArViaMark))
       return;
     CountDown(cell, 6, m_diagonalOverflow, exact);
@@ -285,6 +286,81 @@ void cArMatrix::SetLayerFlags(const cLayerSet& layers)
 {
   for (int i = 0; i < 16; ++i)
     m_layerFlags[i] = layers.Contains(i) ? 1 : 0;
+}
+
+bool cArMatrix::KeepReference()
+{
+  try {
+    m_reference = m_cells;
+  } catch (const std::bad_alloc&) {
+    m_reference = std::vector<uint8_t>();
+    return false;
+  }
+  return true;
+}
+
+template <class RowWork> void cArMatrix::ForTileRows(int tile, RowWork work) const
+{
+  const int x1 = (tile % m_tileColumns) << kArTileShift, y1 = (tile / m_tileColumns) << kArTileShift;
+  const int x2 = std::min(m_maxX, x1 + (1 << kArTileShift) - 1), y2 = std::min(m_maxY, y1 + (1 << kArTileShift) - 1);
+  const size_t bytes = RowBytes(x1, x2);
+  for (int y = y1; y <= y2; ++y)
+    if (!work(Address(x1, y, 0), bytes))
+      return;
+}
+
+void cArMatrix::MarkChangedTiles(std::vector<uint8_t>& tiles) const
+{
+  tiles.resize(size_t(TileCount()), 0);
+  for (int tile = 0; tile < TileCount(); ++tile) {
+    if (tiles[size_t(tile)])
+      continue;
+    ForTileRows(tile, [&](size_t address, size_t bytes) {
+      if (std::memcmp(&m_cells[address], &m_reference[address], bytes) == 0)
+        return true;
+      tiles[size_t(tile)] = 1;
+      return false;
+    });
+  }
+}
+
+void cArMatrix::ClearTiles(const std::vector<uint8_t>& tiles)
+{
+  for (int tile = 0; tile < TileCount(); ++tile)
+    if (tiles[size_t(tile)])
+      ForTileRows(tile, [&](size_t address, size_t bytes) {
+        std::memset(&m_cells[address], 0, bytes);
+        return true;
+      });
+}
+
+void cArMatrix::KeepReferenceTiles(const std::vector<uint8_t>& tiles)
+{
+  for (int tile = 0; tile < TileCount(); ++tile)
+    if (tiles[size_t(tile)])
+      ForTileRows(tile, [&](size_t address, size_t bytes) {
+        std::memcpy(&m_reference[address], &m_cells[address], bytes);
+        return true;
+      });
+}
+
+void cArMatrix::BeginTileOverflow(const std::vector<uint8_t>* tiles)
+{
+  for (int tile = 0; tile < TileCount(); ++tile)
+    if (!tiles || (*tiles)[size_t(tile)])
+      m_tileOverflow[size_t(tile)] = 0;
+  m_recordTileOverflow = true;
+}
+
+void cArMatrix::EndTileOverflow()
+{
+  m_recordTileOverflow = false;
+  uint8_t all = 0;
+  for (uint8_t bits : m_tileOverflow)
+    all |= bits;
+  m_wireOverflow = (all & kArTileWireOverflow) != 0;
+  m_viaOverflow = (all & kArTileViaOverflow) != 0;
+  m_diagonalOverflow = (all & kArTileDiagonalOverflow) != 0;
 }
 
 bool cArMatrix::SaveMatrixParams(cFile& file) const

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,6 +23,45 @@ constexpr uint8_t kArViaMark = 0x08;
 constexpr uint8_t kArWireCount = 0x03;
 constexpr uint8_t kArViaCount = 0x30;
 constexpr uint8_t kArDiagonalCount = 0xC0;
+
+// The matrix is kept in square tiles of cells for the repaint of a region: a tile is
+// the unit that is cleared, painted anew and compared with the last full painting.
+constexpr int kArTileShift = 4;
+// Overflow bits of one tile: which saturated counts the painting of the tile met.
+constexpr uint8_t kArTileWireOverflow = 1;
+constexpr uint8_t kArTileViaOverflow = 2;
+constexpr uint8_t kArTileDiagonalOverflow = 4;
+
+// The tiles the painter reached while it was set, each once, in the order met.
+class cArTileSet
+{
+public:
+  void Reset(int tileCount)
+  {
+    if (m_stamps.size() != size_t(tileCount)) {
+      m_stamps.assign(size_t(tileCount), 0);
+      m_stamp = 0;
+    }
+    if (++m_stamp == 0) {
+      std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+      m_stamp = 1;
+    }
+    tiles.clear();
+  }
+  void Add(int tile)
+  {
+    uint32_t& stamp = m_stamps[size_t(tile)];
+    if (stamp != m_stamp) {
+      stamp = m_stamp;
+      tiles.push_back(tile);
+    }
+  }
+  std::vector<int> tiles;
+
+private:
+  std::vector<uint32_t> m_stamps;
+  uint32_t m_stamp = 0;
+};
 
 class cArMatrix
 {
@@ -45,7 +85,13 @@ public:
   void SetCellState(int x, int y, int l, uint8_t state);
   void GetCellLayers(int x, int y, uint8_t* states, int8_t* costs) const;
   int8_t GetCost(int x, int y, int l) const { return int8_t(m_cells[Address(x, y, l) + m_layers]); }
-  void AddCost(int x, int y, int l, int delta);
+  void AddCost(int x, int y, int l, int delta)
+  {
+    if (delta == 0 || !Contains(x, y, l) || !Reach(x, y))
+      return;
+    uint8_t& cost = m_cells[Address(x, y, l) + size_t(m_layers)];
+    cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + delta))));
+  }
   void AddCostBox(int x1, int y1, int x2, int y2, int l, int delta);
   void MarkCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark | kArViaMark; }
   void MarkWireCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark; }
@@ -67,6 +113,42 @@ public:
   void SetLayerFlags(const cLayerSet& layers);
   void SetLayerFlag(int layer, bool on) { m_layerFlags[layer] = on ? 1 : 0; }
   bool LayerFlag(int layer) const { return m_layerFlags[layer] != 0; }
+
+  // ---- the tiles, for painting a region anew
+  int TileColumns() const { return m_tileColumns; }
+  int TileRows() const { return m_tileRows; }
+  int TileCount() const { return m_tileColumns * m_tileRows; }
+  int TileOf(int x, int y) const { return (y >> kArTileShift) * m_tileColumns + (x >> kArTileShift); }
+  // While a mask is set (one byte per tile), the painter writes only into the tiles
+  // it marks; null lets it write everywhere.
+  void SetPaintClip(const uint8_t* tiles) { m_clip = tiles; }
+  // While set, every cell the painter reaches adds its tile, written or not.
+  void SetTouchRecorder(cArTileSet* recorder) { m_recorder = recorder; }
+  // The painter reaches a cell of the matrix: whether it may write it.
+  bool Reach(int x, int y)
+  {
+    if (!m_recorder && !m_clip)
+      return true;
+    const int tile = TileOf(x, y);
+    if (m_recorder)
+      m_recorder->Add(tile);
+    return !m_clip || m_clip[tile] != 0;
+  }
+  // The copy of the cells as the last painting left them; false when memory ran out.
+  bool KeepReference();
+  void DropReference() { m_reference = std::vector<uint8_t>(); }
+  bool HasReference() const { return !m_reference.empty() && m_reference.size() == m_cells.size(); }
+  // Marks (1) the tiles whose cells differ from the copy.
+  void MarkChangedTiles(std::vector<uint8_t>& tiles) const;
+  // Every byte of the marked tiles' cells to 0.
+  void ClearTiles(const std::vector<uint8_t>& tiles);
+  // The marked tiles' cells into the copy.
+  void KeepReferenceTiles(const std::vector<uint8_t>& tiles);
+  // The counts record per tile which overflow they met from here on; tiles (null for
+  // all) start without any.
+  void BeginTileOverflow(const std::vector<uint8_t>* tiles);
+  // The overflow flags become what the tiles recorded.
+  void EndTileOverflow();
 
   bool SaveMatrixParams(cFile& file) const;
   bool LoadMatrixParams(cFile& file);
@@ -107,6 +189,12 @@ private:
   // Clips a box to the matrix; false when nothing is left.
   bool Clip(int& x1, int& y1, int& x2, int& y2) const;
   template <class CellChange> void ForBox(int x1, int y1, int x2, int y2, CellChange change);
+  // One step of a saturating count; an overflow sets the flag and, while recorded,
+  // the tile's bit.
+  void CountUp(uint8_t& cell, int shift, bool& overflow, int x, int y, uint8_t tileBit);
+  // The bytes of one row of a tile: the cells of columns x1..x2 of row y.
+  size_t RowBytes(int x1, int x2) const { return size_t(x2 - x1 + 1) * size_t(2 * m_layers); }
+  template <class RowWork> void ForTileRows(int tile, RowWork work) const;
 
   QMutex* m_mutex;
   std::vector<uint8_t> m_cells;
@@ -123,4 +211,11 @@ private:
   bool m_diagonalOverflow = false;
   bool m_outOfMemory = false;
   tNeighbourhood m_neighbourhood = {};
+  int m_tileColumns = 0;
+  int m_tileRows = 0;
+  const uint8_t* m_clip = nullptr;
+  cArTileSet* m_recorder = nullptr;
+  std::vector<uint8_t> m_reference;
+  std::vector<uint8_t> m_tileOverflow;
+  bool m_recordTileOverflow = false;
 };

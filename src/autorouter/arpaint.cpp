@@ -5,6 +5,7 @@
 
 #include "autorouter/armain.h"
 #include "autorouter/arraster.h"
+#include "autorouter/arrepaint.h"
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arwave.h"
@@ -32,6 +33,8 @@ void cAutoMain::PaintCell(int x, int y, int type)
     else
       paint.corePainted = true;
   }
+  if (!matrix.Reach(x, y))
+    return;
   matrix.paintedX1 = std::min<int16_t>(matrix.paintedX1, int16_t(x));
   matrix.paintedY1 = std::min<int16_t>(matrix.paintedY1, int16_t(y));
   matrix.paintedX2 = std::max<int16_t>(matrix.paintedX2, int16_t(x));
@@ -732,19 +735,15 @@ void BuildMatrix(cAutoMain& job, tLayout& layout)
   job.matrix.ClearOverflowFlags();
   BeginMatrixCount(job);
   job.matrix.ClearMatrix();
-  // The lists of the layout that belong to no signal are painted as signals of class 0.
-  for (tSegment* list : {layout.outlines, layout.routeRestricts, layout.viaRestricts, layout.obstacles}) {
-    if (!list)
-      continue;
-    tSignal pseudo{};
-    pseudo.segments = list;
-    AddSignalToMatrix(job, pseudo);
-  }
-  for (tSignal* signal = layout.signalList; signal; signal = signal->next) {
-    SetSignalFlags(*signal, kSegKindMask, kSegObstacle);
-    AddSignalToMatrix(job, *signal);
-    MatrixSignalPainted(job);
-  }
+  BeginPaintRecords(job);
+  ForEachPaintUnit(layout, [&](tSignal& unit, const void* key, bool signal) {
+    if (signal)
+      SetSignalFlags(unit, kSegKindMask, kSegObstacle);
+    PaintAndRecord(job, unit, key);
+    if (signal)
+      MatrixSignalPainted(job);
+  });
+  EndPaintRecords(job);
   EndMatrixCount(job);
 }
 

@@ -3,6 +3,7 @@
 #include "autorouter/arbackup.h"
 #include "autorouter/armain.h"
 #include "autorouter/arpaint.h"
+#include "autorouter/arrepaint.h"
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arwave.h"
@@ -649,7 +650,7 @@ bool TakeSignalOut(cAutoMain& job, tSignal& signal)
   // Saturated counts cannot be taken back: the matrix anew, the signal left out.
   for (tSegment* s = signal.segments; s; s = s->next)
     SetChainFlags(*s, kSegPresent, 0);
-  BuildMatrix(job, *job.layout);
+  RepaintMatrix(job, *job.layout);
   for (tSegment* s = signal.segments; s; s = s->next)
     SetChainFlags(*s, kSegPresent, kSegPresent);
   return true;
@@ -710,7 +711,7 @@ int RouteWithRipup(cAutoMain& job, tSignal& signal, tSegment& segment, const tAr
     ++job.matrix.inexactRemovals;
   if (job.matrix.inexactRemovals >= 3) {
     RipupSegment(job, *blocker);
-    BuildMatrix(job, *job.layout);
+    RepaintMatrix(job, *job.layout);
     job.NewSearchSet();
     RemoveSignalFromMatrix(job, signal);
     ArPaintKinds(signal, segment, nullptr);

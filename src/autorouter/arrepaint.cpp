@@ -1,0 +1,207 @@
+#include "autorouter/arrepaint.h"
+
+#include "autorouter/armain.h"
+#include "autorouter/arpaint.h"
+#include "autorouter/arstat.h"
+#include "geometry/contour.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// FNV-1a over bytes.
+class cArPrintHash
+{
+public:
+  void Bytes(const void* data, size_t size)
+  {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+      m_hash ^= p[i];
+      m_hash *= 0x100000001B3ull;
+    }
+  }
+  template <class T> void Value(const T& value) { Bytes(&value, sizeof value); }
+  // A record of a list without its link, which is the first member of every record.
+  template <class T> void Record(const T& record, size_t from = sizeof(void*))
+  {
+    Bytes(reinterpret_cast<const uint8_t*>(&record) + from, sizeof(T) - from);
+  }
+  template <class T> void List(const T* first)
+  {
+    uint32_t count = 0;
+    for (const T* r = first; r; r = r->next, ++count)
+      Record(*r);
+    Value(count);
+  }
+  uint64_t Result() const { return m_hash; }
+
+private:
+  uint64_t m_hash = 0xCBF29CE484222325ull;
+};
+
+void ArPrintContours(cArPrintHash& hash, const cContour* contour)
+{
+  for (const cContour* c = contour; c && !c->IsTerminator(); c = c->Next()) {
+    hash.Value(c->GetCount());
+    hash.Value(c->GetFlags());
+    hash.Bytes(c->Records() + 2, sizeof(int32_t) * 2 * size_t(c->GetCount()));
+  }
+  hash.Value(int32_t(0));
+}
+
+void ArPrintSegment(cArPrintHash& hash, const tSegment& segment)
+{
+  hash.Value(uint8_t(segment.flags & (kSegKindMask | kSegPresent)));
+  hash.List(segment.wires);
+  hash.List(segment.vias);
+  hash.List(segment.pads);
+  hash.List(segment.smds);
+  hash.List(segment.circles);
+  hash.List(segment.rects);
+  hash.List(segment.arcs);
+  uint32_t polygons = 0;
+  for (const tArPolygon* p = segment.polygons; p; p = p->next, ++polygons) {
+    hash.Record(*p, offsetof(tArPolygon, halfWidth));
+    ArPrintContours(hash, p->contour);
+  }
+  hash.Value(polygons);
+}
+
+// Painted where it reaches nothing, for the tiles it reaches.
+void ArRecordReach(cAutoMain& job, tSignal& signal, std::vector<int>& tiles)
+{
+  tArRepaintRecords& r = job.repaintRecords;
+  r.reached.Reset(job.matrix.TileCount());
+  job.matrix.SetTouchRecorder(&r.reached);
+  AddSignalToMatrix(job, signal);
+  job.matrix.SetTouchRecorder(nullptr);
+  tiles = r.reached.tiles;
+}
+
+} // namespace
+
+uint64_t ArPaintPrint(const tSegment* segments, int netClass)
+{
+  cArPrintHash hash;
+  hash.Value(int32_t(netClass));
+  uint32_t count = 0;
+  for (const tSegment* s = segments; s; s = s->next, ++count) {
+    for (const tSegment* piece = s; piece; piece = piece->chain)
+      ArPrintSegment(hash, *piece);
+    hash.Value(uint8_t(0xFF));
+  }
+  hash.Value(count);
+  return hash.Result();
+}
+
+std::vector<uint8_t> ArPaintKey(const cAutoMain& job)
+{
+  std::vector<uint8_t> key;
+  auto add = [&key](const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    key.insert(key.end(), p, p + size);
+  };
+  add(&job.WorkingRecord(), sizeof(tArPassParams));
+  add(job.LayerOrder(), 16);
+  const int32_t values[] = {job.LastRouterLayer(), job.GridOriginX(), job.GridOriginY(), job.GridMargin(),
+                            job.CurrentNetClass(), job.ruleDrillDistance, job.matrix.MaxX(), job.matrix.MaxY(),
+                            job.matrix.Layers()};
+  add(values, sizeof values);
+  const cDesignRules* rules = job.designRules;
+  add(&rules, sizeof rules);
+  return key;
+}
+
+void BeginPaintRecords(cAutoMain& job)
+{
+  tArRepaintRecords& r = job.repaintRecords;
+  r.valid = false;
+  r.units.clear();
+  r.key = ArPaintKey(job);
+  job.matrix.BeginTileOverflow(nullptr);
+}
+
+void PaintAndRecord(cAutoMain& job, tSignal& signal, const void* key)
+{
+  tArPaintUnit unit;
+  unit.key = key;
+  unit.print = ArPaintPrint(signal.segments, signal.netClass);
+  ArRecordReach(job, signal, unit.tiles);
+  job.repaintRecords.units.push_back(std::move(unit));
+}
+
+void EndPaintRecords(cAutoMain& job)
+{
+  tArRepaintRecords& r = job.repaintRecords;
+  job.matrix.EndTileOverflow();
+  r.valid = job.matrix.KeepReference();
+  ++r.fullPaintings;
+}
+
+void RepaintMatrix(cAutoMain& job, tLayout& layout)
+{
+  QMutexLocker lock(job.Mutex());
+  cArMatrix& m = job.matrix;
+  tArRepaintRecords& r = job.repaintRecords;
+  if (!r.valid || !m.HasReference() || r.key != ArPaintKey(job)) {
+    BuildMatrix(job, layout);
+    return;
+  }
+  // The lists must be the recorded ones, in the same order.
+  size_t count = 0;
+  bool same = true;
+  ForEachPaintUnit(layout, [&](tSignal& unit, const void* key, bool signal) {
+    if (signal)
+      SetSignalFlags(unit, kSegKindMask, kSegObstacle);
+    same = same && count < r.units.size() && r.units[count].key == key;
+    ++count;
+  });
+  if (!same || count != r.units.size()) {
+    BuildMatrix(job, layout);
+    return;
+  }
+  const size_t tileCount = size_t(m.TileCount());
+  r.tiles.assign(tileCount, 0);
+  r.none.assign(tileCount, 0);
+  m.MarkChangedTiles(r.tiles);
+  size_t index = 0;
+  ForEachPaintUnit(layout, [&](tSignal& unit, const void*, bool) {
+    tArPaintUnit& recorded = r.units[index++];
+    const uint64_t print = ArPaintPrint(unit.segments, unit.netClass);
+    if (print == recorded.print)
+      return;
+    for (int tile : recorded.tiles)
+      r.tiles[size_t(tile)] = 1;
+    m.SetPaintClip(r.none.data());
+    ArRecordReach(job, unit, recorded.tiles);
+    m.SetPaintClip(nullptr);
+    for (int tile : recorded.tiles)
+      r.tiles[size_t(tile)] = 1;
+    recorded.print = print;
+  });
+
+  m.inexactRemovals = 0;
+  BeginMatrixCount(job);
+  m.ClearTiles(r.tiles);
+  m.BeginTileOverflow(&r.tiles);
+  m.SetPaintClip(r.tiles.data());
+  index = 0;
+  ForEachPaintUnit(layout, [&](tSignal& unit, const void*, bool signal) {
+    const tArPaintUnit& recorded = r.units[index++];
+    if (std::any_of(recorded.tiles.begin(), recorded.tiles.end(), [&](int tile) { return r.tiles[size_t(tile)] != 0; }))
+      AddSignalToMatrix(job, unit);
+    if (signal)
+      MatrixSignalPainted(job);
+  });
+  m.SetPaintClip(nullptr);
+  m.EndTileOverflow();
+  m.KeepReferenceTiles(r.tiles);
+  ++r.regionPaintings;
+  r.regionTiles += uint64_t(std::count(r.tiles.begin(), r.tiles.end(), uint8_t(1)));
+  EndMatrixCount(job);
+}

@@ -1,0 +1,73 @@
+// Painting the routing matrix anew where it can differ from a full painting only.
+//
+// A full painting (BuildMatrix) keeps a copy of the cells it left and, for every list
+// it painted (the outlines, restricts and obstacles, then each signal in order), a
+// print of what the painter reads of it and the tiles its painting reached. When the
+// matrix has to be painted anew, the tiles that need it are those whose cells differ
+// from the copy, and those an object list reached before or reaches now whose print
+// changed. They are cleared and painted again from every list that reaches them, in
+// the full painting's order: each cell sees the same steps as in a full painting, so
+// the cells, the saturated counts and the clamped costs come out byte for byte the
+// same, and the overflow flags are those the tiles recorded.
+#pragma once
+
+#include "autorouter/armatrix.h"
+#include "autorouter/arstruct.h"
+
+#include <cstdint>
+#include <vector>
+
+class cAutoMain;
+
+struct tArPaintUnit {
+  // The signal, or the head of the layout's list that is painted as one.
+  const void* key = nullptr;
+  uint64_t print = 0;
+  std::vector<int> tiles;
+};
+
+struct tArRepaintRecords {
+  bool valid = false;
+  // The job's values the painting depends on, as bytes.
+  std::vector<uint8_t> key;
+  std::vector<tArPaintUnit> units;
+  // Figures: full paintings, paintings of a region, tiles painted in those.
+  uint32_t fullPaintings = 0;
+  uint32_t regionPaintings = 0;
+  uint64_t regionTiles = 0;
+
+  // Scratch of one painting.
+  std::vector<uint8_t> tiles;
+  std::vector<uint8_t> none;
+  cArTileSet reached;
+};
+
+// The lists of the layout in the order of a full painting: those that belong to no
+// signal as signals of class 0 (signal false), then every signal.
+template <class Paint> void ForEachPaintUnit(tLayout& layout, Paint paint)
+{
+  for (tSegment* list : {layout.outlines, layout.routeRestricts, layout.viaRestricts, layout.obstacles}) {
+    if (!list)
+      continue;
+    tSignal pseudo{};
+    pseudo.segments = list;
+    paint(pseudo, static_cast<const void*>(list), false);
+  }
+  for (tSignal* signal = layout.signalList; signal; signal = signal->next)
+    paint(*signal, static_cast<const void*>(signal), true);
+}
+
+// What the painter reads of a signal's segments; the class of a signal (0 for a list).
+uint64_t ArPaintPrint(const tSegment* segments, int netClass);
+// The bytes of the job's values the painting depends on.
+std::vector<uint8_t> ArPaintKey(const cAutoMain& job);
+
+// Within a full painting: the records start, one list is painted and recorded, the
+// records are complete.
+void BeginPaintRecords(cAutoMain& job);
+void PaintAndRecord(cAutoMain& job, tSignal& signal, const void* key);
+void EndPaintRecords(cAutoMain& job);
+
+// The matrix as BuildMatrix paints it, painting only the region that needs it; a full
+// painting when the records do not fit the job and its layout any more.
+void RepaintMatrix(cAutoMain& job, tLayout& layout);
