@@ -344,6 +344,34 @@ void cArMatrix::KeepReferenceTiles(const std::vector<uint8_t>& tiles)
       });
 }
 
+void cArMatrix::SetPaintClip(const uint8_t* tiles)
+{
+  m_clip = tiles;
+  if (!tiles)
+    return;
+  const int columns = m_tileColumns + 1;
+  m_clipSums.assign(size_t(columns) * size_t(m_tileRows + 1), 0);
+  for (int ty = 0; ty < m_tileRows; ++ty)
+    for (int tx = 0; tx < m_tileColumns; ++tx)
+      m_clipSums[size_t(ty + 1) * columns + size_t(tx + 1)] =
+          (tiles[size_t(ty) * m_tileColumns + size_t(tx)] != 0) + m_clipSums[size_t(ty) * columns + size_t(tx + 1)] +
+          m_clipSums[size_t(ty + 1) * columns + size_t(tx)] - m_clipSums[size_t(ty) * columns + size_t(tx)];
+}
+
+bool cArMatrix::BoxWritable(int x1, int y1, int x2, int y2) const
+{
+  if (m_recorder || !m_clip)
+    return true;
+  if (!Clip(x1, y1, x2, y2))
+    return false;
+  const size_t columns = size_t(m_tileColumns + 1);
+  const int tx1 = x1 >> kArTileShift, ty1 = y1 >> kArTileShift;
+  const int tx2 = (x2 >> kArTileShift) + 1, ty2 = (y2 >> kArTileShift) + 1;
+  const int32_t marked = m_clipSums[size_t(ty2) * columns + size_t(tx2)] - m_clipSums[size_t(ty1) * columns + size_t(tx2)] -
+                         m_clipSums[size_t(ty2) * columns + size_t(tx1)] + m_clipSums[size_t(ty1) * columns + size_t(tx1)];
+  return marked > 0;
+}
+
 void cArMatrix::BeginTileOverflow(const std::vector<uint8_t>* tiles)
 {
   for (int tile = 0; tile < TileCount(); ++tile)

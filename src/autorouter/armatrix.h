@@ -32,7 +32,15 @@ constexpr uint8_t kArTileWireOverflow = 1;
 constexpr uint8_t kArTileViaOverflow = 2;
 constexpr uint8_t kArTileDiagonalOverflow = 4;
 
-// The tiles the painter reached while it was set, each once, in the order met.
+// The cells one step of the painter reached: the box around them, empty (x1 > x2)
+// when it reached none.
+struct tArCellBox {
+  int16_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+  bool Empty() const { return x1 > x2; }
+};
+
+// The tiles the painter reached while it was set, each once, in the order met, and
+// the box of the cells reached since BeginBox.
 class cArTileSet
 {
 public:
@@ -48,15 +56,26 @@ public:
     }
     tiles.clear();
   }
-  void Add(int tile)
+  void Add(int tile, int x, int y)
   {
     uint32_t& stamp = m_stamps[size_t(tile)];
     if (stamp != m_stamp) {
       stamp = m_stamp;
       tiles.push_back(tile);
     }
+    if (box.Empty()) {
+      box.x1 = box.x2 = int16_t(x);
+      box.y1 = box.y2 = int16_t(y);
+    } else {
+      box.x1 = std::min(box.x1, int16_t(x));
+      box.y1 = std::min(box.y1, int16_t(y));
+      box.x2 = std::max(box.x2, int16_t(x));
+      box.y2 = std::max(box.y2, int16_t(y));
+    }
   }
+  void BeginBox() { box = tArCellBox(); }
   std::vector<int> tiles;
+  tArCellBox box;
 
 private:
   std::vector<uint32_t> m_stamps;
@@ -121,7 +140,10 @@ public:
   int TileOf(int x, int y) const { return (y >> kArTileShift) * m_tileColumns + (x >> kArTileShift); }
   // While a mask is set (one byte per tile), the painter writes only into the tiles
   // it marks; null lets it write everywhere.
-  void SetPaintClip(const uint8_t* tiles) { m_clip = tiles; }
+  void SetPaintClip(const uint8_t* tiles);
+  // Whether the painter may write any cell of the box (columns x1..x2, rows y1..y2)
+  // or has to reach them for the recorder.
+  bool BoxWritable(int x1, int y1, int x2, int y2) const;
   // While set, every cell the painter reaches adds its tile, written or not.
   void SetTouchRecorder(cArTileSet* recorder) { m_recorder = recorder; }
   // The painter reaches a cell of the matrix: whether it may write it.
@@ -131,7 +153,7 @@ public:
       return true;
     const int tile = TileOf(x, y);
     if (m_recorder)
-      m_recorder->Add(tile);
+      m_recorder->Add(tile, x, y);
     return !m_clip || m_clip[tile] != 0;
   }
   // The copy of the cells as the last painting left them; false when memory ran out.
@@ -214,6 +236,8 @@ private:
   int m_tileColumns = 0;
   int m_tileRows = 0;
   const uint8_t* m_clip = nullptr;
+  // Marked tiles of the mask summed over the tiles below and left of each corner.
+  std::vector<int32_t> m_clipSums;
   cArTileSet* m_recorder = nullptr;
   std::vector<uint8_t> m_reference;
   std::vector<uint8_t> m_tileOverflow;

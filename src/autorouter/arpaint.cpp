@@ -164,17 +164,19 @@ using tOutline = std::function<cContour*(cContour* at, int32_t grow)>;
 // the diagonal pass only the first, with the corner marks.
 void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32_t second, bool onlyFirst)
 {
-  tContourList store(NewContour(kPaintStoreRecords));
-  if (!store)
-    return;
-  cContour* at = outline(store.get(), first);
-  if (job.paint.passKind == 4) {
-    MarkContourCorners(job, store.get());
-    return;
-  }
-  if (!onlyFirst && second != first)
-    outline(at, second);
-  FillContoursInGrid(job, store.get());
+  ArPaintStep(job.repaintRecords, job.matrix, [&] {
+    tContourList store(NewContour(kPaintStoreRecords));
+    if (!store)
+      return;
+    cContour* at = outline(store.get(), first);
+    if (job.paint.passKind == 4) {
+      MarkContourCorners(job, store.get());
+      return;
+    }
+    if (!onlyFirst && second != first)
+      outline(at, second);
+    FillContoursInGrid(job, store.get());
+  });
 }
 
 // The wire keep-out growth: without clearance while start, target, restricts and hit
@@ -509,14 +511,16 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
     job.paint.mode = 7;
     PaintPolygonEdges(job, polygon.contour, first, first, true);
     job.paint.mode = 0;
-    cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, true);
+    ArPaintStep(job.repaintRecords, job.matrix,
+                [&] { cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, true); });
     job.paint.mode = savedMode;
     return;
   }
   PaintPolygonEdges(job, polygon.contour, first, second, false);
   if (job.paint.passKind == 4 || (HitTestMode(job) && job.paint.hit))
     return;
-  cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false);
+  ArPaintStep(job.repaintRecords, job.matrix,
+              [&] { cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false); });
 }
 
 void BeginTerminalCore(cAutoMain& job, bool terminal, int32_t x, int32_t y)
@@ -802,8 +806,10 @@ tSegment* FindTerminalHit(cAutoMain& job, tSignal& signal, int x, int y, int lay
   return found;
 }
 
-void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction,
-                 bool diagonal)
+namespace {
+
+void PaintImpactRows(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction,
+                     bool diagonal)
 {
   const tArPassParams& w = job.WorkingRecord();
   const tArPaintContext& p = job.paint;
@@ -864,7 +870,17 @@ void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t he
   }
 }
 
-void PaintHugging(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, int32_t half)
+} // namespace
+
+void PaintImpact(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_t height, int direction,
+                 bool diagonal)
+{
+  ArPaintStep(job.repaintRecords, job.matrix, [&] { PaintImpactRows(job, x, y, width, height, direction, diagonal); });
+}
+
+namespace {
+
+void PaintHuggingRows(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, int32_t half)
 {
   const tArPassParams& w = job.WorkingRecord();
   if (w.cfHugging == 0 || job.paint.mode == 4 || job.paint.mode == 5)
@@ -896,4 +912,11 @@ void PaintHugging(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2
         job.matrix.AddCostBox(cx, cy, cx, cy, layer, value);
     }
   }
+}
+
+} // namespace
+
+void PaintHugging(cAutoMain& job, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, int32_t half)
+{
+  ArPaintStep(job.repaintRecords, job.matrix, [&] { PaintHuggingRows(job, x1, y1, x2, y2, layer, half); });
 }

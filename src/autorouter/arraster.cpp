@@ -496,8 +496,14 @@ void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
   const bool columns = int64_t(maxX) - minX < int64_t(maxY) - minY;
   const int32_t lineOrigin = columns ? ox : oy, runOrigin = columns ? oy : ox;
   const int32_t lineMin = columns ? minX : minY, lineMax = columns ? maxX : maxY;
+  // The cells a line can reach; a line that may write none of them is left out.
+  const int runLow = IndexAtOrBelow(m_job, double(columns ? minY : minX) + runOrigin);
+  const int runHigh = IndexAtOrBelow(m_job, double(columns ? maxY : maxX) + runOrigin) + 1;
   for (int line = IndexAtOrBelow(m_job, double(lineMin) + lineOrigin) + 1;
        Centre(m_job, line, lineOrigin) < lineMax; ++line) {
+    if (runLow <= runHigh && !(columns ? m_job.matrix.BoxWritable(line, runLow, line, runHigh)
+                                       : m_job.matrix.BoxWritable(runLow, line, runHigh, line)))
+      continue;
     const int32_t at = Centre(m_job, line, lineOrigin);
     const int32_t n = columns ? GetCrossingsY(at) : GetCrossingsX(at);
     for (int32_t k = 0; k + 1 < n; k += 2) {

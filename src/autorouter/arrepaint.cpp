@@ -72,15 +72,20 @@ void ArPrintSegment(cArPrintHash& hash, const tSegment& segment)
   hash.Value(polygons);
 }
 
-// Painted where it reaches nothing, for the tiles it reaches.
-void ArRecordReach(cAutoMain& job, tSignal& signal, std::vector<int>& tiles)
+// Painted with the tiles and the steps' cells recorded.
+void ArRecordReach(cAutoMain& job, tSignal& signal, tArPaintUnit& unit)
 {
   tArRepaintRecords& r = job.repaintRecords;
   r.reached.Reset(job.matrix.TileCount());
+  unit.steps.clear();
+  r.steps = &unit.steps;
+  r.recordSteps = true;
   job.matrix.SetTouchRecorder(&r.reached);
   AddSignalToMatrix(job, signal);
   job.matrix.SetTouchRecorder(nullptr);
-  tiles = r.reached.tiles;
+  r.steps = nullptr;
+  r.recordSteps = false;
+  unit.tiles = r.reached.tiles;
 }
 
 } // namespace
@@ -131,7 +136,7 @@ void PaintAndRecord(cAutoMain& job, tSignal& signal, const void* key)
   tArPaintUnit unit;
   unit.key = key;
   unit.print = ArPaintPrint(signal.segments, signal.netClass);
-  ArRecordReach(job, signal, unit.tiles);
+  ArRecordReach(job, signal, unit);
   job.repaintRecords.units.push_back(std::move(unit));
 }
 
@@ -178,7 +183,7 @@ void RepaintMatrix(cAutoMain& job, tLayout& layout)
     for (int tile : recorded.tiles)
       r.tiles[size_t(tile)] = 1;
     m.SetPaintClip(r.none.data());
-    ArRecordReach(job, unit, recorded.tiles);
+    ArRecordReach(job, unit, recorded);
     m.SetPaintClip(nullptr);
     for (int tile : recorded.tiles)
       r.tiles[size_t(tile)] = 1;
@@ -192,9 +197,13 @@ void RepaintMatrix(cAutoMain& job, tLayout& layout)
   m.SetPaintClip(r.tiles.data());
   index = 0;
   ForEachPaintUnit(layout, [&](tSignal& unit, const void*, bool signal) {
-    const tArPaintUnit& recorded = r.units[index++];
-    if (std::any_of(recorded.tiles.begin(), recorded.tiles.end(), [&](int tile) { return r.tiles[size_t(tile)] != 0; }))
+    tArPaintUnit& recorded = r.units[index++];
+    if (std::any_of(recorded.tiles.begin(), recorded.tiles.end(), [&](int tile) { return r.tiles[size_t(tile)] != 0; })) {
+      r.steps = &recorded.steps;
+      r.stepIndex = 0;
       AddSignalToMatrix(job, unit);
+      r.steps = nullptr;
+    }
     if (signal)
       MatrixSignalPainted(job);
   });

@@ -24,6 +24,8 @@ struct tArPaintUnit {
   const void* key = nullptr;
   uint64_t print = 0;
   std::vector<int> tiles;
+  // The cells each step of its painting reached, in the painting's order.
+  std::vector<tArCellBox> steps;
 };
 
 struct tArRepaintRecords {
@@ -35,6 +37,12 @@ struct tArRepaintRecords {
   uint32_t fullPaintings = 0;
   uint32_t regionPaintings = 0;
   uint64_t regionTiles = 0;
+
+  // While a list is painted: the boxes of its steps, recorded or, in a region, read to
+  // leave out the steps that reach no tile of the region.
+  std::vector<tArCellBox>* steps = nullptr;
+  bool recordSteps = false;
+  size_t stepIndex = 0;
 
   // Scratch of one painting.
   std::vector<uint8_t> tiles;
@@ -55,6 +63,26 @@ template <class Paint> void ForEachPaintUnit(tLayout& layout, Paint paint)
   }
   for (tSignal* signal = layout.signalList; signal; signal = signal->next)
     paint(*signal, static_cast<const void*>(signal), true);
+}
+
+// One step of the painter: an outline, the cost rows around a pad or beside a wire, the
+// inside of a polygon. The same list painted with the same values takes the same
+// steps, so the n-th step reaches the cells it reached when it was recorded.
+template <class Step> void ArPaintStep(tArRepaintRecords& records, cArMatrix& matrix, Step step)
+{
+  std::vector<tArCellBox>* steps = records.steps;
+  if (steps && records.recordSteps) {
+    records.reached.BeginBox();
+    step();
+    steps->push_back(records.reached.box);
+    return;
+  }
+  if (steps && records.stepIndex < steps->size()) {
+    const tArCellBox& box = (*steps)[records.stepIndex++];
+    if (box.Empty() || !matrix.BoxWritable(box.x1, box.y1, box.x2, box.y2))
+      return;
+  }
+  step();
 }
 
 // What the painter reads of a signal's segments; the class of a signal (0 for a list).
