@@ -1727,6 +1727,74 @@ bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, i
   return MeasureGap(a, b, distance, gap);
 }
 
+cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& lists, bool polygon, int layer)
+{
+  cDrcPairFilter filter;
+  if (polygon)
+    return filter;
+  filter.dimension = layer == 20;
+  int64_t reach[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  int contours = 0;
+  const cContour* only = nullptr;
+  for (const tContourList& list : lists)
+    for (const cContour* contour = list.get(); !contour->IsTerminator(); contour = contour->Next()) {
+      int64_t box[4];
+      ReachBox(contour, ContourRank(contour), box);
+      reach[0] = std::min(reach[0], box[0]);
+      reach[1] = std::min(reach[1], box[1]);
+      reach[2] = std::max(reach[2], box[2]);
+      reach[3] = std::max(reach[3], box[3]);
+      only = contour;
+      ++contours;
+    }
+  if (contours == 0 || reach[0] > reach[2] || reach[1] > reach[3])
+    return filter;
+  filter.centreX = (double(reach[0]) + double(reach[2])) / 2;
+  filter.centreY = (double(reach[1]) + double(reach[3])) / 2;
+  filter.halfWidth = (double(reach[2]) - double(reach[0])) / 2;
+  filter.halfHeight = (double(reach[3]) - double(reach[1])) / 2;
+  if (contours == 1 && only->IsLineShape() && only->GetPoint(0) != only->GetPoint(1)) {
+    const tPoint p = only->GetPoint(0), q = only->GetPoint(1);
+    filter.line = true;
+    filter.x1 = p.x;
+    filter.y1 = p.y;
+    filter.length = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+    filter.dx = (double(q.x) - p.x) / filter.length;
+    filter.dy = (double(q.y) - p.y) / filter.length;
+    filter.lineHalf = (std::abs(double(only->GetPoint(2).x)) + 1) / 2;
+  }
+  return filter;
+}
+
+namespace {
+
+// Whether the box lies further than the reach beyond the line's sides or its ends. The
+// measured gaps the comparison passes lie below the distance, itself no more than the
+// reach, and at most a unit below the true gap; a few units more cover the rounding of
+// these sums.
+inline bool LineMissesBox(const cDrcPairFilter& line, const cDrcPairFilter& box, double reach)
+{
+  const double beyond = line.lineHalf + reach;
+  const double x = box.centreX - line.x1, y = box.centreY - line.y1;
+  const double dx = std::abs(line.dx), dy = std::abs(line.dy);
+  if (std::abs(line.dx * y - line.dy * x) - (box.halfWidth * dy + box.halfHeight * dx) >= beyond)
+    return true;
+  const double along = line.dx * x + line.dy * y;
+  const double extent = box.halfWidth * dx + box.halfHeight * dy;
+  return along + extent <= -beyond || along - extent >= line.length + beyond;
+}
+
+} // namespace
+
+bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
+{
+  if (!(a.line || b.line) || a.halfWidth < 0 || b.halfWidth < 0 || (a.dimension && b.dimension))
+    return false;
+  // A few units and a little more for the rounding of the sums.
+  const double margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9);
+  return (a.line && LineMissesBox(a, b, margin)) || (b.line && LineMissesBox(b, a, margin));
+}
+
 int64_t GetDrcTrimmedPoints()
 {
   return gTrimmedPoints;
@@ -2505,9 +2573,14 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
     uint32_t index;
   };
   std::vector<tSortedBox> sorted(count);
+  // By shape, as the pairs name them.
+  std::vector<cDrcPairFilter> filters(gFilterSegmentPairs ? count : 0);
   for (size_t i = 0; i < count; ++i) {
     const cBox& box = shapes[i]->GetBox();
     sorted[i] = tSortedBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
+    if (gFilterSegmentPairs)
+      filters[i] = GetDrcPairFilter(shapes[i]->GetContours(), shapes[i]->GetObject()->GetPolygon() != nullptr,
+                                    shapes[i]->GetLayer());
   }
   std::sort(sorted.begin(), sorted.end(), [](const tSortedBox& x, const tSortedBox& y) {
     return x.left != y.left ? x.left < y.left : x.index < y.index;
@@ -2522,6 +2595,11 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
         break;
       // As BoxesMeet with the reach.
       if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom && shapes[a.index] != shapes[b.index]) {
+        if (gFilterSegmentPairs && ShapesSurelyApart(filters[a.index], filters[b.index], reach)) {
+          ++m_statistics.closePairs;
+          ++m_statistics.pairsSetAside;
+          continue;
+        }
         const uint32_t first = std::min(a.index, b.index);
         pairs.emplace_back(first, std::max(a.index, b.index));
         ++firsts[first + 1];

@@ -268,6 +268,26 @@ void SetDrcSegmentPairFilter(bool on);
 // Whether two contours come close enough for the Boolean test of the pair checks, with
 // their exact gap when they do (negative or 0 when they touch).
 bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap);
+// What the sweep over a group's boxes knows of a shape to set a close pair aside before
+// comparing it: the box all its contours lie in and, for a shape that is one
+// round-ended line, that line. A long track's box holds many shapes that lie nowhere
+// near its course.
+struct cDrcPairFilter {
+  // The box by its centre and half sides; no box (negative sides) never sets a pair
+  // aside, as for polygon objects, whose comparison grows whole areas.
+  double centreX = 0, centreY = 0, halfWidth = -1, halfHeight = -1;
+  // The line from (x1, y1) along the unit (dx, dy) for its length, and half its width.
+  bool line = false;
+  double x1 = 0, y1 = 0, dx = 0, dy = 0, length = 0, lineHalf = 0;
+  // Two dimension shapes are always compared: their wire ends are checked too.
+  bool dimension = false;
+};
+// Of a shape's contour lists on its layer; a polygon object's gets no box.
+cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& contours, bool polygon, int layer);
+// Whether every contour of one shape lies further than the reach (the largest distance
+// the rules demand) from the other's line: such a pair yields no finding. False leaves
+// the pair to the comparison.
+bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach);
 // Times each intersection of two grown outlines for the run's statistics; off, only
 // their number is counted.
 void SetDrcBooleanTiming(bool on);
@@ -312,6 +332,8 @@ private:
 struct cDrcStatistics {
   int64_t shapes = 0;
   int64_t closePairs = 0;
+  // Close pairs the sweep set aside, a shape's line passing far from the other's box.
+  int64_t pairsSetAside = 0;
   int64_t drillPairs = 0;
   // Points of grown outlines the pair checks cut away before the Boolean tests.
   int64_t trimmedPoints = 0;

@@ -82,10 +82,12 @@ void PrintStages(const tDrcRecord& record)
               s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
-  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld, outline points cut away %lld "
+  std::printf("  shapes %lld, close pairs %lld (set aside by the sweep, a line far from the other's box, %lld), "
+              "drill pairs compared %lld, outline points cut away %lld "
               "(pairs cut a second time %lld), intersections by the polygon engine %lld, findings with their "
               "regions left for later %lld; asking every finding for its outline afterwards %.1f ms\n",
               static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
+              static_cast<long long>(s.pairsSetAside),
               static_cast<long long>(s.drillPairs), static_cast<long long>(s.trimmedPoints),
               static_cast<long long>(s.secondCuts), static_cast<long long>(s.booleanTests),
               static_cast<long long>(s.deferredRegions), record.outlinesMs);

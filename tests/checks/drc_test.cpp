@@ -1085,6 +1085,138 @@ using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
 
 } // namespace drc_test
 
+// A close pair that the sweep sets aside, one shape's line passing far from the other's
+// box, is one whose contours the exact gap drops too. Each arrangement is moved apart to
+// where its last contour pair stops passing at the distance, then unit by unit across
+// that edge: while a contour pair passes the sweep keeps the pair; where the box lies
+// as close as the shapes (a level track) it sets the pair aside a few units later, and
+// far apart always. Polygon objects and two dimension shapes are always kept.
+TEST(DrcShapes, TheSweepSetsAsidePairsOnlyWhenEveryContourMisses)
+{
+  using drc_test::CircleShape;
+  using drc_test::LineShape;
+  using drc_test::RectangleShape;
+  using tShape = std::vector<tContourList>;
+  const auto one = [](tContourList list) {
+    tShape shape;
+    shape.push_back(std::move(list));
+    return shape;
+  };
+  // A text's strokes: one list of several contours.
+  const auto strokes = [](std::vector<tContourList> lines) {
+    std::vector<const cContour*> parts;
+    for (const tContourList& line : lines)
+      parts.push_back(line.get());
+    tShape shape;
+    shape.emplace_back(JoinContourLists(parts));
+    return shape;
+  };
+  constexpr int64_t L = 1600000, W = 81280;
+  const auto text = [&](int64_t x, int64_t y) {
+    std::vector<tContourList> lines;
+    lines.push_back(LineShape(x, y, x + 50000, y + 80000, 20000));
+    lines.push_back(LineShape(x + 60000, y + 200000, x + 90000, y + 120000, 20000));
+    return strokes(std::move(lines));
+  };
+  const struct {
+    const char* name;
+    std::function<std::pair<tShape, tShape>(int64_t)> make;
+    // The box lies as close as the shapes: the pair is set aside right past the edge,
+    // beyond the allowance the exact gap makes for a polygon contour.
+    bool tight;
+    bool polygon = false;
+    int layer = 1;
+    int64_t allowance = 0;
+  } arrangements[] = {
+      {"a via beside a level track",
+       [&](int64_t s) { return std::pair(one(LineShape(0, 0, L, 0, W)), one(CircleShape(L / 3, s, 96000))); }, true},
+      {"a via beyond a track's end",
+       [&](int64_t s) { return std::pair(one(CircleShape(L + s, 0, 96000)), one(LineShape(0, 0, L, 0, W))); }, true},
+      {"a via beside a slanted track",
+       [&](int64_t s) {
+         return std::pair(one(LineShape(0, 0, L, L / 2, W)), one(CircleShape(L / 2 - s / 2, L / 4 + s, 96000)));
+       },
+       false},
+      {"a via by a diagonal track",
+       [&](int64_t s) { return std::pair(one(LineShape(0, 0, L, L, W)), one(CircleShape(L / 2 + s, L / 2 - s, 96000))); },
+       false},
+      {"level tracks side by side",
+       [&](int64_t s) { return std::pair(one(LineShape(0, 0, L, 0, W)), one(LineShape(0, s, L, s, 64001))); }, true},
+      {"a track towards another",
+       [&](int64_t s) {
+         return std::pair(one(LineShape(0, 0, L, 0, W)), one(LineShape(L / 2, s, L / 2 + 3, s + L, 64000)));
+       },
+       true},
+      {"slanted tracks side by side",
+       [&](int64_t s) {
+         return std::pair(one(LineShape(0, 0, L, L / 2, W)), one(LineShape(-s / 2, s, L - s / 2, L / 2 + s, W)));
+       },
+       false},
+      {"a pad beside a level track",
+       [&](int64_t s) {
+         return std::pair(one(LineShape(0, 0, L, 0, W)), one(RectangleShape(L / 3, s, L / 3 + 300000, s + 200000)));
+       },
+       true, false, 1, 352},
+      {"a text above a level track",
+       [&](int64_t s) { return std::pair(one(LineShape(0, 0, L, 0, W)), text(L / 3, s)); }, true},
+      {"a level track above a text",
+       [&](int64_t s) { return std::pair(text(L / 3, -s - 200000), one(LineShape(0, 0, L, 0, W))); }, true},
+      {"a polygon object beside a level track",
+       [&](int64_t s) {
+         return std::pair(one(RectangleShape(L / 3, s, L / 3 + 300000, s + 200000)), one(LineShape(0, 0, L, 0, W)));
+       },
+       false, true},
+      {"dimension tracks side by side",
+       [&](int64_t s) { return std::pair(one(LineShape(0, 0, L, 0, W)), one(LineShape(0, s, L, s, 64001))); }, false,
+       false, 20},
+  };
+  int kept = 0, setAside = 0;
+  for (const auto& arrangement : arrangements)
+    for (const int32_t distance : {0, 352, 8000, 32000}) {
+      SCOPED_TRACE(std::string(arrangement.name) + " at " + std::to_string(distance));
+      // Whether any contour of the one passes the exact gap with any of the other.
+      const auto passes = [&](const std::pair<tShape, tShape>& pair) {
+        SetDrcSegmentPairFilter(false);
+        bool any = false;
+        for (const tContourList& listA : pair.first)
+          for (const cContour* a = listA.get(); !a->IsTerminator(); a = a->Next())
+            for (const tContourList& listB : pair.second)
+              for (const cContour* b = listB.get(); !b->IsTerminator(); b = b->Next()) {
+                int64_t gap = 0;
+                any = any || MeasureContourGap(a, b, distance, gap);
+              }
+        SetDrcSegmentPairFilter(true);
+        return any;
+      };
+      const auto apart = [&](const std::pair<tShape, tShape>& pair) {
+        return ShapesSurelyApart(GetDrcPairFilter(pair.first, arrangement.polygon, arrangement.layer),
+                                 GetDrcPairFilter(pair.second, false, arrangement.layer), distance);
+      };
+      int64_t near = 0, far = 4 * L;
+      ASSERT_TRUE(passes(arrangement.make(near)));
+      ASSERT_FALSE(passes(arrangement.make(far)));
+      const bool always = arrangement.polygon || arrangement.layer == 20;
+      EXPECT_NE(apart(arrangement.make(far)), always);
+      while (far - near > 1) {
+        const int64_t middle = (near + far) / 2;
+        (passes(arrangement.make(middle)) ? near : far) = middle;
+      }
+      for (int64_t s = near - 12; s <= near + 12; ++s) {
+        const auto pair = arrangement.make(s);
+        if (passes(pair)) {
+          EXPECT_FALSE(apart(pair)) << "moved by " << s;
+          ++kept;
+        }
+      }
+      if (arrangement.tight) {
+        EXPECT_TRUE(apart(arrangement.make(near + 16 + arrangement.allowance)));
+        ++setAside;
+      }
+    }
+  EXPECT_GT(kept, 300);
+  EXPECT_GT(setAside, 20);
+}
+
 // Pairs whose grown outlines just meet or just miss: circles side by side, parallel
 // lines whose flat sides lie on one line, a circle over a line, rectangles beside a
 // circle, a line and a rectangle, at gaps up to the grown size and round it, with odd
