@@ -140,6 +140,7 @@ cBinaryString::~cBinaryString()
 
 bool cBinaryString::Append(char byte)
 {
+  piecesCurrent = false;
   if (!data || length >= capacity) {
     const int grown = capacity + growth;
     char* block = static_cast<char*>(std::realloc(data, size_t(grown) + 1));
@@ -164,6 +165,7 @@ const char* cBinaryString::Terminate()
 
 bool cBinaryString::Parse(const QString& text, bool bareLineFeed)
 {
+  piecesCurrent = false;
   length = 0;
   const QByteArray bytes = text.toUtf8();
   const int n = bytes.size();
@@ -274,17 +276,11 @@ bool IsPlainInteger(const std::string& format)
 
 } // namespace binary_string_format
 
-int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValue* values,
-                          size_t valueCount, bool deviceBuffer)
+const std::vector<cBinaryString::tPiece>& cBinaryString::Pieces()
 {
-  constexpr int DeviceBufferSize = 1025;
-  // The whole command is formatted first: a template that cannot be written leaves
-  // nothing half written in the output.
-  binary_string_format::cCommandBytes out;
-  size_t next = 0;
-  std::string format;
-  char buffer[DeviceBufferSize];
-  std::vector<char> longBuffer;
+  if (piecesCurrent)
+    return pieces;
+  pieces.assign(1, tPiece());
   int i = 0;
   while (i < length) {
     if (data[i] != '%' || i == length - 1) {
@@ -292,17 +288,17 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
       int end = i + 1;
       while (end < length && data[end] != '%')
         ++end;
-      out.Append(data + i, size_t(end - i));
+      pieces.back().literal.append(data + i, size_t(end - i));
       i = end;
       continue;
     }
     if (data[i + 1] == '%') {
-      out.Append("%", 1);
+      pieces.back().literal += '%';
       i += 2;
       continue;
     }
     // The conversion as printf takes it: one flag, a width, a precision and the conversion.
-    format.assign(1, '%');
+    std::string format(1, '%');
     bool starred = false;
     int j = i + 1;
     if (j < length && data[j] != 0 && std::strchr("-+ #", data[j]))
@@ -322,30 +318,56 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
       digits();
     }
     const char conversion = j < length ? data[j] : 0;
-    enum { None, Integer, Real, Text } kind = None;
+    tPiece::Kind kind = tPiece::None;
     if (conversion != 0 && std::strchr("diouxXc", conversion))
-      kind = Integer;
+      kind = tPiece::Integer;
     else if (conversion == 's')
-      kind = Text;
+      kind = tPiece::Text;
     else if (conversion != 0 && std::strchr("efgEG", conversion))
-      kind = Real;
-    if (kind == None) {
+      kind = tPiece::Real;
+    if (kind == tPiece::None) {
       // Not a conversion: the percent sign goes, the rest is written as it stands.
       ++i;
       continue;
     }
+    tPiece& piece = pieces.back();
+    piece.kind = kind;
+    piece.starred = starred;
+    piece.format = format + conversion;
+    piece.plainInteger = kind == tPiece::Integer && binary_string_format::IsPlainInteger(piece.format);
+    pieces.emplace_back();
+    i = j + 1;
+  }
+  piecesCurrent = true;
+  return pieces;
+}
+
+int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValue* values,
+                          size_t valueCount, bool deviceBuffer)
+{
+  constexpr int DeviceBufferSize = 1025;
+  // The whole command is formatted first: a template that cannot be written leaves
+  // nothing half written in the output.
+  binary_string_format::cCommandBytes out;
+  size_t next = 0;
+  char buffer[DeviceBufferSize];
+  std::vector<char> longBuffer;
+  for (const tPiece& piece : Pieces()) {
+    out.Append(piece.literal.data(), piece.literal.size());
+    if (piece.kind == tPiece::None)
+      continue;
     // A "*" would take a value the template cannot name; a template asking for more
     // values than the caller gave, or a text where a number belongs, cannot be written.
-    if (starred || next >= valueCount)
+    if (piece.starred || next >= valueCount)
       return -1;
     const cTemplateValue& value = values[next++];
-    format += conversion;
+    const char* format = piece.format.c_str();
     char* target = buffer;
     size_t room = sizeof(buffer);
     int n = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      switch (kind) {
-      case Integer: {
+      switch (piece.kind) {
+      case tPiece::Integer: {
         long long number = value.integer;
         if (value.kind == cTemplateValue::Real) {
           if (!std::isfinite(value.real) || std::trunc(value.real) < double(INT_MIN) ||
@@ -355,20 +377,20 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
         } else if (value.kind == cTemplateValue::Text) {
           return -1;
         }
-        if (binary_string_format::IsPlainInteger(format)) {
+        if (piece.plainInteger) {
           // The form of nearly every coordinate: the digits alone, without printf.
           const std::to_chars_result written = std::to_chars(target, target + room, int32_t(number));
           n = int(written.ptr - target);
         } else {
-          n = std::snprintf(target, room, format.c_str(), int32_t(number));
+          n = std::snprintf(target, room, format, int32_t(number));
         }
         break;
       }
-      case Real: {
+      case tPiece::Real: {
         if (value.kind == cTemplateValue::Text)
           return -1;
         const double number = value.kind == cTemplateValue::Real ? value.real : double(value.integer);
-        n = std::snprintf(target, room, format.c_str(), number);
+        n = std::snprintf(target, room, format, number);
         break;
       }
       default: {
@@ -377,7 +399,7 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
           text = QByteArray::number(value.integer);
         else if (value.kind == cTemplateValue::Real)
           text = QString::number(value.real, 'g', QLocale::FloatingPointShortest).toLatin1();
-        n = std::snprintf(target, room, format.c_str(), text.constData());
+        n = std::snprintf(target, room, format, text.constData());
         break;
       }
       }
@@ -394,7 +416,6 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
       room = longBuffer.size();
     }
     out.Append(target, size_t(n));
-    i = j + 1;
   }
   if (out.Size() > 0 && !write(out.Data(), out.Size()))
     return -1;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cFile;
@@ -76,6 +77,21 @@ private:
   int Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValue* values, size_t valueCount,
              bool deviceBuffer);
 
+  // The template taken apart once, as each write reads it: the bytes written as they
+  // stand up to a conversion, then the conversion (none after the last bytes).
+  struct tPiece {
+    enum Kind { None, Integer, Real, Text };
+    std::string literal;
+    Kind kind = None;
+    bool starred = false;
+    // The conversion writes a number's sign and digits and nothing else.
+    bool plainInteger = false;
+    std::string format;
+  };
+  const std::vector<tPiece>& Pieces();
+
+  std::vector<tPiece> pieces;
+  bool piecesCurrent = false;
   int capacity;
   int length = 0;
   int growth;

@@ -176,6 +176,43 @@ TEST(BinaryString, APointIsWrittenAsItsTwoCoordinates)
   EXPECT_EQ(command.FormatPointToFile(nullptr, 1, 2), -1);
 }
 
+// A template is read apart once for all its writes: a new text or an added byte is
+// what the next write follows.
+TEST(BinaryString, AChangedTemplateWritesItsNewForm)
+{
+  const struct {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* appended;
+    QByteArray expected;
+  } cases[] = {
+      {"parsed again", "X%dY%d", "G%s|%x*", "", "G-1270|7fffffff*"},
+      {"a conversion completed by an added byte", "X%dY%", "", "d", "X-1270Y2147483647"},
+      {"a percent added at the end", "A%dB", "", "%", "A-1270B%"},
+      {"parsed empty", "X%dY%d", "", "", ""},
+  };
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  int fileNumber = 0;
+  for (const auto& c : cases) {
+    cBinaryString command(QString::fromLatin1(c.first));
+    QByteArray before;
+    ASSERT_TRUE(command.FormatToText(before, {1, 2})) << c.name;
+    if (*c.second || !*c.appended)
+      ASSERT_TRUE(command.Parse(QString::fromLatin1(c.second))) << c.name;
+    for (const char* byte = c.appended; *byte; ++byte)
+      ASSERT_TRUE(command.Append(*byte)) << c.name;
+    const QString path = folder.filePath(QStringLiteral("c%1.out").arg(++fileNumber));
+    {
+      cFile file(path, "wb");
+      ASSERT_NE(file.stream, nullptr);
+      EXPECT_EQ(command.FormatPointToFile(&file, -1270, INT_MAX), c.expected.size()) << c.name;
+    }
+    EXPECT_EQ(ReadAll(path), c.expected) << c.name;
+  }
+}
+
 TEST(BinaryString, AConversionLongerThanTheDeviceBufferFails)
 {
   cBinaryString command(QStringLiteral("<%2000d>"));
