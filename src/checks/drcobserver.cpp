@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,18 +54,52 @@ bool IsLiveAirwire(const oAny* object)
   return wire && wire->IsAirWire();
 }
 
+} // namespace
+
 // A round-ended stretch, a disc when both ends are one point: what a straight wire, a
 // round pad or via and a drill hole cover.
-struct tLiveCapsule {
+struct cDrcLiveCapsule {
   tPoint p, q;
   int64_t radius;
 };
+
+// A record with the stretches covering its shapes and drill. They are worked out with
+// the record, whose shapes stay as built while it lives: the pair search reads them
+// with the lookup it does anyway, for every neighbour a long track meets.
+struct cDrcLiveRecord {
+  template <class... Arguments> explicit cDrcLiveRecord(Arguments&&... arguments)
+      : record(std::forward<Arguments>(arguments)...)
+  {
+  }
+  cDrcObject record;
+  // Whether the stretches hold all of the record's shapes.
+  bool capsulesKnown = false;
+  std::vector<cDrcLiveCapsule> capsules;
+};
+
+namespace {
+
+// Adds the stretch unless one already listed covers it; one it covers gives way. A pad
+// or via has the same disc on every copper layer and its drill inside: one stretch
+// stands for them all, and a pair is apart from it exactly when apart from each.
+void AddLiveCapsule(std::vector<cDrcLiveCapsule>& out, const cDrcLiveCapsule& capsule)
+{
+  const auto sameStretch = [&capsule](const cDrcLiveCapsule& listed) {
+    return (listed.p == capsule.p && listed.q == capsule.q) || (listed.p == capsule.q && listed.q == capsule.p);
+  };
+  for (cDrcLiveCapsule& listed : out)
+    if (sameStretch(listed)) {
+      listed.radius = std::max(listed.radius, capsule.radius);
+      return;
+    }
+  out.push_back(capsule);
+}
 
 // The stretches covering every shape and the drill of the record, when they are
 // enough to hold all of them: each shape on a signal layer, each of its contours a
 // compact circle or round-ended line. Long tracks, whose boxes meet nearly everything
 // around them, are what the search finds most.
-bool LiveCapsules(const cDrcObject& record, std::vector<tLiveCapsule>& out)
+bool LiveCapsules(const cDrcObject& record, std::vector<cDrcLiveCapsule>& out)
 {
   out.clear();
   for (const auto& [layer, shape] : record.GetShapes()) {
@@ -74,15 +108,15 @@ bool LiveCapsules(const cDrcObject& record, std::vector<tLiveCapsule>& out)
     for (const tContourList& list : shape->GetContours())
       for (const cContour* contour = list.get(); contour && !contour->IsTerminator(); contour = contour->Next()) {
         if (contour->IsCircleShape())
-          out.push_back({contour->GetPoint(0), contour->GetPoint(0), contour->GetPoint(1).x});
+          AddLiveCapsule(out, {contour->GetPoint(0), contour->GetPoint(0), contour->GetPoint(1).x});
         else if (contour->IsLineShape())
-          out.push_back({contour->GetPoint(0), contour->GetPoint(1), (int64_t(contour->GetPoint(2).x) + 1) / 2});
+          AddLiveCapsule(out, {contour->GetPoint(0), contour->GetPoint(1), (int64_t(contour->GetPoint(2).x) + 1) / 2});
         else
           return false;
       }
   }
   if (const cDrcDrill* drill = record.GetDrill())
-    out.push_back({tPoint(drill->x, drill->y), tPoint(drill->x, drill->y), drill->radius});
+    AddLiveCapsule(out, {tPoint(drill->x, drill->y), tPoint(drill->x, drill->y), drill->radius});
   return !out.empty();
 }
 
@@ -104,10 +138,17 @@ int LiveOrientation(tPoint a, tPoint b, tPoint c)
 }
 
 // Whether the two stretches' edges keep more than the distance apart.
-bool AreLiveCapsulesApart(const tLiveCapsule& a, const tLiveCapsule& b, int64_t distance)
+bool AreLiveCapsulesApart(const cDrcLiveCapsule& a, const cDrcLiveCapsule& b, int64_t distance)
 {
   // Two units for the rounding of the outlines the check makes from the compact forms.
   const double limit = double(distance) + double(a.radius) + double(b.radius) + 2;
+  // Stretches whose boxes lie further apart than that, along one axis, are apart.
+  const double gapX = std::max(double(std::min(b.p.x, b.q.x)) - std::max(a.p.x, a.q.x),
+                               double(std::min(a.p.x, a.q.x)) - std::max(b.p.x, b.q.x));
+  const double gapY = std::max(double(std::min(b.p.y, b.q.y)) - std::max(a.p.y, a.q.y),
+                               double(std::min(a.p.y, a.q.y)) - std::max(b.p.y, b.q.y));
+  if (gapX > limit || gapY > limit)
+    return true;
   const double squared = limit * limit;
   if (LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
       LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0)
@@ -116,17 +157,12 @@ bool AreLiveCapsulesApart(const tLiveCapsule& a, const tLiveCapsule& b, int64_t 
          LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared;
 }
 
-// The stretches of one record, and whether they hold all of its shapes.
-struct tLiveCapsuleSet {
-  bool known = false;
-  std::vector<tLiveCapsule> capsules;
-};
-
-bool AreLiveCapsuleSetsApart(const tLiveCapsuleSet& mine, const tLiveCapsuleSet& theirs, int64_t distance)
+bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& theirs, int64_t distance)
 {
-  return theirs.known && std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const tLiveCapsule& a) {
+  return theirs.capsulesKnown &&
+         std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const cDrcLiveCapsule& a) {
            return std::all_of(theirs.capsules.begin(), theirs.capsules.end(),
-                              [&](const tLiveCapsule& b) { return AreLiveCapsulesApart(a, b, distance); });
+                              [&](const cDrcLiveCapsule& b) { return AreLiveCapsulesApart(a, b, distance); });
          });
 }
 
@@ -141,8 +177,8 @@ cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
 
 cDRCObserver::~cDRCObserver()
 {
-  for (cDrcObject* record : m_records)
-    delete record;
+  for (cDrcLiveRecord* entry : m_records)
+    delete entry;
 }
 
 void cDRCObserver::SetDrawing(oDrawing* drawing, cDesignRules* rules)
@@ -302,25 +338,32 @@ void cDRCObserver::ForgetObjects(const cObjects& objects)
 
 // ---- Records
 
-cDrcObject* cDRCObserver::GetRecord(oAny* object)
+cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
 {
-  if (cDrcObject* record = m_records.value(object))
-    return record;
+  if (cDrcLiveRecord* entry = m_records.value(object))
+    return entry;
   if (!m_drawing || !m_rules)
     return nullptr;
   if (!m_sharedRules)
     m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
-  auto* record = new cDrcObject(object, m_rules, m_sharedRules, &m_drawing->GetSettings().copperLayers);
-  record->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
-  m_records.insert(object, record);
+  auto* entry = new cDrcLiveRecord(object, m_rules, m_sharedRules, &m_drawing->GetSettings().copperLayers);
+  entry->record.BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
+  entry->capsulesKnown = LiveCapsules(entry->record, entry->capsules);
+  m_records.insert(object, entry);
   ++m_statistics.recordsBuilt;
-  return record;
+  return entry;
+}
+
+cDrcObject* cDRCObserver::GetRecord(oAny* object)
+{
+  cDrcLiveRecord* entry = GetEntry(object);
+  return entry ? &entry->record : nullptr;
 }
 
 oSignal* cDRCObserver::GetSignalOfRecord(oAny* object) const
 {
-  const cDrcObject* record = m_records.value(object);
-  return record ? record->GetSignal() : nullptr;
+  const cDrcLiveRecord* entry = m_records.value(object);
+  return entry ? entry->record.GetSignal() : nullptr;
 }
 
 void cDRCObserver::DeleteRecord(oAny* object)
@@ -465,15 +508,6 @@ void cDRCObserver::ProcessChanges()
   const int fontMode = GetDrcFontMode(m_drawing);
   const int countAfterRemoval = list.GetErrorCount(false);
   std::vector<oAny*> found;
-  // A record meets many of the changed objects as their neighbour: its stretches are
-  // worked out once for the whole processing. No record is deleted while it runs.
-  std::unordered_map<const cDrcObject*, tLiveCapsuleSet> capsuleMemo;
-  const auto capsulesOf = [&capsuleMemo](const cDrcObject& record) -> const tLiveCapsuleSet& {
-    const auto [entry, added] = capsuleMemo.try_emplace(&record);
-    if (added)
-      entry->second.known = LiveCapsules(record, entry->second.capsules);
-    return entry->second;
-  };
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -481,9 +515,10 @@ void cDRCObserver::ProcessChanges()
     const bool airwire = IsLiveAirwire(object);
     if (layers.IsEmpty() && !airwire)
       continue;
-    cDrcObject* record = GetRecord(object);
-    if (!record)
+    cDrcLiveRecord* entry = GetEntry(object);
+    if (!entry)
       continue;
+    cDrcObject* record = &entry->record;
     if (m_fullRecheck || NeedsObjectCheck(object)) {
       cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1);
       for (auto& [layer, onLayer] : findings)
@@ -499,21 +534,20 @@ void cDRCObserver::ProcessChanges()
                   grown(int64_t(area.right) + reach), grown(int64_t(area.top) + reach));
       found.clear();
       m_drawing->FindObjectsInBox(area, layers, found);
-      const tLiveCapsuleSet* mine = m_skipDistantPairs ? &capsulesOf(*record) : nullptr;
-      const bool capsulesKnown = mine && mine->known;
+      const bool capsulesKnown = m_skipDistantPairs && entry->capsulesKnown;
       for (oAny* neighbour : found) {
         if (neighbour == object || neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
           continue;
         if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
           continue;
-        cDrcObject* other = GetRecord(neighbour);
+        cDrcLiveRecord* other = GetEntry(neighbour);
         if (!other)
           continue;
         // No rule asks for more than the reach: a pair of stretches further apart than
         // that gives no finding, and the clearance test is left out.
-        if (capsulesKnown && AreLiveCapsuleSetsApart(*mine, capsulesOf(*other), reach))
+        if (capsulesKnown && AreLiveRecordsApart(*entry, *other, reach))
           continue;
-        CheckPair(*record, *other);
+        CheckPair(*record, other->record);
       }
     }
     object->SetFlags(kLivePairsCheckedFlag);

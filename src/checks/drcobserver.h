@@ -16,6 +16,7 @@
 
 class cDesignRules;
 class cDrcObject;
+struct cDrcLiveRecord;
 class oAny;
 class oDrawing;
 class oSignal;
@@ -98,6 +99,8 @@ public:
 private:
   // A wire of a polygon stands for its polygon.
   static oAny* Resolve(oAny* object);
+  // The record with what the pair search keeps beside it, built on first use.
+  cDrcLiveRecord* GetEntry(oAny* object);
   cDrcObject* GetRecord(oAny* object);
   void DeleteRecord(oAny* object);
   // Adds the findings between the two records' shapes and drill holes; true when it
@@ -113,7 +116,7 @@ private:
   QSet<oAny*> m_insertedSet;
   QSet<oAny*> m_changedSet;
   QSet<oAny*> m_removedSet;
-  QHash<oAny*, cDrcObject*> m_records;
+  QHash<oAny*, cDrcLiveRecord*> m_records;
   // The rules the findings of one processing name their net classes through.
   std::shared_ptr<const cDesignRules> m_sharedRules;
   cDrcObserverStatistics m_statistics;
