@@ -12,8 +12,10 @@
 #include <boost/geometry/strategies/strategies.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/intersection.hpp>
+#include <boost/geometry/algorithms/num_points.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/strategies/cartesian/point_in_poly_winding.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -199,6 +202,64 @@ bool HasSkeletonSegment(const cRouterLayer& layer, double x1, double y1, double 
   return false;
 }
 
+cVorPolygonCover::cVorPolygonCover(const tVorPolygon& polygon) : m_polygon(polygon)
+{
+  m_rings.push_back(&polygon.outer());
+  for (const auto& inner : polygon.inners())
+    m_rings.push_back(&inner);
+  for (const tVorPolygon::ring_type* ring : m_rings) {
+    for (const tVorPoint& p : *ring)
+      if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        m_plain = true;
+  }
+  if (m_plain)
+    return;
+  for (const tVorPolygon::ring_type* ring : m_rings) {
+    std::vector<tEntry> entries;
+    entries.reserve(ring->size());
+    for (size_t i = 1; i < ring->size(); ++i) {
+      const double lo = std::min((*ring)[i - 1].x(), (*ring)[i].x());
+      const double hi = std::max((*ring)[i - 1].x(), (*ring)[i].x());
+      // The strategy takes x values a few units in the last place apart as equal; the
+      // margin keeps such an edge in (an edge met needlessly counts nothing).
+      const double margin = 1e-9 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
+      entries.emplace_back(tVorBox(tVorPoint(lo - margin, 0), tVorPoint(hi + margin, 0)), i - 1);
+    }
+    m_edges.emplace_back(entries.begin(), entries.end());
+  }
+}
+
+int cVorPolygonCover::RingCode(size_t ring, const tVorPoint& point) const
+{
+  typedef boost::geometry::strategy::within::cartesian_winding<tVorPoint, tVorPoint> tWinding;
+  const tVorPolygon::ring_type& points = *m_rings[ring];
+  // A closed ring of fewer points has no inside, and no outline a point could lie on.
+  if (points.size() < 4)
+    return -1;
+  std::vector<size_t> starts;
+  m_edges[ring].query(boost::geometry::index::intersects(tVorBox(tVorPoint(point.x(), 0), tVorPoint(point.x(), 0))),
+                      boost::make_function_output_iterator([&](const tEntry& entry) { starts.push_back(entry.second); }));
+  tWinding::state_type state;
+  for (size_t i : starts)
+    if (!tWinding::apply(point, points[i], points[i + 1], state))
+      break;
+  return tWinding::result(state);
+}
+
+bool cVorPolygonCover::Covers(const tVorPoint& point) const
+{
+  if (m_plain || !std::isfinite(point.x()) || !std::isfinite(point.y()))
+    return boost::geometry::covered_by(point, m_polygon);
+  int code = RingCode(0, point);
+  // Inside the outer ring: a hole holding the point puts it out, its outline on the border.
+  for (size_t ring = 1; code == 1 && ring < m_rings.size(); ++ring) {
+    const int inner = RingCode(ring, point);
+    if (inner != -1)
+      code = -inner;
+  }
+  return code >= 0;
+}
+
 void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)
 {
   // The same answers as HasSkeletonSegment, without its scan per candidate.
@@ -215,13 +276,23 @@ void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)
   const double x1 = layer.areaX1, y1 = layer.areaY1, x2 = layer.areaX2, y2 = layer.areaY2;
   const double maxDistance = 0.001 * (x2 - x1);
   std::vector<tSkelIndexEntry> hits;
+  // A large polygon (a pour) lies under most points: its edges go into an index once.
+  std::vector<std::unique_ptr<cVorPolygonCover>> covers(boxes.size());
+  const auto covered = [&](const tVorPoint& p, int i) {
+    const tVorPolygon& polygon = *built.polygons[i];
+    if (boost::geometry::num_points(polygon) < 64)
+      return boost::geometry::covered_by(p, polygon);
+    if (!covers[size_t(i)])
+      covers[size_t(i)].reset(new cVorPolygonCover(polygon));
+    return covers[size_t(i)]->Covers(p);
+  };
   const auto blocked = [&](const tVorPoint& p) {
     if (p.x() < x1 || p.x() > x2 || p.y() < y1 || p.y() > y2)
       return true;
     hits.clear();
     index.query(boost::geometry::index::intersects(tVorBox(p, p)), std::back_inserter(hits));
     for (const tSkelIndexEntry& hit : hits)
-      if (boost::geometry::covered_by(p, *built.polygons[hit.second]))
+      if (covered(p, hit.second))
         return true;
     return false;
   };

@@ -37,6 +37,29 @@ void BuildLayerDiagram(cRouterLayer& layer, tLayerDiagram& out);
 // vertices, and to those vertices.
 void ColourExteriorEdges(tVorDiagram& diagram);
 
+// boost::geometry::covered_by of points and one polygon, with the same winding strategy
+// and so the same answers, for polygons of many corners (a merged pour): each ring's
+// edges are kept in an R-tree by their x extent, and a point meets only the edges whose
+// x range holds it, the only ones the winding strategy counts or finds the point on.
+class cVorPolygonCover
+{
+public:
+  explicit cVorPolygonCover(const tVorPolygon& polygon);
+  bool Covers(const tVorPoint& point) const;
+
+private:
+  // 1 inside the ring, 0 on it, -1 outside.
+  int RingCode(size_t ring, const tVorPoint& point) const;
+
+  typedef std::pair<tVorBox, size_t> tEntry;
+  typedef boost::geometry::index::rtree<tEntry, boost::geometry::index::quadratic<16>> tEdgeIndex;
+  const tVorPolygon& m_polygon;
+  std::vector<const tVorPolygon::ring_type*> m_rings; // the outer ring first
+  std::vector<tEdgeIndex> m_edges;
+  // A corner not a finite number: the plain test answers.
+  bool m_plain = false;
+};
+
 // The layer's whole step: diagram, activity text, skeleton extraction.
 void BuildLayerSkeleton(cRouterLayer& layer);
 

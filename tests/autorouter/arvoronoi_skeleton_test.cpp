@@ -6,11 +6,14 @@
 
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/within.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -228,5 +231,108 @@ TEST(VorParabola, SamplesLieOnTheArcInOrderAndChordsStayWithinTheTolerance)
       const double chordY = (chain[i - 1].y() + chain[i].y()) / 2;
       EXPECT_LE(std::fabs(chordY - y(mx)), row.tolerance * 1.0001 * std::sqrt(1 + 16));
     }
+  }
+}
+
+// The indexed test must answer as covered_by for every point, on the outline and its
+// corners above all: random star polygons with holes (points anywhere, at corners, on
+// the x of a corner), and pour-like rectilinear combs on a lattice where most points lie
+// on an edge, share a corner's x or sit on a hole's outline.
+TEST(VorPolygonCover, EveryPointGetsTheAnswerOfCoveredBy)
+{
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double pi = std::acos(-1.0);
+  const auto star = [&](double cx, double cy, double low, double high, int count) {
+    tVorPolygon::ring_type ring;
+    for (int i = 0; i < count; ++i) {
+      const double angle = 2 * pi * (i + 0.8 * unit(random)) / count;
+      const double r = low + (high - low) * unit(random);
+      ring.push_back(tVorPoint(cx + r * std::cos(angle), cy + r * std::sin(angle)));
+    }
+    ring.push_back(ring.front());
+    return ring;
+  };
+  // Teeth of a comb: up and down steps on whole units, so edges are level or upright.
+  const auto comb = [&](int x0, int y0, int teeth, int depth) {
+    tVorPolygon::ring_type ring;
+    int x = x0;
+    ring.push_back(tVorPoint(x, y0));
+    for (int i = 0; i < teeth; ++i) {
+      const int top = y0 + depth + int(unit(random) * 4);
+      ring.push_back(tVorPoint(x, top));
+      x += 1 + int(unit(random) * 3);
+      ring.push_back(tVorPoint(x, top));
+      // Now and then a corner in the middle of a straight run.
+      if (unit(random) < 0.2)
+        ring.push_back(tVorPoint(x, top - 1));
+    }
+    ring.push_back(tVorPoint(x, y0));
+    ring.push_back(ring.front());
+    return ring;
+  };
+  int inside = 0, border = 0, outside = 0;
+  const auto check = [&](const tVorPolygon& polygon, const cVorPolygonCover& cover, const tVorPoint& p) {
+    const bool expected = boost::geometry::covered_by(p, polygon);
+    ASSERT_EQ(cover.Covers(p), expected) << p.x() << " " << p.y();
+    if (!expected)
+      ++outside;
+    else if (boost::geometry::within(p, polygon))
+      ++inside;
+    else
+      ++border;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    tVorPolygon polygon;
+    const bool lattice = trial % 2 == 1;
+    if (lattice) {
+      polygon.outer() = comb(0, 0, 10 + int(unit(random) * 40), 6);
+      // A hole of whole units, now and then touching the outline from inside.
+      const int hx = 1 + int(unit(random) * 5), hy = trial % 3 == 0 ? 0 : 1;
+      polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 2, hy), tVorPoint(hx + 2, hy + 3),
+                                  tVorPoint(hx, hy + 3), tVorPoint(hx, hy)});
+    } else {
+      polygon.outer() = star(100, 100, 40, 90, 20 + int(unit(random) * 200));
+      if (trial % 4 == 0)
+        polygon.inners().push_back(star(100, 100, 10, 35, 4 + int(unit(random) * 30)));
+      // A ring too short to have an inside.
+      if (trial % 8 == 2)
+        polygon.inners().push_back({tVorPoint(100, 100), tVorPoint(101, 100), tVorPoint(100, 100)});
+    }
+    boost::geometry::correct(polygon);
+    const cVorPolygonCover cover(polygon);
+    const tVorBox box = boost::geometry::return_envelope<tVorBox>(polygon);
+    const double w = box.max_corner().x() - box.min_corner().x(), h = box.max_corner().y() - box.min_corner().y();
+    std::vector<tVorPoint> corners(polygon.outer().begin(), polygon.outer().end());
+    for (const auto& inner : polygon.inners())
+      corners.insert(corners.end(), inner.begin(), inner.end());
+    for (int i = 0; i < 300; ++i) {
+      const double x = box.min_corner().x() - 2 + (w + 4) * unit(random);
+      const double y = box.min_corner().y() - 2 + (h + 4) * unit(random);
+      const tVorPoint& corner = corners[size_t(unit(random) * corners.size())];
+      for (const tVorPoint& p : {lattice ? tVorPoint(std::round(x), std::round(y)) : tVorPoint(x, y), corner,
+                                 tVorPoint(corner.x(), lattice ? std::round(y) : y)})
+        check(polygon, cover, p);
+    }
+  }
+  // Every kind of answer was met often.
+  EXPECT_GT(inside, 10000);
+  EXPECT_GT(border, 10000);
+  EXPECT_GT(outside, 10000);
+}
+
+TEST(VorPolygonCover, PointsOrCornersThatAreNoFiniteNumbersGetThePlainAnswer)
+{
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  tVorPolygon square;
+  square.outer() = {tVorPoint(0, 0), tVorPoint(0, 10), tVorPoint(10, 10), tVorPoint(10, 0), tVorPoint(0, 0)};
+  tVorPolygon odd = square;
+  odd.outer().insert(odd.outer().begin() + 2, tVorPoint(inf, 5));
+  for (const tVorPolygon* polygon : {&square, &odd}) {
+    const cVorPolygonCover cover(*polygon);
+    for (const tVorPoint& p : {tVorPoint(5, 5), tVorPoint(nan, 5), tVorPoint(5, inf), tVorPoint(-inf, 0),
+                               tVorPoint(20, 5), tVorPoint(0, 5)})
+      EXPECT_EQ(cover.Covers(p), boost::geometry::covered_by(p, *polygon)) << p.x() << " " << p.y();
   }
 }
