@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ar_star_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/geometry/algorithms/correct.hpp>
@@ -550,14 +552,7 @@ TEST(VorObstacleOutline, DistanceInAStripEqualsTheOverlayOfStripAndObstacle)
   std::uniform_real_distribution<double> unit(0, 1);
   const double pi = std::acos(-1.0);
   const auto star = [&](double cx, double cy, double low, double high, int count) {
-    tVorPolygon::ring_type ring;
-    for (int i = 0; i < count; ++i) {
-      const double angle = 2 * pi * (i + 0.8 * unit(random)) / count;
-      const double r = low + (high - low) * unit(random);
-      ring.push_back(tVorPoint(cx + r * std::cos(angle), cy + r * std::sin(angle)));
-    }
-    ring.push_back(ring.front());
-    return ring;
+    return ArStarRing(random, cx, cy, low, high, count);
   };
   int overlapping = 0, apart = 0;
   for (int trial = 0; trial < 400; ++trial) {

@@ -2,6 +2,8 @@
 #include "autorouter/arvoronoi.h"
 #include "autorouter/arvoronoi_skeleton.h"
 
+#include "ar_star_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/geometry/algorithms/correct.hpp>
@@ -242,16 +244,8 @@ TEST(VorPolygonCover, EveryPointGetsTheAnswerOfCoveredBy)
 {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(0, 1);
-  const double pi = std::acos(-1.0);
   const auto star = [&](double cx, double cy, double low, double high, int count) {
-    tVorPolygon::ring_type ring;
-    for (int i = 0; i < count; ++i) {
-      const double angle = 2 * pi * (i + 0.8 * unit(random)) / count;
-      const double r = low + (high - low) * unit(random);
-      ring.push_back(tVorPoint(cx + r * std::cos(angle), cy + r * std::sin(angle)));
-    }
-    ring.push_back(ring.front());
-    return ring;
+    return ArStarRing(random, cx, cy, low, high, count);
   };
   // Teeth of a comb: up and down steps on whole units, so edges are level or upright.
   const auto comb = [&](int x0, int y0, int teeth, int depth) {
