@@ -1395,7 +1395,7 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
 // finding that names it may stay for long. Circles and lines fit in the copy itself.
 struct tContourCopy {
   int32_t records[10];
-  std::vector<int32_t> longer;
+  std::unique_ptr<int32_t[]> longer;
 
   explicit tContourCopy(const cContour* contour)
   {
@@ -1406,13 +1406,11 @@ struct tContourCopy {
       std::copy(from, from + length, records);
       std::fill(records + length, records + 10, 0);
     } else {
-      longer.assign(from, from + length);
+      longer.reset(new int32_t[length]);
+      std::copy(from, from + length, longer.get());
     }
   }
-  const cContour* Get() const
-  {
-    return reinterpret_cast<const cContour*>(longer.empty() ? records : longer.data());
-  }
+  const cContour* Get() const { return reinterpret_cast<const cContour*>(longer ? longer.get() : records); }
 };
 
 // The grown outlines of two contours meet in a region with an area when their shapes,
@@ -1560,6 +1558,8 @@ public:
   cDeferredDistanceRegions(const cContour* a, const cContour* b, int32_t half) : m_first{tContourCopy(a), tContourCopy(b), half}
   {
   }
+  static void* operator new(size_t size) { return DrcRecords::Take(size); }
+  static void operator delete(void* block, size_t size) noexcept { DrcRecords::Give(block, size); }
   void Add(const cContour* a, const cContour* b, int32_t half)
   {
     m_more.push_back(tPair{tContourCopy(a), tContourCopy(b), half});
@@ -2521,7 +2521,9 @@ void cDrcRun::CheckDrillDistances()
 bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b)
 {
   ++m_statistics.closePairs;
-  cDrcFindingList findings;
+  // The list keeps its room from pair to pair.
+  cDrcFindingList& findings = m_pairFindings;
+  findings.clear();
   CheckShapePair(a, b, *m_rules, mode, findings);
   a.CheckUnconnectedWireEnds(b, *m_rules, findings);
   if (findings.empty())
@@ -2531,6 +2533,7 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
   for (std::unique_ptr<cDrcPolygon>& finding : findings)
     list.AddError(finding.release(), layer, a.GetObject()->GetObject(), b.GetObject()->GetObject(),
                   secondLayer);
+  findings.clear();
   return true;
 }
 
@@ -2573,18 +2576,34 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
     uint32_t index;
   };
   std::vector<tSortedBox> sorted(count);
-  // By shape, as the pairs name them.
-  std::vector<cDrcPairFilter> filters(gFilterSegmentPairs ? count : 0);
   for (size_t i = 0; i < count; ++i) {
     const cBox& box = shapes[i]->GetBox();
     sorted[i] = tSortedBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
-    if (gFilterSegmentPairs)
-      filters[i] = GetDrcPairFilter(shapes[i]->GetContours(), shapes[i]->GetObject()->GetPolygon() != nullptr,
-                                    shapes[i]->GetLayer());
   }
   std::sort(sorted.begin(), sorted.end(), [](const tSortedBox& x, const tSortedBox& y) {
     return x.left != y.left ? x.left < y.left : x.index < y.index;
   });
+  // Made in the order of the shapes, which lie in memory about as they were built, then
+  // laid out in the order of the sorted boxes, which the scan reads in a row.
+  std::vector<cDrcPairFilter> filters;
+  if (gFilterSegmentPairs) {
+    std::vector<cDrcPairFilter> byShape(count);
+    for (size_t i = 0; i < count; ++i) {
+      const cDrcShape& shape = *shapes[i];
+      byShape[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
+    }
+    filters.resize(count);
+    for (size_t k = 0; k < count; ++k)
+      filters[k] = byShape[sorted[k].index];
+  }
+  // A group names each shape once, as each of its layers is another; were one named
+  // twice, it would not be paired with itself.
+  bool repeats = false;
+  {
+    std::vector<const cDrcShape*> named(shapes.begin(), shapes.end());
+    std::sort(named.begin(), named.end());
+    repeats = std::adjacent_find(named.begin(), named.end()) != named.end();
+  }
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   std::vector<uint32_t> firsts(count + 1, 0);
   for (size_t k = 0; k < count; ++k) {
@@ -2594,8 +2613,9 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       if (b.left > a.right)
         break;
       // As BoxesMeet with the reach.
-      if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom && shapes[a.index] != shapes[b.index]) {
-        if (gFilterSegmentPairs && ShapesSurelyApart(filters[a.index], filters[b.index], reach)) {
+      if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom &&
+          (!repeats || shapes[a.index] != shapes[b.index])) {
+        if (gFilterSegmentPairs && ShapesSurelyApart(filters[k], filters[l], reach)) {
           ++m_statistics.closePairs;
           ++m_statistics.pairsSetAside;
           continue;

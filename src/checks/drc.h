@@ -403,6 +403,7 @@ private:
   bool m_useIndex = true;
   cDrcProgress* m_progress = nullptr;
   cDrcStatistics m_statistics;
+  cDrcFindingList m_pairFindings;
 };
 
 // Collects the objects of a board into a run.

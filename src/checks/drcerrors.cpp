@@ -11,7 +11,11 @@
 #include <QColor>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -64,7 +68,99 @@ int32_t Grown(int32_t side, int64_t by)
   return grown < INT32_MIN || grown > INT32_MAX ? side : int32_t(grown);
 }
 
+// The lists of free blocks by size, in steps of 16 bytes, and the chunks they are cut
+// from. The lock guards against a record deleted on another thread, which the checks
+// never do but nothing forbids.
+class cDrcRecordLists {
+public:
+  static constexpr size_t kStep = 16;
+  static constexpr size_t kLargest = 256;
+  static constexpr size_t kChunk = 64 * 1024;
+
+  void* Take(size_t size)
+  {
+    const size_t list = (size + kStep - 1) / kStep;
+    const tLock lock(m_busy);
+    ++m_live;
+    if (tFree* block = m_free[list]) {
+      m_free[list] = block->next;
+      return block;
+    }
+    const size_t bytes = list * kStep;
+    if (m_left < bytes) {
+      // The end of the last chunk is too short for the record; what is left there
+      // stays unused.
+      m_chunks.emplace_back(new char[kChunk]);
+      m_next = m_chunks.back().get();
+      m_left = kChunk;
+    }
+    void* block = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    return block;
+  }
+  void Give(void* block, size_t size) noexcept
+  {
+    const size_t list = (size + kStep - 1) / kStep;
+    const tLock lock(m_busy);
+    m_free[list] = new (block) tFree{m_free[list]};
+    // The last record gone, as when the list is cleared, the memory goes back too.
+    if (--m_live == 0) {
+      m_chunks.clear();
+      std::fill(std::begin(m_free), std::end(m_free), nullptr);
+      m_next = nullptr;
+      m_left = 0;
+    }
+  }
+
+private:
+  struct tFree {
+    tFree* next;
+  };
+  struct tLock {
+    explicit tLock(std::atomic_flag& flag) : flag(flag)
+    {
+      while (flag.test_and_set(std::memory_order_acquire)) {
+      }
+    }
+    ~tLock() { flag.clear(std::memory_order_release); }
+    std::atomic_flag& flag;
+  };
+
+  std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+  tFree* m_free[kLargest / kStep + 1] = {};
+  std::vector<std::unique_ptr<char[]>> m_chunks;
+  char* m_next = nullptr;
+  size_t m_left = 0;
+  size_t m_live = 0;
+};
+
+cDrcRecordLists& RecordLists()
+{
+  // Never destroyed: records may be deleted while the program ends.
+  static cDrcRecordLists* lists = new cDrcRecordLists;
+  return *lists;
+}
+
 } // namespace
+
+void* DrcRecords::Take(size_t size)
+{
+  if (size == 0 || size > cDrcRecordLists::kLargest)
+    return ::operator new(size);
+  return RecordLists().Take(size);
+}
+
+void DrcRecords::Give(void* block, size_t size) noexcept
+{
+  if (!block)
+    return;
+  if (size == 0 || size > cDrcRecordLists::kLargest) {
+    ::operator delete(block);
+    return;
+  }
+  RecordLists().Give(block, size);
+}
 
 cDrcPolygon::cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDesignRules> rules, int netClass)
     : m_kind(kind), m_netClass(netClass), m_rules(std::move(rules)), m_outline(outline)
@@ -194,10 +290,14 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
   const auto outside = [this](const cBox& box) {
     return box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top;
   };
+  // Nothing lies outside the whole coordinate range, the area of a check of the whole
+  // board.
+  const bool everywhere = m_area.left == INT32_MIN && m_area.bottom == INT32_MIN && m_area.right == INT32_MAX &&
+                          m_area.top == INT32_MAX;
   // A deferred outline lies within its reach: a reach outside the area puts the outline
   // outside, a reach within it the outline within; only a reach across the area's edge
   // needs the outline itself.
-  if (!finding->IsOutlineMade()) {
+  if (!everywhere && !finding->IsOutlineMade()) {
     const cBox reach = finding->GetReach();
     if (outside(reach)) {
       delete finding;
@@ -207,7 +307,7 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
         reach.top > m_area.top)
       finding->MakeOutline();
   }
-  if (finding->IsOutlineMade() && outside(finding->m_box)) {
+  if (!everywhere && finding->IsOutlineMade() && outside(finding->m_box)) {
     delete finding;
     return;
   }

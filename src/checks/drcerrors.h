@@ -16,6 +16,16 @@
 class cDesignRules;
 class cDrawWindow;
 
+// The records of findings and of their deferred outlines: a check makes them by the
+// hundred thousand and the next check deletes them all. Blocks of a few sizes are kept
+// on lists for the next record instead of going back to the general heap, which
+// spends more on merging and on fresh pages than on the records themselves. Larger
+// records go to the heap.
+namespace DrcRecords {
+void* Take(size_t size);
+void Give(void* block, size_t size) noexcept;
+} // namespace DrcRecords
+
 // The outline of a finding that is made only when first asked for: a check knows that a
 // region is there, and about where, long before anybody looks at its points.
 class cDrcDeferredOutline
@@ -47,6 +57,9 @@ public:
   cDrcPolygon(int kind, std::unique_ptr<cDrcDeferredOutline> outline,
               std::shared_ptr<const cDesignRules> rules = nullptr, int netClass = -1);
   ~cDrcPolygon() override;
+
+  static void* operator new(size_t size) { return DrcRecords::Take(size); }
+  static void operator delete(void* block, size_t size) noexcept { DrcRecords::Give(block, size); }
 
   int GetKind() const { return m_kind; }
   int GetLayer() const { return m_layer; }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -346,6 +348,66 @@ TEST(DrcFindings, FindingsOutsideTheAreaAreDropped)
   EXPECT_EQ(list.GetEnlargedArea(), cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
   list.SetArea(-2147483000 + 8128000, 0, 0, 0);
   EXPECT_EQ(list.GetEnlargedArea().left, -2147483000);
+}
+
+// A check of the whole board keeps every finding, at the very edges of the coordinates
+// too.
+TEST(DrcFindings, TheWholeRangeKeepsEveryFinding)
+{
+  cDrcErrorHandler list;
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  const cBox boxes[] = {{INT32_MIN, INT32_MIN, INT32_MIN + 5, INT32_MIN + 5},
+                        {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, -3, INT32_MAX, 3},
+                        {-1, -1, 1, 1}};
+  for (const cBox& box : boxes)
+    list.AddError(new cDrcPolygon(5, Rectangle(box.left, box.bottom, box.right, box.top)), 1, nullptr, nullptr, 255);
+  ASSERT_EQ(list.GetErrorCount(false), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(list.GetError(i)->GetBox(), boxes[i]) << i;
+}
+
+// The records of findings come from blocks kept for the next ones: blocks taken at once
+// never share a byte, those of the kept sizes lie on 16 bytes, and blocks given back
+// serve again, as do larger records from the heap.
+TEST(DrcFindings, RecordBlocksNeverOverlap)
+{
+  const size_t sizes[] = {1, 8, 15, 16, 17, 100, 136, 255, 256, 257, 4096};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    for (int copy = 0; copy < 500; ++copy)
+      for (size_t size : sizes) {
+        auto* block = static_cast<unsigned char*>(DrcRecords::Take(size));
+        ASSERT_NE(block, nullptr);
+        if (size <= 256) {
+          EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+        }
+        std::fill(block, block + size, static_cast<unsigned char>(blocks.size() % 251));
+        blocks.emplace_back(block, size);
+      }
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const auto [block, size] = blocks[b];
+      const auto mark = static_cast<unsigned char>(b % 251);
+      EXPECT_TRUE(std::all_of(block, block + size, [mark](unsigned char c) { return c == mark; }))
+          << "block " << b << " of " << size << " bytes, round " << round;
+    }
+    // Every other one back first, then the rest, so that freed blocks are reused among
+    // those still held.
+    for (size_t b = 0; b < blocks.size(); b += 2)
+      DrcRecords::Give(blocks[b].first, blocks[b].second);
+    for (size_t b = 0; b < blocks.size(); b += 2) {
+      blocks[b].first = static_cast<unsigned char*>(DrcRecords::Take(blocks[b].second));
+      std::fill(blocks[b].first, blocks[b].first + blocks[b].second, static_cast<unsigned char>(b % 251));
+    }
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const auto [block, size] = blocks[b];
+      const auto mark = static_cast<unsigned char>(b % 251);
+      EXPECT_TRUE(std::all_of(block, block + size, [mark](unsigned char c) { return c == mark; }))
+          << "block " << b << " after reuse, round " << round;
+    }
+    for (const auto& [block, size] : blocks)
+      DrcRecords::Give(block, size);
+  }
 }
 
 TEST(DrcFindings, FindingsAreFiledUnderTheObjectsTheyName)
