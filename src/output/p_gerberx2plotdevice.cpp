@@ -22,9 +22,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -594,11 +596,21 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   // Region files hold hundreds of thousands of corners: each line goes straight into
   // the bytes of the block.
   QByteArray block;
-  const auto appendPosition = [this, &block](int x, int y) {
-    block += 'X';
-    block += QByteArray::number(x);
-    block += 'Y';
-    block += QByteArray::number(y);
+  size_t corners = 0;
+  for (const cOrdered& entry : ordered)
+    corners += entry.path->size() + 2;
+  // A corner takes about twenty bytes; the block grows beyond that when it must.
+  block.reserve(int(std::min<size_t>(corners * 24 + ordered.size() * 32, size_t(INT32_MAX / 2))));
+  const auto appendPosition = [&block](int x, int y, const char* operation) {
+    char text[48];
+    char* at = text;
+    *at++ = 'X';
+    at = std::to_chars(at, text + sizeof text, x).ptr;
+    *at++ = 'Y';
+    at = std::to_chars(at, text + sizeof text, y).ptr;
+    const size_t length = std::strlen(operation);
+    std::memcpy(at, operation, length);
+    block.append(text, int(at - text + length));
   };
   for (const cOrdered& entry : ordered) {
     const ClipperLib::Path& polygon = *entry.path;
@@ -613,8 +625,7 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
       GerberX2::ReportCondition("Polygon[0].Y<INT32_MAX && Polygon[0].Y>INT32_MIN", __LINE__);
     int firstX = 0, firstY = 0;
     DevicePoint(tPoint(int32_t(polygon[0].X), int32_t(polygon[0].Y)), firstX, firstY);
-    appendPosition(firstX, firstY);
-    block += "D02*\n";
+    appendPosition(firstX, firstY, "D02*\n");
     // A corner that lands on the device point of the one before adds no line.
     bool drawn = false;
     int lastX = 0, lastY = 0;
@@ -627,14 +638,12 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
       DevicePoint(tPoint(int32_t(point.X), int32_t(point.Y)), x, y);
       if (drawn && x == lastX && y == lastY)
         continue;
-      appendPosition(x, y);
-      block += "D01*\n";
+      appendPosition(x, y, "D01*\n");
       drawn = true;
       lastX = x;
       lastY = y;
     }
-    appendPosition(firstX, firstY);
-    block += "D01*\n";
+    appendPosition(firstX, firstY, "D01*\n");
     block += "G37*\n";
     if (!entry.outer)
       block += "%LPD*%\n";
