@@ -9,8 +9,12 @@
 #include "files.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
+#include "geometry/polywrapper.h"
+#include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
 #include "model/polygoncalc.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
@@ -37,6 +41,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <clipper.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -1220,13 +1226,48 @@ QJsonObject AcceptanceJob()
   return job;
 }
 
+// What the Gerber writer's regions cost in Clipper alone, which the job keeps as it is
+// (its output order follows the order of Clipper's input): one offset of each pour's
+// fill by half its width and one union of them all.
+double RegionPassesMs(const QString& boardText)
+{
+  QString report;
+  const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), boardText, &report));
+  EXPECT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+  if (!drawing || !drawing->GetBoard())
+    return 0;
+  EXPECT_TRUE(drawing->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation));
+  QElapsedTimer timer;
+  timer.start();
+  ClipperLib::Clipper united;
+  ForEachObject(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
+    ForEachObject(signal->ToSignal()->GetChildren(), [&](oAny* child) {
+      const oPolygon* polygon = child->ToPolygon();
+      const cContour* fill = polygon ? polygon->GetCalculatedData() : nullptr;
+      if (fill && !fill->IsTerminator())
+        united.AddPaths(PenCoveredArea(fill, std::max(polygon->width, 319), 320), ClipperLib::ptSubject, true);
+    });
+  });
+  ClipperLib::Paths regions;
+  united.Execute(ClipperLib::ctUnion, regions, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  EXPECT_FALSE(regions.empty());
+  return timer.nsecsElapsed() / 1e6;
+}
+
+void PrintRegionPasses(const tJobRecord& record, double regionMs)
+{
+  std::printf("  of it the regions' Clipper passes alone: %.1f ms = %.2f x (load + pours), %.0f %% of the job\n",
+              regionMs, regionMs / std::max(record.loadMs + record.pourMs, 1e-3),
+              100 * regionMs / std::max(record.jobMs, 1e-3));
+}
+
 } // namespace CamJobRunTest
 
 // The 2,000-element seeded board with the whole template job, then the regular boards of
 // 2,000 and 10,000 elements with the acceptance job side by side, each timed beside the
 // load and the pour calculation of its board in the same run; the regular boards first
 // with every pour walking the whole board, for the reference, then passing over what
-// lies apart from it.
+// lies apart from it, with the share of the regions' Clipper passes.
 TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
 {
   using namespace CamJobRunTest;
@@ -1240,7 +1281,11 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
     const tJobRecord large = RunJobTimed(largeText, AcceptanceJob());
     std::printf("%s\n", passing ? "pours passing over what lies apart:" : "every pour walking the whole board:");
     PrintJobRecord("grid board, 2000 elements, acceptance job", small);
+    if (passing)
+      PrintRegionPasses(small, RegionPassesMs(smallText));
     PrintJobRecord("grid board, 10000 elements, acceptance job", large);
+    if (passing)
+      PrintRegionPasses(large, RegionPassesMs(largeText));
     std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
                 (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
     hashes[passing][0] = small.hash;
