@@ -106,12 +106,25 @@ template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y
 {
   if (!Clip(x1, y1, x2, y2))
     return;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      uint8_t* cell = &m_cells[Address(x, y, 0)];
-      for (int l = 0; l < m_layers; ++l)
-        change(cell[l], x, y);
-    }
+  auto cells = [&](int ax, int ay, int bx, int by) {
+    for (int y = ay; y <= by; ++y)
+      for (int x = ax; x <= bx; ++x) {
+        uint8_t* cell = &m_cells[Address(x, y, 0)];
+        for (int l = 0; l < m_layers; ++l)
+          change(cell[l], x, y);
+      }
+  };
+  if (!m_clip) {
+    cells(x1, y1, x2, y2);
+    return;
+  }
+  // While a region is painted only its tiles hold marks to count.
+  const int side = 1 << kArTileShift;
+  for (int ty = y1 >> kArTileShift; ty <= y2 >> kArTileShift; ++ty)
+    for (int tx = x1 >> kArTileShift; tx <= x2 >> kArTileShift; ++tx)
+      if (m_clip[size_t(ty) * size_t(m_tileColumns) + size_t(tx)])
+        cells(std::max(x1, tx * side), std::max(y1, ty * side), std::min(x2, tx * side + side - 1),
+              std::min(y2, ty * side + side - 1));
 }
 
 void cArMatrix::AddCostBox(int x1, int y1, int x2, int y2, int l, int delta)

@@ -259,7 +259,13 @@ void FillContoursInGrid(cAutoMain& job, cContour* store)
   const bool tableRows = lastRow - firstRow >= kArCutTableLines;
   if (tableRows)
     PrepareCutTable(job, false, true);
+  // The cells a row or column can reach; one that may write none of them is left out.
+  const int lowColumn = IndexAtOrBelow(job, double(minX) + ox) - 1, highColumn = IndexAtOrBelow(job, double(maxX) + ox) + 2;
+  const int lowRow = IndexAtOrBelow(job, double(minY) + oy) - 1, highRow = IndexAtOrBelow(job, double(maxY) + oy) + 2;
+  const bool mayLeaveOut = lowColumn <= highColumn && lowRow <= highRow;
   MiddleOutward(firstRow, lastRow, [&](int row) {
+    if (mayLeaveOut && !job.matrix.BoxWritable(lowColumn, row, highColumn, row))
+      return;
     const int32_t centre = Centre(job, row, oy);
     const int64_t m = centre - midY;
     FillGridRow(job, m < 0 ? centre - 1 : m == 0 ? centre : centre + 1, row);
@@ -272,6 +278,8 @@ void FillContoursInGrid(cAutoMain& job, cContour* store)
   if ((int64_t(maxX) - minX) / std::max(1.0, Grid(job)) >= kArCutTableLines)
     PrepareCutTable(job, true, false);
   for (int column = firstColumn; Centre(job, column, ox) < maxX; ++column) {
+    if (mayLeaveOut && !job.matrix.BoxWritable(column, lowRow, column, highRow))
+      continue;
     const int32_t centre = Centre(job, column, ox);
     const int64_t m = centre - midX;
     FillThinColumnRuns(job, m < 0 ? centre - 1 : m == 0 ? centre : centre + 1, column);
@@ -345,6 +353,22 @@ void MarkContourCorners(cAutoMain& job, cContour* store)
   cContour& contour = *store;
   const int32_t count = contour.GetCount();
   const int32_t ox = job.GridOriginX(), oy = job.GridOriginY();
+  // The cells the lines can reach: line j of the first pass marks cells with x + y = j,
+  // of the second y - x = j; a line that may write none of them is left out.
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  const bool bounded = store->Next()->IsTerminator() && store->GetBounds(minX, minY, maxX, maxY, true);
+  const int x1 = IndexAtOrBelow(job, double(minX) + ox) - 2, x2 = IndexAtOrBelow(job, double(maxX) + ox) + 2;
+  const int y1 = IndexAtOrBelow(job, double(minY) + oy) - 2, y2 = IndexAtOrBelow(job, double(maxY) + oy) + 2;
+  const bool mayLeaveOut = bounded && x1 <= x2 && y1 <= y2;
+  auto lineWritable = [&](int32_t j, bool secondPass) {
+    if (!mayLeaveOut)
+      return true;
+    const int from = secondPass ? std::max(x1, y1 - j) : std::max(x1, j - y2);
+    const int to = secondPass ? std::min(x2, y2 - j) : std::min(x2, j - y1);
+    if (from > to)
+      return true;
+    return secondPass ? job.matrix.BoxWritable(from, from + j, to, to + j) : job.matrix.BoxWritable(from, j - to, to, j - from);
+  };
   for (int pass = 1; pass <= 2; ++pass) {
     int32_t vMin = 0, vMax = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -369,7 +393,8 @@ void MarkContourCorners(cAutoMain& job, cContour* store)
     if (lastLine - firstLine >= kArCutTableLines)
       PrepareCutTable(job, false, true);
     for (int32_t j = firstLine; j <= lastLine; ++j)
-      MarkCornerRow(job, GridRound(job, j), j, pass == 2);
+      if (lineWritable(j, pass == 2))
+        MarkCornerRow(job, GridRound(job, j), j, pass == 2);
     DropCutTable(job);
   }
 }

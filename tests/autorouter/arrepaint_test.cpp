@@ -28,7 +28,8 @@ void SetupRepaintJob(cAutoMain& job)
 {
   ASSERT_TRUE(ArSetupTwoLayers(job, kRepaintGrid));
   tArPassParams& w = job.WorkingRecord();
-  w.wireWidth = 32000;
+  // A track width of less than half a cell keeps thin objects thin after their growth.
+  w.wireWidth = 6000;
   w.viaDrill = 48000;
   w.cfPadImpact = 40;
   w.cfSmdImpact = 30;
@@ -86,7 +87,9 @@ public:
       const bool diagonal = Pick(0, 2) == 0;
       const int32_t dx = Pick(-15, 15) * kRepaintGrid;
       const int32_t dy = diagonal ? dx : (Pick(0, 1) ? 0 : Pick(-15, 15) * kRepaintGrid);
-      tWire* wire = AddWire(job, segment, x, y, x + dx, y + (Pick(0, 1) && !diagonal ? 0 : dy), 32000, layer, false);
+      // Some thinner than a cell, whose runs hold no cell centre.
+      const int32_t width = Pick(0, 2) == 0 ? 4000 : 32000;
+      tWire* wire = AddWire(job, segment, x, y, x + dx, y + (Pick(0, 1) && !diagonal ? 0 : dy), width, layer, false);
       if (wire && Pick(0, 4) == 0)
         wire->flags |= kObjRippedUp;
       break;
