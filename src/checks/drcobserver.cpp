@@ -96,16 +96,18 @@ void AddLiveCapsule(std::vector<cDrcLiveCapsule>& out, const cDrcLiveCapsule& ca
 }
 
 // The stretches covering every shape and the drill of the record, when they are
-// enough to hold all of them: each shape on a signal layer, each of its contours a
-// compact circle or round-ended line. Long tracks, whose boxes meet nearly everything
-// around them, are what the search finds most.
+// enough to hold all of them: each contour of each shape a compact circle or
+// round-ended line. Long tracks, whose boxes meet nearly everything around them, are
+// what the search finds most, and the vias and round pads beside them. Every finding of
+// a pair, on any layer, comes from shapes or drills within a rule's distance of each
+// other, the stop masks' and the wire ends' included, and no rule asks for more than
+// the reach.
 bool LiveCapsules(const cDrcObject& record, std::vector<cDrcLiveCapsule>& out)
 {
   out.clear();
-  for (const auto& [layer, shape] : record.GetShapes()) {
-    if (layer < 1 || layer > 16)
-      return false;
-    for (const tContourList& list : shape->GetContours())
+  for (const auto& entry : record.GetShapes()) {
+    const cDrcShape& shape = *entry.second;
+    for (const tContourList& list : shape.GetContours())
       for (const cContour* contour = list.get(); contour && !contour->IsTerminator(); contour = contour->Next()) {
         if (contour->IsCircleShape())
           AddLiveCapsule(out, {contour->GetPoint(0), contour->GetPoint(0), contour->GetPoint(1).x});

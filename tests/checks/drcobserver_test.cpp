@@ -537,6 +537,57 @@ TEST(LiveDrc, PairsAreLeftOutOnlyWhenNoRuleCanReachAcross)
   }
 }
 
+TEST(LiveDrc, AViaIsLeftOutOnlyWhereNoRuleCanReachAcross)
+{
+  // S1 runs from (0, 0) to (10, 0) mm, 0.2 mm wide; S2 is a via of 0.6 mm over a drill
+  // of 0.3 mm, on every copper layer. It comes beside the wire, beyond its end and off
+  // its end diagonally, from overlapping to far away: with and without leaving out
+  // distant pairs the findings must agree.
+  QFile fixture(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/clearance.brd"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(fixture.readAll());
+  const QString wireOfS2 = QStringLiteral("<wire x1=\"0\" y1=\"0.3\" x2=\"10\" y2=\"0.3\" width=\"0.2\" layer=\"1\"/>");
+  ASSERT_TRUE(text.contains(wireOfS2));
+  text.replace(wireOfS2, QStringLiteral("<via x=\"30\" y=\"30\" extent=\"1-16\" drill=\"0.4\" diameter=\"0.6\"/>"));
+  const struct {
+    double x, y;
+  } places[] = {{5, 0.3},    {5, 0.6},    {5, 0.8},      {5, 1.2},      {10.6, 0},     {10.8, 0},
+                {11.2, 0},   {10.5, 0.5}, {10.7, 0.7},   {11.2, 1.2},   {11.5, 1.5},   {-0.6, -0.6},
+                {-0.8, -0.8}, {-1.3, -1.3}, {12, 2}};
+  int withFindings = 0, withoutFindings = 0, leftOut = 0;
+  for (const auto& place : places) {
+    SCOPED_TRACE(::testing::Message() << "via at " << place.x << ", " << place.y);
+    QStringList seen[2];
+    int64_t pairs[2] = {0, 0};
+    for (int skip : {0, 1}) {
+      tDrcListReset reset;
+      tLiveBoard b("", text);
+      b.observer().SetDistantPairsSkipped(skip != 0);
+      oVia* via = b.Of("S2")->ToVia();
+      ASSERT_TRUE(via);
+      const int64_t before = b.observer().GetStatistics().pairsChecked;
+      b.Step([&](oDrawing& d) {
+        d.ModifyObject(via, [&] { via->SetCenter(int32_t(place.x * kLiveMm), int32_t(place.y * kLiveMm)); });
+      });
+      seen[skip] = tLiveBoard::Findings();
+      pairs[skip] = b.observer().GetStatistics().pairsChecked - before;
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    if (seen[0].isEmpty())
+      ++withoutFindings;
+    else
+      ++withFindings;
+    if (pairs[1] < pairs[0]) {
+      ++leftOut;
+      EXPECT_TRUE(seen[0].isEmpty()) << "only a pair without findings is left out";
+    }
+  }
+  // The places span the rule's edge, and the pairs that keep it are left out.
+  EXPECT_GT(withFindings, 0);
+  EXPECT_GT(withoutFindings, 0);
+  EXPECT_GT(leftOut, 0);
+}
+
 TEST(LiveDrc, AContactReferenceMakesItsContactLookItsSignalUpAgain)
 {
   tLiveBoard b("same-signal");
