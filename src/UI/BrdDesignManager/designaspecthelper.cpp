@@ -437,8 +437,10 @@ void DesignAspectHelper::UpdateSectionItem(QItemSelectionModel* ObjectSelection)
   itemModel->Rebuild(ObjectSelection);
   if (itemView) {
     itemView->ReattachModel();
-    // The group members' columns follow the chosen groups: the view takes them anew.
-    if (qobject_cast<PcbGroupItemsModel*>(itemModel))
+    // The group members' columns follow the chosen groups: the view takes them anew
+    // when they changed. With the same columns its proxies already show the rebuilt
+    // rows, and new ones would reset the whole view after every undone route step.
+    if (qobject_cast<PcbGroupItemsModel*>(itemModel) && !itemView->ShowsColumnsOf(itemModel))
       itemView->SetModel(itemModel, true);
   }
   ResizeSectionColumns();

@@ -245,8 +245,26 @@ void DesignManagerSectionView::DropModel()
   searchProxy = nullptr;
   typeFilter = nullptr;
   sourceModel = nullptr;
+  sourceColumns.clear();
   rememberedSource = nullptr;
   selectedCount = shownCount = totalCount = 0;
+}
+
+namespace {
+
+QStringList SectionHeaderTexts(const QAbstractItemModel* model)
+{
+  QStringList texts;
+  for (int column = 0; column < model->columnCount(); ++column)
+    texts << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  return texts;
+}
+
+} // namespace
+
+bool DesignManagerSectionView::ShowsColumnsOf(const QAbstractItemModel* model) const
+{
+  return model && sourceModel == model && searchProxy && SectionHeaderTexts(model) == sourceColumns;
 }
 
 void DesignManagerSectionView::SetModel(QAbstractItemModel* model, bool useTypeFilter)
@@ -256,6 +274,7 @@ void DesignManagerSectionView::SetModel(QAbstractItemModel* model, bool useTypeF
   QItemSelectionModel* oldSelection = ui->DataView->selectionModel();
   if (model) {
     sourceModel = model;
+    sourceColumns = SectionHeaderTexts(model);
     searchProxy = new MultiColumnFilterProxyModel(this);
     if (useTypeFilter) {
       typeFilter = new ObjectTypeFilterProxyModel(this);

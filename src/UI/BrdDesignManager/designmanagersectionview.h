@@ -96,6 +96,9 @@ public:
 
   // With no model the view empties; the search text stays and applies to the next one.
   void SetModel(QAbstractItemModel* model, bool useTypeFilter);
+  // Whether the view shows the model with the columns it has now, as last set: a
+  // rebuilt source with the same columns needs no new proxies.
+  bool ShowsColumnsOf(const QAbstractItemModel* model) const;
   // The view shows no rows while the owner rebuilds the source; the type filter stays
   // attached to it.
   void DetachModel();
@@ -169,6 +172,8 @@ private:
   QAbstractItemModel* rememberedSource = nullptr;
   QStandardItemModel* placeholder;
   QAbstractItemModel* sourceModel = nullptr;
+  // The header texts of the source when it was set.
+  QStringList sourceColumns;
   ObjectTypeFilterProxyModel* typeFilter = nullptr;
   MultiColumnFilterProxyModel* searchProxy = nullptr;
   QMenu* actionsMenu = nullptr;

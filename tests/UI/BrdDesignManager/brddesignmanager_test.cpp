@@ -7,6 +7,7 @@
 #include "UI/Common/designmanagerfiltertab.h"
 #include "beep_count.h"
 #include "controls/iconset.h"
+#include "dialogs/widgets/multicolumnfilterproxymodel.h"
 #include "dialog_driver.h"
 #include "geometry/units.h"
 #include "model/o_grid.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -240,6 +242,62 @@ TEST(BrdDesignManagerHelpers, GroupMembersWaitForTheNextOrdinaryStepAfterAnUndo)
   b.canvas().GetUndoHandler().Redo(true);
   EXPECT_FALSE(b.Element("E1"));
   EXPECT_TRUE(PanelBoard::RowsOf(items, {e1}).isEmpty());
+}
+
+TEST(BrdDesignManagerHelpers, AfterAnUndoTheMembersViewTakesNewColumnsOnlyWhenTheyChanged)
+{
+  // G1 holds E1. Before the undo, the undone step joins E2, so that the rebuild after
+  // the next ordinary step finds E1 alone again; in the second case a step joins a wire
+  // of S3 before, so that the rebuild finds a device and a wire, whose columns differ
+  // from the device's alone.
+  for (bool wireJoins : {false, true}) {
+    SCOPED_TRACE(wireJoins ? "a wire joined" : "nothing joined");
+    tPanelBoard b;
+    b.panel->SetView(BrdDesignManager::PCBGroups);
+    oBoardGroup* g1 = b.board()->FindGroup(QStringLiteral("G1"));
+    ASSERT_TRUE(g1);
+    b.Choose(b.form().sectionGroup, {g1});
+    DesignManagerSectionView* section = b.form().sectionGroupItem;
+    const QPointer<MultiColumnFilterProxyModel> taken = section->SearchProxy();
+    ASSERT_TRUE(taken);
+    const auto headers = [section] {
+      QStringList texts;
+      QAbstractItemModel* shown = section->TreeView()->model();
+      for (int column = 0; shown && column < shown->columnCount(); ++column)
+        texts << shown->headerData(column, Qt::Horizontal).toString();
+      return texts;
+    };
+    const QStringList deviceColumns = headers();
+    oWire* wire = b.WireOn("S3", 1);
+    if (wireJoins) {
+      b.drawing()->BeginUndoStep(QStringLiteral("join wire"));
+      g1->AddObjects({wire});
+      b.drawing()->EndUndoStep();
+    }
+    b.drawing()->BeginUndoStep(QStringLiteral("join"));
+    g1->AddObjects({b.Element("E2")});
+    b.drawing()->EndUndoStep();
+    b.Undo();
+    b.drawing()->BeginUndoStep(QStringLiteral("width"));
+    b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
+    b.drawing()->EndUndoStep();
+
+    QAbstractItemView* items = section->TreeView();
+    EXPECT_FALSE(PanelBoard::RowsOf(items, {b.Element("E1")}).isEmpty());
+    EXPECT_TRUE(PanelBoard::RowsOf(items, {b.Element("E2")}).isEmpty());
+    EXPECT_EQ(PanelBoard::RowsOf(items, {wire}).isEmpty(), !wireJoins);
+    QStringList sourceColumns;
+    for (int column = 0; column < section->SourceModel()->columnCount(); ++column)
+      sourceColumns << section->SourceModel()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers(), sourceColumns) << "the view shows the model's columns";
+    if (wireJoins) {
+      ASSERT_NE(sourceColumns, deviceColumns);
+      EXPECT_TRUE(!taken || taken != section->SearchProxy()) << "new columns, new proxies";
+    } else {
+      EXPECT_EQ(sourceColumns, deviceColumns);
+      EXPECT_EQ(taken, section->SearchProxy()) << "the same columns keep the proxies";
+    }
+  }
 }
 
 TEST(BrdDesignManagerPanel, TheWindowsParameterChangesReachTheHeaders)

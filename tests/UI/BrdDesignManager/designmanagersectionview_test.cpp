@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -161,6 +163,49 @@ const KelvoBaseModelClass::ObjectTypeSet BoardTypes{otDevice, otPad, otSmd, otWi
                                                      otRectangle, otHole, otFrame, otDimension};
 
 }  // namespace
+
+TEST(DesignManagerSectionView, AModelShowsItsColumnsUntilTheyChangeOrAnotherIsSet)
+{
+  const auto labelled = [](QStandardItemModel& model) {
+    model.setColumnCount(2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Layer")});
+  };
+  {
+    DesignManagerSectionView view;
+    QStandardItemModel model, other;
+    labelled(model);
+    labelled(other);
+    EXPECT_FALSE(view.ShowsColumnsOf(&model)) << "nothing set";
+    view.SetModel(&model, true);
+    EXPECT_TRUE(view.ShowsColumnsOf(&model));
+    EXPECT_FALSE(view.ShowsColumnsOf(&other)) << "another model with the same columns";
+    EXPECT_FALSE(view.ShowsColumnsOf(nullptr));
+    model.appendRow({new QStandardItem(QStringLiteral("E1")), new QStandardItem(QStringLiteral("1"))});
+    EXPECT_TRUE(view.ShowsColumnsOf(&model)) << "rows change no columns";
+    view.SetModel(nullptr, true);
+    EXPECT_FALSE(view.ShowsColumnsOf(&model)) << "emptied";
+  }
+  const struct {
+    const char* name;
+    std::function<void(QStandardItemModel&)> change;
+  } changes[] = {
+      {"a header renamed", [](QStandardItemModel& m) { m.setHeaderData(1, Qt::Horizontal, QStringLiteral("Width")); }},
+      {"a column added", [](QStandardItemModel& m) { m.setColumnCount(3); }},
+      {"a column taken out", [](QStandardItemModel& m) { m.setColumnCount(1); }},
+      {"every column taken out", [](QStandardItemModel& m) { m.setColumnCount(0); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    DesignManagerSectionView view;
+    QStandardItemModel model;
+    labelled(model);
+    view.SetModel(&model, true);
+    c.change(model);
+    EXPECT_FALSE(view.ShowsColumnsOf(&model));
+    view.SetModel(&model, true);
+    EXPECT_TRUE(view.ShowsColumnsOf(&model)) << "set again";
+  }
+}
 
 TEST(DesignManagerSectionView, WithoutAModelThreeZeroCountsAndNoColumnBoxes)
 {
