@@ -134,6 +134,16 @@ bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const 
       delete object;
     return false;
   }
+  GlossingEngine& engine = GlossingEngine::Instance();
+  if (engine.IsSearchMemoActive()) {
+    // A run that leaves nothing in its place may take the signal with it.
+    if (added.empty())
+      engine.EndSearchMemo();
+    for (const oAny* object : old)
+      engine.NoteTouched(object);
+    for (const oAny* object : added)
+      engine.NoteTouched(object);
+  }
   cRoutePath add;
   add.objects = added;
   add.theSignal = path.theSignal;
@@ -196,7 +206,11 @@ bool GlossingEngine::GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfte
   std::vector<oWire*> anchored;
   AnchorNeighbours(path, anchored);
   FoldBackWires(path);
+  BeginSearchMemo(path);
+  for (const oWire* wire : anchored)
+    NoteTouched(wire);
   const bool changed = RunCycles(path);
+  EndSearchMemo();
   ReleaseAnchors(anchored);
   if (!path.empty() && mergeAfter)
     MergeCollinearWires(path);
@@ -299,11 +313,54 @@ void GlossingEngine::FoldBackWires(cRoutePath& path)
   }
 }
 
+void GlossingEngine::BeginSearchMemo(const cRoutePath& path)
+{
+  EndSearchMemo();
+  const oSignal* signal = path.theSignal;
+  if (!signal)
+    return;
+  for (const oAny* object : path.objects)
+    if (object->Signal() != signal)
+      return;
+  memo.signal = signal;
+}
+
+void GlossingEngine::EndSearchMemo()
+{
+  memo.signal = nullptr;
+  memo.clearWires.clear();
+  memo.fits.clear();
+}
+
+void GlossingEngine::NoteTouched(const oAny* object)
+{
+  if (memo.signal && (!object || object->Signal() != memo.signal))
+    EndSearchMemo();
+}
+
+bool GlossingEngine::IsMemoWire(const oWire* wire) const
+{
+  return memo.signal && wire && wire->Signal() == memo.signal;
+}
+
+GlossingEngine::tWireKey GlossingEngine::WireKey(const oWire* wire)
+{
+  return {wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->layer, wire->curve, wire->cap};
+}
+
 bool GlossingEngine::HasViolations(const std::vector<oWire*>& objects)
 {
-  for (oWire* wire : objects)
+  for (oWire* wire : objects) {
+    const bool kept = IsMemoWire(wire);
+    if (kept && memo.clearWires.count(WireKey(wire)))
+      continue;
+    // A wire found in the way is asked again: its search stops at the first neighbour
+    // that it violates, and may not yet have met the shapes of the others.
     if (HasViolation(wire))
       return true;
+    if (kept && IsMemoWire(wire))
+      memo.clearWires.insert(WireKey(wire));
+  }
   return false;
 }
 
@@ -465,20 +522,43 @@ tPoint GlossingEngine::FarthestIntersectionPoint(const std::vector<std::vector<t
   return farthest;
 }
 
+bool GlossingEngine::FindMiterEnds(tPoint a, tPoint b, const oWire* miter, tPoint& S1, tPoint& S2)
+{
+  tMiterKey key{};
+  const bool kept = IsMemoWire(miter);
+  if (kept) {
+    const tWireKey wire = WireKey(miter);
+    key = {a.x, a.y, b.x, b.y, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5], wire[6], wire[7]};
+    const auto found = memo.fits.find(key);
+    if (found != memo.fits.end()) {
+      S1 = found->second.S1;
+      S2 = found->second.S2;
+      return found->second.fits;
+    }
+  }
+  tMiterFit fit;
+  const std::vector<std::vector<tPoint>> intersection = ComputeMiterFit(CollectMiterObstacles(a, b, miter), a, b, miter);
+  if (!intersection.empty()) {
+    const tPoint P = FarthestIntersectionPoint(intersection, miter);
+    const tPoint D(miter->x2 - miter->x1, miter->y2 - miter->y1);
+    fit.fits = IntersectRaySegment(D, b, miter->OtherEnd(), P, fit.S2) &&
+               IntersectRaySegment(tPoint(-D.x, -D.y), a, miter->OneEnd(), P, fit.S1) && fit.S1 != a && fit.S2 != b;
+  }
+  if (kept && IsMemoWire(miter))
+    memo.fits.emplace(key, fit);
+  S1 = fit.S1;
+  S2 = fit.S2;
+  return fit.fits;
+}
+
 bool GlossingEngine::FitMiter(tPoint a, tPoint b, oWire* miter, std::vector<oWire*>& newWires)
 {
   if (!HasViolations(newWires))
     return true;
   if (miter->OneEnd() == miter->OtherEnd())
     return false;
-  const std::vector<std::vector<tPoint>> intersection = ComputeMiterFit(CollectMiterObstacles(a, b, miter), a, b, miter);
-  if (intersection.empty())
-    return false;
-  const tPoint P = FarthestIntersectionPoint(intersection, miter);
-  const tPoint D(miter->x2 - miter->x1, miter->y2 - miter->y1);
   tPoint S1, S2;
-  if (!IntersectRaySegment(D, b, miter->OtherEnd(), P, S2) ||
-      !IntersectRaySegment(tPoint(-D.x, -D.y), a, miter->OneEnd(), P, S1) || S1 == a || S2 == b)
+  if (!FindMiterEnds(a, b, miter, S1, S2))
     return false;
   const auto position = std::find(newWires.begin(), newWires.end(), miter);
   if (!GLOSSER_ASSERT(position != newWires.end(), "MiterWirePos != Miter.end()"))
@@ -536,7 +616,10 @@ bool CollinearWireGlossingPass::Apply(cRoutePath& path)
   if (path.empty())
     return false;
   bool merged = false;
+  GlossingEngine& engine = GlossingEngine::Instance();
   oWire* before = path.GetWireBeforeStart();
+  if (before)
+    engine.NoteTouched(before);
   if (before && !before->GetRouteMark() && path.objects.front()->ToWire())
     merged |= MergeCollinearPair(path, before, path.objects.front()->ToWire(), true);
   if (path.size() >= 2) {
@@ -555,6 +638,8 @@ bool CollinearWireGlossingPass::Apply(cRoutePath& path)
   }
   if (!path.empty()) {
     oWire* after = path.GetWireAfterEnd();
+    if (after)
+      engine.NoteTouched(after);
     if (after && !after->GetRouteMark() && path.objects.back()->ToWire())
       merged |= MergeCollinearPair(path, path.objects.back()->ToWire(), after, true);
   }

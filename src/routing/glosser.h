@@ -12,7 +12,11 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Broken preconditions are reported in the words the routing engine's callers know,
@@ -22,6 +26,7 @@
 
 class cRoutePath;
 class oAny;
+class oSignal;
 class oWire;
 
 class Glosser {
@@ -81,9 +86,40 @@ public:
   static std::vector<std::vector<tPoint>> ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
                                                           tPoint a, tPoint b, const oWire* miter);
   static tPoint FarthestIntersectionPoint(const std::vector<std::vector<tPoint>>& intersection, const oWire* miter);
+  // Where the miter's two neighbours end once it is moved off the obstacles in the
+  // corner; false when it cannot be.
+  bool FindMiterEnds(tPoint a, tPoint b, const oWire* miter, tPoint& S1, tPoint& S2);
+
+  // While one path is glossed only its own signal's copper changes, and the cycles try
+  // the same wires and corners again and again against the same copper of the others.
+  // The answers are kept from BeginSearchMemo to EndSearchMemo for the wires of the
+  // path's signal, and forgotten for good as soon as the glossing is seen to change,
+  // or to reach, an object of another signal. Only answers that leave nothing behind
+  // are kept: a clear wire was compared with every neighbour, and a miter's fit looked
+  // at every obstacle of its box, so their shapes are all in the polygon map already.
+  void BeginSearchMemo(const cRoutePath& path);
+  void EndSearchMemo();
+  // Called with what the glossing replaces, adds or finds beside the path's ends.
+  void NoteTouched(const oAny* object);
+  bool IsSearchMemoActive() const { return memo.signal != nullptr; }
 
 private:
+  struct tMiterFit {
+    bool fits = false;
+    tPoint S1, S2;
+  };
+  using tWireKey = std::array<int64_t, 8>;
+  using tMiterKey = std::array<int64_t, 12>;
+  struct tSearchMemo {
+    const oSignal* signal = nullptr;
+    std::set<tWireKey> clearWires;
+    std::map<tMiterKey, tMiterFit> fits;
+  };
+  bool IsMemoWire(const oWire* wire) const;
+  static tWireKey WireKey(const oWire* wire);
+
   std::vector<std::unique_ptr<IGlossingPass>> passes;
+  tSearchMemo memo;
   int mode = 1;
   bool orthoBendStyle = false;
 };

@@ -347,6 +347,7 @@ bool IsParallelAt(const cRoutePath& path, int t, const oWire* s)
                                                 : path.objects[size_t(t)];
   if (!target)
     return false;
+  Engine().NoteTouched(target);
   const oWire* wire = target->ToWire();
   if (!GLOSSER_ASSERT(wire, "TargetWire"))
     return false;
