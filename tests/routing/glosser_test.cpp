@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -595,6 +596,179 @@ TEST_F(Glossing, CollectedObstaclesKeepEveryTrackThatReachesTheCorner)
   // Both answers come up often enough for the comparison to mean something.
   EXPECT_GT(cornersWithPieces, 100);
   EXPECT_GT(cornersWithout, 30);
+}
+
+// What one glossing keeps of its searches. The answers hold while only the glossed
+// signal's copper changes; an object of another signal that the glossing changes or
+// finds beside the path's ends ends them, and a wire found in the way is always asked
+// again. The blocker of signal T is put on the board without telling the engine, so a
+// kept answer shows as the one from before it.
+struct tMemoRun : tGlossRun {
+  tMemoRun() : tGlossRun(Wire(0, 0, 10, 0), Signal("T", Wire(0, 5, 10, 5))) {}
+  // A copy of the path's wire, of signal S and off the board, at the given height.
+  std::unique_ptr<oWire> Probe(double y)
+  {
+    std::unique_ptr<oWire> probe(static_cast<oWire*>(path.objects.front()->Duplicate()));
+    probe->SetEnds(At(0, y), At(10, y));
+    return probe;
+  }
+  oWire* AddBlocker(double x1, double y1, double x2, double y2)
+  {
+    auto* blocker = static_cast<oWire*>(board.WireOf("T", 0)->Duplicate());
+    blocker->SetEnds(At(x1, y1), At(x2, y2));
+    Run([&] { board.drawing()->AddObject(blocker, board.Signal("T"), nullptr); });
+    return blocker;
+  }
+};
+
+TEST_F(Glossing, SearchMemoKeepsClearWiresUntilAnotherSignalIsTouched)
+{
+  enum eTouch { Nothing, OwnWire, Blocker, NoObject, NoMemo };
+  struct tRow {
+    const char* what;
+    eTouch touch;
+    bool violates;
+  };
+  const tRow rows[] = {
+      {"nothing touched: the wire stays clear as it was", Nothing, false},
+      {"a wire of the glossed signal touched: still kept", OwnWire, false},
+      {"the other signal's new wire touched: asked again", Blocker, true},
+      {"an object that is no object: asked again", NoObject, true},
+      {"no glossing under way: nothing was kept", NoMemo, true},
+  };
+  GlossingEngine& engine = GlossingEngine::Instance();
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    oAnyPolyMap::Instance().Clear();
+    tMemoRun run;
+    if (row.touch != NoMemo)
+      engine.BeginSearchMemo(run.path);
+    const std::unique_ptr<oWire> probe = run.Probe(2);
+    EXPECT_FALSE(engine.HasViolations({probe.get()}));
+    oWire* blocker = run.AddBlocker(0, 2, 10, 2);
+    if (row.touch == OwnWire)
+      engine.NoteTouched(run.path.objects.front());
+    else if (row.touch == Blocker)
+      engine.NoteTouched(blocker);
+    else if (row.touch == NoObject)
+      engine.NoteTouched(nullptr);
+    EXPECT_EQ(engine.IsSearchMemoActive(), !row.violates);
+    EXPECT_EQ(engine.HasViolations({probe.get()}), row.violates);
+    engine.EndSearchMemo();
+    EXPECT_TRUE(engine.HasViolations({probe.get()})) << "the board as it now is";
+    run.ExpectUndoRestores();
+  }
+}
+
+TEST_F(Glossing, SearchMemoAsksAgainAboutAWireInTheWay)
+{
+  GlossingEngine& engine = GlossingEngine::Instance();
+  tMemoRun run;
+  engine.BeginSearchMemo(run.path);
+  ASSERT_TRUE(engine.IsSearchMemoActive());
+  const std::unique_ptr<oWire> probe = run.Probe(5);
+  EXPECT_TRUE(engine.HasViolations({probe.get()}));
+  oWire* blocker = run.board.WireOf("T", 0);
+  run.Run([&] { run.board.drawing()->RemoveObject(blocker, false); });
+  EXPECT_FALSE(engine.HasViolations({probe.get()}));
+  engine.EndSearchMemo();
+  run.ExpectUndoRestores();
+}
+
+TEST_F(Glossing, SearchMemoStartsOnlyForAPathOfOneSignalAndEndsWithARunOfAnother)
+{
+  GlossingEngine& engine = GlossingEngine::Instance();
+  struct tRow {
+    const char* what;
+    std::function<void(tMemoRun&)> step;
+    bool active;
+  };
+  const tRow rows[] = {
+      {"the path of S", [](tMemoRun&) {}, true},
+      {"a path that holds a wire of T",
+       [&engine](tMemoRun& run) {
+         run.path.objects.push_back(run.board.WireOf("T", 0));
+         engine.BeginSearchMemo(run.path);
+       },
+       false},
+      {"a path without a signal",
+       [&engine](tMemoRun& run) {
+         run.path.theSignal = nullptr;
+         engine.BeginSearchMemo(run.path);
+       },
+       false},
+      {"a run of S replaced by a copy",
+       [](tMemoRun& run) {
+         oAny* wire = run.path.objects.front();
+         run.Run([&] { ReplaceGlossedRun(run.path, {wire->Duplicate()}, {wire}, false); });
+       },
+       true},
+      {"a run of S replaced by nothing",
+       [](tMemoRun& run) {
+         oAny* wire = run.path.objects.front();
+         run.Run([&] { ReplaceGlossedRun(run.path, {}, {wire}, false); });
+       },
+       false},
+      {"a run that holds a wire of T",
+       [](tMemoRun& run) {
+         oAny* wire = run.path.objects.front();
+         oAny* other = run.board.WireOf("T", 0);
+         run.path.objects.push_back(other);
+         run.Run([&] { ReplaceGlossedRun(run.path, {wire->Duplicate()}, {wire, other}, false); });
+       },
+       false},
+      {"a refused run of T changes nothing",
+       [](tMemoRun& run) {
+         oAny* other = run.board.WireOf("T", 0);
+         ReplaceGlossedRun(run.path, {other->Duplicate()}, {run.path.objects.front()}, false, false);
+       },
+       true},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tMemoRun run;
+    engine.BeginSearchMemo(run.path);
+    row.step(run);
+    EXPECT_EQ(engine.IsSearchMemoActive(), row.active);
+    engine.EndSearchMemo();
+    EXPECT_FALSE(engine.IsSearchMemoActive());
+    run.ExpectUndoRestores();
+  }
+}
+
+// The miter of the corner at (8, 12) mm beside E1's pad moves out; a blocker of T put
+// into the corner changes that, but a kept fit gives the ends from before it.
+TEST_F(Glossing, SearchMemoKeepsAMiterFitUntilAnotherSignalIsTouched)
+{
+  GlossingEngine& engine = GlossingEngine::Instance();
+  tGlossRun run(Wire(11, 12, 8, 12) + Wire(8, 12, 8, 9), Signal("T", Wire(0, 5, 10, 5)));
+  std::unique_ptr<oWire> miter(static_cast<oWire*>(run.path.objects.front()->Duplicate()));
+  miter->SetEnds(At(11, 12), At(8, 9));
+  const tPoint J = At(8, 12);
+  engine.BeginSearchMemo(run.path);
+  tPoint S1, S2;
+  ASSERT_TRUE(engine.FindMiterEnds(J, J, miter.get(), S1, S2));
+  auto* blocker = static_cast<oWire*>(run.board.WireOf("T", 0)->Duplicate());
+  blocker->SetEnds(At(8.6, 11.4), At(8.7, 11.3));
+  run.Run([&] { run.board.drawing()->AddObject(blocker, run.board.Signal("T"), nullptr); });
+  tPoint kept1, kept2;
+  ASSERT_TRUE(engine.FindMiterEnds(J, J, miter.get(), kept1, kept2));
+  EXPECT_EQ(kept1, S1);
+  EXPECT_EQ(kept2, S2);
+  engine.NoteTouched(blocker);
+  EXPECT_FALSE(engine.IsSearchMemoActive());
+  tPoint now1{-1, -1}, now2{-1, -1};
+  const bool fits = engine.FindMiterEnds(J, J, miter.get(), now1, now2);
+  EXPECT_TRUE(!fits || now1 != S1 || now2 != S2) << "the blocker counts";
+  engine.BeginSearchMemo(run.path);
+  tPoint again1{-1, -1}, again2{-1, -1};
+  EXPECT_EQ(engine.FindMiterEnds(J, J, miter.get(), again1, again2), fits);
+  if (fits) {
+    EXPECT_EQ(again1, now1);
+    EXPECT_EQ(again2, now2);
+  }
+  engine.EndSearchMemo();
+  run.ExpectUndoRestores();
 }
 
 } // namespace GlosserTest
