@@ -99,8 +99,14 @@ bool IsLengthWithin(const tLineString& lineString, double limit, double& length)
 // A probe point half a unit past p along segment a (or the next vertex when nearer).
 bool StepAlongLineString(const tLineString& lineString, int a, const tDoublePoint& p, tDoublePoint& q);
 // The first crossing of the line string with the ring's edges that enters the polygon.
-bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing& ring, tDoublePoint& point);
+// With firstSegmentMeets the caller knows that the interiors of the first segment and of
+// the ring's polygon meet, and that is not tested again.
+bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing& ring, tDoublePoint& point,
+                                  bool firstSegmentMeets = false);
 bool IntersectsInterior(const tLineString& lineString, const tRing& ring);
+// interiorsMeet tells whether the answer came from the interiors of the whole line
+// string and the polygon meeting, rather than from a point of it lying inside.
+bool IntersectsInterior(const tLineString& lineString, const tRing& ring, bool& interiorsMeet);
 // A quick test that answers only when sure: true when the line string (or its one
 // point) lies outside the ring and keeps more than a unit from its boundary.
 bool IsClearlyOutside(const tLineString& lineString, const tRing& ring);

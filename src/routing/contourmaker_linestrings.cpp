@@ -298,7 +298,8 @@ bool StepAlongLineString(const tLineString& lineString, int a, const tDoublePoin
   return true;
 }
 
-bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing& ring, tDoublePoint& point)
+bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing& ring, tDoublePoint& point,
+                                  bool firstSegmentMeets)
 {
   // An empty line string has no first point to start from.
   if (!KELVO_ASSERT(!WireLineString.empty()))
@@ -325,7 +326,7 @@ bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing
     tLineString segment;
     segment.push_back(start);
     segment.push_back(end);
-    if (!LineStringDetail::InteriorsMeet(segment, polygon))
+    if (!(i == 0 && firstSegmentMeets) && !LineStringDetail::InteriorsMeet(segment, polygon))
       continue;
     LineStringDetail::tBox box;
     boost::geometry::envelope(LineStringDetail::tSegment(start, end), box);
@@ -356,11 +357,20 @@ bool FirstIntersectionWithPolygon(const tLineString& WireLineString, const tRing
 
 bool IntersectsInterior(const tLineString& lineString, const tRing& ring)
 {
+  bool interiorsMeet = false;
+  return IntersectsInterior(lineString, ring, interiorsMeet);
+}
+
+bool IntersectsInterior(const tLineString& lineString, const tRing& ring, bool& interiorsMeet)
+{
+  interiorsMeet = false;
   if (ring.size() < 3 || IsClearlyOutside(lineString, ring))
     return false;
   if (lineString.size() >= 2 &&
-      LineStringDetail::RelateInteriorsMeet(lineString, LineStringDetail::PolygonOf(ring)))
+      LineStringDetail::RelateInteriorsMeet(lineString, LineStringDetail::PolygonOf(ring))) {
+    interiorsMeet = true;
     return true;
+  }
   return std::any_of(lineString.begin(), lineString.end(),
                      [&ring](const tDoublePoint& point) { return PointInRing(point, ring) == 1; });
 }

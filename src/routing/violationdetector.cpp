@@ -189,10 +189,13 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
                                                                                   other->OneEnd(), other->OtherEnd()) >
                                                      obstruction->GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2)
     return false;
-  if (!IntersectsInterior(lineString, ring))
+  bool interiorsMeet = false;
+  if (!IntersectsInterior(lineString, ring, interiorsMeet))
     return false;
   tDoublePoint crossing;
-  if (point && FirstIntersectionWithPolygon(lineString, ring, crossing)) {
+  // A wire of one segment is that segment: the search for the crossing need not ask
+  // again whether it enters the polygon.
+  if (point && FirstIntersectionWithPolygon(lineString, ring, crossing, interiorsMeet && lineString.size() == 2)) {
     const tPoint found(ViolationDetail::RoundAway(crossing.x()), ViolationDetail::RoundAway(crossing.y()));
     if (*point == tPoint(-1, -1) || ViolationDetail::TruncatedDistance(found, wire->OneEnd()) <
                                         ViolationDetail::TruncatedDistance(*point, wire->OneEnd()))
@@ -201,13 +204,18 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
   return true;
 }
 
-bool Violates(oAny* A, oAny* B, tPoint* point)
+namespace ViolationDetail {
+
+// The searches compare one object with each of its neighbours: when it is the straight
+// wire of the pair, its line string is made once for all of them.
+bool ViolatesPair(oAny* A, oAny* B, tPoint* point, const tLineString* lineOfA)
 {
-  const oWire* wire = ViolationDetail::SignalStraightWire(A);
+  const oWire* wire = SignalStraightWire(A);
   oAny* candidate = B;
   if (!wire) {
-    wire = ViolationDetail::SignalStraightWire(B);
+    wire = SignalStraightWire(B);
     candidate = A;
+    lineOfA = nullptr;
   }
   if (!VIOLATION_ASSERT(wire, "false"))
     return false;
@@ -217,7 +225,10 @@ bool Violates(oAny* A, oAny* B, tPoint* point)
     if (firstArc)
       candidate = firstArc.get();
   }
-  const tLineString lineString = MakeLineString(wire);
+  tLineString made;
+  if (!lineOfA)
+    made = MakeLineString(wire);
+  const tLineString& lineString = lineOfA ? *lineOfA : made;
   if (point)
     *point = tPoint(-1, -1);
   bool hit = ViolatesWire(wire, lineString, candidate, point);
@@ -226,12 +237,28 @@ bool Violates(oAny* A, oAny* B, tPoint* point)
   return hit;
 }
 
+// The object's line string when it is a straight wire of a signal; empty otherwise.
+tLineString LineOfObject(const oAny* object)
+{
+  const oWire* wire = SignalStraightWire(object);
+  return wire ? MakeLineString(wire) : tLineString();
+}
+
+} // namespace ViolationDetail
+
+bool Violates(oAny* A, oAny* B, tPoint* point)
+{
+  return ViolationDetail::ViolatesPair(A, B, point, nullptr);
+}
+
 bool HasViolation(oAny* object)
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
-  return std::any_of(neighbours.begin(), neighbours.end(),
-                     [object](oAny* neighbour) { return Violates(object, neighbour); });
+  const tLineString line = ViolationDetail::LineOfObject(object);
+  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line](oAny* neighbour) {
+    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line);
+  });
 }
 
 bool IsMovableWire(const oAny* object)
@@ -245,6 +272,7 @@ void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPo
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
+  const tLineString line = ViolationDetail::LineOfObject(object);
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
@@ -252,7 +280,7 @@ void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPo
     tViolation record;
     record.object = object;
     record.violator = neighbour;
-    if (Violates(object, neighbour, wantPoints ? &record.point : nullptr))
+    if (ViolationDetail::ViolatesPair(object, neighbour, wantPoints ? &record.point : nullptr, &line))
       out.push_back(record);
   }
 }

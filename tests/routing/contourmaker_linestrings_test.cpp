@@ -197,10 +197,23 @@ TEST(LineStrings, EnteringPolygons)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IntersectsInterior(c.line, square), c.interior);
+    bool interiorsMeet = !c.interior;
+    EXPECT_EQ(IntersectsInterior(c.line, square, interiorsMeet), c.interior);
+    EXPECT_EQ(interiorsMeet, c.interior) << "a segment's answer is its interior's";
+    // Told that the segment enters, the search for its crossing finds what it finds alone.
+    if (c.interior) {
+      tDoublePoint alone(-1, -1), told(-2, -2);
+      EXPECT_EQ(FirstIntersectionWithPolygon(c.line, square, told, true),
+                FirstIntersectionWithPolygon(c.line, square, alone));
+      EXPECT_EQ(XYOf(told), XYOf(alone));
+    }
     EXPECT_EQ(CrossesPolygon(c.line[0], c.line[1], square), c.crosses);
     EXPECT_DOUBLE_EQ(DistanceToPolygon(c.line[0], c.line[1], square), c.distance);
   }
   EXPECT_TRUE(IntersectsInterior(MakeLine({{5, 5}}), square)) << "a single point strictly inside";
+  bool pointMeets = true;
+  EXPECT_TRUE(IntersectsInterior(MakeLine({{5, 5}}), square, pointMeets));
+  EXPECT_FALSE(pointMeets) << "the point alone answers, not an interior of the line string";
   EXPECT_FALSE(IntersectsInterior(MakeLine({{-5, 5}, {15, 5}}), MakeRing({{0, 0}, {0, 10}}))) << "no ring";
   EXPECT_TRUE(IsPointOnClosedSegment(P(5, 0), P(0, 0), P(10, 0)));
   EXPECT_TRUE(IsPointOnClosedSegment(P(10, 0), P(0, 0), P(10, 0)));
