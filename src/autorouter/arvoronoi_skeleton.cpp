@@ -202,6 +202,18 @@ bool HasSkeletonSegment(const cRouterLayer& layer, double x1, double y1, double 
   return false;
 }
 
+namespace {
+
+// Rings of fewer corners are walked edge by edge.
+constexpr size_t kVorIndexedRing = 32;
+
+// Widens a range past the strategy's tolerances: it takes x values a few units in the last
+// place apart as equal, and a point a few such units off an edge's line as on it. An edge
+// met needlessly counts nothing.
+double VorCoverMargin(double lo, double hi) { return 1e-3 + 1e-9 * std::max(std::fabs(lo), std::fabs(hi)); }
+
+} // namespace
+
 cVorPolygonCover::cVorPolygonCover(const tVorPolygon& polygon) : m_polygon(polygon)
 {
   m_rings.push_back(&polygon.outer());
@@ -214,19 +226,31 @@ cVorPolygonCover::cVorPolygonCover(const tVorPolygon& polygon) : m_polygon(polyg
   }
   if (m_plain)
     return;
-  for (const tVorPolygon::ring_type* ring : m_rings) {
-    std::vector<tEntry> entries;
-    entries.reserve(ring->size());
-    for (size_t i = 1; i < ring->size(); ++i) {
-      const double lo = std::min((*ring)[i - 1].x(), (*ring)[i].x());
-      const double hi = std::max((*ring)[i - 1].x(), (*ring)[i].x());
-      // The strategy takes x values a few units in the last place apart as equal; the
-      // margin keeps such an edge in (an edge met needlessly counts nothing).
-      const double margin = 1e-9 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
-      entries.emplace_back(tVorBox(tVorPoint(lo - margin, 0), tVorPoint(hi + margin, 0)), i - 1);
+  std::vector<tEntry> holes;
+  for (size_t r = 0; r < m_rings.size(); ++r) {
+    const tVorPolygon::ring_type& ring = *m_rings[r];
+    m_edges.emplace_back();
+    if (ring.size() >= kVorIndexedRing) {
+      std::vector<tEntry> entries;
+      entries.reserve(ring.size());
+      for (size_t i = 1; i < ring.size(); ++i) {
+        const double lo = std::min(ring[i - 1].x(), ring[i].x());
+        const double hi = std::max(ring[i - 1].x(), ring[i].x());
+        const double margin = VorCoverMargin(lo, hi);
+        entries.emplace_back(tVorBox(tVorPoint(lo - margin, 0), tVorPoint(hi + margin, 0)), i - 1);
+      }
+      m_edges.back().reset(new tEdgeIndex(entries.begin(), entries.end()));
     }
-    m_edges.emplace_back(entries.begin(), entries.end());
+    if (r > 0 && ring.size() >= 4) {
+      tVorBox box = boost::geometry::return_envelope<tVorBox>(ring);
+      const double mx = VorCoverMargin(box.min_corner().x(), box.max_corner().x());
+      const double my = VorCoverMargin(box.min_corner().y(), box.max_corner().y());
+      box.min_corner() = tVorPoint(box.min_corner().x() - mx, box.min_corner().y() - my);
+      box.max_corner() = tVorPoint(box.max_corner().x() + mx, box.max_corner().y() + my);
+      holes.emplace_back(box, r);
+    }
   }
+  m_holes = tEdgeIndex(holes.begin(), holes.end());
 }
 
 int cVorPolygonCover::RingCode(size_t ring, const tVorPoint& point) const
@@ -236,10 +260,17 @@ int cVorPolygonCover::RingCode(size_t ring, const tVorPoint& point) const
   // A closed ring of fewer points has no inside, and no outline a point could lie on.
   if (points.size() < 4)
     return -1;
-  std::vector<size_t> starts;
-  m_edges[ring].query(boost::geometry::index::intersects(tVorBox(tVorPoint(point.x(), 0), tVorPoint(point.x(), 0))),
-                      boost::make_function_output_iterator([&](const tEntry& entry) { starts.push_back(entry.second); }));
   tWinding::state_type state;
+  if (!m_edges[ring]) {
+    for (size_t i = 1; i < points.size(); ++i)
+      if (!tWinding::apply(point, points[i - 1], points[i], state))
+        break;
+    return tWinding::result(state);
+  }
+  std::vector<size_t> starts;
+  m_edges[ring]->query(
+      boost::geometry::index::intersects(tVorBox(tVorPoint(point.x(), 0), tVorPoint(point.x(), 0))),
+      boost::make_function_output_iterator([&](const tEntry& entry) { starts.push_back(entry.second); }));
   for (size_t i : starts)
     if (!tWinding::apply(point, points[i], points[i + 1], state))
       break;
@@ -251,13 +282,21 @@ bool cVorPolygonCover::Covers(const tVorPoint& point) const
   if (m_plain || !std::isfinite(point.x()) || !std::isfinite(point.y()))
     return boost::geometry::covered_by(point, m_polygon);
   int code = RingCode(0, point);
-  // Inside the outer ring: a hole holding the point puts it out, its outline on the border.
-  for (size_t ring = 1; code == 1 && ring < m_rings.size(); ++ring) {
+  if (code != 1 || m_rings.size() < 2)
+    return code >= 0;
+  // A hole whose box leaves the point out has it outside (every edge over the point's x
+  // lies on one side of it, so the windings cancel). Of the others the first in ring
+  // order that holds the point puts it out, its outline on the border.
+  std::vector<size_t> holes;
+  m_holes.query(boost::geometry::index::intersects(tVorBox(point, point)),
+                boost::make_function_output_iterator([&](const tEntry& entry) { holes.push_back(entry.second); }));
+  std::sort(holes.begin(), holes.end());
+  for (size_t ring : holes) {
     const int inner = RingCode(ring, point);
     if (inner != -1)
-      code = -inner;
+      return inner == 0;
   }
-  return code >= 0;
+  return true;
 }
 
 void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)

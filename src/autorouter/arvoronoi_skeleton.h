@@ -11,6 +11,8 @@
 #include <boost/polygon/voronoi.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 typedef boost::polygon::point_data<int32_t> tVorSitePoint;
@@ -38,9 +40,10 @@ void BuildLayerDiagram(cRouterLayer& layer, tLayerDiagram& out);
 void ColourExteriorEdges(tVorDiagram& diagram);
 
 // boost::geometry::covered_by of points and one polygon, with the same winding strategy
-// and so the same answers, for polygons of many corners (a merged pour): each ring's
-// edges are kept in an R-tree by their x extent, and a point meets only the edges whose
-// x range holds it, the only ones the winding strategy counts or finds the point on.
+// and so the same answers, for polygons of many corners (a merged pour with a hole at
+// every pad): a long ring's edges are kept in an R-tree by their x extent, and a point
+// meets only the edges whose x range holds it, the only ones the winding strategy counts
+// or finds the point on; of the holes only those whose box holds the point are asked.
 class cVorPolygonCover
 {
 public:
@@ -55,7 +58,8 @@ private:
   typedef boost::geometry::index::rtree<tEntry, boost::geometry::index::quadratic<16>> tEdgeIndex;
   const tVorPolygon& m_polygon;
   std::vector<const tVorPolygon::ring_type*> m_rings; // the outer ring first
-  std::vector<tEdgeIndex> m_edges;
+  std::vector<std::unique_ptr<tEdgeIndex>> m_edges;   // per ring, none for a short one
+  tEdgeIndex m_holes;                                 // the holes' boxes, widened
   // A corner not a finite number: the plain test answers.
   bool m_plain = false;
 };

@@ -238,8 +238,8 @@ TEST(VorParabola, SamplesLieOnTheArcInOrderAndChordsStayWithinTheTolerance)
 
 // The indexed test must answer as covered_by for every point, on the outline and its
 // corners above all: random star polygons with holes (points anywhere, at corners, on
-// the x of a corner), and pour-like rectilinear combs on a lattice where most points lie
-// on an edge, share a corner's x or sit on a hole's outline.
+// the x of a corner), and pour-like rectilinear combs on a lattice with one or many
+// holes, where most points lie on an edge, share a corner's x or sit on a hole's outline.
 TEST(VorPolygonCover, EveryPointGetsTheAnswerOfCoveredBy)
 {
   std::mt19937 random(11);
@@ -282,10 +282,15 @@ TEST(VorPolygonCover, EveryPointGetsTheAnswerOfCoveredBy)
     const bool lattice = trial % 2 == 1;
     if (lattice) {
       polygon.outer() = comb(0, 0, 10 + int(unit(random) * 40), 6);
-      // A hole of whole units, now and then touching the outline from inside.
-      const int hx = 1 + int(unit(random) * 5), hy = trial % 3 == 0 ? 0 : 1;
-      polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 2, hy), tVorPoint(hx + 2, hy + 3),
-                                  tVorPoint(hx, hy + 3), tVorPoint(hx, hy)});
+      // Holes of whole units, now and then touching the outline from inside; many of them
+      // overlap or share edges, so which hole answers first counts.
+      const int width = int(polygon.outer()[polygon.outer().size() - 2].x());
+      const int holes = trial % 4 == 1 ? 40 : 1;
+      for (int k = 0; k < holes; ++k) {
+        const int hx = 1 + int(unit(random) * (holes > 1 ? width - 3 : 5)), hy = trial % 3 == 0 ? 0 : 1;
+        polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 2, hy), tVorPoint(hx + 2, hy + 3),
+                                    tVorPoint(hx, hy + 3), tVorPoint(hx, hy)});
+      }
     } else {
       polygon.outer() = star(100, 100, 40, 90, 20 + int(unit(random) * 200));
       if (trial % 4 == 0)
