@@ -316,14 +316,19 @@ void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)
   const double maxDistance = 0.001 * (x2 - x1);
   std::vector<tSkelIndexEntry> hits;
   // A large polygon (a pour) lies under most points: its edges go into an index once.
+  // Counted once per polygon: the count walks every ring.
   std::vector<std::unique_ptr<cVorPolygonCover>> covers(boxes.size());
+  std::vector<bool> small(boxes.size(), false);
   const auto covered = [&](const tVorPoint& p, int i) {
     const tVorPolygon& polygon = *built.polygons[i];
-    if (boost::geometry::num_points(polygon) < 64)
-      return boost::geometry::covered_by(p, polygon);
-    if (!covers[size_t(i)])
-      covers[size_t(i)].reset(new cVorPolygonCover(polygon));
-    return covers[size_t(i)]->Covers(p);
+    std::unique_ptr<cVorPolygonCover>& cover = covers[size_t(i)];
+    if (!cover && !small[size_t(i)]) {
+      if (boost::geometry::num_points(polygon) < 64)
+        small[size_t(i)] = true;
+      else
+        cover.reset(new cVorPolygonCover(polygon));
+    }
+    return cover ? cover->Covers(p) : boost::geometry::covered_by(p, polygon);
   };
   const auto blocked = [&](const tVorPoint& p) {
     if (p.x() < x1 || p.x() > x2 || p.y() < y1 || p.y() > y2)
