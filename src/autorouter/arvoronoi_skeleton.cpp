@@ -416,39 +416,82 @@ int32_t VorRound(double value)
   return static_cast<int32_t>(rounded);
 }
 
-void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegment>& connections)
+namespace {
+
+// Of the candidates in their order, the first point nearest the start where one meets the
+// line; best is its squared distance.
+bool SkelNearestCrossing(const std::vector<tVorSegmentIndexEntry>& candidates, const tSkelLine& line,
+                         const tVorPoint& start, tVorSegmentIndexEntry& crossed, tVorPoint& nearest, double& best)
 {
-  tVorSegmentIndex& index = layer.job->segmentIndex;
-  std::vector<tVorSegmentIndexEntry> candidates;
-  const tSkelLine line(probe.a, probe.b);
-  // The boxes the probe itself meets: a diagonal probe's own box would hold a quarter of
-  // the board.
-  index.query(boost::geometry::index::intersects(line), std::back_inserter(candidates));
   bool found = false;
-  double best = 0;
-  tVorPoint nearest;
-  const tVorSegmentIndexEntry* crossed = nullptr;
   std::vector<tVorPoint> points;
   for (const tVorSegmentIndexEntry& candidate : candidates) {
     const tVorSegment& s = *candidate.second;
     points.clear();
     boost::geometry::intersection(line, tSkelLine(s.a, s.b), points);
     for (const tVorPoint& p : points) {
-      const double dx = p.x() - probe.a.x(), dy = p.y() - probe.a.y();
+      const double dx = p.x() - start.x(), dy = p.y() - start.y();
       const double d = dx * dx + dy * dy;
       // Strictly nearer: of equal distances the first found stays.
       if (!found || d < best) {
         found = true;
         best = d;
         nearest = p;
-        crossed = &candidate;
+        crossed = candidate;
       }
     }
   }
-  if (!found)
+  return found;
+}
+
+} // namespace
+
+bool FindProbeCrossing(const tVorSegmentIndex& index, const tVorSegment& probe, tVorSegmentIndexEntry& crossed,
+                       tVorPoint& at)
+{
+  const tSkelLine line(probe.a, probe.b);
+  std::vector<tVorSegmentIndexEntry> candidates;
+  double best = 0;
+  const double dx = probe.b.x() - probe.a.x(), dy = probe.b.y() - probe.a.y();
+  const double length = std::hypot(dx, dy);
+  // Beyond the rounding of crossing points and of the piece's end.
+  const double margin = 1e-3 + 1e-9 * std::max({std::fabs(probe.a.x()), std::fabs(probe.a.y()),
+                                                 std::fabs(probe.b.x()), std::fabs(probe.b.y())});
+  if (std::isfinite(length) && std::isfinite(margin)) {
+    // Pieces from the start: a box round a piece holds every segment the probe meets on
+    // it, and the boxes the probe meets are picked in the index's own order, so a crossing
+    // well inside the piece is the one the whole probe gives.
+    for (double reach = length / 1024; reach < length / 2; reach *= 4) {
+      const double t = reach / length;
+      const tVorPoint end(probe.a.x() + dx * t, probe.a.y() + dy * t);
+      const tVorBox box(tVorPoint(std::min(probe.a.x(), end.x()) - margin, std::min(probe.a.y(), end.y()) - margin),
+                        tVorPoint(std::max(probe.a.x(), end.x()) + margin, std::max(probe.a.y(), end.y()) + margin));
+      candidates.clear();
+      index.query(boost::geometry::index::intersects(box),
+                  boost::make_function_output_iterator([&](const tVorSegmentIndexEntry& entry) {
+                    if (boost::geometry::intersects(entry.first, line))
+                      candidates.push_back(entry);
+                  }));
+      if (SkelNearestCrossing(candidates, line, probe.a, crossed, at, best) && std::sqrt(best) < reach - margin)
+        return true;
+    }
+  }
+  candidates.clear();
+  // The boxes the probe itself meets: a diagonal probe's own box would hold a quarter of
+  // the board.
+  index.query(boost::geometry::index::intersects(line), std::back_inserter(candidates));
+  return SkelNearestCrossing(candidates, line, probe.a, crossed, at, best);
+}
+
+void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegment>& connections)
+{
+  tVorSegmentIndex& index = layer.job->segmentIndex;
+  tVorSegmentIndexEntry crossed;
+  tVorPoint nearest;
+  if (!FindProbeCrossing(index, probe, crossed, nearest))
     return;
   connections.append(tVorSegment{probe.a, nearest});
-  const QLinkedList<tVorSegment>::iterator node = crossed->second;
+  const QLinkedList<tVorSegment>::iterator node = crossed.second;
   const tVorPoint a = node->a, b = node->b;
   if (SkelSamePoint(nearest, a) || SkelSamePoint(nearest, b))
     return;
@@ -458,7 +501,7 @@ void ConnectProbe(cRouterLayer& layer, const tVorSegment& probe, QList<tVorSegme
   index.insert(tVorSegmentIndexEntry(SkelSegmentEnvelope(toX), first));
   const QLinkedList<tVorSegment>::iterator second = layer.skeleton.insert(node, fromB);
   index.insert(tVorSegmentIndexEntry(SkelSegmentEnvelope(fromB), second));
-  index.remove(*crossed);
+  index.remove(crossed);
   layer.skeleton.erase(node);
 }
 

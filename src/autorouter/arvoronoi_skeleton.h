@@ -86,6 +86,10 @@ std::vector<tVorPoint> SampleParabola(const tVorPoint& focus, const tVorPoint& l
 
 // ---- from skeleton to connectivity graph
 
+// The probe's crossing with the indexed skeleton nearest its start (of equal distances the
+// first in the index's order): the segment's entry and the point, false when none.
+bool FindProbeCrossing(const tVorSegmentIndex& index, const tVorSegment& probe, tVorSegmentIndexEntry& crossed,
+                       tVorPoint& at);
 // The first crossing of the probe (from its start) with the skeleton: the piece from the
 // start to it goes to the connection list, and a crossed segment is split there into
 // A->X and B->X, kept in the job's segment index.

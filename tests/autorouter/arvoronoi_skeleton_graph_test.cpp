@@ -5,6 +5,7 @@
 #include "autorouter/arvoronoi_skeleton.h"
 #include "editor/drawwindow.h"
 
+#include <QLinkedList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -173,6 +174,107 @@ TEST_F(VorGraph, TheIndexFindsBothHalvesOfASplitAndASecondProbeSplitsAHalf)
   EXPECT_TRUE(GraphSame(after[0], -100, 10, 0, 10));
   EXPECT_TRUE(GraphSame(after[1], 100, 10, 50, 10));
   EXPECT_TRUE(GraphSame(after[2], 0, 10, 50, 10));
+}
+
+// The search along growing pieces of the probe must give what one query over the whole
+// probe gives: the same segment and point, ties (segments meeting at one point, collinear
+// overlaps) going to the first in the index's order. Random skeletons on a lattice and
+// off it, probes in the eight directions and in any, the index grown and split as
+// contacts split it.
+TEST(VorProbeCrossing, GrowingPiecesFindWhatTheWholeProbeFinds)
+{
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  typedef boost::geometry::model::segment<tVorPoint> tLine;
+  const auto wholeProbe = [](const tVorSegmentIndex& index, const tVorSegment& probe,
+                             tVorSegmentIndexEntry& crossed, tVorPoint& at) {
+    const tLine line(probe.a, probe.b);
+    std::vector<tVorSegmentIndexEntry> candidates;
+    index.query(boost::geometry::index::intersects(line), std::back_inserter(candidates));
+    bool found = false;
+    double best = 0;
+    for (const tVorSegmentIndexEntry& candidate : candidates) {
+      std::vector<tVorPoint> points;
+      boost::geometry::intersection(line, tLine(candidate.second->a, candidate.second->b), points);
+      for (const tVorPoint& p : points) {
+        const double d = (p.x() - probe.a.x()) * (p.x() - probe.a.x()) + (p.y() - probe.a.y()) * (p.y() - probe.a.y());
+        if (!found || d < best) {
+          found = true;
+          best = d;
+          at = p;
+          crossed = candidate;
+        }
+      }
+    }
+    return found;
+  };
+  int near = 0, far = 0, none = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const bool lattice = trial % 2 == 0;
+    const double side = 1000;
+    const auto coordinate = [&](double v) { return lattice ? std::round(v / 10) * 10 : v; };
+    QLinkedList<tVorSegment> skeleton;
+    tVorSegmentIndex index;
+    const int count = 20 + int(unit(random) * 600);
+    for (int i = 0; i < count; ++i) {
+      const double x = coordinate(side * unit(random)), y = coordinate(side * unit(random));
+      const double length = unit(random) < 0.5 ? 40 : 300;
+      const int shape = int(unit(random) * 4);
+      // Level, upright, a point, or any slope.
+      const tVorPoint end = shape == 0   ? tVorPoint(coordinate(x + length * unit(random)), y)
+                            : shape == 1 ? tVorPoint(x, coordinate(y + length * unit(random)))
+                            : shape == 2 ? tVorPoint(x, y)
+                                         : tVorPoint(coordinate(x + length * (unit(random) - 0.5)),
+                                                     coordinate(y + length * (unit(random) - 0.5)));
+      const tVorSegment s{tVorPoint(x, y), end};
+      const QLinkedList<tVorSegment>::iterator it = skeleton.insert(skeleton.end(), s);
+      index.insert(tVorSegmentIndexEntry(
+          tVorBox(tVorPoint(std::min(s.a.x(), s.b.x()), std::min(s.a.y(), s.b.y())),
+                  tVorPoint(std::max(s.a.x(), s.b.x()), std::max(s.a.y(), s.b.y()))),
+          it));
+    }
+    for (int k = 0; k < 200; ++k) {
+      const tVorPoint start(coordinate(side * unit(random)), coordinate(side * unit(random)));
+      const int direction = int(unit(random) * 9);
+      const double d = 2 * side;
+      const double steps[9][2] = {{d, 0},  {-d, 0}, {0, d},   {0, -d},
+                                  {d, d},  {d, -d}, {-d, d},  {-d, -d},
+                                  {d * (unit(random) - 0.5), d * (unit(random) - 0.5)}};
+      const tVorSegment probe{start, tVorPoint(start.x() + steps[direction][0], start.y() + steps[direction][1])};
+      tVorSegmentIndexEntry expected, got;
+      tVorPoint expectedAt, gotAt;
+      const bool expectedFound = wholeProbe(index, probe, expected, expectedAt);
+      ASSERT_EQ(FindProbeCrossing(index, probe, got, gotAt), expectedFound) << k;
+      if (!expectedFound) {
+        ++none;
+        continue;
+      }
+      ASSERT_TRUE(got.second == expected.second) << k;
+      ASSERT_EQ(gotAt.x(), expectedAt.x()) << k;
+      ASSERT_EQ(gotAt.y(), expectedAt.y()) << k;
+      const double reach = std::hypot(gotAt.x() - start.x(), gotAt.y() - start.y());
+      const double length = std::hypot(probe.b.x() - probe.a.x(), probe.b.y() - probe.a.y());
+      ++(reach < length / 256 ? near : far);
+      // The index changes as a contact splits the segment it reaches.
+      if (k % 3 == 0) {
+        const tVorSegment s = *got.second;
+        index.remove(got);
+        skeleton.erase(got.second);
+        for (const tVorSegment& half : {tVorSegment{s.a, gotAt}, tVorSegment{s.b, gotAt}}) {
+          const QLinkedList<tVorSegment>::iterator it = skeleton.insert(skeleton.end(), half);
+          index.insert(tVorSegmentIndexEntry(
+              tVorBox(tVorPoint(std::min(half.a.x(), half.b.x()), std::min(half.a.y(), half.b.y())),
+                      tVorPoint(std::max(half.a.x(), half.b.x()), std::max(half.a.y(), half.b.y()))),
+              it));
+        }
+      }
+    }
+  }
+  // Crossings near the start, far along the probe and none at all were all met.
+  EXPECT_GT(near, 1000);
+  EXPECT_GT(far, 500);
+  EXPECT_GT(none, 100);
 }
 
 TEST_F(VorGraph, SplitSegmentsRoundsHalvesAwayFromZero)
