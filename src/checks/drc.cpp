@@ -1168,38 +1168,51 @@ cClassClearanceMemo& ClassClearances()
 
 } // namespace
 
+cDrcShapeFacts cDrcShape::GetFacts() const
+{
+  cDrcShapeFacts facts;
+  facts.element = m_object->GetElement();
+  facts.signal = m_object->GetSignal();
+  facts.netClass = m_object->GetNetClass();
+  facts.layerClass = GetLayerClass();
+  facts.role = GetConnectionRole();
+  facts.signalPolygon = IsSignalPolygon(m_object);
+  facts.stopShape = m_object->HasStopMaskShape();
+  return facts;
+}
+
 int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode,
                                        bool& check, int& flags, int& netClass) const
 {
-  const cDrcObject* a = m_object;
-  const cDrcObject* b = other.m_object;
-  int c = GetLayerClass() | other.GetLayerClass();
+  return ::GetRequiredDistance(GetFacts(), other.GetFacts(), rules, mode, check, flags, netClass);
+}
+
+int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode,
+                            bool& check, int& flags, int& netClass)
+{
+  int c = a.layerClass | b.layerClass;
   check = false;
   netClass = -1;
   flags = mode & 0xC0;
   int32_t distance = 0;
   if (mode & dgmKeepout) {
-    check = a->GetElement() != b->GetElement();
+    check = a.element != b.element;
   } else if (mode & dgmStopMask) {
-    check = (c & dlcSilkAndStop) && rules.checkStop && a->HasStopMaskShape() != b->HasStopMaskShape();
+    check = (c & dlcSilkAndStop) && rules.checkStop && a.stopShape != b.stopShape;
   } else if (c & (dlcDimension | dlcRestrict)) {
     if (!(c & 0x0F))
       return 0;
     if (c & dlcDimension) {
       distance = rules.mdCopperDimension;
       flags = dlcDimension;
-      check = distance != 0 &&
-              (IsConnectedRole(GetConnectionRole()) || IsConnectedRole(other.GetConnectionRole()));
+      check = distance != 0 && (IsConnectedRole(a.role) || IsConnectedRole(b.role));
     } else if (rules.checkRestrict) {
       check = true;
       flags = dlcRestrict;
     }
   } else {
-    const oSignal* signalA = a->GetSignal();
-    const oSignal* signalB = b->GetSignal();
-    if (signalA && signalA == signalB) {
-      const int role = GetConnectionRole();
-      if ((role == 3 || role == 4) && a->GetElement() != b->GetElement()) {
+    if (a.signal && a.signal == b.signal) {
+      if ((a.role == 3 || a.role == 4) && a.element != b.element) {
         if (c == dlcSmd)
           distance = rules.mdSmdSmd;
         else if (c == (dlcSmd | dlcPad))
@@ -1211,7 +1224,7 @@ int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRule
     } else {
       if (c & dlcSmd)
         c = (c & ~dlcSmd) | dlcPad;
-      if (!IsConnectedRole(GetConnectionRole()) && !IsConnectedRole(other.GetConnectionRole()))
+      if (!IsConnectedRole(a.role) && !IsConnectedRole(b.role))
         return 0;
       int base = 0, kind = 0;
       switch (c) {
@@ -1241,17 +1254,14 @@ int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRule
       default:
         return 0;
       }
-      distance = ClassClearances().Get(rules, kind, base, a->GetNetClass(), b->GetNetClass(), netClass) -
-                 kClearanceSlack;
+      distance = ClassClearances().Get(rules, kind, base, a.netClass, b.netClass, netClass) - kClearanceSlack;
       check = true;
     }
   }
   if (check) {
-    const oElement* elementA = a->GetElement();
-    if (elementA && elementA == b->GetElement() &&
-        ((GetLayerClass() == dlcRestrict) != (other.GetLayerClass() == dlcRestrict)))
+    if (a.element && a.element == b.element && ((a.layerClass == dlcRestrict) != (b.layerClass == dlcRestrict)))
       check = false;
-    if (IsSignalPolygon(a) != IsSignalPolygon(b))
+    if (a.signalPolygon != b.signalPolygon)
       check = false;
   }
   return distance;
@@ -1784,15 +1794,21 @@ inline bool LineMissesBox(const cDrcPairFilter& line, const cDrcPairFilter& box,
   return along + extent <= -beyond || along - extent >= line.length + beyond;
 }
 
-} // namespace
-
-bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
+// The sweep calls it for millions of pairs: here, not through the library's exports.
+inline bool PairSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
 {
   if (!(a.line || b.line) || a.halfWidth < 0 || b.halfWidth < 0 || (a.dimension && b.dimension))
     return false;
   // A few units and a little more for the rounding of the sums.
   const double margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9);
   return (a.line && LineMissesBox(a, b, margin)) || (b.line && LineMissesBox(b, a, margin));
+}
+
+} // namespace
+
+bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
+{
+  return PairSurelyApart(a, b, reach);
 }
 
 int64_t GetDrcTrimmedPoints()
@@ -1814,9 +1830,15 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
                     cDrcFindingList& findings)
 {
+  CheckShapePair(a, b, a.GetFacts(), b.GetFacts(), rules, mode, findings);
+}
+
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
+                    const cDrcShapeFacts& factsB, const cDesignRules& rules, uint8_t mode, cDrcFindingList& findings)
+{
   bool check = false;
   int flags = 0, netClass = -1;
-  const int32_t distance = a.GetRequiredDistance(b, rules, mode, check, flags, netClass);
+  const int32_t distance = GetRequiredDistance(factsA, factsB, rules, mode, check, flags, netClass);
   if (!check || !BoxesMeet(a.GetBox(), b.GetBox(), distance))
     return;
   const cDrcObject* objectA = a.GetObject();
@@ -2518,13 +2540,14 @@ void cDrcRun::CheckDrillDistances()
     check(last, other);
 }
 
-bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b)
+bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b,
+                          const cDrcShapeFacts& factsA, const cDrcShapeFacts& factsB)
 {
   ++m_statistics.closePairs;
   // The list keeps its room from pair to pair.
   cDrcFindingList& findings = m_pairFindings;
   findings.clear();
-  CheckShapePair(a, b, *m_rules, mode, findings);
+  CheckShapePair(a, b, factsA, factsB, *m_rules, mode, findings);
   a.CheckUnconnectedWireEnds(b, *m_rules, findings);
   if (findings.empty())
     return false;
@@ -2559,7 +2582,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
         const cDrcShape* b = shapes[j];
         if (a == b || !BoxesMeet(a->GetBox(), b->GetBox(), reach))
           continue;
-        ComparePair(layer, mode, *a, *b);
+        ComparePair(layer, mode, *a, *b, a->GetFacts(), b->GetFacts());
       }
       progress.SetStep(int(i + 1));
     }
@@ -2615,7 +2638,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       // As BoxesMeet with the reach.
       if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom &&
           (!repeats || shapes[a.index] != shapes[b.index])) {
-        if (gFilterSegmentPairs && ShapesSurelyApart(filters[k], filters[l], reach)) {
+        if (gFilterSegmentPairs && PairSurelyApart(filters[k], filters[l], reach)) {
           ++m_statistics.closePairs;
           ++m_statistics.pairsSetAside;
           continue;
@@ -2650,19 +2673,24 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       for (uint32_t k = seconds[second]; k < seconds[second + 1]; ++k)
         partners[next[bySecond[k]]++] = uint32_t(second);
   }
+  // The facts of the shapes that take part, side by side in the shapes' order.
+  std::vector<cDrcShapeFacts> facts(count);
+  for (size_t i = 0; i < count; ++i)
+    facts[i] = shapes[i]->GetFacts();
   for (size_t i = 0; i < count; ++i) {
     const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
     for (auto partner = begin; partner != end; ++partner) {
       // The partners lie anywhere in memory: their records are asked for a few pairs
       // ahead, the shape first and what it points to once the shape has come.
-      if (end - partner > 8)
+      if (end - partner > 8) {
         __builtin_prefetch(shapes[partner[8]]);
+        __builtin_prefetch(&facts[partner[8]]);
+      }
       if (end - partner > 4) {
         const cDrcShape* ahead = shapes[partner[4]];
-        __builtin_prefetch(ahead->GetObject());
         __builtin_prefetch(ahead->GetContours().data());
       }
-      ComparePair(layer, mode, *shapes[i], *shapes[*partner]);
+      ComparePair(layer, mode, *shapes[i], *shapes[*partner], facts[i], facts[*partner]);
     }
     progress.SetStep(int(i + 1));
   }

@@ -103,6 +103,18 @@ struct cDrcDrill {
   cViaSpan span = ThroughViaSpan;
 };
 
+// What the required distance of a pair asks of each of its shapes, worked out once: a
+// group's pairs ask it of the same shapes over and over.
+struct cDrcShapeFacts {
+  const oElement* element = nullptr;
+  const oSignal* signal = nullptr;
+  int netClass = 0;
+  int layerClass = 0;
+  int role = 0;
+  bool signalPolygon = false;
+  bool stopShape = false;
+};
+
 // Findings of one object, filed under their layers.
 using cDrcObjectFindings = std::map<int, std::vector<std::unique_ptr<cDrcPolygon>>>;
 using cDrcFindingList = std::vector<std::unique_ptr<cDrcPolygon>>;
@@ -132,6 +144,7 @@ public:
   // that mode; check tells whether they are compared at all.
   int32_t GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode, bool& check,
                               int& flags, int& netClass) const;
+  cDrcShapeFacts GetFacts() const;
   // Ends of two dimension wires that nearly meet.
   void CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules& rules,
                                 cDrcFindingList& findings) const;
@@ -293,10 +306,16 @@ bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t
 void SetDrcBooleanTiming(bool on);
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
+// The required distance of two shapes from their facts, as GetRequiredDistance.
+int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode,
+                            bool& check, int& flags, int& netClass);
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
 // of shapes of one group.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
                     cDrcFindingList& findings);
+// The same with the shapes' facts worked out before.
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
+                    const cDrcShapeFacts& factsB, const cDesignRules& rules, uint8_t mode, cDrcFindingList& findings);
 // Whether the wire ends nowhere: one end connects to something, the other to nothing and
 // lies in none of the signal's polygons.
 bool IsWireStub(const oWire* wire);
@@ -382,7 +401,8 @@ public:
   void Collect(oAny* object);
 
 private:
-  bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b);
+  bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
+                   const cDrcShapeFacts& factsB);
   // The close pairs of a group in the order of the plain loop, each compared.
   void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   int GetFontMode() const;
