@@ -1920,16 +1920,6 @@ cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
 {
 }
 
-cDrcShape* cDrcObject::GetShape(int layer) const
-{
-  if (layer < 0 || layer >= 64 || !(m_shapeLayers >> layer & 1))
-    return nullptr;
-  for (const auto& [shapeLayer, shape] : m_shapes)
-    if (shapeLayer == layer)
-      return shape.get();
-  return nullptr;
-}
-
 void cDrcObject::BuildShapes(const cBox& area)
 {
   if (!BoxesIntersect(m_object->GetExtent(), area))

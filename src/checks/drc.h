@@ -176,8 +176,17 @@ public:
   const std::shared_ptr<const cDesignRules>& GetSharedRules() const { return m_sharedRules; }
   const cLayerSet* GetSetupLayers() const { return m_setupLayers; }
   const cBox& GetBox() const { return m_box; }
-  // The shape on the layer; null when there is none.
-  cDrcShape* GetShape(int layer) const;
+  // The shape on the layer; null when there is none. Asked for every object and layer
+  // of each group: here, not through the library's exports.
+  cDrcShape* GetShape(int layer) const
+  {
+    if (layer < 0 || layer >= 64 || !(m_shapeLayers >> layer & 1))
+      return nullptr;
+    for (const auto& [shapeLayer, shape] : m_shapes)
+      if (shapeLayer == layer)
+        return shape.get();
+    return nullptr;
+  }
   // The shapes by ascending layer.
   using tShapeList = std::vector<std::pair<int, std::unique_ptr<cDrcShape>>>;
   const tShapeList& GetShapes() const { return m_shapes; }
