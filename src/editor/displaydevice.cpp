@@ -320,7 +320,7 @@ void cDisplayDevice::GetLayerBrush(QBrush& brush, int layer)
   QColor colour;
   GetLayerColor(colour, layer);
   if (m_layerBufferMode) {
-    brush = m_buffers.GetLayerPainter(layer)->Painter().brush();
+    brush = m_buffers.GetLayerPainter(layer, false)->Painter().brush();
     brush.setColor(colour);
     return;
   }
@@ -352,6 +352,13 @@ void cDisplayDevice::GetBackgroundColor(QColor& color)
 {
   const int type = std::clamp(m_paletteType, 0, 2);
   color = PaletteColor(type, OptionVariables.backgrounds[type].indicator, false);
+}
+
+cMatrixPainter* cDisplayDevice::GetMatrixPainter()
+{
+  if (m_layerBufferMode && m_painter && m_painter == m_buffers.painters[0].get())
+    m_buffers.ForgetLayerZeroReach();
+  return m_painter;
 }
 
 cMatrixPainter* cDisplayDevice::CurrentPainter(int layer)
@@ -898,6 +905,10 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   const int pixelSize = int(1.4142135623731 * scale * size);
   if (pixelSize <= 0)
     return;
+  // On layer 0 the text tells where it falls, so that the rest of the picture is
+  // neither composed nor cleared.
+  if (m_layerBufferMode && (layer & 0xFF) == 0)
+    m_buffers.TextReachFollows();
   SelectLayerPen(brush, layer, 0);
   cMatrixPainter* painter = m_painter;
   if (!painter)
@@ -988,6 +999,21 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   }
   if (source)
     qt.setCompositionMode(QPainter::CompositionMode_Source);
+  if (m_layerBufferMode && painter == m_buffers.painters[0].get()) {
+    // The boxes of the lines with an em of room all round, which no glyph or bar
+    // reaches beyond.
+    const int room = pixelSize + 2;
+    int left = lineX(0), right = lineX(0) + widths[0];
+    for (int i = 1; i < n; ++i) {
+      left = std::min(left, lineX(i));
+      right = std::max(right, lineX(i) + widths[size_t(i)]);
+    }
+    const int top = std::min(baseline(0), baseline(n - 1)) - metrics.ascent();
+    const int bottom = std::max(baseline(0), baseline(n - 1)) + metrics.descent();
+    const QRectF local(QPointF(left - room, top - room), QPointF(right + room, bottom + room));
+    const QTransform mapping = QTransform(painter->GetMatrix()) * qt.worldTransform();
+    m_buffers.AddTextReach(mapping.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2));
+  }
   painter->SetMatrix(saved, false);
 }
 
@@ -1069,7 +1095,13 @@ void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& targe
   const cImage& image = *m_buffers.images[layer];
   if (layer == 0) {
     QPainter painter(&target);
-    painter.drawImage(origin, image);
+    // Only where it holds anything: a clear pixel leaves the target as it is.
+    if (image.devicePixelRatio() == 1) {
+      for (const QRect& band : m_buffers.GetUsedBands(image))
+        painter.drawImage(origin + band.topLeft(), image, band);
+    } else {
+      painter.drawImage(origin, image);
+    }
     return;
   }
   BlendMask(target, image, origin, colour);

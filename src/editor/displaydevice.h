@@ -81,7 +81,9 @@ public:
   // goes back to the layer buffers. A pixmap counts as an own output kind only when
   // asked for; a printer always does.
   void SetPainter(cMatrixPainter* painter, bool pixmap = false);
-  cMatrixPainter* GetMatrixPainter() const { return m_painter; }
+  // The painter the primitives last drew with. Whoever takes one of the layer buffers
+  // may draw anywhere on it.
+  cMatrixPainter* GetMatrixPainter();
   bool IsLayerBufferMode() const { return m_layerBufferMode; }
   // 0 screen, 1 pixmap, 2 printer; the device mode the objects read.
   int GetOutputKind() const { return mode; }
@@ -159,6 +161,9 @@ public:
   // The images of the layer buffers trade places with the kept ones. The painters end
   // first, so what was drawn stays in the images handed out.
   void SwapLayerImages(std::array<std::unique_ptr<cImage>, 256>& kept);
+  // Takes back a layer image handed out that is no longer needed, so that its memory
+  // serves again.
+  void ReturnLayerImage(std::unique_ptr<cImage> image) { m_buffers.KeepSpare(std::move(image)); }
   // Whether the buffer of the layer has been drawn on.
   bool HasLayerImage(int layer) const { return layer >= 0 && layer < 256 && m_buffers.images[layer] != nullptr; }
   const QImage* GetLayerImage(int layer) const { return HasLayerImage(layer) ? m_buffers.images[layer].get() : nullptr; }

@@ -156,6 +156,7 @@ void cDrawWindow::KeepLayers()
 
 void cDrawWindow::DropKeptLayers()
 {
+  ReturnLayerImage(std::move(m_keptLayers[0]));
   for (std::unique_ptr<cImage>& image : m_keptLayers)
     image.reset();
   m_layersKept = false;

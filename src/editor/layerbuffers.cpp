@@ -4,10 +4,13 @@
 #include "model/dflayers.h"
 
 #include <QBrush>
+#include <QGuiApplication>
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
 #include <QRgb>
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -101,6 +104,15 @@ public:
       std::memcpy(&pixels, run + 4 * half, sizeof pixels);
       const cPixels laid = pixels ^ ((Four(pixels) ^ pixels) & chosen[half]);
       std::memcpy(run + 4 * half, &laid, sizeof laid);
+    }
+  }
+
+  // The lanes of two pixels: what each channel keeps of the pixel, and the colour's part.
+  void Lanes(uint16_t keep[16], uint16_t colour[16]) const
+  {
+    for (int i = 0; i < 16; ++i) {
+      keep[i] = m_keep[i % 8];
+      colour[i] = m_colour[i % 8];
     }
   }
 
@@ -497,8 +509,101 @@ void cLayerBuffers::Free()
 {
   for (auto& painter : painters)
     painter.reset();
+  KeepSpare(std::move(images[0]));
   for (auto& image : images)
     image.reset();
+}
+
+void cLayerBuffers::KeepSpare(std::unique_ptr<cImage> image)
+{
+  if (image && image->format() == QImage::Format_ARGB32)
+    m_spare = std::move(image);
+}
+
+const std::vector<QRect>& cLayerBuffers::GetUsedBands(const QImage& image)
+{
+  // The key changes with every change of the pixels, and no two images share one.
+  const qint64 key = image.cacheKey();
+  if (key != m_bandsKey) {
+    if (key == m_reach.key && m_reach.known) {
+      m_bands.clear();
+      for (const QRect& rect : m_reach.rects)
+        if (const QRect inside = rect & image.rect(); !inside.isEmpty())
+          m_bands.push_back(inside);
+      m_bands = GatherIntoBands(std::move(m_bands));
+    } else {
+      m_bands = FindUsedBands(image);
+      m_reach = {key, true, m_bands};
+    }
+    m_bandsKey = key;
+  }
+  return m_bands;
+}
+
+void cLayerBuffers::AddTextReach(const QRect& reach)
+{
+  m_textReachFollows = false;
+  if (m_reach.known && images[0] && images[0]->cacheKey() == m_reach.key)
+    m_reach.rects.push_back(reach);
+}
+
+std::vector<QRect> GatherIntoBands(std::vector<QRect> rects)
+{
+  std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  std::vector<QRect> bands;
+  for (const QRect& rect : rects) {
+    if (rect.isEmpty())
+      continue;
+    if (!bands.empty() && rect.top() <= bands.back().bottom() + 1)
+      bands.back() |= rect;
+    else
+      bands.push_back(rect);
+  }
+  return bands;
+}
+
+std::vector<QRect> FindUsedBands(const QImage& image)
+{
+  std::vector<QRect> bands;
+  if (image.depth() != 32)
+    return {QRect(QPoint(0, 0), image.size())};
+  const int width = image.width();
+  // Clear stretches of a row are passed over thirty-two pixels at a time.
+  const auto clear = [](const uchar* from, int pixels) {
+    uint64_t any = 0;
+    for (int i = 0; i < pixels / 2; ++i) {
+      uint64_t word;
+      std::memcpy(&word, from + 8 * i, sizeof word);
+      any |= word;
+    }
+    return any == 0;
+  };
+  QRect band;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* bytes = image.constScanLine(y);
+    const QRgb* row = reinterpret_cast<const QRgb*>(bytes);
+    int first = 0;
+    while (first + 32 <= width && clear(bytes + 4 * first, 32))
+      first += 32;
+    while (first < width && row[first] == 0)
+      ++first;
+    if (first == width) {
+      if (!band.isNull())
+        bands.push_back(band);
+      band = QRect();
+      continue;
+    }
+    int last = width;
+    while (last - 32 > first && clear(bytes + 4 * (last - 32), 32))
+      last -= 32;
+    while (row[last - 1] == 0)
+      --last;
+    const QRect line(first, y, last - first, 1);
+    band = band.isNull() ? line : band | line;
+  }
+  if (!band.isNull())
+    bands.push_back(band);
+  return bands;
 }
 
 void cLayerBuffers::Setup(int w, int h, const cLayerInfo* layerTables, const QMatrix& matrix, bool highRes)
@@ -535,14 +640,38 @@ bool cLayerBuffers::IsScrapPainter(const cMatrixPainter* painter)
   return painter == LayerBuffers::Scrap().painter.get();
 }
 
-cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer)
+cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer, bool draws)
 {
   if (layer < 0 || layer > 255)
     layer = 0;
+  // Drawing on layer 0 that does not tell where it falls.
+  const bool untold = layer == 0 && draws && !m_textReachFollows;
+  if (untold)
+    m_reach.known = false;
+  if (draws)
+    m_textReachFollows = false;
   if (painters[layer])
     return painters[layer].get();
   if (!valid)
     return LayerBuffers::Scrap().painter.get();
+  // Whether layer 0's image is known to be clear, or else whether what is known of it
+  // holds while its new painter begins, which changes its key.
+  bool cleared = false;
+  const bool kept = layer == 0 && images[0] && m_reach.known && images[0]->cacheKey() == m_reach.key;
+  if (!images[layer] && layer == 0 && m_spare) {
+    // The kept picture, when it has the size a new one would have, cleared where it
+    // holds anything.
+    const double ratio = highResolution && qApp ? qApp->devicePixelRatio() : 1.0;
+    std::unique_ptr<cImage> spare = std::move(m_spare);
+    if (width > 0 && height > 0 && spare->GetPixelRatio() == ratio &&
+        spare->size() == QSize(int(width * ratio), int(height * ratio))) {
+      for (const QRect& band : GetUsedBands(*spare))
+        for (int y = band.top(); y <= band.bottom(); ++y)
+          std::memset(reinterpret_cast<QRgb*>(spare->scanLine(y)) + band.left(), 0, size_t(band.width()) * sizeof(QRgb));
+      images[0] = std::move(spare);
+      cleared = true;
+    }
+  }
   if (!images[layer]) {
     auto image = std::make_unique<cImage>(width, height, layer == 0 ? QImage::Format_ARGB32 : QImage::Format_MonoLSB,
                                           highResolution);
@@ -556,6 +685,7 @@ cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer)
       image->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     image->fill(0);
     images[layer] = std::move(image);
+    cleared = layer == 0;
   }
   auto painter = std::make_unique<cMatrixPainter>(images[layer].get());
   QPainter& qt = painter->Painter();
@@ -575,6 +705,10 @@ cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer)
   qt.setBrushOrigin(-originX, -originY);
   painter->SetMirrored(mirrored);
   painters[layer] = std::move(painter);
+  if (cleared)
+    m_reach = {images[0]->cacheKey(), !untold, {}};
+  else if (kept)
+    m_reach.key = images[0]->cacheKey();
   return painters[layer].get();
 }
 
@@ -611,6 +745,86 @@ const std::vector<cLayerBuffers::cRun>& cLayerBuffers::GetCircleRuns(int size, c
   return runs;
 }
 
+namespace LayerBuffers {
+
+// The next byte of a mask row that has any bit set, from byte up to end, read eight at a
+// time so that clear stretches are passed over without looking at their bits; end when
+// there is none.
+inline __attribute__((always_inline)) int NextSetByte(const uchar* bits, int byte, int end)
+{
+  while (byte < end) {
+    if (bits[byte] != 0)
+      return byte;
+    if ((byte & 7) == 0 && byte + 8 <= end) {
+      uint64_t word;
+      std::memcpy(&word, bits + byte, sizeof word);
+      if (word == 0) {
+        byte += 8;
+        continue;
+      }
+    }
+    ++byte;
+  }
+  return end;
+}
+
+// The bytes of a mask row from first up to end, whose eight pixels all land on the
+// target, laid over the target row, which starts at the pixel of the first byte.
+void BlendWholeBytesNarrow(QRgb* row, const uchar* bits, int first, int end, bool lsbFirst, const cColourBlend& blend)
+{
+  const uint8_t* const reversed = ReversedBits();
+  const cPixels* const pixelsOfBits = PixelsOfBits();
+  for (int byte = NextSetByte(bits, first, end); byte < end; byte = NextSetByte(bits, byte + 1, end))
+    blend.Eight(row + 8 * (byte - first), pixelsOfBits + 2 * (lsbFirst ? bits[byte] : reversed[bits[byte]]));
+}
+
+// The same steps eight pixels at a time in the sixteen-bit lanes of the wide registers:
+// the lanes are widened and narrowed within each half, which keeps the pixels in order.
+__attribute__((target("avx2"))) void BlendWholeBytesWide(QRgb* row, const uchar* bits, int first, int end,
+                                                         bool lsbFirst, const cColourBlend& blend)
+{
+  const uint8_t* const reversed = ReversedBits();
+  const cPixels* const pixelsOfBits = PixelsOfBits();
+  uint16_t keep[16], colour[16];
+  blend.Lanes(keep, colour);
+  const __m256i keepLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep));
+  const __m256i colourLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour));
+  const __m256i rounding = _mm256_set1_epi16(0x80), opaque = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  for (int byte = NextSetByte(bits, first, end); byte < end; byte = NextSetByte(bits, byte + 1, end)) {
+    __m256i* const at = reinterpret_cast<__m256i*>(row + 8 * (byte - first));
+    const __m256i pixels = _mm256_loadu_si256(at);
+    __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), keepLanes), colourLanes);
+    __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), keepLanes), colourLanes);
+    low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), rounding), 8);
+    high = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), rounding), 8);
+    const __m256i laid = _mm256_or_si256(_mm256_packus_epi16(low, high), opaque);
+    const unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
+    const __m256i chosen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixelsOfBits + 2 * set));
+    _mm256_storeu_si256(at, _mm256_xor_si256(pixels, _mm256_and_si256(_mm256_xor_si256(laid, pixels), chosen)));
+  }
+}
+
+bool WideBlendAvailable()
+{
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+bool& WideBlendWanted()
+{
+  static bool wanted = true;
+  return wanted;
+}
+
+} // namespace LayerBuffers
+
+bool SetWideBlend(bool on)
+{
+  LayerBuffers::WideBlendWanted() = on;
+  return on && LayerBuffers::WideBlendAvailable();
+}
+
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour)
 {
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
@@ -618,7 +832,9 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
   const LayerBuffers::cColourBlend blend(colour);
   const bool lsbFirst = mask.format() == QImage::Format_MonoLSB;
   const uint8_t* const reversed = LayerBuffers::ReversedBits();
-  const LayerBuffers::cPixels* const pixelsOfBits = LayerBuffers::PixelsOfBits();
+  const auto blendWhole = LayerBuffers::WideBlendWanted() && LayerBuffers::WideBlendAvailable()
+                            ? LayerBuffers::BlendWholeBytesWide
+                            : LayerBuffers::BlendWholeBytesNarrow;
   // The mask columns that land on the target, and the bytes whose eight pixels all do.
   const int from = std::max(0, -origin.x());
   const int to = std::min(mask.width(), target.width() - origin.x());
@@ -626,37 +842,27 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
   const int lastRow = std::min(mask.height(), target.height() - origin.y());
   if (from >= to || firstRow >= lastRow)
     return;
-  const int firstByte = from >> 3, endByte = (to + 7) >> 3;
+  const int firstByte = from >> 3, lastByte = (to - 1) >> 3;
   const int firstWhole = (from + 7) >> 3, endWhole = to >> 3;
   for (int y = firstRow; y < lastRow; ++y) {
     const uchar* bits = mask.constScanLine(y);
     QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
-    for (int start = firstByte; start < endByte; start += 8) {
-      // Eight clear bytes at a time are passed over without looking at their bits.
-      const int count = std::min(8, endByte - start);
-      uint64_t word = 0;
-      if (count == 8)
-        std::memcpy(&word, bits + start, sizeof word);
-      else
-        for (int i = 0; i < count; ++i)
-          word |= uint64_t(bits[start + i]) << (8 * i);
-      if (word == 0)
-        continue;
-      for (int byte = start; byte < start + count; ++byte, word >>= 8) {
-        if ((word & 0xFF) == 0)
-          continue;
-        const unsigned set = lsbFirst ? unsigned(word & 0xFF) : reversed[word & 0xFF];
-        const int base = byte << 3;
-        if (byte >= firstWhole && byte < endWhole) {
-          blend.Eight(row + base, pixelsOfBits + 2 * set);
-          continue;
-        }
-        // Columns outside the target are left out of the first and the last byte.
-        for (int x = std::max(base, from); x < std::min(base + 8, to); ++x)
-          if ((set >> (x - base)) & 1)
-            row[x] = blend.One(row[x]);
-      }
-    }
+    // Columns outside the target are left out of a first and a last byte that only
+    // partly land on it.
+    const auto part = [&](int byte) {
+      const unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
+      const int base = byte << 3;
+      for (int x = std::max(base, from); x < std::min(base + 8, to); ++x)
+        if ((set >> (x - base)) & 1)
+          row[x] = blend.One(row[x]);
+    };
+    if (firstByte < firstWhole)
+      part(firstByte);
+    if (firstWhole < endWhole)
+      blendWhole(row + 8 * firstWhole, bits, firstWhole, endWhole, lsbFirst, blend);
+    // A byte partly on the target at both ends has been laid above.
+    if (lastByte >= endWhole && !(lastByte == firstByte && firstByte < firstWhole))
+      part(lastByte);
   }
 }
 

@@ -38,9 +38,24 @@ struct cLayerBuffers {
   // The painter of the layer's buffer, made with its image when needed. After a
   // buffer could not be made, every layer draws on one shared scrap painter whose
   // picture nobody looks at.
-  cMatrixPainter* GetLayerPainter(int layer);
+  // Draws says whether the caller draws with it, or only asks for its brush.
+  cMatrixPainter* GetLayerPainter(int layer, bool draws = true);
   // Whether the painter is the shared scrap painter.
   static bool IsScrapPainter(const cMatrixPainter* painter);
+  // Takes a full-colour layer image that is no longer needed, to be cleared and used
+  // again for the next layer 0 of its size: a picture as large as the view is slow to
+  // make and clear, and mostly holds a few labels.
+  void KeepSpare(std::unique_ptr<cImage> image);
+  // Where layer 0 may hold pixels, kept for its image for as long as nothing but texts
+  // that tell where they fall draw on it: a text raises TextReachFollows before it
+  // takes the painter and adds its reach after drawing. Anything else that draws on
+  // layer 0, or takes its painter out of the device, leaves the image to be looked at.
+  void TextReachFollows() { m_textReachFollows = true; }
+  void AddTextReach(const QRect& reach);
+  void ForgetLayerZeroReach() { m_reach.known = false; }
+  // The bands of rows of the full-colour image that may hold pixels that are not clear,
+  // top to bottom: from the reach kept for it, or else looked for.
+  const std::vector<QRect>& GetUsedBands(const QImage& image);
 
   int width = 0;
   int height = 0;
@@ -65,11 +80,34 @@ struct cLayerBuffers {
 
 private:
   std::map<std::tuple<int, bool, int>, std::vector<cRun>> m_circles;
+  std::unique_ptr<cImage> m_spare;
+  // What is known of one full-colour image: its key while it stays unchanged, and the
+  // rectangles that may hold pixels.
+  struct cReach {
+    qint64 key = 0;
+    bool known = false;
+    std::vector<QRect> rects;
+  };
+  cReach m_reach;
+  bool m_textReachFollows = false;
+  qint64 m_bandsKey = 0;
+  std::vector<QRect> m_bands;
 };
+
+// Rectangles gathered into bands of rows: the rectangles whose rows overlap or touch
+// share a band as wide as all of them; top to bottom.
+std::vector<QRect> GatherIntoBands(std::vector<QRect> rects);
+
+// The bands of rows of a full-colour picture that hold pixels that are not clear,
+// top to bottom, each as wide as those pixels reach in its rows.
+std::vector<QRect> FindUsedBands(const QImage& image);
 
 // Lays the set pixels of a one-bit mask onto the target at the origin: red, green and
 // blue become colour x alpha / 255 + pixel x (255 - alpha) / 255, the result opaque.
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour);
+// Whether BlendMask lays eight pixels at once in the wide registers where the processor
+// has them (the default), or four; the result is the same. True when it now does.
+bool SetWideBlend(bool on);
 
 // Sets the pixels of a one-bit least-significant-first mask that the raster engine sets
 // for a solid line of a one-pixel pen with round caps between the two pixels, which

@@ -385,9 +385,12 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
   const QColor colours[] = {QColor(200, 40, 90, 180), QColor(250, 7, 130, 0), QColor(3, 252, 61, 1),
                             QColor(90, 160, 255, 70), QColor(255, 128, 0, 204), QColor(17, 201, 99, 255)};
   QRandomGenerator random(179);
+  // Eight pixels at a time in the wide registers where the processor has them, and four.
+  for (const bool wide : {true, false})
   for (const Case& c : cases)
     for (const QColor& colour : colours) {
-      SCOPED_TRACE(std::string(c.what) + ", alpha " + std::to_string(colour.alpha()));
+      SetWideBlend(wide);
+      SCOPED_TRACE(std::string(c.what) + ", alpha " + std::to_string(colour.alpha()) + (wide ? ", wide" : ""));
       QImage mask(c.width, c.height, c.format);
       mask.fill(0);
       for (int y = 0; y < c.height; ++y) {
@@ -431,6 +434,80 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
       if (c.origin.x() < 90)
         EXPECT_GT(blended, 0) << "the case lays some pixels";
     }
+  SetWideBlend(true);
+}
+
+TEST(LayerComposition, LayerZeroIsLaidAndClearedWhereverItHoldsPixels)
+{
+  using namespace DisplayTest;
+  // Texts of their own colour on layer 0, turned, mirrored, in several lines, with
+  // overbars, aligned at corners, reaching out of the buffers, large and small; then
+  // drawing that does not tell where it falls: a line, and pixels set through the
+  // painter the device hands out. Each round is composed over a picture of many colours
+  // and must equal the whole layer laid there by the raster engine; the next round
+  // draws elsewhere on the same buffers, whose earlier pixels must all be gone.
+  struct Label {
+    const char* text;
+    uint16_t rotation;
+    int alignment;
+    double x, y, size;
+  };
+  struct Round {
+    const char* what;
+    std::vector<Label> labels;
+    bool line = false, handedOut = false;
+  } rounds[] = {
+    {"texts", {{"GND", 0, alCenter, 2, 2, 0.5}, {"!RST!", 1024, alCenter, 8, 3, 0.6},
+               {"VCC\n3", 2048, alTopRight, 5, 8, 0.4}, {"Wj", 0x1000, alBottomLeft, 9.6, 9.8, 1.5},
+               {"A1\nB22\nC", 0x1000 | 3072, alCenterLeft, 1, 6, 0.3}, {"45", 512, alCenter, 5, 5, 0.8}}},
+    {"texts elsewhere", {{"Q", 3072, alCenter, 7, 7, 0.5}, {"long label", 0, alBottomLeft, -1, 0.2, 0.5}}},
+    {"a line beside a text", {{"X", 0, alCenter, 2, 8, 0.5}}, true},
+    {"pixels set through the painter handed out", {{"Y", 0, alCenter, 8, 8, 0.5}}, false, true},
+    {"a text after them", {{"Z", 2048, alCenter, 3, 3, 0.5}}},
+  };
+  QImage before(Size, Size, QImage::Format_RGB32);
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x)
+      before.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x + y) % 3 == 0 ? 17 : 230));
+  const QColor colour(200, 30, 160);
+  const auto draw = [&colour](cDisplayDevice& device, const Round& round) {
+    device.ResizeLayerBuffers(Size, Size);
+    for (const Label& label : round.labels)
+      device.TextColored(int32_t(label.size * Mm), 8, 1,
+                         cTransformation(cRotation(label.rotation), int32_t(label.x * Mm), int32_t(label.y * Mm)),
+                         QString::fromUtf8(label.text), 0, label.alignment, int32_t(label.size * Mm * 1.1), colour);
+    if (round.line)
+      device.Line(1 * Mm, 1 * Mm, 9 * Mm, 2 * Mm, 0, 0, QBrush(colour));
+    if (round.handedOut)
+      if (cMatrixPainter* painter = device.GetMatrixPainter()) {
+        painter->Painter().save();
+        painter->Painter().resetTransform();
+        painter->Painter().fillRect(QRect(30, 120, 12, 9), colour);
+        painter->Painter().restore();
+      }
+    device.EndLayerPainters();
+  };
+  tScreen screen(1);
+  int laid = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    draw(screen.device, round);
+    // The same drawn on buffers of their own, laid whole.
+    tScreen fresh(1);
+    draw(fresh.device, round);
+    const QImage* zero = fresh.device.GetLayerImage(0);
+    ASSERT_NE(zero, nullptr);
+    QImage expected = before;
+    {
+      QPainter painter(&expected);
+      painter.drawImage(0, 0, *zero);
+    }
+    QImage target = before;
+    ASSERT_TRUE(screen.device.PaintLayers(QPoint(0, 0), target, false, false, true, false, false, false, 2));
+    EXPECT_EQ(target, expected);
+    laid += target != before;
+  }
+  EXPECT_EQ(laid, int(std::size(rounds))) << "every round lays something";
 }
 
 // A one-bit mask as the layer buffers make it, cleared.

@@ -4,6 +4,7 @@
 // beside the load of the board. Disabled in normal runs.
 #include "cstools.h"
 #include "editor/drawwindow.h"
+#include "editor/layerbuffers.h"
 #include "message_answers.h"
 #include "model/dflayers.h"
 #include "model/drawfile.h"
@@ -109,6 +110,13 @@ TEST(CanvasBenchmark, DISABLED_SeededBoardRedrawZoomAndScroll)
     canvas.RenderPicture();
   });
   const QByteArray zoomedInHash = ShortHash(canvas.RenderPicture());
+  // The same with the layers blended four pixels at a time, as without wide registers.
+  SetWideBlend(false);
+  const double zoomedInNarrow = BestOf(3, [&] {
+    canvas.Redraw(true);
+    canvas.RenderPicture();
+  });
+  const bool wide = SetWideBlend(true);
 
   std::printf("seeded board of 2000 elements: load %.1f ms, full redraw %.1f ms, zoom step %.1f ms, "
               "100-pixel scroll %.1f ms, picture %s\n",
@@ -116,6 +124,8 @@ TEST(CanvasBenchmark, DISABLED_SeededBoardRedrawZoomAndScroll)
   std::printf("  against the load: full redraw %.2f x, zoom step %.2f x, redraw zoomed in ten times %.1f ms "
               "(%.2f x), picture %s\n",
               full / load, zoom / load, zoomedIn, zoomedIn / load, zoomedInHash.constData());
+  std::printf("  zoomed in with the four-pixel blend %.1f ms (wide blend %s: %.2f of it)\n", zoomedInNarrow,
+              wide ? "on" : "not available", zoomedIn / zoomedInNarrow);
   std::printf("  layer settings: visibility %.1f ms (%.2f x), colour %.1f ms (%.2f x), current layer %.1f ms "
               "(%.2f x); fitted picture %s, after the changes %s\n",
               visibility, visibility / load, colours, colours / load, current, current / load, fitted.constData(),
