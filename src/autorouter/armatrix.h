@@ -26,7 +26,7 @@ constexpr uint8_t kArDiagonalCount = 0xC0;
 
 // The matrix is kept in square tiles of cells for the repaint of a region: a tile is
 // the unit that is cleared, painted anew and compared with the last full painting.
-constexpr int kArTileShift = 4;
+constexpr int kArTileShift = 3;
 // Overflow bits of one tile: which saturated counts the painting of the tile met.
 constexpr uint8_t kArTileWireOverflow = 1;
 constexpr uint8_t kArTileViaOverflow = 2;

@@ -8,7 +8,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 
-#include "ar_seeded_board.h"
+#include "ar_seeded_job.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -44,30 +44,14 @@ public:
 TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
 {
   tArSeededBoard seeded;
-  BoardFileTest::tLoadedBoard& loaded = seeded.loaded;
-  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
-  cDrawWindow& window = seeded.window;
+  ASSERT_TRUE(seeded.loaded.Board()) << seeded.loaded.report.toStdString();
   cArBenchJob job(0);
-  job.CopyPassesFrom(loaded.Board()->GetAutorouterParams());
-  for (tArPassParams& pass : job.Passes())
-    pass.RoutingGrid = 203200;
-  FindPass(job.Passes(), 2)->Active = 0;
-  job.AddPass(job.Passes(), 4);
-  // No periodic backups; the best result is still kept before rip-ups.
-  job.saveInterval = 0;
   QTemporaryDir dir;
-  job.SetJobFileName(dir.filePath(QStringLiteral("bench.job")));
-  loaded.drawing->BeginUndoStep(QStringLiteral("AUTO"));
-  ASSERT_TRUE(PrepareJob(job, &window, false, 0.0, true));
-  loaded.drawing->EndUndoStep();
-  ASSERT_TRUE(InitStatistics(job, true));
-  CountConnections(job, *job.layout);
-  ASSERT_TRUE(CreateJobFile(job, [](cFile& file, cAutoMain& j) { return cAutoMain::WriteJobBoard(file, j); }));
-
-  const double grid = job.WorkingRecord().RoutingGrid;
-  const int32_t* area = job.Area();
-  ASSERT_TRUE(job.matrix.AllocMatrix(int((area[2] - area[0]) / grid), int((area[3] - area[1]) / grid),
-                                     job.LastRouterLayer()));
+  ASSERT_TRUE(ArPrepareSeededJob(seeded, job, dir, [&](tArPassList& passes) {
+    FindPass(passes, 2)->Active = 0;
+    job.AddPass(passes, 4);
+  }));
+  ASSERT_TRUE(ArAllocJobMatrix(job));
   job.SelectNetClass(0);
   const double build = BestOf(3, [&] { BuildMatrix(job, *job.layout); });
   std::printf("[ bench ] BuildMatrix %.1f ms\n", build);
