@@ -136,7 +136,7 @@ void ComputeBox(cEngineRing* ring)
 }
 
 // What SortOutByBox tells of a ring.
-enum { BoxSaysUnknown, BoxSaysNotNear, BoxSaysClear, BoxSaysClearInside };
+enum { BoxSaysUnknown, BoxSaysClear, BoxSaysClearInside };
 
 inline bool BoxesTouch(const cEngineChunk& chunk, const cEngineRing* box, double margin)
 {
@@ -156,6 +156,26 @@ inline int Outcode(const cEngineNode* node, const cEngineRing* box)
   else if (node->y > box->maxY)
     code |= 1;
   return code;
+}
+
+// Whether a short ring is near the shape's box with none of its edges: each edge has
+// both ends beyond one side of the box.
+inline bool RingStaysBeyondBox(const cEngineRing* ring, const cEngineRing* shape)
+{
+  if (!ring->first || !ring->chunks.empty())
+    return false;
+  if (ring->minX >= shape->minX && ring->maxX <= shape->maxX && ring->minY >= shape->minY && ring->maxY <= shape->maxY)
+    return false;
+  const cEngineNode* node = ring->first;
+  int code = Outcode(node, shape);
+  do {
+    const int nextCode = Outcode(node->next, shape);
+    if (!(code & nextCode))
+      return false;
+    code = nextCode;
+    node = node->next;
+  } while (node != ring->first);
+  return true;
 }
 
 // Whether the edge A-B lies wholly beyond one side of the box grown by the margin.
@@ -906,25 +926,9 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // answers for every node within it exactly as the nodes' own tests would.
 int cPolygonEngine::SortOutByBox(const cEngineRing* ring, const cEngineRing* shape) const
 {
+  // Rings near the box with no edge were left out when the index was asked.
   if (!ring->first || !ring->chunks.empty())
     return BoxSaysUnknown;
-  // Near only with an edge whose ends are not both beyond one side of the shape's box.
-  if (ring->minX < shape->minX || ring->maxX > shape->maxX || ring->minY < shape->minY || ring->maxY > shape->maxY) {
-    const cEngineNode* node = ring->first;
-    int code = Outcode(node, shape);
-    bool reaches = false;
-    do {
-      const int nextCode = Outcode(node->next, shape);
-      if (!(code & nextCode)) {
-        reaches = true;
-        break;
-      }
-      code = nextCode;
-      node = node->next;
-    } while (node != ring->first);
-    if (!reaches)
-      return BoxSaysNotNear;
-  }
   const size_t cornerCount = corners.size();
   bool outside = false;
   bool inside = false;
@@ -961,8 +965,6 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   if (indexed) {
     for (cEngineRing* ring : RingsTouching(shape)) {
       const int sorted = SortOutByBox(ring, shape);
-      if (sorted == BoxSaysNotNear)
-        continue;
       if (sorted == BoxSaysUnknown) {
         AddNearRing(ring, shape, margin);
         continue;
@@ -1661,7 +1663,8 @@ const std::vector<cEngineRing*>& cPolygonEngine::RingsTouching(const cEngineRing
     if (ring->seen == visit)
       return;
     ring->seen = visit;
-    if (BoxesTouch(ring, box))
+    // Left out before the sort: a ring none of whose edges reaches the box.
+    if (BoxesTouch(ring, box) && !RingStaysBeyondBox(ring, box))
       touching.push_back(ring);
   };
   const int32_t x0 = CellX(box->minX), x1 = CellX(box->maxX);
