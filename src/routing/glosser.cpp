@@ -329,6 +329,7 @@ void GlossingEngine::EndSearchMemo()
 {
   memo.signal = nullptr;
   memo.clearWires.clear();
+  memo.blockedWires.clear();
   memo.fits.clear();
 }
 
@@ -351,15 +352,22 @@ GlossingEngine::tWireKey GlossingEngine::WireKey(const oWire* wire)
 bool GlossingEngine::HasViolations(const std::vector<oWire*>& objects)
 {
   for (oWire* wire : objects) {
-    const bool kept = IsMemoWire(wire);
-    if (kept && memo.clearWires.count(WireKey(wire)))
+    if (!IsMemoWire(wire)) {
+      if (HasViolation(wire))
+        return true;
       continue;
-    // A wire found in the way is asked again: its search stops at the first neighbour
-    // that it violates, and may not yet have met the shapes of the others.
-    if (HasViolation(wire))
+    }
+    const tWireKey key = WireKey(wire);
+    if (memo.clearWires.count(key))
+      continue;
+    // A wire found in the way is searched again: its search stops at the first
+    // neighbour that it violates, and another order of the neighbours would have it
+    // meet shapes that it has not met yet.
+    tKnownNeighbours& known = memo.blockedWires[key];
+    if (HasViolation(wire, known))
       return true;
-    if (kept && IsMemoWire(wire))
-      memo.clearWires.insert(WireKey(wire));
+    memo.clearWires.insert(key);
+    memo.blockedWires.erase(key);
   }
   return false;
 }

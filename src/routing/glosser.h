@@ -9,6 +9,7 @@
 
 #include "geometry/primitiv.h"
 #include "kelvoassert.h"
+#include "routing/violationdetector.h"
 
 #include <QString>
 
@@ -94,9 +95,10 @@ public:
   // the same wires and corners again and again against the same copper of the others.
   // The answers are kept from BeginSearchMemo to EndSearchMemo for the wires of the
   // path's signal, and forgotten for good as soon as the glossing is seen to change,
-  // or to reach, an object of another signal. Only answers that leave nothing behind
-  // are kept: a clear wire was compared with every neighbour, and a miter's fit looked
-  // at every obstacle of its box, so their shapes are all in the polygon map already.
+  // or to reach, an object of another signal. A clear wire was compared with every
+  // neighbour, and a miter's fit looked at every obstacle of its box, so their shapes
+  // are all in the polygon map already and the answer stands; a wire in the way is
+  // searched again, passing over only the neighbours it was tested with.
   void BeginSearchMemo(const cRoutePath& path);
   void EndSearchMemo();
   // Called with what the glossing replaces, adds or finds beside the path's ends.
@@ -113,6 +115,9 @@ private:
   struct tSearchMemo {
     const oSignal* signal = nullptr;
     std::set<tWireKey> clearWires;
+    // For a wire found in the way: the search goes again, in its order, but the
+    // neighbours already tested are not tested again.
+    std::map<tWireKey, tKnownNeighbours> blockedWires;
     std::map<tMiterKey, tMiterFit> fits;
   };
   bool IsMemoWire(const oWire* wire) const;

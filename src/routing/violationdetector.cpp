@@ -261,6 +261,26 @@ bool HasViolation(oAny* object)
   });
 }
 
+bool HasViolation(oAny* object, tKnownNeighbours& known)
+{
+  std::vector<oAny*> neighbours;
+  CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
+  const tLineString line = ViolationDetail::LineOfObject(object);
+  for (oAny* neighbour : neighbours) {
+    if (neighbour == known.violator)
+      return true;
+    const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
+    if (at != known.clear.end() && *at == neighbour)
+      continue;
+    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line)) {
+      known.violator = neighbour;
+      return true;
+    }
+    known.clear.insert(at, neighbour);
+  }
+  return false;
+}
+
 bool IsMovableWire(const oAny* object)
 {
   const oWire* wire = object ? object->ToWire() : nullptr;

@@ -35,6 +35,17 @@ bool Violates(oAny* A, oAny* B, tPoint* point = nullptr);
 bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point);
 // True at the first object near the object on its own layer that it violates.
 bool HasViolation(oAny* object);
+// What earlier searches with the same object found of its neighbours, for a caller that
+// knows that neither changed since: the neighbours it was tested with and kept clear
+// of, in address order, and the one it violated.
+struct tKnownNeighbours {
+  std::vector<const oAny*> clear;
+  const oAny* violator = nullptr;
+};
+// The same answer, with the known neighbours passed over without a test and the newly
+// tested ones added. The order of the search stays, so every neighbour that the search
+// alone would test is tested once.
+bool HasViolation(oAny* object, tKnownNeighbours& known);
 
 // The layers on which objects can conflict with the object on the layer; none outside
 // the copper layers 1 to 16.

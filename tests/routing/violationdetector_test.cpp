@@ -258,6 +258,57 @@ TEST_F(Violations, AWireOfItsOwnSignalNeverViolates)
   EXPECT_TRUE(records.empty());
 }
 
+// A search told what earlier ones found passes over the neighbours it names: planted
+// answers that the board contradicts show which neighbours were not tested again.
+TEST_F(Violations, KnownNeighboursArePassedOverAndNewOnesAdded)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(15, 20.1, 25, 20.1)) +
+                         Signal("C", Wire(15, 20.22, 25, 20.22))));
+  SetClearances(board, 3200);
+  oWire* wire = board.WireOf("A", 0);
+  const oAny* b = board.WireOf("B", 0);
+  const oAny* c = board.WireOf("C", 0);
+  std::vector<oAny*> near;
+  CollectObjectsInBox(wire, 1, GetNeighbourhoodBox(wire), near);
+  ASSERT_EQ(near.size(), 2u) << tRouteBoard::Names(near).toStdString();
+  ASSERT_TRUE(Violates(wire, board.WireOf("B", 0)));
+  ASSERT_FALSE(Violates(wire, board.WireOf("C", 0)));
+  const auto sorted = [](std::vector<const oAny*> list) {
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  struct tRow {
+    const char* what;
+    std::vector<const oAny*> clear;
+    const oAny* violator;
+    bool violates;
+    std::vector<const oAny*> clearAfter;
+    const oAny* violatorAfter;
+  };
+  const tRow rows[] = {
+      {"nothing known: B is found", {}, nullptr, true, {}, b},
+      {"B known clear: C is tested and added", {b}, nullptr, false, sorted({b, c}), nullptr},
+      {"B known clear, C known in the way: no test", {b}, c, true, {b}, c},
+      {"both known clear", sorted({b, c}), nullptr, false, sorted({b, c}), nullptr},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tKnownNeighbours known;
+    known.clear = row.clear;
+    known.violator = row.violator;
+    EXPECT_EQ(HasViolation(wire, known), row.violates);
+    EXPECT_EQ(known.violator, row.violatorAfter);
+    if (row.violatorAfter == b && !row.violator) {
+      // Only what came before B in the search's order was tested and found clear.
+      const bool cFirst = near.front() == c;
+      EXPECT_EQ(known.clear, cFirst ? std::vector<const oAny*>{c} : std::vector<const oAny*>{});
+    } else {
+      EXPECT_EQ(known.clear, row.clearAfter);
+    }
+    EXPECT_TRUE(HasViolation(wire)) << "the search alone";
+  }
+}
+
 // The searches of one handled path keep the rules' largest clearance while a scope is
 // open: each board's own, and never past the outermost scope's end.
 TEST_F(Violations, AClearanceScopeAnswersForEachBoardAndEndsWithItsOutermostScope)
