@@ -335,3 +335,98 @@ TEST(VorPolygonCover, PointsOrCornersThatAreNoFiniteNumbersGetThePlainAnswer)
       EXPECT_EQ(cover.Covers(p), boost::geometry::covered_by(p, *polygon)) << p.x() << " " << p.y();
   }
 }
+
+// Polygons with many holes (a pour's merged area) and points on and around every vertex
+// and edge, a few units in the last place off included: the answers of covered_by.
+TEST(VorPolygonCover, PolygonsWithManyHolesGetTheAnswerOfCoveredByOnAndAroundEveryOutline)
+{
+  std::mt19937 random(7);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  const auto ring = [](std::vector<tVorPoint> points) {
+    tVorPolygon::ring_type r(points.begin(), points.end());
+    return r;
+  };
+  std::vector<tVorPolygon> polygons;
+  for (int shape = 0; shape < 6; ++shape) {
+    tVorPolygon p;
+    // A star outline (diagonal, level and upright edges) around a grid of holes: squares,
+    // diamonds, triangles and slanted quadrilaterals, some with fractional corners.
+    const int spikes = 12 + 4 * shape;
+    for (int k = 0; k < spikes; ++k) {
+      const double angle = 2 * M_PI * k / spikes, radius = k % 2 ? 5000 : 4200;
+      const double x = std::round(radius * std::cos(angle)), y = std::round(radius * std::sin(angle));
+      p.outer().push_back(tVorPoint(x, y));
+      if (k % 3 == 0) // an upright step
+        p.outer().push_back(tVorPoint(x, y + (k % 2 ? 150 : -150)));
+    }
+    for (int gx = -5; gx <= 5; ++gx)
+      for (int gy = -5; gy <= 5; ++gy) {
+        const double cx = 550 * gx, cy = 550 * gy, r = 120 + 10 * ((gx + gy + 10) % 5);
+        switch ((gx * 7 + gy * 3 + shape + 100) % 5) {
+        case 0:
+          p.inners().push_back(ring({{cx - r, cy - r}, {cx - r, cy + r}, {cx + r, cy + r}, {cx + r, cy - r}}));
+          break;
+        case 1:
+          p.inners().push_back(ring({{cx, cy - r}, {cx - r, cy}, {cx, cy + r}, {cx + r, cy}}));
+          break;
+        case 2:
+          p.inners().push_back(
+              ring({{cx - r + 0.25, cy - r}, {cx - r / 3, cy + r + 0.5}, {cx + r, cy + r / 2}, {cx + r / 2, cy - r}}));
+          break;
+        case 3: // a triangle: the fewest points of a ring that counts
+          p.inners().push_back(ring({{cx - r, cy - r}, {cx, cy + r}, {cx + r, cy - r / 2}}));
+          break;
+        default: // a hole of too few points, which the library never counts
+          p.inners().push_back(ring({{cx - r, cy}, {cx + r, cy}}));
+        }
+      }
+    boost::geometry::correct(p);
+    polygons.push_back(p);
+  }
+  // A triangle closed in three points counts as no area.
+  polygons.push_back(tVorPolygon());
+  polygons.back().outer() = ring({{0, 0}, {100, 0}, {0, 100}});
+
+  int inside = 0, outside = 0;
+  for (const tVorPolygon& polygon : polygons) {
+    const cVorPolygonCover cover(polygon);
+    std::vector<tVorPoint> probes;
+    const auto around = [&](const tVorPolygon::ring_type& r) {
+      for (size_t i = 0; i + 1 < r.size(); ++i) {
+        const tVorPoint& a = r[i];
+        const tVorPoint& b = r[i + 1];
+        const tVorPoint mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+        probes.push_back(a);
+        probes.push_back(mid);
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const tVorPoint& at : {a, mid})
+          for (double toward : {-inf, inf}) {
+            probes.push_back(tVorPoint(std::nextafter(at.x(), toward), at.y()));
+            probes.push_back(tVorPoint(at.x(), std::nextafter(at.y(), toward)));
+          }
+        for (double d : {1e-9, 1e-3, 0.5, 3.0})
+          for (const tVorPoint& at : {a, mid}) {
+            probes.push_back(tVorPoint(at.x() + d, at.y()));
+            probes.push_back(tVorPoint(at.x() - d, at.y()));
+            probes.push_back(tVorPoint(at.x(), at.y() + d));
+            probes.push_back(tVorPoint(at.x(), at.y() - d));
+          }
+      }
+    };
+    around(polygon.outer());
+    for (const auto& inner : polygon.inners())
+      around(inner);
+    for (int k = 0; k < 2000; ++k)
+      probes.push_back(tVorPoint(uniform(-5200, 5200), uniform(-5200, 5200)));
+    for (const tVorPoint& p : probes) {
+      const bool expected = boost::geometry::covered_by(p, polygon);
+      ASSERT_EQ(cover.Covers(p), expected) << p.x() << ", " << p.y();
+      (expected ? inside : outside) += 1;
+    }
+  }
+  // The probes meet both answers plenty of times.
+  EXPECT_GT(inside, 10000);
+  EXPECT_GT(outside, 10000);
+}
