@@ -59,6 +59,9 @@ public:
   double DistanceInStrip(const tVorSegment& edge, const tVorPolygon& strip) const;
   // Even-odd over every ring; a point on the outline may count either way.
   bool Holds(const tVorPoint& point) const;
+  // Whether some ring edge is not disjoint from the other polygon (crosses or touches its
+  // outline, or lies in it).
+  bool EdgeMeets(const tVorPolygon& other) const;
 
 private:
   typedef std::pair<tVorBox, size_t> tEntry;

@@ -13,6 +13,7 @@
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
+#include <boost/geometry/algorithms/num_points.hpp>
 #include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/index/predicates.hpp>
@@ -599,11 +600,8 @@ bool InListA(const cRouterLayer& layer, const tVorPolygon* polygon)
   return layer.obstaclesA.contains(const_cast<tVorPolygon*>(polygon));
 }
 
-bool SpotBlocked(const cConnectivityVertex& vertex, int32_t size)
+tVorPolygon SpotOctagon(double x, double y, int32_t size)
 {
-  const cRouterLayer* layer = vertex.graph->layer;
-  const double x = vertex.x;
-  const double y = vertex.y;
   const double h = size / 2;
   const double e = 0.207 * size;
   tVorPolygon octagon;
@@ -612,11 +610,31 @@ bool SpotBlocked(const cConnectivityVertex& vertex, int32_t size)
           tVorPoint(x - h, y + e), tVorPoint(x - e, y + h), tVorPoint(x + e, y + h), tVorPoint(x + h, y + e),
           tVorPoint(x + h, y - e)};
   boost::geometry::correct(octagon);
+  return octagon;
+}
+
+bool SpotBlocked(const cConnectivityVertex& vertex, int32_t size)
+{
+  const cRouterLayer* layer = vertex.graph->layer;
+  const tVorPolygon octagon = SpotOctagon(vertex.x, vertex.y, size);
   std::vector<tVorIndexEntry> candidates;
   layer->obstacleIndex.query(bgi::intersects(VorOuterBox(octagon)), std::back_inserter(candidates));
-  for (const tVorIndexEntry& candidate : candidates)
-    if (!boost::geometry::disjoint(octagon, *candidate.second))
+  for (const tVorIndexEntry& candidate : candidates) {
+    const tVorPolygon& polygon = *candidate.second;
+    if (boost::geometry::num_points(polygon) < 64) {
+      if (!boost::geometry::disjoint(octagon, polygon))
+        return true;
+      continue;
+    }
+    // A merged pour: the few outline edges near the octagon, instead of the library's
+    // pass over every ring. No edge meeting it leaves the octagon wholly inside or
+    // outside the obstacle, and its corner says which.
+    auto outline = layer->obstacleOutlines.find(&polygon);
+    if (outline == layer->obstacleOutlines.end())
+      outline = layer->obstacleOutlines.emplace(&polygon, cObstacleOutline(polygon)).first;
+    if (outline->second.EdgeMeets(octagon) || outline->second.Holds(octagon.outer().front()))
       return true;
+  }
   return false;
 }
 

@@ -37,8 +37,11 @@ bool UniteObstaclesBySweep(const std::vector<const tVorPolygon*>& members, std::
 void BuildObstacleIndex(cRouterLayer& layer);
 bool TouchesListA(const cRouterLayer& layer, const tVorPolygon& polygon);
 bool InListA(const cRouterLayer& layer, const tVorPolygon* polygon);
-// Whether the octagon of that size around the vertex meets an obstacle of its layer.
+// Whether the octagon of that size around the vertex meets an obstacle of its layer. The
+// outlines of large obstacles stay in the layer's outline cache, which the caller empties.
 bool SpotBlocked(const cConnectivityVertex& vertex, int32_t size);
+// The spot test's octagon of that size around x, y.
+tVorPolygon SpotOctagon(double x, double y, int32_t size);
 tVorBox SegmentBox(const tVorPoint& a, const tVorPoint& b);
 // The polygons at a contact: the first signal to claim one keeps it.
 void ClaimPolygonsAt(cAutoVoronoiMain& job, cRouterSignal* signal, int32_t x, int32_t y, cRouterLayer& layer);

@@ -172,6 +172,9 @@ void BuildRouterGraph(cAutoVoronoiMain& job)
     if (at != nullptr && !at->isContact && SpotBlocked(*at, int32_t(std::min<int64_t>(spot, kRouteUnlimited))))
       vertex->capacity = 1;
   }
+  // The spot test kept the outlines of large obstacles.
+  for (cRouterLayer* layer : job.layers)
+    layer->obstacleOutlines.clear();
 }
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/strategies/strategies.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
@@ -824,6 +825,17 @@ bool cObstacleOutline::Holds(const tVorPoint& point) const
                   inside = !inside;
               }));
   return inside;
+}
+
+bool cObstacleOutline::EdgeMeets(const tVorPolygon& other) const
+{
+  for (auto it = index.qbegin(boost::geometry::index::intersects(boost::geometry::return_envelope<tVorBox>(other)));
+       it != index.qend(); ++it) {
+    const tVorSegment& s = edges[it->second];
+    if (!boost::geometry::disjoint(tSkelLine(s.a, s.b), other))
+      return true;
+  }
+  return false;
 }
 
 double cObstacleOutline::DistanceInStrip(const tVorSegment& edge, const tVorPolygon& strip) const

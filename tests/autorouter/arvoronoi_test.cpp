@@ -19,7 +19,9 @@
 #include <boost/geometry/algorithms/centroid.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/algorithms/num_points.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
@@ -620,6 +622,51 @@ TEST_F(VorJob, SpotBlockedByAnOctagonThatMeetsAnObstacle)
   EXPECT_DOUBLE_EQ(box.min_corner().y(), -3);
   EXPECT_DOUBLE_EQ(box.max_corner().x(), 6);
   EXPECT_DOUBLE_EQ(box.max_corner().y(), 4);
+}
+
+TEST_F(VorJob, SpotsNearMergedPoursAreBlockedAsTheOctagonsMeetThem)
+{
+  // Merged random pieces: areas of thousands of corners and hundreds of holes beside
+  // small ones; spots all over, and spots just touching, just clear of and straddling
+  // the outlines.
+  job.obstacleListA = false;
+  job.targetLayers = {0};
+  for (const tPointList& piece : VorRandomObstaclePieces(3))
+    AddObstaclePolygon(job, piece);
+  ASSERT_TRUE(MergeLayerObstacles(Layer(0)));
+  size_t largest = 0;
+  for (const tVorPolygon* p : Layer(0).obstaclesB)
+    largest = std::max(largest, boost::geometry::num_points(*p));
+  EXPECT_GT(largest, 1000u);
+  std::mt19937 random(5);
+  const auto uniform = [&](int32_t low, int32_t high) {
+    return std::uniform_int_distribution<int32_t>(low, high)(random);
+  };
+  const int32_t size = 4000, h = size / 2;
+  std::vector<std::pair<int32_t, int32_t>> spots;
+  for (int k = 0; k < 3000; ++k)
+    spots.emplace_back(uniform(0, 1000000), uniform(0, 1000000));
+  for (const tVorPolygon* p : Layer(0).obstaclesB)
+    for (size_t i = 0; i < p->outer().size(); i += 11) {
+      const int32_t x = int32_t(std::floor(p->outer()[i].x())), y = int32_t(std::floor(p->outer()[i].y()));
+      for (int32_t d : {h - 1, h, h + 1, 0})
+        for (const auto& step : {std::make_pair(d, 0), std::make_pair(-d, 0), std::make_pair(0, d), std::make_pair(0, -d)})
+          spots.emplace_back(x + step.first, y + step.second);
+    }
+  cLayerConnectivity& graph = Layer(0).connectivity;
+  int blocked = 0, free = 0;
+  for (const auto& spot : spots) {
+    const tVorPolygon octagon = SpotOctagon(spot.first, spot.second, size);
+    bool expected = false;
+    for (const tVorPolygon* p : Layer(0).obstaclesB)
+      expected = expected || !boost::geometry::disjoint(octagon, *p);
+    ASSERT_EQ(SpotBlocked(*FindOrAddVertex(graph, spot.first, spot.second), size), expected)
+        << spot.first << ", " << spot.second;
+    (expected ? blocked : free) += 1;
+  }
+  EXPECT_GT(blocked, 1000);
+  EXPECT_GT(free, 1000);
+  Layer(0).obstacleOutlines.clear();
 }
 
 // ---- ownership
