@@ -919,9 +919,17 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   // From here one unit is one pixel, y down, the origin at the text's position.
   painter->Translate(placement.offsetX, placement.offsetY);
   painter->Scale(1 / scale, 1 / m_yScale);
-  QFont qtFont = font == 2 ? m_fixedFont : m_proportionalFont;
-  qtFont.setPixelSize(pixelSize);
-  qt.setFont(qtFont);
+  // Labels come in a few sizes: the font of a size is made once, and a painter that has
+  // it already keeps it, with what it has looked up for it.
+  cTextFont& kept = m_textFonts[font == 2 ? 1 : 0];
+  if (kept.pixelSize != pixelSize) {
+    kept.font = font == 2 ? m_fixedFont : m_proportionalFont;
+    kept.font.setPixelSize(pixelSize);
+    kept.pixelSize = pixelSize;
+  }
+  const QFont& qtFont = kept.font;
+  if (qt.font() != qtFont)
+    qt.setFont(qtFont);
   const QFontMetrics metrics = qt.fontMetrics();
   const QPaintDevice* target = qt.device();
   const int dpiX = target ? target->logicalDpiX() : 0, dpiY = target ? target->logicalDpiY() : 0;

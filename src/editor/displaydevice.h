@@ -272,6 +272,12 @@ private:
   bool m_drawsSelectionLinks = false;
   bool m_markerMode = false;
   QHash<cTextWidthKey, int> m_textWidths;
+  // The proportional and the fixed font in the pixel size last asked for.
+  struct cTextFont {
+    int pixelSize = 0;
+    QFont font;
+  };
+  cTextFont m_textFonts[2];
 };
 
 uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed = 0);

@@ -1236,6 +1236,44 @@ TEST(MatrixPainter, TextsKeepThePaintersOwnPlaceOnTheTarget)
   }
 }
 
+TEST(DisplayText, TextsKeepTheirFontWhateverThePainterHadSince)
+{
+  // A text of the same font and size as the one before it, after other drawing on the
+  // painter set a font of its own, and after a text of another size, looks like the
+  // first one.
+  cScopedSetting setting(QStringLiteral("Interface.VectorFont"), QStringLiteral("0"));
+  const auto text = [](tDirect& direct, double x) {
+    direct.device.Text(Mm, 8, 1, cTransformation(cRotation(), int32_t(x * Mm), 5 * Mm), QStringLiteral("Abc"), 1, 0,
+                       Mm);
+  };
+  const auto picture = [&text](const std::function<void(tDirect&)>& between) {
+    tDirect direct;
+    text(direct, 1);
+    between(direct);
+    text(direct, 5);
+    return direct.Finish().copy();
+  };
+  const QImage plain = picture([](tDirect&) {});
+  const QRect second = Ink(plain.copy(60, 0, Size - 60, Size), PaletteColor(1, 0, false)).translated(60, 0);
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_GT(second.width(), 20) << "the whole second text";
+  struct Case {
+    const char* what;
+    std::function<void(tDirect&)> between;
+  } cases[] = {
+    {"the painter's own font",
+     [](tDirect& direct) { direct.painter->Painter().setFont(QFont(QStringLiteral("Courier"), 40, QFont::Bold)); }},
+    {"a text of another size",
+     [](tDirect& direct) {
+       direct.device.Text(2 * Mm, 8, 1, cTransformation(cRotation(), 1 * Mm, 1 * Mm), QStringLiteral("W"), 1, 0, Mm);
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(picture(c.between).copy(second) == plain.copy(second));
+  }
+}
+
 TEST(MatrixPainter, EditorWindowsTakeTheStyleSheetsOfTheBundle)
 {
   const QString master = cUiResourcesTools::GetMasterStyleSheet();
