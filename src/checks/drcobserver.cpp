@@ -71,10 +71,15 @@ struct cDrcLiveRecord {
       : record(std::forward<Arguments>(arguments)...)
   {
   }
-  cDrcObject record;
   // Whether the stretches hold all of the record's shapes.
   bool capsulesKnown = false;
+  // Whether there is one stretch, kept in first: a track, a via or a round pad, whose
+  // layers and drill give one stretch. The search reads it for every neighbour it
+  // meets, from where the lookup lands, ahead of the record.
+  bool singleCapsule = false;
+  cDrcLiveCapsule first{};
   std::vector<cDrcLiveCapsule> capsules;
+  cDrcObject record;
 };
 
 namespace {
@@ -152,17 +157,21 @@ bool AreLiveCapsulesApart(const cDrcLiveCapsule& a, const cDrcLiveCapsule& b, in
   if (gapX > limit || gapY > limit)
     return true;
   const double squared = limit * limit;
-  if (LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
-      LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0)
+  if (!(LiveSquaredDistance(a.p, b.p, b.q) > squared && LiveSquaredDistance(a.q, b.p, b.q) > squared &&
+        LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared))
     return false;
-  return LiveSquaredDistance(a.p, b.p, b.q) > squared && LiveSquaredDistance(a.q, b.p, b.q) > squared &&
-         LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared;
+  // Stretches that cross are not apart, though all their ends keep away.
+  return !(LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
+           LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0);
 }
 
 bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& theirs, int64_t distance)
 {
-  return theirs.capsulesKnown &&
-         std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const cDrcLiveCapsule& a) {
+  if (!theirs.capsulesKnown)
+    return false;
+  if (mine.singleCapsule && theirs.singleCapsule)
+    return AreLiveCapsulesApart(mine.first, theirs.first, distance);
+  return std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const cDrcLiveCapsule& a) {
            return std::all_of(theirs.capsules.begin(), theirs.capsules.end(),
                               [&](const cDrcLiveCapsule& b) { return AreLiveCapsulesApart(a, b, distance); });
          });
@@ -351,6 +360,9 @@ cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
   auto* entry = new cDrcLiveRecord(object, m_rules, m_sharedRules, &m_drawing->GetSettings().copperLayers);
   entry->record.BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
   entry->capsulesKnown = LiveCapsules(entry->record, entry->capsules);
+  entry->singleCapsule = entry->capsulesKnown && entry->capsules.size() == 1;
+  if (entry->singleCapsule)
+    entry->first = entry->capsules.front();
   m_records.insert(object, entry);
   ++m_statistics.recordsBuilt;
   return entry;
