@@ -22,6 +22,7 @@
 #include <exception>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -536,6 +537,9 @@ bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list)
     groups[size_t(groupOfRoot[size_t(root)])].push_back(list[i]);
   }
   std::vector<tVorPolygon*> kept;
+  // The sweep's outlines are strictly simple: the validity test, which costs a merged
+  // pour's holes times its outline, would find nothing in them.
+  std::unordered_set<const tVorPolygon*> swept;
   auto dropKept = [&]() {
     for (tVorPolygon* p : kept)
       delete p;
@@ -554,8 +558,11 @@ bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list)
         return false;
       }
     }
-    if (int(members.size()) >= kVorSweepGroupSize && UniteObstaclesBySweep(members, kept))
+    const size_t before = kept.size();
+    if (int(members.size()) >= kVorSweepGroupSize && UniteObstaclesBySweep(members, kept)) {
+      swept.insert(kept.begin() + std::ptrdiff_t(before), kept.end());
       continue;
+    }
     if (!VorMergeBalanced(members, kept)) {
       const std::vector<tVorPolygon*> one = VorMergeOneByOne(members);
       kept.insert(kept.end(), one.begin(), one.end());
@@ -563,7 +570,7 @@ bool MergeObstacleList(cRouterLayer& layer, QList<tVorPolygon*>& list)
   }
   FreePolygonList(list);
   for (tVorPolygon* p : kept) {
-    if (VorHasNoSelfIntersection(*p))
+    if (swept.count(p) != 0 || VorHasNoSelfIntersection(*p))
       list.append(p);
     else
       delete p;
