@@ -255,14 +255,18 @@ void FillContoursInGrid(cAutoMain& job, cContour* store)
   const int64_t midY = (int64_t(minY) + maxY) / 2;
   const int firstRow = IndexAtOrBelow(job, double(minY) + oy) + 1;
   const int lastRow = IndexAtOrBelow(job, double(maxY) + oy - 1);
-  // A table pays for itself only over a few lines.
-  const bool tableRows = lastRow - firstRow >= kArCutTableLines;
-  if (tableRows)
-    PrepareCutTable(job, false, true);
   // The cells a row or column can reach; one that may write none of them is left out.
   const int lowColumn = IndexAtOrBelow(job, double(minX) + ox) - 1, highColumn = IndexAtOrBelow(job, double(maxX) + ox) + 2;
   const int lowRow = IndexAtOrBelow(job, double(minY) + oy) - 1, highRow = IndexAtOrBelow(job, double(maxY) + oy) + 2;
   const bool mayLeaveOut = lowColumn <= highColumn && lowRow <= highRow;
+  // A table pays for itself only over a few lines that are painted; the cuts are the
+  // same either way.
+  int paintedRows = 0;
+  for (int row = firstRow; row <= lastRow && paintedRows <= kArCutTableLines; ++row)
+    if (!mayLeaveOut || job.matrix.BoxWritable(lowColumn, row, highColumn, row))
+      ++paintedRows;
+  if (paintedRows > kArCutTableLines)
+    PrepareCutTable(job, false, true);
   MiddleOutward(firstRow, lastRow, [&](int row) {
     if (mayLeaveOut && !job.matrix.BoxWritable(lowColumn, row, highColumn, row))
       return;
@@ -275,7 +279,11 @@ void FillContoursInGrid(cAutoMain& job, cContour* store)
     return;
   const int64_t midX = (int64_t(minX) + maxX) / 2;
   const int firstColumn = IndexAtOrBelow(job, double(minX) + ox) + 1;
-  if ((int64_t(maxX) - minX) / std::max(1.0, Grid(job)) >= kArCutTableLines)
+  int paintedColumns = 0;
+  for (int column = firstColumn; Centre(job, column, ox) < maxX && paintedColumns < kArCutTableLines; ++column)
+    if (!mayLeaveOut || job.matrix.BoxWritable(column, lowRow, column, highRow))
+      ++paintedColumns;
+  if ((int64_t(maxX) - minX) / std::max(1.0, Grid(job)) >= kArCutTableLines && paintedColumns >= kArCutTableLines)
     PrepareCutTable(job, true, false);
   for (int column = firstColumn; Centre(job, column, ox) < maxX; ++column) {
     if (mayLeaveOut && !job.matrix.BoxWritable(column, lowRow, column, highRow))
