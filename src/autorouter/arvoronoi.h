@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ typedef boost::geometry::index::rtree<tVorIndexEntry, boost::geometry::index::qu
 
 class cAutoVoronoiMain;
 class cLayerConnectivity;
+class cVorConvexMeet;
 class cConnectivityEdge;
 class cRouterLayer;
 class cRouterSignal;
@@ -176,6 +178,8 @@ public:
   tVorIndex obstacleIndex;
   // Built as the capacity calculation first meets an obstacle, dropped after it.
   mutable std::map<const tVorPolygon*, cObstacleOutline> obstacleOutlines;
+  // The spot tests of large obstacles while the router graph is built (null: a small one).
+  mutable std::map<const tVorPolygon*, std::shared_ptr<const cVorConvexMeet>> spotTests;
   int32_t layerNumber;
   int32_t areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;
 };

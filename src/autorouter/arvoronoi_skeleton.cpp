@@ -300,6 +300,111 @@ bool cVorPolygonCover::Covers(const tVorPoint& point) const
   return true;
 }
 
+cVorConvexMeet::cVorConvexMeet(const tVorPolygon& polygon) : m_polygon(polygon), m_cover(polygon)
+{
+  std::vector<tEntry> entries;
+  const auto addRing = [&](const tVorPolygon::ring_type& ring) {
+    // Boost leaves a ring this short out.
+    if (ring.size() < 4)
+      m_plain = true;
+    for (size_t i = 1; i < ring.size(); ++i) {
+      const tVorSegment edge{ring[i - 1], ring[i]};
+      if (!std::isfinite(edge.a.x()) || !std::isfinite(edge.a.y()) || !std::isfinite(edge.b.x()) ||
+          !std::isfinite(edge.b.y()))
+        m_plain = true;
+      entries.emplace_back(
+          tVorBox(tVorPoint(std::min(edge.a.x(), edge.b.x()), std::min(edge.a.y(), edge.b.y())),
+                  tVorPoint(std::max(edge.a.x(), edge.b.x()), std::max(edge.a.y(), edge.b.y()))),
+          m_edges.size());
+      m_edges.push_back(edge);
+    }
+  };
+  addRing(polygon.outer());
+  for (const auto& inner : polygon.inners())
+    addRing(inner);
+  if (!m_plain)
+    m_index = decltype(m_index)(entries.begin(), entries.end());
+}
+
+int cVorConvexMeet::Decide(const tVorPolygon& convex) const
+{
+  const tVorPolygon::ring_type& ring = convex.outer();
+  if (m_plain || ring.size() < 4 || !convex.inners().empty())
+    return -1;
+  double magnitude = 0, area = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    if (!std::isfinite(ring[i].x()) || !std::isfinite(ring[i].y()))
+      return -1;
+    magnitude = std::max({magnitude, std::fabs(ring[i].x()), std::fabs(ring[i].y())});
+    if (i > 0)
+      area += ring[i - 1].x() * ring[i].y() - ring[i].x() * ring[i - 1].y();
+  }
+  if (area == 0)
+    return -1;
+  const double inward = area > 0 ? 1 : -1;
+  // Far beyond the rounding of the side tests; a touch within it is Boost's to judge.
+  const double margin = 1 + 1e-9 * magnitude;
+  // Signed distance of p from the line through a and b, positive on the convex's inner side.
+  const auto side = [&](const tVorPoint& a, const tVorPoint& b, const tVorPoint& p) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    return inward * (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / std::hypot(dx, dy);
+  };
+  tVorBox box = boost::geometry::return_envelope<tVorBox>(ring);
+  box.min_corner() = tVorPoint(box.min_corner().x() - margin, box.min_corner().y() - margin);
+  box.max_corner() = tVorPoint(box.max_corner().x() + margin, box.max_corner().y() + margin);
+  std::vector<size_t> near;
+  m_index.query(boost::geometry::index::intersects(box),
+                boost::make_function_output_iterator([&](const tEntry& entry) { near.push_back(entry.second); }));
+  bool uncertain = false;
+  for (size_t k : near) {
+    const tVorSegment& edge = m_edges[k];
+    bool inside = true, apart = false;
+    for (size_t i = 1; i < ring.size(); ++i) {
+      const double da = side(ring[i - 1], ring[i], edge.a), db = side(ring[i - 1], ring[i], edge.b);
+      inside = inside && da > margin;
+      apart = apart || (da < -margin && db < -margin);
+    }
+    if (inside)
+      return 1;
+    if (apart)
+      continue;
+    // Crossing one side of the convex clear of both lines.
+    if (std::hypot(edge.b.x() - edge.a.x(), edge.b.y() - edge.a.y()) >= 1) {
+      for (size_t i = 1; i < ring.size(); ++i) {
+        const double da = side(ring[i - 1], ring[i], edge.a), db = side(ring[i - 1], ring[i], edge.b);
+        const double sa = side(edge.a, edge.b, ring[i - 1]), sb = side(edge.a, edge.b, ring[i]);
+        if (((da > margin && db < -margin) || (da < -margin && db > margin)) &&
+            ((sa > margin && sb < -margin) || (sa < -margin && sb > margin)))
+          return 1;
+      }
+    }
+    uncertain = true;
+  }
+  if (uncertain)
+    return -1;
+  // No outline meets the convex: it lies wholly inside the polygon or wholly outside, and
+  // the polygon's corners all lie beyond it.
+  return m_cover.Covers(ring.front()) ? 1 : 0;
+}
+
+bool cVorConvexMeet::Meets(const tVorPolygon& convex) const
+{
+  const int decided = Decide(convex);
+  return decided < 0 ? !boost::geometry::disjoint(convex, m_polygon) : decided == 1;
+}
+
+bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle)
+{
+  auto found = layer.spotTests.find(&obstacle);
+  if (found == layer.spotTests.end()) {
+    std::shared_ptr<const cVorConvexMeet> test;
+    if (boost::geometry::num_points(obstacle) >= 64)
+      test = std::make_shared<const cVorConvexMeet>(obstacle);
+    found = layer.spotTests.emplace(&obstacle, test).first;
+  }
+  return found->second ? found->second->Meets(spot) : !boost::geometry::disjoint(spot, obstacle);
+}
+
 void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)
 {
   // The same answers as HasSkeletonSegment, without its scan per candidate.

@@ -64,6 +64,34 @@ private:
   bool m_plain = false;
 };
 
+// !boost::geometry::disjoint of small convex polygons (a router vertex's spot) and one
+// large polygon, decided from the large one's edges near the small one wherever the
+// answer is beyond both tolerances: an edge crossing the small outline clear of them, a
+// corner well inside it, or every near edge clear outside it (then a corner of the small
+// one lies inside the large one or not). What is left, a touch within the margin, is
+// asked of Boost.
+class cVorConvexMeet
+{
+public:
+  explicit cVorConvexMeet(const tVorPolygon& polygon);
+  bool Meets(const tVorPolygon& convex) const;
+
+private:
+  // 1 met, 0 apart, -1 not certain.
+  int Decide(const tVorPolygon& convex) const;
+
+  typedef std::pair<tVorBox, size_t> tEntry;
+  const tVorPolygon& m_polygon;
+  cVorPolygonCover m_cover;
+  std::vector<tVorSegment> m_edges;
+  boost::geometry::index::rtree<tEntry, boost::geometry::index::quadratic<16>> m_index;
+  bool m_plain = false;
+};
+
+// !boost::geometry::disjoint of a spot and an obstacle of the layer; a large obstacle's
+// test is kept in the layer's spot tests, which the caller clears when done.
+bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle);
+
 // The layer's whole step: diagram, activity text, skeleton extraction.
 void BuildLayerSkeleton(cRouterLayer& layer);
 

@@ -8,6 +8,7 @@
 
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 
@@ -429,4 +430,69 @@ TEST(VorPolygonCover, PolygonsWithManyHolesGetTheAnswerOfCoveredByOnAndAroundEve
   // The probes meet both answers plenty of times.
   EXPECT_GT(inside, 10000);
   EXPECT_GT(outside, 10000);
+
+// The spot test of large obstacles must answer as !disjoint for every spot: octagons of
+// any size round random points of star polygons with holes and of lattice combs with
+// many holes, on the lattice too (so spots touch edges and corners exactly), and spots
+// wholly inside, wholly outside and inside a hole.
+TEST(VorConvexMeet, EverySpotGetsTheAnswerOfDisjoint)
+{
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int met = 0, apart = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    tVorPolygon polygon;
+    const bool lattice = trial % 2 == 1;
+    if (lattice) {
+      tVorPolygon::ring_type& ring = polygon.outer();
+      ring.push_back(tVorPoint(0, 0));
+      int x = 0;
+      for (int i = 0; i < 40; ++i) {
+        const int top = 60 + 10 * int(unit(random) * 4);
+        ring.push_back(tVorPoint(x, top));
+        x += 10 + 10 * int(unit(random) * 3);
+        ring.push_back(tVorPoint(x, top));
+      }
+      ring.push_back(tVorPoint(x, 0));
+      ring.push_back(ring.front());
+      for (int k = 0; k < 30; ++k) {
+        const double hx = 10 * (1 + int(unit(random) * (x / 10 - 3))), hy = 10 + 10 * int(unit(random) * 2);
+        polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 20, hy), tVorPoint(hx + 20, hy + 30),
+                                    tVorPoint(hx, hy + 30), tVorPoint(hx, hy)});
+      }
+    } else {
+      polygon.outer() = ArStarRing(random, 1000, 1000, 400, 900, 64 + int(unit(random) * 200));
+      for (int k = 0; k < 1 + trial % 3; ++k)
+        polygon.inners().push_back(ArStarRing(random, 900 + 200 * k, 1000, 20, 90, 8 + int(unit(random) * 40)));
+    }
+    boost::geometry::correct(polygon);
+    const cVorConvexMeet test(polygon);
+    const tVorBox box = boost::geometry::return_envelope<tVorBox>(polygon);
+    const double w = box.max_corner().x() - box.min_corner().x(), h = box.max_corner().y() - box.min_corner().y();
+    for (int i = 0; i < 400; ++i) {
+      double x = box.min_corner().x() - 0.1 * w + 1.2 * w * unit(random);
+      double y = box.min_corner().y() - 0.1 * h + 1.2 * h * unit(random);
+      double size = (lattice ? 5 : 20) * (1 + int(unit(random) * 8));
+      double e = 0.207 * size;
+      if (lattice && i % 2 == 0) {
+        // Corners on the lattice: touches are exact.
+        x = 5 * std::round(x / 5);
+        y = 5 * std::round(y / 5);
+        size = 10 * (1 + int(unit(random) * 4));
+        e = size / 4;
+      }
+      const double half = size / 2;
+      tVorPolygon spot;
+      spot.outer() = {tVorPoint(x + half, y - e), tVorPoint(x + e, y - half), tVorPoint(x - e, y - half),
+                      tVorPoint(x - half, y - e), tVorPoint(x - half, y + e), tVorPoint(x - e, y + half),
+                      tVorPoint(x + e, y + half), tVorPoint(x + half, y + e), tVorPoint(x + half, y - e)};
+      boost::geometry::correct(spot);
+      const bool expected = !boost::geometry::disjoint(spot, polygon);
+      ASSERT_EQ(test.Meets(spot), expected) << x << " " << y << " " << size;
+      ++(expected ? met : apart);
+    }
+  }
+  EXPECT_GT(met, 10000);
+  EXPECT_GT(apart, 10000);
 }
