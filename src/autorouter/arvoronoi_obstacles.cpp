@@ -661,13 +661,9 @@ std::vector<tVorIndexEntry> QueryPolygons(const cRouterLayer& layer, double xMin
 
 void ClaimPolygonsAt(cAutoVoronoiMain& job, cRouterSignal* signal, int32_t x, int32_t y, cRouterLayer& layer)
 {
-  const tVorBox unit(tVorPoint(x, y), tVorPoint(double(x) + 1, double(y) + 1));
   for (const tVorIndexEntry& entry : QueryPolygons(layer, x, y, double(x) + 1, double(y) + 1)) {
     const tVorPolygon* polygon = entry.second;
-    const bool meets = boost::geometry::intersects(unit, *polygon) ||
-                       boost::geometry::covered_by(tVorPoint(x, y), *polygon) ||
-                       (!polygon->outer().empty() && boost::geometry::covered_by(polygon->outer().front(), unit));
-    if (!meets)
+    if (!UnitMeetsObstacle(layer, x, y, *polygon))
       continue;
     // emplace keeps an existing owner.
     job.polygonOwners.emplace(polygon, signal);

@@ -366,10 +366,21 @@ int cVorConvexMeet::Decide(const tVorPolygon& convex) const
     }
     if (inside)
       return 1;
+    const bool longEdge = std::hypot(edge.b.x() - edge.a.x(), edge.b.y() - edge.a.y()) >= 1;
+    // Or the whole convex on one side of the edge's own line (an edge passing a corner).
+    if (!apart && longEdge) {
+      bool left = true, right = true;
+      for (size_t i = 1; i < ring.size(); ++i) {
+        const double d = side(edge.a, edge.b, ring[i]);
+        left = left && d > margin;
+        right = right && d < -margin;
+      }
+      apart = left || right;
+    }
     if (apart)
       continue;
     // Crossing one side of the convex clear of both lines.
-    if (std::hypot(edge.b.x() - edge.a.x(), edge.b.y() - edge.a.y()) >= 1) {
+    if (longEdge) {
       for (size_t i = 1; i < ring.size(); ++i) {
         const double da = side(ring[i - 1], ring[i], edge.a), db = side(ring[i - 1], ring[i], edge.b);
         const double sa = side(edge.a, edge.b, ring[i - 1]), sb = side(edge.a, edge.b, ring[i]);
@@ -387,13 +398,18 @@ int cVorConvexMeet::Decide(const tVorPolygon& convex) const
   return m_cover.Covers(ring.front()) ? 1 : 0;
 }
 
+bool cVorConvexMeet::Covers(const tVorPoint& point) const { return m_cover.Covers(point); }
+
 bool cVorConvexMeet::Meets(const tVorPolygon& convex) const
 {
   const int decided = Decide(convex);
   return decided < 0 ? !boost::geometry::disjoint(convex, m_polygon) : decided == 1;
 }
 
-bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle)
+namespace {
+
+// The layer's kept test of a large obstacle, null for a small one.
+const cVorConvexMeet* SkelLargeObstacleTest(const cRouterLayer& layer, const tVorPolygon& obstacle)
 {
   auto found = layer.spotTests.find(&obstacle);
   if (found == layer.spotTests.end()) {
@@ -402,7 +418,31 @@ bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const
       test = std::make_shared<const cVorConvexMeet>(obstacle);
     found = layer.spotTests.emplace(&obstacle, test).first;
   }
-  return found->second ? found->second->Meets(spot) : !boost::geometry::disjoint(spot, obstacle);
+  return found->second.get();
+}
+
+} // namespace
+
+bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle)
+{
+  const cVorConvexMeet* test = SkelLargeObstacleTest(layer, obstacle);
+  return test ? test->Meets(spot) : !boost::geometry::disjoint(spot, obstacle);
+}
+
+bool UnitMeetsObstacle(const cRouterLayer& layer, int32_t x, int32_t y, const tVorPolygon& obstacle)
+{
+  const tVorBox unit(tVorPoint(x, y), tVorPoint(double(x) + 1, double(y) + 1));
+  const bool corner = !obstacle.outer().empty() && boost::geometry::covered_by(obstacle.outer().front(), unit);
+  const cVorConvexMeet* test = SkelLargeObstacleTest(layer, obstacle);
+  if (!test)
+    return boost::geometry::intersects(unit, obstacle) || boost::geometry::covered_by(tVorPoint(x, y), obstacle) ||
+           corner;
+  tVorPolygon square;
+  square.outer() = {tVorPoint(x, y), tVorPoint(x, double(y) + 1), tVorPoint(double(x) + 1, double(y) + 1),
+                    tVorPoint(double(x) + 1, y), tVorPoint(x, y)};
+  const int decided = test->Decide(square);
+  const bool meets = decided < 0 ? boost::geometry::intersects(unit, obstacle) : decided == 1;
+  return meets || test->Covers(tVorPoint(x, y)) || corner;
 }
 
 void AddVoronoiEdges(const tLayerDiagram& built, cRouterLayer& layer)
@@ -671,6 +711,8 @@ void AssignObstacleOwners(cAutoVoronoiMain& job)
           ClaimPolygonsAt(job, signal, smd->point->x, smd->point->y, *smd->layer);
     }
   }
+  for (cRouterLayer* layer : job.layers)
+    layer->spotTests.clear();
 }
 
 // ---------------------------------------------------------------------------------

@@ -75,10 +75,12 @@ class cVorConvexMeet
 public:
   explicit cVorConvexMeet(const tVorPolygon& polygon);
   bool Meets(const tVorPolygon& convex) const;
-
-private:
   // 1 met, 0 apart, -1 not certain.
   int Decide(const tVorPolygon& convex) const;
+  // covered_by of the point and the polygon.
+  bool Covers(const tVorPoint& point) const;
+
+private:
 
   typedef std::pair<tVorBox, size_t> tEntry;
   const tVorPolygon& m_polygon;
@@ -91,6 +93,9 @@ private:
 // !boost::geometry::disjoint of a spot and an obstacle of the layer; a large obstacle's
 // test is kept in the layer's spot tests, which the caller clears when done.
 bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle);
+// Whether the unit box at x, y meets the obstacle, holds its first corner, or has its
+// lower left corner covered by it; the same use of the layer's spot tests.
+bool UnitMeetsObstacle(const cRouterLayer& layer, int32_t x, int32_t y, const tVorPolygon& obstacle);
 
 // The layer's whole step: diagram, activity text, skeleton extraction.
 void BuildLayerSkeleton(cRouterLayer& layer);

@@ -393,6 +393,61 @@ TEST_F(VorGraph, ThePolygonAtAPadBelongsToTheFirstSignalThatHasAContactOnIt)
   EXPECT_EQ(job.polygonOwners[pad], job.routerSignals[1]);
 }
 
+// A contact's claim on a large obstacle must be what the plain Boost tests give: unit
+// boxes at whole-unit points of a star pour with holes and of a rectilinear comb whose
+// corners lie on whole units (boxes on its edges, at its corners, inside its holes), each
+// asked twice so the kept test answers too.
+TEST_F(VorGraph, AUnitBoxMeetsALargeObstacleAsTheBoostTestsSay)
+{
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int meets = 0, misses = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    tVorPolygon polygon;
+    if (trial % 2 == 0) {
+      polygon.outer() = ArStarRing(random, 500, 500, 200, 450, 64 + int(unit(random) * 100));
+      polygon.inners().push_back(ArStarRing(random, 500, 500, 30, 150, 40));
+    } else {
+      tVorPolygon::ring_type& ring = polygon.outer();
+      ring.push_back(tVorPoint(0, 0));
+      int x = 0;
+      for (int i = 0; i < 40; ++i) {
+        const int top = 30 + int(unit(random) * 5);
+        ring.push_back(tVorPoint(x, top));
+        x += 1 + int(unit(random) * 3);
+        ring.push_back(tVorPoint(x, top));
+      }
+      ring.push_back(tVorPoint(x, 0));
+      ring.push_back(ring.front());
+      for (int k = 0; k < 10; ++k) {
+        const double hx = 1 + int(unit(random) * (x - 4)), hy = 2 + int(unit(random) * 20);
+        polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 2, hy), tVorPoint(hx + 2, hy + 3),
+                                    tVorPoint(hx, hy + 3), tVorPoint(hx, hy)});
+      }
+    }
+    boost::geometry::correct(polygon);
+    layer.spotTests.clear();
+    const tVorBox box = boost::geometry::return_envelope<tVorBox>(polygon);
+    for (int i = 0; i < 600; ++i) {
+      const int32_t x = int32_t(std::floor(box.min_corner().x() - 3 +
+                                           (box.max_corner().x() - box.min_corner().x() + 6) * unit(random)));
+      const int32_t y = int32_t(std::floor(box.min_corner().y() - 3 +
+                                           (box.max_corner().y() - box.min_corner().y() + 6) * unit(random)));
+      const tVorBox square(tVorPoint(x, y), tVorPoint(double(x) + 1, double(y) + 1));
+      const bool expected = boost::geometry::intersects(square, polygon) ||
+                            boost::geometry::covered_by(tVorPoint(x, y), polygon) ||
+                            boost::geometry::covered_by(polygon.outer().front(), square);
+      for (int again = 0; again < 2; ++again)
+        ASSERT_EQ(UnitMeetsObstacle(layer, x, y, polygon), expected) << x << " " << y;
+      ++(expected ? meets : misses);
+    }
+  }
+  EXPECT_GT(meets, 3000);
+  EXPECT_GT(misses, 3000);
+  layer.spotTests.clear();
+}
+
 // ---- stray and tail segments
 
 TEST_F(VorGraph, StrayRemovalBuildsTheGraphAndAttachesContactsWithinTwelveUnits)
