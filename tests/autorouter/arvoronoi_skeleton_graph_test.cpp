@@ -409,17 +409,8 @@ TEST_F(VorGraph, AUnitBoxMeetsALargeObstacleAsTheBoostTestsSay)
       polygon.outer() = ArStarRing(random, 500, 500, 200, 450, 64 + int(unit(random) * 100));
       polygon.inners().push_back(ArStarRing(random, 500, 500, 30, 150, 40));
     } else {
-      tVorPolygon::ring_type& ring = polygon.outer();
-      ring.push_back(tVorPoint(0, 0));
-      int x = 0;
-      for (int i = 0; i < 40; ++i) {
-        const int top = 30 + int(unit(random) * 5);
-        ring.push_back(tVorPoint(x, top));
-        x += 1 + int(unit(random) * 3);
-        ring.push_back(tVorPoint(x, top));
-      }
-      ring.push_back(tVorPoint(x, 0));
-      ring.push_back(ring.front());
+      polygon.outer() = ArCombRing(random, 40, 1, 30, 5);
+      const int x = int(polygon.outer()[polygon.outer().size() - 2].x());
       for (int k = 0; k < 10; ++k) {
         const double hx = 1 + int(unit(random) * (x - 4)), hy = 2 + int(unit(random) * 20);
         polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 2, hy), tVorPoint(hx + 2, hy + 3),

@@ -445,17 +445,8 @@ TEST(VorConvexMeet, EverySpotGetsTheAnswerOfDisjoint)
     tVorPolygon polygon;
     const bool lattice = trial % 2 == 1;
     if (lattice) {
-      tVorPolygon::ring_type& ring = polygon.outer();
-      ring.push_back(tVorPoint(0, 0));
-      int x = 0;
-      for (int i = 0; i < 40; ++i) {
-        const int top = 60 + 10 * int(unit(random) * 4);
-        ring.push_back(tVorPoint(x, top));
-        x += 10 + 10 * int(unit(random) * 3);
-        ring.push_back(tVorPoint(x, top));
-      }
-      ring.push_back(tVorPoint(x, 0));
-      ring.push_back(ring.front());
+      polygon.outer() = ArCombRing(random, 40, 10, 60, 4);
+      const int x = int(polygon.outer()[polygon.outer().size() - 2].x());
       for (int k = 0; k < 30; ++k) {
         const double hx = 10 * (1 + int(unit(random) * (x / 10 - 3))), hy = 10 + 10 * int(unit(random) * 2);
         polygon.inners().push_back({tVorPoint(hx, hy), tVorPoint(hx + 20, hy), tVorPoint(hx + 20, hy + 30),
