@@ -178,8 +178,7 @@ public:
   tVorIndex obstacleIndex;
   // Built as the capacity calculation first meets an obstacle, dropped after it.
   mutable std::map<const tVorPolygon*, cObstacleOutline> obstacleOutlines;
-  // The meeting tests of large obstacles while owners are assigned and while the router
-  // graph is built (null: a small obstacle).
+  // The meeting tests of large obstacles while the owners are assigned (null: a small one).
   mutable std::map<const tVorPolygon*, std::shared_ptr<const cVorConvexMeet>> spotTests;
   int32_t layerNumber;
   int32_t areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;

@@ -423,12 +423,6 @@ const cVorConvexMeet* SkelLargeObstacleTest(const cRouterLayer& layer, const tVo
 
 } // namespace
 
-bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle)
-{
-  const cVorConvexMeet* test = SkelLargeObstacleTest(layer, obstacle);
-  return test ? test->Meets(spot) : !boost::geometry::disjoint(spot, obstacle);
-}
-
 bool UnitMeetsObstacle(const cRouterLayer& layer, int32_t x, int32_t y, const tVorPolygon& obstacle)
 {
   const tVorBox unit(tVorPoint(x, y), tVorPoint(double(x) + 1, double(y) + 1));

@@ -90,11 +90,9 @@ private:
   bool m_plain = false;
 };
 
-// !boost::geometry::disjoint of a spot and an obstacle of the layer; a large obstacle's
-// test is kept in the layer's spot tests, which the caller clears when done.
-bool SpotMeetsObstacle(const cRouterLayer& layer, const tVorPolygon& spot, const tVorPolygon& obstacle);
 // Whether the unit box at x, y meets the obstacle, holds its first corner, or has its
-// lower left corner covered by it; the same use of the layer's spot tests.
+// lower left corner covered by it; a large obstacle's test is kept in the layer's spot
+// tests, which the owners' assignment clears when done.
 bool UnitMeetsObstacle(const cRouterLayer& layer, int32_t x, int32_t y, const tVorPolygon& obstacle);
 
 // The layer's whole step: diagram, activity text, skeleton extraction.

@@ -430,6 +430,7 @@ TEST(VorPolygonCover, PolygonsWithManyHolesGetTheAnswerOfCoveredByOnAndAroundEve
   // The probes meet both answers plenty of times.
   EXPECT_GT(inside, 10000);
   EXPECT_GT(outside, 10000);
+}
 
 // The spot test of large obstacles must answer as !disjoint for every spot: octagons of
 // any size round random points of star polygons with holes and of lattice combs with
