@@ -121,6 +121,20 @@ public:
     w.CountSection(list, cLegacyFileWriter::tSection::ListItems, list + 1);
     tListRec(w.Record(list)).SetItemCount(unsigned(items));
   }
+  // What follows a library's device sets: its symbol list of one symbol with the given
+  // pins and its package list of one package with a pad for each name.
+  void SymbolAndPackageLists(std::size_t library, const QByteArray& symbol, std::initializer_list<const char*> pins,
+                             const QByteArray& package, std::initializer_list<const char*> pads)
+  {
+    const std::size_t symbols = List(SymbolLibraryType);
+    Symbol(symbol, pins);
+    CloseList(symbols, 1);
+    w.CountSection(library, cLegacyFileWriter::tSection::LibrarySymbols, symbols);
+    const std::size_t packages = List(MacroLibraryType);
+    Package(package, pads);
+    CloseList(packages, 1);
+    w.CountSection(library, cLegacyFileWriter::tSection::LibraryPackages, packages);
+  }
 
 private:
   cLegacyFileWriter& w;

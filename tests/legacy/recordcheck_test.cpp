@@ -56,14 +56,7 @@ struct tOldLibrary {
   {
     old.CloseList(deviceList, devices);
     w.CountSection(library, tSection::LibraryDeviceSets, deviceList);
-    const std::size_t symbols = old.List(SymbolLibraryType);
-    old.Symbol("gate", {"in", "out"});
-    old.CloseList(symbols, 1);
-    w.CountSection(library, tSection::LibrarySymbols, symbols);
-    const std::size_t packages = old.List(MacroLibraryType);
-    old.Package("dil2", {"1", "2"});
-    old.CloseList(packages, 1);
-    w.CountSection(library, tSection::LibraryPackages, packages);
+    old.SymbolAndPackageLists(library, "gate", {"in", "out"}, "dil2", {"1", "2"});
   }
 
   cLegacyFileWriter w{3, 40};
@@ -657,14 +650,7 @@ TEST_F(RecordCheckTest, PartsWithoutValueTakeTheirDeviceNameUpToItsFirstAt)
     w.CountRun(device);
     old.CloseList(deviceList, 1);
     w.CountSection(library, tSection::LibraryDeviceSets, deviceList);
-    const std::size_t symbols = old.List(SymbolLibraryType);
-    old.Symbol("g", {"a", "b"});
-    old.CloseList(symbols, 1);
-    w.CountSection(library, tSection::LibrarySymbols, symbols);
-    const std::size_t packages = old.List(MacroLibraryType);
-    old.Package("p", {"1", "2"});
-    old.CloseList(packages, 1);
-    w.CountSection(library, tSection::LibraryPackages, packages);
+    old.SymbolAndPackageLists(library, "g", {"a", "b"}, "p", {"1", "2"});
     w.CountSection(schematic, tSection::SchematicLibraries, libraries);
     const std::size_t sheets = w.Mark();
     const std::size_t sheet = w.Add(SheetType);
@@ -763,14 +749,7 @@ TEST_F(RecordCheckChainTest, AnOldLibraryAndSchematicConvertIntoDesignsTheReader
   w.CountRun(set);
   old.CloseList(deviceList, 1);
   w.CountSection(lib, tSection::LibraryDeviceSets, deviceList);
-  const std::size_t symbols = old.List(SymbolLibraryType);
-  old.Symbol("gate", {"in", "out"});
-  old.CloseList(symbols, 1);
-  w.CountSection(lib, tSection::LibrarySymbols, symbols);
-  const std::size_t packages = old.List(MacroLibraryType);
-  old.Package("dil2", {"1", "2"});
-  old.CloseList(packages, 1);
-  w.CountSection(lib, tSection::LibraryPackages, packages);
+  old.SymbolAndPackageLists(lib, "gate", {"in", "out"}, "dil2", {"1", "2"});
   w.CountSection(schematic, tSection::SchematicLibraries, libraries);
   const std::size_t sheets = w.Mark();
   const std::size_t sheet = w.Add(SheetType);
