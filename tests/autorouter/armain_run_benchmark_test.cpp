@@ -1,7 +1,8 @@
 // AUTO on the seeded 2,000-element board with effort Low, for one pool thread and for
 // every core, beside the board's polygon calculation measured in the same run.
 // KELVO_AUTO_BENCH_ELEMENTS and KELVO_AUTO_BENCH_POURS shrink the board for a quick look
-// (2000 elements and 8 pours are the speed records' board).
+// (2000 elements and 8 pours are the speed records' board). KELVO_AUTO_BENCH_THREADS picks
+// the pool sizes ("1", "0" for every core, or "1,0"), so the two runs can go in two processes.
 #include "autorouter/armain.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAgainstThePolygonCalculation)
 {
@@ -46,7 +48,16 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
   std::fflush(stdout);
   QThreadPool* pool = QThreadPool::globalInstance();
   const int saved = pool->maxThreadCount();
-  for (int threads : {1, QThread::idealThreadCount()}) {
+  std::vector<int> poolSizes;
+  for (const QByteArray& word : qgetenv("KELVO_AUTO_BENCH_THREADS").split(',')) {
+    bool ok = false;
+    const int n = word.trimmed().toInt(&ok);
+    if (ok && n >= 0)
+      poolSizes.push_back(n == 0 ? QThread::idealThreadCount() : n);
+  }
+  if (poolSizes.empty())
+    poolSizes = {1, QThread::idealThreadCount()};
+  for (int threads : poolSizes) {
     ArRunBoard::tArRunBoard board(text, QStringLiteral("seeded.brd"), 0);
     tArPassList passes = board.board()->GetAutorouterParams().GetPasses();
     ASSERT_FALSE(passes.empty());
