@@ -14,7 +14,12 @@ cRouterGraph::~cRouterGraph() { Clear(); }
 
 cRouterVertex* cRouterGraph::AddRouterVertex(cConnectivityVertex* connectivityVertex, cSignalPart* terminal)
 {
-  auto* vertex = new cRouterVertex(this, connectivityVertex, terminal);
+  return Adopt(new cRouterVertex(this, connectivityVertex, terminal));
+}
+
+cRouterVertex* cRouterGraph::Adopt(cRouterVertex* vertex)
+{
+  vertex->order = int32_t(m_vertices.size());
   m_vertices.push_back(vertex);
   return vertex;
 }
@@ -22,6 +27,7 @@ cRouterVertex* cRouterGraph::AddRouterVertex(cConnectivityVertex* connectivityVe
 cRouterEdge* cRouterGraph::AddRouterEdge(cRouterVertex* vertex1, cRouterVertex* vertex2)
 {
   auto* edge = new cRouterEdge(vertex1, vertex2);
+  edge->order = int32_t(m_edges.size());
   vertex1->edges.push_back(edge);
   vertex2->edges.push_back(edge);
   m_edges.push_back(edge);
@@ -55,7 +61,7 @@ cViaRouterVertex* cBGARouterGraph::AddViaVertex(cBgaViaType* viaType, int32_t ro
                                                  int32_t y)
 {
   auto* vertex = new cViaRouterVertex(this, viaType, row, column, x, y);
-  m_vertices.push_back(vertex);
+  Adopt(vertex);
   return vertex;
 }
 

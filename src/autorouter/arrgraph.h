@@ -60,6 +60,12 @@ public:
   int32_t minFreeWidth = INT32_MAX;
   // Only the escape router's via edges.
   uint8_t viaEdge = 0;
+  // Place in the graph's edge list: the list only grows, so creation order is list order.
+  int32_t order = 0;
+  // One signal's local search: set to the search's stamp once the edge was judged, and
+  // whether it then got slots. Stamps of other searches mean "not seen yet".
+  uint32_t searchStamp = 0;
+  uint8_t searchSlotted = 0;
 
 private:
   std::list<cRouterVertexRef> m_vRef1;
@@ -91,6 +97,16 @@ public:
   int32_t usabilityMark = 0;
   cSignalPart* terminal;
   int32_t capacity = 0;
+  // Place in the graph's vertex list (see cRouterEdge::order).
+  int32_t order = 0;
+  // One signal's local search, each valid while its stamp is the search's: the terminal
+  // mark the run's signals give the vertex, the usability taken before the search added
+  // anything here, and whether the vertex's joints are made.
+  uint32_t terminalStamp = 0;
+  int32_t terminalMark = 0;
+  uint32_t markStamp = 0;
+  int32_t searchMark = 0;
+  uint32_t jointStamp = 0;
 };
 
 class cViaRouterVertex : public cRouterVertex
@@ -132,10 +148,15 @@ public:
 
   const std::list<cRouterEdge*>& Edges() const { return m_edges; }
   const std::list<cRouterVertex*>& Vertices() const { return m_vertices; }
+  // A stamp no search of this graph has used yet.
+  uint32_t NextSearchStamp() { return ++m_searchStamp; }
 
 protected:
+  cRouterVertex* Adopt(cRouterVertex* vertex);
+
   std::list<cRouterEdge*> m_edges;
   std::list<cRouterVertex*> m_vertices;
+  uint32_t m_searchStamp = 0;
 };
 
 class cBGARouterGraph : public cRouterGraph

@@ -345,6 +345,9 @@ public:
   // Of the obstacle passes: 0, then 4, then 3 when a group of kind 3 is there.
   int passMode = 0;
   int groupClass = 0;
+  // Set: every signal is routed over the work graph built over the whole router graph at
+  // once, the slower form the local search must agree with.
+  uint8_t searchWholeRouterGraph = 0;
   // The run's shared list of BGA escape results is the job's (cAutoMain): a second
   // member here would hide it, and a list the job runner hands over would not be seen.
 };

@@ -83,6 +83,191 @@ void RouteDeleteWorkEdge(WorkEdge* edge)
   delete edge;
 }
 
+// The slots of one usable router edge for the variant, slot k lying between the k-th and
+// the k+1-th route. Slots that do not fit are made only with unfitToo (nothing refers to
+// them, so nothing reaches them); made hears of every slot made.
+template <class tMade>
+void RouteSlotEdge(const cAutoVoronoiMain& job, WorkGraph& graph, cRouteVariant& variant, cRouterEdge* edge,
+                   bool unfitToo, tMade made)
+{
+  cRouteVariant* const own = &variant;
+  std::list<cRouterVertexRef> n1, n2;
+  const auto slot = [&](int k) {
+    const bool fits = WiresFit(job, variant, *edge, k);
+    if (!fits && !unfitToo)
+      return;
+    WorkVertex* atA = AddWorkVertex(graph, edge->vertex1);
+    WorkVertex* atB = AddWorkVertex(graph, edge->vertex2);
+    WorkEdge* through = AddWorkEdge(graph, atA, atB, edge);
+    atA->ownEdge = through;
+    atB->ownEdge = through;
+    made(k, through);
+    if (fits) {
+      n1.push_back(cRouterVertexRef{own, atA, 0, 0});
+      n2.push_front(cRouterVertexRef{own, atB, 0, 0});
+    }
+  };
+  slot(0);
+  auto fromA = edge->VRef1().begin();
+  auto fromB = edge->VRef2().rbegin();
+  for (int k = 1; fromA != edge->VRef1().end() && fromB != edge->VRef2().rend(); ++fromA, ++fromB, ++k) {
+    n1.push_back(*fromA);
+    n2.push_front(*fromB);
+    slot(k);
+  }
+  edge->VRef1().swap(n1);
+  edge->VRef2().swap(n2);
+}
+
+// The variant's joints between its slots of different router edges at a usable vertex,
+// none cutting through a route already there; made hears of each in the order made.
+template <class tMade>
+void RouteJoinAtVertex(WorkGraph& graph, const cRouteVariant* own, cRouterVertex* vertex, tMade made)
+{
+  std::vector<const cRouterVertexRef*> refs;
+  std::vector<const WorkVertex*> order;
+  for (const auto& entry : vertex->edgeMap) {
+    const std::list<cRouterVertexRef>* side = RouteRefsAt(entry.second, vertex);
+    if (side == nullptr)
+      continue;
+    for (const cRouterVertexRef& ref : *side) {
+      refs.push_back(&ref);
+      order.push_back(ref.vertex);
+    }
+  }
+  std::vector<WorkEdge*> joints;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (refs[i]->variant != own)
+      continue;
+    WorkVertex* x = refs[i]->vertex;
+    for (size_t j = i + 1; j < refs.size(); ++j) {
+      if (refs[j]->variant != own)
+        continue;
+      WorkVertex* y = refs[j]->vertex;
+      if (!x->ownEdge || !y->ownEdge || x->ownEdge->routerEdge == y->ownEdge->routerEdge)
+        continue;
+      if (!CrossesExistingRoute(*vertex, order, x, y)) {
+        joints.push_back(AddWorkEdge(graph, x, y, nullptr));
+        made(joints.back());
+      }
+    }
+  }
+  // Joints made here do not hinder each other: they are listed only now.
+  vertex->workEdges.insert(vertex->workEdges.end(), joints.begin(), joints.end());
+}
+
+// The terminal's edges to the variant's slots at every contact next to it that is open
+// to the signal; ready(contact) runs before a contact's slots are read.
+template <class tMarkOf, class tReady, class tMade>
+void RouteJoinTerminal(WorkGraph& graph, const cRouteVariant* own, WorkVertex* start, cRouterVertex* terminal,
+                       tMarkOf markOf, tReady ready, tMade made)
+{
+  if (terminal == nullptr)
+    return;
+  for (cRouterEdge* link : terminal->edges) {
+    cRouterVertex* contact = link->OtherEnd(terminal);
+    if (markOf(contact) != 2)
+      continue;
+    ready(contact);
+    for (const auto& entry : contact->edgeMap) {
+      const std::list<cRouterVertexRef>* side = RouteRefsAt(entry.second, contact);
+      if (side == nullptr)
+        continue;
+      // Only this variant's own slots: another route's work vertices belong to its graph.
+      for (const cRouterVertexRef& ref : *side)
+        if (ref.variant == own)
+          made(AddWorkEdge(graph, start, ref.vertex, nullptr));
+    }
+  }
+}
+
+// Dijkstra with the router-edge lengths; expand(vertex) runs before a vertex's edges are
+// read, so a graph may grow as the search reaches it.
+template <class tExpand>
+bool RouteShortestPath(WorkGraph& graph, WorkVertex* start, WorkVertex* target, tExpand expand)
+{
+  const double none = std::numeric_limits<double>::max();
+  for (WorkEdge* edge : graph.edges)
+    if (edge->routerEdge)
+      edge->routerEdge->visitMark = 0;
+  for (WorkVertex* vertex : graph.vertices) {
+    vertex->predecessor = nullptr;
+    vertex->distance = none;
+  }
+  // Equal distances leave in the order they came in; the map only finds a vertex's entry.
+  typedef std::multimap<double, WorkVertex*> tRouteQueue;
+  tRouteQueue queue;
+  std::unordered_map<const WorkVertex*, tRouteQueue::iterator> entries;
+  start->distance = 0;
+  entries[start] = queue.emplace(0.0, start);
+  while (!queue.empty()) {
+    WorkVertex* vertex = queue.begin()->second;
+    queue.erase(queue.begin());
+    entries.erase(vertex);
+    if (vertex == target)
+      return false;
+    expand(vertex);
+    for (WorkEdge* edge : vertex->edges) {
+      cRouterEdge* routerEdge = edge->routerEdge;
+      if (routerEdge) {
+        if (routerEdge->visitMark)
+          continue;
+        routerEdge->visitMark = 1;
+      }
+      WorkVertex* other = edge->OtherEnd(vertex);
+      const double d = vertex->distance + (routerEdge ? routerEdge->length : 0);
+      if (!(other->distance > d))
+        continue;
+      if (other->distance != none) {
+        const auto found = entries.find(other);
+        if (found != entries.end()) {
+          queue.erase(found->second);
+          entries.erase(found);
+        }
+      }
+      other->distance = d;
+      other->predecessor = edge;
+      entries[other] = queue.emplace(d, other);
+    }
+  }
+  return true;
+}
+
+void RouteMarkTree(WorkGraph& graph, const std::vector<WorkEdge*>& tree)
+{
+  for (WorkVertex* vertex : graph.vertices)
+    vertex->visit = 0;
+  for (WorkEdge* edge : graph.edges)
+    edge->onPath = 0;
+  for (WorkEdge* edge : tree) {
+    edge->onPath = 1;
+    edge->vertex1->visit = 1;
+    edge->vertex2->visit = 1;
+  }
+}
+
+// Searches from the first terminal to each further one; the paths found so far join the
+// first terminal by shortcuts of no cost, so later searches may leave from anywhere on
+// the tree. False when a terminal cannot be reached.
+template <class tSearch, class tAdded>
+bool RouteGrowTree(WorkGraph& graph, std::vector<WorkEdge*>& tree, tSearch search, tAdded added)
+{
+  const QList<WorkVertex*> terminals = graph.terminals;
+  WorkVertex* start = terminals[0];
+  for (int i = 1; i < terminals.size(); ++i) {
+    if (search(start, terminals[i]))
+      return false;
+    for (WorkVertex* at = terminals[i]; at->predecessor;) {
+      WorkEdge* edge = at->predecessor;
+      tree.push_back(edge);
+      at = edge->OtherEnd(at);
+      if (at->predecessor)
+        added(AddWorkEdge(graph, start, at, nullptr));
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -236,50 +421,7 @@ void ResetWorkGraphMarks(WorkGraph& graph)
 
 bool FindShortestPath(WorkGraph& graph, WorkVertex* start, WorkVertex* target)
 {
-  const double none = std::numeric_limits<double>::max();
-  for (WorkEdge* edge : graph.edges)
-    if (edge->routerEdge)
-      edge->routerEdge->visitMark = 0;
-  for (WorkVertex* vertex : graph.vertices) {
-    vertex->predecessor = nullptr;
-    vertex->distance = none;
-  }
-  // Equal distances leave in the order they came in; the map only finds a vertex's entry.
-  typedef std::multimap<double, WorkVertex*> tRouteQueue;
-  tRouteQueue queue;
-  std::unordered_map<const WorkVertex*, tRouteQueue::iterator> entries;
-  start->distance = 0;
-  entries[start] = queue.emplace(0.0, start);
-  while (!queue.empty()) {
-    WorkVertex* vertex = queue.begin()->second;
-    queue.erase(queue.begin());
-    entries.erase(vertex);
-    if (vertex == target)
-      return false;
-    for (WorkEdge* edge : vertex->edges) {
-      cRouterEdge* routerEdge = edge->routerEdge;
-      if (routerEdge) {
-        if (routerEdge->visitMark)
-          continue;
-        routerEdge->visitMark = 1;
-      }
-      WorkVertex* other = edge->OtherEnd(vertex);
-      const double d = vertex->distance + (routerEdge ? routerEdge->length : 0);
-      if (!(other->distance > d))
-        continue;
-      if (other->distance != none) {
-        const auto found = entries.find(other);
-        if (found != entries.end()) {
-          queue.erase(found->second);
-          entries.erase(found);
-        }
-      }
-      other->distance = d;
-      other->predecessor = edge;
-      entries[other] = queue.emplace(d, other);
-    }
-  }
-  return true;
+  return RouteShortestPath(graph, start, target, [](WorkVertex*) {});
 }
 
 bool CrossesExistingRoute(const cRouterVertex& vertex, const std::vector<const WorkVertex*>& order,
@@ -364,89 +506,19 @@ bool WiresFit(const cAutoVoronoiMain& job, const cRouteVariant& variant, const c
 
 void CreateWorkGraph(cAutoVoronoiMain& job, WorkGraph& graph, cRouteVariant& variant)
 {
-  cRouteVariant* const own = &variant;
-  for (cRouterEdge* edge : job.routerGraph.Edges()) {
-    if (!edge->visitMark || edge->VRef1().size() != edge->VRef2().size())
-      continue;
-    cRouterVertex* a = edge->vertex1;
-    cRouterVertex* b = edge->vertex2;
-    std::list<cRouterVertexRef> n1, n2;
-    const auto slot = [&](int k) {
-      WorkVertex* atA = AddWorkVertex(graph, a);
-      WorkVertex* atB = AddWorkVertex(graph, b);
-      WorkEdge* through = AddWorkEdge(graph, atA, atB, edge);
-      atA->ownEdge = through;
-      atB->ownEdge = through;
-      if (WiresFit(job, variant, *edge, k)) {
-        n1.push_back(cRouterVertexRef{own, atA, 0, 0});
-        n2.push_front(cRouterVertexRef{own, atB, 0, 0});
-      }
-    };
-    slot(0);
-    auto fromA = edge->VRef1().begin();
-    auto fromB = edge->VRef2().rbegin();
-    for (int k = 1; fromA != edge->VRef1().end() && fromB != edge->VRef2().rend(); ++fromA, ++fromB, ++k) {
-      n1.push_back(*fromA);
-      n2.push_front(*fromB);
-      slot(k);
-    }
-    edge->VRef1().swap(n1);
-    edge->VRef2().swap(n2);
-  }
-
-  for (cRouterVertex* vertex : job.routerGraph.Vertices()) {
-    if (vertex->usabilityMark == 0)
-      continue;
-    std::vector<const cRouterVertexRef*> refs;
-    std::vector<const WorkVertex*> order;
-    for (const auto& entry : vertex->edgeMap) {
-      const std::list<cRouterVertexRef>* side = RouteRefsAt(entry.second, vertex);
-      if (side == nullptr)
-        continue;
-      for (const cRouterVertexRef& ref : *side) {
-        refs.push_back(&ref);
-        order.push_back(ref.vertex);
-      }
-    }
-    std::vector<WorkEdge*> joints;
-    for (size_t i = 0; i < refs.size(); ++i) {
-      if (refs[i]->variant != own)
-        continue;
-      WorkVertex* x = refs[i]->vertex;
-      for (size_t j = i + 1; j < refs.size(); ++j) {
-        if (refs[j]->variant != own)
-          continue;
-        WorkVertex* y = refs[j]->vertex;
-        if (!x->ownEdge || !y->ownEdge || x->ownEdge->routerEdge == y->ownEdge->routerEdge)
-          continue;
-        if (!CrossesExistingRoute(*vertex, order, x, y))
-          joints.push_back(AddWorkEdge(graph, x, y, nullptr));
-      }
-    }
-    // Joints made here do not hinder each other: they are listed only now.
-    vertex->workEdges.insert(vertex->workEdges.end(), joints.begin(), joints.end());
-  }
-
+  for (cRouterEdge* edge : job.routerGraph.Edges())
+    if (edge->visitMark && edge->VRef1().size() == edge->VRef2().size())
+      RouteSlotEdge(job, graph, variant, edge, true, [](int, WorkEdge*) {});
+  for (cRouterVertex* vertex : job.routerGraph.Vertices())
+    if (vertex->usabilityMark != 0)
+      RouteJoinAtVertex(graph, &variant, vertex, [](WorkEdge*) {});
   for (cSignalPart* part : variant.signal->parts) {
-    cRouterVertex* terminal = part->terminalRouterVertex;
-    WorkVertex* start = AddWorkVertex(graph, terminal);
+    WorkVertex* start = AddWorkVertex(graph, part->terminalRouterVertex);
     graph.terminals.append(start);
-    if (terminal == nullptr)
-      continue;
-    for (cRouterEdge* link : terminal->edges) {
-      cRouterVertex* contact = link->OtherEnd(terminal);
-      if (contact->usabilityMark != 2)
-        continue;
-      for (const auto& entry : contact->edgeMap) {
-        const std::list<cRouterVertexRef>* side = RouteRefsAt(entry.second, contact);
-        if (side == nullptr)
-          continue;
-        // Only this variant's own slots: another route's work vertices belong to its graph.
-        for (const cRouterVertexRef& ref : *side)
-          if (ref.variant == own)
-            AddWorkEdge(graph, start, ref.vertex, nullptr);
-      }
-    }
+    RouteJoinTerminal(
+        graph, &variant, start, part->terminalRouterVertex,
+        [](const cRouterVertex* contact) { return contact->usabilityMark; }, [](cRouterVertex*) {},
+        [](WorkEdge*) {});
   }
 }
 
@@ -573,7 +645,256 @@ int RemoveWorkEdge(QList<WorkEdge*>& list, WorkEdge* edge)
   return 1;
 }
 
-cRouteVariant* RouteSignal(cAutoVoronoiMain& job, cRouterSignal& signal, bool release, cRouteVariant* earlier)
+namespace {
+
+// Work graph item keys: the place an item takes in the lists of the graph built over the
+// whole router graph at once (slots by router edge, joints by router vertex, terminals and
+// their edges by part, shortcuts last), so a graph grown in another order can be put
+// back into that order.
+uint64_t RouteItemKey(uint64_t phase, uint64_t major, uint64_t minor) { return phase << 56 | major << 24 | minor; }
+
+// One signal's work graph grown as its search reaches router vertices. A router vertex is
+// expanded (the slots of all its router edges, then its joints) before any of its work
+// vertices is searched from, so each work vertex lists the same edges in the same order
+// as in the graph built over the whole router graph: the searches take the same steps.
+// Marks are read as they were before the search added anything, and everything the
+// search adds to the router graph lies in the edges and vertices it touched.
+class cRouteLocalSearch
+{
+public:
+  cRouteLocalSearch(cAutoVoronoiMain& job, cRouteVariant& variant)
+      : m_job(job), m_variant(variant), m_graph(variant.workGraph), m_stamp(job.routerGraph.NextSearchStamp())
+  {
+    // The run's terminal marks, as the marking of the whole graph gives them.
+    for (const cRouterSignal* signal : job.routerSignals) {
+      if (RouteSignalExcluded(signal))
+        continue;
+      for (const cSignalPart* part : signal->parts) {
+        cRouterVertex* terminal = part->terminalRouterVertex;
+        if (terminal == nullptr)
+          continue;
+        terminal->terminalStamp = m_stamp;
+        terminal->terminalMark = 0;
+        for (const cRouterEdge* edge : terminal->edges) {
+          cRouterVertex* other = edge->OtherEnd(terminal);
+          other->terminalStamp = m_stamp;
+          other->terminalMark = signal == variant.signal ? 2 : 0;
+        }
+      }
+    }
+  }
+
+  // The usability the marking for the signal gives the vertex.
+  int Mark(cRouterVertex* vertex)
+  {
+    if (vertex->markStamp != m_stamp) {
+      vertex->markStamp = m_stamp;
+      if (vertex->terminalStamp == m_stamp)
+        vertex->searchMark = vertex->terminalMark;
+      else
+        vertex->searchMark = int64_t(vertex->workEdges.size()) < vertex->capacity ? 1 : 0;
+    }
+    return vertex->searchMark;
+  }
+
+  // Terminal work vertices with their edges, in part order; false when one has none (it
+  // cannot be joined to the others).
+  bool AddTerminals()
+  {
+    bool joinable = true;
+    int index = 0;
+    for (cSignalPart* part : m_variant.signal->parts) {
+      WorkVertex* start = AddWorkVertex(m_graph, part->terminalRouterVertex);
+      m_vertexKeys.push_back(RouteItemKey(1, uint64_t(index), 0));
+      m_graph.terminals.append(start);
+      uint64_t made = 0;
+      RouteJoinTerminal(
+          m_graph, &m_variant, start, part->terminalRouterVertex, [&](cRouterVertex* contact) { return Mark(contact); },
+          [&](cRouterVertex* contact) { Expand(contact); },
+          [&](WorkEdge*) { m_edgeKeys.push_back(RouteItemKey(2, uint64_t(index), made++)); });
+      joinable = joinable && !start->edges.isEmpty();
+      ++index;
+    }
+    return joinable;
+  }
+
+  bool Search(WorkVertex* start, WorkVertex* target)
+  {
+    return RouteShortestPath(m_graph, start, target, [&](WorkVertex* vertex) {
+      if (vertex->routerVertex)
+        Expand(vertex->routerVertex);
+    });
+  }
+
+  void NoteShortcut() { m_edgeKeys.push_back(RouteItemKey(3, m_shortcuts++, 0)); }
+
+  // ReleaseVariant on what the search touched, the only places holding the variant.
+  void Release(bool all)
+  {
+    const WorkGraph* own = &m_graph;
+    for (cRouterVertex* vertex : m_jointVertices) {
+      auto& edges = vertex->workEdges;
+      edges.erase(std::remove_if(edges.begin(), edges.end(),
+                                 [&](const WorkEdge* e) { return e->graph == own && (all || e->onPath == 0); }),
+                  edges.end());
+    }
+    for (cRouterEdge* edge : m_slotted)
+      for (std::list<cRouterVertexRef>* side : {&edge->VRef1(), &edge->VRef2()})
+        side->remove_if([&](const cRouterVertexRef& ref) {
+          return ref.variant == &m_variant && (all || ref.vertex->visit == 0);
+        });
+  }
+
+  // PruneWorkGraph, the kept items then put into the order of the whole-graph build.
+  void Prune()
+  {
+    KELVO_ASSERT(m_vertexKeys.size() == size_t(m_graph.vertices.size()));
+    KELVO_ASSERT(m_edgeKeys.size() == size_t(m_graph.edges.size()));
+    std::vector<std::pair<uint64_t, WorkEdge*>> edges;
+    for (int i = 0; i < m_graph.edges.size(); ++i) {
+      WorkEdge* edge = m_graph.edges[i];
+      if (edge->onPath)
+        edges.emplace_back(m_edgeKeys[size_t(i)], edge);
+      else
+        RouteDeleteWorkEdge(edge);
+    }
+    std::vector<std::pair<uint64_t, WorkVertex*>> vertices;
+    for (int i = 0; i < m_graph.vertices.size(); ++i) {
+      WorkVertex* vertex = m_graph.vertices[i];
+      if (vertex->visit)
+        vertices.emplace_back(m_vertexKeys[size_t(i)], vertex);
+    }
+    QList<WorkVertex*> terminals;
+    for (WorkVertex* terminal : m_graph.terminals)
+      if (terminal->visit)
+        terminals.append(terminal);
+    m_graph.terminals.swap(terminals);
+    for (WorkVertex* vertex : m_graph.vertices)
+      if (!vertex->visit)
+        delete vertex;
+    std::sort(edges.begin(), edges.end());
+    std::sort(vertices.begin(), vertices.end());
+    m_graph.edges.clear();
+    m_edgeKeys.clear();
+    for (const auto& entry : edges) {
+      m_graph.edges.append(entry.second);
+      m_edgeKeys.push_back(entry.first);
+    }
+    m_graph.vertices.clear();
+    m_vertexKeys.clear();
+    for (const auto& entry : vertices) {
+      m_graph.vertices.append(entry.second);
+      m_vertexKeys.push_back(entry.first);
+    }
+    CompactWorkGraph(m_graph);
+  }
+
+private:
+  // The slots of every router edge at the vertex, then its joints.
+  void Expand(cRouterVertex* vertex)
+  {
+    if (vertex->jointStamp == m_stamp)
+      return;
+    vertex->jointStamp = m_stamp;
+    if (Mark(vertex) == 0)
+      return;
+    for (cRouterEdge* edge : vertex->edges)
+      Slot(edge);
+    for (const auto& entry : vertex->edgeMap)
+      Slot(entry.second);
+    uint64_t made = 0;
+    RouteJoinAtVertex(m_graph, &m_variant, vertex, [&](WorkEdge*) {
+      m_edgeKeys.push_back(RouteItemKey(1, uint64_t(vertex->order), made++));
+    });
+    m_jointVertices.push_back(vertex);
+  }
+
+  void Slot(cRouterEdge* edge)
+  {
+    if (edge->searchStamp == m_stamp)
+      return;
+    edge->searchStamp = m_stamp;
+    edge->searchSlotted = 0;
+    // The marking for the signal: room for one more route and both ends usable.
+    if (!edge->CanTakeRoute() || Mark(edge->vertex1) == 0 || Mark(edge->vertex2) == 0 ||
+        edge->VRef1().size() != edge->VRef2().size())
+      return;
+    edge->searchSlotted = 1;
+    // Unrelaxed, as every router edge of the graph is when a search starts.
+    edge->visitMark = 0;
+    m_slotted.push_back(edge);
+    RouteSlotEdge(m_job, m_graph, m_variant, edge, false, [&](int k, WorkEdge*) {
+      const uint64_t order = uint64_t(edge->order);
+      m_vertexKeys.push_back(RouteItemKey(0, order, 2 * uint64_t(k)));
+      m_vertexKeys.push_back(RouteItemKey(0, order, 2 * uint64_t(k) + 1));
+      m_edgeKeys.push_back(RouteItemKey(0, order, uint64_t(k)));
+    });
+  }
+
+  cAutoVoronoiMain& m_job;
+  cRouteVariant& m_variant;
+  WorkGraph& m_graph;
+  const uint32_t m_stamp;
+  // Parallel to the graph's vertex and edge lists.
+  std::vector<uint64_t> m_vertexKeys;
+  std::vector<uint64_t> m_edgeKeys;
+  uint64_t m_shortcuts = 0;
+  std::vector<cRouterEdge*> m_slotted;
+  std::vector<cRouterVertex*> m_jointVertices;
+};
+
+cRouteVariant* RouteWithdraw(cRouterSignal& signal, cRouteVariant* variant)
+{
+  signal.variants.removeOne(variant);
+  delete variant;
+  return nullptr;
+}
+
+cRouteVariant* RouteSucceeded(cAutoVoronoiMain& job, cRouteVariant* variant, bool release)
+{
+  variant->length = 0;
+  for (const WorkEdge* edge : variant->workGraph.edges)
+    if (edge->routerEdge)
+      variant->length += edge->routerEdge->length;
+  if (release)
+    ResetRouterGraph(job.routerGraph);
+  CheckRouter(job);
+  return variant;
+}
+
+// A signal of two or more parts without an earlier variant, its work graph grown as the
+// searches go.
+cRouteVariant* RouteSignalLocally(cAutoVoronoiMain& job, cRouterSignal& signal, bool release)
+{
+  cRouteVariant* variant = NewVariant(signal);
+  WorkGraph& graph = variant->workGraph;
+  cRouteLocalSearch search(job, *variant);
+  const auto withdraw = [&]() {
+    search.Release(true);
+    return RouteWithdraw(signal, variant);
+  };
+  if (!search.AddTerminals())
+    return withdraw();
+  const QList<WorkVertex*> terminals = graph.terminals;
+  if (terminals.size() == 2) {
+    if (search.Search(terminals[0], terminals[1]))
+      return withdraw();
+    MarkPath(graph, terminals[0], terminals[1]);
+  } else {
+    std::vector<WorkEdge*> tree;
+    if (!RouteGrowTree(
+            graph, tree, [&](WorkVertex* from, WorkVertex* to) { return search.Search(from, to); },
+            [&](WorkEdge*) { search.NoteShortcut(); }))
+      return withdraw();
+    RouteMarkTree(graph, tree);
+  }
+  search.Release(false);
+  search.Prune();
+  return RouteSucceeded(job, variant, release);
+}
+
+cRouteVariant* RouteSignalOverWholeGraph(cAutoVoronoiMain& job, cRouterSignal& signal, bool release,
+                                         cRouteVariant* earlier)
 {
   cRouteVariant* variant = NewVariant(signal);
   WorkGraph& graph = variant->workGraph;
@@ -588,9 +909,7 @@ cRouteVariant* RouteSignal(cAutoVoronoiMain& job, cRouterSignal& signal, bool re
 
   const auto withdraw = [&]() -> cRouteVariant* {
     ReleaseVariant(job.routerGraph, variant, true);
-    signal.variants.removeOne(variant);
-    delete variant;
-    return nullptr;
+    return RouteWithdraw(signal, variant);
   };
   if (!TerminalsConnected(graph))
     return withdraw();
@@ -602,39 +921,25 @@ cRouteVariant* RouteSignal(cAutoVoronoiMain& job, cRouterSignal& signal, bool re
     ReleaseVariant(job.routerGraph, variant, false);
     PruneWorkGraph(graph);
   } else if (terminals.size() > 2) {
-    WorkVertex* start = terminals[0];
     std::vector<WorkEdge*> tree;
-    for (int i = 1; i < terminals.size(); ++i) {
-      if (FindShortestPath(graph, start, terminals[i]))
-        return withdraw();
-      // Shortcuts of no cost let later searches leave from anywhere on the tree.
-      for (WorkVertex* at = terminals[i]; at->predecessor;) {
-        WorkEdge* edge = at->predecessor;
-        tree.push_back(edge);
-        at = edge->OtherEnd(at);
-        if (at->predecessor)
-          AddWorkEdge(graph, start, at, nullptr);
-      }
-    }
-    for (WorkVertex* vertex : graph.vertices)
-      vertex->visit = 0;
-    for (WorkEdge* edge : graph.edges)
-      edge->onPath = 0;
-    for (WorkEdge* edge : tree) {
-      edge->onPath = 1;
-      edge->vertex1->visit = 1;
-      edge->vertex2->visit = 1;
-    }
+    if (!RouteGrowTree(
+            graph, tree, [&](WorkVertex* from, WorkVertex* to) { return FindShortestPath(graph, from, to); },
+            [](WorkEdge*) {}))
+      return withdraw();
+    RouteMarkTree(graph, tree);
     ReleaseVariant(job.routerGraph, variant, false);
     PruneWorkGraph(graph);
   }
+  return RouteSucceeded(job, variant, release);
+}
 
-  variant->length = 0;
-  for (const WorkEdge* edge : graph.edges)
-    if (edge->routerEdge)
-      variant->length += edge->routerEdge->length;
-  if (release)
-    ResetRouterGraph(job.routerGraph);
-  CheckRouter(job);
-  return variant;
+} // namespace
+
+cRouteVariant* RouteSignal(cAutoVoronoiMain& job, cRouterSignal& signal, bool release, cRouteVariant* earlier)
+{
+  // One part keeps all it reaches, and an earlier variant's graph bounds the search: both
+  // need the whole graph. Two or more parts need only what their searches reach.
+  if (job.searchWholeRouterGraph || earlier != nullptr || signal.parts.size() < 2)
+    return RouteSignalOverWholeGraph(job, signal, release, earlier);
+  return RouteSignalLocally(job, signal, release);
 }

@@ -49,7 +49,8 @@ void CheckRouter(const cAutoVoronoiMain& job);
 
 // ---- routing one signal
 // The new variant, or null (the variant withdrawn) when the terminals cannot be joined.
-// release: no reference to any variant stays in the router graph afterwards.
+// release: no reference to any variant stays in the router graph afterwards. The work
+// graph grows only as far as the searches reach, unless the job asks for the whole one.
 cRouteVariant* RouteSignal(cAutoVoronoiMain& job, cRouterSignal& signal, bool release, cRouteVariant* earlier);
 // all: every reference of the variant; else only those off its route.
 void ReleaseVariant(cRouterGraph& graph, const cRouteVariant* variant, bool all);

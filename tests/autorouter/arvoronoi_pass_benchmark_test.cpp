@@ -63,8 +63,9 @@ double VorRunOnPool(std::vector<std::unique_ptr<cHeadlessRoute>>& routes)
 
 // The topological router's pass on the seeded board with every connection open, beside
 // the board's loading and one design rule check of the result measured in the same run;
-// then one job and one job per core side by side on the global pool, each job's wiring
-// equal to its single run's. KELVO_VOR_BENCH_ELEMENTS sets the board's size (2000 is
+// then the pass with work graphs built over the whole router graph (the same wiring), then
+// one job and one job per core side by side on the global pool, each job's wiring equal
+// to its single run's. KELVO_VOR_BENCH_ELEMENTS sets the board's size (2000 is
 // the speed records' board; its obstacle merging alone takes about half an hour) and
 // KELVO_VOR_BENCH_POURS its pours of GND (8 as in the speed records).
 TEST(VorBenchmark, DISABLED_VorUdodadPassOfTheSeededBoardAgainstLoadingAndCheckingIt)
@@ -83,6 +84,14 @@ TEST(VorBenchmark, DISABLED_VorUdodadPassOfTheSeededBoardAgainstLoadingAndChecki
   ASSERT_TRUE(single.routed);
   std::printf("%d elements, %d pours: load %.0f ms; VorUdodad %.0f ms = %.1f x load = %.2f x one check (%.0f ms)\n", elements,
               pours, load, single.routeMs, single.routeMs / load, single.routeMs / single.drcMs, single.drcMs);
+  std::fflush(stdout);
+  // The same pass with every signal's work graph built over the whole router graph.
+  cAutoVoronoiMain wholeJob(0);
+  wholeJob.searchWholeRouterGraph = 1;
+  const tHeadlessRouteResult whole = RouteBoardHeadless(text, wholeJob);
+  EXPECT_EQ(whole.layoutHash, single.layoutHash) << "the same wiring as with the work graph grown locally";
+  std::printf("wiring %016llx; work graphs over the whole router graph: %.0f ms = %.2f x the local ones\n",
+              static_cast<unsigned long long>(single.layoutHash), whole.routeMs, whole.routeMs / single.routeMs);
   std::fflush(stdout);
 
   const tHeadlessRouteStages noCheck{true, false, false};

@@ -10,12 +10,16 @@
 #include <boost/geometry/algorithms/correct.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <limits>
 #include <list>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -737,11 +741,17 @@ TEST_F(VorWork, AFailedSignalLeavesNoTraceAndFailsBeforeAnySearch)
   cRouterEdge* yb = Link(y, kb, 10);
   cRouterSignal* signal = Signal({ka, kb});
   cRouteVariant* kept = NewVariant(*signal);
-  EXPECT_EQ(RouteSignal(job, *signal, false, nullptr), nullptr);
-  EXPECT_EQ(signal->variants, QList<cRouteVariant*>{kept});
-  EXPECT_EQ(References(), 0u);
-  // A search would have cleared the marks of the edges in B's piece.
-  EXPECT_EQ(yb->visitMark, 1);
+  for (const uint8_t whole : {1, 0}) {
+    SCOPED_TRACE(whole ? "over the whole graph" : "grown locally");
+    job.searchWholeRouterGraph = whole;
+    yb->visitMark = 0;
+    EXPECT_EQ(RouteSignal(job, *signal, false, nullptr), nullptr);
+    EXPECT_EQ(signal->variants, QList<cRouteVariant*>{kept});
+    EXPECT_EQ(References(), 0u);
+    // A search would have cleared the marks of the edges in B's piece; the local search
+    // never reaches that piece.
+    EXPECT_EQ(yb->visitMark, whole);
+  }
 
   // A corridor too narrow for the wire: no slot, no connection.
   cRouterVertex* kc = RV();
@@ -819,4 +829,209 @@ TEST_F(VorWork, CheckRouterReportsUnequalListsAndUnknownVariants)
   ::testing::internal::CaptureStdout();
   CheckRouter(job);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// ---- the local search against the work graph built over the whole router graph
+
+namespace {
+
+// A lattice of router vertices with chords, parallel edges and loops, random lengths
+// (many equal), widths, capacities and signals, built alike into every job made from the
+// same seed.
+struct tVorTwinBoard {
+  explicit tVorTwinBoard(unsigned seed)
+  {
+    rules.msWidth = 10;
+    rules.mdWireWire = 8;
+    rules.mdWirePad = 6;
+    rules.GetNetClass(2)->SetClearance(1, 25);
+    job.designRules = &rules;
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const int side = 4 + pick(4);
+    std::vector<cRouterVertex*> at;
+    std::vector<std::pair<int, int>> place;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        cRouterVertex* v = job.routerGraph.AddRouterVertex(nullptr, nullptr);
+        const int capacity[] = {kUnlimited, kUnlimited, kUnlimited, 1, 2, 3};
+        v->capacity = capacity[pick(6)];
+        at.push_back(v);
+        place.emplace_back(x, y);
+      }
+    const auto link = [&](int a, int b) {
+      cRouterEdge* e = job.routerGraph.AddRouterEdge(at[size_t(a)], at[size_t(b)]);
+      e->length = 1 + pick(4);
+      const int32_t widths[] = {21, 22, 40, 58, 1000, 1000};
+      e->minFreeWidth = widths[pick(6)];
+      const int32_t capacities[] = {1, 2, 3, kUnlimited};
+      e->minCapacity = capacities[pick(4)];
+      const auto angle = [&](int from, int to) {
+        return std::atan2(double(place[size_t(to)].second - place[size_t(from)].second) + 0.01 * pick(3),
+                          double(place[size_t(to)].first - place[size_t(from)].first));
+      };
+      at[size_t(a)]->edgeMap.emplace(angle(a, b), e);
+      if (a != b)
+        at[size_t(b)]->edgeMap.emplace(angle(b, a), e);
+    };
+    for (int i = 0; i < side * side; ++i) {
+      if ((i + 1) % side != 0 && pick(8) != 0)
+        link(i, i + 1);
+      if (i + side < side * side && pick(8) != 0)
+        link(i, i + side);
+    }
+    for (int i = pick(side); i > 0; --i) {
+      const int a = pick(side * side);
+      link(a, pick(3) == 0 ? a : pick(side * side));
+    }
+    // Signals of one to four parts; parts share contacts, some have two, one none.
+    for (int n = 4 + pick(8); n > 0; --n) {
+      jobSignals.emplace_back(new tSignal{});
+      jobSignals.back()->netClass = uint8_t(pick(3));
+      jobSignals.back()->keep = pick(12) == 0;
+      auto* signal = new cRouterSignal(jobSignals.back().get());
+      job.routerSignals.append(signal);
+      for (int parts = 1 + pick(4); parts > 0; --parts) {
+        auto* part = new cSignalPart(nullptr);
+        signal->parts.append(part);
+        part->terminalRouterVertex = job.routerGraph.AddRouterVertex(nullptr, part);
+        for (int contacts = pick(10) == 0 ? 0 : 1 + (pick(4) == 0); contacts > 0; --contacts)
+          job.routerGraph.AddRouterEdge(part->terminalRouterVertex, at[size_t(pick(side * side))]);
+      }
+    }
+  }
+  ~tVorTwinBoard()
+  {
+    // The signals own their variants, whose work graphs the router graph points into.
+    ResetRouterGraph(job.routerGraph);
+  }
+
+  cDesignRules rules;
+  cAutoVoronoiMain job{0};
+  std::vector<std::unique_ptr<tSignal>> jobSignals;
+};
+
+// Everything a routing call leaves: the variants' work graphs with their lists in order,
+// and every reference in the router graph, all told by positions, not addresses.
+std::string VorTwinState(const cAutoVoronoiMain& job)
+{
+  std::map<const cRouteVariant*, std::string> variants;
+  std::map<const WorkVertex*, int> vertexAt;
+  std::map<const WorkEdge*, int> edgeAt;
+  std::string out;
+  char text[96];
+  for (int s = 0; s < job.routerSignals.size(); ++s)
+    for (int v = 0; v < job.routerSignals[s]->variants.size(); ++v) {
+      const cRouteVariant* variant = job.routerSignals[s]->variants[v];
+      const WorkGraph& graph = variant->workGraph;
+      std::snprintf(text, sizeof text, "%d.%d", s, v);
+      variants[variant] = text;
+      std::snprintf(text, sizeof text, "variant %d.%d length %a:", s, v, variant->length);
+      out += text;
+      for (int i = 0; i < graph.vertices.size(); ++i)
+        vertexAt[graph.vertices[i]] = i;
+      for (int i = 0; i < graph.edges.size(); ++i)
+        edgeAt[graph.edges[i]] = i;
+      for (const WorkVertex* w : graph.vertices) {
+        std::snprintf(text, sizeof text, " v%d own%d visit%d [", w->routerVertex ? w->routerVertex->order : -1,
+                      w->ownEdge ? edgeAt.at(w->ownEdge) : -1, w->visit);
+        out += text;
+        for (const WorkEdge* e : w->edges)
+          out += std::to_string(edgeAt.at(e)) + ",";
+        out += "]";
+      }
+      for (const WorkEdge* e : graph.edges) {
+        std::snprintf(text, sizeof text, " e%d %d-%d path%d", e->routerEdge ? e->routerEdge->order : -1,
+                      vertexAt.at(e->vertex1), vertexAt.at(e->vertex2), e->onPath);
+        out += text;
+      }
+      out += " terminals";
+      for (const WorkVertex* t : graph.terminals)
+        out += " " + std::to_string(vertexAt.at(t));
+      out += "\n";
+    }
+  for (const cRouterEdge* e : job.routerGraph.Edges()) {
+    out += "edge " + std::to_string(e->order) + ":";
+    for (const std::list<cRouterVertexRef>* side : {&e->VRef1(), &e->VRef2()}) {
+      for (const cRouterVertexRef& ref : *side)
+        out += " " + variants.at(ref.variant) + "/" + std::to_string(vertexAt.at(ref.vertex));
+      out += " |";
+    }
+    out += "\n";
+  }
+  for (const cRouterVertex* v : job.routerGraph.Vertices()) {
+    out += "vertex " + std::to_string(v->order) + ":";
+    for (const WorkEdge* w : v->workEdges)
+      out += " " + std::to_string(edgeAt.at(w));
+    out += "\n";
+  }
+  return out;
+}
+
+// The router check's report without addresses and without the search mark of the edges
+// it prints, which only a search over the whole graph sets on every edge.
+std::string VorTwinWithoutAddresses(const std::string& text)
+{
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 8, "visit = ") == 0) {
+      i += text[i] == '0' ? 1 : 7;
+      while (i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0)
+        ++i;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(VorLocalSearch, RoutesEveryRandomBoardAsTheWholeGraphDoesCallByCall)
+{
+  // Measured alone, then kept one after the other (later signals go round earlier ones),
+  // then once more beside the kept routes.
+  int joined[2] = {0, 0};
+  int failed = 0;
+  int reports = 0;
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(seed);
+    tVorTwinBoard local(seed);
+    tVorTwinBoard whole(seed);
+    whole.job.searchWholeRouterGraph = 1;
+    for (const bool release : {true, false, false}) {
+      for (int s = 0; s < local.job.routerSignals.size(); ++s) {
+        cRouterSignal* signal = local.job.routerSignals[s];
+        if (signal->signal->keep)
+          continue;
+        SCOPED_TRACE(::testing::Message() << "signal " << s << (release ? " measured" : " kept"));
+        // The router check's reports too, told apart from their addresses.
+        ::testing::internal::CaptureStdout();
+        const cRouteVariant* a = RouteSignal(local.job, *signal, release, nullptr);
+        const std::string reportA = VorTwinWithoutAddresses(::testing::internal::GetCapturedStdout());
+        ::testing::internal::CaptureStdout();
+        const cRouteVariant* b = RouteSignal(whole.job, *whole.job.routerSignals[s], release, nullptr);
+        const std::string reportB = VorTwinWithoutAddresses(::testing::internal::GetCapturedStdout());
+        ASSERT_EQ(a != nullptr, b != nullptr);
+        ASSERT_EQ(VorTwinState(local.job), VorTwinState(whole.job));
+        ASSERT_EQ(reportA, reportB);
+        reports += !reportA.empty();
+        if (a == nullptr)
+          ++failed;
+        else if (signal->parts.size() > 1)
+          ++joined[signal->parts.size() > 2];
+      }
+      if (release)
+        for (tVorTwinBoard* board : {&local, &whole})
+          for (cRouterSignal* signal : board->job.routerSignals) {
+            qDeleteAll(signal->variants);
+            signal->variants.clear();
+          }
+    }
+  }
+  // The boards reach two-part and tree routes, failures and routes the check reports.
+  std::printf("%d two-part and %d tree routes, %d failures, %d reports\n", joined[0], joined[1], failed, reports);
+  EXPECT_GT(joined[0], 100);
+  EXPECT_GT(joined[1], 60);
+  EXPECT_GT(failed, 100);
+  EXPECT_GT(reports, 20);
 }
