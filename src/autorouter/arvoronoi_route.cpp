@@ -21,8 +21,10 @@ constexpr int32_t kRouteUnlimited = std::numeric_limits<int32_t>::max();
 bool RouteSignalExcluded(const cRouterSignal* signal) { return signal->signal != nullptr && signal->signal->keep != 0; }
 
 // The run's terminal marks: a terminal is closed, its neighbours open to the signal being
-// routed only (the last signal in list order decides a shared neighbour).
-void RouteApplyTerminalMarks(cAutoVoronoiMain& job, const cRouterSignal* routed)
+// routed only (the last signal in list order decides a shared neighbour); set(vertex,
+// mark) hears of them in that order.
+template <class tSet>
+void RouteForEachTerminalMark(const cAutoVoronoiMain& job, const cRouterSignal* routed, tSet set)
 {
   for (const cRouterSignal* signal : job.routerSignals) {
     if (RouteSignalExcluded(signal))
@@ -31,11 +33,16 @@ void RouteApplyTerminalMarks(cAutoVoronoiMain& job, const cRouterSignal* routed)
       cRouterVertex* terminal = part->terminalRouterVertex;
       if (terminal == nullptr)
         continue;
-      terminal->usabilityMark = 0;
+      set(terminal, 0);
       for (const cRouterEdge* edge : terminal->edges)
-        edge->OtherEnd(terminal)->usabilityMark = signal == routed ? 2 : 0;
+        set(edge->OtherEnd(terminal), signal == routed ? 2 : 0);
     }
   }
+}
+
+void RouteApplyTerminalMarks(cAutoVoronoiMain& job, const cRouterSignal* routed)
+{
+  RouteForEachTerminalMark(job, routed, [](cRouterVertex* vertex, int mark) { vertex->usabilityMark = mark; });
 }
 
 // The references at the vertex's side of the edge; none when the edge does not end there.
@@ -666,22 +673,10 @@ public:
       : m_job(job), m_variant(variant), m_graph(variant.workGraph), m_stamp(job.routerGraph.NextSearchStamp())
   {
     // The run's terminal marks, as the marking of the whole graph gives them.
-    for (const cRouterSignal* signal : job.routerSignals) {
-      if (RouteSignalExcluded(signal))
-        continue;
-      for (const cSignalPart* part : signal->parts) {
-        cRouterVertex* terminal = part->terminalRouterVertex;
-        if (terminal == nullptr)
-          continue;
-        terminal->terminalStamp = m_stamp;
-        terminal->terminalMark = 0;
-        for (const cRouterEdge* edge : terminal->edges) {
-          cRouterVertex* other = edge->OtherEnd(terminal);
-          other->terminalStamp = m_stamp;
-          other->terminalMark = signal == variant.signal ? 2 : 0;
-        }
-      }
-    }
+    RouteForEachTerminalMark(job, variant.signal, [&](cRouterVertex* vertex, int mark) {
+      vertex->terminalStamp = m_stamp;
+      vertex->terminalMark = mark;
+    });
   }
 
   // The usability the marking for the signal gives the vertex.
