@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 
 namespace GlosserDetail {
@@ -135,14 +136,14 @@ bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const 
     return false;
   }
   GlossingEngine& engine = GlossingEngine::Instance();
-  if (engine.IsSearchMemoActive()) {
+  if (engine.IsKeepingSearches()) {
     // A run that leaves nothing in its place may take the signal with it.
     if (added.empty())
       engine.EndSearchMemo();
     for (const oAny* object : old)
-      engine.NoteTouched(object);
+      engine.NoteReplaced(object);
     for (const oAny* object : added)
-      engine.NoteTouched(object);
+      engine.NoteReplaced(object);
   }
   cRoutePath add;
   add.objects = added;
@@ -227,16 +228,26 @@ void GlossingEngine::GlossPaths(std::vector<cRoutePath*>& paths, bool orthoBends
     FoldBackWires(*path);
   }
   bool changed = false;
+  // The neighbours anchored above need no note here: the collinear pass at the start of
+  // every cycle finds them beside the path's ends before anything is searched.
+  EndSearchMemo();
+  const auto run = [this](cRoutePath& path) {
+    ResumeSearchMemo(path);
+    const bool result = RunCycles(path);
+    PauseSearchMemo();
+    return result;
+  };
   for (int sweep = 0; sweep < GlosserDetail::MaxSweeps; ++sweep) {
     for (cRoutePath* path : paths)
-      if (RunCycles(*path))
+      if (run(*path))
         changed = true;
     if (!changed)
       break;
     for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-      if (RunCycles(**it))
+      if (run(**it))
         changed = true;
   }
+  EndSearchMemo();
   ReleaseAnchors(anchored);
   for (cRoutePath* path : paths)
     if (!path->empty())
@@ -316,32 +327,54 @@ void GlossingEngine::FoldBackWires(cRoutePath& path)
 void GlossingEngine::BeginSearchMemo(const cRoutePath& path)
 {
   EndSearchMemo();
+  ResumeSearchMemo(path);
+}
+
+void GlossingEngine::ResumeSearchMemo(const cRoutePath& path)
+{
+  PauseSearchMemo();
   const oSignal* signal = path.theSignal;
-  if (!signal)
+  if (!signal || !memoAllowed)
     return;
   for (const oAny* object : path.objects)
     if (object->Signal() != signal)
       return;
-  memo.signal = signal;
+  memoSignal = signal;
+  memo = &memos[signal];
+}
+
+void GlossingEngine::PauseSearchMemo()
+{
+  memoSignal = nullptr;
+  memo = nullptr;
 }
 
 void GlossingEngine::EndSearchMemo()
 {
-  memo.signal = nullptr;
-  memo.clearWires.clear();
-  memo.blockedWires.clear();
-  memo.fits.clear();
+  PauseSearchMemo();
+  memos.clear();
 }
 
 void GlossingEngine::NoteTouched(const oAny* object)
 {
-  if (memo.signal && (!object || object->Signal() != memo.signal))
+  // Between two paths nothing is being glossed that could tell whose copper it is.
+  if (!memos.empty() && (!memoSignal || !object || object->Signal() != memoSignal))
     EndSearchMemo();
+}
+
+void GlossingEngine::NoteReplaced(const oAny* object)
+{
+  NoteTouched(object);
+  // What is left is kept for the glossed signal, whose copper this is: the other
+  // signals' answers were given against it.
+  if (memos.size() > 1)
+    for (auto it = memos.begin(); it != memos.end();)
+      it = it->first == memoSignal ? std::next(it) : memos.erase(it);
 }
 
 bool GlossingEngine::IsMemoWire(const oWire* wire) const
 {
-  return memo.signal && wire && wire->Signal() == memo.signal;
+  return memoSignal && wire && wire->Signal() == memoSignal;
 }
 
 GlossingEngine::tWireKey GlossingEngine::WireKey(const oWire* wire)
@@ -358,16 +391,16 @@ bool GlossingEngine::HasViolations(const std::vector<oWire*>& objects)
       continue;
     }
     const tWireKey key = WireKey(wire);
-    if (memo.clearWires.count(key))
+    if (memo->clearWires.count(key))
       continue;
     // A wire found in the way is searched again: its search stops at the first
     // neighbour that it violates, and another order of the neighbours would have it
     // meet shapes that it has not met yet.
-    tKnownNeighbours& known = memo.blockedWires[key];
+    tKnownNeighbours& known = memo->blockedWires[key];
     if (HasViolation(wire, known))
       return true;
-    memo.clearWires.insert(key);
-    memo.blockedWires.erase(key);
+    memo->clearWires.insert(key);
+    memo->blockedWires.erase(key);
   }
   return false;
 }
@@ -537,8 +570,8 @@ bool GlossingEngine::FindMiterEnds(tPoint a, tPoint b, const oWire* miter, tPoin
   if (kept) {
     const tWireKey wire = WireKey(miter);
     key = {a.x, a.y, b.x, b.y, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5], wire[6], wire[7]};
-    const auto found = memo.fits.find(key);
-    if (found != memo.fits.end()) {
+    const auto found = memo->fits.find(key);
+    if (found != memo->fits.end()) {
       S1 = found->second.S1;
       S2 = found->second.S2;
       return found->second.fits;
@@ -553,7 +586,7 @@ bool GlossingEngine::FindMiterEnds(tPoint a, tPoint b, const oWire* miter, tPoin
                IntersectRaySegment(tPoint(-D.x, -D.y), a, miter->OneEnd(), P, fit.S1) && fit.S1 != a && fit.S2 != b;
   }
   if (kept && IsMemoWire(miter))
-    memo.fits.emplace(key, fit);
+    memo->fits.emplace(key, fit);
   S1 = fit.S1;
   S2 = fit.S2;
   return fit.fits;

@@ -101,9 +101,21 @@ public:
   // searched again, passing over only the neighbours it was tested with.
   void BeginSearchMemo(const cRoutePath& path);
   void EndSearchMemo();
+  // A list of paths is glossed in sweeps that ask the same again for each path, and
+  // a sweep mostly changes nothing: the answers of each signal are kept from one path
+  // to the next (PauseSearchMemo, then ResumeSearchMemo with the next path) and those
+  // of every other signal are dropped as soon as one signal's copper is replaced.
+  void ResumeSearchMemo(const cRoutePath& path);
+  void PauseSearchMemo();
   // Called with what the glossing replaces, adds or finds beside the path's ends.
   void NoteTouched(const oAny* object);
-  bool IsSearchMemoActive() const { return memo.signal != nullptr; }
+  // Called with what the glossing replaces or adds.
+  void NoteReplaced(const oAny* object);
+  bool IsSearchMemoActive() const { return memoSignal != nullptr; }
+  bool IsKeepingSearches() const { return !memos.empty(); }
+  // On by default; off, every question is searched afresh, which is what the kept
+  // answers must give.
+  void AllowSearchMemo(bool allowed) { memoAllowed = allowed; }
 
 private:
   struct tMiterFit {
@@ -113,7 +125,6 @@ private:
   using tWireKey = std::array<int64_t, 8>;
   using tMiterKey = std::array<int64_t, 12>;
   struct tSearchMemo {
-    const oSignal* signal = nullptr;
     std::set<tWireKey> clearWires;
     // For a wire found in the way: the search goes again, in its order, but the
     // neighbours already tested are not tested again.
@@ -124,7 +135,11 @@ private:
   static tWireKey WireKey(const oWire* wire);
 
   std::vector<std::unique_ptr<IGlossingPass>> passes;
-  tSearchMemo memo;
+  // The kept answers of each signal, and those of the signal being glossed.
+  std::map<const oSignal*, tSearchMemo> memos;
+  const oSignal* memoSignal = nullptr;
+  tSearchMemo* memo = nullptr;
+  bool memoAllowed = true;
   int mode = 1;
   bool orthoBendStyle = false;
 };

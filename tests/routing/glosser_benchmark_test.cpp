@@ -1,6 +1,7 @@
 // The speed of glossing on the seeded board of 2,000 elements: every signal's runs of
 // wires between branch points, glossed in one undo step by the one engine, beside the
 // load of the same board measured in the same run. Undo must give the file back.
+#include "glossing_runs.h"
 #include "route_board.h"
 
 #include "model/o_board.h"
@@ -17,71 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace GlosserBenchmark {
 
 using namespace RouteBoard;
-
-using tEnd = std::pair<int32_t, int32_t>;
-
-// The runs of wires of a signal on one layer through points where exactly two wires
-// meet. Runs share no end point, so glossing one (which may reach the single wire
-// beyond its ends) never touches the wires of another.
-void CollectRuns(oSignal* signal, std::vector<std::vector<oWire*>>& runs)
-{
-  std::vector<oWire*> wires;
-  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
-    if (oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
-      wires.push_back(wire);
-  std::map<tEnd, std::vector<int>> atEnd;
-  for (int i = 0; i < int(wires.size()); ++i) {
-    atEnd[{wires[i]->x1, wires[i]->y1}].push_back(i);
-    atEnd[{wires[i]->x2, wires[i]->y2}].push_back(i);
-  }
-  const auto passes = [&](const tEnd& end, int from) {
-    const std::vector<int>& meeting = atEnd[end];
-    if (meeting.size() != 2)
-      return -1;
-    const int other = meeting[0] == from ? meeting[1] : meeting[0];
-    return wires[other]->layer == wires[from]->layer && other != from ? other : -1;
-  };
-  std::vector<bool> taken(wires.size(), false);
-  std::set<tEnd> usedEnds;
-  for (int first = 0; first < int(wires.size()); ++first) {
-    if (taken[first])
-      continue;
-    // Walk back to the run's start, then forward to its end.
-    int at = first;
-    tEnd back{wires[at]->x1, wires[at]->y1};
-    for (int steps = 0; steps < int(wires.size()); ++steps) {
-      const int previous = passes(back, at);
-      if (previous < 0 || previous == first)
-        break;
-      const oWire* w = wires[previous];
-      back = tEnd{w->x1, w->y1} == back ? tEnd{w->x2, w->y2} : tEnd{w->x1, w->y1};
-      at = previous;
-    }
-    std::vector<oWire*> run;
-    tEnd front = back;
-    for (int steps = 0; at >= 0 && !taken[at] && steps < int(wires.size()); ++steps) {
-      taken[at] = true;
-      run.push_back(wires[at]);
-      const oWire* w = wires[at];
-      front = tEnd{w->x1, w->y1} == front ? tEnd{w->x2, w->y2} : tEnd{w->x1, w->y1};
-      at = passes(front, at);
-    }
-    if (run.size() >= 2 && back != front && !usedEnds.count(back) && !usedEnds.count(front)) {
-      usedEnds.insert(back);
-      usedEnds.insert(front);
-      runs.push_back(std::move(run));
-    }
-  }
-}
+using GlossingRuns::CollectRuns;
 
 TEST(GlosserBenchmark, DISABLED_SeededBoardGlossInOneUndoStep)
 {
@@ -131,6 +74,22 @@ TEST(GlosserBenchmark, DISABLED_SeededBoardGlossInOneUndoStep)
   paths.clear();
   b.reset();
   oAnyPolyMap::Instance().Clear();
+}
+
+// The pusher's glossing of what it moved, played by lists of nearby runs of several
+// signals in route mode: with each signal's answers kept from path to path, beside the
+// same lists searched afresh in the same run.
+TEST(GlosserBenchmark, DISABLED_SeededBoardGlossNearbyRunsInLists)
+{
+  const QByteArray text = MakeSeededBoardText(1, 2000, 8).toUtf8();
+  const GlossingRuns::tGroupGlossing fresh = GlossingRuns::GlossGroups(text, 0, false, Mm(5));
+  const GlossingRuns::tGroupGlossing kept = GlossingRuns::GlossGroups(text, 0, true, Mm(5));
+  std::printf("GlossPaths over %zu lists of %zu runs: searched afresh %.2f ms, answers kept %.2f ms; ratio %.3f\n",
+              kept.groups, kept.runs, fresh.glossNs / 1e6, kept.glossNs / 1e6,
+              fresh.glossNs > 0 ? double(kept.glossNs) / double(fresh.glossNs) : 0.0);
+  EXPECT_EQ(kept.xml, fresh.xml);
+  EXPECT_EQ(kept.shapes, fresh.shapes);
+  EXPECT_TRUE(kept.undoRestores);
 }
 
 } // namespace GlosserBenchmark

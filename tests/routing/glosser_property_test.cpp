@@ -3,6 +3,7 @@
 // one and in lists. Afterwards the design rule check finds nothing new, each path is
 // still one chain between its old ends, the signal's islands are the same, no anchor
 // mark is left and undo gives the file back byte for byte.
+#include "glossing_runs.h"
 #include "quickroute_fixture.h"
 #include "route_board.h"
 
@@ -10,6 +11,8 @@
 #include "routing/glosser.h"
 #include "routing/routepath.h"
 #include "routing/routetoolutils.h"
+
+#include "seeded_board.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,25 @@ TEST_F(GlossingProperties, GlossingKeepsRulesChainsIslandsAndUndo)
   }
   EXPECT_GT(glossed, 150);
   EXPECT_GT(changedAny, glossed / 4) << "the seeded chains give the passes work";
+}
+
+// Nearby runs of several signals glossed in lists, as the pusher glosses what it moved:
+// the board ends the same, with the same shapes asked for, whether the engine keeps
+// each signal's answers from path to path or searches everything afresh.
+TEST_F(GlossingProperties, KeptAnswersGlossListsAsFreshSearchesDo)
+{
+  const QByteArray text = MakeSeededBoardText(7, 300, 2).toUtf8();
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "route mode" : "smooth mode");
+    const GlossingRuns::tGroupGlossing fresh = GlossingRuns::GlossGroups(text, mode, false, Mm(5));
+    const GlossingRuns::tGroupGlossing kept = GlossingRuns::GlossGroups(text, mode, true, Mm(5));
+    EXPECT_TRUE(fresh.changed) << "the seeded board gives the passes work";
+    EXPECT_LT(3 * fresh.groups, fresh.runs) << "lists of several runs";
+    EXPECT_EQ(kept.xml, fresh.xml);
+    EXPECT_EQ(kept.shapes, fresh.shapes);
+    EXPECT_TRUE(kept.undoRestores);
+    EXPECT_TRUE(fresh.undoRestores);
+  }
 }
 
 } // namespace GlosserPropertyTest

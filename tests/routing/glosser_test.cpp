@@ -22,6 +22,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -97,16 +98,20 @@ struct tGlossRun {
   {
     before = board.BoardXml();
   }
+  int steps = 0;
+
   template <class Action>
   void Run(Action action)
   {
     board.drawing()->BeginUndoStep(QStringLiteral("Smooth Route"));
     action();
     board.drawing()->EndUndoStep();
+    ++steps;
   }
   void ExpectUndoRestores()
   {
-    board.canvas().GetUndoHandler().Undo(false);
+    for (int step = 0; step < std::max(steps, 1); ++step)
+      board.canvas().GetUndoHandler().Undo(false);
     EXPECT_EQ(board.BoardXml(), before) << "undo gives the board back";
   }
 };
@@ -768,6 +773,123 @@ TEST_F(Glossing, SearchMemoKeepsAMiterFitUntilAnotherSignalIsTouched)
     EXPECT_EQ(again2, now2);
   }
   engine.EndSearchMemo();
+  run.ExpectUndoRestores();
+}
+
+
+// A list of paths keeps each signal's answers from one path to the next, and drops them
+// when the copper of another signal is replaced or found while no path is glossed. The
+// path of S asks about a clear wire first; then a step follows, and then a wire of T
+// lies across it, put there by the step or else behind the engine's back.
+TEST_F(Glossing, SearchMemoKeepsEachSignalsAnswersFromPathToPath)
+{
+  GlossingEngine& engine = GlossingEngine::Instance();
+  struct tRow {
+    const char* what;
+    // Returns whether the step put the wire across the probe itself.
+    std::function<bool(tMemoRun&, cRoutePath&)> step;
+    bool askedAgain;
+  };
+  const auto moveT = [](tMemoRun& run, cRoutePath& other) {
+    oAny* wire = other.objects.front();
+    auto* moved = static_cast<oWire*>(wire->Duplicate());
+    moved->SetEnds(At(0, 2), At(10, 2));
+    run.Run([&] { ReplaceGlossedRun(other, {moved}, {wire}, false); });
+  };
+  const tRow rows[] = {
+      {"nothing between the paths", [](tMemoRun&, cRoutePath&) { return false; }, false},
+      {"a path of T glossed without a change",
+       [&engine](tMemoRun&, cRoutePath& other) {
+         engine.ResumeSearchMemo(other);
+         EXPECT_TRUE(engine.IsSearchMemoActive());
+         engine.PauseSearchMemo();
+         return false;
+       },
+       false},
+      {"a run of T replaced in its path",
+       [&engine, &moveT](tMemoRun& run, cRoutePath& other) {
+         engine.ResumeSearchMemo(other);
+         moveT(run, other);
+         EXPECT_TRUE(engine.IsSearchMemoActive()) << "the answers of T stay";
+         engine.PauseSearchMemo();
+         return true;
+       },
+       true},
+      {"a run of T replaced with no path glossed",
+       [&moveT](tMemoRun& run, cRoutePath& other) {
+         moveT(run, other);
+         return true;
+       },
+       true},
+      {"a run of S replaced in its path",
+       [&engine](tMemoRun& run, cRoutePath&) {
+         engine.ResumeSearchMemo(run.path);
+         oAny* wire = run.path.objects.front();
+         run.Run([&] { ReplaceGlossedRun(run.path, {wire->Duplicate()}, {wire}, false); });
+         engine.PauseSearchMemo();
+         return false;
+       },
+       false},
+      {"a wire of S found with no path glossed",
+       [&engine](tMemoRun& run, cRoutePath&) {
+         engine.NoteTouched(run.path.objects.front());
+         return false;
+       },
+       true},
+      {"a path that holds a wire of T",
+       [&engine](tMemoRun& run, cRoutePath& other) {
+         cRoutePath mixed = run.path;
+         mixed.objects.push_back(other.objects.front());
+         engine.ResumeSearchMemo(mixed);
+         EXPECT_FALSE(engine.IsSearchMemoActive());
+         engine.NoteTouched(other.objects.front());
+         return false;
+       },
+       true},
+      {"a new glossing begun", [&engine](tMemoRun& run, cRoutePath&) {
+         engine.BeginSearchMemo(run.path);
+         return false;
+       },
+       true},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    oAnyPolyMap::Instance().Clear();
+    tMemoRun run;
+    cRoutePath other(std::vector<oAny*>{run.board.WireOf("T", 0)});
+    engine.ResumeSearchMemo(run.path);
+    const std::unique_ptr<oWire> probe = run.Probe(2);
+    EXPECT_FALSE(engine.HasViolations({probe.get()}));
+    engine.PauseSearchMemo();
+    EXPECT_TRUE(engine.IsKeepingSearches());
+    if (!row.step(run, other))
+      run.AddBlocker(0, 2, 10, 2);
+    engine.ResumeSearchMemo(run.path);
+    EXPECT_EQ(engine.HasViolations({probe.get()}), row.askedAgain);
+    engine.EndSearchMemo();
+    EXPECT_FALSE(engine.IsKeepingSearches());
+    EXPECT_TRUE(engine.HasViolations({probe.get()})) << "the board as it now is";
+    run.ExpectUndoRestores();
+  }
+}
+
+// Off, nothing is kept: the reference the kept answers are compared with.
+TEST_F(Glossing, SearchMemoNotAllowedKeepsNothing)
+{
+  GlossingEngine& engine = GlossingEngine::Instance();
+  tMemoRun run;
+  engine.AllowSearchMemo(false);
+  engine.BeginSearchMemo(run.path);
+  const bool active = engine.IsSearchMemoActive();
+  const std::unique_ptr<oWire> probe = run.Probe(2);
+  const bool before = engine.HasViolations({probe.get()});
+  run.AddBlocker(0, 2, 10, 2);
+  const bool after = engine.HasViolations({probe.get()});
+  engine.EndSearchMemo();
+  engine.AllowSearchMemo(true);
+  EXPECT_FALSE(active);
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
   run.ExpectUndoRestores();
 }
 
