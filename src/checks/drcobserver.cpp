@@ -73,6 +73,9 @@ struct cDrcLiveRecord {
   }
   // Whether the stretches hold all of the record's shapes.
   bool capsulesKnown = false;
+  // Whether the record has a shape on the dimension layer, the only one whose pairs
+  // ask for the copper-to-dimension distance.
+  bool onDimension = false;
   // Whether there is one stretch, kept in first: a track, a via or a round pad, whose
   // layers and drill give one stretch. The search reads it for every neighbour it
   // meets, from where the lookup lands, ahead of the record.
@@ -163,6 +166,15 @@ bool AreLiveCapsulesApart(const cDrcLiveCapsule& a, const cDrcLiveCapsule& b, in
   // Stretches that cross are not apart, though all their ends keep away.
   return !(LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
            LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0);
+}
+
+// The largest distance a pair without a shape on the dimension layer can ask for: every
+// rule but the copper-to-dimension distance, usually far the largest, counts.
+int64_t LiveReachOffDimension(const cDesignRules& rules)
+{
+  cDesignRules others(rules);
+  others.mdCopperDimension = 0;
+  return others.GetMaxClearance();
 }
 
 bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& theirs, int64_t distance)
@@ -360,6 +372,7 @@ cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
   auto* entry = new cDrcLiveRecord(object, m_rules, m_sharedRules, &m_drawing->GetSettings().copperLayers);
   entry->record.BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
   entry->capsulesKnown = LiveCapsules(entry->record, entry->capsules);
+  entry->onDimension = entry->record.GetShape(kLiveDimension) != nullptr;
   entry->singleCapsule = entry->capsulesKnown && entry->capsules.size() == 1;
   if (entry->singleCapsule)
     entry->first = entry->capsules.front();
@@ -502,6 +515,7 @@ void cDRCObserver::ProcessChanges()
   m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   const int64_t reach = m_rules->GetMaxClearance();
+  const int64_t reachOffDimension = LiveReachOffDimension(*m_rules);
 
   std::vector<oAny*> work;
   if (m_fullRecheck) {
@@ -557,9 +571,12 @@ void cDRCObserver::ProcessChanges()
         cDrcLiveRecord* other = GetEntry(neighbour);
         if (!other)
           continue;
-        // No rule asks for more than the reach: a pair of stretches further apart than
-        // that gives no finding, and the clearance test is left out.
-        if (capsulesKnown && AreLiveRecordsApart(*entry, *other, reach))
+        // No rule asks for more than the reach, and off the dimension layer for no more
+        // than the largest of the other rules: a pair of stretches further apart than
+        // that gives no finding, and the clearance test is left out. The search keeps
+        // the whole reach, so that the same neighbours get their records.
+        const int64_t pairReach = entry->onDimension || other->onDimension ? reach : reachOffDimension;
+        if (capsulesKnown && AreLiveRecordsApart(*entry, *other, pairReach))
           continue;
         CheckPair(*record, other->record);
       }

@@ -61,8 +61,9 @@ public:
   void SetCheckAllPairs(bool on) { m_checkAllPairs = on; }
   void SetCheckMask(uint32_t mask) { m_checkMask = mask; }
   // Pairs of round pads, vias and straight wires further apart than any rule asks are
-  // left out before the clearance test; off, every pair the search finds is tested, for
-  // the reference this is tested against.
+  // left out before the clearance test (off the dimension layer, any rule but the
+  // copper-to-dimension distance); off, every pair the search finds is tested, for the
+  // reference this is tested against.
   void SetDistantPairsSkipped(bool on) { m_skipDistantPairs = on; }
   bool GetCheckAllObjects() const { return m_checkAllObjects; }
   bool GetCheckAllPairs() const { return m_checkAllPairs; }

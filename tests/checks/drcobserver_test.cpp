@@ -239,8 +239,47 @@ QString PackageWithRectangles(int count)
   });
 }
 
+
+// The clearance board with S2 a via of 0.6 mm over a drill of 0.4 mm, far from S1 at
+// (30, 30) mm; empty when the fixture is not as expected.
+inline QString ClearanceBoardWithVia()
+{
+  QFile fixture(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/clearance.brd"));
+  if (!fixture.open(QIODevice::ReadOnly))
+    return QString();
+  QString text = QString::fromUtf8(fixture.readAll());
+  const QString wireOfS2 = QStringLiteral("<wire x1=\"0\" y1=\"0.3\" x2=\"10\" y2=\"0.3\" width=\"0.2\" layer=\"1\"/>");
+  if (!text.contains(wireOfS2))
+    return QString();
+  return text.replace(wireOfS2, QStringLiteral("<via x=\"30\" y=\"30\" extent=\"1-16\" drill=\"0.4\" diameter=\"0.6\"/>"));
+}
+
+// One step on a fresh board, once with every pair the search meets tested ([0]) and once
+// with distant pairs left out ([1]): the findings after it and the pairs it tested.
+struct tSkipComparison {
+  QStringList seen[2];
+  int64_t pairs[2] = {0, 0};
+};
+inline tSkipComparison CompareSkipping(const char* fixture, const QString& text,
+                                       const std::function<void(tLiveBoard&)>& step)
+{
+  tSkipComparison result;
+  for (int skip : {0, 1}) {
+    tDrcListReset reset;
+    tLiveBoard b(fixture, text);
+    b.observer().SetDistantPairsSkipped(skip != 0);
+    const int64_t before = b.observer().GetStatistics().pairsChecked;
+    step(b);
+    result.seen[skip] = tLiveBoard::Findings();
+    result.pairs[skip] = b.observer().GetStatistics().pairsChecked - before;
+  }
+  return result;
+}
+
 } // namespace drcobserver_live_test
 
+using drcobserver_live_test::ClearanceBoardWithVia;
+using drcobserver_live_test::CompareSkipping;
 using drcobserver_live_test::kLiveMm;
 using drcobserver_live_test::tLiveBoard;
 
@@ -508,23 +547,15 @@ TEST(LiveDrc, PairsAreLeftOutOnlyWhenNoRuleCanReachAcross)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QStringList seen[2];
-    int64_t pairs[2] = {0, 0};
-    for (int skip : {0, 1}) {
-      tDrcListReset reset;
-      tLiveBoard b("clearance");
-      b.observer().SetDistantPairsSkipped(skip != 0);
+    const auto [seen, pairs] = CompareSkipping("clearance", QString(), [&](tLiveBoard& b) {
       oWire* s2 = b.Of("S2")->ToWire();
-      const int64_t before = b.observer().GetStatistics().pairsChecked;
       b.Step([&](oDrawing& d) {
         d.ModifyObject(s2, [&] {
           s2->Set(int32_t(c.x1 * kLiveMm), int32_t(c.y1 * kLiveMm), int32_t(c.x2 * kLiveMm), int32_t(c.y2 * kLiveMm),
                   s2->width, s2->layer, 0);
         });
       });
-      seen[skip] = tLiveBoard::Findings();
-      pairs[skip] = b.observer().GetStatistics().pairsChecked - before;
-    }
+    });
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(!seen[0].isEmpty(), c.finding) << seen[0].join(QLatin1Char(' ')).toStdString();
     if (!c.met)
@@ -543,12 +574,8 @@ TEST(LiveDrc, AViaIsLeftOutOnlyWhereNoRuleCanReachAcross)
   // of 0.3 mm, on every copper layer. It comes beside the wire, beyond its end and off
   // its end diagonally, from overlapping to far away: with and without leaving out
   // distant pairs the findings must agree.
-  QFile fixture(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/clearance.brd"));
-  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-  QString text = QString::fromUtf8(fixture.readAll());
-  const QString wireOfS2 = QStringLiteral("<wire x1=\"0\" y1=\"0.3\" x2=\"10\" y2=\"0.3\" width=\"0.2\" layer=\"1\"/>");
-  ASSERT_TRUE(text.contains(wireOfS2));
-  text.replace(wireOfS2, QStringLiteral("<via x=\"30\" y=\"30\" extent=\"1-16\" drill=\"0.4\" diameter=\"0.6\"/>"));
+  const QString text = ClearanceBoardWithVia();
+  ASSERT_FALSE(text.isEmpty());
   const struct {
     double x, y;
   } places[] = {{5, 0.3},    {5, 0.6},    {5, 0.8},      {5, 1.2},      {10.6, 0},     {10.8, 0},
@@ -557,21 +584,13 @@ TEST(LiveDrc, AViaIsLeftOutOnlyWhereNoRuleCanReachAcross)
   int withFindings = 0, withoutFindings = 0, leftOut = 0;
   for (const auto& place : places) {
     SCOPED_TRACE(::testing::Message() << "via at " << place.x << ", " << place.y);
-    QStringList seen[2];
-    int64_t pairs[2] = {0, 0};
-    for (int skip : {0, 1}) {
-      tDrcListReset reset;
-      tLiveBoard b("", text);
-      b.observer().SetDistantPairsSkipped(skip != 0);
+    const auto [seen, pairs] = CompareSkipping("", text, [&](tLiveBoard& b) {
       oVia* via = b.Of("S2")->ToVia();
       ASSERT_TRUE(via);
-      const int64_t before = b.observer().GetStatistics().pairsChecked;
       b.Step([&](oDrawing& d) {
         d.ModifyObject(via, [&] { via->SetCenter(int32_t(place.x * kLiveMm), int32_t(place.y * kLiveMm)); });
       });
-      seen[skip] = tLiveBoard::Findings();
-      pairs[skip] = b.observer().GetStatistics().pairsChecked - before;
-    }
+    });
     EXPECT_EQ(seen[1], seen[0]);
     if (seen[0].isEmpty())
       ++withoutFindings;
@@ -586,6 +605,63 @@ TEST(LiveDrc, AViaIsLeftOutOnlyWhereNoRuleCanReachAcross)
   EXPECT_GT(withFindings, 0);
   EXPECT_GT(withoutFindings, 0);
   EXPECT_GT(leftOut, 0);
+}
+
+TEST(LiveDrc, OffTheDimensionLayerPairsAreLeftOutBeyondTheOtherRules)
+{
+  // S1 runs from (0, 0) to (10, 0) mm, 0.2 mm wide; S2 is a via of 0.6 mm over a drill
+  // of 0.3 mm; a board edge runs on the dimension layer. The copper-to-dimension
+  // distance (1.016 mm) is far larger than the clearance (0.1524 mm): either the via or
+  // the edge comes to S1 or to the other, inside and beyond both distances. With and
+  // without leaving out distant pairs the findings must agree, and a pair between the
+  // two distances is left out only when neither of its objects is on the dimension layer.
+  QString text = ClearanceBoardWithVia();
+  ASSERT_FALSE(text.isEmpty());
+  text.replace(QStringLiteral("<plain>\n"),
+               QStringLiteral("<plain>\n<wire x1=\"-5\" y1=\"-20\" x2=\"15\" y2=\"-20\" width=\"0\" layer=\"20\"/>\n"));
+  enum eMoved { Via, Edge };
+  const struct {
+    const char* what;
+    eMoved moved;
+    // The via's centre, or the height of the edge.
+    double x, y;
+    bool finding;
+    // Whether the pair with the nearest object is left out; every place is within the
+    // largest rule, so that the search meets it.
+    bool leftOut;
+  } cases[] = {
+      {"via 0.5 mm beside S1", Via, 5, 0.9, false, true},
+      {"via 0.9 mm beside S1", Via, 5, 1.3, false, true},
+      {"via within the clearance of S1", Via, 5, 0.45, true, false},
+      {"via 0.6 mm inside the board edge", Via, 5, -19.1, true, false},
+      {"via 0.9 mm inside the board edge", Via, 5, -18.8, true, false},
+      {"edge 0.6 mm beside S1", Edge, 0, -0.7, true, false},
+      {"edge 0.9 mm beside S1", Edge, 0, -1.0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [seen, pairs] = CompareSkipping("", text, [&](tLiveBoard& b) {
+      oWire* edge = nullptr;
+      for (cObjectList* list : b.board()->GetChildLists())
+        for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+          if (oWire* wire = child->ToWire(); wire && wire->layer == 20)
+            edge = wire;
+      oVia* via = b.Of("S2")->ToVia();
+      ASSERT_TRUE(via && edge);
+      b.Step([&](oDrawing& d) {
+        if (c.moved == Via)
+          d.ModifyObject(via, [&] { via->SetCenter(int32_t(c.x * kLiveMm), int32_t(c.y * kLiveMm)); });
+        else
+          d.ModifyObject(edge, [&] {
+            edge->Set(edge->x1, int32_t(c.y * kLiveMm), edge->x2, int32_t(c.y * kLiveMm), edge->width, edge->layer, 0);
+          });
+      });
+    });
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(!seen[0].isEmpty(), c.finding) << seen[0].join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(pairs[0], 0) << "the search meets the nearest object";
+    EXPECT_EQ(pairs[1] < pairs[0], c.leftOut) << pairs[1] << " of " << pairs[0];
+  }
 }
 
 TEST(LiveDrc, AContactReferenceMakesItsContactLookItsSignalUpAgain)
