@@ -1402,25 +1402,44 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
 }
 
 // A contour of a shape with its records copied: the shape goes with its run, the
-// finding that names it may stay for long. Circles and lines fit in the copy itself.
+// finding that names it may stay for long. Circles and lines fit in the copy itself;
+// the records of a polygon (a pad's corners, most often) come from the findings' own
+// block lists, as a check copies them by the ten thousand.
 struct tContourCopy {
-  int32_t records[10];
-  std::unique_ptr<int32_t[]> longer;
+  static constexpr size_t kInline = 10;
+  int32_t records[kInline];
+  int32_t* longer = nullptr;
 
   explicit tContourCopy(const cContour* contour)
   {
     const int32_t* from = contour->Records();
     // With the terminator after the points.
-    const size_t length = size_t(2 * (contour->GetCount() + 2));
-    if (length <= 10) {
+    const size_t length = RecordLength(contour);
+    if (length <= kInline) {
       std::copy(from, from + length, records);
-      std::fill(records + length, records + 10, 0);
+      std::fill(records + length, records + kInline, 0);
     } else {
-      longer.reset(new int32_t[length]);
-      std::copy(from, from + length, longer.get());
+      longer = static_cast<int32_t*>(DrcRecords::Take(length * sizeof(int32_t)));
+      std::copy(from, from + length, longer);
     }
   }
-  const cContour* Get() const { return reinterpret_cast<const cContour*>(longer ? longer.get() : records); }
+  tContourCopy(tContourCopy&& other) noexcept : longer(std::exchange(other.longer, nullptr))
+  {
+    std::copy(other.records, other.records + kInline, records);
+  }
+  tContourCopy(const tContourCopy&) = delete;
+  tContourCopy& operator=(const tContourCopy&) = delete;
+  tContourCopy& operator=(tContourCopy&&) = delete;
+  ~tContourCopy()
+  {
+    // The copied count gives the size the block was taken with.
+    if (longer)
+      DrcRecords::Give(longer, RecordLength(Get()) * sizeof(int32_t));
+  }
+  const cContour* Get() const { return reinterpret_cast<const cContour*>(longer ? longer : records); }
+
+private:
+  static size_t RecordLength(const cContour* contour) { return size_t(2 * (contour->GetCount() + 2)); }
 };
 
 // The grown outlines of two contours meet in a region with an area when their shapes,

@@ -24,8 +24,10 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace drc_test {
@@ -1306,6 +1308,82 @@ TEST(DrcShapes, PairsThatJustMeetLeaveTheirRegionsForLaterOnlyWhenSure)
   EXPECT_GT(deferred, 1000);
   EXPECT_GT(deferredWithRectangles, 50);
   EXPECT_GT(measuredWithoutRegion, 0);
+}
+
+// A finding that leaves its regions for later keeps copies of its contours, which
+// outlive the shapes: regular polygons of every size a deep overlap is left for later
+// with (three corners up to the largest, the copies of small and of large ones kept
+// apart), alone on a via and in a row along one wire, give the regions made at once.
+TEST(DrcShapes, DeferredRegionsOfPolygonsOfEverySizeAreTheRegionsMadeAtOnce)
+{
+  using drc_test::CircleShape;
+  using drc_test::LineShape;
+  using drc_test::tCompactPair;
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr int64_t kRadius = 200000, kPitch = 640000;
+  const auto regular = [&](int corners, int64_t x) {
+    tContourList list(NewContour(corners + 2));
+    for (int i = 0; i < corners; ++i) {
+      const double angle = 2 * kPi * i / corners + 0.1;
+      list->SetPoint(i, int32_t(x + std::lround(kRadius * std::cos(angle))),
+                     int32_t(std::lround(kRadius * std::sin(angle))));
+    }
+    list->Records()[1] = cContour::PolygonStart;
+    list->Close(corners);
+    if (!list->IsClockwise())
+      list->Reverse();
+    return list;
+  };
+  // Three and four corners: just more than a line's records; 29 and 30: either side of
+  // the largest block of the findings' lists; 64: the largest polygon left for later.
+  const int cornerCounts[] = {3, 4, 29, 30, 64};
+  std::vector<tContourList> row;
+  std::vector<const cContour*> rowLists;
+  for (size_t i = 0; i < std::size(cornerCounts); ++i) {
+    row.push_back(regular(cornerCounts[i], int64_t(i) * kPitch));
+    rowLists.push_back(row.back().get());
+  }
+  struct tCase {
+    std::string name;
+    tCompactPair pair;
+  };
+  std::vector<tCase> cases;
+  for (const int32_t distance : {8000, 32001}) {
+    for (size_t i = 0; i < std::size(cornerCounts); ++i) {
+      tCase alone{std::to_string(cornerCounts[i]) + " corners on a via at " + std::to_string(distance), {}};
+      alone.pair.a = regular(cornerCounts[i], 0);
+      alone.pair.b = CircleShape(30000, -20000, 96000);
+      alone.pair.distance = distance;
+      cases.push_back(std::move(alone));
+    }
+    tCase along{"every size in a row along a wire at " + std::to_string(distance), {}};
+    along.pair.a = LineShape(-kPitch, 10000, int64_t(std::size(cornerCounts)) * kPitch, -10000, 64000);
+    along.pair.b.reset(JoinContourLists(rowLists));
+    along.pair.distance = distance;
+    cases.push_back(std::move(along));
+  }
+  // Every finding is held until all are made, so that the copies of one lie among
+  // those of the others.
+  std::vector<std::pair<std::vector<int32_t>, bool>> atOnce;
+  SetDrcDeferredRegions(false);
+  for (const tCase& c : cases)
+    atOnce.push_back(drc_test::PairRegions(c.pair));
+  SetDrcDeferredRegions(true);
+  const int64_t before = GetDrcDeferredRegions();
+  std::vector<std::pair<std::unique_ptr<cDrcPolygon>, bool>> later;
+  for (const tCase& c : cases) {
+    bool overlap = false;
+    later.emplace_back(CheckContourDistance(c.pair.a.get(), c.pair.b.get(), c.pair.distance, &overlap), overlap);
+  }
+  EXPECT_EQ(GetDrcDeferredRegions(), before + int64_t(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_FALSE(atOnce[i].first.empty());
+    EXPECT_TRUE(atOnce[i].second);
+    ASSERT_NE(later[i].first, nullptr);
+    EXPECT_EQ(later[i].second, atOnce[i].second);
+    EXPECT_EQ(arc_outlines::ListRecords(later[i].first->GetOutline()), atOnce[i].first);
+  }
 }
 
 // The grown outlines of a pair lose their points far from the other outline before the
