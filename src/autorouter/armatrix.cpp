@@ -12,6 +12,8 @@
 bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
 {
   QMutexLocker lock(m_mutex);
+  if (m_noting)
+    CopyNotedSnapshot();
   m_cells.clear();
   m_cells.shrink_to_fit();
   if (nx < 0 || ny < 0 || nx + 5 > kArMatrixMaxIndex || ny + 5 > kArMatrixMaxIndex || lastLayer < 0 || lastLayer > 15) {
@@ -43,6 +45,8 @@ void cArMatrix::FreeMatrix()
   m_cells = std::vector<uint8_t>();
   m_snapshot = std::vector<uint8_t>();
   m_haveSnapshot = false;
+  m_noting = false;
+  m_notes = std::vector<uint64_t>();
   m_maxX = m_maxY = -1;
   m_rowLength = m_layers = 0;
   m_tileColumns = m_tileRows = 0;
@@ -50,26 +54,67 @@ void cArMatrix::FreeMatrix()
   m_tileOverflow = std::vector<uint8_t>();
 }
 
-void cArMatrix::ClearMatrix() { std::fill(m_cells.begin(), m_cells.end(), uint8_t(0)); }
+void cArMatrix::ClearMatrix()
+{
+  if (m_noting)
+    CopyNotedSnapshot();
+  std::fill(m_cells.begin(), m_cells.end(), uint8_t(0));
+}
+
+namespace {
+
+// More notes than this share of the cells cost more than the copy they stand for.
+constexpr size_t kArCellsPerNote = 8;
+
+} // namespace
 
 bool cArMatrix::SaveMatrix()
 {
-  if (m_snapshot.size() < m_cells.size()) {
-    try {
-      m_snapshot.resize(m_cells.size());
-    } catch (const std::bad_alloc&) {
-      m_snapshot = std::vector<uint8_t>();
-      m_haveSnapshot = false;
-      return false;
-    }
-  }
-  std::copy(m_cells.begin(), m_cells.end(), m_snapshot.begin());
-  m_haveSnapshot = true;
+  m_notes.clear();
+  m_noting = true;
+  m_haveSnapshot = false;
   return true;
+}
+
+void cArMatrix::Note(size_t address)
+{
+  if (m_notes.size() >= std::max<size_t>(4096, m_cells.size() / kArCellsPerNote)) {
+    CopyNotedSnapshot();
+    return;
+  }
+  try {
+    m_notes.push_back((uint64_t(address) << 8) | m_cells[address]);
+  } catch (const std::bad_alloc&) {
+    CopyNotedSnapshot();
+  }
+}
+
+void cArMatrix::CopyNotedSnapshot()
+{
+  m_noting = false;
+  m_haveSnapshot = false;
+  try {
+    if (m_snapshot.size() < m_cells.size())
+      m_snapshot.resize(m_cells.size());
+    std::copy(m_cells.begin(), m_cells.end(), m_snapshot.begin());
+    for (auto note = m_notes.rbegin(); note != m_notes.rend(); ++note)
+      m_snapshot[size_t(*note >> 8)] = uint8_t(*note);
+    m_haveSnapshot = true;
+  } catch (const std::bad_alloc&) {
+    m_snapshot = std::vector<uint8_t>();
+  }
+  m_notes.clear();
 }
 
 bool cArMatrix::RestoreMatrix()
 {
+  if (m_noting) {
+    for (auto note = m_notes.rbegin(); note != m_notes.rend(); ++note)
+      m_cells[size_t(*note >> 8)] = uint8_t(*note);
+    // The matrix is the saved one again; the notes start anew for another restore.
+    m_notes.clear();
+    return true;
+  }
   if (!m_haveSnapshot || m_snapshot.size() < m_cells.size())
     return false;
   std::copy(m_snapshot.begin(), m_snapshot.begin() + std::ptrdiff_t(m_cells.size()), m_cells.begin());
@@ -78,7 +123,7 @@ bool cArMatrix::RestoreMatrix()
 
 void cArMatrix::SetCellState(int x, int y, int l, uint8_t state)
 {
-  uint8_t& cell = m_cells[Address(x, y, l)];
+  uint8_t& cell = Write(Address(x, y, l));
   cell = uint8_t((cell & 0xF0) | (state & 0x0F));
 }
 
@@ -109,9 +154,19 @@ template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y
   auto cells = [&](int ax, int ay, int bx, int by) {
     for (int y = ay; y <= by; ++y)
       for (int x = ax; x <= bx; ++x) {
-        uint8_t* cell = &m_cells[Address(x, y, 0)];
-        for (int l = 0; l < m_layers; ++l)
-          change(cell[l], x, y);
+        const size_t address = Address(x, y, 0);
+        uint8_t* cell = &m_cells[address];
+        if (!m_noting) {
+          for (int l = 0; l < m_layers; ++l)
+            change(cell[l], x, y);
+          continue;
+        }
+        for (int l = 0; l < m_layers; ++l) {
+          uint8_t changed = cell[l];
+          change(changed, x, y);
+          if (changed != cell[l])
+            Write(address + size_t(l)) = changed;
+        }
       }
   };
   if (!m_clip) {
@@ -138,18 +193,17 @@ void cArMatrix::AddCostBox(int x1, int y1, int x2, int y2, int l, int delta)
 
 bool cArMatrix::TryMarkViaCell(int x, int y, int l)
 {
-  uint8_t& cell = m_cells[Address(x, y, l)];
-  const uint8_t state = cell & 0x0F;
+  const size_t address = Address(x, y, l);
+  const uint8_t state = m_cells[address] & 0x0F;
   if (state != 0 && state != kArTerminal)
     return false;
-  cell |= kArViaMark;
+  Write(address) |= kArViaMark;
   return true;
 }
 
 uint8_t cArMatrix::PromoteTerminal(int x, int y, int l)
 {
-  uint8_t& cell = m_cells[Address(x, y, l)];
-  const uint8_t before = cell & 0x0F;
+  const uint8_t before = m_cells[Address(x, y, l)] & 0x0F;
   if (before == 1)
     SetCellState(x, y, l, kArTerminal);
   return before;
@@ -161,7 +215,7 @@ uint16_t cArMatrix::ProbeCell(int x, int y, int l, uint8_t mark)
   const uint8_t state = m_cells[address];
   const uint8_t cost = m_cells[address + size_t(m_layers)];
   if ((state & 0x0F) == 0)
-    m_cells[address] = uint8_t(state | mark);
+    Write(address) = uint8_t(state | mark);
   return uint16_t(state | (cost << 8));
 }
 
@@ -192,21 +246,45 @@ void cArMatrix::ClearWaveStates(int x1, int y1, int x2, int y2)
 
 bool cArMatrix::ResetWaveStates(const tStartCell& start)
 {
-  for (int y = 0; y <= m_maxY; ++y)
-    for (int x = 0; x <= m_maxX; ++x)
-      for (int l = 0; l < m_layers; ++l) {
-        uint8_t& cell = m_cells[Address(x, y, l)];
-        const uint8_t state = cell & 0x0F;
-        // The reached cells become what the probe looks for, the old targets its starts;
-        // a reached cell is no start itself.
-        if (state > kArTerminal) {
-          cell = uint8_t((cell & 0xF0) | kArTerminal);
-        } else if (state == kArTerminal) {
-          cell = uint8_t((cell & 0xF0) | 1);
-          if (!start(int16_t(x), int16_t(y), uint8_t(l)))
-            return false;
-        }
-      }
+  const size_t stride = size_t(2 * m_layers);
+  // The reached cells become what the probe looks for, the old targets its starts;
+  // a reached cell is no start itself.
+  auto reset = [&](size_t address) {
+    const uint8_t cell = m_cells[address];
+    const uint8_t state = cell & 0x0F;
+    if (state > kArTerminal) {
+      Write(address) = uint8_t((cell & 0xF0) | kArTerminal);
+    } else if (state == kArTerminal) {
+      Write(address) = uint8_t((cell & 0xF0) | 1);
+      const size_t index = address / stride;
+      return start(int16_t(index % size_t(m_rowLength)), int16_t(index / size_t(m_rowLength)),
+                   uint8_t(address % stride));
+    }
+    return true;
+  };
+  // Eight bytes at a time: a state nibble of 5 or more carries into bit 4 when 11 is
+  // added, and most words hold none. The state bytes' positions repeat every period.
+  constexpr uint64_t kNibbles = 0x0F0F0F0F0F0F0F0Full, kAdd = 0x0B0B0B0B0B0B0B0Bull, kCarry = 0x1010101010101010ull;
+  const size_t period = stride % 8 == 0 ? stride : stride % 4 == 0 ? 2 * stride : stride % 2 == 0 ? 4 * stride : 8 * stride;
+  uint64_t masks[16] = {};
+  for (size_t byte = 0; byte < period; ++byte)
+    if (byte % stride < size_t(m_layers))
+      masks[byte / 8] |= uint64_t(0x10) << (8 * (byte % 8));
+  const size_t words = period / 8, size = m_cells.size();
+  size_t address = 0;
+  for (size_t word = 0; address + 8 <= size; address += 8, word = word + 1 == words ? 0 : word + 1) {
+    uint64_t bytes;
+    std::memcpy(&bytes, &m_cells[address], 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    bytes = __builtin_bswap64(bytes);
+#endif
+    for (uint64_t flags = ((bytes & kNibbles) + kAdd) & kCarry & masks[word]; flags != 0; flags &= flags - 1)
+      if (!reset(address + size_t(__builtin_ctzll(flags) >> 3)))
+        return false;
+  }
+  for (; address < size; ++address)
+    if (address % stride < size_t(m_layers) && !reset(address))
+      return false;
   return true;
 }
 
@@ -339,6 +417,8 @@ void cArMatrix::MarkChangedTiles(std::vector<uint8_t>& tiles) const
 
 void cArMatrix::ClearTiles(const std::vector<uint8_t>& tiles)
 {
+  if (m_noting)
+    CopyNotedSnapshot();
   for (int tile = 0; tile < TileCount(); ++tile)
     if (tiles[size_t(tile)])
       ForTileRows(tile, [&](size_t address, size_t bytes) {

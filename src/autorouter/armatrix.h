@@ -94,12 +94,15 @@ public:
   bool AllocMatrix(int nx, int ny, int lastLayer);
   void FreeMatrix();
   void ClearMatrix();
+  // The matrix as it is now, for RestoreMatrix. What changes afterwards is noted cell by
+  // cell, so that a probe that writes a few cells does not copy the whole matrix twice;
+  // a bulk change or too many notes turn the notes into a full copy.
   bool SaveMatrix();
   bool RestoreMatrix();
 
   bool Contains(int x, int y, int l) const { return x >= 0 && y >= 0 && l >= 0 && x <= m_maxX && y <= m_maxY && l < m_layers; }
   uint8_t GetCell(int x, int y, int l) const { return m_cells[Address(x, y, l)]; }
-  void SetCell(int x, int y, int l, uint8_t value) { m_cells[Address(x, y, l)] = value; }
+  void SetCell(int x, int y, int l, uint8_t value) { Write(Address(x, y, l)) = value; }
   uint8_t GetCellChecked(int x, int y, int l) const { return Contains(x, y, l) ? GetCell(x, y, l) : kArTerminal; }
   void SetCellState(int x, int y, int l, uint8_t state);
   void GetCellLayers(int x, int y, uint8_t* states, int8_t* costs) const;
@@ -108,15 +111,15 @@ public:
   {
     if (delta == 0 || !Contains(x, y, l) || !Reach(x, y))
       return;
-    uint8_t& cost = m_cells[Address(x, y, l) + size_t(m_layers)];
+    uint8_t& cost = Write(Address(x, y, l) + size_t(m_layers));
     cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + delta))));
   }
   void AddCostBox(int x1, int y1, int x2, int y2, int l, int delta);
-  void MarkCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark | kArViaMark; }
-  void MarkWireCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArWireMark; }
-  void MarkViaCell(int x, int y, int l) { m_cells[Address(x, y, l)] |= kArViaMark; }
+  void MarkCell(int x, int y, int l) { Write(Address(x, y, l)) |= kArWireMark | kArViaMark; }
+  void MarkWireCell(int x, int y, int l) { Write(Address(x, y, l)) |= kArWireMark; }
+  void MarkViaCell(int x, int y, int l) { Write(Address(x, y, l)) |= kArViaMark; }
   bool TryMarkViaCell(int x, int y, int l);
-  void ClearViaMark(int x, int y, int l) { m_cells[Address(x, y, l)] &= uint8_t(~kArViaMark); }
+  void ClearViaMark(int x, int y, int l) { Write(Address(x, y, l)) &= uint8_t(~kArViaMark); }
   uint8_t PromoteTerminal(int x, int y, int l);
   // The state and cost bytes of the cell (state low, cost high); a free cell gets the mark.
   uint16_t ProbeCell(int x, int y, int l, uint8_t mark);
@@ -207,6 +210,17 @@ public:
   int16_t paintedX1 = kArMatrixMaxIndex, paintedY1 = kArMatrixMaxIndex, paintedX2 = 0, paintedY2 = 0;
 
 private:
+  // Every write of a cell byte goes through here, so that the notes since SaveMatrix
+  // hold the byte it overwrites.
+  uint8_t& Write(size_t address)
+  {
+    if (m_noting)
+      Note(address);
+    return m_cells[address];
+  }
+  void Note(size_t address);
+  // The notes become a full copy of the saved matrix; before a bulk change.
+  void CopyNotedSnapshot();
   size_t Address(int x, int y, int l) const { return (size_t(y) * size_t(m_rowLength) + size_t(x)) * size_t(2 * m_layers) + size_t(l); }
   // Clips a box to the matrix; false when nothing is left.
   bool Clip(int& x1, int& y1, int& x2, int& y2) const;
@@ -222,6 +236,10 @@ private:
   std::vector<uint8_t> m_cells;
   std::vector<uint8_t> m_snapshot;
   bool m_haveSnapshot = false;
+  // While set, the saved matrix is the cells with m_notes (address << 8 | old byte)
+  // written back from the last to the first.
+  bool m_noting = false;
+  std::vector<uint64_t> m_notes;
   int m_maxX = -1;
   int m_maxY = -1;
   int m_rowLength = 0;

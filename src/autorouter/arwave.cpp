@@ -13,6 +13,8 @@
 
 // ---- the search queue
 
+tArSearchQueue::tArSearchQueue(cAutoMain& job) : m_job(job), m_window(new tBucket[kWindowSize]) {}
+
 int32_t tArSearchQueue::NewNode()
 {
   if (m_capacity != 0 && m_size >= m_capacity)
@@ -38,6 +40,81 @@ void tArSearchQueue::FreeNode(int32_t index)
   m_freeList = index;
 }
 
+void tArSearchQueue::UseSlot(int slot)
+{
+  m_usedSlots[slot >> 6] |= uint64_t(1) << (slot & 63);
+  m_usedWords |= uint64_t(1) << (slot >> 6);
+}
+
+void tArSearchQueue::FreeSlot(int slot)
+{
+  uint64_t& word = m_usedSlots[slot >> 6];
+  word &= ~(uint64_t(1) << (slot & 63));
+  if (word == 0)
+    m_usedWords &= ~(uint64_t(1) << (slot >> 6));
+}
+
+void tArSearchQueue::MoveWindow(int64_t base)
+{
+  m_base = base;
+  const int64_t end = base + kWindowSize;
+  auto it = m_overflow.lower_bound(int32_t(std::max<int64_t>(base, INT32_MIN)));
+  while (it != m_overflow.end() && int64_t(it->first) < end) {
+    const int slot = int(int64_t(it->first) - base);
+    m_window[size_t(slot)] = it->second;
+    UseSlot(slot);
+    it = m_overflow.erase(it);
+  }
+}
+
+tArSearchQueue::tBucket& tArSearchQueue::BucketFor(int32_t cost)
+{
+  if (WindowEmpty())
+    MoveWindow(int64_t(cost) - kWindowMargin);
+  const int64_t offset = int64_t(cost) - m_base;
+  if (offset >= 0 && offset < kWindowSize) {
+    const int slot = int(offset);
+    tBucket& bucket = m_window[size_t(slot)];
+    if (!((m_usedSlots[slot >> 6] >> (slot & 63)) & 1u)) {
+      bucket = tBucket{-1, -1};
+      UseSlot(slot);
+      ++m_bucketCount;
+    }
+    return bucket;
+  }
+  const auto placed = m_overflow.try_emplace(cost, tBucket{-1, -1});
+  if (placed.second)
+    ++m_bucketCount;
+  return placed.first->second;
+}
+
+bool tArSearchQueue::Cheapest(int& slot, tOverflow::iterator& it, int32_t& cost)
+{
+  if (m_bucketCount == 0)
+    return false;
+  if (WindowEmpty())
+    MoveWindow(int64_t(m_overflow.begin()->first) - kWindowMargin);
+  it = m_overflow.begin();
+  if (it != m_overflow.end() && int64_t(it->first) < m_base) {
+    slot = -1;
+    cost = it->first;
+    return true;
+  }
+  const int word = __builtin_ctzll(m_usedWords);
+  slot = word * 64 + __builtin_ctzll(m_usedSlots[word]);
+  cost = int32_t(m_base + slot);
+  return true;
+}
+
+void tArSearchQueue::DropBucket(int slot, tOverflow::iterator it)
+{
+  if (slot >= 0)
+    FreeSlot(slot);
+  else
+    m_overflow.erase(it);
+  --m_bucketCount;
+}
+
 bool tArSearchQueue::QueuePush(const tArSearchElement& element)
 {
   if (element.layer >= 16 || !m_job.matrix.LayerFlag(element.layer))
@@ -50,17 +127,11 @@ bool tArSearchQueue::QueuePush(const tArSearchElement& element)
   if (index < 0)
     return false;
   tBucket* bucket;
-  if (m_haveLastBucket && m_lastBucket->first == element.cost) {
-    bucket = &m_lastBucket->second;
-  } else {
-    try {
-      m_lastBucket = m_buckets.try_emplace(element.cost).first;
-    } catch (const std::bad_alloc&) {
-      FreeNode(index);
-      return false;
-    }
-    m_haveLastBucket = true;
-    bucket = &m_lastBucket->second;
+  try {
+    bucket = &BucketFor(element.cost);
+  } catch (const std::bad_alloc&) {
+    FreeNode(index);
+    return false;
   }
   tNode& node = m_nodes[size_t(index)];
   node.element = element;
@@ -76,19 +147,19 @@ bool tArSearchQueue::QueuePush(const tArSearchElement& element)
 
 bool tArSearchQueue::QueuePop(tArSearchElement& element)
 {
-  if (m_buckets.empty())
+  int slot;
+  tOverflow::iterator it;
+  int32_t cost;
+  if (!Cheapest(slot, it, cost))
     return false;
-  auto first = m_buckets.begin();
-  const int32_t index = first->second.head;
+  tBucket& bucket = BucketAt(slot, it);
+  const int32_t index = bucket.head;
   tNode& node = m_nodes[size_t(index)];
   element = node.element;
-  element.cost = first->first;
-  first->second.head = node.next;
-  if (node.next < 0) {
-    if (m_haveLastBucket && m_lastBucket == first)
-      m_haveLastBucket = false;
-    m_buckets.erase(first);
-  }
+  element.cost = cost;
+  bucket.head = node.next;
+  if (node.next < 0)
+    DropBucket(slot, it);
   FreeNode(index);
   --m_size;
   return true;
@@ -96,12 +167,15 @@ bool tArSearchQueue::QueuePop(tArSearchElement& element)
 
 void tArSearchQueue::QueueZeroLastBucket()
 {
-  if (m_buckets.size() != 1 || m_buckets.begin()->first == 0)
+  int slot;
+  tOverflow::iterator it;
+  int32_t cost;
+  if (m_bucketCount != 1 || !Cheapest(slot, it, cost) || cost == 0)
     return;
-  const tBucket bucket = m_buckets.begin()->second;
-  m_buckets.clear();
-  m_haveLastBucket = false;
-  m_buckets[0] = bucket;
+  const tBucket bucket = BucketAt(slot, it);
+  DropBucket(slot, it);
+  // The queue is empty now: the window moves to 0 and needs no memory.
+  BucketFor(0) = bucket;
 }
 
 void tArSearchQueue::Compact()
@@ -109,9 +183,10 @@ void tArSearchQueue::Compact()
   const cArMatrix& matrix = m_job.matrix;
   // One copy per cell is enough: the cheapest, as the walk goes by rising cost.
   std::unordered_set<uint64_t> seen;
-  for (auto it = m_buckets.begin(); it != m_buckets.end();) {
-    tBucket kept;
-    for (int32_t index = it->second.head; index >= 0;) {
+  // Keeps the bucket's open first copies; false when none is left.
+  auto filter = [&](tBucket& bucket) {
+    tBucket kept{-1, -1};
+    for (int32_t index = bucket.head; index >= 0;) {
       tNode& node = m_nodes[size_t(index)];
       const int32_t next = node.next;
       const tArSearchElement& e = node.element;
@@ -132,15 +207,29 @@ void tArSearchQueue::Compact()
       }
       index = next;
     }
-    if (kept.head < 0) {
-      if (m_haveLastBucket && m_lastBucket == it)
-        m_haveLastBucket = false;
-      it = m_buckets.erase(it);
-    } else {
-      it->second = kept;
-      ++it;
+    bucket = kept;
+    return kept.head >= 0;
+  };
+  // By rising cost: the map's buckets below the window, the window's, the map's above.
+  auto filterMap = [&](tOverflow::iterator from, tOverflow::iterator to) {
+    while (from != to) {
+      if (filter(from->second)) {
+        ++from;
+      } else {
+        from = m_overflow.erase(from);
+        --m_bucketCount;
+      }
     }
-  }
+  };
+  const auto above = m_overflow.lower_bound(int32_t(std::max<int64_t>(m_base, INT32_MIN)));
+  filterMap(m_overflow.begin(), above);
+  for (int word = 0; word < kWindowWords; ++word)
+    for (uint64_t bits = m_usedSlots[word]; bits != 0; bits &= bits - 1) {
+      const int slot = word * 64 + __builtin_ctzll(bits);
+      if (!filter(m_window[size_t(slot)]))
+        DropBucket(slot, m_overflow.end());
+    }
+  filterMap(m_overflow.lower_bound(int32_t(std::max<int64_t>(m_base, INT32_MIN))), m_overflow.end());
   tArSearchBudget& budget = m_job.searchBudget;
   budget.limit = std::max<int32_t>(budget.limit, int32_t(std::min<size_t>(2 * m_size, INT32_MAX)));
   // Counted from what is left, so that the next compaction waits for the queue to grow.

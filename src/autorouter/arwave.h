@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory>
 #include <vector>
 
 class cAutoMain;
@@ -37,9 +39,14 @@ struct tArSearchElement {
 // The search queue: elements by ascending cost in buckets of equal cost, first in first
 // out within a bucket. It belongs to one job and reads the job's layer flags, its
 // matrix and its search budget.
+//
+// A search pushes costs close to the cheapest one waiting, so the buckets of a window of
+// costs lie in an array found through bit masks; a cost outside the window has its
+// bucket in an ordered map. The window moves only while none of its buckets is in use,
+// so that each cost has exactly one bucket.
 class tArSearchQueue {
 public:
-  explicit tArSearchQueue(cAutoMain& job) : m_job(job) {}
+  explicit tArSearchQueue(cAutoMain& job);
 
   // True also for an element on a layer the router leaves out (it is not stored);
   // false when no room for it can be had.
@@ -50,11 +57,17 @@ public:
   void QueueZeroLastBucket();
 
   size_t Size() const { return m_size; }
-  size_t BucketCount() const { return m_buckets.size(); }
+  size_t BucketCount() const { return m_bucketCount; }
   bool IsEmpty() const { return m_size == 0; }
   // The most elements the queue may hold at once, standing for the memory a job may
   // take; 0 is no limit.
   void SetCapacity(size_t elements) { m_capacity = elements; }
+
+  // The costs of the window's buckets, from the lowest one on.
+  static constexpr int kWindowSize = 1 << 12;
+  // Where a moved window puts the cost it moved for: cheaper costs pushed later still
+  // find room below it.
+  static constexpr int kWindowMargin = kWindowSize / 8;
 
 private:
   struct tNode {
@@ -62,20 +75,38 @@ private:
     int32_t next;
   };
   struct tBucket {
-    int32_t head = -1;
-    int32_t tail = -1;
+    int32_t head;
+    int32_t tail;
   };
+  using tOverflow = std::map<int32_t, tBucket>;
+  static constexpr int kWindowWords = kWindowSize / 64;
 
   int32_t NewNode();
   void FreeNode(int32_t index);
   // Drops the elements whose cells were taken meanwhile and the later copies of a cell.
   void Compact();
+  // The bucket of the cost, made empty when it had none; throws when memory ran out.
+  tBucket& BucketFor(int32_t cost);
+  // Only while the window's buckets are all unused: the window starts at base and takes
+  // over the map's buckets it covers.
+  void MoveWindow(int64_t base);
+  bool WindowEmpty() const { return m_usedWords == 0; }
+  void UseSlot(int slot);
+  void FreeSlot(int slot);
+  // The cheapest bucket, in the window (slot >= 0) or in the map, with its cost; false
+  // when the queue is empty.
+  bool Cheapest(int& slot, tOverflow::iterator& it, int32_t& cost);
+  // Takes the bucket out of the queue; its nodes stay.
+  void DropBucket(int slot, tOverflow::iterator it);
+  tBucket& BucketAt(int slot, tOverflow::iterator it) { return slot >= 0 ? m_window[size_t(slot)] : it->second; }
 
   cAutoMain& m_job;
-  std::map<int32_t, tBucket> m_buckets;
-  // The bucket pushed to last: the neighbours of one cell mostly share a few costs.
-  std::map<int32_t, tBucket>::iterator m_lastBucket;
-  bool m_haveLastBucket = false;
+  std::unique_ptr<tBucket[]> m_window;
+  uint64_t m_usedSlots[kWindowWords] = {};
+  uint64_t m_usedWords = 0; // bit w: word w of m_usedSlots is not 0
+  int64_t m_base = 0;
+  tOverflow m_overflow;
+  size_t m_bucketCount = 0;
   std::vector<tNode> m_nodes;
   int32_t m_freeList = -1;
   size_t m_size = 0;

@@ -1,4 +1,5 @@
 #include "autorouter/armatrix.h"
+#include "ar_job_fixture.h"
 #include "files.h"
 #include "message_answers.h"
 #include "model/layerset.h"
@@ -7,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 TEST(ArMatrix, LimitsAndSize)
@@ -253,4 +258,120 @@ TEST(ArMatrix, ParametersInTheJobFile)
   QFile::resize(path, 19);
   cFile shortFile(path, "rb");
   EXPECT_FALSE(cArMatrix().LoadMatrixParams(shortFile));
+}
+
+namespace {
+
+// Random states (targets and reached cells among them) and random costs.
+void ArFillMatrix(cArMatrix& matrix, std::mt19937& random)
+{
+  for (int y = 0; y <= matrix.MaxY(); ++y)
+    for (int x = 0; x <= matrix.MaxX(); ++x)
+      for (int l = 0; l < matrix.Layers(); ++l) {
+        const unsigned kind = random() % 10;
+        const uint8_t nibble = kind < 5 ? uint8_t(random() % 4) : kind < 7 ? kArTerminal : uint8_t(4 + random() % 12);
+        matrix.SetCell(x, y, l, uint8_t((random() & 0xF0) | nibble));
+        matrix.AddCost(x, y, l, int(int8_t(uint8_t(random()))) - matrix.GetCost(x, y, l));
+      }
+}
+
+} // namespace
+
+TEST(ArMatrix, ResettingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerCount)
+{
+  std::mt19937 random(7);
+  for (int layers = 1; layers <= 16; ++layers)
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(testing::Message() << layers << " layers, round " << round);
+      cArMatrix fast, walked;
+      const int nx = int(random() % 9), ny = int(random() % 5);
+      ASSERT_TRUE(fast.AllocMatrix(nx, ny, layers - 1));
+      ASSERT_TRUE(walked.AllocMatrix(nx, ny, layers - 1));
+      ArFillMatrix(fast, random);
+      for (int y = 0; y <= fast.MaxY(); ++y)
+        for (int x = 0; x <= fast.MaxX(); ++x)
+          for (int l = 0; l < layers; ++l) {
+            walked.SetCell(x, y, l, fast.GetCell(x, y, l));
+            walked.AddCost(x, y, l, fast.GetCost(x, y, l));
+          }
+      // Some rounds refuse a start part of the way through.
+      const size_t refusal = round % 2 ? size_t(random() % 40) : SIZE_MAX;
+      std::vector<std::vector<int>> fastStarts, walkedStarts;
+      const bool fastDone = fast.ResetWaveStates([&](int16_t x, int16_t y, uint8_t l) {
+        fastStarts.push_back({x, y, l});
+        return fastStarts.size() != refusal;
+      });
+      bool walkedDone = true;
+      for (int y = 0; y <= walked.MaxY() && walkedDone; ++y)
+        for (int x = 0; x <= walked.MaxX() && walkedDone; ++x)
+          for (int l = 0; l < layers && walkedDone; ++l) {
+            const uint8_t cell = walked.GetCell(x, y, l);
+            if ((cell & 0x0F) > kArTerminal) {
+              walked.SetCell(x, y, l, uint8_t((cell & 0xF0) | kArTerminal));
+            } else if ((cell & 0x0F) == kArTerminal) {
+              walked.SetCell(x, y, l, uint8_t((cell & 0xF0) | 1));
+              walkedStarts.push_back({x, y, l});
+              walkedDone = walkedStarts.size() != refusal;
+            }
+          }
+      EXPECT_EQ(fastDone, walkedDone);
+      EXPECT_EQ(fastStarts, walkedStarts);
+      EXPECT_EQ(ArMatrixBytes(fast), ArMatrixBytes(walked));
+    }
+}
+
+TEST(ArMatrix, RestoringTheNotedCellsGivesTheSavedMatrixBackAfterEveryKindOfWrite)
+{
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    cArMatrix matrix;
+    const int layers = 1 + round % 4;
+    ASSERT_TRUE(matrix.AllocMatrix(10 + round % 7, 8 + round % 5, layers - 1));
+    ArFillMatrix(matrix, random);
+    ASSERT_TRUE(matrix.SaveMatrix());
+    std::vector<uint8_t> saved = ArMatrixBytes(matrix);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Past the notes' limit in some rounds, so that the notes turn into a copy.
+    const int writes = round % 5 == 4 ? 6000 : pick(60);
+    for (int restores = 0; restores < 2; ++restores) {
+      for (int i = 0; i < writes; ++i) {
+        const int x = pick(matrix.MaxX() + 1), y = pick(matrix.MaxY() + 1), l = pick(layers);
+        const int x2 = std::min(matrix.MaxX(), x + pick(5)), y2 = std::min(matrix.MaxY(), y + pick(5));
+        switch (pick(18)) {
+        case 0: matrix.SetCell(x, y, l, uint8_t(random())); break;
+        case 1: matrix.SetCellState(x, y, l, uint8_t(random())); break;
+        case 2: matrix.AddCost(x, y, l, pick(80) - 40); break;
+        case 3: matrix.AddCostBox(x, y, x2, y2, l, pick(80) - 40); break;
+        case 4: matrix.MarkCell(x, y, l); break;
+        case 5: matrix.MarkWireCell(x, y, l); break;
+        case 6: matrix.MarkViaCell(x, y, l); break;
+        case 7: matrix.TryMarkViaCell(x, y, l); break;
+        case 8: matrix.ClearViaMark(x, y, l); break;
+        case 9: matrix.PromoteTerminal(x, y, l); break;
+        case 10: matrix.ProbeCell(x, y, l, uint8_t(6 + pick(10))); break;
+        case 11: matrix.ClearWaveStates(x, y, x2, y2); break;
+        case 12: matrix.CountObjects(x, y, x2, y2); break;
+        case 13: matrix.UncountObjects(x, y, x2, y2); break;
+        case 14: matrix.CountDiagonal(x, y, x2, y2); break;
+        case 15: matrix.UncountDiagonal(x, y, x2, y2); break;
+        case 16: matrix.ResetWaveStates([](int16_t, int16_t, uint8_t) { return true; }); break;
+        default:
+          if (pick(8) == 0) {
+            matrix.ClearMatrix();
+          } else {
+            std::vector<uint8_t> tiles(size_t(matrix.TileCount()), 0);
+            tiles[size_t(pick(matrix.TileCount()))] = 1;
+            matrix.ClearTiles(tiles);
+          }
+        }
+      }
+      ASSERT_TRUE(matrix.RestoreMatrix());
+      ASSERT_EQ(ArMatrixBytes(matrix), saved) << "restore " << restores;
+    }
+    ArFillMatrix(matrix, random);
+    ASSERT_TRUE(matrix.AllocMatrix(matrix.MaxX() - 5, matrix.MaxY() - 5, layers - 1));
+    ASSERT_TRUE(matrix.RestoreMatrix()) << "a matrix of the same size takes the saved cells";
+    EXPECT_EQ(ArMatrixBytes(matrix), saved);
+  }
 }

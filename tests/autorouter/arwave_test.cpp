@@ -2,6 +2,7 @@
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
 #include "autorouter/arwave.h"
+#include "ar_job_fixture.h"
 #include "checks/dfvias.h"
 #include "editor/drawwindow.h"
 #include "geometry/contour.h"
@@ -10,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,6 +97,20 @@ struct tSearchBoard {
     job.search.costByte = 0;
     job.search.viaExtends = 0;
     job.matrix.ReadNeighbourhood(x, y, l);
+  }
+
+  // What the rip-up step does before its probe: a new queue, the reached cells become
+  // what the probe looks for and the old targets its seeds.
+  bool ResetForProbe()
+  {
+    job.NewSearchSet();
+    return job.matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t layer) {
+      tArSearchElement seed;
+      seed.x = x;
+      seed.y = y;
+      seed.layer = layer;
+      return job.SearchSet()->QueuePush(seed);
+    });
   }
 
   std::vector<tArSearchElement> Drain()
@@ -215,6 +232,154 @@ TEST(ArSearchQueue, CompactionDropsTakenCellsAndLaterCopiesButKeepsSeeds)
   for (int i = 0; i < 3; ++i)
     ASSERT_TRUE(queue.QueuePush(e));
   EXPECT_EQ(queue.Size(), 3u) << "a disabled budget never compacts";
+}
+
+namespace {
+
+// The queue as a plain list ordered by (cost, arrival): what the buckets must give back
+// element for element, also across compaction and the zeroed last bucket.
+struct tQueueModel {
+  struct tEntry {
+    int64_t cost;
+    uint64_t arrival;
+    tArSearchElement element;
+  };
+  std::vector<tEntry> entries;
+  uint64_t arrivals = 0;
+  tArSearchBudget budget;
+
+  void Sort()
+  {
+    std::sort(entries.begin(), entries.end(), [](const tEntry& a, const tEntry& b) {
+      return a.cost != b.cost ? a.cost < b.cost : a.arrival < b.arrival;
+    });
+  }
+  void Compact(const cArMatrix& matrix)
+  {
+    Sort();
+    std::set<std::tuple<int, int, int>> seen;
+    std::vector<tEntry> kept;
+    for (const tEntry& entry : entries) {
+      const tArSearchElement& e = entry.element;
+      const uint8_t state = matrix.GetCellChecked(e.x, e.y, e.layer) & 0x0F;
+      const bool open = state == 0 || state == kArTerminal || (state == 1 && e.direction == 0);
+      if (open && seen.insert({e.x, e.y, e.layer}).second)
+        kept.push_back(entry);
+    }
+    entries = kept;
+    budget.limit = std::max<int32_t>(budget.limit, int32_t(2 * entries.size()));
+    budget.count = int32_t(entries.size());
+  }
+  void Push(const tArSearchElement& e, const cArMatrix& matrix)
+  {
+    if (!matrix.LayerFlag(e.layer))
+      return;
+    if (++budget.count > budget.limit && budget.enabled)
+      Compact(matrix);
+    entries.push_back({e.cost, arrivals++, e});
+  }
+  bool Pop(tArSearchElement& e)
+  {
+    if (entries.empty())
+      return false;
+    Sort();
+    e = entries.front().element;
+    e.cost = int32_t(entries.front().cost);
+    entries.erase(entries.begin());
+    return true;
+  }
+  size_t Buckets() const
+  {
+    std::set<int64_t> costs;
+    for (const tEntry& entry : entries)
+      costs.insert(entry.cost);
+    return costs.size();
+  }
+  void ZeroLastBucket()
+  {
+    if (Buckets() == 1)
+      for (tEntry& entry : entries)
+        entry.cost = 0;
+  }
+};
+
+} // namespace
+
+TEST(ArSearchQueue, PopsInTheOrderOfAnOrderedListForRandomCostsNearAndFar)
+{
+  const int window = tArSearchQueue::kWindowSize, margin = tArSearchQueue::kWindowMargin;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    tSearchBoard board(2, 12, 12);
+    std::mt19937 random(seed);
+    board.job.searchBudget.limit = seed % 3 == 0 ? 40 : 1 << 30;
+    board.job.searchBudget.enabled = seed % 3 == 0 ? 1 : 0;
+    board.job.matrix.SetLayerFlag(1, seed % 4 != 1);
+    tQueueModel model;
+    model.budget = board.job.searchBudget;
+    tArSearchQueue& queue = *board.job.SearchSet();
+    int64_t centre = seed % 2 ? -10000 : 0;
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Near the last cost popped, right at the window's edges as they lie after a move,
+    // far away, and the extremes the probe uses.
+    auto nextCost = [&]() -> int64_t {
+      switch (pick(10)) {
+      case 0:
+        return std::vector<int64_t>{-margin - 1, -margin, window - margin - 1, window - margin,
+                                    window - margin + 1, -window, window}[size_t(pick(7))] + centre;
+      case 1:
+        return int64_t(int32_t(random()));
+      case 2:
+        return pick(2) ? INT_MIN : INT_MAX;
+      case 3:
+        return centre + 10000;
+      default:
+        return centre + pick(300) - 60;
+      }
+    };
+    for (int step = 0; step < 3000; ++step) {
+      const int what = pick(20);
+      if (what < 11) {
+        tArSearchElement e;
+        e.cost = int32_t(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, nextCost())));
+        e.x = int16_t(pick(14));
+        e.y = int16_t(pick(14));
+        e.layer = uint8_t(pick(2));
+        e.direction = uint8_t(pick(3) == 0 ? 0 : 8 + pick(8));
+        e.runLength = uint16_t(step);
+        ASSERT_TRUE(queue.QueuePush(e));
+        model.Push(e, board.job.matrix);
+      } else if (what < 19) {
+        tArSearchElement got, want;
+        const bool popped = queue.QueuePop(got);
+        ASSERT_EQ(popped, model.Pop(want)) << "step " << step;
+        if (!popped)
+          continue;
+        ASSERT_EQ(std::make_tuple(got.cost, got.x, got.y, got.layer, got.direction, got.runLength),
+                  std::make_tuple(want.cost, want.x, want.y, want.layer, want.direction, want.runLength))
+            << "step " << step;
+        centre = got.cost;
+        // What the search does to a popped cell, so that compaction has taken cells to drop.
+        if (got.layer < 2 && got.x < 12 && got.y < 12)
+          board.Set(got.x, got.y, got.layer, uint8_t(pick(4) == 0 ? kArTerminal : 6 + pick(10)));
+      } else if (pick(4) == 0) {
+        queue.QueueZeroLastBucket();
+        model.ZeroLastBucket();
+      } else {
+        // Drains to a few buckets now and then, so that a last bucket is left to zero.
+        while (model.Buckets() > 1 + size_t(pick(2))) {
+          tArSearchElement got, want;
+          ASSERT_TRUE(queue.QueuePop(got));
+          ASSERT_TRUE(model.Pop(want));
+          ASSERT_EQ(std::make_tuple(got.cost, got.runLength), std::make_tuple(want.cost, want.runLength));
+        }
+      }
+      ASSERT_EQ(queue.Size(), model.entries.size()) << "step " << step;
+      ASSERT_EQ(queue.BucketCount(), model.Buckets()) << "step " << step;
+      ASSERT_EQ(std::make_pair(board.job.searchBudget.count, board.job.searchBudget.limit),
+                std::make_pair(model.budget.count, model.budget.limit));
+    }
+  }
 }
 
 TEST(ArMazeSearch, PreferredDirectionsUnderTheNonPreferredBan)
@@ -700,16 +865,8 @@ TEST(ArRipupProbe, AfterAFailedSearchTheProbeMeetsItBehindTheBlockingCopper)
   board.Set(15, 8, 0, 5);
   ASSERT_EQ(board.Search(1, 1, 20, 20).result, 0);
 
-  // What the rip-up step does before its probe: reached cells become targets, targets seeds.
   job.searchBudget.enabled = 0;
-  job.NewSearchSet();
-  ASSERT_TRUE(job.matrix.ResetWaveStates([&](int16_t x, int16_t y, uint8_t layer) {
-    tArSearchElement seed;
-    seed.x = x;
-    seed.y = y;
-    seed.layer = layer;
-    return job.SearchSet()->QueuePush(seed);
-  }));
+  ASSERT_TRUE(board.ResetForProbe());
   int x, y, layer, direction;
   EXPECT_EQ(job.SearchSet()->Size(), 1u) << "the old target is the only start";
   EXPECT_EQ(board.Code(9, 8, 0), 5) << "what the search reached is what the probe looks for";
@@ -738,4 +895,36 @@ TEST(ArMazeSearch, TheCostByteAViaStepReadsHoldsForTheNextNeighbours)
   const tArSearchElement& right = pushed[0].x == 4 ? pushed[1] : pushed[0];
   EXPECT_EQ(left.cost, 100 + 10 + 8);
   EXPECT_EQ(right.cost, 100 + 10 - 2 - 3 + 8);
+}
+
+TEST(ArRipupProbe, TheSavedMatrixComesBackAfterRandomSearchesAndProbes)
+{
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    tSearchBoard board(2, 30, 30);
+    cAutoMain& job = board.job;
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int i = 0; i < 120; ++i)
+      board.Set(1 + pick(34), 1 + pick(34), pick(2), uint8_t(pick(4) << 4 | (1 + pick(3))));
+    for (int i = 0; i < 40; ++i)
+      job.matrix.AddCost(pick(36), pick(36), pick(2), pick(100) - 50);
+    board.Source(3 + pick(5), 3 + pick(5), 0);
+    board.Set(25 + pick(5), 25 + pick(5), pick(2), kArTerminal);
+    // A failed search's reached cells, as the rip-up step finds them.
+    board.Search(1, 1, 12 + pick(20), 12 + pick(20));
+    ASSERT_TRUE(job.matrix.SaveMatrix());
+    const std::vector<uint8_t> saved = ArMatrixBytes(job.matrix);
+    job.searchBudget.enabled = 0;
+    for (int probe = 0; probe < 3; ++probe) {
+      ASSERT_TRUE(board.ResetForProbe());
+      int x, y, layer, direction;
+      for (int phase = 0; phase < 2; ++phase)
+        ASSERT_GE(RipupProbeSearch(job, 1, 1, 34, 34, x, y, layer, direction, phase), 0);
+      EXPECT_NE(ArMatrixBytes(job.matrix), saved) << "the probe wrote cells";
+      ASSERT_TRUE(job.matrix.RestoreMatrix());
+      ASSERT_EQ(ArMatrixBytes(job.matrix), saved) << "probe " << probe;
+    }
+    job.searchBudget.enabled = 1;
+  }
 }
