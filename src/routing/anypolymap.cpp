@@ -75,4 +75,5 @@ void oAnyPolyMap::Clear()
   m_entries.clear();
   m_slots.clear();
   m_used = 0;
+  ++m_clearCount;
 }

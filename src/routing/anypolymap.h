@@ -37,6 +37,9 @@ public:
   void Clear() override;
 
   size_t Size() const { return m_entries.size(); }
+  // Counts the times the map was emptied: what was worked out from its polygons holds
+  // while the count stays.
+  uint64_t ClearCount() const { return m_clearCount; }
 
 private:
   oAnyPolyMap() = default;
@@ -74,4 +77,5 @@ private:
   // on a large board nearly every one of those reads misses the cache.
   std::vector<tSlot> m_slots;
   size_t m_used = 0;
+  uint64_t m_clearCount = 0;
 };

@@ -70,12 +70,19 @@ int32_t HalfWidth(int32_t width)
 
 } // namespace
 
+tRouteShapeKey GetRouteShapeKey(const oAny* object, const oSignal* routeSignal, int32_t routeWidth)
+{
+  tRouteShapeKey key;
+  key.kind = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) && IsAxisAligned(object) ? 0 : 1;
+  key.distance = HalfWidth(routeWidth) + ObstrUtils::GetWireClearance(routeSignal, object);
+  return key;
+}
+
 tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,
                                                   int32_t routeWidth)
 {
-  const int32_t mode = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) ? 0 : 1;
-  return GetObstructionPolygon(object, layer, mode,
-                               HalfWidth(routeWidth) + ObstrUtils::GetWireClearance(routeSignal, object));
+  const tRouteShapeKey key = GetRouteShapeKey(object, routeSignal, routeWidth);
+  return GetObstructionPolygon(object, layer, key.kind, key.distance);
 }
 
 tObstructionPolygonPtr GetClearanceObstructionPolygon(oAny* object, uint8_t layer, int32_t clearance)

@@ -50,6 +50,13 @@ tObstructionPolygonPtr GetObstructionPolygon(oAny* object, uint8_t layer, int32_
 // the object; the extent box where the object's drawing bends at right angles.
 tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,
                                                   int32_t routeWidth);
+// The outline kind and distance under which the object polygon map files the object's
+// route obstruction polygon: with the object's serial and the layer they name the shape.
+struct tRouteShapeKey {
+  int32_t kind = 1;
+  int32_t distance = 0;
+};
+tRouteShapeKey GetRouteShapeKey(const oAny* object, const oSignal* routeSignal, int32_t routeWidth);
 tObstructionPolygonPtr GetClearanceObstructionPolygon(oAny* object, uint8_t layer, int32_t clearance);
 // Grown by half the via size plus the via clearance, on the object's contact layer:
 // layer 1 for an object on the Pads layer, a via's first layer for a via.

@@ -173,7 +173,8 @@ bool cPusher::PushFromItem(const std::vector<oAny*>& objects, uint8_t itemLayer)
     uint8_t trackLayer = itemLayer;
     int32_t trackWidth = 0;
     tViolationList records;
-    if (!FindClosestViolation(objects, itemLayer, track, trackLayer, trackWidth, records))
+    if (!FindClosestViolation(objects, itemLayer, track, trackLayer, trackWidth, records,
+                              rememberPairs ? &pairAnswers : nullptr))
       break;
     if (track.empty()) {
       result = true;

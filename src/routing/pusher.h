@@ -59,6 +59,13 @@ public:
   int ChooseContourMode(const tViolationList& records, const std::vector<oAny*>& itemObjects) const;
   bool EndsAtSingleVia(const std::vector<oAny*>& itemObjects) const;
 
+  // Off, every search tests its pairs afresh: the reference for the memo's answers.
+  void SetRememberPairs(bool on)
+  {
+    rememberPairs = on;
+    pairAnswers.Clear();
+  }
+
   const std::deque<tPushItem>& GetQueue() const { return reboundQueue; }
   int GetGeneration() const { return generation; }
   // The signals whose tracks were rebuilt, in the order they were last touched.
@@ -81,6 +88,9 @@ private:
   // Each signal once, with the number of its last touch, in ascending numbers.
   std::vector<std::pair<oSignal*, int32_t>> touchedSignals;
   int64_t startTime = 0;
+  // Kept from push to push: the next step proposes most of the same wires again.
+  bool rememberPairs = true;
+  cPairAnswerMemo pairAnswers;
 };
 
 // An object of the list carries the rebounder flag, or a wire of it the route anchor

@@ -8,6 +8,7 @@
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "routing/anypolymap.h"
 #include "routing/obstructionpolygon.h"
 #include "routing/routetoolutils.h"
 
@@ -173,11 +174,13 @@ void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::ve
   }
 }
 
-bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
+namespace ViolationDetail {
+
+// The wire against the candidate's grown shape, however that was found.
+bool ViolatesShape(const oWire* wire, const tLineString& lineString, const oAny* candidate,
+                   const cObstructionPolygon& obstruction, tPoint* point)
 {
-  const tObstructionPolygonPtr obstruction =
-      GetRouteObstructionPolygon(candidate, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
-  const tRing& ring = obstruction->polygon.outer();
+  const tRing& ring = obstruction.polygon.outer();
   if (ring.empty())
     return false;
   // The long tracks of a crowded board lie in the boxes of most wires near them, and
@@ -187,7 +190,7 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
   if (const oWire* other = candidate->ToWire(); other && other->curve == 0 && lineString.size() <= 2 &&
                                                  ViolationDetail::SegmentDistance(wire->OneEnd(), wire->OtherEnd(),
                                                                                   other->OneEnd(), other->OtherEnd()) >
-                                                     obstruction->GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2)
+                                                     obstruction.GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2)
     return false;
   bool interiorsMeet = false;
   if (!IntersectsInterior(lineString, ring, interiorsMeet))
@@ -202,6 +205,15 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
       *point = found;
   }
   return true;
+}
+
+} // namespace ViolationDetail
+
+bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
+{
+  const tObstructionPolygonPtr obstruction =
+      GetRouteObstructionPolygon(candidate, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
+  return ViolationDetail::ViolatesShape(wire, lineString, candidate, *obstruction, point);
 }
 
 namespace ViolationDetail {
@@ -287,12 +299,105 @@ bool IsMovableWire(const oAny* object)
   return wire && !wire->IsLocked() && wire->Signal() && wire->curve == 0 && !wire->IsAirWire();
 }
 
+bool cPairAnswerMemo::tKey::operator==(const tKey& other) const
+{
+  return serial == other.serial && layer == other.layer && kind == other.kind && distance == other.distance &&
+         a == other.a && b == other.b;
+}
+
+size_t cPairAnswerMemo::tKeyHash::operator()(const tKey& key) const
+{
+  uint64_t hash = (uint64_t(uint32_t(key.serial)) << 32 | uint32_t(key.distance)) * 0x9E3779B97F4A7C15ull;
+  for (const tPoint& p : {key.a, key.b}) {
+    hash ^= (uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y)) * 0xC2B2AE3D27D4EB4Full;
+    hash = (hash ^ (hash >> 31)) * 0xFF51AFD7ED558CCDull;
+  }
+  hash ^= uint64_t(key.layer) << 8 | uint32_t(key.kind);
+  return size_t(hash ^ (hash >> 29));
+}
+
+void cPairAnswerMemo::Follow()
+{
+  const uint64_t clears = oAnyPolyMap::Instance().ClearCount();
+  if (clears != m_mapClears) {
+    m_answers.clear();
+    m_mapClears = clears;
+  }
+}
+
+cPairAnswerMemo::tAnswer* cPairAnswerMemo::Find(const tKey& key)
+{
+  const auto at = m_answers.find(key);
+  return at == m_answers.end() ? nullptr : &at->second;
+}
+
+void cPairAnswerMemo::Store(const tKey& key, const tAnswer& answer)
+{
+  // A long route command proposes new wires at every step: the oldest answers are the
+  // least likely to be asked for again, and all go at once before the memo grows large.
+  if (m_answers.size() >= (size_t(1) << 17))
+    m_answers.clear();
+  m_answers[key] = answer;
+}
+
+namespace ViolationDetail {
+
+// The pair as the memo knows it; false for a pair whose test the memo does not stand
+// for: the object no straight wire of a signal (the neighbour is then the wire) or the
+// neighbour a dimension circle (tested as two arcs made for the test).
+bool MemoKeyOf(const oAny* object, const oAny* neighbour, cPairAnswerMemo::tKey& key)
+{
+  const oWire* wire = SignalStraightWire(object);
+  if (!wire)
+    return false;
+  if (const oCircle* circle = neighbour->ToCircle(); circle && circle->GetLayer() == 20)
+    return false;
+  const tRouteShapeKey shape = GetRouteShapeKey(neighbour, wire->Signal(), wire->width - 8);
+  key.serial = neighbour->GetSerial();
+  key.layer = uint8_t(wire->layer);
+  key.kind = shape.kind;
+  key.distance = shape.distance;
+  key.a = wire->OneEnd();
+  key.b = wire->OtherEnd();
+  return true;
+}
+
+// The pair's answer from the memo, or tested and kept there.
+bool ViolatesRemembered(oAny* object, oAny* neighbour, tPoint* point, const tLineString& line,
+                        cPairAnswerMemo& memo)
+{
+  cPairAnswerMemo::tKey key;
+  if (!MemoKeyOf(object, neighbour, key))
+    return ViolatesPair(object, neighbour, point, &line);
+  cPairAnswerMemo::tAnswer* known = memo.Find(key);
+  if (known && (!known->hit || !point || known->pointKnown)) {
+    if (point)
+      *point = known->point;
+    return known->hit;
+  }
+  const oWire* wire = object->ToWire();
+  const tObstructionPolygonPtr shape = GetObstructionPolygon(neighbour, uint8_t(key.layer), key.kind, key.distance);
+  cPairAnswerMemo::tAnswer answer;
+  answer.hit = ViolatesShape(wire, line, neighbour, *shape, point ? &answer.point : nullptr);
+  answer.pointKnown = point != nullptr;
+  if (point)
+    *point = answer.point;
+  // A shape that could not be made is not in the map, and it is made again next time.
+  if (!shape->polygon.outer().empty())
+    memo.Store(key, answer);
+  return answer.hit;
+}
+
+} // namespace ViolationDetail
+
 void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
-                       const oSignal* onlySignal)
+                       const oSignal* onlySignal, cPairAnswerMemo* memo)
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
   const tLineString line = ViolationDetail::LineOfObject(object);
+  if (memo)
+    memo->Follow();
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
@@ -300,7 +405,9 @@ void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPo
     tViolation record;
     record.object = object;
     record.violator = neighbour;
-    if (ViolationDetail::ViolatesPair(object, neighbour, wantPoints ? &record.point : nullptr, &line))
+    tPoint* point = wantPoints ? &record.point : nullptr;
+    if (memo ? ViolationDetail::ViolatesRemembered(object, neighbour, point, line, *memo)
+             : ViolationDetail::ViolatesPair(object, neighbour, point, &line))
       out.push_back(record);
   }
 }
@@ -344,7 +451,7 @@ int32_t GetViolatorWidth(const oSignal* signal, const std::vector<oAny*>& violat
 }
 
 bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out,
-                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records)
+                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records, cPairAnswerMemo* memo)
 {
   records.clear();
   // The closest violator is known once the first object with violations has them, and
@@ -353,7 +460,7 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
   const oSignal* closestSignal = nullptr;
   for (oAny* object : objects) {
     const bool first = records.empty();
-    CollectViolations(object, layer, records, first, closestSignal);
+    CollectViolations(object, layer, records, first, closestSignal, memo);
     if (first && !records.empty()) {
       const tPoint start = GetFirstEnd(object);
       std::stable_sort(records.begin(), records.end(), [start](const tViolation& a, const tViolation& b) {

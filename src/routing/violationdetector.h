@@ -9,6 +9,7 @@
 #include "routing/contourmaker.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class cDesignRules;
@@ -76,19 +77,61 @@ cBox GetNeighbourhoodBox(const oAny* object);
 void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::vector<oAny*>& out);
 // A wire the router may move: unlocked, straight, of a signal, not an airwire.
 bool IsMovableWire(const oAny* object);
+
+// The answers of earlier pair tests, for the pusher: its searches go over the same path
+// objects again after each track they push, and the next mouse step proposes most of
+// the same wires again. An answer is kept for a straight wire of a signal against a
+// neighbour whose grown shape the object polygon map holds, and it is taken again only
+// for the same wire ends and the same shape key (the neighbour's serial, the layer, the
+// outline kind, the distance) while the map has not been emptied: the map never
+// replaces a shape, and the test reads nothing else of the neighbour but the ends of a
+// neighbour wire, and those only to pass over wires that cannot meet its shape. Main
+// thread only, like the map.
+class cPairAnswerMemo {
+public:
+  struct tKey {
+    int32_t serial = 0, layer = 0, kind = 0, distance = 0;
+    // The wire's ends in its order.
+    tPoint a, b;
+    bool operator==(const tKey& other) const;
+  };
+  struct tAnswer {
+    bool hit = false;
+    // With a hit, whether the crossing nearest to the wire's first end was looked for.
+    bool pointKnown = false;
+    tPoint point{-1, -1};
+  };
+
+  // Forgets every answer when the polygon map was emptied since the last call.
+  void Follow();
+  // The answer kept under the key; null when there is none.
+  tAnswer* Find(const tKey& key);
+  void Store(const tKey& key, const tAnswer& answer);
+  void Clear() { m_answers.clear(); }
+  size_t Size() const { return m_answers.size(); }
+
+private:
+  struct tKeyHash {
+    size_t operator()(const tKey& key) const;
+  };
+  std::unordered_map<tKey, tAnswer, tKeyHash> m_answers;
+  uint64_t m_mapClears = 0;
+};
+
 // Appends one record for every neighbour the object violates; neighbours marked 0x8000
 // (waiting in the pusher's queue) and pairs in which neither is a movable wire are
 // passed over. With onlySignal given, so are the neighbours that do not belong to it,
-// without a look at their shapes.
+// without a look at their shapes. With a memo, pairs it answers are not tested again.
 void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
-                       const oSignal* onlySignal = nullptr);
+                       const oSignal* onlySignal = nullptr, cPairAnswerMemo* memo = nullptr);
 
 // The track to push for a path: true when nothing blocks the push, that is when there
 // is no violation (the outputs stay untouched), when the closest violator belongs to no
 // signal (it alone goes to the list, with the given layer), or when the track found
 // holds every violating wire of the closest violator's signal.
 bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out,
-                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records);
+                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records,
+                          cPairAnswerMemo* memo = nullptr);
 // The stretch of the closest violator's track on the layer from the first to the last
 // of its objects that the violator list holds, in track order.
 void ExpandPath(oAny* ClosestViolator, const std::vector<oAny*>& violators, int layer, std::vector<oAny*>& out);

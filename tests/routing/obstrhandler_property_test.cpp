@@ -182,4 +182,51 @@ TEST_F(RouteStepProperties, SeededStepsKeepTheRulesTheIslandsAndUndo)
   }
 }
 
+// The pusher with its memo of pair answers, kept from step to step, against the pusher
+// that tests every pair afresh: two copies of the seeded board take the same tentative
+// and kept route steps in both obstacle modes and must stay the same after every step.
+TEST_F(RouteStepProperties, PushesWithRememberedPairsMatchPushesWithout)
+{
+  const QByteArray text = MakeSeededBoardText(186, 40, 0).toUtf8();
+  tObstructionBoard remembering(text), fresh(text);
+  for (tObstructionBoard* board : {&remembering, &fresh})
+    board->Type(QStringLiteral("RATSNEST;"));
+  oSignal* signal = nullptr;
+  tPoint start;
+  ASSERT_TRUE(FindStart(remembering, signal, start));
+  oSignal* freshSignal = fresh.Signal(signal->GetName().toLatin1().constData());
+  ASSERT_TRUE(freshSignal);
+  const cBox extent = remembering.board()->GetExtent();
+  tRouteDriver first(remembering, signal, start, 1, EditBoard::Mm(0.254));
+  tRouteDriver second(fresh, freshSignal, start, 1, EditBoard::Mm(0.254));
+  second.Handler().GetPusher().SetRememberPairs(false);
+  std::mt19937 random(1861);
+  const auto offset = [&random] { return std::uniform_int_distribution<int32_t>(-EditBoard::Mm(5), EditBoard::Mm(5))(random); };
+  int accepted = 0, kept = 0;
+  for (int step = 0; step < 160; ++step) {
+    SCOPED_TRACE(step);
+    if (step % 40 == 0) {
+      const int mode = step % 80 == 0 ? 2 : 1;
+      first.SetMode(mode);
+      second.SetMode(mode);
+    }
+    const tPoint cursor(std::clamp(first.End().x + offset(), extent.left, extent.right),
+                        std::clamp(first.End().y + offset(), extent.bottom, extent.top));
+    const bool keep = random() % 6 == 0;
+    if (keep) {
+      first.Withdraw();
+      second.Withdraw();
+    }
+    const tStepResult a = keep ? first.Step(cursor) : first.Tentative(cursor);
+    const tStepResult b = keep ? second.Step(cursor) : second.Tentative(cursor);
+    ASSERT_EQ(a.accepted, b.accepted);
+    ASSERT_EQ(first.End(), second.End());
+    ASSERT_EQ(remembering.BoardXml().toStdString(), fresh.BoardXml().toStdString());
+    accepted += a.accepted;
+    kept += keep && a.accepted;
+  }
+  EXPECT_GT(accepted, 20);
+  EXPECT_GT(kept, 3);
+}
+
 } // namespace ObstrHandlerPropertyTest

@@ -25,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -551,6 +553,111 @@ TEST_F(Violations, CollectViolationsSkipsRebounders)
   CollectViolations(board.WireOf("A", 0), 1, records, false);
   EXPECT_TRUE(records.empty());
   EXPECT_TRUE(HasViolation(board.WireOf("A", 0))) << "movability plays no part here";
+}
+
+// The straight copper wires of the board's signals, in list order.
+std::vector<oWire*> SignalCopperWires(tRouteBoard& board)
+{
+  std::vector<oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (oWire* wire = object->ToWire(); wire && !wire->IsAirWire() && wire->curve == 0 && wire->layer <= 16)
+        wires.push_back(wire);
+  return wires;
+}
+
+// Everything a search gives, to compare two searches by.
+QString SearchText(bool complete, const std::vector<oAny*>& out, uint8_t layer, int32_t width,
+                   const tViolationList& records)
+{
+  QStringList parts{QString::number(complete), tRouteBoard::Names(out), QString::number(layer), QString::number(width)};
+  for (const tViolation& record : records)
+    parts << QStringLiteral("%1 / %2 @ %3,%4")
+                 .arg(tRouteBoard::Name(record.object), record.violator->Signal() ? tRouteBoard::Name(record.violator)
+                                                                                  : record.violator->GetTypeName())
+                 .arg(record.point.x)
+                 .arg(record.point.y);
+  return parts.join(QLatin1Char('\n'));
+}
+
+// The searches with a memo of pair answers against the searches without one, on a
+// seeded board, while the memo is kept through changes that must not be answered from
+// it: wires moved or widened where they lie (the same serial), other rules, the other
+// bend style, the polygon map emptied, rebounder marks. Lists of one to three wires in
+// both orders make a pair first tested without its point come first, where its point is
+// asked for.
+TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
+{
+  tRouteBoard board(MakeSeededBoardText(3, 120, 2).toUtf8());
+  ASSERT_TRUE(board.board());
+  board.drawing()->GetSettings().wireBend = 1;
+  const std::vector<oWire*> wires = SignalCopperWires(board);
+  ASSERT_GT(wires.size(), 100u);
+  std::mt19937 random(186);
+  const auto pick = [&] { return wires[random() % wires.size()]; };
+  const auto shift = [&random] { return std::uniform_int_distribution<int32_t>(-Mm(0.3), Mm(0.3))(random); };
+  struct tRound {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const std::vector<tRound> rounds = {
+      {"nothing changed", [] {}},
+      {"nothing changed again", [] {}},
+      {"wires moved where they lie",
+       [&] {
+         for (int k = 0; k < 40; ++k) {
+           oWire* wire = pick();
+           wire->x1 += shift();
+           wire->y2 += shift();
+         }
+       }},
+      {"other clearances", [&] { SetClearances(board, 12000); }},
+      {"wires widened where they lie, the polygon map emptied",
+       [&] {
+         for (int k = 0; k < 40; ++k)
+           pick()->width += Mm(0.3);
+         oAnyPolyMap::Instance().Clear();
+       }},
+      {"the right-angle bend style", [&] { board.drawing()->GetSettings().wireBend = 0; }},
+      {"rebounder marks", [&] {
+         board.drawing()->GetSettings().wireBend = 1;
+         for (int k = 0; k < 60; ++k)
+           pick()->SetFlags(0x8000);
+       }},
+  };
+  cPairAnswerMemo memo;
+  int violating = 0;
+  for (const tRound& round : rounds) {
+    SCOPED_TRACE(round.change);
+    round.apply();
+    for (int probe = 0; probe < 60; ++probe) {
+      std::vector<oAny*> objects;
+      const oWire* first = pick();
+      objects.push_back(const_cast<oWire*>(first));
+      for (size_t more = random() % 3; more > 0; --more)
+        objects.push_back(pick());
+      for (bool reversed : {false, true}) {
+        if (reversed)
+          std::reverse(objects.begin(), objects.end());
+        QString results[2];
+        for (int withMemo = 0; withMemo < 2; ++withMemo) {
+          std::vector<oAny*> out;
+          uint8_t layer = 0;
+          int32_t width = 0;
+          tViolationList records;
+          const int layerOfList = objects.front()->GetLayer();
+          const bool complete =
+              FindClosestViolation(objects, layerOfList, out, layer, width, records, withMemo ? &memo : nullptr);
+          results[withMemo] = SearchText(complete, out, layer, width, records);
+          violating += withMemo && !records.empty();
+        }
+        ASSERT_EQ(results[1].toStdString(), results[0].toStdString()) << "probe " << probe;
+      }
+    }
+  }
+  EXPECT_GT(violating, 100) << "the searches find enough to compare";
+  EXPECT_GT(memo.Size(), 0u);
 }
 
 // ---------------------------------------------------------------------------------
