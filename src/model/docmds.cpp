@@ -722,7 +722,10 @@ void oDrawing::FindObjectsInBox(const cBox& box, const cLayerSet& layers, std::v
 {
   if (layers.IsEmpty())
     return;
-  for (int number = layers.First(); number <= layers.Last(); ++number)
+  // The router asks on every step for thousands of neighbourhoods on layers as far
+  // apart as 1 and 45: the set's last member is looked up once, not at every number.
+  const int last = layers.Last();
+  for (int number = layers.First(); number <= last; ++number)
     if (layers.Contains(number))
       if (const oLayer* layer = FindLayer(number))
         layer->FindObjects(box, result);

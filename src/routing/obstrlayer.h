@@ -77,6 +77,10 @@ public:
   // The dimension circles' arcs that stand in for them while the layer lives.
   const std::vector<std::unique_ptr<oAny>>& GetTemporaryObjects() const { return temporaryObjects; }
   size_t GetIndexedCount() const { return spatialIndex.size(); }
+  const tPolyIndex& GetIndex() const { return spatialIndex; }
+  // The index entries whose envelopes meet the segment, as the index's own query for
+  // the segment gives them.
+  void FindEntriesOnSegment(const tDoublePoint& a, const tDoublePoint& b, std::vector<PolyEntry>& entries) const;
 
   // ---- the steps of the build
   // The objects that obstruct, in the order plain objects, other signals, element

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <boost/geometry/algorithms/disjoint.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 
@@ -235,18 +236,34 @@ void cObstructionLayer::MoveEndPointOut(tLineString& lineString)
 // ---------------------------------------------------------------------------------
 // Violations and detours
 
+void cObstructionLayer::FindEntriesOnSegment(const tDoublePoint& a, const tDoublePoint& b,
+                                             std::vector<PolyEntry>& entries) const
+{
+  namespace bgi = boost::geometry::index;
+  const boost::geometry::model::segment<tDoublePoint> segment(a, b);
+  // Asked for the segment, the index tests it against every envelope of each node it
+  // enters, and that test costs many box tests. The nodes are entered by the segment's
+  // box, which holds every point of the segment, grown by a unit so that no rounding of
+  // the segment test reaches past it; only the entries meet the segment test. The
+  // walk of the tree is the same, so the entries come in the same order.
+  const tDoubleBox around(tDoublePoint(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1),
+                          tDoublePoint(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1));
+  spatialIndex.query(bgi::intersects(around) && bgi::satisfies([&segment](const PolyEntry& entry) {
+                       return boost::geometry::intersects(entry.first, segment);
+                     }),
+                     std::back_inserter(entries));
+}
+
 bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const tIntersection& from,
                                           tLayerViolation& violation)
 {
-  namespace bgi = boost::geometry::index;
-  using tSegment = boost::geometry::model::segment<tDoublePoint>;
   for (size_t i = from.lineStringPosn; i + 1 < lineString.size(); ++i) {
     const tDoublePoint a = i == from.lineStringPosn ? from.point : lineString[i];
     const tDoublePoint& b = lineString[i + 1];
     if (IsSamePointExact(a, b))
       continue;
     std::vector<PolyEntry> entries;
-    spatialIndex.query(bgi::intersects(tSegment(a, b)), std::back_inserter(entries));
+    FindEntriesOnSegment(a, b, entries);
     std::sort(entries.begin(), entries.end(),
               [](const PolyEntry& x, const PolyEntry& y) { return x.second < y.second; });
     bool kept = false;

@@ -14,7 +14,12 @@
 
 #include <QStringList>
 
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/strategies/strategies.hpp>
+
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace ObstrWalkTest {
@@ -83,6 +88,75 @@ struct tWalk {
     return layer.WalkAround({Proposed()}, toRemove, toAdd);
   }
 };
+
+// The entries the walk looks at for each segment against the index's own query for the
+// segment, in order, on a seeded board: segments at random, and segments along, through
+// and just beside the corners and sides of the indexed envelopes, where the box that
+// leads the search and the segment test meet.
+TEST_F(Walkarounds, TheEntriesOnASegmentAreThoseOfTheIndexsSegmentQuery)
+{
+  tRouteBoard board(MakeSeededBoardText(3, 120, 2).toUtf8());
+  ASSERT_TRUE(board.board());
+  oSignal* signal = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    if (!signal)
+      signal = item->ToSignal();
+  ASSERT_TRUE(signal);
+  cObstructionLayer layer(signal, 1, RouteWidth);
+  ASSERT_TRUE(layer.Build());
+  std::vector<tDoubleBox> boxes;
+  for (const PolyEntry& entry : layer.GetIndex())
+    boxes.push_back(entry.first);
+  ASSERT_GT(boxes.size(), 100u);
+  const cBox extent = board.board()->GetExtent();
+  std::mt19937 random(186);
+  std::uniform_real_distribution<double> x(extent.left, extent.right), y(extent.bottom, extent.top), unit(-1.5, 1.5);
+  const auto corner = [&](const tDoubleBox& box, int k) {
+    return tDoublePoint(k & 1 ? box.max_corner().x() : box.min_corner().x(),
+                        k & 2 ? box.max_corner().y() : box.min_corner().y());
+  };
+  int met = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const tDoubleBox& box = boxes[random() % boxes.size()];
+    const tDoublePoint c = corner(box, int(random() % 4));
+    tDoublePoint a, b;
+    switch (trial % 6) {
+    case 0: // anywhere
+      a = tDoublePoint(x(random), y(random));
+      b = tDoublePoint(x(random), y(random));
+      break;
+    case 1: // from a corner of one envelope to one of another
+      a = c;
+      b = corner(boxes[random() % boxes.size()], int(random() % 4));
+      break;
+    case 2: // along a side, a little inside or outside it
+      a = tDoublePoint(c.x() + unit(random), y(random));
+      b = tDoublePoint(a.x(), y(random));
+      break;
+    case 3:
+      a = tDoublePoint(x(random), c.y() + unit(random));
+      b = tDoublePoint(x(random), a.y());
+      break;
+    case 4: // diagonally past a corner, about a unit off
+      a = tDoublePoint(c.x() - 2000 + unit(random), c.y() - 2000);
+      b = tDoublePoint(c.x() + 2000, c.y() + 2000 + unit(random));
+      break;
+    default: // ending on the corner, or a point
+      a = tDoublePoint(c.x() + unit(random) * 3000, c.y() + unit(random) * 3000);
+      b = trial % 12 == 5 ? c : a;
+      break;
+    }
+    std::vector<PolyEntry> expected, found;
+    layer.GetIndex().query(boost::geometry::index::intersects(boost::geometry::model::segment<tDoublePoint>(a, b)),
+                           std::back_inserter(expected));
+    layer.FindEntriesOnSegment(a, b, found);
+    ASSERT_EQ(found.size(), expected.size()) << "trial " << trial;
+    for (size_t k = 0; k < found.size(); ++k)
+      ASSERT_EQ(found[k].second, expected[k].second) << "trial " << trial << " entry " << k;
+    met += !found.empty();
+  }
+  EXPECT_GT(met, 1000) << "enough segments meet envelopes";
+}
 
 TEST_F(Walkarounds, AStraightWireGoesOverTheTopOfAForeignVia)
 {
