@@ -58,6 +58,7 @@ constexpr int64_t kDrillCutoff = 64000000;
 bool gDecomposingText = false;
 // Pairs of contours that are surely further apart than the distance skip the exact gap.
 bool gFilterSegmentPairs = true;
+bool gLineGrid = true;
 // Findings of circles and lines that surely overlap make their regions when first asked
 // for; how many were deferred, and how many of them made since.
 bool gDeferRegions = true;
@@ -1751,6 +1752,11 @@ void SetDrcSegmentPairFilter(bool on)
   gFilterSegmentPairs = on;
 }
 
+void SetDrcLineGrid(bool on)
+{
+  gLineGrid = on;
+}
+
 bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap)
 {
   return MeasureGap(a, b, distance, gap);
@@ -2569,6 +2575,240 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
   return true;
 }
 
+namespace {
+
+// A box in the search of close pairs, widened by the reach on its right and top: two
+// boxes come close exactly when their widened boxes meet.
+struct tDrcSweepBox {
+  int64_t left, right, bottom, top;
+  uint32_t index;
+};
+
+inline bool SweepBoxesMeet(const tDrcSweepBox& a, const tDrcSweepBox& b)
+{
+  return a.right >= b.left && b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom;
+}
+
+void SortDrcBoxes(std::vector<tDrcSweepBox>& boxes)
+{
+  std::sort(boxes.begin(), boxes.end(), [](const tDrcSweepBox& x, const tDrcSweepBox& y) {
+    return x.left != y.left ? x.left < y.left : x.index < y.index;
+  });
+}
+
+// The boxes sorted by left side: a pair comes close only when the left side of the one
+// further right lies within the other's widened right side, so a scan forward from
+// each box finds all its partners. Each pair that meets goes to meet with its places in
+// the sorted order.
+template <typename tMeet>
+void SweepDrcBoxes(const std::vector<tDrcSweepBox>& sorted, const tMeet& meet)
+{
+  const size_t count = sorted.size();
+  for (size_t k = 0; k < count; ++k) {
+    const tDrcSweepBox a = sorted[k];
+    for (size_t l = k + 1; l < count; ++l) {
+      const tDrcSweepBox& b = sorted[l];
+      if (b.left > a.right)
+        break;
+      if (SweepBoxesMeet(a, b))
+        meet(k, l);
+    }
+  }
+}
+
+// A small shape in the grid of the long lines' search, with what the line test needs.
+struct tDrcGridShape {
+  tDrcSweepBox box;
+  cDrcPairFilter filter;
+};
+
+void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
+                    const std::vector<uint32_t>* names, int64_t reach,
+                    std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside)
+{
+  const size_t count = boxes.size();
+  std::vector<tDrcSweepBox> widened(count);
+  for (size_t i = 0; i < count; ++i) {
+    const cBox& box = boxes[i];
+    widened[i] = tDrcSweepBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
+  }
+  const auto named = [names](uint32_t i, uint32_t j) { return names && (*names)[i] == (*names)[j]; };
+  const auto keep = [&pairs](uint32_t i, uint32_t j) { pairs.emplace_back(std::min(i, j), std::max(i, j)); };
+  if (!filters) {
+    SortDrcBoxes(widened);
+    SweepDrcBoxes(widened, [&](size_t k, size_t l) {
+      const uint32_t i = widened[k].index, j = widened[l].index;
+      if (!named(i, j))
+        keep(i, j);
+    });
+    return;
+  }
+  const std::vector<cDrcPairFilter>& filter = *filters;
+  // A long track's box spans many small shapes that lie nowhere near its course: those
+  // are sought in a grid, in the cells along the track. A shape is small when its
+  // filter box's half sides are at most `small`; it lies in the cell of that box's
+  // centre, so within the cell grown by `small`. The lines longer than that go through
+  // the grid; all other shapes, polygons and large ones, are paired by sweeps over their
+  // sorted boxes: the small shapes with the large ones and each other, the long lines
+  // with the long lines and the large shapes.
+  double small = 0;
+  {
+    std::vector<double> halves;
+    halves.reserve(count);
+    for (const cDrcPairFilter& shape : filter)
+      if (shape.halfWidth >= 0)
+        halves.push_back(std::max(shape.halfWidth, shape.halfHeight));
+    if (!halves.empty()) {
+      const auto at = halves.begin() + ptrdiff_t(halves.size() * 4 / 5);
+      std::nth_element(halves.begin(), at, halves.end());
+      small = *at;
+    }
+  }
+  small = std::max({small, double(reach), 1024.0});
+  enum : uint8_t { kSmall, kLong, kLarge };
+  std::vector<uint8_t> kinds(count, kLarge);
+  std::vector<uint32_t> smallOnes, longOnes;
+  for (size_t i = 0; i < count; ++i) {
+    const cDrcPairFilter& shape = filter[i];
+    if (shape.halfWidth < 0)
+      continue;
+    if (shape.halfWidth <= small && shape.halfHeight <= small) {
+      kinds[i] = kSmall;
+      smallOnes.push_back(uint32_t(i));
+    } else if (gLineGrid && shape.line && !shape.dimension) {
+      // A dimension line and another dimension shape are always compared, which the
+      // grid's passing over whole cells would not know.
+      kinds[i] = kLong;
+      longOnes.push_back(uint32_t(i));
+    }
+  }
+  // A sweep over the boxes of the shapes of the kinds taken, keeping the pairs wanted
+  // that the line test leaves; the filters lie in the order of the sorted boxes, which
+  // the scan reads in a row.
+  const auto sweep = [&](const auto& takes, bool longWanted) {
+    std::vector<tDrcSweepBox> sorted;
+    for (size_t i = 0; i < count; ++i)
+      if (takes(kinds[i]))
+        sorted.push_back(widened[i]);
+    SortDrcBoxes(sorted);
+    std::vector<cDrcPairFilter> inOrder(sorted.size());
+    for (size_t k = 0; k < sorted.size(); ++k)
+      inOrder[k] = filter[sorted[k].index];
+    SweepDrcBoxes(sorted, [&](size_t k, size_t l) {
+      const uint32_t i = sorted[k].index, j = sorted[l].index;
+      if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || named(i, j))
+        return;
+      if (PairSurelyApart(inOrder[k], inOrder[l], reach))
+        ++setAside;
+      else
+        keep(i, j);
+    });
+  };
+  sweep([](uint8_t kind) { return kind != kLong; }, false);
+  if (longOnes.empty())
+    return;
+  sweep([](uint8_t kind) { return kind != kSmall; }, true);
+  if (smallOnes.empty())
+    return;
+
+  // The grid of the small shapes by the centres of their filter boxes, in as few cells
+  // as about four a shape at most.
+  double cell = 2 * small;
+  double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
+  for (uint32_t i : smallOnes) {
+    lowX = std::min(lowX, filter[i].centreX);
+    lowY = std::min(lowY, filter[i].centreY);
+    highX = std::max(highX, filter[i].centreX);
+    highY = std::max(highY, filter[i].centreY);
+  }
+  int64_t x0 = 0, y0 = 0, columns = 0, rows = 0;
+  for (;;) {
+    x0 = int64_t(std::floor(lowX / cell));
+    y0 = int64_t(std::floor(lowY / cell));
+    columns = int64_t(std::floor(highX / cell)) - x0 + 1;
+    rows = int64_t(std::floor(highY / cell)) - y0 + 1;
+    if (double(columns) * double(rows) <= 4.0 * double(smallOnes.size()) + 64)
+      break;
+    cell *= 2;
+  }
+  const auto cellOf = [&](const cDrcPairFilter& shape) {
+    return size_t((int64_t(std::floor(shape.centreY / cell)) - y0) * columns +
+                  (int64_t(std::floor(shape.centreX / cell)) - x0));
+  };
+  std::vector<uint32_t> starts(size_t(columns * rows) + 1, 0);
+  for (uint32_t i : smallOnes)
+    ++starts[cellOf(filter[i]) + 1];
+  for (size_t c = 0; c + 1 < starts.size(); ++c)
+    starts[c + 1] += starts[c];
+  std::vector<tDrcGridShape> grid(smallOnes.size());
+  {
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (uint32_t i : smallOnes)
+      grid[next[cellOf(filter[i])]++] = tDrcGridShape{widened[i], filter[i]};
+  }
+  // A cell the line test sets aside holds no partner: the test sets aside every box
+  // within a box it sets aside. Two units more for the rounding of the grown cell's
+  // sides and of a centre on a cell's edge.
+  const double margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9) + 2.0;
+  const double grown = cell / 2 + small;
+  cDrcPairFilter around;
+  around.halfWidth = around.halfHeight = grown;
+  for (uint32_t i : longOnes) {
+    const cDrcPairFilter& line = filter[i];
+    const tDrcSweepBox a = widened[i];
+    // The centre of a grown cell the test keeps lies within `beyond` of the line across
+    // and beyond its ends, so within beyond times the root of 2 of its course; the rows
+    // and, in each, the columns within that of the line's stretch in the row, a cell
+    // more on each side for the rounding.
+    const double beyond = line.lineHalf + margin + grown * (std::abs(line.dx) + std::abs(line.dy));
+    const double near = beyond * 1.4143 + cell;
+    const double x2 = line.x1 + line.dx * line.length, y2 = line.y1 + line.dy * line.length;
+    const int64_t fromY = std::max(y0, int64_t(std::floor((std::min(line.y1, y2) - near) / cell)));
+    const int64_t toY = std::min(y0 + rows - 1, int64_t(std::floor((std::max(line.y1, y2) + near) / cell)));
+    for (int64_t y = fromY; y <= toY; ++y) {
+      around.centreY = (double(y) + 0.5) * cell;
+      // The line's stretch from the height centreY - near to centreY + near.
+      double from = 0, to = line.length;
+      if (line.dy != 0) {
+        const double t1 = (around.centreY - near - line.y1) / line.dy, t2 = (around.centreY + near - line.y1) / line.dy;
+        from = std::max(from, std::min(t1, t2));
+        to = std::min(to, std::max(t1, t2));
+        if (from > to)
+          continue;
+      } else if (std::abs(around.centreY - line.y1) > near) {
+        continue;
+      }
+      const double xFrom = line.x1 + line.dx * from, xTo = line.x1 + line.dx * to;
+      const int64_t fromX = std::max(x0, int64_t(std::floor((std::min(xFrom, xTo) - near) / cell)));
+      const int64_t toX = std::min(x0 + columns - 1, int64_t(std::floor((std::max(xFrom, xTo) + near) / cell)));
+      for (int64_t x = fromX; x <= toX; ++x) {
+        around.centreX = (double(x) + 0.5) * cell;
+        if (LineMissesBox(line, around, margin))
+          continue;
+        const size_t c = size_t((y - y0) * columns + (x - x0));
+        for (uint32_t k = starts[c]; k < starts[c + 1]; ++k) {
+          const tDrcGridShape& b = grid[k];
+          if (!SweepBoxesMeet(a, b.box) || named(i, b.box.index))
+            continue;
+          if (PairSurelyApart(line, b.filter, reach))
+            ++setAside;
+          else
+            keep(i, b.box.index);
+        }
+      }
+    }
+  }
+}
+
+} // namespace
+
+void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
+                       const std::vector<uint32_t>* names, int64_t reach,
+                       std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside)
+{
+  FindClosePairs(boxes, filters, names, reach, pairs, setAside);
+}
+
 bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
 {
   ClassClearances().Start();
@@ -2597,67 +2837,46 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
     }
     return;
   }
-  // The shapes by left side: a pair comes close only when the left side of the one
-  // further right lies within the reach of the other's right side, so a scan forward
-  // from each shape finds all its partners. The pairs are then taken in the order of
-  // the plain loop.
-  // The boxes side by side in that order, widened by the reach: the scan reads them in
-  // a row instead of through each shape.
-  struct tSortedBox {
-    int64_t left, right, bottom, top;
-    uint32_t index;
-  };
-  std::vector<tSortedBox> sorted(count);
-  for (size_t i = 0; i < count; ++i) {
-    const cBox& box = shapes[i]->GetBox();
-    sorted[i] = tSortedBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
-  }
-  std::sort(sorted.begin(), sorted.end(), [](const tSortedBox& x, const tSortedBox& y) {
-    return x.left != y.left ? x.left < y.left : x.index < y.index;
-  });
-  // Made in the order of the shapes, which lie in memory about as they were built, then
-  // laid out in the order of the sorted boxes, which the scan reads in a row.
+  const auto searchStart = std::chrono::steady_clock::now();
+  std::vector<cBox> boxes(count);
+  for (size_t i = 0; i < count; ++i)
+    boxes[i] = shapes[i]->GetBox();
+  // Made in the order of the shapes, which lie in memory about as they were built.
   std::vector<cDrcPairFilter> filters;
   if (gFilterSegmentPairs) {
-    std::vector<cDrcPairFilter> byShape(count);
+    filters.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const cDrcShape& shape = *shapes[i];
-      byShape[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
+      filters[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
     }
-    filters.resize(count);
-    for (size_t k = 0; k < count; ++k)
-      filters[k] = byShape[sorted[k].index];
   }
   // A group names each shape once, as each of its layers is another; were one named
   // twice, it would not be paired with itself.
-  bool repeats = false;
+  std::vector<uint32_t> names;
   {
-    std::vector<const cDrcShape*> named(shapes.begin(), shapes.end());
+    std::vector<std::pair<const cDrcShape*, uint32_t>> named(count);
+    for (size_t i = 0; i < count; ++i)
+      named[i] = {shapes[i], uint32_t(i)};
     std::sort(named.begin(), named.end());
-    repeats = std::adjacent_find(named.begin(), named.end()) != named.end();
-  }
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<uint32_t> firsts(count + 1, 0);
-  for (size_t k = 0; k < count; ++k) {
-    const tSortedBox a = sorted[k];
-    for (size_t l = k + 1; l < count; ++l) {
-      const tSortedBox& b = sorted[l];
-      if (b.left > a.right)
-        break;
-      // As BoxesMeet with the reach.
-      if (b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom &&
-          (!repeats || shapes[a.index] != shapes[b.index])) {
-        if (gFilterSegmentPairs && PairSurelyApart(filters[k], filters[l], reach)) {
-          ++m_statistics.closePairs;
-          ++m_statistics.pairsSetAside;
-          continue;
-        }
-        const uint32_t first = std::min(a.index, b.index);
-        pairs.emplace_back(first, std::max(a.index, b.index));
-        ++firsts[first + 1];
-      }
+    if (std::adjacent_find(named.begin(), named.end(), [](const auto& x, const auto& y) {
+          return x.first == y.first;
+        }) != named.end()) {
+      names.resize(count);
+      for (size_t k = 0; k < count; ++k)
+        names[named[k].second] = k > 0 && named[k].first == named[k - 1].first ? names[named[k - 1].second]
+                                                                                 : uint32_t(k);
     }
   }
+  // The close pairs, each with its smaller index first, found in any order: they are
+  // put in the order of the plain loop below.
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  FindClosePairs(boxes, gFilterSegmentPairs ? &filters : nullptr, names.empty() ? nullptr : &names, reach, pairs,
+                 m_statistics.pairsSetAside);
+  boxes = {};
+  filters = {};
+  std::vector<uint32_t> firsts(count + 1, 0);
+  for (const auto& pair : pairs)
+    ++firsts[pair.first + 1];
   // Each shape's partners together, by their first shape, then in order within: the
   // pairs go by their second shape first, then, in that order, each to its first one's
   // stretch, which thus holds its partners in order.
@@ -2682,6 +2901,8 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       for (uint32_t k = seconds[second]; k < seconds[second + 1]; ++k)
         partners[next[bySecond[k]]++] = uint32_t(second);
   }
+  m_statistics.pairSearchNs +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - searchStart).count();
   // The facts of the shapes that take part, side by side in the shapes' order.
   std::vector<cDrcShapeFacts> facts(count);
   for (size_t i = 0; i < count; ++i)

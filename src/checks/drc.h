@@ -18,6 +18,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class cDesignRules;
@@ -287,6 +288,10 @@ void SetDrcOutlineReuse(bool on);
 // lines the sides they lie on, already put them further apart than the distance; off,
 // every pair is measured, for the reference it is tested against.
 void SetDrcSegmentPairFilter(bool on);
+// The search of close pairs finds the small partners of a long line in the cells of a
+// grid along the line's course; off, in the line's whole box, for the reference it is
+// measured and tested against. Both find the same pairs.
+void SetDrcLineGrid(bool on);
 // Whether two contours come close enough for the Boolean test of the pair checks, with
 // their exact gap when they do (negative or 0 when they touch).
 bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap);
@@ -310,6 +315,15 @@ cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& contours, bool 
 // the rules demand) from the other's line: such a pair yields no finding. False leaves
 // the pair to the comparison.
 bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach);
+// The close pairs of a group: those whose boxes meet, the one of each grown by the reach
+// on its right and top, each once with its smaller index first and in no set order.
+// Given filters (one a box), the pairs ShapesSurelyApart sets aside are left out, and
+// those of them whose boxes were seen to meet are counted in setAside: the pairs of a
+// long line with the small shapes in cells far from its course are passed over unseen.
+// Given names (one a box), two boxes of the same name are not paired.
+void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
+                       const std::vector<uint32_t>* names, int64_t reach,
+                       std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside);
 // Times each intersection of two grown outlines for the run's statistics; off, only
 // their number is counted.
 void SetDrcBooleanTiming(bool on);
@@ -359,8 +373,11 @@ private:
 // Counters of a run, for speed records.
 struct cDrcStatistics {
   int64_t shapes = 0;
+  // The pairs compared: those whose boxes come within the reach, less those set aside.
   int64_t closePairs = 0;
-  // Close pairs the sweep set aside, a shape's line passing far from the other's box.
+  // Pairs whose boxes were seen to meet that the search set aside, a shape's line passing
+  // far from the other's box; the small shapes in cells far from a long line's course
+  // are passed over without being counted.
   int64_t pairsSetAside = 0;
   int64_t drillPairs = 0;
   // Points of grown outlines the pair checks cut away before the Boolean tests.
@@ -382,6 +399,8 @@ struct cDrcStatistics {
   int64_t objectsNs = 0;
   int64_t maskGroupsNs = 0;
   int64_t copperGroupsNs = 0;
+  // Nanoseconds of the groups' searches of close pairs, with putting them in order.
+  int64_t pairSearchNs = 0;
 };
 
 // One check of a board, or of a selected area of it.

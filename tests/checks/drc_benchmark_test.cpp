@@ -82,7 +82,9 @@ void PrintStages(const tDrcRecord& record)
               s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
               share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
               share(s.copperGroupsNs));
-  std::printf("  shapes %lld, close pairs %lld (set aside by the sweep, a line far from the other's box, %lld), "
+  std::printf("  shapes %lld, pairs compared %lld (pairs whose boxes met set aside by the line test, a line far "
+              "from the other's box, %lld; the small shapes in cells far from a long line's course are passed over "
+              "uncounted), "
               "drill pairs compared %lld, outline points cut away %lld "
               "(pairs cut a second time %lld), intersections by the polygon engine %lld, findings with their "
               "regions left for later %lld; asking every finding for its outline afterwards %.1f ms\n",
@@ -145,9 +147,17 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   // afresh, in turn with the cut ones and the best of three rounds of each, as the
   // machine's load varies.
   // The reference of the deferred regions: every region made during the check.
-  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce;
+  // The reference of the grid of long lines: their partners sought in their whole boxes.
+  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce, withoutGrid;
   for (int round = 0; round < 3; ++round) {
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcLineGrid(false);
+    drc_benchmark_test::tDrcRecord inBoxes = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcLineGrid(true);
+    EXPECT_EQ(cut.hash, inBoxes.hash);
+    EXPECT_EQ(cut.statistics.closePairs, inBoxes.statistics.closePairs);
+    if (round == 0 || inBoxes.milliseconds < withoutGrid.milliseconds)
+      withoutGrid = inBoxes;
     SetDrcDeferredRegions(false);
     drc_benchmark_test::tDrcRecord eager = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcDeferredRegions(true);
@@ -177,7 +187,10 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
-  EXPECT_EQ(indexed.statistics.closePairs, allPairs.statistics.closePairs);
+  // Every pair whose boxes come close is compared but for those the search sets aside.
+  EXPECT_EQ(wholeOutlines.statistics.closePairs, allPairs.statistics.closePairs);
+  EXPECT_LE(indexed.statistics.closePairs + indexed.statistics.pairsSetAside, allPairs.statistics.closePairs);
+  EXPECT_EQ(wholeOutlines.statistics.pairsSetAside, 0);
   EXPECT_FALSE(indexed.kinds.empty());
   for (const char* kind : {"Micro Via Size", "Blind Via Ratio", "Layer Setup", "Drill Size", "Drill Distance"})
     EXPECT_GE(indexed.kinds.count(QLatin1String(kind)) ? indexed.kinds.at(QLatin1String(kind)) : 0, 1) << kind;
@@ -203,6 +216,11 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               "%.2f x whole\n",
               wholeOutlines.milliseconds, wholeOutlines.milliseconds / loadMs,
               indexed.milliseconds / wholeOutlines.milliseconds);
+  std::printf("  with the long lines' partners sought in their whole boxes: %.1f ms (%.2f x load); the search of "
+              "close pairs %.1f ms through the grid, %.1f ms in the boxes (%.2f x)\n",
+              withoutGrid.milliseconds, withoutGrid.milliseconds / loadMs, indexed.statistics.pairSearchNs / 1e6,
+              withoutGrid.statistics.pairSearchNs / 1e6,
+              double(indexed.statistics.pairSearchNs) / double(std::max<int64_t>(1, withoutGrid.statistics.pairSearchNs)));
   std::printf("  all pairs:\n");
   drc_benchmark_test::PrintStages(allPairs);
   for (const auto& [kind, count] : indexed.kinds)

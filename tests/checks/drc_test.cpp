@@ -1219,6 +1219,265 @@ TEST(DrcShapes, TheSweepSetsAsidePairsOnlyWhenEveryContourMisses)
   EXPECT_GT(setAside, 20);
 }
 
+namespace drc_test {
+
+// A group's shapes as the search of close pairs takes them: their boxes as a run makes
+// them, their filters and their names.
+struct tPairSearchGroup {
+  std::vector<cBox> boxes;
+  std::vector<cDrcPairFilter> filters;
+  std::vector<uint32_t> names;
+
+  uint32_t Add(const std::vector<tContourList>& shape, bool polygon = false, int layer = 1)
+  {
+    cBox box;
+    for (const tContourList& list : shape)
+      for (const cContour* contour = list.get(); !contour->IsTerminator(); contour = contour->Next())
+        box.Unite(contour->GetBoundingBox(false));
+    boxes.push_back(box);
+    filters.push_back(GetDrcPairFilter(shape, polygon, layer));
+    names.push_back(uint32_t(names.size()));
+    return names.back();
+  }
+  uint32_t Add(tContourList list, bool polygon = false, int layer = 1)
+  {
+    std::vector<tContourList> shape;
+    shape.push_back(std::move(list));
+    return Add(shape, polygon, layer);
+  }
+};
+
+// Every pair the search must give, by trying each: boxes within the reach, other names
+// and, filtered, not surely apart; with the number of pairs the filters set aside.
+std::vector<std::pair<uint32_t, uint32_t>> EveryClosePair(const tPairSearchGroup& group, int64_t reach,
+                                                          bool filtered, int64_t& apart)
+{
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  apart = 0;
+  for (uint32_t i = 0; i < group.boxes.size(); ++i)
+    for (uint32_t j = i + 1; j < group.boxes.size(); ++j) {
+      const cBox &a = group.boxes[i], &b = group.boxes[j];
+      if (group.names[i] == group.names[j] || int64_t(a.right) + reach < b.left ||
+          int64_t(b.right) + reach < a.left || int64_t(a.top) + reach < b.bottom || int64_t(b.top) + reach < a.bottom)
+        continue;
+      if (filtered && ShapesSurelyApart(group.filters[i], group.filters[j], reach))
+        ++apart;
+      else
+        pairs.emplace_back(i, j);
+    }
+  return pairs;
+}
+
+// Pseudo-random numbers in [0, 1), the same in every run.
+struct tPairSearchNumbers {
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  double operator()()
+  {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 11) / double(1ull << 53);
+  }
+};
+
+// A lattice of equal vias a power of two apart, each also a unit down and left, and
+// long tracks passing them or ending at them just where the filter stops keeping the
+// pair: from below, from the left, from below left on the slant, and onto the vias a
+// unit off from above and the right. The lattice's vias lie on the edges of the cells
+// of any grid whose cells the lattice's step divides, as near to another cell's shapes
+// as a shape there can lie.
+tPairSearchGroup SkimmedLattice(int64_t reach)
+{
+  tPairSearchGroup group;
+  constexpr int64_t S = int64_t(1) << 20, D = 65536, W = 81280;
+  for (int64_t i = 0; i < 24; ++i)
+    for (int64_t j = 0; j < 24; ++j) {
+      group.Add(CircleShape(i * S, j * S, D));
+      group.Add(CircleShape(i * S - 1, j * S - 1, D));
+    }
+  const cDrcPairFilter target = GetDrcPairFilter(
+      [] {
+        std::vector<tContourList> shape;
+        shape.push_back(CircleShape(0, 0, D));
+        return shape;
+      }(),
+      false, 1);
+  const cDrcPairFilter offTarget = GetDrcPairFilter(
+      [] {
+        std::vector<tContourList> shape;
+        shape.push_back(CircleShape(-1, -1, D));
+        return shape;
+      }(),
+      false, 1);
+  // Each approach to the via at the origin from d away: its track.
+  const struct {
+    bool onOffTarget;
+    std::function<tContourList(int64_t)> track;
+  } approaches[] = {
+      {false, [](int64_t d) { return LineShape(-5 * S, -d, 3 * S, -d, W); }},
+      {false, [](int64_t d) { return LineShape(-d, -4 * S, -d, 5 * S, W); }},
+      {false, [](int64_t d) { return LineShape(-d - 6 * S, 7, -d, 0, W); }},
+      {false, [](int64_t d) { return LineShape(-d - 3 * S, 3 * S - d, 3 * S - d, -3 * S - d, W); }},
+      {false, [](int64_t d) { return LineShape(-d - 4 * S, -d - 4 * S, -d, -d, W); }},
+      {false, [](int64_t d) { return LineShape(-d - S, -5 * S, -d + S, 5 * S, W); }},
+      {true, [](int64_t d) { return LineShape(-4 * S, d - 1, 5 * S, d - 1, W); }},
+      {true, [](int64_t d) { return LineShape(d - 1, -5 * S, d - 1, 3 * S, W); }},
+      {true, [](int64_t d) { return LineShape(d + 4 * S, d + 4 * S, d - 1, d - 1, W); }},
+  };
+  for (const auto& approach : approaches) {
+    const auto kept = [&](int64_t d) {
+      std::vector<tContourList> shape;
+      shape.push_back(approach.track(d));
+      return !ShapesSurelyApart(GetDrcPairFilter(shape, false, 1), approach.onOffTarget ? offTarget : target,
+                                reach);
+    };
+    // The last step that keeps the pair.
+    int64_t near = 0, far = S / 2;
+    EXPECT_TRUE(kept(near));
+    EXPECT_FALSE(kept(far));
+    while (far - near > 1) {
+      const int64_t middle = (near + far) / 2;
+      (kept(middle) ? near : far) = middle;
+    }
+    for (const int64_t x : {int64_t(3), int64_t(11), int64_t(17)})
+      for (int64_t d = near - 3; d <= near + 3; ++d) {
+        const tContourList at = approach.track(d);
+        tContourList moved(NewContour(4));
+        moved->SetLineShape(at->GetPoint(0).x + int32_t(x * S), at->GetPoint(0).y + int32_t((x + 2) % 24 * S),
+                            at->GetPoint(1).x + int32_t(x * S), at->GetPoint(1).y + int32_t((x + 2) % 24 * S),
+                            int32_t(W));
+        group.Add(std::move(moved));
+      }
+  }
+  return group;
+}
+
+// Tracks at any slant and length over vias, pads, texts of several strokes, a polygon
+// object and dimension shapes, one of them named twice, anywhere on a board.
+tPairSearchGroup Scattered(double extent)
+{
+  constexpr double kQuarterTurn = 1.57079632679489661923;
+  tPairSearchGroup group;
+  tPairSearchNumbers next;
+  const auto at = [&] { return int64_t((next() - 0.5) * extent); };
+  for (int i = 0; i < 900; ++i) {
+    const int64_t x = at(), y = at();
+    const double kind = next();
+    if (kind < 0.45) {
+      group.Add(CircleShape(x, y, 20000 + int64_t(next() * 100000)));
+    } else if (kind < 0.6) {
+      group.Add(RectangleShape(x, y, x + 30000 + int64_t(next() * 200000), y + 30000 + int64_t(next() * 200000)));
+    } else if (kind < 0.7) {
+      std::vector<tContourList> strokes;
+      strokes.push_back(LineShape(x, y, x + 50000, y + 80000, 20000));
+      strokes.push_back(LineShape(x + 60000, y + 200000, x + 90000, y + 120000, 20000));
+      group.Add(strokes);
+    } else {
+      const double angle = next() < 0.3 ? int(next() * 8) * kQuarterTurn / 2 : next() * 4 * kQuarterTurn;
+      const double length = next() < 0.5 ? next() * 150000 : next() * extent / 3;
+      const auto end = [](int64_t from, double by) {
+        return std::clamp<int64_t>(from + int64_t(by), -2140000000, 2140000000);
+      };
+      group.Add(LineShape(x, y, end(x, std::cos(angle) * length), end(y, std::sin(angle) * length),
+                          16000 + int64_t(next() * 100000)),
+                false, next() < 0.05 ? 20 : 1);
+    }
+  }
+  group.Add(RectangleShape(-int64_t(extent / 4), -int64_t(extent / 5), int64_t(extent / 6), int64_t(extent / 7)),
+            true);
+  group.Add(LineShape(-int64_t(extent / 2), 0, int64_t(extent / 2), 1000, 40000), false, 20);
+  group.boxes.push_back(group.boxes[7]);
+  group.filters.push_back(group.filters[7]);
+  group.names.push_back(group.names[7]);
+  return group;
+}
+
+} // namespace drc_test
+
+// The search of a group's close pairs gives each pair the plain trial of every pair
+// keeps exactly once: filtered, with its long tracks finding their partners in the
+// cells along their course and in their whole boxes, and unfiltered. The lattice puts vias on cell edges with tracks
+// at the filter's edge beside them; the scattered boards take every kind of shape,
+// at the integer limits too, wide slanted tracks end among small vias, and the groups
+// of long tracks or small shapes alone.
+TEST(DrcShapes, TheCloseShapeSearchFindsThePairsOfTheFullTrial)
+{
+  using drc_test::tPairSearchGroup;
+  const struct {
+    const char* name;
+    std::function<tPairSearchGroup(int64_t)> make;
+  } layouts[] = {
+      {"tracks skimming a lattice of vias", drc_test::SkimmedLattice},
+      {"a scattered board", [](int64_t) { return drc_test::Scattered(2.0e7); }},
+      {"a scattered board at the integer limits",
+       [](int64_t) {
+         tPairSearchGroup group = drc_test::Scattered(4.2e9);
+         group.Add(drc_test::LineShape(-2100000000, -2100000000, 2100000000, 2100000000, 80000));
+         group.Add(drc_test::LineShape(-2100000000, 2100000000, 2100000000, -2100000000, 80000));
+         group.Add(drc_test::CircleShape(2100000000, 2100000000, 90000));
+         group.Add(drc_test::CircleShape(-2100000000, -2100000000, 90000));
+         return group;
+       }},
+      {"wide slanted tracks ending among small vias",
+       [](int64_t) {
+         tPairSearchGroup group;
+         for (int64_t i = 0; i < 3600; ++i)
+           group.Add(drc_test::CircleShape(i % 60 * 30000, i / 60 * 30000, 2000));
+         for (int64_t i = 0; i < 24; ++i) {
+           const int64_t x = 300000 + i * 53011, y = 1500000 - i * 47017, run = i % 3 == 0 ? 2000000 : 1155000;
+           group.Add(drc_test::LineShape(x, y, x + (i % 2 ? run : -run), y + (i % 4 < 2 ? 2000000 : -2000000),
+                                         400000));
+         }
+         return group;
+       }},
+      {"long tracks only",
+       [](int64_t) {
+         tPairSearchGroup group;
+         for (int64_t i = 0; i < 40; ++i)
+           group.Add(drc_test::LineShape(i * 90000, 0, 3000000 - i * 50000, 4000000, 81280));
+         return group;
+       }},
+      {"small shapes only",
+       [](int64_t) {
+         tPairSearchGroup group;
+         for (int64_t i = 0; i < 64; ++i)
+           group.Add(drc_test::CircleShape(i % 8 * 50000, i / 8 * 61000, 60000));
+         return group;
+       }},
+  };
+  int64_t keptInAll = 0, passedOver = 0;
+  for (const auto& layout : layouts)
+    for (const int64_t reach : {int64_t(0), int64_t(352), int64_t(8000), int64_t(32000)}) {
+      SCOPED_TRACE(std::string(layout.name) + " at " + std::to_string(reach));
+      const tPairSearchGroup group = layout.make(reach);
+      for (const auto& [filtered, grid] : {std::pair(true, true), std::pair(true, false), std::pair(false, false)}) {
+        SCOPED_TRACE(filtered ? grid ? "filtered through the grid" : "filtered in the lines' boxes" : "unfiltered");
+        SetDrcLineGrid(grid);
+        int64_t apart = 0, setAside = 0;
+        const auto expected = drc_test::EveryClosePair(group, reach, filtered, apart);
+        std::vector<std::pair<uint32_t, uint32_t>> found;
+        // Names only where one is given twice, as a run gives them.
+        std::vector<uint32_t> names = group.names;
+        std::sort(names.begin(), names.end());
+        const bool repeats = std::adjacent_find(names.begin(), names.end()) != names.end();
+        FindDrcClosePairs(group.boxes, filtered ? &group.filters : nullptr, repeats ? &group.names : nullptr, reach,
+                          found, setAside);
+        SetDrcLineGrid(true);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found.size(), expected.size());
+        EXPECT_TRUE(found == expected);
+        EXPECT_LE(setAside, apart);
+        if (grid) {
+          passedOver += apart - setAside;
+          keptInAll += int64_t(expected.size());
+        } else {
+          // Without the grid every pair whose boxes meet is seen.
+          EXPECT_EQ(setAside, apart);
+        }
+      }
+    }
+  EXPECT_GT(keptInAll, 10000);
+  EXPECT_GT(passedOver, 20000);
+}
+
 // Pairs whose grown outlines just meet or just miss: circles side by side, parallel
 // lines whose flat sides lie on one line, a circle over a line, rectangles beside a
 // circle, a line and a rectangle, at gaps up to the grown size and round it, with odd
