@@ -107,6 +107,9 @@ public:
   uint32_t markStamp = 0;
   int32_t searchMark = 0;
   uint32_t jointStamp = 0;
+  // The search's own terminal; met by the search's reach test.
+  uint32_t ownStamp = 0;
+  uint32_t reachStamp = 0;
 };
 
 class cViaRouterVertex : public cRouterVertex

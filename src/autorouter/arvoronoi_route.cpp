@@ -701,6 +701,8 @@ public:
     for (cSignalPart* part : m_variant.signal->parts) {
       WorkVertex* start = AddWorkVertex(m_graph, part->terminalRouterVertex);
       m_vertexKeys.push_back(RouteItemKey(1, uint64_t(index), 0));
+      if (part->terminalRouterVertex)
+        part->terminalRouterVertex->ownStamp = m_stamp;
       m_graph.terminals.append(start);
       uint64_t made = 0;
       RouteJoinTerminal(
@@ -711,6 +713,38 @@ public:
       ++index;
     }
     return joinable;
+  }
+
+  // False when the target surely cannot be joined to the start: a flood from the target
+  // over all the work graph could ever use (usable router edges whatever their slots'
+  // widths, joints anywhere, the signal's own terminals) runs out without meeting the
+  // start. It gives up after a bounded number of router vertices, leaving it to the
+  // search; an enclosed terminal thus fails without a search through the board.
+  bool MayJoin(const WorkVertex* start, const WorkVertex* target)
+  {
+    cRouterVertex* from = target->routerVertex;
+    const cRouterVertex* to = start->routerVertex;
+    if (from == nullptr || to == nullptr)
+      return true;
+    const uint32_t seen = m_job.routerGraph.NextSearchStamp();
+    const size_t budget = std::max<size_t>(16, m_job.routerGraph.Vertices().size() / 64);
+    std::vector<cRouterVertex*> queue{from};
+    from->reachStamp = seen;
+    for (size_t i = 0; i < queue.size(); ++i) {
+      if (i >= budget)
+        return true;
+      cRouterVertex* vertex = queue[i];
+      for (cRouterEdge* edge : vertex->edges) {
+        cRouterVertex* other = edge->OtherEnd(vertex);
+        if (other->reachStamp == seen || !MayPass(vertex, edge, other))
+          continue;
+        if (other == to)
+          return true;
+        other->reachStamp = seen;
+        queue.push_back(other);
+      }
+    }
+    return false;
   }
 
   bool Search(WorkVertex* start, WorkVertex* target)
@@ -804,15 +838,36 @@ private:
     m_jointVertices.push_back(vertex);
   }
 
+  // Whether the edge gets slots, judged before it has any of this search's.
+  bool Usable(cRouterEdge* edge)
+  {
+    if (edge->searchStamp == m_stamp)
+      return edge->searchSlotted != 0;
+    // The marking for the signal: room for one more route and both ends usable.
+    return edge->CanTakeRoute() && Mark(edge->vertex1) != 0 && Mark(edge->vertex2) != 0 &&
+           edge->VRef1().size() == edge->VRef2().size();
+  }
+
+  bool OwnTerminal(const cRouterVertex* vertex) const { return vertex->terminal != nullptr && vertex->ownStamp == m_stamp; }
+
+  // A terminal joins the slots at its open contacts; a route passes any usable edge.
+  bool MayPass(cRouterVertex* vertex, cRouterEdge* edge, cRouterVertex* other)
+  {
+    if (OwnTerminal(vertex))
+      return Mark(other) == 2;
+    if (OwnTerminal(other))
+      return Mark(vertex) == 2;
+    return Usable(edge);
+  }
+
   void Slot(cRouterEdge* edge)
   {
     if (edge->searchStamp == m_stamp)
       return;
+    const bool usable = Usable(edge);
     edge->searchStamp = m_stamp;
     edge->searchSlotted = 0;
-    // The marking for the signal: room for one more route and both ends usable.
-    if (!edge->CanTakeRoute() || Mark(edge->vertex1) == 0 || Mark(edge->vertex2) == 0 ||
-        edge->VRef1().size() != edge->VRef2().size())
+    if (!usable)
       return;
     edge->searchSlotted = 1;
     // Unrelaxed, as every router edge of the graph is when a search starts.
@@ -871,14 +926,15 @@ cRouteVariant* RouteSignalLocally(cAutoVoronoiMain& job, cRouterSignal& signal, 
   if (!search.AddTerminals())
     return withdraw();
   const QList<WorkVertex*> terminals = graph.terminals;
+  const auto fails = [&](WorkVertex* from, WorkVertex* to) { return !search.MayJoin(from, to) || search.Search(from, to); };
   if (terminals.size() == 2) {
-    if (search.Search(terminals[0], terminals[1]))
+    if (fails(terminals[0], terminals[1]))
       return withdraw();
     MarkPath(graph, terminals[0], terminals[1]);
   } else {
     std::vector<WorkEdge*> tree;
     if (!RouteGrowTree(
-            graph, tree, [&](WorkVertex* from, WorkVertex* to) { return search.Search(from, to); },
+            graph, tree, fails,
             [&](WorkEdge*) { search.NoteShortcut(); }))
       return withdraw();
     RouteMarkTree(graph, tree);
