@@ -34,8 +34,44 @@ cRouterEdge* cRouterGraph::AddRouterEdge(cRouterVertex* vertex1, cRouterVertex* 
   return edge;
 }
 
+void cRouterGraph::NoteEntered(cRouterEdge* edge)
+{
+  if (edge->enteredEpoch == m_enteredEpoch)
+    return;
+  edge->enteredEpoch = m_enteredEpoch;
+  m_enteredEdges.push_back(edge);
+}
+
+void cRouterGraph::NoteEntered(cRouterVertex* vertex)
+{
+  if (vertex->enteredEpoch == m_enteredEpoch)
+    return;
+  vertex->enteredEpoch = m_enteredEpoch;
+  m_enteredVertices.push_back(vertex);
+}
+
+void cRouterGraph::ResetEntered()
+{
+  for (cRouterVertex* vertex : m_enteredVertices)
+    vertex->workEdges.clear();
+  for (cRouterEdge* edge : m_enteredEdges) {
+    edge->VRef1().clear();
+    edge->VRef2().clear();
+  }
+  ForgetEntered();
+}
+
+void cRouterGraph::ForgetEntered()
+{
+  m_enteredEdges.clear();
+  m_enteredVertices.clear();
+  m_suspects.clear();
+  ++m_enteredEpoch;
+}
+
 void cRouterGraph::Clear()
 {
+  ForgetEntered();
   // Vertices first: a vertex only drops its own lists, never the edges it lists.
   for (cRouterVertex* vertex : m_vertices)
     delete vertex;

@@ -66,6 +66,8 @@ public:
   // whether it then got slots. Stamps of other searches mean "not seen yet".
   uint32_t searchStamp = 0;
   uint8_t searchSlotted = 0;
+  // Noted by the graph while it is its entered epoch (see cRouterGraph::NoteEntered).
+  uint32_t enteredEpoch = 0;
 
 private:
   std::list<cRouterVertexRef> m_vRef1;
@@ -110,6 +112,7 @@ public:
   // The search's own terminal; met by the search's reach test.
   uint32_t ownStamp = 0;
   uint32_t reachStamp = 0;
+  uint32_t enteredEpoch = 0;
 };
 
 class cViaRouterVertex : public cRouterVertex
@@ -154,12 +157,28 @@ public:
   // A stamp no search of this graph has used yet.
   uint32_t NextSearchStamp() { return ++m_searchStamp; }
 
+  // The places the work graph builders entered references into (route references of
+  // edges, work edges of vertices) since the graph was last emptied of them. Nothing else
+  // enters references, so emptying these empties the graph of them.
+  void NoteEntered(cRouterEdge* edge);
+  void NoteEntered(cRouterVertex* vertex);
+  void ResetEntered();
+  // After every reference was removed by other means.
+  void ForgetEntered();
+  // Router edges whose references the routing found inconsistent, by list order; they are
+  // checked again after every signal routed.
+  std::map<int32_t, cRouterEdge*>& Suspects() { return m_suspects; }
+
 protected:
   cRouterVertex* Adopt(cRouterVertex* vertex);
 
   std::list<cRouterEdge*> m_edges;
   std::list<cRouterVertex*> m_vertices;
   uint32_t m_searchStamp = 0;
+  uint32_t m_enteredEpoch = 1;
+  std::vector<cRouterEdge*> m_enteredEdges;
+  std::vector<cRouterVertex*> m_enteredVertices;
+  std::map<int32_t, cRouterEdge*> m_suspects;
 };
 
 class cBGARouterGraph : public cRouterGraph

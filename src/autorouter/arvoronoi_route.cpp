@@ -98,6 +98,7 @@ void RouteSlotEdge(const cAutoVoronoiMain& job, WorkGraph& graph, cRouteVariant&
                    bool unfitToo, tMade made)
 {
   cRouteVariant* const own = &variant;
+  edge->vertex1->graph->NoteEntered(edge);
   std::list<cRouterVertexRef> n1, n2;
   const auto slot = [&](int k) {
     const bool fits = WiresFit(job, variant, *edge, k);
@@ -160,6 +161,8 @@ void RouteJoinAtVertex(WorkGraph& graph, const cRouteVariant* own, cRouterVertex
     }
   }
   // Joints made here do not hinder each other: they are listed only now.
+  if (!joints.empty())
+    vertex->graph->NoteEntered(vertex);
   vertex->workEdges.insert(vertex->workEdges.end(), joints.begin(), joints.end());
 }
 
@@ -556,9 +559,11 @@ void MarkPath(WorkGraph& graph, WorkVertex* first, WorkVertex* second)
   first->visit = 1;
 }
 
-void CheckRouter(const cAutoVoronoiMain& job)
+namespace {
+
+// The variants of the routed signals once, not a search through every signal per reference.
+std::unordered_set<const void*> RouteKnownVariants(const cAutoVoronoiMain& job)
 {
-  // The variants of the routed signals once, not a search through every signal per reference.
   std::unordered_set<const void*> known;
   for (const cRouterSignal* signal : job.routerSignals) {
     if (signal->signal != nullptr && signal->signal->keep != 0)
@@ -566,18 +571,60 @@ void CheckRouter(const cAutoVoronoiMain& job)
     for (const cRouteVariant* variant : signal->variants)
       known.insert(variant);
   }
-  for (const cRouterEdge* edge : job.routerGraph.Edges()) {
-    if (edge->VRef1().size() != edge->VRef2().size()) {
-      std::printf("CheckRouter: Edge->VRef1().size() != Edge->VRef2().size()\n");
-      std::printf("Edge->VRef1().size() = %d Edge->VRef2().size() = %d\n", int(edge->VRef1().size()),
-                  int(edge->VRef2().size()));
-      std::fflush(stdout);
-      edge->DebugPrint();
-    }
-    for (const cRouterVertexRef& ref : edge->VRef1())
-      if (known.count(ref.variant) == 0)
-        std::printf("variant not found = %p\n", static_cast<const void*>(ref.variant));
+  return known;
+}
+
+bool RouteEdgeConsistent(const cRouterEdge& edge, const std::unordered_set<const void*>& known)
+{
+  if (edge.VRef1().size() != edge.VRef2().size())
+    return false;
+  for (const cRouterVertexRef& ref : edge.VRef1())
+    if (known.count(ref.variant) == 0)
+      return false;
+  return true;
+}
+
+// The router check's report of one edge; false when there was nothing to report.
+bool RouteReportEdge(const cRouterEdge& edge, const std::unordered_set<const void*>& known)
+{
+  bool reported = false;
+  if (edge.VRef1().size() != edge.VRef2().size()) {
+    std::printf("CheckRouter: Edge->VRef1().size() != Edge->VRef2().size()\n");
+    std::printf("Edge->VRef1().size() = %d Edge->VRef2().size() = %d\n", int(edge.VRef1().size()),
+                int(edge.VRef2().size()));
+    std::fflush(stdout);
+    edge.DebugPrint();
+    reported = true;
   }
+  for (const cRouterVertexRef& ref : edge.VRef1())
+    if (known.count(ref.variant) == 0) {
+      std::printf("variant not found = %p\n", static_cast<const void*>(ref.variant));
+      reported = true;
+    }
+  return reported;
+}
+
+// CheckRouter after a signal routed by the local search: only the edges it changed and
+// those found wrong before can have anything to report.
+void RouteCheckTouched(cAutoVoronoiMain& job, const std::vector<cRouterEdge*>& touched)
+{
+  std::map<int32_t, cRouterEdge*>& suspects = job.routerGraph.Suspects();
+  const std::unordered_set<const void*> known = RouteKnownVariants(job);
+  for (cRouterEdge* edge : touched)
+    if (!RouteEdgeConsistent(*edge, known))
+      suspects.emplace(edge->order, edge);
+  for (auto it = suspects.begin(); it != suspects.end();)
+    it = RouteReportEdge(*it->second, known) ? std::next(it) : suspects.erase(it);
+  std::fflush(stdout);
+}
+
+} // namespace
+
+void CheckRouter(const cAutoVoronoiMain& job)
+{
+  const std::unordered_set<const void*> known = RouteKnownVariants(job);
+  for (const cRouterEdge* edge : job.routerGraph.Edges())
+    RouteReportEdge(*edge, known);
   std::fflush(stdout);
 }
 
@@ -607,6 +654,7 @@ void ResetRouterGraph(cRouterGraph& graph)
     edge->VRef1().clear();
     edge->VRef2().clear();
   }
+  graph.ForgetEntered();
 }
 
 void CompactWorkGraph(WorkGraph& graph)
@@ -756,6 +804,8 @@ public:
   }
 
   void NoteShortcut() { m_edgeKeys.push_back(RouteItemKey(3, m_shortcuts++, 0)); }
+  // The router edges whose references the search changed.
+  const std::vector<cRouterEdge*>& Touched() const { return m_slotted; }
 
   // ReleaseVariant on what the search touched, the only places holding the variant.
   void Release(bool all)
@@ -900,16 +950,12 @@ cRouteVariant* RouteWithdraw(cRouterSignal& signal, cRouteVariant* variant)
   return nullptr;
 }
 
-cRouteVariant* RouteSucceeded(cAutoVoronoiMain& job, cRouteVariant* variant, bool release)
+void RouteMeasure(cRouteVariant* variant)
 {
   variant->length = 0;
   for (const WorkEdge* edge : variant->workGraph.edges)
     if (edge->routerEdge)
       variant->length += edge->routerEdge->length;
-  if (release)
-    ResetRouterGraph(job.routerGraph);
-  CheckRouter(job);
-  return variant;
 }
 
 // A signal of two or more parts without an earlier variant, its work graph grown as the
@@ -941,7 +987,11 @@ cRouteVariant* RouteSignalLocally(cAutoVoronoiMain& job, cRouterSignal& signal, 
   }
   search.Release(false);
   search.Prune();
-  return RouteSucceeded(job, variant, release);
+  RouteMeasure(variant);
+  if (release)
+    job.routerGraph.ResetEntered();
+  RouteCheckTouched(job, search.Touched());
+  return variant;
 }
 
 cRouteVariant* RouteSignalOverWholeGraph(cAutoVoronoiMain& job, cRouterSignal& signal, bool release,
@@ -981,7 +1031,11 @@ cRouteVariant* RouteSignalOverWholeGraph(cAutoVoronoiMain& job, cRouterSignal& s
     ReleaseVariant(job.routerGraph, variant, false);
     PruneWorkGraph(graph);
   }
-  return RouteSucceeded(job, variant, release);
+  RouteMeasure(variant);
+  if (release)
+    ResetRouterGraph(job.routerGraph);
+  CheckRouter(job);
+  return variant;
 }
 
 } // namespace
