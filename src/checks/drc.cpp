@@ -395,6 +395,13 @@ bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t rea
   return oneSideBeyond(p1, p2, q1, q2) || oneSideBeyond(q1, q2, p1, p2);
 }
 
+// Whether each segment's ends lie strictly on both sides of the other's line, by the
+// turns SegmentDistance tests first: then it measures 0.
+bool SegmentsCross(tPoint p1, tPoint p2, tPoint q1, tPoint q2)
+{
+  return Orientation(p1, p2, q1) * Orientation(p1, p2, q2) < 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) < 0;
+}
+
 // Whether the point lies at least `reach` from the line through p1 and p2, and so from
 // the segment, in exact integer arithmetic.
 bool PointSurelyBeside(tPoint p1, tPoint p2, tPoint point, int64_t reach)
@@ -518,6 +525,13 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
   } else if (ra == 1 && rb == 1) {
     const tPoint p1 = a->GetPoint(0), p2 = a->GetPoint(1), q1 = b->GetPoint(0), q2 = b->GetPoint(1);
     const int64_t half = (int64_t(a->GetPoint(2).x) + b->GetPoint(2).x) / 2;
+    // Tracks that cross, the most common close pair of a board: their distance is 0, as
+    // the exact measure finds by the same four turns before anything else, and lines
+    // that cross are never surely apart.
+    if (gFilterSegmentPairs && half + threshold + 2 > 0 && SegmentsCross(p1, p2, q1, q2)) {
+      gap = -half;
+      return gap < threshold;
+    }
     // The measured distance lies within a unit of the true one: segments two units
     // further apart than the threshold cannot pass it.
     if (gFilterSegmentPairs && SegmentsSurelyApart(p1, p2, q1, q2, half + threshold + 2))

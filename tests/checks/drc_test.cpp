@@ -1032,6 +1032,76 @@ TEST(DrcShapes, TheQuickGapTestsDropOnlyWhatTheExactGapDrops)
   EXPECT_GT(dropped, 300);
 }
 
+// Two tracks that cross measure no distance at once; every other pair of lines goes on
+// to the exact measure. Each arrangement is moved unit by unit from crossing through
+// touching (an end on the other line, or on its end) to apart, at several widths and
+// distances, and also at the edge of the 32-bit range: the gap and the verdict must be
+// those of the exact measure alone.
+TEST(DrcShapes, CrossingTracksMeasureAsTheExactGapMeasuresThem)
+{
+  const auto line = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t width) {
+    tContourList list(NewContour(4));
+    list->SetLineShape(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(width));
+    return list;
+  };
+  using tMaker = std::function<std::pair<tContourList, tContourList>(int64_t shift, int64_t width)>;
+  constexpr int64_t L = 1600000;
+  const struct {
+    const char* name;
+    tMaker make;
+  } arrangements[] = {
+      // The other's end moves along the line, past its end.
+      {"a track across another's end",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, 0, w), line(L + s, -L / 2, L + s, L / 2, w)); }},
+      // An end moves through the other's line: a T, then a cross.
+      {"a track ending on another",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, 0, w), line(L / 3, s, L / 2, L, w)); }},
+      {"slanted tracks end to end",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, L / 3, w), line(L + s, L / 3 - s, 2 * L, -L, w)); }},
+      {"tracks crossing at a tiny angle",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, 100 * L, 1, w), line(0, s, 100 * L, s - 3, w)); }},
+      {"tracks on one line",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, 0, w), line(L + s, 0, 2 * L, 0, w)); }},
+      {"a dot on a track",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, L, w), line(L / 2 + s, L / 2, L / 2 + s, L / 2, w)); }},
+      // Beyond 2^30 the side tests give up; beyond 2^31 apart the turns overflow alike.
+      {"tracks crossing near the limits",
+       [&](int64_t s, int64_t w) {
+         return std::pair(line(-2140000000, -2140000000, 2140000000, 2140000000, w),
+                          line(-2140000000 + s, 2140000000, 2140000000, -2140000000 + s, w));
+       }},
+      {"tracks across an end near the limits",
+       [&](int64_t s, int64_t w) {
+         return std::pair(line(1073741000, 0, 2147000000, 0, w), line(1073741000 + s, -L, 1073741000 + s, L, w));
+       }},
+  };
+  int crossed = 0, measured = 0;
+  for (const auto& arrangement : arrangements)
+    for (const int64_t width : {0, 1, 16000, 81281})
+      for (const int32_t distance : {0, 1, 8000, 32001})
+        for (int64_t s = -40; s <= 40; s += s < -8 || s >= 8 ? 8 : 1) {
+          SCOPED_TRACE(::testing::Message() << arrangement.name << ", width " << width << ", distance " << distance
+                                            << ", moved by " << s);
+          const auto pair = arrangement.make(s, width);
+          SetDrcSegmentPairFilter(false);
+          int64_t exactGap = 0;
+          const bool exact = MeasureContourGap(pair.first.get(), pair.second.get(), distance, exactGap);
+          SetDrcSegmentPairFilter(true);
+          int64_t gap = 0;
+          const bool passes = MeasureContourGap(pair.first.get(), pair.second.get(), distance, gap);
+          ASSERT_EQ(passes, exact);
+          if (passes) {
+            EXPECT_EQ(gap, exactGap);
+          }
+          const bool crossing = exact && exactGap == -(2 * width) / 2;
+          crossed += crossing;
+          measured += exact && !crossing;
+        }
+  // Both sides of the edge are reached.
+  EXPECT_GT(crossed, 500);
+  EXPECT_GT(measured, 500);
+}
+
 namespace drc_test {
 
 // A pair of compact shapes (circles and round-ended lines) as the pair checks take them.
