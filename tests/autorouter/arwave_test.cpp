@@ -909,22 +909,25 @@ TEST(ArRipupProbe, TheSavedMatrixComesBackAfterRandomSearchesAndProbes)
       board.Set(1 + pick(34), 1 + pick(34), pick(2), uint8_t(pick(4) << 4 | (1 + pick(3))));
     for (int i = 0; i < 40; ++i)
       job.matrix.AddCost(pick(36), pick(36), pick(2), pick(100) - 50);
-    board.Source(3 + pick(5), 3 + pick(5), 0);
+    const int sx = 3 + pick(5), sy = 3 + pick(5);
+    board.Set(sx, sy, 0, 1);
     board.Set(25 + pick(5), 25 + pick(5), pick(2), kArTerminal);
-    // A failed search's reached cells, as the rip-up step finds them.
-    board.Search(1, 1, 12 + pick(20), 12 + pick(20));
     ASSERT_TRUE(job.matrix.SaveMatrix());
     const std::vector<uint8_t> saved = ArMatrixBytes(job.matrix);
-    job.searchBudget.enabled = 0;
     for (int probe = 0; probe < 3; ++probe) {
+      // A search that mostly fails in its window, then the rip-up step's probe.
+      job.NewSearchSet();
+      ASSERT_TRUE(QueueSeed(job, sx, sy, 0));
+      ASSERT_GE(board.Search(1, 1, 12 + pick(20), 12 + pick(20)).result, 0);
+      job.searchBudget.enabled = 0;
       ASSERT_TRUE(board.ResetForProbe());
       int x, y, layer, direction;
       for (int phase = 0; phase < 2; ++phase)
         ASSERT_GE(RipupProbeSearch(job, 1, 1, 34, 34, x, y, layer, direction, phase), 0);
-      EXPECT_NE(ArMatrixBytes(job.matrix), saved) << "the probe wrote cells";
+      EXPECT_NE(ArMatrixBytes(job.matrix), saved) << "the searches wrote cells";
       ASSERT_TRUE(job.matrix.RestoreMatrix());
       ASSERT_EQ(ArMatrixBytes(job.matrix), saved) << "probe " << probe;
+      job.searchBudget.enabled = 1;
     }
-    job.searchBudget.enabled = 1;
   }
 }
