@@ -757,12 +757,21 @@ bool PushFlood(cAutoMain& job, int x, int y, int layer, int code, uint8_t state)
 bool ExpandThrough(cAutoMain& job)
 {
   const tArSearchElement e = job.search.current;
-  job.matrix.ReadNeighbourhood(e.x, e.y, e.layer);
-  const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
+  const cArMatrix& matrix = job.matrix;
+  uint8_t states[4];
+  if (e.x > 0 && e.y > 0 && e.x < matrix.MaxX() && e.y < matrix.MaxY() && e.layer < matrix.Layers()) {
+    // Only the four straight neighbours on the layer count here: the whole
+    // neighbourhood is not worth loading for them.
+    for (int i = 0; i < 4; ++i)
+      states[i] = matrix.GetCell(e.x + kPlanarSteps[i].dx, e.y + kPlanarSteps[i].dy, e.layer);
+  } else {
+    job.matrix.ReadNeighbourhood(e.x, e.y, e.layer);
+    for (int i = 0; i < 4; ++i)
+      states[i] = matrix.Neighbourhood().states[kPlanarSteps[i].index];
+  }
   for (int i = 0; i < 4; ++i) {
     const tPlanarStep& step = kPlanarSteps[i];
-    if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code,
-                     n.states[step.index] & kLowNibble))
+    if (!PushThrough(job, e.x + step.dx, e.y + step.dy, e.layer, step.code, states[i] & kLowNibble))
       return false;
   }
   return true;

@@ -931,3 +931,39 @@ TEST(ArRipupProbe, TheSavedMatrixComesBackAfterRandomSearchesAndProbes)
     }
   }
 }
+
+TEST(ArRipupProbe, PhaseTwoPushesWhatTheLoadedNeighbourhoodSaysAlsoOnTheBorder)
+{
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    tSearchBoard fast(3, 4, 4), loaded(3, 4, 4);
+    for (int y = 0; y <= fast.job.matrix.MaxY(); ++y)
+      for (int x = 0; x <= fast.job.matrix.MaxX(); ++x)
+        for (int l = 0; l < 3; ++l) {
+          const uint8_t state = uint8_t(random());
+          fast.Set(x, y, l, state);
+          loaded.Set(x, y, l, state);
+        }
+    // Border cells and a layer past the last one included.
+    const int x = pick(fast.job.matrix.MaxX() + 1), y = pick(fast.job.matrix.MaxY() + 1), l = pick(4);
+    const int cost = pick(1000);
+    fast.Current(x, y, l, 8 + pick(8), cost);
+    loaded.Current(x, y, l, 8 + pick(8), cost);
+    loaded.job.search.current.direction = fast.job.search.current.direction;
+    ASSERT_TRUE(ExpandThrough(fast.job));
+    // The pushes as the neighbourhood the matrix loads gives their states.
+    const cArMatrix::tNeighbourhood& n = loaded.job.matrix.Neighbourhood();
+    const int steps[4][4] = {{-1, 0, 10, 3}, {0, 1, 9, 0}, {1, 0, 11, 2}, {0, -1, 8, 1}};
+    for (const auto& step : steps)
+      ASSERT_TRUE(PushThrough(loaded.job, x + step[0], y + step[1], l, step[2], n.states[step[3]] & 0x0F));
+    std::vector<std::tuple<int, int, int, int, int>> fastPushes, loadedPushes;
+    for (const tArSearchElement& e : fast.Drain())
+      fastPushes.emplace_back(e.cost, e.x, e.y, e.layer, e.direction);
+    for (const tArSearchElement& e : loaded.Drain())
+      loadedPushes.emplace_back(e.cost, e.x, e.y, e.layer, e.direction);
+    EXPECT_EQ(fastPushes, loadedPushes);
+    EXPECT_EQ(ArMatrixBytes(fast.job.matrix), ArMatrixBytes(loaded.job.matrix));
+  }
+}
