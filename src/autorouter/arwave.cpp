@@ -15,29 +15,33 @@
 
 tArSearchQueue::tArSearchQueue(cAutoMain& job) : m_job(job), m_window(new tBucket[kWindowSize]) {}
 
-int32_t tArSearchQueue::NewNode()
+bool tArSearchQueue::ReserveBlock()
 {
-  if (m_capacity != 0 && m_size >= m_capacity)
-    return -1;
-  if (m_freeList >= 0) {
-    const int32_t index = m_freeList;
-    m_freeList = m_nodes[size_t(index)].next;
-    return index;
-  }
-  if (m_nodes.size() >= size_t(INT32_MAX))
-    return -1;
+  if (m_freeBlocks >= 0)
+    return true;
+  if (m_blocks.size() >= size_t(INT32_MAX))
+    return false;
   try {
-    m_nodes.push_back(tNode{});
+    m_blocks.push_back(tBlock{});
   } catch (const std::bad_alloc&) {
-    return -1;
+    return false;
   }
-  return int32_t(m_nodes.size() - 1);
+  FreeBlock(int32_t(m_blocks.size() - 1));
+  return true;
 }
 
-void tArSearchQueue::FreeNode(int32_t index)
+int32_t tArSearchQueue::TakeBlock()
 {
-  m_nodes[size_t(index)].next = m_freeList;
-  m_freeList = index;
+  const int32_t index = m_freeBlocks;
+  m_freeBlocks = m_blocks[size_t(index)].next;
+  m_blocks[size_t(index)].next = -1;
+  return index;
+}
+
+void tArSearchQueue::FreeBlock(int32_t index)
+{
+  m_blocks[size_t(index)].next = m_freeBlocks;
+  m_freeBlocks = index;
 }
 
 void tArSearchQueue::UseSlot(int slot)
@@ -76,13 +80,13 @@ tArSearchQueue::tBucket& tArSearchQueue::BucketFor(int32_t cost)
     const int slot = int(offset);
     tBucket& bucket = m_window[size_t(slot)];
     if (!((m_usedSlots[slot >> 6] >> (slot & 63)) & 1u)) {
-      bucket = tBucket{-1, -1};
+      bucket = tBucket{-1, -1, 0, 0};
       UseSlot(slot);
       ++m_bucketCount;
     }
     return bucket;
   }
-  const auto placed = m_overflow.try_emplace(cost, tBucket{-1, -1});
+  const auto placed = m_overflow.try_emplace(cost, tBucket{-1, -1, 0, 0});
   if (placed.second)
     ++m_bucketCount;
   return placed.first->second;
@@ -123,24 +127,24 @@ bool tArSearchQueue::QueuePush(const tArSearchElement& element)
   ++budget.count;
   if (budget.enabled && budget.count > budget.limit)
     Compact();
-  const int32_t index = NewNode();
-  if (index < 0)
+  if ((m_capacity != 0 && m_size >= m_capacity) || !ReserveBlock())
     return false;
   tBucket* bucket;
   try {
     bucket = &BucketFor(element.cost);
   } catch (const std::bad_alloc&) {
-    FreeNode(index);
     return false;
   }
-  tNode& node = m_nodes[size_t(index)];
-  node.element = element;
-  node.next = -1;
-  if (bucket->tail >= 0)
-    m_nodes[size_t(bucket->tail)].next = index;
-  else
-    bucket->head = index;
-  bucket->tail = index;
+  if (bucket->tail < 0 || bucket->end == kBlockElements) {
+    const int32_t block = TakeBlock();
+    if (bucket->tail >= 0)
+      m_blocks[size_t(bucket->tail)].next = block;
+    else
+      bucket->head = block;
+    bucket->tail = block;
+    bucket->end = 0;
+  }
+  m_blocks[size_t(bucket->tail)].elements[bucket->end++] = element;
   ++m_size;
   return true;
 }
@@ -153,14 +157,17 @@ bool tArSearchQueue::QueuePop(tArSearchElement& element)
   if (!Cheapest(slot, it, cost))
     return false;
   tBucket& bucket = BucketAt(slot, it);
-  const int32_t index = bucket.head;
-  tNode& node = m_nodes[size_t(index)];
-  element = node.element;
+  const int32_t head = bucket.head;
+  element = m_blocks[size_t(head)].elements[bucket.first++];
   element.cost = cost;
-  bucket.head = node.next;
-  if (node.next < 0)
+  if (head == bucket.tail && bucket.first == bucket.end) {
+    FreeBlock(head);
     DropBucket(slot, it);
-  FreeNode(index);
+  } else if (bucket.first == kBlockElements) {
+    bucket.head = m_blocks[size_t(head)].next;
+    bucket.first = 0;
+    FreeBlock(head);
+  }
   --m_size;
   return true;
 }
@@ -183,32 +190,53 @@ void tArSearchQueue::Compact()
   const cArMatrix& matrix = m_job.matrix;
   // One copy per cell is enough: the cheapest, as the walk goes by rising cost.
   std::unordered_set<uint64_t> seen;
-  // Keeps the bucket's open first copies; false when none is left.
+  // Keeps the bucket's open first copies, moved up in place; false when none is left.
   auto filter = [&](tBucket& bucket) {
-    tBucket kept{-1, -1};
-    for (int32_t index = bucket.head; index >= 0;) {
-      tNode& node = m_nodes[size_t(index)];
-      const int32_t next = node.next;
-      const tArSearchElement& e = node.element;
-      const uint8_t state = matrix.GetCellChecked(e.x, e.y, e.layer) & 0x0F;
-      // A seed stands on its own copper until it is popped.
-      const bool open = state == 0 || state == kArTerminal || (state == 1 && e.direction == 0);
-      const uint64_t key = (uint64_t(uint16_t(e.x)) << 24) | (uint64_t(uint16_t(e.y)) << 8) | e.layer;
-      if (open && seen.insert(key).second) {
-        node.next = -1;
-        if (kept.tail >= 0)
-          m_nodes[size_t(kept.tail)].next = index;
-        else
-          kept.head = index;
-        kept.tail = index;
-      } else {
-        FreeNode(index);
-        --m_size;
+    int32_t write = bucket.head;
+    int end = bucket.first;
+    int32_t read = bucket.head;
+    int index = bucket.first;
+    size_t kept = 0;
+    for (;;) {
+      const bool last = read == bucket.tail;
+      const int stop = last ? bucket.end : kBlockElements;
+      for (; index < stop; ++index) {
+        const tArSearchElement e = m_blocks[size_t(read)].elements[index];
+        const uint8_t state = matrix.GetCellChecked(e.x, e.y, e.layer) & 0x0F;
+        // A seed stands on its own copper until it is popped.
+        const bool open = state == 0 || state == kArTerminal || (state == 1 && e.direction == 0);
+        const uint64_t key = (uint64_t(uint16_t(e.x)) << 24) | (uint64_t(uint16_t(e.y)) << 8) | e.layer;
+        if (!open || !seen.insert(key).second) {
+          --m_size;
+          continue;
+        }
+        if (end == kBlockElements) {
+          write = m_blocks[size_t(write)].next;
+          end = 0;
+        }
+        m_blocks[size_t(write)].elements[end++] = e;
+        ++kept;
       }
-      index = next;
+      if (last)
+        break;
+      read = m_blocks[size_t(read)].next;
+      index = 0;
     }
-    bucket = kept;
-    return kept.head >= 0;
+    // The blocks behind the last one written go back.
+    const int32_t tail = bucket.tail;
+    int32_t spare = kept ? (write == tail ? -1 : m_blocks[size_t(write)].next) : bucket.head;
+    if (kept)
+      m_blocks[size_t(write)].next = -1;
+    while (spare >= 0) {
+      const int32_t next = m_blocks[size_t(spare)].next;
+      FreeBlock(spare);
+      if (spare == tail)
+        break;
+      spare = next;
+    }
+    bucket.tail = write;
+    bucket.end = uint8_t(end);
+    return kept != 0;
   };
   // By rising cost: the map's buckets below the window, the window's, the map's above.
   auto filterMap = [&](tOverflow::iterator from, tOverflow::iterator to) {

@@ -70,19 +70,26 @@ public:
   static constexpr int kWindowMargin = kWindowSize / 8;
 
 private:
-  struct tNode {
-    tArSearchElement element;
+  // A bucket's elements lie in a chain of blocks, so that pushing and popping walk
+  // memory in order.
+  static constexpr int kBlockElements = 8;
+  struct tBlock {
+    tArSearchElement elements[kBlockElements];
     int32_t next;
   };
   struct tBucket {
-    int32_t head;
-    int32_t tail;
+    int32_t head; // block of the first element, at index first
+    int32_t tail; // block of the last element, before index end
+    uint8_t first;
+    uint8_t end;
   };
   using tOverflow = std::map<int32_t, tBucket>;
   static constexpr int kWindowWords = kWindowSize / 64;
 
-  int32_t NewNode();
-  void FreeNode(int32_t index);
+  // Makes sure that a block can be had without allocating; false when memory ran out.
+  bool ReserveBlock();
+  int32_t TakeBlock();
+  void FreeBlock(int32_t index);
   // Drops the elements whose cells were taken meanwhile and the later copies of a cell.
   void Compact();
   // The bucket of the cost, made empty when it had none; throws when memory ran out.
@@ -107,8 +114,8 @@ private:
   int64_t m_base = 0;
   tOverflow m_overflow;
   size_t m_bucketCount = 0;
-  std::vector<tNode> m_nodes;
-  int32_t m_freeList = -1;
+  std::vector<tBlock> m_blocks;
+  int32_t m_freeBlocks = -1;
   size_t m_size = 0;
   size_t m_capacity = 0;
 };

@@ -334,7 +334,8 @@ TEST(ArSearchQueue, PopsInTheOrderOfAnOrderedListForRandomCostsNearAndFar)
       case 3:
         return centre + 10000;
       default:
-        return centre + pick(300) - 60;
+        // Narrow in some rounds, so that buckets run over several blocks.
+        return centre + (seed % 4 < 2 ? pick(300) - 60 : pick(6) - 2);
       }
     };
     for (int step = 0; step < 3000; ++step) {
