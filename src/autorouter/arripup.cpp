@@ -421,21 +421,26 @@ struct tArBlockerIndex {
   };
   double x0 = 0, y0 = 0, size = 1;
   int columns = 0, rows = 0;
+  // The buckets that are filled; the others stay empty, and a point in one of them is
+  // looked up the slow way.
+  int heldC1 = 0, heldR1 = 0, heldC2 = -1, heldR2 = -1;
   std::vector<std::vector<tEntry>> buckets;
 
-  const std::vector<tEntry>* At(double px, double py) const
+  // The bucket of the point; null outside the index's area.
+  const std::vector<tEntry>* At(double px, double py, bool& held) const
   {
     const int c = int(std::floor((px - x0) / size)), r = int(std::floor((py - y0) / size));
+    held = c >= heldC1 && c <= heldC2 && r >= heldR1 && r <= heldR2;
     if (c < 0 || r < 0 || c >= columns || r >= rows)
       return nullptr;
     return &buckets[size_t(r) * size_t(columns) + size_t(c)];
   }
   void Add(const tEntry& entry, double left, double bottom, double right, double top, double reach)
   {
-    const int c1 = std::max(0, int(std::floor((left - reach - x0) / size)));
-    const int c2 = std::min(columns - 1, int(std::floor((right + reach - x0) / size)));
-    const int r1 = std::max(0, int(std::floor((bottom - reach - y0) / size)));
-    const int r2 = std::min(rows - 1, int(std::floor((top + reach - y0) / size)));
+    const int c1 = std::max(heldC1, int(std::floor((left - reach - x0) / size)));
+    const int c2 = std::min(heldC2, int(std::floor((right + reach - x0) / size)));
+    const int r1 = std::max(heldR1, int(std::floor((bottom - reach - y0) / size)));
+    const int r2 = std::min(heldR2, int(std::floor((top + reach - y0) / size)));
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c)
         buckets[size_t(r) * size_t(columns) + size_t(c)].push_back(entry);
@@ -445,8 +450,10 @@ struct tArBlockerIndex {
 namespace {
 
 // Every piece of copper of the layout in buckets of 16 cells a side over the routing
-// area.
-void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach)
+// area; with a window, only the buckets that the window's cells and their neighbours
+// reach are filled, each as the whole index would hold it. A rip-up search on a large
+// board reads a small window, and filling every bucket cost more than the search.
+void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach, const tArWindow* window)
 {
   const double grid = job.WorkingRecord().RoutingGrid;
   index.size = 16 * grid;
@@ -454,6 +461,25 @@ void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach)
   index.y0 = ArCellCentre(job, 0, job.GridOriginY()) - index.size;
   index.columns = job.matrix.MaxX() / 16 + 3;
   index.rows = job.matrix.MaxY() / 16 + 3;
+  index.heldC1 = 0;
+  index.heldR1 = 0;
+  index.heldC2 = index.columns - 1;
+  index.heldR2 = index.rows - 1;
+  if (window) {
+    // A blocker test reads the cell of a step, one cell beyond the window at most, and
+    // a diagonal's corner, half a cell further: two cells of room hold them all.
+    const auto bucketOf = [&](int x, int y, int& c, int& r) {
+      c = int(std::floor((ArCellCentre(job, x, job.GridOriginX()) - index.x0) / index.size));
+      r = int(std::floor((ArCellCentre(job, y, job.GridOriginY()) - index.y0) / index.size));
+    };
+    int c1, r1, c2, r2;
+    bucketOf(window->x1 - 2, window->y1 - 2, c1, r1);
+    bucketOf(window->x2 + 2, window->y2 + 2, c2, r2);
+    index.heldC1 = std::max(index.heldC1, c1);
+    index.heldR1 = std::max(index.heldR1, r1);
+    index.heldC2 = std::min(index.heldC2, c2);
+    index.heldR2 = std::min(index.heldR2, r2);
+  }
   index.buckets.assign(size_t(index.columns) * size_t(index.rows), {});
   tSegment* lists[] = {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
                        job.layout->viaRestricts};
@@ -513,8 +539,10 @@ int TestCellBlocker(cAutoMain& job, int x, int y, int layer, const tSignal* excl
     return false;
   };
   bool blocked = false;
-  if (const tArBlockerIndex* index = job.blockerIndex) {
-    if (const std::vector<tArBlockerIndex::tEntry>* entries = index->At(px, py))
+  bool held = false;
+  const std::vector<tArBlockerIndex::tEntry>* entries = job.blockerIndex ? job.blockerIndex->At(px, py, held) : nullptr;
+  if (job.blockerIndex && (held || !entries)) {
+    if (entries)
       for (const tArBlockerIndex::tEntry& e : *entries)
         if ((blocked = test(e.signal, e.segment, *e.piece, e.list, e.kind, e.object)))
           break;
@@ -582,16 +610,17 @@ int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& r
   segment = nullptr;
   if (!job.layout)
     return 0;
-  cArBlockerIndexScope index(job);
+  cArBlockerIndexScope index(job, &window);
   return ArSearchBlocker(job, window, routed, signal, segment);
 }
 
-cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job) : m_job(job), m_index(new tArBlockerIndex)
+cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job, const tArWindow* window)
+    : m_job(job), m_index(new tArBlockerIndex)
 {
   const std::vector<int32_t>& table = ArBlockerClearances(job);
   const int32_t largest = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
   if (job.layout && job.matrix.HasMatrix()) {
-    ArBuildBlockerIndex(job, *m_index, job.classWireWidth / 2.0 + largest + 1);
+    ArBuildBlockerIndex(job, *m_index, job.classWireWidth / 2.0 + largest + 1, window);
     job.blockerIndex = m_index;
   }
 }

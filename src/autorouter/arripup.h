@@ -80,10 +80,12 @@ void RenumberGroup(tSignal& signal, int16_t from, int16_t to);
 tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int x, int y, int layer);
 
 // While it lives, the job's cell blocker tests look the copper up by area: every object
-// of the layout sorted into buckets. The layout must not change meanwhile.
+// of the layout sorted into buckets. The layout must not change meanwhile. With a window
+// only the area of its cells is sorted; tests elsewhere search the whole layout, with
+// the same answers.
 class cArBlockerIndexScope {
 public:
-  explicit cArBlockerIndexScope(cAutoMain& job);
+  explicit cArBlockerIndexScope(cAutoMain& job, const tArWindow* window = nullptr);
   ~cArBlockerIndexScope();
   cArBlockerIndexScope(const cArBlockerIndexScope&) = delete;
   cArBlockerIndexScope& operator=(const cArBlockerIndexScope&) = delete;

@@ -437,27 +437,50 @@ TEST(ArBusSearch, AnAreaWiderOrTallerThanTheTablesFindsNoBus)
   }
 }
 
-TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
-{
-  cMessageAnswers answers;
-  QTemporaryDir dir;
-  // P and Q cross at (15, 10); F has a fixed track along y = 5.
-  tClassicBoard board(ArPinBoardText(30, 20,
+namespace {
+
+// P and Q cross at (15, 10) with router tracks of their own; F has a fixed track along
+// y = 5.
+struct tCrossingTracks {
+  tClassicBoard board{ArPinBoardText(30, 20,
                                      {{QStringLiteral("P"), {{5, 10}, {25, 10}}},
                                       {QStringLiteral("Q"), {{15, 3}, {15, 17}}},
                                       {QStringLiteral("F"), {{2, 5}, {28, 5}}}})
                           .replace(QLatin1String("<contactref element=\"E6\" pad=\"1\"/>\n"),
                                    QStringLiteral("<contactref element=\"E6\" pad=\"1\"/>\n") +
-                                       ArWireText(2, 5, 28, 5, 1, 0.25)));
-  ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("cells.job")), 0.5, ArTopLayerOnly));
-  cAutoMain& job = *board.job;
-  job.ResetNetClass();
-  job.SelectNetClass(0);
+                                       ArWireText(2, 5, 28, 5, 1, 0.25))};
+  tSignal* p = nullptr;
+  tSignal* q = nullptr;
+  tWire* pWire = nullptr;
+
+  bool Prepare(const QString& jobFile, double gridMm)
+  {
+    if (!board.Prepare(jobFile, gridMm, ArTopLayerOnly))
+      return false;
+    cAutoMain& job = *board.job;
+    job.ResetNetClass();
+    job.SelectNetClass(0);
+    const int32_t mm = kArUnitsPerMm;
+    p = board.Signal(1);
+    q = board.Signal(2);
+    pWire = AddWire(job, *p->segments, 5 * mm, 10 * mm, 25 * mm, 10 * mm, job.classWireWidth, 0, false);
+    AddWire(job, *q->segments, 15 * mm, 3 * mm, 15 * mm, 17 * mm, job.classWireWidth, 0, false);
+    return true;
+  }
+};
+
+} // namespace
+
+TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  tCrossingTracks tracks;
+  ASSERT_TRUE(tracks.Prepare(dir.filePath(QStringLiteral("cells.job")), 0.5));
+  cAutoMain& job = *tracks.board.job;
   const int32_t mm = kArUnitsPerMm;
-  tSignal* p = board.Signal(1);
-  tSignal* q = board.Signal(2);
-  tWire* pWire = AddWire(job, *p->segments, 5 * mm, 10 * mm, 25 * mm, 10 * mm, job.classWireWidth, 0, false);
-  AddWire(job, *q->segments, 15 * mm, 3 * mm, 15 * mm, 17 * mm, job.classWireWidth, 0, false);
+  tSignal* p = tracks.p;
+  tWire* pWire = tracks.pWire;
   auto cell = [&](double v, int32_t origin) {
     return int(std::trunc((v * mm + origin + job.GridMargin()) / job.WorkingRecord().RoutingGrid));
   };
@@ -497,6 +520,65 @@ TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
         EXPECT_EQ(segment, p->segments);
       pWire->flags &= uint8_t(~kObjRippedUp);
     }
+  job.matrix.FreeMatrix();
+}
+
+TEST(ArRipup, AWindowedBlockerIndexAnswersEveryCellAsTheWholeIndexDoes)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  tCrossingTracks tracks;
+  ASSERT_TRUE(tracks.Prepare(dir.filePath(QStringLiteral("window.job")), 0.25));
+  cAutoMain& job = *tracks.board.job;
+  const int32_t mm = kArUnitsPerMm;
+  tSignal* p = tracks.p;
+  AddWire(job, *tracks.q->segments, 15 * mm, 17 * mm, 27 * mm, 15 * mm, job.classWireWidth, 0, false);
+  int columns = 0, rows = 0;
+  GetGridSize(job, columns, rows);
+  ASSERT_TRUE(job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer()));
+  const int maxX = job.matrix.MaxX(), maxY = job.matrix.MaxY();
+  ASSERT_GT(maxX, 64);
+  struct tAnswer {
+    int result;
+    tSignal* signal;
+    tSegment* segment;
+    bool operator==(const tAnswer& o) const { return result == o.result && signal == o.signal && segment == o.segment; }
+  };
+  // Every cell, a little beyond the matrix too, straight and diagonal, with and without
+  // a routed signal left out.
+  auto askEveryCell = [&] {
+    std::vector<tAnswer> all;
+    for (int y = -3; y <= maxY + 3; ++y)
+      for (int x = -3; x <= maxX + 3; ++x)
+        for (bool diagonal : {false, true})
+          for (const tSignal* exclude : {static_cast<const tSignal*>(nullptr), static_cast<const tSignal*>(p)}) {
+            tAnswer a{0, nullptr, nullptr};
+            a.result = TestCellBlocker(job, x, y, 0, exclude, diagonal, a.signal, a.segment);
+            all.push_back(a);
+          }
+    return all;
+  };
+  std::vector<tAnswer> whole;
+  {
+    cArBlockerIndexScope index(job);
+    whole = askEveryCell();
+  }
+  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tAnswer& a) { return a.result == 1; }), 0);
+  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tAnswer& a) { return a.result == 2; }), 0);
+  const tArWindow windows[] = {
+      {maxX / 2 - 3, maxY / 2 - 3, maxX / 2 + 3, maxY / 2 + 3}, // inside, across the crossing
+      {0, 0, 2, 2},                                             // at a corner
+      {maxX - 1, 0, maxX, maxY},                                // a column at the edge
+      {17, 0, 18, maxY},                                        // at a bucket's side
+      {0, 0, maxX, maxY},                                       // everything
+  };
+  for (const tArWindow& w : windows) {
+    SCOPED_TRACE(testing::Message() << "window " << w.x1 << "," << w.y1 << " to " << w.x2 << "," << w.y2);
+    cArBlockerIndexScope index(job, &w);
+    const std::vector<tAnswer> windowed = askEveryCell();
+    ASSERT_EQ(windowed.size(), whole.size());
+    EXPECT_TRUE(windowed == whole);
+  }
   job.matrix.FreeMatrix();
 }
 
