@@ -390,12 +390,13 @@ bool ViolatesRemembered(oAny* object, oAny* neighbour, tPoint* point, const tLin
 
 } // namespace ViolationDetail
 
-void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
-                       const oSignal* onlySignal, cPairAnswerMemo* memo)
+namespace ViolationDetail {
+
+// The records of the object against its neighbours, in their order.
+void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, tViolationList& out, bool wantPoints,
+                           const oSignal* onlySignal, cPairAnswerMemo* memo)
 {
-  std::vector<oAny*> neighbours;
-  CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
-  const tLineString line = ViolationDetail::LineOfObject(object);
+  const tLineString line = LineOfObject(object);
   if (memo)
     memo->Follow();
   for (oAny* neighbour : neighbours) {
@@ -406,10 +407,92 @@ void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPo
     record.object = object;
     record.violator = neighbour;
     tPoint* point = wantPoints ? &record.point : nullptr;
-    if (memo ? ViolationDetail::ViolatesRemembered(object, neighbour, point, line, *memo)
-             : ViolationDetail::ViolatesPair(object, neighbour, point, &line))
+    if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo) : ViolatesPair(object, neighbour, point, &line))
       out.push_back(record);
   }
+}
+
+// Closed boxes, as the drawing's index compares them.
+bool BoxesMeet(const cBox& a, const cBox& b)
+{
+  return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+// CollectViolations with onlySignal for each of the objects in turn, with one search of
+// the drawing for all of them: once the closest violator is known, a path's later
+// objects only want the neighbours of its signal, and a search for each object's
+// neighbourhood costs more than its few tests. The search asks each layer for the box
+// round every neighbourhood, as CollectObjectsInBox asks for one, and keeps the objects
+// of the signal; each object then takes those filed on its check layers whose boxes meet
+// its neighbourhood. The index gives a smaller box's objects in the order it gives them
+// for the larger one, so every object meets the same neighbours in the same order.
+// False, with nothing done, where the objects are not all of one drawing.
+bool CollectSignalViolations(const std::vector<oAny*>& objects, size_t from, int layer, const oSignal* signal,
+                             tViolationList& out, cPairAnswerMemo* memo)
+{
+  struct tAsked {
+    oAny* object;
+    cLayerSet layers;
+    cBox box;
+  };
+  std::vector<tAsked> asked;
+  const oDrawing* drawing = nullptr;
+  cLayerSet allLayers;
+  cBox around;
+  for (size_t k = from; k < objects.size(); ++k) {
+    oAny* object = objects[k];
+    const oDrawing* owner = object->GetOwnerDrawing();
+    if (!owner || (drawing && owner != drawing))
+      return false;
+    drawing = owner;
+    tAsked entry{object, GetCheckLayers(object, layer), GetNeighbourhoodBox(object)};
+    if (entry.box.IsEmpty() || entry.box.bottom > entry.box.top)
+      return false;
+    if (!entry.layers.IsEmpty()) {
+      allLayers |= entry.layers;
+      around.Unite(entry.box);
+    }
+    asked.push_back(std::move(entry));
+  }
+  if (!drawing || allLayers.IsEmpty())
+    return true;
+  struct tFound {
+    int layer;
+    oAny* object;
+  };
+  std::vector<tFound> found;
+  std::vector<oAny*> onLayer;
+  const int last = allLayers.Last();
+  for (int number = allLayers.First(); number <= last; ++number) {
+    if (!allLayers.Contains(number))
+      continue;
+    onLayer.clear();
+    drawing->FindObjectsInBox(around, cLayerSet(number), onLayer);
+    for (oAny* candidate : onLayer)
+      if (candidate->Signal() == signal && !candidate->ToPolygon())
+        found.push_back({number, candidate});
+  }
+  std::vector<oAny*> neighbours;
+  for (const tAsked& entry : asked) {
+    neighbours.clear();
+    const oSignal* own = entry.object->Signal();
+    for (const tFound& candidate : found)
+      if (entry.layers.Contains(candidate.layer) && candidate.object != entry.object && own != signal &&
+          BoxesMeet(candidate.object->GetArea(), entry.box))
+        neighbours.push_back(candidate.object);
+    CollectFromNeighbours(entry.object, neighbours, out, false, signal, memo);
+  }
+  return true;
+}
+
+} // namespace ViolationDetail
+
+void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints,
+                       const oSignal* onlySignal, cPairAnswerMemo* memo)
+{
+  std::vector<oAny*> neighbours;
+  CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
+  ViolationDetail::CollectFromNeighbours(object, neighbours, out, wantPoints, onlySignal, memo);
 }
 
 void ExpandPath(oAny* ClosestViolator, const std::vector<oAny*>& violators, int layer, std::vector<oAny*>& out)
@@ -458,7 +541,8 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
   // of the later objects' violations only those of its signal are kept: the others'
   // shapes need not be tested. A violator of no signal keeps every record.
   const oSignal* closestSignal = nullptr;
-  for (oAny* object : objects) {
+  for (size_t k = 0; k < objects.size(); ++k) {
+    oAny* object = objects[k];
     const bool first = records.empty();
     CollectViolations(object, layer, records, first, closestSignal, memo);
     if (first && !records.empty()) {
@@ -467,6 +551,8 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
         return ViolationDetail::Distance(a.point, start) < ViolationDetail::Distance(b.point, start);
       });
       closestSignal = records.front().violator->Signal();
+      if (closestSignal && ViolationDetail::CollectSignalViolations(objects, k + 1, layer, closestSignal, records, memo))
+        break;
     }
   }
   if (records.empty())

@@ -16,6 +16,7 @@
 #include "model/o_smd.h"
 #include "routing/contourmaker.h"
 #include "routing/obstructionpolygon.h"
+#include "routing/routetoolutils.h"
 #include "routing/violationdetector.h"
 
 #include "../model/board_file.h"
@@ -581,12 +582,39 @@ QString SearchText(bool complete, const std::vector<oAny*>& out, uint8_t layer, 
   return parts.join(QLatin1Char('\n'));
 }
 
-// The searches with a memo of pair answers against the searches without one, on a
-// seeded board, while the memo is kept through changes that must not be answered from
-// it: wires moved or widened where they lie (the same serial), other rules, the other
-// bend style, the polygon map emptied, rebounder marks. Lists of one to three wires in
-// both orders make a pair first tested without its point come first, where its point is
-// asked for.
+// The records of the closest violation as its steps give them one object at a time:
+// points until the first object with records, sorted, then only the closest signal's.
+tViolationList RecordsStepByStep(const std::vector<oAny*>& objects, int layer)
+{
+  tViolationList records;
+  const oSignal* closest = nullptr;
+  for (oAny* object : objects) {
+    const bool first = records.empty();
+    CollectViolations(object, layer, records, first, closest);
+    if (first && !records.empty()) {
+      const tPoint start = GetFirstEnd(object);
+      const auto distance = [start](const tViolation& record) {
+        return std::hypot(double(record.point.x) - start.x, double(record.point.y) - start.y);
+      };
+      std::stable_sort(records.begin(), records.end(),
+                       [&](const tViolation& a, const tViolation& b) { return distance(a) < distance(b); });
+      closest = records.front().violator->Signal();
+    }
+  }
+  if (closest)
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [closest](const tViolation& record) { return record.violator->Signal() != closest; }),
+                  records.end());
+  return records;
+}
+
+// The search for the closest violation against its steps taken one object at a time,
+// and with a memo of pair answers against the search without one, on a seeded board
+// while the memo is kept through changes that must not be answered from it: wires moved
+// or widened where they lie (the same serial), other rules, the other bend style, the
+// polygon map emptied, rebounder marks. Lists of one to four wires and vias in both
+// orders make a pair first tested without its point come first, where its point is
+// asked for, and give the later objects' shared search objects on other layers.
 TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
 {
   tRouteBoard board(MakeSeededBoardText(3, 120, 2).toUtf8());
@@ -594,6 +622,13 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
   board.drawing()->GetSettings().wireBend = 1;
   const std::vector<oWire*> wires = SignalCopperWires(board);
   ASSERT_GT(wires.size(), 100u);
+  std::vector<oAny*> vias;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (object->ToVia())
+        vias.push_back(object);
+  ASSERT_GT(vias.size(), 10u);
   std::mt19937 random(186);
   const auto pick = [&] { return wires[random() % wires.size()]; };
   const auto shift = [&random] { return std::uniform_int_distribution<int32_t>(-Mm(0.3), Mm(0.3))(random); };
@@ -637,20 +672,26 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
       objects.push_back(const_cast<oWire*>(first));
       for (size_t more = random() % 3; more > 0; --more)
         objects.push_back(pick());
+      if (random() % 4 == 0)
+        objects.insert(objects.begin() + 1, vias[random() % vias.size()]);
       for (bool reversed : {false, true}) {
         if (reversed)
           std::reverse(objects.begin(), objects.end());
         QString results[2];
+        const int layerOfList = objects.front()->GetLayer();
         for (int withMemo = 0; withMemo < 2; ++withMemo) {
           std::vector<oAny*> out;
           uint8_t layer = 0;
           int32_t width = 0;
           tViolationList records;
-          const int layerOfList = objects.front()->GetLayer();
           const bool complete =
               FindClosestViolation(objects, layerOfList, out, layer, width, records, withMemo ? &memo : nullptr);
           results[withMemo] = SearchText(complete, out, layer, width, records);
           violating += withMemo && !records.empty();
+          if (!withMemo)
+            ASSERT_EQ(SearchText(true, {}, 0, 0, records).toStdString(),
+                      SearchText(true, {}, 0, 0, RecordsStepByStep(objects, layerOfList)).toStdString())
+                << "probe " << probe;
         }
         ASSERT_EQ(results[1].toStdString(), results[0].toStdString()) << "probe " << probe;
       }
