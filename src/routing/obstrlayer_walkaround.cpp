@@ -266,7 +266,10 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
     FindEntriesOnSegment(a, b, entries);
     std::sort(entries.begin(), entries.end(),
               [](const PolyEntry& x, const PolyEntry& y) { return x.second < y.second; });
-    bool kept = false;
+    // Most segments cross one obstruction only: the distances that choose the nearest
+    // are worked out once a second one crosses.
+    const cObstructionPolygon* kept = nullptr;
+    bool measured = false;
     double nearest = ObstrWalkDetail::Infinity;
     for (const PolyEntry& entry : entries) {
       const cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
@@ -277,13 +280,19 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
         return false;
       if (!CrossesPolygon(a, b, outline.outer()))
         continue;
-      const double distance = DistanceToPolygon(a, b, polygon->polygon.outer());
-      if (!kept || distance < nearest) {
-        kept = true;
+      if (kept) {
+        if (!measured) {
+          nearest = DistanceToPolygon(a, b, kept->polygon.outer());
+          measured = true;
+        }
+        const double distance = DistanceToPolygon(a, b, polygon->polygon.outer());
+        if (!(distance < nearest))
+          continue;
         nearest = distance;
-        violation.entry = entry;
-        violation.outline = std::move(outline);
       }
+      kept = polygon;
+      violation.entry = entry;
+      violation.outline = std::move(outline);
     }
     if (kept)
       return true;
