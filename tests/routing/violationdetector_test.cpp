@@ -212,6 +212,18 @@ TEST_F(Violations, NeighboursAreOfOtherSignalsAndNoSignalPolygons)
   EXPECT_FALSE(nearCrossing.contains(QLatin1String("W 15,20>25,20"))) << "a wire of its own signal";
 }
 
+// The vias of the board's signals, in list order.
+std::vector<oAny*> SignalVias(tRouteBoard& board)
+{
+  std::vector<oAny*> vias;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (object->ToVia())
+        vias.push_back(object);
+  return vias;
+}
+
 // The neighbour search asks the drawing's layers one by one, without the layer search's
 // dropping of repeats: it gives the same objects in the same order, as each object is
 // filed under one layer only, vias and pads too.
@@ -221,12 +233,7 @@ TEST_F(Violations, TheNeighbourSearchFindsWhatTheLayerSearchFinds)
   ASSERT_TRUE(board.board());
   // Vias stand for the search: their layers reach every copper layer, pads, vias and
   // the via restrict layer.
-  std::vector<oAny*> vias;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      if (object->ToVia())
-        vias.push_back(object);
+  const std::vector<oAny*> vias = SignalVias(board);
   ASSERT_GT(vias.size(), 10u);
   std::mt19937 random(186);
   std::uniform_int_distribution<int32_t> side(Mm(0.5), Mm(30));
@@ -622,12 +629,7 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
   board.drawing()->GetSettings().wireBend = 1;
   const std::vector<oWire*> wires = SignalCopperWires(board);
   ASSERT_GT(wires.size(), 100u);
-  std::vector<oAny*> vias;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      if (object->ToVia())
-        vias.push_back(object);
+  const std::vector<oAny*> vias = SignalVias(board);
   ASSERT_GT(vias.size(), 10u);
   std::mt19937 random(186);
   const auto pick = [&] { return wires[random() % wires.size()]; };
