@@ -191,6 +191,112 @@ bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& their
 
 } // namespace
 
+// ---- The record map
+
+size_t cDrcLiveRecordMap::Home(const oAny* object) const
+{
+  // Objects lie apart by their sizes: the multiplication spreads the address's low bits
+  // into the high ones the table takes.
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+cDrcLiveRecord* cDrcLiveRecordMap::Find(const oAny* object) const
+{
+  if (m_slots.empty() || !object)
+    return nullptr;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = Home(object);; i = (i + 1) & mask) {
+    const tSlot& slot = m_slots[i];
+    if (slot.key == object)
+      return slot.entry;
+    if (!slot.key)
+      return nullptr;
+  }
+}
+
+void cDrcLiveRecordMap::Grow()
+{
+  std::vector<tSlot> old;
+  old.swap(m_slots);
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  m_slots.assign(size, tSlot());
+  m_shift = 64;
+  for (size_t s = size; s > 1; s >>= 1)
+    --m_shift;
+  const size_t mask = size - 1;
+  for (const tSlot& slot : old)
+    if (slot.key) {
+      size_t i = Home(slot.key);
+      while (m_slots[i].key)
+        i = (i + 1) & mask;
+      m_slots[i] = slot;
+    }
+}
+
+void cDrcLiveRecordMap::Insert(oAny* object, cDrcLiveRecord* entry)
+{
+  if (!KELVO_ASSERT(object && entry))
+    return;
+  // At most half full, so that every search ends at an empty slot soon.
+  if (size_t(m_size + 1) * 2 > m_slots.size())
+    Grow();
+  const size_t mask = m_slots.size() - 1;
+  size_t i = Home(object);
+  while (m_slots[i].key)
+    i = (i + 1) & mask;
+  m_slots[i] = {object, entry};
+  ++m_size;
+}
+
+cDrcLiveRecord* cDrcLiveRecordMap::Take(const oAny* object)
+{
+  if (m_slots.empty() || !object)
+    return nullptr;
+  const size_t mask = m_slots.size() - 1;
+  size_t hole = Home(object);
+  while (m_slots[hole].key != object) {
+    if (!m_slots[hole].key)
+      return nullptr;
+    hole = (hole + 1) & mask;
+  }
+  cDrcLiveRecord* entry = m_slots[hole].entry;
+  // The entries after the hole that could not stand nearer their home slots move up into
+  // it, so that no search stops short of them at an empty slot.
+  for (size_t j = (hole + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
+    const size_t home = Home(m_slots[j].key);
+    const bool staysPut = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (!staysPut) {
+      m_slots[hole] = m_slots[j];
+      hole = j;
+    }
+  }
+  m_slots[hole] = tSlot();
+  --m_size;
+  return entry;
+}
+
+std::vector<oAny*> cDrcLiveRecordMap::Keys() const
+{
+  std::vector<oAny*> keys;
+  keys.reserve(size_t(m_size));
+  for (const tSlot& slot : m_slots)
+    if (slot.key)
+      keys.push_back(slot.key);
+  return keys;
+}
+
+std::vector<cDrcLiveRecord*> cDrcLiveRecordMap::Entries() const
+{
+  std::vector<cDrcLiveRecord*> entries;
+  entries.reserve(size_t(m_size));
+  for (const tSlot& slot : m_slots)
+    if (slot.key)
+      entries.push_back(slot.entry);
+  return entries;
+}
+
+// ---- The observer
+
 cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
     : cObserver(okDesignRuleCheck), m_drawing(nullptr), m_rules(nullptr)
 {
@@ -200,7 +306,7 @@ cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
 
 cDRCObserver::~cDRCObserver()
 {
-  for (cDrcLiveRecord* entry : m_records)
+  for (cDrcLiveRecord* entry : m_records.Entries())
     delete entry;
 }
 
@@ -363,7 +469,7 @@ void cDRCObserver::ForgetObjects(const cObjects& objects)
 
 cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
 {
-  if (cDrcLiveRecord* entry = m_records.value(object))
+  if (cDrcLiveRecord* entry = m_records.Find(object))
     return entry;
   if (!m_drawing || !m_rules)
     return nullptr;
@@ -376,7 +482,7 @@ cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
   entry->singleCapsule = entry->capsulesKnown && entry->capsules.size() == 1;
   if (entry->singleCapsule)
     entry->first = entry->capsules.front();
-  m_records.insert(object, entry);
+  m_records.Insert(object, entry);
   ++m_statistics.recordsBuilt;
   return entry;
 }
@@ -389,13 +495,13 @@ cDrcObject* cDRCObserver::GetRecord(oAny* object)
 
 oSignal* cDRCObserver::GetSignalOfRecord(oAny* object) const
 {
-  const cDrcLiveRecord* entry = m_records.value(object);
+  const cDrcLiveRecord* entry = m_records.Find(object);
   return entry ? entry->record.GetSignal() : nullptr;
 }
 
 void cDRCObserver::DeleteRecord(oAny* object)
 {
-  delete m_records.take(object);
+  delete m_records.Take(object);
 }
 
 // ---- Layers
@@ -519,7 +625,7 @@ void cDRCObserver::ProcessChanges()
 
   std::vector<oAny*> work;
   if (m_fullRecheck) {
-    work = std::vector<oAny*>(m_records.keyBegin(), m_records.keyEnd());
+    work = m_records.Keys();
   } else {
     QSet<oAny*> all = m_insertedSet;
     all.unite(m_changedSet);

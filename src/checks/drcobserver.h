@@ -7,7 +7,6 @@
 #include "Document/Observer.h"
 #include "model/layerset.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <cstdint>
@@ -25,6 +24,37 @@ class oSignal;
 struct cDrcObserverStatistics {
   int64_t recordsBuilt = 0;
   int64_t pairsChecked = 0;
+};
+
+// The observer's records by object. The pair search looks up every neighbour it meets:
+// open addressing keeps a lookup to one slot of a flat table, where a hash node would
+// cost a miss of its own.
+class cDrcLiveRecordMap
+{
+public:
+  // Null when the object has no record.
+  cDrcLiveRecord* Find(const oAny* object) const;
+  // The object must not be listed yet, and the entry must not be null.
+  void Insert(oAny* object, cDrcLiveRecord* entry);
+  // Takes the object out and gives its entry; null when it was not listed.
+  cDrcLiveRecord* Take(const oAny* object);
+  bool Contains(const oAny* object) const { return Find(object) != nullptr; }
+  int Size() const { return m_size; }
+  // In the table's order.
+  std::vector<oAny*> Keys() const;
+  std::vector<cDrcLiveRecord*> Entries() const;
+
+private:
+  struct tSlot {
+    oAny* key = nullptr;
+    cDrcLiveRecord* entry = nullptr;
+  };
+  size_t Home(const oAny* object) const;
+  void Grow();
+
+  std::vector<tSlot> m_slots;
+  int m_shift = 64;
+  int m_size = 0;
 };
 
 class cDRCObserver : public cObserver
@@ -91,8 +121,8 @@ public:
   const QSet<oAny*>& GetChangedSet() const { return m_changedSet; }
   const QSet<oAny*>& GetRemovedSet() const { return m_removedSet; }
   bool IsFullRecheckPending() const { return m_fullRecheck; }
-  bool HasRecord(oAny* object) const { return m_records.contains(object); }
-  int GetRecordCount() const { return m_records.size(); }
+  bool HasRecord(oAny* object) const { return m_records.Contains(object); }
+  int GetRecordCount() const { return m_records.Size(); }
   // The signal the object's record looks up for the checks; null without a record.
   oSignal* GetSignalOfRecord(oAny* object) const;
   const cDrcObserverStatistics& GetStatistics() const { return m_statistics; }
@@ -117,7 +147,7 @@ private:
   QSet<oAny*> m_insertedSet;
   QSet<oAny*> m_changedSet;
   QSet<oAny*> m_removedSet;
-  QHash<oAny*, cDrcLiveRecord*> m_records;
+  cDrcLiveRecordMap m_records;
   // The rules the findings of one processing name their net classes through.
   std::shared_ptr<const cDesignRules> m_sharedRules;
   cDrcObserverStatistics m_statistics;

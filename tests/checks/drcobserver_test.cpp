@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace drcobserver_test {
@@ -47,6 +49,65 @@ struct DrcFilterObjects {
 } // namespace drcobserver_test
 
 using drcobserver_test::DrcFilterObjects;
+
+TEST(DrcLiveRecordMap, KeepsWhatAHashMapKeepsThroughInsertsAndRemovals)
+{
+  // Addresses as objects lie apart, in a pool small enough for removed keys to come
+  // back, clustered runs to wrap round the table's end and the table to grow several
+  // times; every answer is held against a standard map after each operation. Nothing
+  // is read through the pointers.
+  const struct {
+    const char* what;
+    uintptr_t stride;
+    int pool, operations;
+  } cases[] = {
+      {"objects 16 bytes apart", 16, 300, 20000},
+      {"objects 8 bytes apart, a small pool", 8, 40, 5000},
+      {"objects 4 KiB apart", 4096, 150, 10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto key = [&c](int k) { return reinterpret_cast<oAny*>(uintptr_t(0x7f0000000000ull) + c.stride * uintptr_t(k)); };
+    const auto entryOf = [](int k) { return reinterpret_cast<cDrcLiveRecord*>(uintptr_t(0x100000ull) + 64 * uintptr_t(k)); };
+    cDrcLiveRecordMap map;
+    std::unordered_map<const oAny*, cDrcLiveRecord*> reference;
+    uint64_t state = 12345;
+    const auto next = [&state](int n) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return int((state >> 33) % uint64_t(n));
+    };
+    int removals = 0;
+    for (int op = 0; op < c.operations; ++op) {
+      const int k = next(c.pool);
+      // Mostly inserts early, mostly removals late: the map fills and empties again.
+      const bool insert = next(100) < (op < c.operations / 2 ? 70 : 30);
+      if (insert && !reference.count(key(k))) {
+        map.Insert(key(k), entryOf(k));
+        reference[key(k)] = entryOf(k);
+      } else if (!insert) {
+        const auto found = reference.find(key(k));
+        ASSERT_EQ(map.Take(key(k)), found == reference.end() ? nullptr : found->second) << "op " << op;
+        if (found != reference.end()) {
+          reference.erase(found);
+          ++removals;
+        }
+      }
+      ASSERT_EQ(map.Size(), int(reference.size()));
+      for (int probe = 0; probe < c.pool; ++probe) {
+        const auto found = reference.find(key(probe));
+        ASSERT_EQ(map.Find(key(probe)), found == reference.end() ? nullptr : found->second)
+            << "key " << probe << " after op " << op;
+      }
+    }
+    EXPECT_GT(removals, c.operations / 10);
+    std::vector<oAny*> keys = map.Keys();
+    std::vector<cDrcLiveRecord*> entries = map.Entries();
+    ASSERT_EQ(keys.size(), reference.size());
+    ASSERT_EQ(entries.size(), reference.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(reference.at(keys[i]), entries[i]);
+  }
+}
 
 TEST(DrcCheckFilters, AfterConstructionEverythingIsChecked)
 {
