@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct cDrcLiveRecord {
   // meets, from where the lookup lands, ahead of the record.
   bool singleCapsule = false;
   cDrcLiveCapsule first{};
+  // The unit normal of the line through the only stretch and the line's offset along
+  // it, when the stretch is not a disc.
+  bool sideKnown = false;
+  double normalX = 0, normalY = 0, offset = 0;
   std::vector<cDrcLiveCapsule> capsules;
   cDrcObject record;
 };
@@ -177,12 +182,39 @@ int64_t LiveReachOffDimension(const cDesignRules& rules)
   return others.GetMaxClearance();
 }
 
+void SetLiveSide(cDrcLiveRecord& entry)
+{
+  const cDrcLiveCapsule& only = entry.first;
+  if (only.p == only.q)
+    return;
+  const double dx = double(only.q.x) - only.p.x, dy = double(only.q.y) - only.p.y;
+  const double length = std::hypot(dx, dy);
+  entry.normalX = -dy / length;
+  entry.normalY = dx / length;
+  entry.offset = entry.normalX * only.p.x + entry.normalY * only.p.y;
+  entry.sideKnown = true;
+}
+
+// Whether the other stretch lies wholly on one side of the line through the record's
+// only stretch, further from it than the distance: then it is further from the stretch
+// too and cannot cross it. Most neighbours of a long track lie beside it, and this costs
+// far less than measuring the ends against each other.
+bool IsLiveBesideSide(const cDrcLiveRecord& mine, const cDrcLiveCapsule& b, int64_t distance)
+{
+  // One unit more than the stretch test allows, for the rounding of these sums.
+  const double limit = double(distance) + double(mine.first.radius) + double(b.radius) + 3;
+  const double sideP = mine.normalX * b.p.x + mine.normalY * b.p.y - mine.offset;
+  const double sideQ = mine.normalX * b.q.x + mine.normalY * b.q.y - mine.offset;
+  return (sideP > limit && sideQ > limit) || (sideP < -limit && sideQ < -limit);
+}
+
 bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& theirs, int64_t distance)
 {
   if (!theirs.capsulesKnown)
     return false;
   if (mine.singleCapsule && theirs.singleCapsule)
-    return AreLiveCapsulesApart(mine.first, theirs.first, distance);
+    return (mine.sideKnown && IsLiveBesideSide(mine, theirs.first, distance)) ||
+           AreLiveCapsulesApart(mine.first, theirs.first, distance);
   return std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const cDrcLiveCapsule& a) {
            return std::all_of(theirs.capsules.begin(), theirs.capsules.end(),
                               [&](const cDrcLiveCapsule& b) { return AreLiveCapsulesApart(a, b, distance); });
@@ -480,8 +512,10 @@ cDrcLiveRecord* cDRCObserver::GetEntry(oAny* object)
   entry->capsulesKnown = LiveCapsules(entry->record, entry->capsules);
   entry->onDimension = entry->record.GetShape(kLiveDimension) != nullptr;
   entry->singleCapsule = entry->capsulesKnown && entry->capsules.size() == 1;
-  if (entry->singleCapsule)
+  if (entry->singleCapsule) {
     entry->first = entry->capsules.front();
+    SetLiveSide(*entry);
+  }
   m_records.Insert(object, entry);
   ++m_statistics.recordsBuilt;
   return entry;

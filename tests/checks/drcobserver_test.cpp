@@ -605,6 +605,10 @@ TEST(LiveDrc, PairsAreLeftOutOnlyWhenNoRuleCanReachAcross)
       {"a long wire crossing with both ends far away", 5, -40, 5.5, 40, true, true},
       {"end on end, diagonal, just inside", 10.23, 0.23, 20, 10, true, true},
       {"a diagonal whose box holds the end of S1, 2.8 mm from it", 9, 5, 15, -1, false, true},
+      {"parallel below, 0.5 mm away", 0, -0.7, 10, -0.7, false, true},
+      {"slanted, one end within the clearance beside the middle of S1", 5, 0.3, 9, 3, true, true},
+      {"slanted, one end 0.4 mm below the middle of S1", 5, -0.6, 9, -3, false, true},
+      {"a shallow crossing with both ends far from S1's line", 1, -3, 9, 3, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
