@@ -197,8 +197,8 @@ void SetLiveSide(cDrcLiveRecord& entry)
 
 // Whether the other stretch lies wholly on one side of the line through the record's
 // only stretch, further from it than the distance: then it is further from the stretch
-// too and cannot cross it. Most neighbours of a long track lie beside it, and this costs
-// far less than measuring the ends against each other.
+// too and cannot cross it. Most neighbours of a long track lie beside it, or it beside
+// theirs, and this costs far less than measuring the ends against each other.
 bool IsLiveBesideSide(const cDrcLiveRecord& mine, const cDrcLiveCapsule& b, int64_t distance)
 {
   // One unit more than the stretch test allows, for the rounding of these sums.
@@ -214,6 +214,7 @@ bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& their
     return false;
   if (mine.singleCapsule && theirs.singleCapsule)
     return (mine.sideKnown && IsLiveBesideSide(mine, theirs.first, distance)) ||
+           (theirs.sideKnown && IsLiveBesideSide(theirs, mine.first, distance)) ||
            AreLiveCapsulesApart(mine.first, theirs.first, distance);
   return std::all_of(mine.capsules.begin(), mine.capsules.end(), [&](const cDrcLiveCapsule& a) {
            return std::all_of(theirs.capsules.begin(), theirs.capsules.end(),

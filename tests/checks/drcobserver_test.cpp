@@ -67,8 +67,12 @@ TEST(DrcLiveRecordMap, KeepsWhatAHashMapKeepsThroughInsertsAndRemovals)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto key = [&c](int k) { return reinterpret_cast<oAny*>(uintptr_t(0x7f0000000000ull) + c.stride * uintptr_t(k)); };
-    const auto entryOf = [](int k) { return reinterpret_cast<cDrcLiveRecord*>(uintptr_t(0x100000ull) + 64 * uintptr_t(k)); };
+    const auto key = [&c](int k) {
+      return reinterpret_cast<oAny*>(uintptr_t(0x7f0000000000ull) + c.stride * uintptr_t(k));
+    };
+    const auto entryOf = [](int k) {
+      return reinterpret_cast<cDrcLiveRecord*>(uintptr_t(0x100000ull) + 64 * uintptr_t(k));
+    };
     cDrcLiveRecordMap map;
     std::unordered_map<const oAny*, cDrcLiveRecord*> reference;
     uint64_t state = 12345;
@@ -300,7 +304,6 @@ QString PackageWithRectangles(int count)
   });
 }
 
-
 // The clearance board with S2 a via of 0.6 mm over a drill of 0.4 mm, far from S1 at
 // (30, 30) mm; empty when the fixture is not as expected.
 inline QString ClearanceBoardWithVia()
@@ -309,10 +312,12 @@ inline QString ClearanceBoardWithVia()
   if (!fixture.open(QIODevice::ReadOnly))
     return QString();
   QString text = QString::fromUtf8(fixture.readAll());
-  const QString wireOfS2 = QStringLiteral("<wire x1=\"0\" y1=\"0.3\" x2=\"10\" y2=\"0.3\" width=\"0.2\" layer=\"1\"/>");
+  const QString wireOfS2 =
+      QStringLiteral("<wire x1=\"0\" y1=\"0.3\" x2=\"10\" y2=\"0.3\" width=\"0.2\" layer=\"1\"/>");
   if (!text.contains(wireOfS2))
     return QString();
-  return text.replace(wireOfS2, QStringLiteral("<via x=\"30\" y=\"30\" extent=\"1-16\" drill=\"0.4\" diameter=\"0.6\"/>"));
+  return text.replace(
+      wireOfS2, QStringLiteral("<via x=\"30\" y=\"30\" extent=\"1-16\" drill=\"0.4\" diameter=\"0.6\"/>"));
 }
 
 // One step on a fresh board, once with every pair the search meets tested ([0]) and once
@@ -643,9 +648,9 @@ TEST(LiveDrc, AViaIsLeftOutOnlyWhereNoRuleCanReachAcross)
   ASSERT_FALSE(text.isEmpty());
   const struct {
     double x, y;
-  } places[] = {{5, 0.3},    {5, 0.6},    {5, 0.8},      {5, 1.2},      {10.6, 0},     {10.8, 0},
-                {11.2, 0},   {10.5, 0.5}, {10.7, 0.7},   {11.2, 1.2},   {11.5, 1.5},   {-0.6, -0.6},
-                {-0.8, -0.8}, {-1.3, -1.3}, {12, 2}};
+  } places[] = {{5, 0.3},     {5, 0.5},     {5, 0.6},     {5, 0.8},     {5, 1.2},     {10.6, 0},
+                {10.8, 0},    {11.2, 0},    {10.5, 0.5},  {10.7, 0.7},  {11.2, 1.2},  {11.5, 1.5},
+                {-0.6, -0.6}, {-0.8, -0.8}, {-1.3, -1.3}, {12, 2}};
   int withFindings = 0, withoutFindings = 0, leftOut = 0;
   for (const auto& place : places) {
     SCOPED_TRACE(::testing::Message() << "via at " << place.x << ", " << place.y);
