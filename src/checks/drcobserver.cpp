@@ -318,16 +318,6 @@ std::vector<oAny*> cDrcLiveRecordMap::Keys() const
   return keys;
 }
 
-std::vector<cDrcLiveRecord*> cDrcLiveRecordMap::Entries() const
-{
-  std::vector<cDrcLiveRecord*> entries;
-  entries.reserve(size_t(m_size));
-  for (const tSlot& slot : m_slots)
-    if (slot.key)
-      entries.push_back(slot.entry);
-  return entries;
-}
-
 // ---- The observer
 
 cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
@@ -339,8 +329,8 @@ cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
 
 cDRCObserver::~cDRCObserver()
 {
-  for (cDrcLiveRecord* entry : m_records.Entries())
-    delete entry;
+  for (oAny* object : m_records.Keys())
+    delete m_records.Find(object);
 }
 
 void cDRCObserver::SetDrawing(oDrawing* drawing, cDesignRules* rules)

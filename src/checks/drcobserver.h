@@ -42,7 +42,6 @@ public:
   int Size() const { return m_size; }
   // In the table's order.
   std::vector<oAny*> Keys() const;
-  std::vector<cDrcLiveRecord*> Entries() const;
 
 private:
   struct tSlot {

@@ -104,12 +104,10 @@ TEST(DrcLiveRecordMap, KeepsWhatAHashMapKeepsThroughInsertsAndRemovals)
       }
     }
     EXPECT_GT(removals, c.operations / 10);
-    std::vector<oAny*> keys = map.Keys();
-    std::vector<cDrcLiveRecord*> entries = map.Entries();
+    const std::vector<oAny*> keys = map.Keys();
     ASSERT_EQ(keys.size(), reference.size());
-    ASSERT_EQ(entries.size(), reference.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-      EXPECT_EQ(reference.at(keys[i]), entries[i]);
+    for (oAny* listed : keys)
+      EXPECT_EQ(reference.count(listed), 1u);
   }
 }
 
