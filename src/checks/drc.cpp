@@ -2770,31 +2770,35 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
   for (uint32_t i : longOnes) {
     const cDrcPairFilter& line = filter[i];
     const tDrcSweepBox a = widened[i];
-    // The centre of a grown cell the test keeps lies within `beyond` of the line across
-    // and beyond its ends, so within beyond times the root of 2 of its course; the rows
-    // and, in each, the columns within that of the line's stretch in the row, a cell
-    // more on each side for the rounding.
+    // The line test keeps a grown cell just when its centre lies within `beyond` of the
+    // line across it and beyond its ends: the rows of that band and, in each, the
+    // columns between its sides at the row's centre, a few units more for the rounding.
     const double beyond = line.lineHalf + margin + grown * (std::abs(line.dx) + std::abs(line.dy));
-    const double near = beyond * 1.4143 + cell;
-    const double x2 = line.x1 + line.dx * line.length, y2 = line.y1 + line.dy * line.length;
-    const int64_t fromY = std::max(y0, int64_t(std::floor((std::min(line.y1, y2) - near) / cell)));
-    const int64_t toY = std::min(y0 + rows - 1, int64_t(std::floor((std::max(line.y1, y2) + near) / cell)));
+    const double y2 = line.y1 + line.dy * line.length;
+    const double tall = beyond * (std::abs(line.dx) + std::abs(line.dy)) + 4;
+    // The cells whose centres lie from low to high, as far as the grid reaches.
+    const auto cells = [cell](double low, double high, int64_t first, int64_t last) {
+      return std::pair(int64_t(std::clamp(std::floor(low / cell - 0.5), double(first), double(last) + 1)),
+                       int64_t(std::clamp(std::floor(high / cell - 0.5), double(first) - 1, double(last))));
+    };
+    const auto [fromY, toY] = cells(std::min(line.y1, y2) - tall, std::max(line.y1, y2) + tall, y0, y0 + rows - 1);
     for (int64_t y = fromY; y <= toY; ++y) {
       around.centreY = (double(y) + 0.5) * cell;
-      // The line's stretch from the height centreY - near to centreY + near.
-      double from = 0, to = line.length;
-      if (line.dy != 0) {
-        const double t1 = (around.centreY - near - line.y1) / line.dy, t2 = (around.centreY + near - line.y1) / line.dy;
-        from = std::max(from, std::min(t1, t2));
-        to = std::min(to, std::max(t1, t2));
-        if (from > to)
-          continue;
-      } else if (std::abs(around.centreY - line.y1) > near) {
+      const double up = around.centreY - line.y1;
+      // Where low <= slope x + offset <= high for the x from the line's first end.
+      double from = -INFINITY, to = INFINITY;
+      const auto within = [&from, &to](double slope, double offset, double low, double high) {
+        if (slope == 0)
+          return low <= offset && offset <= high;
+        const double one = (low - offset) / slope, other = (high - offset) / slope;
+        from = std::max(from, std::min(one, other));
+        to = std::min(to, std::max(one, other));
+        return from <= to;
+      };
+      if (!within(-line.dy, line.dx * up, -beyond, beyond) ||
+          !within(line.dx, line.dy * up, -beyond, line.length + beyond))
         continue;
-      }
-      const double xFrom = line.x1 + line.dx * from, xTo = line.x1 + line.dx * to;
-      const int64_t fromX = std::max(x0, int64_t(std::floor((std::min(xFrom, xTo) - near) / cell)));
-      const int64_t toX = std::min(x0 + columns - 1, int64_t(std::floor((std::max(xFrom, xTo) + near) / cell)));
+      const auto [fromX, toX] = cells(line.x1 + from - 4, line.x1 + to + 4, x0, x0 + columns - 1);
       for (int64_t x = fromX; x <= toX; ++x) {
         around.centreX = (double(x) + 0.5) * cell;
         if (LineMissesBox(line, around, margin))
