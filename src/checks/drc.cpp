@@ -3047,14 +3047,18 @@ bool cDrcRun::Run()
   m_statistics.deferredRegions += gDeferredRegions - deferredBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
-  list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);
+  // The list holds this run's findings alone, each filed active: with no signature
+  // approved, matching would change none of them and prune nothing.
+  const int approvedFindings = m_board->GetApprovedErrors().empty()
+                                   ? 0
+                                   : list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);
   // The signatures that matched nothing left the board: the file must take that too.
   if (m_board->GetApprovedErrors().size() != approvedBefore)
     if (cDrawWindow* window = m_drawing->GetWindow())
       window->GetUndoHandler().SetUnsavedPosition();
   if (completed) {
     const int total = list.GetErrorCount(false);
-    const int unapproved = list.GetErrorCount(true);
+    const int unapproved = total - approvedFindings;
     const QString count = total ? QString::number(total) : TR("No");
     const QString approved = total && unapproved == 0 ? TR(" approved") : QString();
     const QString area = m_areaRun ? TR(" in selected area") : QString();

@@ -448,14 +448,14 @@ void cDrcErrorHandler::SetArea(int32_t left, int32_t bottom, int32_t right, int3
                         Grown(top, kAreaMargin));
 }
 
-void cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool prune)
+int cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool prune)
 {
   // Without approved signatures nothing can match and nothing be pruned: no finding
   // need make its outline for a signature.
   if (approved.empty()) {
     for (cDrcPolygon* finding : m_errors)
       finding->SetState(cError::ERROR_STATE_ACTIVE);
-    return;
+    return 0;
   }
   std::vector<cErrorSignature> matched;
   for (cDrcPolygon* finding : m_errors) {
@@ -465,13 +465,15 @@ void cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, boo
     if (found)
       matched.push_back(signature);
   }
+  const int approvedFindings = int(matched.size());
   if (!prune)
-    return;
+    return approvedFindings;
   approved.erase(std::remove_if(approved.begin(), approved.end(),
                                 [&matched](const cErrorSignature& signature) {
                                   return std::find(matched.begin(), matched.end(), signature) == matched.end();
                                 }),
                  approved.end());
+  return approvedFindings;
 }
 
 void cDrcErrorHandler::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation&)

@@ -152,8 +152,8 @@ public:
 
   // Approves the findings whose signature is in the list and makes the others active.
   // With prune, after a check of the whole board, the signatures that matched no
-  // finding leave the list.
-  void MatchApproved(std::vector<cErrorSignature>& approved, bool prune);
+  // finding leave the list. Answers the number of findings approved.
+  int MatchApproved(std::vector<cErrorSignature>& approved, bool prune);
 
   // The canvas that repaints what the list changes; null for none.
   void SetWindow(cDrawWindow* window) { m_window = window; }

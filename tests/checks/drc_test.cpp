@@ -50,6 +50,7 @@ struct tSeen {
   cBox box;
   int regions = 0;
   QString signature;
+  bool approved = false;
 };
 
 struct tOutcome {
@@ -87,6 +88,7 @@ std::vector<tSeen> ReadList()
          contour = contour->Next())
       ++item.regions;
     item.signature = finding->GetSignatureText();
+    item.approved = finding->IsApproved();
     seen.push_back(item);
   }
   return seen;
@@ -675,6 +677,12 @@ TEST(DrcRun, TheStatusLineCountsAndApproves)
   const tOutcome first = RunDrc(text);
   ASSERT_EQ(first.findings.size(), 3u);
   EXPECT_EQ(first.status, QStringLiteral("3 errors."));
+  // The findings a run approves, against the signatures the board approves.
+  const auto approvedOf = [](const tOutcome& outcome) {
+    return std::count_if(outcome.findings.begin(), outcome.findings.end(),
+                         [](const tSeen& finding) { return finding.approved; });
+  };
+  EXPECT_EQ(approvedOf(first), 0);
 
   const auto approve = [&first](size_t count) {
     return [&first, count](oDrawing& drawing) {
@@ -688,8 +696,10 @@ TEST(DrcRun, TheStatusLineCountsAndApproves)
   const tOutcome all = RunDrc(text, true, nullptr, approve(3));
   EXPECT_EQ(all.status, QStringLiteral("3 approved errors."));
   EXPECT_EQ(all.approvedAfter, 3u);
+  EXPECT_EQ(approvedOf(all), 3);
   const tOutcome two = RunDrc(text, true, nullptr, approve(2));
   EXPECT_EQ(two.status, QStringLiteral("3 errors."));
+  EXPECT_EQ(approvedOf(two), 2);
 
   const tOutcome none = RunDrc(ReadFixture("restrict-own"));
   EXPECT_TRUE(none.result);

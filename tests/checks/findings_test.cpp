@@ -613,7 +613,8 @@ TEST(DrcFindings, ApprovalsMatchBySignature)
     list.GetError(2)->SetState(cError::ERROR_STATE_APPROVED);
 
     std::vector<cErrorSignature> approved = {unmatched, other, sharedOnLayer1, unmatched};
-    list.MatchApproved(approved, prune);
+    // The answer counts the findings approved, as the list counts them.
+    EXPECT_EQ(list.MatchApproved(approved, prune), 3);
     const int states[] = {2, 2, 0, 2};
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(list.GetError(i)->GetState(), states[i]) << i;
@@ -624,12 +625,12 @@ TEST(DrcFindings, ApprovalsMatchBySignature)
       EXPECT_EQ(approved, (std::vector<cErrorSignature>{unmatched, other, sharedOnLayer1, unmatched}));
 
     approved.push_back(cErrorSignature(shared.GetHash(), 5, 16));
-    list.MatchApproved(approved, prune);
+    EXPECT_EQ(list.MatchApproved(approved, prune), 4);
     EXPECT_EQ(list.GetErrorCount(true), 0);
 
     // With nothing approved any more, every finding is active again.
     std::vector<cErrorSignature> none;
-    list.MatchApproved(none, prune);
+    EXPECT_EQ(list.MatchApproved(none, prune), 0);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(list.GetError(i)->GetState(), cError::ERROR_STATE_ACTIVE) << i;
     EXPECT_EQ(list.GetErrorCount(true), 4);
