@@ -5,6 +5,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -124,6 +125,21 @@ public:
   // The state and cost bytes of the cell (state low, cost high); a free cell gets the mark.
   uint16_t ProbeCell(int x, int y, int l, uint8_t mark);
   void ReadNeighbourhood(int x, int y, int l);
+  // Only the cell's states on all layers into the neighbourhood buffer, all that
+  // ViaPossible reads, for a caller that reads the planar neighbours itself.
+  void ReadCellLayerStates(int x, int y)
+  {
+    const uint8_t* cell = &m_cells[Address(x, y, 0)];
+    std::copy(cell, cell + m_layers, m_neighbourhood.layerStates);
+  }
+  // The flat cells for a search that walks them by address: a cell's state byte is at
+  // CellAddress, its cost byte Layers() further; a column step is ColumnStride bytes,
+  // a row step RowStride. Writes go through SetCellAt, which the snapshot notes.
+  const uint8_t* CellData() const { return m_cells.data(); }
+  void SetCellAt(size_t address, uint8_t value) { Write(address) = value; }
+  size_t CellAddress(int x, int y, int l) const { return Address(x, y, l); }
+  ptrdiff_t ColumnStride() const { return ptrdiff_t(2 * m_layers); }
+  ptrdiff_t RowStride() const { return ptrdiff_t(m_rowLength) * ColumnStride(); }
   void ClearWaveStates(int x1, int y1, int x2, int y2);
   bool ResetWaveStates(const tStartCell& start);
   void CountObjects(int x1, int y1, int x2, int y2);

@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
 
 int RepetitionScore(const cAutoMain& job, uint16_t signalNumber)
 {
@@ -599,19 +602,307 @@ bool FindBlockerAt(cAutoMain& job, int x, int y, int layer, int direction, const
 }
 
 namespace {
-int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
-                    tSegment*& segment);
+int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, cArRipupProbe& probe,
+                    tSignal*& signal, tSegment*& segment);
 } // namespace
 
 int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
-                       tSegment*& segment)
+                       tSegment*& segment, bool ownQueue)
 {
   signal = nullptr;
   segment = nullptr;
   if (!job.layout)
     return 0;
   cArBlockerIndexScope index(job, &window);
-  return ArSearchBlocker(job, window, routed, signal, segment);
+  cArRipupProbe probe(job, ownQueue);
+  return ArSearchBlocker(job, window, routed, probe, signal, segment);
+}
+
+// The probe's elements: those taken over from the job's queue in its order, those
+// queued with a step cost (rising, as the cheapest element is always the one expanded),
+// the phase-two seeds and the meeting points.
+struct tArProbeLists {
+  explicit tArProbeLists(cAutoMain& j) : job(j) {}
+  cAutoMain& job;
+  std::deque<tArSearchElement> seeds;
+  std::deque<tArSearchElement> steps;
+  std::deque<tArSearchElement> phaseTwo;
+  std::deque<tArSearchElement> met;
+  size_t size = 0;
+  size_t capacity = 0;
+  // The cells the latest first-phase expansion wrote, with what they held before: the
+  // neighbourhood buffer is left as that expansion loaded it (the second phase loads
+  // none), and it is loaded for it only before a second-phase step or when a search
+  // ends.
+  struct tWrite {
+    size_t address;
+    uint8_t before;
+  };
+  tWrite writes[16];
+  int writeCount = 0;
+  bool bufferPending = false;
+  int floodX = 0, floodY = 0, floodLayer = 0;
+};
+
+namespace {
+
+// Step costs stay this far from the two special costs.
+constexpr int32_t kArProbeCostBound = 1 << 29;
+
+// File-local, so that the hot steps are called directly and may be inlined.
+void ArProbeWrite(tArProbeLists& q, const uint8_t* cells, size_t address, uint8_t value)
+{
+  q.writes[q.writeCount++] = {address, cells[address]};
+  q.job.matrix.SetCellAt(address, value);
+}
+
+void ArProbeLoadBuffer(tArProbeLists& q)
+{
+  cArMatrix& matrix = q.job.matrix;
+  const uint8_t* cells = matrix.CellData();
+  uint8_t after[16];
+  for (int k = q.writeCount - 1; k >= 0; --k) {
+    after[k] = cells[q.writes[k].address];
+    matrix.SetCellAt(q.writes[k].address, q.writes[k].before);
+  }
+  matrix.ReadNeighbourhood(q.floodX, q.floodY, q.floodLayer);
+  for (int k = 0; k < q.writeCount; ++k)
+    matrix.SetCellAt(q.writes[k].address, after[k]);
+  q.bufferPending = false;
+}
+
+bool ArProbePop(tArProbeLists& q, tArSearchElement& element)
+{
+  std::deque<tArSearchElement>* from;
+  if (!q.met.empty())
+    from = &q.met;
+  else if (!q.seeds.empty() && (q.steps.empty() || q.seeds.front().cost <= q.steps.front().cost))
+    from = &q.seeds; // on equal costs first, as queued first
+  else if (!q.steps.empty())
+    from = &q.steps;
+  else if (!q.phaseTwo.empty())
+    from = &q.phaseTwo;
+  else
+    return false;
+  element = from->front();
+  from->pop_front();
+  --q.size;
+  return true;
+}
+
+bool ArProbePush(tArProbeLists& q, const tArSearchElement& element)
+{
+  if (element.layer >= 16 || !q.job.matrix.LayerFlag(element.layer))
+    return true;
+  ++q.job.searchBudget.count;
+  if (q.capacity != 0 && q.size >= q.capacity)
+    return false;
+  try {
+    (element.cost == INT_MIN ? q.met : element.cost == INT_MAX ? q.phaseTwo : q.steps).push_back(element);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ++q.size;
+  return true;
+}
+
+bool ArProbeFloodStep(tArProbeLists& q, const uint8_t* cells, int x, int y, int layer, int code, uint8_t state,
+                      size_t address)
+{
+  if (state != 0) {
+    if (state <= 3)
+      q.job.search.hitFlag = 1;
+    return true;
+  }
+  ArProbeWrite(q, cells, address, uint8_t((cells[address] & 0xF0) | code));
+  tArSearchElement next = q.job.search.current;
+  next.cost += 1;
+  next.x = int16_t(x);
+  next.y = int16_t(y);
+  next.layer = uint8_t(layer);
+  next.direction = uint8_t(code);
+  return ArProbePush(q, next);
+}
+
+bool ArProbeFlood(tArProbeLists& q)
+{
+  cAutoMain& job = q.job;
+  tArSearchState& s = job.search;
+  cArMatrix& matrix = job.matrix;
+  const tArSearchElement e = s.current;
+  const int x = e.x, y = e.y, l = e.layer;
+  s.hitFlag = 0;
+  const uint8_t* cells = matrix.CellData();
+  const size_t a = matrix.CellAddress(x, y, l);
+  const ptrdiff_t c = matrix.ColumnStride(), r = matrix.RowStride();
+  const uint8_t self = cells[a];
+  // The order and the corner guards of the maze search's neighbours; expanded cells lie
+  // inside the matrix, so every planar neighbour is a cell of it. A step marks only the
+  // low nibble of its own cell, which no later test of this cell reads.
+  if (!ArProbeFloodStep(q, cells, x - 1, y, l, 10, cells[a - c] & 0x0F, a - c) ||
+      !ArProbeFloodStep(q, cells, x, y + 1, l, 9, cells[a + r] & 0x0F, a + r) ||
+      !ArProbeFloodStep(q, cells, x + 1, y, l, 11, cells[a + c] & 0x0F, a + c) ||
+      !ArProbeFloodStep(q, cells, x, y - 1, l, 8, cells[a - r] & 0x0F, a - r))
+    return false;
+  if (!(cells[a - c] & kArDiagonalCount) &&
+      !ArProbeFloodStep(q, cells, x - 1, y + 1, l, 15, cells[a - c + r] & 0x0F, a - c + r))
+    return false;
+  if (!(cells[a - c - r] & kArDiagonalCount) &&
+      !ArProbeFloodStep(q, cells, x - 1, y - 1, l, 12, cells[a - c - r] & 0x0F, a - c - r))
+    return false;
+  if (!(self & kArDiagonalCount) && !ArProbeFloodStep(q, cells, x + 1, y + 1, l, 13, cells[a + c + r] & 0x0F, a + c + r))
+    return false;
+  if (!(cells[a - r] & kArDiagonalCount) &&
+      !ArProbeFloodStep(q, cells, x + 1, y - 1, l, 14, cells[a + c - r] & 0x0F, a + c - r))
+    return false;
+  if (s.hitFlag) {
+    ArProbeWrite(q, cells, a, uint8_t((self & ~0x0B) | 0x04));
+    tArSearchElement seed = e;
+    seed.cost = INT_MAX;
+    if (!ArProbePush(q, seed))
+      return false;
+  }
+  if (self & kArViaCount)
+    return true;
+  const int highest = job.HighestLayer();
+  if (l == 0 && l >= highest)
+    return true;
+  // What ViaPossible reads; the self cell's low nibble written above is read by neither.
+  matrix.ReadCellLayerStates(x, y);
+  const uint8_t* layers = matrix.Neighbourhood().layerStates;
+  if (l > 0 && ViaPossible(job, l, l - 1) && !ArProbeFloodStep(q, cells, x, y, l - 1, 6, layers[l - 1] & 0x3F, a - 1))
+    return false;
+  if (l < highest && ViaPossible(job, l, l + 1) &&
+      !ArProbeFloodStep(q, cells, x, y, l + 1, 7, layers[l + 1] & 0x3F, a + 1))
+    return false;
+  return true;
+}
+
+bool ArProbeThroughStep(tArProbeLists& q, const uint8_t* cells, int x, int y, int code, size_t address)
+{
+  const uint8_t state = cells[address] & 0x0F;
+  if (state > 3 && state != kArTerminal)
+    return true;
+  q.job.matrix.SetCellAt(address, uint8_t((cells[address] & 0xF0) | code));
+  tArSearchElement next = q.job.search.current;
+  next.x = int16_t(x);
+  next.y = int16_t(y);
+  next.direction = uint8_t(code);
+  next.cost = state == kArTerminal ? INT_MIN : next.cost + 1;
+  return ArProbePush(q, next);
+}
+
+bool ArProbeThrough(tArProbeLists& q)
+{
+  cArMatrix& matrix = q.job.matrix;
+  const tArSearchElement& e = q.job.search.current;
+  const int x = e.x, y = e.y;
+  const uint8_t* cells = matrix.CellData();
+  const size_t a = matrix.CellAddress(x, y, e.layer);
+  const ptrdiff_t c = matrix.ColumnStride(), r = matrix.RowStride();
+  return ArProbeThroughStep(q, cells, x - 1, y, 10, a - c) && ArProbeThroughStep(q, cells, x, y + 1, 9, a + r) &&
+         ArProbeThroughStep(q, cells, x + 1, y, 11, a + c) && ArProbeThroughStep(q, cells, x, y - 1, 8, a - r);
+}
+
+} // namespace
+
+cArRipupProbe::cArRipupProbe(cAutoMain& job, bool ownLists) : m_job(job)
+{
+  tArSearchQueue* queue = job.SearchSet();
+  const cArMatrix& m = job.matrix;
+  // A compacting queue drops elements the lists would keep.
+  if (!ownLists || !queue || !m.HasMatrix() || job.searchBudget.enabled ||
+      int64_t(m.MaxX() + 1) * (m.MaxY() + 1) * m.Layers() >= kArProbeCostBound)
+    return;
+  std::unique_ptr<tArProbeLists> lists(new tArProbeLists(job));
+  lists->capacity = queue->Capacity();
+  bool fits = true;
+  tArSearchElement e;
+  while (queue->QueuePop(e)) {
+    fits = fits && e.cost > -kArProbeCostBound && e.cost < kArProbeCostBound;
+    lists->seeds.push_back(e);
+  }
+  lists->size = lists->seeds.size();
+  if (!fits) {
+    const int32_t count = job.searchBudget.count;
+    for (const tArSearchElement& seed : lists->seeds)
+      queue->QueuePush(seed);
+    job.searchBudget.count = count;
+    return;
+  }
+  m_lists = lists.release();
+  m_active = true;
+}
+
+cArRipupProbe::~cArRipupProbe()
+{
+  if (!m_lists)
+    return;
+  if (tArSearchQueue* queue = m_job.SearchSet()) {
+    const int32_t count = m_job.searchBudget.count;
+    tArSearchElement e;
+    while (ArProbePop(*m_lists, e))
+      if (!queue->QueuePush(e))
+        break;
+    m_job.searchBudget.count = count;
+  }
+  delete m_lists;
+}
+
+int cArRipupProbe::Search(int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction, int phase)
+{
+  if (!m_active)
+    return RipupProbeSearch(m_job, x1, y1, x2, y2, x, y, layer, direction, phase);
+  cArMatrix& matrix = m_job.matrix;
+  if (!m_job.SearchSet() || !matrix.HasMatrix())
+    return 0;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, matrix.MaxX());
+  y2 = std::min(y2, matrix.MaxY());
+  tArProbeLists& q = *m_lists;
+  tArSearchElement& e = m_job.search.current;
+  int result = 0;
+  while (ArProbePop(q, e)) {
+    if (e.cost == INT_MIN) {
+      x = e.x;
+      y = e.y;
+      layer = e.layer;
+      direction = e.direction;
+      result = 1;
+      break;
+    }
+    if (e.cost == INT_MAX) {
+      // Nothing but the other phase-two seeds is left: they become one bucket of cost 0.
+      for (tArSearchElement& seed : q.phaseTwo)
+        seed.cost = 0;
+      q.steps.swap(q.phaseTwo);
+      phase = 1;
+      e.cost = 0;
+    }
+    if (e.x > x1 && e.x < x2 && e.y > y1 && e.y < y2 && e.layer < matrix.Layers()) {
+      bool expanded;
+      if (phase) {
+        if (q.bufferPending)
+          ArProbeLoadBuffer(q);
+        expanded = ArProbeThrough(q);
+      } else {
+        q.writeCount = 0;
+        q.floodX = e.x;
+        q.floodY = e.y;
+        q.floodLayer = e.layer;
+        q.bufferPending = true;
+        expanded = ArProbeFlood(q);
+      }
+      if (!expanded) {
+        result = -1;
+        break;
+      }
+    }
+  }
+  if (q.bufferPending)
+    ArProbeLoadBuffer(q);
+  return result;
 }
 
 cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job, const tArWindow* window)
@@ -634,15 +925,15 @@ cArBlockerIndexScope::~cArBlockerIndexScope()
 
 namespace {
 
-int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
-                    tSegment*& segment)
+int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, cArRipupProbe& probe,
+                    tSignal*& signal, tSegment*& segment)
 {
   int searches = 0;
   int bestScore = INT_MAX;
   for (;;) {
     int x = 0, y = 0, layer = 0, direction = 0;
     const int found =
-        RipupProbeSearch(job, window.x1, window.y1, window.x2, window.y2, x, y, layer, direction, searches ? 1 : 0);
+        probe.Search(window.x1, window.y1, window.x2, window.y2, x, y, layer, direction, searches ? 1 : 0);
     ++searches;
     if (found < 0)
       return -1;

@@ -51,9 +51,38 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
 int RouteWithRipup(cAutoMain& job, tSignal& signal, tSegment& segment, const tArWindow& window, int level,
                    bool allowRipup, int& x, int& y, int& layer, int& direction);
 // The blocking connection whose rip-up would open the way, the one ripped up least
-// lately: 1 with it, 0 none, -1 stop or error.
+// lately: 1 with it, 0 none, -1 stop or error. With ownQueue false the probe runs on
+// the job's search queue instead of cArRipupProbe's lists (same answers, slower).
 int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& routed, tSignal*& signal,
-                       tSegment*& segment);
+                       tSegment*& segment, bool ownQueue = true);
+
+// The rip-up probe of RipupProbeSearch on lists of its own. Every element the probe
+// queues costs one more than the one being expanded, or is a phase-two seed (largest
+// cost) or a meeting point (smallest), so first-in-first-out lists in cost order give
+// the job's bucket queue's order without its map; the cells are read straight from
+// the matrix, only those the probe judges. It takes over the elements of the job's
+// queue when made, answers Search call for call as RipupProbeSearch does with the same
+// matrix, search state and counts, and hands what is left back to the job's queue when
+// it ends. Not Active (the job's queue untouched) while the queue compacts itself or
+// holds costs it was not made for.
+class cArRipupProbe {
+public:
+  // ownLists false leaves the job's queue to RipupProbeSearch.
+  explicit cArRipupProbe(cAutoMain& job, bool ownLists = true);
+  ~cArRipupProbe();
+  cArRipupProbe(const cArRipupProbe&) = delete;
+  cArRipupProbe& operator=(const cArRipupProbe&) = delete;
+
+  bool Active() const { return m_active; }
+  // RipupProbeSearch's answers; while not Active, RipupProbeSearch itself.
+  int Search(int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction, int phase);
+
+private:
+  cAutoMain& m_job;
+  struct tArProbeLists* m_lists = nullptr;
+  bool m_active = false;
+};
+
 // The probe met the source side at the cell, arriving with direction: the one track of
 // another signal in the way, trying the arrival direction, the two perpendicular ones,
 // the opposite one, then the diagonals.

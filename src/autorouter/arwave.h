@@ -62,6 +62,7 @@ public:
   // The most elements the queue may hold at once, standing for the memory a job may
   // take; 0 is no limit.
   void SetCapacity(size_t elements) { m_capacity = elements; }
+  size_t Capacity() const { return m_capacity; }
 
   // The costs of the window's buckets, from the lowest one on.
   static constexpr int kWindowSize = 1 << 12;

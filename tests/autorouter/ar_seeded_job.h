@@ -48,3 +48,13 @@ inline bool ArAllocJobMatrix(cAutoMain& job)
   return job.matrix.AllocMatrix(int((area[2] - area[0]) / grid), int((area[3] - area[1]) / grid),
                                 job.LastRouterLayer());
 }
+
+// The job set up with its matrix allocated and the first class selected, ready to be
+// painted.
+inline bool ArPrepareSeededMatrix(tArSeededBoard& seeded, cAutoMain& job, const QTemporaryDir& dir)
+{
+  if (!ArPrepareSeededJob(seeded, job, dir) || !ArAllocJobMatrix(job))
+    return false;
+  job.SelectNetClass(0);
+  return true;
+}

@@ -1,9 +1,11 @@
 #include "autorouter/arjob.h"
 #include "autorouter/armain.h"
 #include "autorouter/arpaint.h"
+#include "autorouter/arripup.h"
 #include "autorouter/arstat.h"
 #include "autorouter/arstore.h"
 #include "autorouter/arstruct.h"
+#include "autorouter/arwave.h"
 #include "editor/drawwindow.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -14,7 +16,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -69,4 +76,91 @@ TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
               "(%.1f x BuildMatrix %.1f ms); after %s %.1f%% routed, %u vias; after %s %.1f%% routed, %u vias\n",
               job.statistics->connections, passes, passes / build, build, route->name, GetResolution(job, *route),
               unsigned(route->vias), optimize->name, GetResolution(job, *optimize), unsigned(optimize->vias));
+}
+
+// The rip-up probe over the painted seeded board: from a few free cells through the
+// whole routing area to scattered targets, asked for its first meeting points, on its
+// own lists and on the job's queue in the same run (same answers and cells asserted).
+TEST(ArRipupProbeBenchmark, DISABLED_ProbesOverTheSeededBoardOnItsListsAgainstTheJobsQueue)
+{
+  tArSeededBoard seeded;
+  ASSERT_TRUE(seeded.loaded.Board()) << seeded.loaded.report.toStdString();
+  cAutoMain job(0);
+  QTemporaryDir dir;
+  ASSERT_TRUE(ArPrepareSeededMatrix(seeded, job, dir));
+  BuildMatrix(job, *job.layout);
+  cArMatrix& m = job.matrix;
+  // The Route pass routes on every layer.
+  for (int l = 0; l < 16; ++l)
+    m.SetLayerFlag(l, true);
+  const std::vector<uint8_t> painted(m.CellData(), m.CellData() + m.SizeInBytes());
+  std::mt19937 random(7);
+  auto freeCell = [&](int& x, int& y, int& l) {
+    do {
+      x = 1 + int(random() % unsigned(m.MaxX() - 1));
+      y = 1 + int(random() % unsigned(m.MaxY() - 1));
+      l = int(random() % unsigned(m.Layers()));
+    } while ((m.GetCell(x, y, l) & 0x0F) != 0);
+  };
+  struct tProbeStart {
+    std::vector<std::array<int, 3>> seeds, targets;
+  };
+  std::vector<tProbeStart> starts(6);
+  for (tProbeStart& start : starts) {
+    for (int k = 0; k < 4; ++k) {
+      std::array<int, 3> c{};
+      freeCell(c[0], c[1], c[2]);
+      start.seeds.push_back(c);
+    }
+    for (int k = 0; k < 40; ++k) {
+      std::array<int, 3> c{};
+      freeCell(c[0], c[1], c[2]);
+      start.targets.push_back(c);
+    }
+  }
+  double ms[2] = {0, 0};
+  long long expansions[2] = {0, 0};
+  std::vector<std::vector<int>> answers[2];
+  std::vector<uint8_t> cells[2];
+  for (int ownLists = 0; ownLists < 2; ++ownLists)
+    for (const tProbeStart& start : starts) {
+      for (int y = 0; y <= m.MaxY(); ++y)
+        for (int x = 0; x <= m.MaxX(); ++x)
+          for (int l = 0; l < m.Layers(); ++l)
+            m.SetCell(x, y, l, painted[m.CellAddress(x, y, l)]);
+      for (const std::array<int, 3>& t : start.targets)
+        m.SetCellState(t[0], t[1], t[2], kArTerminal);
+      job.NewSearchSet();
+      for (const std::array<int, 3>& s : start.seeds) {
+        m.SetCellState(s[0], s[1], s[2], 1);
+        ASSERT_TRUE(QueueSeed(job, s[0], s[1], s[2]));
+      }
+      job.searchBudget.enabled = 0;
+      std::vector<int> found;
+      QElapsedTimer clock;
+      clock.start();
+      {
+        cArRipupProbe probe(job, ownLists != 0);
+        ASSERT_EQ(probe.Active(), ownLists != 0);
+        for (int call = 0; call < 16; ++call) {
+          int x = 0, y = 0, layer = 0, direction = 0;
+          const int result = probe.Search(-1, -1, m.MaxX() + 1, m.MaxY() + 1, x, y, layer, direction, call ? 1 : 0);
+          found.insert(found.end(), {result, x, y, layer, direction});
+          if (result != 1)
+            break;
+        }
+      }
+      ms[ownLists] += double(clock.nsecsElapsed()) / 1e6;
+      expansions[ownLists] += job.searchBudget.count;
+      job.searchBudget.enabled = 1;
+      answers[ownLists].push_back(found);
+      cells[ownLists].insert(cells[ownLists].end(), m.CellData(), m.CellData() + m.SizeInBytes());
+    }
+  EXPECT_EQ(answers[1], answers[0]);
+  EXPECT_TRUE(cells[1] == cells[0]);
+  EXPECT_EQ(expansions[1], expansions[0]);
+  std::printf("[ bench ] rip-up probe over the seeded board (%d x %d cells, %d layers), %zu probes, %lld elements "
+              "queued: job's queue %.1f ms, own lists %.1f ms (%.2f x)\n",
+              m.MaxX() + 1, m.MaxY() + 1, m.Layers(), starts.size(), expansions[0], ms[0], ms[1],
+              ms[0] > 0 ? ms[1] / ms[0] : 0.0);
 }

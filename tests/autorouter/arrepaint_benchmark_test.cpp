@@ -32,9 +32,7 @@ TEST(ArRepaintBenchmark, DISABLED_TakingSignalsOutOfTheSeededBoardAgainstItsFull
   ASSERT_TRUE(seeded.loaded.Board()) << seeded.loaded.report.toStdString();
   cAutoMain job(0);
   QTemporaryDir dir;
-  ASSERT_TRUE(ArPrepareSeededJob(seeded, job, dir));
-  ASSERT_TRUE(ArAllocJobMatrix(job));
-  job.SelectNetClass(0);
+  ASSERT_TRUE(ArPrepareSeededMatrix(seeded, job, dir));
   const double full = BestOf(3, [&] { BuildMatrix(job, *job.layout); });
   std::vector<tSignal*> taken;
   int n = 0;

@@ -1,13 +1,21 @@
 #include "autorouter/armain.h"
 #include "autorouter/arripup.h"
 #include "autorouter/arstruct.h"
+#include "autorouter/arwave.h"
+#include "checks/dfvias.h"
 #include "files.h"
 
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <cstring>
 #include <initializer_list>
+#include <random>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -132,4 +140,225 @@ TEST(ArRipupTracks, OnlyTracksMadeByTheJobAreRippedUpAndDeleted)
   EXPECT_FALSE(DeleteRippedTracks(job, *segment, vias)) << "only fixed tracks are left";
   EXPECT_EQ(vias, 0);
   FreeLayout(job, job.layout);
+}
+
+namespace {
+
+// A matrix of random cell states with seeds queued, as the rip-up step leaves it for
+// the probe, and how the caller goes on asking.
+struct tProbeCase {
+  const char* name;
+  int layers, columns, rows;
+  unsigned seed;
+  int copperPercent, targetPercent, viaBlockPercent, diagonalPercent;
+  int seeds;
+  // Seed costs are drawn from base .. base + spread - 1.
+  int32_t seedCostBase, seedCostSpread;
+  std::array<int, 4> window; // as handed to the probe: x1, y1, x2, y2
+  int leftOutLayer;          // -1: every layer routed
+  size_t capacity;           // 0: no limit
+  int calls;                 // the caller stops after this many answers of 1
+};
+
+struct tProbeJob {
+  cAutoMain job{0};
+
+  explicit tProbeJob(const tProbeCase& c)
+  {
+    tArPassParams& w = job.WorkingRecord();
+    w.RoutingGrid = 10000;
+    job.CheckRoutingGrid(w);
+    job.SetGridOffsets(0, 0);
+    job.SetLastRouterLayer(uint8_t(c.layers - 1));
+    EXPECT_TRUE(job.matrix.AllocMatrix(c.columns, c.rows, c.layers - 1));
+    for (int l = 0; l < c.layers; ++l)
+      job.matrix.SetLayerFlag(l, l != c.leftOutLayer);
+    InitViaSpanTable(job.ViaSpanTable());
+    AddViaSpan(job.ViaSpanTable(), MakeViaSpan(0, c.layers - 1), false);
+    std::mt19937 random(c.seed);
+    auto percent = [&](int p) { return int(random() % 100) < p; };
+    cArMatrix& m = job.matrix;
+    for (int y = 0; y <= m.MaxY(); ++y)
+      for (int x = 0; x <= m.MaxX(); ++x)
+        for (int l = 0; l < m.Layers(); ++l) {
+          uint8_t state = 0;
+          if (percent(c.copperPercent))
+            state = uint8_t(1 + random() % 3);
+          else if (percent(c.targetPercent))
+            state = kArTerminal;
+          if (percent(c.viaBlockPercent))
+            state |= uint8_t(0x10 * (1 + random() % 3));
+          if (percent(c.diagonalPercent))
+            state |= uint8_t(0x40 * (1 + random() % 3));
+          m.SetCell(x, y, l, state);
+        }
+    job.NewSearchSet();
+    job.SearchSet()->SetCapacity(c.capacity);
+    for (int k = 0; k < c.seeds; ++k) {
+      tArSearchElement seed;
+      seed.x = int16_t(random() % unsigned(m.MaxX() + 1));
+      seed.y = int16_t(random() % unsigned(m.MaxY() + 1));
+      seed.layer = uint8_t(random() % unsigned(m.Layers()));
+      seed.cost = c.seedCostBase + int32_t(random() % unsigned(c.seedCostSpread));
+      seed.lastViaX = seed.x;
+      seed.lastViaY = seed.y;
+      // A seed stands on the copper of the connection's source.
+      m.SetCell(seed.x, seed.y, seed.layer, uint8_t((m.GetCell(seed.x, seed.y, seed.layer) & 0xF0) | 1));
+      EXPECT_TRUE(job.SearchSet()->QueuePush(seed));
+    }
+    // The rip-up step switches compaction off around its probe.
+    job.searchBudget.enabled = 0;
+  }
+};
+
+auto ElementFields(const tArSearchElement& e)
+{
+  return std::make_tuple(e.cost, e.x, e.y, e.layer, e.direction, e.lastViaX, e.lastViaY, e.runLength,
+                         e.viaStartLayer, e.viaRefOffset, e.segments, e.vias);
+}
+
+std::vector<uint8_t> MatrixBytes(const cArMatrix& m)
+{
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y <= m.MaxY(); ++y)
+    for (int x = 0; x <= m.MaxX(); ++x)
+      for (int l = 0; l < m.Layers(); ++l) {
+        bytes.push_back(m.GetCell(x, y, l));
+        bytes.push_back(uint8_t(m.GetCost(x, y, l)));
+      }
+  return bytes;
+}
+
+// Everything a probe leaves behind that a later step may read.
+struct tProbeRun {
+  std::vector<std::array<int, 5>> answers;
+  std::vector<uint8_t> cells;
+  bool restored = false; // the snapshot taken before gave the matrix back
+  std::vector<tArSearchElement> left;
+  int32_t budgetCount = 0;
+  int32_t hitFlag = 0;
+  tArSearchElement current;
+  cArMatrix::tNeighbourhood neighbourhood = {};
+};
+
+tProbeRun RunProbe(const tProbeCase& c, bool ownLists, bool* active = nullptr)
+{
+  tProbeJob probeJob(c);
+  cAutoMain& job = probeJob.job;
+  tProbeRun run;
+  const std::vector<uint8_t> before = MatrixBytes(job.matrix);
+  // The rip-up step takes its snapshot before the probe and restores it after.
+  EXPECT_TRUE(job.matrix.SaveMatrix());
+  {
+    cArRipupProbe probe(job, ownLists);
+    if (active)
+      *active = probe.Active();
+    int met = 0;
+    for (;;) {
+      std::array<int, 5> a{};
+      a[0] = probe.Search(c.window[0], c.window[1], c.window[2], c.window[3], a[1], a[2], a[3], a[4],
+                          run.answers.empty() ? 0 : 1);
+      run.answers.push_back(a[0] == 1 ? a : std::array<int, 5>{a[0], 0, 0, 0, 0});
+      if (a[0] != 1 || ++met == c.calls)
+        break;
+    }
+  }
+  const cArMatrix& m = job.matrix;
+  run.cells = MatrixBytes(m);
+  tArSearchElement e;
+  while (job.SearchSet()->QueuePop(e))
+    run.left.push_back(e);
+  run.budgetCount = job.searchBudget.count;
+  run.hitFlag = job.search.hitFlag;
+  run.current = job.search.current;
+  run.neighbourhood = m.Neighbourhood();
+  run.restored = job.matrix.RestoreMatrix() && MatrixBytes(m) == before;
+  return run;
+}
+
+void ExpectSameRun(const tProbeRun& fast, const tProbeRun& reference)
+{
+  EXPECT_EQ(fast.answers, reference.answers);
+  EXPECT_TRUE(fast.cells == reference.cells) << "the cells the probe marked";
+  EXPECT_TRUE(fast.restored);
+  EXPECT_TRUE(reference.restored);
+  ASSERT_EQ(fast.left.size(), reference.left.size()) << "what is left in the job's queue";
+  for (size_t k = 0; k < fast.left.size(); ++k)
+    ASSERT_EQ(ElementFields(fast.left[k]), ElementFields(reference.left[k])) << "left element " << k;
+  EXPECT_EQ(fast.budgetCount, reference.budgetCount);
+  EXPECT_EQ(fast.hitFlag, reference.hitFlag);
+  EXPECT_EQ(ElementFields(fast.current), ElementFields(reference.current));
+  EXPECT_EQ(std::memcmp(&fast.neighbourhood, &reference.neighbourhood, sizeof fast.neighbourhood), 0)
+      << "the neighbourhood buffer";
+}
+
+const tProbeCase kProbeCases[] = {
+    // name, layers, columns, rows, seed, copper, target, via block, diagonal, seeds, cost base, spread,
+    // window, left-out layer, capacity, calls
+    {"two layers, sparse copper", 2, 40, 30, 1, 20, 2, 3, 5, 6, -10000, 4, {-5, -5, 100, 100}, -1, 0, 400},
+    {"dense copper in a window", 2, 50, 50, 2, 45, 3, 2, 10, 10, -10000, 40, {10, 10, 40, 35}, -1, 0, 300},
+    {"four layers, one left out", 4, 30, 30, 3, 30, 2, 8, 8, 12, -10000, 3, {0, 0, 30, 30}, 2, 0, 500},
+    {"one layer", 1, 45, 40, 4, 35, 2, 0, 15, 5, 5, 2, {-1, 3, 45, 38}, -1, 0, 500},
+    {"seeds of equal and nearby costs", 2, 35, 35, 5, 30, 3, 5, 5, 40, -7, 3, {0, 0, 40, 40}, -1, 0, 600},
+    {"the caller stops after three", 2, 40, 40, 6, 30, 4, 3, 5, 8, -10000, 5, {0, 0, 40, 40}, -1, 0, 3},
+    {"the queue runs full", 2, 40, 40, 7, 25, 2, 3, 5, 8, -10000, 5, {0, 0, 40, 40}, -1, 150, 500},
+    {"the queue runs full in phase two", 2, 30, 30, 8, 40, 0, 2, 5, 4, -10000, 2, {0, 0, 30, 30}, -1, 400, 500},
+    {"no target anywhere", 3, 30, 30, 9, 30, 0, 5, 5, 6, -10000, 6, {0, 0, 30, 30}, -1, 0, 500},
+};
+
+} // namespace
+
+TEST(ArRipupProbeLists, AnswerCallForCallAsTheJobsQueueAndLeaveTheSameState)
+{
+  int meetings = 0, empties = 0, failures = 0;
+  for (const tProbeCase& c : kProbeCases) {
+    SCOPED_TRACE(c.name);
+    bool active = false;
+    const tProbeRun fast = RunProbe(c, true, &active);
+    EXPECT_TRUE(active);
+    const tProbeRun reference = RunProbe(c, false);
+    ExpectSameRun(fast, reference);
+    for (const std::array<int, 5>& a : reference.answers) {
+      meetings += a[0] == 1;
+      empties += a[0] == 0;
+      failures += a[0] < 0;
+    }
+  }
+  // The table reaches every way a probe ends.
+  EXPECT_GT(meetings, 50);
+  EXPECT_GT(empties, 0);
+  EXPECT_GT(failures, 1);
+}
+
+// A queue that compacts itself or a seed cost near the special costs keeps the job's
+// own queue: the lists take nothing over and the answers are the reference's.
+TEST(ArRipupProbeLists, LeaveTheJobsQueueWhenTheyCannotStandForIt)
+{
+  struct tRefusal {
+    const char* name;
+    int32_t seedCostBase;
+    int budgetEnabled;
+  };
+  const tRefusal refusals[] = {
+      {"compacting queue", -10000, 1},
+      {"seed cost near the largest", INT_MAX - 100, 0},
+      {"seed cost near the smallest", INT_MIN + 1, 0},
+  };
+  for (const tRefusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    tProbeCase c = kProbeCases[0];
+    c.seedCostBase = r.seedCostBase;
+    tProbeJob probeJob(c);
+    cAutoMain& job = probeJob.job;
+    job.searchBudget.enabled = r.budgetEnabled;
+    const int32_t count = job.searchBudget.count;
+    const size_t size = job.SearchSet()->Size();
+    {
+      cArRipupProbe probe(job);
+      EXPECT_FALSE(probe.Active());
+      EXPECT_EQ(job.SearchSet()->Size(), size) << "the seeds stay in the job's queue";
+      EXPECT_EQ(job.searchBudget.count, count);
+    }
+    EXPECT_EQ(job.SearchSet()->Size(), size);
+  }
 }
