@@ -24,22 +24,12 @@
 
 namespace GlosserRouteStepsTest {
 
+using RouteBoard::SignalWiresText;
 using RouteBoard::tFreshPolygonMap;
 using RouteBoard::tRouteBoard;
 using RouteDriver::tRouteDriver;
 
 using GlossingOfRouteSteps = tFreshPolygonMap;
-
-QString SignalWiresText(tRouteBoard& board)
-{
-  QStringList lines;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      if (const oWire* wire = object->ToWire(); wire && !wire->IsAirWire())
-        lines << EditBoard::XmlOf(wire);
-  return lines.join(QString());
-}
 
 struct tStepRun {
   // The board's wires after each step, and whether it was accepted.

@@ -68,17 +68,6 @@ double Median(std::vector<double> values)
   return values[values.size() / 2];
 }
 
-QString WireText(tRouteBoard& board)
-{
-  QStringList lines;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
-         child.Next())
-      if (const oWire* wire = object->ToWire(); wire && !wire->IsAirWire())
-        lines << EditBoard::XmlOf(wire);
-  return lines.join(QString());
-}
-
 TEST(ObstrHandlerBenchmark, DISABLED_SeededBoardRouteStepsInBothModes)
 {
   constexpr int Steps = 50;
@@ -118,7 +107,7 @@ TEST(ObstrHandlerBenchmark, DISABLED_SeededBoardRouteStepsInBothModes)
                 "(%.4f of the load), worst %.2f ms; accepted %.1f%%; wires %016llx\n",
                 mode, loadMs, Median(layerMs), *std::max_element(layerMs.begin(), layerMs.end()), stepMs.size(),
                 median, median / loadMs, *std::max_element(stepMs.begin(), stepMs.end()),
-                100.0 * accepted / double(stepMs.size()), static_cast<unsigned long long>(HashText(WireText(*board))));
+                100.0 * accepted / double(stepMs.size()), static_cast<unsigned long long>(HashText(RouteBoard::SignalWiresText(*board))));
     board.reset();
   }
   oAnyPolyMap::Instance().Clear();

@@ -186,6 +186,19 @@ protected:
 };
 
 // The pixels of the picture in exactly that colour.
+// The routed wires of every signal in board order, as the board file writes them: what
+// route steps leave behind, without airwires.
+inline QString SignalWiresText(tRouteBoard& board)
+{
+  QStringList lines;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (const oWire* wire = object->ToWire(); wire && !wire->IsAirWire())
+        lines << EditBoard::XmlOf(wire);
+  return lines.join(QString());
+}
+
 inline int CountPixels(const QImage& image, QColor colour)
 {
   int pixels = 0;
