@@ -301,6 +301,11 @@ public:
   // While the blocking copper of one connection is searched: the pieces of copper by
   // area, so that a cell is tested against what lies near it only.
   struct tArBlockerIndex* blockerIndex = nullptr;
+  // The last index filled, kept for the next search: most searches follow one another
+  // over a layout that has not changed, and filling the buckets cost more than checking
+  // that. false fills a fresh index for every search (the same answers, slower).
+  std::shared_ptr<struct tArBlockerIndex> keptBlockerIndex;
+  bool keepBlockerIndex = true;
   tArSearchBudget searchBudget;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;

@@ -421,13 +421,34 @@ struct tArBlockerIndex {
     int list;
     int kind;
     const void* object;
+    bool operator==(const tEntry& o) const
+    {
+      return signal == o.signal && segment == o.segment && piece == o.piece && list == o.list &&
+             kind == o.kind && object == o.object;
+    }
+  };
+  // An object as the buckets were filled from it: the buckets are a function of these
+  // in their order, the reach and the bucket grid alone (the tests read the objects
+  // themselves, so a flag such as a rip-up mark changes nothing here).
+  struct tObject {
+    tEntry entry;
+    double left, bottom, right, top;
+    bool operator==(const tObject& o) const
+    {
+      return entry == o.entry && left == o.left && bottom == o.bottom && right == o.right && top == o.top;
+    }
   };
   double x0 = 0, y0 = 0, size = 1;
   int columns = 0, rows = 0;
   // The buckets that are filled; the others stay empty, and a point in one of them is
   // looked up the slow way.
   int heldC1 = 0, heldR1 = 0, heldC2 = -1, heldR2 = -1;
+  double reach = 0;
+  // The buckets hold what objects, reach and grid say.
+  bool filled = false;
+  int fills = 0, reuses = 0;
   std::vector<std::vector<tEntry>> buckets;
+  std::vector<tObject> objects;
 
   // The bucket of the point; null outside the index's area.
   const std::vector<tEntry>* At(double px, double py, bool& held) const
@@ -438,59 +459,49 @@ struct tArBlockerIndex {
       return nullptr;
     return &buckets[size_t(r) * size_t(columns) + size_t(c)];
   }
-  void Add(const tEntry& entry, double left, double bottom, double right, double top, double reach)
+  void Add(const tObject& o)
   {
-    const int c1 = std::max(heldC1, int(std::floor((left - reach - x0) / size)));
-    const int c2 = std::min(heldC2, int(std::floor((right + reach - x0) / size)));
-    const int r1 = std::max(heldR1, int(std::floor((bottom - reach - y0) / size)));
-    const int r2 = std::min(heldR2, int(std::floor((top + reach - y0) / size)));
+    const int c1 = std::max(heldC1, int(std::floor((o.left - reach - x0) / size)));
+    const int c2 = std::min(heldC2, int(std::floor((o.right + reach - x0) / size)));
+    const int r1 = std::max(heldR1, int(std::floor((o.bottom - reach - y0) / size)));
+    const int r2 = std::min(heldR2, int(std::floor((o.top + reach - y0) / size)));
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c)
-        buckets[size_t(r) * size_t(columns) + size_t(c)].push_back(entry);
+        buckets[size_t(r) * size_t(columns) + size_t(c)].push_back(o.entry);
+  }
+  bool SameGrid(const tArBlockerIndex& o) const
+  {
+    return x0 == o.x0 && y0 == o.y0 && size == o.size && columns == o.columns && rows == o.rows &&
+           heldC1 == o.heldC1 && heldR1 == o.heldR1 && heldC2 == o.heldC2 && heldR2 == o.heldR2 && reach == o.reach;
   }
 };
 
 namespace {
 
-// Every piece of copper of the layout in buckets of 16 cells a side over the routing
-// area; with a window, only the buckets that the window's cells and their neighbours
-// reach are filled, each as the whole index would hold it. A rip-up search on a large
-// board reads a small window, and filling every bucket cost more than the search.
-void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach, const tArWindow* window)
+// Every object of the layout in layout order, compared with the list the index was
+// filled from; from the first difference on the list takes the layout's objects.
+// Answers whether the list was the layout's already.
+bool ArReadBlockerObjects(cAutoMain& job, std::vector<tArBlockerIndex::tObject>& objects)
 {
-  const double grid = job.WorkingRecord().RoutingGrid;
-  index.size = 16 * grid;
-  index.x0 = ArCellCentre(job, 0, job.GridOriginX()) - index.size;
-  index.y0 = ArCellCentre(job, 0, job.GridOriginY()) - index.size;
-  index.columns = job.matrix.MaxX() / 16 + 3;
-  index.rows = job.matrix.MaxY() / 16 + 3;
-  index.heldC1 = 0;
-  index.heldR1 = 0;
-  index.heldC2 = index.columns - 1;
-  index.heldR2 = index.rows - 1;
-  if (window) {
-    // A blocker test reads the cell of a step, one cell beyond the window at most, and
-    // a diagonal's corner, half a cell further: two cells of room hold them all.
-    const auto bucketOf = [&](int x, int y, int& c, int& r) {
-      c = int(std::floor((ArCellCentre(job, x, job.GridOriginX()) - index.x0) / index.size));
-      r = int(std::floor((ArCellCentre(job, y, job.GridOriginY()) - index.y0) / index.size));
-    };
-    int c1, r1, c2, r2;
-    bucketOf(window->x1 - 2, window->y1 - 2, c1, r1);
-    bucketOf(window->x2 + 2, window->y2 + 2, c2, r2);
-    index.heldC1 = std::max(index.heldC1, c1);
-    index.heldR1 = std::max(index.heldR1, r1);
-    index.heldC2 = std::min(index.heldC2, c2);
-    index.heldR2 = std::min(index.heldR2, r2);
-  }
-  index.buckets.assign(size_t(index.columns) * size_t(index.rows), {});
-  tSegment* lists[] = {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
-                       job.layout->viaRestricts};
+  size_t n = 0;
+  bool same = true;
   auto addPiece = [&](tSignal* q, tSegment* s, const tSegment* piece, int list) {
     ArForEachObject(*piece, [&](int kind, const void* object, double x1, double y1, double x2, double y2) {
-      index.Add({q, s, piece, list, kind, object}, x1, y1, x2, y2, reach);
+      const tArBlockerIndex::tObject o{{q, s, piece, list, kind, object}, x1, y1, x2, y2};
+      if (same && n < objects.size() && objects[n] == o) {
+        ++n;
+        return;
+      }
+      if (same) {
+        objects.resize(n);
+        same = false;
+      }
+      objects.push_back(o);
+      ++n;
     });
   };
+  tSegment* lists[] = {job.layout->obstacles, job.layout->outlines, job.layout->routeRestricts,
+                       job.layout->viaRestricts};
   for (int k = 0; k < 4; ++k)
     for (tSegment* s = lists[k]; s; s = s->next)
       for (const tSegment* piece = s; piece; piece = piece->chain)
@@ -499,6 +510,78 @@ void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach, c
     for (tSegment* s = q->segments; s; s = s->next)
       for (const tSegment* piece = s; piece; piece = piece->chain)
         addPiece(q, s, piece, -1);
+  if (same && n != objects.size()) {
+    objects.resize(n);
+    same = false;
+  }
+  return same;
+}
+
+// Every piece of copper of the layout in buckets of 16 cells a side over the routing
+// area; with a window, only the buckets that the window's cells and their neighbours
+// reach are filled, each as the whole index would hold it. A rip-up search on a large
+// board reads a small window, and filling every bucket cost more than the search. An
+// index filled before is filled again only when the layout's objects, the reach or the
+// grid differ from what it was filled from.
+void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach, const tArWindow* window)
+{
+  tArBlockerIndex grid;
+  grid.reach = reach;
+  grid.size = 16 * job.WorkingRecord().RoutingGrid;
+  grid.x0 = ArCellCentre(job, 0, job.GridOriginX()) - grid.size;
+  grid.y0 = ArCellCentre(job, 0, job.GridOriginY()) - grid.size;
+  grid.columns = job.matrix.MaxX() / 16 + 3;
+  grid.rows = job.matrix.MaxY() / 16 + 3;
+  grid.heldC1 = 0;
+  grid.heldR1 = 0;
+  grid.heldC2 = grid.columns - 1;
+  grid.heldR2 = grid.rows - 1;
+  if (window) {
+    // A blocker test reads the cell of a step, one cell beyond the window at most, and
+    // a diagonal's corner, half a cell further: two cells of room hold them all.
+    const auto bucketOf = [&](int x, int y, int& c, int& r) {
+      c = int(std::floor((ArCellCentre(job, x, job.GridOriginX()) - grid.x0) / grid.size));
+      r = int(std::floor((ArCellCentre(job, y, job.GridOriginY()) - grid.y0) / grid.size));
+    };
+    int c1, r1, c2, r2;
+    bucketOf(window->x1 - 2, window->y1 - 2, c1, r1);
+    bucketOf(window->x2 + 2, window->y2 + 2, c2, r2);
+    grid.heldC1 = std::max(grid.heldC1, c1);
+    grid.heldR1 = std::max(grid.heldR1, r1);
+    grid.heldC2 = std::min(grid.heldC2, c2);
+    grid.heldR2 = std::min(grid.heldR2, r2);
+  }
+  // Not filled until the buckets hold the objects read, should the filling fail.
+  const bool wasFilled = index.filled;
+  index.filled = false;
+  const bool sameObjects = ArReadBlockerObjects(job, index.objects);
+  if (wasFilled && sameObjects && index.SameGrid(grid)) {
+    index.filled = true;
+    ++index.reuses;
+    return;
+  }
+  index.x0 = grid.x0;
+  index.y0 = grid.y0;
+  index.size = grid.size;
+  index.columns = grid.columns;
+  index.rows = grid.rows;
+  index.heldC1 = grid.heldC1;
+  index.heldR1 = grid.heldR1;
+  index.heldC2 = grid.heldC2;
+  index.heldR2 = grid.heldR2;
+  index.reach = grid.reach;
+  const size_t count = size_t(index.columns) * size_t(index.rows);
+  if (index.buckets.size() == count) {
+    // The buckets keep their room: the next filling needs about as much.
+    for (std::vector<tArBlockerIndex::tEntry>& bucket : index.buckets)
+      bucket.clear();
+  } else {
+    index.buckets.assign(count, {});
+  }
+  for (const tArBlockerIndex::tObject& o : index.objects)
+    index.Add(o);
+  index.filled = true;
+  ++index.fills;
 }
 
 } // namespace
@@ -905,22 +988,30 @@ int cArRipupProbe::Search(int x1, int y1, int x2, int y2, int& x, int& y, int& l
   return result;
 }
 
-cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job, const tArWindow* window)
-    : m_job(job), m_index(new tArBlockerIndex)
+cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job, const tArWindow* window) : m_job(job)
 {
   const std::vector<int32_t>& table = ArBlockerClearances(job);
   const int32_t largest = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
   if (job.layout && job.matrix.HasMatrix()) {
+    if (!job.keepBlockerIndex)
+      m_index = std::make_shared<tArBlockerIndex>();
+    else if (!(m_index = job.keptBlockerIndex))
+      m_index = job.keptBlockerIndex = std::make_shared<tArBlockerIndex>();
     ArBuildBlockerIndex(job, *m_index, job.classWireWidth / 2.0 + largest + 1, window);
-    job.blockerIndex = m_index;
+    job.blockerIndex = m_index.get();
   }
 }
 
 cArBlockerIndexScope::~cArBlockerIndexScope()
 {
-  if (m_job.blockerIndex == m_index)
+  if (m_index && m_job.blockerIndex == m_index.get())
     m_job.blockerIndex = nullptr;
-  delete m_index;
+}
+
+void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& reuses)
+{
+  fills = job.keptBlockerIndex ? job.keptBlockerIndex->fills : 0;
+  reuses = job.keptBlockerIndex ? job.keptBlockerIndex->reuses : 0;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class cAutoMain;
 
@@ -111,7 +112,8 @@ tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int
 // While it lives, the job's cell blocker tests look the copper up by area: every object
 // of the layout sorted into buckets. The layout must not change meanwhile. With a window
 // only the area of its cells is sorted; tests elsewhere search the whole layout, with
-// the same answers.
+// the same answers. With the job's keepBlockerIndex the buckets of the last scope are
+// taken again when the layout's objects, the reach and the grid are still the same.
 class cArBlockerIndexScope {
 public:
   explicit cArBlockerIndexScope(cAutoMain& job, const tArWindow* window = nullptr);
@@ -121,8 +123,11 @@ public:
 
 private:
   cAutoMain& m_job;
-  struct tArBlockerIndex* m_index;
+  std::shared_ptr<struct tArBlockerIndex> m_index;
 };
+
+// How often the job's kept index was filled and how often it was taken as it was.
+void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& reuses);
 
 // Takes the signal out of the matrix; from the third inexact removal since the matrix
 // was painted, the matrix is painted anew without the signal instead.

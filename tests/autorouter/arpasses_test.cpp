@@ -19,6 +19,7 @@
 #include "../model/board_file.h"
 #include "ar_board_text.h"
 #include "message_answers.h"
+#include "seeded_board.h"
 
 #include <QFile>
 #include <QStringList>
@@ -523,6 +524,36 @@ TEST(ArRipup, ACellIsBlockedByOneTrackThatMayBeRippedUpOrByWhatNeverIs)
   job.matrix.FreeMatrix();
 }
 
+namespace {
+
+struct tArCellAnswer {
+  int result;
+  tSignal* signal;
+  tSegment* segment;
+  bool operator==(const tArCellAnswer& o) const
+  {
+    return result == o.result && signal == o.signal && segment == o.segment;
+  }
+};
+
+// The blocker test of every cell, a little beyond the matrix too, straight and
+// diagonal, with and without the routed signal left out.
+std::vector<tArCellAnswer> ArAskEveryCell(cAutoMain& job, const tSignal* routed)
+{
+  std::vector<tArCellAnswer> all;
+  for (int y = -3; y <= job.matrix.MaxY() + 3; ++y)
+    for (int x = -3; x <= job.matrix.MaxX() + 3; ++x)
+      for (bool diagonal : {false, true})
+        for (const tSignal* exclude : {static_cast<const tSignal*>(nullptr), routed}) {
+          tArCellAnswer a{0, nullptr, nullptr};
+          a.result = TestCellBlocker(job, x, y, 0, exclude, diagonal, a.signal, a.segment);
+          all.push_back(a);
+        }
+  return all;
+}
+
+} // namespace
+
 TEST(ArRipup, AWindowedBlockerIndexAnswersEveryCellAsTheWholeIndexDoes)
 {
   cMessageAnswers answers;
@@ -538,33 +569,13 @@ TEST(ArRipup, AWindowedBlockerIndexAnswersEveryCellAsTheWholeIndexDoes)
   ASSERT_TRUE(job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer()));
   const int maxX = job.matrix.MaxX(), maxY = job.matrix.MaxY();
   ASSERT_GT(maxX, 64);
-  struct tAnswer {
-    int result;
-    tSignal* signal;
-    tSegment* segment;
-    bool operator==(const tAnswer& o) const { return result == o.result && signal == o.signal && segment == o.segment; }
-  };
-  // Every cell, a little beyond the matrix too, straight and diagonal, with and without
-  // a routed signal left out.
-  auto askEveryCell = [&] {
-    std::vector<tAnswer> all;
-    for (int y = -3; y <= maxY + 3; ++y)
-      for (int x = -3; x <= maxX + 3; ++x)
-        for (bool diagonal : {false, true})
-          for (const tSignal* exclude : {static_cast<const tSignal*>(nullptr), static_cast<const tSignal*>(p)}) {
-            tAnswer a{0, nullptr, nullptr};
-            a.result = TestCellBlocker(job, x, y, 0, exclude, diagonal, a.signal, a.segment);
-            all.push_back(a);
-          }
-    return all;
-  };
-  std::vector<tAnswer> whole;
+  std::vector<tArCellAnswer> whole;
   {
     cArBlockerIndexScope index(job);
-    whole = askEveryCell();
+    whole = ArAskEveryCell(job, p);
   }
-  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tAnswer& a) { return a.result == 1; }), 0);
-  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tAnswer& a) { return a.result == 2; }), 0);
+  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tArCellAnswer& a) { return a.result == 1; }), 0);
+  ASSERT_NE(std::count_if(whole.begin(), whole.end(), [](const tArCellAnswer& a) { return a.result == 2; }), 0);
   const tArWindow windows[] = {
       {maxX / 2 - 3, maxY / 2 - 3, maxX / 2 + 3, maxY / 2 + 3}, // inside, across the crossing
       {0, 0, 2, 2},                                             // at a corner
@@ -575,11 +586,150 @@ TEST(ArRipup, AWindowedBlockerIndexAnswersEveryCellAsTheWholeIndexDoes)
   for (const tArWindow& w : windows) {
     SCOPED_TRACE(testing::Message() << "window " << w.x1 << "," << w.y1 << " to " << w.x2 << "," << w.y2);
     cArBlockerIndexScope index(job, &w);
-    const std::vector<tAnswer> windowed = askEveryCell();
+    const std::vector<tArCellAnswer> windowed = ArAskEveryCell(job, p);
     ASSERT_EQ(windowed.size(), whole.size());
     EXPECT_TRUE(windowed == whole);
   }
   job.matrix.FreeMatrix();
+}
+
+// The kept index against one filled afresh after every kind of change the searches of a
+// job see between them; a change of what the buckets hold fills the kept one again.
+TEST(ArRipup, AKeptBlockerIndexAnswersEveryCellAsAFreshOneAfterEachChangeOfTheLayout)
+{
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  tCrossingTracks tracks;
+  ASSERT_TRUE(tracks.Prepare(dir.filePath(QStringLiteral("kept.job")), 0.25));
+  cAutoMain& job = *tracks.board.job;
+  const int32_t mm = kArUnitsPerMm;
+  tSignal* p = tracks.p;
+  tSegment& qPart = *tracks.q->segments;
+  int columns = 0, rows = 0;
+  GetGridSize(job, columns, rows);
+  ASSERT_TRUE(job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer()));
+  const int maxX = job.matrix.MaxX(), maxY = job.matrix.MaxY();
+  const tArWindow whole{0, 0, maxX, maxY};
+  const tArWindow corner{0, 0, maxX / 3, maxY / 3};
+  tWire* added = nullptr;
+  tWire* taken = nullptr;
+  const int32_t width = job.classWireWidth;
+  struct tStep {
+    const char* name;
+    std::function<void()> change;
+    const tArWindow* window;
+    bool refilled;
+  };
+  const tStep steps[] = {
+      {"the first search", [] {}, &whole, true},
+      {"nothing changed", [] {}, &whole, false},
+      {"a track ripped up", [&] { tracks.pWire->flags |= kObjRippedUp; }, &whole, false},
+      {"a track added",
+       [&] { added = AddWire(job, qPart, 15 * mm, 17 * mm, 27 * mm, 15 * mm, job.classWireWidth, 0, false); },
+       &whole, true},
+      {"a track's end moved", [&] { added->x1 -= 8 * mm; }, &whole, true},
+      {"a track taken out of its list",
+       [&] {
+         taken = qPart.wires;
+         qPart.wires = taken->next;
+       },
+       &whole, true},
+      {"the track back at its place", [&] { qPart.wires = taken; }, &whole, true},
+      {"a wider class", [&] { job.classWireWidth = width + 8 * mm; }, &whole, true},
+      {"the class as before", [&] { job.classWireWidth = width; }, &whole, true},
+      {"a window", [] {}, &corner, true},
+      {"the whole area again", [] {}, &whole, true},
+  };
+  int fills = 0, reuses = 0;
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    job.keepBlockerIndex = false;
+    std::vector<tArCellAnswer> fresh;
+    {
+      cArBlockerIndexScope index(job, step.window);
+      fresh = ArAskEveryCell(job, p);
+    }
+    job.keepBlockerIndex = true;
+    std::vector<tArCellAnswer> kept;
+    {
+      cArBlockerIndexScope index(job, step.window);
+      kept = ArAskEveryCell(job, p);
+    }
+    ASSERT_EQ(kept.size(), fresh.size());
+    EXPECT_TRUE(kept == fresh);
+    const int fillsBefore = fills, reusesBefore = reuses;
+    ArKeptBlockerIndexCounts(job, fills, reuses);
+    EXPECT_EQ(fills - fillsBefore, step.refilled ? 1 : 0);
+    EXPECT_EQ(reuses - reusesBefore, step.refilled ? 0 : 1);
+  }
+  tracks.pWire->flags &= uint8_t(~kObjRippedUp);
+  job.matrix.FreeMatrix();
+}
+
+// Whole classic runs with rip-up: the kept index, taken again between searches and
+// filled anew after each change of the layout, routes as an index filled for every
+// search does. The seeded board's Route pass searches often between new paths; on the
+// small boards a blocker is ripped up and routed again, or the best result returns.
+TEST(ArPasses, RipUpRunsWriteTheSameJobFilesWithTheBlockerIndexKeptOrFilledForEverySearch)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  const auto seededPasses = [](int last) {
+    return [last](tArPassList& list) {
+      for (tArPassParams& pass : list) {
+        pass.PrefDir[0] = ardVertical;
+        pass.PrefDir[15] = ardHorizontal;
+        if (pass.index > last)
+          pass.Active = 0;
+      }
+    };
+  };
+  const auto ripupPasses = [](tArPassList& list) {
+    ArTopLayerOnly(list);
+    tArPassParams& route = *FindPass(list, 3);
+    route.mnRipupLevel = 2;
+    route.mnRipupSteps = 1;
+  };
+  struct tCase {
+    const char* name;
+    QString text;
+    double gridMm;
+    std::function<void(tArPassList&)> edit;
+    bool ripups, reused;
+  };
+  const tCase cases[] = {
+      {"seeded board, Route", MakeSeededBoardText(2, 60, 2), 0.635, seededPasses(3), false, true},
+      {"seeded board, Route and Optimize1", MakeSeededBoardText(2, 60, 2), 0.635, seededPasses(4), false, true},
+      {"a blocker ripped up and routed again", ArRipupBoardText(kRipupOpen), 0.3175, ripupPasses, true, false},
+      {"the best result back", ArRipupBoardText(kRipupSealed), 0.3175, ripupPasses, true, false},
+  };
+  int n = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray files[2];
+    QStringList tracks[2];
+    int fills = 0, reuses = 0;
+    ++n;
+    for (bool keep : {false, true}) {
+      tClassicBoard board(c.text);
+      board.job->keepBlockerIndex = keep;
+      ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("k%1_%2.job").arg(n).arg(keep)), c.gridMm, c.edit));
+      board.job->run();
+      ASSERT_EQ(board.job->GetState(), arsCompleted);
+      EXPECT_EQ(board.Pass("Route")->ripups > 0, c.ripups);
+      files[keep] = ArFileBytes(board.job->JobFileName());
+      tracks[keep] = board.Tracks();
+      if (keep)
+        ArKeptBlockerIndexCounts(*board.job, fills, reuses);
+    }
+    ASSERT_FALSE(files[0].isEmpty());
+    EXPECT_TRUE(files[1] == files[0]);
+    EXPECT_TRUE(tracks[1] == tracks[0]);
+    EXPECT_GT(fills, 0);
+    EXPECT_EQ(reuses > 0, c.reused);
+  }
 }
 
 TEST(ArPasses, AnInactiveBussesPassSearchesNoBussesButClearsTheSearchFlag)
