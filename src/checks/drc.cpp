@@ -59,6 +59,7 @@ bool gDecomposingText = false;
 // Pairs of contours that are surely further apart than the distance skip the exact gap.
 bool gFilterSegmentPairs = true;
 bool gLineGrid = true;
+bool gReadLayersOnly = true;
 // Findings of circles and lines that surely overlap make their regions when first asked
 // for; how many were deferred, and how many of them made since.
 bool gDeferRegions = true;
@@ -1071,6 +1072,28 @@ cDrcLayerRelation GetDrcLayerRelation(int layer)
   }
 }
 
+namespace {
+
+// Whether the layer has a group in a check of a board with the setup's copper layers,
+// and the partner layers whose shapes the group takes: none when its check is off.
+bool GetGroupPartners(int layer, const cLayerSet& setupLayers, const cDesignRules& rules, std::vector<int>& partners)
+{
+  partners.clear();
+  const bool copper = IsCopperLayer(layer) && setupLayers.Contains(layer);
+  if (!copper && layer != 29 && layer != 30 && layer != 39 && layer != 40)
+    return false;
+  const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+  if (relation.flags == dgmStopMask && !rules.checkStop)
+    return true;
+  for (int partner : relation.layers)
+    if (!((partner == 27 || partner == 28) && !rules.checkValues) &&
+        !((partner == 25 || partner == 26) && !rules.checkNames))
+      partners.push_back(partner);
+  return true;
+}
+
+} // namespace
+
 bool IsDecomposingText()
 {
   return gDecomposingText;
@@ -1766,6 +1789,11 @@ void SetDrcSegmentPairFilter(bool on)
   gFilterSegmentPairs = on;
 }
 
+void SetDrcReadLayersOnly(bool on)
+{
+  gReadLayersOnly = on;
+}
+
 void SetDrcLineGrid(bool on)
 {
   gLineGrid = on;
@@ -1959,67 +1987,76 @@ cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
 {
 }
 
-void cDrcObject::BuildShapes(const cBox& area)
+void cDrcObject::BuildShapes(const cBox& area, uint64_t wanted)
 {
   if (!BoxesIntersect(m_object->GetExtent(), area))
     return;
+  for (int layer = 1; layer <= 46; ++layer)
+    if (wanted >> layer & 1)
+      BuildShape(layer);
+  // Whether the object is collected at all depends on a shape anywhere.
+  for (int layer = 1; layer <= 46 && m_shapes.empty(); ++layer)
+    if (!(wanted >> layer & 1))
+      BuildShape(layer);
+}
+
+void cDrcObject::BuildShape(int layer)
+{
   const cLayerSet noLayers;
-  for (int layer = 1; layer <= 46; ++layer) {
-    if (!IsDrcLayer(layer, noLayers, false) || !m_object->IsOnLayer(layer))
-      continue;
-    auto shape = std::make_unique<cDrcShape>(this, layer);
-    if (oPolygon* polygon = m_object->ToPolygon()) {
-      tContourList outline = polygon->GetContour(nullptr);
-      if (outline && !outline->IsTerminator()) {
-        ClipperLib::Path path = ToPath(outline.get());
-        ClipperLib::ClipperOffset offset;
-        const int32_t half = polygon->width / 2;
-        offset.ArcTolerance = half * (1.0 - std::cos(M_PI / 36.0));
-        offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        ClipperLib::PolyTree tree;
-        offset.Execute(tree, half);
-        for (const ClipperLib::PolyNode* outer : tree.Childs) {
-          ClipperLib::Paths rings{outer->Contour};
-          for (const ClipperLib::PolyNode* hole : outer->Childs)
-            rings.push_back(hole->Contour);
-          cContour* list = PathsToContours(rings);
-          cContour* contour = list->Next();
-          for (size_t h = 1; h < rings.size(); ++h, contour = contour->Next()) {
-            contour->Records()[1] = 0;
-            contour->Reverse();
-          }
-          shape->AddContours(list);
+  if (!IsDrcLayer(layer, noLayers, false) || !m_object->IsOnLayer(layer))
+    return;
+  auto shape = std::make_unique<cDrcShape>(this, layer);
+  if (oPolygon* polygon = m_object->ToPolygon()) {
+    tContourList outline = polygon->GetContour(nullptr);
+    if (outline && !outline->IsTerminator()) {
+      ClipperLib::Path path = ToPath(outline.get());
+      ClipperLib::ClipperOffset offset;
+      const int32_t half = polygon->width / 2;
+      offset.ArcTolerance = half * (1.0 - std::cos(M_PI / 36.0));
+      offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+      ClipperLib::PolyTree tree;
+      offset.Execute(tree, half);
+      for (const ClipperLib::PolyNode* outer : tree.Childs) {
+        ClipperLib::Paths rings{outer->Contour};
+        for (const ClipperLib::PolyNode* hole : outer->Childs)
+          rings.push_back(hole->Contour);
+        cContour* list = PathsToContours(rings);
+        cContour* contour = list->Next();
+        for (size_t h = 1; h < rings.size(); ++h, contour = contour->Next()) {
+          contour->Records()[1] = 0;
+          contour->Reverse();
         }
+        shape->AddContours(list);
       }
-    } else if (const oContact* contact = m_object->ToContact(); contact && HasCustomShape(contact)) {
-      AddCustomShapeContours(*shape, contact, layer);
-    } else if (oText* text = m_object->ToText(); text && text->GetEffectiveFont(true) == tfVector) {
-      std::vector<tContourList> strokes;
-      cTextPolygonDecomposer decomposer(layer, strokes);
-      gDecomposingText = true;
-      text->Accept(decomposer, IdentityTransformation);
-      gDecomposingText = false;
-      // One contour list for the text: a neighbour it comes too close to gives one
-      // finding with a region per stroke, not one finding per stroke.
-      std::vector<const cContour*> lists;
-      for (const tContourList& stroke : strokes)
-        lists.push_back(stroke.get());
-      shape->AddContours(JoinContourLists(lists));
-    } else {
-      shape->AddContours(ObjectOutline(m_object, layer, 1));
     }
-    if (shape->IsEmpty())
-      continue;
-    m_box.Unite(shape->GetBox());
-    // In layer order, a shape built before on the layer giving way.
-    const auto place = std::find_if(m_shapes.begin(), m_shapes.end(),
-                                    [layer](const auto& entry) { return entry.first >= layer; });
-    if (place != m_shapes.end() && place->first == layer)
-      place->second = std::move(shape);
-    else
-      m_shapes.emplace(place, layer, std::move(shape));
-    m_shapeLayers |= uint64_t(1) << layer;
+  } else if (const oContact* contact = m_object->ToContact(); contact && HasCustomShape(contact)) {
+    AddCustomShapeContours(*shape, contact, layer);
+  } else if (oText* text = m_object->ToText(); text && text->GetEffectiveFont(true) == tfVector) {
+    std::vector<tContourList> strokes;
+    cTextPolygonDecomposer decomposer(layer, strokes);
+    gDecomposingText = true;
+    text->Accept(decomposer, IdentityTransformation);
+    gDecomposingText = false;
+    // One contour list for the text: a neighbour it comes too close to gives one
+    // finding with a region per stroke, not one finding per stroke.
+    std::vector<const cContour*> lists;
+    for (const tContourList& stroke : strokes)
+      lists.push_back(stroke.get());
+    shape->AddContours(JoinContourLists(lists));
+  } else {
+    shape->AddContours(ObjectOutline(m_object, layer, 1));
   }
+  if (shape->IsEmpty())
+    return;
+  m_box.Unite(shape->GetBox());
+  // In layer order, a shape built before on the layer giving way.
+  const auto place = std::find_if(m_shapes.begin(), m_shapes.end(),
+                                  [layer](const auto& entry) { return entry.first >= layer; });
+  if (place != m_shapes.end() && place->first == layer)
+    place->second = std::move(shape);
+  else
+    m_shapes.emplace(place, layer, std::move(shape));
+  m_shapeLayers |= uint64_t(1) << layer;
 }
 
 oElement* cDrcObject::GetElement() const
@@ -2468,7 +2505,7 @@ void cDrcRun::Collect(oAny* object)
 {
   const cDrawingSettings& settings = m_drawing->GetSettings();
   auto collected = std::make_unique<cDrcObject>(object, m_rules, m_sharedRules, &settings.copperLayers);
-  collected->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
+  collected->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea(), m_shapeBuildLayers);
   if (!collected->HasShapes()) {
     const oWire* wire = object->ToWire();
     if (!(wire && wire->IsAirWire()) && !object->ToPolygon())
@@ -2483,6 +2520,18 @@ void cDrcRun::Collect(oAny* object)
   m_statistics.shapes += int64_t(collected->GetShapes().size());
   m_serials.push_back(object->GetSerial());
   m_order.push_back(collected.release());
+}
+
+uint64_t cDrcRun::GetGroupReadLayers() const
+{
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  uint64_t layers = 0;
+  std::vector<int> partners;
+  for (int layer = 1; layer <= 46; ++layer)
+    if (GetGroupPartners(layer, setupLayers, *m_rules, partners))
+      for (int partner : partners)
+        layers |= uint64_t(1) << partner;
+  return layers;
 }
 
 int GetDrcFontMode(const oDrawing* drawing)
@@ -2964,6 +3013,10 @@ bool cDrcRun::Run()
   const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
   const int64_t booleanTestsBefore = gBooleanTests, booleanNsBefore = gBooleanNs;
   const int64_t deferredBefore = gDeferredRegions;
+  // A shape no group reads would only be built to be freed again; the stop-mask shapes
+  // decide pairs only while the stop mask is checked, when its groups read them anyway.
+  // A check of an area weighs each object by the box of all its shapes.
+  m_shapeBuildLayers = gReadLayersOnly && !m_areaRun ? GetGroupReadLayers() : ~uint64_t(0);
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -2971,24 +3024,17 @@ bool cDrcRun::Run()
   const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
   std::map<int, std::vector<cDrcShape*>> groups;
   int copperLayers = 0;
+  std::vector<int> partners;
   for (int layer = 1; layer <= 46; ++layer) {
-    const bool copper = IsCopperLayer(layer) && setupLayers.Contains(layer);
-    if (copper)
+    if (!GetGroupPartners(layer, setupLayers, *m_rules, partners))
+      continue;
+    if (IsCopperLayer(layer))
       ++copperLayers;
-    if (!copper && layer != 29 && layer != 30 && layer != 39 && layer != 40)
-      continue;
-    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
     std::vector<cDrcShape*>& group = groups[layer];
-    if (relation.flags == dgmStopMask && !m_rules->checkStop)
-      continue;
     for (cDrcObject* object : m_order)
-      for (int partner : relation.layers) {
-        if (((partner == 27 || partner == 28) && !m_rules->checkValues) ||
-            ((partner == 25 || partner == 26) && !m_rules->checkNames))
-          continue;
+      for (int partner : partners)
         if (cDrcShape* shape = object->GetShape(partner))
           group.push_back(shape);
-      }
   }
 
   bool completed = false;

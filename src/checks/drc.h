@@ -176,6 +176,7 @@ public:
   // The rules the findings keep to name their net class.
   const std::shared_ptr<const cDesignRules>& GetSharedRules() const { return m_sharedRules; }
   const cLayerSet* GetSetupLayers() const { return m_setupLayers; }
+  // The box of the shapes built.
   const cBox& GetBox() const { return m_box; }
   // The shape on the layer; null when there is none. Asked for every object and layer
   // of each group: here, not through the library's exports.
@@ -191,9 +192,11 @@ public:
   // The shapes by ascending layer.
   using tShapeList = std::vector<std::pair<int, std::unique_ptr<cDrcShape>>>;
   const tShapeList& GetShapes() const { return m_shapes; }
-  // Builds the shapes on every check layer the object lies on; the area is the enlarged
-  // area of the check.
-  void BuildShapes(const cBox& area);
+  // Builds the shapes on the wanted check layers (a bit per layer number) the object lies
+  // on; the area is the enlarged area of the check. While none of them gives the object
+  // a shape, the other check layers are tried in turn until one does: whether an object
+  // has shapes at all decides whether a check takes it, wherever they lie.
+  void BuildShapes(const cBox& area, uint64_t wanted = ~uint64_t(0));
   bool HasShapes() const { return !m_shapes.empty(); }
 
   oElement* GetElement() const;
@@ -214,6 +217,7 @@ public:
   cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
 
 private:
+  void BuildShape(int layer);
   void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
                  cDrcObjectFindings& findings) const;
   void CheckPolygon(const oPolygon* polygon, const cDesignRules& rules, int minWidth,
@@ -292,6 +296,12 @@ void SetDrcSegmentPairFilter(bool on);
 // grid along the line's course; off, in the line's whole box, for the reference it is
 // measured and tested against. Both find the same pairs.
 void SetDrcLineGrid(bool on);
+// A check of the whole board builds the shapes of its objects only on the layers its
+// groups compare, and on others only for an object with no shape there; off, on every
+// check layer, for the reference it is tested against. The shapes no group reads give no
+// finding; beyond whether it is empty, the box of an object's shapes counts only in a
+// check of an area, which builds them all.
+void SetDrcReadLayersOnly(bool on);
 // Whether two contours come close enough for the Boolean test of the pair checks, with
 // their exact gap when they do (negative or 0 when they touch).
 bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap);
@@ -427,6 +437,8 @@ public:
 
   // Called by the collecting visitor.
   void Collect(oAny* object);
+  // The layers (a bit per layer number) whose shapes the groups of this check compare.
+  uint64_t GetGroupReadLayers() const;
 
 private:
   bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
@@ -447,6 +459,8 @@ private:
   size_t m_serialsInSet = 0;
   // The objects in the order they were collected, for the passes.
   std::vector<cDrcObject*> m_order;
+  // The layers the collected objects get their shapes on.
+  uint64_t m_shapeBuildLayers = ~uint64_t(0);
   bool m_areaRun = false;
   bool m_useIndex = true;
   cDrcProgress* m_progress = nullptr;

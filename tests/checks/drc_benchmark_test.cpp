@@ -148,9 +148,18 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   // machine's load varies.
   // The reference of the deferred regions: every region made during the check.
   // The reference of the grid of long lines: their partners sought in their whole boxes.
-  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce, withoutGrid;
+  // The reference of the shapes built on the layers the groups read: shapes on every
+  // check layer.
+  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce, withoutGrid, everyLayer;
   for (int round = 0; round < 3; ++round) {
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcReadLayersOnly(false);
+    drc_benchmark_test::tDrcRecord allLayers = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcReadLayersOnly(true);
+    EXPECT_EQ(cut.hash, allLayers.hash);
+    EXPECT_GE(allLayers.statistics.shapes, cut.statistics.shapes);
+    if (round == 0 || allLayers.milliseconds < everyLayer.milliseconds)
+      everyLayer = allLayers;
     SetDrcLineGrid(false);
     drc_benchmark_test::tDrcRecord inBoxes = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcLineGrid(true);
@@ -221,6 +230,11 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               withoutGrid.milliseconds, withoutGrid.milliseconds / loadMs, indexed.statistics.pairSearchNs / 1e6,
               withoutGrid.statistics.pairSearchNs / 1e6,
               double(indexed.statistics.pairSearchNs) / double(std::max<int64_t>(1, withoutGrid.statistics.pairSearchNs)));
+  std::printf("  with shapes on every check layer: %.1f ms (%.2f x load), collecting %.1f ms, %lld shapes; on the "
+              "layers the groups read collecting %.1f ms, %lld shapes\n",
+              everyLayer.milliseconds, everyLayer.milliseconds / loadMs, everyLayer.statistics.collectNs / 1e6,
+              static_cast<long long>(everyLayer.statistics.shapes), indexed.statistics.collectNs / 1e6,
+              static_cast<long long>(indexed.statistics.shapes));
   std::printf("  all pairs:\n");
   drc_benchmark_test::PrintStages(allPairs);
   for (const auto& [kind, count] : indexed.kinds)
@@ -233,6 +247,10 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   std::unique_ptr<oDrawing> grid = drc_benchmark_test::LoadTimed(MakeGridBoardText(10000), gridLoadMs);
   ASSERT_NE(grid, nullptr);
   const drc_benchmark_test::tDrcRecord large = drc_benchmark_test::TimeDrc(*grid, true);
+  SetDrcReadLayersOnly(false);
+  const drc_benchmark_test::tDrcRecord largeEveryLayer = drc_benchmark_test::TimeDrc(*grid, true);
+  SetDrcReadLayersOnly(true);
+  EXPECT_EQ(large.hash, largeEveryLayer.hash);
   SetDrcDeferredRegions(false);
   const drc_benchmark_test::tDrcRecord largeAtOnce = drc_benchmark_test::TimeDrc(*grid, true);
   SetDrcDeferredRegions(true);
@@ -242,6 +260,9 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               gridLoadMs, large.milliseconds, large.milliseconds / gridLoadMs, largeAtOnce.milliseconds,
               largeAtOnce.milliseconds / gridLoadMs);
   drc_benchmark_test::PrintStages(large);
+  std::printf("  with shapes on every check layer: %.1f ms (%.2f x load), collecting %.1f ms\n",
+              largeEveryLayer.milliseconds, largeEveryLayer.milliseconds / gridLoadMs,
+              largeEveryLayer.statistics.collectNs / 1e6);
   for (const auto& [kind, count] : large.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
   std::printf("  hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(large.hash));

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -774,6 +777,129 @@ TEST(DrcRun, TheStopGroupsFollowTheirSwitches)
       QLatin1String("<param name=\"checkStop\" value=\"1\"/>"),
       QLatin1String("<param name=\"checkStop\" value=\"1\"/>\n<param name=\"checkNames\" value=\"0\"/>"));
   EXPECT_TRUE(RunDrc(names).findings.empty());
+}
+
+namespace drc_test {
+
+// A whole check of the board: the list it leaves, everything of it, and how many shapes
+// it built.
+struct tListedCheck {
+  bool loaded = false, result = false;
+  QString status;
+  std::vector<tListed> listed;
+  int64_t shapes = 0;
+};
+
+tListedCheck ListCheck(const QString& text)
+{
+  tListedCheck check;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  if (!loaded.Board())
+    return check;
+  check.loaded = true;
+  oDrawing& drawing = *loaded.drawing;
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+              INT32_MAX, INT32_MAX);
+  check.result = run.Run();
+  check.status = GetConsoleStatusText();
+  check.shapes = run.GetStatistics().shapes;
+  check.listed = ListEverything(*loaded.Board());
+  cDrcErrorHandler::Instance().ClearErrors(true);
+  return check;
+}
+
+QString WithRule(QString text, const char* name, const char* value)
+{
+  const QRegularExpression rule(QStringLiteral("<param name=\"%1\" value=\"[^\"]*\"/>").arg(QLatin1String(name)));
+  const QString param = QStringLiteral("<param name=\"%1\" value=\"%2\"/>").arg(QLatin1String(name), QLatin1String(value));
+  if (text.contains(rule))
+    return text.replace(rule, param);
+  if (text.contains(QLatin1String("</designrules>")))
+    return text.replace(QLatin1String("</designrules>"), param + QStringLiteral("\n</designrules>"));
+  return text.replace(QLatin1String("<elements>"),
+                      QStringLiteral("<designrules name=\"fixture\">\n%1\n</designrules>\n<elements>").arg(param));
+}
+
+} // namespace drc_test
+
+// Every fault board and variants of the stop-mask board and of a seeded board of 150
+// elements under the switches that decide which layers the groups read (stop mask, names,
+// values, the layer setup), checked with shapes built only where a group reads them and
+// with shapes on every layer: the same list, finding for finding. Objects whose only
+// shapes lie on layers no group reads (a wire on the pads layer or on a layer the setup
+// lacks, a value text) are still checked by themselves.
+TEST(DrcRun, ShapesOnTheReadLayersOnlyGiveTheListOfShapesOnEveryLayer)
+{
+  using drc_test::WithRule;
+  tDrcRunList guard;
+  std::vector<std::pair<QString, QString>> boards;
+  const QDir fixtures(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc"));
+  for (const QString& file : fixtures.entryList({QStringLiteral("*.brd")}, QDir::Files, QDir::Name)) {
+    const QString name = QFileInfo(file).completeBaseName();
+    boards.emplace_back(name, ReadFixture(name.toUtf8().constData()));
+  }
+  ASSERT_GE(boards.size(), 30u);
+  const QString stop = ReadFixture("stop");
+  const QString silk = QStringLiteral("<wire x1=\"-2\" y1=\"0\" x2=\"2\" y2=\"0\" width=\"0.2\" layer=\"21\"/>");
+  ASSERT_TRUE(stop.contains(silk));
+  const auto textOver = [&stop, &silk](const char* layer) {
+    return QString(stop).replace(
+        silk, QStringLiteral("<text x=\"-0.2\" y=\"-0.2\" size=\"0.5\" layer=\"%1\" font=\"vector\">N</text>")
+                  .arg(QLatin1String(layer)));
+  };
+  boards.emplace_back(QStringLiteral("stop, a name over the opening"), textOver("25"));
+  boards.emplace_back(QStringLiteral("stop, a name, names unchecked"), WithRule(textOver("25"), "checkNames", "0"));
+  boards.emplace_back(QStringLiteral("stop, a value over the opening"), textOver("27"));
+  boards.emplace_back(QStringLiteral("stop, a value, values checked"), WithRule(textOver("27"), "checkValues", "1"));
+  boards.emplace_back(QStringLiteral("stop, a bottom value, values checked"),
+                      WithRule(QString(textOver("28")).replace(QLatin1String("layer=\"1\"/>"),
+                                                               QLatin1String("layer=\"16\"/>")),
+                               "checkValues", "1"));
+  boards.emplace_back(QStringLiteral("stop unchecked"), WithRule(stop, "checkStop", "0"));
+  // A hole lies on the dimension layer and on both stop layers: beside a track, with the
+  // stop mask checked, its dimension shape is not its only one.
+  const QString hole = QString(ReadFixture("dimension"))
+                           .replace(QLatin1String("<wire x1=\"0\" y1=\"5.8\" x2=\"10\" y2=\"5.8\" width=\"0\" layer=\"20\"/>"),
+                                    QLatin1String("<hole x=\"5\" y=\"5.6\" drill=\"0.3\"/>"));
+  ASSERT_TRUE(hole.contains(QLatin1String("<hole")));
+  boards.emplace_back(QStringLiteral("a hole beside a track"), hole);
+  boards.emplace_back(QStringLiteral("a hole beside a track, stop checked"), WithRule(hole, "checkStop", "1"));
+  // Vias of two signals whose copper overlaps on every layer, inner ones of the setup
+  // too.
+  const QString apart = QStringLiteral("<via x=\"0.552396875\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n"
+                                       "<wire x1=\"0\" y1=\"0\" x2=\"0.552396875\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n");
+  const QString vias = QString(ReadFixture("drill"))
+                           .replace(apart, QStringLiteral("</signal>\n<signal name=\"S2\">\n"
+                                                          "<via x=\"0.5\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n"));
+  ASSERT_TRUE(vias.contains(QLatin1String("\"S2\"")));
+  boards.emplace_back(QStringLiteral("vias of two signals, inner layers"), WithRule(vias, "layerSetup", "(1*2*15*16)"));
+  const QString seeded = MakeSeededBoardText(7, 150, 2, false, true);
+  boards.emplace_back(QStringLiteral("seeded"), seeded);
+  boards.emplace_back(QStringLiteral("seeded, stop unchecked"), WithRule(seeded, "checkStop", "0"));
+  boards.emplace_back(QStringLiteral("seeded, values checked"), WithRule(seeded, "checkValues", "1"));
+  boards.emplace_back(QStringLiteral("seeded, names unchecked"), WithRule(seeded, "checkNames", "0"));
+  boards.emplace_back(QStringLiteral("seeded, two layers"), WithRule(seeded, "layerSetup", "(1*16)"));
+  boards.emplace_back(QStringLiteral("seeded, inner layers"), WithRule(seeded, "layerSetup", "(1*2*3*14*15*16)"));
+  int64_t shapesSaved = 0;
+  for (const auto& [name, text] : boards) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_FALSE(text.isEmpty());
+    SetDrcReadLayersOnly(false);
+    const drc_test::tListedCheck every = drc_test::ListCheck(text);
+    SetDrcReadLayersOnly(true);
+    const drc_test::tListedCheck read = drc_test::ListCheck(text);
+    ASSERT_TRUE(every.loaded);
+    EXPECT_EQ(read.result, every.result);
+    EXPECT_EQ(read.status, every.status);
+    EXPECT_LE(read.shapes, every.shapes);
+    shapesSaved += every.shapes - read.shapes;
+    ASSERT_EQ(read.listed.size(), every.listed.size());
+    for (size_t i = 0; i < every.listed.size(); ++i)
+      EXPECT_TRUE(read.listed[i] == every.listed[i])
+          << i << " " << read.listed[i].signature.toStdString() << " " << every.listed[i].signature.toStdString();
+  }
+  // The pads and vias of the seeded board reach through inner layers its setup lacks.
+  EXPECT_GT(shapesSaved, 1000);
 }
 
 TEST(DrcRun, TheVectorFontSettingDecidesTheFontFindings)
