@@ -1305,6 +1305,59 @@ int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, co
   return distance;
 }
 
+cDrcPairRule GetDrcPairRule(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode)
+{
+  cDrcPairRule rule;
+  rule.distance = GetRequiredDistance(a, b, rules, mode, rule.check, rule.flags, rule.netClass);
+  return rule;
+}
+
+namespace {
+
+// A table of kinds grows with their square; beyond this many, every pair is asked.
+constexpr size_t kLargestPairKinds = 64;
+
+} // namespace
+
+cDrcPairRules::cDrcPairRules(const std::vector<cDrcShapeFacts>& facts, const cDesignRules& rules, uint8_t mode)
+    : m_facts(facts), m_rules(rules), m_mode(mode)
+{
+  // A shape's kind in one number: the net class in the high half, the layer class, the
+  // role and the four flags below.
+  const auto key = [](const cDrcShapeFacts& f, uint64_t& value) {
+    if (f.layerClass < 0 || f.layerClass > 0xFFFF || f.role < 0 || f.role > 0xFF)
+      return false;
+    value = uint64_t(uint32_t(f.netClass)) << 32 | uint64_t(f.layerClass) << 16 | uint64_t(f.role) << 8 |
+            uint64_t(f.signalPolygon) | uint64_t(f.stopShape) << 1 | uint64_t(f.element != nullptr) << 2 |
+            uint64_t(f.signal != nullptr) << 3;
+    return true;
+  };
+  std::vector<uint64_t> seen;
+  std::vector<uint32_t> kinds(facts.size());
+  for (size_t i = 0; i < facts.size(); ++i) {
+    uint64_t value = 0;
+    if (!key(facts[i], value))
+      return;
+    // Neighbours are mostly of one kind: the last one found is tried first.
+    size_t k = i > 0 && seen[kinds[i - 1]] == value ? kinds[i - 1] : std::find(seen.begin(), seen.end(), value) - seen.begin();
+    if (k == seen.size()) {
+      if (seen.size() == kLargestPairKinds)
+        return;
+      seen.push_back(value);
+    }
+    kinds[i] = uint32_t(k);
+  }
+  m_kinds = std::move(kinds);
+  m_kindCount = seen.size();
+  m_entries.resize(m_kindCount * m_kindCount * 4);
+}
+
+const cDrcPairRule& cDrcPairRules::Fill(size_t a, size_t b, cDrcPairRule& rule) const
+{
+  rule = GetDrcPairRule(m_facts[a], m_facts[b], m_rules, m_mode);
+  return rule;
+}
+
 void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules&,
                                          cDrcFindingList& findings) const
 {
@@ -1550,17 +1603,28 @@ double ChordAllowance(const cContour* contour, int32_t half)
   return radius * (1.0 - std::cos(chord / 2.0)) + 2.0;
 }
 
-double SureRadius(const cContour* contour, int32_t half)
+// Of a circle or a round-ended line.
+inline double CompactSureRadius(const cContour* contour, int32_t half)
 {
   if (contour->IsCircleShape())
     return std::max(2.0, double(contour->GetPoint(1).x) + half);
-  if (contour->IsLineShape())
-    return std::max(2.0, std::max(int64_t(contour->GetPoint(2).x) + 2 * int64_t(half), int64_t(2)) / 2.0);
+  return std::max(2.0, std::max(int64_t(contour->GetPoint(2).x) + 2 * int64_t(half), int64_t(2)) / 2.0);
+}
+
+double SureRadius(const cContour* contour, int32_t half)
+{
+  if (IsCompact(contour))
+    return CompactSureRadius(contour, half);
   return double(half) - ChordAllowance(contour, half);
 }
 
 bool SurelyOverlap(const cContour* a, const cContour* b, int32_t half, int64_t gap)
 {
+  // Most pairs a check compares are of circles and lines, which lose nothing to chords:
+  // their test in place.
+  if (IsCompact(a) && IsCompact(b))
+    return double(2 * int64_t(half) - gap - 1) >= kSureOverlap && CompactSureRadius(a, half) >= kSureOverlap &&
+           CompactSureRadius(b, half) >= kSureOverlap;
   return (IsCompact(a) || IsSmallConvexPolygon(a)) && (IsCompact(b) || IsSmallConvexPolygon(b)) &&
          double(2 * int64_t(half) - gap - 1) - ChordAllowance(a, half) - ChordAllowance(b, half) >= kSureOverlap &&
          SureRadius(a, half) >= kSureOverlap && SureRadius(b, half) >= kSureOverlap;
@@ -1897,16 +1961,15 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
                     cDrcFindingList& findings)
 {
-  CheckShapePair(a, b, a.GetFacts(), b.GetFacts(), rules, mode, findings);
+  CheckShapePair(a, b, GetDrcPairRule(a.GetFacts(), b.GetFacts(), rules, mode), mode, findings);
 }
 
-void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
-                    const cDrcShapeFacts& factsB, const cDesignRules& rules, uint8_t mode, cDrcFindingList& findings)
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule, uint8_t mode,
+                    cDrcFindingList& findings)
 {
-  bool check = false;
-  int flags = 0, netClass = -1;
-  const int32_t distance = GetRequiredDistance(factsA, factsB, rules, mode, check, flags, netClass);
-  if (!check || !BoxesMeet(a.GetBox(), b.GetBox(), distance))
+  const int32_t distance = rule.distance;
+  const int flags = rule.flags, netClass = rule.netClass;
+  if (!rule.check || !BoxesMeet(a.GetBox(), b.GetBox(), distance))
     return;
   const cDrcObject* objectA = a.GetObject();
   const cDrcObject* objectB = b.GetObject();
@@ -2618,14 +2681,13 @@ void cDrcRun::CheckDrillDistances()
     check(last, other);
 }
 
-bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b,
-                          const cDrcShapeFacts& factsA, const cDrcShapeFacts& factsB)
+bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule)
 {
   ++m_statistics.closePairs;
   // The list keeps its room from pair to pair.
   cDrcFindingList& findings = m_pairFindings;
   findings.clear();
-  CheckShapePair(a, b, factsA, factsB, *m_rules, mode, findings);
+  CheckShapePair(a, b, rule, mode, findings);
   a.CheckUnconnectedWireEnds(b, *m_rules, findings);
   if (findings.empty())
     return false;
@@ -2898,7 +2960,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
         const cDrcShape* b = shapes[j];
         if (a == b || !BoxesMeet(a->GetBox(), b->GetBox(), reach))
           continue;
-        ComparePair(layer, mode, *a, *b, a->GetFacts(), b->GetFacts());
+        ComparePair(layer, mode, *a, *b, GetDrcPairRule(a->GetFacts(), b->GetFacts(), *m_rules, mode));
       }
       progress.SetStep(int(i + 1));
     }
@@ -2974,6 +3036,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   std::vector<cDrcShapeFacts> facts(count);
   for (size_t i = 0; i < count; ++i)
     facts[i] = shapes[i]->GetFacts();
+  cDrcPairRules pairRules(facts, *m_rules, mode);
   for (size_t i = 0; i < count; ++i) {
     const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
     for (auto partner = begin; partner != end; ++partner) {
@@ -2987,7 +3050,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
         const cDrcShape* ahead = shapes[partner[4]];
         __builtin_prefetch(ahead->GetContours().data());
       }
-      ComparePair(layer, mode, *shapes[i], *shapes[*partner], facts[i], facts[*partner]);
+      ComparePair(layer, mode, *shapes[i], *shapes[*partner], pairRules.Get(i, *partner));
     }
     progress.SetStep(int(i + 1));
   }

@@ -342,13 +342,65 @@ int64_t GetDrcTrimmedPoints();
 // The required distance of two shapes from their facts, as GetRequiredDistance.
 int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode,
                             bool& check, int& flags, int& netClass);
+// What the rules demand of a pair of shapes, with the same values GetRequiredDistance gives.
+struct cDrcPairRule {
+  int32_t distance = 0;
+  int flags = 0;
+  int netClass = -1;
+  bool check = false;
+};
+cDrcPairRule GetDrcPairRule(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode);
+// The rules of the pairs of a group's shapes, given by their facts. The answer depends on
+// nothing but each shape's layer class, role, net class and polygon and stop-mask flags,
+// whether it has an element and a signal, and whether the two shapes share them; a group
+// holds tens of thousands of shapes of a few dozen such kinds, so each pair of kinds is
+// worked out once. Too many kinds, or values that do not fit the kinds' keys, and every
+// pair is worked out afresh.
+class cDrcPairRules {
+public:
+  // The facts must stay as they are while the table is used.
+  cDrcPairRules(const std::vector<cDrcShapeFacts>& facts, const cDesignRules& rules, uint8_t mode);
+  // The rule of the shapes at the two places of the facts, in that order. Asked for every
+  // pair a group compares: here, not through the library's exports.
+  const cDrcPairRule& Get(size_t a, size_t b)
+  {
+    if (m_kinds.empty())
+      return Fill(a, b, m_single);
+    const cDrcShapeFacts& factsA = m_facts[a];
+    const cDrcShapeFacts& factsB = m_facts[b];
+    tEntry& entry = m_entries[(m_kinds[a] * m_kindCount + m_kinds[b]) * 4 +
+                              size_t(factsA.element == factsB.element) * 2 + size_t(factsA.signal == factsB.signal)];
+    if (!entry.known) {
+      Fill(a, b, entry.rule);
+      entry.known = true;
+    }
+    return entry.rule;
+  }
+  // Whether the pairs go through the table of kinds.
+  bool HasKinds() const { return !m_kinds.empty(); }
+
+private:
+  struct tEntry {
+    cDrcPairRule rule;
+    bool known = false;
+  };
+  const cDrcPairRule& Fill(size_t a, size_t b, cDrcPairRule& rule) const;
+
+  const std::vector<cDrcShapeFacts>& m_facts;
+  const cDesignRules& m_rules;
+  uint8_t m_mode;
+  std::vector<uint32_t> m_kinds;
+  size_t m_kindCount = 0;
+  std::vector<tEntry> m_entries;
+  cDrcPairRule m_single;
+};
 // The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
 // of shapes of one group.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
                     cDrcFindingList& findings);
-// The same with the shapes' facts worked out before.
-void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
-                    const cDrcShapeFacts& factsB, const cDesignRules& rules, uint8_t mode, cDrcFindingList& findings);
+// The same with the pair's rule worked out before.
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule, uint8_t mode,
+                    cDrcFindingList& findings);
 // Whether the wire ends nowhere: one end connects to something, the other to nothing and
 // lies in none of the signal's polygons.
 bool IsWireStub(const oWire* wire);
@@ -441,8 +493,7 @@ public:
   uint64_t GetGroupReadLayers() const;
 
 private:
-  bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcShapeFacts& factsA,
-                   const cDrcShapeFacts& factsB);
+  bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule);
   // The close pairs of a group in the order of the plain loop, each compared.
   void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   int GetFontMode() const;

@@ -7,6 +7,7 @@
 #include "model/o_drawin.h"
 #include "model/o_macro.h"
 #include "model/o_elemen.h"
+#include "model/o_signal.h"
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
@@ -1299,6 +1300,136 @@ using tPairMaker = std::function<tCompactPair(const std::function<double()>&)>;
 // that edge: while a contour pair passes the sweep keeps the pair; where the box lies
 // as close as the shapes (a level track) it sets the pair aside a few units later, and
 // far apart always. Polygon objects and two dimension shapes are always kept.
+namespace drc_test {
+
+// Shapes of the given number of kinds, each kind's shapes with one of a few elements and
+// signals where the kind has them; the kinds mix every layer class, role, net class and
+// flag the distances tell apart, with net classes whose clearances win, lose and tie,
+// and come in twins that differ in one fact.
+std::vector<cDrcShapeFacts> MakePairRuleFacts(int kinds, int shapes, const std::vector<const oElement*>& elements,
+                                              const std::vector<const oSignal*>& nets)
+{
+  const int layerClasses[] = {dlcCopper,      dlcPad,        dlcSmd,         dlcVia,         dlcDimension,
+                              dlcRestrict,    dlcKeepout,    dlcSilkAndStop, dlcCopper | 16, dlcPad | dlcSmd,
+                              dlcSilkAndStop | dlcCopper};
+  const int roles[] = {0, 1, 3, 4};
+  const int netClasses[] = {-1, 0, 1, 2, 15};
+  std::vector<cDrcShapeFacts> kindFacts;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int k = 0; k < kinds; ++k) {
+    cDrcShapeFacts facts;
+    if (k % 2 == 0) {
+      facts.layerClass = layerClasses[(k / 2) % std::size(layerClasses)];
+      facts.role = roles[next(4)];
+      facts.netClass = netClasses[next(std::size(netClasses))];
+      facts.signalPolygon = next(4) == 0;
+      facts.stopShape = next(2) == 0;
+      facts.element = next(3) ? elements[0] : nullptr;
+      facts.signal = next(3) ? nets[0] : nullptr;
+    } else {
+      // A twin of the kind before that differs in one fact only, a fact in turn.
+      facts = kindFacts.back();
+      switch ((k / 2) % 7) {
+      case 0:
+        facts.layerClass = facts.layerClass == dlcSilkAndStop ? dlcCopper : dlcSilkAndStop;
+        break;
+      case 1:
+        facts.role = facts.role == 3 ? 4 : 3;
+        break;
+      case 2:
+        facts.netClass = facts.netClass == 1 ? 2 : 1;
+        break;
+      case 3:
+        facts.signalPolygon = !facts.signalPolygon;
+        break;
+      case 4:
+        facts.stopShape = !facts.stopShape;
+        break;
+      case 5:
+        facts.element = facts.element ? nullptr : elements[0];
+        break;
+      default:
+        facts.signal = facts.signal ? nullptr : nets[0];
+        break;
+      }
+    }
+    kindFacts.push_back(facts);
+  }
+  std::vector<cDrcShapeFacts> facts;
+  for (int i = 0; i < shapes; ++i) {
+    cDrcShapeFacts shape = kindFacts[size_t(i < kinds ? i : int(next(uint32_t(kinds))))];
+    if (shape.element)
+      shape.element = elements[next(uint32_t(elements.size()))];
+    if (shape.signal)
+      shape.signal = nets[next(uint32_t(nets.size()))];
+    facts.push_back(shape);
+  }
+  return facts;
+}
+
+} // namespace drc_test
+
+// The table of a group's pair rules gives each pair in either order the rule worked out
+// from its own facts: within the table's kinds, beyond them, and with a class beyond the
+// kinds' keys.
+TEST(DrcShapes, TheTableOfPairRulesGivesEachPairItsOwnRule)
+{
+  cDesignRules rules;
+  rules.mdWireWire = 1000;
+  rules.mdPadPad = 2000;
+  rules.mdWirePad = 3000;
+  rules.mdViaVia = 4000;
+  rules.mdWireVia = 5000;
+  rules.mdPadVia = 6000;
+  rules.mdSmdSmd = 7000;
+  rules.mdSmdPad = 8000;
+  rules.mdSmdVia = 9000;
+  rules.mdCopperDimension = 10000;
+  rules.checkStop = true;
+  rules.GetNetClass(1)->SetClearance(1, 20000);
+  rules.GetNetClass(2)->SetClearance(1, 500);
+  rules.GetNetClass(2)->SetClearance(2, 30000);
+  rules.GetNetClass(15)->SetClearance(0, 40000);
+  const oElement firstElement, secondElement, thirdElement;
+  const oSignal firstSignal, secondSignal, thirdSignal;
+  const std::vector<const oElement*> elements{&firstElement, &secondElement, &thirdElement};
+  const std::vector<const oSignal*> nets{&firstSignal, &secondSignal, &thirdSignal};
+  struct tCase {
+    int kinds, shapes;
+    bool table;
+  };
+  for (const tCase& test : {tCase{1, 12, true}, tCase{40, 240, true}, tCase{64, 256, true}, tCase{120, 240, false}}) {
+    for (bool outOfKeys : {false, true}) {
+      std::vector<cDrcShapeFacts> facts = drc_test::MakePairRuleFacts(test.kinds, test.shapes, elements, nets);
+      if (outOfKeys)
+        facts.back().layerClass = 0x10000;
+      for (const uint8_t mode : {uint8_t(dgmCopper & 0xFF), uint8_t(dgmKeepout), uint8_t(dgmStopMask)}) {
+        cDrcPairRules table(facts, rules, mode);
+        EXPECT_EQ(table.HasKinds(), test.table && !outOfKeys) << test.kinds;
+        int differing = 0, checked = 0;
+        for (size_t a = 0; a < facts.size(); ++a)
+          for (size_t b = 0; b < facts.size(); ++b) {
+            const cDrcPairRule& got = table.Get(a, b);
+            const cDrcPairRule want = GetDrcPairRule(facts[a], facts[b], rules, mode);
+            checked += want.check;
+            differing += got.distance != want.distance || got.check != want.check || got.flags != want.flags ||
+                         got.netClass != want.netClass;
+          }
+        EXPECT_EQ(differing, 0) << test.kinds << " kinds, mode " << int(mode) << (outOfKeys ? ", out of keys" : "");
+        // Kinds enough reach both answers.
+        if (test.kinds > 1) {
+          EXPECT_GT(checked, 0) << test.kinds << " kinds, mode " << int(mode);
+          EXPECT_LT(checked, int(facts.size() * facts.size())) << test.kinds << " kinds, mode " << int(mode);
+        }
+      }
+    }
+  }
+}
+
 TEST(DrcShapes, TheSweepSetsAsidePairsOnlyWhenEveryContourMisses)
 {
   using drc_test::CircleShape;
