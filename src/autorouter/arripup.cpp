@@ -446,9 +446,14 @@ struct tArBlockerIndex {
   double reach = 0;
   // The buckets hold what objects, reach and grid say.
   bool filled = false;
-  int fills = 0, reuses = 0;
+  int fills = 0, partFills = 0, reuses = 0;
   std::vector<std::vector<tEntry>> buckets;
   std::vector<tObject> objects;
+  // After a reading: objects from the first difference on as they were before it, and
+  // where that difference lay.
+  std::vector<tObject> before;
+  size_t firstDifference = 0;
+  std::vector<uint8_t> dirty;
 
   // The bucket of the point; null outside the index's area.
   const std::vector<tEntry>* At(double px, double py, bool& held) const
@@ -459,12 +464,18 @@ struct tArBlockerIndex {
       return nullptr;
     return &buckets[size_t(r) * size_t(columns) + size_t(c)];
   }
+  // The filled buckets the object is sorted into.
+  void Range(const tObject& o, int& c1, int& r1, int& c2, int& r2) const
+  {
+    c1 = std::max(heldC1, int(std::floor((o.left - reach - x0) / size)));
+    c2 = std::min(heldC2, int(std::floor((o.right + reach - x0) / size)));
+    r1 = std::max(heldR1, int(std::floor((o.bottom - reach - y0) / size)));
+    r2 = std::min(heldR2, int(std::floor((o.top + reach - y0) / size)));
+  }
   void Add(const tObject& o)
   {
-    const int c1 = std::max(heldC1, int(std::floor((o.left - reach - x0) / size)));
-    const int c2 = std::min(heldC2, int(std::floor((o.right + reach - x0) / size)));
-    const int r1 = std::max(heldR1, int(std::floor((o.bottom - reach - y0) / size)));
-    const int r2 = std::min(heldR2, int(std::floor((o.top + reach - y0) / size)));
+    int c1, r1, c2, r2;
+    Range(o, c1, r1, c2, r2);
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c)
         buckets[size_t(r) * size_t(columns) + size_t(c)].push_back(o.entry);
@@ -479,10 +490,11 @@ struct tArBlockerIndex {
 namespace {
 
 // Every object of the layout in layout order, compared with the list the index was
-// filled from; from the first difference on the list takes the layout's objects.
-// Answers whether the list was the layout's already.
-bool ArReadBlockerObjects(cAutoMain& job, std::vector<tArBlockerIndex::tObject>& objects)
+// filled from; from the first difference on the list takes the layout's objects, and
+// what it held there goes to before. Answers whether the list was the layout's already.
+bool ArReadBlockerObjects(cAutoMain& job, tArBlockerIndex& index)
 {
+  std::vector<tArBlockerIndex::tObject>& objects = index.objects;
   size_t n = 0;
   bool same = true;
   auto addPiece = [&](tSignal* q, tSegment* s, const tSegment* piece, int list) {
@@ -493,6 +505,8 @@ bool ArReadBlockerObjects(cAutoMain& job, std::vector<tArBlockerIndex::tObject>&
         return;
       }
       if (same) {
+        index.before.assign(objects.begin() + std::ptrdiff_t(n), objects.end());
+        index.firstDifference = n;
         objects.resize(n);
         same = false;
       }
@@ -511,10 +525,74 @@ bool ArReadBlockerObjects(cAutoMain& job, std::vector<tArBlockerIndex::tObject>&
       for (const tSegment* piece = s; piece; piece = piece->chain)
         addPiece(q, s, piece, -1);
   if (same && n != objects.size()) {
+    index.before.assign(objects.begin() + std::ptrdiff_t(n), objects.end());
+    index.firstDifference = n;
     objects.resize(n);
     same = false;
   }
   return same;
+}
+
+// After a reading that found the objects changed on the same grid: the objects that
+// differ lie between the first difference and the longest run both lists end with, so
+// a bucket none of those old or new objects reaches holds what it held, and only the
+// others are filled again from the whole list, in its order. false (nothing done) when
+// they are most of the buckets.
+bool ArRefillChangedBuckets(tArBlockerIndex& index)
+{
+  const std::vector<tArBlockerIndex::tObject>& now = index.objects;
+  const std::vector<tArBlockerIndex::tObject>& before = index.before;
+  const size_t first = index.firstDifference;
+  size_t common = 0;
+  while (common < before.size() && first + common < now.size() &&
+         before[before.size() - 1 - common] == now[now.size() - 1 - common])
+    ++common;
+  const size_t count = size_t(index.columns) * size_t(index.rows);
+  if (index.buckets.size() != count)
+    return false;
+  index.dirty.assign(count, 0);
+  int dc1 = INT_MAX, dr1 = INT_MAX, dc2 = INT_MIN, dr2 = INT_MIN;
+  size_t marked = 0;
+  const auto mark = [&](const tArBlockerIndex::tObject& o) {
+    int c1, r1, c2, r2;
+    index.Range(o, c1, r1, c2, r2);
+    if (c1 > c2 || r1 > r2)
+      return;
+    dc1 = std::min(dc1, c1);
+    dr1 = std::min(dr1, r1);
+    dc2 = std::max(dc2, c2);
+    dr2 = std::max(dr2, r2);
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) {
+        uint8_t& d = index.dirty[size_t(r) * size_t(index.columns) + size_t(c)];
+        marked += d == 0;
+        d = 1;
+      }
+  };
+  for (size_t i = 0; i + common < before.size(); ++i)
+    mark(before[i]);
+  for (size_t i = first; i + common < now.size(); ++i)
+    mark(now[i]);
+  if (2 * marked > count)
+    return false;
+  for (size_t b = 0; b < count; ++b)
+    if (index.dirty[b])
+      index.buckets[b].clear();
+  for (const tArBlockerIndex::tObject& o : now) {
+    int c1, r1, c2, r2;
+    index.Range(o, c1, r1, c2, r2);
+    c1 = std::max(c1, dc1);
+    r1 = std::max(r1, dr1);
+    c2 = std::min(c2, dc2);
+    r2 = std::min(r2, dr2);
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) {
+        const size_t b = size_t(r) * size_t(index.columns) + size_t(c);
+        if (index.dirty[b])
+          index.buckets[b].push_back(o.entry);
+      }
+  }
+  return true;
 }
 
 // Every piece of copper of the layout in buckets of 16 cells a side over the routing
@@ -554,10 +632,16 @@ void ArBuildBlockerIndex(cAutoMain& job, tArBlockerIndex& index, double reach, c
   // Not filled until the buckets hold the objects read, should the filling fail.
   const bool wasFilled = index.filled;
   index.filled = false;
-  const bool sameObjects = ArReadBlockerObjects(job, index.objects);
-  if (wasFilled && sameObjects && index.SameGrid(grid)) {
+  const bool sameObjects = ArReadBlockerObjects(job, index);
+  const bool sameGrid = index.SameGrid(grid);
+  if (wasFilled && sameObjects && sameGrid) {
     index.filled = true;
     ++index.reuses;
+    return;
+  }
+  if (wasFilled && sameGrid && ArRefillChangedBuckets(index)) {
+    index.filled = true;
+    ++index.partFills;
     return;
   }
   index.x0 = grid.x0;
@@ -1008,9 +1092,10 @@ cArBlockerIndexScope::~cArBlockerIndexScope()
     m_job.blockerIndex = nullptr;
 }
 
-void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& reuses)
+void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& partFills, int& reuses)
 {
   fills = job.keptBlockerIndex ? job.keptBlockerIndex->fills : 0;
+  partFills = job.keptBlockerIndex ? job.keptBlockerIndex->partFills : 0;
   reuses = job.keptBlockerIndex ? job.keptBlockerIndex->reuses : 0;
 }
 

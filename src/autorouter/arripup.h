@@ -126,8 +126,9 @@ private:
   std::shared_ptr<struct tArBlockerIndex> m_index;
 };
 
-// How often the job's kept index was filled and how often it was taken as it was.
-void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& reuses);
+// How often the job's kept index was filled, how often only its buckets that changed
+// were, and how often it was taken as it was.
+void ArKeptBlockerIndexCounts(const cAutoMain& job, int& fills, int& partFills, int& reuses);
 
 // Takes the signal out of the matrix; from the third inexact removal since the matrix
 // was painted, the matrix is painted anew without the signal instead.

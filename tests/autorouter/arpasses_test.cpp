@@ -594,7 +594,9 @@ TEST(ArRipup, AWindowedBlockerIndexAnswersEveryCellAsTheWholeIndexDoes)
 }
 
 // The kept index against one filled afresh after every kind of change the searches of a
-// job see between them; a change of what the buckets hold fills the kept one again.
+// job see between them, at the front, in the middle and at the end of the layout: kept
+// as it was while its objects are the same, its changed buckets filled again after a
+// small change, all of them after a large one or another reach or window.
 TEST(ArRipup, AKeptBlockerIndexAnswersEveryCellAsAFreshOneAfterEachChangeOfTheLayout)
 {
   cMessageAnswers answers;
@@ -605,6 +607,9 @@ TEST(ArRipup, AKeptBlockerIndexAnswersEveryCellAsAFreshOneAfterEachChangeOfTheLa
   const int32_t mm = kArUnitsPerMm;
   tSignal* p = tracks.p;
   tSegment& qPart = *tracks.q->segments;
+  tSegment& fPart = *tracks.board.Signal(3)->segments;
+  tPad* firstPad = p->segments->pads;
+  ASSERT_TRUE(firstPad);
   int columns = 0, rows = 0;
   GetGridSize(job, columns, rows);
   ASSERT_TRUE(job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer()));
@@ -614,33 +619,49 @@ TEST(ArRipup, AKeptBlockerIndexAnswersEveryCellAsAFreshOneAfterEachChangeOfTheLa
   tWire* added = nullptr;
   tWire* taken = nullptr;
   const int32_t width = job.classWireWidth;
+  enum { kReused, kPart, kAll };
   struct tStep {
     const char* name;
     std::function<void()> change;
     const tArWindow* window;
-    bool refilled;
+    int filling;
   };
   const tStep steps[] = {
-      {"the first search", [] {}, &whole, true},
-      {"nothing changed", [] {}, &whole, false},
-      {"a track ripped up", [&] { tracks.pWire->flags |= kObjRippedUp; }, &whole, false},
-      {"a track added",
-       [&] { added = AddWire(job, qPart, 15 * mm, 17 * mm, 27 * mm, 15 * mm, job.classWireWidth, 0, false); },
-       &whole, true},
-      {"a track's end moved", [&] { added->x1 -= 8 * mm; }, &whole, true},
+      {"the first search", [] {}, &whole, kAll},
+      {"nothing changed", [] {}, &whole, kReused},
+      {"a track ripped up", [&] { tracks.pWire->flags |= kObjRippedUp; }, &whole, kReused},
+      {"a short track added in the middle",
+       [&] { added = AddWire(job, qPart, 16 * mm, 16 * mm, 18 * mm, 16 * mm, job.classWireWidth, 0, false); },
+       &whole, kPart},
+      {"its end moved far", [&] { added->x1 -= 12 * mm; }, &whole, kPart},
+      {"it made a diagonal across the board",
+       [&] {
+         added->x1 = 1 * mm;
+         added->y1 = 19 * mm;
+         added->x2 = 29 * mm;
+         added->y2 = 1 * mm;
+       },
+       &whole, kAll},
       {"a track taken out of its list",
        [&] {
          taken = qPart.wires;
          qPart.wires = taken->next;
        },
-       &whole, true},
-      {"the track back at its place", [&] { qPart.wires = taken; }, &whole, true},
-      {"a wider class", [&] { job.classWireWidth = width + 8 * mm; }, &whole, true},
-      {"the class as before", [&] { job.classWireWidth = width; }, &whole, true},
-      {"a window", [] {}, &corner, true},
-      {"the whole area again", [] {}, &whole, true},
+       &whole, kAll},
+      {"the track back at its place", [&] { qPart.wires = taken; }, &whole, kAll},
+      {"the first object moved", [&] { firstPad->x += mm; }, &whole, kPart},
+      {"the first object back", [&] { firstPad->x -= mm; }, &whole, kPart},
+      {"a short track added at the end",
+       [&] { AddWire(job, fPart, 26 * mm, 7 * mm, 28 * mm, 7 * mm, job.classWireWidth, 0, false); }, &whole,
+       kPart},
+      {"a wider class", [&] { job.classWireWidth = width + 8 * mm; }, &whole, kAll},
+      {"the class as before", [&] { job.classWireWidth = width; }, &whole, kAll},
+      {"a window", [] {}, &corner, kAll},
+      {"a short track added in the window",
+       [&] { AddWire(job, qPart, 2 * mm, 2 * mm, 3 * mm, 2 * mm, job.classWireWidth, 0, false); }, &corner, kPart},
+      {"the whole area again", [] {}, &whole, kAll},
   };
-  int fills = 0, reuses = 0;
+  int counts[3] = {};
   for (const tStep& step : steps) {
     SCOPED_TRACE(step.name);
     step.change();
@@ -658,10 +679,11 @@ TEST(ArRipup, AKeptBlockerIndexAnswersEveryCellAsAFreshOneAfterEachChangeOfTheLa
     }
     ASSERT_EQ(kept.size(), fresh.size());
     EXPECT_TRUE(kept == fresh);
-    const int fillsBefore = fills, reusesBefore = reuses;
-    ArKeptBlockerIndexCounts(job, fills, reuses);
-    EXPECT_EQ(fills - fillsBefore, step.refilled ? 1 : 0);
-    EXPECT_EQ(reuses - reusesBefore, step.refilled ? 0 : 1);
+    int now[3];
+    ArKeptBlockerIndexCounts(job, now[kAll], now[kPart], now[kReused]);
+    for (int kind : {kReused, kPart, kAll})
+      EXPECT_EQ(now[kind] - counts[kind], kind == step.filling ? 1 : 0) << "kind " << kind;
+    std::copy(now, now + 3, counts);
   }
   tracks.pWire->flags &= uint8_t(~kObjRippedUp);
   job.matrix.FreeMatrix();
@@ -710,7 +732,7 @@ TEST(ArPasses, RipUpRunsWriteTheSameJobFilesWithTheBlockerIndexKeptOrFilledForEv
     SCOPED_TRACE(c.name);
     QByteArray files[2];
     QStringList tracks[2];
-    int fills = 0, reuses = 0;
+    int fills = 0, partFills = 0, reuses = 0;
     ++n;
     for (bool keep : {false, true}) {
       tClassicBoard board(c.text);
@@ -722,13 +744,14 @@ TEST(ArPasses, RipUpRunsWriteTheSameJobFilesWithTheBlockerIndexKeptOrFilledForEv
       files[keep] = ArFileBytes(board.job->JobFileName());
       tracks[keep] = board.Tracks();
       if (keep)
-        ArKeptBlockerIndexCounts(*board.job, fills, reuses);
+        ArKeptBlockerIndexCounts(*board.job, fills, partFills, reuses);
     }
     ASSERT_FALSE(files[0].isEmpty());
     EXPECT_TRUE(files[1] == files[0]);
     EXPECT_TRUE(tracks[1] == tracks[0]);
     EXPECT_GT(fills, 0);
     EXPECT_EQ(reuses > 0, c.reused);
+    EXPECT_EQ(partFills > 0, c.reused) << "the seeded board's new paths change a few buckets";
   }
 }
 
