@@ -36,6 +36,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -175,19 +177,31 @@ cArcOutlineMemo& ArcOutlines()
 }
 
 // The object's own outline on the layer in compact form, as the polygon calculator gets
-// it; an arc's segments are united into one outline. Null when it has none there.
-cContour* ObjectOutline(const oAny* object, int layer, int options)
+// it, in the scratch block; an arc's segments are united into one outline, which comes
+// in united instead. Null when it has none there.
+const cContour* ObjectOutline(const oAny* object, int layer, int options, tContourList& united)
 {
   cContour* scratch = Scratch();
   if (!object->AddToPolygonCalculator(*scratch, 0, layer, options) || scratch->IsTerminator())
     return nullptr;
   const oWire* wire = object->ToWire();
   if (wire && wire->IsArc() && !scratch->Next()->IsTerminator()) {
-    tContourList united = ArcOutlines().Unite(scratch);
+    united = ArcOutlines().Unite(scratch);
     if (united && !united->IsTerminator())
-      return united.release();
+      return united.get();
+    united.reset();
   }
-  return CopyContourList(scratch);
+  return scratch;
+}
+
+// The same as a list of its own.
+cContour* ObjectOutline(const oAny* object, int layer, int options)
+{
+  tContourList united;
+  const cContour* outline = ObjectOutline(object, layer, options, united);
+  if (united)
+    return united.release();
+  return outline ? CopyContourList(outline) : nullptr;
 }
 
 bool HasCustomShape(const oContact* contact)
@@ -922,7 +936,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindo
 }
 
 // All contours of the lists as one area (non-zero), grown by the distance.
-ClipperLib::Paths GrownArea(const std::vector<tContourList>& lists, int32_t distance)
+ClipperLib::Paths GrownArea(const tDrcContourLists& lists, int32_t distance)
 {
   ClipperLib::Paths paths;
   for (const tContourList& list : lists)
@@ -1102,14 +1116,81 @@ bool IsDecomposingText()
 // ---------------------------------------------------------------------------------
 // Shapes
 
+void* cDrcBlocks::Take(size_t bytes)
+{
+  constexpr size_t align = alignof(std::max_align_t);
+  bytes = (std::max<size_t>(bytes, 1) + align - 1) / align * align;
+  if (bytes > kChunk / 4) {
+    // A large record gets a chunk of its own; the current one keeps its rest.
+    m_chunks.emplace_back(new (std::nothrow) char[bytes]);
+    if (!m_chunks.back()) {
+      m_chunks.pop_back();
+      return nullptr;
+    }
+    return m_chunks.back().get();
+  }
+  if (m_left < bytes) {
+    std::unique_ptr<char[]> chunk(new (std::nothrow) char[kChunk]);
+    if (!chunk)
+      return nullptr;
+    m_next = chunk.get();
+    m_left = kChunk;
+    m_chunks.push_back(std::move(chunk));
+  }
+  void* room = m_next;
+  m_next += bytes;
+  m_left -= bytes;
+  return room;
+}
+
+void cDrcBlocks::Clear()
+{
+  m_chunks.clear();
+  m_next = nullptr;
+  m_left = 0;
+}
+
+cDrcShape::~cDrcShape()
+{
+  // Lists cut from the blocks go back with them.
+  if (m_contours.get_allocator().GetBlocks())
+    for (tContourList& list : m_contours)
+      (void)list.release();
+}
+
 void cDrcShape::AddContours(cContour* list)
 {
   if (!list)
     return;
-  if (list->IsTerminator()) {
+  if (list->IsTerminator() || m_contours.get_allocator().GetBlocks()) {
+    if (!list->IsTerminator())
+      AddContoursCopy(list);
     std::free(list);
     return;
   }
+  Add(list);
+}
+
+void cDrcShape::AddContoursCopy(const cContour* list)
+{
+  if (!list || list->IsTerminator())
+    return;
+  cDrcBlocks* blocks = m_contours.get_allocator().GetBlocks();
+  if (!blocks) {
+    Add(CopyContourList(list));
+    return;
+  }
+  const size_t size = GetContourListSize(list);
+  if (auto* copy = static_cast<cContour*>(blocks->Take(size))) {
+    std::memcpy(copy, list, size);
+    Add(copy);
+  }
+}
+
+void cDrcShape::Add(cContour* list)
+{
+  if (!list)
+    return;
   // Contour by contour: a list's compact shape answers for itself alone.
   for (const cContour* contour = list; !contour->IsTerminator(); contour = contour->Next())
     m_box.Unite(contour->GetBoundingBox(false));
@@ -1868,7 +1949,9 @@ bool MeasureContourGap(const cContour* a, const cContour* b, int32_t distance, i
   return MeasureGap(a, b, distance, gap);
 }
 
-cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& lists, bool polygon, int layer)
+namespace {
+
+cDrcPairFilter GetPairFilter(const tContourList* lists, size_t count, bool polygon, int layer)
 {
   cDrcPairFilter filter;
   if (polygon)
@@ -1877,8 +1960,8 @@ cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& lists, bool pol
   int64_t reach[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   int contours = 0;
   const cContour* only = nullptr;
-  for (const tContourList& list : lists)
-    for (const cContour* contour = list.get(); !contour->IsTerminator(); contour = contour->Next()) {
+  for (const tContourList* list = lists; list != lists + count; ++list)
+    for (const cContour* contour = list->get(); !contour->IsTerminator(); contour = contour->Next()) {
       int64_t box[4];
       ReachBox(contour, ContourRank(contour), box);
       reach[0] = std::min(reach[0], box[0]);
@@ -1905,6 +1988,18 @@ cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& lists, bool pol
     filter.lineHalf = (std::abs(double(only->GetPoint(2).x)) + 1) / 2;
   }
   return filter;
+}
+
+} // namespace
+
+cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& lists, bool polygon, int layer)
+{
+  return GetPairFilter(lists.data(), lists.size(), polygon, layer);
+}
+
+cDrcPairFilter GetDrcPairFilter(const tDrcContourLists& lists, bool polygon, int layer)
+{
+  return GetPairFilter(lists.data(), lists.size(), polygon, layer);
 }
 
 namespace {
@@ -2044,31 +2139,69 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
 // Objects
 
 cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
-                       std::shared_ptr<const cDesignRules> sharedRules, const cLayerSet* setupLayers)
+                       std::shared_ptr<const cDesignRules> sharedRules, const cLayerSet* setupLayers,
+                       cDrcBlocks* blocks)
     : m_object(object), m_polygon(object->ToPolygon()), m_rules(rules), m_sharedRules(std::move(sharedRules)),
-      m_setupLayers(setupLayers)
+      m_setupLayers(setupLayers), m_shapes(tShapeList::allocator_type(blocks))
 {
+}
+
+cDrcObject::~cDrcObject()
+{
+  // Shapes cut from the blocks go back with them.
+  if (m_shapes.get_allocator().GetBlocks())
+    for (auto& entry : m_shapes)
+      entry.second.release()->~cDrcShape();
 }
 
 void cDrcObject::BuildShapes(const cBox& area, uint64_t wanted)
 {
   if (!BoxesIntersect(m_object->GetExtent(), area))
     return;
-  for (int layer = 1; layer <= 46; ++layer)
-    if (wanted >> layer & 1)
-      BuildShape(layer);
+  static const uint64_t checkLayers = [] {
+    const cLayerSet noLayers;
+    uint64_t layers = 0;
+    for (int layer = 1; layer <= 46; ++layer)
+      if (IsDrcLayer(layer, noLayers, false))
+        layers |= uint64_t(1) << layer;
+    return layers;
+  }();
+  for (uint64_t left = wanted & checkLayers; left; left &= left - 1)
+    BuildShape(__builtin_ctzll(left));
   // Whether the object is collected at all depends on a shape anywhere.
-  for (int layer = 1; layer <= 46 && m_shapes.empty(); ++layer)
-    if (!(wanted >> layer & 1))
-      BuildShape(layer);
+  for (uint64_t left = ~wanted & checkLayers; left && m_shapes.empty(); left &= left - 1)
+    BuildShape(__builtin_ctzll(left));
 }
 
 void cDrcObject::BuildShape(int layer)
 {
-  const cLayerSet noLayers;
-  if (!IsDrcLayer(layer, noLayers, false) || !m_object->IsOnLayer(layer))
+  if (!m_object->IsOnLayer(layer))
     return;
-  auto shape = std::make_unique<cDrcShape>(this, layer);
+  cDrcBlocks* blocks = m_shapes.get_allocator().GetBlocks();
+  // A shape cut from the blocks is only ended when it is not kept.
+  struct tNewShape {
+    cDrcShape* shape;
+    bool cut;
+    ~tNewShape() { Drop(shape, cut); }
+    static void Drop(cDrcShape* shape, bool cut)
+    {
+      if (cut && shape)
+        shape->~cDrcShape();
+      else
+        delete shape;
+    }
+    cDrcShape* operator->() const { return shape; }
+    cDrcShape& operator*() const { return *shape; }
+  };
+  tNewShape shape{nullptr, blocks != nullptr};
+  if (blocks) {
+    void* room = blocks->Take(sizeof(cDrcShape));
+    if (!room)
+      throw std::bad_alloc();
+    shape.shape = new (room) cDrcShape(this, layer, blocks);
+  } else {
+    shape.shape = new cDrcShape(this, layer);
+  }
   if (oPolygon* polygon = m_object->ToPolygon()) {
     tContourList outline = polygon->GetContour(nullptr);
     if (outline && !outline->IsTerminator()) {
@@ -2107,7 +2240,12 @@ void cDrcObject::BuildShape(int layer)
       lists.push_back(stroke.get());
     shape->AddContours(JoinContourLists(lists));
   } else {
-    shape->AddContours(ObjectOutline(m_object, layer, 1));
+    tContourList united;
+    const cContour* outline = ObjectOutline(m_object, layer, 1, united);
+    if (united)
+      shape->AddContours(united.release());
+    else
+      shape->AddContoursCopy(outline);
   }
   if (shape->IsEmpty())
     return;
@@ -2115,10 +2253,12 @@ void cDrcObject::BuildShape(int layer)
   // In layer order, a shape built before on the layer giving way.
   const auto place = std::find_if(m_shapes.begin(), m_shapes.end(),
                                   [layer](const auto& entry) { return entry.first >= layer; });
-  if (place != m_shapes.end() && place->first == layer)
-    place->second = std::move(shape);
-  else
-    m_shapes.emplace(place, layer, std::move(shape));
+  if (place != m_shapes.end() && place->first == layer) {
+    tNewShape::Drop(place->second.release(), shape.cut);
+    place->second.reset(std::exchange(shape.shape, nullptr));
+  } else {
+    m_shapes.emplace(place, layer, std::unique_ptr<cDrcShape>(std::exchange(shape.shape, nullptr)));
+  }
   m_shapeLayers |= uint64_t(1) << layer;
 }
 
@@ -2515,7 +2655,7 @@ void cDrcProgress::SetStep(int step, int endStep)
 // ---------------------------------------------------------------------------------
 // Collection
 
-bool cDrcDecomposer::Visit(oAny* object, const cTransformation&)
+bool cDrcCollectingWalk::Visit(oAny* object, const cTransformation&)
 {
   // Copper its contact draws as part of its own shape is checked with the contact.
   if (object->HasFlags(oPackage::ContactCopperFlag))
@@ -2524,8 +2664,13 @@ bool cDrcDecomposer::Visit(oAny* object, const cTransformation&)
     return true;
   if (object->ToContactRef() || object->ToBoardGroup())
     return false;
-  m_run.Collect(object);
+  Take(object);
   return false;
+}
+
+void cDrcDecomposer::Take(oAny* object)
+{
+  m_run.Collect(object);
 }
 
 bool cTextPolygonDecomposer::Visit(oAny* object, const cTransformation&)
@@ -2560,16 +2705,34 @@ cDrcRun::cDrcRun(const cDesignRules* rules, oDrawing* drawing, const uint8_t* la
 
 cDrcRun::~cDrcRun()
 {
+  DropObjects();
+}
+
+void cDrcRun::DropObjects()
+{
+  // Their shapes and outlines lie in the blocks: only their ends are run.
   for (cDrcObject* object : m_order)
-    delete object;
+    object->~cDrcObject();
+  m_order.clear();
+  m_blocks.Clear();
 }
 
 void cDrcRun::Collect(oAny* object)
 {
   const cDrawingSettings& settings = m_drawing->GetSettings();
-  auto collected = std::make_unique<cDrcObject>(object, m_rules, m_sharedRules, &settings.copperLayers);
-  collected->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea(), m_shapeBuildLayers);
-  if (!collected->HasShapes()) {
+  void* room = m_blocks.Take(sizeof(cDrcObject));
+  if (!room)
+    throw std::bad_alloc();
+  struct tNewObject {
+    cDrcObject* object;
+    ~tNewObject()
+    {
+      if (object)
+        object->~cDrcObject();
+    }
+  } collected{new (room) cDrcObject(object, m_rules, m_sharedRules, &settings.copperLayers, &m_blocks)};
+  collected.object->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea(), m_shapeBuildLayers);
+  if (!collected.object->HasShapes()) {
     const oWire* wire = object->ToWire();
     if (!(wire && wire->IsAirWire()) && !object->ToPolygon())
       return;
@@ -2580,9 +2743,9 @@ void cDrcRun::Collect(oAny* object)
         return;
     }
   }
-  m_statistics.shapes += int64_t(collected->GetShapes().size());
+  m_statistics.shapes += int64_t(collected.object->GetShapes().size());
   m_serials.push_back(object->GetSerial());
-  m_order.push_back(collected.release());
+  m_order.push_back(std::exchange(collected.object, nullptr));
 }
 
 uint64_t cDrcRun::GetGroupReadLayers() const
@@ -3177,9 +3340,7 @@ bool cDrcRun::Run()
   }
   if (cDrawWindow* window = m_drawing->GetWindow())
     window->SetErrorOverlay(&list);
-  for (cDrcObject* object : m_order)
-    delete object;
-  m_order.clear();
+  DropObjects();
   m_serials.clear();
   m_serialSet.clear();
   m_serialsInSet = 0;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -116,6 +117,67 @@ struct cDrcShapeFacts {
   bool stopShape = false;
 };
 
+// The room a whole check cuts its objects, their shapes and outlines from, all given back
+// together when the check ends: a check makes them by the hundred thousand, and giving
+// them back one by one cost more than making them, the heap merging its many small free
+// blocks at the next large request.
+class cDrcBlocks {
+public:
+  cDrcBlocks() = default;
+  cDrcBlocks(const cDrcBlocks&) = delete;
+  cDrcBlocks& operator=(const cDrcBlocks&) = delete;
+
+  // Room for the bytes, aligned for any record; null when there is no more memory.
+  void* Take(size_t bytes);
+  // Gives all the room back; nothing cut from it may be used afterwards.
+  void Clear();
+
+private:
+  static constexpr size_t kChunk = size_t(256) * 1024;
+  std::vector<std::unique_ptr<char[]>> m_chunks;
+  char* m_next = nullptr;
+  size_t m_left = 0;
+};
+
+// Lets a container cut its room from a check's blocks, or from the heap without them; the
+// blocks take nothing back.
+template <class T> class tDrcBlockAllocator {
+public:
+  using value_type = T;
+  explicit tDrcBlockAllocator(cDrcBlocks* blocks = nullptr) noexcept : m_blocks(blocks) {}
+  template <class U> tDrcBlockAllocator(const tDrcBlockAllocator<U>& other) noexcept : m_blocks(other.GetBlocks()) {}
+
+  T* allocate(size_t n)
+  {
+    if (!m_blocks)
+      return std::allocator<T>().allocate(n);
+    void* room = m_blocks->Take(n * sizeof(T));
+    if (!room)
+      throw std::bad_alloc();
+    return static_cast<T*>(room);
+  }
+  void deallocate(T* room, size_t n) noexcept
+  {
+    if (!m_blocks)
+      std::allocator<T>().deallocate(room, n);
+  }
+  cDrcBlocks* GetBlocks() const noexcept { return m_blocks; }
+  template <class U> bool operator==(const tDrcBlockAllocator<U>& other) const noexcept
+  {
+    return m_blocks == other.GetBlocks();
+  }
+  template <class U> bool operator!=(const tDrcBlockAllocator<U>& other) const noexcept
+  {
+    return m_blocks != other.GetBlocks();
+  }
+
+private:
+  cDrcBlocks* m_blocks;
+};
+
+// A shape's contour lists; those of a shape cut from a check's blocks are cut from them too.
+using tDrcContourLists = std::vector<tContourList, tDrcBlockAllocator<tContourList>>;
+
 // Findings of one object, filed under their layers.
 using cDrcObjectFindings = std::map<int, std::vector<std::unique_ptr<cDrcPolygon>>>;
 using cDrcFindingList = std::vector<std::unique_ptr<cDrcPolygon>>;
@@ -124,15 +186,24 @@ using cDrcFindingList = std::vector<std::unique_ptr<cDrcPolygon>>;
 // in their compact form) with the box around them.
 class cDrcShape {
 public:
-  cDrcShape(cDrcObject* object, int layer) : m_object(object), m_layer(uint8_t(layer)) {}
+  // With blocks, its lists are cut from them.
+  cDrcShape(cDrcObject* object, int layer, cDrcBlocks* blocks = nullptr)
+      : m_object(object), m_contours(tDrcBlockAllocator<tContourList>(blocks)), m_layer(uint8_t(layer))
+  {
+  }
+  ~cDrcShape();
+  cDrcShape(const cDrcShape&) = delete;
+  cDrcShape& operator=(const cDrcShape&) = delete;
 
   cDrcObject* GetObject() const { return m_object; }
   int GetLayer() const { return m_layer; }
   const cBox& GetBox() const { return m_box; }
-  const std::vector<tContourList>& GetContours() const { return m_contours; }
+  const tDrcContourLists& GetContours() const { return m_contours; }
   bool IsEmpty() const { return m_contours.empty(); }
-  // Takes the list over and widens the box; an empty list is dropped.
+  // Takes the list (from the heap) over and widens the box; an empty list is dropped.
   void AddContours(cContour* list);
+  // The same with a copy of the list.
+  void AddContoursCopy(const cContour* list);
 
   // 1 copper, 2 pad, 4 smd, 8 via, 16 dimension, 32 restrict, 64 keepout, 128 silk and
   // stop; worked out once.
@@ -151,8 +222,10 @@ public:
                                 cDrcFindingList& findings) const;
 
 private:
+  void Add(cContour* list);
+
   cDrcObject* m_object;
-  std::vector<tContourList> m_contours;
+  tDrcContourLists m_contours;
   uint8_t m_layer;
   cBox m_box;
   mutable int m_layerClass = -1;
@@ -164,8 +237,10 @@ private:
 class cDrcObject {
 public:
   // The rules and the copper layers of the layer setup decide which vias are micro vias.
+  // With blocks, its shapes are cut from them (the object itself may be too).
   cDrcObject(oAny* object, const cDesignRules* rules, std::shared_ptr<const cDesignRules> sharedRules,
-             const cLayerSet* setupLayers);
+             const cLayerSet* setupLayers, cDrcBlocks* blocks = nullptr);
+  ~cDrcObject();
   cDrcObject(const cDrcObject&) = delete;
   cDrcObject& operator=(const cDrcObject&) = delete;
 
@@ -190,7 +265,8 @@ public:
     return nullptr;
   }
   // The shapes by ascending layer.
-  using tShapeList = std::vector<std::pair<int, std::unique_ptr<cDrcShape>>>;
+  using tShapeList = std::vector<std::pair<int, std::unique_ptr<cDrcShape>>,
+                                 tDrcBlockAllocator<std::pair<int, std::unique_ptr<cDrcShape>>>>;
   const tShapeList& GetShapes() const { return m_shapes; }
   // Builds the shapes on the wanted check layers (a bit per layer number) the object lies
   // on; the area is the enlarged area of the check. While none of them gives the object
@@ -217,6 +293,7 @@ public:
   cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
 
 private:
+  // The shape on one check layer, when the object has one there.
   void BuildShape(int layer);
   void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
                  cDrcObjectFindings& findings) const;
@@ -321,6 +398,7 @@ struct cDrcPairFilter {
 };
 // Of a shape's contour lists on its layer; a polygon object's gets no box.
 cDrcPairFilter GetDrcPairFilter(const std::vector<tContourList>& contours, bool polygon, int layer);
+cDrcPairFilter GetDrcPairFilter(const tDrcContourLists& contours, bool polygon, int layer);
 // Whether every contour of one shape lies further than the reach (the largest distance
 // the rules demand) from the other's line: such a pair yields no finding. False leaves
 // the pair to the comparison.
@@ -497,6 +575,8 @@ private:
   // The close pairs of a group in the order of the plain loop, each compared.
   void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   int GetFontMode() const;
+  // Ends the collected objects and gives their room back.
+  void DropObjects();
 
   const cDesignRules* m_rules;
   std::shared_ptr<const cDesignRules> m_sharedRules;
@@ -508,7 +588,9 @@ private:
   std::vector<int32_t> m_serials;
   std::unordered_set<int32_t> m_serialSet;
   size_t m_serialsInSet = 0;
-  // The objects in the order they were collected, for the passes.
+  // The room the collected objects are cut from, and the objects in the order they were
+  // collected, for the passes.
+  cDrcBlocks m_blocks;
   std::vector<cDrcObject*> m_order;
   // The layers the collected objects get their shapes on.
   uint64_t m_shapeBuildLayers = ~uint64_t(0);
@@ -519,14 +601,24 @@ private:
   cDrcFindingList m_pairFindings;
 };
 
-// Collects the objects of a board into a run.
-class cDrcDecomposer : public cDecomposer {
+// Walks a board as a check collects it: every object a check takes is handed on.
+class cDrcCollectingWalk : public cDecomposer {
 public:
-  explicit cDrcDecomposer(cDrcRun& run) : m_run(run) {}
   bool Visit(oAny* object, const cTransformation& transformation) override;
   bool IgnoresGeneratedObjects() const override { return true; }
 
+protected:
+  virtual void Take(oAny* object) = 0;
+};
+
+// Collects the objects of a board into a run.
+class cDrcDecomposer : public cDrcCollectingWalk {
+public:
+  explicit cDrcDecomposer(cDrcRun& run) : m_run(run) {}
+
 private:
+  void Take(oAny* object) override;
+
   cDrcRun& m_run;
 };
 

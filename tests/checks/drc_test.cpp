@@ -27,6 +27,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -984,6 +987,108 @@ TEST(DrcShapes, AContactWithACustomShapeTakesItsMembersIntoItsOwnShape)
   EXPECT_TRUE(BoxHolds(wire, 0, -4));
   EXPECT_TRUE(BoxHolds(shape->GetBox(), 4, 2));
   EXPECT_TRUE(BoxHolds(shape->GetBox(), 0, -4));
+}
+
+// Records of every size cut from a check's blocks: aligned for any record, none sharing
+// a byte with another, also those too large for a chunk, and again after the blocks gave
+// their room back.
+TEST(DrcBlocks, TakeAlignedRoomThatNoOtherRecordShares)
+{
+  cDrcBlocks blocks;
+  const std::vector<size_t> sizes = {1, 7, 8, 15, 16, 17, 24, 100, 4095, 65536, 65537, 200000, 262144, 300000, 1};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    for (int repeat = 0; repeat < 3; ++repeat)
+      for (const size_t size : sizes) {
+        auto* room = static_cast<unsigned char*>(blocks.Take(size));
+        ASSERT_NE(room, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(room) % alignof(std::max_align_t), 0u) << size;
+        std::memset(room, int(taken.size() & 0xFF), size);
+        taken.emplace_back(room, size);
+      }
+    for (size_t k = 0; k < taken.size(); ++k) {
+      const auto [room, size] = taken[k];
+      EXPECT_TRUE(std::all_of(room, room + size, [k](unsigned char b) { return b == (k & 0xFF); }))
+          << "record " << k << " of " << size << " bytes";
+    }
+    blocks.Clear();
+  }
+}
+
+namespace drc_test {
+
+// Every collected object of a board built as a whole check builds it, its shapes and
+// outlines cut from the check's blocks, and as the live check builds it, on the heap.
+class cBlockShapeComparer : public cDrcCollectingWalk {
+public:
+  explicit cBlockShapeComparer(oDrawing& drawing) : m_drawing(drawing) {}
+
+  int compared = 0, shapes = 0, differing = 0;
+
+private:
+  void Take(oAny* object) override
+  {
+    const cDesignRules* rules = m_drawing.GetDesignRules();
+    const cLayerSet* layers = &m_drawing.GetSettings().copperLayers;
+    cDrcObject heap(object, rules, nullptr, layers);
+    heap.BuildShapes(kWholeBoard);
+    void* room = m_blocks.Take(sizeof(cDrcObject));
+    cDrcObject* cut = new (room) cDrcObject(object, rules, nullptr, layers, &m_blocks);
+    cut->BuildShapes(kWholeBoard);
+    ++compared;
+    shapes += int(heap.GetShapes().size());
+    if (!(Describe(heap) == Describe(*cut)))
+      ++differing;
+    cut->~cDrcObject();
+  }
+
+  // The layers, boxes and records of the shapes.
+  static std::vector<int64_t> Describe(const cDrcObject& record)
+  {
+    std::vector<int64_t> seen = {record.GetBox().left, record.GetBox().bottom, record.GetBox().right,
+                                 record.GetBox().top};
+    for (const auto& [layer, shape] : record.GetShapes()) {
+      seen.insert(seen.end(), {layer, shape->GetLayer(), shape->GetBox().left, shape->GetBox().bottom,
+                               shape->GetBox().right, shape->GetBox().top, int64_t(shape->GetContours().size())});
+      for (const tContourList& list : shape->GetContours()) {
+        const std::vector<int32_t> records = arc_outlines::ListRecords(list.get());
+        seen.push_back(int64_t(records.size()));
+        seen.insert(seen.end(), records.begin(), records.end());
+      }
+    }
+    return seen;
+  }
+
+  oDrawing& m_drawing;
+  cDrcBlocks m_blocks;
+};
+
+} // namespace drc_test
+
+// The shapes a whole check cuts from its blocks are those built on the heap, layer by
+// layer and record by record: compact pads, vias, tracks and arcs, polygons grown into
+// several lists, contacts with custom shapes and the joined strokes of texts.
+TEST(DrcShapes, ShapesCutFromACheckBlocksAreTheShapesBuiltOnTheHeap)
+{
+  tDrcRunList guard;
+  std::vector<std::pair<QString, QString>> boards;
+  for (const char* fixture : {"custom", "polygon", "plain-polygon", "rank", "arc", "strokes-wire", "strokes-stop",
+                              "thin-vector-text", "font", "drill-size", "via-in-pad"})
+    boards.emplace_back(QLatin1String(fixture), ReadFixture(fixture));
+  boards.emplace_back(QStringLiteral("seeded"), MakeSeededBoardText(7, 150, 2, false, true));
+  int shapes = 0;
+  for (const auto& [name, text] : boards) {
+    SCOPED_TRACE(name.toStdString());
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+    ASSERT_NE(loaded.Board(), nullptr);
+    drc_test::cBlockShapeComparer comparer(*loaded.drawing);
+    loaded.Board()->Accept(comparer, IdentityTransformation);
+    EXPECT_GT(comparer.compared, 0);
+    EXPECT_EQ(comparer.differing, 0);
+    shapes += comparer.shapes;
+  }
+  EXPECT_GT(shapes, 5000);
 }
 
 // An arc's shape is the union of its segments. The same arc anywhere on the board is
