@@ -1,9 +1,9 @@
 // ROUTEDIFF: route a Differential Pair.
 #pragma once
 
-#include "routing/d_interactiveroute.h"
+#include "routing/d_multiroute.h"
 
-class cCmdDiffPairRoute : public cCmdInteractiveRoute
+class cCmdDiffPairRoute : public cCmdMultiRoute
 {
 public:
   cCmdDiffPairRoute();

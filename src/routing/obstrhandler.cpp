@@ -1,11 +1,32 @@
 #include "routing/obstrhandler.h"
 
+#include "editor/drawwindow.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "routing/anypolymap.h"
 #include "routing/routepath.h"
 #include "routing/routetoolutils.h"
 #include "routing/violationdetector.h"
+
+#include <QPointer>
+
+namespace ObstrHandlerDetail {
+QPointer<cDrawWindow>& RoutingWindow()
+{
+  static QPointer<cDrawWindow> window;
+  return window;
+}
+} // namespace ObstrHandlerDetail
+
+void SetRoutingWindow(cDrawWindow* window)
+{
+  ObstrHandlerDetail::RoutingWindow() = window;
+}
+
+cDrawWindow* GetRoutingWindow()
+{
+  return ObstrHandlerDetail::RoutingWindow().data();
+}
 
 cObstructionHandler::cObstructionHandler()
 {

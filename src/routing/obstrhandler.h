@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class cDrawWindow;
 class cRoutePath;
 class oSignal;
 
@@ -39,3 +40,8 @@ private:
   cObstructionLayout layout;
   cPusher pusher;
 };
+
+// The editor canvas in which the user routes; null when none does. The pointer clears
+// itself when the canvas goes.
+void SetRoutingWindow(cDrawWindow* window);
+cDrawWindow* GetRoutingWindow();

@@ -136,6 +136,13 @@ TEST(MfgFlyOut, WithLiveUpdateOffTheDataStaysOutOfDateUntilItIsOnAgain)
 class cHeldRoute : public cCmdInteractiveRoute {
 public:
   eCommandState Start() override { return csContinue; }
+  void UpdatePrompt() override {}
+  bool RouteToPoint(tPoint&, uint32_t) override { return false; }
+  bool ApplyRoute(tRouteData&, cRoutePath&, bool) override { return false; }
+  void Complete() override {}
+  void Commit() override {}
+  void UpdateObstacles() override {}
+  bool IsRouteEndValid(const tRouteData&) override { return true; }
 };
 
 TEST(MfgFlyOut, WhileATrackIsRoutedTheTablesFollowAndThePreviewWaits)
