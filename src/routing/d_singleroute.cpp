@@ -1,55 +1,298 @@
 #include "routing/d_singleroute.h"
 
+#include "editor/drawwindow.h"
+#include "geometry/geomutils.h"
+#include "geometry/gridsnap.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "routing/glosser.h"
+#include "routing/obstrhandler.h"
+#include "routing/ripuptoolutils.h"
+#include "routing/routepath.h"
+#include "routing/routetoolutils.h"
+#include "settings.h"
+#include "texttools.h"
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+namespace SingleRouteDetail {
+
+// The bend styles offered while a single track is routed.
+constexpr int RouteBendScheme = 1;
+// Bend style 2 draws one straight segment and style 7 follows the anchor wire: neither
+// has a bend side to choose.
+constexpr int StraightBend = 2;
+constexpr int FollowingBend = 7;
+constexpr uint32_t PickMarks = 0x300;
+
+bool HasBendSide(int style)
+{
+  return style != StraightBend && style != FollowingBend;
+}
+
+bool HasLength(const oWire* wire)
+{
+  return wire->x1 != wire->x2 || wire->y1 != wire->y2;
+}
+
+tPoint Offset(tPoint point, tDirection direction)
+{
+  return tPoint(int32_t(int64_t(point.x) + direction.dx), int32_t(int64_t(point.y) + direction.dy));
+}
+
+} // namespace SingleRouteDetail
+
 cCmdSingleRoute::cCmdSingleRoute()
 {
 }
 
 cCommand::eCommandState cCmdSingleRoute::Start()
 {
-  return NotAvailable();
+  if (oDrawing* drawing = GetDrawing())
+    drawing->GetSettings().SetBendScheme(SingleRouteDetail::RouteBendScheme);
+  return cCmdInteractiveRoute::Start();
+}
+
+void cCmdSingleRoute::UpdatePrompt()
+{
+  if (IsRouting())
+    // The engine's name is a product name and stays as it is in every language.
+    SetPrompt(TR("Left-click to place wire (double-click ends wire), Press SPACE to change layers, or Press ENTER "
+                 "to complete the route using") +
+              QStringLiteral(" Quick Route."));
+  else
+    SetPrompt(TR("Left-click to select signal object to route"));
+}
+
+bool cCmdSingleRoute::RawLeftPress(tPoint point, uint32_t modifiers)
+{
+  if (IsRouting()) {
+    RouteClick(point, modifiers);
+    flip = false;
+    return true;
+  }
+  oAny* found = FindRouteStart(GetDrawing(), point, [](oAny* object) { return object->Signal() != nullptr; });
+  if (found)
+    StartSingleRoute(point, modifiers, found);
+  else
+    Beep();
+  return true;
+}
+
+void cCmdSingleRoute::StartSingleRoute(tPoint point, uint32_t modifiers, oAny* object)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return;
+  if (oAny* root = drawing->GetRootObject())
+    root->ClearFlagsRecursive(SingleRouteDetail::PickMarks);
+  flip = false;
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  tRouteData route;
+  // A start that fails has beeped already.
+  if (StartRouteAt(point, object, modifiers, route, false)) {
+    oSignal* signal = route.signal;
+    theRoutes.push_back(std::move(route));
+    if (signal) {
+      signal->ClearFlagsRecursive(ofVisited);
+      // What the signal has now is what a route may end on.
+      signal->SetFlagsRecursive(ofPrerouted, true);
+      pseudo.Add(signal);
+      const QString info = signal->GetInfoText();
+      if (!info.isEmpty())
+        ShowStatusMessageResetProgress(info);
+    }
+    UpdatePrompt();
+    routeLayer = nextLayer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+    UpdateObstacles();
+    if (cDrawWindow* canvas = GetDrawWindow())
+      canvas->SetPseudoObject(&pseudo, false, false, IdentityTransformation, false);
+  }
+  drawing->EndUndoStep(0);
 }
 
 cCommand::eCommandState cCmdSingleRoute::QuotedParameter(const QString& text)
 {
-  return cCmdInteractiveRoute::QuotedParameter(text);
+  EndRoute();
+  const QString name = ToUpperAscii(text);
+  oDrawing* drawing = GetDrawing();
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  oSignal* signal = board ? board->FindSignal(name) : nullptr;
+  if (!signal) {
+    ShowError(TR("Signal '%1' not found").arg(name));
+    return csContinue;
+  }
+  cDrawWindow* canvas = GetDrawWindow();
+  const tPoint cursor = canvas ? canvas->GetCursorDrawingPosition() : mousePoint;
+  if (oWire* airWire = signal->FindNearestAirwire(cursor.x, cursor.y))
+    StartSingleRoute(cursor, 0, airWire);
+  else
+    ShowError(TR("Signal '%1' has no airwires").arg(name));
+  return csContinue;
 }
 
 cCommand::eCommandState cCmdSingleRoute::WordParameter(const QString& text)
 {
+  if (text.compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0) {
+    Complete();
+    return csContinue;
+  }
   return cCmdInteractiveRoute::WordParameter(text);
 }
 
-bool cCmdSingleRoute::RawLeftPress(tPoint, uint32_t)
-{
-  return true;
-}
-
-void cCmdSingleRoute::UpdatePrompt() {}
-
 bool cCmdSingleRoute::FlipBend()
 {
-  return cCmdInteractiveRoute::FlipBend();
+  const bool flipped = cCmdInteractiveRoute::FlipBend();
+  const oDrawing* drawing = GetDrawing();
+  if (flipped && drawing && SingleRouteDetail::HasBendSide(drawing->GetSettings().wireBend))
+    flip = !flip;
+  return flipped;
 }
 
-bool cCmdSingleRoute::RouteToPoint(tPoint&, uint32_t)
+bool cCmdSingleRoute::RouteToPoint(tPoint& point, uint32_t modifiers)
 {
-  return false;
-}
-
-bool cCmdSingleRoute::ApplyRoute(tRouteData&, cRoutePath&, bool)
-{
+  KELVO_ASSERT(theRoutes.size() == 1);
+  oDrawing* drawing = GetDrawing();
+  if (theRoutes.empty() || !drawing)
+    return false;
+  tRouteData& TheRoute = theRoutes.front();
+  if (!SnapToSignal(TheRoute.signal, point, modifiers))
+    ConstrainPoint(TheRoute, point, modifiers);
+  if (!CanPlaceViaAt(TheRoute.signal, point))
+    return false;
+  const cDrawingSettings& settings = drawing->GetSettings();
+  oAny* endObject = GetRouteEndObject(TheRoute);
+  const oWire* endWire = endObject ? endObject->ToWire() : nullptr;
+  bool useFlip = false;
+  bool flipValue = false;
+  if (endWire && SingleRouteDetail::HasLength(endWire) && SingleRouteDetail::HasBendSide(settings.wireBend)) {
+    const tPoint end = endWire->OtherEnd();
+    const tPoint ahead = SingleRouteDetail::Offset(end, GetEndDirection(endWire));
+    useFlip = true;
+    flipValue = GetTurn(end, ahead, point) == 0 ? flip : !flip;
+  }
+  AimHockeyStick(point, TheRoute, useFlip, flipValue, GetParameterListValue(settings.routeRadius, 0), endObject);
   return true;
 }
 
-void cCmdSingleRoute::Complete() {}
-
-void cCmdSingleRoute::Commit() {}
-
-void cCmdSingleRoute::UpdateObstacles() {}
-
-bool cCmdSingleRoute::IsRouteEndValid(const tRouteData&)
+void cCmdSingleRoute::ConstrainPoint(const tRouteData& route, tPoint& point, uint32_t modifiers)
 {
-  return true;
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || drawing->GetSettings().wireBend == SingleRouteDetail::StraightBend)
+    return;
+  const tPoint openEnd = GetOpenEndPoint(route);
+  oAny* anchor = GetAnchorObject(route);
+  if (const oWire* anchorWire = anchor ? anchor->ToWire() : nullptr;
+      anchorWire && SingleRouteDetail::HasLength(anchorWire)) {
+    tObjectList connected;
+    GetConnectedObjects(anchorWire, openEnd, anchorWire->GetLayer(), connected);
+    bool branched = false;
+    for (const oAny* object : connected)
+      branched = branched || object->ToWire();
+    if (!branched) {
+      const tPoint end = anchorWire->OtherEnd();
+      const tDirection along = GetEndDirection(anchorWire);
+      const double ahead = double(along.dx) * (double(point.x) - end.x) + double(along.dy) * (double(point.y) - end.y);
+      if (!(ahead > 0)) {
+        int position = 0;
+        ProjectPointOnLine(point, end, SingleRouteDetail::Offset(end, tDirection{-along.dy, along.dx}), point,
+                           position);
+      }
+    }
+  }
+  if (!(modifiers & Qt::ControlModifier))
+    return;
+  const tDirection step = GetCompassStep(tDirection{point.x - openEnd.x, point.y - openEnd.y});
+  tPoint projected;
+  int position = 0;
+  ProjectPointOnLine(point, openEnd, SingleRouteDetail::Offset(openEnd, step), projected, position);
+  point = projected;
+  if (step.dx == 0 || step.dy == 0)
+    return;
+  cGridSnap& grid = drawing->GetSettings().GetGridSnap();
+  // Snapping switched off leaves every point on the grid.
+  if (grid.SnapCoordinate(openEnd.x, int(modifiers)) != openEnd.x ||
+      grid.SnapCoordinate(openEnd.y, int(modifiers)) != openEnd.y)
+    return;
+  tPoint snapped = projected;
+  grid.Enable();
+  grid.SnapPoint(snapped.x, snapped.y, int(modifiers));
+  grid.Disable();
+  const int64_t runX = int64_t(snapped.x) - openEnd.x;
+  const int64_t runY = int64_t(snapped.y) - openEnd.y;
+  if (runY == runX * step.dx * step.dy) {
+    point = snapped;
+    return;
+  }
+  // The grid point beside the diagonal: one grid step back toward it in y.
+  const int32_t gridStep = int32_t(std::lround(grid.GetStep(int(modifiers))));
+  const int sign = snapped.y < projected.y ? -1 : 1;
+  point = tPoint(snapped.x, int32_t(int64_t(snapped.y) - int64_t(sign) * gridStep));
 }
 
-void cCmdSingleRoute::StartSingleRoute(tPoint, uint32_t, oAny*) {}
+bool cCmdSingleRoute::ApplyRoute(tRouteData&, cRoutePath& path, bool)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!KELVO_ASSERT(obstructionHandler) || !drawing)
+    return true;
+  return obstructionHandler->HandlePath(uint8_t(drawing->GetSettings().obstacleMode), path);
+}
+
+void cCmdSingleRoute::UpdateObstacles()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!KELVO_ASSERT(IsRouting()) || !drawing)
+    return;
+  const cDrawingSettings& settings = drawing->GetSettings();
+  if (settings.obstacleMode == 0)
+    return;
+  RollBackLiveStep();
+  if (KELVO_ASSERT(obstructionHandler))
+    obstructionHandler->SetRoutingLayer(theRoutes.front().signal, uint8_t(settings.GetCurrentLayer()),
+                                        GetParameterListValue(settings.wireWidth, 0));
+  CheckRouteEnds();
+}
+
+bool cCmdSingleRoute::IsRouteEndValid(const tRouteData& route)
+{
+  if (!KELVO_ASSERT(obstructionHandler))
+    return true;
+  return obstructionHandler->IsPointFree(GetOpenEndPoint(route));
+}
+
+void cCmdSingleRoute::Complete()
+{
+  if (!IsRouting())
+    return;
+  EndRoute();
+  Beep();
+}
+
+void cCmdSingleRoute::Commit()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!KELVO_ASSERT(!theRoutes.empty()) || !drawing)
+    return;
+  tRouteData& TheRoute = theRoutes.front();
+  if (!TheRoute.startObj)
+    return;
+  KELVO_ASSERT(TheRoute.signal);
+  drawing->JoinUndoStep(GetCommandLine(QString()));
+  std::vector<oAny*> chain;
+  CollectRouteChain(TheRoute, chain);
+  ReleaseStartObjects();
+  if (!chain.empty()) {
+    cRoutePath path(chain);
+    GlossingEngine::Instance().MergeCollinearWires(path);
+    if (TheRoute.signal)
+      RipupToolUtils::OptimizeWires(TheRoute.signal);
+  }
+  drawing->EndUndoStep(0);
+}

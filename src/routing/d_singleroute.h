@@ -1,4 +1,5 @@
-// ROUTE: route Airwire.
+// ROUTE: routes one signal at a time, from a picked copper object, a picked airwire or
+// a signal named on the command line, one hockey stick toward the mouse at a time.
 #pragma once
 
 #include "routing/d_interactiveroute.h"
@@ -9,15 +10,23 @@ class cCmdSingleRoute : public cCmdInteractiveRoute
 public:
   cCmdSingleRoute();
 
+  // Offers the routing bend styles, then starts the frame.
   eCommandState Start() override;
+  // A signal name: ends the route in progress and starts at that signal's airwire
+  // nearest to the cursor.
   eCommandState QuotedParameter(const QString& text) override;
+  // "Complete"; every other word goes to the frame.
   eCommandState WordParameter(const QString& text) override;
+  // While routing the click of the frame; otherwise a route starts at the object of a
+  // signal under the point, or the program beeps.
   bool RawLeftPress(tPoint point, uint32_t modifiers) override;
 
   void UpdatePrompt() override;
   bool FlipBend() override;
   bool RouteToPoint(tPoint& point, uint32_t modifiers) override;
   bool ApplyRoute(tRouteData& route, cRoutePath& path, bool allowPush) override;
+  // The completion by the external quick-route engine is not available: the route
+  // ends as it stands and the program beeps.
   void Complete() override;
   void Commit() override;
   void UpdateObstacles() override;
@@ -28,6 +37,10 @@ public:
   bool GetFlip() const { return flip; }
 
 protected:
+  // The point the hockey stick aims at never turns back over the anchor wire, and with
+  // Ctrl it lies in one of the eight compass directions from the open end.
+  void ConstrainPoint(const tRouteData& route, tPoint& point, uint32_t modifiers);
+
   // The user's choice of bend side for the hockey stick.
   bool flip = false;
 };
