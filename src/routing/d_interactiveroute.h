@@ -76,6 +76,10 @@ struct tRouteData {
   tLastGoodRoute lastGoodRoute;
 };
 
+// The bits on the signal, on every object of it and on the contacts its references
+// name (the pads live in the elements' packages, not in the signal).
+void SetSignalMarks(oSignal* signal, uint32_t bits, bool on);
+
 // ---------------------------------------------------------------------------------
 // The indicators drawn in the canvas while routing.
 
@@ -269,9 +273,15 @@ protected:
   bool routeEndsValid = true;
 
 private:
-  // Shows an indicator (or only repaints it when shown) and hides one.
-  void ShowIndicator(oAny* indicator);
+  // Showing an indicator: it joins the shown ones (or, shown already, is repainted
+  // where it was), its points are set, and the shown ones are highlighted.
+  void BeginShowingIndicator(oAny* indicator);
+  void EndShowingIndicator();
   void HideIndicator(oAny* indicator);
+
+  // Start got as far as locking the undo log and switching the ratsnest observer off:
+  // the destructor undoes only what was done.
+  bool frameStarted = false;
 
   // Whether each open suspension was by a command that takes the canvas, innermost
   // last: the resume needs the flag of its own suspension.
