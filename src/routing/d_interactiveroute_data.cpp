@@ -1,7 +1,158 @@
 #include "routing/d_interactiveroute.h"
 
+#include "checks/calcrat.h"
+#include "editor/drawwindow.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/layerset.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
+#include "model/o_wire.h"
+#include "routing/routetoolutils.h"
+
+#include <QString>
+
+#include <cmath>
+
+#define ROUTE_DATA_CHECK(condition, text) \
+  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
+
+namespace RouteDataDetail {
+
+constexpr int PadsLayer = 17;
+constexpr uint8_t InProgressMark = 1;
+
+// Distances between points are compared in whole units, truncated.
+int64_t TruncatedDistance(tPoint a, tPoint b)
+{
+  return int64_t(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+// The object an airwire end attaches to: on the layer the first contact or via, else
+// the first wire; with nothing there, whatever the airwire layer shows at that end.
+oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer)
+{
+  tObjectList connected;
+  GetConnectedObjects(airWire, end, layer, connected);
+  for (oAny* object : connected)
+    if (object->ToContact() || object->ToVia())
+      return object;
+  for (oAny* object : connected)
+    if (object->ToWire())
+      return object;
+  connected.clear();
+  GetConnectedObjects(airWire, end, WireKinds::UnroutedLayer, connected);
+  return connected.empty() ? nullptr : connected.front();
+}
+
+// A listed wire turns round as a change of the open undo step, so that undo gives the
+// file back as it was.
+void TurnRound(oWire* wire)
+{
+  oDrawing* drawing = wire->IsListedInOwner() ? wire->GetOwnerDrawing() : nullptr;
+  if (drawing)
+    drawing->ModifyObject(wire, [wire] { wire->Reverse(); });
+  else
+    wire->Reverse();
+}
+
+// A start wire ends where the route starts and carries the in-progress mark.
+void NormaliseStartWire(oWire* wire, tPoint point)
+{
+  if (wire->OtherEnd() != point)
+    TurnRound(wire);
+  wire->SetRouteMark(InProgressMark);
+}
+
+// The layer a route takes from its start object: a wire's own, a contact's unless it is
+// a through-hole pad, for a via the current layer while the via spans it, else the
+// via's first layer.
+int StartLayerOf(const oAny* startObj, int current)
+{
+  if (const oWire* wire = startObj->ToWire())
+    return wire->layer;
+  if (startObj->ToContact()) {
+    const int layer = startObj->GetLayer();
+    return layer == PadsLayer ? current : layer;
+  }
+  if (const oVia* via = startObj->ToVia()) {
+    if (via->SpansLayer(current))
+      return current;
+    return (via->GetSpan() & 0x0F) + 1;
+  }
+  ROUTE_DATA_CHECK(false, "Via");
+  return current;
+}
+
+// Makes the layer current even when it already is, so that everyone who follows the
+// current layer hears of it. A layer the drawing cannot take is left alone.
+void SignalCurrentLayer(cCommand& command, oDrawing* drawing, int layer)
+{
+  cDrawingSettings& settings = drawing->GetSettings();
+  if (layer >= 0 && layer < 256 && (settings.GetLayerInfo().flags[layer] & 0x01))
+    settings.SetCurrentLayer(0);
+  command.SetCurrentLayer(layer, true);
+}
+
+// The end of the chain: a wire's second end, a via's position, else the origin.
+tPoint ChainEndPoint(const std::vector<oAny*>& chain)
+{
+  if (chain.empty())
+    return tPoint();
+  const oAny* last = chain.back();
+  if (const oWire* wire = last->ToWire())
+    return wire->OtherEnd();
+  if (const oVia* via = last->ToVia())
+    return via->Location();
+  return tPoint();
+}
+
+// The route layers shown and fully active, on which the target finder looks.
+cLayerSet TargetLayers(const oDrawing* drawing)
+{
+  cLayerSet layers;
+  const cLayerInfo& info = drawing->GetSettings().GetLayerInfo();
+  for (int layer = 1; layer <= 16; ++layer)
+    if ((info.flags[layer] & 0x0F) == 0x0F)
+      layers.Insert(layer);
+  return layers;
+}
+
+// The target finder starts afresh for the signal with the point as its source; a signal
+// with nothing to connect leaves it without points, so that it finds no target.
+void PrepareTargetFinder(tRatsnestData& ratsnest, oSignal* signal, tPoint source, const oDrawing* drawing)
+{
+  ratsnest.SetUnlimited();
+  ratsnest.ClearPoints();
+  if (CollectSignalPoints(ratsnest, signal, TargetLayers(drawing)))
+    ratsnest.SelectNearestGroup(source.x, source.y);
+  else
+    ratsnest.ClearPoints();
+}
+
+} // namespace RouteDataDetail
+
+using namespace RouteDataDetail;
+
+void SetSignalMarks(oSignal* signal, uint32_t bits, bool on)
+{
+  if (!signal)
+    return;
+  signal->SetFlagsRecursive(bits, on);
+  // The pads and SMDs sit in the elements' packages; the signal names them through its
+  // references, and a route that ends on one must see the mark there.
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (const oAny* contact = child->GetReferencedContact()) {
+      oAny* target = const_cast<oAny*>(contact);
+      if (on)
+        target->SetFlags(bits);
+      else
+        target->ClearFlags(bits);
+    }
+}
 
 // ---------------------------------------------------------------------------------
 // tRouteData
@@ -48,54 +199,354 @@ tRouteData& tRouteData::operator=(tRouteData&& other) noexcept
 // ---------------------------------------------------------------------------------
 // Route data and route state
 
-bool cCmdInteractiveRoute::StartRouteAt(tPoint, oAny*, uint32_t, tRouteData&, bool)
+bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t modifiers, tRouteData& route,
+                                        bool exactEnd)
 {
-  return false;
+  oDrawing* drawing = GetDrawing();
+  oSignal* signal = picked ? picked->Signal() : nullptr;
+  if (!drawing || !signal) {
+    Beep();
+    return false;
+  }
+  const int current = drawing->GetSettings().GetCurrentLayer();
+  oAny* startObj = nullptr;
+  oWire* airWire = nullptr;
+  tPoint start;
+  oWire* pickedWire = picked->ToWire();
+  if (pickedWire && pickedWire->IsAirWire()) {
+    airWire = pickedWire;
+    if (TruncatedDistance(point, airWire->OtherEnd()) < TruncatedDistance(point, airWire->OneEnd()))
+      TurnRound(airWire);
+    start = airWire->OneEnd();
+    startObj = FindObjectAtAirwireEnd(airWire, start, current);
+    if (oWire* wire = startObj ? startObj->ToWire() : nullptr)
+      NormaliseStartWire(wire, start);
+  } else {
+    start = GetConnectionPoint(picked, point, modifiers, exactEnd);
+    startObj = picked;
+    if (pickedWire && !pickedWire->IsArc() && pickedWire->GetEndAt(start) < 0) {
+      signal->SplitWiresAt(cLayerSet(pickedWire->layer), start.x, start.y, 0);
+      if (pickedWire->GetEndAt(start) >= 0) {
+        // The route begins with a wire of its own at the split point, which the end of
+        // the route removes again.
+        oWire* copy = static_cast<oWire*>(pickedWire->Duplicate());
+        copy->Set(start.x, start.y, start.x, start.y, pickedWire->width, pickedWire->layer, pickedWire->style);
+        copy->cap = pickedWire->cap;
+        signal->Add(copy);
+        startObj = copy;
+      }
+    }
+    if (oWire* wire = startObj->ToWire())
+      NormaliseStartWire(wire, start);
+    else if (!startObj->ToContact() && !startObj->ToVia())
+      ROUTE_DATA_CHECK(false, "false");
+    std::vector<oWire*> atPoint;
+    signal->CollectAirwiresAt(start.x, start.y, atPoint);
+    airWire = atPoint.empty() ? signal->FindAirwireFor(startObj) : atPoint.front();
+    if (airWire) {
+      if (airWire->OtherEnd() == start) {
+        TurnRound(airWire);
+      } else if (airWire->OneEnd() != start) {
+        const tPoint far = TruncatedDistance(start, airWire->OneEnd()) >= TruncatedDistance(start, airWire->OtherEnd())
+                             ? airWire->OneEnd()
+                             : airWire->OtherEnd();
+        drawing->ModifyObject(airWire, [airWire, start, far] { airWire->SetEnds(start, far); });
+      }
+    }
+  }
+  if (!startObj) {
+    Beep();
+    return false;
+  }
+  SignalCurrentLayer(*this, drawing, StartLayerOf(startObj, current));
+  ApplyAutoWidthAndDrill(signal, start, modifiers);
+  InitRouteData(route, start, signal, startObj, airWire);
+  return true;
 }
 
-void cCmdInteractiveRoute::InitRouteData(tRouteData&, tPoint, oSignal*, oAny*, oWire*) {}
+void cCmdInteractiveRoute::InitRouteData(tRouteData& route, tPoint point, oSignal* signal, oAny* startObj,
+                                         oWire* airWire)
+{
+  oDrawing* drawing = GetDrawing();
+  route.signal = signal;
+  route.startObj = startObj;
+  route.airWire = airWire;
+  route.lastRouteObj = nullptr;
+  route.width = drawing ? drawing->GetSettings().wireWidth.GetCurrent() : 0;
+  route.stubWire.reset();
+  for (oWire* wire : route.hockeyStick)
+    if (!wire->Parent())
+      delete wire;
+  route.hockeyStick.clear();
+  route.ratsnest = std::make_unique<tRatsnestData>();
+  tRouteState state;
+  state.mouseClick = point;
+  state.layer = uint8_t(drawing ? drawing->GetSettings().GetCurrentLayer() : 0);
+  route.routeStateHistory.assign(1, state);
+  ClearLastGoodRoute(route);
+  if (drawing && signal)
+    PrepareTargetFinder(*route.ratsnest, signal, point, drawing);
+}
 
-void cCmdInteractiveRoute::CollectRouteChain(const tRouteData&, std::vector<oAny*>& chain)
+void cCmdInteractiveRoute::CollectRouteChain(const tRouteData& route, std::vector<oAny*>& chain)
 {
   chain.clear();
+  if (!ROUTE_DATA_CHECK(route.startObj, "RouteData.startObj") ||
+      !ROUTE_DATA_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
+    return;
+  std::vector<oAny*> marked;
+  oAny* current = route.startObj;
+  tPoint point = route.routeStateHistory.front().mouseClick;
+  current->SetFlags(ofVisited);
+  marked.push_back(current);
+  for (;;) {
+    tObjectList connected;
+    GetConnectedObjects(current, point, current->GetLayer(), connected);
+    oAny* next = nullptr;
+    bool atContact = false;
+    for (oAny* object : connected) {
+      if (object->ToContact()) {
+        atContact = true;
+        break;
+      }
+      if (object->HasFlags(ofVisited) || object->HasFlags(ofPrerouted))
+        continue;
+      if (!next || object->GetSerial() < next->GetSerial())
+        next = object;
+    }
+    if (atContact || !next)
+      break;
+    next->SetFlags(ofVisited);
+    marked.push_back(next);
+    ROUTE_DATA_CHECK(!next->HasFlags(ofPrerouted), "!Obj->HasStatus(OS_PREROUTED)");
+    if (oWire* wire = next->ToWire()) {
+      if (wire->OtherEnd() == point && wire->OneEnd() != point)
+        TurnRound(wire);
+      ROUTE_DATA_CHECK(wire->OneEnd() == point, "Obj->ToWire()->OneEnd() == ConnectionPoint");
+    }
+    chain.push_back(next);
+    point = GetOtherEnd(next, point);
+    current = next;
+  }
+  for (oAny* object : marked)
+    object->ClearFlags(ofVisited);
 }
 
 oAny* cCmdInteractiveRoute::GetAnchorObject(const tRouteData& route) const
 {
-  return route.routeStateHistory.size() == 1 ? route.startObj : route.lastRouteObj;
+  if (route.routeStateHistory.size() == 1) {
+    ROUTE_DATA_CHECK(route.startObj, "RouteData.startObj");
+    return route.startObj;
+  }
+  ROUTE_DATA_CHECK(route.lastRouteObj, "RouteData.lastRouteObj");
+  return route.lastRouteObj;
 }
 
 oAny* cCmdInteractiveRoute::GetRouteEndObject(const tRouteData& route)
 {
-  return route.startObj;
+  std::vector<oAny*> chain;
+  CollectRouteChain(route, chain);
+  return chain.empty() ? route.startObj : chain.back();
 }
 
 tPoint cCmdInteractiveRoute::GetCurrentEndPoint(const tRouteData& route)
 {
-  return GetOpenEndPoint(route);
+  std::vector<oAny*> chain;
+  CollectRouteChain(route, chain);
+  return chain.empty() ? GetOpenEndPoint(route) : ChainEndPoint(chain);
 }
 
 tPoint cCmdInteractiveRoute::GetOpenEndPoint(const tRouteData& route) const
 {
   if (route.stubWire)
     return tPoint(route.stubWire->x2, route.stubWire->y2);
-  return route.routeStateHistory.empty() ? tPoint() : route.routeStateHistory.back().mouseClick;
+  if (!ROUTE_DATA_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
+    return tPoint();
+  return route.routeStateHistory.back().mouseClick;
 }
 
-bool cCmdInteractiveRoute::CommitClick(tRouteData&, uint32_t)
+bool cCmdInteractiveRoute::CommitClick(tRouteData& route, uint32_t modifiers)
 {
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return false;
+  std::vector<oAny*> chain;
+  CollectRouteChain(route, chain);
+  const tPoint openEnd = GetOpenEndPoint(route);
+  if (chain.empty()) {
+    route.lastRouteObj = GetAnchorObject(route);
+  } else {
+    ClearPendingRoute(route);
+    oAny* last = chain.back();
+    if (route.lastRouteObj && route.lastRouteObj != last)
+      if (oWire* previous = route.lastRouteObj->ToWire())
+        previous->SetRouteMark(0);
+    if (oWire* wire = last->ToWire())
+      wire->SetRouteMark(InProgressMark);
+    route.lastRouteObj = last;
+  }
+  const tPoint point = chain.empty() ? openEnd : ChainEndPoint(chain);
+  const int current = drawing->GetSettings().GetCurrentLayer();
+
+  drawing->JoinUndoStep(GetCommandLine(QString()));
+  route.signal->SplitWiresAt(cLayerSet(current), point.x, point.y, 0);
+  drawing->EndUndoStep();
+
+  bool complete = false;
+  if (!chain.empty() && point != openEnd) {
+    oAny* last = chain.back();
+    tObjectList connected;
+    GetConnectedObjects(last, point, last->GetLayer(), connected);
+    for (oAny* object : connected)
+      if (object->HasFlags(ofPrerouted)) {
+        complete = true;
+        break;
+      }
+  }
+
+  liveStepPending = false;
+  if (drawWindow)
+    drawWindow->SetHighlightObject(nullptr, 0);
+
+  tRouteState state;
+  state.mouseClick = point;
+  if (complete) {
+    state.layer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+    route.routeStateHistory.push_back(state);
+    return true;
+  }
+  if (nextLayer != drawing->GetSettings().GetCurrentLayer()) {
+    if (modifiers & Qt::ShiftModifier) {
+      nextLayer = routeLayer;
+    } else {
+      if (!chain.empty() && chain.back()->ToVia()) {
+        SetCurrentLayer(nextLayer, true);
+        routeLayer = nextLayer;
+      } else {
+        nextLayer = routeLayer;
+      }
+      UpdateObstacles();
+    }
+    UpdatePrompt();
+  }
+  ClearLastGoodRoute(route);
+  state.layer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+  route.routeStateHistory.push_back(state);
+  CheckRouteEnds();
   return false;
 }
 
-void cCmdInteractiveRoute::RouteClick(tPoint, uint32_t) {}
+void cCmdInteractiveRoute::RouteClick(tPoint, uint32_t modifiers)
+{
+  if (!IsRouting())
+    return;
+  if (!liveStepPending) {
+    if (modifiers & Qt::ShiftModifier)
+      return;
+    EndRoute();
+    UpdatePrompt();
+    return;
+  }
+  bool complete = false;
+  for (tRouteData& route : theRoutes)
+    complete = CommitClick(route, modifiers) || complete;
+  if (complete) {
+    EndRoute();
+    Beep();
+    UpdatePrompt();
+  }
+}
 
-void cCmdInteractiveRoute::BackUpClick(tRouteData&) {}
+void cCmdInteractiveRoute::BackUpClick(tRouteData& route)
+{
+  if (route.routeStateHistory.size() < 2)
+    return;
+  route.routeStateHistory.pop_back();
+  oDrawing* drawing = GetDrawing();
+  const uint8_t layer = route.routeStateHistory.back().layer;
+  if (drawing && layer != drawing->GetSettings().GetCurrentLayer()) {
+    SetCurrentLayer(layer, true);
+    routeLayer = nextLayer = layer;
+    UpdateObstacles();
+  }
+  oAny* end = GetRouteEndObject(route);
+  route.lastRouteObj = end;
+  if (oWire* wire = end ? end->ToWire() : nullptr)
+    wire->SetRouteMark(InProgressMark);
+  ClearLastGoodRoute(route);
+}
 
-void cCmdInteractiveRoute::BackUpLastClick() {}
+void cCmdInteractiveRoute::BackUpLastClick()
+{
+  if (!IsRouting() || theRoutes.front().routeStateHistory.size() < 2 || !drawWindow)
+    return;
+  RollBackLiveStep();
+  drawWindow->GetUndoHandler().Undo(false);
+  for (tRouteData& route : theRoutes)
+    BackUpClick(route);
+  if (oDrawing* drawing = GetDrawing())
+    drawing->NotifyObservers(0);
+  CheckRouteEnds();
+  ReplayMouseMove();
+}
 
-void cCmdInteractiveRoute::SwapRouteEnd(tRouteData&) {}
+void cCmdInteractiveRoute::SwapRouteEnd(tRouteData& route)
+{
+  oDrawing* drawing = GetDrawing();
+  oWire* airWire = route.airWire;
+  if (!drawing || !airWire)
+    return;
+  SetSignalMarks(route.signal, ofPrerouted, true);
+  const int current = drawing->GetSettings().GetCurrentLayer();
+  const tPoint start = airWire->OtherEnd();
+  oAny* startObj = FindObjectAtAirwireEnd(airWire, start, current);
+  if (!ROUTE_DATA_CHECK(startObj, "Route.startObj"))
+    return;
+  if (oWire* wire = startObj->ToWire())
+    NormaliseStartWire(wire, start);
+  route.startObj = startObj;
+  SignalCurrentLayer(*this, drawing, StartLayerOf(startObj, current));
+  drawing->ModifyObject(airWire, [airWire] {
+    airWire->Reverse();
+    airWire->extent = ThroughViaSpan;
+  });
+  if (route.ratsnest && route.signal)
+    PrepareTargetFinder(*route.ratsnest, route.signal, start, drawing);
+  ClearLastGoodRoute(route);
+  tRouteState state;
+  state.mouseClick = start;
+  state.layer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+  route.routeStateHistory.assign(1, state);
+}
 
-void cCmdInteractiveRoute::SwapRouteEnds() {}
+void cCmdInteractiveRoute::SwapRouteEnds()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!IsRouting() || !drawing)
+    return;
+  for (const tRouteData& route : theRoutes) {
+    const oWire* airWire = route.airWire;
+    if (!airWire || airWire->OneEnd() == airWire->OtherEnd() || !airWire->IsListedInOwner())
+      return;
+  }
+  const int current = drawing->GetSettings().GetCurrentLayer();
+  for (const tRouteData& route : theRoutes)
+    if (!FindObjectAtAirwireEnd(route.airWire, route.airWire->OtherEnd(), current)) {
+      Beep();
+      return;
+    }
+  RollBackLiveStep();
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  for (tRouteData& route : theRoutes)
+    SwapRouteEnd(route);
+  drawing->EndUndoStep(1);
+  const tPoint end = GetOpenEndPoint(theRoutes.front());
+  if (drawWindow)
+    drawWindow->MoveCursorTo(end.x, end.y);
+  mousePoint = end;
+  routeLayer = nextLayer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+  CheckRouteEnds();
+}
 
 void cCmdInteractiveRoute::ClearLastGoodRoute(tRouteData& route)
 {
@@ -105,4 +556,20 @@ void cCmdInteractiveRoute::ClearLastGoodRoute(tRouteData& route)
   route.lastGoodRoute.isValid = false;
 }
 
-void cCmdInteractiveRoute::FinishRoute(tRouteData&) {}
+void cCmdInteractiveRoute::FinishRoute(tRouteData& route)
+{
+  if (oSignal* signal = route.signal) {
+    SetSignalMarks(signal, ofPrerouted | ofVisited, false);
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (oWire* wire = child->ToWire())
+        wire->SetRouteMark(0);
+  }
+  ClearLastGoodRoute(route);
+  route.ratsnest.reset();
+  route.stubWire.reset();
+  route.signal = nullptr;
+  route.startObj = nullptr;
+  route.airWire = nullptr;
+  route.routeStateHistory.clear();
+}
