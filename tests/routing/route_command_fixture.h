@@ -5,8 +5,8 @@
 // to pass (a wire that crosses the line could not be pushed aside); a straight
 // top-layer wire of N4 from (10, 5) to (30, 5); a via of N5 at (40, 22); GND from R3.1
 // at (10, 26) to R4.1 at (30, 26), unrouted; a cut-out (a dimension rectangle) from
-// (32.5, 1) to (44.5, 13), so wide that no via finds room near its middle. The board
-// is 45 x 30 mm, the grid 1 mm.
+// (32.5, 1) to (44.5, 13), so wide that no via finds room near its middle (39, 7).
+// The board is 45 x 30 mm, the grid 1 mm.
 // The six-layer copy (data/route6.brd) adds the layers 2, 3, 14 and 15, offers through
 // vias 1-16 and buried vias 2-15, and its N5 via spans 2-15.
 //
@@ -58,7 +58,7 @@ constexpr tSpot N4Middle{20, 5};
 constexpr tSpot N5Via{40, 22};
 constexpr tSpot GndFrom{10, 26};
 constexpr tSpot GndTo{30, 26};
-constexpr tSpot CutOutMiddle{38.5, 7};
+constexpr tSpot CutOutMiddle{39, 7};
 
 inline QByteArray RouteText(const char* name = "route.brd")
 {

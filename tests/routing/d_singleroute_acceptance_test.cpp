@@ -1,0 +1,554 @@
+// ROUTE as a user drives it, on the route fixture in a headless editor window: command
+// lines typed as a script would give them and, for the same rows, the points as mouse
+// clicks on the canvas and the keys as key events. Every row leaves one undo step per
+// committed click (and one for a start that splits a wire), taking them back gives the
+// board byte for byte, and no route mark, zero-length start wire or stale state stays
+// behind once the route has ended.
+#include "route_command_fixture.h"
+
+#include "command_line_run.h"
+#include "screenshot.h"
+
+#include "checks/dfvias.h"
+#include "editor/displaydevice.h"
+#include "editor/matrixpainter.h"
+#include "editor/palettes.h"
+#include "model/o_multip.h"
+#include "routing/d_interactiveroute.h"
+#include "routing/d_singleroute.h"
+#include "scoped_setting.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace SingleRouteAcceptance {
+
+using namespace RouteCommand;
+
+// The copper wires of a signal as "x1,y1-x2,y2 Ln" with the smaller end first, sorted:
+// what a route made, whichever way round its wires run.
+QStringList Segments(tRouteCommandBoard& b, const char* signal, bool airWires = false)
+{
+  QStringList segments;
+  for (const oWire* wire : b.Wires(signal, airWires)) {
+    QString from = tRouteCommandBoard::Mms(wire->x1) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y1);
+    QString to = tRouteCommandBoard::Mms(wire->x2) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y2);
+    if (std::make_pair(wire->x2, wire->y2) < std::make_pair(wire->x1, wire->y1))
+      std::swap(from, to);
+    segments << QStringLiteral("%1-%2 L%3").arg(from, to).arg(wire->layer);
+  }
+  segments.sort();
+  return segments;
+}
+
+// The wires of a signal with an end at the point.
+int WiresAt(tRouteCommandBoard& b, const char* signal, tSpot spot)
+{
+  int count = 0;
+  for (const oWire* wire : b.Wires(signal))
+    count += wire->OneEnd() == RouteBoard::At(spot.x, spot.y) || wire->OtherEnd() == RouteBoard::At(spot.x, spot.y);
+  return count;
+}
+
+// Whether the signal's wires join the two points (a walk over shared ends).
+bool Joins(tRouteCommandBoard& b, const char* signal, tSpot from, tSpot to)
+{
+  std::vector<tPoint> reached{RouteBoard::At(from.x, from.y)};
+  std::vector<oWire*> left = b.Wires(signal);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = left.begin(); it != left.end();) {
+      const oWire* wire = *it;
+      const bool one = std::find(reached.begin(), reached.end(), wire->OneEnd()) != reached.end();
+      const bool other = std::find(reached.begin(), reached.end(), wire->OtherEnd()) != reached.end();
+      if (one || other) {
+        reached.push_back(one ? wire->OtherEnd() : wire->OneEnd());
+        it = left.erase(it);
+        grew = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return std::find(reached.begin(), reached.end(), RouteBoard::At(to.x, to.y)) != reached.end();
+}
+
+// The same for the airwires, without their layer.
+QString AirWireText(tRouteCommandBoard& b, const char* signal)
+{
+  QStringList segments = Segments(b, signal, true);
+  segments.replaceInStrings(QStringLiteral(" L19"), QString());
+  return segments.join(QStringLiteral("; "));
+}
+
+// Where two texts first differ, by line: empty when they are equal.
+std::string FirstDifference(const QString& now, const QString& before)
+{
+  if (now == before)
+    return std::string();
+  const QStringList a = now.split(QLatin1Char('\n')), b = before.split(QLatin1Char('\n'));
+  int line = 0;
+  while (line < a.size() && line < b.size() && a[line] == b[line])
+    ++line;
+  return QStringLiteral("line %1: \"%2\" where it was \"%3\"")
+      .arg(line + 1)
+      .arg(a.value(line), b.value(line))
+      .toStdString();
+}
+
+// The design rule check's findings without the wire stubs: an end left open on purpose
+// (a route ended short, a wire left with a free end) is not a rule broken.
+QString RuleFindings(tRouteCommandBoard& b)
+{
+  QStringList found = b.Drc();
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& finding) { return finding.startsWith(QLatin1String("Wire Stub:")); }),
+              found.end());
+  return found.join(QStringLiteral("; "));
+}
+
+int ColourDistance(const QColor& a, const QColor& b)
+{
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+bool IsRoutePrompt(const QString& prompt)
+{
+  return prompt.startsWith(QLatin1String("Left-click to place wire (double-click ends wire)"));
+}
+const char* const IdlePrompt = "Left-click to select signal object to route";
+
+// How a row's input reaches the window.
+enum class eWay { Typed, Events };
+
+// Whether the input can be typed as one command line: keys and bare moves cannot.
+bool IsTypable(const char* input)
+{
+  return !QString::fromUtf8(input).contains(QRegularExpression(QStringLiteral("[<~]")));
+}
+// Whether the input has points or keys, which the canvas gets as events.
+bool HasEvents(const char* input)
+{
+  return QString::fromUtf8(input).contains(QRegularExpression(QStringLiteral("[<(]")));
+}
+
+// Plays the input. Typed, it is one command line. As events, the text between points
+// and keys is typed as it stands, a point "(x y)" is a move there and a click (or,
+// right after a click at the same point, the second click of a double click), "~(x y)"
+// is a move alone, and "<SPACE>", "<BACKSPACE>", "<RETURN>", "<RIGHT>" and "<CTRLRIGHT>"
+// are key presses and right clicks at the last point.
+void Play(tRouteCommandBoard& b, const char* input, eWay way)
+{
+  const QString text = QString::fromUtf8(input);
+  if (way == eWay::Typed) {
+    b.Run(text);
+    return;
+  }
+  static const QRegularExpression token(
+      QStringLiteral("(~?)\\((-?[0-9.]+) (-?[0-9.]+)\\)|<([A-Z]+)>"));
+  int done = 0;
+  tSpot last{NAN, NAN};
+  const auto typeUpTo = [&](int end) {
+    const QString part = text.mid(done, end - done).trimmed();
+    if (!part.isEmpty())
+      b.Run(part);
+  };
+  for (QRegularExpressionMatchIterator it = token.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    typeUpTo(match.capturedStart());
+    done = match.capturedEnd();
+    if (match.captured(4).isEmpty()) {
+      const tSpot spot{match.captured(2).toDouble(), match.captured(3).toDouble()};
+      if (!match.captured(1).isEmpty()) {
+        b.Move(spot.x, spot.y);
+      } else if (spot.x == last.x && spot.y == last.y) {
+        b.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, b.PX(spot.x), b.PY(spot.y));
+        b.Release(spot.x, spot.y);
+      } else {
+        b.Click(spot.x, spot.y);
+      }
+      last = match.captured(1).isEmpty() ? spot : tSpot{NAN, NAN};
+      continue;
+    }
+    const QString key = match.captured(4);
+    if (key == QLatin1String("SPACE"))
+      b.Key(Qt::Key_Space);
+    else if (key == QLatin1String("BACKSPACE"))
+      b.Key(Qt::Key_Backspace);
+    else if (key == QLatin1String("RETURN"))
+      b.Key(Qt::Key_Return);
+    else if (key == QLatin1String("RIGHT") || key == QLatin1String("CTRLRIGHT"))
+      b.RightClick(last.x, last.y, key == QLatin1String("RIGHT") ? Qt::NoModifier : Qt::ControlModifier);
+    else
+      ADD_FAILURE() << "no such key in a row: " << key.toStdString();
+    last = tSpot{NAN, NAN};
+  }
+  typeUpTo(text.size());
+}
+
+struct tRow {
+  const char* name;
+  QByteArray (*text)();
+  // Typed before the row, not part of it.
+  const char* setup;
+  const char* input;
+  // The undo steps the row leaves.
+  int steps;
+  int beeps;
+  // The start of the one message the row shows; none when empty.
+  const char* message;
+  // The design rule check finds nothing once the row is done.
+  bool clean;
+  // What else the row must leave, looked at right after its input.
+  std::function<void(tRouteCommandBoard&)> check;
+};
+
+QByteArray TwoLayers()
+{
+  return RouteText();
+}
+QByteArray RoutedN1()
+{
+  return RoutedN1Text();
+}
+QByteArray SixLayers()
+{
+  return SixLayerText();
+}
+QByteArray WithoutVias()
+{
+  return WithLayerSetup(RouteText(), "1*16");
+}
+
+const char* const Walkaround = "SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;";
+
+const tRow Rows[] = {
+    {"ignoring obstacles the wire runs straight through N2's pad", TwoLayers,
+     "SET WIRE_BEND 1; SET OBSTACLE_MODE IGNORE;", "ROUTE (10 15) (30 15);", 1, 1, "", false,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-30,15 L1");
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "");
+       // The pad of N2 and the wire of N3 lie in its way.
+       EXPECT_EQ(b.Drc().join(QStringLiteral("; ")).toStdString(),
+                 "Clearance: W 10,15>30,15 L1 / W 20,15.3>27,15.3 L1; Overlap: P1 / W 10,15>30,15 L1");
+     }},
+    {"walking around the wire goes round the pad and N3", TwoLayers, Walkaround, "ROUTE (10 15) (30 15);", 1, 1, "",
+     true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(Joins(b, "N1", R1Pad1, R2Pad1)) << Segments(b, "N1").join(QStringLiteral("; ")).toStdString();
+       EXPECT_GT(b.Wires("N1").size(), 1u);
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "");
+       EXPECT_EQ(Segments(b, "N3").join(QStringLiteral("; ")).toStdString(), "20,15.3-27,15.3 L1");
+     }},
+    {"pushing moves N3 aside in the same step", TwoLayers, "SET WIRE_BEND 1; SET OBSTACLE_MODE PUSH;",
+     "ROUTE (10 15) (30 15);", 1, 1, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(Joins(b, "N1", R1Pad1, R2Pad1)) << Segments(b, "N1").join(QStringLiteral("; ")).toStdString();
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "");
+       EXPECT_NE(Segments(b, "N3").join(QStringLiteral("; ")).toStdString(), "20,15.3-27,15.3 L1");
+     }},
+    {"a signal name in lower case routes that signal", TwoLayers, Walkaround, "ROUTE gnd", 0, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(IsRoutePrompt(b.Prompt())) << b.Prompt().toStdString();
+       EXPECT_EQ(b.CurrentLayer(), 1);
+       EXPECT_TRUE(b.Signal("GND")->HasFlags(PreroutedMark));
+       EXPECT_FALSE(b.Signal("N1")->HasFlags(PreroutedMark));
+     }},
+    {"an unknown signal name is an error and the command goes on", TwoLayers, Walkaround, "ROUTE XX", 0, 0,
+     "Signal 'XX' not found", true,
+     [](tRouteCommandBoard& b) {
+       ASSERT_NE(b.running(), nullptr);
+       EXPECT_NE(dynamic_cast<cCmdSingleRoute*>(b.running()), nullptr);
+       EXPECT_EQ(b.Prompt().toStdString(), IdlePrompt);
+     }},
+    {"a routed signal has no airwire to route", RoutedN1, Walkaround, "ROUTE N1", 0, 0,
+     "Signal 'N1' has no airwires", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_NE(dynamic_cast<cCmdSingleRoute*>(b.running()), nullptr);
+       EXPECT_EQ(b.Prompt().toStdString(), IdlePrompt);
+     }},
+    {"a start in the middle of a wire splits it", TwoLayers, Walkaround, "ROUTE (20 5) (20 9);", 2, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(Segments(b, "N4").join(QStringLiteral("; ")).toStdString(),
+                 "10,5-20,5 L1; 20,5-20,9 L1; 20,5-30,5 L1");
+     }},
+    {"SPACE sets a via at the next click and the route goes on on the bottom", TwoLayers, Walkaround,
+     "ROUTE (10 15) (10 20) <SPACE> (14 20) (14 23);", 3, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       const std::vector<oVia*> vias = b.Vias("N1");
+       ASSERT_EQ(vias.size(), 1u);
+       EXPECT_EQ(tRouteCommandBoard::Name(vias[0]).toStdString(), "V 14,20");
+       EXPECT_EQ(FormatViaSpan(vias[0]->GetSpan()).toStdString(), "1-16");
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(),
+                 "10,15-10,20 L1; 10,20-14,20 L1; 14,20-14,23 L16");
+     }},
+    {"a via the layer setup does not offer is an error and routing goes on", WithoutVias, Walkaround,
+     "ROUTE (10 15) (10 20) <SPACE> (14 20) (14 23);", 3, 0, "Can't set via to layer '1' at (", false,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(b.Vias("N1").empty());
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(),
+                 "10,15-10,20 L1; 10,20-14,20 L1; 14,20-14,23 L1");
+     }},
+    {"BACKSPACE takes back the last segment", TwoLayers, Walkaround, "ROUTE (10 15) (10 20) (14 20) <BACKSPACE>;", 1,
+     0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-10,20 L1");
+       // Made again at the end of the route: R1.1 lies nearer to R2.1 than the wire's end.
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "10,15-30,15");
+     }},
+    {"a second click without a move ends the route", TwoLayers, Walkaround, "ROUTE (10 15) (10 20) (10 20)", 1, 0,
+     "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(b.Prompt().toStdString(), IdlePrompt);
+       EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-10,20 L1");
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "10,15-30,15");
+     }},
+    {"a number sets the width", TwoLayers, Walkaround, "ROUTE (10 15) 0.5mm (10 20) (10 20)", 1, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       const std::vector<oWire*> wires = b.Wires("N1");
+       ASSERT_EQ(wires.size(), 1u);
+       EXPECT_EQ(wires[0]->width, 160000);
+     }},
+    {"SwapEnd goes on from the far end of the airwire", TwoLayers, Walkaround,
+     "ROUTE (10 15) SwapEnd (30 20) (30 20)", 2, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "30,15-30,20 L1");
+     }},
+    {"a route ended short of its target keeps what was clicked", TwoLayers, Walkaround, "ROUTE (10 15) (14 19);", 1,
+     0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(Joins(b, "N1", R1Pad1, tSpot{14, 19})) << Segments(b, "N1").join(QStringLiteral("; ")).toStdString();
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14,19-30,15");
+     }},
+    {"a start on a through-hole pad keeps the current layer", TwoLayers, "SET OBSTACLE_MODE WALKAROUND; LAYER 16;",
+     "ROUTE (16 15)", 0, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(IsRoutePrompt(b.Prompt())) << b.Prompt().toStdString();
+       EXPECT_EQ(b.CurrentLayer(), 16);
+     }},
+    {"a start on a via whose span misses the current layer takes the span's first", SixLayers,
+     "SET OBSTACLE_MODE WALKAROUND; LAYER 1;", "ROUTE (40 22)", 0, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(IsRoutePrompt(b.Prompt())) << b.Prompt().toStdString();
+       EXPECT_EQ(b.CurrentLayer(), 2);
+     }},
+    {"with loop removal the old track of the loop goes", RoutedN1,
+     "SET WIRE_BEND 1; SET OBSTACLE_MODE IGNORE; SET LOOP_REMOVAL ON;", "ROUTE (10 15) (10 12) (28 12) (28 20)", 3, 1,
+     "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(b.Prompt().toStdString(), IdlePrompt);
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(),
+                 "10,12-10,15 L1; 10,12-28,12 L1; 28,12-28,20 L1; 28,20-30,20 L1; 30,15-30,20 L1");
+     }},
+    {"without loop removal the old track stays", RoutedN1,
+     "SET WIRE_BEND 1; SET OBSTACLE_MODE IGNORE; SET LOOP_REMOVAL OFF;", "ROUTE (10 15) (10 12) (28 12) (28 20)", 3, 1,
+     "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(b.Prompt().toStdString(), IdlePrompt);
+       EXPECT_EQ(WiresAt(b, "N1", tSpot{10, 20}), 2);
+       EXPECT_TRUE(Joins(b, "N1", tSpot{10, 20}, tSpot{28, 20}));
+       EXPECT_EQ(WiresAt(b, "N1", tSpot{10, 12}), 2);
+     }},
+};
+
+using SingleRouteAcceptance = tRouteCommandTest;
+
+TEST_F(SingleRouteAcceptance, EveryRowOfTheTableTypedAndClicked)
+{
+  for (const tRow& row : Rows) {
+    QString written[2];
+    for (eWay way : {eWay::Typed, eWay::Events}) {
+      if ((way == eWay::Typed && !IsTypable(row.input)) || (way == eWay::Events && !HasEvents(row.input)))
+        continue;
+      SCOPED_TRACE(std::string(row.name) + (way == eWay::Typed ? " (typed)" : " (clicked)"));
+      oAnyPolyMap::Instance().Clear();
+      tRouteCommandBoard b(row.text());
+      b.Run(row.setup);
+      b.answers.Clear();
+      const QString before = b.BoardXml();
+      const int stepsBefore = b.Steps();
+      Play(b, row.input, way);
+      EXPECT_EQ(b.beeps.Count(), row.beeps);
+      const QStringList messages = b.Messages();
+      if (*row.message) {
+        ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(row.message))) << messages[0].toStdString();
+      } else {
+        EXPECT_EQ(messages.join(QStringLiteral(" | ")).toStdString(), "");
+      }
+      row.check(b);
+      // However the command ends, the route it left ends with it.
+      b.EndCommand();
+      EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+      EXPECT_EQ(b.ZeroLengthWires(), 0);
+      if (row.clean)
+        EXPECT_EQ(RuleFindings(b).toStdString(), "");
+      written[int(way)] = b.BoardXml();
+      EXPECT_EQ(b.Steps() - stepsBefore, row.steps);
+      b.Undo(b.Steps() - stepsBefore);
+      EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
+    }
+    if (IsTypable(row.input) && HasEvents(row.input))
+      EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";
+  }
+}
+
+// The right button while routing: plain, it flips the side of the hockey stick's bend
+// (never for the styles 2 and 7, whose shapes have no side); with Ctrl it moves on to
+// the next style of the routing bend table. The setting swaps the two.
+TEST_F(SingleRouteAcceptance, TheRightButtonFlipsTheBendOrCyclesTheStyle)
+{
+  const struct {
+    int style;
+    bool legacy;
+    bool flips;
+  } rows[] = {
+      {1, false, true},
+      {0, false, true},
+      {2, false, false},
+      {7, false, false},
+      {1, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "style " << row.style << (row.legacy ? " legacy" : ""));
+    cScopedSetting legacy("Cmd.LegacyRightClickWireBendStyle", row.legacy ? "1" : "0");
+    const Qt::KeyboardModifiers flip = row.legacy ? Qt::ControlModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers cycle = row.legacy ? Qt::NoModifier : Qt::ControlModifier;
+    // The same route with and without a flip first, then a style change and a move.
+    QString shapes[2];
+    int styles[2] = {-1, -1};
+    for (int flipFirst : {0, 1}) {
+      oAnyPolyMap::Instance().Clear();
+      tRouteCommandBoard b;
+      b.Run(QStringLiteral("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND %1;").arg(row.style));
+      b.Run("ROUTE (10 15) (10 18)");
+      b.Move(13, 22);
+      const QStringList unflipped = Segments(b, "N1");
+      if (flipFirst) {
+        b.RightClick(13, 22, flip);
+        EXPECT_EQ(b.drawing()->GetSettings().wireBend, row.style);
+        if (row.flips) {
+          EXPECT_NE(Segments(b, "N1"), unflipped) << "the bend did not flip";
+          b.RightClick(13, 22, flip);
+          EXPECT_EQ(Segments(b, "N1"), unflipped) << "a second flip does not come back";
+          b.RightClick(13, 22, flip);
+        } else {
+          EXPECT_EQ(Segments(b, "N1"), unflipped);
+        }
+      }
+      b.RightClick(13, 22, cycle);
+      styles[flipFirst] = b.drawing()->GetSettings().wireBend;
+      EXPECT_NE(styles[flipFirst], row.style) << "the style did not change";
+      b.Move(14, 23);
+      shapes[flipFirst] = Segments(b, "N1").join(QStringLiteral("; "));
+    }
+    EXPECT_EQ(styles[0], styles[1]);
+    // A flip in a style without sides is not remembered for the next style.
+    if (!row.flips)
+      EXPECT_EQ(shapes[0].toStdString(), shapes[1].toStdString());
+  }
+}
+
+// A move to where the pending via finds no room leaves the last good route and shows
+// the fail indicator at its end, a half circle facing the mouse in the indicator colour.
+TEST_F(SingleRouteAcceptance, ARefusedViaShowsTheFailIndicatorAtTheLastGoodEnd)
+{
+  tRouteCommandBoard b;
+  b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+  b.Run("ROUTE (10 15) (10 10)");
+  b.Key(Qt::Key_Space);
+  b.Move(20, 10);
+  const QStringList good = Segments(b, "N1");
+  ASSERT_EQ(b.Vias("N1").size(), 1u) << "no pending via at the good end";
+  const auto* route = dynamic_cast<const cCmdInteractiveRoute*>(b.running());
+  ASSERT_NE(route, nullptr);
+
+  b.Move(CutOutMiddle.x, CutOutMiddle.y);
+  EXPECT_EQ(Segments(b, "N1"), good) << "the last good route did not come back";
+  EXPECT_EQ(b.Vias("N1").size(), 1u);
+  ASSERT_NE(route->GetFailIndicator(), nullptr);
+  EXPECT_TRUE(route->GetIndicators().Contains(route->GetFailIndicator()));
+  EXPECT_EQ(route->GetFailIndicator()->center, RouteBoard::At(20, 10));
+  EXPECT_EQ(route->GetFailIndicator()->towardPoint, RouteBoard::At(CutOutMiddle.x, CutOutMiddle.y));
+
+  // The indicators are the canvas's highlight.
+  EXPECT_EQ(b.canvas().GetHighlightObject(), &route->GetIndicators());
+  EXPECT_EQ(b.canvas().GetHighlightMode(), 1);
+
+  // The board as the canvas draws it, without and with its highlight, pixel for pixel
+  // where the window maps the board's points.
+  cDisplayDevice* device = b.canvas().GetDisplayDevice();
+  const auto picture = [&](bool highlight) {
+    QImage image(b.canvas().GetSurfaceWidth(), b.canvas().GetSurfaceHeight(), QImage::Format_ARGB32);
+    image.fill(DisplayPalettes[device->GetPaletteType()][0] | 0xFF000000u);
+    cMatrixPainter painter(&image);
+    device->SetPainter(&painter);
+    device->DrawObjectByLayers(b.board(), true);
+    if (highlight && b.canvas().GetHighlightObject())
+      b.canvas().GetHighlightObject()->Draw(*device, &b.drawing()->GetSettings(), IdentityTransformation);
+    device->SetPainter(nullptr);
+    return image;
+  };
+  const QImage clear = picture(false);
+  QLabel label;
+  label.setPixmap(QPixmap::fromImage(picture(true)));
+  label.setFixedSize(clear.size());
+  const QImage shown = SaveScreenshot(&label, QStringLiteral("route_fail_indicator"));
+  ASSERT_EQ(shown.size(), clear.size());
+  QColor colour;
+  device->GetBackgroundColor(colour);
+  const QColor background(DisplayPalettes[device->GetPaletteType()][0] | 0xFF000000u);
+  // The half circle (radius 0.635 mm, 12.7 pixels) lies on the mouse's side of the end:
+  // to the right of (20, 10), none of it to the left.
+  const int cx = b.PX(20), cy = b.PY(10);
+  int right = 0, left = 0;
+  for (int y = cy - 16; y <= cy + 16; ++y)
+    for (int x = cx - 16; x <= cx + 16; ++x) {
+      // Drawn smoothly: the pixels the highlight changed, nearer the indicator colour
+      // than the background.
+      const QColor now(shown.pixel(x, y));
+      const bool lit = shown.pixel(x, y) != clear.pixel(x, y) && ColourDistance(now, colour) < ColourDistance(now, background);
+      if (x > cx + 5)
+        right += lit;
+      else if (x < cx - 5)
+        left += lit;
+    }
+  EXPECT_GT(right, 20) << "no half circle in the indicator colour " << colour.name().toStdString();
+  EXPECT_EQ(left, 0);
+
+  // A move that can be placed again takes the indicator away.
+  b.Move(20, 10);
+  EXPECT_FALSE(route->GetIndicators().Contains(route->GetFailIndicator()));
+}
+
+// kelvo -C runs the same lines on the fixture and writes what the editor here writes.
+TEST(SingleRouteProcess, TheCommandLineRouteWritesTheBoardTheEditorMakes)
+{
+  const char* const lines = "GRID MM; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND; ROUTE (10 15) (30 15)";
+  const CommandLineRun::tResult run = CommandLineRun::Run(RouteText(), QStringLiteral("route.brd"), QLatin1String(lines));
+  EXPECT_FALSE(run.process.timedOut);
+  EXPECT_EQ(run.process.exitCode, 0) << run.process.standardError.constData();
+
+  oAnyPolyMap::Instance().Clear();
+  tRouteCommandBoard b;
+  const QString untouched = b.BoardXml();
+  b.Run(QString::fromLatin1(lines) + QLatin1Char(';'));
+  b.EndCommand();
+  const QString expected = b.BoardXml();
+  oAnyPolyMap::Instance().Clear();
+  EXPECT_NE(expected, untouched) << "the route changed nothing";
+  EXPECT_EQ(FirstDifference(run.board, expected.trimmed()), "");
+}
+
+} // namespace SingleRouteAcceptance

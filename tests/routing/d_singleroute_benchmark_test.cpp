@@ -1,0 +1,109 @@
+// The speed of ROUTE's live placement on the seeded board of 2,000 elements: the route
+// starts on the first airwire of at least 20 mm, and the mouse moves 1,000 times over
+// the canvas, out along the airwire and back five times with a sideways wobble, each
+// move rolling the last live step back and placing the next. In "Walkaround Obstacles"
+// and, as the reference in the same run, with obstacles ignored (placement and roll-back
+// without the engine): the time per move, the wires the moves placed and a hash of the
+// copper after the last move, and the ratio of the two times.
+#include "route_command_fixture.h"
+
+#include "model/o_board.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "routing/anypolymap.h"
+
+#include "seeded_board.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace SingleRouteBenchmark {
+
+using RouteCommand::tRouteCommandBoard;
+
+struct tRun {
+  double msPerMove = 0;
+  long wiresPlaced = 0;
+  uint64_t hash = 0;
+};
+
+// The first airwire of at least 20 mm in signal order, with its signal's name.
+const oWire* LongAirWire(tRouteCommandBoard& b, QString& signalName)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (const oWire* wire = object->ToWire();
+          wire && wire->IsAirWire() && std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1) >= EditBoard::Mm(20)) {
+        signalName = item->ToSignal()->GetName();
+        return wire;
+      }
+  return nullptr;
+}
+
+tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
+{
+  constexpr int Moves = 1000;
+  constexpr int Passes = 5;
+  tRun run;
+  oAnyPolyMap::Instance().Clear();
+  auto b = std::make_unique<tRouteCommandBoard>(text);
+  QString name;
+  const oWire* airWire = LongAirWire(*b, name);
+  if (!airWire) {
+    ADD_FAILURE() << "the seeded board has no airwire of 20 mm";
+    return run;
+  }
+  const double x1 = airWire->x1 / 320000.0, y1 = airWire->y1 / 320000.0;
+  const double x2 = airWire->x2 / 320000.0, y2 = airWire->y2 / 320000.0;
+  const double length = std::hypot(x2 - x1, y2 - y1);
+  // The airwire with 5 mm round it fills the canvas.
+  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, half = length / 2 + 5;
+  b->ShowArea(cx - half, cy - half, cx + half, cy + half);
+  b->Run(QStringLiteral("SET WIRE_BEND 1; SET OBSTACLE_MODE %1;").arg(QLatin1String(obstacleMode)));
+  b->Move(x1, y1);
+  b->Run(QStringLiteral("ROUTE ") + name);
+  EXPECT_NE(b->running(), nullptr);
+  const size_t wiresBefore = b->Wires(name.toLatin1().constData()).size();
+
+  QElapsedTimer timer;
+  timer.start();
+  // Out in perLeg moves and back in as many, Passes times.
+  constexpr int PerLeg = Moves / Passes / 2;
+  const double nx = -(y2 - y1) / length, ny = (x2 - x1) / length;
+  for (int i = 0; i < Moves; ++i) {
+    const int step = i % (2 * PerLeg);
+    const double t = (step < PerLeg ? step + 1 : 2 * PerLeg - step) / double(PerLeg);
+    const double wobble = ((i % 9) - 4) * 0.15;
+    b->Move(x1 + t * (x2 - x1) + wobble * nx, y1 + t * (y2 - y1) + wobble * ny);
+    run.wiresPlaced += long(b->Wires(name.toLatin1().constData()).size() - wiresBefore);
+  }
+  run.msPerMove = timer.nsecsElapsed() / 1e6 / Moves;
+  run.hash = HashText(RouteBoard::SignalWiresText(*b));
+  b->EndCommand();
+  b.reset();
+  oAnyPolyMap::Instance().Clear();
+  return run;
+}
+
+TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIgnoring)
+{
+  const QByteArray text = RouteCommand::SeededBoardText();
+  const tRun reference = RouteMoves(text, "IGNORE");
+  const tRun walkaround = RouteMoves(text, "WALKAROUND");
+  std::printf("ignoring obstacles: %.3f ms per move, %ld wires placed, hash %016llx\n", reference.msPerMove,
+              reference.wiresPlaced, static_cast<unsigned long long>(reference.hash));
+  std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx\n", walkaround.msPerMove,
+              walkaround.wiresPlaced, static_cast<unsigned long long>(walkaround.hash));
+  std::printf("walkaround / ignoring: %.2f\n", reference.msPerMove > 0 ? walkaround.msPerMove / reference.msPerMove : 0.0);
+  EXPECT_GT(reference.wiresPlaced, 0);
+  EXPECT_GT(walkaround.wiresPlaced, 0);
+}
+
+} // namespace SingleRouteBenchmark
