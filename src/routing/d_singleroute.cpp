@@ -53,6 +53,12 @@ cCmdSingleRoute::cCmdSingleRoute()
 {
 }
 
+cCmdSingleRoute::~cCmdSingleRoute()
+{
+  if (IsRouting())
+    Finish();
+}
+
 cCommand::eCommandState cCmdSingleRoute::Start()
 {
   if (oDrawing* drawing = GetDrawing())

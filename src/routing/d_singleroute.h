@@ -9,6 +9,10 @@ class cCmdSingleRoute : public cCmdInteractiveRoute
   Q_OBJECT
 public:
   cCmdSingleRoute();
+  // The window deletes a command that another one replaces, or that its closing ends,
+  // without finishing it: a route still in progress ends here, while this class's
+  // clean-up of the track still exists.
+  ~cCmdSingleRoute() override;
 
   // Offers the routing bend styles, then starts the frame.
   eCommandState Start() override;
