@@ -1,0 +1,239 @@
+// The live step of ROUTE: every mouse move rolls the last attempt back and places the
+// next one in one undo step, the airwire follows the open end, a refused attempt brings
+// the last good one back with the fail indicator, some bend styles bypass the obstacle
+// model, the live design rule check comes back as the settings say, and a route that
+// is still open when the command line ends is ended with nothing left behind.
+#include "route_command_fixture.h"
+
+#include "Document/Observer.h"
+#include "routing/d_interactiveroute.h"
+#include "scoped_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace InteractiveRouteLive {
+
+using namespace RouteCommand;
+
+cCmdInteractiveRoute* RouteOf(tRouteCommandBoard& b)
+{
+  return dynamic_cast<cCmdInteractiveRoute*>(b.running());
+}
+
+bool IsRouting(tRouteCommandBoard& b)
+{
+  cCmdInteractiveRoute* route = RouteOf(b);
+  return route && route->IsRouting();
+}
+
+tPoint At(double x, double y)
+{
+  return RouteBoard::At(x, y);
+}
+
+// The signal's copper: its wires and vias by place.
+QStringList CopperOf(tRouteCommandBoard& b, const char* signal)
+{
+  QStringList names;
+  for (const oWire* wire : b.Wires(signal))
+    names << tRouteCommandBoard::Name(wire);
+  for (const oVia* via : b.Vias(signal))
+    names << tRouteCommandBoard::Name(via);
+  names.sort();
+  return names;
+}
+
+// A route begun with a click on the point, with no live step left behind.
+void StartAt(tRouteCommandBoard& b, tSpot spot)
+{
+  b.Run("ROUTE");
+  b.Click(spot);
+  if (cCmdInteractiveRoute* route = RouteOf(b))
+    route->RollBackLiveStep();
+}
+
+TEST_F(tRouteCommandTest, EveryMoveTakesTheLastAttemptBackAndPlacesTheNext)
+{
+  tRouteCommandBoard b;
+  b.Run("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2;");
+  StartAt(b, R1Pad1);
+  ASSERT_TRUE(IsRouting(b));
+  const QString started = b.BoardXml();
+  const int steps = b.Steps();
+  const tSpot moves[] = {{14, 17}, {20, 12}, {25, 18}, {12, 11}, {14, 17}};
+  for (const tSpot& move : moves) {
+    SCOPED_TRACE(move.x);
+    b.Move(move.x, move.y);
+    EXPECT_TRUE(RouteOf(b)->IsLiveStepPending());
+    EXPECT_EQ(steps + 1, b.Steps());
+    // One straight wire from the start to the mouse, shown as pending.
+    const std::vector<oWire*> wires = b.Wires("N1");
+    ASSERT_EQ(1u, wires.size());
+    EXPECT_EQ(At(10, 15), wires.front()->OneEnd());
+    EXPECT_EQ(At(move.x, move.y), wires.front()->OtherEnd());
+    EXPECT_EQ(1, wires.front()->GetWorkWord());
+    // The airwire runs from the open end on to the target.
+    const std::vector<oWire*> airWires = b.AirWires("N1");
+    ASSERT_EQ(1u, airWires.size());
+    EXPECT_EQ(At(move.x, move.y), airWires.front()->OneEnd());
+    EXPECT_EQ(At(30, 15), airWires.front()->OtherEnd());
+    const tRouteData& route = RouteOf(b)->GetRoutes().front();
+    EXPECT_TRUE(route.lastGoodRoute.isValid);
+    EXPECT_EQ(At(move.x, move.y), route.lastGoodRoute.endPoint);
+  }
+  RouteOf(b)->RollBackLiveStep();
+  EXPECT_EQ(started, b.BoardXml());
+  EXPECT_EQ(steps, b.Steps());
+
+  // A click keeps the attempt as one step; its wire no longer shows as pending.
+  b.Click(14, 17);
+  EXPECT_EQ(steps + 1, b.Steps());
+  for (oWire* wire : b.Wires("N1"))
+    EXPECT_EQ(0, wire->GetWorkWord());
+}
+
+TEST_F(tRouteCommandTest, AMoveBackToTheLastClickPlacesNoWire)
+{
+  const struct {
+    const char* name;
+    tSpot start;
+    const char* signal;
+    size_t wires;  // the signal's copper before the route
+    bool pending;  // an airwire to follow makes a live step of its own
+  } cases[] = {
+    {"with an airwire", R1Pad1, "N1", 0, true},
+    {"without an airwire", {10, 5}, "N4", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b;
+    b.Run("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2;");
+    StartAt(b, c.start);
+    b.Move(c.start.x + 3, c.start.y + 3);
+    ASSERT_EQ(c.wires + 1, b.Wires(c.signal).size());
+    b.Move(c.start.x, c.start.y);
+    EXPECT_EQ(c.wires, b.Wires(c.signal).size());
+    EXPECT_EQ(c.pending, RouteOf(b)->IsLiveStepPending());
+    b.ClickAt(c.start.x, c.start.y);
+    EXPECT_EQ(c.pending, IsRouting(b));
+  }
+}
+
+TEST_F(tRouteCommandTest, SomeBendStylesAreNotLedAroundObstacles)
+{
+  const struct {
+    const char* mode;
+    int style;
+    bool through;  // the track runs straight through N2's pad
+  } cases[] = {
+    {"WALKAROUND", 1, false}, {"WALKAROUND", 2, false}, {"PUSH", 2, true},
+    {"WALKAROUND", 7, true},  {"WALKAROUND", 8, true},  {"WALKAROUND", 9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.mode)).arg(c.style).toStdString());
+    tRouteCommandBoard b;
+    b.Run(QStringLiteral("SET OBSTACLE_MODE %1; ROUTE").arg(QLatin1String(c.mode)));
+    // Set behind the command's back: its bend table would not offer every style.
+    b.drawing()->GetSettings().wireBend = c.style;
+    b.Run("(10 15) (30 15);");
+    EXPECT_FALSE(IsRouting(b));
+    EXPECT_TRUE(b.AirWires("N1").empty());
+    EXPECT_EQ(c.through, !b.Drc().isEmpty()) << b.Drc().join(QStringLiteral("; ")).toStdString();
+  }
+}
+
+TEST_F(tRouteCommandTest, TheLiveCheckComesBackAfterAMoveOnlyWhenTheSettingAsks)
+{
+  const struct {
+    const char* liveDrc;
+    const char* mode;
+    bool enabled;
+  } cases[] = {{"1", "WALKAROUND", true}, {"0", "WALKAROUND", false}, {"1", "IGNORE", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.liveDrc), QLatin1String(c.mode)).toStdString());
+    tRouteCommandBoard b;
+    cObserver* check = b.drawing()->GetObserverManager()->FindObserver(okDesignRuleCheck);
+    ASSERT_TRUE(check);
+    ASSERT_TRUE(check->IsEnabled());
+    cScopedSetting setting("Option.LiveDrc", c.liveDrc);
+    b.Run(QStringLiteral("SET OBSTACLE_MODE %1;").arg(QLatin1String(c.mode)));
+    StartAt(b, R1Pad1);
+    b.Move(14, 12);
+    ASSERT_TRUE(RouteOf(b)->IsLiveStepPending());
+    EXPECT_EQ(c.enabled, check->IsEnabled());
+  }
+}
+
+TEST_F(tRouteCommandTest, ARefusedMoveBringsTheLastGoodAttemptBackWithTheFailIndicator)
+{
+  tRouteCommandBoard b;
+  b.Run("SET OBSTACLE_MODE WALKAROUND; SET WIRE_BEND 2;");
+  StartAt(b, R1Pad1);
+  b.Key(Qt::Key_Space);
+  ASSERT_EQ(16, RouteOf(b)->GetNextLayer());
+  b.Move(12, 11);
+  ASSERT_EQ(1u, b.Vias("N1").size());
+  const QStringList good = CopperOf(b, "N1");
+  cCmdInteractiveRoute* command = RouteOf(b);
+  EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
+
+  // No via fits in the middle of the cut-out.
+  b.Move(CutOutMiddle.x, CutOutMiddle.y);
+  EXPECT_EQ(good, CopperOf(b, "N1"));
+  EXPECT_TRUE(command->IsLiveStepPending());
+  ASSERT_TRUE(command->GetIndicators().Contains(command->GetFailIndicator()));
+  EXPECT_EQ(At(12, 11), command->GetFailIndicator()->center);
+  EXPECT_EQ(At(CutOutMiddle.x, CutOutMiddle.y), command->GetFailIndicator()->towardPoint);
+
+  b.Move(13, 11);
+  EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
+  ASSERT_EQ(1u, b.Vias("N1").size());
+  EXPECT_EQ(At(13, 11), b.Vias("N1").front()->Location());
+}
+
+TEST_F(tRouteCommandTest, ARouteOpenAtTheEndOfTheLineIsEndedWithNothingLeftBehind)
+{
+  const struct {
+    const char* name;
+    const char* line;
+    const char* signal;
+    tSpot end;          // where the committed copper ends
+    bool airWireFromEnd;  // the recomputed airwire leaves from there
+  } cases[] = {
+    {"short of the target", "ROUTE (10 15) (20 15);", "N1", {20, 15}, true},
+    {"a live move after the last click", "ROUTE (10 15) (20 15) (22 15)", "N1", {22, 15}, true},
+    {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b;
+    const QString before = b.BoardXml();
+    b.Run("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2;");
+    b.Run(c.line);
+    if (IsRouting(b)) {
+      b.Move(25, 18);
+      b.Run(";");
+    }
+    EXPECT_FALSE(IsRouting(b));
+    EXPECT_EQ(QStringList(), b.MarksLeft());
+    EXPECT_EQ(0, b.ZeroLengthWires());
+    bool reaches = false;
+    for (const oWire* wire : b.Wires(c.signal))
+      reaches = reaches || wire->OtherEnd() == At(c.end.x, c.end.y) || wire->OneEnd() == At(c.end.x, c.end.y);
+    EXPECT_TRUE(reaches);
+    EXPECT_EQ(0, b.Wires(c.signal).front()->GetWorkWord());
+    if (c.airWireFromEnd) {
+      const std::vector<oWire*> airWires = b.AirWires(c.signal);
+      ASSERT_EQ(1u, airWires.size());
+      const tPoint ends[] = {airWires.front()->OneEnd(), airWires.front()->OtherEnd()};
+      EXPECT_TRUE((ends[0] == At(c.end.x, c.end.y) && ends[1] == At(30, 15)) ||
+                  (ends[1] == At(c.end.x, c.end.y) && ends[0] == At(30, 15)));
+    }
+    b.Undo(b.Steps());
+    EXPECT_EQ(before, b.BoardXml());
+  }
+}
+
+} // namespace InteractiveRouteLive
