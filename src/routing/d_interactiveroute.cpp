@@ -675,6 +675,13 @@ cCommand::eCommandState cCmdInteractiveRoute::WordParameter(const QString& text)
   return QuotedParameter(text);
 }
 
+void cCmdInteractiveRoute::SetPoint(int32_t x, int32_t y, uint32_t flags)
+{
+  if (IsRouting() && tPoint(x, y) == mousePoint)
+    return;
+  cCmdRouteBase::SetPoint(x, y, flags);
+}
+
 bool cCmdInteractiveRoute::IsEmptyHanded()
 {
   return !IsRouting();

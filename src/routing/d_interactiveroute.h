@@ -182,6 +182,9 @@ public:
   void Suspend(bool takesCanvas) override;
   void Resume() override;
   bool RawMouseMove(tPoint point, uint32_t modifiers) override;
+  // A typed point where the mouse already is moves nothing: typed twice, it is the
+  // second click of a double click, as a real one, between whose clicks the mouse stays.
+  void SetPoint(int32_t x, int32_t y, uint32_t flags) override;
   bool RawMiddleRelease(tPoint point, uint32_t modifiers) override;
   bool RawRightPress(tPoint point, uint32_t modifiers) override;
   void KeyPress(int key, uint32_t modifiers) override;

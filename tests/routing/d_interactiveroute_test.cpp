@@ -473,3 +473,211 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameTakesWidthsAndReturn)
   EXPECT_FALSE(probe->RawRightPress(At(1, 1), 0)) << "no route, no right click";
   EXPECT_FALSE(probe->FlipBend());
 }
+
+// ---------------------------------------------------------------------------------
+// The frame under ROUTE, with a track in progress.
+
+namespace InteractiveRouteFrameTests {
+
+cCmdInteractiveRoute* Route(tRouteCommandBoard& b)
+{
+  return dynamic_cast<cCmdInteractiveRoute*>(b.running());
+}
+
+// A command that notes whether the undo log records while it runs.
+class tRecordingSpy : public cCommand
+{
+public:
+  explicit tRecordingSpy(bool& recording) : recording(recording) {}
+  eCommandState Start() override
+  {
+    recording = GetDrawWindow() && GetDrawWindow()->GetUndoHandler().IsActive();
+    return csFinished;
+  }
+
+private:
+  bool& recording;
+};
+
+QString NextLayerPrompt(const char* name)
+{
+  return QStringLiteral("Left-click to place wire (double-click ends wire) ") + QChar(0x2666) +
+         QStringLiteral(" Next Layer: ") + QLatin1String(name);
+}
+
+} // namespace InteractiveRouteFrameTests
+
+// SPACE steps the layer after the next click through the board's route layers, Shift
+// backward; the current layer stays that of the track.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameStepsTheNextLayerWithSpace)
+{
+  struct tStep {
+    Qt::KeyboardModifiers modifiers;
+    int next;
+    const char* name;
+  };
+  const tStep steps[] = {
+    {Qt::NoModifier, 2, "Route2"},
+    {Qt::NoModifier, 3, "Route3"},
+    {Qt::ShiftModifier, 2, "Route2"},
+    {Qt::ShiftModifier, 1, nullptr},
+    {Qt::ShiftModifier, 16, "Bottom"},
+    {Qt::NoModifier, 1, nullptr},
+  };
+  tRouteCommandBoard b(SixLayerText());
+  b.Run("ROUTE (10 15) (12 15)");
+  cCmdInteractiveRoute* route = Route(b);
+  ASSERT_TRUE(route && route->IsRouting());
+  ASSERT_EQ(b.CurrentLayer(), 1);
+  const QString routingPrompt = b.Prompt();
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.next);
+    b.Key(Qt::Key_Space, step.modifiers);
+    EXPECT_EQ(route->GetNextLayer(), step.next);
+    EXPECT_EQ(route->GetRouteLayer(), 1);
+    EXPECT_EQ(b.CurrentLayer(), 1);
+    EXPECT_EQ(b.Prompt(), step.name ? NextLayerPrompt(step.name) : routingPrompt);
+  }
+}
+
+// Ctrl+SPACE moves the route's start to another layer the start object has copper on,
+// without a via; where it has copper on one layer only, it beeps.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameMovesTheStartToAnotherLayerWithCtrlSpace)
+{
+  struct tCase {
+    const char* name;
+    QByteArray text;
+    const char* line;
+    int before;
+    int after;
+    int beeps;
+  };
+  const tCase cases[] = {
+    {"an SMD", RouteText(), "ROUTE (10 15)", 1, 1, 1},
+    {"a through-hole pad", RouteText(), "ROUTE (16 15)", 1, 16, 0},
+    {"a buried via", SixLayerText(), "ROUTE (40 22)", 2, 3, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b(c.text);
+    b.drawing()->GetSettings().SetCurrentLayer(c.before);
+    b.Run(c.line);
+    cCmdInteractiveRoute* route = Route(b);
+    ASSERT_TRUE(route && route->IsRouting());
+    ASSERT_EQ(b.CurrentLayer(), c.before);
+    const int beeps = b.beeps.Count();
+    b.Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(b.beeps.Count() - beeps, c.beeps);
+    EXPECT_EQ(b.CurrentLayer(), c.after);
+    EXPECT_EQ(route->GetRouteLayer(), c.after);
+    EXPECT_EQ(route->GetNextLayer(), c.after) << "no via is pending";
+    ASSERT_EQ(route->GetRoutes().size(), 1u);
+    EXPECT_EQ(route->GetRoutes().front().routeStateHistory.back().layer, c.after);
+  }
+}
+
+// A layer chosen by another command while the track runs becomes the layer after the
+// next click: the track stays on its layer and the click places the via.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameTurnsALayerChosenElsewhereIntoAPendingVia)
+{
+  tRouteCommandBoard b;
+  b.Run("ROUTE (10 15) (15 15)");
+  cCmdInteractiveRoute* route = Route(b);
+  ASSERT_TRUE(route && route->IsRouting());
+  b.Run("LAYER 16");
+  ASSERT_EQ(Route(b), route) << "the route goes on";
+  EXPECT_EQ(b.CurrentLayer(), 1);
+  EXPECT_EQ(route->GetRouteLayer(), 1);
+  EXPECT_EQ(route->GetNextLayer(), 16);
+  b.Run("(15 10)");
+  ASSERT_EQ(b.Vias("N1").size(), 1u);
+  EXPECT_EQ(b.Vias("N1").front()->Location(), At(15, 10));
+  EXPECT_EQ(b.CurrentLayer(), 16);
+  EXPECT_EQ(route->GetRouteLayer(), 16);
+}
+
+// The middle button asks for the next layer (a two-layer board answers without asking);
+// with Shift it moves the route end itself, when its object has copper on that layer.
+TEST_F(tRouteCommandTest, InteractiveRouteFramePicksLayersWithTheMiddleButton)
+{
+  struct tCase {
+    const char* name;
+    const char* line;
+    Qt::KeyboardModifiers modifiers;
+    int current;
+    int routeLayer;
+    int next;
+    int beeps;
+  };
+  const tCase cases[] = {
+    {"next layer", "ROUTE (10 15) (15 15)", Qt::NoModifier, 1, 1, 16, 0},
+    {"the end of a top wire stays", "ROUTE (10 15) (15 15)", Qt::ShiftModifier, 1, 1, 1, 1},
+    {"a through-hole pad has both layers", "ROUTE (16 15)", Qt::ShiftModifier, 16, 16, 16, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b;
+    b.drawing()->GetSettings().SetCurrentLayer(1);
+    b.Run(c.line);
+    cCmdInteractiveRoute* route = Route(b);
+    ASSERT_TRUE(route && route->IsRouting());
+    ASSERT_EQ(b.CurrentLayer(), 1);
+    const int beeps = b.beeps.Count();
+    b.MiddleClick(20, 20, c.modifiers);
+    EXPECT_EQ(b.beeps.Count() - beeps, c.beeps);
+    EXPECT_EQ(b.CurrentLayer(), c.current);
+    EXPECT_EQ(route->GetRouteLayer(), c.routeLayer);
+    EXPECT_EQ(route->GetNextLayer(), c.next);
+  }
+}
+
+// A nested command that takes the canvas ends the track first; one that leaves it runs
+// with the undo log's recording off, and the track goes on after it.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameLetsNestedCommandsRun)
+{
+  tRouteCommandBoard b;
+  b.Run("ROUTE (10 15) (15 15)");
+  cCmdInteractiveRoute* route = Route(b);
+  ASSERT_TRUE(route && route->IsRouting());
+  bool recordingInside = true;
+  const cCommandBuilder previous = SetCommandBuilderHook([&](int code) -> cCommand* {
+    return code == cmdMark ? new tRecordingSpy(recordingInside) : nullptr;
+  });
+  b.Run("MARK;");
+  SetCommandBuilderHook(previous);
+  EXPECT_FALSE(recordingInside);
+  EXPECT_TRUE(b.canvas().GetUndoHandler().IsActive());
+  ASSERT_EQ(Route(b), route);
+  EXPECT_TRUE(route->IsRouting());
+  b.Run("RATSNEST");
+  ASSERT_EQ(Route(b), route);
+  EXPECT_FALSE(route->IsRouting());
+  EXPECT_EQ(b.MarksLeft(), QStringList());
+  EXPECT_EQ(b.Wires("N1").size(), 1u);
+}
+
+// A typed point where the mouse already is counts as the second click of a double click:
+// the track ends there. Another point goes on.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameEndsTheTrackAtATypedPointRepeated)
+{
+  struct tCase {
+    const char* line;
+    bool routing;
+    size_t clicks;
+  };
+  const tCase cases[] = {
+    {"ROUTE (10 15) (15 15) (15 15)", false, 0},
+    {"ROUTE (10 15) (15 15) (15 20)", true, 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    tRouteCommandBoard b;
+    b.Run(c.line);
+    cCmdInteractiveRoute* route = Route(b);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->IsRouting(), c.routing);
+    if (c.routing)
+      EXPECT_EQ(route->GetRoutes().front().routeStateHistory.size(), c.clicks);
+    EXPECT_EQ(b.Wires("N1").size(), c.routing ? 2u : 1u);
+  }
+}
