@@ -1,5 +1,6 @@
 // The speed of ROUTE's live placement on the seeded board of 2,000 elements: the route
-// starts on the first airwire of at least 20 mm, and the mouse moves 1,000 times over
+// starts on the board's longest airwire of at most 40 mm that it may leave on the top
+// layer, and the mouse moves 1,000 times over
 // the canvas, out along the airwire and back five times with a sideways wobble, each
 // move rolling the last live step back and placing the next. In "Walkaround Obstacles"
 // and, as the reference in the same run, with obstacles ignored (placement and roll-back
@@ -11,6 +12,8 @@
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 #include "routing/anypolymap.h"
+#include "routing/obstrhandler.h"
+#include "routing/d_interactiveroute.h"
 
 #include "seeded_board.h"
 
@@ -31,20 +34,36 @@ struct tRun {
   double msPerMove = 0;
   long wiresPlaced = 0;
   uint64_t hash = 0;
+  double airWireMm = 0;
+  double loadMs = 0;
 };
 
-// The first airwire of at least 20 mm in signal order, with its signal's name.
-const oWire* LongAirWire(tRouteCommandBoard& b, QString& signalName)
+// The airwires of at most 40 mm, longest first (equal ones in signal order).
+std::vector<const oWire*> AirWiresLongestFirst(tRouteCommandBoard& b)
 {
+  std::vector<std::pair<double, const oWire*>> found;
   for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* item = it.Current(); it.Next())
     for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
          child.Next())
-      if (const oWire* wire = object->ToWire();
-          wire && wire->IsAirWire() && std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1) >= EditBoard::Mm(20)) {
-        signalName = item->ToSignal()->GetName();
-        return wire;
+      if (const oWire* wire = object->ToWire(); wire && wire->IsAirWire()) {
+        const double length = std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1);
+        if (length <= EditBoard::Mm(40))
+          found.emplace_back(length, wire);
       }
-  return nullptr;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& c) { return a.first > c.first; });
+  std::vector<const oWire*> wires;
+  for (const auto& entry : found)
+    wires.push_back(entry.second);
+  return wires;
+}
+
+// The canvas shows the airwire with 5 mm round it.
+void ShowAirWire(tRouteCommandBoard& b, const oWire* airWire)
+{
+  const double x1 = airWire->x1 / 320000.0, y1 = airWire->y1 / 320000.0;
+  const double x2 = airWire->x2 / 320000.0, y2 = airWire->y2 / 320000.0;
+  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, half = std::hypot(x2 - x1, y2 - y1) / 2 + 5;
+  b.ShowArea(cx - half, cy - half, cx + half, cy + half);
 }
 
 tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
@@ -53,23 +72,48 @@ tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
   constexpr int Passes = 5;
   tRun run;
   oAnyPolyMap::Instance().Clear();
+  QElapsedTimer load;
+  load.start();
   auto b = std::make_unique<tRouteCommandBoard>(text);
-  QString name;
-  const oWire* airWire = LongAirWire(*b, name);
-  if (!airWire) {
-    ADD_FAILURE() << "the seeded board has no airwire of 20 mm";
+  run.loadMs = load.nsecsElapsed() / 1e6;
+  if (!b->board()) {
+    ADD_FAILURE() << "the seeded board did not load";
     return run;
   }
-  const double x1 = airWire->x1 / 320000.0, y1 = airWire->y1 / 320000.0;
-  const double x2 = airWire->x2 / 320000.0, y2 = airWire->y2 / 320000.0;
+  // The file holds no airwires: they are made as the editor makes them.
+  b->Run("RATSNEST;");
+  b->Run("SET WIRE_BEND 1;");
+  // The longest airwire whose route may leave its first end on the top layer: a start in
+  // another object's clearance would be placed without the engine. The same one in both
+  // modes: the model of walking around decides.
+  b->Run("SET OBSTACLE_MODE WALKAROUND;");
+  bool found = false;
+  QString name;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  for (const oWire* candidate : AirWiresLongestFirst(*b)) {
+    ShowAirWire(*b, candidate);
+    x1 = candidate->x1 / 320000.0, y1 = candidate->y1 / 320000.0;
+    x2 = candidate->x2 / 320000.0, y2 = candidate->y2 / 320000.0;
+    name = candidate->Signal()->GetName();
+    b->Move(x1, y1);
+    b->Run(QStringLiteral("LAYER 1; ROUTE ") + name);
+    const auto* route = dynamic_cast<const cCmdInteractiveRoute*>(b->running());
+    found = route && route->IsRouting() && route->AreRouteEndsValid();
+    b->EndCommand();
+    if (found)
+      break;
+  }
+  if (!found) {
+    ADD_FAILURE() << "no airwire a route may leave";
+    return run;
+  }
   const double length = std::hypot(x2 - x1, y2 - y1);
-  // The airwire with 5 mm round it fills the canvas.
-  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, half = length / 2 + 5;
-  b->ShowArea(cx - half, cy - half, cx + half, cy + half);
-  b->Run(QStringLiteral("SET WIRE_BEND 1; SET OBSTACLE_MODE %1;").arg(QLatin1String(obstacleMode)));
+  run.airWireMm = length;
+  b->Run(QStringLiteral("SET OBSTACLE_MODE %1;").arg(QLatin1String(obstacleMode)));
   b->Move(x1, y1);
-  b->Run(QStringLiteral("ROUTE ") + name);
-  EXPECT_NE(b->running(), nullptr);
+  b->Run(QStringLiteral("LAYER 1; ROUTE ") + name);
+  const auto* route = dynamic_cast<const cCmdInteractiveRoute*>(b->running());
+  EXPECT_TRUE(route && route->IsRouting());
   const size_t wiresBefore = b->Wires(name.toLatin1().constData()).size();
 
   QElapsedTimer timer;
@@ -97,6 +141,7 @@ TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIg
   const QByteArray text = RouteCommand::SeededBoardText();
   const tRun reference = RouteMoves(text, "IGNORE");
   const tRun walkaround = RouteMoves(text, "WALKAROUND");
+  std::printf("airwire of %.1f mm, board load %.0f ms\n", walkaround.airWireMm, walkaround.loadMs);
   std::printf("ignoring obstacles: %.3f ms per move, %ld wires placed, hash %016llx\n", reference.msPerMove,
               reference.wiresPlaced, static_cast<unsigned long long>(reference.hash));
   std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx\n", walkaround.msPerMove,
