@@ -193,18 +193,21 @@ TEST_F(tRouteCommandTest, ARefusedMoveBringsTheLastGoodAttemptBackWithTheFailInd
   EXPECT_EQ(At(13, 11), b.Vias("N1").front()->Location());
 }
 
-TEST_F(tRouteCommandTest, ARouteOpenAtTheEndOfTheLineIsEndedWithNothingLeftBehind)
+TEST_F(tRouteCommandTest, ARouteStillOpenWhenTheCommandEndsIsEndedWithNothingLeftBehind)
 {
   const struct {
     const char* name;
     const char* line;
     const char* signal;
-    tSpot end;          // where the committed copper ends
+    tSpot end;            // where the committed copper ends
     bool airWireFromEnd;  // the recomputed airwire leaves from there
+    bool byWindow;        // the window ends the command instead of the line's end
   } cases[] = {
-    {"short of the target", "ROUTE (10 15) (20 15);", "N1", {20, 15}, true},
-    {"a live move after the last click", "ROUTE (10 15) (20 15) (22 15)", "N1", {22, 15}, true},
-    {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false},
+    {"short of the target", "ROUTE (10 15) (20 15);", "N1", {20, 15}, true, false},
+    {"a live move after the last click", "ROUTE (10 15) (20 15) (22 15)", "N1", {22, 15}, true, false},
+    {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false, false},
+    {"the window ends the command", "ROUTE (10 15) (20 15)", "N1", {20, 15}, true, true},
+    {"the window ends it after a split start", "ROUTE (20 5) (20 8)", "N4", {20, 8}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,16 +217,20 @@ TEST_F(tRouteCommandTest, ARouteOpenAtTheEndOfTheLineIsEndedWithNothingLeftBehin
     b.Run(c.line);
     if (IsRouting(b)) {
       b.Move(25, 18);
-      b.Run(";");
+      if (c.byWindow)
+        b.EndCommand();
+      else
+        b.Run(";");
     }
     EXPECT_FALSE(IsRouting(b));
     EXPECT_EQ(QStringList(), b.MarksLeft());
     EXPECT_EQ(0, b.ZeroLengthWires());
     bool reaches = false;
-    for (const oWire* wire : b.Wires(c.signal))
+    for (const oWire* wire : b.Wires(c.signal)) {
       reaches = reaches || wire->OtherEnd() == At(c.end.x, c.end.y) || wire->OneEnd() == At(c.end.x, c.end.y);
+      EXPECT_EQ(0, wire->GetWorkWord());
+    }
     EXPECT_TRUE(reaches);
-    EXPECT_EQ(0, b.Wires(c.signal).front()->GetWorkWord());
     if (c.airWireFromEnd) {
       const std::vector<oWire*> airWires = b.AirWires(c.signal);
       ASSERT_EQ(1u, airWires.size());
@@ -231,6 +238,46 @@ TEST_F(tRouteCommandTest, ARouteOpenAtTheEndOfTheLineIsEndedWithNothingLeftBehin
       EXPECT_TRUE((ends[0] == At(c.end.x, c.end.y) && ends[1] == At(30, 15)) ||
                   (ends[1] == At(c.end.x, c.end.y) && ends[0] == At(30, 15)));
     }
+    b.Undo(b.Steps());
+    EXPECT_EQ(before, b.BoardXml());
+  }
+}
+
+// N1 routed round by (10, 20) and (30, 20); a new route from R1.1 that ends on that track
+// at (20, 20) closes a loop with the old stretch from R1.1 to there.
+TEST_F(tRouteCommandTest, LoopRemovalTakesOutTheOldStretchOfAnUnbranchedTrack)
+{
+  const QByteArray branched = RoutedN1Text().replace(
+    "<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>",
+    "<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>\n"
+    "<wire x1=\"10\" y1=\"20\" x2=\"5\" y2=\"20\" width=\"0.2\" layer=\"1\"/>");
+  const struct {
+    const char* name;
+    QByteArray text;
+    const char* removal;
+    bool oldStretchStays;
+  } cases[] = {
+    {"on", RoutedN1Text(), "ON", false},
+    {"off", RoutedN1Text(), "OFF", true},
+    {"on, but the old track branches on the way", branched, "ON", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b(c.text);
+    const QString before = b.BoardXml();
+    b.Run(QStringLiteral("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2; SET LOOP_REMOVAL %1;").arg(QLatin1String(c.removal)));
+    b.Run("ROUTE (10 15) (20 17) (20 20)");
+    EXPECT_FALSE(IsRouting(b));
+    EXPECT_EQ(1, b.beeps.Count());
+    bool oldStretch = false, rest = false;
+    for (const oWire* wire : b.Wires("N1")) {
+      oldStretch = oldStretch || (wire->OneEnd() == At(10, 15) && wire->OtherEnd() == At(10, 20)) ||
+                   (wire->OneEnd() == At(10, 20) && wire->OtherEnd() == At(10, 15));
+      rest = rest || wire->OneEnd() == At(30, 15) || wire->OtherEnd() == At(30, 15);
+    }
+    EXPECT_EQ(c.oldStretchStays, oldStretch);
+    EXPECT_TRUE(rest);
+    EXPECT_EQ(QStringList(), b.MarksLeft());
     b.Undo(b.Steps());
     EXPECT_EQ(before, b.BoardXml());
   }
