@@ -211,6 +211,8 @@ struct tRow {
   bool clean;
   // What else the row must leave, looked at right after its input.
   std::function<void(tRouteCommandBoard&)> check;
+  // A line typed after the input, before the check: a command that replaces ROUTE.
+  const char* then = nullptr;
 };
 
 QByteArray TwoLayers()
@@ -331,6 +333,15 @@ const tRow Rows[] = {
        EXPECT_TRUE(Joins(b, "N1", R1Pad1, tSpot{14, 19})) << Segments(b, "N1").join(QStringLiteral("; ")).toStdString();
        EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14,19-30,15");
      }},
+    {"a command that replaces ROUTE ends its route first", TwoLayers, Walkaround, "ROUTE (10 15) (14 19)", 1, 0, "",
+     true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(dynamic_cast<cCmdSingleRoute*>(b.running()), nullptr);
+       EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-14,19 L1");
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14,19-30,15");
+     },
+     "MOVE"},
     {"a start on a through-hole pad keeps the current layer", TwoLayers, "SET OBSTACLE_MODE WALKAROUND; LAYER 16;",
      "ROUTE (16 15)", 0, 0, "", true,
      [](tRouteCommandBoard& b) {
@@ -379,6 +390,8 @@ TEST_F(SingleRouteAcceptance, EveryRowOfTheTableTypedAndClicked)
       const QString before = b.BoardXml();
       const int stepsBefore = b.Steps();
       Play(b, row.input, way);
+      if (row.then)
+        b.Run(row.then);
       EXPECT_EQ(b.beeps.Count(), row.beeps);
       const QStringList messages = b.Messages();
       if (*row.message) {
