@@ -208,6 +208,7 @@ TEST_F(tRouteCommandTest, ARouteStillOpenWhenTheCommandEndsIsEndedWithNothingLef
     {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false, false},
     {"the window ends the command", "ROUTE (10 15) (20 15)", "N1", {20, 15}, true, true},
     {"the window ends it after a split start", "ROUTE (20 5) (20 8)", "N4", {20, 8}, false, true},
+    {"a split start without a click", "ROUTE (20 5);", "N4", {20, 5}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
