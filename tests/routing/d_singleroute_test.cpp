@@ -322,7 +322,8 @@ TEST_F(SingleRouteTest, TheAimedPointNeverTurnsBackAndCtrlKeepsItOnACompassLine)
 }
 
 // The track's collinear wires become one, and with optimizing on the signal's other
-// wires in line, inside the step of the last click.
+// wires in line, inside the step of the last click; also when the window ends the
+// command, or another command replaces it, while the route is in progress.
 TEST_F(SingleRouteTest, TheFinishedTrackIsMergedInTheLastClicksStep)
 {
   const QByteArray plain = SingleRouteTests::RouteText();
@@ -336,16 +337,20 @@ TEST_F(SingleRouteTest, TheFinishedTrackIsMergedInTheLastClicksStep)
     const char* signal;
     const char* optimizing;
     QStringList track;
+    // The command that replaces ROUTE; none: the window ends it.
+    const char* next;
   };
   const tCase cases[] = {
-      {"ROUTE (10 26) (15 26) (20 26)", &plain, "GND", "1", {QStringLiteral("10,26>20,26")}},
-      {"ROUTE (10 26) (15 26) (20 26)", &plain, "GND", "0", {QStringLiteral("10,26>20,26")}},
-      {"ROUTE (10 5) (10 2)", &split, "N4", "1", {QStringLiteral("10,2>10,5"), QStringLiteral("10,5>30,5")}},
+      {"ROUTE (10 26) (15 26) (20 26)", &plain, "GND", "1", {QStringLiteral("10,26>20,26")}, nullptr},
+      {"ROUTE (10 26) (15 26) (20 26)", &plain, "GND", "0", {QStringLiteral("10,26>20,26")}, nullptr},
+      {"ROUTE (10 26) (15 26) (20 26)", &plain, "GND", "0", {QStringLiteral("10,26>20,26")}, "WIRE"},
+      {"ROUTE (10 5) (10 2)", &split, "N4", "1", {QStringLiteral("10,2>10,5"), QStringLiteral("10,5>30,5")}, nullptr},
       {"ROUTE (10 5) (10 2)", &split, "N4", "0",
-       {QStringLiteral("10,2>10,5"), QStringLiteral("10,5>20,5"), QStringLiteral("20,5>30,5")}},
+       {QStringLiteral("10,2>10,5"), QStringLiteral("10,5>20,5"), QStringLiteral("20,5>30,5")}, nullptr},
   };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.line << " optimizing " << c.optimizing);
+    SCOPED_TRACE(testing::Message() << c.line << " optimizing " << c.optimizing << " then "
+                                    << (c.next ? c.next : "ended"));
     cScopedSetting optimizing("Option.Optimizing", c.optimizing);
     tSingleRouteBoard b(*c.board);
     const QString before = b.BoardXml();
@@ -353,7 +358,11 @@ TEST_F(SingleRouteTest, TheFinishedTrackIsMergedInTheLastClicksStep)
     b.Run(c.line);
     ASSERT_NE(b.route(), nullptr);
     const int clicks = b.Steps() - steps - (b.command()->IsLiveStepPending() ? 1 : 0);
-    b.EndCommand();
+    if (c.next)
+      b.Run(c.next);
+    else
+      b.EndCommand();
+    EXPECT_EQ(b.command(), nullptr);
     EXPECT_EQ(b.Track(c.signal), c.track);
     EXPECT_EQ(b.Steps() - steps, clicks);
     EXPECT_TRUE(b.MarksLeft().isEmpty()) << b.MarksLeft().join('|').toStdString();
