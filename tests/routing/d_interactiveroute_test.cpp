@@ -3,8 +3,10 @@
 // the indicators. A small route command of the test's own runs the frame where no
 // track needs to be in progress.
 #include "route_command_fixture.h"
+#include "scoped_setting.h"
 
 #include "Document/Observer.h"
+#include "checks/designrules.h"
 #include "commands/commands.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
@@ -680,4 +682,71 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameEndsTheTrackAtATypedPointRepeated
       EXPECT_EQ(route->GetRoutes().front().routeStateHistory.size(), c.clicks);
     EXPECT_EQ(b.Wires("N1").size(), c.routing ? 2u : 1u);
   }
+}
+
+// At a route start the wire width and via drill come from a wire ending at the point
+// (with Shift) or from the net class (when asked for), and where obstacles count they
+// are raised to the class's minimums.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameSetsTheWidthAndDrillAtTheStart)
+{
+  struct tCase {
+    const char* name;
+    int mode;
+    const char* fromClass;
+    Qt::KeyboardModifiers modifiers;
+    tSpot start;
+    double widthBefore;
+    // Negative: the class minimum.
+    double width;
+    bool classDrill;
+  };
+  const tCase cases[] = {
+    {"nothing asked", 0, "0", Qt::NoModifier, R1Pad1, 0.1, 0.1, false},
+    {"the width of the wire ending there", 0, "0", Qt::ShiftModifier, {10, 5}, 0.5, 0.2, false},
+    {"the class, asked for", 0, "1", Qt::NoModifier, R1Pad1, 1.0, -1, true},
+    {"the class, asked for, and not Shift's wire", 0, "1", Qt::ShiftModifier, {10, 5}, 1.0, 0.2, false},
+    {"at least the class's where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 0.01, -1, true},
+    {"a wider one stays where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 1.0, 1.0, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cScopedSetting automatic("Option.AutoSetRouteWidthAndDrill", c.fromClass);
+    tRouteCommandBoard b;
+    cDrawingSettings& settings = b.drawing()->GetSettings();
+    settings.obstacleMode = c.mode;
+    settings.SetCurrentLayer(1);
+    settings.wireWidth.Add(Mm(c.widthBefore), false);
+    settings.viaDrill.Add(Mm(0.05), false);
+    b.Run("ROUTE");
+    b.Click(c.start, c.modifiers);
+    cCmdInteractiveRoute* route = Route(b);
+    ASSERT_TRUE(route && route->IsRouting());
+    const oSignal* signal = route->GetRoutes().front().signal;
+    const cDesignRules* rules = b.drawing()->GetDesignRules();
+    ASSERT_TRUE(rules && signal);
+    const int classWidth = rules->GetMinWidth(signal->netClass);
+    const int classDrill = rules->GetMinDrill(signal->netClass);
+    ASSERT_GT(classWidth, Mm(0.01)) << "the class asks for more than the smallest width";
+    EXPECT_EQ(settings.wireWidth.GetCurrent(), c.width < 0 ? classWidth : Mm(c.width));
+    EXPECT_EQ(route->GetRoutes().front().width, settings.wireWidth.GetCurrent());
+    EXPECT_EQ(settings.viaDrill.GetCurrent(), c.classDrill ? classDrill : Mm(0.05));
+  }
+}
+
+// The interpreter's cancel ends the track in progress as it stands: what the clicks
+// committed stays, no mark is left, and the command waits for the next start.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameEndsTheTrackOnCancel)
+{
+  tRouteCommandBoard b;
+  b.Run("ROUTE (10 15) (15 15) (15 18)");
+  cCmdInteractiveRoute* route = Route(b);
+  ASSERT_TRUE(route && route->IsRouting());
+  b.Move(20, 18);
+  b.window->slotCancelCommand();
+  EXPECT_FALSE(route->IsRouting());
+  EXPECT_FALSE(route->IsLiveStepPending());
+  EXPECT_EQ(b.MarksLeft(), QStringList());
+  EXPECT_EQ(tRouteCommandBoard::Names(b.Wires("N1")), QStringLiteral("W 10,15>15,15 L1; W 15,15>15,18 L1"));
+  ASSERT_EQ(b.AirWires("N1").size(), 1u);
+  EXPECT_EQ(tRouteCommandBoard::Name(b.AirWires("N1").front()), QStringLiteral("A 15,18>30,15"));
 }
