@@ -10,6 +10,7 @@
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "routing/routepath.h"
 #include "routing/routetoolutils.h"
 
 #include <QString>
@@ -47,22 +48,11 @@ oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer)
   return connected.empty() ? nullptr : connected.front();
 }
 
-// A listed wire turns round as a change of the open undo step, so that undo gives the
-// file back as it was.
-void TurnRound(oWire* wire)
-{
-  oDrawing* drawing = wire->IsListedInOwner() ? wire->GetOwnerDrawing() : nullptr;
-  if (drawing)
-    drawing->ModifyObject(wire, [wire] { wire->Reverse(); });
-  else
-    wire->Reverse();
-}
-
 // A start wire ends where the route starts and carries the in-progress mark.
 void NormaliseStartWire(oWire* wire, tPoint point)
 {
   if (wire->OtherEnd() != point)
-    TurnRound(wire);
+    TurnWireRound(wire);
   wire->SetRouteMark(InProgressMark);
 }
 
@@ -216,7 +206,7 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
   if (pickedWire && pickedWire->IsAirWire()) {
     airWire = pickedWire;
     if (TruncatedDistance(point, airWire->OtherEnd()) < TruncatedDistance(point, airWire->OneEnd()))
-      TurnRound(airWire);
+      TurnWireRound(airWire);
     start = airWire->OneEnd();
     startObj = FindObjectAtAirwireEnd(airWire, start, current);
     if (oWire* wire = startObj ? startObj->ToWire() : nullptr)
@@ -245,7 +235,7 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
     airWire = atPoint.empty() ? signal->FindAirwireFor(startObj) : atPoint.front();
     if (airWire) {
       if (airWire->OtherEnd() == start) {
-        TurnRound(airWire);
+        TurnWireRound(airWire);
       } else if (airWire->OneEnd() != start) {
         const tPoint far = TruncatedDistance(start, airWire->OneEnd()) >= TruncatedDistance(start, airWire->OtherEnd())
                              ? airWire->OneEnd()
@@ -321,7 +311,7 @@ void cCmdInteractiveRoute::CollectRouteChain(const tRouteData& route, std::vecto
     ROUTE_DATA_CHECK(!next->HasFlags(ofPrerouted), "!Obj->HasStatus(OS_PREROUTED)");
     if (oWire* wire = next->ToWire()) {
       if (wire->OtherEnd() == point && wire->OneEnd() != point)
-        TurnRound(wire);
+        TurnWireRound(wire);
       ROUTE_DATA_CHECK(wire->OneEnd() == point, "Obj->ToWire()->OneEnd() == ConnectionPoint");
     }
     chain.push_back(next);

@@ -29,17 +29,6 @@ void ReportUnchainable()
   ROUTEPATH_ASSERT(false, "false");
 }
 
-// A wire of the board turns round as a change of the caller's undo step, so that undo
-// gives the file back as it was; a new wire that is in no list yet just turns.
-void TurnRound(oWire* wire)
-{
-  oDrawing* drawing = wire->IsListedInOwner() ? wire->GetOwnerDrawing() : nullptr;
-  if (drawing)
-    drawing->ModifyObject(wire, [wire] { wire->Reverse(); });
-  else
-    wire->Reverse();
-}
-
 } // namespace RoutePathDetail
 
 cRoutePath::cRoutePath(const std::vector<oAny*>& list) : objects(list)
@@ -66,12 +55,12 @@ void cRoutePath::Orient()
         if (second->OneEnd() == first->OtherEnd())
           continue;
         if (second->OtherEnd() == first->OtherEnd())
-          RoutePathDetail::TurnRound(second);
+          TurnWireRound(second);
         else if (firstPair && first->OneEnd() == second->OneEnd())
-          RoutePathDetail::TurnRound(first);
+          TurnWireRound(first);
         else if (firstPair && second->OtherEnd() == first->OneEnd()) {
-          RoutePathDetail::TurnRound(first);
-          RoutePathDetail::TurnRound(second);
+          TurnWireRound(first);
+          TurnWireRound(second);
         } else
           RoutePathDetail::ReportUnchainable();
       } else if (RoutePathDetail::IsViaOrContact(Obj2)) {
@@ -79,7 +68,7 @@ void cRoutePath::Orient()
         if (first->OtherEnd() == position)
           continue;
         if (firstPair && first->OneEnd() == position)
-          RoutePathDetail::TurnRound(first);
+          TurnWireRound(first);
         else
           RoutePathDetail::ReportUnchainable();
       } else {
@@ -94,7 +83,7 @@ void cRoutePath::Orient()
       if (second->OneEnd() == position)
         continue;
       if (second->OtherEnd() == position)
-        RoutePathDetail::TurnRound(second);
+        TurnWireRound(second);
       else
         RoutePathDetail::ReportUnchainable();
     } else {
@@ -167,7 +156,7 @@ void cRoutePath::Reverse()
     Orient();
   } else if (objects.size() == 1) {
     if (oWire* wire = objects.front()->ToWire())
-      RoutePathDetail::TurnRound(wire);
+      TurnWireRound(wire);
   }
 }
 
@@ -197,7 +186,7 @@ oWire* cRoutePath::GetWireBeforeStart() const
   if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
     return wire;
   if (wire->OtherEnd() != first->OneEnd())
-    RoutePathDetail::TurnRound(wire);
+    TurnWireRound(wire);
   return wire;
 }
 
@@ -212,7 +201,7 @@ oWire* cRoutePath::GetWireAfterEnd() const
   if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
     return wire;
   if (wire->OneEnd() != last->OtherEnd())
-    RoutePathDetail::TurnRound(wire);
+    TurnWireRound(wire);
   return wire;
 }
 
@@ -330,4 +319,13 @@ void DeleteObjects(std::vector<oAny*>& list)
   for (oAny* object : list)
     delete object;
   list.clear();
+}
+
+void TurnWireRound(oWire* wire)
+{
+  oDrawing* drawing = wire->IsListedInOwner() ? wire->GetOwnerDrawing() : nullptr;
+  if (drawing)
+    drawing->ModifyObject(wire, [wire] { wire->Reverse(); });
+  else
+    wire->Reverse();
 }

@@ -81,3 +81,6 @@ private:
 
 // Deletes every object of the list and empties it.
 void DeleteObjects(std::vector<oAny*>& list);
+// A wire of the board turns round as a change of the caller's undo step, so that undo
+// gives the file back as it was; a new wire that is in no list yet just turns.
+void TurnWireRound(oWire* wire);
