@@ -146,7 +146,7 @@ bool HasEvents(const char* input)
 // and keys is typed as it stands, a point "(x y)" is a move there and a click (or,
 // right after a click at the same point, the second click of a double click), "~(x y)"
 // is a move alone, and "<SPACE>", "<BACKSPACE>", "<RETURN>", "<RIGHT>" and "<CTRLRIGHT>"
-// are key presses and right clicks at the last point.
+// are key presses and right clicks where the mouse is.
 void Play(tRouteCommandBoard& b, const char* input, eWay way)
 {
   const QString text = QString::fromUtf8(input);
@@ -157,7 +157,9 @@ void Play(tRouteCommandBoard& b, const char* input, eWay way)
   static const QRegularExpression token(
       QStringLiteral("(~?)\\((-?[0-9.]+) (-?[0-9.]+)\\)|<([A-Z]+)>"));
   int done = 0;
+  // The last click, for a double click, and where the mouse is, for the right button.
   tSpot last{NAN, NAN};
+  tSpot cursor{0, 0};
   const auto typeUpTo = [&](int end) {
     const QString part = text.mid(done, end - done).trimmed();
     if (!part.isEmpty())
@@ -169,6 +171,7 @@ void Play(tRouteCommandBoard& b, const char* input, eWay way)
     done = match.capturedEnd();
     if (match.captured(4).isEmpty()) {
       const tSpot spot{match.captured(2).toDouble(), match.captured(3).toDouble()};
+      cursor = spot;
       if (!match.captured(1).isEmpty()) {
         b.Move(spot.x, spot.y);
       } else if (spot.x == last.x && spot.y == last.y) {
@@ -188,7 +191,7 @@ void Play(tRouteCommandBoard& b, const char* input, eWay way)
     else if (key == QLatin1String("RETURN"))
       b.Key(Qt::Key_Return);
     else if (key == QLatin1String("RIGHT") || key == QLatin1String("CTRLRIGHT"))
-      b.RightClick(last.x, last.y, key == QLatin1String("RIGHT") ? Qt::NoModifier : Qt::ControlModifier);
+      b.RightClick(cursor.x, cursor.y, key == QLatin1String("RIGHT") ? Qt::NoModifier : Qt::ControlModifier);
     else
       ADD_FAILURE() << "no such key in a row: " << key.toStdString();
     last = tSpot{NAN, NAN};
@@ -213,6 +216,8 @@ struct tRow {
   std::function<void(tRouteCommandBoard&)> check;
   // A line typed after the input, before the check: a command that replaces ROUTE.
   const char* then = nullptr;
+  // The input means something else when its words are typed on lines of their own.
+  bool typedOnly = false;
 };
 
 QByteArray TwoLayers()
@@ -342,6 +347,33 @@ const tRow Rows[] = {
        EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14,19-30,15");
      },
      "MOVE"},
+    {"a signal name while routing ends that route first", TwoLayers, Walkaround, "ROUTE (10 15) (14 19) gnd", 1, 0, "",
+     true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(IsRoutePrompt(b.Prompt())) << b.Prompt().toStdString();
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-14,19 L1");
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14,19-30,15");
+       EXPECT_FALSE(b.Signal("N1")->HasFlags(PreroutedMark));
+       EXPECT_TRUE(b.Signal("GND")->HasFlags(PreroutedMark));
+     }},
+    {"a width that does not parse drops the rest of the line", TwoLayers, Walkaround, "ROUTE (10 15) 0.5xx (10 20);",
+     0, 0, "Invalid wire width: '0.5xx'", true, [](tRouteCommandBoard& b) { EXPECT_TRUE(b.Wires("N1").empty()); },
+     nullptr, true},
+    {"RETURN does nothing while obstacles are ignored", TwoLayers, "SET WIRE_BEND 1; SET OBSTACLE_MODE IGNORE;",
+     "ROUTE (10 15) (10 20) <RETURN>", 1, 0, "", true,
+     [](tRouteCommandBoard& b) {
+       EXPECT_TRUE(IsRoutePrompt(b.Prompt())) << b.Prompt().toStdString();
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-10,20 L1");
+     }},
+    // Style 8 is one of the routing bend table: Ctrl and the right button step 1, 2, 8.
+    {"rounded bends are placed without walking around", TwoLayers, Walkaround,
+     "ROUTE (10 15) <CTRLRIGHT> <CTRLRIGHT> (30 15);", 1, 1, "", false,
+     [](tRouteCommandBoard& b) {
+       EXPECT_EQ(b.drawing()->GetSettings().wireBend, 8);
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-30,15 L1");
+       EXPECT_EQ(RuleFindings(b).toStdString(),
+                 "Clearance: W 10,15>30,15 L1 / W 20,15.3>27,15.3 L1; Overlap: P1 / W 10,15>30,15 L1");
+     }},
     {"a start on a through-hole pad keeps the current layer", TwoLayers, "SET OBSTACLE_MODE WALKAROUND; LAYER 16;",
      "ROUTE (16 15)", 0, 0, "", true,
      [](tRouteCommandBoard& b) {
@@ -380,7 +412,8 @@ TEST_F(SingleRouteAcceptance, EveryRowOfTheTableTypedAndClicked)
   for (const tRow& row : Rows) {
     QString written[2];
     for (eWay way : {eWay::Typed, eWay::Events}) {
-      if ((way == eWay::Typed && !IsTypable(row.input)) || (way == eWay::Events && !HasEvents(row.input)))
+      if ((way == eWay::Typed && !IsTypable(row.input)) ||
+          (way == eWay::Events && (!HasEvents(row.input) || row.typedOnly)))
         continue;
       SCOPED_TRACE(std::string(row.name) + (way == eWay::Typed ? " (typed)" : " (clicked)"));
       oAnyPolyMap::Instance().Clear();
@@ -412,7 +445,7 @@ TEST_F(SingleRouteAcceptance, EveryRowOfTheTableTypedAndClicked)
       b.Undo(b.Steps() - stepsBefore);
       EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
     }
-    if (IsTypable(row.input) && HasEvents(row.input))
+    if (IsTypable(row.input) && HasEvents(row.input) && !row.typedOnly)
       EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";
   }
 }
