@@ -1,9 +1,9 @@
 // ROUTE as a user drives it, on the route fixture in a headless editor window: command
 // lines typed as a script would give them and, for the same rows, the points as mouse
 // clicks on the canvas and the keys as key events. Every row leaves one undo step per
-// committed click (and one for a start that splits a wire), taking them back gives the
-// board byte for byte, and no route mark, zero-length start wire or stale state stays
-// behind once the route has ended.
+// committed click (and one each for a start that splits a wire and for SwapEnd), taking
+// them back gives the board byte for byte, and no route mark, zero-length start wire or
+// stale state stays behind once the route has ended.
 #include "route_command_fixture.h"
 
 #include "command_line_run.h"
