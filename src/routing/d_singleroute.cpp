@@ -107,9 +107,9 @@ void cCmdSingleRoute::StartSingleRoute(tPoint point, uint32_t modifiers, oAny* o
     oSignal* signal = route.signal;
     theRoutes.push_back(std::move(route));
     if (signal) {
-      signal->ClearFlagsRecursive(ofVisited);
-      // What the signal has now is what a route may end on.
-      signal->SetFlagsRecursive(ofPrerouted, true);
+      SetSignalMarks(signal, ofVisited, false);
+      // What the signal has now, its pads included, is what a route may snap to and end on.
+      SetSignalMarks(signal, ofPrerouted, true);
       pseudo.Add(signal);
       const QString info = signal->GetInfoText();
       if (!info.isEmpty())

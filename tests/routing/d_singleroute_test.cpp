@@ -137,8 +137,12 @@ TEST_F(SingleRouteTest, APickStartsOnlyOnCopperOfASignal)
     EXPECT_EQ(b.beeps.Count(), 0);
     oSignal* signal = b.Signal(c.signal);
     EXPECT_TRUE(signal->HasFlags(RouteCommand::PreroutedMark));
-    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next()) {
       EXPECT_TRUE(child->HasFlags(RouteCommand::PreroutedMark)) << b.Name(child).toStdString();
+      // The pads the signal names sit in the packages, outside the signal.
+      if (const oAny* contact = child->GetReferencedContact())
+        EXPECT_TRUE(contact->HasFlags(RouteCommand::PreroutedMark)) << b.Name(contact).toStdString();
+    }
     EXPECT_FALSE(b.Signal("N1")->HasFlags(RouteCommand::PreroutedMark));
     const oContainer* shown = dynamic_cast<const oContainer*>(b.canvas().GetPseudoObject());
     ASSERT_NE(shown, nullptr);
