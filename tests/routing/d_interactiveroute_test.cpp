@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace RouteCommand;
@@ -56,6 +57,15 @@ public:
     nextLayer = uint8_t(next);
   }
   void SetRouteEndsValid(bool valid) { routeEndsValid = valid; }
+  // A route record at its start only, for what the frame asks of every route.
+  void AddRoute(oSignal* signal, tPoint start)
+  {
+    tRouteData route;
+    route.signal = signal;
+    route.routeStateHistory.push_back({start, 1});
+    theRoutes.push_back(std::move(route));
+  }
+  void DropRoutes() { theRoutes.clear(); }
 
   int completes = 0;
   bool endValid = true;
@@ -486,19 +496,19 @@ cCmdInteractiveRoute* Route(tRouteCommandBoard& b)
   return dynamic_cast<cCmdInteractiveRoute*>(b.running());
 }
 
-// A command that notes whether the undo log records while it runs.
-class tRecordingSpy : public cCommand
+// A nested command that looks at the window when it starts, and ends.
+class tNestedSpy : public cCommand
 {
 public:
-  explicit tRecordingSpy(bool& recording) : recording(recording) {}
+  explicit tNestedSpy(std::function<void()> look) : look(std::move(look)) {}
   eCommandState Start() override
   {
-    recording = GetDrawWindow() && GetDrawWindow()->GetUndoHandler().IsActive();
+    look();
     return csFinished;
   }
 
 private:
-  bool& recording;
+  std::function<void()> look;
 };
 
 QString NextLayerPrompt(const char* name)
@@ -642,16 +652,22 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameLetsNestedCommandsRun)
   cCmdInteractiveRoute* route = Route(b);
   ASSERT_TRUE(route && route->IsRouting());
   bool recordingInside = true;
+  bool routingInside = true;
   const cCommandBuilder previous = SetCommandBuilderHook([&](int code) -> cCommand* {
-    return code == cmdMark ? new tRecordingSpy(recordingInside) : nullptr;
+    if (code == cmdMark)
+      return new tNestedSpy([&] { recordingInside = b.canvas().GetUndoHandler().IsActive(); });
+    if (code == cmdRatsnest)
+      return new tNestedSpy([&] { routingInside = route->IsRouting(); });
+    return nullptr;
   });
   b.Run("MARK;");
-  SetCommandBuilderHook(previous);
   EXPECT_FALSE(recordingInside);
   EXPECT_TRUE(b.canvas().GetUndoHandler().IsActive());
   ASSERT_EQ(Route(b), route);
   EXPECT_TRUE(route->IsRouting());
-  b.Run("RATSNEST");
+  b.Run("RATSNEST;");
+  SetCommandBuilderHook(previous);
+  EXPECT_FALSE(routingInside) << "the track ended before the command ran";
   ASSERT_EQ(Route(b), route);
   EXPECT_FALSE(route->IsRouting());
   EXPECT_EQ(b.MarksLeft(), QStringList());
@@ -742,11 +758,38 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameEndsTheTrackOnCancel)
   cCmdInteractiveRoute* route = Route(b);
   ASSERT_TRUE(route && route->IsRouting());
   b.Move(20, 18);
-  b.window->slotCancelCommand();
+  b.Key(Qt::Key_Escape);
+  ASSERT_EQ(Route(b), route) << "the command goes on";
   EXPECT_FALSE(route->IsRouting());
   EXPECT_FALSE(route->IsLiveStepPending());
   EXPECT_EQ(b.MarksLeft(), QStringList());
   EXPECT_EQ(tRouteCommandBoard::Names(b.Wires("N1")), QStringLiteral("W 10,15>15,15 L1; W 15,15>15,18 L1"));
   ASSERT_EQ(b.AirWires("N1").size(), 1u);
   EXPECT_EQ(tRouteCommandBoard::Name(b.AirWires("N1").front()), QStringLiteral("A 15,18>30,15"));
+}
+
+// Where obstacles count, a route end the obstacle model refuses makes the route ends
+// invalid and the cursor says so; without obstacles every end is valid.
+TEST_F(tRouteCommandTest, InteractiveRouteFrameShowsBlockedRouteEndsByTheCursor)
+{
+  struct tCase {
+    int mode;
+    bool endValid;
+    bool valid;
+  };
+  const tCase cases[] = {{0, false, true}, {1, false, false}, {2, false, false}, {1, true, true}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("mode %1, end %2").arg(c.mode).arg(c.endValid).toStdString());
+    tProbeBoard p;
+    tFrameProbe* probe = p.Probe();
+    ASSERT_TRUE(probe);
+    p.Settings().obstacleMode = c.mode;
+    probe->AddRoute(p.b.Signal("N1"), At(10, 15));
+    probe->AddRoute(p.b.Signal("GND"), At(10, 26));
+    probe->endValid = c.endValid;
+    probe->CheckRouteEnds();
+    EXPECT_EQ(probe->AreRouteEndsValid(), c.valid);
+    EXPECT_EQ(p.b.canvas().GetCursorShape() == int(Qt::ForbiddenCursor), !c.valid);
+    probe->DropRoutes();
+  }
 }
