@@ -168,29 +168,43 @@ TEST_F(tRouteCommandTest, TheLiveCheckComesBackAfterAMoveOnlyWhenTheSettingAsks)
 
 TEST_F(tRouteCommandTest, ARefusedMoveBringsTheLastGoodAttemptBackWithTheFailIndicator)
 {
-  tRouteCommandBoard b;
-  b.Run("SET OBSTACLE_MODE WALKAROUND; SET WIRE_BEND 2;");
-  StartAt(b, R1Pad1);
-  b.Key(Qt::Key_Space);
-  ASSERT_EQ(16, RouteOf(b)->GetNextLayer());
-  b.Move(12, 11);
-  ASSERT_EQ(1u, b.Vias("N1").size());
-  const QStringList good = CopperOf(b, "N1");
-  cCmdInteractiveRoute* command = RouteOf(b);
-  EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
+  const struct {
+    const char* name;
+    bool goodFirst;  // a good move comes before the refused one
+  } cases[] = {{"after a good move", true}, {"at the first move", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b;
+    b.Run("SET OBSTACLE_MODE WALKAROUND; SET WIRE_BEND 2;");
+    StartAt(b, R1Pad1);
+    cCmdInteractiveRoute* command = RouteOf(b);
+    ASSERT_TRUE(command && command->IsRouting());
+    // No via fits in the middle of the cut-out.
+    b.Key(Qt::Key_Space);
+    ASSERT_EQ(16, command->GetNextLayer());
+    const tPoint goodEnd = c.goodFirst ? At(12, 11) : At(10, 15);
+    // SPACE shows the via at once, at the start while the mouse has not moved.
+    if (c.goodFirst)
+      b.Move(12, 11);
+    ASSERT_EQ(1u, b.Vias("N1").size());
+    EXPECT_EQ(goodEnd, b.Vias("N1").front()->Location());
+    const QStringList good = CopperOf(b, "N1");
+    EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
 
-  // No via fits in the middle of the cut-out.
-  b.Move(CutOutMiddle.x, CutOutMiddle.y);
-  EXPECT_EQ(good, CopperOf(b, "N1"));
-  EXPECT_TRUE(command->IsLiveStepPending());
-  ASSERT_TRUE(command->GetIndicators().Contains(command->GetFailIndicator()));
-  EXPECT_EQ(At(12, 11), command->GetFailIndicator()->center);
-  EXPECT_EQ(At(CutOutMiddle.x, CutOutMiddle.y), command->GetFailIndicator()->towardPoint);
+    b.Move(CutOutMiddle.x, CutOutMiddle.y);
+    EXPECT_EQ(good, CopperOf(b, "N1"));
+    EXPECT_TRUE(command->IsLiveStepPending());
+    ASSERT_TRUE(command->GetIndicators().Contains(command->GetFailIndicator()));
+    EXPECT_EQ(goodEnd, command->GetFailIndicator()->center);
+    EXPECT_EQ(At(CutOutMiddle.x, CutOutMiddle.y), command->GetFailIndicator()->towardPoint);
 
-  b.Move(13, 11);
-  EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
-  ASSERT_EQ(1u, b.Vias("N1").size());
-  EXPECT_EQ(At(13, 11), b.Vias("N1").front()->Location());
+    b.Move(13, 11);
+    EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
+    bool reaches = false;
+    for (const oWire* wire : b.Wires("N1"))
+      reaches = reaches || wire->OtherEnd() == At(13, 11);
+    EXPECT_TRUE(reaches);
+  }
 }
 
 TEST_F(tRouteCommandTest, ARouteStillOpenWhenTheCommandEndsIsEndedWithNothingLeftBehind)
