@@ -4,6 +4,7 @@
 #include "checks/designrules.h"
 #include "checks/dfvias.h"
 #include "commands/undo.h"
+#include "cstools.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "geometry/geomutils.h"
@@ -28,30 +29,14 @@
 #include <cmath>
 #include <cstdlib>
 
-// A consistency check that reports the program's own text for the condition.
-#define INTERACTIVE_ROUTE_CHECK(condition, text) \
-  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
-
 namespace InteractiveRouteDetail {
 
 constexpr int PadsLayer = 17;
 constexpr int ViasLayer = 18;
 
-// Truncated distance, as the snap search compares them.
-int64_t TruncatedDistance(tPoint a, tPoint b)
-{
-  const double dx = double(a.x) - b.x;
-  const double dy = double(a.y) - b.y;
-  return int64_t(std::sqrt(dx * dx + dy * dy));
-}
-
-// Rounds half away from zero to whole units.
-int32_t RoundAway(double value)
-{
-  return int32_t(value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5));
-}
-
-// The foot of the perpendicular from the point onto the segment, clamped to its ends.
+// The foot of the perpendicular from the point onto the segment, clamped to its ends;
+// the offset from the first end is rounded, not the foot itself, so that the foot lies
+// the same way from either end of a wire whatever its coordinates' signs.
 tPoint ProjectOntoSegment(tPoint a, tPoint b, tPoint p)
 {
   const double dx = double(b.x) - a.x;
@@ -64,7 +49,7 @@ tPoint ProjectOntoSegment(tPoint a, tPoint b, tPoint p)
     return a;
   if (t >= 1)
     return b;
-  return tPoint(a.x + RoundAway(t * dx), a.y + RoundAway(t * dy));
+  return tPoint(a.x + RoundToInt(t * dx), a.y + RoundToInt(t * dy));
 }
 
 // Whether the popup of the layer choice would be shown for the set, rather than the
@@ -81,6 +66,11 @@ bool OffersLayerPopup(const oDrawing* drawing, const cLayerSet& set)
 }
 
 } // namespace InteractiveRouteDetail
+
+int64_t GetTruncatedDistance(tPoint a, tPoint b)
+{
+  return int64_t(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
 
 // ---------------------------------------------------------------------------------
 // Construction, start and end
@@ -435,7 +425,7 @@ tPoint cCmdInteractiveRoute::GetConnectionPoint(oAny* object, tPoint point, uint
   const tPoint a = wire->OneEnd();
   const tPoint b = wire->OtherEnd();
   if (wire->IsArc() || exactEnd)
-    return InteractiveRouteDetail::TruncatedDistance(b, snapped) < InteractiveRouteDetail::TruncatedDistance(a, snapped)
+    return GetTruncatedDistance(b, snapped) < GetTruncatedDistance(a, snapped)
              ? b
              : a;
   if (IsWithinHalfWidth(a, snapped, wire->width))
@@ -474,7 +464,7 @@ bool cCmdInteractiveRoute::SnapToSignal(oSignal* signal, tPoint& point, uint32_t
     if (const oWire* wire = object->ToWire())
       distance = DistancePointSegment(wire->x1, wire->y1, wire->x2, wire->y2, point.x, point.y);
     else
-      distance = InteractiveRouteDetail::TruncatedDistance(GetFirstEnd(object), point);
+      distance = GetTruncatedDistance(GetFirstEnd(object), point);
     if (distance > snapLength)
       continue;
     // At equal distance the first found stays.
@@ -692,4 +682,3 @@ bool cCmdInteractiveRoute::IsChoosingObject()
   return false;
 }
 
-#undef INTERACTIVE_ROUTE_CHECK

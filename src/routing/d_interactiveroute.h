@@ -7,6 +7,7 @@
 
 #include "checks/calcrat.h"
 #include "geometry/primitiv.h"
+#include "kelvoassert.h"
 #include "model/o_any.h"
 #include "model/o_multip.h"
 #include "model/o_wire.h"
@@ -75,6 +76,15 @@ struct tRouteData {
   std::vector<tRouteState> routeStateHistory;
   tLastGoodRoute lastGoodRoute;
 };
+
+// A consistency check of the route commands, reported with the program's own text for
+// the condition (the source expression as the commands are known by), not the macro's.
+#define INTERACTIVE_ROUTE_CHECK(condition, text) \
+  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
+
+// The distance of the points, truncated to whole units: the route commands compare
+// distances so.
+int64_t GetTruncatedDistance(tPoint a, tPoint b);
 
 // The bits on the signal, on every object of it and on the contacts its references
 // name (the pads live in the elements' packages, not in the signal).
