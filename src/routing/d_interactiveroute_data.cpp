@@ -15,21 +15,10 @@
 
 #include <QString>
 
-#include <cmath>
-
-#define ROUTE_DATA_CHECK(condition, text) \
-  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
-
 namespace RouteDataDetail {
 
 constexpr int PadsLayer = 17;
 constexpr uint8_t InProgressMark = 1;
-
-// Distances between points are compared in whole units, truncated.
-int64_t TruncatedDistance(tPoint a, tPoint b)
-{
-  return int64_t(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
-}
 
 // The object an airwire end attaches to: on the layer the first contact or via, else
 // the first wire; with nothing there, whatever the airwire layer shows at that end.
@@ -72,7 +61,7 @@ int StartLayerOf(const oAny* startObj, int current)
       return current;
     return (via->GetSpan() & 0x0F) + 1;
   }
-  ROUTE_DATA_CHECK(false, "Via");
+  INTERACTIVE_ROUTE_CHECK(false, "Via");
   return current;
 }
 
@@ -157,10 +146,10 @@ tRouteData::~tRouteData()
 }
 
 tRouteData::tRouteData(tRouteData&& other) noexcept
-    : signal(other.signal), startObj(other.startObj), lastRouteObj(other.lastRouteObj), airWire(other.airWire),
-      width(other.width), stubWire(std::move(other.stubWire)), hockeyStick(std::move(other.hockeyStick)),
-      ratsnest(std::move(other.ratsnest)), routeStateHistory(std::move(other.routeStateHistory)),
-      lastGoodRoute(std::move(other.lastGoodRoute))
+    : signal(other.signal), startObj(other.startObj), lastRouteObj(other.lastRouteObj),
+      airWire(other.airWire), width(other.width), stubWire(std::move(other.stubWire)),
+      hockeyStick(std::move(other.hockeyStick)), ratsnest(std::move(other.ratsnest)),
+      routeStateHistory(std::move(other.routeStateHistory)), lastGoodRoute(std::move(other.lastGoodRoute))
 {
   other.hockeyStick.clear();
   other.lastGoodRoute.wires.clear();
@@ -205,7 +194,7 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
   oWire* pickedWire = picked->ToWire();
   if (pickedWire && pickedWire->IsAirWire()) {
     airWire = pickedWire;
-    if (TruncatedDistance(point, airWire->OtherEnd()) < TruncatedDistance(point, airWire->OneEnd()))
+    if (GetTruncatedDistance(point, airWire->OtherEnd()) < GetTruncatedDistance(point, airWire->OneEnd()))
       TurnWireRound(airWire);
     start = airWire->OneEnd();
     startObj = FindObjectAtAirwireEnd(airWire, start, current);
@@ -220,7 +209,8 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
         // The route begins with a wire of its own at the split point, which the end of
         // the route removes again.
         oWire* copy = static_cast<oWire*>(pickedWire->Duplicate());
-        copy->Set(start.x, start.y, start.x, start.y, pickedWire->width, pickedWire->layer, pickedWire->style);
+        copy->Set(start.x, start.y, start.x, start.y, pickedWire->width, pickedWire->layer,
+                  pickedWire->style);
         copy->cap = pickedWire->cap;
         signal->Add(copy);
         startObj = copy;
@@ -229,7 +219,7 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
     if (oWire* wire = startObj->ToWire())
       NormaliseStartWire(wire, start);
     else if (!startObj->ToContact() && !startObj->ToVia())
-      ROUTE_DATA_CHECK(false, "false");
+      INTERACTIVE_ROUTE_CHECK(false, "false");
     std::vector<oWire*> atPoint;
     signal->CollectAirwiresAt(start.x, start.y, atPoint);
     airWire = atPoint.empty() ? signal->FindAirwireFor(startObj) : atPoint.front();
@@ -237,9 +227,10 @@ bool cCmdInteractiveRoute::StartRouteAt(tPoint point, oAny* picked, uint32_t mod
       if (airWire->OtherEnd() == start) {
         TurnWireRound(airWire);
       } else if (airWire->OneEnd() != start) {
-        const tPoint far = TruncatedDistance(start, airWire->OneEnd()) >= TruncatedDistance(start, airWire->OtherEnd())
-                             ? airWire->OneEnd()
-                             : airWire->OtherEnd();
+        const tPoint far =
+            GetTruncatedDistance(start, airWire->OneEnd()) >= GetTruncatedDistance(start, airWire->OtherEnd())
+                ? airWire->OneEnd()
+                : airWire->OtherEnd();
         drawing->ModifyObject(airWire, [airWire, start, far] { airWire->SetEnds(start, far); });
       }
     }
@@ -281,8 +272,8 @@ void cCmdInteractiveRoute::InitRouteData(tRouteData& route, tPoint point, oSigna
 void cCmdInteractiveRoute::CollectRouteChain(const tRouteData& route, std::vector<oAny*>& chain)
 {
   chain.clear();
-  if (!ROUTE_DATA_CHECK(route.startObj, "RouteData.startObj") ||
-      !ROUTE_DATA_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
+  if (!INTERACTIVE_ROUTE_CHECK(route.startObj, "RouteData.startObj") ||
+      !INTERACTIVE_ROUTE_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
     return;
   std::vector<oAny*> marked;
   oAny* current = route.startObj;
@@ -308,11 +299,11 @@ void cCmdInteractiveRoute::CollectRouteChain(const tRouteData& route, std::vecto
       break;
     next->SetFlags(ofVisited);
     marked.push_back(next);
-    ROUTE_DATA_CHECK(!next->HasFlags(ofPrerouted), "!Obj->HasStatus(OS_PREROUTED)");
+    INTERACTIVE_ROUTE_CHECK(!next->HasFlags(ofPrerouted), "!Obj->HasStatus(OS_PREROUTED)");
     if (oWire* wire = next->ToWire()) {
       if (wire->OtherEnd() == point && wire->OneEnd() != point)
         TurnWireRound(wire);
-      ROUTE_DATA_CHECK(wire->OneEnd() == point, "Obj->ToWire()->OneEnd() == ConnectionPoint");
+      INTERACTIVE_ROUTE_CHECK(wire->OneEnd() == point, "Obj->ToWire()->OneEnd() == ConnectionPoint");
     }
     chain.push_back(next);
     point = GetOtherEnd(next, point);
@@ -325,10 +316,10 @@ void cCmdInteractiveRoute::CollectRouteChain(const tRouteData& route, std::vecto
 oAny* cCmdInteractiveRoute::GetAnchorObject(const tRouteData& route) const
 {
   if (route.routeStateHistory.size() == 1) {
-    ROUTE_DATA_CHECK(route.startObj, "RouteData.startObj");
+    INTERACTIVE_ROUTE_CHECK(route.startObj, "RouteData.startObj");
     return route.startObj;
   }
-  ROUTE_DATA_CHECK(route.lastRouteObj, "RouteData.lastRouteObj");
+  INTERACTIVE_ROUTE_CHECK(route.lastRouteObj, "RouteData.lastRouteObj");
   return route.lastRouteObj;
 }
 
@@ -350,7 +341,7 @@ tPoint cCmdInteractiveRoute::GetOpenEndPoint(const tRouteData& route) const
 {
   if (route.stubWire)
     return tPoint(route.stubWire->x2, route.stubWire->y2);
-  if (!ROUTE_DATA_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
+  if (!INTERACTIVE_ROUTE_CHECK(!route.routeStateHistory.empty(), "!RouteData.routeStateHistory.empty()"))
     return tPoint();
   return route.routeStateHistory.back().mouseClick;
 }
@@ -490,7 +481,7 @@ void cCmdInteractiveRoute::SwapRouteEnd(tRouteData& route)
   const int current = drawing->GetSettings().GetCurrentLayer();
   const tPoint start = airWire->OtherEnd();
   oAny* startObj = FindObjectAtAirwireEnd(airWire, start, current);
-  if (!ROUTE_DATA_CHECK(startObj, "Route.startObj"))
+  if (!INTERACTIVE_ROUTE_CHECK(startObj, "Route.startObj"))
     return;
   if (oWire* wire = startObj->ToWire())
     NormaliseStartWire(wire, start);

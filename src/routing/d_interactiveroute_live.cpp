@@ -21,9 +21,6 @@
 
 #include <QString>
 
-#define ROUTE_LIVE_CHECK(condition, text) \
-  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
-
 namespace RouteLiveDetail {
 
 constexpr int32_t PendingRouteWork = 1;
@@ -115,7 +112,7 @@ bool FindLoop(oAny* object, tPoint point, tPoint target, bool first, std::vector
       return false;
   }
   while (oAny* next = NextUnvisited(connected)) {
-    ROUTE_LIVE_CHECK(next->HasFlags(ofPrerouted), "Obj->HasStatus(OS_PREROUTED)");
+    INTERACTIVE_ROUTE_CHECK(next->HasFlags(ofPrerouted), "Obj->HasStatus(OS_PREROUTED)");
     Visit(next, marked);
     if (!(next->ToWire() || next->ToVia()) || next->IsLocked())
       return false;
@@ -189,7 +186,7 @@ void cCmdInteractiveRoute::RollBackLiveStep()
 }
 
 void cCmdInteractiveRoute::AimHockeyStick(tPoint target, tRouteData& route, bool useFlip, bool flip,
-                                         int32_t routeRadius, const oAny* anchorObj)
+                                          int32_t routeRadius, const oAny* anchorObj)
 {
   DeleteUnplaced(route.hockeyStick);
   oDrawing* drawing = GetDrawing();
@@ -200,8 +197,8 @@ void cCmdInteractiveRoute::AimHockeyStick(tPoint target, tRouteData& route, bool
   const int style = settings.wireBend;
   const int32_t width = settings.wireWidth.GetCurrent();
   const int layer = settings.GetCurrentLayer();
-  route.hockeyStick = useFlip ? MakeRouteSegmentsWithCorner(*hockeyStickBuilder, start, target, style, width, layer,
-                                                            routeRadius, flip)
+  route.hockeyStick = useFlip ? MakeRouteSegmentsWithCorner(*hockeyStickBuilder, start, target, style, width,
+                                                            layer, routeRadius, flip)
                               : MakeRouteSegments(*hockeyStickBuilder, start, target, style, width, layer,
                                                   routeRadius, anchorObj);
 }
@@ -284,7 +281,7 @@ void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)
     if (route.lastGoodRoute.isValid) {
       if (i == 0)
         ShowFailIndicator(route.lastGoodRoute.endPoint, mousePoint);
-      ROUTE_LIVE_CHECK(route.lastGoodRoute.isValid, "RouteData.lastGoodRoute.isValid");
+      INTERACTIVE_ROUTE_CHECK(route.lastGoodRoute.isValid, "RouteData.lastGoodRoute.isValid");
       std::vector<oWire*> wires;
       for (const oWire* wire : route.lastGoodRoute.wires)
         wires.push_back(static_cast<oWire*>(wire->Duplicate()));
@@ -304,8 +301,8 @@ void cCmdInteractiveRoute::UpdateAirwire(tRouteData& route, tPoint endPoint)
     return;
   tPoint target = airWire->OtherEnd();
   int32_t x = 0, y = 0;
-  if (route.ratsnest && route.ratsnest->FindNearestPoint(endPoint.x, endPoint.y, x, y, OptionVariables.snapLength,
-                                                         false))
+  if (route.ratsnest &&
+      route.ratsnest->FindNearestPoint(endPoint.x, endPoint.y, x, y, OptionVariables.snapLength, false))
     target = tPoint(x, y);
   drawing->ModifyObject(airWire, [airWire, endPoint, target] { airWire->SetEnds(endPoint, target); });
   if (airWire->OneEnd() == airWire->OtherEnd())
@@ -352,8 +349,9 @@ void cCmdInteractiveRoute::RemoveLoops(tRouteData& route, cRoutePath& path)
   route.signal->SplitWiresAt(cLayerSet(drawing->GetSettings().GetCurrentLayer()), end.x, end.y, 0);
   if (chain.empty())
     return;
-  if (!ROUTE_LIVE_CHECK(route.startObj, "RouteData.startObj") || !ROUTE_LIVE_CHECK(route.signal, "RouteData.signal") ||
-      !ROUTE_LIVE_CHECK(!route.routeStateHistory.empty(), "! RouteData.routeStateHistory.empty()"))
+  if (!INTERACTIVE_ROUTE_CHECK(route.startObj, "RouteData.startObj") ||
+      !INTERACTIVE_ROUTE_CHECK(route.signal, "RouteData.signal") ||
+      !INTERACTIVE_ROUTE_CHECK(!route.routeStateHistory.empty(), "! RouteData.routeStateHistory.empty()"))
     return;
   oAny* last = chain.back();
   const tPoint target = GetSecondEnd(last);
@@ -364,7 +362,7 @@ void cCmdInteractiveRoute::RemoveLoops(tRouteData& route, cRoutePath& path)
   std::vector<oAny*> loop;
   Visit(route.startObj, marked);
   const bool found =
-    FindLoop(route.startObj, route.routeStateHistory.front().mouseClick, target, true, marked, loop);
+      FindLoop(route.startObj, route.routeStateHistory.front().mouseClick, target, true, marked, loop);
   for (oAny* object : marked)
     object->ClearFlags(ofVisited);
   route.signal->ClearFlagsRecursive(ofVisited);

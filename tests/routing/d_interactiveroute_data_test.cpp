@@ -50,8 +50,9 @@ tPoint At(double x, double y)
 // N4 as an arc from (10, 5) to (30, 5) bulging down to y = 2.32; (14.82, 3) lies on it.
 QByteArray ArcText()
 {
-  return RouteText().replace("<wire x1=\"10\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.2\" layer=\"1\"/>",
-                             "<wire x1=\"10\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.2\" layer=\"1\" curve=\"60\"/>");
+  return RouteText().replace(
+      "<wire x1=\"10\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.2\" layer=\"1\"/>",
+      "<wire x1=\"10\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.2\" layer=\"1\" curve=\"60\"/>");
 }
 
 // A wire of N6 whose airwire runs to a place where nothing is.
@@ -70,20 +71,20 @@ QByteArray LooseAirwireText()
 struct tLayerCase {
   const char* name;
   bool sixLayers;
-  const char* setup;  // typed before the route starts
+  const char* setup; // typed before the route starts
   tSpot pick;
-  int layer;  // current layer once the route has started
+  int layer; // current layer once the route has started
 };
 
 TEST_F(tRouteCommandTest, TheCurrentLayerFollowsTheStartObject)
 {
   const tLayerCase cases[] = {
-    {"SMD on the top layer from the bottom", false, "LAYER 16;", R1Pad1, 1},
-    {"through-hole pad keeps the bottom", false, "LAYER 16;", N2Pad, 16},
-    {"through-hole pad keeps the top", false, "LAYER 1;", N2Pad, 1},
-    {"top wire from the bottom", false, "LAYER 16;", N4Middle, 1},
-    {"via 2-15 with layer 1 current takes its first layer", true, "LAYER 1;", N5Via, 2},
-    {"via 2-15 keeps layer 3, which it spans", true, "LAYER 3;", N5Via, 3},
+      {"SMD on the top layer from the bottom", false, "LAYER 16;", R1Pad1, 1},
+      {"through-hole pad keeps the bottom", false, "LAYER 16;", N2Pad, 16},
+      {"through-hole pad keeps the top", false, "LAYER 1;", N2Pad, 1},
+      {"top wire from the bottom", false, "LAYER 16;", N4Middle, 1},
+      {"via 2-15 with layer 1 current takes its first layer", true, "LAYER 1;", N5Via, 2},
+      {"via 2-15 keeps layer 3, which it spans", true, "LAYER 3;", N5Via, 3},
   };
   for (const tLayerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,18 +101,18 @@ struct tWireStartCase {
   const char* name;
   bool arc;
   tSpot pick;
-  tSpot start;       // where the route begins
-  int n4Wires;       // N4's wires while routing, the start wire included
-  bool zeroLength;   // the start object is a wire of no length
+  tSpot start;     // where the route begins
+  int n4Wires;     // N4's wires while routing, the start wire included
+  bool zeroLength; // the start object is a wire of no length
 };
 
 TEST_F(tRouteCommandTest, AWireStartEndsAtTheStartPointAndOnlyAStraightMiddleSplits)
 {
   const tWireStartCase cases[] = {
-    {"middle of a straight wire", false, N4Middle, N4Middle, 3, true},
-    {"first end of a straight wire", false, {10, 5}, {10, 5}, 1, false},
-    {"second end of a straight wire", false, {30, 5}, {30, 5}, 1, false},
-    {"on an arc, near its first end", true, {14.82, 3}, {10, 5}, 1, false},
+      {"middle of a straight wire", false, N4Middle, N4Middle, 3, true},
+      {"first end of a straight wire", false, {10, 5}, {10, 5}, 1, false},
+      {"second end of a straight wire", false, {30, 5}, {30, 5}, 1, false},
+      {"on an arc, near its first end", true, {14.82, 3}, {10, 5}, 1, false},
   };
   for (const tWireStartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,21 +210,21 @@ TEST_F(tRouteCommandTest, TheChainRunsFromTheStartOverTheNewCopperOnly)
 
 struct tClickCase {
   const char* name;
-  const char* start;        // the signal's start point, typed
-  const char* clicks;       // typed after it, one line
-  bool routing;             // still routing afterwards
+  const char* start;  // the signal's start point, typed
+  const char* clicks; // typed after it, one line
+  bool routing;       // still routing afterwards
   int beeps;
-  size_t history;           // clicks kept while routing
+  size_t history; // clicks kept while routing
 };
 
 TEST_F(tRouteCommandTest, EachClickKeepsItsSegmentUntilTheRouteReachesItsSignal)
 {
   const tClickCase cases[] = {
-    {"a click short of the target", "(10 15)", "(20 15)", true, 0, 2},
-    {"a click on the target pad ends with a beep", "(10 15)", "(20 15) (30 15)", false, 1, 0},
-    {"a typed point repeated ends the route", "(10 15)", "(20 15) (20 15)", false, 0, 0},
-    {"so does it without an airwire", "(10 5)", "(10 8) (10 8)", false, 0, 0},
-    {"a click on the signal's own wire ends with a beep", "(10 5)", "(10 8) (14 8) (14 5)", false, 1, 0},
+      {"a click short of the target", "(10 15)", "(20 15)", true, 0, 2},
+      {"a click on the target pad ends with a beep", "(10 15)", "(20 15) (30 15)", false, 1, 0},
+      {"a typed point repeated ends the route", "(10 15)", "(20 15) (20 15)", false, 0, 0},
+      {"so does it without an airwire", "(10 5)", "(10 8) (10 8)", false, 0, 0},
+      {"a click on the signal's own wire ends with a beep", "(10 5)", "(10 8) (14 8) (14 5)", false, 1, 0},
   };
   for (const tClickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,8 +351,8 @@ TEST_F(tRouteCommandTest, SwapEndWithoutAFarEndChangesNothing)
     const char* start;
     int beeps;
   } cases[] = {
-    {"no airwire", RouteText(), "(10 5) (10 8)", 0},
-    {"nothing at the airwire's far end", LooseAirwireText(), "(35 18) (35 16)", 1},
+      {"no airwire", RouteText(), "(10 5) (10 8)", 0},
+      {"nothing at the airwire's far end", LooseAirwireText(), "(35 18) (35 16)", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -100,11 +100,11 @@ TEST_F(tRouteCommandTest, AMoveBackToTheLastClickPlacesNoWire)
     const char* name;
     tSpot start;
     const char* signal;
-    size_t wires;  // the signal's copper before the route
-    bool pending;  // an airwire to follow makes a live step of its own
+    size_t wires; // the signal's copper before the route
+    bool pending; // an airwire to follow makes a live step of its own
   } cases[] = {
-    {"with an airwire", R1Pad1, "N1", 0, true},
-    {"without an airwire", {10, 5}, "N4", 1, false},
+      {"with an airwire", R1Pad1, "N1", 0, true},
+      {"without an airwire", {10, 5}, "N4", 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,10 +126,10 @@ TEST_F(tRouteCommandTest, SomeBendStylesAreNotLedAroundObstacles)
   const struct {
     const char* mode;
     int style;
-    bool through;  // the track runs straight through N2's pad
+    bool through; // the track runs straight through N2's pad
   } cases[] = {
-    {"WALKAROUND", 1, false}, {"WALKAROUND", 2, false}, {"PUSH", 2, true},
-    {"WALKAROUND", 7, true},  {"WALKAROUND", 8, true},  {"WALKAROUND", 9, true},
+      {"WALKAROUND", 1, false}, {"WALKAROUND", 2, false}, {"PUSH", 2, true},
+      {"WALKAROUND", 7, true},  {"WALKAROUND", 8, true},  {"WALKAROUND", 9, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.mode)).arg(c.style).toStdString());
@@ -170,7 +170,7 @@ TEST_F(tRouteCommandTest, ARefusedMoveBringsTheLastGoodAttemptBackWithTheFailInd
 {
   const struct {
     const char* name;
-    bool goodFirst;  // a good move comes before the refused one
+    bool goodFirst; // a good move comes before the refused one
   } cases[] = {{"after a good move", true}, {"at the first move", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,16 +213,16 @@ TEST_F(tRouteCommandTest, ARouteStillOpenWhenTheCommandEndsIsEndedWithNothingLef
     const char* name;
     const char* line;
     const char* signal;
-    tSpot end;            // where the committed copper ends
-    bool airWireFromEnd;  // the recomputed airwire leaves from there
-    bool byWindow;        // the window ends the command instead of the line's end
+    tSpot end;           // where the committed copper ends
+    bool airWireFromEnd; // the recomputed airwire leaves from there
+    bool byWindow;       // the window ends the command instead of the line's end
   } cases[] = {
-    {"short of the target", "ROUTE (10 15) (20 15);", "N1", {20, 15}, true, false},
-    {"a live move after the last click", "ROUTE (10 15) (20 15) (22 15)", "N1", {22, 15}, true, false},
-    {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false, false},
-    {"the window ends the command", "ROUTE (10 15) (20 15)", "N1", {20, 15}, true, true},
-    {"the window ends it after a split start", "ROUTE (20 5) (20 8)", "N4", {20, 8}, false, true},
-    {"a split start without a click", "ROUTE (20 5);", "N4", {20, 5}, false, false},
+      {"short of the target", "ROUTE (10 15) (20 15);", "N1", {20, 15}, true, false},
+      {"a live move after the last click", "ROUTE (10 15) (20 15) (22 15)", "N1", {22, 15}, true, false},
+      {"started in the middle of a wire", "ROUTE (20 5) (20 8);", "N4", {20, 8}, false, false},
+      {"the window ends the command", "ROUTE (10 15) (20 15)", "N1", {20, 15}, true, true},
+      {"the window ends it after a split start", "ROUTE (20 5) (20 8)", "N4", {20, 8}, false, true},
+      {"a split start without a click", "ROUTE (20 5);", "N4", {20, 5}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,25 +262,26 @@ TEST_F(tRouteCommandTest, ARouteStillOpenWhenTheCommandEndsIsEndedWithNothingLef
 // at (20, 20) closes a loop with the old stretch from R1.1 to there.
 TEST_F(tRouteCommandTest, LoopRemovalTakesOutTheOldStretchOfAnUnbranchedTrack)
 {
-  const QByteArray branched = RoutedN1Text().replace(
-    "<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>",
-    "<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>\n"
-    "<wire x1=\"10\" y1=\"20\" x2=\"5\" y2=\"20\" width=\"0.2\" layer=\"1\"/>");
+  const QByteArray branched =
+      RoutedN1Text().replace("<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>",
+                             "<wire x1=\"10\" y1=\"20\" x2=\"30\" y2=\"20\" width=\"0.2\" layer=\"1\"/>\n"
+                             "<wire x1=\"10\" y1=\"20\" x2=\"5\" y2=\"20\" width=\"0.2\" layer=\"1\"/>");
   const struct {
     const char* name;
     QByteArray text;
     const char* removal;
     bool oldStretchStays;
   } cases[] = {
-    {"on", RoutedN1Text(), "ON", false},
-    {"off", RoutedN1Text(), "OFF", true},
-    {"on, but the old track branches on the way", branched, "ON", true},
+      {"on", RoutedN1Text(), "ON", false},
+      {"off", RoutedN1Text(), "OFF", true},
+      {"on, but the old track branches on the way", branched, "ON", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tRouteCommandBoard b(c.text);
     const QString before = b.BoardXml();
-    b.Run(QStringLiteral("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2; SET LOOP_REMOVAL %1;").arg(QLatin1String(c.removal)));
+    b.Run(QStringLiteral("SET OBSTACLE_MODE IGNORE; SET WIRE_BEND 2; SET LOOP_REMOVAL %1;")
+              .arg(QLatin1String(c.removal)));
     b.Run("ROUTE (10 15) (20 17) (20 20)");
     EXPECT_FALSE(IsRouting(b));
     EXPECT_EQ(1, b.beeps.Count());
