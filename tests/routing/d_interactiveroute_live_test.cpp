@@ -92,6 +92,13 @@ TEST_F(tRouteCommandTest, EveryMoveTakesTheLastAttemptBackAndPlacesTheNext)
   EXPECT_EQ(steps + 1, b.Steps());
   for (oWire* wire : b.Wires("N1"))
     EXPECT_EQ(0, wire->GetWorkWord());
+  // The next attempt shows as pending; the committed wire it starts from, the route's
+  // anchor now, does not.
+  b.Move(20, 12);
+  const std::vector<oWire*> wires = b.Wires("N1");
+  ASSERT_EQ(2u, wires.size());
+  for (const oWire* wire : wires)
+    EXPECT_EQ(wire->OneEnd() == At(14, 17) ? 1 : 0, wire->GetWorkWord());
 }
 
 TEST_F(tRouteCommandTest, AMoveBackToTheLastClickPlacesNoWire)
