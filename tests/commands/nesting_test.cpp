@@ -383,8 +383,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash || code == cmdEdit3d || code == cmdCustom3d ||
         code == cmdOverrideremove)
       continue;
-    // RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks.
-    if (code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander)
+    // ROUTE, RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks.
+    if (code == cmdRoute || code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander)
       continue;
     // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group,
     // FILTER for its filter.
