@@ -199,7 +199,8 @@ void cCmdInteractiveRoute::Space(uint32_t modifiers)
     return;
   }
   routeLayer = uint8_t(drawing->GetSettings().GetCurrentLayer());
-  nextLayer = uint8_t(StepRouteLayer(GetUsableRouteLayers(), nextLayer, (modifiers & Qt::ShiftModifier) == 0));
+  nextLayer =
+      uint8_t(StepRouteLayer(GetUsableRouteLayers(), nextLayer, (modifiers & Qt::ShiftModifier) == 0));
   if (nextLayer == routeLayer)
     UpdatePrompt();
   else
@@ -371,8 +372,9 @@ oVia* cCmdInteractiveRoute::PlaceEndVia(oSignal* signal, tPoint point, uint8_t l
   const cViaSpan span = GetViaSpanEntry(settings.viaSpans, current, layer, 0);
   if (!IsValidViaSpan(span)) {
     const cGridSnap& grid = settings.GetGridSnap();
-    ShowError(TR("Can't set via to layer '%1' at (%2 %3)")
-                .arg(QString::number(routeLayer), grid.FormatUnitValue(point.x), grid.FormatUnitValue(point.y)));
+    ShowError(
+        TR("Can't set via to layer '%1' at (%2 %3)")
+            .arg(QString::number(routeLayer), grid.FormatUnitValue(point.x), grid.FormatUnitValue(point.y)));
     nextLayer = uint8_t(current);
     return nullptr;
   }
@@ -394,8 +396,9 @@ bool cCmdInteractiveRoute::CanPlaceViaAt(oSignal* signal, tPoint& point)
   const int first = std::min<int>(current, nextLayer);
   const int last = std::max<int>(current, nextLayer);
   oVia via(signal);
-  via.Set(point.x, point.y, GetParameterListValue(settings.viaDiameter, 0), GetParameterListValue(settings.viaDrill, 0),
-          settings.viaShape, MakeViaSpan(first - 1, last - 1), false);
+  via.Set(point.x, point.y, GetParameterListValue(settings.viaDiameter, 0),
+          GetParameterListValue(settings.viaDrill, 0), settings.viaShape, MakeViaSpan(first - 1, last - 1),
+          false);
   return FindViaPosition(&via, point);
 }
 
@@ -425,9 +428,7 @@ tPoint cCmdInteractiveRoute::GetConnectionPoint(oAny* object, tPoint point, uint
   const tPoint a = wire->OneEnd();
   const tPoint b = wire->OtherEnd();
   if (wire->IsArc() || exactEnd)
-    return GetTruncatedDistance(b, snapped) < GetTruncatedDistance(a, snapped)
-             ? b
-             : a;
+    return GetTruncatedDistance(b, snapped) < GetTruncatedDistance(a, snapped) ? b : a;
   if (IsWithinHalfWidth(a, snapped, wire->width))
     return a;
   if (IsWithinHalfWidth(b, snapped, wire->width))
@@ -437,7 +438,8 @@ tPoint cCmdInteractiveRoute::GetConnectionPoint(oAny* object, tPoint point, uint
   return InteractiveRouteDetail::ProjectOntoSegment(a, b, SnapPointAt(point, modifiers, snapGrid));
 }
 
-bool cCmdInteractiveRoute::SnapToSignal(oSignal* signal, tPoint& point, uint32_t modifiers, bool showIndicator)
+bool cCmdInteractiveRoute::SnapToSignal(oSignal* signal, tPoint& point, uint32_t modifiers,
+                                        bool showIndicator)
 {
   oDrawing* drawing = GetDrawing();
   if (!signal || !drawing) {
@@ -681,4 +683,3 @@ bool cCmdInteractiveRoute::IsChoosingObject()
 {
   return false;
 }
-

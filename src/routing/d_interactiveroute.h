@@ -79,7 +79,7 @@ struct tRouteData {
 
 // A consistency check of the route commands, reported with the program's own text for
 // the condition (the source expression as the commands are known by), not the macro's.
-#define INTERACTIVE_ROUTE_CHECK(condition, text) \
+#define INTERACTIVE_ROUTE_CHECK(condition, text)                                                             \
   ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
 
 // The distance of the points, truncated to whole units: the route commands compare
@@ -94,11 +94,11 @@ void SetSignalMarks(oSignal* signal, uint32_t bits, bool on);
 // The indicators drawn in the canvas while routing.
 
 // A half circle around the blocked end of a route, facing the mouse.
-class cFailIndicator : public oAnyPseudo
-{
+class cFailIndicator : public oAnyPseudo {
 public:
   ~cFailIndicator() override;
-  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
   cBox GetBoundingBox() const override;
   QString GetTypeName() const override { return QStringLiteral("FailIndicator"); }
 
@@ -109,11 +109,11 @@ public:
 };
 
 // A diagonal cross on the copper the mouse point snapped to.
-class cSnapIndicator : public oAnyPseudo
-{
+class cSnapIndicator : public oAnyPseudo {
 public:
   ~cSnapIndicator() override;
-  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
   cBox GetBoundingBox() const override;
   QString GetTypeName() const override { return QStringLiteral("SnapIndicator"); }
 
@@ -125,8 +125,7 @@ public:
 // ---------------------------------------------------------------------------------
 // The command frame.
 
-class cCmdInteractiveRoute : public cCmdRouteBase
-{
+class cCmdInteractiveRoute : public cCmdRouteBase {
   Q_OBJECT
 public:
   cCmdInteractiveRoute();

@@ -32,7 +32,8 @@ cBox SquareAround(tPoint center, int32_t half)
 
 cFailIndicator::~cFailIndicator() = default;
 
-void cFailIndicator::Draw(AnyPlotDevice& device, const cDrawingSettings*, const cTransformation& transformation)
+void cFailIndicator::Draw(AnyPlotDevice& device, const cDrawingSettings*,
+                          const cTransformation& transformation)
 {
   const QBrush brush = RouteIndicatorDetail::IndicatorBrush(device);
   const tPoint c = transformation.TransformPoint(center);
@@ -49,7 +50,8 @@ cBox cFailIndicator::GetBoundingBox() const
 
 cSnapIndicator::~cSnapIndicator() = default;
 
-void cSnapIndicator::Draw(AnyPlotDevice& device, const cDrawingSettings*, const cTransformation& transformation)
+void cSnapIndicator::Draw(AnyPlotDevice& device, const cDrawingSettings*,
+                          const cTransformation& transformation)
 {
   const QBrush brush = RouteIndicatorDetail::IndicatorBrush(device);
   const tPoint c = transformation.TransformPoint(center);

@@ -40,8 +40,7 @@ namespace InteractiveRouteFrameTests {
 
 // The frame with nothing of its own: it counts what it is asked and lets the test set
 // its layers.
-class tFrameProbe : public cCmdInteractiveRoute
-{
+class tFrameProbe : public cCmdInteractiveRoute {
 public:
   void UpdatePrompt() override { SetPrompt(QStringLiteral("probe")); }
   bool RouteToPoint(tPoint&, uint32_t) override { return false; }
@@ -72,8 +71,7 @@ public:
 };
 
 // ROUTE builds the probe while the object lives.
-class tProbeHook
-{
+class tProbeHook {
 public:
   tProbeHook()
   {
@@ -96,10 +94,7 @@ private:
 
 // The probe running in the window of the board.
 struct tProbeBoard {
-  explicit tProbeBoard(const QByteArray& text = RouteText()) : b(text)
-  {
-    b.Run("ROUTE");
-  }
+  explicit tProbeBoard(const QByteArray& text = RouteText()) : b(text) { b.Run("ROUTE"); }
   tFrameProbe* Probe() { return dynamic_cast<tFrameProbe*>(b.running()); }
   cDrawingSettings& Settings() { return b.drawing()->GetSettings(); }
 
@@ -185,11 +180,9 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameStartsWithABendOfTheTableInUse)
     int expected;
   };
   const tCase cases[] = {
-    {1, 5, 1}, // the single route offers no free bend
-    {1, 9, 9},
-    {1, 2, 2},
-    {2, 2, 1}, // nor does the bundle route a straight one
-    {0, 6, 6},
+      {1, 5, 1},                       // the single route offers no free bend
+      {1, 9, 9}, {1, 2, 2}, {2, 2, 1}, // nor does the bundle route a straight one
+      {0, 6, 6},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(QStringLiteral("scheme %1, bend %2").arg(c.scheme).arg(c.bend).toStdString());
@@ -217,13 +210,13 @@ TEST_F(tRouteCommandTest, InteractiveRouteFramePlacesTheViaTheLayerSetupOffers)
     const char* error;
   };
   const tCase cases[] = {
-    {"through via", SixLayerText(), 1, 16, "1-16", ""},
-    {"buried via", SixLayerText(), 2, 15, "2-15", ""},
-    {"same layer", SixLayerText(), 1, 1, "", ""},
-    {"no vias in the setup", WithLayerSetup(RouteText(), "1*16"), 1, 16, "",
-     "Can't set via to layer '1' at (20 12)"},
-    {"the error names the route's layer", WithLayerSetup(SixLayerText(), "1*2*3*14*15*16"), 2, 15, "",
-     "Can't set via to layer '1' at (20 12)"},
+      {"through via", SixLayerText(), 1, 16, "1-16", ""},
+      {"buried via", SixLayerText(), 2, 15, "2-15", ""},
+      {"same layer", SixLayerText(), 1, 1, "", ""},
+      {"no vias in the setup", WithLayerSetup(RouteText(), "1*16"), 1, 16, "",
+       "Can't set via to layer '1' at (20 12)"},
+      {"the error names the route's layer", WithLayerSetup(SixLayerText(), "1*2*3*14*15*16"), 2, 15, "",
+       "Can't set via to layer '1' at (20 12)"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,12 +261,12 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameTestsThePendingViaAtTheCursor)
     bool moved;
   };
   const tCase cases[] = {
-    {"no obstacles", 0, 16, true, CutOutMiddle, true, false},
-    {"no layer change", 1, 1, true, CutOutMiddle, true, false},
-    {"route ends blocked", 1, 16, false, CutOutMiddle, true, false},
-    {"open space", 1, 16, true, {20, 10}, true, false},
-    {"on another signal's wire", 1, 16, true, N4Middle, true, true},
-    {"deep in the cut-out", 1, 16, true, CutOutMiddle, false, false},
+      {"no obstacles", 0, 16, true, CutOutMiddle, true, false},
+      {"no layer change", 1, 1, true, CutOutMiddle, true, false},
+      {"route ends blocked", 1, 16, false, CutOutMiddle, true, false},
+      {"open space", 1, 16, true, {20, 10}, true, false},
+      {"on another signal's wire", 1, 16, true, N4Middle, true, true},
+      {"deep in the cut-out", 1, 16, true, CutOutMiddle, false, false},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,12 +305,12 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameSnapsOntoThePreroutedCopperOfItsS
     tSpot expected;
   };
   const tCase cases[] = {
-    {"onto the wire, at the grid point nearest on it", "N4", "N4", {20.2, 5.3}, true, {20, 5}},
-    {"onto the wire's end within half its width", "N4", "N4", {10.05, 4.95}, true, {10, 5}},
-    {"onto a pad's centre", "N1", "N1", {29.7, 15.3}, true, {30, 15}},
-    {"beyond the snap length", "N4", "N4", {20.2, 5.6}, false, {20, 6}},
-    {"another signal's copper", "N4", "N1", {20.2, 5.3}, false, {20, 5}},
-    {"copper without the mark", "N1", "N4", {20.2, 5.3}, false, {20, 5}},
+      {"onto the wire, at the grid point nearest on it", "N4", "N4", {20.2, 5.3}, true, {20, 5}},
+      {"onto the wire's end within half its width", "N4", "N4", {10.05, 4.95}, true, {10, 5}},
+      {"onto a pad's centre", "N1", "N1", {29.7, 15.3}, true, {30, 15}},
+      {"beyond the snap length", "N4", "N4", {20.2, 5.6}, false, {20, 6}},
+      {"another signal's copper", "N4", "N1", {20.2, 5.3}, false, {20, 5}},
+      {"copper without the mark", "N1", "N4", {20.2, 5.3}, false, {20, 5}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,8 +400,8 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameShowsAndHidesItsIndicators)
   EXPECT_EQ(p.b.canvas().GetHighlightMode(), 0);
   // Both boxes hold everything the indicators draw.
   const cBox fail = probe->GetFailIndicator()->GetBoundingBox();
-  EXPECT_TRUE(fail.Contains(Mm(11) + probe->GetFailIndicator()->radius + probe->GetFailIndicator()->lineWidth / 2,
-                            Mm(10)));
+  EXPECT_TRUE(fail.Contains(
+      Mm(11) + probe->GetFailIndicator()->radius + probe->GetFailIndicator()->lineWidth / 2, Mm(10)));
   const cBox snap = probe->GetSnapIndicator()->GetBoundingBox();
   const int32_t corner = probe->GetSnapIndicator()->halfSize + probe->GetSnapIndicator()->lineWidth / 2;
   EXPECT_TRUE(snap.Contains(Mm(5) - corner, Mm(5) - corner));
@@ -428,10 +421,10 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameFailIndicatorFacesTheMouse)
     int dx, dy;
   };
   const tCase cases[] = {
-    {"mouse to the right", {25, 10}, 1, 0},
-    {"mouse to the left", {15, 10}, -1, 0},
-    {"mouse above", {20, 14}, 0, 1},
-    {"mouse below", {20, 6}, 0, -1},
+      {"mouse to the right", {25, 10}, 1, 0},
+      {"mouse to the left", {15, 10}, -1, 0},
+      {"mouse above", {20, 14}, 0, 1},
+      {"mouse below", {20, 6}, 0, -1},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,7 +440,8 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameFailIndicatorFacesTheMouse)
     // The picture starts where the visible part of the drawing does.
     const int cx = p.b.PX(20) - p.b.canvas().GetHorizontalPosition();
     const int cy = p.b.PY(10) - p.b.canvas().GetVerticalPosition();
-    const long capReach = long(std::ceil(p.b.canvas().LengthToPixelsX(probe->GetFailIndicator()->lineWidth / 2.0))) + 2;
+    const long capReach =
+        long(std::ceil(p.b.canvas().LengthToPixelsX(probe->GetFailIndicator()->lineWidth / 2.0))) + 2;
     int toward = 0;
     int away = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -497,8 +491,7 @@ cCmdInteractiveRoute* Route(tRouteCommandBoard& b)
 }
 
 // A nested command that looks at the window when it starts, and ends.
-class tNestedSpy : public cCommand
-{
+class tNestedSpy : public cCommand {
 public:
   explicit tNestedSpy(std::function<void()> look) : look(std::move(look)) {}
   eCommandState Start() override
@@ -529,12 +522,8 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameStepsTheNextLayerWithSpace)
     const char* name;
   };
   const tStep steps[] = {
-    {Qt::NoModifier, 2, "Route2"},
-    {Qt::NoModifier, 3, "Route3"},
-    {Qt::ShiftModifier, 2, "Route2"},
-    {Qt::ShiftModifier, 1, nullptr},
-    {Qt::ShiftModifier, 16, "Bottom"},
-    {Qt::NoModifier, 1, nullptr},
+      {Qt::NoModifier, 2, "Route2"},   {Qt::NoModifier, 3, "Route3"},     {Qt::ShiftModifier, 2, "Route2"},
+      {Qt::ShiftModifier, 1, nullptr}, {Qt::ShiftModifier, 16, "Bottom"}, {Qt::NoModifier, 1, nullptr},
   };
   tRouteCommandBoard b(SixLayerText());
   b.Run("ROUTE (10 15) (12 15)");
@@ -565,9 +554,9 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameMovesTheStartToAnotherLayerWithCt
     int beeps;
   };
   const tCase cases[] = {
-    {"an SMD", RouteText(), "ROUTE (10 15)", 1, 1, 1},
-    {"a through-hole pad", RouteText(), "ROUTE (16 15)", 1, 16, 0},
-    {"a buried via", SixLayerText(), "ROUTE (40 22)", 2, 3, 0},
+      {"an SMD", RouteText(), "ROUTE (10 15)", 1, 1, 1},
+      {"a through-hole pad", RouteText(), "ROUTE (16 15)", 1, 16, 0},
+      {"a buried via", SixLayerText(), "ROUTE (40 22)", 2, 3, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -622,9 +611,9 @@ TEST_F(tRouteCommandTest, InteractiveRouteFramePicksLayersWithTheMiddleButton)
     int beeps;
   };
   const tCase cases[] = {
-    {"next layer", "ROUTE (10 15) (15 15)", Qt::NoModifier, 1, 1, 16, 0},
-    {"the end of a top wire stays", "ROUTE (10 15) (15 15)", Qt::ShiftModifier, 1, 1, 1, 1},
-    {"a through-hole pad has both layers", "ROUTE (16 15)", Qt::ShiftModifier, 16, 16, 16, 0},
+      {"next layer", "ROUTE (10 15) (15 15)", Qt::NoModifier, 1, 1, 16, 0},
+      {"the end of a top wire stays", "ROUTE (10 15) (15 15)", Qt::ShiftModifier, 1, 1, 1, 1},
+      {"a through-hole pad has both layers", "ROUTE (16 15)", Qt::ShiftModifier, 16, 16, 16, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -684,8 +673,8 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameEndsTheTrackAtATypedPointRepeated
     size_t clicks;
   };
   const tCase cases[] = {
-    {"ROUTE (10 15) (15 15) (15 15)", false, 0},
-    {"ROUTE (10 15) (15 15) (15 20)", true, 3},
+      {"ROUTE (10 15) (15 15) (15 15)", false, 0},
+      {"ROUTE (10 15) (15 15) (15 20)", true, 3},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -717,12 +706,12 @@ TEST_F(tRouteCommandTest, InteractiveRouteFrameSetsTheWidthAndDrillAtTheStart)
     bool classDrill;
   };
   const tCase cases[] = {
-    {"nothing asked", 0, "0", Qt::NoModifier, R1Pad1, 0.1, 0.1, false},
-    {"the width of the wire ending there", 0, "0", Qt::ShiftModifier, {10, 5}, 0.5, 0.2, false},
-    {"the class, asked for", 0, "1", Qt::NoModifier, R1Pad1, 1.0, -1, true},
-    {"the class, asked for, and not Shift's wire", 0, "1", Qt::ShiftModifier, {10, 5}, 1.0, 0.2, false},
-    {"at least the class's where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 0.01, -1, true},
-    {"a wider one stays where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 1.0, 1.0, true},
+      {"nothing asked", 0, "0", Qt::NoModifier, R1Pad1, 0.1, 0.1, false},
+      {"the width of the wire ending there", 0, "0", Qt::ShiftModifier, {10, 5}, 0.5, 0.2, false},
+      {"the class, asked for", 0, "1", Qt::NoModifier, R1Pad1, 1.0, -1, true},
+      {"the class, asked for, and not Shift's wire", 0, "1", Qt::ShiftModifier, {10, 5}, 1.0, 0.2, false},
+      {"at least the class's where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 0.01, -1, true},
+      {"a wider one stays where obstacles count", 1, "0", Qt::NoModifier, R1Pad1, 1.0, 1.0, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
