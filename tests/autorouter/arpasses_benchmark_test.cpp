@@ -19,6 +19,8 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -163,4 +165,68 @@ TEST(ArRipupProbeBenchmark, DISABLED_ProbesOverTheSeededBoardOnItsListsAgainstTh
               "queued: job's queue %.1f ms, own lists %.1f ms (%.2f x)\n",
               m.MaxX() + 1, m.MaxY() + 1, m.Layers(), starts.size(), expansions[0], ms[0], ms[1],
               ms[0] > 0 ? ms[1] / ms[0] : 0.0);
+}
+
+// The rip-up's blocker index over the seeded board as the Route pass uses it: rounds of
+// a few searches over an unchanged layout, then a short new track, with the index
+// filled for every search and kept between them, in the same run (the same answers at
+// scattered cells asserted).
+TEST(ArBlockerIndexBenchmark, DISABLED_SearchesOverTheSeededBoardWithTheIndexKeptAgainstFilledForEach)
+{
+  tArSeededBoard seeded;
+  ASSERT_TRUE(seeded.loaded.Board()) << seeded.loaded.report.toStdString();
+  cAutoMain job(0);
+  QTemporaryDir dir;
+  ASSERT_TRUE(ArPrepareSeededMatrix(seeded, job, dir));
+  std::vector<tSignal*> signalList;
+  for (tSignal* s = job.layout->signalList; s; s = s->next)
+    if (s->segments)
+      signalList.push_back(s);
+  ASSERT_FALSE(signalList.empty());
+  const cArMatrix& m = job.matrix;
+  const double grid = job.WorkingRecord().RoutingGrid;
+  constexpr int kRounds = 30, kSearches = 4, kCells = 4000;
+  double ms[2] = {0, 0};
+  std::vector<int> answers[2];
+  for (int keep = 0; keep < 2; ++keep) {
+    std::mt19937 random(11);
+    job.keepBlockerIndex = keep != 0;
+    std::vector<tWire*> added;
+    for (int round = 0; round < kRounds; ++round) {
+      tSignal& signal = *signalList[random() % signalList.size()];
+      const auto centre = [&](unsigned cells, int32_t origin) {
+        return int32_t(std::trunc(double(random() % cells) * grid + 0.5)) - origin;
+      };
+      const int32_t x = centre(unsigned(m.MaxX()), job.GridOriginX());
+      const int32_t y = centre(unsigned(m.MaxY()), job.GridOriginY());
+      added.push_back(AddWire(job, *signal.segments, x, y, x + int32_t(8 * grid), y, job.classWireWidth, 0, false));
+      for (int search = 0; search < kSearches; ++search) {
+        QElapsedTimer clock;
+        clock.start();
+        cArBlockerIndexScope index(job);
+        ms[keep] += double(clock.nsecsElapsed()) / 1e6;
+        for (int k = 0; k < kCells; ++k) {
+          tSignal* s = nullptr;
+          tSegment* g = nullptr;
+          const int cx = int(random() % unsigned(m.MaxX() + 1)), cy = int(random() % unsigned(m.MaxY() + 1));
+          answers[keep].push_back(TestCellBlocker(job, cx, cy, int(random() % 2), nullptr, k % 2 != 0, s, g));
+          answers[keep].push_back(s ? s->number : -1);
+        }
+      }
+    }
+    for (tWire* wire : added)
+      for (tSignal* s : signalList)
+        for (tWire** link = &s->segments->wires; *link; link = &(*link)->next)
+          if (*link == wire) {
+            *link = wire->next;
+            std::free(wire);
+            break;
+          }
+  }
+  EXPECT_EQ(answers[1], answers[0]);
+  int fills = 0, partFills = 0, reuses = 0;
+  ArKeptBlockerIndexCounts(job, fills, partFills, reuses);
+  std::printf("[ bench ] blocker index over the seeded board, %d rounds of a new track and %d searches: filled for "
+              "each %.1f ms, kept %.1f ms (%.3f x; %d full and %d partial fillings, %d taken as they were)\n",
+              kRounds, kSearches, ms[0], ms[1], ms[0] > 0 ? ms[1] / ms[0] : 0.0, fills, partFills, reuses);
 }
