@@ -2167,13 +2167,13 @@ void cDrcObject::BuildShapes(const cBox& area, uint64_t wanted)
     return layers;
   }();
   for (uint64_t left = wanted & checkLayers; left; left &= left - 1)
-    BuildShape(__builtin_ctzll(left));
+    BuildShape(__builtin_ctzll(left), false);
   // Whether the object is collected at all depends on a shape anywhere.
   for (uint64_t left = ~wanted & checkLayers; left && m_shapes.empty(); left &= left - 1)
-    BuildShape(__builtin_ctzll(left));
+    BuildShape(__builtin_ctzll(left), true);
 }
 
-void cDrcObject::BuildShape(int layer)
+void cDrcObject::BuildShape(int layer, bool sketch)
 {
   if (!m_object->IsOnLayer(layer))
     return;
@@ -2229,7 +2229,7 @@ void cDrcObject::BuildShape(int layer)
     AddCustomShapeContours(*shape, contact, layer);
   } else if (oText* text = m_object->ToText(); text && text->GetEffectiveFont(true) == tfVector) {
     std::vector<tContourList> strokes;
-    cTextPolygonDecomposer decomposer(layer, strokes);
+    cTextPolygonDecomposer decomposer(layer, strokes, sketch);
     gDecomposingText = true;
     text->Accept(decomposer, IdentityTransformation);
     gDecomposingText = false;
@@ -2677,6 +2677,8 @@ bool cTextPolygonDecomposer::Visit(oAny* object, const cTransformation&)
 {
   if (object->ToText())
     return true;
+  if (m_firstOnly && !m_contours.empty())
+    return false;
   if (const oWire* wire = object->ToWire())
     if (cContour* outline = ObjectOutline(wire, m_layer, 1))
       m_contours.emplace_back(outline);

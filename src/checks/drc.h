@@ -271,7 +271,9 @@ public:
   // Builds the shapes on the wanted check layers (a bit per layer number) the object lies
   // on; the area is the enlarged area of the check. While none of them gives the object
   // a shape, the other check layers are tried in turn until one does: whether an object
-  // has shapes at all decides whether a check takes it, wherever they lie.
+  // has shapes at all decides whether a check takes it, wherever they lie. Such a shape
+  // holds only what shows that there is one (of a text, its first stroke), as nothing
+  // reads it.
   void BuildShapes(const cBox& area, uint64_t wanted = ~uint64_t(0));
   bool HasShapes() const { return !m_shapes.empty(); }
 
@@ -293,8 +295,9 @@ public:
   cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
 
 private:
-  // The shape on one check layer, when the object has one there.
-  void BuildShape(int layer);
+  // The shape on one check layer, when the object has one there; a sketch of it holds
+  // at least one of its contours.
+  void BuildShape(int layer, bool sketch);
   void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
                  cDrcObjectFindings& findings) const;
   void CheckPolygon(const oPolygon* polygon, const cDesignRules& rules, int minWidth,
@@ -622,11 +625,12 @@ private:
   cDrcRun& m_run;
 };
 
-// Gathers the stroke outlines of a vector-font text on one layer.
+// Gathers the stroke outlines of a vector-font text on one layer; with firstOnly only the
+// first stroke that has one.
 class cTextPolygonDecomposer : public cDecomposer {
 public:
-  cTextPolygonDecomposer(int layer, std::vector<tContourList>& contours)
-      : m_layer(layer), m_contours(contours)
+  cTextPolygonDecomposer(int layer, std::vector<tContourList>& contours, bool firstOnly = false)
+      : m_layer(layer), m_contours(contours), m_firstOnly(firstOnly)
   {
   }
   bool Visit(oAny* object, const cTransformation& transformation) override;
@@ -635,6 +639,7 @@ public:
 private:
   int m_layer;
   std::vector<tContourList>& m_contours;
+  bool m_firstOnly;
 };
 
 // Whether a text's stroke wires are being taken apart right now.

@@ -1091,6 +1091,122 @@ TEST(DrcShapes, ShapesCutFromACheckBlocksAreTheShapesBuiltOnTheHeap)
   EXPECT_GT(shapes, 5000);
 }
 
+namespace drc_test {
+
+// Every collected object of a board with its shapes on some wanted layers beside the
+// same object with shapes on every layer.
+class cWantedLayersComparer : public cDrcCollectingWalk {
+public:
+  cWantedLayersComparer(oDrawing& drawing, uint64_t wanted) : m_drawing(drawing), m_wanted(wanted) {}
+
+  int objects = 0, sketched = 0, failures = 0;
+
+private:
+  void Take(oAny* object) override
+  {
+    const cDesignRules* rules = m_drawing.GetDesignRules();
+    const cLayerSet* layers = &m_drawing.GetSettings().copperLayers;
+    cDrcObject every(object, rules, nullptr, layers);
+    every.BuildShapes(kWholeBoard);
+    cDrcObject some(object, rules, nullptr, layers);
+    some.BuildShapes(kWholeBoard, m_wanted);
+    ++objects;
+    const auto fail = [this, object](const char* what, int layer) {
+      ++failures;
+      ADD_FAILURE() << what << " on layer " << layer << " of " << object->GetTypeName().toStdString();
+    };
+    if (some.HasShapes() != every.HasShapes())
+      fail("shapes at all", 0);
+    bool wantedShape = false;
+    for (int layer = 1; layer < 64; ++layer) {
+      const cDrcShape* whole = every.GetShape(layer);
+      const cDrcShape* shape = some.GetShape(layer);
+      if (m_wanted >> layer & 1) {
+        wantedShape = wantedShape || whole;
+        if (!whole != !shape || (whole && Records(*whole) != Records(*shape)))
+          fail("a wanted shape", layer);
+      }
+    }
+    // Without a wanted shape, the first other shape, beginning as the whole one does.
+    int others = 0;
+    for (const auto& [layer, shape] : some.GetShapes()) {
+      if (m_wanted >> layer & 1)
+        continue;
+      ++others;
+      ++sketched;
+      const cDrcShape* whole = every.GetShape(layer);
+      const std::vector<int32_t> part = Records(*shape);
+      const std::vector<int32_t> all = whole ? Records(*whole) : std::vector<int32_t>();
+      if (wantedShape || part.empty() || part.size() > all.size() || !std::equal(part.begin(), part.end(), all.begin()))
+        fail("a sketch", layer);
+      for (int before = 1; before < layer; ++before)
+        if (!(m_wanted >> before & 1) && every.GetShape(before))
+          fail("a later sketch", layer);
+    }
+    if (others > 1)
+      fail("more than one sketch", 0);
+  }
+
+  static std::vector<int32_t> Records(const cDrcShape& shape)
+  {
+    std::vector<int32_t> records;
+    for (const tContourList& list : shape.GetContours()) {
+      const std::vector<int32_t> listed = arc_outlines::ListRecords(list.get());
+      records.insert(records.end(), listed.begin(), listed.end());
+    }
+    return records;
+  }
+
+  oDrawing& m_drawing;
+  uint64_t m_wanted;
+};
+
+uint64_t LayerBits(std::initializer_list<int> layers)
+{
+  uint64_t bits = 0;
+  for (const int layer : layers)
+    bits |= uint64_t(1) << layer;
+  return bits;
+}
+
+} // namespace drc_test
+
+// Shapes built on some wanted layers are those built on every layer; an object with none
+// there gets one other shape, on its first layer that has one, holding the beginning of
+// it: a text its first stroke. Fault boards, a seeded board and a grid board whose texts'
+// strokes are arcs, under the wanted layers of several checks and none at all.
+TEST(DrcShapes, ShapesOnTheWantedLayersAreWholeAndAnotherOnlyShowsThereIsOne)
+{
+  using drc_test::LayerBits;
+  tDrcRunList guard;
+  std::vector<std::pair<QString, QString>> boards;
+  for (const char* fixture : {"strokes-wire", "strokes-stop", "thin-vector-text", "font", "custom", "polygon",
+                              "setup", "abuse", "drill-size", "keepout", "restrict"})
+    boards.emplace_back(QLatin1String(fixture), ReadFixture(fixture));
+  boards.emplace_back(QStringLiteral("seeded"), MakeSeededBoardText(7, 150, 2, false, true));
+  boards.emplace_back(QStringLiteral("grid"), MakeGridBoardText(40));
+  const std::vector<std::pair<const char*, uint64_t>> wanted = {
+      {"none", 0},
+      {"two layers, stop unchecked", LayerBits({1, 16, 20, 41, 42, 39, 40})},
+      {"four layers, stop and names checked", LayerBits({1, 2, 15, 16, 20, 41, 42, 39, 40, 29, 30, 21, 22, 25, 26})},
+      {"the names and values only", LayerBits({25, 26, 27, 28})},
+  };
+  int sketched = 0;
+  for (const auto& [name, text] : boards) {
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+    ASSERT_NE(loaded.Board(), nullptr) << name.toStdString();
+    for (const auto& [layers, bits] : wanted) {
+      SCOPED_TRACE(name.toStdString() + ", " + layers);
+      drc_test::cWantedLayersComparer comparer(*loaded.drawing, bits);
+      loaded.Board()->Accept(comparer, IdentityTransformation);
+      EXPECT_GT(comparer.objects, 0);
+      EXPECT_EQ(comparer.failures, 0);
+      sketched += comparer.sketched;
+    }
+  }
+  EXPECT_GT(sketched, 1000);
+}
+
 // An arc's shape is the union of its segments. The same arc anywhere on the board is
 // united once and moved to each copy; it must come out as united in place, for every
 // arc and place, also when the same arcs come again and others lie between them.
