@@ -7,6 +7,8 @@
 
 #include "Document/Observer.h"
 #include "routing/d_interactiveroute.h"
+#include "routing/d_singleroute.h"
+#include "routing/routepath.h"
 #include "scoped_setting.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,93 @@ TEST_F(tRouteCommandTest, LoopRemovalTakesOutTheOldStretchOfAnUnbranchedTrack)
     EXPECT_EQ(QStringList(), b.MarksLeft());
     b.Undo(b.Steps());
     EXPECT_EQ(before, b.BoardXml());
+  }
+}
+
+} // namespace InteractiveRouteLive
+
+namespace InteractiveRouteLive {
+
+// ROUTE whose obstacle model refuses every path that ends right of a line, the way a
+// walkaround that finds no way refuses: the live step must come back as the last good
+// attempt, and a click must keep what is shown.
+class tRefusingRoute : public cCmdSingleRoute
+{
+public:
+  explicit tRefusingRoute(int32_t refuseFromX) : refuseFromX(refuseFromX) {}
+  bool ApplyRoute(tRouteData& route, cRoutePath& path, bool allowPush) override
+  {
+    ++asked;
+    if (path.endPoint.x >= refuseFromX)
+      return false;
+    return cCmdSingleRoute::ApplyRoute(route, path, allowPush);
+  }
+  int asked = 0;
+
+private:
+  int32_t refuseFromX;
+};
+
+TEST_F(tRouteCommandTest, APathTheObstacleModelRefusesGivesWayToTheLastGoodAttempt)
+{
+  const struct {
+    const char* name;
+    bool goodFirst; // a placed move comes before the refused one
+  } cases[] = {{"after a good move", true}, {"at the first move", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRouteCommandBoard b;
+    tRefusingRoute* command = nullptr;
+    const cCommandBuilder previous = SetCommandBuilderHook([&](int code) -> cCommand* {
+      if (code != cmdRoute)
+        return nullptr;
+      command = new tRefusingRoute(At(20, 0).x);
+      return command;
+    });
+    b.Run("SET OBSTACLE_MODE WALKAROUND; SET WIRE_BEND 2;");
+    StartAt(b, R1Pad1);
+    SetCommandBuilderHook(previous);
+    ASSERT_TRUE(command && command->IsRouting());
+    const int startSteps = b.Steps();
+    const tPoint goodEnd = c.goodFirst ? At(15, 12) : At(10, 15);
+    if (c.goodFirst)
+      b.Move(15, 12);
+    const QStringList good = CopperOf(b, "N1");
+    EXPECT_EQ(c.goodFirst ? 1 : 0, good.size());
+
+    const int asked = command->asked;
+    b.Move(25, 12);
+    EXPECT_GT(command->asked, asked) << "the path went to the obstacle model";
+    // The refused wire is gone; the last good one is back in the one live step.
+    EXPECT_EQ(good, CopperOf(b, "N1"));
+    if (c.goodFirst)
+      EXPECT_EQ(startSteps + 1, b.Steps());
+    else
+      EXPECT_FALSE(command->IsLiveStepPending()) << "nothing good to bring back";
+    ASSERT_TRUE(command->GetIndicators().Contains(command->GetFailIndicator()));
+    EXPECT_EQ(goodEnd, command->GetFailIndicator()->center);
+    EXPECT_EQ(At(25, 12), command->GetFailIndicator()->towardPoint);
+    EXPECT_FALSE(b.MarksLeft().isEmpty()) << "the route is still in progress";
+
+    if (c.goodFirst) {
+      // A click keeps what is shown: the good wire, one step for the click.
+      b.Click({25, 12});
+      ASSERT_TRUE(command->IsRouting());
+      EXPECT_EQ(good, CopperOf(b, "N1"));
+      EXPECT_EQ(2u, command->GetRoutes().front().routeStateHistory.size());
+      EXPECT_EQ(startSteps + 1, b.Steps());
+    } else {
+      // Nothing was placed, so the same click ends the route without copper.
+      b.Click({25, 12});
+      EXPECT_FALSE(command->IsRouting());
+      EXPECT_TRUE(CopperOf(b, "N1").isEmpty());
+      EXPECT_EQ(QStringList(), b.MarksLeft());
+    }
+    // A path the model takes hides the indicator again.
+    if (command->IsRouting()) {
+      b.Move(18, 8);
+      EXPECT_FALSE(command->GetIndicators().Contains(command->GetFailIndicator()));
+    }
   }
 }
 
