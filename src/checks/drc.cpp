@@ -414,7 +414,12 @@ bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t rea
 // turns SegmentDistance tests first: then it measures 0.
 bool SegmentsCross(tPoint p1, tPoint p2, tPoint q1, tPoint q2)
 {
-  return Orientation(p1, p2, q1) * Orientation(p1, p2, q2) < 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) < 0;
+  // Orientation's turn, in place: most close pairs of tracks ask for four.
+  const auto turn = [](tPoint a, tPoint b, tPoint c) {
+    const int64_t v = (int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
+    return Sign(v);
+  };
+  return turn(p1, p2, q1) * turn(p1, p2, q2) < 0 && turn(q1, q2, p1) * turn(q1, q2, p2) < 0;
 }
 
 // Whether the point lies at least `reach` from the line through p1 and p2, and so from
@@ -1469,22 +1474,6 @@ void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRu
 
 // ---------------------------------------------------------------------------------
 // Pair checks
-
-int GetDistanceErrorKind(int flags, bool overlap)
-{
-  switch (flags) {
-  case dlcDimension:
-    return dkDimension;
-  case dlcRestrict:
-    return dkRestrict;
-  case dlcKeepout:
-    return dkKeepout;
-  case dlcSilkAndStop:
-    return dkStopMask;
-  default:
-    return overlap ? dkOverlap : dkClearance;
-  }
-}
 
 namespace {
 
@@ -2690,7 +2679,7 @@ bool cTextPolygonDecomposer::Visit(oAny* object, const cTransformation&)
 
 cDrcRun::cDrcRun(const cDesignRules* rules, oDrawing* drawing, const uint8_t* layerFlags, int32_t left,
                  int32_t bottom, int32_t right, int32_t top)
-    : m_rules(rules), m_drawing(drawing), m_layerFlags(layerFlags)
+    : m_rules(rules), m_drawing(drawing), m_layerFlags(layerFlags), m_list(&cDrcErrorHandler::Instance())
 {
   // Findings name their net class through rules that outlive the run.
   m_sharedRules = std::make_shared<const cDesignRules>(*rules);
@@ -2857,7 +2846,7 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
   if (findings.empty())
     return false;
   const int secondLayer = a.GetLayer() == layer ? b.GetLayer() : a.GetLayer();
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  cDrcErrorHandler& list = *m_list;
   for (std::unique_ptr<cDrcPolygon>& finding : findings)
     list.AddError(finding.release(), layer, a.GetObject()->GetObject(), b.GetObject()->GetObject(),
                   secondLayer);

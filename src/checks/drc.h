@@ -341,8 +341,24 @@ private:
 // texts not really in the vector font (the canvas shows the vector font), else 0.
 int GetDrcFontMode(const oDrawing* drawing);
 
-// The kind of a distance finding from the group's error flags.
-int GetDistanceErrorKind(int flags, bool overlap);
+// The kind of a distance finding from the group's error flags; asked for every finding
+// of a check.
+inline int GetDistanceErrorKind(int flags, bool overlap)
+{
+  switch (flags) {
+  case dlcDimension:
+    return dkDimension;
+  case dlcRestrict:
+    return dkRestrict;
+  case dlcKeepout:
+    return dkKeepout;
+  case dlcSilkAndStop:
+    return dkStopMask;
+  default:
+    return overlap ? dkOverlap : dkClearance;
+  }
+}
+
 // Every region where the two contour lists come closer than the distance, as one
 // finding; null when there is none. The overlap flag tells whether the lists touch.
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance,
@@ -602,6 +618,8 @@ private:
   cDrcProgress* m_progress = nullptr;
   cDrcStatistics m_statistics;
   cDrcFindingList m_pairFindings;
+  // The program's one list, which each pair with findings adds to.
+  cDrcErrorHandler* m_list;
 };
 
 // Walks a board as a check collects it: every object a check takes is handed on.

@@ -1416,6 +1416,9 @@ TEST(DrcShapes, CrossingTracksMeasureAsTheExactGapMeasuresThem)
        [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, 0, w), line(L / 3, s, L / 2, L, w)); }},
       {"slanted tracks end to end",
        [&](int64_t s, int64_t w) { return std::pair(line(0, 0, L, L / 3, w), line(L + s, L / 3 - s, 2 * L, -L, w)); }},
+      // Neither track runs along an axis: an end of the one moves through the other's line.
+      {"a slanted track ending on another",
+       [&](int64_t s, int64_t w) { return std::pair(line(0, 0, 3 * L, L, w), line(L, L / 3 + s, L - L / 4, -L, w)); }},
       {"tracks crossing at a tiny angle",
        [&](int64_t s, int64_t w) { return std::pair(line(0, 0, 100 * L, 1, w), line(0, s, 100 * L, s - 3, w)); }},
       {"tracks on one line",
