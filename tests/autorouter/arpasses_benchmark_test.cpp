@@ -49,12 +49,14 @@ public:
 } // namespace
 
 // The Route pass and the first optimizing pass of a classic job on the seeded board at
-// 25 mil, beside painting the matrix of the same board once.
+// 25 mil, beside painting the matrix of the same board once. KELVO_AR_BENCH_FRESH_INDEX=1
+// fills the rip-up's blocker index for every search, as a reference run.
 TEST(ArPassesBenchmark, DISABLED_RouteAndFirstOptimizingPassOfTheSeededBoard)
 {
   tArSeededBoard seeded;
   ASSERT_TRUE(seeded.loaded.Board()) << seeded.loaded.report.toStdString();
   cArBenchJob job(0);
+  job.keepBlockerIndex = qEnvironmentVariableIntValue("KELVO_AR_BENCH_FRESH_INDEX") == 0;
   QTemporaryDir dir;
   ASSERT_TRUE(ArPrepareSeededJob(seeded, job, dir, [&](tArPassList& passes) {
     FindPass(passes, 2)->Active = 0;
