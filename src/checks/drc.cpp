@@ -1840,9 +1840,23 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
     const cContour* b;
     int64_t gap;
   };
+  bool defer = gDeferRegions && gTrimOutlines && gReuseOutlines;
+  // Most pairs a check compares are of one contour each, and most of those that come
+  // close surely overlap: their finding without the list.
+  if (defer && !a->IsTerminator() && !b->IsTerminator() && a->Next()->IsTerminator() && b->Next()->IsTerminator()) {
+    int64_t gap = 0;
+    if (!MeasureGap(a, b, distance, gap))
+      return result;
+    if (SurelyOverlap(a, b, half, gap)) {
+      result.deferred = std::make_unique<cDeferredDistanceRegions>(a, b, half);
+      if (gap <= 0 && overlap)
+        *overlap = true;
+      ++gDeferredRegions;
+      return result;
+    }
+  }
   static std::vector<tClose> close;
   close.clear();
-  bool defer = gDeferRegions && gTrimOutlines && gReuseOutlines;
   for (const cContour* ca = a; !ca->IsTerminator(); ca = ca->Next())
     for (const cContour* cb = b; !cb->IsTerminator(); cb = cb->Next()) {
       int64_t gap = 0;
