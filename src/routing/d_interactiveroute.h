@@ -86,6 +86,10 @@ struct tRouteData {
 // distances so.
 int64_t GetTruncatedDistance(tPoint a, tPoint b);
 
+// The object an airwire end attaches to on the layer, as a route that starts at that end
+// takes it; null when nothing is there.
+oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer);
+
 // The bits on the signal, on every object of it and on the contacts its references
 // name (the pads live in the elements' packages, not in the signal).
 void SetSignalMarks(oSignal* signal, uint32_t bits, bool on);

@@ -20,23 +20,6 @@ namespace RouteDataDetail {
 constexpr int PadsLayer = 17;
 constexpr uint8_t InProgressMark = 1;
 
-// The object an airwire end attaches to: on the layer the first contact or via, else
-// the first wire; with nothing there, whatever the airwire layer shows at that end.
-oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer)
-{
-  tObjectList connected;
-  GetConnectedObjects(airWire, end, layer, connected);
-  for (oAny* object : connected)
-    if (object->ToContact() || object->ToVia())
-      return object;
-  for (oAny* object : connected)
-    if (object->ToWire())
-      return object;
-  connected.clear();
-  GetConnectedObjects(airWire, end, WireKinds::UnroutedLayer, connected);
-  return connected.empty() ? nullptr : connected.front();
-}
-
 // A start wire ends where the route starts and carries the in-progress mark.
 void NormaliseStartWire(oWire* wire, tPoint point)
 {
@@ -114,6 +97,23 @@ void PrepareTargetFinder(tRatsnestData& ratsnest, oSignal* signal, tPoint source
 } // namespace RouteDataDetail
 
 using namespace RouteDataDetail;
+
+// On the layer the first contact or via, else the first wire; with nothing there,
+// whatever the airwire layer shows at that end.
+oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer)
+{
+  tObjectList connected;
+  GetConnectedObjects(airWire, end, layer, connected);
+  for (oAny* object : connected)
+    if (object->ToContact() || object->ToVia())
+      return object;
+  for (oAny* object : connected)
+    if (object->ToWire())
+      return object;
+  connected.clear();
+  GetConnectedObjects(airWire, end, WireKinds::UnroutedLayer, connected);
+  return connected.empty() ? nullptr : connected.front();
+}
 
 void SetSignalMarks(oSignal* signal, uint32_t bits, bool on)
 {

@@ -11,6 +11,7 @@
 #include "model/o_wire.h"
 #include "routing/glosser.h"
 #include "routing/obstrhandler.h"
+#include "routing/obstrutils.h"
 #include "routing/ripuptoolutils.h"
 #include "routing/routepath.h"
 #include "routing/routetoolutils.h"
@@ -45,6 +46,19 @@ bool HasLength(const oWire* wire)
 tPoint Offset(tPoint point, tDirection direction)
 {
   return tPoint(int32_t(int64_t(point.x) + direction.dx), int32_t(int64_t(point.y) + direction.dy));
+}
+
+// Layer 0 (no layer) and the pads layer of through-hole pads.
+bool IsOnEveryLayer(int layer)
+{
+  return layer == 0 || layer == 17;
+}
+
+oWire* MakeWire(tPoint from, tPoint to, int32_t width, int layer)
+{
+  oWire* wire = new oWire();
+  wire->Set(from.x, from.y, to.x, to.y, width, layer, 0);
+  return wire;
 }
 
 } // namespace SingleRouteDetail
@@ -273,12 +287,65 @@ bool cCmdSingleRoute::IsRouteEndValid(const tRouteData& route)
   return obstructionHandler->IsPointFree(GetOpenEndPoint(route));
 }
 
+bool cCmdSingleRoute::PrepareCompletion()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || theRoutes.empty())
+    return false;
+  tRouteData& TheRoute = theRoutes.front();
+  oWire* airWire = TheRoute.airWire;
+  if (!airWire || !airWire->IsListedInOwner())
+    return false;
+  const int current = drawing->GetSettings().GetCurrentLayer();
+  oAny* target = FindObjectAtAirwireEnd(airWire, airWire->OtherEnd(), current);
+  if (!target)
+    return false;
+  const int targetLayer = target->GetLayer();
+  oAny* endObject = GetRouteEndObject(TheRoute);
+  const int endLayer = endObject ? endObject->GetLayer() : current;
+  // A through-hole pad, or an object on no layer, joins the route on any layer: the
+  // engine needs no via to reach it.
+  if (endLayer == targetLayer || SingleRouteDetail::IsOnEveryLayer(endLayer) ||
+      SingleRouteDetail::IsOnEveryLayer(targetLayer))
+    return true;
+  const tPoint end = GetCurrentEndPoint(TheRoute);
+  nextLayer = uint8_t(targetLayer);
+  tPoint viaPoint = end;
+  if (!CanPlaceViaAt(TheRoute.signal, viaPoint))
+    return false;
+  std::vector<oWire*> wires;
+  if (viaPoint != end) {
+    tPoint bend;
+    if (ObstrUtils::GetOctilinearCorner(end, viaPoint, bend)) {
+      wires.push_back(SingleRouteDetail::MakeWire(end, bend, TheRoute.width, current));
+      wires.push_back(SingleRouteDetail::MakeWire(bend, viaPoint, TheRoute.width, current));
+    } else {
+      wires.push_back(SingleRouteDetail::MakeWire(end, viaPoint, TheRoute.width, current));
+    }
+  }
+  return PlaceSegments(TheRoute, wires, uint8_t(targetLayer), viaPoint);
+}
+
 void cCmdSingleRoute::Complete()
 {
-  if (!IsRouting())
+  oDrawing* drawing = GetDrawing();
+  if (!IsRouting() || !drawing)
     return;
+  // The hockey stick of the last move becomes part of the completion; without one the
+  // completion is a step of its own, so that UNDO leaves the last click's segment.
+  if (liveStepPending)
+    drawing->JoinUndoStep(GetCommandLine(QString()));
+  else
+    drawing->BeginUndoStep(GetCommandLine(QString()));
+  bool completed = PrepareCompletion();
+  if (completed)
+    completed = RunRouteAirWire(theRoutes.front().airWire);
+  drawing->EndUndoStep(0);
+  // The hockey stick stays: the route ends with it.
+  liveStepPending = false;
   EndRoute();
-  Beep();
+  if (!completed)
+    Beep();
 }
 
 void cCmdSingleRoute::Commit()

@@ -29,8 +29,9 @@ public:
   bool FlipBend() override;
   bool RouteToPoint(tPoint& point, uint32_t modifiers) override;
   bool ApplyRoute(tRouteData& route, cRoutePath& path, bool allowPush) override;
-  // The completion by the external quick-route engine is not available: the route
-  // ends as it stands and the program beeps.
+  // Hands the rest of the route to the external quick-route engine, after a via where
+  // the target lies on another layer; the route ends either way, with a beep when the
+  // engine could not be given the rest or could not route it.
   void Complete() override;
   void Commit() override;
   void UpdateObstacles() override;
@@ -41,6 +42,10 @@ public:
   bool GetFlip() const { return flip; }
 
 protected:
+  // A via at the route's end toward the layer of the airwire's target, moved where it
+  // fits and joined to the end by wires; false when the route has no target or the via
+  // cannot be placed.
+  bool PrepareCompletion();
   // The point the hockey stick aims at never turns back over the anchor wire, and with
   // Ctrl it lies in one of the eight compass directions from the open end.
   void ConstrainPoint(const tRouteData& route, tPoint& point, uint32_t modifiers);

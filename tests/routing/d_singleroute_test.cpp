@@ -375,8 +375,9 @@ TEST_F(SingleRouteTest, TheFinishedTrackIsMergedInTheLastClicksStep)
   }
 }
 
-// "Complete" (any case) and ENTER with obstacles counted end the route as it stands and
-// beep; without a route they do nothing.
+// "Complete" (any case) and ENTER with obstacles counted end the route and, with no
+// engine to finish it, beep; the hockey stick of the last move stays, its straight leg
+// merged with the clicked wire. Without a route they do nothing.
 TEST_F(SingleRouteTest, CompleteEndsTheRouteAndBeeps)
 {
   struct tCase {
@@ -409,7 +410,7 @@ TEST_F(SingleRouteTest, CompleteEndsTheRouteAndBeeps)
     ASSERT_NE(b.command(), nullptr);
     EXPECT_EQ(b.route(), nullptr);
     EXPECT_EQ(b.beeps.Count(), 1);
-    EXPECT_EQ(b.Track("GND"), QStringList{QStringLiteral("10,26>15,26")});
+    EXPECT_EQ(b.Track("GND"), (QStringList{QStringLiteral("10,26>20,26"), QStringLiteral("20,26>20,28")}));
     EXPECT_TRUE(b.MarksLeft().isEmpty()) << b.MarksLeft().join('|').toStdString();
   }
 }

@@ -3,6 +3,7 @@
 
 #include "model/o_elemen.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,341 @@
+// ROUTE's completion by the quick-route engine, on the route fixture with the stand-in
+// engine named: ENTER or "Complete" puts a via at the route's end when the airwire's
+// target lies on another layer, hands the rest of the airwire to the engine and ends the
+// route; a route that cannot be completed ends all the same, with a beep. The stand-in's
+// own routes run straight from pin to pin, so the rows give it the result a real engine
+// would find around the fixture's obstacles.
+#include "quickroute_fixture.h"
+#include "route_command_fixture.h"
+
+#include "model/o_drawin.h"
+#include "routing/d_singleroute.h"
+#include "routing/obstrutils.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace SingleRouteCompletion {
+
+using namespace RouteCommand;
+using QuickRoute::tFakeEngine;
+
+constexpr const char* R2Line = "<element name=\"R2\" library=\"fix\" package=\"R0805\" value=\"\" x=\"31\" y=\"15\"/>";
+
+QByteArray FixtureWithR2(const char* element)
+{
+  QByteArray text = RouteText();
+  EXPECT_TRUE(text.contains(R2Line));
+  return text.replace(R2Line, element);
+}
+// R2 on the bottom side: its pad 1 stays at (30, 15), on layer 16.
+QByteArray BottomTarget()
+{
+  return FixtureWithR2("<element name=\"R2\" library=\"fix\" package=\"R0805\" value=\"\" x=\"31\" y=\"15\" "
+                       "rot=\"MR180\"/>");
+}
+// R2 a through-hole part whose pad 1 lies at (30, 15).
+QByteArray ThroughHoleTarget()
+{
+  return FixtureWithR2("<element name=\"R2\" library=\"fix\" package=\"TH\" value=\"\" x=\"30\" y=\"15\"/>");
+}
+
+// The fixture as it is: R2.1 on the top layer.
+QByteArray TopTarget()
+{
+  return RouteText();
+}
+
+// The result the engine gives for N1: from (10, 20) across to (30, 20) and down to R2.1,
+// on the layer named.
+QByteArray N1Result(const char* layer)
+{
+  return QByteArray("(net \"N1\" (wire (path \"") + layer +
+         "\" 64000 3200000 6400000 9600000 6400000 9600000 4800000)))\n";
+}
+
+// The copper wires of a signal as "x1,y1-x2,y2 Ln", the smaller end first, sorted.
+QString Segments(tRouteCommandBoard& b, const char* signal)
+{
+  QStringList segments;
+  for (const oWire* wire : b.Wires(signal)) {
+    QString from = tRouteCommandBoard::Mms(wire->x1) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y1);
+    QString to = tRouteCommandBoard::Mms(wire->x2) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y2);
+    if (std::make_pair(wire->x2, wire->y2) < std::make_pair(wire->x1, wire->y1))
+      std::swap(from, to);
+    segments << QStringLiteral("%1-%2 L%3").arg(from, to).arg(wire->layer);
+  }
+  segments.sort();
+  return segments.join(QStringLiteral("; "));
+}
+
+QString ViaNames(tRouteCommandBoard& b, const char* signal)
+{
+  QStringList names;
+  for (const oVia* via : b.Vias(signal))
+    names << tRouteCommandBoard::Name(via);
+  return names.join(QStringLiteral("; "));
+}
+
+// The design rule findings without wire stubs, which a route ended short leaves on
+// purpose.
+QString RuleFindings(tRouteCommandBoard& b)
+{
+  QStringList found = b.Drc();
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& finding) { return finding.startsWith(QLatin1String("Wire Stub:")); }),
+              found.end());
+  return found.join(QStringLiteral("; "));
+}
+
+class tCompletionBoard : public tRouteCommandBoard
+{
+public:
+  explicit tCompletionBoard(const QByteArray& text) : tRouteCommandBoard(text) {}
+
+  cCmdSingleRoute* command() { return dynamic_cast<cCmdSingleRoute*>(running()); }
+  bool Routing()
+  {
+    cCmdSingleRoute* routing = command();
+    return routing && routing->IsRouting();
+  }
+};
+
+// How the completion is asked for.
+enum class eAsk { Word, Enter };
+
+// The clicks, typed as one command line with the word or as canvas clicks followed by
+// the word or the key.
+void ClickAndComplete(tCompletionBoard& b, const std::vector<tSpot>& clicks, eAsk ask, bool typed)
+{
+  if (typed && ask == eAsk::Word) {
+    QString line = QStringLiteral("ROUTE");
+    for (const tSpot& spot : clicks)
+      line += QStringLiteral(" (%1 %2)").arg(spot.x).arg(spot.y);
+    b.Run(line + QStringLiteral(" Complete;"));
+    return;
+  }
+  b.Run("ROUTE");
+  for (const tSpot& spot : clicks)
+    b.Click(spot);
+  if (ask == eAsk::Enter)
+    b.Key(Qt::Key_Return);
+  else
+    b.Run("Complete");
+}
+
+using SingleRouteCompletionTest = tRouteCommandTest;
+
+// Each row routes from R1.1 up to (10, 20) and completes: one undo step for the click
+// and one for the completion, which UNDO takes back to the byte; the route ends with no
+// mark left, and the board breaks no rule.
+TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTheRestToTheEngine)
+{
+  struct tRow {
+    const char* name;
+    QByteArray (*text)();
+    // The layer of the engine's result for N1; an empty result when empty.
+    const char* engineLayer;
+    const char* vias;
+    const char* n1;
+    int beeps;
+  };
+  const tRow rows[] = {
+      {"a target on the bottom gets a via at the route's end", BottomTarget, "Bottom", "V 10,20",
+       "10,15-10,20 L1; 10,20-30,20 L16; 30,15-30,20 L16", 0},
+      {"a through-hole target needs no via", ThroughHoleTarget, "Top", "",
+       "10,15-10,20 L1; 10,20-30,20 L1; 30,15-30,20 L1", 0},
+      {"a target on the route's layer needs no via", TopTarget, "Top", "",
+       "10,15-10,20 L1; 10,20-30,20 L1; 30,15-30,20 L1", 0},
+      {"a route the engine cannot finish ends with its via and a beep", BottomTarget, "", "V 10,20",
+       "10,15-10,20 L1", 1},
+  };
+  for (const tRow& row : rows) {
+    for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
+      for (const bool typed : {true, false}) {
+        if (typed && ask == eAsk::Enter)
+          continue;
+        SCOPED_TRACE(std::string(row.name) + (ask == eAsk::Enter ? " (ENTER)" : typed ? " (typed)" : " (clicked)"));
+        tFakeEngine engine;
+        tCompletionBoard b(row.text());
+        b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+        b.answers.Clear();
+        engine.SetNextResult(*row.engineLayer ? N1Result(row.engineLayer) : QByteArray());
+        const QString before = b.BoardXml();
+        const int steps = b.Steps();
+        ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, ask, typed);
+        // The typed line's end ends the command too.
+        EXPECT_EQ(b.command() != nullptr, !typed);
+        EXPECT_FALSE(b.Routing());
+        if (!typed)
+          EXPECT_EQ(b.Prompt().toStdString(), "Left-click to select signal object to route");
+        const QStringList jobs = engine.Log().filter(QRegularExpression(QStringLiteral("^route fromto ")));
+        EXPECT_EQ(jobs.join(QLatin1Char('\n')).toStdString(), "route fromto \"R1\"-\"1\" \"R2\"-\"1\"");
+        EXPECT_EQ(ViaNames(b, "N1").toStdString(), row.vias);
+        EXPECT_EQ(Segments(b, "N1").toStdString(), row.n1);
+        EXPECT_EQ(b.AirWires("N1").empty(), row.beeps == 0);
+        EXPECT_EQ(b.beeps.Count(), row.beeps);
+        EXPECT_EQ(b.Messages().join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(RuleFindings(b).toStdString(), "");
+        EXPECT_EQ(b.Steps() - steps, 2);
+        // The completion alone goes first, leaving the clicked wire.
+        b.Undo(1);
+        EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1");
+        EXPECT_EQ(ViaNames(b, "N1").toStdString(), "");
+        b.Undo(b.Steps() - steps);
+        EXPECT_EQ(b.BoardXml(), before);
+      }
+    }
+  }
+}
+
+// After a move the hockey stick toward the mouse is part of the route that is completed:
+// the via goes at its end, and one UNDO takes back the stick, the via and the engine's
+// wires together.
+TEST_F(SingleRouteCompletionTest, TheLastMovesHockeyStickJoinsTheCompletion)
+{
+  for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
+    SCOPED_TRACE(ask == eAsk::Enter ? "ENTER" : "word");
+    tFakeEngine engine;
+    tCompletionBoard b(BottomTarget());
+    b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+    engine.SetNextResult("(net \"N1\" (wire (path \"Bottom\" 64000 4480000 6400000 9600000 6400000 9600000 4800000)))\n");
+    const QString before = b.BoardXml();
+    const int steps = b.Steps();
+    b.Run("ROUTE");
+    b.Click(R1Pad1);
+    b.Click(10, 20);
+    b.Move(14, 20);
+    if (ask == eAsk::Enter)
+      b.Key(Qt::Key_Return);
+    else
+      b.Run("Complete");
+    EXPECT_FALSE(b.Routing());
+    EXPECT_EQ(ViaNames(b, "N1").toStdString(), "V 14,20");
+    EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1; 10,20-14,20 L1; 14,20-30,20 L16; 30,15-30,20 L16");
+    EXPECT_TRUE(b.AirWires("N1").empty());
+    EXPECT_EQ(b.beeps.Count(), 0);
+    EXPECT_EQ(RuleFindings(b).toStdString(), "");
+    EXPECT_EQ(b.Steps() - steps, 2);
+    b.Undo(1);
+    EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1");
+    EXPECT_EQ(ViaNames(b, "N1").toStdString(), "");
+    b.Undo(b.Steps() - steps);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+// Without a target at the airwire's far end, or without an airwire, nothing goes to the
+// engine: the route ends as it stands with a beep, and ENTER or the word outside a
+// route does nothing.
+TEST_F(SingleRouteCompletionTest, ARouteWithoutAnAirwireTargetEndsWithABeep)
+{
+  for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
+    SCOPED_TRACE(ask == eAsk::Enter ? "ENTER" : "word");
+    tFakeEngine engine;
+    tCompletionBoard b(RouteText());
+    b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+    b.answers.Clear();
+    const QString before = b.BoardXml();
+    const int steps = b.Steps();
+    if (ask == eAsk::Enter)
+      b.Key(Qt::Key_Return);
+    else
+      b.Run("Complete");
+    EXPECT_EQ(b.beeps.Count(), 0);
+    EXPECT_EQ(b.BoardXml(), before);
+    // N4 is a lone wire: no airwire leads from it.
+    ClickAndComplete(b, {tSpot{10, 5}, tSpot{10, 8}}, ask, false);
+    EXPECT_FALSE(b.Routing());
+    EXPECT_EQ(b.beeps.Count(), 1);
+    EXPECT_TRUE(engine.Log().isEmpty()) << engine.Log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Segments(b, "N4").toStdString(), "10,5-10,8 L1; 10,5-30,5 L1");
+    EXPECT_EQ(ViaNames(b, "N4").toStdString(), "");
+    EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+    b.Undo(b.Steps() - steps);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+// The word completes in every obstacle mode, ENTER only where obstacles count: while
+// they are ignored it leaves the route running and asks the engine nothing.
+TEST_F(SingleRouteCompletionTest, TheWordCompletesInEveryModeAndEnterOnlyWhereObstaclesCount)
+{
+  for (const char* mode : {"IGNORE", "WALKAROUND", "PUSH"}) {
+    for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
+      const bool completes = ask == eAsk::Word || QByteArray(mode) != "IGNORE";
+      SCOPED_TRACE(std::string(mode) + (ask == eAsk::Enter ? " ENTER" : " word"));
+      tFakeEngine engine;
+      tCompletionBoard b(BottomTarget());
+      b.Run(QStringLiteral("SET WIRE_BEND 1; SET OBSTACLE_MODE %1;").arg(QLatin1String(mode)));
+      engine.SetNextResult(N1Result("Bottom"));
+      ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, ask, false);
+      EXPECT_EQ(b.Routing(), !completes);
+      EXPECT_EQ(engine.CountLines(QStringLiteral("route fromto ")), completes ? 1 : 0);
+      EXPECT_EQ(ViaNames(b, "N1").toStdString(), completes ? "V 10,20" : "");
+      EXPECT_EQ(b.AirWires("N1").empty(), completes);
+      EXPECT_EQ(b.beeps.Count(), 0);
+    }
+  }
+}
+
+// A via that does not fit at the route's end moves to where it fits, and wires of the
+// route's width on the route's layer lead to it; what they add breaks no rule.
+TEST_F(SingleRouteCompletionTest, AViaThatMovesIsJoinedByWires)
+{
+  tFakeEngine engine;
+  tCompletionBoard b(BottomTarget());
+  b.Run("GRID MM 0.05; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+  b.answers.Clear();
+  // No result: what is checked is what the completion placed before the engine ran.
+  engine.SetNextResult(QByteArray());
+  // The route ends 0.5 mm above the middle of N4's wire: room for its wire, not for a via.
+  b.Run("ROUTE (10 15) (10 7) (14 5.5)");
+  ASSERT_TRUE(b.Routing());
+  std::vector<oWire*> routed = b.Wires("N1");
+  b.Run("Complete");
+  EXPECT_FALSE(b.Routing());
+  EXPECT_EQ(b.beeps.Count(), 1);
+  const std::vector<oVia*> vias = b.Vias("N1");
+  ASSERT_EQ(vias.size(), 1u);
+  const tPoint moved = vias[0]->Location();
+  const tPoint end = RouteBoard::At(14, 5.5);
+  EXPECT_NE(moved, end);
+  std::vector<const oWire*> added;
+  for (const oWire* wire : b.Wires("N1"))
+    if (std::find(routed.begin(), routed.end(), wire) == routed.end())
+      added.push_back(wire);
+  ASSERT_FALSE(added.empty()) << Segments(b, "N1").toStdString();
+  // The added wires chain from the end to the via, each along an axis or a diagonal.
+  tPoint reached = end;
+  std::vector<const oWire*> left = added;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = left.begin(); it != left.end(); ++it)
+      if ((*it)->OneEnd() == reached || (*it)->OtherEnd() == reached) {
+        reached = (*it)->OneEnd() == reached ? (*it)->OtherEnd() : (*it)->OneEnd();
+        left.erase(it);
+        grew = true;
+        break;
+      }
+  }
+  EXPECT_TRUE(left.empty()) << Segments(b, "N1").toStdString();
+  EXPECT_EQ(reached, moved) << Segments(b, "N1").toStdString();
+  for (const oWire* wire : added) {
+    SCOPED_TRACE(tRouteCommandBoard::Name(wire).toStdString());
+    EXPECT_EQ(wire->layer, 1);
+    EXPECT_EQ(wire->width, routed.front()->width);
+    const SegmentDirection direction = ObstrUtils::GetSegmentDirection(wire->OneEnd(), wire->OtherEnd());
+    EXPECT_TRUE(direction >= sdVertical && direction <= sdDiagonalDown);
+  }
+  EXPECT_EQ(RuleFindings(b).toStdString(), "");
+}
+
+} // namespace SingleRouteCompletion
