@@ -35,22 +35,6 @@ namespace SingleRouteAcceptance {
 
 using namespace RouteCommand;
 
-// The copper wires of a signal as "x1,y1-x2,y2 Ln" with the smaller end first, sorted:
-// what a route made, whichever way round its wires run.
-QStringList Segments(tRouteCommandBoard& b, const char* signal, bool airWires = false)
-{
-  QStringList segments;
-  for (const oWire* wire : b.Wires(signal, airWires)) {
-    QString from = tRouteCommandBoard::Mms(wire->x1) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y1);
-    QString to = tRouteCommandBoard::Mms(wire->x2) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y2);
-    if (std::make_pair(wire->x2, wire->y2) < std::make_pair(wire->x1, wire->y1))
-      std::swap(from, to);
-    segments << QStringLiteral("%1-%2 L%3").arg(from, to).arg(wire->layer);
-  }
-  segments.sort();
-  return segments;
-}
-
 // The wires of a signal with an end at the point.
 int WiresAt(tRouteCommandBoard& b, const char* signal, tSpot spot)
 {

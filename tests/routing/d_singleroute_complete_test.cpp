@@ -5,6 +5,7 @@
 // own routes run straight from pin to pin, so the rows give it the result a real engine
 // would find around the fixture's obstacles.
 #include "quickroute_fixture.h"
+#include "route_checks.h"
 #include "route_command_fixture.h"
 
 #include "model/o_drawin.h"
@@ -26,7 +27,8 @@ namespace SingleRouteCompletion {
 using namespace RouteCommand;
 using QuickRoute::tFakeEngine;
 
-constexpr const char* R2Line = "<element name=\"R2\" library=\"fix\" package=\"R0805\" value=\"\" x=\"31\" y=\"15\"/>";
+constexpr const char* R2Line =
+    "<element name=\"R2\" library=\"fix\" package=\"R0805\" value=\"\" x=\"31\" y=\"15\"/>";
 
 QByteArray FixtureWithR2(const char* element)
 {
@@ -60,21 +62,6 @@ QByteArray N1Result(const char* layer)
          "\" 64000 3200000 6400000 9600000 6400000 9600000 4800000)))\n";
 }
 
-// The copper wires of a signal as "x1,y1-x2,y2 Ln", the smaller end first, sorted.
-QString Segments(tRouteCommandBoard& b, const char* signal)
-{
-  QStringList segments;
-  for (const oWire* wire : b.Wires(signal)) {
-    QString from = tRouteCommandBoard::Mms(wire->x1) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y1);
-    QString to = tRouteCommandBoard::Mms(wire->x2) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y2);
-    if (std::make_pair(wire->x2, wire->y2) < std::make_pair(wire->x1, wire->y1))
-      std::swap(from, to);
-    segments << QStringLiteral("%1-%2 L%3").arg(from, to).arg(wire->layer);
-  }
-  segments.sort();
-  return segments.join(QStringLiteral("; "));
-}
-
 QString ViaNames(tRouteCommandBoard& b, const char* signal)
 {
   QStringList names;
@@ -83,19 +70,19 @@ QString ViaNames(tRouteCommandBoard& b, const char* signal)
   return names.join(QStringLiteral("; "));
 }
 
-// The design rule findings without wire stubs, which a route ended short leaves on
-// purpose.
-QString RuleFindings(tRouteCommandBoard& b)
+// The signal's wires, "x1,y1-x2,y2 Ln" each.
+QString Track(tRouteCommandBoard& b, const char* signal)
 {
-  QStringList found = b.Drc();
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& finding) { return finding.startsWith(QLatin1String("Wire Stub:")); }),
-              found.end());
-  return found.join(QStringLiteral("; "));
+  return Segments(b, signal).join(QStringLiteral("; "));
 }
 
-class tCompletionBoard : public tRouteCommandBoard
+// The design rule findings but for wire stubs, which a route ended short leaves.
+QString RuleFindings(tRouteCommandBoard& b)
 {
+  return RouteChecks::RuleFindings(b).join(QStringLiteral("; "));
+}
+
+class tCompletionBoard : public tRouteCommandBoard {
 public:
   explicit tCompletionBoard(const QByteArray& text) : tRouteCommandBoard(text) {}
 
@@ -161,7 +148,9 @@ TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTh
       for (const bool typed : {true, false}) {
         if (typed && ask == eAsk::Enter)
           continue;
-        SCOPED_TRACE(std::string(row.name) + (ask == eAsk::Enter ? " (ENTER)" : typed ? " (typed)" : " (clicked)"));
+        SCOPED_TRACE(std::string(row.name) + (ask == eAsk::Enter ? " (ENTER)"
+                                              : typed            ? " (typed)"
+                                                                 : " (clicked)"));
         tFakeEngine engine;
         tCompletionBoard b(row.text());
         b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
@@ -178,7 +167,7 @@ TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTh
         const QStringList jobs = engine.Log().filter(QRegularExpression(QStringLiteral("^route fromto ")));
         EXPECT_EQ(jobs.join(QLatin1Char('\n')).toStdString(), "route fromto \"R1\"-\"1\" \"R2\"-\"1\"");
         EXPECT_EQ(ViaNames(b, "N1").toStdString(), row.vias);
-        EXPECT_EQ(Segments(b, "N1").toStdString(), row.n1);
+        EXPECT_EQ(Track(b, "N1").toStdString(), row.n1);
         EXPECT_EQ(b.AirWires("N1").empty(), row.beeps == 0);
         EXPECT_EQ(b.beeps.Count(), row.beeps);
         EXPECT_EQ(b.Messages().join(QStringLiteral(" | ")).toStdString(), "");
@@ -187,7 +176,7 @@ TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTh
         EXPECT_EQ(b.Steps() - steps, 2);
         // The completion alone goes first, leaving the clicked wire.
         b.Undo(1);
-        EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1");
+        EXPECT_EQ(Track(b, "N1").toStdString(), "10,15-10,20 L1");
         EXPECT_EQ(ViaNames(b, "N1").toStdString(), "");
         b.Undo(b.Steps() - steps);
         EXPECT_EQ(b.BoardXml(), before);
@@ -206,7 +195,8 @@ TEST_F(SingleRouteCompletionTest, TheLastMovesHockeyStickJoinsTheCompletion)
     tFakeEngine engine;
     tCompletionBoard b(BottomTarget());
     b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
-    engine.SetNextResult("(net \"N1\" (wire (path \"Bottom\" 64000 4480000 6400000 9600000 6400000 9600000 4800000)))\n");
+    engine.SetNextResult(
+        "(net \"N1\" (wire (path \"Bottom\" 64000 4480000 6400000 9600000 6400000 9600000 4800000)))\n");
     const QString before = b.BoardXml();
     const int steps = b.Steps();
     b.Run("ROUTE");
@@ -219,13 +209,14 @@ TEST_F(SingleRouteCompletionTest, TheLastMovesHockeyStickJoinsTheCompletion)
       b.Run("Complete");
     EXPECT_FALSE(b.Routing());
     EXPECT_EQ(ViaNames(b, "N1").toStdString(), "V 14,20");
-    EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1; 10,20-14,20 L1; 14,20-30,20 L16; 30,15-30,20 L16");
+    EXPECT_EQ(Track(b, "N1").toStdString(),
+              "10,15-10,20 L1; 10,20-14,20 L1; 14,20-30,20 L16; 30,15-30,20 L16");
     EXPECT_TRUE(b.AirWires("N1").empty());
     EXPECT_EQ(b.beeps.Count(), 0);
     EXPECT_EQ(RuleFindings(b).toStdString(), "");
     EXPECT_EQ(b.Steps() - steps, 2);
     b.Undo(1);
-    EXPECT_EQ(Segments(b, "N1").toStdString(), "10,15-10,20 L1");
+    EXPECT_EQ(Track(b, "N1").toStdString(), "10,15-10,20 L1");
     EXPECT_EQ(ViaNames(b, "N1").toStdString(), "");
     b.Undo(b.Steps() - steps);
     EXPECT_EQ(b.BoardXml(), before);
@@ -256,7 +247,7 @@ TEST_F(SingleRouteCompletionTest, ARouteWithoutAnAirwireTargetEndsWithABeep)
     EXPECT_FALSE(b.Routing());
     EXPECT_EQ(b.beeps.Count(), 1);
     EXPECT_TRUE(engine.Log().isEmpty()) << engine.Log().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Segments(b, "N4").toStdString(), "10,5-10,8 L1; 10,5-30,5 L1");
+    EXPECT_EQ(Track(b, "N4").toStdString(), "10,5-10,8 L1; 10,5-30,5 L1");
     EXPECT_EQ(ViaNames(b, "N4").toStdString(), "");
     EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
     b.Undo(b.Steps() - steps);
@@ -312,7 +303,7 @@ TEST_F(SingleRouteCompletionTest, AViaThatMovesIsJoinedByWires)
   for (const oWire* wire : b.Wires("N1"))
     if (std::find(routed.begin(), routed.end(), wire) == routed.end())
       added.push_back(wire);
-  ASSERT_FALSE(added.empty()) << Segments(b, "N1").toStdString();
+  ASSERT_FALSE(added.empty()) << Track(b, "N1").toStdString();
   // The added wires chain from the end to the via, each along an axis or a diagonal.
   tPoint reached = end;
   std::vector<const oWire*> left = added;
@@ -326,8 +317,8 @@ TEST_F(SingleRouteCompletionTest, AViaThatMovesIsJoinedByWires)
         break;
       }
   }
-  EXPECT_TRUE(left.empty()) << Segments(b, "N1").toStdString();
-  EXPECT_EQ(reached, moved) << Segments(b, "N1").toStdString();
+  EXPECT_TRUE(left.empty()) << Track(b, "N1").toStdString();
+  EXPECT_EQ(reached, moved) << Track(b, "N1").toStdString();
   for (const oWire* wire : added) {
     SCOPED_TRACE(tRouteCommandBoard::Name(wire).toStdString());
     EXPECT_EQ(wire->layer, 1);

@@ -38,6 +38,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace RouteCommand {
 
@@ -246,6 +247,22 @@ public:
 
   cBeepCount beeps;
 };
+
+// The copper wires of a signal as "x1,y1-x2,y2 Ln" with the smaller end first, sorted:
+// what a route made, whichever way round its wires run.
+inline QStringList Segments(tRouteCommandBoard& b, const char* signal, bool airWires = false)
+{
+  QStringList segments;
+  for (const oWire* wire : b.Wires(signal, airWires)) {
+    QString from = tRouteCommandBoard::Mms(wire->x1) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y1);
+    QString to = tRouteCommandBoard::Mms(wire->x2) + QLatin1Char(',') + tRouteCommandBoard::Mms(wire->y2);
+    if (std::make_pair(wire->x2, wire->y2) < std::make_pair(wire->x1, wire->y1))
+      std::swap(from, to);
+    segments << QStringLiteral("%1-%2 L%3").arg(from, to).arg(wire->layer);
+  }
+  segments.sort();
+  return segments;
+}
 
 // A fresh object polygon map around each test (the map is the process's one cache).
 using tRouteCommandTest = RouteBoard::tFreshPolygonMap;
