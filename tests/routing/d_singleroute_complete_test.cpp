@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace SingleRouteCompletion {
@@ -54,12 +55,12 @@ QByteArray TopTarget()
   return RouteText();
 }
 
-// The result the engine gives for N1: from (10, 20) across to (30, 20) and down to R2.1,
+// The result the engine gives for N1: from (x, 20) across to (30, 20) and down to R2.1,
 // on the layer named.
-QByteArray N1Result(const char* layer)
+QByteArray N1Result(const char* layer, double x)
 {
-  return QByteArray("(net \"N1\" (wire (path \"") + layer +
-         "\" 64000 3200000 6400000 9600000 6400000 9600000 4800000)))\n";
+  return QByteArray("(net \"N1\" (wire (path \"") + layer + "\" 64000 " +
+         QByteArray::number(qint64(x * 320000)) + " 6400000 9600000 6400000 9600000 4800000)))\n";
 }
 
 QString ViaNames(tRouteCommandBoard& b, const char* signal)
@@ -97,11 +98,11 @@ public:
 // How the completion is asked for.
 enum class eAsk { Word, Enter };
 
-// The clicks, typed as one command line with the word or as canvas clicks followed by
-// the word or the key.
-void ClickAndComplete(tCompletionBoard& b, const std::vector<tSpot>& clicks, eAsk ask, bool typed)
+// The clicks, typed as one command line with the word, or as canvas clicks and a move
+// (unless to NaN) followed by the word or the key.
+void ClickAndComplete(tCompletionBoard& b, const std::vector<tSpot>& clicks, tSpot move, eAsk ask, bool typed)
 {
-  if (typed && ask == eAsk::Word) {
+  if (typed) {
     QString line = QStringLiteral("ROUTE");
     for (const tSpot& spot : clicks)
       line += QStringLiteral(" (%1 %2)").arg(spot.x).arg(spot.y);
@@ -111,42 +112,52 @@ void ClickAndComplete(tCompletionBoard& b, const std::vector<tSpot>& clicks, eAs
   b.Run("ROUTE");
   for (const tSpot& spot : clicks)
     b.Click(spot);
+  if (!std::isnan(move.x))
+    b.Move(move.x, move.y);
   if (ask == eAsk::Enter)
     b.Key(Qt::Key_Return);
   else
     b.Run("Complete");
 }
 
+constexpr tSpot NoMove{NAN, NAN};
+
 using SingleRouteCompletionTest = tRouteCommandTest;
 
 // Each row routes from R1.1 up to (10, 20) and completes: one undo step for the click
 // and one for the completion, which UNDO takes back to the byte; the route ends with no
-// mark left, and the board breaks no rule.
+// mark left, and the board breaks no rule. After a move the hockey stick toward the
+// mouse is part of the completed route and of the completion's step.
 TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTheRestToTheEngine)
 {
   struct tRow {
     const char* name;
     QByteArray (*text)();
-    // The layer of the engine's result for N1; an empty result when empty.
+    tSpot move;
+    // The layer of the engine's result for N1, which starts where the route ends; an
+    // empty result when empty.
     const char* engineLayer;
     const char* vias;
     const char* n1;
     int beeps;
   };
   const tRow rows[] = {
-      {"a target on the bottom gets a via at the route's end", BottomTarget, "Bottom", "V 10,20",
+      {"a target on the bottom gets a via at the route's end", BottomTarget, NoMove, "Bottom", "V 10,20",
        "10,15-10,20 L1; 10,20-30,20 L16; 30,15-30,20 L16", 0},
-      {"a through-hole target needs no via", ThroughHoleTarget, "Top", "",
+      {"a through-hole target needs no via", ThroughHoleTarget, NoMove, "Top", "",
        "10,15-10,20 L1; 10,20-30,20 L1; 30,15-30,20 L1", 0},
-      {"a target on the route's layer needs no via", TopTarget, "Top", "",
+      {"a target on the route's layer needs no via", TopTarget, NoMove, "Top", "",
        "10,15-10,20 L1; 10,20-30,20 L1; 30,15-30,20 L1", 0},
-      {"a route the engine cannot finish ends with its via and a beep", BottomTarget, "", "V 10,20",
+      {"the last move's hockey stick is completed with its via", BottomTarget, tSpot{14, 20}, "Bottom",
+       "V 14,20", "10,15-10,20 L1; 10,20-14,20 L1; 14,20-30,20 L16; 30,15-30,20 L16", 0},
+      {"a route the engine cannot finish ends with its via and a beep", BottomTarget, NoMove, "", "V 10,20",
        "10,15-10,20 L1", 1},
   };
   for (const tRow& row : rows) {
     for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
       for (const bool typed : {true, false}) {
-        if (typed && ask == eAsk::Enter)
+        // A typed line has no key and no bare move.
+        if (typed && (ask == eAsk::Enter || !std::isnan(row.move.x)))
           continue;
         SCOPED_TRACE(std::string(row.name) + (ask == eAsk::Enter ? " (ENTER)"
                                               : typed            ? " (typed)"
@@ -155,10 +166,11 @@ TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTh
         tCompletionBoard b(row.text());
         b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
         b.answers.Clear();
-        engine.SetNextResult(*row.engineLayer ? N1Result(row.engineLayer) : QByteArray());
+        const double end = std::isnan(row.move.x) ? 10 : row.move.x;
+        engine.SetNextResult(*row.engineLayer ? N1Result(row.engineLayer, end) : QByteArray());
         const QString before = b.BoardXml();
         const int steps = b.Steps();
-        ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, ask, typed);
+        ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, row.move, ask, typed);
         // The typed line's end ends the command too.
         EXPECT_EQ(b.command() != nullptr, !typed);
         EXPECT_FALSE(b.Routing());
@@ -185,44 +197,6 @@ TEST_F(SingleRouteCompletionTest, CompletionPlacesTheViaTheTargetNeedsAndHandsTh
   }
 }
 
-// After a move the hockey stick toward the mouse is part of the route that is completed:
-// the via goes at its end, and one UNDO takes back the stick, the via and the engine's
-// wires together.
-TEST_F(SingleRouteCompletionTest, TheLastMovesHockeyStickJoinsTheCompletion)
-{
-  for (const eAsk ask : {eAsk::Word, eAsk::Enter}) {
-    SCOPED_TRACE(ask == eAsk::Enter ? "ENTER" : "word");
-    tFakeEngine engine;
-    tCompletionBoard b(BottomTarget());
-    b.Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
-    engine.SetNextResult(
-        "(net \"N1\" (wire (path \"Bottom\" 64000 4480000 6400000 9600000 6400000 9600000 4800000)))\n");
-    const QString before = b.BoardXml();
-    const int steps = b.Steps();
-    b.Run("ROUTE");
-    b.Click(R1Pad1);
-    b.Click(10, 20);
-    b.Move(14, 20);
-    if (ask == eAsk::Enter)
-      b.Key(Qt::Key_Return);
-    else
-      b.Run("Complete");
-    EXPECT_FALSE(b.Routing());
-    EXPECT_EQ(ViaNames(b, "N1").toStdString(), "V 14,20");
-    EXPECT_EQ(Track(b, "N1").toStdString(),
-              "10,15-10,20 L1; 10,20-14,20 L1; 14,20-30,20 L16; 30,15-30,20 L16");
-    EXPECT_TRUE(b.AirWires("N1").empty());
-    EXPECT_EQ(b.beeps.Count(), 0);
-    EXPECT_EQ(RuleFindings(b).toStdString(), "");
-    EXPECT_EQ(b.Steps() - steps, 2);
-    b.Undo(1);
-    EXPECT_EQ(Track(b, "N1").toStdString(), "10,15-10,20 L1");
-    EXPECT_EQ(ViaNames(b, "N1").toStdString(), "");
-    b.Undo(b.Steps() - steps);
-    EXPECT_EQ(b.BoardXml(), before);
-  }
-}
-
 // Without a target at the airwire's far end, or without an airwire, nothing goes to the
 // engine: the route ends as it stands with a beep, and ENTER or the word outside a
 // route does nothing.
@@ -243,7 +217,7 @@ TEST_F(SingleRouteCompletionTest, ARouteWithoutAnAirwireTargetEndsWithABeep)
     EXPECT_EQ(b.beeps.Count(), 0);
     EXPECT_EQ(b.BoardXml(), before);
     // N4 is a lone wire: no airwire leads from it.
-    ClickAndComplete(b, {tSpot{10, 5}, tSpot{10, 8}}, ask, false);
+    ClickAndComplete(b, {tSpot{10, 5}, tSpot{10, 8}}, NoMove, ask, false);
     EXPECT_FALSE(b.Routing());
     EXPECT_EQ(b.beeps.Count(), 1);
     EXPECT_TRUE(engine.Log().isEmpty()) << engine.Log().join(QLatin1Char('\n')).toStdString();
@@ -266,8 +240,8 @@ TEST_F(SingleRouteCompletionTest, TheWordCompletesInEveryModeAndEnterOnlyWhereOb
       tFakeEngine engine;
       tCompletionBoard b(BottomTarget());
       b.Run(QStringLiteral("SET WIRE_BEND 1; SET OBSTACLE_MODE %1;").arg(QLatin1String(mode)));
-      engine.SetNextResult(N1Result("Bottom"));
-      ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, ask, false);
+      engine.SetNextResult(N1Result("Bottom", 10));
+      ClickAndComplete(b, {R1Pad1, tSpot{10, 20}}, NoMove, ask, false);
       EXPECT_EQ(b.Routing(), !completes);
       EXPECT_EQ(engine.CountLines(QStringLiteral("route fromto ")), completes ? 1 : 0);
       EXPECT_EQ(ViaNames(b, "N1").toStdString(), completes ? "V 10,20" : "");
