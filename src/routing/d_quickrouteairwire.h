@@ -1,11 +1,17 @@
-// QROUTEAIRWIRE: quick Route Airwire.
+// QROUTEAIRWIRE: a click on an airwire, wire, pad or via routes one airwire of its
+// signal through the quick-route engine.
 #pragma once
 
-#include "commands/commands.h"
+#include "routing/d_quickroute.h"
 
-class cCmdQuickRouteAirWire : public cCommand
+class cCmdQuickRouteAirWire : public cCmdQuickRoute
 {
+  Q_OBJECT
 public:
   cCmdQuickRouteAirWire();
-  eCommandState Start() override;
+  bool RawLeftPress(tPoint point, uint32_t modifiers) override;
+  void UpdatePrompt() override;
+
+  // The picked airwire itself, else the signal's airwire nearest to the point.
+  void RouteAirWireOf(oAny* object, tPoint point);
 };

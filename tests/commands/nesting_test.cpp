@@ -298,8 +298,8 @@ TEST(CommandClasses, ANewGridCommandHoldsFiftyMil)
 TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
 {
   tCommandWindow w;
-  w.Type(QStringLiteral("qroutesignal a b"));
-  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Qroutesignal command is not available yet.")});
+  w.Type(QStringLiteral("routemulti a b"));
+  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Routemulti command is not available yet.")});
   EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
   w.answers.Clear();
   // Each code builds its own class, and each class but GROUP refuses to start.
@@ -398,6 +398,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     // AUTO waits for signal names or the end of the line.
     if (code == cmdAuto)
+      continue;
+    // The quick-route commands wait for clicks.
+    if (code == cmdQrouteairwire || code == cmdQroutesignal || code == cmdQroutemulti)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

@@ -1,0 +1,82 @@
+#include "routing/d_quickroute.h"
+
+#include "geometry/geomutils.h"
+#include "kelvoassert.h"
+#include "model/o_drawin.h"
+#include "routing/routetoolutils.h"
+#include "routing/simplifyda.h"
+#include "settings.h"
+
+#include <QString>
+
+namespace {
+
+constexpr uint32_t QuickRoutePickMarks = 0x300;
+
+} // namespace
+
+cCmdQuickRoute::cCmdQuickRoute() = default;
+
+cCmdQuickRoute::~cCmdQuickRoute()
+{
+  delete router;
+}
+
+cCommand::eCommandState cCmdQuickRoute::Start()
+{
+  oDrawing* drawing = GetDrawing();
+  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  oBoard* board = root ? root->ToBoard() : nullptr;
+  if (!board)
+    return Error(TR("The Route command can only be used in a board!"));
+  const eCommandState state = cCommand::Start();
+  if (state != csContinue)
+    return state;
+  UpdatePrompt();
+  delete router;
+  router = CreateSimplifyDA(board);
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdQuickRoute::WordParameter(const QString& text)
+{
+  oDrawing* drawing = GetDrawing();
+  if (drawing && IsNumericText(text))
+    SetWireWidth(drawing->GetSettings(), text);
+  return csContinue;
+}
+
+void cCmdQuickRoute::Suspend(bool takesCanvas)
+{
+  cCommand::Suspend(takesCanvas);
+}
+
+void cCmdQuickRoute::Resume()
+{
+  cCommand::Resume();
+  if (router)
+    router->SetDesignChanged();
+}
+
+void cCmdQuickRoute::LayerChanged()
+{
+  UpdatePrompt();
+  if (router)
+    router->SetDesignChanged();
+}
+
+oAny* cCmdQuickRoute::PickSignalObject(tPoint point)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return nullptr;
+  if (oAny* edited = drawing->GetRootObject())
+    edited->ClearFlagsRecursive(QuickRoutePickMarks);
+  oAny* found = FindRouteStart(drawing, point, [](oAny* object) { return object->Signal() != nullptr; });
+  return found && found->Signal() ? found : nullptr;
+}
+
+void cCmdQuickRoute::SetQuickRoutePrompt(const QString& lead, const QString& tail)
+{
+  SetPrompt(lead + QLatin1String("Quick Route ") + tail);
+}
