@@ -4,6 +4,7 @@
 // route; a route that cannot be completed ends all the same, with a beep. The stand-in's
 // own routes run straight from pin to pin, so the rows give it the result a real engine
 // would find around the fixture's obstacles.
+#include "command_line_run.h"
 #include "quickroute_fixture.h"
 #include "route_checks.h"
 #include "route_command_fixture.h"
@@ -301,6 +302,30 @@ TEST_F(SingleRouteCompletionTest, AViaThatMovesIsJoinedByWires)
     EXPECT_TRUE(direction >= sdVertical && direction <= sdDiagonalDown);
   }
   EXPECT_EQ(RuleFindings(b).toStdString(), "");
+}
+
+// kelvo -C completes the route as the editor here does, with the stand-in engine named
+// for both, and writes the same board.
+TEST(SingleRouteCompletionProcess, TheCommandLineCompletionWritesTheBoardTheEditorMakes)
+{
+  const char* const lines =
+      "GRID MM; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND; ROUTE (10 15) (10 20) Complete";
+  tFakeEngine engine;
+  engine.SetNextResult(N1Result("Bottom", 10));
+  const CommandLineRun::tResult run =
+      CommandLineRun::Run(BottomTarget(), QStringLiteral("route.brd"), QLatin1String(lines));
+  EXPECT_FALSE(run.process.timedOut);
+  EXPECT_EQ(run.process.exitCode, 0) << run.process.standardError.constData();
+  EXPECT_EQ(engine.CountLines(QStringLiteral("route fromto ")), 1);
+
+  oAnyPolyMap::Instance().Clear();
+  engine.SetNextResult(N1Result("Bottom", 10));
+  tCompletionBoard b(BottomTarget());
+  b.Run(QString::fromLatin1(lines) + QLatin1Char(';'));
+  EXPECT_EQ(Track(b, "N1").toStdString(), "10,15-10,20 L1; 10,20-30,20 L16; 30,15-30,20 L16");
+  const QString expected = b.BoardXml();
+  oAnyPolyMap::Instance().Clear();
+  EXPECT_EQ(run.board.toStdString(), expected.trimmed().toStdString());
 }
 
 } // namespace SingleRouteCompletion
