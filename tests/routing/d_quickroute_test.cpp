@@ -135,6 +135,40 @@ TEST_F(QuickRouteCommandTest, TheAirwireFormRoutesTheAirwireNearestTheClick)
     }
 }
 
+// A signal without an airwire gives the airwire form nothing to route: a beep and the
+// message, no job, no change.
+TEST_F(QuickRouteCommandTest, TheAirwireFormReportsASignalWithoutAirwire)
+{
+  tFakeEngine engine;
+  tQuickRouteCommandBoard b;
+  b.Run(QStringLiteral("QROUTESIGNAL (15 10);"));
+  ASSERT_EQ(b.RoutedEnds("S1").size(), 1);
+  const QString routed = b.BoardXml();
+  const int steps = b.UndoSteps();
+  struct tCase {
+    const char* what;
+    tMm at;
+  };
+  const tCase cases[] = {
+    {"the wire of a routed signal", {15, 10}},
+    {"the pad of a signal of one contact", {21, 10}},
+  };
+  b.Run(QStringLiteral("QROUTEAIRWIRE"));
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.ClearLog();
+    b.answers.Clear();
+    const int beeps = b.beeps.Count();
+    b.ClickAt(c.at.x, c.at.y);
+    EXPECT_EQ(b.answers.Texts(), QStringList{QStringLiteral("No Airwire selected")});
+    EXPECT_EQ(b.beeps.Count(), beeps + 1);
+    EXPECT_TRUE(engine.Log().isEmpty());
+    EXPECT_EQ(b.BoardXml(), routed);
+    EXPECT_EQ(b.UndoSteps(), steps);
+  }
+  EXPECT_NE(b.running(), nullptr);
+}
+
 // An airwire reached through the canvas's airwire catch (20 pixels), with nothing
 // routable under the point, is routed by both single forms.
 TEST_F(QuickRouteCommandTest, AnAirwireWithinReachOfTheClickIsRouted)
