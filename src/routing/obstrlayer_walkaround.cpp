@@ -29,6 +29,9 @@ constexpr size_t MaxPoints = 280;
 constexpr int MaxDetours = 400;
 constexpr size_t MaxAddedPoints = 120;
 constexpr int NudgeSteps = 100;
+// How far (internal units) a pushed-out end may lie beside the way in and still be on
+// it: below the rounding of the wires made from the line string.
+constexpr double OnWayIn = 0.5;
 // The index text of the reports when an entry names no polygon.
 constexpr const char* IndexCondition = "PolyEntry.second < obstrPolyList.size()";
 
@@ -224,6 +227,16 @@ void cObstructionLayer::MoveEndPointOut(tLineString& lineString)
   tDoublePoint point = old;
   if (!PushPointOut(point))
     return;
+  // An end pushed back onto the wire that led into the obstruction would make the line
+  // string run out and back over itself, which the walk cannot go around: the end inside
+  // would stay. The way in is cut short at the new end instead.
+  if (lineString.size() >= 2) {
+    tDoublePoint foot;
+    double away = 0;
+    ObstrUtils::NearestPointOnSegment(lineString[lineString.size() - 2], old, point, foot, away);
+    if (away <= ObstrWalkDetail::OnWayIn)
+      lineString.pop_back();
+  }
   tDoublePoint joint;
   if (GetOctilinearJoint(old, point, joint))
     lineString.push_back(joint);

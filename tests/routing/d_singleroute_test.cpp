@@ -428,3 +428,93 @@ TEST_F(SingleRouteTest, RoutingOffersTheRoutingBendStyles)
     EXPECT_EQ(b.Settings().wireBend, styles.second);
   }
 }
+
+namespace SingleRouteObstacleTests {
+
+using namespace RouteCommand;
+
+using SingleRouteObstacles = tRouteCommandTest;
+
+QString ObstacleTrack(tRouteCommandBoard& b, const char* signal)
+{
+  QStringList ends;
+  for (const oWire* wire : b.Wires(signal))
+    ends << tRouteCommandBoard::Name(wire);
+  return ends.join(QStringLiteral("; "));
+}
+
+// The islands of a signal's wires, joined where wire ends meet, and the ends that no
+// other wire of the signal meets.
+int WireIslands(const std::vector<oWire*>& wires, QStringList& openEnds)
+{
+  std::vector<int> island(wires.size());
+  for (size_t i = 0; i < wires.size(); ++i)
+    island[i] = int(i);
+  const auto root = [&island](int i) {
+    while (island[size_t(i)] != i)
+      i = island[size_t(i)];
+    return i;
+  };
+  openEnds.clear();
+  for (size_t i = 0; i < wires.size(); ++i)
+    for (const tPoint end : {wires[i]->OneEnd(), wires[i]->OtherEnd()}) {
+      bool met = false;
+      for (size_t j = 0; j < wires.size(); ++j)
+        if (j != i && (wires[j]->OneEnd() == end || wires[j]->OtherEnd() == end)) {
+          met = true;
+          island[size_t(root(int(j)))] = root(int(i));
+        }
+      if (!met)
+        openEnds << QStringLiteral("%1,%2").arg(tRouteCommandBoard::Mms(end.x), tRouteCommandBoard::Mms(end.y));
+    }
+  int count = 0;
+  for (size_t i = 0; i < wires.size(); ++i)
+    count += root(int(i)) == int(i);
+  openEnds.sort();
+  return count;
+}
+
+// Whatever the obstacle mode makes of a move onto another signal's copper, no copper
+// comes too close to it and its track stays one piece with the same open ends. N4 is a
+// track on its own: once pushed into more than one wire, its end wires are wire stubs
+// to the design rule check, which says nothing about the push.
+TEST_F(SingleRouteObstacles, AMoveOntoForeignCopperLeavesTheOtherSignalsWhole)
+{
+  struct tCase {
+    const char* mode;
+    tSpot target;
+  };
+  const tCase cases[] = {
+      {"PUSH", N4Middle},
+      {"WALKAROUND", N4Middle},
+      {"PUSH", N2Pad},
+      {"WALKAROUND", N2Pad},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 to (%2, %3)").arg(c.mode).arg(c.target.x).arg(c.target.y).toStdString());
+    tRouteCommandBoard b;
+    b.Run(QStringLiteral("SET OBSTACLE_MODE %1; SET WIRE_BEND 1;").arg(QLatin1String(c.mode)));
+    b.Run("ROUTE");
+    b.Click(R1Pad1);
+    const auto expectWhole = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::string tracks = "N1: " + ObstacleTrack(b, "N1").toStdString() +
+                                 "\nN4: " + ObstacleTrack(b, "N4").toStdString();
+      QStringList findings = b.Drc();
+      const QStringList stubs = findings.filter(QStringLiteral("Wire Stub: "));
+      for (const QString& stub : stubs)
+        findings.removeOne(stub);
+      EXPECT_EQ(findings, QStringList()) << tracks;
+      QStringList openEnds;
+      EXPECT_EQ(WireIslands(b.Wires("N4"), openEnds), 1) << tracks;
+      EXPECT_EQ(openEnds, (QStringList{QStringLiteral("10,5"), QStringLiteral("30,5")})) << tracks;
+      EXPECT_LE(stubs.size(), 2) << tracks;
+    };
+    b.Move(c.target.x, c.target.y);
+    expectWhole("moved");
+    b.Click(c.target.x, c.target.y);
+    expectWhole("clicked");
+  }
+}
+
+} // namespace SingleRouteObstacleTests

@@ -224,6 +224,29 @@ TEST_F(Walkarounds, AnEndInsideAForeignPadEndsOnTheNearestPointOfItsGrownOutline
       EXPECT_TRUE(walk.layer.IsPointFree(end)) << end.x << "," << end.y;
 }
 
+// An end on the way in, where the outline's nearest point lies back on the wire that
+// led there: the wire stops short at that point instead of running in and out again.
+TEST_F(Walkarounds, AnEndInsideAForeignPadOnTheWayInStopsShortOnTheWay)
+{
+  int32_t R = 0, T = 0;
+  OctagonRadii(Mm(1.6), RouteWidth / 2 + Mm(0.2), R, T);
+  struct tCase {
+    const char* what;
+    double x;
+  };
+  const tCase cases[] = {{"at the centre", 20}, {"short of the centre", 19.6}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tWalk walk(Element("F", "PAD", 20, 15), Signal("T", Ref("F")));
+    ASSERT_TRUE(walk.Run(At(c.x, 15)));
+    ASSERT_EQ(walk.toRemove.size(), 1u) << "the wire into the pad stays";
+    ASSERT_EQ(walk.toAdd.size(), 1u) << Points(walk.toAdd).toStdString();
+    EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
+    EXPECT_EQ(walk.toAdd.front()->OtherEnd(), tPoint(At(20, 15).x - R, At(20, 15).y));
+    EXPECT_TRUE(walk.layer.IsPointFree(walk.toAdd.front()->OtherEnd()));
+  }
+}
+
 TEST_F(Walkarounds, APathToACursorBeyondTheBoardIsCutAtTheOutline)
 {
   const QString outline = WireW(0, 0, 40, 0, 0, 20) + WireW(40, 0, 40, 30, 0, 20) + WireW(40, 30, 0, 30, 0, 20) +
