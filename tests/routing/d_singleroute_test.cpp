@@ -2,6 +2,7 @@
 // route starts, how signal names and its own word start or end routes, where it aims
 // the hockey stick (bend side, the point that never turns back over the last wire, the
 // compass directions of Ctrl) and how a finished track is cleaned up.
+#include "route_checks.h"
 #include "route_command_fixture.h"
 
 #include "routing/d_singleroute.h"
@@ -443,37 +444,6 @@ QString ObstacleTrack(tRouteCommandBoard& b, const char* signal)
   return ends.join(QStringLiteral("; "));
 }
 
-// The islands of a signal's wires, joined where wire ends meet, and the ends that no
-// other wire of the signal meets.
-int WireIslands(const std::vector<oWire*>& wires, QStringList& openEnds)
-{
-  std::vector<int> island(wires.size());
-  for (size_t i = 0; i < wires.size(); ++i)
-    island[i] = int(i);
-  const auto root = [&island](int i) {
-    while (island[size_t(i)] != i)
-      i = island[size_t(i)];
-    return i;
-  };
-  openEnds.clear();
-  for (size_t i = 0; i < wires.size(); ++i)
-    for (const tPoint end : {wires[i]->OneEnd(), wires[i]->OtherEnd()}) {
-      bool met = false;
-      for (size_t j = 0; j < wires.size(); ++j)
-        if (j != i && (wires[j]->OneEnd() == end || wires[j]->OtherEnd() == end)) {
-          met = true;
-          island[size_t(root(int(j)))] = root(int(i));
-        }
-      if (!met)
-        openEnds << QStringLiteral("%1,%2").arg(tRouteCommandBoard::Mms(end.x), tRouteCommandBoard::Mms(end.y));
-    }
-  int count = 0;
-  for (size_t i = 0; i < wires.size(); ++i)
-    count += root(int(i)) == int(i);
-  openEnds.sort();
-  return count;
-}
-
 // Whatever the obstacle mode makes of a move onto another signal's copper, no copper
 // comes too close to it and its track stays one piece with the same open ends. N4 is a
 // track on its own: once pushed into more than one wire, its end wires are wire stubs
@@ -506,7 +476,7 @@ TEST_F(SingleRouteObstacles, AMoveOntoForeignCopperLeavesTheOtherSignalsWhole)
         findings.removeOne(stub);
       EXPECT_EQ(findings, QStringList()) << tracks;
       QStringList openEnds;
-      EXPECT_EQ(WireIslands(b.Wires("N4"), openEnds), 1) << tracks;
+      EXPECT_EQ(RouteChecks::WireIslands(b.Wires("N4"), openEnds), 1) << tracks;
       EXPECT_EQ(openEnds, (QStringList{QStringLiteral("10,5"), QStringLiteral("30,5")})) << tracks;
       EXPECT_LE(stubs.size(), 2) << tracks;
     };

@@ -26,6 +26,7 @@ namespace PusherTest {
 
 using namespace ObstructionBoard;
 using RouteChecks::AirWires;
+using RouteChecks::WireIslands;
 using RouteChecks::RuleFindings;
 using RouteBoard::At;
 using RouteBoard::tFreshPolygonMap;
@@ -325,6 +326,20 @@ TEST_F(Pushes, ATrackPushedAroundTheRoutesEndIsPushedOnWithTheNextSegment)
   // Two steps: the second undo gives the file back.
   run.board.canvas().GetUndoHandler().Undo(false);
   run.ExpectClean(true, "two segments");
+}
+
+// A route that ends on the middle of a free-standing track: the track is led round the
+// route's end and stays one piece between its old open ends.
+TEST_F(Pushes, ATrackUnderTheRoutesEndIsLedRoundItInOnePiece)
+{
+  tPushRun run(QString(), Signal("T", WireW(10, 5, 30, 5, 0.2)));
+  run.Propose({At(10, 15), At(20, 5)});
+  ASSERT_TRUE(run.Push());
+  QStringList openEnds;
+  EXPECT_EQ(WireIslands(run.board.Wires("T"), openEnds), 1) << Geometry(run.board.Wires("T")).toStdString();
+  EXPECT_EQ(openEnds, (QStringList{QStringLiteral("10,5"), QStringLiteral("30,5")}));
+  EXPECT_GT(run.board.Wires("T").size(), 1u) << "the track did not move";
+  run.ExpectClean(true, "route end on the track");
 }
 
 } // namespace PusherTest

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace RouteChecks {
 
@@ -48,6 +49,37 @@ inline std::map<QString, int> AirWires(RouteBoard::tRouteBoard& board)
     counts[item->ToSignal()->GetName()] = count;
   }
   return counts;
+}
+
+// The islands of a signal's wires, joined where wire ends meet, and the ends that no
+// other wire of the signal meets.
+inline int WireIslands(const std::vector<oWire*>& wires, QStringList& openEnds)
+{
+  std::vector<int> island(wires.size());
+  for (size_t i = 0; i < wires.size(); ++i)
+    island[i] = int(i);
+  const auto root = [&island](int i) {
+    while (island[size_t(i)] != i)
+      i = island[size_t(i)];
+    return i;
+  };
+  openEnds.clear();
+  for (size_t i = 0; i < wires.size(); ++i)
+    for (const tPoint end : {wires[i]->OneEnd(), wires[i]->OtherEnd()}) {
+      bool met = false;
+      for (size_t j = 0; j < wires.size(); ++j)
+        if (j != i && (wires[j]->OneEnd() == end || wires[j]->OtherEnd() == end)) {
+          met = true;
+          island[size_t(root(int(j)))] = root(int(i));
+        }
+      if (!met)
+        openEnds << QStringLiteral("%1,%2").arg(RouteBoard::tRouteBoard::Mms(end.x), RouteBoard::tRouteBoard::Mms(end.y));
+    }
+  int count = 0;
+  for (size_t i = 0; i < wires.size(); ++i)
+    count += root(int(i)) == int(i);
+  openEnds.sort();
+  return count;
 }
 
 } // namespace RouteChecks
