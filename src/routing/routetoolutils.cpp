@@ -508,6 +508,13 @@ bool IsAnyWire(oAny* Obj)
 
 oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept)
 {
+  return FindRouteStart(drawing, point, accept,
+                        [&](tPoint at) { return FindNearestAirwire(drawing, at, accept); });
+}
+
+oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept,
+                     const tAirwireStep& airwireStep)
+{
   if (!drawing)
     return nullptr;
   const int current = drawing->GetSettings().GetCurrentLayer();
@@ -521,7 +528,7 @@ oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& ac
   const std::function<oAny*()> attempts[] = {
       [&] { return FindConnectableAt(drawing, point, first, IsContactOrVia); },
       [&] { return FindConnectableAt(drawing, point, cLayerSet{current}, IsAnyWire); },
-      [&]() -> oAny* { return FindNearestAirwire(drawing, point, accept); },
+      [&]() -> oAny* { return airwireStep ? airwireStep(point) : nullptr; },
       [&] { return FindConnectableAt(drawing, point, othersAndPads, IsContactOrVia); },
       [&] { return FindConnectableAt(drawing, point, others, IsAnyWire); },
   };
@@ -577,9 +584,10 @@ bool IsPointOnCopper(oAny* Obj, tPoint point, int layer)
   return true;
 }
 
-oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept)
+oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept,
+                          bool evenWithLayerHidden)
 {
-  if (!drawing || !drawing->GetSettings().GetLayerInfo().IsShown(WireKinds::UnroutedLayer))
+  if (!drawing || (!evenWithLayerHidden && !drawing->GetSettings().GetLayerInfo().IsShown(WireKinds::UnroutedLayer)))
     return nullptr;
   const oBoard* board = drawing->GetBoard();
   if (!board)

@@ -117,6 +117,10 @@ bool IsBendStyle7To9(const oDrawing* Drawing);
 // other shown copper layers, a wire on them. An object accept refuses lets the next
 // attempt run. Null when nothing is found.
 oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept);
+// The same attempts with another airwire step in third place.
+using tAirwireStep = std::function<oWire*(tPoint point)>;
+oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept,
+                     const tAirwireStep& airwireStep);
 // The first object at the point on the layers, lowest layer number first, that is a
 // hit on shown copper.
 oAny* FindConnectableAt(oDrawing* drawing, tPoint point, const cLayerSet& layers, const tObjectPredicate& kind);
@@ -128,8 +132,10 @@ bool IsHitOnShownCopper(oDrawing* drawing, oAny* Obj, tPoint point, const cLayer
 // the copper, its border on it).
 bool IsPointOnCopper(oAny* Obj, tPoint point, int layer);
 // The nearest airwire within 20 pixels among the nearest airwire of each signal whose
-// airwires are shown; null while the airwire layer is not shown.
-oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept);
+// airwires are shown; null while the airwire layer is not shown, unless the search is
+// told to look past the layer.
+oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept,
+                          bool evenWithLayerHidden = false);
 
 // The two kinds FindRouteStart looks for.
 bool IsContactOrVia(oAny* Obj);

@@ -470,7 +470,7 @@ void cObjectContextMenu::Action(QAction* action)
   if (code == cmdRipup)
     cCmdRipup::SetRipupModeFromMenu(action->text());
   else if (code == cmdFanout)
-    SetFanoutModeFromLabel(action->text());
+    cCmdFanout::SetFanoutModeFromMenu(action->text());
 }
 
 // ---------------------------------------------------------------------------------

@@ -402,6 +402,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // The quick-route commands wait for clicks.
     if (code == cmdQrouteairwire || code == cmdQroutesignal || code == cmdQroutemulti)
       continue;
+    // FANOUT waits for names and clicks.
+    if (code == cmdFanout)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);

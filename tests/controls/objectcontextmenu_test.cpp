@@ -457,10 +457,10 @@ TEST_F(ObjectContextMenu, ChoicesGiveCodesTextsAndModifiers)
   for (const tCase& c : cases) {
     cObjectContextMenu menu(nullptr, c.object, nullptr, false, false, true);
     cCmdRipup::SetRipupModeFromMenu(QStringLiteral("Signal"));
-    SetFanoutModeFromLabel(QString());
+    cCmdFanout::SetFanoutModeFromMenu(QString());
     ASSERT_TRUE(Choose(menu, QLatin1String(c.label))) << c.label;
     EXPECT_EQ(cCmdRipup::ripupModeOverride, c.ripupMode) << c.label;
-    EXPECT_EQ(cCmdFanout::GetRequestedMode(), c.fanoutMode) << c.label;
+    EXPECT_EQ(cCmdFanout::fanoutModeOverride, c.fanoutMode) << c.label;
     EXPECT_EQ(menu.GetResultCode(), c.code) << c.label;
     EXPECT_EQ(menu.GetResultModifiers(), c.modifiers) << c.label;
     EXPECT_EQ(menu.GetResultText(), c.text) << c.label;

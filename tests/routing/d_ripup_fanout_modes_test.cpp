@@ -25,8 +25,8 @@ TEST(RipupFanoutModes, LabelsChooseTheModeAndOthersKeepOrClearIt)
   };
   for (const auto& c : cases) {
     cCmdRipup::SetRipupModeFromMenu(QLatin1String(c.label));
-    SetFanoutModeFromLabel(QLatin1String(c.label));
+    cCmdFanout::SetFanoutModeFromMenu(QLatin1String(c.label));
     EXPECT_EQ(cCmdRipup::ripupModeOverride, c.ripup) << c.label;
-    EXPECT_EQ(cCmdFanout::GetRequestedMode(), c.fanout) << c.label;
+    EXPECT_EQ(cCmdFanout::fanoutModeOverride, c.fanout) << c.label;
   }
 }

@@ -84,7 +84,7 @@ private:
 class tQuickRouteBoard : public RouteBoard::tRouteBoard
 {
 public:
-  tQuickRouteBoard() : tRouteBoard(FixtureText()) {}
+  explicit tQuickRouteBoard(const QByteArray& text = FixtureText()) : tRouteBoard(text) {}
 
   oContact* ContactOf(const char* element, const char* name)
   {

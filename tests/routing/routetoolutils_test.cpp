@@ -444,6 +444,9 @@ TEST_F(RouteTools, NearestAirwireLooksAtOneAirwirePerSignal)
   b.Signal("B")->airwiresHidden = false;
   b.drawing()->GetSettings().GetLayerInfo().flags[19] &= uint8_t(~0x04);
   EXPECT_EQ(FindNearestAirwire(b.drawing(), At(35, 30), nullptr), nullptr);
+  EXPECT_EQ(tRouteBoard::Name(FindNearestAirwire(b.drawing(), At(35, 30), nullptr, true)),
+            QStringLiteral("A 30,30>40,30"))
+    << "a search told to look past the hidden layer finds it";
 }
 
 TEST_F(RouteTools, WithoutADrawWindowTheTolerancesAreZeroAfterTheAssertion)
