@@ -19,7 +19,6 @@ int cCmdFanout::fanoutModeOverride = -1;
 namespace {
 
 // The pick marks that an earlier pick may have left on the edited objects.
-constexpr uint32_t FanoutPickMarks = 0x300;
 // Elements only, in the pick list's usual order.
 constexpr uint32_t FanoutElementPickClass = 0x1;
 constexpr int FanoutPickKind = 116;
@@ -141,9 +140,7 @@ cCommand::eCommandState cCmdFanout::WordParameter(const QString& text)
 cCommand::eCommandState cCmdFanout::Click(int32_t x, int32_t y, uint32_t)
 {
   oDrawing* drawing = GetDrawing();
-  if (drawing)
-    if (oAny* edited = drawing->GetRootObject())
-      edited->ClearFlagsRecursive(FanoutPickMarks);
+  ClearPickMarks(drawing);
   const int mode = fanoutModeOverride != -1 ? fanoutModeOverride : FanoutMode();
   if (mode == 0) {
     oAny* picked = PickObject(x, y, cLayerSet(), cLayerSet(), FanoutElementPickClass, FanoutPickKind, false);

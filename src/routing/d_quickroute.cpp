@@ -9,12 +9,6 @@
 
 #include <QString>
 
-namespace {
-
-constexpr uint32_t QuickRoutePickMarks = 0x300;
-
-} // namespace
-
 cCmdQuickRoute::cCmdQuickRoute() = default;
 
 cCmdQuickRoute::~cCmdQuickRoute()
@@ -70,8 +64,7 @@ oAny* cCmdQuickRoute::PickSignalObject(tPoint point)
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return nullptr;
-  if (oAny* edited = drawing->GetRootObject())
-    edited->ClearFlagsRecursive(QuickRoutePickMarks);
+  ClearPickMarks(drawing);
   oAny* found = FindRouteStart(drawing, point, [](oAny* object) { return object->Signal() != nullptr; });
   return found && found->Signal() ? found : nullptr;
 }

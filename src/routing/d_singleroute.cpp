@@ -31,7 +31,6 @@ constexpr int RouteBendScheme = 1;
 // has a bend side to choose.
 constexpr int StraightBend = 2;
 constexpr int FollowingBend = 7;
-constexpr uint32_t PickMarks = 0x300;
 
 bool HasBendSide(int style)
 {
@@ -111,8 +110,7 @@ void cCmdSingleRoute::StartSingleRoute(tPoint point, uint32_t modifiers, oAny* o
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
-  if (oAny* root = drawing->GetRootObject())
-    root->ClearFlagsRecursive(SingleRouteDetail::PickMarks);
+  ClearPickMarks(drawing);
   flip = false;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   tRouteData route;

@@ -12,12 +12,6 @@
 
 #include <vector>
 
-namespace {
-
-constexpr uint32_t PickMarks = 0x300;
-
-} // namespace
-
 cCmdSmoothSignal::cCmdSmoothSignal()
 {
 }
@@ -46,8 +40,7 @@ bool cCmdSmoothSignal::RawLeftPress(tPoint point, uint32_t)
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return true;
-  if (oAny* edited = drawing->GetRootObject())
-    edited->ClearFlagsRecursive(PickMarks);
+  ClearPickMarks(drawing);
   if (oAny* found = FindRouteStart(drawing, point, [](oAny* object) { return object->Signal() != nullptr; }))
     SmoothTrack(found);
   return true;

@@ -506,6 +506,13 @@ bool IsAnyWire(oAny* Obj)
   return Obj->ToWire() != nullptr;
 }
 
+void ClearPickMarks(oDrawing* drawing)
+{
+  constexpr uint32_t PickMarks = ofMarked | ofMarkedInside;
+  if (oAny* edited = drawing ? drawing->GetRootObject() : nullptr)
+    edited->ClearFlagsRecursive(PickMarks);
+}
+
 oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept)
 {
   return FindRouteStart(drawing, point, accept,

@@ -112,6 +112,10 @@ bool IsBendStyle7To9(const oDrawing* Drawing);
 
 // ---- Where a route starts
 
+// Takes the pick marks off the drawing's edited object and everything below it, as every
+// route command does before it picks.
+void ClearPickMarks(oDrawing* drawing);
+
 // The object under the point at which a route starts, tried in this order: a contact or
 // via on the current layer, a wire on it, the nearest airwire, a contact or via on the
 // other shown copper layers, a wire on them. An object accept refuses lets the next
