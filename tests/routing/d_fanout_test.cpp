@@ -2,8 +2,9 @@
 // (20, 20) with its leads 1 at (19, 16) and 5 at (21, 24); R1 and R2, two-SMD parts at
 // (10, 40) and (30, 40); U2, a 6 x 6 ball grid at (45, 15). GND joins U1.1 and R1.1 by
 // an airwire, N2 joins U1.5 and R2.1 by a top wire from (29, 40) up to (29, 30) and an
-// airwire on to the lead; the other leads and balls have one signal each. The stand-in
-// engine breaks out every pin of a component it is told to by a short wire and a via.
+// airwire on to the lead; the other leads and balls have one signal each. The board's
+// via rules make vias small enough to sit between the balls. The stand-in engine breaks
+// out every pin of a component it is told to by a short wire and a via clear of the pads.
 #include "quickroute_fixture.h"
 #include "command_line_run.h"
 
@@ -40,13 +41,15 @@ bool FanoutSetsClearance(const tFakeEngine& engine)
   return !engine.Log().filter(QStringLiteral("(type via_via)")).isEmpty();
 }
 
-// The stand-in's breakout puts each via half a millimetre off its pad, into the pad's
-// copper, so the design rule check has findings of its own there: what counts here is
-// that one undo gives the board back.
-void FanoutUndoneByteForByte(tQuickRouteBoard& b, const QString& before)
+int FanoutViaCount(tQuickRouteBoard& b)
 {
-  b.Undo();
-  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  return b.BoardXml().count(QStringLiteral("<via "));
+}
+
+// The merged breakout breaks no design rule, and one undo gives the board back.
+void FanoutCleanAndUndone(tQuickRouteBoard& b, const QString& before)
+{
+  QuickRoute::ExpectCleanAndUndone(b, before, "the fanout's merge");
 }
 
 cCmdFanout* RunningFanout(tQuickRouteBoard& b)
@@ -81,30 +84,31 @@ TEST(FanoutCommand, WordsOfTheLineChooseModeDirectionAndWhatIsFannedOut)
     int modeBefore;
     QStringList breakouts; // in the engine's scripts, in order
     const char* step;      // the undo step of the fanout, or none
+    int vias;              // one per pin of the fanned-out signal or device
     QStringList messages;
     int modeAfter;
     int directionAfter;
     bool clearance; // a via clearance rule in the script
   } rows[] = {
-    {"FANOUT DEVICE U1", 1, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", {}, 0, 0, true},
-    {"fanout device u1", 1, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", {}, 0, 0, true},
+    {"FANOUT DEVICE U1", 1, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", 8, {}, 0, 0, true},
+    {"fanout device u1", 1, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", 8, {}, 0, 0, true},
     {"FANOUT SIGNAL GND", 0,
-     {"breakout component \"U1\" rectangle OUT", "breakout component \"R1\" rectangle OUT"}, "Fanout Signal", {}, 1, 0,
-     true},
+     {"breakout component \"U1\" rectangle OUT", "breakout component \"R1\" rectangle OUT"}, "Fanout Signal", 2, {},
+     1, 0, true},
     // One name per line: the device wins over a signal named after it.
-    {"FANOUT DEVICE U1 SIGNAL GND", 0, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", {}, 1, 0, true},
+    {"FANOUT DEVICE U1 SIGNAL GND", 0, {"breakout component \"U1\" rectangle OUT"}, "Fanout Device", 8, {}, 1, 0, true},
     // A name that is not found forgets the one before it.
-    {"FANOUT DEVICE U1 X99", 0, {}, nullptr, {"Device X99 not found"}, 0, 0, false},
-    {"FANOUT SIGNAL GND nope", 0, {}, nullptr, {"Signal nope not found"}, 1, 0, false},
-    {"FANOUT U1", 2, {}, nullptr, {"Unknown argument U1 to fanout command"}, 2, 0, false},
+    {"FANOUT DEVICE U1 X99", 0, {}, nullptr, 0, {"Device X99 not found"}, 0, 0, false},
+    {"FANOUT SIGNAL GND nope", 0, {}, nullptr, 0, {"Signal nope not found"}, 1, 0, false},
+    {"FANOUT U1", 2, {}, nullptr, 0, {"Unknown argument U1 to fanout command"}, 2, 0, false},
     // Direction words never start a fanout, in any case of letters.
-    {"FANOUT OUT", 0, {}, nullptr, {}, 0, 0, false},
-    {"FANOUT in", 0, {}, nullptr, {}, 0, 1, false},
-    {"FANOUT Alternate", 0, {}, nullptr, {}, 0, 2, false},
-    {"FANOUT IN U1", 0, {"breakout component \"U1\" rectangle IN"}, "Fanout Device", {}, 0, 1, true},
-    {"FANOUT ALTERNATE U1", 0, {"breakout component \"U1\" rectangle OUT_IN"}, "Fanout Device", {}, 0, 2, false},
+    {"FANOUT OUT", 0, {}, nullptr, 0, {}, 0, 0, false},
+    {"FANOUT in", 0, {}, nullptr, 0, {}, 0, 1, false},
+    {"FANOUT Alternate", 0, {}, nullptr, 0, {}, 0, 2, false},
+    {"FANOUT IN U1", 0, {"breakout component \"U1\" rectangle IN"}, "Fanout Device", 8, {}, 0, 1, true},
+    {"FANOUT ALTERNATE U1", 0, {"breakout component \"U1\" rectangle OUT_IN"}, "Fanout Device", 8, {}, 0, 2, false},
     // A grid array breaks out as a butterfly, without the clearance rule.
-    {"FANOUT DEVICE U2", 0, {"breakout component \"U2\" butterfly"}, "Fanout Device", {}, 0, 0, false},
+    {"FANOUT DEVICE U2", 0, {"breakout component \"U2\" butterfly"}, "Fanout Device", 36, {}, 0, 0, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
@@ -133,7 +137,8 @@ TEST(FanoutCommand, WordsOfTheLineChooseModeDirectionAndWhatIsFannedOut)
     EXPECT_EQ(b.UndoSteps(), steps + 1);
     EXPECT_EQ(b.UndoText(), QLatin1String(row.step));
     EXPECT_NE(b.BoardXml(), before);
-    FanoutUndoneByteForByte(b, before);
+    EXPECT_EQ(FanoutViaCount(b), row.vias);
+    FanoutCleanAndUndone(b, before);
   }
 }
 
@@ -220,7 +225,7 @@ TEST(FanoutCommand, SignalClicksFindWiresAndAirwiresAlsoWithTheirLayerHidden)
       continue;
     }
     EXPECT_EQ(b.UndoText(), QStringLiteral("Fanout Signal"));
-    FanoutUndoneByteForByte(b, before);
+    FanoutCleanAndUndone(b, before);
   }
 }
 

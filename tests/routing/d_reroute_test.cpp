@@ -233,7 +233,7 @@ TEST_F(RerouteCommandTest, TypedWords)
       // A fanout with the lone via's own drill and diameter takes its place.
       {"REROUTE PIN C1-1;", nullptr,
        "circuit net \"FAN\" (use_via \"Round$0.4OD0.82ID0.8064L1-16\") | breakout component \"C1\" rectangle OUT", 0,
-       "FAN: V 30.5,45.5; W 30,45>30.5,45 L1; W 30.5,45>30.5,45.5 L1"},
+       "FAN: V 29.33,45; W 30,45>29.33,45 L1"},
       {"REROUTE Pin R1;", FormatOfPin, nullptr, 0},
       {"REROUTE Pin R1-2-3;", FormatOfPin, nullptr, 0},
       {"REROUTE PIN XX-1;", "Device XX not found", nullptr, 0},

@@ -251,7 +251,7 @@ TEST(EngineBridge, FanoutsRouteTheirDevicesAndPutReferencesBack)
   EXPECT_EQ(ReferenceOwners(b), owners);
   const QStringList log = engine.Log();
   EXPECT_TRUE(log.contains(QStringLiteral("breakout component \"R5\" rectangle OUT"))) << log.join('\n').toStdString();
-  ASSERT_EQ(b.RoutedWires("S4").size(), 3u) << "the lone wire and the L of the breakout";
+  ASSERT_EQ(b.RoutedWires("S4").size(), 2u) << "the lone wire and the stub of the breakout";
   EXPECT_TRUE(b.RoutedWires("T1").empty()) << "the other contact was hidden from the engine";
   EXPECT_EQ(b.Children<oVia>("S4", &oAny::ToVia).size(), 1u);
 
