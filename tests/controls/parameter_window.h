@@ -5,12 +5,8 @@
 
 #include "../commands/draw_window.h"
 #include "editor/editorwindow.h"
+#include "parameter_bar_build.h"
 #include "u_ctrl/parameterbar.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
 
 namespace ParameterControlTest {
 
@@ -21,17 +17,7 @@ inline cParameterBar& BarOf(tDrawWindow& window)
   return *window.window().GetParameterBar();
 }
 
-// Lets the event loop run until the bar's deferred build is over.
-inline void WaitForBuild(cParameterBar& bar)
-{
-  QElapsedTimer clock;
-  clock.start();
-  while (bar.IsRebuildPending() && clock.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  QCoreApplication::processEvents();
-}
+using ParameterBarBuild::WaitForBuild;
 
 // The window announces the command and the bar is built for it.
 inline void BuildFor(tDrawWindow& window, int code)

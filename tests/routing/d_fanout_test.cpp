@@ -9,10 +9,18 @@
 #include "command_line_run.h"
 
 #include "beep_count.h"
+#include "parameter_bar_build.h"
 #include "routing/d_fanout.h"
 #include "settings.h"
+#include "u_ctrl/parameterbar.h"
+#include "u_ctrl/parameterbuttons.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -57,21 +65,53 @@ cCmdFanout* RunningFanout(tQuickRouteBoard& b)
   return dynamic_cast<cCmdFanout*>(b.running());
 }
 
-// AUTO stands in for itself: it keeps its words and ends with its line.
+// AUTO stands in for itself: it keeps its words, and whether the command it nests in
+// was suspended then, and ends with its line.
 class tFanoutAutoSpy : public cCommand
 {
 public:
-  explicit tFanoutAutoSpy(QStringList* words) : words(words) {}
+  explicit tFanoutAutoSpy(QStringList* words, bool* outerSuspended) : words(words), outerSuspended(outerSuspended) {}
   eCommandState WordParameter(const QString& text) override
   {
     *words << text;
+    *outerSuspended = GetOuterCommand() && GetOuterCommand()->GetSuspendCount() > 0;
     return csContinue;
   }
   eCommandState AfterParameters() override { return csFinished; }
 
 private:
   QStringList* words;
+  bool* outerSuspended;
 };
+
+// The bar's button of that label, once the bar is built for the running command.
+cParameterButton* FanoutBarButton(tQuickRouteBoard& b, const QString& label)
+{
+  cParameterBar* bar = b.window->GetParameterBar();
+  ParameterBarBuild::WaitForBuild(*bar);
+  for (cParameterButton* button : bar->findChildren<cParameterButton*>())
+    if (button->text() == label)
+      return button;
+  return nullptr;
+}
+
+bool FanoutBarChecked(tQuickRouteBoard& b, const QString& label)
+{
+  const cParameterButton* button = FanoutBarButton(b, label);
+  return button && button->isChecked();
+}
+
+// A user's click: press and release over the button's middle.
+void FanoutClickButton(QAbstractButton* button)
+{
+  const QPointF middle = QRectF(button->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle.toPoint()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle.toPoint()), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QApplication::sendEvent(button, &release);
+}
 
 } // namespace
 
@@ -232,21 +272,30 @@ TEST(FanoutCommand, SignalClicksFindWiresAndAirwiresAlsoWithTheirLayerHidden)
 TEST(FanoutCommand, TheBgaButtonHandsOverToAutoAndComesBackInDeviceMode)
 {
   QStringList autoWords;
-  const cCommandBuilder previous = SetCommandBuilderHook(
-    [&autoWords](int code) -> cCommand* { return code == cmdAuto ? new tFanoutAutoSpy(&autoWords) : nullptr; });
+  bool fanoutSuspended = false;
+  const cCommandBuilder previous = SetCommandBuilderHook([&autoWords, &fanoutSuspended](int code) -> cCommand* {
+    return code == cmdAuto ? new tFanoutAutoSpy(&autoWords, &fanoutSuspended) : nullptr;
+  });
   tFakeEngine engine;
   {
     tQuickRouteBoard b(FanoutBoardText());
+    // Wide enough for the whole bar, none of it folded away.
+    b.window->resize(2400, 800);
+    b.window->show();
     b.Type(QStringLiteral("FANOUT SIGNAL"));
     cCmdFanout* fanout = RunningFanout(b);
     ASSERT_NE(fanout, nullptr);
-    // What the bar's "BGA Autorouter" button does: the mode, then the window's notice.
-    b.drawing()->GetSettings().fanoutTarget = 2;
-    b.window->slotParameterChanged();
+    cParameterButton* bga = FanoutBarButton(b, QStringLiteral("BGA Autorouter"));
+    ASSERT_NE(bga, nullptr) << "the bar shows FANOUT's modes";
+    EXPECT_TRUE(bga->isVisible());
+    EXPECT_TRUE(FanoutBarChecked(b, QStringLiteral("Fanout Signal")));
+    FanoutClickButton(bga);
     b.window->ProcessEvents();
     EXPECT_EQ(autoWords, QStringList{QStringLiteral("bga")});
+    EXPECT_TRUE(fanoutSuspended) << "AUTO runs nested in FANOUT";
     EXPECT_EQ(b.running(), fanout) << "FANOUT goes on after AUTO";
     EXPECT_EQ(b.drawing()->GetSettings().fanoutTarget, 0);
+    EXPECT_TRUE(FanoutBarChecked(b, QStringLiteral("Fanout Device"))) << "the bar shows the device mode";
     EXPECT_EQ(FanoutBreakouts(engine), QStringList());
     b.ClickAt(45, 15);
     EXPECT_EQ(FanoutBreakouts(engine), QStringList({"breakout component \"U2\" butterfly"}));
