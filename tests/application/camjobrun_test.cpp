@@ -1228,37 +1228,73 @@ QJsonObject AcceptanceJob()
 
 // What the Gerber writer's regions cost in Clipper alone, which the job keeps as it is
 // (its output order follows the order of Clipper's input): one offset of each pour's
-// fill by half its width and one union of them all.
-double RegionPassesMs(const QString& boardText)
+// fill by half its width and one union of them all. The offset is timed with the
+// even-odd pass that comes before it and, apart, that pass by itself on the same rings.
+struct tRegionPasses {
+  double simplifyMs = 0;
+  double offsetMs = 0;
+  double unionMs = 0;
+  double TotalMs() const { return offsetMs + unionMs; }
+};
+
+tRegionPasses RegionPassesMs(const QString& boardText)
 {
+  tRegionPasses passes;
   QString report;
   const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("board.brd"), boardText, &report));
   EXPECT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
   if (!drawing || !drawing->GetBoard())
-    return 0;
+    return passes;
   EXPECT_TRUE(drawing->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation));
-  QElapsedTimer timer;
-  timer.start();
-  ClipperLib::Clipper united;
+  std::vector<std::pair<const cContour*, int>> fills;
   ForEachObject(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
     ForEachObject(signal->ToSignal()->GetChildren(), [&](oAny* child) {
       const oPolygon* polygon = child->ToPolygon();
       const cContour* fill = polygon ? polygon->GetCalculatedData() : nullptr;
       if (fill && !fill->IsTerminator())
-        united.AddPaths(PenCoveredArea(fill, std::max(polygon->width, 319), 320), ClipperLib::ptSubject, true);
+        fills.emplace_back(fill, std::max(polygon->width, 319));
     });
   });
+  QElapsedTimer timer;
+  for (const auto& [fill, width] : fills) {
+    ClipperLib::Paths rings;
+    for (const cContour* c = fill; !c->IsTerminator(); c = c->Next()) {
+      ClipperLib::Path ring;
+      for (int32_t i = 0; i < c->GetCount(); ++i)
+        ring.emplace_back(c->GetPoint(i).x, c->GetPoint(i).y);
+      // As the writer takes them: without the repeated first point.
+      if (ring.size() > 1 && ring.front() == ring.back())
+        ring.pop_back();
+      rings.push_back(std::move(ring));
+    }
+    timer.start();
+    ClipperLib::SimplifyPolygons(rings, ClipperLib::pftEvenOdd);
+    passes.simplifyMs += timer.nsecsElapsed() / 1e6;
+  }
+  ClipperLib::Clipper united;
+  for (const auto& [fill, width] : fills) {
+    timer.start();
+    const ClipperLib::Paths area = PenCoveredArea(fill, width, 320);
+    passes.offsetMs += timer.nsecsElapsed() / 1e6;
+    united.AddPaths(area, ClipperLib::ptSubject, true);
+  }
+  timer.start();
   ClipperLib::Paths regions;
   united.Execute(ClipperLib::ctUnion, regions, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  passes.unionMs = timer.nsecsElapsed() / 1e6;
   EXPECT_FALSE(regions.empty());
-  return timer.nsecsElapsed() / 1e6;
+  return passes;
 }
 
-void PrintRegionPasses(const tJobRecord& record, double regionMs)
+void PrintRegionPasses(const tJobRecord& record, const tRegionPasses& passes)
 {
-  std::printf("  of it the regions' Clipper passes alone: %.1f ms = %.2f x (load + pours), %.0f %% of the job\n",
-              regionMs, regionMs / std::max(record.loadMs + record.pourMs, 1e-3),
-              100 * regionMs / std::max(record.jobMs, 1e-3));
+  const double reference = std::max(record.loadMs + record.pourMs, 1e-3);
+  std::printf("  of it the regions' Clipper passes alone: %.1f ms = %.2f x (load + pours), %.0f %% of the job\n"
+              "    (the offsets %.1f ms = %.2f x, of them the even-odd pass before them %.1f ms; the union %.1f ms"
+              " = %.2f x)\n",
+              passes.TotalMs(), passes.TotalMs() / reference, 100 * passes.TotalMs() / std::max(record.jobMs, 1e-3),
+              passes.offsetMs, passes.offsetMs / reference, passes.simplifyMs, passes.unionMs,
+              passes.unionMs / reference);
 }
 
 } // namespace CamJobRunTest
