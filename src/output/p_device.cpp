@@ -338,6 +338,12 @@ const std::vector<cBinaryString::tPiece>& cBinaryString::Pieces()
     pieces.emplace_back();
     i = j + 1;
   }
+  const auto plainNumber = [](const tPiece& piece) {
+    return piece.kind == tPiece::Integer && piece.plainInteger && !piece.starred;
+  };
+  pointForm = pieces.size() == 3 && plainNumber(pieces[0]) && plainNumber(pieces[1]) &&
+              pieces[2].kind == tPiece::None &&
+              pieces[0].literal.size() + pieces[1].literal.size() + pieces[2].literal.size() <= PointLiteralRoom;
   piecesCurrent = true;
   return pieces;
 }
@@ -443,6 +449,27 @@ int cBinaryString::FormatPointToFile(cFile* file, int x, int y)
 {
   if (!file || !file->stream)
     return -1;
+  const std::vector<tPiece>& parts = Pieces();
+  if (pointForm) {
+    // Plotting writes one such command for nearly every point: the bytes as Format
+    // makes them, without going through its general conversions.
+    char bytes[PointLiteralRoom + 2 * 11];
+    char* const end = bytes + sizeof bytes;
+    char* at = bytes;
+    const auto literal = [&at](const std::string& text) {
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+    };
+    literal(parts[0].literal);
+    at = std::to_chars(at, end, int32_t(x)).ptr;
+    literal(parts[1].literal);
+    at = std::to_chars(at, end, int32_t(y)).ptr;
+    literal(parts[2].literal);
+    const size_t size = size_t(at - bytes);
+    if (size > 0 && !file->Write(bytes, 1, size))
+      return -1;
+    return int(size);
+  }
   const cTemplateValue point[2] = {x, y};
   return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, point, 2,
                 false);

@@ -90,8 +90,15 @@ private:
   };
   const std::vector<tPiece>& Pieces();
 
+  // The bytes that may stand around the two numbers of a point written without the
+  // general formatting.
+  static constexpr size_t PointLiteralRoom = 200;
+
   std::vector<tPiece> pieces;
   bool piecesCurrent = false;
+  // The pieces are bytes, a plain number, bytes, a plain number and bytes, together
+  // within PointLiteralRoom.
+  bool pointForm = false;
   int capacity;
   int length = 0;
   int growth;

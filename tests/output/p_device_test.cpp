@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace p_device_test {
@@ -174,6 +175,62 @@ TEST(BinaryString, APointIsWrittenAsItsTwoCoordinates)
   }
   cBinaryString command(QStringLiteral("X%dY%d"));
   EXPECT_EQ(command.FormatPointToFile(nullptr, 1, 2), -1);
+}
+
+// Points are written for nearly every plotted line, partly without the general
+// conversions: whatever the template, a point gives the bytes and the count that the
+// same two values give through the general form, also where the file takes nothing.
+TEST(BinaryString, APointGivesTheBytesOfTheGeneralFormForEveryTemplate)
+{
+  const QString room(200 - 2, QLatin1Char('a'));
+  const QString templates[] = {
+      QStringLiteral("X%0.1dY%0.1dD01*\n"),
+      QStringLiteral("X%dY%iD03*"),
+      QStringLiteral("%d%d"),
+      QStringLiteral("%-dx%0d;"),
+      QStringLiteral("100%%X%dY%d%%"),
+      QStringLiteral("X%5dY%d"),
+      QStringLiteral("X%+dY%d"),
+      QStringLiteral("X%dY%x"),
+      QStringLiteral("X%*dY%d"),
+      QStringLiteral("X%dY%dZ%d"),
+      QStringLiteral("X%d"),
+      QStringLiteral("X%sY%d"),
+      QStringLiteral("X%dY%.2d"),
+      // The bytes around the numbers just within and just beyond what fits beside them.
+      QStringLiteral("<%d|%d") + room.left(room.size() - 1) + QLatin1Char('>'),
+      QStringLiteral("<%d|%d") + room + QLatin1Char('>'),
+  };
+  const int points[][2] = {{0, 0}, {-1, 1}, {INT_MIN, INT_MAX}, {1270, -254000}};
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString readOnly = folder.filePath(QStringLiteral("read-only.out"));
+  Touch(readOnly);
+  int fileNumber = 0;
+  for (const QString& text : templates) {
+    for (const auto& point : points) {
+      const std::string what = text.toStdString() + " with " + std::to_string(point[0]) + "," + std::to_string(point[1]);
+      cBinaryString command(text);
+      QByteArray written[2];
+      int results[2] = {0, 0};
+      for (const bool general : {false, true}) {
+        const QString path = folder.filePath(QStringLiteral("g%1.out").arg(++fileNumber));
+        {
+          cFile file(path, "wb");
+          ASSERT_NE(file.stream, nullptr);
+          results[general] = general ? command.FormatToFile(&file, {point[0], point[1]})
+                                     : command.FormatPointToFile(&file, point[0], point[1]);
+        }
+        written[general] = ReadAll(path);
+      }
+      EXPECT_EQ(results[0], results[1]) << what;
+      EXPECT_EQ(written[0], written[1]) << what;
+      cFile file(readOnly, "rb");
+      ASSERT_NE(file.stream, nullptr);
+      EXPECT_EQ(command.FormatPointToFile(&file, point[0], point[1]), command.FormatToFile(&file, {point[0], point[1]}))
+          << what << " into a file that takes nothing";
+    }
+  }
 }
 
 // A template is read apart once for all its writes: a new text or an added byte is
