@@ -10,7 +10,11 @@
 
 #include "beep_count.h"
 #include "parameter_bar_build.h"
+#include "message_answers.h"
 #include "routing/d_fanout.h"
+#include "routing/d_quickrouteairwire.h"
+#include "routing/d_quickroutemulti.h"
+#include "routing/d_quickroutesignal.h"
 #include "settings.h"
 #include "u_ctrl/parameterbar.h"
 #include "u_ctrl/parameterbuttons.h"
@@ -25,6 +29,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -301,6 +307,111 @@ TEST(FanoutCommand, TheBgaButtonHandsOverToAutoAndComesBackInDeviceMode)
     EXPECT_EQ(FanoutBreakouts(engine), QStringList({"breakout component \"U2\" butterfly"}));
   }
   SetCommandBuilderHook(previous);
+}
+
+// A schematic in an editor window of its own, for commands that only boards take.
+class tFanoutSheetWindow
+{
+public:
+  tFanoutSheetWindow()
+  {
+    cDocumentManager& manager = cDocumentManager::Instance();
+    document = manager.CreateNewDocument(manager.FindTypeById("schematic"));
+    window = std::make_unique<cEditorWindow>(wkSchematic);
+    window->SetDocument(document);
+    ClearCommandQueue(window->GetQueue());
+  }
+  ~tFanoutSheetWindow() { window->EndCommand(true); }
+
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> window;
+};
+
+// What a refused start must leave as it was.
+struct tFanoutUntouched {
+  QString xml;
+  int layer;
+  int steps;
+  int mode;
+  int direction;
+};
+
+tFanoutUntouched FanoutUntouched(cEditorWindow& window)
+{
+  oDrawing* drawing = window.GetDrawing();
+  const cDrawingSettings& settings = drawing->GetSettings();
+  return {EditBoard::XmlOf(drawing->GetRootObject()), settings.GetCurrentLayer(),
+          window.GetDrawWindow()->GetUndoHandler().GetUndoPosition(), settings.fanoutTarget,
+          settings.fanoutViaPlacement};
+}
+
+// Started on a drawing where it cannot work, the command object refuses with its
+// message and leaves the drawing, its current layer, its fanout settings and the undo
+// log as they were.
+TEST(FanoutCommand, StartRefusesOutsideABoardAndWithoutARouteLayer)
+{
+  const struct {
+    const char* what;
+    const char* command;
+    cCommand* (*make)();
+    bool board; // else a schematic
+    const char* message;
+  } rows[] = {
+    {"FANOUT in a schematic", "FANOUT", [] { return static_cast<cCommand*>(new cCmdFanout); }, false,
+     "The Fanout command can only be used in a board!"},
+    {"FANOUT with no signal layer in use", "FANOUT", [] { return static_cast<cCommand*>(new cCmdFanout); }, true,
+     "Can't activate Route layers!"},
+    {"QROUTEAIRWIRE in a schematic", "QROUTEAIRWIRE",
+     [] { return static_cast<cCommand*>(new cCmdQuickRouteAirWire); }, false,
+     "The Route command can only be used in a board!"},
+    {"QROUTESIGNAL in a schematic", "QROUTESIGNAL", [] { return static_cast<cCommand*>(new cCmdQuickRouteSignal); },
+     false, "The Route command can only be used in a board!"},
+    {"QROUTEMULTI in a schematic", "QROUTEMULTI", [] { return static_cast<cCommand*>(new cCmdQuickRouteMulti); },
+     false, "The Route command can only be used in a board!"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::unique_ptr<tQuickRouteBoard> board;
+    std::unique_ptr<tFanoutSheetWindow> sheet;
+    cEditorWindow* window = nullptr;
+    if (row.board) {
+      // None of the board's signal layers in use, and the current layer off them.
+      QByteArray text = FanoutBoardText();
+      for (const char* number : {"1", "2", "15", "16"}) {
+        const QByteArray layer = QByteArray("<layer number=\"") + number + "\"";
+        const int at = text.indexOf(layer);
+        text.replace(text.indexOf("active=\"yes\"", at), 12, "active=\"no\"");
+      }
+      board = std::make_unique<tQuickRouteBoard>(text);
+      board->drawing()->GetSettings().SetCurrentLayer(20);
+      window = board->window.get();
+    } else {
+      sheet = std::make_unique<tFanoutSheetWindow>();
+      window = sheet->window.get();
+    }
+    ASSERT_NE(window->GetDrawing(), nullptr);
+    const tFanoutUntouched before = FanoutUntouched(*window);
+    {
+      cMessageAnswers answers;
+      std::unique_ptr<cCommand> command(row.make());
+      command->Link(window, window->GetDrawWindow(), &window->GetQueue(), FindCommandByName(row.command));
+      EXPECT_EQ(command->Start(), cCommand::csError);
+      EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(row.message)});
+    }
+    const tFanoutUntouched after = FanoutUntouched(*window);
+    EXPECT_EQ(after.xml.toStdString(), before.xml.toStdString());
+    EXPECT_EQ(after.layer, before.layer);
+    EXPECT_EQ(after.steps, before.steps);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.direction, before.direction);
+    if (!board)
+      continue;
+    // Typed, the same: the message, and no command left running.
+    board->Type(QStringLiteral("FANOUT DEVICE U1;"));
+    EXPECT_EQ(board->answers.Texts(), QStringList{QLatin1String(row.message)});
+    EXPECT_EQ(board->running(), nullptr);
+    EXPECT_EQ(FanoutUntouched(*window).xml.toStdString(), before.xml.toStdString());
+  }
 }
 
 // kelvo -C runs the same line on the board and writes what the editor here writes.
