@@ -3135,9 +3135,16 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
     return;
   }
   const auto searchStart = std::chrono::steady_clock::now();
+  // A group names each shape once, as each of its layers is another: the marks show that
+  // in one pass. Were one named twice, the names say which, and it is not paired with
+  // itself; a mark left by another run only costs that sort.
+  ++m_groupSerial;
+  bool repeated = false;
   std::vector<cBox> boxes(count);
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < count; ++i) {
     boxes[i] = shapes[i]->GetBox();
+    repeated = shapes[i]->MarkGroup(m_groupSerial) || repeated;
+  }
   // Made in the order of the shapes, which lie in memory about as they were built.
   std::vector<cDrcPairFilter> filters;
   if (gFilterSegmentPairs) {
@@ -3147,10 +3154,8 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       filters[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
     }
   }
-  // A group names each shape once, as each of its layers is another; were one named
-  // twice, it would not be paired with itself.
   std::vector<uint32_t> names;
-  {
+  if (repeated) {
     std::vector<std::pair<const cDrcShape*, uint32_t>> named(count);
     for (size_t i = 0; i < count; ++i)
       named[i] = {shapes[i], uint32_t(i)};

@@ -217,6 +217,8 @@ public:
   int32_t GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode, bool& check,
                               int& flags, int& netClass) const;
   cDrcShapeFacts GetFacts() const;
+  // Marks the shape as named by the group of that serial; true when it already was.
+  bool MarkGroup(uint32_t serial) const { return std::exchange(m_group, serial) == serial; }
   // Ends of two dimension wires that nearly meet.
   void CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules& rules,
                                 cDrcFindingList& findings) const;
@@ -230,6 +232,7 @@ private:
   cBox m_box;
   mutable int m_layerClass = -1;
   mutable int m_role = -1;
+  mutable uint32_t m_group = 0;
 };
 
 // One collected object with its shapes and the facts the checks ask for, each worked out
@@ -615,6 +618,8 @@ private:
   uint64_t m_shapeBuildLayers = ~uint64_t(0);
   bool m_areaRun = false;
   bool m_useIndex = true;
+  // The serial of the group checked last, which its shapes are marked with.
+  uint32_t m_groupSerial = 0;
   cDrcProgress* m_progress = nullptr;
   cDrcStatistics m_statistics;
   cDrcFindingList m_pairFindings;

@@ -1093,6 +1093,107 @@ TEST(DrcShapes, ShapesCutFromACheckBlocksAreTheShapesBuiltOnTheHeap)
 
 namespace drc_test {
 
+// The collected objects of a board, each with every shape, and the group of a layer as
+// a check gathers it: by object, then by partner layer.
+class cGroupGatherer : public cDrcCollectingWalk {
+public:
+  cGroupGatherer(oDrawing& drawing, int layer)
+      : m_drawing(drawing), m_shared(std::make_shared<const cDesignRules>(*drawing.GetDesignRules())),
+        m_partners(GetDrcLayerRelation(layer).layers)
+  {
+  }
+
+  std::vector<std::unique_ptr<cDrcObject>> objects;
+  std::vector<cDrcShape*> group;
+
+private:
+  void Take(oAny* object) override
+  {
+    objects.push_back(std::make_unique<cDrcObject>(object, m_drawing.GetDesignRules(), m_shared,
+                                                   &m_drawing.GetSettings().copperLayers));
+    objects.back()->BuildShapes(kWholeBoard);
+    for (const int partner : m_partners)
+      if (cDrcShape* shape = objects.back()->GetShape(partner))
+        group.push_back(shape);
+  }
+
+  oDrawing& m_drawing;
+  std::shared_ptr<const cDesignRules> m_shared;
+  std::vector<int> m_partners;
+};
+
+// The findings of one group's pair checks, in the list's order.
+std::vector<std::pair<int, QString>> CheckGroup(oDrawing& drawing, int layer, const std::vector<cDrcShape*>& group,
+                                                bool useIndex)
+{
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+              INT32_MAX, INT32_MAX);
+  run.SetUseIndex(useIndex);
+  EXPECT_TRUE(run.CheckLayerGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), group));
+  std::vector<std::pair<int, QString>> found;
+  for (const tSeen& seen : ReadList())
+    found.emplace_back(seen.layer, seen.kind + QLatin1Char(' ') + seen.signature);
+  cDrcErrorHandler::Instance().ClearErrors(true);
+  return found;
+}
+
+} // namespace drc_test
+
+// A group that names a shape twice pairs each of its namings with the others but never
+// a shape with itself, as every pair tried in turn does; a group naming each once
+// gives what it gives after another check has gone over the same shapes. Copper and
+// stop-mask groups of boards with pads of no signal, which a pad compared with itself
+// would report.
+TEST(DrcRun, AShapeNamedTwiceInAGroupIsNotPairedWithItself)
+{
+  tDrcRunList guard;
+  const struct {
+    const char* name;
+    QString text;
+  } boards[] = {
+      {"seeded", MakeSeededBoardText(7, 150, 2, false, true)},
+      {"overlap", ReadFixture("overlap")},
+      {"stop", ReadFixture("stop")},
+  };
+  using tRepeat = std::function<std::vector<cDrcShape*>(const std::vector<cDrcShape*>&)>;
+  const std::pair<const char*, tRepeat> repeats[] = {
+      {"each once", [](const std::vector<cDrcShape*>& group) { return group; }},
+      {"one twice",
+       [](std::vector<cDrcShape*> group) {
+         group.push_back(group[group.size() / 2]);
+         return group;
+       }},
+      {"each twice, the second time backwards",
+       [](std::vector<cDrcShape*> group) {
+         group.insert(group.end(), group.rbegin(), group.rend());
+         return group;
+       }},
+  };
+  size_t findings = 0;
+  for (const auto& board : boards) {
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(board.text);
+    ASSERT_NE(loaded.Board(), nullptr) << board.name;
+    for (const int layer : {1, 29}) {
+      drc_test::cGroupGatherer gatherer(*loaded.drawing, layer);
+      loaded.Board()->Accept(gatherer, IdentityTransformation);
+      if (gatherer.group.empty())
+        continue;
+      for (const auto& [how, repeat] : repeats) {
+        SCOPED_TRACE(std::string(board.name) + ", layer " + std::to_string(layer) + ", " + how);
+        const std::vector<cDrcShape*> group = repeat(gatherer.group);
+        const auto plain = drc_test::CheckGroup(*loaded.drawing, layer, group, false);
+        const auto indexed = drc_test::CheckGroup(*loaded.drawing, layer, group, true);
+        EXPECT_TRUE(indexed == plain) << indexed.size() << " findings against " << plain.size();
+        EXPECT_TRUE(drc_test::CheckGroup(*loaded.drawing, layer, group, true) == plain) << "checked again";
+        findings += plain.size();
+      }
+    }
+  }
+  EXPECT_GT(findings, 100u);
+}
+
+namespace drc_test {
+
 // Every collected object of a board with its shapes on some wanted layers beside the
 // same object with shapes on every layer.
 class cWantedLayersComparer : public cDrcCollectingWalk {
