@@ -1666,11 +1666,19 @@ double ChordAllowance(const cContour* contour, int32_t half)
 {
   if (IsCompact(contour))
     return 0;
+  // A group's pairs ask with one distance after another, several times a pair: the last
+  // answer is kept, as the pair checks keep their other scratch between calls.
+  static int32_t lastHalf = 0;
+  static double last = -1;
+  if (last >= 0 && half == lastHalf)
+    return last;
   const double radius = std::max(half, 1);
   const double tolerance = std::min(kArcTolerance, 0.25 * radius);
   const double steps = std::min(M_PI / std::acos(1.0 - tolerance / radius), radius * M_PI);
   const double chord = std::min(M_PI, 1.5 * 2.0 * M_PI / steps);
-  return radius * (1.0 - std::cos(chord / 2.0)) + 2.0;
+  last = radius * (1.0 - std::cos(chord / 2.0)) + 2.0;
+  lastHalf = half;
+  return last;
 }
 
 // Of a circle or a round-ended line.
@@ -2023,14 +2031,24 @@ inline bool LineMissesBox(const cDrcPairFilter& line, const cDrcPairFilter& box,
   return along + extent <= -beyond || along - extent >= line.length + beyond;
 }
 
-// The sweep calls it for millions of pairs: here, not through the library's exports.
-inline bool PairSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
+// A few units and a little more for the rounding of the sums.
+inline double ApartMargin(int64_t reach)
+{
+  return (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9);
+}
+
+// The sweep calls it for millions of pairs: here, not through the library's exports,
+// with the margin of the reach worked out once.
+inline bool PairSurelyApartBy(const cDrcPairFilter& a, const cDrcPairFilter& b, double margin)
 {
   if (!(a.line || b.line) || a.halfWidth < 0 || b.halfWidth < 0 || (a.dimension && b.dimension))
     return false;
-  // A few units and a little more for the rounding of the sums.
-  const double margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9);
   return (a.line && LineMissesBox(a, b, margin)) || (b.line && LineMissesBox(b, a, margin));
+}
+
+inline bool PairSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t reach)
+{
+  return PairSurelyApartBy(a, b, ApartMargin(reach));
 }
 
 } // namespace
@@ -2877,9 +2895,10 @@ struct tDrcSweepBox {
   uint32_t index;
 };
 
+// Most boxes a sweep meets overlap in x and miss in y: those sides first.
 inline bool SweepBoxesMeet(const tDrcSweepBox& a, const tDrcSweepBox& b)
 {
-  return a.right >= b.left && b.right >= a.left && a.top >= b.bottom && b.top >= a.bottom;
+  return a.top >= b.bottom && b.top >= a.bottom && a.right >= b.left && b.right >= a.left;
 }
 
 void SortDrcBoxes(std::vector<tDrcSweepBox>& boxes)
@@ -2915,9 +2934,44 @@ struct tDrcGridShape {
   cDrcPairFilter filter;
 };
 
+// A close pair of a group by its shapes' places.
+struct tDrcClosePair {
+  uint32_t first, second;
+};
+
+// The close pairs of a group, written in place: a call that may grow a list for each of
+// a million pairs cost more than finding them. The room is neither filled in first nor
+// moved pair by pair when it grows.
+class cDrcClosePairs {
+public:
+  void Add(uint32_t first, uint32_t second)
+  {
+    if (m_count == m_room)
+      Grow();
+    m_pairs[m_count++] = tDrcClosePair{first, second};
+  }
+  size_t size() const { return m_count; }
+  const tDrcClosePair* begin() const { return m_pairs.get(); }
+  const tDrcClosePair* end() const { return m_pairs.get() + m_count; }
+
+private:
+  void Grow()
+  {
+    const size_t room = std::max<size_t>(2 * m_room, 4096);
+    std::unique_ptr<tDrcClosePair[]> grown(new tDrcClosePair[room]);
+    if (m_count)
+      std::memcpy(grown.get(), m_pairs.get(), m_count * sizeof(tDrcClosePair));
+    m_pairs = std::move(grown);
+    m_room = room;
+  }
+
+  std::unique_ptr<tDrcClosePair[]> m_pairs;
+  size_t m_count = 0, m_room = 0;
+};
+
 void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
-                    const std::vector<uint32_t>* names, int64_t reach,
-                    std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside)
+                    const std::vector<uint32_t>* names, int64_t reach, cDrcClosePairs& pairs,
+                    int64_t& setAside)
 {
   const size_t count = boxes.size();
   std::vector<tDrcSweepBox> widened(count);
@@ -2926,7 +2980,8 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
     widened[i] = tDrcSweepBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
   }
   const auto named = [names](uint32_t i, uint32_t j) { return names && (*names)[i] == (*names)[j]; };
-  const auto keep = [&pairs](uint32_t i, uint32_t j) { pairs.emplace_back(std::min(i, j), std::max(i, j)); };
+  const auto keep = [&pairs](uint32_t i, uint32_t j) { pairs.Add(std::min(i, j), std::max(i, j)); };
+  const double apartMargin = ApartMargin(reach);
   if (!filters) {
     SortDrcBoxes(widened);
     SweepDrcBoxes(widened, [&](size_t k, size_t l) {
@@ -2991,7 +3046,7 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
       const uint32_t i = sorted[k].index, j = sorted[l].index;
       if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || named(i, j))
         return;
-      if (PairSurelyApart(inOrder[k], inOrder[l], reach))
+      if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
         ++setAside;
       else
         keep(i, j);
@@ -3079,15 +3134,18 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
         continue;
       const auto [fromX, toX] = cells(line.x1 + from - 4, line.x1 + to + 4, x0, x0 + columns - 1);
       for (int64_t x = fromX; x <= toX; ++x) {
+        // Most cells along a line are empty.
+        const size_t c = size_t((y - y0) * columns + (x - x0));
+        if (starts[c] == starts[c + 1])
+          continue;
         around.centreX = (double(x) + 0.5) * cell;
         if (LineMissesBox(line, around, margin))
           continue;
-        const size_t c = size_t((y - y0) * columns + (x - x0));
         for (uint32_t k = starts[c]; k < starts[c + 1]; ++k) {
           const tDrcGridShape& b = grid[k];
           if (!SweepBoxesMeet(a, b.box) || named(i, b.box.index))
             continue;
-          if (PairSurelyApart(line, b.filter, reach))
+          if (PairSurelyApartBy(line, b.filter, apartMargin))
             ++setAside;
           else
             keep(i, b.box.index);
@@ -3103,7 +3161,10 @@ void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPai
                        const std::vector<uint32_t>* names, int64_t reach,
                        std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside)
 {
-  FindClosePairs(boxes, filters, names, reach, pairs, setAside);
+  cDrcClosePairs found;
+  FindClosePairs(boxes, filters, names, reach, found, setAside);
+  for (const tDrcClosePair& pair : found)
+    pairs.emplace_back(pair.first, pair.second);
 }
 
 bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
@@ -3171,7 +3232,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   }
   // The close pairs, each with its smaller index first, found in any order: they are
   // put in the order of the plain loop below.
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  cDrcClosePairs pairs;
   FindClosePairs(boxes, gFilterSegmentPairs ? &filters : nullptr, names.empty() ? nullptr : &names, reach, pairs,
                  m_statistics.pairsSetAside);
   boxes = {};
