@@ -252,56 +252,85 @@ TEST_F(SingleRouteCompletionTest, TheWordCompletesInEveryModeAndEnterOnlyWhereOb
   }
 }
 
+// R2 on the bottom side, and N6, a lone bottom wire at a slope of 1 in 2 that passes
+// 0.1 mm above (10, 20).
+QByteArray BottomTargetUnderASlopedWire()
+{
+  QByteArray text = BottomTarget();
+  return text.replace("</signals>", "<signal name=\"N6\">\n<wire x1=\"8\" y1=\"19.1\" x2=\"12\" y2=\"21.1\" "
+                                    "width=\"0.2\" layer=\"16\"/>\n</signal>\n</signals>");
+}
+
 // A via that does not fit at the route's end moves to where it fits, and wires of the
-// route's width on the route's layer lead to it; what they add breaks no rule.
+// route's width on the route's layer lead to it: one straight wire when the via moved
+// along an axis or a diagonal, else two over the octilinear bend between. What they add
+// breaks no rule.
 TEST_F(SingleRouteCompletionTest, AViaThatMovesIsJoinedByWires)
 {
-  tFakeEngine engine;
-  tCompletionBoard b(BottomTarget());
-  b.Run("GRID MM 0.05; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
-  b.answers.Clear();
-  // No result: what is checked is what the completion placed before the engine ran.
-  engine.SetNextResult(QByteArray());
-  // The route ends 0.5 mm above the middle of N4's wire: room for its wire, not for a via.
-  b.Run("ROUTE (10 15) (10 7) (14 5.5)");
-  ASSERT_TRUE(b.Routing());
-  std::vector<oWire*> routed = b.Wires("N1");
-  b.Run("Complete");
-  EXPECT_FALSE(b.Routing());
-  EXPECT_EQ(b.beeps.Count(), 1);
-  const std::vector<oVia*> vias = b.Vias("N1");
-  ASSERT_EQ(vias.size(), 1u);
-  const tPoint moved = vias[0]->Location();
-  const tPoint end = RouteBoard::At(14, 5.5);
-  EXPECT_NE(moved, end);
-  std::vector<const oWire*> added;
-  for (const oWire* wire : b.Wires("N1"))
-    if (std::find(routed.begin(), routed.end(), wire) == routed.end())
-      added.push_back(wire);
-  ASSERT_FALSE(added.empty()) << Track(b, "N1").toStdString();
-  // The added wires chain from the end to the via, each along an axis or a diagonal.
-  tPoint reached = end;
-  std::vector<const oWire*> left = added;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (auto it = left.begin(); it != left.end(); ++it)
-      if ((*it)->OneEnd() == reached || (*it)->OtherEnd() == reached) {
-        reached = (*it)->OneEnd() == reached ? (*it)->OtherEnd() : (*it)->OneEnd();
-        left.erase(it);
-        grew = true;
-        break;
-      }
+  const struct {
+    const char* name;
+    QByteArray (*text)();
+    const char* route;
+    tSpot end;
+    bool octilinearMove; // the via's move from the route's end
+    size_t wires;
+  } rows[] = {
+      // The route ends 0.5 mm above the middle of N4's wire: room for its wire, not for a
+      // via, which N4's straight edge pushes straight up.
+      {"pushed off an edge along an axis", BottomTarget, "ROUTE (10 15) (10 7) (14 5.5)", tSpot{14, 5.5}, true, 1},
+      // N6's edges run at the wire's slope, and the via leaves them square to it.
+      {"pushed off a sloped edge", BottomTargetUnderASlopedWire, "ROUTE (10 15) (10 20)", tSpot{10, 20}, false, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    tFakeEngine engine;
+    tCompletionBoard b(row.text());
+    b.Run("GRID MM 0.05; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND;");
+    b.answers.Clear();
+    // No result: what is checked is what the completion placed before the engine ran.
+    engine.SetNextResult(QByteArray());
+    b.Run(row.route);
+    ASSERT_TRUE(b.Routing());
+    std::vector<oWire*> routed = b.Wires("N1");
+    b.Run("Complete");
+    EXPECT_FALSE(b.Routing());
+    EXPECT_EQ(b.beeps.Count(), 1);
+    const std::vector<oVia*> vias = b.Vias("N1");
+    ASSERT_EQ(vias.size(), 1u);
+    const tPoint moved = vias[0]->Location();
+    const tPoint end = RouteBoard::At(row.end.x, row.end.y);
+    EXPECT_NE(moved, end);
+    const SegmentDirection move = ObstrUtils::GetSegmentDirection(end, moved);
+    EXPECT_EQ(move >= sdVertical && move <= sdDiagonalDown, row.octilinearMove) << int(move);
+    std::vector<const oWire*> added;
+    for (const oWire* wire : b.Wires("N1"))
+      if (std::find(routed.begin(), routed.end(), wire) == routed.end())
+        added.push_back(wire);
+    EXPECT_EQ(added.size(), row.wires) << Track(b, "N1").toStdString();
+    // The added wires chain from the end to the via, each along an axis or a diagonal.
+    tPoint reached = end;
+    std::vector<const oWire*> left = added;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto it = left.begin(); it != left.end(); ++it)
+        if ((*it)->OneEnd() == reached || (*it)->OtherEnd() == reached) {
+          reached = (*it)->OneEnd() == reached ? (*it)->OtherEnd() : (*it)->OneEnd();
+          left.erase(it);
+          grew = true;
+          break;
+        }
+    }
+    EXPECT_TRUE(left.empty()) << Track(b, "N1").toStdString();
+    EXPECT_EQ(reached, moved) << Track(b, "N1").toStdString();
+    for (const oWire* wire : added) {
+      SCOPED_TRACE(tRouteCommandBoard::Name(wire).toStdString());
+      EXPECT_EQ(wire->layer, 1);
+      EXPECT_EQ(wire->width, routed.front()->width);
+      const SegmentDirection direction = ObstrUtils::GetSegmentDirection(wire->OneEnd(), wire->OtherEnd());
+      EXPECT_TRUE(direction >= sdVertical && direction <= sdDiagonalDown);
+    }
+    EXPECT_EQ(RuleFindings(b).toStdString(), "");
   }
-  EXPECT_TRUE(left.empty()) << Track(b, "N1").toStdString();
-  EXPECT_EQ(reached, moved) << Track(b, "N1").toStdString();
-  for (const oWire* wire : added) {
-    SCOPED_TRACE(tRouteCommandBoard::Name(wire).toStdString());
-    EXPECT_EQ(wire->layer, 1);
-    EXPECT_EQ(wire->width, routed.front()->width);
-    const SegmentDirection direction = ObstrUtils::GetSegmentDirection(wire->OneEnd(), wire->OtherEnd());
-    EXPECT_TRUE(direction >= sdVertical && direction <= sdDiagonalDown);
-  }
-  EXPECT_EQ(RuleFindings(b).toStdString(), "");
 }
 
 // kelvo -C completes the route as the editor here does, with the stand-in engine named
