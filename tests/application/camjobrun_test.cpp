@@ -1208,9 +1208,12 @@ QJsonObject AcceptanceJob()
     section.insert("version", "X2");
     QJsonArray kept;
     for (const QJsonValue& item : section.value("outputs").toArray()) {
-      const QString name = item.toObject().value("name").toString();
+      // The template's profile output has no name; its file function tells it.
+      const QJsonObject output = item.toObject();
+      const QString name = output.value("name").toString();
+      const bool profile = output.value("config").toObject().value("file_function").toString() == "Profile";
       if (name == "Top Copper" || name == "Bottom Copper" || name == "Soldermask Top" || name == "Silkscreen Top" ||
-          name == "Profile")
+          profile)
         kept.append(item);
     }
     section.insert("outputs", kept);
@@ -1324,6 +1327,9 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
       PrintRegionPasses(large, RegionPassesMs(largeText));
     std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
                 (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
+    // Five Gerber layers, the job file, the drills and the placement list.
+    for (const tJobRecord* record : {&small, &large})
+      EXPECT_EQ(record->sizes.filter(QRegularExpression("\\.gbr ")).size(), 5) << qPrintable(record->sizes.join(", "));
     hashes[passing][0] = small.hash;
     hashes[passing][1] = large.hash;
   }
