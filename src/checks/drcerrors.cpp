@@ -135,10 +135,11 @@ private:
   size_t m_live = 0;
 };
 
-cDrcRecordLists& RecordLists()
+// Inline: a check takes two records for each of its few hundred thousand findings.
+inline cDrcRecordLists& RecordLists()
 {
   // Never destroyed: records may be deleted while the program ends.
-  static cDrcRecordLists* lists = new cDrcRecordLists;
+  static cDrcRecordLists* const lists = new cDrcRecordLists;
   return *lists;
 }
 
@@ -318,7 +319,9 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
   finding->m_second = second;
   // Filed under its objects when somebody first asks by object.
   m_errors.push_back(finding);
-  RepaintFinding(*finding);
+  // A whole check files a few hundred thousand findings with no window to repaint.
+  if (m_window)
+    RepaintFinding(*finding);
 }
 
 int cDrcErrorHandler::GetErrorCount(bool notApprovedOnly) const
