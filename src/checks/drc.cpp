@@ -511,9 +511,11 @@ void ReachBox(const cContour* contour, int rank, int64_t box[4])
 // The gap between two contours, and whether it is worth the Boolean test.
 bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap)
 {
-  if (ContourRank(a) > ContourRank(b))
+  int ra = ContourRank(a), rb = ContourRank(b);
+  if (ra > rb) {
     std::swap(a, b);
-  const int ra = ContourRank(a), rb = ContourRank(b);
+    std::swap(ra, rb);
+  }
   const int64_t tolerance = ra == 2 ? kTwoPolygonTolerance : rb == 2 ? kOnePolygonTolerance : 0;
   // A pair is tested when its gap lies below this; every measured gap lies at most a
   // unit below the distance of the two boxes, so boxes two units further apart than
@@ -2947,17 +2949,22 @@ public:
   void Add(uint32_t first, uint32_t second)
   {
     if (m_count == m_room)
-      Grow();
+      Grow(std::max<size_t>(2 * m_room, 4096));
     m_pairs[m_count++] = tDrcClosePair{first, second};
+  }
+  // Room for this many pairs in all, unless there is more.
+  void Reserve(size_t room)
+  {
+    if (room > m_room)
+      Grow(room);
   }
   size_t size() const { return m_count; }
   const tDrcClosePair* begin() const { return m_pairs.get(); }
   const tDrcClosePair* end() const { return m_pairs.get() + m_count; }
 
 private:
-  void Grow()
+  void Grow(size_t room)
   {
-    const size_t room = std::max<size_t>(2 * m_room, 4096);
     std::unique_ptr<tDrcClosePair[]> grown(new tDrcClosePair[room]);
     if (m_count)
       std::memcpy(grown.get(), m_pairs.get(), m_count * sizeof(tDrcClosePair));
@@ -2980,6 +2987,9 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
     widened[i] = tDrcSweepBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
   }
   const auto named = [names](uint32_t i, uint32_t j) { return names && (*names)[i] == (*names)[j]; };
+  // A board's group keeps about ten pairs a shape; the room is not touched before a pair
+  // is written there.
+  pairs.Reserve(pairs.size() + 16 * count);
   const auto keep = [&pairs](uint32_t i, uint32_t j) { pairs.Add(std::min(i, j), std::max(i, j)); };
   const double apartMargin = ApartMargin(reach);
   if (!filters) {
