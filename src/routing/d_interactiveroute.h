@@ -168,6 +168,10 @@ public:
   // "SwapEnd": every route goes on from the far end of its airwire, or nothing changes.
   void SwapRouteEnds();
   void ClearLastGoodRoute(tRouteData& route);
+  // A route that has just started joins theRoutes: its signal's copper is what the
+  // route may snap to and end on, the signal is shown, and the layers and the obstacles
+  // follow the current layer.
+  void AddStartedRoute(tRouteData&& route);
   void FinishRoute(tRouteData& route);
   bool IsRouting() const { return !theRoutes.empty(); }
 

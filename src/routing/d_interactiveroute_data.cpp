@@ -537,6 +537,25 @@ void cCmdInteractiveRoute::ClearLastGoodRoute(tRouteData& route)
   route.lastGoodRoute.isValid = false;
 }
 
+void cCmdInteractiveRoute::AddStartedRoute(tRouteData&& route)
+{
+  oSignal* signal = route.signal;
+  theRoutes.push_back(std::move(route));
+  if (signal) {
+    SetSignalMarks(signal, ofVisited, false);
+    // What the signal has now, its pads included, is what a route may snap to and end on.
+    SetSignalMarks(signal, ofPrerouted, true);
+    pseudo.Add(signal);
+    const QString info = signal->GetInfoText();
+    if (!info.isEmpty())
+      ShowStatusMessageResetProgress(info);
+  }
+  UpdatePrompt();
+  if (oDrawing* drawing = GetDrawing())
+    routeLayer = nextLayer = uint8_t(drawing->GetSettings().GetCurrentLayer());
+  UpdateObstacles();
+}
+
 void cCmdInteractiveRoute::FinishRoute(tRouteData& route)
 {
   if (oSignal* signal = route.signal) {

@@ -116,20 +116,7 @@ void cCmdSingleRoute::StartSingleRoute(tPoint point, uint32_t modifiers, oAny* o
   tRouteData route;
   // A start that fails has beeped already.
   if (StartRouteAt(point, object, modifiers, route, false)) {
-    oSignal* signal = route.signal;
-    theRoutes.push_back(std::move(route));
-    if (signal) {
-      SetSignalMarks(signal, ofVisited, false);
-      // What the signal has now, its pads included, is what a route may snap to and end on.
-      SetSignalMarks(signal, ofPrerouted, true);
-      pseudo.Add(signal);
-      const QString info = signal->GetInfoText();
-      if (!info.isEmpty())
-        ShowStatusMessageResetProgress(info);
-    }
-    UpdatePrompt();
-    routeLayer = nextLayer = uint8_t(drawing->GetSettings().GetCurrentLayer());
-    UpdateObstacles();
+    AddStartedRoute(std::move(route));
     if (cDrawWindow* canvas = GetDrawWindow())
       canvas->SetPseudoObject(&pseudo, false, false, IdentityTransformation, false);
   }
