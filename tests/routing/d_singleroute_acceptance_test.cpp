@@ -5,6 +5,7 @@
 // them back gives the board byte for byte, and no route mark, zero-length start wire or
 // stale state stays behind once the route has ended.
 #include "route_command_fixture.h"
+#include "route_play.h"
 
 #include "command_line_run.h"
 #include "screenshot.h"
@@ -34,6 +35,7 @@
 namespace SingleRouteAcceptance {
 
 using namespace RouteCommand;
+using namespace RoutePlay;
 
 // The wires of a signal with an end at the point.
 int WiresAt(tRouteCommandBoard& b, const char* signal, tSpot spot)
@@ -75,21 +77,6 @@ QString AirWireText(tRouteCommandBoard& b, const char* signal)
   return segments.join(QStringLiteral("; "));
 }
 
-// Where two texts first differ, by line: empty when they are equal.
-std::string FirstDifference(const QString& now, const QString& before)
-{
-  if (now == before)
-    return std::string();
-  const QStringList a = now.split(QLatin1Char('\n')), b = before.split(QLatin1Char('\n'));
-  int line = 0;
-  while (line < a.size() && line < b.size() && a[line] == b[line])
-    ++line;
-  return QStringLiteral("line %1: \"%2\" where it was \"%3\"")
-      .arg(line + 1)
-      .arg(a.value(line), b.value(line))
-      .toStdString();
-}
-
 // The design rule check's findings without the wire stubs: an end left open on purpose
 // (a route ended short, a wire left with a free end) is not a rule broken.
 QString RuleFindings(tRouteCommandBoard& b)
@@ -111,77 +98,6 @@ bool IsRoutePrompt(const QString& prompt)
   return prompt.startsWith(QLatin1String("Left-click to place wire (double-click ends wire)"));
 }
 const char* const IdlePrompt = "Left-click to select signal object to route";
-
-// How a row's input reaches the window.
-enum class eWay { Typed, Events };
-
-// Whether the input can be typed as one command line: keys and bare moves cannot.
-bool IsTypable(const char* input)
-{
-  return !QString::fromUtf8(input).contains(QRegularExpression(QStringLiteral("[<~]")));
-}
-// Whether the input has points or keys, which the canvas gets as events.
-bool HasEvents(const char* input)
-{
-  return QString::fromUtf8(input).contains(QRegularExpression(QStringLiteral("[<(]")));
-}
-
-// Plays the input. Typed, it is one command line. As events, the text between points
-// and keys is typed as it stands, a point "(x y)" is a move there and a click (or,
-// right after a click at the same point, the second click of a double click), "~(x y)"
-// is a move alone, and "<SPACE>", "<BACKSPACE>", "<RETURN>", "<RIGHT>" and "<CTRLRIGHT>"
-// are key presses and right clicks where the mouse is.
-void Play(tRouteCommandBoard& b, const char* input, eWay way)
-{
-  const QString text = QString::fromUtf8(input);
-  if (way == eWay::Typed) {
-    b.Run(text);
-    return;
-  }
-  static const QRegularExpression token(
-      QStringLiteral("(~?)\\((-?[0-9.]+) (-?[0-9.]+)\\)|<([A-Z]+)>"));
-  int done = 0;
-  // The last click, for a double click, and where the mouse is, for the right button.
-  tSpot last{NAN, NAN};
-  tSpot cursor{0, 0};
-  const auto typeUpTo = [&](int end) {
-    const QString part = text.mid(done, end - done).trimmed();
-    if (!part.isEmpty())
-      b.Run(part);
-  };
-  for (QRegularExpressionMatchIterator it = token.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    typeUpTo(match.capturedStart());
-    done = match.capturedEnd();
-    if (match.captured(4).isEmpty()) {
-      const tSpot spot{match.captured(2).toDouble(), match.captured(3).toDouble()};
-      cursor = spot;
-      if (!match.captured(1).isEmpty()) {
-        b.Move(spot.x, spot.y);
-      } else if (spot.x == last.x && spot.y == last.y) {
-        b.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, b.PX(spot.x), b.PY(spot.y));
-        b.Release(spot.x, spot.y);
-      } else {
-        b.Click(spot.x, spot.y);
-      }
-      last = match.captured(1).isEmpty() ? spot : tSpot{NAN, NAN};
-      continue;
-    }
-    const QString key = match.captured(4);
-    if (key == QLatin1String("SPACE"))
-      b.Key(Qt::Key_Space);
-    else if (key == QLatin1String("BACKSPACE"))
-      b.Key(Qt::Key_Backspace);
-    else if (key == QLatin1String("RETURN"))
-      b.Key(Qt::Key_Return);
-    else if (key == QLatin1String("RIGHT") || key == QLatin1String("CTRLRIGHT"))
-      b.RightClick(cursor.x, cursor.y, key == QLatin1String("RIGHT") ? Qt::NoModifier : Qt::ControlModifier);
-    else
-      ADD_FAILURE() << "no such key in a row: " << key.toStdString();
-    last = tSpot{NAN, NAN};
-  }
-  typeUpTo(text.size());
-}
 
 struct tRow {
   const char* name;
