@@ -86,13 +86,16 @@ void ForEachBoardWire(oBoard* board, const std::function<void(oSignal*, oWire*)>
   }
 }
 
-// Where a route from the object starts: a contact's or via's centre, an airwire's
-// first end, a copper wire's open end (its second end when both are open).
-tPoint SelectedStartPoint(const oAny* object)
+// Where a route from the object starts: a contact's or via's centre, the end of an
+// airwire nearer to the pointer (where a pair was clicked), a copper wire's open end (its
+// second end when both are open).
+tPoint SelectedStartPoint(const oAny* object, tPoint pointer)
 {
   const oWire* wire = object->ToWire();
-  if (!wire || wire->IsAirWire())
+  if (!wire)
     return GetFirstEnd(object);
+  if (wire->IsAirWire())
+    return pointer;
   return IsFreeWireEnd(wire, wire->OtherEnd()) ? wire->OtherEnd() : wire->OneEnd();
 }
 
@@ -163,7 +166,7 @@ bool cCmdMultiRoute::GetZoneBend(bool firstHalf)
   return firstHalf;
 }
 
-int32_t cCmdMultiRoute::GetMinSpacing() const
+int32_t cCmdMultiRoute::GetLargestPairClearance(int cDesignRuleParameters::*rule) const
 {
   const oDrawing* drawing = GetDrawing();
   const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
@@ -173,10 +176,15 @@ int32_t cCmdMultiRoute::GetMinSpacing() const
       const oSignal* a = theRoutes[i].signal;
       const oSignal* b = theRoutes[j].signal;
       const int32_t clearance =
-          rules && a && b ? rules->GetNetClassClearance(rules->mdWireWire, a->netClass, b->netClass) : 0;
+          rules && a && b ? rules->GetNetClassClearance(rules->*rule, a->netClass, b->netClass) : 0;
       result = std::max(result, clearance);
     }
   return result;
+}
+
+int32_t cCmdMultiRoute::GetMinSpacing() const
+{
+  return GetLargestPairClearance(&cDesignRuleParameters::mdWireWire);
 }
 
 int32_t cCmdMultiRoute::GetMaxSpacing() const
@@ -365,7 +373,7 @@ void cCmdMultiRoute::BeginRouting()
     if (MultiRouteDetail::IsJoinedAtBothEnds(object))
       continue;
     tRouteData route;
-    if (!StartRouteAt(MultiRouteDetail::SelectedStartPoint(object), object, 0, route, true))
+    if (!StartRouteAt(MultiRouteDetail::SelectedStartPoint(object, mousePoint), object, 0, route, true))
       break;
     AddStartedRoute(std::move(route));
   }

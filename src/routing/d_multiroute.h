@@ -15,6 +15,7 @@
 
 class cRoutePath;
 class cSelectLine;
+struct cDesignRuleParameters;
 class oContainer;
 class oWire;
 
@@ -86,6 +87,9 @@ public:
   void ResetSelection();
 
   // ---- Spacing
+  // The largest class clearance of the rule over all pairs of routes; -1 without a
+  // pair.
+  int32_t GetLargestPairClearance(int cDesignRuleParameters::*rule) const;
   // The largest class clearance of wire to wire over all pairs of routes; -1 without a
   // pair.
   int32_t GetMinSpacing() const;

@@ -295,10 +295,30 @@ TEST(CommandClasses, ANewGridCommandHoldsFiftyMil)
   EXPECT_EQ(value.Parent(), nullptr);
 }
 
+namespace CommandTest {
+
+// A command whose work is missing, under a real command's code and record.
+class tUnbuiltCommand : public cCommand
+{
+public:
+  eCommandState Start() override { return NotAvailable(); }
+};
+
+} // namespace CommandTest
+
 TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
 {
   tCommandWindow w;
-  w.Type(QStringLiteral("routemulti a b"));
+  {
+    cCommandBuilder previous;
+    previous = SetCommandBuilderHook([&previous](int code) -> cCommand* {
+      if (code == cmdRoutemulti)
+        return new tUnbuiltCommand;
+      return previous ? previous(code) : nullptr;
+    });
+    w.Type(QStringLiteral("routemulti a b"));
+    SetCommandBuilderHook(previous);
+  }
   EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Routemulti command is not available yet.")});
   EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
   w.answers.Clear();
@@ -383,8 +403,11 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash || code == cmdEdit3d || code == cmdCustom3d ||
         code == cmdOverrideremove)
       continue;
-    // ROUTE, RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks.
-    if (code == cmdRoute || code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander)
+    // ROUTE, RIPUP and REROUTE wait for names and clicks, QROUTESMOOTH and MEANDER for clicks,
+    // ROUTEMULTI for selection lines, ROUTEDIFF for a click on a pair (after its word on a
+    // board without pairs).
+    if (code == cmdRoute || code == cmdRipup || code == cmdReroute || code == cmdQroutesmooth || code == cmdMeander ||
+        code == cmdRoutemulti || code == cmdRoutediff)
       continue;
     // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group,
     // FILTER for its filter.
