@@ -655,18 +655,9 @@ int32_t cCmdMultiRoute::GetPendingViaDiameter()
 
 int32_t cCmdMultiRoute::GetViaClearance()
 {
-  const cDesignRules* rules = RulesOf(GetDrawing());
-  if (!rules)
-    return 0;
-  int32_t largest = 0;
-  for (size_t i = 0; i < theRoutes.size(); ++i)
-    for (size_t j = i + 1; j < theRoutes.size(); ++j) {
-      const int classI = theRoutes[i].signal ? theRoutes[i].signal->GetNetClass() : 0;
-      const int classJ = theRoutes[j].signal ? theRoutes[j].signal->GetNetClass() : 0;
-      largest = std::max({largest, int32_t(rules->GetNetClassClearance(rules->mdViaVia, classI, classJ)),
-                          int32_t(rules->GetNetClassClearance(rules->mdWireVia, classI, classJ))});
-    }
-  return largest;
+  const int32_t clearance = std::max(GetLargestPairClearance(&cDesignRuleParameters::mdViaVia),
+                                     GetLargestPairClearance(&cDesignRuleParameters::mdWireVia));
+  return std::max(clearance, 0);
 }
 
 int32_t cCmdMultiRoute::GetViaPitch()

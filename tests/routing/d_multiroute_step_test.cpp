@@ -1,0 +1,553 @@
+// One step of ROUTEMULTI's bundle on routes that start at the pads of a small board of
+// their own, driven through the command's operations without mouse events: the anchor
+// line and the order of the routes along it, the distances of the bundle, where the
+// lead and its followers go, the via patterns, the follower arc, the stubs out of
+// rectangular SMDs and the order of the repairs between neighbours.
+#include "route_command_fixture.h"
+
+#include "model/o_contac.h"
+#include "model/o_wire.h"
+#include "routing/d_multiroute.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace MultiRouteStepTest {
+
+using namespace RouteCommand;
+
+// The pads a route can start at: a round through-hole pad, SMDs of 0.5 x 1.5 mm and of
+// 1 x 1 mm.
+enum tPadKind { RoundPad, RectSmd, SquareSmd };
+
+struct tPadSpot {
+  double x, y;
+  tPadKind kind = RoundPad;
+  const char* rotation = "R0";
+};
+
+// Every pad is element Pi's contact "1" and alone in signal Si. Clearances: 0.2 mm
+// between wires, 0.3 mm between vias, 0.35 mm from a wire to a via; the grid is 1 mm.
+QByteArray StepBoardText(const std::vector<tPadSpot>& pads)
+{
+  static const char* const packages[] = {"ROUND", "RECT", "SQUARE"};
+  QString elements, signalLines;
+  for (size_t i = 0; i < pads.size(); ++i) {
+    elements += QStringLiteral("<element name=\"P%1\" library=\"fix\" package=\"%2\" value=\"\" x=\"%3\" y=\"%4\" "
+                               "rot=\"%5\"/>\n")
+                    .arg(i)
+                    .arg(QLatin1String(packages[pads[i].kind]))
+                    .arg(pads[i].x)
+                    .arg(pads[i].y)
+                    .arg(QLatin1String(pads[i].rotation));
+    signalLines += QStringLiteral("<signal name=\"S%1\">\n<contactref element=\"P%1\" pad=\"1\"/>\n</signal>\n").arg(i);
+  }
+  return (QStringLiteral(
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n"
+              "<kelvo version=\"9.6.2\">\n<drawing>\n"
+              "<grid distance=\"1\" unitdist=\"mm\" unit=\"mm\" style=\"lines\" multiple=\"1\" display=\"no\" "
+              "altdistance=\"0.1\" altunitdist=\"mm\" altunit=\"mm\"/>\n<layers>\n"
+              "<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "<layer number=\"16\" name=\"Bottom\" color=\"1\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "<layer number=\"17\" name=\"Pads\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "<layer number=\"18\" name=\"Vias\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "<layer number=\"19\" name=\"Unrouted\" color=\"6\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "<layer number=\"20\" name=\"Dimension\" color=\"24\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+              "</layers>\n<board>\n<plain/>\n<libraries>\n<library name=\"fix\">\n<packages>\n"
+              "<package name=\"ROUND\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.6\" diameter=\"1\" shape=\"round\"/>\n"
+              "</package>\n"
+              "<package name=\"RECT\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"0.5\" dy=\"1.5\" layer=\"1\"/>\n</package>\n"
+              "<package name=\"SQUARE\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n"
+              "</packages>\n</library>\n</libraries>\n"
+              "<designrules name=\"r\">\n<param name=\"layerSetup\" value=\"(1*16)\"/>\n"
+              "<param name=\"mdWireWire\" value=\"0.2mm\"/>\n<param name=\"mdViaVia\" value=\"0.3mm\"/>\n"
+              "<param name=\"mdWireVia\" value=\"0.35mm\"/>\n</designrules>\n<elements>\n") +
+          elements + QStringLiteral("</elements>\n<signals>\n") + signalLines +
+          QStringLiteral("</signals>\n</board>\n</drawing>\n</kelvo>\n"))
+      .toUtf8();
+}
+
+// The via the fixture's settings offer: 1 mm across, 0.4 mm drill; wires are 0.2 mm.
+constexpr double ViaDiameterMm = 1.0;
+constexpr double ViaClearanceMm = 0.35;
+constexpr double WidthMm = 0.2;
+
+// ROUTEMULTI running on the board, with routes started at every pad in the order given.
+class tStepBoard : public tRouteCommandBoard
+{
+public:
+  explicit tStepBoard(const std::vector<tPadSpot>& pads, int bendStyle = 1) : tRouteCommandBoard(StepBoardText(pads))
+  {
+    ShowArea(0, 0, 60, 60);
+    cDrawingSettings& settings = drawing()->GetSettings();
+    settings.SetCurrentLayer(1);
+    settings.wireWidth.Add(Mm(WidthMm), false);
+    settings.viaDiameter.Add(Mm(ViaDiameterMm), false);
+    settings.viaDrill.Add(Mm(0.4), false);
+    Run("ROUTEMULTI");
+    settings.wireBend = bendStyle;
+    cCmdMultiRoute* multi = Multi();
+    if (!multi)
+      return;
+    for (size_t i = 0; i < pads.size(); ++i) {
+      oContact* pad = ContactOf(QStringLiteral("P%1").arg(i).toLatin1().constData(), "1");
+      if (!pad)
+        continue;
+      int32_t x = 0, y = 0;
+      pad->GetCenter(x, y);
+      tRouteData route;
+      if (multi->StartRouteAt(tPoint(x, y), pad, 0, route, true))
+        multi->AddStartedRoute(std::move(route));
+    }
+  }
+
+  cCmdMultiRoute* Multi() { return dynamic_cast<cCmdMultiRoute*>(running()); }
+  const std::vector<tRouteData>& Routes() { return Multi()->GetRoutes(); }
+  // The signals of the routes, in the command's order.
+  QStringList Order()
+  {
+    QStringList names;
+    for (const tRouteData& route : Routes())
+      names << route.signal->GetName();
+    return names;
+  }
+  // The spacing that makes the gap of routes 0 and 1 right, as the start of routing
+  // takes it.
+  void SpaceAsTheyStand() { Multi()->SetSpacing(Multi()->GetCurrentGap()); }
+  // One step toward the point (mm); the point as the step left it.
+  bool StepTo(double x, double y, tPoint* used = nullptr)
+  {
+    tPoint point = At(x, y);
+    const bool placed = Multi()->RouteToPoint(point, 0);
+    if (used)
+      *used = point;
+    return placed;
+  }
+  // Where each route's hockey stick ends, "x,y" in mm, or "-" for an empty one.
+  QStringList Ends()
+  {
+    QStringList ends;
+    for (const tRouteData& route : Routes())
+      ends << (route.hockeyStick.empty() ? QStringLiteral("-") : Spot(route.hockeyStick.back()->OtherEnd()));
+    return ends;
+  }
+  static QString Spot(tPoint p) { return Mms(p.x) + QLatin1Char(',') + Mms(p.y); }
+  static tPoint At(double x, double y) { return tPoint(Mm(x), Mm(y)); }
+};
+
+QStringList Names(const std::vector<int>& signalNumbers)
+{
+  QStringList names;
+  for (int i : signalNumbers)
+    names << QStringLiteral("S%1").arg(i);
+  return names;
+}
+
+const QString TooComplex = QStringLiteral(
+    "The routing start points are too complex to begin routing.    For best results, align the route starting "
+    "objects horizontally, vertically, or diagonally.   Use the single-wire ROUTE command to accomplish this before "
+    "using the ROUTEMULTI command.");
+
+using tMultiRouteStep = tRouteCommandTest;
+
+// ---------------------------------------------------------------------------------
+// The anchor line and the order along it
+
+struct tAnchorCase {
+  const char* name;
+  std::vector<tPadSpot> pads;
+  int bendStyle;
+  bool made;
+  tSpot a, b;
+  std::vector<int> order;
+};
+
+TEST_F(tMultiRouteStep, TheAnchorLineFollowsTheBoxOfTheEndsAndSortsTheRoutesAlongIt)
+{
+  const tAnchorCase cases[] = {
+      {"a column runs bottom to top through its x", {{10, 20}, {10, 10}, {10, 15}}, 1, true, {10, 10}, {10, 20},
+       {1, 2, 0}},
+      {"a row runs left to right through its y", {{14, 10}, {10, 10}, {12, 10}}, 1, true, {10, 10}, {14, 10},
+       {1, 2, 0}},
+      {"a tall box takes the middle of its sides", {{11, 10}, {10, 15}, {10, 20}}, 1, true, {10.5, 10}, {10.5, 20},
+       {0, 1, 2}},
+      {"with the following bend the line joins the first and the last end", {{11, 10}, {10, 15}, {10, 20}}, 7, true,
+       {11, 10}, {10, 20}, {0, 1, 2}},
+      {"a box of 21.8 degrees is a row", {{10, 10}, {20, 14}}, 1, true, {10, 12}, {20, 12}, {0, 1}},
+      {"a box of 23.3 degrees is a diagonal, made exact", {{10, 10}, {20, 14.3}}, 1, true, {10, 10}, {20, 20},
+       {0, 1}},
+      {"67.9 degrees truncate to 67: a diagonal, widened", {{10, 10}, {14, 19.85}}, 1, true, {10, 10},
+       {19.85, 19.85}, {0, 1}},
+      {"(0, 0), (10, 6), (5, 3): the rising diagonal grows upwards", {{10, 10}, {20, 16}, {15, 13}, {15, 12}}, 1, true,
+       {10, 10}, {20, 20}, {0, 3, 2, 1}},
+      {"a falling diagonal grows downwards and sorts equal x by y descending",
+       {{10, 20}, {20, 14}, {15, 17}, {15, 18}}, 1, true, {10, 20}, {20, 10}, {0, 3, 2, 1}},
+      {"only the upper-right corner: the start is its partner", {{20, 16}, {10, 13}, {15, 10}}, 1, true, {10, 10},
+       {20, 20}, {1, 2, 0}},
+      {"no end on a corner is too complex", {{10, 13}, {15, 10}, {20, 14}, {16, 18}}, 1, false, {}, {}, {0, 1, 2, 3}},
+  };
+  for (const tAnchorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b(c.pads, c.bendStyle);
+    ASSERT_TRUE(b.Multi());
+    ASSERT_EQ(int(c.pads.size()), int(b.Routes().size()));
+    b.Multi()->SetAnchorLine(tPoint(1, 2), tPoint(3, 4));
+    EXPECT_EQ(c.made, b.Multi()->ComputeAnchorLine());
+    EXPECT_EQ(Names(c.order), b.Order());
+    if (c.made) {
+      EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.a.x, c.a.y)), tStepBoard::Spot(b.Multi()->GetAnchorStart()));
+      EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.b.x, c.b.y)), tStepBoard::Spot(b.Multi()->GetAnchorEnd()));
+      EXPECT_TRUE(b.Messages().isEmpty()) << qPrintable(b.Messages().join(QLatin1Char('|')));
+    } else {
+      // The line of the last step stays in force.
+      EXPECT_EQ(tPoint(1, 2), b.Multi()->GetAnchorStart());
+      EXPECT_EQ(tPoint(3, 4), b.Multi()->GetAnchorEnd());
+      EXPECT_EQ(QStringList{TooComplex}, b.Messages());
+    }
+  }
+}
+
+struct tForwardCase {
+  const char* name;
+  std::vector<tPadSpot> pads;
+  tSpot mouse;
+  tSpot a, b;
+  std::vector<int> order;
+};
+
+TEST_F(tMultiRouteStep, TheStepTurnsTheRoutesAndTheLineTowardTheMouse)
+{
+  const std::vector<tPadSpot> column{{10, 10}, {10, 15}, {10, 20}};
+  const std::vector<tPadSpot> row{{10, 10}, {15, 10}, {20, 10}};
+  const tForwardCase cases[] = {
+      {"column, mouse to the left: as sorted", column, {2, 15}, {10, 10}, {10, 20}, {0, 1, 2}},
+      {"column, mouse to the right: reversed", column, {18, 15}, {10, 20}, {10, 10}, {2, 1, 0}},
+      {"row, mouse above: as sorted", row, {15, 18}, {10, 10}, {20, 10}, {0, 1, 2}},
+      {"row, mouse below: reversed", row, {15, 3}, {20, 10}, {10, 10}, {2, 1, 0}},
+  };
+  for (const tForwardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b(c.pads);
+    ASSERT_TRUE(b.Multi());
+    b.SpaceAsTheyStand();
+    EXPECT_TRUE(b.StepTo(c.mouse.x, c.mouse.y));
+    EXPECT_EQ(Names(c.order), b.Order());
+    EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.a.x, c.a.y)), tStepBoard::Spot(b.Multi()->GetAnchorStart()));
+    EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.b.x, c.b.y)), tStepBoard::Spot(b.Multi()->GetAnchorEnd()));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Distances
+
+struct tOffsetCase {
+  const char* name;
+  tPoint from;
+  tDirection direction;
+  int32_t distance;
+  tPoint to;
+};
+
+TEST(MultiRouteOffsetPoint, AxesMoveExactlyAndOtherDirectionsRoundEachComponentUpToEven)
+{
+  const tOffsetCase cases[] = {
+      {"along (1, 1): ceiling(70.71) = 71, then even", {0, 0}, {1, 1}, 100, {72, 72}},
+      {"along (1, 0) exactly", {0, 0}, {1, 0}, 100, {100, 0}},
+      {"along (0, -7) exactly, whatever the length of the direction", {5, 5}, {0, -7}, 100, {5, -95}},
+      {"along (-3, 3) with the signs of the direction", {10, -20}, {-3, 3}, 100, {-62, 52}},
+      {"along (3, 4): 60 and 80 are whole and even already", {0, 0}, {3, 4}, 100, {60, 80}},
+      {"along (3, 4) by 5: 3 is whole, then even", {0, 0}, {3, 4}, 5, {4, 4}},
+      {"along (2, -1): 89.44 and 44.72 become 90 and 46", {0, 0}, {2, -1}, 100, {90, -46}},
+      {"a zero distance stays", {7, 9}, {1, 1}, 0, {7, 9}},
+      {"a zero direction stays", {7, 9}, {0, 0}, 100, {7, 9}},
+  };
+  for (const tOffsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tPoint to = cCmdMultiRoute::OffsetPoint(c.from, c.direction, c.distance);
+    EXPECT_EQ(c.to.x, to.x);
+    EXPECT_EQ(c.to.y, to.y);
+  }
+}
+
+struct tPitchCase {
+  const char* name;
+  double spacingMm;
+  bool viaPending;
+  double pitchMm;
+};
+
+TEST_F(tMultiRouteStep, APendingViaWidensThePitchToTheViaAndItsClearance)
+{
+  // Via 1 mm, via clearance the larger of via-via 0.3 and wire-via 0.35 mm: 1.35 mm.
+  const double viaPitch = ViaDiameterMm + ViaClearanceMm;
+  const tPitchCase cases[] = {
+      {"without a via: the widths and the spacing", 0.2, false, WidthMm + 0.2},
+      {"a via too wide for the spacing: V + C", 0.2, true, viaPitch},
+      {"a spacing that leaves room for the vias stays", 1.5, true, WidthMm + 1.5},
+  };
+  for (const tPitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10}, {12, 10}});
+    ASSERT_TRUE(b.Multi());
+    b.Multi()->SetSpacing(Mm(c.spacingMm));
+    if (c.viaPending)
+      b.Multi()->Space(0);
+    EXPECT_EQ(c.viaPending, b.Multi()->IsLayerChangePending());
+    EXPECT_EQ(Mm(c.pitchMm), b.Multi()->GetPitch());
+    EXPECT_EQ(Mm(c.pitchMm) / 2, b.Multi()->GetHalfPitch());
+  }
+}
+
+TEST_F(tMultiRouteStep, ThePitchIsRoundedUpToEvenUnits)
+{
+  tStepBoard b({{10, 10}, {12, 10}});
+  ASSERT_TRUE(b.Multi());
+  b.Multi()->SetSpacing(Mm(0.2) + 1);
+  EXPECT_EQ(Mm(WidthMm + 0.2) + 2, b.Multi()->GetPitch());
+}
+
+struct tGapCase {
+  const char* name;
+  int32_t spacingOffset; // added to the spacing that makes the gap right
+  bool tooLarge, tooSmall;
+};
+
+TEST_F(tMultiRouteStep, TheGapIsRightWithinFourUnits)
+{
+  const tGapCase cases[] = {
+      {"as they stand", 0, false, false},
+      {"four units less spacing is still right", -4, false, false},
+      {"six units less spacing: too large", -6, true, false},
+      {"four units more spacing is still right", 4, false, false},
+      {"six units more spacing: too small", 6, false, true},
+  };
+  for (const tGapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10}, {12, 10}});
+    ASSERT_TRUE(b.Multi());
+    b.SpaceAsTheyStand();
+    EXPECT_EQ(Mm(2 - WidthMm), b.Multi()->GetSpacing());
+    b.Multi()->SetSpacing(b.Multi()->GetSpacing() + c.spacingOffset);
+    EXPECT_EQ(c.tooLarge, b.Multi()->IsGapTooLarge());
+    EXPECT_EQ(c.tooSmall, b.Multi()->IsGapTooSmall());
+    // The repairs keep the bundle at the gap it has when that is too small.
+    EXPECT_EQ(c.tooSmall ? b.Multi()->GetCurrentGap() : b.Multi()->GetSpacing(), b.Multi()->GetBundleClearance());
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The lead and its followers
+
+struct tStepCase {
+  const char* name;
+  tSpot mouse;
+  QStringList ends;
+};
+
+TEST_F(tMultiRouteStep, TheLeadGoesTowardTheMouseAndEachFollowerOnePitchBesideItsNeighbour)
+{
+  // A row at the pitch of its own gap: 2 mm between centres, spacing 1.8 mm.
+  const tStepCase cases[] = {
+      {"beside the line: every route straight to the mouse's height", {13, 20},
+       {"10,20", "12,20", "14,20", "16,20"}},
+      {"on the first route's end: nothing moves, and that is a step", {10, 10}, {"-", "-", "-", "-"}},
+  };
+  for (const tStepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10}, {12, 10}, {14, 10}, {16, 10}});
+    ASSERT_TRUE(b.Multi());
+    b.SpaceAsTheyStand();
+    EXPECT_TRUE(b.StepTo(c.mouse.x, c.mouse.y));
+    EXPECT_EQ(c.ends, b.Ends());
+  }
+}
+
+TEST_F(tMultiRouteStep, OutsideTheZoneTheFollowersLineUpAcrossTheLeadsLastWire)
+{
+  // The mouse up and to the left of the row: the lead runs diagonally to it, and the
+  // followers stand one pitch (2 mm) across that diagonal, 1.42 mm on each axis.
+  tStepBoard b({{10, 10}, {12, 10}, {14, 10}});
+  ASSERT_TRUE(b.Multi());
+  b.SpaceAsTheyStand();
+  EXPECT_TRUE(b.StepTo(2, 18));
+  const int32_t step = cCmdMultiRoute::OffsetPoint(tPoint(), {1, 1}, b.Multi()->GetPitch()).x;
+  const QStringList expected{tStepBoard::Spot(tStepBoard::At(2, 18)),
+                             tStepBoard::Spot(tPoint(Mm(2) + step, Mm(18) + step)),
+                             tStepBoard::Spot(tPoint(Mm(2) + 2 * step, Mm(18) + 2 * step))};
+  EXPECT_EQ(expected, b.Ends());
+}
+
+// ---------------------------------------------------------------------------------
+// Via patterns
+
+struct tPatternCase {
+  const char* name;
+  int pattern;
+  // The signs of each follower's offset from its neighbour's end.
+  std::vector<std::pair<int, int>> steps;
+};
+
+int SignOf(int32_t value)
+{
+  return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+TEST_F(tMultiRouteStep, APendingViaPlacesTheFollowersInTheDrawingsPattern)
+{
+  const tPatternCase cases[] = {
+      {"0, perpendicular: side by side", 0, {{1, 0}, {1, 0}, {1, 0}}},
+      {"1, angle right", 1, {{1, 1}, {1, 1}, {1, 1}}},
+      {"2, angle left", 2, {{1, -1}, {1, -1}, {1, -1}}},
+      {"3, stagger: back and forth", 3, {{1, -1}, {1, 1}, {1, -1}}},
+      {"a pattern beyond 3 is perpendicular", 7, {{1, 0}, {1, 0}, {1, 0}}},
+  };
+  for (const tPatternCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 3 mm between centres with a spacing of 2.8 mm: the pitch stays 3 mm with the via.
+    tStepBoard b({{10, 10}, {13, 10}, {16, 10}, {19, 10}});
+    ASSERT_TRUE(b.Multi());
+    b.drawing()->GetSettings().viaPattern = c.pattern;
+    b.SpaceAsTheyStand();
+    b.Multi()->Space(0);
+    ASSERT_TRUE(b.Multi()->IsLayerChangePending());
+    ASSERT_EQ(Mm(3), b.Multi()->GetPitch());
+    ASSERT_TRUE(b.StepTo(14, 20));
+    const std::vector<tRouteData>& routes = b.Routes();
+    ASSERT_EQ(4u, routes.size());
+    const int32_t offset = b.Multi()->GetFollowerOffset();
+    for (size_t k = 1; k < routes.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_FALSE(routes[k].hockeyStick.empty());
+      ASSERT_FALSE(routes[k - 1].hockeyStick.empty());
+      const tPoint end = routes[k].hockeyStick.back()->OtherEnd();
+      const tPoint before = routes[k - 1].hockeyStick.back()->OtherEnd();
+      EXPECT_EQ(c.steps[k - 1], std::make_pair(SignOf(end.x - before.x), SignOf(end.y - before.y)));
+      // Diagonal neighbours stand one pitch apart across the lead's direction.
+      if (c.steps[k - 1].second != 0) {
+        EXPECT_EQ(std::abs(end.x - before.x), std::abs(end.y - before.y));
+        EXPECT_LE(std::abs(std::abs(end.x - before.x) - Mm(3)), 2);
+      } else {
+        EXPECT_EQ(offset, end.x - before.x);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The follower arc
+
+TEST_F(tMultiRouteStep, WithTheFollowingBendAndTooWideAGapTheFollowersCopyTheLeadsArc)
+{
+  tStepBoard b({{10, 10}, {12, 10}, {14, 10}}, 7);
+  ASSERT_TRUE(b.Multi());
+  b.Multi()->SetSpacing(Mm(0.2));
+  ASSERT_TRUE(b.Multi()->IsGapTooLarge());
+  // Up and to the left, before the anchors: the lead's tangent arc bends left.
+  ASSERT_TRUE(b.StepTo(4, 16));
+  const std::vector<tRouteData>& routes = b.Routes();
+  ASSERT_EQ(3u, routes.size());
+  ASSERT_EQ(1u, routes[0].hockeyStick.size());
+  const oWire* lead = routes[0].hockeyStick.front();
+  ASSERT_TRUE(lead->IsArc());
+  double start = 0, end = 0;
+  lead->GetArcAngles(start, end);
+  for (size_t k = 1; k < routes.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(1u, routes[k].hockeyStick.size());
+    const oWire* arc = routes[k].hockeyStick.front();
+    EXPECT_TRUE(arc->IsArc());
+    EXPECT_EQ(lead->IsCounterClockwise(), arc->IsCounterClockwise());
+    EXPECT_EQ(routes[k].routeStateHistory.back().mouseClick, arc->OneEnd());
+    // Its centre lies on the line through its end along the lead's end angle.
+    double cx = 0, cy = 0;
+    arc->GetArcCenter(cx, cy);
+    const double cross = std::cos(end) * (cy - arc->y2) - std::sin(end) * (cx - arc->x2);
+    EXPECT_LT(std::fabs(cross), 2.0);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Stubs
+
+struct tStubCase {
+  const char* name;
+  tPadKind kind;
+  const char* rotation;
+  bool stub;
+};
+
+TEST_F(tMultiRouteStep, RectangularSmdsOnTheCompassGetAStubTowardTheMouse)
+{
+  const tStubCase cases[] = {
+      {"0.5 x 1.5 at 0 degrees", RectSmd, "R0", true},
+      {"0.5 x 1.5 at 45 degrees", RectSmd, "R45", true},
+      {"0.5 x 1.5 at 90 degrees", RectSmd, "R90", true},
+      {"0.5 x 1.5 at 30 degrees", RectSmd, "R30", false},
+      {"a square SMD", SquareSmd, "R0", false},
+      {"a round pad", RoundPad, "R0", false},
+  };
+  for (const tStubCase& c : cases) {
+    for (const bool mouseBelow : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(mouseBelow ? "mouse below" : "mouse above");
+      tStepBoard b({{10, 10, c.kind, c.rotation}, {12, 10, c.kind, c.rotation}, {14, 10, c.kind, c.rotation}});
+      ASSERT_TRUE(b.Multi());
+      b.SpaceAsTheyStand();
+      ASSERT_TRUE(b.StepTo(12, mouseBelow ? 2 : 18));
+      // Half the longer side and twice the width from the centre, across the line.
+      const int32_t length = Mm(0.75) + 2 * Mm(WidthMm);
+      const int32_t y = mouseBelow ? Mm(10) - length : Mm(10) + length;
+      for (const tRouteData& route : b.Routes()) {
+        const tPoint centre = route.routeStateHistory.front().mouseClick;
+        ASSERT_EQ(c.stub, route.stubWire != nullptr);
+        ASSERT_FALSE(route.hockeyStick.empty());
+        if (!c.stub) {
+          EXPECT_EQ(centre, route.hockeyStick.front()->OneEnd());
+          continue;
+        }
+        EXPECT_EQ(centre, route.stubWire->OneEnd());
+        EXPECT_EQ(tPoint(centre.x, y), route.stubWire->OtherEnd());
+        EXPECT_EQ(route.width, route.stubWire->width);
+        // The hockey stick begins with a copy of the stub.
+        EXPECT_NE(route.stubWire.get(), route.hockeyStick.front());
+        EXPECT_EQ(route.stubWire->OneEnd(), route.hockeyStick.front()->OneEnd());
+        EXPECT_EQ(route.stubWire->OtherEnd(), route.hockeyStick.front()->OtherEnd());
+      }
+      // The outer routes' stubs moved the line to their ends.
+      if (c.stub) {
+        EXPECT_EQ(y, b.Multi()->GetAnchorStart().y);
+        EXPECT_EQ(y, b.Multi()->GetAnchorEnd().y);
+      }
+    }
+  }
+}
+
+TEST_F(tMultiRouteStep, AStubIsMadeOnlyBeforeTheFirstCommittedStep)
+{
+  tStepBoard b({{10, 10, RectSmd}, {12, 10, RectSmd}, {14, 10, RectSmd}});
+  ASSERT_TRUE(b.Multi());
+  b.SpaceAsTheyStand();
+  b.Multi()->RawMouseMove(tStepBoard::At(12, 18), 0);
+  ASSERT_TRUE(b.Multi()->IsLiveStepPending());
+  b.Multi()->RouteClick(tStepBoard::At(12, 18), 0);
+  ASSERT_TRUE(b.Multi()->IsRouting());
+  ASSERT_TRUE(b.StepTo(12, 25));
+  for (const tRouteData& route : b.Routes()) {
+    ASSERT_EQ(2u, route.routeStateHistory.size());
+    EXPECT_FALSE(route.stubWire);
+    ASSERT_FALSE(route.hockeyStick.empty());
+    // The route goes on from its last click.
+    EXPECT_EQ(route.routeStateHistory.back().mouseClick, route.hockeyStick.front()->OneEnd());
+  }
+}
+
+} // namespace MultiRouteStepTest
