@@ -8,6 +8,7 @@
 #include "model/o_contac.h"
 #include "model/o_wire.h"
 #include "routing/d_multiroute.h"
+#include "routing/violationdetector.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,9 @@ namespace MultiRouteStepTest {
 
 using namespace RouteCommand;
 
-// The pads a route can start at: a round through-hole pad, SMDs of 0.5 x 1.5 mm and of
-// 1 x 1 mm.
-enum tPadKind { RoundPad, RectSmd, SquareSmd };
+// What a route starts at: a round through-hole pad, SMDs of 0.5 x 1.5 mm and of 1 x 1 mm,
+// or the open end of a 5 mm top-layer wire that arrives from below or from above.
+enum tPadKind { RoundPad, RectSmd, SquareSmd, WireFromBelow, WireFromAbove };
 
 struct tPadSpot {
   double x, y;
@@ -35,13 +36,26 @@ struct tPadSpot {
   const char* rotation = "R0";
 };
 
-// Every pad is element Pi's contact "1" and alone in signal Si. Clearances: 0.2 mm
-// between wires, 0.3 mm between vias, 0.35 mm from a wire to a via; the grid is 1 mm.
-QByteArray StepBoardText(const std::vector<tPadSpot>& pads)
+bool IsWireStart(tPadKind kind)
+{
+  return kind == WireFromBelow || kind == WireFromAbove;
+}
+
+// Every pad is element Pi's contact "1", every wire the only wire of its signal, and
+// each alone in signal Si; the extra lines go into a signal X of their own. Clearances:
+// 0.2 mm between wires, 0.3 mm between vias, 0.35 mm from a wire to a via; the grid is
+// 1 mm.
+QByteArray StepBoardText(const std::vector<tPadSpot>& pads, const QString& extra = QString())
 {
   static const char* const packages[] = {"ROUND", "RECT", "SQUARE"};
   QString elements, signalLines;
   for (size_t i = 0; i < pads.size(); ++i) {
+    if (IsWireStart(pads[i].kind)) {
+      const double from = pads[i].kind == WireFromBelow ? pads[i].y - 5 : pads[i].y + 5;
+      signalLines += QStringLiteral("<signal name=\"S%1\">\n").arg(i) +
+                     RouteBoard::Wire(pads[i].x, from, pads[i].x, pads[i].y) + QStringLiteral("</signal>\n");
+      continue;
+    }
     elements += QStringLiteral("<element name=\"P%1\" library=\"fix\" package=\"%2\" value=\"\" x=\"%3\" y=\"%4\" "
                                "rot=\"%5\"/>\n")
                     .arg(i)
@@ -72,6 +86,7 @@ QByteArray StepBoardText(const std::vector<tPadSpot>& pads)
               "<param name=\"mdWireWire\" value=\"0.2mm\"/>\n<param name=\"mdViaVia\" value=\"0.3mm\"/>\n"
               "<param name=\"mdWireVia\" value=\"0.35mm\"/>\n</designrules>\n<elements>\n") +
           elements + QStringLiteral("</elements>\n<signals>\n") + signalLines +
+          (extra.isEmpty() ? QString() : QStringLiteral("<signal name=\"X\">\n") + extra + QStringLiteral("</signal>\n")) +
           QStringLiteral("</signals>\n</board>\n</drawing>\n</kelvo>\n"))
       .toUtf8();
 }
@@ -85,7 +100,9 @@ constexpr double WidthMm = 0.2;
 class tStepBoard : public tRouteCommandBoard
 {
 public:
-  explicit tStepBoard(const std::vector<tPadSpot>& pads, int bendStyle = 1) : tRouteCommandBoard(StepBoardText(pads))
+  explicit tStepBoard(const std::vector<tPadSpot>& pads, int bendStyle = 1, const QString& extra = QString(),
+                      int obstacleMode = 0)
+      : tRouteCommandBoard(StepBoardText(pads, extra))
   {
     ShowArea(0, 0, 60, 60);
     cDrawingSettings& settings = drawing()->GetSettings();
@@ -93,19 +110,22 @@ public:
     settings.wireWidth.Add(Mm(WidthMm), false);
     settings.viaDiameter.Add(Mm(ViaDiameterMm), false);
     settings.viaDrill.Add(Mm(0.4), false);
+    settings.obstacleMode = obstacleMode;
     Run("ROUTEMULTI");
     settings.wireBend = bendStyle;
     cCmdMultiRoute* multi = Multi();
     if (!multi)
       return;
     for (size_t i = 0; i < pads.size(); ++i) {
-      oContact* pad = ContactOf(QStringLiteral("P%1").arg(i).toLatin1().constData(), "1");
-      if (!pad)
+      oAny* start = nullptr;
+      if (IsWireStart(pads[i].kind))
+        start = WireFrom(pads[i].x, pads[i].kind == WireFromBelow ? pads[i].y - 5 : pads[i].y + 5);
+      else
+        start = ContactOf(QStringLiteral("P%1").arg(i).toLatin1().constData(), "1");
+      if (!start)
         continue;
-      int32_t x = 0, y = 0;
-      pad->GetCenter(x, y);
       tRouteData route;
-      if (multi->StartRouteAt(tPoint(x, y), pad, 0, route, true))
+      if (multi->StartRouteAt(At(pads[i].x, pads[i].y), start, 0, route, true))
         multi->AddStartedRoute(std::move(route));
     }
   }
@@ -233,6 +253,10 @@ TEST_F(tMultiRouteStep, TheStepTurnsTheRoutesAndTheLineTowardTheMouse)
       {"column, mouse to the right: reversed", column, {18, 15}, {10, 20}, {10, 10}, {2, 1, 0}},
       {"row, mouse above: as sorted", row, {15, 18}, {10, 10}, {20, 10}, {0, 1, 2}},
       {"row, mouse below: reversed", row, {15, 3}, {20, 10}, {10, 10}, {2, 1, 0}},
+      {"wires arriving from below go on upward, the mouse below", {{10, 10, WireFromBelow}, {15, 10, WireFromBelow}},
+       {12, 3}, {10, 10}, {15, 10}, {0, 1}},
+      {"wires arriving from above go on downward, the mouse above", {{10, 10, WireFromAbove}, {15, 10, WireFromAbove}},
+       {12, 18}, {15, 10}, {10, 10}, {1, 0}},
   };
   for (const tForwardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +267,41 @@ TEST_F(tMultiRouteStep, TheStepTurnsTheRoutesAndTheLineTowardTheMouse)
     EXPECT_EQ(Names(c.order), b.Order());
     EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.a.x, c.a.y)), tStepBoard::Spot(b.Multi()->GetAnchorStart()));
     EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.b.x, c.b.y)), tStepBoard::Spot(b.Multi()->GetAnchorEnd()));
+  }
+}
+
+struct tConstrainCase {
+  const char* name;
+  tPadKind start;
+  int bendStyle;
+  tSpot mouse;
+  tSpot constrained;
+};
+
+TEST_F(tMultiRouteStep, TheMouseStaysOnTheSideTheAnchorWiresLeadTo)
+{
+  // Three starts at (10, 10), (12, 10) and (14, 10).
+  const tConstrainCase cases[] = {
+      {"ahead of the wires: as it is", WireFromBelow, 1, {12, 18}, {12, 18}},
+      {"behind the wires: onto the line", WireFromBelow, 1, {12, 5}, {12, 10}},
+      {"wires from above: above is behind", WireFromAbove, 1, {12, 18}, {12, 10}},
+      {"wires from above: below is ahead", WireFromAbove, 1, {12, 5}, {12, 5}},
+      {"pads fix no side", RoundPad, 1, {12, 5}, {12, 5}},
+      {"rounded bends: inside the wedge", WireFromBelow, 8, {8, 20}, {8, 20}},
+      {"rounded bends: outside the ray from the start, onto it", WireFromBelow, 8, {2, 12}, {5, 15}},
+      {"rounded bends: outside the ray from the end, onto it", WireFromBelow, 8, {22, 12}, {19, 15}},
+      {"rounded bends: behind, onto the ray, then onto the line", WireFromBelow, 8, {12, 5}, {13.5, 10}},
+  };
+  for (const tConstrainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10, c.start}, {12, 10, c.start}, {14, 10, c.start}}, c.bendStyle);
+    ASSERT_TRUE(b.Multi());
+    ASSERT_EQ(3u, b.Routes().size());
+    ASSERT_TRUE(b.Multi()->ComputeAnchorLine());
+    EXPECT_EQ(IsWireStart(c.start), b.Multi()->GetAnchorWire() != nullptr);
+    tPoint point = tStepBoard::At(c.mouse.x, c.mouse.y);
+    b.Multi()->ConstrainMousePoint(point);
+    EXPECT_EQ(tStepBoard::Spot(tStepBoard::At(c.constrained.x, c.constrained.y)), tStepBoard::Spot(point));
   }
 }
 
@@ -472,6 +531,104 @@ TEST_F(tMultiRouteStep, WithTheFollowingBendAndTooWideAGapTheFollowersCopyTheLea
     arc->GetArcCenter(cx, cy);
     const double cross = std::cos(end) * (cy - arc->y2) - std::sin(end) * (cx - arc->x2);
     EXPECT_LT(std::fabs(cross), 2.0);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Repairs and the lead's push
+
+struct tRepairCase {
+  const char* name;
+  int bendStyle;
+  tSpot mouse;
+};
+
+// Whether any wire of the route comes closer to its neighbour's than the bundle allows.
+bool CrowdsItsNeighbour(cCmdMultiRoute& multi, const tRouteData& route, const tRouteData& neighbour)
+{
+  const int32_t old = multi.ApplyBundleClearance();
+  for (oWire* wire : route.hockeyStick)
+    wire->SetOwner(route.signal);
+  for (oWire* wire : neighbour.hockeyStick)
+    wire->SetOwner(neighbour.signal);
+  bool crowds = false;
+  for (oWire* wire : route.hockeyStick)
+    for (oWire* other : neighbour.hockeyStick)
+      crowds = crowds || Violates(wire, other);
+  for (oWire* wire : route.hockeyStick)
+    wire->SetOwner(nullptr);
+  for (oWire* wire : neighbour.hockeyStick)
+    wire->SetOwner(nullptr);
+  multi.RestoreWireWireClearance(old);
+  return crowds;
+}
+
+TEST_F(tMultiRouteStep, AfterTheRepairsNoFollowerCrowdsTheRouteItFollows)
+{
+  const tRepairCase cases[] = {
+      {"right angles, up and to the left", 0, {2, 20}},
+      {"right angles, up and to the right", 0, {24, 20}},
+      {"45 degrees, up and to the left", 1, {2, 20}},
+      {"45 degrees, up and to the right", 1, {24, 21}},
+      {"45 degrees, far to the left and a little up", 1, {0, 12}},
+  };
+  for (const tRepairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10}, {12, 10}, {14, 10}}, c.bendStyle);
+    ASSERT_TRUE(b.Multi());
+    b.SpaceAsTheyStand();
+    ASSERT_TRUE(b.StepTo(c.mouse.x, c.mouse.y));
+    const std::vector<tRouteData>& routes = b.Routes();
+    const size_t lead = b.Multi()->LeadIndex(tStepBoard::At(c.mouse.x, c.mouse.y));
+    for (size_t k = 0; k < routes.size(); ++k) {
+      if (k == lead)
+        continue;
+      SCOPED_TRACE(k);
+      const size_t neighbour = lead == 0 ? k - 1 : k + 1;
+      EXPECT_FALSE(CrowdsItsNeighbour(*b.Multi(), routes[k], routes[neighbour]));
+    }
+  }
+}
+
+struct tPushCase {
+  const char* name;
+  int obstacleMode;
+  QString obstacle;
+};
+
+TEST_F(tMultiRouteStep, TheLeadsTrialPushLeavesTheBoardAsItWas)
+{
+  const tPushCase cases[] = {
+      {"push mode, nothing in the way", 2, QString()},
+      {"push mode, a short wire beside the lead's way", 2, RouteBoard::Wire(10.3, 14, 10.3, 16)},
+      {"push mode, a wire across the lead's way", 2, RouteBoard::Wire(5, 15, 20, 15)},
+      {"walk-around mode, a short wire beside the lead's way", 1, RouteBoard::Wire(10.3, 14, 10.3, 16)},
+  };
+  for (const tPushCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b({{10, 10}, {12, 10}}, 1, c.obstacle, c.obstacleMode);
+    ASSERT_TRUE(b.Multi());
+    b.SpaceAsTheyStand();
+    const QString before = b.BoardXml();
+    const int steps = b.Steps();
+    const bool placed = b.StepTo(11, 20);
+    EXPECT_EQ(before, b.BoardXml());
+    EXPECT_EQ(steps, b.Steps());
+    EXPECT_FALSE(b.canvas().GetUndoHandler().CanRedo());
+    ASSERT_TRUE(b.drawing()->GetObserverManager());
+    EXPECT_TRUE(b.drawing()->GetObserverManager()->enabled);
+    if (c.obstacle.isEmpty()) {
+      EXPECT_TRUE(placed);
+      EXPECT_EQ((QStringList{"10,20", "12,20"}), b.Ends());
+    }
+    if (!placed)
+      continue;
+    for (const tRouteData& route : b.Routes())
+      for (const oWire* wire : route.hockeyStick)
+        EXPECT_EQ(nullptr, wire->Parent());
+    ASSERT_FALSE(b.Routes().front().hockeyStick.empty());
+    EXPECT_EQ(b.Routes().front().routeStateHistory.back().mouseClick,
+              b.Routes().front().hockeyStick.front()->OneEnd());
   }
 }
 
