@@ -395,7 +395,7 @@ void cCmdMultiRoute::BeginRouting()
 
 bool cCmdMultiRoute::ValidateRoutes()
 {
-  const oDrawing* drawing = GetDrawing();
+  oDrawing* drawing = GetDrawing();
   if (!drawing)
     return false;
   const int current = drawing->GetSettings().GetCurrentLayer();
@@ -417,6 +417,16 @@ bool cCmdMultiRoute::ValidateRoutes()
   // The other route of a removed one carries the same signal: its marks stay.
   for (auto it = removed.rbegin(); it != removed.rend(); ++it)
     theRoutes.erase(theRoutes.begin() + std::ptrdiff_t(*it));
+  // A removed route that started at the airwire's far end turned the shared airwire
+  // toward itself: the survivor's airwire leads from its own start again.
+  for (tRouteData& route : theRoutes)
+    if (route.airWire && !route.routeStateHistory.empty() &&
+        route.airWire->OtherEnd() == route.routeStateHistory.front().mouseClick &&
+        route.airWire->OneEnd() != route.airWire->OtherEnd()) {
+      drawing->JoinUndoStep(GetCommandLine(QString()));
+      TurnWireRound(route.airWire);
+      drawing->EndUndoStep(0);
+    }
   bool unique = theRoutes.size() >= 2;
   for (size_t i = 0; unique && i < theRoutes.size(); ++i)
     for (size_t j = i + 1; unique && j < theRoutes.size(); ++j)
@@ -594,9 +604,12 @@ void cCmdMultiRoute::UpdateObstacles()
   std::vector<const oSignal*> routed;
   for (const tRouteData& route : theRoutes)
     routed.push_back(route.signal);
+  // A signal held while an earlier route started is routed itself now.
   MultiRouteDetail::ForEachBoardWire(board, [&routed](oSignal* signal, oWire* wire) {
     if (std::find(routed.begin(), routed.end(), signal) == routed.end())
       wire->SetFlags(ofHold);
+    else
+      wire->ClearFlags(ofHold);
   });
 }
 
