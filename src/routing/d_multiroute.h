@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class cRoutePath;
 class cSelectLine;
@@ -169,6 +171,10 @@ public:
   void CopyLeadArc(tRouteData& route, size_t lead, tPoint target);
 
   // ---- Repairs and the lead's push
+  // The repairs of one step in order: (route, neighbour) pairs. Outside the anchors zone
+  // from the lead outwards; inside it from both ends inwards, the middle route of an odd
+  // bundle left as it is.
+  static std::vector<std::pair<size_t, size_t>> GetRepairOrder(size_t routes, bool inZone, bool leadIsFirst);
   bool ResolveNeighbourConflict(size_t index, size_t neighbour);
   bool TryPushLead(size_t lead);
 
