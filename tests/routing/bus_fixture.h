@@ -98,7 +98,7 @@ class tBusBoard : public RouteCommand::tRouteCommandBoard
 public:
   explicit tBusBoard(const QByteArray& text = BusText()) : tRouteCommandBoard(text)
   {
-    ShowArea(0, 0, 70, 70);
+    ShowArea(0, -12.5, 70, 57.5);
     drawing()->GetSettings().SetCurrentLayer(1);
   }
 
