@@ -433,24 +433,9 @@ bool cCmdMultiRoute::RouteAll(tPoint point)
 
   if (theRoutes.front().hockeyStick.empty())
     return true;
-  if (!inZone) {
-    if (leadIsFirst) {
-      for (size_t k = 1; k < n; ++k)
-        if (!ResolveNeighbourConflict(k, k - 1))
-          return false;
-    } else {
-      for (size_t k = n - 1; k-- > 0;)
-        if (!ResolveNeighbourConflict(k, k + 1))
-          return false;
-    }
-    return true;
-  }
-  // Inside the zone both outer routes are settled first and the repairs work inwards;
-  // strictly j < i, so the middle route of an odd bundle is left as it is.
-  for (ptrdiff_t j = 1, i = ptrdiff_t(n) - 2; j < i; ++j, --i) {
-    if (!ResolveNeighbourConflict(size_t(j), size_t(j - 1)) || !ResolveNeighbourConflict(size_t(i), size_t(i + 1)))
+  for (const std::pair<size_t, size_t>& repair : GetRepairOrder(n, inZone, leadIsFirst))
+    if (!ResolveNeighbourConflict(repair.first, repair.second))
       return false;
-  }
   return true;
 }
 
@@ -826,6 +811,29 @@ void cCmdMultiRoute::CopyLeadArc(tRouteData& route, size_t lead, tPoint target)
 
 // ---------------------------------------------------------------------------------
 // Repairs and the lead's push
+
+std::vector<std::pair<size_t, size_t>> cCmdMultiRoute::GetRepairOrder(size_t routes, bool inZone, bool leadIsFirst)
+{
+  std::vector<std::pair<size_t, size_t>> order;
+  if (routes < 2)
+    return order;
+  if (!inZone) {
+    if (leadIsFirst)
+      for (size_t k = 1; k < routes; ++k)
+        order.emplace_back(k, k - 1);
+    else
+      for (size_t k = routes - 1; k-- > 0;)
+        order.emplace_back(k, k + 1);
+    return order;
+  }
+  // Inside the zone both outer routes are settled first and the repairs work inwards;
+  // strictly j < i, so the middle route of an odd bundle is left as it is.
+  for (size_t j = 1, i = routes - 2; j < i; ++j, --i) {
+    order.emplace_back(j, j - 1);
+    order.emplace_back(i, i + 1);
+  }
+  return order;
+}
 
 bool cCmdMultiRoute::ResolveNeighbourConflict(size_t index, size_t neighbour)
 {

@@ -590,6 +590,32 @@ TEST_F(tMultiRouteStep, AfterTheRepairsNoFollowerCrowdsTheRouteItFollows)
   }
 }
 
+struct tRepairOrderCase {
+  const char* name;
+  size_t routes;
+  bool inZone, leadIsFirst;
+  std::vector<std::pair<size_t, size_t>> order;
+};
+
+TEST(MultiRouteRepairOrder, OutsideTheZoneFromTheLeadOutwardsInsideItFromBothEndsInwards)
+{
+  using tOrder = std::vector<std::pair<size_t, size_t>>;
+  const tRepairOrderCase cases[] = {
+      {"outside, lead first: each against the one before", 4, false, true, tOrder{{1, 0}, {2, 1}, {3, 2}}},
+      {"outside, lead last: each against the one after", 4, false, false, tOrder{{2, 3}, {1, 2}, {0, 1}}},
+      {"inside, two routes: none", 2, true, true, tOrder{}},
+      {"inside, three routes: none", 3, true, true, tOrder{}},
+      {"inside, four: 1 against 0 and 2 against 3, never 1 against 2", 4, true, true, tOrder{{1, 0}, {2, 3}}},
+      {"inside, five: the middle route 2 is left", 5, true, false, tOrder{{1, 0}, {3, 4}}},
+      {"inside, six", 6, true, true, tOrder{{1, 0}, {4, 5}, {2, 1}, {3, 4}}},
+      {"one route has no neighbour", 1, false, true, tOrder{}},
+  };
+  for (const tRepairOrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.order, cCmdMultiRoute::GetRepairOrder(c.routes, c.inZone, c.leadIsFirst));
+  }
+}
+
 struct tPushCase {
   const char* name;
   int obstacleMode;
