@@ -207,8 +207,10 @@ TEST_F(tMultiRouteStep, TheAnchorLineFollowsTheBoxOfTheEndsAndSortsTheRoutesAlon
        {0, 1}},
       {"67.9 degrees truncate to 67: a diagonal, widened", {{10, 10}, {14, 19.85}}, 1, true, {10, 10},
        {19.85, 19.85}, {0, 1}},
-      {"(0, 0), (10, 6), (5, 3): the rising diagonal grows upwards", {{10, 10}, {20, 16}, {15, 13}, {15, 12}}, 1, true,
-       {10, 10}, {20, 20}, {0, 3, 2, 1}},
+      {"(0, 0), (10, 6), (5, 3) from (10, 10): the rising diagonal grows upwards", {{10, 10}, {20, 16}, {15, 13}}, 1,
+       true, {10, 10}, {20, 20}, {0, 2, 1}},
+      {"a rising diagonal sorts equal x by y ascending", {{10, 10}, {20, 16}, {15, 13}, {15, 12}}, 1, true, {10, 10},
+       {20, 20}, {0, 3, 2, 1}},
       {"a falling diagonal grows downwards and sorts equal x by y descending",
        {{10, 20}, {20, 14}, {15, 17}, {15, 18}}, 1, true, {10, 20}, {20, 10}, {0, 3, 2, 1}},
       {"only the upper-right corner: the start is its partner", {{20, 16}, {10, 13}, {15, 10}}, 1, true, {10, 10},
@@ -427,6 +429,47 @@ TEST_F(tMultiRouteStep, TheLeadGoesTowardTheMouseAndEachFollowerOnePitchBesideIt
     b.SpaceAsTheyStand();
     EXPECT_TRUE(b.StepTo(c.mouse.x, c.mouse.y));
     EXPECT_EQ(c.ends, b.Ends());
+  }
+}
+
+struct tZoneCase {
+  const char* name;
+  std::vector<tPadSpot> pads;
+  double spacingMm; // 0: the spacing that makes the gap right
+  tSpot mouse;
+  std::vector<tSpot> ends;
+};
+
+TEST_F(tMultiRouteStep, InsideTheZoneTheLeadStaysBesideItsStartOrTheBundleIsCentred)
+{
+  const tZoneCase cases[] = {
+      {"a column, the mouse to the left: the lead goes across to the mouse's x", {{10, 10}, {10, 12}, {10, 14}}, 0,
+       {2, 13}, {{2, 10}, {2, 12}, {2, 14}}},
+      {"a diagonal: the lead goes out at right angles by the mouse's distance", {{10, 10}, {12, 12}, {14, 14}}, 0,
+       {10, 14}, {{8, 12}, {10, 14}, {12, 16}}},
+      {"too wide a gap: the bundle is centred on the line at the pitch", {{10, 10}, {12, 10}, {14, 10}}, 0.2,
+       {12, 20}, {{11.6, 20}, {12, 20}, {12.4, 20}}},
+  };
+  for (const tZoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tStepBoard b(c.pads);
+    ASSERT_TRUE(b.Multi());
+    if (c.spacingMm == 0)
+      b.SpaceAsTheyStand();
+    else
+      b.Multi()->SetSpacing(Mm(c.spacingMm));
+    ASSERT_TRUE(b.StepTo(c.mouse.x, c.mouse.y));
+    ASSERT_TRUE(b.Multi()->IsPointWithinAnchorsZone(tStepBoard::At(c.mouse.x, c.mouse.y)));
+    const std::vector<tRouteData>& routes = b.Routes();
+    ASSERT_EQ(c.ends.size(), routes.size());
+    for (size_t k = 0; k < routes.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_FALSE(routes[k].hockeyStick.empty());
+      // Offsets along diagonals round up to even units on each axis.
+      const tPoint end = routes[k].hockeyStick.back()->OtherEnd();
+      EXPECT_LE(std::abs(end.x - Mm(c.ends[k].x)), 2 * int(k + 1)) << qPrintable(tStepBoard::Spot(end));
+      EXPECT_LE(std::abs(end.y - Mm(c.ends[k].y)), 2 * int(k + 1)) << qPrintable(tStepBoard::Spot(end));
+    }
   }
 }
 
