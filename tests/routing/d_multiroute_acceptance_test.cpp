@@ -154,8 +154,10 @@ const tRow Rows[] = {
      "ROUTEMULTI (8 6) (12 6) (10 6 >) minspacing (10 15) (10 25)", 2, 0, "",
      [](tBusBoard& b, QuickRoute::tFakeEngine&) {
        EXPECT_EQ(b.Spacing(), Mm(0.2));
-       // 0.2 mm wide at 0.2 mm apart.
-       EXPECT_EQ(Pitches(CrossingsAt(b, BusSignals(), 20)).toStdString(), "0.4; 0.4; 0.4");
+       // 0.2 mm wide at 0.2 mm apart, the bundle centred on the middle of the pads' row.
+       const std::vector<double> crossings = CrossingsAt(b, BusSignals(), 20);
+       EXPECT_EQ(Pitches(crossings).toStdString(), "0.4; 0.4; 0.4");
+       EXPECT_NEAR((crossings.front() + crossings.back()) / 2, 10, 0.01);
      }},
     {"complete hands the four airwires to the engine in one job", Bus, Walkaround,
      "ROUTEMULTI (8 6) (12 6) (10 6 >) (10 15) complete", 2, 0, "",
