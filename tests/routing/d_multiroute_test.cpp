@@ -310,4 +310,35 @@ TEST_F(MultiRouteCommand, TouchingATargetRoutesInBatchesOfTheEngineLimit)
   }
 }
 
+// Ending the routes commits them as one clean track per signal in every obstacle mode:
+// the straight pieces of a route join into one wire, the wire-to-wire rule that the
+// glossing borrowed for the bundle is back, and no route or hold mark stays.
+TEST_F(MultiRouteCommand, EndingTheRoutesLeavesOneTrackPerSignal)
+{
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    tBusBoard b;
+    b.drawing()->GetSettings().obstacleMode = mode;
+    const int32_t wireWire = b.drawing()->GetDesignRules()->mdWireWire;
+    b.Run(QStringLiteral("ROUTEMULTI ") + BusLine() + QStringLiteral(" (30 20 >) (10 15) (10 25)"));
+    ASSERT_TRUE(b.Routing());
+    EXPECT_EQ(b.drawing()->GetDesignRules()->mdWireWire, wireWire) << "while routing";
+    b.Run(QStringLiteral("(10 25)"));
+    EXPECT_FALSE(b.Routing()) << "a click where nothing more is placed ends the routes";
+    EXPECT_EQ(b.drawing()->GetDesignRules()->mdWireWire, wireWire);
+    for (int i = 0; i < BusRoutes; ++i) {
+      const QByteArray name = BusSignals()[i].toUtf8();
+      const QString pad = tRouteCommandBoard::Mms(Mm(DPad(i).x));
+      EXPECT_EQ(Segments(b, name.constData()), QStringList{pad + QStringLiteral(",6-") + pad + QStringLiteral(",25 L1")})
+          << name.constData();
+      int held = 0;
+      for (const oWire* wire : b.Wires(name.constData()))
+        held += wire->HasFlags(ofHold);
+      EXPECT_EQ(held, 0);
+    }
+    EXPECT_TRUE(b.MarksLeft().isEmpty()) << b.MarksLeft().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(b.ZeroLengthWires(), 0);
+  }
+}
+
 } // namespace MultiRouteOwn
