@@ -280,29 +280,12 @@ TEST_F(MultiRouteAcceptanceTest, EveryRowOfTheTableTypedAndClicked)
       tBusBoard b(row.text());
       b.Run(row.setup);
       b.answers.Clear();
-      const QString before = b.BoardXml();
-      const int stepsBefore = b.Steps();
+      tRowRun run(b);
       Play(b, row.input, way);
       EXPECT_EQ(b.beeps.Count(), row.beeps);
-      const QStringList messages = b.Messages();
-      if (*row.message) {
-        EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(!messages.isEmpty() && messages[0].startsWith(QString::fromUtf8(row.message)))
-            << messages.join(QStringLiteral(" | ")).toStdString();
-      } else {
-        EXPECT_EQ(messages.join(QStringLiteral(" | ")).toStdString(), "");
-      }
+      ExpectMessage(b.Messages(), row.message);
       row.check(b, engine);
-      // However the command ends, the routes it left end with it, clean.
-      b.EndCommand();
-      EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
-      EXPECT_EQ(b.ZeroLengthWires(), 0);
-      EXPECT_EQ(RuleFindings(b).toStdString(), "");
-      written[int(way)] = b.BoardXml();
-      if (row.steps >= 0)
-        EXPECT_EQ(b.Steps() - stepsBefore, row.steps);
-      b.Undo(b.Steps() - stepsBefore);
-      EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
+      written[int(way)] = run.End(row.steps, [&b] { return RuleFindings(b); });
     }
     if (IsTypable(row.input) && HasEvents(row.input) && !row.cursorMatters)
       EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";

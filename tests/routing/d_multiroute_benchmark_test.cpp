@@ -93,7 +93,8 @@ tRun RouteMoves(const QByteArray& text, bool bundle)
     return run;
   }
   b->Run("RATSNEST;");
-  b->Run("SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND; LAYER 1;");
+  // Typed points in millimetres.
+  b->Run("GRID MM; SET WIRE_BEND 1; SET OBSTACLE_MODE WALKAROUND; LAYER 1;");
   const double half = (ToY - FromY) / 2 + 5;
   b->ShowArea(BusX - half, (FromY + ToY) / 2 - half, BusX + half, (FromY + ToY) / 2 + half);
   const double first = BusX - (Routes - 1) / 2.0;

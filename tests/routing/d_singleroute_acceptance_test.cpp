@@ -320,30 +320,15 @@ TEST_F(SingleRouteAcceptance, EveryRowOfTheTableTypedAndClicked)
       tRouteCommandBoard b(row.text());
       b.Run(row.setup);
       b.answers.Clear();
-      const QString before = b.BoardXml();
-      const int stepsBefore = b.Steps();
+      tRowRun run(b);
       Play(b, row.input, way);
       if (row.then)
         b.Run(row.then);
       EXPECT_EQ(b.beeps.Count(), row.beeps);
-      const QStringList messages = b.Messages();
-      if (*row.message) {
-        ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(row.message))) << messages[0].toStdString();
-      } else {
-        EXPECT_EQ(messages.join(QStringLiteral(" | ")).toStdString(), "");
-      }
+      ExpectMessage(b.Messages(), row.message);
       row.check(b);
-      // However the command ends, the route it left ends with it.
-      b.EndCommand();
-      EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
-      EXPECT_EQ(b.ZeroLengthWires(), 0);
-      if (row.clean)
-        EXPECT_EQ(RuleFindings(b).toStdString(), "");
-      written[int(way)] = b.BoardXml();
-      EXPECT_EQ(b.Steps() - stepsBefore, row.steps);
-      b.Undo(b.Steps() - stepsBefore);
-      EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
+      written[int(way)] = run.End(row.steps, row.clean ? std::function<QString()>([&b] { return RuleFindings(b); })
+                                                       : std::function<QString()>());
     }
     if (IsTypable(row.input) && HasEvents(row.input) && !row.typedOnly)
       EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace RoutePlay {
@@ -109,5 +110,48 @@ inline std::string FirstDifference(const QString& now, const QString& before)
       .arg(a.value(line), b.value(line))
       .toStdString();
 }
+
+// The messages a row showed: the one that starts with the text, or none for an empty one.
+inline void ExpectMessage(const QStringList& messages, const char* start)
+{
+  if (*start) {
+    EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(!messages.isEmpty() && messages[0].startsWith(QString::fromUtf8(start)))
+        << messages.join(QStringLiteral(" | ")).toStdString();
+  } else {
+    EXPECT_EQ(messages.join(QStringLiteral(" | ")).toStdString(), "");
+  }
+}
+
+// One row played on a board, from the board's text and undo position before its input.
+class tRowRun
+{
+public:
+  explicit tRowRun(tRouteCommandBoard& board) : b(board), before(board.BoardXml()), stepsBefore(board.Steps()) {}
+
+  // However the command ends, the routes it left end with it: nothing stays marked, no
+  // wire of no length is left and the findings, when asked for, are none. The row left
+  // the steps (unless negative), and undoing them gives the board back byte for byte.
+  // Answers the board as the row left it.
+  QString End(int steps, const std::function<QString()>& findings)
+  {
+    b.EndCommand();
+    EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(b.ZeroLengthWires(), 0);
+    if (findings)
+      EXPECT_EQ(findings().toStdString(), "");
+    const QString written = b.BoardXml();
+    if (steps >= 0)
+      EXPECT_EQ(b.Steps() - stepsBefore, steps);
+    b.Undo(b.Steps() - stepsBefore);
+    EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
+    return written;
+  }
+
+private:
+  tRouteCommandBoard& b;
+  const QString before;
+  const int stepsBefore;
+};
 
 } // namespace RoutePlay
