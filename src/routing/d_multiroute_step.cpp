@@ -498,14 +498,14 @@ tPoint cCmdMultiRoute::GetZoneTarget(tPoint point)
   const tPoint a = anchorStart;
   const tPoint b = anchorEnd;
   const tDirection forward = Turned(Between(a, b), 90);
-  const int32_t away = DistancePointSegment(a.x, a.y, b.x, b.y, point.x, point.y);
+  const int32_t fromLine = DistancePointSegment(a.x, a.y, b.x, b.y, point.x, point.y);
   if (!IsGapTooLarge() && !IsGapTooSmall()) {
     const tPoint first = GetOpenEndPoint(theRoutes.front());
     if (a.y == b.y)
       return tPoint(first.x, point.y);
     if (a.x == b.x)
       return tPoint(point.x, first.y);
-    return OffsetPoint(first, forward, away);
+    return OffsetPoint(first, forward, fromLine);
   }
   // The gap is off: the bundle is centred on the anchor line at the pitch.
   INTERACTIVE_ROUTE_CHECK(theRoutes.size() >= 2, "theRoutes.size() >= 2");
@@ -513,7 +513,7 @@ tPoint cCmdMultiRoute::GetZoneTarget(tPoint point)
   const tPoint middle = OffsetPoint(a, Between(a, b), half);
   const int32_t spread = RoundedUpToEven(int64_t(theRoutes.size() - 1) * GetHalfPitch());
   const tPoint start = OffsetPoint(middle, Between(b, a), spread);
-  return OffsetPoint(start, forward, RoundedUpToEven(away));
+  return OffsetPoint(start, forward, RoundedUpToEven(fromLine));
 }
 
 tDirection cCmdMultiRoute::GetLeadDirection(size_t lead, tPoint point)
