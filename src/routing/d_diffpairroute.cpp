@@ -94,8 +94,6 @@ bool cCmdDiffPairRoute::RawLeftPress(tPoint point, uint32_t modifiers)
   if (!PickPair(point))
     return true;
   HideDiffPairSignals();
-  // The routes start at the airwires' ends nearer to the click.
-  mousePoint = point;
   BeginRouting();
   // A pair that cannot be routed leaves the command picking again, where the pair
   // signals are shown.

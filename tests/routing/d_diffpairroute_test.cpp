@@ -119,8 +119,7 @@ QByteArray WithSecondUsbNAirwire()
 }
 
 // Both USB signals routed straight up from U3 to y 16 on the top layer, their airwires
-// from there; USB_N also has a small polygon centred at (48.6, 8), left of USB_P's
-// wire.
+// from there.
 QByteArray WithUsbWires()
 {
   QByteArray text = Replaced(BusText(), UsbPAirwireLine,
@@ -128,9 +127,7 @@ QByteArray WithUsbWires()
                              "<wire x1=\"49.6\" y1=\"16\" x2=\"48.73\" y2=\"36\" width=\"0\" layer=\"19\"/>\n");
   return Replaced(text, UsbNAirwireLine,
                   "<wire x1=\"50.4\" y1=\"6\" x2=\"50.4\" y2=\"16\" width=\"0.3\" layer=\"1\"/>\n"
-                  "<wire x1=\"50.4\" y1=\"16\" x2=\"51.27\" y2=\"36\" width=\"0\" layer=\"19\"/>\n"
-                  "<polygon width=\"0.1\" layer=\"1\">\n<vertex x=\"48.4\" y=\"7.8\"/>\n<vertex x=\"48.8\" y=\"7.8\"/>\n"
-                  "<vertex x=\"48.8\" y=\"8.2\"/>\n<vertex x=\"48.4\" y=\"8.2\"/>\n</polygon>\n");
+                  "<wire x1=\"50.4\" y1=\"16\" x2=\"51.27\" y2=\"36\" width=\"0\" layer=\"19\"/>\n");
 }
 
 // USB_N routed all the way: it has no airwire left.
@@ -149,6 +146,15 @@ QByteArray WithFarPartnerVia(double x)
   using namespace RouteBoard;
   QByteArray text = Text(Signal("X_P", Ref("1")) + Signal("X_N", Ref("2") + Via(-2000 + x, 10)));
   return Replaced(text, "package=\"P\" value=\"\" x=\"10\"", "package=\"P\" value=\"\" x=\"-2000\"");
+}
+// X_N has nothing on the bottom layer but a polygon.
+QByteArray WithPartnerPolygonOnly()
+{
+  using namespace RouteBoard;
+  return Text(Signal("X_P", Ref("1")) +
+              Signal("X_N", Ref("2") + QStringLiteral("<polygon width=\"0.2\" layer=\"16\">\n<vertex x=\"20\" y=\"20\"/>\n"
+                                                        "<vertex x=\"22\" y=\"20\"/>\n<vertex x=\"22\" y=\"22\"/>\n"
+                                                        "</polygon>\n")));
 }
 QByteArray ViaJustInReach()
 {
@@ -244,6 +250,7 @@ TEST_F(DiffPairRoute, PicksThePartnersNearestObject)
       {"a pad of CLK_P, whose classes differ", BusText, 1, ClkPPad, ""},
       {"a pad of clk_p", BusText, 1, LowerClkPPad, ""},
       {"a pad of D_P", BusText, 1, DPPad, ""},
+      {"X_P's pad where X_N has only a polygon on the current layer", WithPartnerPolygonOnly, 16, tSpot{10, 10}, ""},
       {"X_P's pad with X_N's via just within reach", ViaJustInReach, 16, tSpot{-2000, 10}, "E1.1; V 1999.99,10"},
       {"X_P's pad with X_N's via just out of reach", ViaJustOutOfReach, 16, tSpot{-2000, 10}, ""},
   };
