@@ -21,6 +21,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace RouteLiveDetail {
 
 constexpr int32_t PendingRouteWork = 1;
@@ -275,7 +277,12 @@ void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
-  drawing->BeginUndoStep(GetCommandLine(QString()));
+  // Without anything to put back no step is opened: an empty step would keep the end of
+  // the route from joining the last click's step.
+  const bool restores = std::any_of(theRoutes.begin(), theRoutes.end(),
+                                    [](const tRouteData& route) { return route.lastGoodRoute.isValid; });
+  if (restores)
+    drawing->BeginUndoStep(GetCommandLine(QString()));
   for (size_t i = 0; i < theRoutes.size(); ++i) {
     tRouteData& route = theRoutes[i];
     if (route.lastGoodRoute.isValid) {
@@ -290,7 +297,8 @@ void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)
       ShowFailIndicator(GetOpenEndPoint(route), mousePoint);
     }
   }
-  drawing->EndUndoStep(1);
+  if (restores)
+    drawing->EndUndoStep(1);
 }
 
 void cCmdInteractiveRoute::UpdateAirwire(tRouteData& route, tPoint endPoint)
