@@ -259,6 +259,13 @@ public:
   // The chain's wires no longer show as pending.
   void ClearPendingRoute(tRouteData& route);
   void ReleaseStartObjects();
+  // The completion by the quick-route engine continues the live step, whose hockey
+  // sticks become part of it; without one it is a step of its own, so that UNDO leaves
+  // the last click's segments.
+  void BeginCompletionStep();
+  // Closes that step and ends the routes with what was placed; a beep when the
+  // completion failed.
+  void EndCompletion(bool completed);
 
   // ---- State, for the derived commands and for tests
   const std::vector<tRouteData>& GetRoutes() const { return theRoutes; }

@@ -7,6 +7,7 @@
 #include "editor/drawwindow.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "messages.h"
 #include "model/layerset.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -399,6 +400,28 @@ void cCmdInteractiveRoute::ReleaseStartObjects()
     }
     route.startObj = nullptr;
   }
+}
+
+void cCmdInteractiveRoute::BeginCompletionStep()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return;
+  if (liveStepPending)
+    drawing->JoinUndoStep(GetCommandLine(QString()));
+  else
+    drawing->BeginUndoStep(GetCommandLine(QString()));
+}
+
+void cCmdInteractiveRoute::EndCompletion(bool completed)
+{
+  if (oDrawing* drawing = GetDrawing())
+    drawing->EndUndoStep(0);
+  // The hockey sticks stay: the routes end with them.
+  liveStepPending = false;
+  EndRoute();
+  if (!completed)
+    Beep();
 }
 
 void cCmdInteractiveRoute::EndRoute()

@@ -446,23 +446,13 @@ void cCmdMultiRoute::Complete()
   oDrawing* drawing = GetDrawing();
   if (!IsRouting() || !drawing)
     return;
-  // As in the single route: without a live step the completion is a step of its own,
-  // so that UNDO leaves the last click's segments.
-  if (liveStepPending)
-    drawing->JoinUndoStep(GetCommandLine(QString()));
-  else
-    drawing->BeginUndoStep(GetCommandLine(QString()));
+  BeginCompletionStep();
   std::vector<oWire*> airWires;
   for (const tRouteData& route : theRoutes)
     if (route.airWire)
       airWires.push_back(route.airWire);
   // One run for all of them, even beyond the engine's limit: the engine says so itself.
-  const bool completed = RunRouteAirWires(airWires);
-  drawing->EndUndoStep(0);
-  liveStepPending = false;
-  EndRoute();
-  if (!completed)
-    Beep();
+  EndCompletion(RunRouteAirWires(airWires));
 }
 
 bool cCmdMultiRoute::QuickRouteOnTarget(tPoint point)

@@ -316,21 +316,11 @@ void cCmdSingleRoute::Complete()
   oDrawing* drawing = GetDrawing();
   if (!IsRouting() || !drawing)
     return;
-  // The hockey stick of the last move becomes part of the completion; without one the
-  // completion is a step of its own, so that UNDO leaves the last click's segment.
-  if (liveStepPending)
-    drawing->JoinUndoStep(GetCommandLine(QString()));
-  else
-    drawing->BeginUndoStep(GetCommandLine(QString()));
+  BeginCompletionStep();
   bool completed = PrepareCompletion();
   if (completed)
     completed = RunRouteAirWire(theRoutes.front().airWire);
-  drawing->EndUndoStep(0);
-  // The hockey stick stays: the route ends with it.
-  liveStepPending = false;
-  EndRoute();
-  if (!completed)
-    Beep();
+  EndCompletion(completed);
 }
 
 void cCmdSingleRoute::Commit()
