@@ -461,8 +461,9 @@ TEST_F(DiffPairRoute, EveryPairRowTypedAndClicked)
       b.Undo(b.Steps() - stepsBefore);
       EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
     }
-    if (IsTypable(row.input) && HasEvents(row.input))
+    if (IsTypable(row.input) && HasEvents(row.input)) {
       EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";
+    }
   }
 }
 
