@@ -341,4 +341,35 @@ TEST_F(MultiRouteCommand, EndingTheRoutesLeavesOneTrackPerSignal)
   }
 }
 
+// The word "complete" hands the routes to the engine in every obstacle mode; ENTER only
+// where obstacles count, since only then is there an engine to hand them to.
+TEST_F(MultiRouteCommand, CompleteByWordInEveryModeByEnterWhereObstaclesCount)
+{
+  struct tCase {
+    int obstacleMode;
+    bool byWord;
+    bool completes;
+  };
+  const tCase cases[] = {
+      {0, true, true}, {1, true, true}, {2, true, true}, {0, false, false}, {1, false, true}, {2, false, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.obstacleMode << (c.byWord ? " word" : " enter"));
+    QuickRoute::tFakeEngine engine;
+    tBusBoard b;
+    b.drawing()->GetSettings().obstacleMode = c.obstacleMode;
+    b.Run(QStringLiteral("ROUTEMULTI ") + BusLine() + QStringLiteral(" (30 20 >) (10 15)"));
+    ASSERT_TRUE(b.Routing());
+    if (c.byWord)
+      b.Run(QStringLiteral("COMPLETE"));
+    else
+      b.Key(Qt::Key_Return);
+    EXPECT_EQ(engine.CountLines(QStringLiteral("select fromto ")), c.completes ? 1 : 0);
+    EXPECT_EQ(b.Routing(), !c.completes);
+    if (c.completes)
+      for (int i = 0; i < BusRoutes; ++i)
+        EXPECT_TRUE(b.AirWires(BusSignals()[i].toUtf8().constData()).empty()) << i;
+  }
+}
+
 } // namespace MultiRouteOwn
