@@ -488,6 +488,20 @@ TEST_F(tMultiRouteStep, OutsideTheZoneTheFollowersLineUpAcrossTheLeadsLastWire)
   EXPECT_EQ(expected, b.Ends());
 }
 
+TEST_F(tMultiRouteStep, WithTooWideAGapTheFollowersLineUpAlongTheLeadsAnchorWire)
+{
+  // Wires arriving from below, a spacing far below their gap: the lead's one diagonal
+  // wire does not set the followers' line, its anchor wire does, so they stand straight
+  // above the lead's end, one pitch (0.4 mm) apart.
+  tStepBoard b({{10, 10, WireFromBelow}, {12, 10, WireFromBelow}, {14, 10, WireFromBelow}});
+  ASSERT_TRUE(b.Multi());
+  b.Multi()->SetSpacing(Mm(0.2));
+  ASSERT_TRUE(b.Multi()->IsGapTooLarge());
+  ASSERT_TRUE(b.StepTo(4, 16));
+  ASSERT_EQ(1u, b.Routes().front().hockeyStick.size());
+  EXPECT_EQ((QStringList{"4,16", "4,16.4", "4,16.8"}), b.Ends());
+}
+
 // ---------------------------------------------------------------------------------
 // Via patterns
 
