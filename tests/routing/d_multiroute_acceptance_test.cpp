@@ -345,30 +345,23 @@ QImage Shot(tBusBoard& b, const char* name)
   return SaveScreenshot(&label, QString::fromLatin1(name));
 }
 
-// The pixels that differ between two pictures of one size inside the board rectangle.
-int ChangedPixels(const QImage& a, const QImage& b, tBusBoard& board, tSpot from, tSpot to)
-{
-  int changed = 0;
-  const int x1 = std::min(board.PX(from.x), board.PX(to.x)), x2 = std::max(board.PX(from.x), board.PX(to.x));
-  const int y1 = std::min(board.PY(from.y), board.PY(to.y)), y2 = std::max(board.PY(from.y), board.PY(to.y));
-  for (int y = std::max(0, y1); y <= std::min(a.height() - 1, y2); ++y)
-    for (int x = std::max(0, x1); x <= std::min(a.width() - 1, x2); ++x)
-      changed += a.pixel(x, y) != b.pixel(x, y);
-  return changed;
-}
-
 TEST_F(MultiRouteAcceptanceTest, ScreenshotOfThePairSignalsHighlighted)
 {
   tBusBoard b;
   b.RenameLowerCasePair();
-  const QImage plain = CanvasPicture(b);
+  // The pair beside CLK_P/CLK_N, clk_p/clk_n and D_P.
+  b.ShowArea(38, 3, 76, 41);
   b.Run("ROUTEDIFF");
   ASSERT_NE(b.Multi(), nullptr);
-  const QImage shown = Shot(b, "routediff_pair_signals");
-  // USB_P and USB_N light up along their airwires; CLK_P, clk_p and D_P stay as they were.
-  EXPECT_GT(ChangedPixels(shown, plain, b, tSpot{48.5, 5}, tSpot{51.5, 37}), 100);
-  EXPECT_EQ(ChangedPixels(shown, plain, b, tSpot{58, 9}, tSpot{68, 41}), 0);
-  EXPECT_EQ(ChangedPixels(shown, plain, b, tSpot{7, 5}, tSpot{39, 37}), 0);
+  // The canvas shows the pair signals, each once for itself and once as the other's
+  // partner, and nothing else.
+  const auto* shown = dynamic_cast<const oContainer*>(b.canvas().GetPseudoObject());
+  ASSERT_NE(shown, nullptr);
+  QStringList names;
+  for (const oAny* item : shown->GetItems())
+    names << item->GetName();
+  EXPECT_EQ(names.join(QStringLiteral(" ")).toStdString(), "USB_P USB_N USB_N USB_P");
+  EXPECT_GT(CountInk(Shot(b, "routediff_pair_signals")), 1000);
 }
 
 TEST_F(MultiRouteAcceptanceTest, ScreenshotOfAStepWithViasPending)
