@@ -372,4 +372,45 @@ TEST_F(MultiRouteCommand, CompleteByWordInEveryModeByEnterWhereObstaclesCount)
   }
 }
 
+// A picked copper wire starts a route at its open end; one that its signal's copper
+// joins at both ends continues a track and is passed over.
+TEST_F(MultiRouteCommand, PickedWiresStartAtTheirOpenEnd)
+{
+  const QByteArray airWire = "<wire x1=\"8.5\" y1=\"6\" x2=\"7\" y2=\"36\" width=\"0\" layer=\"19\"/>";
+  struct tCase {
+    const char* name;
+    QByteArray d0Copper;
+    QStringList signalNames;
+    tSpot d0Start;
+  };
+  const tCase cases[] = {
+      {"joined at both ends", "<wire x1=\"8.5\" y1=\"6\" x2=\"7\" y2=\"36\" width=\"0.2\" layer=\"1\"/>",
+       {"D1", "D2"}, {0, 0}},
+      {"open at its far end",
+       "<wire x1=\"8.5\" y1=\"6\" x2=\"8.5\" y2=\"25\" width=\"0.2\" layer=\"1\"/>\n"
+       "<wire x1=\"8.5\" y1=\"25\" x2=\"7\" y2=\"36\" width=\"0\" layer=\"19\"/>",
+       {"D0", "D1", "D2"}, {8.5, 25}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray text = BusText();
+    ASSERT_TRUE(text.contains(airWire));
+    text.replace(airWire, c.d0Copper);
+    tBusBoard b(text);
+    // One line across D0's wire (at x 7.8 or 8.5), one across D1's and D2's SMDs.
+    b.Run(QStringLiteral("ROUTEMULTI ") + LineAcross(7, 9, 20) + QLatin1Char(' ') +
+          LineAcross(DPad(1).x - 0.4, DPad(2).x + 0.4) + QStringLiteral(" (30 20 >)"));
+    EXPECT_TRUE(b.Messages().isEmpty()) << b.Messages().join(QLatin1Char(',')).toStdString();
+    QStringList signalNames = b.RouteSignals();
+    signalNames.sort();
+    EXPECT_EQ(signalNames, c.signalNames);
+    if (cCmdMultiRoute* multi = b.Multi())
+      for (const tRouteData& route : multi->GetRoutes())
+        if (route.signal && route.signal->GetName() == QLatin1String("D0")) {
+          EXPECT_EQ(route.routeStateHistory.front().mouseClick, tPoint(Mm(c.d0Start.x), Mm(c.d0Start.y)));
+          EXPECT_NE(route.startObj->ToWire(), nullptr);
+        }
+  }
+}
+
 } // namespace MultiRouteOwn
