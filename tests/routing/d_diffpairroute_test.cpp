@@ -3,6 +3,7 @@
 // keeps fixed that the bundle route lets the user change, and the pair rows as a user
 // drives them, typed and clicked.
 #include "bus_fixture.h"
+#include "route_checks.h"
 #include "route_board.h"
 #include "route_command_fixture.h"
 #include "route_play.h"
@@ -23,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -351,16 +351,6 @@ TEST_F(DiffPairRoute, BendsTheOtherWayInsideTheAnchorsZone)
 // ---------------------------------------------------------------------------------
 // The pair rows as a user drives them
 
-// The design rule check's findings without the wire stubs of routes ended short.
-QString RuleFindings(tPairBoard& b)
-{
-  QStringList found = b.Drc();
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& finding) { return finding.startsWith(QLatin1String("Wire Stub:")); }),
-              found.end());
-  return found.join(QStringLiteral("; "));
-}
-
 // Both routes of the pair run straight up at x 49.7 and 50.3 up to y: 0.6 mm apart, the
 // two half widths (0.15 mm each) and the class clearance (0.3 mm) between them.
 void ExpectPairAtClassClearance(tPairBoard& b, double y)
@@ -445,21 +435,14 @@ TEST_F(DiffPairRoute, EveryPairRowTypedAndClicked)
       row.prepare(b);
       b.Run(row.setup);
       b.answers.Clear();
-      const QString before = b.BoardXml();
-      const int stepsBefore = b.Steps();
+      tRowRun run(b);
       Play(b, row.input, way);
       ASSERT_NE(b.Pair(), nullptr) << "the command ended";
       EXPECT_EQ(b.beeps.Count(), 0);
-      EXPECT_EQ(b.Messages().join(QStringLiteral(" | ")).toStdString(), row.message);
+      ExpectMessage(b.Messages(), row.message);
       row.check(b);
-      b.EndCommand();
-      EXPECT_EQ(b.MarksLeft().join(QStringLiteral("; ")).toStdString(), "");
-      EXPECT_EQ(b.ZeroLengthWires(), 0);
-      EXPECT_EQ(RuleFindings(b).toStdString(), "");
-      written[int(way)] = b.BoardXml();
-      EXPECT_EQ(b.Steps() - stepsBefore, row.steps);
-      b.Undo(b.Steps() - stepsBefore);
-      EXPECT_EQ(FirstDifference(b.BoardXml(), before), "") << "undone";
+      written[int(way)] =
+          run.End(row.steps, [&b] { return RouteChecks::RuleFindings(b).join(QStringLiteral("; ")); });
     }
     if (IsTypable(row.input) && HasEvents(row.input)) {
       EXPECT_EQ(FirstDifference(written[0], written[1]), "") << row.name << ": typed and clicked differ";
