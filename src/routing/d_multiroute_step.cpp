@@ -871,10 +871,11 @@ bool cCmdMultiRoute::ResolveNeighbourConflict(size_t index, size_t neighbour)
     tWireList removed, added;
     result = WalkAround(obstacles, drawing->GetSettings().GetCurrentLayer(), route.signal, route.width,
                         route.hockeyStick, removed, added, index < neighbour ? cdCW : cdCCW);
-    if (!result) {
+    // The wires of a walk that the hockey stick does not take in are deleted here.
+    if (!result || removed.empty()) {
       for (oWire* wire : added)
         delete wire;
-    } else if (!removed.empty()) {
+    } else {
       std::vector<oWire*>& wires = route.hockeyStick;
       const auto first = std::find(wires.begin(), wires.end(), removed.front());
       INTERACTIVE_ROUTE_CHECK(first != wires.end(), "FirstRemovePos != RouteData.hockeyStick.end()");
