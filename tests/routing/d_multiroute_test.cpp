@@ -1,14 +1,14 @@
 // ROUTEMULTI's own behaviour on the bus fixture: which picked objects become routes,
 // the spacing words and their bounds, the right button, the hold marks of the other
-// signals, the clearance test of a route end, and the completion when the mouse
-// touches a target, batched by the engine's limit.
+// signals, the clearance test of a route end, the completion when the mouse touches a
+// target (batched by the engine's limit), by word and by ENTER, and what ending the
+// routes leaves.
 #include "bus_fixture.h"
 #include "quickroute_fixture.h"
 
 #include "checks/designrules.h"
 #include "model/o_any.h"
 #include "model/o_board.h"
-#include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
 #include "model/o_signal.h"
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
 
