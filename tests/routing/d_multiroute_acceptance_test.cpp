@@ -333,7 +333,9 @@ TEST_F(MultiRouteAcceptanceTest, TheSpacingWordsKeepBetweenTheLimits)
 // canvas's own picture with its overlays.
 QImage CanvasPicture(tBusBoard& b)
 {
-  return b.canvas().RenderPicture();
+  // A picture of its own: without overlays the canvas hands out its back buffer, which
+  // its next paint changes in place.
+  return b.canvas().RenderPicture().copy();
 }
 
 QImage Shot(tBusBoard& b, const char* name)
