@@ -333,8 +333,7 @@ TEST_F(MultiRouteAcceptanceTest, TheSpacingWordsKeepBetweenTheLimits)
 // canvas's own picture with its overlays.
 QImage CanvasPicture(tBusBoard& b)
 {
-  // A picture of its own: without overlays the canvas hands out its back buffer, which
-  // its next paint changes in place.
+  // A picture of its own: without overlays the canvas hands out its back buffer itself.
   return b.canvas().RenderPicture().copy();
 }
 
