@@ -352,6 +352,7 @@ TEST_F(MultiRouteAcceptanceTest, ScreenshotOfThePairSignalsHighlighted)
   b.RenameLowerCasePair();
   // The pair beside CLK_P/CLK_N, clk_p/clk_n and D_P.
   b.ShowArea(38, 3, 76, 41);
+  const QImage before = CanvasPicture(b);
   b.Run("ROUTEDIFF");
   ASSERT_NE(b.Multi(), nullptr);
   // The canvas shows the pair signals, each once for itself and once as the other's
@@ -362,7 +363,16 @@ TEST_F(MultiRouteAcceptanceTest, ScreenshotOfThePairSignalsHighlighted)
   for (const oAny* item : shown->GetItems())
     names << item->GetName();
   EXPECT_EQ(names.join(QStringLiteral(" ")).toStdString(), "USB_P USB_N USB_N USB_P");
-  EXPECT_GT(CountInk(Shot(b, "routediff_pair_signals")), 1000);
+  const QImage shot = Shot(b, "routediff_pair_signals");
+  EXPECT_GT(CountInk(shot), 1000);
+  // The pair's copper and airwires light up; the rest of the picture stays as it was.
+  const QImage after = CanvasPicture(b);
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      changed += after.pixel(x, y) != before.pixel(x, y);
+  EXPECT_GT(changed, 1000);
 }
 
 TEST_F(MultiRouteAcceptanceTest, ScreenshotOfAStepWithViasPending)
