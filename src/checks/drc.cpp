@@ -1578,7 +1578,14 @@ struct tContourCopy {
     const int32_t* from = contour->Records();
     // With the terminator after the points.
     const size_t length = RecordLength(contour);
-    if (length <= kInline) {
+    // A line's records fill the room, a circle's all but two: copied as such, without a
+    // call for a copy of some length.
+    if (length == kInline) {
+      std::copy_n(from, kInline, records);
+    } else if (length == kInline - 2) {
+      std::copy_n(from, kInline - 2, records);
+      records[kInline - 2] = records[kInline - 1] = 0;
+    } else if (length < kInline) {
       std::copy(from, from + length, records);
       std::fill(records + length, records + kInline, 0);
     } else {
@@ -3045,6 +3052,7 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
   // the scan reads in a row.
   const auto sweep = [&](const auto& takes, bool longWanted) {
     std::vector<tDrcSweepBox> sorted;
+    sorted.reserve(count);
     for (size_t i = 0; i < count; ++i)
       if (takes(kinds[i]))
         sorted.push_back(widened[i]);
