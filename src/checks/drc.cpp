@@ -1705,7 +1705,9 @@ double SureRadius(const cContour* contour, int32_t half)
   return double(half) - ChordAllowance(contour, half);
 }
 
-bool SurelyOverlap(const cContour* a, const cContour* b, int32_t half, int64_t gap)
+// Asked for every pair that comes close: in place.
+inline __attribute__((always_inline)) bool SurelyOverlap(const cContour* a, const cContour* b, int32_t half,
+                                                         int64_t gap)
 {
   // Most pairs a check compares are of circles and lines, which lose nothing to chords:
   // their test in place.
@@ -1857,7 +1859,7 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
     const cContour* b;
     int64_t gap;
   };
-  bool defer = gDeferRegions && gTrimOutlines && gReuseOutlines;
+  bool defer = gDeferRegions & gTrimOutlines & gReuseOutlines;
   // Most pairs a check compares are of one contour each, and most of those that come
   // close surely overlap: their finding without the list.
   if (defer && !a->IsTerminator() && !b->IsTerminator() && a->Next()->IsTerminator() && b->Next()->IsTerminator()) {
