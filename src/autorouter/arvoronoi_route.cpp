@@ -4,6 +4,7 @@
 #include "autorouter/arvoronoi_obstacles.h"
 #include "autorouter/arvoronoi_skeleton.h"
 #include "checks/designrules.h"
+#include "kelvoassert.h"
 
 #include <algorithm>
 #include <cmath>
