@@ -1,29 +1,68 @@
-// The inspector page of a whole drawing: what the drawing is and where it is stored.
+// The inspector page of a drawing while nothing of it is selected. For a board it
+// offers the board's statistics in a section of their own, which follows every edit.
 // Nothing on it is applied, so it never lets its owner close by itself.
 #pragma once
 
+#include "Document/Observer.h"
+#include "UI/Inspector/boardinformation.h"
 #include "UI/Inspector/inspector.h"
+#include "dialogs/widgets/foldwidget.h"
 
-#include <QStringList>
+#include <QPointer>
 
-class QGridLayout;
+#include <memory>
+
+class QVBoxLayout;
+class cDrawingInspector;
 class oDrawing;
 
-class cDrawingInspector : public cInspector
-{
+// Tells the page at the end of a step whether the drawing changed in it; what
+// changed does not matter, so nothing is collected.
+class cDrawingChangeObserver : public cObserver {
+public:
+  cDrawingChangeObserver(oDrawing* drawing, cDrawingInspector* inspector);
+
+  void OnObjectAdded(oAny* object) override;
+  void OnObjectRemoved(oAny* object) override;
+  void OnObjectChanged(oAny* object, oAny* oldCopy) override;
+  void ProcessChanges() override;
+
+  bool IsDirty() const { return dirty; }
+
+private:
+  oDrawing* drawing;
+  cDrawingInspector* inspector;
+  bool dirty = false;
+};
+
+class cDrawingInspector : public cInspector {
   Q_OBJECT
 public:
-  cDrawingInspector(QWidget* parent, oDrawing* drawing, const cInspectorViewState& state);
+  cDrawingInspector(oDrawing* drawing, const cInspectorViewState& state, QWidget* parent = nullptr);
+  ~cDrawingInspector() override;
 
   bool ApplyAndRebuild() override { return false; }
   bool Apply() override { return false; }
 
-  QStringList GetRowLabels() const { return rowLabels; }
+  // Null until the section is first shown unfolded.
+  cBoardInformation* GetBoardInformation() const { return boardInformation; }
+  // Null for drawings that are no board.
+  cFoldWidget* GetBoardInformationFold() const { return boardInformationFold; }
+  cDrawingChangeObserver* GetObserver() const { return observer.get(); }
+
+public slots:
+  void Rebuild();
+  void SaveFoldStates();
+  // Builds the board's table on the section's first unfolding, and counts afresh
+  // once it is there.
+  void ResetAfterStateChanged() override;
 
 private:
-  void AddRow(const QString& label, const QString& value);
+  bool ShowsBoard() const;
 
-  QGridLayout* grid = nullptr;
-  int row = 0;
-  QStringList rowLabels;
+  QPointer<cBoardInformation> boardInformation;
+  oDrawing* drawing;
+  std::unique_ptr<cDrawingChangeObserver> observer;
+  QPointer<cFoldWidget> boardInformationFold;
+  QVBoxLayout* layout = nullptr;
 };

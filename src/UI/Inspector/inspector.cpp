@@ -15,7 +15,7 @@ cInspectorViewState::cInspectorViewState()
 cInspector* cInspector::CreateForObject(oAny* object, const cInspectorViewState& state, bool dialogMode)
 {
   if (oDrawing* drawing = object ? object->ToDrawing() : nullptr)
-    return new cDrawingInspector(nullptr, drawing, state);
+    return new cDrawingInspector(drawing, state);
   return new cSingleAnyPropertiesInspector(nullptr, object, state, dialogMode);
 }
 

@@ -27,6 +27,7 @@ struct cInspectorViewState {
     sectionShownTypes = 1,
     sectionSelectedObjects = 2,
     sectionQuickActions = 3,
+    sectionBoardInformation = 7,
     sectionAttributes = 8,
     sectionCount = 9,
   };

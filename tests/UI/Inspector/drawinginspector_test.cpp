@@ -1,0 +1,181 @@
+#include "UI/Inspector/drawinginspector.h"
+
+#include "UI/Inspector/boardinformation.h"
+#include "dialogs/widgets/foldwidget.h"
+#include "settings.h"
+
+#include "inspector_fixture.h"
+#include "screenshot.h"
+
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The texts of the page's own labels, those inside the fold's title and table aside.
+QStringList DrawingPageLabels(const cDrawingInspector& page)
+{
+  QStringList texts;
+  for (const QLabel* label : page.findChildren<QLabel*>())
+    texts << label->text();
+  return texts;
+}
+
+// The width cell of the board's table, which a moved element changes.
+QTableWidgetItem* DrawingPageWidthCell(const cDrawingInspector& page)
+{
+  cBoardInformation* info = page.GetBoardInformation();
+  return info ? info->GetTable()->item(0, 3) : nullptr;
+}
+
+} // namespace
+
+TEST(DrawingInspector, DrawingsThatAreNoBoardShowOnlyThatNothingIsSelected)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedSchematic schematic;
+  oDrawing library;
+  library.InitNewDrawing(QStringLiteral("l"), emLibrary);
+  const struct {
+    const char* what;
+    oDrawing* drawing;
+  } cases[] = {{"a schematic", schematic.drawing.get()}, {"a library", &library}};
+  for (const auto& c : cases) {
+    ASSERT_NE(c.drawing, nullptr) << c.what;
+    cDrawingInspector page(c.drawing, cInspectorViewState());
+    EXPECT_EQ(DrawingPageLabels(page), QStringList{QStringLiteral("<b>Nothing Selected</b>")}) << c.what;
+    EXPECT_EQ(page.GetBoardInformationFold(), nullptr) << c.what;
+    EXPECT_EQ(page.findChild<cBoardInformation*>(), nullptr) << c.what;
+    EXPECT_FALSE(page.Apply()) << c.what;
+  }
+}
+
+TEST(DrawingInspector, BoardInformationIsBuiltOnItsFirstUnfoldingAndKeptWhenFolded)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedBoard shown;
+  ASSERT_TRUE(shown.Board());
+
+  cDrawingInspector open(shown.drawing.get(), cInspectorViewState());
+  ASSERT_NE(open.GetBoardInformationFold(), nullptr);
+  EXPECT_EQ(open.GetBoardInformationFold()->GetTitleLabel()->text(), QStringLiteral("<b>Board Information</b>"));
+  ASSERT_NE(open.GetBoardInformation(), nullptr) << "an unfolded section shows its table at once";
+  EXPECT_EQ(open.GetBoardInformationFold()->GetWidget(), open.GetBoardInformation());
+  EXPECT_EQ(open.GetBoardInformation()->GetTable()->item(3, 3)->text(), QStringLiteral("3")) << "filled";
+
+  cInspectorViewState state;
+  state.SetFolded(cInspectorViewState::sectionBoardInformation, true);
+  cDrawingInspector page(shown.drawing.get(), state);
+  ASSERT_NE(page.GetBoardInformationFold(), nullptr);
+  EXPECT_TRUE(page.GetBoardInformationFold()->IsFolded());
+  EXPECT_EQ(page.GetBoardInformation(), nullptr) << "a folded section builds no table";
+  EXPECT_EQ(page.findChild<cBoardInformation*>(), nullptr);
+
+  page.GetBoardInformationFold()->GetButton()->click();
+  EXPECT_FALSE(page.GetViewState().IsFolded(cInspectorViewState::sectionBoardInformation));
+  cBoardInformation* built = page.GetBoardInformation();
+  ASSERT_NE(built, nullptr) << "unfolding builds the table";
+  EXPECT_EQ(page.GetBoardInformationFold()->GetWidget(), built);
+  EXPECT_EQ(page.findChildren<cBoardInformation*>().size(), 1);
+  EXPECT_EQ(built->GetTable()->item(3, 3)->text(), QStringLiteral("3")) << "and fills it";
+
+  page.GetBoardInformationFold()->GetButton()->click();
+  EXPECT_TRUE(page.GetViewState().IsFolded(cInspectorViewState::sectionBoardInformation));
+  EXPECT_EQ(page.GetBoardInformation(), built) << "folding only hides the table";
+  EXPECT_TRUE(built->isHidden());
+  page.GetBoardInformationFold()->GetButton()->click();
+  EXPECT_EQ(page.GetBoardInformation(), built);
+  EXPECT_EQ(page.findChildren<cBoardInformation*>().size(), 1) << "unfolding again builds no second table";
+}
+
+TEST(DrawingInspector, FoldedStateGoesOnToTheNextPage)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedBoard shown;
+  cInspectorViewState carried;
+  {
+    cDrawingInspector page(shown.drawing.get(), cInspectorViewState());
+    page.GetBoardInformationFold()->GetButton()->click();
+    page.SaveState(carried);
+  }
+  EXPECT_TRUE(carried.IsFolded(cInspectorViewState::sectionBoardInformation));
+  std::unique_ptr<cInspector> next(cInspector::CreateForObject(shown.drawing.get(), carried, false));
+  auto* page = dynamic_cast<cDrawingInspector*>(next.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->GetBoardInformationFold(), nullptr);
+  EXPECT_TRUE(page->GetBoardInformationFold()->IsFolded());
+  EXPECT_EQ(page->GetBoardInformation(), nullptr);
+
+  // A state handed in later rebuilds the page with it.
+  cInspectorViewState open = carried;
+  open.SetFolded(cInspectorViewState::sectionBoardInformation, false);
+  page->SetState(open);
+  ASSERT_NE(page->GetBoardInformationFold(), nullptr);
+  EXPECT_FALSE(page->GetBoardInformationFold()->IsFolded());
+  EXPECT_NE(page->GetBoardInformation(), nullptr);
+  EXPECT_EQ(DrawingPageLabels(*page).count(QStringLiteral("<b>Nothing Selected</b>")), 1) << "one header";
+}
+
+TEST(DrawingInspector, OnlyStepsThatChangeTheDrawingRefreshTheTable)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedBoard shown;
+  cDrawingInspector page(shown.drawing.get(), cInspectorViewState());
+  QTableWidgetItem* width = DrawingPageWidthCell(page);
+  ASSERT_NE(width, nullptr);
+  const QString stale = QStringLiteral("stale");
+  oElement* element = shown.Element("E3");
+  ASSERT_NE(element, nullptr);
+  // Moves the element right by the distance in internal units, as one step.
+  const auto moveRight = [&shown, element](int32_t distance) {
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    shown.drawing->BeginUndoStep(QStringLiteral("Move"));
+    shown.drawing->ModifyObject(element, [element, x, y, distance] { element->SetPosition(x + distance, y); });
+    shown.drawing->EndUndoStep(0);
+  };
+
+  width->setText(stale);
+  shown.drawing->BeginUndoStep(QStringLiteral("Nothing"));
+  shown.drawing->EndUndoStep(0);
+  EXPECT_EQ(width->text(), stale) << "a step without changes leaves the table alone";
+  EXPECT_FALSE(page.GetObserver()->IsDirty());
+
+  shown.drawing->BeginUndoStep(QStringLiteral("Outer"));
+  moveRight(20 * 320000);
+  EXPECT_EQ(width->text(), stale) << "nothing is refreshed before the outermost step ends";
+  shown.drawing->EndUndoStep(0);
+  cBoardInformation fresh(shown.Board());
+  EXPECT_EQ(width->text(), fresh.GetTable()->item(0, 3)->text()) << "the moved element widens the board";
+  EXPECT_FALSE(page.GetObserver()->IsDirty());
+
+  width->setText(stale);
+  shown.drawing->BeginUndoStep(QStringLiteral("Nothing"));
+  shown.drawing->EndUndoStep(0);
+  EXPECT_EQ(width->text(), stale) << "the change was reported once; the next empty step refreshes nothing";
+
+  // A folded section has no table to refresh, and the step leaves it unbuilt.
+  page.GetBoardInformationFold()->GetButton()->click();
+  moveRight(320000);
+  EXPECT_EQ(width->text(), stale);
+  EXPECT_EQ(page.findChildren<cBoardInformation*>().size(), 1);
+}
+
+TEST(DrawingInspector, ScreenshotOfABoardsPage)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedBoard shown;
+  cDrawingInspector page(shown.drawing.get(), cInspectorViewState());
+  page.resize(460, 420);
+  const QImage picture = SaveScreenshot(&page, QStringLiteral("drawing_inspector_board"));
+  EXPECT_GT(CountInk(picture), 0);
+}
