@@ -121,7 +121,7 @@ struct PrimitiveAttributeValues {
   uint8_t viaSpan = 1;              // 33
   double curve = 0;                 // 76, degrees
   int columns = 0, rows = 0, border = 0; // 35, 36, 37
-  int xref = 0;                     // 38
+  bool xref = false;                // 38
   QString name;                     // 48
   QString value;                    // 49: a text's content, an element's or instance's value
   QString attributeName;            // 78

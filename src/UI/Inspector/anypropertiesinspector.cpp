@@ -1,6 +1,7 @@
 #include "UI/Inspector/anypropertiesinspector.h"
 
 #include "Document/DocumentSelection.h"
+#include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
 #include "dialogs/widgets/foldwidget.h"
 #include "editor/drawwindow.h"
@@ -593,6 +594,8 @@ void cAnyPropertiesInspector::RegisterRowEditor(cDialogItem* editor, int kind, b
       connect(e, &cSpinBox::ValueChanged, this, change);
     else if (auto* e = dynamic_cast<cTextEdit*>(editor))
       connect(e, &cTextEdit::ValueChanged, this, change);
+    else if (auto* e = dynamic_cast<cComboBoxSetup*>(editor))
+      connect(e, &cComboBoxSetup::ValueChanged, this, change);
     else if (auto* e = dynamic_cast<cCheckBox*>(editor)) {
       connect(e, &cCheckBox::ValueChanged, this, change);
       // A box that showed the objects differ takes two states once clicked.

@@ -22,6 +22,7 @@
 class QGridLayout;
 class QVBoxLayout;
 class cAnyPropertiesInspector;
+class cCheckBox;
 class cDialogItem;
 class cFoldWidget;
 class oAny;
@@ -161,11 +162,11 @@ public:
     return false;
   }
   virtual void AddAttributesSection(QVBoxLayout* layout) { (void)layout; }
-  // The rows of the kinds for one group's object; the row counter advances once per row.
-  virtual void AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object)
-  {
-    (void)kinds, (void)grid, (void)row, (void)object;
-  }
+  // The rows of the kinds for one group's object, always in the same order whatever the
+  // object; the row counter advances once per row.
+  virtual void AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  // The layers the layer rows offer: those every inspected object allows.
+  virtual cLayerSet GetAllowedLayers() const;
   // The commands whose buttons the quick actions section offers; none here.
   virtual cLayerSet GetCommandCodes() const { return cLayerSet(); }
   // The quick actions section for the commands; none here.
@@ -230,6 +231,31 @@ protected:
   double angleReal = 0;
   bool spin = false;
   bool mirror = false;
+
+  // ---- the rows, each builder adding its rows for the kinds it finds in the set ----
+  void AddAttributeRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddInfoRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddLineRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddTextRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddLayerRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddPolygonRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddPinRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  void AddPadRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddNetClassRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddViaLengthRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddFrameRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddXrefRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddLibraryRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddFlagRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddDescriptionRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddGroupOptionRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddGroupsRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  // The editor in column 1 of a new row, registered, with its label for a buddy.
+  void PlaceEditorRow(QGridLayout* grid, int& row, const QString& label, cDialogItem* editor, int kind,
+                      bool forceReadOnly = false);
+  // A check box row: a plain label and the box, with the box's own text beside it.
+  cCheckBox* PlaceCheckRow(QGridLayout* grid, int& row, const QString& label, bool* field, int kind,
+                          const QString& boxText = QString());
 
 private:
   // The two callables around a change of this page; when one is missing the change

@@ -1,0 +1,609 @@
+// The rows of the properties panel as the page builds them: which label, editor, state
+// and value each kind gets, what an edit through a row writes, and the rows' special
+// rules (mixed values, fonts, locks, descriptions, shapes and directions).
+#include "UI/Inspector/anypropertiesinspector.h"
+
+#include "comboboxsetups/comboboxsetups.h"
+#include "dialogs/u_dialog.h"
+#include "model/o_elemen.h"
+#include "model/o_module.h"
+#include "model/o_pin.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_signal.h"
+#include "model/o_symbol.h"
+#include "model/objecttypes.h"
+#include "model/properties.h"
+
+#include "inspector_fixture.h"
+#include "message_answers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace anypropertiesinspector_rows_test {
+
+using namespace InspectorFixture;
+
+// The fixture board with a second signal: two wires of other widths and two polygons
+// that differ in their thermals.
+QString RowsBoardText()
+{
+  QString text = BoardText();
+  text.replace(QStringLiteral("</signal>\n</signals>"),
+               QStringLiteral("</signal>\n<signal name=\"S2\">\n"
+                              "<wire x1=\"0\" y1=\"30\" x2=\"10\" y2=\"30\" width=\"0.4\" layer=\"1\"/>\n"
+                              "<wire x1=\"10\" y1=\"30\" x2=\"20\" y2=\"30\" width=\"0.5\" layer=\"1\"/>\n"
+                              "<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"1\" y=\"51\"/>\n"
+                              "<vertex x=\"8\" y=\"51\"/>\n<vertex x=\"8\" y=\"58\"/>\n</polygon>\n"
+                              "<polygon width=\"0.2\" layer=\"1\" thermals=\"no\">\n<vertex x=\"11\" y=\"51\"/>\n"
+                              "<vertex x=\"18\" y=\"51\"/>\n<vertex x=\"18\" y=\"58\"/>\n</polygon>\n"
+                              "</signal>\n</signals>"));
+  return text;
+}
+
+// The fixture schematic with a text on its sheet and a module with one port, described
+// by a line with one word too long for the panel.
+QString RowsSchematicText()
+{
+  QString text = SchematicText();
+  text.replace(QStringLiteral("</libraries>\n"),
+               QStringLiteral("</libraries>\n<modules>\n<module name=\"M\" prefix=\"M\" dx=\"30.48\" dy=\"20.32\">\n"
+                              "<description>&lt;b&gt;Amp&lt;/b&gt; with ") +
+                   QString(101, QLatin1Char('x')) +
+                   QStringLiteral(" inside\nsecond line</description>\n"
+                                  "<ports>\n<port name=\"IN\" side=\"left\" coord=\"2.54\" direction=\"in\"/>\n</ports>\n"
+                                  "<sheets>\n<sheet>\n</sheet>\n</sheets>\n</module>\n</modules>\n"));
+  text.replace(QStringLiteral("<drawing>\n<schematic>"),
+               QStringLiteral("<drawing>\n<layers>\n"
+                              "<layer number=\"94\" name=\"Symbols\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+                              "<layer number=\"97\" name=\"Info\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+                              "</layers>\n<schematic>"));
+  text.replace(QStringLiteral("<sheet>\n<instances>"),
+               QStringLiteral("<sheet>\n<plain>\n<text x=\"1\" y=\"2\" size=\"1.778\" layer=\"97\">NOTE</text>\n"
+                              "</plain>\n<instances>"));
+  return text;
+}
+
+struct tRowsBoard : tInspectedDrawing {
+  tRowsBoard() : tInspectedDrawing(QStringLiteral("rows.brd"), RowsBoardText()) {}
+  oBoard* Board() const { return drawing->GetBoard(); }
+  oSignal* Signal(const char* name) const
+  {
+    for (oAny* entry : InspectedEntries(Board()->GetSignals()))
+      if (entry->GetName() == QLatin1String(name))
+        return entry->ToSignal();
+    return nullptr;
+  }
+  // The signal's children of the type, in their order.
+  QList<oAny*> Of(const char* signal, int type) const
+  {
+    QList<oAny*> found;
+    for (oAny* entry : InspectedEntries(Signal(signal)->GetChildren()))
+      if (entry->GetTypeId() == type)
+        found << entry;
+    return found;
+  }
+  oAny* Text() const
+  {
+    for (oAny* entry : InspectedEntries(Board()->GetChildren()))
+      if (entry->ToText())
+        return entry;
+    return nullptr;
+  }
+  oAny* Pad() const
+  {
+    for (oAny* entry : InspectedEntries(Board()->GetElements()))
+      if (oElement* element = entry->ToElement())
+        for (oAny* child : InspectedEntries(element->GetPackage()->GetChildren()))
+          if (child->GetTypeId() == otPad)
+            return child;
+    return nullptr;
+  }
+};
+
+struct tRowsSchematic : tInspectedDrawing {
+  tRowsSchematic() : tInspectedDrawing(QStringLiteral("rows.sch"), RowsSchematicText()) {}
+  oModule* Module() const { return drawing->GetSchematic()->FindModule(QStringLiteral("M")); }
+  oAny* Port() const
+  {
+    for (oAny* entry : InspectedEntries(Module()->GetPorts()))
+      return entry;
+    return nullptr;
+  }
+  oAny* Text() const
+  {
+    for (oAny* entry : InspectedEntries(drawing->GetSchematic()->GetSheet(1)->GetChildren()))
+      if (entry->ToText())
+        return entry;
+    return nullptr;
+  }
+  oAny* Pin() const
+  {
+    for (oAny* entry : InspectedEntries(drawing->GetSchematic()->GetLibraries()))
+      for (oSymbol* symbol : entry->ToLibrary()->GetSymbols())
+        if (oPin* pin = symbol->FindPin(QStringLiteral("1")))
+          return pin;
+    return nullptr;
+  }
+};
+
+// A page with the panel's own rows. With several objects a kind is mixed when the
+// objects hold different values for it; the kinds in frozen may not change.
+class tRowsPage : public cAnyPropertiesInspector {
+public:
+  tRowsPage(const QList<oAny*>& objects, oDrawing* drawing, bool dialogMode = false,
+            const cLayerSet& frozen = cLayerSet())
+      : cAnyPropertiesInspector(nullptr, cInspectorViewState(), dialogMode), objects(objects), drawing(drawing),
+        frozen(frozen)
+  {
+    ObserveDrawing(drawing);
+    Reload(true);
+    Rebuild();
+  }
+
+  oDrawing* GetDrawing() const override { return drawing; }
+  bool AllowsFreeAngles() const override { return IsInBoard(); }
+  bool IsInBoard() const override { return drawing && drawing->GetBoard(); }
+  QList<oAny*> GetObjects() const override { return objects; }
+  void AdjustChangeableKinds(PrimitiveAttributeValues& record) override { record.changeable.RemoveAll(frozen); }
+  bool IsMixed(int kind) const override
+  {
+    PrimitiveAttributeValues first;
+    objects.first()->GetProperties(first);
+    for (const oAny* other : objects.mid(1)) {
+      PrimitiveAttributeValues compared = first;
+      PrimitiveAttributeValues next;
+      other->GetProperties(next);
+      compared.TakeChanges(next, true);
+      if (compared.GetChangedKinds().Contains(kind))
+        return true;
+    }
+    return false;
+  }
+
+  // The first editor registered for the kind, as the class asked for.
+  template <class Editor> Editor* EditorOf(int kind) const
+  {
+    const auto found = GetRowRegistry().find(kind);
+    if (found == GetRowRegistry().end() || found->second.empty())
+      return nullptr;
+    return dynamic_cast<Editor*>(found->second.front());
+  }
+
+  QList<oAny*> objects;
+  oDrawing* drawing;
+  cLayerSet frozen;
+};
+
+// One row of the grid as the user sees it.
+struct tShownRow {
+  QString label;
+  QString editor;
+  bool enabled = false;
+  QString value;
+};
+
+std::ostream& operator<<(std::ostream& out, const tShownRow& row)
+{
+  return out << '(' << row.label.toStdString() << ", " << row.editor.toStdString() << ", "
+             << (row.enabled ? "enabled" : "disabled") << ", " << row.value.toStdString() << ')';
+}
+
+bool operator==(const tShownRow& a, const tShownRow& b)
+{
+  return a.label == b.label && a.editor == b.editor && a.enabled == b.enabled && a.value == b.value;
+}
+
+// The first widget of a grid cell, looking into a cell's layout.
+QWidget* CellWidget(QLayoutItem* item)
+{
+  if (!item)
+    return nullptr;
+  if (item->widget())
+    return item->widget();
+  if (QLayout* layout = item->layout())
+    for (int i = 0; i < layout->count(); ++i)
+      if (QWidget* widget = CellWidget(layout->itemAt(i)))
+        return widget;
+  return nullptr;
+}
+
+QString ShownValue(const QWidget* widget)
+{
+  if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+    return box->checkState() == Qt::PartiallyChecked ? QStringLiteral("partial")
+                                                      : box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+    return combo->currentText();
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+    return line->isReadOnly() ? line->text() + QStringLiteral(" (read-only)") : line->text();
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    return label->text();
+  return QString();
+}
+
+// Every row of the page's properties grid, top to bottom; header rows spanning both
+// columns are left out.
+std::vector<tShownRow> ShownRows(const cAnyPropertiesInspector& page)
+{
+  std::vector<tShownRow> rows;
+  QWidget* panel = page.GetPropertiesWidget();
+  QGridLayout* grid = panel ? panel->findChild<QGridLayout*>() : nullptr;
+  if (!grid)
+    return rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QWidget* editor = CellWidget(grid->itemAtPosition(r, 1));
+    QLayoutItem* labelItem = grid->itemAtPosition(r, 0);
+    if (!editor || (labelItem && labelItem == grid->itemAtPosition(r, 1)))
+      continue;
+    const auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+    rows.push_back({label ? label->text() : QString(), QString::fromLatin1(editor->metaObject()->className()),
+                    editor->isEnabled(), ShownValue(editor)});
+  }
+  return rows;
+}
+
+const tShownRow* FindRow(const std::vector<tShownRow>& rows, const QString& label)
+{
+  for (const tShownRow& row : rows)
+    if (row.label == label)
+      return &row;
+  return nullptr;
+}
+const tShownRow* FindRow(std::vector<tShownRow>&& rows, const QString& label) = delete;
+
+// The rows of one object of each kind, as the page's order gives them.
+TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  tRowsSchematic schematic;
+  struct tCase {
+    const char* name;
+    oAny* object;
+    oDrawing* drawing;
+    std::vector<tShownRow> rows;
+  };
+  const std::vector<tCase> cases = {
+      {"board wire",
+       board.Of("S1", otWire).value(0),
+       board.drawing.get(),
+       {{"&Width", "cComboBox4Sizes", true, "0.25"},
+        {"&Style", "cComboBox4Strings", true, "continuous"},
+        {"&Cap", "cComboBox4Strings", false, "round"},
+        {"&Layer", "cComboBox4Layers", true, "  1 Top"},
+        {"Locked", "cCheckBox", true, "off"},
+        {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
+        {"Airwires hidden", "cCheckBox", true, "off"}}},
+      {"via",
+       board.Of("S1", otVia).value(0),
+       board.drawing.get(),
+       {{"Dia&meter", "cComboBox4Sizes", true, "auto"},
+        {"Outer Layer Diam.", "cStringEdit", true, "1.2064 (read-only)"},
+        {"&Drill", "cComboBox4Sizes", true, "0.8"},
+        {"&Shape", "cComboBox4Strings", true, "round"},
+        {"&Layer", "cComboBox4ViaLength", true, "1-16"},
+        {"Locked", "cCheckBox", true, "off"},
+        {"Stop", "cCheckBox", true, "off"},
+        {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
+        {"Airwires hidden", "cCheckBox", true, "off"}}},
+      {"polygon",
+       board.Of("S2", otPolygon).value(1),
+       board.drawing.get(),
+       {{"&Width", "cComboBox4Sizes", true, "0.2"},
+        {"&Layer", "cComboBox4Layers", true, "  1 Top"},
+        {"&Polygon Pour", "cComboBox4Strings", true, "solid"},
+        {"&Spacing", "cComboBox4Sizes", false, "1.27"},
+        {"&Isolate", "cComboBox4Sizes", true, "0"},
+        {"&Rank", "cComboBox4Numbers", true, "1"},
+        {"Locked", "cCheckBox", true, "off"},
+        {"Orphans", "cCheckBox", true, "off"},
+        {"Thermals", "cCheckBox", true, "off"},
+        {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
+        {"Airwires hidden", "cCheckBox", true, "off"}}},
+      {"board text",
+       board.Text(),
+       board.drawing.get(),
+       {{"&Size", "cComboBox4Sizes", true, "1.5"},
+        {"&Ratio", "cComboBox4Numbers", false, "8 %"},
+        {"Line Distance", "cComboBox4Numbers", true, "50 %"},
+        {"&Font", "cComboBox4Strings", true, "proportional"},
+        {"&Align", "cComboBox4Strings", true, "bottom-left"},
+        {"&Layer", "cComboBox4Layers", true, " 21 tPlace"},
+        {"Locked", "cCheckBox", true, "off"}}},
+      {"schematic text",
+       schematic.Text(),
+       schematic.drawing.get(),
+       {{"&Size", "cComboBox4Sizes", true, "70"},
+        {"&Ratio", "cComboBox4Numbers", false, "8 %"},
+        {"Line Distance", "cComboBox4Numbers", true, "50 %"},
+        {"&Font", "cComboBox4Strings", true, "proportional"},
+        {"&Align", "cComboBox4Strings", true, "bottom-left"},
+        {"&Layer", "cComboBox4Layers", true, " 97 Info"},
+        {"Locked", "cCheckBox", false, "off"}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.object, nullptr);
+    tRowsPage page({c.object}, c.drawing);
+    EXPECT_EQ(ShownRows(page), c.rows);
+  }
+}
+
+
+TEST(InspectorRows, AKindThatMayNotChangeDisablesItsComboAndLineButNeverItsCheckBox)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  oAny* via = board.Of("S1", otVia).value(0);
+  tRowsPage page({via}, board.drawing.get(), false, cLayerSet{pkDrill, pkShape, pkStop, pkLocked});
+  const std::vector<tShownRow> rows = ShownRows(page);
+  const struct {
+    const char* label;
+    bool enabled;
+  } cases[] = {{"&Drill", false}, {"&Shape", false}, {"Dia&meter", true}, {"Stop", true}, {"Locked", true}};
+  for (const auto& c : cases) {
+    const tShownRow* row = FindRow(rows, QString::fromLatin1(c.label));
+    ASSERT_NE(row, nullptr) << c.label;
+    EXPECT_EQ(row->enabled, c.enabled) << c.label;
+  }
+  // A derived text is never typed over.
+  auto* outer = page.EditorOf<cStringEdit>(pkViaDiameters);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_TRUE(outer->isReadOnly());
+}
+
+TEST(InspectorRows, DifferingWidthsShowAnEmptyItemThatCannotBeChosenAgainAndAChosenWidthReachesAll)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  const QList<oAny*> wires = board.Of("S1", otWire) + board.Of("S2", otWire);
+  ASSERT_EQ(wires.size(), 3);
+  const QString before = board.Xml();
+  tRowsPage page(wires, board.drawing.get());
+  tInspectorHooks hooks;
+  hooks.Install(page);
+  auto* combo = page.EditorOf<cComboBox4Sizes>(pkWidth);
+  ASSERT_NE(combo, nullptr);
+  const int empty = combo->currentIndex();
+  EXPECT_EQ(combo->currentText(), QString());
+  auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->item(empty)->flags() & Qt::ItemIsSelectable);
+
+  const int chosen = 0;
+  const QString width = combo->itemText(chosen);
+  ASSERT_FALSE(width.isEmpty());
+  combo->setCurrentIndex(chosen);
+  emit combo->activated(chosen);
+  for (oAny* wire : wires) {
+    PrimitiveAttributeValues record;
+    wire->GetProperties(record);
+    EXPECT_EQ(record.width, board.drawing->GetSettings().GetGridSnap().ParseLength(width)) << width.toStdString();
+  }
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  EXPECT_EQ(hooks.suspended, 1);
+  EXPECT_EQ(hooks.resumed, 1);
+  EXPECT_FALSE(model->item(empty)->flags() & Qt::ItemIsSelectable) << "the objects no longer differ";
+  board.Log().Undo(true);
+  EXPECT_EQ(board.Xml(), before);
+}
+
+TEST(InspectorRows, APartlyCheckedThermalsBoxIsCheckedByTheFirstClickAndThenTakesTwoStates)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  const QList<oAny*> polygons = board.Of("S2", otPolygon);
+  ASSERT_EQ(polygons.size(), 2);
+  tRowsPage page(polygons, board.drawing.get());
+  tInspectorHooks hooks;
+  hooks.Install(page);
+  auto* box = page.EditorOf<cCheckBox>(pkThermals);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+  const auto thermals = [&](int i) {
+    PrimitiveAttributeValues record;
+    polygons[i]->GetProperties(record);
+    return record.thermals;
+  };
+  const Qt::CheckState states[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+  for (Qt::CheckState expected : states) {
+    box->click();
+    EXPECT_EQ(box->checkState(), expected);
+    EXPECT_FALSE(box->isTristate());
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(thermals(i), expected == Qt::Checked) << i;
+  }
+  EXPECT_EQ(board.Log().GetStepCount(), 3);
+}
+
+TEST(InspectorRows, ShapeAndDirectionListsDependOnTheObject)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  tRowsSchematic schematic;
+  const struct {
+    const char* name;
+    oAny* object;
+    oDrawing* drawing;
+    int kind;
+    QStringList texts;
+  } cases[] = {
+      {"via", board.Of("S1", otVia).value(0), board.drawing.get(), pkShape,
+       {"square", "round", "octagon"}},
+      {"pad", board.Pad(), board.drawing.get(), pkShape, {"square", "round", "octagon", "long", "offset"}},
+      {"port", schematic.Port(), schematic.drawing.get(), pkDirection,
+       {"nc", "in", "out", "io", "oc", "pwr", "pas", "hiz"}},
+      {"pin", schematic.Pin(), schematic.drawing.get(), pkDirection,
+       {"nc", "in", "out", "io", "oc", "pwr", "pas", "hiz", "sup"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.object, nullptr);
+    tRowsPage page({c.object}, c.drawing);
+    auto* combo = page.EditorOf<QComboBox>(c.kind);
+    ASSERT_NE(combo, nullptr);
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+      texts << combo->itemText(i);
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+TEST(InspectorRows, TheForcedVectorFontShowsAReadOnlyFontAndFreesTheRatio)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  const struct {
+    bool forced;
+    tShownRow font, ratio;
+  } cases[] = {
+      {false, {"&Font", "cComboBox4Strings", true, "proportional"}, {"&Ratio", "cComboBox4Numbers", false, "8 %"}},
+      {true, {"&Font", "QLineEdit", true, "vector (read-only)"}, {"&Ratio", "cComboBox4Numbers", true, "8 %"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forced);
+    board.drawing->AssignAlwaysVectorFont(c.forced);
+    tRowsPage page({board.Text()}, board.drawing.get());
+    const std::vector<tShownRow> rows = ShownRows(page);
+    ASSERT_NE(FindRow(rows, QStringLiteral("&Font")), nullptr);
+    EXPECT_EQ(*FindRow(rows, QStringLiteral("&Font")), c.font);
+    ASSERT_NE(FindRow(rows, QStringLiteral("&Ratio")), nullptr);
+    EXPECT_EQ(*FindRow(rows, QStringLiteral("&Ratio")), c.ratio);
+    EXPECT_EQ(page.GetRowRegistry().count(pkFont), c.forced ? 0u : 1u) << "a shown font is not an edit";
+  }
+}
+
+TEST(InspectorRows, TheDescriptionShowsItsFirstPlainLineWithOverlongWordsHyphenated)
+{
+  cMessageAnswers answers;
+  tRowsSchematic schematic;
+  ASSERT_NE(schematic.Module(), nullptr);
+  tRowsPage page({schematic.Module()}, schematic.drawing.get());
+  const std::vector<tShownRow> rows = ShownRows(page);
+  const tShownRow* row = FindRow(rows, QStringLiteral("Description"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->editor, QStringLiteral("QLabel"));
+  EXPECT_EQ(row->value, QStringLiteral("Amp with ") + QString(50, QLatin1Char('x')) + QLatin1Char('-') +
+                            QString(51, QLatin1Char('x')) + QStringLiteral(" inside "));
+}
+
+TEST(InspectorRows, LockedIsDisabledInASchematicLabelAndBox)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  tRowsSchematic schematic;
+  const struct {
+    const char* name;
+    oAny* object;
+    oDrawing* drawing;
+    bool enabled;
+  } cases[] = {{"board", board.Text(), board.drawing.get(), true},
+               {"schematic", schematic.Text(), schematic.drawing.get(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRowsPage page({c.object}, c.drawing);
+    auto* box = page.EditorOf<cCheckBox>(pkLocked);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->isEnabled(), c.enabled);
+    QLabel* label = nullptr;
+    for (QLabel* candidate : page.GetPropertiesWidget()->findChildren<QLabel*>())
+      if (candidate->text() == QLatin1String("Locked"))
+        label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->isEnabled(), c.enabled);
+  }
+}
+
+TEST(InspectorRows, InTheDialogNothingIsAppliedBeforeTheDialogApplies)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  oAny* via = board.Of("S1", otVia).value(0);
+  const QString before = board.Xml();
+  tRowsPage page({via}, board.drawing.get(), true);
+  auto* shape = page.EditorOf<cComboBox4Strings>(pkShape);
+  ASSERT_NE(shape, nullptr);
+  shape->setCurrentIndex(2);
+  emit shape->activated(2);
+  EXPECT_EQ(board.Xml(), before);
+  EXPECT_EQ(board.Log().GetStepCount(), 0);
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Change properties")});
+  EXPECT_TRUE(board.Xml().contains(QStringLiteral("shape=\"octagon\""))) << NewLines(before, board.Xml());
+}
+
+// An edit through each kind of row: one step that writes the change, and one undo that
+// gives the original text back.
+TEST(InspectorRows, AnEditThroughARowIsOneStepThatOneUndoTakesBack)
+{
+  cMessageAnswers answers;
+  const auto choose = [](QComboBox* combo, const QString& text) {
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(text);
+  };
+  const struct {
+    const char* name;
+    std::function<oAny*(tRowsBoard&)> object;
+    std::function<void(tRowsPage&)> edit;
+    const char* written;
+  } cases[] = {
+      {"a text's layer", [](tRowsBoard& b) { return b.Text(); },
+       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkLayer), QStringLiteral(" 22 bPlace")); },
+       "layer=\"22\""},
+      {"via shape", [](tRowsBoard& b) { return b.Of("S1", otVia).value(0); },
+       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkShape), QStringLiteral("octagon")); },
+       "shape=\"octagon\""},
+      {"pad drill", [](tRowsBoard& b) { return b.Pad(); },
+       [&](tRowsPage& p) {
+         auto* combo = p.EditorOf<QComboBox>(pkDrill);
+         ASSERT_NE(combo, nullptr);
+         combo->setEditText(QStringLiteral("1.1"));
+         emit combo->activated(combo->currentIndex());
+       },
+       "drill=\"1.1\""},
+      {"thermals of a polygon", [](tRowsBoard& b) { return b.Of("S2", otPolygon).value(0); },
+       [](tRowsPage& p) {
+         auto* box = p.EditorOf<cCheckBox>(pkThermals);
+         ASSERT_NE(box, nullptr);
+         box->click();
+       },
+       "thermals=\"no\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRowsBoard board;
+    oAny* object = c.object(board);
+    ASSERT_NE(object, nullptr);
+    const QString before = board.Xml();
+    tRowsPage page({object}, board.drawing.get());
+    tInspectorHooks hooks;
+    hooks.Install(page);
+    c.edit(page);
+    const QString after = board.Xml();
+    EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    const QString written = QString::fromLatin1(c.written);
+    EXPECT_EQ(after.count(written), before.count(written) + 1) << NewLines(before, after);
+    board.Log().Undo(true);
+    EXPECT_EQ(board.Xml(), before);
+  }
+}
+
+} // namespace anypropertiesinspector_rows_test
