@@ -1,4 +1,5 @@
 #include "autorouter/arvoronoi_obstacles.h"
+#include "autorouter/arvoronoi_skeleton.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -77,9 +77,8 @@ QString RowsSchematicText()
   return text;
 }
 
-struct tRowsBoard : tInspectedDrawing {
-  tRowsBoard() : tInspectedDrawing(QStringLiteral("rows.brd"), RowsBoardText()) {}
-  oBoard* Board() const { return drawing->GetBoard(); }
+struct tRowsBoard : tInspectedBoard {
+  tRowsBoard() : tInspectedBoard(RowsBoardText()) {}
   oSignal* Signal(const char* name) const
   {
     for (oAny* entry : InspectedEntries(Board()->GetSignals()))
@@ -95,13 +94,6 @@ struct tRowsBoard : tInspectedDrawing {
       if (entry->GetTypeId() == type)
         found << entry;
     return found;
-  }
-  oAny* Text() const
-  {
-    for (oAny* entry : InspectedEntries(Board()->GetChildren()))
-      if (entry->ToText())
-        return entry;
-    return nullptr;
   }
   oAny* Pad() const
   {

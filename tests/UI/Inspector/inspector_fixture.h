@@ -134,7 +134,9 @@ struct tInspectedDrawing {
 };
 
 struct tInspectedBoard : tInspectedDrawing {
-  tInspectedBoard() : tInspectedDrawing(QStringLiteral("inspector.brd"), BoardText()) {}
+  explicit tInspectedBoard(const QString& text = BoardText()) : tInspectedDrawing(QStringLiteral("inspector.brd"), text)
+  {
+  }
   oBoard* Board() const { return drawing->GetBoard(); }
   oElement* Element(const char* name) const
   {
