@@ -1,6 +1,8 @@
 #include "autorouter/arvoronoi_obstacles.h"
 #include "autorouter/arvoronoi_skeleton.h"
 
+#include "autorouter/arvoronoi_skeleton.h"
+
 #include <QCoreApplication>
 #include <QString>
 
