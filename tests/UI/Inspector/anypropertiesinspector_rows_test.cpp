@@ -3,6 +3,7 @@
 // rules (mixed values, fonts, locks, descriptions, shapes and directions).
 #include "UI/Inspector/anypropertiesinspector.h"
 
+#include "UI/NetClass/netclassdialog.h"
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
 #include "model/o_elemen.h"
@@ -17,6 +18,7 @@
 #include "model/objecttypes.h"
 #include "model/properties.h"
 
+#include "dialog_driver.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
 
@@ -26,6 +28,8 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -37,14 +41,20 @@ namespace anypropertiesinspector_rows_test {
 
 using namespace InspectorFixture;
 
-// The fixture board with a second signal: two wires of other widths and two polygons
-// that differ in their thermals.
+// The fixture board with a second signal: two wires of other widths, the first in two
+// groups, and two polygons that differ in their thermals. Vias keep their stop mask up
+// to a drill of 0.5 mm.
 QString RowsBoardText()
 {
   QString text = BoardText();
+  text.replace(QStringLiteral("<elements>\n"),
+               QStringLiteral("<groups>\n<board_group name=\"G1\"/>\n<board_group name=\"G2\"/>\n</groups>\n<elements>\n"));
+  text.replace(QStringLiteral("<designrules name=\"r\">\n"),
+               QStringLiteral("<designrules name=\"r\">\n<param name=\"mlViaStopLimit\" value=\"0.5mm\"/>\n"));
   text.replace(QStringLiteral("</signal>\n</signals>"),
                QStringLiteral("</signal>\n<signal name=\"S2\">\n"
-                              "<wire x1=\"0\" y1=\"30\" x2=\"10\" y2=\"30\" width=\"0.4\" layer=\"1\"/>\n"
+                              "<wire x1=\"0\" y1=\"30\" x2=\"10\" y2=\"30\" width=\"0.4\" layer=\"1\" "
+                              "grouprefs=\"G2 G1\"/>\n"
                               "<wire x1=\"10\" y1=\"30\" x2=\"20\" y2=\"30\" width=\"0.5\" layer=\"1\"/>\n"
                               "<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"1\" y=\"51\"/>\n"
                               "<vertex x=\"8\" y=\"51\"/>\n<vertex x=\"8\" y=\"58\"/>\n</polygon>\n"
@@ -106,8 +116,8 @@ struct tRowsBoard : tInspectedBoard {
   }
 };
 
-struct tRowsSchematic : tInspectedDrawing {
-  tRowsSchematic() : tInspectedDrawing(QStringLiteral("rows.sch"), RowsSchematicText()) {}
+struct tRowsSchematic : tInspectedSchematic {
+  tRowsSchematic() : tInspectedSchematic(RowsSchematicText()) {}
   oModule* Module() const { return drawing->GetSchematic()->FindModule(QStringLiteral("M")); }
   oAny* Port() const
   {
@@ -224,6 +234,8 @@ QString ShownValue(const QWidget* widget)
     return line->isReadOnly() ? line->text() + QStringLiteral(" (read-only)") : line->text();
   if (const auto* label = qobject_cast<const QLabel*>(widget))
     return label->text();
+  if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
+    return spin->text();
   return QString();
 }
 
@@ -326,6 +338,45 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Align", "cComboBox4Strings", true, "bottom-left"},
         {"&Layer", "cComboBox4Layers", true, " 97 Info"},
         {"Locked", "cCheckBox", false, "off"}}},
+      {"element",
+       board.Element("E1"),
+       board.drawing.get(),
+       {{"Footprint", "cShadowEdit", true, "P (read-only)"},
+        {"Library", "cShadowEdit", true, "fix (read-only)"},
+        {"Populate", "cCheckBox", true, "on"},
+        {"Locked", "cCheckBox", true, "off"}}},
+      // An attribute, then the element that owns it.
+      {"attribute",
+       board.Element("E2")->FindAttribute(QStringLiteral("X"), false),
+       board.drawing.get(),
+       {{"Name", "cStringEdit", true, "X (read-only)"},
+        {"Value", "cStringEdit", true, "1 (read-only)"},
+        {"&Size", "cComboBox4Sizes", true, "1.27"},
+        {"&Ratio", "cComboBox4Numbers", false, "8 %"},
+        {"&Font", "cComboBox4Strings", true, "proportional"},
+        {"&Align", "cComboBox4Strings", true, "bottom-left"},
+        {"&Layer", "cComboBox4Layers", true, " 28 bValues"},
+        {"&Display", "cComboBox4Strings", true, "off"},
+        {"Footprint", "cShadowEdit", true, "P (read-only)"},
+        {"Library", "cShadowEdit", true, "fix (read-only)"},
+        {"Populate", "cCheckBox", true, "on"},
+        {"Locked", "cCheckBox", true, "off"}}},
+      {"pin",
+       schematic.Pin(),
+       schematic.drawing.get(),
+       {{"&Direction", "cComboBox4Strings", true, "io"},
+        {"&Swap Level", "cSpinBox", true, "0"},
+        {"&Length", "cComboBox4Strings", true, "long"},
+        {"&Function", "cComboBox4Strings", true, "none"},
+        {"&Visible", "cComboBox4Strings", true, "both"}}},
+      {"port", schematic.Port(), schematic.drawing.get(), {{"&Direction", "cComboBox4Strings", true, "in"}}},
+      {"gate instance",
+       schematic.Instance("R1"),
+       schematic.drawing.get(),
+       {{"Gate", "cStringEdit", true, "G$1 (R) (read-only)"},
+        {"Device", "cShadowEdit", true, "R-Q (R) (read-only)"},
+        {"Footprint", "cShadowEdit", true, "Q2 (read-only)"},
+        {"Library", "cShadowEdit", true, "lib (read-only)"}}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -596,6 +647,85 @@ TEST(InspectorRows, AnEditThroughARowIsOneStepThatOneUndoTakesBack)
     board.Log().Undo(true);
     EXPECT_EQ(board.Xml(), before);
   }
+}
+
+TEST(InspectorRows, AViasStopBoxNamesTheDrillUpToWhichTheMaskIsKept)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  const struct {
+    const char* name;
+    oAny* object;
+    QString text;
+  } cases[] = {{"via", board.Of("S1", otVia).value(0), QStringLiteral(" (not applicable if drill > 0.5)")},
+               {"pad", board.Pad(), QString()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRowsPage page({c.object}, board.drawing.get());
+    auto* box = page.EditorOf<cCheckBox>(pkStop);
+    ASSERT_NE(box, nullptr);
+    QString shown = box->text();
+    for (QLabel* label : page.GetPropertiesWidget()->findChildren<QLabel*>())
+      if (label->parentWidget() == box->parentWidget() && label->text().startsWith(QLatin1Char(' ')))
+        shown += label->text();
+    EXPECT_EQ(shown, c.text);
+  }
+}
+
+TEST(InspectorRows, TheNetClassButtonOpensTheNetClassDialog)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  tRowsPage page({board.Signal("S1")}, board.drawing.get());
+  QPushButton* button = nullptr;
+  for (QPushButton* candidate : page.GetPropertiesWidget()->findChildren<QPushButton*>())
+    if (candidate->text() == QLatin1String("..."))
+      button = candidate;
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(page.EditorOf<cComboBox4NetClasses>(pkClass), nullptr);
+  cModalDriver driver;
+  bool opened = false;
+  driver.Queue([&](QWidget* modal) {
+    auto* dialog = qobject_cast<cNetClassDialog*>(modal);
+    opened = dialog != nullptr;
+    if (dialog)
+      dialog->GetCancelButton()->click();
+    else
+      modal->close();
+  });
+  button->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(board.Log().GetStepCount(), 0) << "a cancelled dialog changes nothing";
+}
+
+TEST(InspectorRows, RemovingAGroupTakesTheObjectOutOfItInOneStep)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  oAny* wire = board.Of("S2", otWire).value(0);
+  const QString before = board.Xml();
+  tRowsPage page({wire}, board.drawing.get());
+  tInspectorHooks hooks;
+  hooks.Install(page);
+  auto* combo = page.EditorOf<cComboBox>(pkGroupRefs);
+  ASSERT_NE(combo, nullptr);
+  QStringList names;
+  for (int i = 0; i < combo->count(); ++i)
+    names << combo->itemText(i);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("G1"), QStringLiteral("G2")})) << "sorted";
+  QPushButton* remove = nullptr;
+  for (QPushButton* candidate : page.GetPropertiesWidget()->findChildren<QPushButton*>())
+    if (candidate->text() == QLatin1String("Remove"))
+      remove = candidate;
+  ASSERT_NE(remove, nullptr);
+  combo->setCurrentIndex(0);
+  remove->click();
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  const QString after = board.Xml();
+  EXPECT_TRUE(after.contains(QStringLiteral("grouprefs=\"G2\""))) << NewLines(before, after);
+  board.Log().Undo(true);
+  EXPECT_EQ(board.Xml(), before);
 }
 
 } // namespace anypropertiesinspector_rows_test

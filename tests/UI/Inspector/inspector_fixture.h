@@ -175,7 +175,10 @@ struct tInspectedBoard : tInspectedDrawing {
 };
 
 struct tInspectedSchematic : tInspectedDrawing {
-  tInspectedSchematic() : tInspectedDrawing(QStringLiteral("inspector.sch"), SchematicText()) {}
+  explicit tInspectedSchematic(const QString& text = SchematicText())
+      : tInspectedDrawing(QStringLiteral("inspector.sch"), text)
+  {
+  }
   oInstance* Instance(const char* part) const
   {
     oSheet* sheet = drawing->GetSchematic()->GetSheet(1);
