@@ -253,7 +253,8 @@ protected:
   // The editor in column 1 of a new row, registered, with its label for a buddy.
   void PlaceEditorRow(QGridLayout* grid, int& row, const QString& label, cDialogItem* editor, int kind,
                       bool forceReadOnly = false);
-  // A check box row: a plain label and the box, with the box's own text beside it.
+  // A check box row: a plain label and the box, which has a text of its own only where
+  // the box needs a remark.
   cCheckBox* PlaceCheckRow(QGridLayout* grid, int& row, const QString& label, bool* field, int kind,
                           const QString& boxText = QString());
 

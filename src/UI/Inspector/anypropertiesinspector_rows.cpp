@@ -126,13 +126,11 @@ cCheckBox* cAnyPropertiesInspector::PlaceCheckRow(QGridLayout* grid, int& row, c
   const int at = row++;
   QWidget* parent = grid->parentWidget();
   grid->addWidget(new QLabel(label, parent), at, 0);
-  auto* box = new cCheckBox(field, QString());
+  auto* box = new cCheckBox(field, boxText);
   auto* line = new QHBoxLayout();
   const int spacing = parent->style()->layoutSpacing(QSizePolicy::LineEdit, QSizePolicy::LineEdit, Qt::Horizontal);
   line->setSpacing(2 * std::max(spacing, 0));
   line->addWidget(box);
-  if (!boxText.isEmpty())
-    line->addWidget(new QLabel(boxText, parent));
   line->addStretch(1);
   grid->addLayout(line, at, 1);
   RegisterRowEditor(box, kind, false);

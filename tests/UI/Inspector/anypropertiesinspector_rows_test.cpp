@@ -664,11 +664,7 @@ TEST(InspectorRows, AViasStopBoxNamesTheDrillUpToWhichTheMaskIsKept)
     tRowsPage page({c.object}, board.drawing.get());
     auto* box = page.EditorOf<cCheckBox>(pkStop);
     ASSERT_NE(box, nullptr);
-    QString shown = box->text();
-    for (QLabel* label : page.GetPropertiesWidget()->findChildren<QLabel*>())
-      if (label->parentWidget() == box->parentWidget() && label->text().startsWith(QLatin1Char(' ')))
-        shown += label->text();
-    EXPECT_EQ(shown, c.text);
+    EXPECT_EQ(box->text(), c.text);
   }
 }
 
