@@ -1830,15 +1830,50 @@ private:
   std::vector<tPair> m_more;
 };
 
-// The regions of CheckContourDistance: made at once, or deferred when every pair of
-// contours that comes close enough surely overlaps.
+// The deferred regions of one pair kept in the record of their finding: most findings of
+// a check stem from one pair, and one record a finding halves the records taken. The
+// finding's pointer ends their life as it ends that of any deferred outline, so their
+// own room is not given back; the finding's record goes when the finding goes.
+class cInFindingRegions final : public cDeferredDistanceRegions {
+public:
+  using cDeferredDistanceRegions::cDeferredDistanceRegions;
+  static void* operator new(size_t, void* room) noexcept { return room; }
+  static void operator delete(void*, size_t) noexcept {}
+  static void operator delete(void*, void*) noexcept {}
+};
+
+// The room comes before the finding, so that it is there when the finding takes the
+// regions over.
+struct tPairRegionsRoom {
+  alignas(cInFindingRegions) unsigned char room[sizeof(cInFindingRegions)];
+};
+
+class cPairFinding final : private tPairRegionsRoom, public cDrcPolygon {
+public:
+  cPairFinding(int kind, const cContour* a, const cContour* b, int32_t half,
+               std::shared_ptr<const cDesignRules> rules, int netClass)
+      : cDrcPolygon(kind, std::unique_ptr<cDrcDeferredOutline>(new (room) cInFindingRegions(a, b, half)),
+                    std::move(rules), netClass)
+  {
+  }
+};
+
+// The regions of CheckContourDistance: made at once, deferred when every pair of
+// contours that comes close enough surely overlaps, or, for the one such pair of two
+// single contours, the pair itself, deferred in its finding's record.
 struct tDistanceRegions {
   cContour* outline = nullptr;
   std::unique_ptr<cDrcDeferredOutline> deferred;
+  const cContour* pairA = nullptr;
+  const cContour* pairB = nullptr;
+  int32_t pairHalf = 0;
 
-  bool Found() const { return outline || deferred; }
-  cDrcPolygon* NewFinding(int kind, std::shared_ptr<const cDesignRules> rules = nullptr, int netClass = -1)
+  bool Found() const { return outline || deferred || pairA; }
+  // In place: a check makes a finding for every other pair it compares.
+  __attribute__((always_inline)) cDrcPolygon* NewFinding(int kind, std::shared_ptr<const cDesignRules> rules = nullptr, int netClass = -1)
   {
+    if (pairA)
+      return new cPairFinding(kind, std::exchange(pairA, nullptr), pairB, pairHalf, std::move(rules), netClass);
     if (deferred)
       return new cDrcPolygon(kind, std::move(deferred), std::move(rules), netClass);
     return new cDrcPolygon(kind, std::exchange(outline, nullptr), std::move(rules), netClass);
@@ -1867,7 +1902,9 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
     if (!MeasureGap(a, b, distance, gap))
       return result;
     if (SurelyOverlap(a, b, half, gap)) {
-      result.deferred = std::make_unique<cDeferredDistanceRegions>(a, b, half);
+      result.pairA = a;
+      result.pairB = b;
+      result.pairHalf = half;
       if (gap <= 0 && overlap)
         *overlap = true;
       ++gDeferredRegions;
