@@ -3,6 +3,7 @@
 // that the table never edits what it lists.
 #include "UI/Inspector/selectedobjectswidget.h"
 #include "model/o_via.h"
+#include "model/objecttypes.h"
 #include "model/properties.h"
 
 #include "inspector_fixture.h"
@@ -196,7 +197,11 @@ TEST(SelectedObjectsTable, OnOffColumnsAreCentredCheckBoxesOnTheHighlightOfChose
 TEST(SelectedObjectsTable, TheSortColumnAndOrderCarryOverToTheNextTable)
 {
   tObjectsTable t;
-  t.Show(t.Elements());
+  // The rest of the page's choices go on untouched by a sort.
+  cInspectorViewState opened;
+  opened.shownTypes = cLayerSet{otDevice, otVia};
+  opened.SetFolded(cInspectorViewState::sectionQuickActions, true);
+  t.Show(t.Elements(), opened);
   QSignalSpy stateChanged(t.page.get(), &cInspector::StateChanged);
   t.ClickHeader(1);
   t.ClickHeader(1);
@@ -207,6 +212,8 @@ TEST(SelectedObjectsTable, TheSortColumnAndOrderCarryOverToTheNextTable)
   EXPECT_EQ(t.page->GetViewState().sortColumn, 1);
   EXPECT_EQ(t.page->GetViewState().sortOrder, int(Qt::DescendingOrder));
   EXPECT_EQ(stateChanged.count(), 0) << "the page must not rebuild for a sort";
+  EXPECT_EQ(t.page->GetViewState().shownTypes, opened.shownTypes);
+  EXPECT_TRUE(t.page->GetViewState().IsFolded(cInspectorViewState::sectionQuickActions));
 
   // Other objects chosen in the drawing: the page that follows takes the state.
   const cInspectorViewState state = t.page->GetViewState();
