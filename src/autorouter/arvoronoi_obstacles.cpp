@@ -1,5 +1,4 @@
 #include "autorouter/arvoronoi_obstacles.h"
-#include "autorouter/arvoronoi_skeleton.h"
 
 #include "autorouter/arvoronoi_skeleton.h"
 
