@@ -169,12 +169,9 @@ public:
   virtual cLayerSet GetAllowedLayers() const;
   // The commands whose buttons the quick actions section offers; none here.
   virtual cLayerSet GetCommandCodes() const { return cLayerSet(); }
-  // The quick actions section for the commands; none here.
-  virtual cFoldWidget* AddQuickActions(QVBoxLayout* layout, const cLayerSet& commands)
-  {
-    (void)layout, (void)commands;
-    return nullptr;
-  }
+  // Appends the quick actions section, one button per command that applies here; null
+  // and nothing appended when none applies.
+  virtual cFoldWidget* AddQuickActions(QVBoxLayout* layout, const cLayerSet& commands);
   // The quick actions section built again for what the objects now allow.
   virtual void RebuildActionsPanel();
   // A new properties panel in the existing properties section.
