@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,8 @@ namespace {
 using InspectorFixture::tInspectedSchematic;
 using InspectorFixture::tTestInspector;
 
-// R1 and R2 joined by S1's two wires, which meet at (20, 20); S2 and S3 hold a via each.
+// R1 on top and R2 on the bottom joined by S1: a top wire, a via at (20, 20) and a
+// bottom wire; S2 and S3 hold a via each.
 const char* QuickActionsBoardText()
 {
   return R"(<?xml version="1.0" encoding="utf-8"?>
@@ -63,14 +65,15 @@ const char* QuickActionsBoardText()
 </libraries>
 <elements>
 <element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>
-<element name="R2" library="fix" package="R0805" value="22k" x="30" y="25"/>
+<element name="R2" library="fix" package="R0805" value="22k" x="30" y="25" rot="MR0"/>
 </elements>
 <signals>
 <signal name="S1">
 <contactref element="R1" pad="2"/>
-<contactref element="R2" pad="1"/>
+<contactref element="R2" pad="2"/>
 <wire x1="11" y1="20" x2="20" y2="20" width="0.254" layer="1"/>
-<wire x1="20" y1="20" x2="29" y2="25" width="0.254" layer="1"/>
+<via x="20" y="20" extent="1-16" drill="0.4"/>
+<wire x1="20" y1="20" x2="29" y2="25" width="0.254" layer="16"/>
 </signal>
 <signal name="S2">
 <via x="40" y="40" extent="1-16" drill="0.8"/>
@@ -145,13 +148,15 @@ public:
   tQuickActionsBoard() : tEditBoard(false, QuickActionsBoardText()) {}
   oWire* FirstWire() { return WireFrom(11, 20); }
   oWire* SecondWire() { return WireFrom(20, 20); }
+  // The vias of S2 and S3.
   QList<oAny*> Vias()
   {
     QList<oAny*> vias;
     for (oAny* signal : InspectorFixture::InspectedEntries(board()->GetSignals()))
-      for (oAny* entry : InspectorFixture::InspectedEntries(signal->ToSignal()->GetChildren()))
-        if (entry->ToVia())
-          vias << entry;
+      if (signal->GetName() != QLatin1String("S1"))
+        for (oAny* entry : InspectorFixture::InspectedEntries(signal->ToSignal()->GetChildren()))
+          if (entry->ToVia())
+            vias << entry;
     return vias;
   }
   // As a click in the canvas selects: the view's model, whose report gives the canvas
@@ -343,6 +348,24 @@ TEST(QuickActions, AClickChangesTheSelectionInOneStep)
          EXPECT_FALSE(IsRouted(b.FirstWire()));
          EXPECT_TRUE(IsRouted(b.SecondWire())) << "only the wire";
        }},
+      {"the copper joined to one wire", CopperRipup,
+       [](tQuickActionsBoard& b) { return QList<oAny*>{b.FirstWire()}; },
+       [](tQuickActionsBoard& b) {
+         EXPECT_FALSE(IsRouted(b.FirstWire()));
+         EXPECT_FALSE(IsRouted(b.SecondWire())) << "through the via";
+       }},
+      {"the copper joined to one wire on its layer", LayerCopperRipup,
+       [](tQuickActionsBoard& b) { return QList<oAny*>{b.FirstWire()}; },
+       [](tQuickActionsBoard& b) {
+         EXPECT_FALSE(IsRouted(b.FirstWire()));
+         EXPECT_TRUE(IsRouted(b.SecondWire())) << "the bottom wire stays";
+       }},
+      {"the wires between two elements", BetweenRipup,
+       [](tQuickActionsBoard& b) { return QList<oAny*>{b.Element("R1"), b.Element("R2")}; },
+       [](tQuickActionsBoard& b) {
+         EXPECT_FALSE(IsRouted(b.FirstWire()));
+         EXPECT_FALSE(IsRouted(b.SecondWire()));
+       }},
       {"two vias", QStringLiteral("Delete an object"), [](tQuickActionsBoard& b) { return b.Vias(); },
        [](tQuickActionsBoard& b) { EXPECT_TRUE(b.Vias().isEmpty()); }},
       {"an element turned", QStringLiteral("Rotate around origin"),
@@ -411,6 +434,30 @@ TEST(QuickActions, TheAttributeButtonOpensTheAttributesOfTheSelectedElement)
   EXPECT_EQ(driver.Handled(), 1);
   EXPECT_EQ(title, QStringLiteral("Attributes of R1"));
   EXPECT_EQ(b.BoardXml(), before) << "cancelled: nothing changes";
+}
+
+TEST(QuickActions, TheValueButtonAsksForTheValueOfTheSelectedElement)
+{
+  tQuickActionsBoard b;
+  b.Select({b.Element("R1")});
+  tQuickActionsPage page({b.Element("R1")}, b.drawing(), CodesSharedByAll({b.Element("R1")}));
+  QPushButton* button = page.Button(QStringLiteral("Define the value of an object"));
+  ASSERT_NE(button, nullptr) << page.ToolTips().join(QLatin1Char('|')).toStdString();
+  const QString before = b.BoardXml();
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) {
+    auto* line = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("10k"));
+    line->setText(QStringLiteral("47k"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  button->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(b.Element("R1")->GetValue(), QStringLiteral("47k"));
+  EXPECT_EQ(b.UndoSteps(), 1);
+  b.canvas().GetUndoHandler().Undo(true);
+  EXPECT_EQ(b.BoardXml(), before);
 }
 
 } // namespace
