@@ -47,6 +47,13 @@ using namespace InspectorFixture;
 QString RowsBoardText()
 {
   QString text = BoardText();
+  text.replace(QStringLiteral("</plain>\n"),
+               QStringLiteral("<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"3\" layer=\"21\"/>\n"
+                              "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" "
+                              "layer=\"21\"/>\n</plain>\n"));
+  text.replace(QStringLiteral("shape=\"round\"/>\n</package>"),
+               QStringLiteral("shape=\"round\"/>\n<smd name=\"2\" x=\"2\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+                              "</package>"));
   text.replace(QStringLiteral("<elements>\n"),
                QStringLiteral("<groups>\n<board_group name=\"G1\"/>\n<board_group name=\"G2\"/>\n</groups>\n<elements>\n"));
   text.replace(QStringLiteral("<designrules name=\"r\">\n"),
@@ -104,6 +111,17 @@ struct tRowsBoard : tInspectedBoard {
       if (entry->GetTypeId() == type)
         found << entry;
     return found;
+  }
+  // The first plain object or package contact of the type.
+  oAny* First(int type) const
+  {
+    for (oAny* entry : InspectedEntries(Board()->GetChildren()))
+      if (entry->GetTypeId() == type)
+        return entry;
+    for (oAny* entry : InspectedEntries(Element("E1")->GetPackage()->GetChildren()))
+      if (entry->GetTypeId() == type)
+        return entry;
+    return nullptr;
   }
   oAny* Pad() const
   {
@@ -338,6 +356,33 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Align", "cComboBox4Strings", true, "bottom-left"},
         {"&Layer", "cComboBox4Layers", true, " 97 Info"},
         {"Locked", "cCheckBox", false, "off"}}},
+      {"frame",
+       board.First(otFrame),
+       board.drawing.get(),
+       {{"&Layer", "cComboBox4Layers", true, " 21 tPlace"},
+        {"&Columns", "cComboBox4Numbers", true, "4"},
+        {"&Rows", "cComboBox4Numbers", true, "3"},
+        {"&Border", "cComboBox4Strings", true, "all"},
+        {"Locked", "cCheckBox", true, "off"}}},
+      // Without a font of its own the ratio counts.
+      {"dimension",
+       board.First(otDimension),
+       board.drawing.get(),
+       {{"&Size", "cComboBox4Sizes", true, "3.5"},
+        {"&Ratio", "cComboBox4Numbers", true, "8 %"},
+        {"&Layer", "cComboBox4Layers", true, " 21 tPlace"},
+        {"&DType", "cComboBox4Strings", true, "parallel"},
+        {"Locked", "cCheckBox", true, "off"}}},
+      {"smd",
+       board.First(otSmd),
+       board.drawing.get(),
+       {{"&Smd Size", "cComboBox4Sizes2", true, "1 x 2"},
+        {"&Layer", "cComboBox4Layers", true, "  1 Top"},
+        {"&Roundness", "cComboBox4Numbers", true, "0 %"},
+        {"Locked", "cCheckBox", true, "off"},
+        {"Thermals", "cCheckBox", true, "on"},
+        {"Stop", "cCheckBox", true, "on"},
+        {"Cream", "cCheckBox", true, "on"}}},
       {"element",
        board.Element("E1"),
        board.drawing.get(),
