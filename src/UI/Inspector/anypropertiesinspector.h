@@ -54,6 +54,9 @@ public:
   // At the end of each outermost step: the changed rows, once, when something that
   // concerns the page changed.
   void ProcessChanges() override;
+  // An undo changes objects as a step does, and not every undo is followed by the end
+  // of a step (a command takes back a step that turned out refused, and goes on).
+  void ProcessUndoneChanges() override { ProcessChanges(); }
 
   bool IsDirty() const { return dirty; }
 

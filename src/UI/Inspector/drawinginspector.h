@@ -26,6 +26,9 @@ public:
   void OnObjectRemoved(oAny* object) override;
   void OnObjectChanged(oAny* object, oAny* oldCopy) override;
   void ProcessChanges() override;
+  // An undo changes the board as a step does, and not every undo is followed by the end
+  // of a step (a command takes back a step that turned out refused, and goes on).
+  void ProcessUndoneChanges() override { ProcessChanges(); }
 
   bool IsDirty() const { return dirty; }
 

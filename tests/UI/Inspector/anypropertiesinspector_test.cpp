@@ -12,6 +12,7 @@
 #include "model/o_wire.h"
 #include "model/properties.h"
 
+#include "../../commands/edit_board.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
 #include "screenshot.h"
@@ -208,6 +209,42 @@ TEST(AnyPropertiesInspector, ThePageFollowsChangesOfTheSelectionItsPartsAndOwner
         child->ChangeLayer(27);
   });
   EXPECT_EQ(element.refreshes, 1);
+}
+
+// The rows show what an undo left, whether the user's UNDO ran or the undo log was
+// stepped back directly, and they are refreshed once for it.
+TEST(AnyPropertiesInspector, AnUndoneStepRefreshesTheRowsOnce)
+{
+  const struct {
+    const char* how;
+    std::function<void(EditBoard::tEditBoard&)> undo;
+  } cases[] = {
+      {"the UNDO command", [](EditBoard::tEditBoard& b) { b.Type(QStringLiteral("UNDO;")); }},
+      {"the undo log", [](EditBoard::tEditBoard& b) { b.canvas().GetUndoHandler().Undo(false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    EditBoard::tEditBoard b(false);
+    oWire* wire = b.WireFrom(11, 20);
+    ASSERT_NE(wire, nullptr);
+    const int32_t width = wire->width;
+    b.drawing()->SetObjectSelected(wire, true);
+    tTestInspector page({wire}, b.drawing());
+    b.drawing()->BeginUndoStep(QStringLiteral("edit"));
+    wire->ChangeWidth(640000);
+    b.drawing()->EndUndoStep();
+    ASSERT_EQ(page.refreshes, 1);
+    ASSERT_EQ(page.EditorOf<cUnitEdit>(pkWidth)->GetValue(), 640000);
+    c.undo(b);
+    EXPECT_EQ(wire->width, width);
+    EXPECT_EQ(page.GetProperties().width, width);
+    EXPECT_EQ(page.EditorOf<cUnitEdit>(pkWidth)->GetValue(), width) << "the row shows the width after the undo";
+    EXPECT_EQ(page.refreshes, 2);
+    EXPECT_FALSE(page.GetObserver()->IsDirty());
+    b.drawing()->BeginUndoStep(QStringLiteral("nothing"));
+    b.drawing()->EndUndoStep();
+    EXPECT_EQ(page.refreshes, 2) << "the undo was reported once";
+  }
 }
 
 TEST(AnyPropertiesInspector, SettingTheViewStateRebuildsThePanelOnce)

@@ -4,6 +4,7 @@
 #include "dialogs/widgets/foldwidget.h"
 #include "settings.h"
 
+#include "../../commands/edit_board.h"
 #include "inspector_fixture.h"
 #include "screenshot.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +37,13 @@ QTableWidgetItem* DrawingPageWidthCell(const cDrawingInspector& page)
 {
   cBoardInformation* info = page.GetBoardInformation();
   return info ? info->GetTable()->item(0, 3) : nullptr;
+}
+
+// The count of elements on the bottom side, which mirroring an element changes.
+QTableWidgetItem* DrawingPageBottomCell(const cDrawingInspector& page)
+{
+  cBoardInformation* info = page.GetBoardInformation();
+  return info ? info->GetTable()->item(5, 3) : nullptr;
 }
 
 } // namespace
@@ -178,4 +187,41 @@ TEST(DrawingInspector, ScreenshotOfABoardsPage)
   page.resize(460, 420);
   const QImage picture = SaveScreenshot(&page, QStringLiteral("drawing_inspector_board"));
   EXPECT_GT(CountInk(picture), 0);
+}
+
+// An undo is a change like any other: the table shows the board as the undo left it,
+// whether the user's UNDO ran or the undo log was stepped back directly, and the
+// refresh happens once.
+TEST(DrawingInspector, AnUndoneStepRefreshesTheTableOnce)
+{
+  const struct {
+    const char* how;
+    std::function<void(EditBoard::tEditBoard&)> undo;
+  } cases[] = {
+      {"the UNDO command", [](EditBoard::tEditBoard& b) { b.Type(QStringLiteral("UNDO;")); }},
+      {"the undo log", [](EditBoard::tEditBoard& b) { b.canvas().GetUndoHandler().Undo(false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    EditBoard::tEditBoard b(false);
+    cDrawingInspector page(b.drawing(), cInspectorViewState());
+    QTableWidgetItem* bottom = DrawingPageBottomCell(page);
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_EQ(bottom->text(), QStringLiteral("0"));
+    oElement* element = b.Element("R1");
+    ASSERT_NE(element, nullptr);
+    b.drawing()->BeginUndoStep(QStringLiteral("Mirror"));
+    b.drawing()->ModifyObject(element, [element] { element->SetRotation(cRotation(cRotation::MirrorBit)); });
+    b.drawing()->EndUndoStep(0);
+    ASSERT_EQ(bottom->text(), QStringLiteral("1"));
+    c.undo(b);
+    EXPECT_FALSE(element->GetRotation().IsMirrored());
+    EXPECT_EQ(bottom->text(), QStringLiteral("0")) << "the table shows the board after the undo";
+    EXPECT_FALSE(page.GetObserver()->IsDirty());
+    // Once: a later empty step finds nothing to refresh.
+    bottom->setText(QStringLiteral("stale"));
+    b.drawing()->BeginUndoStep(QStringLiteral("Nothing"));
+    b.drawing()->EndUndoStep(0);
+    EXPECT_EQ(bottom->text(), QStringLiteral("stale"));
+  }
 }
