@@ -6,6 +6,7 @@
 #include "UI/NetClass/netclassdialog.h"
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
+#include "model/o_boardgroup.h"
 #include "model/o_elemen.h"
 #include "model/o_module.h"
 #include "model/o_pin.h"
@@ -18,6 +19,7 @@
 #include "model/objecttypes.h"
 #include "model/properties.h"
 
+#include "../../commands/update_pair.h"
 #include "dialog_driver.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
@@ -632,6 +634,12 @@ TEST(InspectorRows, InTheDialogNothingIsAppliedBeforeTheDialogApplies)
   EXPECT_TRUE(page.Apply());
   EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Change properties")});
   EXPECT_TRUE(board.Xml().contains(QStringLiteral("shape=\"octagon\""))) << NewLines(before, board.Xml());
+  // The dialog lays its rows out flat: neither the properties nor the attributes of an
+  // element that has some get a section that folds.
+  EXPECT_TRUE(page.findChildren<cFoldWidget*>().isEmpty());
+  tRowsPage element({board.Element("E2")}, board.drawing.get(), true);
+  ASSERT_NE(element.GetPropertiesWidget(), nullptr);
+  EXPECT_TRUE(element.findChildren<cFoldWidget*>().isEmpty());
 }
 
 // An edit through each kind of row: one step that writes the change, and one undo that
@@ -767,6 +775,201 @@ TEST(InspectorRows, RemovingAGroupTakesTheObjectOutOfItInOneStep)
   EXPECT_TRUE(after.contains(QStringLiteral("grouprefs=\"G2\""))) << NewLines(before, after);
   board.Log().Undo(true);
   EXPECT_EQ(board.Xml(), before);
+}
+
+// The rows test schematic (in mil) with a framed group of the default frame look, a
+// group without a frame, and a net whose label shows its cross-reference.
+QString GroupsSchematicText()
+{
+  QString text = RowsSchematicText();
+  text.replace(QStringLiteral("<layer number=\"94\""),
+               QStringLiteral("<layer number=\"91\" name=\"Nets\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+                              "<layer number=\"94\""));
+  text.replace(QStringLiteral("<parts>\n"),
+               QStringLiteral("<groups>\n<schematic_group name=\"FRAMED\" titleSize=\"2.54\" titleFont=\"vector\">\n"
+                              "<description>Power</description>\n</schematic_group>\n"
+                              "<schematic_group name=\"LOOSE\" selectable=\"no\"/>\n</groups>\n<parts>\n"));
+  text.replace(QStringLiteral("</instances>\n</sheet>"),
+               QStringLiteral("</instances>\n<nets>\n<net name=\"N1\" class=\"0\">\n<segment>\n"
+                              "<wire x1=\"0\" y1=\"20.32\" x2=\"10.16\" y2=\"20.32\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "<label x=\"10.16\" y=\"20.32\" size=\"1.778\" layer=\"91\" xref=\"yes\"/>\n"
+                              "</segment>\n</net>\n</nets>\n</sheet>"));
+  return text;
+}
+
+struct tGroupsSchematic : tInspectedSchematic {
+  tGroupsSchematic() : tInspectedSchematic(GroupsSchematicText()) {}
+  oAny* Group(const char* name) const { return drawing->GetSchematic()->FindGroup(QLatin1String(name)); }
+  oAny* Label() const { return FirstOfType(drawing->GetSchematic()->GetSheet(1), otLabel); }
+  // The first object of the type below the owner, depth first.
+  static oAny* FirstOfType(oAny* owner, int type)
+  {
+    for (cObjectList* list : owner->GetChildLists())
+      for (oAny* entry : InspectedEntries(*list)) {
+        if (entry->GetTypeId() == type)
+          return entry;
+        if (oAny* found = FirstOfType(entry, type))
+          return found;
+      }
+    return nullptr;
+  }
+};
+
+// The rows that only groups and labels report: a framed group's title and annotation
+// rows, the options of every group, a label's cross-reference.
+TEST(InspectorRows, GroupsAndLabelsShowTheirOwnRows)
+{
+  cMessageAnswers answers;
+  tGroupsSchematic schematic;
+  tRowsBoard board;
+  const struct {
+    const char* name;
+    oAny* object;
+    oDrawing* drawing;
+    std::vector<tShownRow> rows;
+  } cases[] = {
+      {"framed schematic group",
+       schematic.Group("FRAMED"),
+       schematic.drawing.get(),
+       {{"&Width", "cComboBox4Sizes", true, "8"},
+        {"&Style", "cComboBox4Strings", true, "shortdash"},
+        {"&Title Size", "cComboBox4Sizes", true, "100"},
+        {"&Title Font", "cComboBox4Strings", true, "vector"},
+        {"&Annotation Layer", "cComboBox4Layers", true, " 97 Info"},
+        {"Description", "QLabel", true, "Power "},
+        {"Show Annotations", "cCheckBox", true, "on"},
+        {"Selectable", "cCheckBox", true, "on"}}},
+      // Without a frame there is no title and nothing to annotate.
+      {"schematic group without a frame",
+       schematic.Group("LOOSE"),
+       schematic.drawing.get(),
+       {{"Selectable", "cCheckBox", true, "off"}}},
+      {"board group", board.Board()->FindGroup(QStringLiteral("G1")), board.drawing.get(),
+       {{"Selectable", "cCheckBox", true, "on"}}},
+      {"label",
+       schematic.Label(),
+       schematic.drawing.get(),
+       {{"&Size", "cComboBox4Sizes", true, "70"},
+        {"&Ratio", "cComboBox4Numbers", false, "8 %"},
+        {"&Font", "cComboBox4Strings", true, "proportional"},
+        {"&Align", "cComboBox4Strings", true, "bottom-left"},
+        {"&Layer", "cComboBox4Layers", true, " 91 Nets"},
+        {"Xref", "cCheckBox", true, "on"},
+        {"Locked", "cCheckBox", false, "off"},
+        // Then the label's net.
+        {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
+        {"Allocation", "QTreeWidget", true, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.object, nullptr);
+    tRowsPage page({c.object}, c.drawing);
+    EXPECT_EQ(ShownRows(page), c.rows);
+  }
+  // The two group options sit straight in column 1 with their labels for buddies.
+  tRowsPage page({schematic.Group("FRAMED")}, schematic.drawing.get());
+  for (int kind : {pkShowAnnotations, pkGroupSelectable}) {
+    auto* box = page.EditorOf<cCheckBox>(kind);
+    ASSERT_NE(box, nullptr) << kind;
+    cBuddyLabel* label = nullptr;
+    for (cBuddyLabel* candidate : page.GetPropertiesWidget()->findChildren<cBuddyLabel*>())
+      if (candidate->buddy() == box)
+        label = candidate;
+    EXPECT_NE(label, nullptr) << kind;
+    EXPECT_EQ(box->text(), QString()) << kind;
+  }
+}
+
+// An edit through each of these rows: one step that writes the change, and one undo
+// that gives the original text back.
+TEST(InspectorRows, AnEditOfAGroupOrLabelRowIsOneStepThatOneUndoTakesBack)
+{
+  cMessageAnswers answers;
+  const auto choose = [](QComboBox* combo, const QString& text) {
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(text);
+  };
+  const auto click = [](cCheckBox* box) {
+    ASSERT_NE(box, nullptr);
+    box->click();
+  };
+  const struct {
+    const char* name;
+    std::function<oAny*(tGroupsSchematic&)> object;
+    std::function<void(tRowsPage&)> edit;
+    const char* written;
+  } cases[] = {
+      {"the title size", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
+       [&](tRowsPage& p) {
+         auto* combo = p.EditorOf<QComboBox>(pkTitleSize);
+         ASSERT_NE(combo, nullptr);
+         combo->setEditText(QStringLiteral("150"));
+         emit combo->activated(combo->currentIndex());
+       },
+       "titleSize=\"3.81\""},
+      {"the title font", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
+       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkTitleFont), QStringLiteral("fixed")); },
+       "titleFont=\"fixed\""},
+      {"the annotation layer", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
+       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkGroupLayer), QStringLiteral(" 94 Symbols")); },
+       "layer=\"94\""},
+      {"show annotations", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
+       [&](tRowsPage& p) { click(p.EditorOf<cCheckBox>(pkShowAnnotations)); }, "showAnnotations=\"no\""},
+      {"selectable", [](tGroupsSchematic& s) { return s.Group("LOOSE"); },
+       [&](tRowsPage& p) { click(p.EditorOf<cCheckBox>(pkGroupSelectable)); },
+       "<schematic_group name=\"LOOSE\"/>"},
+      {"the label's cross-reference", [](tGroupsSchematic& s) { return s.Label(); },
+       [&](tRowsPage& p) { click(p.EditorOf<cCheckBox>(pkXref)); },
+       "<label x=\"10.16\" y=\"20.32\" size=\"1.778\" layer=\"91\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tGroupsSchematic schematic;
+    oAny* object = c.object(schematic);
+    ASSERT_NE(object, nullptr);
+    const QString before = schematic.Xml();
+    tRowsPage page({object}, schematic.drawing.get());
+    tInspectorHooks hooks;
+    hooks.Install(page);
+    c.edit(page);
+    const QString after = schematic.Xml();
+    EXPECT_EQ(schematic.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    const QString written = QString::fromLatin1(c.written);
+    EXPECT_EQ(after.count(written), before.count(written) + 1) << NewLines(before, after);
+    schematic.Log().Undo(true);
+    EXPECT_EQ(schematic.Xml(), before);
+  }
+}
+
+// With its schematic open beside it, a board's elements are populated as the
+// schematic's variants say: the box may not be changed here then.
+TEST(InspectorRows, PopulateIsDisabledWhileTheBoardHasAPartnerDrawing)
+{
+  const struct {
+    const char* name;
+    bool withSchematic;
+    bool enabled;
+  } cases[] = {{"a board alone", false, true}, {"a board with its schematic", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateTest::tUpdatePair pair(true, c.withSchematic);
+    ASSERT_NE(pair.boardWindow, nullptr);
+    ASSERT_EQ(pair.IsLinked(), c.withSchematic) << pair.Messages().toStdString();
+    oElement* element = pair.board()->GetBoard()->FindElement(QStringLiteral("R1"));
+    ASSERT_NE(element, nullptr);
+    tRowsPage page({element}, pair.board());
+    const std::vector<tShownRow> rows = ShownRows(page);
+    const tShownRow* populate = FindRow(rows, QStringLiteral("Populate"));
+    ASSERT_NE(populate, nullptr);
+    EXPECT_EQ(*populate, (tShownRow{"Populate", "cCheckBox", c.enabled, "on"}));
+    const tShownRow* locked = FindRow(rows, QStringLiteral("Locked"));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_TRUE(locked->enabled) << "only Populate follows the partner";
+  }
 }
 
 } // namespace anypropertiesinspector_rows_test
