@@ -642,33 +642,63 @@ TEST(InspectorRows, InTheDialogNothingIsAppliedBeforeTheDialogApplies)
   EXPECT_TRUE(element.findChildren<cFoldWidget*>().isEmpty());
 }
 
+// Picks the text in the row's combo box as a click in its list does.
+void ChooseInRow(QComboBox* combo, const QString& text)
+{
+  ASSERT_NE(combo, nullptr);
+  const int index = combo->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+  emit combo->textActivated(text);
+}
+
+// An edit through a row of the page over one object of a fresh drawing, and a text
+// that the edit writes into the drawing.
+template <class Drawing> struct tRowEdit {
+  const char* name;
+  std::function<oAny*(Drawing&)> object;
+  std::function<void(tRowsPage&)> edit;
+  const char* written;
+};
+
+// Each edit is one step that writes its text once more, and one undo gives the
+// original text back.
+template <class Drawing> void ExpectEachRowEditInOneStepThatOneUndoTakesBack(const std::vector<tRowEdit<Drawing>>& cases)
+{
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawing shown;
+    oAny* object = c.object(shown);
+    ASSERT_NE(object, nullptr);
+    const QString before = shown.Xml();
+    tRowsPage page({object}, shown.drawing.get());
+    tInspectorHooks hooks;
+    hooks.Install(page);
+    c.edit(page);
+    const QString after = shown.Xml();
+    EXPECT_EQ(shown.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    const QString written = QString::fromLatin1(c.written);
+    EXPECT_EQ(after.count(written), before.count(written) + 1) << NewLines(before, after);
+    shown.Log().Undo(true);
+    EXPECT_EQ(shown.Xml(), before);
+  }
+}
+
 // An edit through each kind of row: one step that writes the change, and one undo that
 // gives the original text back.
 TEST(InspectorRows, AnEditThroughARowIsOneStepThatOneUndoTakesBack)
 {
   cMessageAnswers answers;
-  const auto choose = [](QComboBox* combo, const QString& text) {
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    emit combo->textActivated(text);
-  };
-  const struct {
-    const char* name;
-    std::function<oAny*(tRowsBoard&)> object;
-    std::function<void(tRowsPage&)> edit;
-    const char* written;
-  } cases[] = {
+  ExpectEachRowEditInOneStepThatOneUndoTakesBack<tRowsBoard>({
       {"a text's layer", [](tRowsBoard& b) { return b.Text(); },
-       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkLayer), QStringLiteral(" 22 bPlace")); },
+       [](tRowsPage& p) { ChooseInRow(p.EditorOf<QComboBox>(pkLayer), QStringLiteral(" 22 bPlace")); },
        "layer=\"22\""},
       {"via shape", [](tRowsBoard& b) { return b.Of("S1", otVia).value(0); },
-       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkShape), QStringLiteral("octagon")); },
+       [](tRowsPage& p) { ChooseInRow(p.EditorOf<QComboBox>(pkShape), QStringLiteral("octagon")); },
        "shape=\"octagon\""},
       {"pad drill", [](tRowsBoard& b) { return b.Pad(); },
-       [&](tRowsPage& p) {
+       [](tRowsPage& p) {
          auto* combo = p.EditorOf<QComboBox>(pkDrill);
          ASSERT_NE(combo, nullptr);
          combo->setEditText(QStringLiteral("1.1"));
@@ -682,24 +712,7 @@ TEST(InspectorRows, AnEditThroughARowIsOneStepThatOneUndoTakesBack)
          box->click();
        },
        "thermals=\"no\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    tRowsBoard board;
-    oAny* object = c.object(board);
-    ASSERT_NE(object, nullptr);
-    const QString before = board.Xml();
-    tRowsPage page({object}, board.drawing.get());
-    tInspectorHooks hooks;
-    hooks.Install(page);
-    c.edit(page);
-    const QString after = board.Xml();
-    EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
-    const QString written = QString::fromLatin1(c.written);
-    EXPECT_EQ(after.count(written), before.count(written) + 1) << NewLines(before, after);
-    board.Log().Undo(true);
-    EXPECT_EQ(board.Xml(), before);
-  }
+  });
 }
 
 TEST(InspectorRows, AViasStopBoxNamesTheDrillUpToWhichTheMaskIsKept)
@@ -885,26 +898,13 @@ TEST(InspectorRows, GroupsAndLabelsShowTheirOwnRows)
 TEST(InspectorRows, AnEditOfAGroupOrLabelRowIsOneStepThatOneUndoTakesBack)
 {
   cMessageAnswers answers;
-  const auto choose = [](QComboBox* combo, const QString& text) {
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    emit combo->textActivated(text);
-  };
   const auto click = [](cCheckBox* box) {
     ASSERT_NE(box, nullptr);
     box->click();
   };
-  const struct {
-    const char* name;
-    std::function<oAny*(tGroupsSchematic&)> object;
-    std::function<void(tRowsPage&)> edit;
-    const char* written;
-  } cases[] = {
+  ExpectEachRowEditInOneStepThatOneUndoTakesBack<tGroupsSchematic>({
       {"the title size", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
-       [&](tRowsPage& p) {
+       [](tRowsPage& p) {
          auto* combo = p.EditorOf<QComboBox>(pkTitleSize);
          ASSERT_NE(combo, nullptr);
          combo->setEditText(QStringLiteral("150"));
@@ -912,10 +912,10 @@ TEST(InspectorRows, AnEditOfAGroupOrLabelRowIsOneStepThatOneUndoTakesBack)
        },
        "titleSize=\"3.81\""},
       {"the title font", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
-       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkTitleFont), QStringLiteral("fixed")); },
+       [](tRowsPage& p) { ChooseInRow(p.EditorOf<QComboBox>(pkTitleFont), QStringLiteral("fixed")); },
        "titleFont=\"fixed\""},
       {"the annotation layer", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
-       [&](tRowsPage& p) { choose(p.EditorOf<QComboBox>(pkGroupLayer), QStringLiteral(" 94 Symbols")); },
+       [](tRowsPage& p) { ChooseInRow(p.EditorOf<QComboBox>(pkGroupLayer), QStringLiteral(" 94 Symbols")); },
        "layer=\"94\""},
       {"show annotations", [](tGroupsSchematic& s) { return s.Group("FRAMED"); },
        [&](tRowsPage& p) { click(p.EditorOf<cCheckBox>(pkShowAnnotations)); }, "showAnnotations=\"no\""},
@@ -925,24 +925,7 @@ TEST(InspectorRows, AnEditOfAGroupOrLabelRowIsOneStepThatOneUndoTakesBack)
       {"the label's cross-reference", [](tGroupsSchematic& s) { return s.Label(); },
        [&](tRowsPage& p) { click(p.EditorOf<cCheckBox>(pkXref)); },
        "<label x=\"10.16\" y=\"20.32\" size=\"1.778\" layer=\"91\"/>"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    tGroupsSchematic schematic;
-    oAny* object = c.object(schematic);
-    ASSERT_NE(object, nullptr);
-    const QString before = schematic.Xml();
-    tRowsPage page({object}, schematic.drawing.get());
-    tInspectorHooks hooks;
-    hooks.Install(page);
-    c.edit(page);
-    const QString after = schematic.Xml();
-    EXPECT_EQ(schematic.StepNames(), QStringList{QStringLiteral("Changing Properties")});
-    const QString written = QString::fromLatin1(c.written);
-    EXPECT_EQ(after.count(written), before.count(written) + 1) << NewLines(before, after);
-    schematic.Log().Undo(true);
-    EXPECT_EQ(schematic.Xml(), before);
-  }
+  });
 }
 
 // With its schematic open beside it, a board's elements are populated as the

@@ -12,8 +12,8 @@
 #include "model/o_wire.h"
 #include "model/properties.h"
 
-#include "../../commands/edit_board.h"
 #include "inspector_fixture.h"
+#include "inspector_undo.h"
 #include "message_answers.h"
 #include "screenshot.h"
 
@@ -215,14 +215,7 @@ TEST(AnyPropertiesInspector, ThePageFollowsChangesOfTheSelectionItsPartsAndOwner
 // stepped back directly, and they are refreshed once for it.
 TEST(AnyPropertiesInspector, AnUndoneStepRefreshesTheRowsOnce)
 {
-  const struct {
-    const char* how;
-    std::function<void(EditBoard::tEditBoard&)> undo;
-  } cases[] = {
-      {"the UNDO command", [](EditBoard::tEditBoard& b) { b.Type(QStringLiteral("UNDO;")); }},
-      {"the undo log", [](EditBoard::tEditBoard& b) { b.canvas().GetUndoHandler().Undo(false); }},
-  };
-  for (const auto& c : cases) {
+  for (const InspectorUndo::tUndoWay& c : InspectorUndo::UndoWays()) {
     SCOPED_TRACE(c.how);
     EditBoard::tEditBoard b(false);
     oWire* wire = b.WireFrom(11, 20);

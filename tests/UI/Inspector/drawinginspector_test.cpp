@@ -4,8 +4,8 @@
 #include "dialogs/widgets/foldwidget.h"
 #include "settings.h"
 
-#include "../../commands/edit_board.h"
 #include "inspector_fixture.h"
+#include "inspector_undo.h"
 #include "screenshot.h"
 
 #include <QLabel>
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -194,14 +193,7 @@ TEST(DrawingInspector, ScreenshotOfABoardsPage)
 // refresh happens once.
 TEST(DrawingInspector, AnUndoneStepRefreshesTheTableOnce)
 {
-  const struct {
-    const char* how;
-    std::function<void(EditBoard::tEditBoard&)> undo;
-  } cases[] = {
-      {"the UNDO command", [](EditBoard::tEditBoard& b) { b.Type(QStringLiteral("UNDO;")); }},
-      {"the undo log", [](EditBoard::tEditBoard& b) { b.canvas().GetUndoHandler().Undo(false); }},
-  };
-  for (const auto& c : cases) {
+  for (const InspectorUndo::tUndoWay& c : InspectorUndo::UndoWays()) {
     SCOPED_TRACE(c.how);
     EditBoard::tEditBoard b(false);
     cDrawingInspector page(b.drawing(), cInspectorViewState());
