@@ -2,12 +2,15 @@
 // a click does to the design. The board lies in an editor window, as the commands
 // behind the buttons run in one.
 #include "../../commands/edit_board.h"
+#include "../../commands/update_pair.h"
 #include "inspector_fixture.h"
 
 #include "commands/commands.h"
 #include "commands/undo.h"
 #include "controls/iconset.h"
 #include "dialogs/widgets/foldwidget.h"
+#include "library/devicetreeview.h"
+#include "library/u_lbr.h"
 #include "model/o_any.h"
 #include "model/o_via.h"
 #include "dialog_driver.h"
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -458,6 +462,70 @@ TEST(QuickActions, TheValueButtonAsksForTheValueOfTheSelectedElement)
   EXPECT_EQ(b.UndoSteps(), 1);
   b.canvas().GetUndoHandler().Undo(true);
   EXPECT_EQ(b.BoardXml(), before);
+}
+
+// REPLACE asks the library chooser for the device or footprint; the choice replaces
+// the selected object in one step, in both drawings of a pair, which one undo takes
+// back to the very bytes.
+TEST(QuickActions, TheReplaceButtonReplacesTheSelectionWithTheChoiceOfTheChooser)
+{
+  const char* const replacedElement = "<element name=\"R1\" library=\"rcl\" package=\"0207/10\" value=\"1k\"";
+  const struct {
+    const char* what;
+    bool inSchematic;
+    const char* chosen;
+    const char* part;
+  } cases[] = {
+      {"an element's footprint on a board alone", false, "0207/10", nullptr},
+      {"a part's device in the schematic beside its board", true, "R-EU_0207/10",
+       "<part name=\"R1\" library=\"rcl\" deviceset=\"R-EU_\" device=\"0207/10\" value=\"1k\"/>"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    UpdateTest::tUpdatePair pair(true, test.inSchematic);
+    ASSERT_EQ(pair.IsLinked(), test.inSchematic) << pair.Messages().toStdString();
+    cEditorWindow* window = test.inSchematic ? pair.schematicWindow : pair.boardWindow;
+    oDrawing* drawing = window->GetDrawing();
+    oAny* object = nullptr;
+    if (test.inSchematic) {
+      const oPart* part = drawing->GetSchematic()->FindPart(QStringLiteral("R1"));
+      ASSERT_TRUE(part && !part->GetPlacedInstances().empty());
+      object = part->GetPlacedInstances().front();
+    } else {
+      object = drawing->GetBoard()->FindElement(QStringLiteral("R1"));
+    }
+    ASSERT_NE(object, nullptr);
+    drawing->SetObjectSelected(object, true);
+    tQuickActionsPage page({object}, drawing, CodesSharedByAll({object}));
+    QPushButton* button = page.Button(QStringLiteral("Replace a part with a different device"));
+    ASSERT_NE(button, nullptr) << page.ToolTips().join(QLatin1Char('|')).toStdString();
+    const QString before = pair.BothXml();
+    const int steps = pair.Log(window).GetStepCount();
+    cModalDriver driver;
+    QString offered;
+    driver.Queue([&](QWidget* modal) {
+      auto* chooser = qobject_cast<cDeviceDialog*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      const QList<QTreeWidgetItem*> found = chooser->GetTree()->findItems(
+          QString::fromLatin1(test.chosen), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_EQ(found.size(), 1);
+      offered = found.first()->text(0);
+      chooser->GetTree()->setCurrentItem(found.first());
+      chooser->GetOkButton()->click();
+    });
+    button->click();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(offered, QString::fromLatin1(test.chosen));
+    EXPECT_EQ(pair.Messages(), QString());
+    EXPECT_TRUE(pair.BoardXml().contains(QString::fromLatin1(replacedElement))) << InspectorFixture::NewLines(before, pair.BothXml());
+    if (test.part)
+      EXPECT_TRUE(pair.SchematicXml().contains(QString::fromLatin1(test.part)));
+    EXPECT_EQ(pair.Log(window).GetStepCount(), steps + 1);
+    EXPECT_EQ(page.GetProperties().package, QStringLiteral("0207/10")) << "the page follows the replacement";
+    pair.Log(window).Undo(false);
+    EXPECT_EQ(pair.BothXml(), before);
+    EXPECT_EQ(page.GetProperties().package, QStringLiteral("R0805")) << "and its undo";
+  }
 }
 
 } // namespace
