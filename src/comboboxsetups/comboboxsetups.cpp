@@ -190,6 +190,8 @@ cComboBox4Numbers::cComboBox4Numbers(bool enabled, const QVector<int>& values, i
     min = *std::min_element(values.begin(), values.end());
     max = *std::max_element(values.begin(), values.end());
   }
+  if (value)
+    connect(this, &QComboBox::textActivated, this, &cComboBox4Numbers::SetValue);
 }
 
 void cComboBox4Numbers::SetValue(const QString& Value)

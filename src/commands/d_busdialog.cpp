@@ -722,6 +722,10 @@ bool cCmdBusDialog::ApplyField(oSegment* segment, const QString& description)
   oBus* bus = segment ? segment->GetBus() : nullptr;
   cUndoHandler* log = m_parentWindow ? &m_parentWindow->GetUndoHandler() : nullptr;
   const int position = log ? log->GetUndoPosition() : 0;
+  // Inside a step of the caller (the inspector's) the renaming is no step of its own:
+  // taking it back must not undo the step before, and must not leave the renaming in.
+  const bool nested = log && log->IsRecording();
+  const int openEvents = nested ? log->GetOpenEventCount() : 0;
   if (!drawing || !ValidateBusSpecification(text, false, false) ||
       !ApplyBusName(drawing, bus, segment, description, text, true, false))
     return false;
@@ -730,7 +734,9 @@ bool cCmdBusDialog::ApplyField(oSegment* segment, const QString& description)
   if (segment)
     bus = segment->GetBus();
   if (sheet && bus && bus->Parent() && sheet->CollectNetsTouchingBus(bus, foreign) > 0) {
-    if (log && log->GetUndoPosition() > position)
+    if (nested)
+      log->UndoOpenEventsAfter(openEvents);
+    else if (log && log->GetUndoPosition() > position)
       log->Undo(false);
     ShowError(ForeignNetsMessage());
     return false;

@@ -100,6 +100,13 @@ TEST(ComboBoxSetups, NumberListAndKeywords)
   EXPECT_EQ(list.currentText(), QStringLiteral("180"));
   EXPECT_FALSE(list.isEnabled());
   EXPECT_TRUE(list.IsReadOnly());
+  // A chosen entry is stored and told, as in the range form.
+  int listChanged = 0;
+  QObject::connect(&list, &cComboBoxSetup::ValueChanged, [&listChanged] { ++listChanged; });
+  list.setCurrentIndex(3);
+  emit list.textActivated(list.itemText(3));
+  EXPECT_EQ(step, 270);
+  EXPECT_EQ(listChanged, 1);
 
   static const char* const styles[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
   int style = 2;

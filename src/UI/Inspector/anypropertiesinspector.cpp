@@ -354,6 +354,8 @@ void cAnyPropertiesInspector::ClearPanel()
       delete item;
     }
   rowRegistry.clear();
+  busNameEditor = nullptr;
+  valueEditor = nullptr;
   propertiesWidget = nullptr;
   actionsFold = nullptr;
   propertiesFold = nullptr;

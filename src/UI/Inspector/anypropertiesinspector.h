@@ -23,8 +23,10 @@ class QGridLayout;
 class QVBoxLayout;
 class cAnyPropertiesInspector;
 class cCheckBox;
+class cCmdBusDialog;
 class cDialogItem;
 class cFoldWidget;
+class cStringEdit;
 class oAny;
 class oDrawing;
 class oNet;
@@ -202,6 +204,8 @@ public:
 
 public slots:
   void ResetAfterStateChanged() override;
+  // The value row's "overwrites device name" box; the base has no device name to show.
+  virtual void OverwritesDeviceNameSlot(bool on) { (void)on; }
 
 protected:
   // The sheets a net lies on, each with the frame rows and columns it covers there.
@@ -214,6 +218,9 @@ protected:
   const bool dialogMode;
   bool nameNeedsCheck = false;
   int nameCheckMode = 0;
+  // The name row's bus editor, and the value row's line (null for a text's lines).
+  cCmdBusDialog* busNameEditor = nullptr;
+  cStringEdit* valueEditor = nullptr;
   bool forceRebuild = false;
   std::unique_ptr<cInspectorDesignChangeObserver> observer;
   std::map<int, std::vector<cDialogItem*>> rowRegistry;
@@ -233,6 +240,14 @@ protected:
   bool mirror = false;
 
   // ---- the rows, each builder adding its rows for the kinds it finds in the set ----
+  // The name; a bus is named through the bus editor, which spans the row.
+  void AddNameRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  // A module instance's part-name offset and its module's variant.
+  void AddOffsetRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  void AddVariantRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  // A module's name, prefix and frame size; its ports when the group is the module.
+  void AddModuleRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  void AddValueRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
   void AddAttributeRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
   void AddInfoRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
   void AddLineRows(const cLayerSet& kinds, QGridLayout* grid, int& row);

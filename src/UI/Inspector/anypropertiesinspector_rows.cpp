@@ -71,11 +71,15 @@ using namespace AnyPropertiesInspectorRows;
 
 void cAnyPropertiesInspector::AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object)
 {
+  AddNameRow(kinds, grid, row, object);
   AddAttributeRows(kinds, grid, row);
+  AddOffsetRow(kinds, grid, row, object);
+  AddVariantRow(kinds, grid, row, object);
   AddInfoRows(kinds, grid, row);
   AddLineRows(kinds, grid, row);
   AddTextRows(kinds, grid, row);
   AddLayerRows(kinds, grid, row);
+  AddModuleRows(kinds, grid, row, object);
   AddPolygonRows(kinds, grid, row);
   AddPinRows(kinds, grid, row, object);
   AddPadRows(kinds, grid, row);
@@ -84,6 +88,7 @@ void cAnyPropertiesInspector::AddRows(const cLayerSet& kinds, QGridLayout* grid,
   AddFrameRows(kinds, grid, row);
   AddXrefRow(kinds, grid, row);
   AddLibraryRows(kinds, grid, row);
+  AddValueRow(kinds, grid, row);
   AddFlagRows(kinds, grid, row);
   AddDescriptionRow(kinds, grid, row);
   AddGroupOptionRows(kinds, grid, row);

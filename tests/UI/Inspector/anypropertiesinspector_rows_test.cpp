@@ -162,133 +162,6 @@ struct tRowsSchematic : tInspectedSchematic {
   }
 };
 
-// A page with the panel's own rows. With several objects a kind is mixed when the
-// objects hold different values for it; the kinds in frozen may not change.
-class tRowsPage : public cAnyPropertiesInspector {
-public:
-  tRowsPage(const QList<oAny*>& objects, oDrawing* drawing, bool dialogMode = false,
-            const cLayerSet& frozen = cLayerSet())
-      : cAnyPropertiesInspector(nullptr, cInspectorViewState(), dialogMode), objects(objects), drawing(drawing),
-        frozen(frozen)
-  {
-    ObserveDrawing(drawing);
-    Reload(true);
-    Rebuild();
-  }
-
-  oDrawing* GetDrawing() const override { return drawing; }
-  bool AllowsFreeAngles() const override { return IsInBoard(); }
-  bool IsInBoard() const override { return drawing && drawing->GetBoard(); }
-  QList<oAny*> GetObjects() const override { return objects; }
-  void AdjustChangeableKinds(PrimitiveAttributeValues& record) override { record.changeable.RemoveAll(frozen); }
-  bool IsMixed(int kind) const override
-  {
-    PrimitiveAttributeValues first;
-    objects.first()->GetProperties(first);
-    for (const oAny* other : objects.mid(1)) {
-      PrimitiveAttributeValues compared = first;
-      PrimitiveAttributeValues next;
-      other->GetProperties(next);
-      compared.TakeChanges(next, true);
-      if (compared.GetChangedKinds().Contains(kind))
-        return true;
-    }
-    return false;
-  }
-
-  // The first editor registered for the kind, as the class asked for.
-  template <class Editor> Editor* EditorOf(int kind) const
-  {
-    const auto found = GetRowRegistry().find(kind);
-    if (found == GetRowRegistry().end() || found->second.empty())
-      return nullptr;
-    return dynamic_cast<Editor*>(found->second.front());
-  }
-
-  QList<oAny*> objects;
-  oDrawing* drawing;
-  cLayerSet frozen;
-};
-
-// One row of the grid as the user sees it.
-struct tShownRow {
-  QString label;
-  QString editor;
-  bool enabled = false;
-  QString value;
-};
-
-std::ostream& operator<<(std::ostream& out, const tShownRow& row)
-{
-  return out << '(' << row.label.toStdString() << ", " << row.editor.toStdString() << ", "
-             << (row.enabled ? "enabled" : "disabled") << ", " << row.value.toStdString() << ')';
-}
-
-bool operator==(const tShownRow& a, const tShownRow& b)
-{
-  return a.label == b.label && a.editor == b.editor && a.enabled == b.enabled && a.value == b.value;
-}
-
-// The first widget of a grid cell, looking into a cell's layout.
-QWidget* CellWidget(QLayoutItem* item)
-{
-  if (!item)
-    return nullptr;
-  if (item->widget())
-    return item->widget();
-  if (QLayout* layout = item->layout())
-    for (int i = 0; i < layout->count(); ++i)
-      if (QWidget* widget = CellWidget(layout->itemAt(i)))
-        return widget;
-  return nullptr;
-}
-
-QString ShownValue(const QWidget* widget)
-{
-  if (const auto* box = qobject_cast<const QCheckBox*>(widget))
-    return box->checkState() == Qt::PartiallyChecked ? QStringLiteral("partial")
-                                                      : box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
-  if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-    return combo->currentText();
-  if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-    return line->isReadOnly() ? line->text() + QStringLiteral(" (read-only)") : line->text();
-  if (const auto* label = qobject_cast<const QLabel*>(widget))
-    return label->text();
-  if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
-    return spin->text();
-  return QString();
-}
-
-// Every row of the page's properties grid, top to bottom; header rows spanning both
-// columns are left out.
-std::vector<tShownRow> ShownRows(const cAnyPropertiesInspector& page)
-{
-  std::vector<tShownRow> rows;
-  QWidget* panel = page.GetPropertiesWidget();
-  QGridLayout* grid = panel ? panel->findChild<QGridLayout*>() : nullptr;
-  if (!grid)
-    return rows;
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    QWidget* editor = CellWidget(grid->itemAtPosition(r, 1));
-    QLayoutItem* labelItem = grid->itemAtPosition(r, 0);
-    if (!editor || (labelItem && labelItem == grid->itemAtPosition(r, 1)))
-      continue;
-    const auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
-    rows.push_back({label ? label->text() : QString(), QString::fromLatin1(editor->metaObject()->className()),
-                    editor->isEnabled(), ShownValue(editor)});
-  }
-  return rows;
-}
-
-const tShownRow* FindRow(const std::vector<tShownRow>& rows, const QString& label)
-{
-  for (const tShownRow& row : rows)
-    if (row.label == label)
-      return &row;
-  return nullptr;
-}
-const tShownRow* FindRow(std::vector<tShownRow>&& rows, const QString& label) = delete;
-
 // The rows of one object of each kind, as the page's order gives them.
 TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
 {
@@ -310,6 +183,7 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Cap", "cComboBox4Strings", false, "round"},
         {"&Layer", "cComboBox4Layers", true, "  1 Top"},
         {"Locked", "cCheckBox", true, "off"},
+        {"Name", "cStringEdit", true, "S1"},
         {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
         {"Airwires hidden", "cCheckBox", true, "off"}}},
       {"via",
@@ -322,6 +196,7 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Layer", "cComboBox4ViaLength", true, "1-16"},
         {"Locked", "cCheckBox", true, "off"},
         {"Stop", "cCheckBox", true, "off"},
+        {"Name", "cStringEdit", true, "S1"},
         {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
         {"Airwires hidden", "cCheckBox", true, "off"}}},
       {"polygon",
@@ -336,6 +211,7 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"Locked", "cCheckBox", true, "off"},
         {"Orphans", "cCheckBox", true, "off"},
         {"Thermals", "cCheckBox", true, "off"},
+        {"Name", "cStringEdit", true, "S2"},
         {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
         {"Airwires hidden", "cCheckBox", true, "off"}}},
       {"board text",
@@ -347,6 +223,8 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Font", "cComboBox4Strings", true, "proportional"},
         {"&Align", "cComboBox4Strings", true, "bottom-left"},
         {"&Layer", "cComboBox4Layers", true, " 21 tPlace"},
+        {"&Value", "cTextEdit", true, "HELLO"},
+        {"", "QLabel", true, "Shift+Enter to add a new line"},
         {"Locked", "cCheckBox", true, "off"}}},
       {"schematic text",
        schematic.Text(),
@@ -357,6 +235,8 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Font", "cComboBox4Strings", true, "proportional"},
         {"&Align", "cComboBox4Strings", true, "bottom-left"},
         {"&Layer", "cComboBox4Layers", true, " 97 Info"},
+        {"&Value", "cTextEdit", true, "NOTE"},
+        {"", "QLabel", true, "Shift+Enter to add a new line"},
         {"Locked", "cCheckBox", false, "off"}}},
       {"frame",
        board.First(otFrame),
@@ -378,7 +258,8 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
       {"smd",
        board.First(otSmd),
        board.drawing.get(),
-       {{"&Smd Size", "cComboBox4Sizes2", true, "1 x 2"},
+       {{"Name", "cStringEdit", true, "2"},
+        {"&Smd Size", "cComboBox4Sizes2", true, "1 x 2"},
         {"&Layer", "cComboBox4Layers", true, "  1 Top"},
         {"&Roundness", "cComboBox4Numbers", true, "0 %"},
         {"Locked", "cCheckBox", true, "off"},
@@ -388,8 +269,10 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
       {"element",
        board.Element("E1"),
        board.drawing.get(),
-       {{"Footprint", "cShadowEdit", true, "P (read-only)"},
+       {{"Name", "cStringEdit", true, "E1"},
+        {"Footprint", "cShadowEdit", true, "P (read-only)"},
         {"Library", "cShadowEdit", true, "fix (read-only)"},
+        {"&Value", "cStringEdit", true, "10k"},
         {"Populate", "cCheckBox", true, "on"},
         {"Locked", "cCheckBox", true, "off"}}},
       // An attribute, then the element that owns it.
@@ -404,23 +287,30 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
         {"&Align", "cComboBox4Strings", true, "bottom-left"},
         {"&Layer", "cComboBox4Layers", true, " 28 bValues"},
         {"&Display", "cComboBox4Strings", true, "off"},
+        {"Name", "cStringEdit", true, "E2"},
         {"Footprint", "cShadowEdit", true, "P (read-only)"},
         {"Library", "cShadowEdit", true, "fix (read-only)"},
+        {"&Value", "cStringEdit", true, "22k"},
         {"Populate", "cCheckBox", true, "on"},
         {"Locked", "cCheckBox", true, "off"}}},
       {"pin",
        schematic.Pin(),
        schematic.drawing.get(),
-       {{"&Direction", "cComboBox4Strings", true, "io"},
+       {{"Name", "cStringEdit", true, "1"},
+        {"&Direction", "cComboBox4Strings", true, "io"},
         {"&Swap Level", "cSpinBox", true, "0"},
         {"&Length", "cComboBox4Strings", true, "long"},
         {"&Function", "cComboBox4Strings", true, "none"},
         {"&Visible", "cComboBox4Strings", true, "both"}}},
-      {"port", schematic.Port(), schematic.drawing.get(), {{"&Direction", "cComboBox4Strings", true, "in"}}},
+      {"port",
+       schematic.Port(),
+       schematic.drawing.get(),
+       {{"Name", "cStringEdit", true, "IN"}, {"&Direction", "cComboBox4Strings", true, "in"}}},
       {"gate instance",
        schematic.Instance("R1"),
        schematic.drawing.get(),
-       {{"Gate", "cStringEdit", true, "G$1 (R) (read-only)"},
+       {{"Name", "cStringEdit", true, "R1"},
+        {"Gate", "cStringEdit", true, "G$1 (R) (read-only)"},
         {"Device", "cShadowEdit", true, "R-Q (R) (read-only)"},
         {"Footprint", "cShadowEdit", true, "Q2 (read-only)"},
         {"Library", "cShadowEdit", true, "lib (read-only)"}}},
@@ -844,7 +734,8 @@ TEST(InspectorRows, GroupsAndLabelsShowTheirOwnRows)
       {"framed schematic group",
        schematic.Group("FRAMED"),
        schematic.drawing.get(),
-       {{"&Width", "cComboBox4Sizes", true, "8"},
+       {{"Name", "cStringEdit", true, "FRAMED"},
+        {"&Width", "cComboBox4Sizes", true, "8"},
         {"&Style", "cComboBox4Strings", true, "shortdash"},
         {"&Title Size", "cComboBox4Sizes", true, "100"},
         {"&Title Font", "cComboBox4Strings", true, "vector"},
@@ -856,9 +747,9 @@ TEST(InspectorRows, GroupsAndLabelsShowTheirOwnRows)
       {"schematic group without a frame",
        schematic.Group("LOOSE"),
        schematic.drawing.get(),
-       {{"Selectable", "cCheckBox", true, "off"}}},
+       {{"Name", "cStringEdit", true, "LOOSE"}, {"Selectable", "cCheckBox", true, "off"}}},
       {"board group", board.Board()->FindGroup(QStringLiteral("G1")), board.drawing.get(),
-       {{"Selectable", "cCheckBox", true, "on"}}},
+       {{"Name", "cStringEdit", true, "G1"}, {"Selectable", "cCheckBox", true, "on"}}},
       {"label",
        schematic.Label(),
        schematic.drawing.get(),
@@ -870,6 +761,7 @@ TEST(InspectorRows, GroupsAndLabelsShowTheirOwnRows)
         {"Xref", "cCheckBox", true, "on"},
         {"Locked", "cCheckBox", false, "off"},
         // Then the label's net.
+        {"Name", "cStringEdit", true, "N1"},
         {"&Net Class", "cComboBox4NetClasses", true, "0 default"},
         {"Allocation", "QTreeWidget", true, ""}}},
   };

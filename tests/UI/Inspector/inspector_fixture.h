@@ -3,7 +3,8 @@
 // (30, 10), signal S1 with one wire from (0, 20) to (10, 20) on layer 1 and a via, a text
 // in the plain part. The schematic: part R1 of device set R, its gate placed at
 // (10.16, 10.16), and part R2 placed beside it. Each drawing is shown in a window, so
-// that edits are undo steps, and its observers hear of changes.
+// that edits are undo steps, and its observers hear of changes. Besides the drawings: a
+// page with the panel's own rows, and the rows of a page's grid as the user sees them.
 #pragma once
 
 #include "UI/Inspector/anypropertiesinspector.h"
@@ -22,14 +23,21 @@
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
+#include "settings.h"
 
 #include "message_answers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayoutItem>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QSpinBox>
 #include <QStringList>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -38,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace InspectorFixture {
@@ -326,6 +335,149 @@ private:
     }
   }
 };
+
+// A page with the panel's own rows. With several objects a kind is mixed when the
+// objects hold different values for it; the kinds in frozen may not change.
+class tRowsPage : public cAnyPropertiesInspector {
+public:
+  tRowsPage(const QList<oAny*>& objects, oDrawing* drawing, bool dialogMode = false,
+            const cLayerSet& frozen = cLayerSet())
+      : cAnyPropertiesInspector(nullptr, cInspectorViewState(), dialogMode), objects(objects), drawing(drawing),
+        frozen(frozen)
+  {
+    ObserveDrawing(drawing);
+    Reload(true);
+    Rebuild();
+  }
+
+  oDrawing* GetDrawing() const override { return drawing; }
+  bool AllowsFreeAngles() const override { return IsInBoard(); }
+  bool IsInBoard() const override { return drawing && drawing->GetBoard(); }
+  QList<oAny*> GetObjects() const override { return objects; }
+  // As the pages of one and of several objects answer.
+  bool IsSingleObject() const override { return objects.size() == 1; }
+  bool HasNoCurrentVariant() const override { return drawing && drawing->GetSettings().currentVariant.isEmpty(); }
+  QList<cPropertyGroup> GetPropertyGroups() override
+  {
+    return groups.isEmpty() ? cAnyPropertiesInspector::GetPropertyGroups() : groups;
+  }
+  // The panel built again for the groups given, in place of the objects' own.
+  void ShowGroups(const QList<cPropertyGroup>& shown)
+  {
+    groups = shown;
+    ResetAfterStateChanged();
+  }
+  void AdjustChangeableKinds(PrimitiveAttributeValues& record) override { record.changeable.RemoveAll(frozen); }
+  bool IsMixed(int kind) const override
+  {
+    PrimitiveAttributeValues first;
+    objects.first()->GetProperties(first);
+    for (const oAny* other : objects.mid(1)) {
+      PrimitiveAttributeValues compared = first;
+      PrimitiveAttributeValues next;
+      other->GetProperties(next);
+      compared.TakeChanges(next, true);
+      if (compared.GetChangedKinds().Contains(kind))
+        return true;
+    }
+    return false;
+  }
+
+  // The first editor registered for the kind, as the class asked for.
+  template <class Editor> Editor* EditorOf(int kind) const
+  {
+    const auto found = GetRowRegistry().find(kind);
+    if (found == GetRowRegistry().end() || found->second.empty())
+      return nullptr;
+    return dynamic_cast<Editor*>(found->second.front());
+  }
+
+  QList<oAny*> objects;
+  oDrawing* drawing;
+  cLayerSet frozen;
+  QList<cPropertyGroup> groups;
+};
+
+// One row of the grid as the user sees it.
+struct tShownRow {
+  QString label;
+  QString editor;
+  bool enabled = false;
+  QString value;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const tShownRow& row)
+{
+  return out << '(' << row.label.toStdString() << ", " << row.editor.toStdString() << ", "
+             << (row.enabled ? "enabled" : "disabled") << ", " << row.value.toStdString() << ')';
+}
+
+inline bool operator==(const tShownRow& a, const tShownRow& b)
+{
+  return a.label == b.label && a.editor == b.editor && a.enabled == b.enabled && a.value == b.value;
+}
+
+// The first widget of a grid cell, looking into a cell's layout.
+inline QWidget* CellWidget(QLayoutItem* item)
+{
+  if (!item)
+    return nullptr;
+  if (item->widget())
+    return item->widget();
+  if (QLayout* layout = item->layout())
+    for (int i = 0; i < layout->count(); ++i)
+      if (QWidget* widget = CellWidget(layout->itemAt(i)))
+        return widget;
+  return nullptr;
+}
+
+inline QString ShownValue(const QWidget* widget)
+{
+  if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+    return box->checkState() == Qt::PartiallyChecked ? QStringLiteral("partial")
+                                                      : box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+    return combo->currentText();
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+    return line->isReadOnly() ? line->text() + QStringLiteral(" (read-only)") : line->text();
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    return label->text();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+    return text->toPlainText();
+  if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
+    return spin->text();
+  return QString();
+}
+
+// Every row of the page's properties grid, top to bottom; header rows spanning both
+// columns are left out.
+inline std::vector<tShownRow> ShownRows(const cAnyPropertiesInspector& page)
+{
+  std::vector<tShownRow> rows;
+  QWidget* panel = page.GetPropertiesWidget();
+  QGridLayout* grid = panel ? panel->findChild<QGridLayout*>() : nullptr;
+  if (!grid)
+    return rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QWidget* editor = CellWidget(grid->itemAtPosition(r, 1));
+    QLayoutItem* labelItem = grid->itemAtPosition(r, 0);
+    if (!editor || (labelItem && labelItem == grid->itemAtPosition(r, 1)))
+      continue;
+    const auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+    rows.push_back({label ? label->text() : QString(), QString::fromLatin1(editor->metaObject()->className()),
+                    editor->isEnabled(), ShownValue(editor)});
+  }
+  return rows;
+}
+
+inline const tShownRow* FindRow(const std::vector<tShownRow>& rows, const QString& label)
+{
+  for (const tShownRow& row : rows)
+    if (row.label == label)
+      return &row;
+  return nullptr;
+}
+const tShownRow* FindRow(std::vector<tShownRow>&& rows, const QString& label) = delete;
 
 // The page's callables as a dock would hand them in, counting their calls.
 struct tInspectorHooks {
