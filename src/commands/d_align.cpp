@@ -71,12 +71,27 @@ cCommand::eCommandState cCmdAlign::CollectItems()
   return csContinue;
 }
 
-void cCmdAlign::Collect(oAny* container, bool withShift)
+bool IsAlignableObject(const oAny* object, const oDrawing* drawing, bool withShift)
 {
-  const oDrawing* drawing = GetDrawing();
+  if (!object)
+    return false;
+  const oAny* o = object;
   const oAny* edited = drawing ? drawing->GetCurrentObject() : nullptr;
   const bool package = edited && edited->ToPackage();
   const bool symbol = edited && edited->ToSymbol();
+  return o->ToElement() || o->ToText() || o->ToVia() || o->ToHole() || o->ToInstance() ||
+         (package && (o->ToPad() || o->ToSmd())) || (symbol && o->ToPin()) ||
+         (withShift && (o->ToWire() || o->ToPart() || o->ToContactRef() || o->ToDesignblock() || o->ToDevice()));
+}
+
+bool IsAlignableObject(const oAny* object, const oDrawing* drawing)
+{
+  return IsAlignableObject(object, drawing, (QueryModifiers() & Qt::ShiftModifier) != 0);
+}
+
+void cCmdAlign::Collect(oAny* container, bool withShift)
+{
+  const oDrawing* drawing = GetDrawing();
   for (cObjectList* list : container->GetChildLists())
     for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
       if (!(child->GetFlags() & (ofSelected | ofContainsSelected | ofGroupSelected)))
@@ -86,12 +101,7 @@ void cCmdAlign::Collect(oAny* container, bool withShift)
         Collect(child, withShift);
         continue;
       }
-      const bool alignable = child->ToElement() || child->ToText() || child->ToVia() || child->ToHole() ||
-                             child->ToInstance() || (package && (child->ToPad() || child->ToSmd())) ||
-                             (symbol && child->ToPin()) ||
-                             (withShift && (child->ToWire() || child->ToPart() || child->ToContactRef() ||
-                                            child->ToDesignblock() || child->ToDevice()));
-      if (alignable)
+      if (IsAlignableObject(child, drawing, withShift))
         m_arranger->AddObject(child);
     }
 }

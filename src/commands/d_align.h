@@ -61,6 +61,13 @@ private:
   std::unique_ptr<cItemArranger> m_arranger;
 };
 
+// Whether ALIGN moves the object in the drawing: elements, texts, vias, holes and gate
+// instances; pads and SMDs while a package is edited, pins while a symbol is; with Shift
+// held also wires, parts and the further objects it can carry. Without the flag the
+// keyboard is asked whether Shift is held now.
+bool IsAlignableObject(const oAny* object, const oDrawing* drawing, bool withShift);
+bool IsAlignableObject(const oAny* object, const oDrawing* drawing);
+
 // The arrangement of the mode applied to the drawing's group, as the ALIGN command
 // makes it; the drawing's align mode is the same afterwards.
 void AlignGroupOfDrawing(oDrawing* drawing, int mode);

@@ -13,6 +13,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_hole.h"
+#include "model/o_signal.h"
 #include "model/o_wire.h"
 #include "routing/arranger.h"
 #include "screenshot.h"
@@ -377,6 +378,43 @@ TEST(AlignCommand, BackFromAnotherCommandItTakesTheGroupAnew)
   align->Resume();
   ASSERT_NE(align->GetArranger(), nullptr);
   EXPECT_EQ(align->GetArranger()->Count(), 3);
+}
+
+// The alignment test that the inspector of several objects asks, against what the
+// command takes: with and without Shift, each object of the board.
+TEST(AlignCommand, TheAlignmentTestNamesWhatTheCommandMoves)
+{
+  tAlignBoard b;
+  oAny* silk = b.WireFrom(5, 40);
+  oAny* track = b.WireFrom(40, 30);
+  ASSERT_NE(silk, nullptr);
+  ASSERT_NE(track, nullptr);
+  oAny* via = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(track->GetSignal()->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (child->ToVia())
+      via = child;
+  ASSERT_NE(via, nullptr);
+  const struct {
+    const char* what;
+    oAny* object;
+    bool plain, shifted;
+  } cases[] = {
+      {"an element", b.Element("R1"), true, true},
+      {"a via", via, true, true},
+      {"a silk wire", silk, false, true},
+      {"a signal wire", track, false, true},
+      {"a signal", track->Parent(), false, false},
+      {"nothing", nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsAlignableObject(c.object, b.drawing(), false), c.plain) << c.what;
+    EXPECT_EQ(IsAlignableObject(c.object, b.drawing(), true), c.shifted) << c.what;
+    // Without the flag the keyboard says.
+    EXPECT_EQ(IsAlignableObject(c.object, b.drawing()), c.plain) << c.what;
+    const tShiftHeld held;
+    EXPECT_EQ(IsAlignableObject(c.object, b.drawing()), c.shifted) << c.what;
+  }
 }
 
 } // namespace AlignTest

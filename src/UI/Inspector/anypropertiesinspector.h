@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -142,6 +143,8 @@ public:
   virtual int GetObjectCount() const { return GetObjects().size(); }
   // The type code of the objects, 37 when they differ.
   virtual int GetObjectType() const;
+  // The type code shared by the objects' owners; 37 when they differ or one has none.
+  virtual int GetOwnerType() const { return 37; }
   virtual bool HasNoCurrentVariant() const { return false; }
   // One record for all inspected objects: the kinds they all hold, the first object's
   // values, and as changeable the kinds every object may change.
@@ -214,6 +217,11 @@ protected:
   void ObserveDrawing(oDrawing* drawing);
   // The rotation as the rotation fields give it ("SMR90").
   QString GetRotationText() const;
+  // Every changed kind (pkSelf) applied to several objects: the kinds the user edited,
+  // all that each object is to take, as the record holds the values of only one of
+  // them. None otherwise: each object takes what MakeApplySet gives.
+  std::optional<cLayerSet> GetEditedKinds(int kind, int objectCount);
+  PrimitiveAttributeValues MakeApplySet(oAny* object, int kind, const std::optional<cLayerSet>& edited);
 
   const bool dialogMode;
   bool nameNeedsCheck = false;

@@ -122,26 +122,37 @@ bool cAnyPropertiesInspector::ApplyAndRebuild()
   return result;
 }
 
+std::optional<cLayerSet> cAnyPropertiesInspector::GetEditedKinds(int kind, int objectCount)
+{
+  if (kind != pkSelf || objectCount <= 1)
+    return std::nullopt;
+  PrimitiveAttributeValues before = collected;
+  cRotation typed;
+  if (ParseRotation(GetRotationText(), typed))
+    properties.rotation = typed.word;
+  before.TakeChanges(properties, false);
+  return before.toChange;
+}
+
+PrimitiveAttributeValues cAnyPropertiesInspector::MakeApplySet(oAny* object, int kind,
+                                                               const std::optional<cLayerSet>& edited)
+{
+  PrimitiveAttributeValues record = MakeApplySet(object, kind);
+  if (edited) {
+    record.toChange &= *edited;
+    record.present = record.toChange;
+  }
+  return record;
+}
+
 bool cAnyPropertiesInspector::ApplyProperty(int kind)
 {
   const QList<oAny*> objects = GetObjects();
   // The record holds the first object's values: the others take only the edited kinds.
-  cLayerSet edited;
-  if (kind == pkSelf && objects.size() > 1) {
-    PrimitiveAttributeValues before = collected;
-    cRotation typed;
-    if (ParseRotation(GetRotationText(), typed))
-      properties.rotation = typed.word;
-    before.TakeChanges(properties, false);
-    edited = before.toChange;
-  }
+  const std::optional<cLayerSet> edited = GetEditedKinds(kind, objects.size());
   bool ok = true;
   for (oAny* object : objects) {
-    PrimitiveAttributeValues record = MakeApplySet(object, kind);
-    if (kind == pkSelf && objects.size() > 1) {
-      record.toChange &= edited;
-      record.present = record.toChange;
-    }
+    PrimitiveAttributeValues record = MakeApplySet(object, kind, edited);
     const PrimitiveAttributeValues applied = record;
     ok = object->ApplyPaintRoller(record) && ok;
     AfterApply(applied);

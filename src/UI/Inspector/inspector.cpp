@@ -1,6 +1,7 @@
 #include "UI/Inspector/inspector.h"
 
 #include "UI/Inspector/drawinginspector.h"
+#include "UI/Inspector/multianypropertiesinspector.h"
 #include "UI/Inspector/singleanypropertiesinspector.h"
 #include "model/o_any.h"
 
@@ -21,9 +22,5 @@ cInspector* cInspector::CreateForObject(oAny* object, const cInspectorViewState&
 
 cInspector* cInspector::CreateForObjects(const QList<oAny*>& objects, const cInspectorViewState& state, bool dialogMode)
 {
-  // The page of several objects comes with the multi-object inspector.
-  (void)objects;
-  (void)state;
-  (void)dialogMode;
-  return nullptr;
+  return new cMultiAnyPropertiesInspector(nullptr, objects, state, dialogMode);
 }

@@ -2,6 +2,7 @@
 // which page the factories make for what.
 #include "UI/Inspector/drawinginspector.h"
 #include "UI/Inspector/inspector.h"
+#include "UI/Inspector/multianypropertiesinspector.h"
 #include "UI/Inspector/singleanypropertiesinspector.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
@@ -86,6 +87,9 @@ TEST(Inspector, FactoriesMakeThePageByObjectWithTheGivenState)
     EXPECT_EQ(dynamic_cast<cSingleAnyPropertiesInspector*>(page.get()) != nullptr, !c.drawingPage) << c.what;
     EXPECT_EQ(page->GetViewState(), state) << c.what;
   }
-  EXPECT_EQ(cInspector::CreateForObjects({&wire, &wire}, state, false), nullptr)
-    << "no page of several objects yet";
+  std::unique_ptr<cInspector> several(cInspector::CreateForObjects({&wire, &wire}, state, false));
+  ASSERT_NE(several, nullptr);
+  EXPECT_EQ(several->parent(), nullptr);
+  EXPECT_NE(dynamic_cast<cMultiAnyPropertiesInspector*>(several.get()), nullptr);
+  EXPECT_EQ(several->GetViewState(), state);
 }
