@@ -354,6 +354,7 @@ void cAnyPropertiesInspector::ClearPanel()
       delete item;
     }
   rowRegistry.clear();
+  keptReadOnly.clear();
   busNameEditor = nullptr;
   valueEditor = nullptr;
   propertiesWidget = nullptr;
@@ -483,6 +484,7 @@ QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups
   grid->setColumnStretch(1, 1);
 
   rowRegistry.clear();
+  keptReadOnly.clear();
   // Rows keep their look when the panel loses the focus.
   QPalette look = palette();
   look.setColor(QPalette::Inactive, QPalette::Text, look.color(QPalette::Active, QPalette::Text));
@@ -673,10 +675,20 @@ void cAnyPropertiesInspector::UpdateReadOnly()
   for (auto& entry : rowRegistry) {
     const int kind = PointKindOf(entry.first);
     const bool readOnly = properties.changeable.Contains(kind) ? IsReadOnlyKind(kind) : true;
-    for (cDialogItem* editor : entry.second)
-      if (editor->IsReadOnly() != readOnly)
-        editor->SetReadOnly(readOnly);
+    for (cDialogItem* editor : entry.second) {
+      const bool kept = readOnly || keptReadOnly.contains(editor);
+      if (editor->IsReadOnly() != kept)
+        editor->SetReadOnly(kept);
+    }
   }
+}
+
+void cAnyPropertiesInspector::KeepReadOnly(cDialogItem* editor)
+{
+  if (!editor)
+    return;
+  editor->SetReadOnly(true);
+  keptReadOnly.insert(editor);
 }
 
 void cAnyPropertiesInspector::RefreshKind(int kind)

@@ -127,6 +127,9 @@ public:
   // once; it is read-only unless the kind may change.
   void RegisterRowEditor(cDialogItem* editor, int kind, bool forceReadOnly = false);
   void UpdateReadOnly();
+  // Makes the editor read-only for a reason of its row's own, which UpdateReadOnly
+  // keeps whatever the kind allows.
+  void KeepReadOnly(cDialogItem* editor);
   bool IsReadOnlyKind(int kind) const;
   void RefreshKind(int kind);
   void ShowMixedValue(cDialogItem* editor, int kind);
@@ -232,6 +235,7 @@ protected:
   bool forceRebuild = false;
   std::unique_ptr<cInspectorDesignChangeObserver> observer;
   std::map<int, std::vector<cDialogItem*>> rowRegistry;
+  QSet<cDialogItem*> keptReadOnly;
   QPointer<QWidget> propertiesWidget;
   QVBoxLayout* mainLayout = nullptr;
   QPointer<cFoldWidget> actionsFold;

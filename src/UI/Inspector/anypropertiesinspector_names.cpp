@@ -116,6 +116,8 @@ void cAnyPropertiesInspector::AddNameRow(const cLayerSet& kinds, QGridLayout* gr
   auto* edit = new cStringEdit(&properties.name);
   edit->setValidator(cObjectNameValidator::Instance());
   PlaceEditorRow(grid, row, QStringLiteral("Name"), edit, pkName, !editable);
+  if (!editable)
+    KeepReadOnly(edit);
 }
 
 void cAnyPropertiesInspector::AddOffsetRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object)
@@ -232,7 +234,7 @@ void cAnyPropertiesInspector::AddValueRow(const cLayerSet& kinds, QGridLayout* g
   }
   // Under an assembly variant the value shown is the variant's.
   if (!HasNoCurrentVariant()) {
-    valueEditor->SetReadOnly(true);
+    KeepReadOnly(valueEditor);
     return;
   }
   if (!schematic || !IsSingleObject())

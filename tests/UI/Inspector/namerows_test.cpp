@@ -524,4 +524,60 @@ TEST(NameRows, TheBusEditorNamesTheBusInOneStepAndARefusedTextChangesNothing)
   }
 }
 
+// What makes the name or the value read-only holds after an edit of another row.
+TEST(NameRows, ANameOrValueShownReadOnlyStaysSoAfterAnEditOfAnotherRow)
+{
+  cMessageAnswers answers;
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<tInspectedDrawing>()> drawing;
+    std::function<oAny*(tInspectedDrawing&)> object;
+    int kind;
+    std::function<void(tRowsPage&)> edit;
+  } cases[] = {
+      {"a net's name while the module's sheet is edited",
+       [] {
+         auto* schematic = new tModuleSchematic();
+         schematic->drawing->SetCurrentObject(schematic->ModuleSheet());
+         return std::unique_ptr<tInspectedDrawing>(schematic);
+       },
+       [](tInspectedDrawing& d) { return tModuleSchematic::NetWire(static_cast<tModuleSchematic&>(d).ModuleSheet(), "IN"); },
+       pkName,
+       [](tRowsPage& p) {
+         auto* style = p.EditorOf<QComboBox>(pkStyle);
+         ASSERT_NE(style, nullptr);
+         style->setCurrentIndex(1);
+         emit style->activated(1);
+       }},
+      {"an element's value under an assembly variant",
+       [] {
+         auto* board = new tInspectedBoard();
+         board->drawing->GetSettings().currentVariant = QStringLiteral("LITE");
+         return std::unique_ptr<tInspectedDrawing>(board);
+       },
+       [](tInspectedDrawing& d) { return static_cast<tInspectedBoard&>(d).Element("E1"); },
+       pkValue,
+       [](tRowsPage& p) {
+         auto* locked = p.EditorOf<cCheckBox>(pkLocked);
+         ASSERT_NE(locked, nullptr);
+         locked->click();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<tInspectedDrawing> shown = c.drawing();
+    oAny* object = c.object(*shown);
+    ASSERT_NE(object, nullptr);
+    tRowsPage page({object}, shown->drawing.get());
+    tInspectorHooks hooks;
+    hooks.Install(page);
+    auto* edit = page.EditorOf<cStringEdit>(c.kind);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+    c.edit(page);
+    EXPECT_EQ(shown->StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    EXPECT_TRUE(edit->isReadOnly());
+  }
+}
+
 } // namespace namerows_test
