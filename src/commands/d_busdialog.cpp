@@ -297,7 +297,9 @@ void cCmdBusDialog::SetSpecification(const QString& text)
 bool cCmdBusDialog::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == this && event->type() == QEvent::KeyPress) {
-    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    // Inside the inspector there is no dialog to cancel: rejecting would only hide the
+    // editor from the panel.
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_inspector)
       reject();
     return true;
   }

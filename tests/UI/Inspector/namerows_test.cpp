@@ -7,6 +7,7 @@
 #include "commands/d_busdialog.h"
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
+#include "model/namecheck.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_elemen.h"
@@ -31,6 +32,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -151,7 +153,10 @@ QList<cPropertyGroup> InstanceAndModule(oModInst* instance, const PrimitiveAttri
 // A page that hands the bus editor's text to the bus, as the page of one bus wire does.
 class tBusWirePage : public tRowsPage {
 public:
-  tBusWirePage(oWire* wire, oDrawing* drawing) : tRowsPage({wire}, drawing), wire(wire) {}
+  tBusWirePage(oWire* wire, oDrawing* drawing, bool dialogMode = false)
+      : tRowsPage({wire}, drawing, dialogMode), wire(wire)
+  {
+  }
   void CommitPendingEdits() override
   {
     if (busNameEditor && wire->Parent())
@@ -578,6 +583,82 @@ TEST(NameRows, ANameOrValueShownReadOnlyStaysSoAfterAnEditOfAnotherRow)
     EXPECT_EQ(shown->StepNames(), QStringList{QStringLiteral("Changing Properties")});
     EXPECT_TRUE(edit->isReadOnly());
   }
+}
+
+// The Properties dialog checks a new name as the owner of the shown name wants it: a
+// net reserves ":" as well, a module instance "&".
+TEST(NameRows, TheDialogChecksTheNameWithTheModeOfItsOwner)
+{
+  const struct {
+    const char* name;
+    std::function<oAny*(tModuleSchematic&)> object;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"a net", [](tModuleSchematic& s) { return tModuleSchematic::NetWire(s.drawing->GetSchematic()->GetSheet(1), "SIG"); },
+       "S:X", "Invalid or reserved character ':' in name: 'S:X'"},
+      {"a module instance", [](tModuleSchematic& s) { return s.Instance("M1"); }, "M&1",
+       "Invalid or reserved character '&' in name: 'M&1'"},
+      {"a net's plain name", [](tModuleSchematic& s) { return tModuleSchematic::NetWire(s.drawing->GetSchematic()->GetSheet(1), "SIG"); },
+       "SX", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers answers;
+    tModuleSchematic schematic;
+    oAny* object = c.object(schematic);
+    ASSERT_NE(object, nullptr);
+    const QString before = schematic.Xml();
+    tRowsPage page({object}, schematic.drawing.get(), true);
+    auto* edit = page.EditorOf<cStringEdit>(pkName);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->validator(), cObjectNameValidator::Instance());
+    // Past the validator, as a pasted text might come.
+    edit->setText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(page.Apply(), c.message == nullptr);
+    EXPECT_EQ(answers.Texts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+    if (c.message) {
+      EXPECT_EQ(schematic.Log().GetStepCount(), 0);
+      EXPECT_EQ(schematic.Xml(), before);
+    } else {
+      EXPECT_EQ(schematic.StepNames(), QStringList{QStringLiteral("Change properties")});
+      EXPECT_TRUE(schematic.Xml().contains(QStringLiteral("<net name=\"SX\"")));
+    }
+  }
+}
+
+// In the Properties dialog the bus editor's changes wait for the dialog.
+TEST(NameRows, InTheDialogTheBusEditorAppliesNothingByItself)
+{
+  cMessageAnswers answers;
+  tBusSchematic busses;
+  const QString before = busses.Xml();
+  tBusWirePage page(busses.BusWire("D[0..7]"), busses.drawing.get(), true);
+  cCmdBusDialog* editor = page.BusEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->Form().line_name->setText(QStringLiteral("D[0..7],X"));
+  emit editor->Form().line_name->editingFinished();
+  EXPECT_EQ(busses.Log().GetStepCount(), 0);
+  EXPECT_EQ(busses.Xml(), before);
+}
+
+// Escape or Enter in the bus editor's fields leaves the editor in the panel.
+TEST(NameRows, TheBusEditorStaysInThePanelOnEscapeAndEnter)
+{
+  cMessageAnswers answers;
+  tBusSchematic busses;
+  tBusWirePage page(busses.BusWire("D[0..7]"), busses.drawing.get());
+  tInspectorHooks hooks;
+  hooks.Install(page);
+  page.show();
+  cCmdBusDialog* editor = page.BusEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    QTest::keyClick(editor->Form().line_name, key);
+    EXPECT_TRUE(editor->isVisible()) << key;
+  }
+  EXPECT_EQ(answers.Texts(), QStringList());
 }
 
 } // namespace namerows_test
