@@ -22,5 +22,7 @@ cInspector* cInspector::CreateForObject(oAny* object, const cInspectorViewState&
 
 cInspector* cInspector::CreateForObjects(const QList<oAny*>& objects, const cInspectorViewState& state, bool dialogMode)
 {
-  return new cMultiAnyPropertiesInspector(nullptr, objects, state, dialogMode);
+  // The Properties dialog is one object's: the page of several always applies at once.
+  (void)dialogMode;
+  return new cMultiAnyPropertiesInspector(nullptr, objects, state, false);
 }

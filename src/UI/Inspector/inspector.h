@@ -67,7 +67,7 @@ public:
   // The page for one object: a drawing's page for a drawing, else the page of one
   // design object. Dialog mode embeds it in the Properties dialog.
   static cInspector* CreateForObject(oAny* object, const cInspectorViewState& state, bool dialogMode);
-  // The page for several objects.
+  // The page for several objects; it applies its edits at once whatever the flag says.
   static cInspector* CreateForObjects(const QList<oAny*>& objects, const cInspectorViewState& state,
                                       bool dialogMode);
 

@@ -87,9 +87,13 @@ TEST(Inspector, FactoriesMakeThePageByObjectWithTheGivenState)
     EXPECT_EQ(dynamic_cast<cSingleAnyPropertiesInspector*>(page.get()) != nullptr, !c.drawingPage) << c.what;
     EXPECT_EQ(page->GetViewState(), state) << c.what;
   }
-  std::unique_ptr<cInspector> several(cInspector::CreateForObjects({&wire, &wire}, state, false));
-  ASSERT_NE(several, nullptr);
-  EXPECT_EQ(several->parent(), nullptr);
-  EXPECT_NE(dynamic_cast<cMultiAnyPropertiesInspector*>(several.get()), nullptr);
-  EXPECT_EQ(several->GetViewState(), state);
+  for (const bool dialogMode : {false, true}) {
+    std::unique_ptr<cInspector> several(cInspector::CreateForObjects({&wire, &wire}, state, dialogMode));
+    ASSERT_NE(several, nullptr);
+    EXPECT_EQ(several->parent(), nullptr);
+    auto* multi = dynamic_cast<cMultiAnyPropertiesInspector*>(several.get());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(several->GetViewState(), state);
+    EXPECT_FALSE(multi->IsDialogMode()) << "several objects are never shown in the Properties dialog";
+  }
 }

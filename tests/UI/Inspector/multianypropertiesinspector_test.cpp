@@ -19,9 +19,9 @@
 #include "screenshot.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -227,6 +227,14 @@ TEST(MultiInspector, ThreeWiresAndAViaListBothTypesAndWithoutViasTheWidthReaches
   page.Tick(otVia, false);
   EXPECT_FALSE(page->GetViewState().shownTypes.Contains(otVia));
   EXPECT_EQ(page.TypeBoxes(), (QStringList{QStringLiteral("Vias"), QStringLiteral("[Wires]")}));
+  {
+    // The next selection's page leaves the vias out as well.
+    cInspectorViewState saved;
+    page->SaveState(saved);
+    tMultiPage next({board.Via(), wires[0]}, saved);
+    EXPECT_EQ(next.TypeBoxes(), (QStringList{QStringLiteral("Vias"), QStringLiteral("[Wires]")}));
+    EXPECT_EQ(next->GetObjects(), QList<oAny*>{wires[0]});
+  }
   EXPECT_EQ(page.PropertiesTitle(), QStringLiteral("<b>Properties</b><b> of Wires</b>"));
   EXPECT_EQ(page->GetObjects(), wires);
   EXPECT_EQ(page->GetObjectCount(), 4) << "the page still holds the via";
@@ -306,6 +314,12 @@ TEST(MultiInspector, DifferingWidthsShowMixedUntilOneWidthIsChosenForAll)
   EXPECT_FALSE(page->IsMixed(pkWidth));
   EXPECT_EQ(page.WidthCombo()->currentText(), QStringLiteral("0.3"));
   ExpectOneWidthStep(board, wires, 0.3, before, answers);
+
+  // Undone, the widths differ again, and the row says so.
+  board.Log().Undo(true);
+  EXPECT_EQ(board.Xml(), before);
+  EXPECT_TRUE(page->IsMixed(pkWidth));
+  EXPECT_EQ(page.WidthCombo()->currentText(), QString());
 }
 
 TEST(MultiInspector, PointsAreSharedOnlyByObjectsWithAsManyPoints)
@@ -374,6 +388,9 @@ TEST(MultiInspector, ChosenTableRowsNarrowTheEditsToTheirObjects)
   // The chosen two have the same width: the row is no longer mixed.
   const bool sameWidth = WidthOf(chosen[0]) == WidthOf(chosen[1]);
   EXPECT_EQ(page->IsMixed(pkWidth), !sameWidth);
+  // The rows were built afresh for the two.
+  ASSERT_NE(page.WidthCombo(), nullptr);
+  EXPECT_EQ(page.WidthCombo()->currentText().isEmpty(), !sameWidth);
 
   const oAny* other = nullptr;
   for (const oAny* wire : wires)
@@ -496,13 +513,16 @@ TEST(MultiInspector, QuickActionsNeverOfferValueOrAttributeAndAlignOnlyWhereEver
     bool shift;
     bool align;
     bool remove;
+    // The rip-up between two elements, for exactly two of them.
+    bool between;
   } cases[] = {
-      {"two elements", elements, false, true, true},
-      {"an element and a via", {elements[0], board.Via()}, false, true, true},
-      {"an element and a wire", {elements[0], board.Wires()[0]}, false, false, true},
-      {"an element and a wire, Shift held", {elements[0], board.Wires()[0]}, true, true, true},
+      {"two elements", elements, false, true, true, true},
+      {"three elements", elements + QList<oAny*>{board.Part("E2")}, false, true, true, false},
+      {"an element and a via", {elements[0], board.Via()}, false, true, true, false},
+      {"an element and a wire", {elements[0], board.Wires()[0]}, false, false, true, false},
+      {"an element and a wire, Shift held", {elements[0], board.Wires()[0]}, true, true, true, false},
       // A polygon offers neither DELETE nor MOVE: no ALIGN, Shift or not.
-      {"a polygon and a wire, Shift held", {board.Polygon(), board.Wires()[0]}, true, false, false},
+      {"a polygon and a wire, Shift held", {board.Polygon(), board.Wires()[0]}, true, false, false, false},
   };
   cInspectorViewState all;
   all.shownTypes.Insert(otPolygon);
@@ -519,6 +539,7 @@ TEST(MultiInspector, QuickActionsNeverOfferValueOrAttributeAndAlignOnlyWhereEver
     EXPECT_FALSE(tips.contains(QStringLiteral("Define attributes"))) << c.what;
     EXPECT_EQ(tips.contains(QStringLiteral("Align Left Edges")), c.align) << c.what;
     EXPECT_EQ(tips.contains(QStringLiteral("Delete an object")), c.remove) << c.what;
+    EXPECT_EQ(tips.contains(QStringLiteral("Between components")), c.between) << c.what;
   }
 }
 
