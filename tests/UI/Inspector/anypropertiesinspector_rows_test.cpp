@@ -847,4 +847,100 @@ TEST(InspectorRows, PopulateIsDisabledWhileTheBoardHasAPartnerDrawing)
   }
 }
 
+// The rows page whose objects differ in the kinds given.
+class tMixedRowsPage : public tRowsPage {
+public:
+  tMixedRowsPage(const QList<oAny*>& objects, oDrawing* drawing, const cLayerSet& mixed)
+      : tRowsPage(objects, drawing), mixed(mixed)
+  {
+    // The base built its rows before this class could answer.
+    ClearPanel();
+    Reload(true);
+    Rebuild();
+  }
+  bool IsMixed(int kind) const override { return mixed.Contains(kind); }
+
+  cLayerSet mixed;
+};
+
+// Each editor class shows differing values as it can: texts and lists go empty, a
+// check box partly checked, a spin box keeps the first object's value. Showing it
+// changes nothing.
+TEST(InspectorRows, EachEditorShowsThatTheObjectsDifferAsItsClassCan)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  tRowsSchematic schematic;
+  const struct {
+    const char* name;
+    oAny* object;
+    oDrawing* drawing;
+    int kind;
+    tShownRow row;
+  } cases[] = {
+      {"a size list", board.Of("S1", otVia).value(0), board.drawing.get(), pkDrill,
+       {"&Drill", "cComboBox4Sizes", true, ""}},
+      {"a word list", board.Of("S1", otVia).value(0), board.drawing.get(), pkShape,
+       {"&Shape", "cComboBox4Strings", true, ""}},
+      // The list sits in the row's container, beside its button.
+      {"a plain list", board.Of("S2", otWire).value(0), board.drawing.get(), pkGroupRefs,
+       {"Groups", "QWidget", true, ""}},
+      {"a check box", board.Of("S2", otPolygon).value(0), board.drawing.get(), pkThermals,
+       {"Thermals", "cCheckBox", true, "partial"}},
+      {"an info line", board.Element("E2")->FindAttribute(QStringLiteral("X"), false), board.drawing.get(),
+       pkAttributeValue, {"Value", "cStringEdit", true, " (read-only)"}},
+      {"a reference line", board.Element("E1"), board.drawing.get(), pkPackageName,
+       {"Footprint", "cShadowEdit", true, " (read-only)"}},
+      {"a spin box", schematic.Pin(), schematic.drawing.get(), pkSwapLevel, {"&Swap Level", "cSpinBox", true, "0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.object, nullptr);
+    const QString before = c.drawing->WriteString();
+    tMixedRowsPage page({c.object}, c.drawing, cLayerSet{c.kind, cLayerSet::BSEND});
+    const std::vector<tShownRow> rows = ShownRows(page);
+    const tShownRow* row = FindRow(rows, c.row.label);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(*row, c.row);
+    if (auto* combo = page.EditorOf<QComboBox>(c.kind)) {
+      auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+      ASSERT_NE(model, nullptr);
+      EXPECT_EQ(combo->currentText(), QString());
+      EXPECT_FALSE(model->item(combo->currentIndex())->flags() & Qt::ItemIsSelectable);
+      EXPECT_EQ(combo->currentData(), QVariant());
+    }
+    EXPECT_EQ(c.drawing->WriteString(), before);
+    EXPECT_FALSE(c.drawing->GetWindow()->GetUndoHandler().CanUndo());
+  }
+}
+
+// The layer list offers the layers every inspected object allows, and the first
+// object's own layer even where the others may not go.
+TEST(InspectorRows, TheLayerListOffersWhatEveryObjectAllowsAndTheCurrentLayer)
+{
+  cMessageAnswers answers;
+  tRowsBoard board;
+  oAny* smd = board.First(otSmd);
+  ASSERT_NE(smd, nullptr);
+  const struct {
+    const char* name;
+    QList<oAny*> objects;
+    QStringList offered;
+  } cases[] = {
+      {"an SMD", {smd}, {"  1 Top", " 16 Bottom"}},
+      {"an SMD and a text", {smd, board.Text()}, {"  1 Top", " 16 Bottom", ""}},
+      {"a text and an SMD", {board.Text(), smd}, {"  1 Top", " 16 Bottom", " 21 tPlace", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRowsPage page(c.objects, board.drawing.get());
+    auto* combo = page.EditorOf<QComboBox>(pkLayer);
+    ASSERT_NE(combo, nullptr);
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+      texts << combo->itemText(i);
+    EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), c.offered.join(QLatin1Char('|')).toStdString());
+  }
+}
+
 } // namespace anypropertiesinspector_rows_test
