@@ -26,6 +26,7 @@ class cAnyPropertiesInspector;
 class cCheckBox;
 class cCmdBusDialog;
 class cDialogItem;
+class cUnitEdit;
 class cFoldWidget;
 class cStringEdit;
 class oAny;
@@ -277,6 +278,15 @@ protected:
   void AddDescriptionRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
   void AddGroupOptionRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
   void AddGroupsRow(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
+  // Placement and geometry: the points, the angle with mirror and spin, a wire's curve,
+  // an arc's centre, radius and angles, a dimension's lines and unit.
+  void AddPointRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddRotationRows(const cLayerSet& kinds, QGridLayout* grid, int& row, bool freeAngles);
+  void AddCurveRow(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddArcRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  void AddDimensionRows(const cLayerSet& kinds, QGridLayout* grid, int& row);
+  // A length editor on the field, in the drawing's unit.
+  cUnitEdit* MakeLengthEdit(int32_t* field);
   // The editor in column 1 of a new row, registered, with its label for a buddy.
   void PlaceEditorRow(QGridLayout* grid, int& row, const QString& label, cDialogItem* editor, int kind,
                       bool forceReadOnly = false);
