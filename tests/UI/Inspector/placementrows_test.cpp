@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace placementrows_test {
@@ -348,83 +349,108 @@ TEST(PlacementRows, PrecisionAndCurveTakeOnlyValuesInTheirRanges)
 // Each edit through a row is one step that one undo takes back to the original bytes.
 TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
 {
-  const auto type = [](const char* text) {
-    return [text](tPlacementPage& page, int kind, int index) {
+  // The text typed into the kind's first line editor, accepted as Enter does.
+  const auto type = [](int kind, const char* text) {
+    return [kind, text](tPlacementPage& page) {
       std::vector<cLineEdit*> edits = page.EditorsOf<cLineEdit>(kind);
-      ASSERT_LT(size_t(index), edits.size());
-      edits[index]->setText(QString::fromLatin1(text));
-      edits[index]->Accept(nullptr, true);
+      ASSERT_FALSE(edits.empty());
+      edits.front()->setText(QString::fromLatin1(text));
+      edits.front()->Accept(nullptr, true);
+    };
+  };
+  const auto click = [](const char* box) {
+    return [box](tPlacementPage& page) {
+      cCheckBox* found = page.Box(box);
+      ASSERT_NE(found, nullptr);
+      found->click();
     };
   };
   struct tCase {
     const char* name;
-    std::function<oAny*(tInspectedBoard&)> object;
-    int kind;
-    int index;
-    std::function<void(tPlacementPage&, int, int)> edit;
+    bool inSchematic;
+    std::function<oAny*(tInspectedBoard&, tInspectedSchematic&)> object;
+    std::function<void(tPlacementPage&)> edit;
     // The object's line before and after.
     const char* before;
     const char* after;
   };
+  const char* const e1 = "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\"";
+  const std::string e1Line = std::string(e1) + "/>";
+  const std::string e1Turned = std::string(e1) + " rot=\"R45\"/>";
+  const std::string e1Mirrored = std::string(e1) + " rot=\"MR0\"/>";
+  const char* const wire = "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\"/>";
+  const char* const dimension =
+      "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\"/>";
   const std::vector<tCase> cases = {
       {"angle 45 of an element",
-       [](tInspectedBoard& b) { return b.Element("E1"); },
-       pkRotation,
-       0,
-       type("45"),
-       "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\"/>",
-       "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\" "
-       "rot=\"R45\"/>"},
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return b.Element("E1"); },
+       type(pkRotation, "45"),
+       e1Line.c_str(),
+       e1Turned.c_str()},
       {"mirror of an element",
-       [](tInspectedBoard& b) { return b.Element("E1"); },
-       pkRotation,
-       0,
-       [](tPlacementPage& page, int, int) {
-         cCheckBox* box = page.Box("&Mirror");
-         ASSERT_NE(box, nullptr);
-         box->click();
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return b.Element("E1"); },
+       click("&Mirror"),
+       e1Line.c_str(),
+       e1Mirrored.c_str()},
+      {"spin of a board text",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return b.Text(); },
+       click("&Spin"),
+       "<text x=\"1\" y=\"2\" size=\"1.5\" layer=\"21\">HELLO</text>",
+       "<text x=\"1\" y=\"2\" size=\"1.5\" layer=\"21\" rot=\"SR0\">HELLO</text>"},
+      // Whole quarter turns, chosen from the list.
+      {"angle 90 of a part in a schematic",
+       true,
+       [](tInspectedBoard&, tInspectedSchematic& s) { return s.Instance("R1"); },
+       [](tPlacementPage& page) {
+         std::vector<cComboBox4Numbers*> combos = page.EditorsOf<cComboBox4Numbers>(pkRotation);
+         ASSERT_EQ(combos.size(), 1u);
+         const int index = combos.front()->findText(QStringLiteral("90"));
+         ASSERT_GE(index, 0);
+         combos.front()->setCurrentIndex(index);
+         emit combos.front()->textActivated(combos.front()->currentText());
        },
-       "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\"/>",
-       "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\" "
-       "rot=\"MR0\"/>"},
+       "<instance part=\"R1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\" smashed=\"yes\"/>",
+       "<instance part=\"R1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\" smashed=\"yes\" rot=\"R90\"/>"},
       {"curve 90 of a wire",
-       [](tInspectedBoard& b) { return b.Wire(); },
-       pkCurve,
-       0,
-       type("90"),
-       "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\"/>",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return b.Wire(); },
+       type(pkCurve, "90"),
+       wire,
        "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\" curve=\"90\"/>"},
       {"precision 3 of a dimension",
-       [](tInspectedBoard& b) { return FindOfType(b.Board(), otDimension); },
-       pkDunit,
-       0,
-       type("3"),
-       "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\"/>",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return FindOfType(b.Board(), otDimension); },
+       type(pkDunit, "3"),
+       dimension,
        "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\" "
        "precision=\"3\"/>"},
       // The other end stays where it was.
       {"x of a wire's second end",
-       [](tInspectedBoard& b) { return b.Wire(); },
-       pkX2,
-       0,
-       type("15"),
-       "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\"/>",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return b.Wire(); },
+       type(pkX2, "15"),
+       wire,
        "<wire x1=\"0\" y1=\"20\" x2=\"15\" y2=\"20\" width=\"0.25\" layer=\"1\"/>"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     cMessageAnswers answers;
     tInspectedBoard board(PlacementBoardText());
-    const QString original = board.Xml();
-    ASSERT_TRUE(original.contains(QLatin1String(c.before)));
-    oAny* object = c.object(board);
+    tInspectedSchematic schematic(PlacementSchematicText());
+    tInspectedDrawing& shown = c.inSchematic ? static_cast<tInspectedDrawing&>(schematic) : board;
+    const QString original = shown.Xml();
+    ASSERT_TRUE(original.contains(QLatin1String(c.before))) << c.before;
+    oAny* object = c.object(board, schematic);
     ASSERT_NE(object, nullptr);
-    tPlacementPage page(object, board.drawing.get());
+    tPlacementPage page(object, shown.drawing.get());
     tInspectorHooks hooks;
     hooks.Install(page);
-    c.edit(page, c.kind, c.index);
-    const QString edited = board.Xml();
-    EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    c.edit(page);
+    const QString edited = shown.Xml();
+    EXPECT_EQ(shown.StepNames(), QStringList{QStringLiteral("Changing Properties")});
     // A changed signal draws its airwires afresh: they are no part of the edit.
     QStringList added = QString::fromStdString(NewLines(original, edited)).split(QLatin1Char('\n'));
     added.erase(std::remove_if(added.begin(), added.end(),
@@ -432,7 +458,7 @@ TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
                 added.end());
     EXPECT_EQ(added, QStringList{QString::fromLatin1(c.after)});
     EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
-    ExpectInspectedUndoAndRedo(board, original, edited);
+    ExpectInspectedUndoAndRedo(shown, original, edited);
   }
 }
 
