@@ -460,8 +460,9 @@ TEST(MultiInspector, DifferingRotationsShowAngleZeroWithoutMirrorOrSpin)
     bool mixed;
     const char* rotation;
   } cases[] = {
-      {"both turned by 90", {"E1", "E3"}, false, "90 90 "},
-      {"both mirrored and turned by 180", {"E2", "E4"}, false, "180 180 M"},
+      // On a board the angle row edits the real angle: once built, the whole one is 0.
+      {"both turned by 90", {"E1", "E3"}, false, "0 90 "},
+      {"both mirrored and turned by 180", {"E2", "E4"}, false, "0 180 M"},
       {"one turned, one mirrored", {"E1", "E2"}, true, "0 0 "},
       {"one mirrored, one turned", {"E4", "E3"}, true, "0 0 "},
   };

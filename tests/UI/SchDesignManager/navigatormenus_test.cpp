@@ -8,6 +8,7 @@
 #include "UI/SchDesignManager/schdesignmanager.h"
 #include "UI/SchDesignManager/schdesignmanagergroupitemsmodel.h"
 #include "UI/SchDesignManager/schdesignmanagergroupsmodel.h"
+#include "UI/SchDesignManager/schdesignmanageritemsmodel.h"
 #include "UI/SchDesignManager/schdesignmanagersectionview.h"
 #include "UI/SchDesignManager/schdesignmanagertreeview.h"
 #include "UI/SchDesignManager/showrowsindesign.h"
