@@ -2,6 +2,7 @@
 // properties the objects share and which of them differ, how an edit reaches each
 // object (and stops at the first that refuses), the table that narrows the page to
 // chosen rows, the commands it offers, and the headings of its groups.
+#include "../../commands/edit_board.h"
 #include "UI/Inspector/multianypropertiesinspector.h"
 #include "UI/Inspector/selectedobjectswidget.h"
 #include "commands/commands.h"
@@ -690,6 +691,60 @@ TEST(MultiInspector, ScreenshotOfThreeWiresAndAViaWithoutViasAndTwoRowsChosen)
   page->resize(420, 900);
   const QImage picture = SaveScreenshot(page.page.get(), QStringLiteral("multiinspector_wires_two_rows"));
   EXPECT_GT(CountInk(picture), 0);
+}
+
+// The page lives on while its objects go: a quick action that deletes them makes one
+// step, and the page's refresh at its end does not reach for the deleted objects.
+TEST(MultiInspector, DeletingTheObjectsByTheQuickActionLeavesThePageStanding)
+{
+  cMessageAnswers answers;
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  EditBoard::tEditBoard board(false);
+  const QList<oAny*> elements{board.Element("R1"), board.Element("R2")};
+  board.canvas().GetSelectionModel()->ClearSelection();
+  for (oAny* element : elements)
+    board.canvas().GetSelectionModel()->Select(element);
+  ASSERT_NE(board.drawing()->GetGroup(), nullptr);
+  for (oAny* element : elements)
+    board.drawing()->SetObjectSelected(element, true);
+  const QString before = board.drawing()->WriteString();
+  tMultiPage page(elements);
+  QPushButton* remove = nullptr;
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->toolTip() == QStringLiteral("Delete an object"))
+      remove = button;
+  ASSERT_NE(remove, nullptr);
+  const int steps = board.canvas().GetUndoHandler().GetUndoPosition();
+  remove->click();
+  EXPECT_EQ(board.canvas().GetUndoHandler().GetUndoPosition(), steps + 1);
+  EXPECT_EQ(board.Element("R1"), nullptr);
+  EXPECT_EQ(board.Element("R2"), nullptr);
+  board.canvas().GetUndoHandler().Undo(true);
+  EXPECT_EQ(board.drawing()->WriteString(), before);
+}
+
+TEST(MultiInspector, TwoPartsOnASheetAreShownAsPartsOfTheSheet)
+{
+  cMessageAnswers answers;
+  InspectorFixture::tInspectedSchematic sheet;
+  const QList<oAny*> parts{sheet.Instance("R1"), sheet.Instance("R2")};
+  ASSERT_NE(parts[0], nullptr);
+  ASSERT_NE(parts[1], nullptr);
+  tMultiPage page(parts);
+  EXPECT_EQ(page->GetDrawing(), sheet.drawing.get());
+  EXPECT_FALSE(page->IsInBoard());
+  EXPECT_FALSE(page->AllowsFreeAngles()) << "whole degrees on a sheet";
+  EXPECT_EQ(page->GetObjectType(), otInstance);
+  EXPECT_EQ(page->GetOwnerType(), otSheet);
+  EXPECT_EQ(page.PropertiesTitle(), QStringLiteral("<b>Properties</b><b> of Parts</b>"));
+  EXPECT_EQ(page->GetShownTypesFold(), nullptr) << "one type, shown";
+  const cLayerSet codes = page->GetCommandCodes();
+  EXPECT_TRUE(GetContextCommandSet(parts[0]).Contains(cmdValue));
+  EXPECT_FALSE(codes.Contains(cmdValue));
+  EXPECT_FALSE(codes.Contains(cmdAttribute));
+  EXPECT_TRUE(codes.Contains(cmdMove));
+  EXPECT_TRUE(codes.Contains(cmdAlign)) << "gate instances can be aligned";
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
