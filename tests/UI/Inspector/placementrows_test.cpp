@@ -346,8 +346,17 @@ TEST(PlacementRows, PrecisionAndCurveTakeOnlyValuesInTheirRanges)
   }
 }
 
-// Each edit through a row is one step that one undo takes back to the original bytes.
-TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
+// An edit through one of the rows, with the line of the edited object before and after.
+struct tPlacementEdit {
+  const char* name;
+  bool inSchematic;
+  std::function<oAny*(tInspectedBoard&, tInspectedSchematic&)> object;
+  std::function<void(tPlacementPage&)> edit;
+  std::string before;
+  std::string after;
+};
+
+std::vector<tPlacementEdit> PlacementEdits()
 {
   // The text typed into the kind's first line editor, accepted as Enter does.
   const auto type = [](int kind, const char* text) {
@@ -365,15 +374,6 @@ TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
       found->click();
     };
   };
-  struct tCase {
-    const char* name;
-    bool inSchematic;
-    std::function<oAny*(tInspectedBoard&, tInspectedSchematic&)> object;
-    std::function<void(tPlacementPage&)> edit;
-    // The object's line before and after.
-    const char* before;
-    const char* after;
-  };
   const char* const e1 = "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\"";
   const std::string e1Line = std::string(e1) + "/>";
   const std::string e1Turned = std::string(e1) + " rot=\"R45\"/>";
@@ -381,19 +381,19 @@ TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
   const char* const wire = "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\"/>";
   const char* const dimension =
       "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\"/>";
-  const std::vector<tCase> cases = {
+  return {
       {"angle 45 of an element",
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return b.Element("E1"); },
        type(pkRotation, "45"),
-       e1Line.c_str(),
-       e1Turned.c_str()},
+       e1Line,
+       e1Turned},
       {"mirror of an element",
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return b.Element("E1"); },
        click("&Mirror"),
-       e1Line.c_str(),
-       e1Mirrored.c_str()},
+       e1Line,
+       e1Mirrored},
       {"spin of a board text",
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return b.Text(); },
@@ -435,14 +435,19 @@ TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
        wire,
        "<wire x1=\"0\" y1=\"20\" x2=\"15\" y2=\"20\" width=\"0.25\" layer=\"1\"/>"},
   };
-  for (const tCase& c : cases) {
+}
+
+// Each edit through a row is one step that one undo takes back to the original bytes.
+TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
+{
+  for (const tPlacementEdit& c : PlacementEdits()) {
     SCOPED_TRACE(c.name);
     cMessageAnswers answers;
     tInspectedBoard board(PlacementBoardText());
     tInspectedSchematic schematic(PlacementSchematicText());
     tInspectedDrawing& shown = c.inSchematic ? static_cast<tInspectedDrawing&>(schematic) : board;
     const QString original = shown.Xml();
-    ASSERT_TRUE(original.contains(QLatin1String(c.before))) << c.before;
+    ASSERT_TRUE(original.contains(QString::fromStdString(c.before))) << c.before;
     oAny* object = c.object(board, schematic);
     ASSERT_NE(object, nullptr);
     tPlacementPage page(object, shown.drawing.get());
@@ -456,9 +461,35 @@ TEST(PlacementRows, EachEditIsOneStepThatOneUndoTakesBack)
     added.erase(std::remove_if(added.begin(), added.end(),
                                [](const QString& line) { return line.contains(QLatin1String("layer=\"19\"")); }),
                 added.end());
-    EXPECT_EQ(added, QStringList{QString::fromLatin1(c.after)});
+    EXPECT_EQ(added, QStringList{QString::fromStdString(c.after)});
     EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
     ExpectInspectedUndoAndRedo(shown, original, edited);
+  }
+}
+
+// A page whose object another page changed shows what a page built afresh shows.
+TEST(PlacementRows, ARowEditedOnOnePageIsShownByTheOtherPageOfTheObject)
+{
+  for (const tPlacementEdit& c : PlacementEdits()) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers answers;
+    tInspectedBoard board(PlacementBoardText());
+    tInspectedSchematic schematic(PlacementSchematicText());
+    tInspectedDrawing& shown = c.inSchematic ? static_cast<tInspectedDrawing&>(schematic) : board;
+    oAny* object = c.object(board, schematic);
+    ASSERT_NE(object, nullptr);
+    // The pages follow the changes of what the drawing has selected.
+    shown.drawing->SetObjectSelected(object, true);
+    tPlacementPage watching(object, shown.drawing.get());
+    const std::vector<tShownRow> before = PlacementRows(watching);
+    tPlacementPage editing(object, shown.drawing.get());
+    tInspectorHooks hooks;
+    hooks.Install(editing);
+    c.edit(editing);
+    ASSERT_EQ(shown.StepNames().size(), 1);
+    const std::vector<tShownRow> rebuilt = PlacementRows(tPlacementPage(object, shown.drawing.get()));
+    EXPECT_NE(rebuilt, before);
+    EXPECT_EQ(PlacementRows(watching), rebuilt);
   }
 }
 
