@@ -100,6 +100,15 @@ void RemoveObjectsFromGroups(std::vector<oAny*> objects, std::vector<oBaseGroup*
   edit.Execute();
 }
 
+bool AddObjectsToGroup(std::vector<oAny*> objects, oBaseGroup* group)
+{
+  KeepGroupableObjects(objects);
+  if (!group || objects.empty())
+    return false;
+  AddObjectsToGroups(objects, {group});
+  return std::all_of(objects.begin(), objects.end(), [group](oAny* o) { return group->Contains(o); });
+}
+
 bool RemoveObjectFromGroup(oAny* object, oBaseGroup* group)
 {
   return group && group->RemoveObjects({object});

@@ -51,6 +51,9 @@ private:
 // no group takes are dropped from an addition.
 void AddObjectsToGroups(std::vector<oAny*> objects, std::vector<oBaseGroup*> groups);
 void RemoveObjectsFromGroups(std::vector<oAny*> objects, std::vector<oBaseGroup*> groups);
+// The same addition to one group; true when every object the group may take is in it
+// afterwards, false without a group or objects.
+bool AddObjectsToGroup(std::vector<oAny*> objects, oBaseGroup* group);
 // The property inspector's way to take one object out of a group; false without a group
 // or when the group refused.
 bool RemoveObjectFromGroup(oAny* object, oBaseGroup* group);

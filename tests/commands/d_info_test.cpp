@@ -13,6 +13,7 @@
 #include "screenshot.h"
 #include "u_ctrl/objectproperties.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -25,10 +26,11 @@ using EditBoard::tEditBoard;
 
 namespace InfoTest {
 
-// What one Properties dialog showed: its title, the kind in its header and the rows as
-// "label=value".
+// What one Properties dialog showed: its title, the kind in its first header, the name
+// of the object its page inspects and the rows as "label=value" (without the labels'
+// shortcut marks).
 struct tShown {
-  QString title, header;
+  QString title, header, object;
   QStringList rows;
 };
 
@@ -40,11 +42,21 @@ std::function<void(QWidget*)> Read(tShown& shown, const char* button = "OK")
     auto* properties = dynamic_cast<cMenuObjectProperties*>(dialog);
     ASSERT_NE(properties, nullptr);
     for (QLabel* label : dialog->findChildren<QLabel*>())
-      if (label->text().startsWith(QLatin1String("<b>")))
+      if (shown.header.isEmpty() && label->text().startsWith(QLatin1String("<b>")))
         shown.header = label->text();
-    for (QLabel* label : dialog->findChildren<QLabel*>())
+    if (auto* page = dynamic_cast<cSingleAnyPropertiesInspector*>(properties->GetInspector()))
+      if (!page->GetObjects().isEmpty())
+        shown.object = page->GetObjects().first()->GetName();
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+      QString value;
       if (auto* field = qobject_cast<QLineEdit*>(label->buddy()))
-        shown.rows << label->text() + QLatin1Char('=') + field->text();
+        value = field->text();
+      else if (auto* list = qobject_cast<QComboBox*>(label->buddy()))
+        value = list->currentText().trimmed();
+      else
+        continue;
+      shown.rows << label->text().remove(QLatin1Char('&')) + QLatin1Char('=') + value;
+    }
     ClickButton(dialog, QString::fromLatin1(button));
   };
 }
@@ -60,9 +72,10 @@ TEST(InfoCommand, ANamedOrClickedObjectShowsItsPropertiesAndInfoStays)
     bool click;
     const char* header;
     QStringList rows;
+    const char* object;
   } cases[] = {
-    {"INFO r1", false, "<b>Element</b>", {"Name=R1", "Value=10k", "X=10mm", "Y=20mm", "Angle=0"}},
-    {"INFO", true, "<b>Wire</b>", {"X=5mm", "Y=5mm", "Layer=21 tPlace", "Width=0.254mm"}},
+    {"INFO r1", false, "<b>Device</b>", {"Footprint=R0805", "Library=fix"}, "R1"},
+    {"INFO", true, "<b>Line</b>", {"Width=0.254", "Layer=21 tPlace"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,7 +90,9 @@ TEST(InfoCommand, ANamedOrClickedObjectShowsItsPropertiesAndInfoStays)
     EXPECT_EQ(driver.Handled(), 1);
     EXPECT_EQ(shown.title, QStringLiteral("Properties"));
     EXPECT_EQ(shown.header, QString::fromLatin1(c.header));
-    EXPECT_EQ(shown.rows, c.rows);
+    EXPECT_EQ(shown.object, QString::fromLatin1(c.object));
+    for (const QString& row : c.rows)
+      EXPECT_TRUE(shown.rows.contains(row)) << row.toStdString() << " in " << shown.rows.join('|').toStdString();
     EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
     EXPECT_NE(dynamic_cast<cCmdInfo*>(b.running()), nullptr) << "INFO waits for the next object";
     EXPECT_EQ(b.BoardXml(), before);
@@ -129,8 +144,8 @@ TEST(InfoCommand, NamesThatFindNothingReportTheLookupsError)
   driver.Queue(Read(shown));
   w.Type(QStringLiteral("INFO 1"));
   EXPECT_EQ(shown.header, QStringLiteral("<b>Pad</b>"));
-  EXPECT_TRUE(shown.rows.contains(QStringLiteral("Name=1"))) << shown.rows.join('|').toStdString();
-  EXPECT_TRUE(shown.rows.contains(QStringLiteral("Drill=0.8mm"))) << shown.rows.join('|').toStdString();
+  EXPECT_EQ(shown.object, QStringLiteral("1"));
+  EXPECT_TRUE(shown.rows.contains(QStringLiteral("Drill=0.8"))) << shown.rows.join('|').toStdString();
 }
 
 TEST(InfoCommand, WithTheGroupDefaultOneSelectedObjectIsShownAtOnce)
@@ -153,7 +168,7 @@ TEST(InfoCommand, WithTheGroupDefaultOneSelectedObjectIsShownAtOnce)
     b.Type(QStringLiteral("INFO"));
     EXPECT_EQ(driver.Handled(), two ? 0 : 1);
     if (!two) {
-      EXPECT_TRUE(shown.rows.contains(QStringLiteral("Name=R1"))) << shown.rows.join('|').toStdString();
+      EXPECT_EQ(shown.object, QStringLiteral("R1"));
       EXPECT_EQ(dynamic_cast<cCmdInfo*>(b.running()), nullptr);
     } else {
       EXPECT_NE(dynamic_cast<cCmdInfo*>(b.running()), nullptr);

@@ -7,6 +7,7 @@
 #include "Document/Observer.h"
 #include "UI/Inspector/PropertySet.h"
 #include "UI/Inspector/inspector.h"
+#include "dialogs/widgets/foldwidget.h"
 #include "model/layerset.h"
 
 #include <QList>

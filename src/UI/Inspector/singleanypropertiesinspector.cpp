@@ -1,78 +1,216 @@
 #include "UI/Inspector/singleanypropertiesinspector.h"
 
+#include "commands/d_busdialog.h"
+#include "commands/d_editgroup.h"
 #include "dialogs/u_dialog.h"
-#include "geometry/primitiv.h"
-#include "geometry/units.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
+#include "model/o_basegroup.h"
+#include "model/o_board.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
-#include "model/o_grid.h"
+#include "model/o_elemen.h"
+#include "model/o_instan.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_segmen.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_wire.h"
+#include "model/objecttypes.h"
 #include "model/properties.h"
+#include "settings.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
 
 cSingleAnyPropertiesInspector::cSingleAnyPropertiesInspector(QWidget* parent, oAny* object,
                                                              const cInspectorViewState& state, bool dialogMode)
-  : cInspector(parent, state), object(object), dialogMode(dialogMode)
+    : cAnyPropertiesInspector(parent, state, dialogMode), object(object)
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* content = new QWidget(this);
-  grid = new QGridLayout(content);
-  grid->setContentsMargins(10, 10, 10, 10);
-  layout->addWidget(content);
-  if (!object) {
-    KELVO_ASSERT(object);
-    return;
-  }
-  object->GetProperties(values);
-  const oDrawing* drawing = object->GetOwnerDrawing();
-  const int unit = drawing ? drawing->GetGrid().GetUnit() : int(unitMm);
-  const auto length = [unit](int32_t value) { return FormatLengthInUnit(value, unit); };
-
-  auto* header = new QLabel(QStringLiteral("<b>%1</b>").arg(object->GetTypeName().toHtmlEscaped()), content);
-  grid->addWidget(header, row++, 0, 1, 2);
-  if (values.Has(pkName))
-    AddRow(QStringLiteral("Name"), values.name);
-  if (values.Has(pkValue))
-    AddRow(QStringLiteral("Value"), values.value);
-  if (values.Has(pkPosition)) {
-    AddRow(QStringLiteral("X"), length(values.x1));
-    AddRow(QStringLiteral("Y"), length(values.y1));
-  }
-  if (values.Has(pkRotation))
-    AddRow(QStringLiteral("Angle"), QString::number(cRotation(values.rotation).GetDegrees()));
-  if (values.Has(pkLayer)) {
-    const QString name = drawing ? drawing->GetLayerName(values.layer) : QString();
-    AddRow(QStringLiteral("Layer"), name.isEmpty() ? QString::number(values.layer)
-                                                    : QStringLiteral("%1 %2").arg(values.layer).arg(name));
-  }
-  if (values.Has(pkWidth))
-    AddRow(QStringLiteral("Width"), length(values.width));
-  if (values.Has(pkSize))
-    AddRow(QStringLiteral("Size"), length(values.textSize));
-  if (values.Has(pkDiameter))
-    AddRow(QStringLiteral("Diameter"), values.diameter ? length(values.diameter) : QStringLiteral("auto"));
-  if (values.Has(pkDrill))
-    AddRow(QStringLiteral("Drill"), length(values.drill));
-  const QString summary = object->GetInfoText();
-  if (!summary.isEmpty()) {
-    auto* text = new QLabel(summary, content);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setWordWrap(true);
-    grid->addWidget(text, row++, 0, 1, 2);
-  }
+  KELVO_ASSERT(object);
+  ObserveDrawing(GetDrawing());
+  Reload(true);
+  Rebuild();
 }
 
-void cSingleAnyPropertiesInspector::AddRow(const QString& label, const QString& value)
+bool cSingleAnyPropertiesInspector::GetBusWire(oWire*& wire, oSegment*& segment) const
 {
-  auto* field = new QLineEdit(value, this);
-  field->setReadOnly(true);
-  grid->addWidget(new cBuddyLabel(label, field, this), row, 0);
-  grid->addWidget(field, row, 1);
-  rowLabels << label;
-  ++row;
+  wire = object ? object->ToWire() : nullptr;
+  if (!wire || !wire->IsBusWire() || !busNameEditor)
+    return false;
+  segment = wire->Parent()->ToSegment();
+  return segment != nullptr;
+}
+
+void cSingleAnyPropertiesInspector::CommitPendingEdits()
+{
+  oWire* wire = nullptr;
+  oSegment* segment = nullptr;
+  if (!GetBusWire(wire, segment))
+    return;
+  bool applied = false;
+  {
+    const QSignalBlocker quiet(busNameEditor);
+    applied = busNameEditor->ApplyToSelectedBus(wire, segment);
+  }
+  if (!applied)
+    RefreshNameEditor();
+}
+
+void cSingleAnyPropertiesInspector::RefreshNameEditor()
+{
+  oWire* wire = nullptr;
+  oSegment* segment = nullptr;
+  if (!GetBusWire(wire, segment))
+    return;
+  const QString name = segment->Parent()->GetName();
+  const QSignalBlocker quiet(busNameEditor);
+  busNameEditor->Form().line_name->setText(name);
+  busNameEditor->SetSpecification(name);
+  busNameEditor->RefreshLists(true);
+}
+
+oDrawing* cSingleAnyPropertiesInspector::GetDrawing() const
+{
+  for (oAny* level = object; level; level = level->Parent())
+    if (oDrawing* drawing = level->ToDrawing())
+      return drawing;
+  return nullptr;
+}
+
+bool cSingleAnyPropertiesInspector::AllowsFreeAngles() const
+{
+  if (IsInBoard())
+    return true;
+  for (oAny* level = object ? object->Parent() : nullptr; level; level = level->Parent())
+    if (level->ToPackage())
+      return true;
+  return false;
+}
+
+bool cSingleAnyPropertiesInspector::IsInBoard() const
+{
+  return object && object->GetBoard();
+}
+
+void cSingleAnyPropertiesInspector::AdjustShownKinds(cLayerSet& kinds)
+{
+  if (object && (object->ToAttribute() || object->ToLabel()))
+    kinds.Remove(pkLineDistance);
+}
+
+cLayerSet cSingleAnyPropertiesInspector::GetAllowedLayers() const
+{
+  return object ? object->GetAllowedLayers() : cLayerSet();
+}
+
+int cSingleAnyPropertiesInspector::GetObjectType() const
+{
+  return object ? object->GetTypeId() : int(otNone);
+}
+
+int cSingleAnyPropertiesInspector::GetOwnerType() const
+{
+  const oAny* owner = object ? object->Parent() : nullptr;
+  return owner ? owner->GetTypeId() : int(otNone);
+}
+
+bool cSingleAnyPropertiesInspector::HasNoCurrentVariant() const
+{
+  const cDrawingSettings* settings = object ? object->GetDrawingSettings() : nullptr;
+  return !settings || settings->currentVariant.isEmpty();
+}
+
+void cSingleAnyPropertiesInspector::CollectProperties(PrimitiveAttributeValues& record)
+{
+  if (!object)
+    return;
+  // What the user changed so far stays marked; the values are the object's.
+  const cLayerSet changed = record.toChange;
+  record = PrimitiveAttributeValues();
+  object->GetProperties(record, false);
+  record.toChange = changed;
+  record.changeable = GetChangeableProperties(object, record.present);
+  record.changeable.RemoveAll(ReadOnlyPropertyKinds);
+}
+
+cLayerSet cSingleAnyPropertiesInspector::GetCommandCodes() const
+{
+  return object ? GetContextCommandSet(object) : cLayerSet();
+}
+
+bool cSingleAnyPropertiesInspector::ApplyProperty(int kind)
+{
+  if (!object)
+    return false;
+  PrimitiveAttributeValues record = MakeApplySet(object, kind);
+  // The object may consume the record while it applies it.
+  const PrimitiveAttributeValues applied = record;
+  const bool ok = object->ApplyPaintRoller(record);
+  AfterApply(applied);
+  return ok;
+}
+
+QList<cPropertyGroup> cSingleAnyPropertiesInspector::GetPropertyGroups()
+{
+  QList<cPropertyGroup> groups;
+  for (oAny* level = object; level;) {
+    int type = level->GetTypeId();
+    if (oInstance* instance = level->ToInstance())
+      if (const oPart* part = instance->GetPart())
+        type = part->GetTypeId();
+    groups.append({GetInspectorKinds(level, properties), GetObjectTypeName(type), level});
+    // A module instance stands for its module, not for the sheet it is placed on.
+    if (oModInst* moduleInstance = level->ToModInst())
+      level = moduleInstance->GetModule();
+    else
+      level = level->Parent();
+  }
+  return groups;
+}
+
+bool cSingleAnyPropertiesInspector::AddToGroup(const QString& groupName)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return false;
+  oBaseGroup* group = nullptr;
+  if (const oSchematicBase* schematic = object->GetSchematicBase()) {
+    oAny* found = schematic->FindGroup(groupName);
+    group = found ? found->ToBaseGroup() : nullptr;
+  } else if (const oBoard* board = object->GetBoard()) {
+    group = board->FindGroup(groupName);
+  }
+  if (!group)
+    return false;
+  drawing->BeginUndoStep(QStringLiteral("Edit Group"));
+  const bool added = AddObjectsToGroup({object}, group);
+  drawing->EndUndoStep();
+  return added;
+}
+
+QList<oAny*> cSingleAnyPropertiesInspector::GetObjects() const
+{
+  // Without an object the page has nothing to work on rather than a null to trip over.
+  return object ? QList<oAny*>{object} : QList<oAny*>();
+}
+
+void cSingleAnyPropertiesInspector::OverwritesDeviceNameSlot(bool on)
+{
+  if (!valueEditor)
+    return;
+  if (!on && object) {
+    oPart* part = nullptr;
+    oElement* element = nullptr;
+    for (oAny* level = object; level && !element; level = level->Parent())
+      element = level->ToElement();
+    if (element)
+      part = element->FindPartnerPart();
+    else if (oInstance* instance = object->ToInstance())
+      part = instance->GetPart();
+    if (part && part->GetDevice())
+      valueEditor->setText(part->GetDevice()->GetFullName(part->GetTechnology(), false));
+  }
+  valueEditor->setEnabled(on);
 }
