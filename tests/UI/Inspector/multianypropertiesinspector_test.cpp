@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -446,6 +447,7 @@ TEST(MultiInspector, ARefusedEndStopsAtTheSecondWireInOneStep)
   EXPECT_EQ(board.Log().GetOpenEventCount(), 0);
   EXPECT_EQ(hooks.suspended, hooks.resumed);
   EXPECT_EQ(page.GetProperties().x2, Mm(50)) << "the record holds the objects' values again";
+  EXPECT_TRUE(page.IsMixed(pkX2));
   EXPECT_TRUE(page.hasFocus() || QApplication::focusWidget() == &page);
   const QString after = board.Xml();
   InspectorFixture::ExpectInspectedUndoAndRedo(board, before, after);
@@ -460,12 +462,14 @@ TEST(MultiInspector, DifferingRotationsShowAngleZeroWithoutMirrorOrSpin)
     QList<const char*> elements;
     bool mixed;
     const char* rotation;
+    // The angle, then the states of the mirror and the spin box (1: partly checked).
+    const char* rows;
   } cases[] = {
       // On a board the angle row edits the real angle: once built, the whole one is 0.
-      {"both turned by 90", {"E1", "E3"}, false, "0 90 "},
-      {"both mirrored and turned by 180", {"E2", "E4"}, false, "0 180 M"},
-      {"one turned, one mirrored", {"E1", "E2"}, true, "0 0 "},
-      {"one mirrored, one turned", {"E4", "E3"}, true, "0 0 "},
+      {"both turned by 90", {"E1", "E3"}, false, "0 90 ", "90 0 0"},
+      {"both mirrored and turned by 180", {"E2", "E4"}, false, "0 180 M", "180 2 0"},
+      {"one turned, one mirrored", {"E1", "E2"}, true, "0 0 ", " 1 1"},
+      {"one mirrored, one turned", {"E4", "E3"}, true, "0 0 ", " 1 1"},
   };
   for (const auto& c : cases) {
     QList<oAny*> objects;
@@ -474,6 +478,17 @@ TEST(MultiInspector, DifferingRotationsShowAngleZeroWithoutMirrorOrSpin)
     tOpenMultiPage page(nullptr, objects, cInspectorViewState(), false);
     EXPECT_EQ(page.IsMixed(pkRotation), c.mixed) << c.what;
     EXPECT_EQ(page.Rotation(), QString::fromLatin1(c.rotation)) << c.what;
+    // The angle row and its boxes show that the objects differ, or the shared turn.
+    const auto found = page.GetRowRegistry().find(pkRotation);
+    ASSERT_NE(found, page.GetRowRegistry().end()) << c.what;
+    QStringList shown;
+    for (cDialogItem* editor : found->second) {
+      if (auto* line = dynamic_cast<QLineEdit*>(editor))
+        shown << line->text();
+      else if (auto* box = dynamic_cast<QCheckBox*>(editor))
+        shown << QString::number(int(box->checkState()));
+    }
+    EXPECT_EQ(shown.join(QLatin1Char(' ')), QString::fromLatin1(c.rows)) << c.what;
   }
 }
 
@@ -745,6 +760,30 @@ TEST(MultiInspector, TwoPartsOnASheetAreShownAsPartsOfTheSheet)
   EXPECT_TRUE(codes.Contains(cmdMove));
   EXPECT_TRUE(codes.Contains(cmdAlign)) << "gate instances can be aligned";
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The same refusal typed into the "To" row: the row holds the record's value again, not
+// the typed one.
+TEST(MultiInspector, ARefusedEndTypedIntoTheRowShowsTheRowAsBefore)
+{
+  cMessageAnswers answers;
+  tMultiBoard board;
+  const QList<oAny*> wires = board.Wires();
+  board.Select(wires);
+  tMultiPage page(wires);
+  const auto found = page->GetRowRegistry().find(pkX2);
+  ASSERT_NE(found, page->GetRowRegistry().end());
+  auto* x = dynamic_cast<cUnitEdit*>(found->second.front());
+  ASSERT_NE(x, nullptr);
+  EXPECT_TRUE(x->text().isEmpty()) << "the ends differ";
+  x->setText(QStringLiteral("20mm"));
+  x->Accept(nullptr, true);
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(static_cast<oWire*>(wires[0])->GetEndPoint(true), tPoint(Mm(20), Mm(20)));
+  EXPECT_EQ(static_cast<oWire*>(wires[2])->GetEndPoint(true), tPoint(Mm(50), Mm(20)));
+  EXPECT_EQ(x->GetValue(), page->GetProperties().x2);
+  EXPECT_NE(x->GetValue(), Mm(20));
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
 }
 
 } // namespace
