@@ -305,9 +305,9 @@ void cComboBox4Sizes::Refresh()
   if (!list || !value)
     return;
   const QSignalBlocker blocker(this);
-  int index = -1;
-  list->GetTexts(&index, value);
-  setCurrentIndex(index);
+  // The entries are the list's values and the variable's: a variable that took a value
+  // outside the list has no entry yet, and the index counts the new entries.
+  FillSizeList(this, *list, value);
 }
 
 cComboBox4Sizes2::cComboBox4Sizes2(bool enabled, cParameterPairList* list, int* pair)
@@ -339,9 +339,8 @@ void cComboBox4Sizes2::Refresh()
   if (!list || !pair)
     return;
   const QSignalBlocker blocker(this);
-  int index = -1;
-  list->GetTexts(&index, pair);
-  setCurrentIndex(index);
+  // As for single lengths: a pair outside the list needs its own entry.
+  FillSizePairList(this, *list, pair);
 }
 
 // ---------------------------------------------------------------------------------

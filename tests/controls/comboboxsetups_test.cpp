@@ -267,3 +267,37 @@ TEST(ComboBoxSetups, ViaSpansOutsideTheSetupAreKept)
   box.Refresh();
   EXPECT_EQ(box.currentIndex(), through) << "the added entry does not read as the span alone";
 }
+
+// A variable that another editor set to a value outside the list: the refreshed box
+// offers and shows what a box built afresh on it does, and drops the entry it no
+// longer needs.
+TEST(ComboBoxSetups, SizesRefreshedToAValueOutsideTheListShowItAsANewBoxDoes)
+{
+  cDrawingSettings settings;
+  int width = 96000;
+  cComboBox4Sizes widths(true, &settings.wireWidth, &width);
+  int pair[2] = {32000, 64000};
+  cComboBox4Sizes2 pairs(true, &settings.smdSize, pair);
+  int changed = 0;
+  QObject::connect(&widths, &cComboBoxSetup::ValueChanged, [&changed] { ++changed; });
+  QObject::connect(&pairs, &cComboBoxSetup::ValueChanged, [&changed] { ++changed; });
+  const struct {
+    int width;
+    int pair[2];
+  } cases[] = {{123457, {12345, 67891}}, {96000, {32000, 64000}}, {-5, {0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    width = c.width;
+    pair[0] = c.pair[0];
+    pair[1] = c.pair[1];
+    widths.Refresh();
+    pairs.Refresh();
+    const cComboBox4Sizes freshWidths(true, &settings.wireWidth, &width);
+    const cComboBox4Sizes2 freshPairs(true, &settings.smdSize, pair);
+    EXPECT_EQ(Items(widths), Items(freshWidths));
+    EXPECT_EQ(widths.currentText(), freshWidths.currentText());
+    EXPECT_EQ(Items(pairs), Items(freshPairs));
+    EXPECT_EQ(pairs.currentText(), freshPairs.currentText());
+  }
+  EXPECT_EQ(changed, 0) << "a refresh announces nothing";
+}

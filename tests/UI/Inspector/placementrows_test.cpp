@@ -41,14 +41,14 @@ using namespace InspectorFixture;
 const cLayerSet PlacementKinds{pkPosition, pkPosition2, pkPosition3, pkRotation, pkCurve,
                                pkArc,      pkRadius,    pkDline,     pkDunit};
 
-// The fixture board with a dimension and a polygon whose first edge is a quarter arc
-// in its plain part.
+// The fixture board with a dimension (its extension lines 1 mm long) and a polygon
+// whose first edge is a quarter arc in its plain part.
 QString PlacementBoardText()
 {
   QString text = BoardText();
   text.replace(QStringLiteral("</plain>\n"),
                QStringLiteral("<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" "
-                              "layer=\"21\"/>\n"
+                              "layer=\"21\" extlength=\"1\"/>\n"
                               "<polygon width=\"0.2\" layer=\"21\">\n<vertex x=\"50\" y=\"10\" curve=\"90\"/>\n"
                               "<vertex x=\"40\" y=\"0\"/>\n<vertex x=\"50\" y=\"0\"/>\n</polygon>\n"
                               "</plain>\n"));
@@ -118,9 +118,9 @@ public:
           found.push_back(editor);
     return found;
   }
-  cCheckBox* Box(const char* text) const
+  cCheckBox* Box(int kind, const char* text) const
   {
-    for (cCheckBox* box : EditorsOf<cCheckBox>(pkRotation))
+    for (cCheckBox* box : EditorsOf<cCheckBox>(kind))
       if (box->text() == QLatin1String(text))
         return box;
     return nullptr;
@@ -225,7 +225,7 @@ TEST(PlacementRows, EachObjectShowsItsPointsAngleArcAndDimensionRows)
         {"Align", "cUnitEdit", true, "5"},
         {"Line Width", "cComboBox4Sizes", true, "0.13"},
         {"Ext. Line Width", "cComboBox4Sizes", true, "auto"},
-        {"Ext. Line Length", "cComboBox4Sizes", true, "auto"},
+        {"Ext. Line Length", "cComboBox4Sizes", true, "1"},
         {"Ext. Line Offset", "cComboBox4Sizes", true, "auto"},
         {"Unit", "cComboBox", true, "mm"},
         {"Precision", "cIntEdit", true, "2"},
@@ -367,11 +367,20 @@ std::vector<tPlacementEdit> PlacementEdits()
       edits.front()->Accept(nullptr, true);
     };
   };
-  const auto click = [](const char* box) {
-    return [box](tPlacementPage& page) {
-      cCheckBox* found = page.Box(box);
+  const auto click = [](int kind, const char* box) {
+    return [kind, box](tPlacementPage& page) {
+      cCheckBox* found = page.Box(kind, box);
       ASSERT_NE(found, nullptr);
       found->click();
+    };
+  };
+  // The text typed into one of the dimension's line lists, taken as Enter does.
+  const auto typeLine = [](int index, const char* text) {
+    return [index, text](tPlacementPage& page) {
+      std::vector<cComboBox4Sizes*> lists = page.EditorsOf<cComboBox4Sizes>(pkDline);
+      ASSERT_EQ(lists.size(), 4u);
+      lists[index]->setEditText(QString::fromLatin1(text));
+      emit lists[index]->activated(lists[index]->currentIndex());
     };
   };
   const char* const e1 = "<element name=\"E1\" library=\"fix\" package=\"P\" value=\"10k\" x=\"10\" y=\"10\" smashed=\"yes\"";
@@ -379,8 +388,9 @@ std::vector<tPlacementEdit> PlacementEdits()
   const std::string e1Turned = std::string(e1) + " rot=\"R45\"/>";
   const std::string e1Mirrored = std::string(e1) + " rot=\"MR0\"/>";
   const char* const wire = "<wire x1=\"0\" y1=\"20\" x2=\"10\" y2=\"20\" width=\"0.25\" layer=\"1\"/>";
-  const char* const dimension =
-      "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\"/>";
+  const std::string dimension =
+      "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\"";
+  const std::string dimensionLine = dimension + " extlength=\"1\"/>";
   return {
       {"angle 45 of an element",
        false,
@@ -391,13 +401,13 @@ std::vector<tPlacementEdit> PlacementEdits()
       {"mirror of an element",
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return b.Element("E1"); },
-       click("&Mirror"),
+       click(pkRotation, "&Mirror"),
        e1Line,
        e1Mirrored},
       {"spin of a board text",
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return b.Text(); },
-       click("&Spin"),
+       click(pkRotation, "&Spin"),
        "<text x=\"1\" y=\"2\" size=\"1.5\" layer=\"21\">HELLO</text>",
        "<text x=\"1\" y=\"2\" size=\"1.5\" layer=\"21\" rot=\"SR0\">HELLO</text>"},
       // Whole quarter turns, chosen from the list.
@@ -424,9 +434,27 @@ std::vector<tPlacementEdit> PlacementEdits()
        false,
        [](tInspectedBoard& b, tInspectedSchematic&) { return FindOfType(b.Board(), otDimension); },
        type(pkDunit, "3"),
-       dimension,
-       "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"21\" "
-       "precision=\"3\"/>"},
+       dimensionLine,
+       dimension + " extlength=\"1\" precision=\"3\"/>"},
+      {"shown unit of a dimension",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return FindOfType(b.Board(), otDimension); },
+       click(pkDunit, ""),
+       dimensionLine,
+       dimension + " extlength=\"1\" visible=\"yes\"/>"},
+      {"line width 0.3 of a dimension",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return FindOfType(b.Board(), otDimension); },
+       typeLine(0, "0.3"),
+       dimensionLine,
+       dimension + " width=\"0.3\" extlength=\"1\"/>"},
+      // The extension lists take "auto" for the length that follows the text.
+      {"automatic extension line length of a dimension",
+       false,
+       [](tInspectedBoard& b, tInspectedSchematic&) { return FindOfType(b.Board(), otDimension); },
+       typeLine(2, "auto"),
+       dimensionLine,
+       dimension + "/>"},
       // The other end stays where it was.
       {"x of a wire's second end",
        false,
