@@ -4,6 +4,9 @@
 // give.
 #include "UI/Inspector/singleanypropertiesinspector.h"
 
+#include "Document/DocumentSelection.h"
+#include "commands/d_busdialog.h"
+
 #include "commands/commands.h"
 #include "controls/iconset.h"
 #include "comboboxsetups/comboboxsetups.h"
@@ -31,6 +34,7 @@
 #include "screenshot.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -57,8 +61,9 @@ QString SingleBoardText()
   return text;
 }
 
-// The fixture schematic with its layers, a module M placed once as M1, a bus and a net
-// with a label on the sheet, a text, and a persistent group.
+// The fixture schematic with its layers, a module M placed once as M1, on the sheet a
+// bus B:D0,D1, a net N1 with a label, a net D0 that ends on the bus and a text, and a
+// persistent group.
 QString SingleSchematicText()
 {
   QString text = SchematicText();
@@ -86,7 +91,9 @@ QString SingleSchematicText()
                               "</segment>\n</bus>\n</busses>\n<nets>\n<net name=\"N1\" class=\"0\">\n<segment>\n"
                               "<wire x1=\"0\" y1=\"40.64\" x2=\"20.32\" y2=\"40.64\" width=\"0.1524\" layer=\"91\"/>\n"
                               "<label x=\"5.08\" y=\"40.64\" size=\"1.778\" layer=\"95\"/>\n"
-                              "</segment>\n</net>\n</nets>\n"));
+                              "</segment>\n</net>\n<net name=\"D0\" class=\"0\">\n<segment>\n"
+                              "<wire x1=\"10.16\" y1=\"30.48\" x2=\"10.16\" y2=\"35.56\" width=\"0.1524\" "
+                              "layer=\"91\"/>\n</segment>\n</net>\n</nets>\n"));
   return text;
 }
 
@@ -116,7 +123,8 @@ struct tSingleBoard : tInspectedBoard {
 };
 
 struct tSingleSchematic : tInspectedSchematic {
-  tSingleSchematic() : tInspectedSchematic(SingleSchematicText()) {}
+  // The sheet is the one edited, as when the user opened it.
+  tSingleSchematic() : tInspectedSchematic(SingleSchematicText()) { drawing->SetCurrentObject(Sheet()); }
   oSheet* Sheet() const { return drawing->GetSchematic()->GetSheet(1); }
   oAny* ModuleInstance() const { return Sheet()->FindModInst(QStringLiteral("M1")); }
   oAny* Text() const
@@ -376,6 +384,93 @@ TEST(SingleObjectInspector, AnEditThroughThePageIsOneStepThatOneUndoTakesBack)
     shown->Log().Undo(true);
     EXPECT_EQ(shown->Xml(), before);
   }
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
+
+// A refused edit leaves the object and the undo log as they were and the row shows what
+// the object kept, not what was typed.
+TEST(SingleObjectInspector, ARefusedEditReloadsTheRow)
+{
+  const struct {
+    const char* name;
+    tPickObject object;
+    const char* typed;
+    const char* kept;
+    const char* message;
+  } cases[] = {
+      {"an element renamed to a taken name", [](tSingleDrawings& d) { return d.board.Element("E1"); }, "E2", "E1",
+       "Element name 'E2' already exists!"},
+      {"a part renamed to a taken name", [](tSingleDrawings& d) { return d.schematic.Instance("R1"); }, "R2", "R1",
+       "Name 'R2' already exists!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers answers;
+    tPickedPage picked(c.object);
+    ASSERT_NE(picked.object, nullptr);
+    auto* name = EditorOf<cStringEdit>(picked.page, pkName);
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromLatin1(c.typed));
+    name->Accept(nullptr, true);
+    EXPECT_EQ(answers.Texts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(picked.object->GetName(), QString::fromLatin1(c.kept));
+    EXPECT_EQ(name->text(), QString::fromLatin1(c.kept));
+    EXPECT_EQ(picked.shown.Xml(), picked.before);
+    EXPECT_EQ(picked.hooks.suspended, 1);
+    EXPECT_EQ(picked.hooks.resumed, 1);
+  }
+}
+
+// The bus editor of a bus wire's page names the bus in one step; a text that is no bus
+// leaves the bus and puts its name back into the editor, which also follows an undo. A
+// wire of a net has no bus editor and nothing to commit.
+TEST(SingleObjectInspector, TheBusEditorOfABusWireCommitsAndIsPutBack)
+{
+  const struct {
+    const char* name;
+    const char* typed;
+    const char* busName;
+    bool refused;
+  } cases[] = {
+      {"a bus text the bus takes", "B:D0,D1,D2", "B:D0,D1,D2", false},
+      // The net D0 ends on the bus: the bus must keep it among its members.
+      {"a bus text without a net that ends on the bus", "B:Q0,Q1", "B:D0,D1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageAnswers answers;
+    tPickedPage picked([](tSingleDrawings& d) { return d.schematic.BusWire(); });
+    ASSERT_NE(picked.object, nullptr);
+    oAny* bus = picked.object->Parent()->Parent();
+    cDocumentSelection* selection = picked.shown.drawing->GetSelection();
+    ASSERT_NE(selection, nullptr);
+    selection->GetObjects().insert(picked.object);
+    auto* editor = picked.page.GetPropertiesWidget()->findChild<cCmdBusDialog*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Form().line_name->text(), QStringLiteral("B:D0,D1"));
+    editor->Form().line_name->setText(QString::fromLatin1(c.typed));
+    emit editor->Form().line_name->editingFinished();
+    EXPECT_EQ(bus->GetName(), QString::fromLatin1(c.busName));
+    EXPECT_EQ(editor->Form().line_name->text(), QString::fromLatin1(c.busName));
+    EXPECT_EQ(editor->GetSpecification(), QString::fromLatin1(c.busName));
+    EXPECT_EQ(!answers.Texts().isEmpty(), c.refused) << answers.Texts().join('|').toStdString();
+    if (c.refused) {
+      EXPECT_EQ(picked.shown.Xml(), picked.before);
+      continue;
+    }
+    EXPECT_EQ(picked.shown.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+    picked.shown.Log().Undo(true);
+    EXPECT_EQ(picked.shown.Xml(), picked.before);
+    EXPECT_EQ(editor->Form().line_name->text(), QStringLiteral("B:D0,D1"));
+  }
+
+  cMessageAnswers answers;
+  tPickedPage net([](tSingleDrawings& d) { return d.schematic.NetWire(); });
+  ASSERT_NE(net.object, nullptr);
+  EXPECT_EQ(net.page.GetPropertiesWidget()->findChild<cCmdBusDialog*>(), nullptr);
+  ASSERT_NE(EditorOf<cStringEdit>(net.page, pkName), nullptr) << "a net's name is a line";
+  net.page.ApplyNameChange();
+  EXPECT_EQ(net.shown.Xml(), net.before);
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
 }
 
