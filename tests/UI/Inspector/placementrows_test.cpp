@@ -167,9 +167,14 @@ std::vector<tShownRow> PlacementRows(const cAnyPropertiesInspector& page)
     CollectCellWidgets(cell, widgets);
     if (widgets.empty())
       rows.push_back({text, QString(), true, QString()});
-    for (QWidget* widget : widgets)
-      rows.push_back({text, QString::fromLatin1(widget->metaObject()->className()), widget->isEnabled(),
-                      ShownValue(widget)});
+    for (QWidget* widget : widgets) {
+      // Boxes side by side are told apart by their own texts.
+      QString value = ShownValue(widget);
+      if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+        if (!box->text().isEmpty())
+          value += QLatin1Char(' ') + box->text();
+      rows.push_back({text, QString::fromLatin1(widget->metaObject()->className()), widget->isEnabled(), value});
+    }
   }
   return rows;
 }
@@ -257,8 +262,18 @@ TEST(PlacementRows, EachObjectShowsItsPointsAngleArcAndDimensionRows)
        {{"Position", "cUnitEdit", true, "20"},
         {"Position", "cUnitEdit", true, "10"},
         {"Angle", "cRealEdit", true, "0"},
-        {"", "cCheckBox", true, "on"},
-        {"", "cCheckBox", true, "off"}},
+        {"", "cCheckBox", true, "on &Mirror"},
+        {"", "cCheckBox", true, "off &Spin"}},
+       {}},
+      {"text on a board: any angle, mirror and spin",
+       board.Text(),
+       board.drawing.get(),
+       {},
+       {{"Position", "cUnitEdit", true, "1"},
+        {"Position", "cUnitEdit", true, "2"},
+        {"Angle", "cRealEdit", true, "0"},
+        {"", "cCheckBox", true, "off &Mirror"},
+        {"", "cCheckBox", true, "off &Spin"}},
        {}},
       {"part in a schematic: quarter turns only",
        schematic.Instance("R1"),
@@ -267,7 +282,7 @@ TEST(PlacementRows, EachObjectShowsItsPointsAngleArcAndDimensionRows)
        {{"Position", "cUnitEdit", true, "400"},
         {"Position", "cUnitEdit", true, "400"},
         {"Angle", "cComboBox4Numbers", true, "0"},
-        {"", "cCheckBox", true, "off"}},
+        {"", "cCheckBox", true, "off &Mirror"}},
        {"0", "90", "180", "270"}},
       // The empty row stays, so that the rows below keep their places.
       {"pad: no mirror",
@@ -286,7 +301,7 @@ TEST(PlacementRows, EachObjectShowsItsPointsAngleArcAndDimensionRows)
        {{"Position", "cUnitEdit", true, "0"},
         {"Position", "cUnitEdit", true, "100"},
         {"Angle", "cComboBox4Numbers", true, "0"},
-        {"", "cCheckBox", true, "off"}},
+        {"", "cCheckBox", true, "off &Mirror"}},
        {"0", "90", "180", "270"}},
       {"curved polygon edge: its arc read-only, its curve editable",
        arc,
