@@ -600,14 +600,14 @@ int32_t cCmdMultiRoute::GetCurrentGap()
   INTERACTIVE_ROUTE_CHECK(IsRouting(), "IsRouting()");
   const double width0 = theRoutes.empty() ? 0.0 : theRoutes[0].width;
   const double width1 = theRoutes.size() < 2 ? 0.0 : theRoutes[1].width;
-  return Truncated(GetEndDistance01() - width0 * 0.5 - width1 * 0.5);
+  return MultiRouteStepDetail::Truncated(GetEndDistance01() - width0 * 0.5 - width1 * 0.5);
 }
 
 int32_t cCmdMultiRoute::GetPitch()
 {
   const double width0 = theRoutes.empty() ? 0.0 : theRoutes[0].width;
   const double width1 = theRoutes.size() < 2 ? 0.0 : theRoutes[1].width;
-  int64_t pitch = Truncated(width0 * 0.5 + spacing + width1 * 0.5);
+  int64_t pitch = MultiRouteStepDetail::Truncated(width0 * 0.5 + spacing + width1 * 0.5);
   if (IsLayerChangePending()) {
     const int64_t diameter = GetPendingViaDiameter();
     const int64_t clearance = GetViaClearance();

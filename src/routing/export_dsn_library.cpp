@@ -170,8 +170,8 @@ void cDsnExport::RegisterBoardPadstacks()
     return;
   for (const auto& netClass : rules->GetNetClassVector())
     if (netClass->GetDrill() != 0) {
-      const int32_t drill = std::max(netClass->GetDrill(), Truncated(msDrill));
-      GetViaPadstack(1, Truncated(2 * rlMinViaOuter + drill), drill, 1, 16);
+      const int32_t drill = std::max(netClass->GetDrill(), DsnExportDetail::Truncated(msDrill));
+      GetViaPadstack(1, DsnExportDetail::Truncated(2 * rlMinViaOuter + drill), drill, 1, 16);
     }
 }
 
