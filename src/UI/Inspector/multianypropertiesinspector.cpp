@@ -5,7 +5,6 @@
 #include "commands/commands.h"
 #include "commands/d_align.h"
 #include "dialogs/widgets/foldwidget.h"
-#include "kelvoassert.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 #include "model/o_modinst.h"
@@ -15,7 +14,6 @@
 #include "settings.h"
 
 #include <QCheckBox>
-#include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
 

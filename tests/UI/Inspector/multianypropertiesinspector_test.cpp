@@ -786,4 +786,34 @@ TEST(MultiInspector, ARefusedEndTypedIntoTheRowShowsTheRowAsBefore)
   EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
 }
 
+// The cells of a table column by its header text, in the model's row order.
+QStringList ColumnTexts(const cSelectedItemsTableModel* model, const QString& header)
+{
+  QStringList texts;
+  for (int column = 0; column < model->columnCount(); ++column)
+    if (model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == header)
+      for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->data(model->index(row, column), Qt::DisplayRole).toString();
+  return texts;
+}
+
+TEST(MultiInspector, TheTableFollowsAnEditOfThePage)
+{
+  cMessageAnswers answers;
+  tMultiBoard board;
+  const QList<oAny*> wires = board.Wires();
+  board.Select(wires);
+  tMultiPage page(wires);
+  cSelectedObjectsWidget* table = page->GetSelectedObjectsWidget();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(ColumnTexts(table->GetModel(), QStringLiteral("Width")),
+            (QStringList{QStringLiteral("0.25"), QStringLiteral("0.4"), QStringLiteral("0.25")}));
+  page.ChooseWidth(QStringLiteral("0.5"));
+  EXPECT_EQ(page->GetSelectedObjectsWidget(), table) << "refreshed in place";
+  EXPECT_EQ(ColumnTexts(table->GetModel(), QStringLiteral("Width")), (QStringList{QStringLiteral("0.5"), QStringLiteral("0.5"), QStringLiteral("0.5")}));
+  board.Log().Undo(true);
+  EXPECT_EQ(ColumnTexts(table->GetModel(), QStringLiteral("Width")),
+            (QStringList{QStringLiteral("0.25"), QStringLiteral("0.4"), QStringLiteral("0.25")}));
+}
+
 } // namespace
