@@ -3,6 +3,7 @@
 // text, the part's device name on a board beside its schematic) and the rows of
 // modules and module instances, and what an edit through them writes.
 #include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/singleanypropertiesinspector.h"
 
 #include "commands/d_busdialog.h"
 #include "comboboxsetups/comboboxsetups.h"
@@ -420,6 +421,33 @@ TEST_F(NameRowsOfAPair, TheValueRowFollowsThePartInTheSchematic)
       renamed->SetName(QStringLiteral("R1"));
     Drawing()->GetSettings().currentVariant.clear();
   }
+}
+
+// On the page of the element, unchecking "overwrites device name" after checking it
+// shows the device's name again, and the value can no longer be edited; nothing is
+// applied by the box itself.
+TEST_F(NameRowsOfAPair, UncheckingOverwritesDeviceNamePutsTheDeviceNameBack)
+{
+  const QString before = Drawing()->WriteString();
+  cSingleAnyPropertiesInspector page(nullptr, Element("IC1"), cInspectorViewState(), false);
+  tInspectorHooks hooks;
+  hooks.Install(page);
+  QCheckBox* box = OverwriteBox(page);
+  ASSERT_NE(box, nullptr);
+  const auto registered = page.GetRowRegistry().find(pkValue);
+  ASSERT_NE(registered, page.GetRowRegistry().end());
+  auto* value = dynamic_cast<cStringEdit*>(registered->second.front());
+  ASSERT_NE(value, nullptr);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(value->isEnabled());
+  box->click();
+  EXPECT_TRUE(value->isEnabled());
+  value->setText(QStringLiteral("OPAMP"));
+  box->click();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(value->text(), QStringLiteral("LM358"));
+  EXPECT_FALSE(value->isEnabled());
+  EXPECT_EQ(Drawing()->WriteString(), before);
 }
 
 // An edit through each of the rows: one step that writes the change, and one undo that
