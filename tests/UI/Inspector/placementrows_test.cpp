@@ -2,6 +2,7 @@
 // angle, arc, curve and dimension rows each object gets with which editors, and what an
 // edit through them writes into the drawing, one undo step each.
 #include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/singleanypropertiesinspector.h"
 
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
@@ -533,6 +534,41 @@ TEST(PlacementRows, ARowEditedOnOnePageIsShownByTheOtherPageOfTheObject)
     const std::vector<tShownRow> rebuilt = PlacementRows(tPlacementPage(object, shown.drawing.get()));
     EXPECT_NE(rebuilt, before);
     EXPECT_EQ(PlacementRows(watching), rebuilt);
+  }
+}
+
+// The page of one object decides by where the object lies whether its angle turns
+// freely: the rotation row's editors follow it.
+TEST(PlacementRows, OnTheOneObjectPageTheAngleRowFollowsWhereTheObjectLies)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board(PlacementBoardText());
+  tInspectedSchematic schematic(PlacementSchematicText());
+  const struct {
+    const char* name;
+    oAny* object;
+    QStringList editors;
+  } cases[] = {
+      {"element on a board", board.Element("E2"), {"cRealEdit", "cCheckBox &Mirror", "cCheckBox &Spin"}},
+      {"pad of a board's package", FindOfType(board.Board(), otPad), {"cRealEdit"}},
+      {"part on a sheet", schematic.Instance("R1"), {"cComboBox4Numbers", "cCheckBox &Mirror"}},
+      {"text in a symbol", FindOfType(schematic.drawing->GetSchematic(), otText),
+       {"cComboBox4Numbers", "cCheckBox &Mirror"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.object, nullptr);
+    cSingleAnyPropertiesInspector page(nullptr, c.object, cInspectorViewState(), false);
+    QStringList editors;
+    const auto found = page.GetRowRegistry().find(pkRotation);
+    if (found != page.GetRowRegistry().end())
+      for (cDialogItem* item : found->second) {
+        QString editor = QString::fromLatin1(dynamic_cast<QObject*>(item)->metaObject()->className());
+        if (const auto* box = dynamic_cast<QCheckBox*>(item))
+          editor += QLatin1Char(' ') + box->text();
+        editors << editor;
+      }
+    EXPECT_EQ(editors, c.editors);
   }
 }
 
