@@ -161,6 +161,9 @@ QList<cPropertyGroup> cSingleAnyPropertiesInspector::GetPropertyGroups()
       if (const oPart* part = instance->GetPart())
         type = part->GetTypeId();
     groups.append({GetInspectorKinds(level, properties), GetObjectTypeName(type), level});
+    // The drawing is the last: what holds it (an editor's project) is not the object's.
+    if (level->ToDrawing())
+      break;
     // A module instance stands for its module, not for the sheet it is placed on.
     if (oModInst* moduleInstance = level->ToModInst())
       level = moduleInstance->GetModule();

@@ -25,6 +25,10 @@
 #include "model/properties.h"
 #include "settings.h"
 
+#include "../../application/window_cleanup.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
 #include "message_answers.h"
 
 #include <QCheckBox>
@@ -35,6 +39,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTextEdit>
@@ -478,6 +483,38 @@ inline const tShownRow* FindRow(const std::vector<tShownRow>& rows, const QStrin
   return nullptr;
 }
 const tShownRow* FindRow(std::vector<tShownRow>&& rows, const QString& label) = delete;
+
+// A consistent board and schematic, "design.brd" and "design.sch", with the library of
+// their parts beside them, opened in editor windows; no assembly variant is current.
+class tInspectedPair : public ::testing::Test {
+public:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    for (const char* extension : {".brd", ".sch"}) {
+      QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base") +
+                                      QLatin1String(extension));
+      text.replace("<variantdef name=\"LITE\" current=\"yes\"/>", "<variantdef name=\"LITE\"/>");
+      ASSERT_TRUE(WriteFileBytes(Path((QStringLiteral("design") + QLatin1String(extension)).toLatin1()), text));
+    }
+    ASSERT_TRUE(WriteFileBytes(Path("fix.lbr"), ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+    board = OpenFileEditorWindow(Path("design.brd"));
+    ASSERT_NE(board, nullptr);
+    schematic = OpenFileEditorWindow(Path("design.sch"));
+    ASSERT_NE(schematic, nullptr);
+    ASSERT_NE(Drawing()->GetPartner(), nullptr) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+
+  QString Path(const QByteArray& name) const { return folder.filePath(QString::fromLatin1(name)); }
+  oDrawing* Drawing() const { return board->GetDrawing(); }
+  oElement* Element(const char* name) const { return Drawing()->GetBoard()->FindElement(QLatin1String(name)); }
+
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  cEditorWindow* board = nullptr;
+  cEditorWindow* schematic = nullptr;
+};
 
 // The page's callables as a dock would hand them in, counting their calls.
 struct tInspectorHooks {

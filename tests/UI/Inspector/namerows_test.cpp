@@ -344,37 +344,7 @@ public:
   QList<bool> told;
 };
 
-// A consistent board and schematic, "design.brd" and "design.sch", with the library of
-// their parts beside them, opened in editor windows; no assembly variant is current.
-class NameRowsOfAPair : public ::testing::Test {
-public:
-  void SetUp() override
-  {
-    ASSERT_TRUE(folder.isValid());
-    for (const char* extension : {".brd", ".sch"}) {
-      QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base") +
-                                      QLatin1String(extension));
-      text.replace("<variantdef name=\"LITE\" current=\"yes\"/>", "<variantdef name=\"LITE\"/>");
-      ASSERT_TRUE(WriteFileBytes(Path((QStringLiteral("design") + QLatin1String(extension)).toLatin1()), text));
-    }
-    ASSERT_TRUE(WriteFileBytes(Path("fix.lbr"), ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
-    board = OpenFileEditorWindow(Path("design.brd"));
-    ASSERT_NE(board, nullptr);
-    schematic = OpenFileEditorWindow(Path("design.sch"));
-    ASSERT_NE(schematic, nullptr);
-    ASSERT_NE(Drawing()->GetPartner(), nullptr) << answers.Texts().join(QLatin1Char('\n')).toStdString();
-  }
-  void TearDown() override { CloseEditorWindowsAndPanel(); }
-
-  QString Path(const QByteArray& name) const { return folder.filePath(QString::fromLatin1(name)); }
-  oDrawing* Drawing() const { return board->GetDrawing(); }
-  oElement* Element(const char* name) const { return Drawing()->GetBoard()->FindElement(QLatin1String(name)); }
-
-  cMessageAnswers answers;
-  QTemporaryDir folder;
-  cEditorWindow* board = nullptr;
-  cEditorWindow* schematic = nullptr;
-};
+class NameRowsOfAPair : public tInspectedPair {};
 
 TEST_F(NameRowsOfAPair, TheValueRowFollowsThePartInTheSchematic)
 {

@@ -21,6 +21,7 @@
 #include "model/o_label.h"
 #include "model/o_modinst.h"
 #include "model/o_net.h"
+#include "model/o_part.h"
 #include "model/o_macro.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
@@ -471,6 +472,46 @@ TEST(SingleObjectInspector, TheBusEditorOfABusWireCommitsAndIsPutBack)
   ASSERT_NE(EditorOf<cStringEdit>(net.page, pkName), nullptr) << "a net's name is a line";
   net.page.ApplyNameChange();
   EXPECT_EQ(net.shown.Xml(), net.before);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
+
+class SingleObjectInspectorOfAPair : public tInspectedPair {};
+
+// Switched off, the value row of an element that the schematic has no part for keeps
+// its text and is locked (on frees it); a part on its sheet shows its own device's full
+// name. Nothing is applied.
+TEST_F(SingleObjectInspectorOfAPair, SwitchedOffTheValueRowShowsThePartsDeviceNameWhereThereIsOne)
+{
+  // The box itself, on an element whose part has one, is the name rows' test.
+  const QString boardBefore = Drawing()->WriteString();
+  Element("R1")->SetName(QStringLiteral("R9"));
+  {
+    cSingleAnyPropertiesInspector page(nullptr, Element("R9"), cInspectorViewState(), false);
+    auto* value = EditorOf<cStringEdit>(page, pkValue);
+    ASSERT_NE(value, nullptr);
+    page.OverwritesDeviceNameSlot(false);
+    EXPECT_EQ(value->text(), QStringLiteral("10k"));
+    EXPECT_FALSE(value->isEnabled());
+    page.OverwritesDeviceNameSlot(true);
+    EXPECT_EQ(value->text(), QStringLiteral("10k"));
+    EXPECT_TRUE(value->isEnabled());
+  }
+  Element("R9")->SetName(QStringLiteral("R1"));
+  EXPECT_EQ(Drawing()->WriteString(), boardBefore);
+
+  oSchematic* sheets = schematic->GetDrawing()->GetSchematic();
+  oPart* part = sheets->FindPart(QStringLiteral("R1"), true);
+  ASSERT_NE(part, nullptr);
+  ASSERT_FALSE(part->GetPlacedInstances().empty());
+  cSingleAnyPropertiesInspector page(nullptr, part->GetPlacedInstances().front(), cInspectorViewState(), false);
+  auto* value = EditorOf<cStringEdit>(page, pkValue);
+  // A drawing in an editor window has an owner of its own; the groups end at the drawing.
+  EXPECT_EQ(GroupTitles(page), (QStringList{"Part", "Sheet", "Schematic", "Drawing"}));
+  ASSERT_NE(value, nullptr);
+  value->setText(QStringLiteral("typed"));
+  page.OverwritesDeviceNameSlot(false);
+  EXPECT_EQ(value->text(), QStringLiteral("R0805"));
+  EXPECT_FALSE(value->isEnabled());
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
 }
 
