@@ -41,6 +41,13 @@ using cAttributeValues = QMap<QString, QString>;
 // The origin text and icons of an attribute.
 void GetAttributeOrigin(int flags, const QString& defaultValue, const QString& value, bool variable,
                         const QString& globalValue, QIcon& originIcon, QIcon& overwriteIcon, QString& originText);
+// The same origin as the inspector's attribute table asks for it.
+inline void GetAttributeOriginIndicator(int flags, const QString& libraryValue, const QString& value, bool variable,
+                                        const QString& referenceValue, QIcon& baseIcon, QIcon& overlayIcon,
+                                        QString& text)
+{
+  GetAttributeOrigin(flags, libraryValue, value, variable, referenceValue, baseIcon, overlayIcon, text);
+}
 // Letters, digits, "_", "-" and "#" up to code 126, not starting with "-"; an empty name
 // passes. With report a failure is shown with a caret under the first bad character.
 bool IsValidAttributeName(const QString& name, bool report);

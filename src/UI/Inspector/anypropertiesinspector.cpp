@@ -1,6 +1,7 @@
 #include "UI/Inspector/anypropertiesinspector.h"
 
 #include "Document/DocumentSelection.h"
+#include "UI/Inspector/attributeeditor.h"
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
 #include "dialogs/widgets/foldwidget.h"
@@ -361,6 +362,7 @@ void cAnyPropertiesInspector::ClearPanel()
   actionsFold = nullptr;
   propertiesFold = nullptr;
   attributesFold = nullptr;
+  attributeEditor = nullptr;
 }
 
 void cAnyPropertiesInspector::Rebuild()
@@ -428,6 +430,8 @@ void cAnyPropertiesInspector::RebuildPropertiesPanel()
     }
   }
   propertiesWidget = panel;
+  if (attributeEditor)
+    attributeEditor->Refresh();
 }
 
 QString cAnyPropertiesInspector::GetReferenceText(int nameKind) const
@@ -522,6 +526,8 @@ QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups
     AddRows(rows, grid, row, group.object);
     if (oNet* net = group.object ? group.object->ToNet() : nullptr)
       AddAllocationTable(net, grid, row);
+    if (first && dialogMode)
+      AddAttributesRows(grid, row);
     first = false;
     remaining.RemoveAll(rows);
     if (remaining.IsEmpty())
@@ -713,6 +719,8 @@ void cAnyPropertiesInspector::RefreshChangedRows()
       RefreshKind(entry.first);
   UpdateReadOnly();
   RefreshNameEditor();
+  if (attributeEditor)
+    attributeEditor->Refresh();
 }
 
 void cAnyPropertiesInspector::SaveFoldStates()

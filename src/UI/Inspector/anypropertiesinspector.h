@@ -29,6 +29,7 @@ class cCmdBusDialog;
 class cDialogItem;
 class cUnitEdit;
 class cFoldWidget;
+class cInspectorAttributeEditor;
 class cStringEdit;
 class oAny;
 class oDrawing;
@@ -174,7 +175,10 @@ public:
     (void)groupName;
     return false;
   }
-  virtual void AddAttributesSection(QVBoxLayout* layout) { (void)layout; }
+  // The attribute table of gate instances, elements or groups: folded under the
+  // properties in the panel, a read-only row of the grid in dialog mode.
+  virtual void AddAttributesSection(QVBoxLayout* layout);
+  void AddAttributesRows(QGridLayout* grid, int& row);
   // The rows of the kinds for one group's object, always in the same order whatever the
   // object; the row counter advances once per row.
   virtual void AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
@@ -209,6 +213,8 @@ public:
   cInspectorDesignChangeObserver* GetObserver() const { return observer.get(); }
   QWidget* GetPropertiesWidget() const { return propertiesWidget; }
   cFoldWidget* GetPropertiesFold() const { return propertiesFold; }
+  cFoldWidget* GetAttributesFold() const { return attributesFold; }
+  cInspectorAttributeEditor* GetAttributeEditor() const;
 
 public slots:
   void ResetAfterStateChanged() override;
@@ -243,6 +249,7 @@ protected:
   QPointer<cFoldWidget> actionsFold;
   QPointer<cFoldWidget> propertiesFold;
   QPointer<cFoldWidget> attributesFold;
+  QPointer<cInspectorAttributeEditor> attributeEditor;
   std::function<void()> suspendUpdates;
   std::function<void()> resumeUpdates;
   PrimitiveAttributeValues properties;

@@ -1,0 +1,550 @@
+// The attribute table of the inspector pages: which attributes it lists for one and
+// for several objects and where it says they come from, and every edit made in it as
+// the user makes it (in-place cells, the input row, the "Delete" menu), each reaching
+// the drawing as one named step that undoes and redoes to the same file, or refused
+// with nothing changed.
+#include "UI/Inspector/attributeeditor.h"
+
+#include "UI/BrdDesignManager/contextmenutreeview.h"
+#include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/inspector.h"
+#include "dialogs/widgets/foldwidget.h"
+#include "model/o_attribute.h"
+#include "model/o_elemen.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
+
+#include "inspector_fixture.h"
+#include "message_answers.h"
+#include "qt_print.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace attributeeditor_test {
+namespace {
+
+using namespace InspectorFixture;
+
+// The board with E2 holding the attributes given (name, value) in place of its X = 1.
+QString BoardWithE2Attributes(const QList<QPair<QString, QString>>& attributes)
+{
+  QString lines;
+  for (const auto& attribute : attributes)
+    lines += QStringLiteral("<attribute name=\"%1\" value=\"%2\" x=\"20\" y=\"10\" size=\"1.27\" layer=\"28\" "
+                            "rot=\"MR0\" display=\"off\"/>\n")
+                 .arg(attribute.first, attribute.second);
+  QString text = BoardText();
+  const QString original = QStringLiteral("<attribute name=\"X\" value=\"1\" x=\"20\" y=\"10\" size=\"1.27\" "
+                                          "layer=\"28\" rot=\"MR0\" display=\"off\"/>\n");
+  EXPECT_TRUE(text.contains(original));
+  return text.replace(original, lines);
+}
+
+QString BoardWithE2XAndY()
+{
+  return BoardWithE2Attributes({{QStringLiteral("X"), QStringLiteral("1")}, {QStringLiteral("Y"), QStringLiteral("2")}});
+}
+
+// The schematic with attribute X on R1 and R2 as given (null: none), and with a
+// variable technology attribute TOL = 5% on the device when asked.
+QString SchematicWithX(const char* r1, const char* r2, bool technology = false)
+{
+  QString text = SchematicText();
+  const auto part = [&](const char* name, const char* x) {
+    const QString plain = QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"R\" device=\"-Q\"/>")
+                              .arg(QLatin1String(name));
+    EXPECT_TRUE(text.contains(plain));
+    if (x)
+      text.replace(plain, QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"R\" device=\"-Q\">"
+                                         "<attribute name=\"X\" value=\"%2\"/></part>")
+                              .arg(QLatin1String(name), QLatin1String(x)));
+  };
+  part("R1", r1);
+  part("R2", r2);
+  if (technology)
+    text.replace(QStringLiteral("<technology name=\"\"/>"),
+                 QStringLiteral("<technology name=\"\">\n<attribute name=\"TOL\" value=\"5%\" constant=\"no\"/>\n"
+                                "</technology>"));
+  return text;
+}
+
+// A page as the panel makes it, of one object or of several, with a dock's callables,
+// shown so that its table is laid out and takes clicks.
+struct tAttributesPage {
+  // Open: the attributes section unfolded, as the user does before working in it.
+  explicit tAttributesPage(const QList<oAny*>& objects, bool dialogMode = false,
+                           const cInspectorViewState& state = cInspectorViewState(), bool open = true)
+  {
+    made.reset(objects.size() == 1 ? cInspector::CreateForObject(objects.first(), state, dialogMode)
+                                   : cInspector::CreateForObjects(objects, state, dialogMode));
+    page = dynamic_cast<cAnyPropertiesInspector*>(made.get());
+    if (!page) {
+      ADD_FAILURE() << "no page of design objects";
+      return;
+    }
+    hooks.Install(*page);
+    page->resize(500, 900);
+    page->show();
+    if (cFoldWidget* fold = page->GetAttributesFold())
+      if (open && fold->IsFolded())
+        fold->Toggle();
+    QApplication::setActiveWindow(page);
+    QCoreApplication::processEvents();
+  }
+  // A rebuilt panel leaves its old widgets to the event loop; they go before the drawing.
+  ~tAttributesPage()
+  {
+    made.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  cInspectorAttributeEditor* Editor() const { return page ? page->GetAttributeEditor() : nullptr; }
+  // "NAME=value" in the order the table shows.
+  QStringList Rows() const
+  {
+    QStringList rows;
+    if (!Editor())
+      return rows;
+    const QAbstractItemModel* shown = Editor()->GetProxy();
+    for (int row = 0; row < shown->rowCount(); ++row)
+      rows << shown->index(row, 0).data().toString() + QLatin1Char('=') + shown->index(row, 1).data().toString();
+    return rows;
+  }
+  QModelIndex Cell(const QString& name, int column) const
+  {
+    const QAbstractItemModel* shown = Editor() ? Editor()->GetProxy() : nullptr;
+    for (int row = 0; shown && row < shown->rowCount(); ++row)
+      if (shown->index(row, 0).data().toString() == name)
+        return shown->index(row, column);
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return QModelIndex();
+  }
+  QString Tip(const QString& name) const { return Cell(name, 2).data(Qt::ToolTipRole).toString(); }
+  // The cell's editor opened as a double click does, its text replaced and Return typed.
+  void EditCell(const QString& name, int column, const QString& text)
+  {
+    ASSERT_NE(Editor(), nullptr);
+    ContextMenuTreeView* view = Editor()->GetView();
+    const QModelIndex cell = Cell(name, column);
+    view->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(line, nullptr) << "no editor in " << name.toStdString() << " " << column;
+    line->setText(text);
+    QTest::keyClick(line, Qt::Key_Return);
+    // The delegate commits after the key's event has returned.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Right-clicks the table there and chooses "Delete" from the menu that opens.
+  void DeleteAt(const QPoint& position)
+  {
+    ASSERT_NE(Editor(), nullptr);
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Delete")) {
+          menu->setActiveAction(action);
+          chosen = true;
+        }
+      QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    Editor()->ShowContextMenu(position);
+    EXPECT_TRUE(chosen) << "the menu offers \"Delete\"";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::unique_ptr<cInspector> made;
+  cAnyPropertiesInspector* page = nullptr;
+  tInspectorHooks hooks;
+};
+
+std::string MessagesOf(const cMessageAnswers& answers)
+{
+  return answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(AttributeEditorRows, TheTableListsWhatAllInspectedObjectsShareWithDifferingValuesEmpty)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board(BoardWithE2Attributes({{QStringLiteral("X"), QStringLiteral("1")}}));
+  tInspectedSchematic differing(SchematicWithX("1", "2"));
+  tInspectedSchematic oneHasIt(SchematicWithX("1", nullptr));
+  tInspectedSchematic equal(SchematicWithX("1", "1"));
+  const struct {
+    const char* what;
+    QList<oAny*> objects;
+    bool section;
+    QStringList rows;
+  } cases[] = {
+      {"one element", {board.Element("E2")}, true, {QStringLiteral("X=1")}},
+      {"two elements, one with X", {board.Element("E2"), board.Element("E3")}, true, {}},
+      {"an element and a via", {board.Element("E2"), board.Via()}, false, {}},
+      {"a wire", {board.Wire()}, false, {}},
+      {"two parts with X = 1 and X = 2", {differing.Instance("R1"), differing.Instance("R2")}, true, {"X="}},
+      {"two parts, one with X", {oneHasIt.Instance("R1"), oneHasIt.Instance("R2")}, true, {}},
+      {"two parts with X = 1", {equal.Instance("R1"), equal.Instance("R2")}, true, {"X=1"}},
+  };
+  for (const auto& c : cases) {
+    tAttributesPage page(c.objects);
+    ASSERT_NE(page.page, nullptr) << c.what;
+    EXPECT_EQ(page.page->GetAttributesFold() != nullptr, c.section) << c.what;
+    EXPECT_EQ(page.Editor() != nullptr, c.section) << c.what;
+    if (c.section) {
+      EXPECT_EQ(page.Rows(), c.rows) << c.what;
+    } else {
+      // Asked all the same, the table of such objects stays empty.
+      cInspectorAttributeEditor direct(page.page, false);
+      EXPECT_EQ(direct.GetModel()->rowCount(), 0) << c.what;
+    }
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorRows, TheOriginCellTellsWhereAnAttributeIsDefinedAndWhetherItsNameMayChange)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tInspectedSchematic schematic(SchematicWithX("1", nullptr, true));
+  const struct {
+    const char* what;
+    oAny* object;
+    const char* name;
+    int flags;
+    const char* tip;
+    bool renamable;
+  } cases[] = {
+      {"an element's own", board.Element("E2"), "X", 0x280, "Defined by element", true},
+      {"a part's own", schematic.Instance("R1"), "X", 0x140, "Defined by part", true},
+      {"a technology's, not redefined", schematic.Instance("R1"), "TOL", 0x160, "Defined by library", false},
+  };
+  for (const auto& c : cases) {
+    tAttributesPage page({c.object});
+    ASSERT_NE(page.Editor(), nullptr) << c.what;
+    const cAttributesTableModel* model = page.Editor()->GetModel();
+    const QString name = QLatin1String(c.name);
+    EXPECT_EQ(model->GetOriginFlags(name), c.flags) << c.what;
+    EXPECT_EQ(page.Tip(name), QLatin1String(c.tip)) << c.what;
+    EXPECT_EQ(model->IsNameEditable(name), c.renamable) << c.what;
+    // A name that may not change is drawn disabled; the value stays editable.
+    for (int column : {0, 2})
+      EXPECT_EQ(page.Cell(name, column).flags().testFlag(Qt::ItemIsEnabled), c.renamable) << c.what << column;
+    EXPECT_TRUE(page.Cell(name, 1).flags().testFlag(Qt::ItemIsEditable)) << c.what;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorRows, NamesFirstShowFromZToAAndAClickOnTheNameHeaderTurnsTheOrder)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board(BoardWithE2Attributes(
+      {{QStringLiteral("B"), QStringLiteral("2")}, {QStringLiteral("Z"), QStringLiteral("3")},
+       {QStringLiteral("A"), QStringLiteral("1")}}));
+  tAttributesPage page({board.Element("E2")});
+  ASSERT_NE(page.Editor(), nullptr);
+  EXPECT_EQ(page.Rows(), (QStringList{"Z=3", "B=2", "A=1"}));
+  QHeaderView* header = page.Editor()->GetView()->header();
+  const QPoint atName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, atName);
+  EXPECT_EQ(page.Rows(), (QStringList{"A=1", "B=2", "Z=3"}));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, atName);
+  EXPECT_EQ(page.Rows(), (QStringList{"Z=3", "B=2", "A=1"}));
+}
+
+TEST(AttributeEditorRows, ADesignChangeMadeElsewhereIsShownAfterItsStepAndAfterItsUndo)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  oElement* element = board.Element("E2");
+  // The page hears of changes to what the drawing has selected.
+  board.drawing->SetObjectSelected(element, true);
+  tAttributesPage page({element});
+  board.drawing->BeginUndoStep(QStringLiteral("elsewhere"));
+  element->SetAttribute(QStringLiteral("X"), QStringLiteral("7"));
+  board.drawing->EndUndoStep();
+  EXPECT_EQ(page.Rows(), QStringList{"X=7"});
+  board.Log().Undo(true);
+  EXPECT_EQ(page.Rows(), QStringList{"X=1"});
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorPlacement, ThePanelFoldsTheEditableTableAndTheDialogShowsItReadOnly)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tInspectedSchematic schematic(SchematicWithX("1", nullptr));
+  cInspectorViewState unfolded;
+  unfolded.SetFolded(cInspectorViewState::sectionAttributes, false);
+  const struct {
+    const char* what;
+    oAny* object;
+    bool dialogMode;
+    cInspectorViewState state;
+    bool fold;
+    bool folded;
+  } cases[] = {
+      {"an element in the panel", board.Element("E2"), false, cInspectorViewState(), true, true},
+      {"an element, the section left open", board.Element("E2"), false, unfolded, true, false},
+      {"a part's gate in the panel", schematic.Instance("R1"), false, cInspectorViewState(), true, true},
+      {"an element in the dialog", board.Element("E2"), true, cInspectorViewState(), false, false},
+  };
+  for (const auto& c : cases) {
+    tAttributesPage shown({c.object}, c.dialogMode, c.state, false);
+    ASSERT_NE(shown.page, nullptr) << c.what;
+    cAnyPropertiesInspector& page = *shown.page;
+    cInspectorAttributeEditor* editor = page.GetAttributeEditor();
+    ASSERT_NE(editor, nullptr) << c.what;
+    cFoldWidget* fold = page.GetAttributesFold();
+    ASSERT_EQ(fold != nullptr, c.fold) << c.what;
+    EXPECT_EQ(editor->IsReadOnly(), c.dialogMode) << c.what;
+    EXPECT_EQ(editor->GetNameEdit() != nullptr, !c.dialogMode) << c.what;
+    EXPECT_EQ(editor->GetView()->contextMenuPolicy() == Qt::CustomContextMenu, !c.dialogMode) << c.what;
+    const QModelIndex value = editor->GetProxy()->index(0, 1);
+    ASSERT_TRUE(value.isValid()) << c.what;
+    EXPECT_EQ(value.flags().testFlag(Qt::ItemIsEditable), !c.dialogMode) << c.what;
+    bool labelled = false;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+      labelled = labelled || label->text() == QLatin1String("<b>Attributes</b>");
+    if (c.fold) {
+      EXPECT_EQ(fold->GetTitleLabel()->text(), QLatin1String("<b>Attributes</b>")) << c.what;
+      EXPECT_EQ(fold->GetWidget(), editor) << c.what;
+      EXPECT_EQ(fold->IsFolded(), c.folded) << c.what;
+      fold->Toggle();
+      EXPECT_EQ(page.GetViewState().IsFolded(cInspectorViewState::sectionAttributes), !c.folded)
+          << c.what << ": the next page opens as this one was left";
+    } else {
+      EXPECT_TRUE(labelled) << c.what;
+    }
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorEdits, AValueTypedIntoTheRowOfTwoPartsGivesBothThatValueInOneStep)
+{
+  cMessageAnswers answers;
+  tInspectedSchematic schematic(SchematicWithX("1", "2"));
+  oInstance* r1 = schematic.Instance("R1");
+  oInstance* r2 = schematic.Instance("R2");
+  tAttributesPage page({r1, r2});
+  const QString before = schematic.Xml();
+  page.EditCell(QStringLiteral("X"), 1, QStringLiteral("3"));
+  EXPECT_EQ(r1->GetPart()->GetAttribute(QStringLiteral("X"), true), QStringLiteral("3"));
+  EXPECT_EQ(r2->GetPart()->GetAttribute(QStringLiteral("X"), true), QStringLiteral("3"));
+  EXPECT_EQ(schematic.StepNames(), QStringList{QStringLiteral("Changing Attributes")});
+  EXPECT_EQ(page.Rows(), QStringList{"X=3"});
+  ExpectInspectedUndoAndRedo(schematic, before, schematic.Xml());
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorEdits, ATechnologyAttributesNewValueIsWrittenAndShownAsRedefinedByThePart)
+{
+  cMessageAnswers answers;
+  tInspectedSchematic schematic(SchematicWithX(nullptr, nullptr, true));
+  oInstance* r1 = schematic.Instance("R1");
+  tAttributesPage page({r1});
+  const QString before = schematic.Xml();
+  ASSERT_EQ(page.Rows(), QStringList{"TOL=5%"});
+  // Its name has no editor to open.
+  ContextMenuTreeView* view = page.Editor()->GetView();
+  view->edit(page.Cell(QStringLiteral("TOL"), 0));
+  EXPECT_EQ(view->indexWidget(page.Cell(QStringLiteral("TOL"), 0)), nullptr);
+
+  page.EditCell(QStringLiteral("TOL"), 1, QStringLiteral("10%"));
+  EXPECT_EQ(r1->GetPart()->GetAttribute(QStringLiteral("TOL"), true), QStringLiteral("10%"));
+  const QString after = schematic.Xml();
+  EXPECT_TRUE(after.contains(QLatin1String("value=\"10%\""))) << NewLines(before, after);
+  EXPECT_EQ(schematic.StepNames(), QStringList{QStringLiteral("Changing Attributes")});
+  EXPECT_EQ(page.Rows(), QStringList{"TOL=10%"});
+  EXPECT_EQ(page.Tip(QStringLiteral("TOL")), QStringLiteral("Defined by library,\nredefined by part"));
+  ExpectInspectedUndoAndRedo(schematic, before, after);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorEdits, AValueEqualToTheShownOneChangesNothingButReloadsTheTable)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tInspectedSchematic schematic(SchematicWithX("1", "2"));
+  const struct {
+    const char* what;
+    tInspectedDrawing* shown;
+    QList<oAny*> objects;
+    const char* typed;
+    QStringList rows;
+  } cases[] = {
+      {"one element's value", &board, {board.Element("E2")}, "1", {"X=1"}},
+      {"the empty value of differing parts", &schematic, {schematic.Instance("R1"), schematic.Instance("R2")}, "",
+       {"X="}},
+  };
+  for (const auto& c : cases) {
+    tAttributesPage page(c.objects);
+    const QString before = c.shown->Xml();
+    int resets = 0;
+    QObject::connect(page.Editor()->GetModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    page.EditCell(QStringLiteral("X"), 1, QLatin1String(c.typed));
+    EXPECT_EQ(resets, 1) << c.what;
+    EXPECT_EQ(c.shown->Xml(), before) << c.what;
+    EXPECT_EQ(c.shown->Log().GetStepCount(), 0) << c.what;
+    EXPECT_EQ(page.Rows(), c.rows) << c.what;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorEdits, ARenameIsCheckedFirstAndOtherwiseRenamesInOneStep)
+{
+  const struct {
+    const char* typed;
+    const char* message;
+    QStringList rows;
+  } cases[] = {
+      {"NAME", "Reserved attribute name: 'NAME'", {"Y=2", "X=1"}},
+      {"Y", "Attribute name 'Y' is already in use!", {"Y=2", "X=1"}},
+      {"X", nullptr, {"Y=2", "X=1"}},
+      {"", nullptr, {"Y=2", "X=1"}},
+      {"W", nullptr, {"Y=2", "W=1"}},
+  };
+  for (const auto& c : cases) {
+    cMessageAnswers answers;
+    tInspectedBoard board(BoardWithE2XAndY());
+    tAttributesPage page({board.Element("E2")});
+    const QString before = board.Xml();
+    page.EditCell(QStringLiteral("X"), 0, QLatin1String(c.typed));
+    EXPECT_EQ(page.Rows(), c.rows) << c.typed;
+    if (c.message)
+      EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(c.message)}) << c.typed;
+    else
+      EXPECT_TRUE(answers.Messages().isEmpty()) << c.typed << ": " << MessagesOf(answers);
+    const bool renamed = c.rows.contains(QStringLiteral("W=1"));
+    if (!renamed) {
+      EXPECT_EQ(board.Xml(), before) << c.typed;
+      EXPECT_EQ(board.Log().GetStepCount(), 0) << c.typed;
+      continue;
+    }
+    EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Attribute Name")});
+    const QString after = board.Xml();
+    EXPECT_TRUE(after.contains(QLatin1String("name=\"W\" value=\"1\""))) << NewLines(before, after);
+    ExpectInspectedUndoAndRedo(board, before, after);
+  }
+}
+
+TEST(AttributeEditorEdits, TheInputRowAddsTheAttributeToAllThreeElementsInOneStep)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  const QList<oAny*> elements{board.Element("E1"), board.Element("E2"), board.Element("E3")};
+  tAttributesPage page(elements);
+  ASSERT_NE(page.Editor(), nullptr);
+  cInspectorAttributeEditor* editor = page.Editor();
+  const QString before = board.Xml();
+  QTest::keyClicks(editor->GetNameEdit(), QStringLiteral("abc"));
+  EXPECT_EQ(editor->GetNameEdit()->text(), QStringLiteral("ABC"));
+  QTest::keyClicks(editor->GetValueEdit(), QStringLiteral("1"));
+  editor->GetDisplayBox()->setCurrentIndex(3);
+  EXPECT_EQ(editor->GetDisplayBox()->currentText(), QStringLiteral("both"));
+  QTest::mouseClick(editor->GetAddButton(), Qt::LeftButton);
+
+  for (oAny* object : elements) {
+    const std::vector<oAttribute*> added = FindAttributeChildren(object, QStringLiteral("ABC"));
+    ASSERT_EQ(added.size(), 1u) << object->GetName().toStdString();
+    EXPECT_EQ(added.front()->GetOwnValue(), QStringLiteral("1"));
+    EXPECT_EQ(added.front()->GetDisplay(), adBoth);
+  }
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Adding Attribute")});
+  EXPECT_EQ(page.Rows(), QStringList{"ABC=1"});
+  EXPECT_TRUE(editor->GetNameEdit()->text().isEmpty());
+  EXPECT_TRUE(editor->GetValueEdit()->text().isEmpty());
+  EXPECT_EQ(editor->GetDisplayBox()->currentIndex(), 3) << "the display choice stays";
+  EXPECT_EQ(QApplication::focusWidget(), editor->GetNameEdit());
+  ExpectInspectedUndoAndRedo(board, before, board.Xml());
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+
+  // The same name again is refused, and the inputs stay for the user to mend.
+  QTest::keyClicks(editor->GetNameEdit(), QStringLiteral("abc"));
+  const QString added = board.Xml();
+  QTest::mouseClick(editor->GetAddButton(), Qt::LeftButton);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Attribute name 'ABC' is already in use!")});
+  EXPECT_EQ(editor->GetNameEdit()->text(), QStringLiteral("ABC"));
+  EXPECT_EQ(board.Xml(), added);
+}
+
+TEST(AttributeEditorEdits, TheNameFieldTakesOnlyWhatANameMayHoldAndAnEmptyNameAddsNothing)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tAttributesPage page({board.Element("E2")});
+  cInspectorAttributeEditor* editor = page.Editor();
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"abc", "ABC"}, {"-x", "X"}, {"a b", "AB"}, {"x-1#_", "X-1#_"}};
+  for (const auto& c : cases) {
+    editor->GetNameEdit()->clear();
+    QTest::keyClicks(editor->GetNameEdit(), QLatin1String(c.typed));
+    EXPECT_EQ(editor->GetNameEdit()->text(), QLatin1String(c.shown)) << c.typed;
+  }
+  const QString before = board.Xml();
+  editor->GetNameEdit()->clear();
+  QTest::keyClicks(editor->GetValueEdit(), QStringLiteral("5"));
+  QTest::mouseClick(editor->GetAddButton(), Qt::LeftButton);
+  EXPECT_EQ(board.Xml(), before);
+  EXPECT_EQ(board.Log().GetStepCount(), 0);
+  EXPECT_EQ(editor->GetValueEdit()->text(), QStringLiteral("5"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST(AttributeEditorMenu, DeleteRemovesTheRowUnderTheCursorAndOverAnEmptyAreaNoAttribute)
+{
+  const struct {
+    const char* what;
+    const char* row;
+    QStringList rows;
+  } cases[] = {
+      {"over the row Y", "Y", {"X=1"}},
+      {"over the row X", "X", {"Y=2"}},
+      {"below the rows", nullptr, {"Y=2", "X=1"}},
+  };
+  for (const auto& c : cases) {
+    cMessageAnswers answers;
+    tInspectedBoard board(BoardWithE2XAndY());
+    tAttributesPage page({board.Element("E2")});
+    ASSERT_NE(page.Editor(), nullptr);
+    QWidget* viewport = page.Editor()->GetView()->viewport();
+    const QPoint position = c.row ? page.Editor()->GetView()->visualRect(page.Cell(QLatin1String(c.row), 1)).center()
+                                  : QPoint(viewport->width() / 2, viewport->height() - 2);
+    ASSERT_TRUE(c.row || !page.Editor()->GetView()->indexAt(position).isValid()) << c.what;
+    const QString before = board.Xml();
+    page.DeleteAt(position);
+    EXPECT_EQ(page.Rows(), c.rows) << c.what;
+    if (c.row) {
+      EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Removing Attributes")}) << c.what;
+      EXPECT_TRUE(FindAttributeChildren(board.Element("E2"), QLatin1String(c.row)).empty()) << c.what;
+      ExpectInspectedUndoAndRedo(board, before, board.Xml());
+    } else {
+      EXPECT_EQ(board.Xml(), before) << c.what;
+    }
+    EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << ": " << MessagesOf(answers);
+  }
+}
+
+} // namespace
+} // namespace attributeeditor_test
