@@ -289,8 +289,9 @@ void cAnyPropertiesInspector::AddPolygonRows(const cLayerSet& kinds, QGridLayout
 void cAnyPropertiesInspector::AddPinRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object)
 {
   if (kinds.Contains(pkDirection)) {
-    // A port cannot supply: "sup", the last direction, is a pin's only.
-    const bool port = object && object->GetTypeId() == otPort;
+    // A port cannot supply: "sup", the last direction, is a pin's only. The rows of several
+    // objects have no object of their own; their shared type tells.
+    const bool port = object ? object->GetTypeId() == otPort : GetObjectType() == otPort;
     PlaceEditorRow(grid, row, QStringLiteral("&Direction"),
                    new cComboBox4Strings(true, PinDirectionWords, &properties.direction, port ? 8 : 9),
                    pkDirection);

@@ -2,6 +2,7 @@
 // and value each kind gets, what an edit through a row writes, and the rows' special
 // rules (mixed values, fonts, locks, descriptions, shapes and directions).
 #include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/multianypropertiesinspector.h"
 
 #include "UI/NetClass/netclassdialog.h"
 #include "comboboxsetups/comboboxsetups.h"
@@ -83,7 +84,8 @@ QString RowsSchematicText()
                               "<description>&lt;b&gt;Amp&lt;/b&gt; with ") +
                    QString(101, QLatin1Char('x')) +
                    QStringLiteral(" inside\nsecond line</description>\n"
-                                  "<ports>\n<port name=\"IN\" side=\"left\" coord=\"2.54\" direction=\"in\"/>\n</ports>\n"
+                                  "<ports>\n<port name=\"IN\" side=\"left\" coord=\"2.54\" direction=\"in\"/>\n"
+                                  "<port name=\"OUT\" side=\"right\" coord=\"2.54\" direction=\"out\"/>\n</ports>\n"
                                   "<sheets>\n<sheet>\n</sheet>\n</sheets>\n</module>\n</modules>\n"));
   text.replace(QStringLiteral("<drawing>\n<schematic>"),
                QStringLiteral("<drawing>\n<layers>\n"
@@ -476,6 +478,30 @@ TEST(InspectorRows, ShapeAndDirectionListsDependOnTheObject)
       texts << combo->itemText(i);
     EXPECT_EQ(texts, c.texts);
   }
+}
+
+// The page of several objects builds its rows without an object of their own: the ports'
+// shared type still keeps "sup" out of their directions.
+TEST(InspectorRows, SeveralPortsOfferOnlyThePortDirections)
+{
+  cMessageAnswers answers;
+  tRowsSchematic schematic;
+  QList<oAny*> ports;
+  for (oAny* entry : InspectedEntries(schematic.Module()->GetPorts()))
+    ports << entry;
+  ASSERT_EQ(ports.size(), 2);
+  cInspectorViewState state;
+  state.shownTypes.Insert(otPort);
+  cMultiAnyPropertiesInspector page(nullptr, ports, state, false);
+  const auto found = page.GetRowRegistry().find(pkDirection);
+  ASSERT_NE(found, page.GetRowRegistry().end());
+  auto* combo = dynamic_cast<QComboBox*>(found->second.front());
+  ASSERT_NE(combo, nullptr);
+  QStringList texts;
+  for (int i = 0; i < combo->count(); ++i)
+    texts << combo->itemText(i);
+  // "in" and "out" differ, so the empty item of a mixed value follows the directions.
+  EXPECT_EQ(texts, (QStringList{"nc", "in", "out", "io", "oc", "pwr", "pas", "hiz", ""}));
 }
 
 TEST(InspectorRows, TheForcedVectorFontShowsAReadOnlyFontAndFreesTheRatio)
