@@ -1894,8 +1894,16 @@ void oWire::GetProperties(PrimitiveAttributeValues& record, bool brief) const
       GetArcAnglesDegrees(start, end);
       record.arcCenterX = int32_t(std::trunc(cx));
       record.arcCenterY = int32_t(std::trunc(cy));
-      record.arcStartAngle = QStringLiteral("%1").arg(start, 0, 'g', -1, QLatin1Char(' '));
-      record.arcEndAngle = QStringLiteral("%1").arg(end, 0, 'g', -1, QLatin1Char(' '));
+      // The centre is computed, so an angle on a whole degree comes back a few ulps off it;
+      // shown in its shortest form that noise would read "5.21102e-15" instead of "0".
+      const auto angleText = [](double degrees) {
+        const double whole = std::round(degrees);
+        if (std::abs(degrees - whole) < 1e-9)
+          degrees = whole + 0.0; // no "-0"
+        return QStringLiteral("%1").arg(degrees, 0, 'g', -1, QLatin1Char(' '));
+      };
+      record.arcStartAngle = angleText(start);
+      record.arcEndAngle = angleText(end);
       record.Mark(pkArc);
     }
   } else if (!brief) {

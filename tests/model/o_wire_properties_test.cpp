@@ -428,3 +428,28 @@ TEST(WireGroups, APieceSplitOffAtAPointStaysInTheWiresGroups)
       EXPECT_EQ(piece->GetGroupRefNames(), QStringList{QStringLiteral("G")}) << c.name;
   }
 }
+
+// The angles of an arc that starts and ends on whole degrees read as whole degrees: the
+// rounding noise of the centre's construction must not show as "8.33763e-15".
+TEST(WireInspector, ArcAnglesOnWholeDegreesShowNoRoundingNoise)
+{
+  tInspectedBoard setup;
+  const int32_t r = 320000;
+  const int32_t onCircle[4][2] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
+  for (int from = 0; from < 4; ++from)
+    for (double curve : {90.0, -90.0, 180.0, -180.0}) {
+      const int steps = int(std::abs(curve) / 90);
+      const int to = (from + (curve > 0 ? steps : 4 - steps)) % 4;
+      oWire* wire = AddInspectedWire(setup.board, onCircle[from][0], onCircle[from][1], onCircle[to][0],
+                                     onCircle[to][1], 21, curve);
+      PrimitiveAttributeValues record;
+      wire->GetProperties(record);
+      ASSERT_TRUE(record.Has(pkArc)) << from << " " << curve;
+      for (const QString& text : {record.arcStartAngle, record.arcEndAngle}) {
+        bool whole = false;
+        const int degrees = text.toInt(&whole);
+        EXPECT_TRUE(whole && degrees % 90 == 0 && degrees > -360 && degrees <= 720)
+          << from << " " << curve << ": " << text.toStdString();
+      }
+    }
+}
