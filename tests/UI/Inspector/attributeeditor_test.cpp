@@ -548,3 +548,77 @@ TEST(AttributeEditorMenu, DeleteRemovesTheRowUnderTheCursorAndOverAnEmptyAreaNoA
 
 } // namespace
 } // namespace attributeeditor_test
+
+namespace attributeeditor_test {
+namespace {
+
+// The board with groups G1 (X = 1) and G2 (X = 2, Y = 3).
+QString BoardWithAttributedGroups()
+{
+  const auto attribute = [](const char* name, const char* value) {
+    return QStringLiteral("<attribute name=\"%1\" value=\"%2\" x=\"0\" y=\"0\" size=\"1.27\" layer=\"27\" "
+                          "display=\"off\"/>\n")
+        .arg(QLatin1String(name), QLatin1String(value));
+  };
+  QString text = BoardText();
+  text.replace(QStringLiteral("<elements>\n"), QStringLiteral("<groups>\n<board_group name=\"G1\">\n") +
+                                                   attribute("X", "1") +
+                                                   QStringLiteral("</board_group>\n<board_group name=\"G2\">\n") +
+                                                   attribute("X", "2") + attribute("Y", "3") +
+                                                   QStringLiteral("</board_group>\n</groups>\n<elements>\n"));
+  return text;
+}
+
+QStringList GroupAttributes(oAny* group)
+{
+  QStringList shown;
+  for (cObjectList* list : group->GetChildLists())
+    for (oAny* child : InspectedEntries(*list))
+      if (oAttribute* attribute = child->ToAttribute())
+        shown << attribute->GetName() + QLatin1Char('=') + attribute->GetOwnValue();
+  return shown;
+}
+
+TEST(AttributeEditorGroups, GroupsListTheirCommonAttributesAsThePartsAndTakeEachEditTogether)
+{
+  const struct {
+    const char* what;
+    std::function<void(tAttributesPage&)> edit;
+    const char* step;
+    QStringList g1;
+    QStringList g2;
+  } cases[] = {
+      {"a value", [](tAttributesPage& p) { p.EditCell(QStringLiteral("X"), 1, QStringLiteral("4")); },
+       "Changing Attributes", {"X=4"}, {"X=4", "Y=3"}},
+      {"a rename", [](tAttributesPage& p) { p.EditCell(QStringLiteral("X"), 0, QStringLiteral("Z")); },
+       "Changing Attribute Name", {"Z=1"}, {"Z=2", "Y=3"}},
+      {"a removal",
+       [](tAttributesPage& p) {
+         p.DeleteAt(p.Editor()->GetView()->visualRect(p.Cell(QStringLiteral("X"), 0)).center());
+       },
+       "Removing Attributes", {}, {"Y=3"}},
+  };
+  for (const auto& c : cases) {
+    cMessageAnswers answers;
+    tInspectedBoard board(BoardWithAttributedGroups());
+    oAny* g1 = board.Board()->FindGroup(QStringLiteral("G1"));
+    oAny* g2 = board.Board()->FindGroup(QStringLiteral("G2"));
+    ASSERT_TRUE(g1 && g2) << board.Xml().toStdString();
+    tAttributesPage page({g1, g2});
+    ASSERT_NE(page.Editor(), nullptr) << c.what;
+    EXPECT_EQ(page.Rows(), QStringList{"X="}) << c.what;
+    EXPECT_EQ(page.Editor()->GetModel()->GetOriginFlags(QStringLiteral("X")), 0x140) << c.what;
+    EXPECT_EQ(page.Tip(QStringLiteral("X")), QStringLiteral("Defined by part")) << c.what;
+    EXPECT_TRUE(page.Editor()->GetModel()->IsNameEditable(QStringLiteral("X"))) << c.what;
+    const QString before = board.Xml();
+    c.edit(page);
+    EXPECT_EQ(GroupAttributes(g1), c.g1) << c.what;
+    EXPECT_EQ(GroupAttributes(g2), c.g2) << c.what;
+    EXPECT_EQ(board.StepNames(), QStringList{QLatin1String(c.step)}) << c.what;
+    ExpectInspectedUndoAndRedo(board, before, board.Xml());
+    EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << ": " << MessagesOf(answers);
+  }
+}
+
+} // namespace
+} // namespace attributeeditor_test
