@@ -19,6 +19,7 @@
 #include "model/o_bus.h"
 #include "model/o_elemen.h"
 #include "model/o_label.h"
+#include "model/o_librar.h"
 #include "model/o_modinst.h"
 #include "model/o_net.h"
 #include "model/o_part.h"
@@ -119,6 +120,26 @@ struct tSingleBoard : tInspectedBoard {
     for (oAny* entry : InspectedEntries(Element("E1")->GetPackage()->GetChildren()))
       if (entry->GetTypeId() == otPad)
         return entry;
+    return nullptr;
+  }
+};
+
+// A library with the package FP of one pad, edited as a footprint.
+struct tSingleLibrary : tInspectedDrawing {
+  tSingleLibrary()
+      : tInspectedDrawing(QStringLiteral("inspector.lbr"),
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n"
+                                         "<drawing>\n<library>\n<packages>\n<package name=\"FP\">\n"
+                                         "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/>\n</package>\n"
+                                         "</packages>\n</library>\n</drawing>\n</kelvo>\n"))
+  {
+    drawing->SetCurrentObject(Package());
+  }
+  oPackage* Package() const { return drawing->GetLibrary()->FindPackage(QStringLiteral("FP")); }
+  oAny* Pad() const
+  {
+    for (oAny* entry : InspectedEntries(Package()->GetChildren()))
+      return entry;
     return nullptr;
   }
 };
@@ -229,6 +250,7 @@ TEST(SingleObjectInspector, GroupsAndKindsFollowTheObjectAndItsOwners)
   cMessageAnswers answers;
   tSingleBoard board;
   tSingleSchematic schematic;
+  tSingleLibrary library;
   struct tCase {
     const char* name;
     oAny* object;
@@ -245,6 +267,7 @@ TEST(SingleObjectInspector, GroupsAndKindsFollowTheObjectAndItsOwners)
       {"signal wire", board.Wire(), {"Wire", "Signal", "Board", "Drawing"}, false, true, true, otSignal},
       {"pad of a placed package", board.Pad(), {"Pad", "None", "None", "Board", "Drawing"}, false, true, true,
        otNone},
+      {"pad of an edited package", library.Pad(), {"Pad", "None", "None", "Drawing"}, false, true, false, otNone},
       {"gate instance", schematic.Instance("R1"), {"Part", "Sheet", "Schematic", "Drawing"}, false, false, false,
        otSheet},
       {"module instance", schematic.ModuleInstance(), {"Module Instance", "Module", "Schematic", "Drawing"}, false,
