@@ -10,10 +10,15 @@
 #include "UI/Inspector/inspector.h"
 #include "dialogs/widgets/foldwidget.h"
 #include "model/o_attribute.h"
+#include "model/o_board.h"
 #include "model/o_elemen.h"
 #include "model/o_instan.h"
 #include "model/o_part.h"
 
+#include "../../application/window_cleanup.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
 #include "qt_print.h"
@@ -29,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -618,6 +624,66 @@ TEST(AttributeEditorGroups, GroupsListTheirCommonAttributesAsThePartsAndTakeEach
     ExpectInspectedUndoAndRedo(board, before, board.Xml());
     EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << ": " << MessagesOf(answers);
   }
+}
+
+} // namespace
+} // namespace attributeeditor_test
+
+namespace attributeeditor_test {
+namespace {
+
+// A consistent board and schematic opened in editor windows, so that an element finds
+// its part; R1 has TOL from its part and EXTRA of its own, M1:R5 is reached through a
+// module instance.
+class AttributeEditorOfAPair : public ::testing::Test {
+public:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    for (const char* extension : {".brd", ".sch"})
+      ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("pair") + QLatin1String(extension)),
+                                 ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base") +
+                                               QLatin1String(extension))));
+    board = OpenFileEditorWindow(folder.filePath(QStringLiteral("pair.brd")));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(OpenFileEditorWindow(folder.filePath(QStringLiteral("pair.sch"))), nullptr);
+    ASSERT_NE(board->GetDrawing()->GetPartner(), nullptr) << MessagesOf(answers);
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+  oAny* Element(const char* name) const { return board->GetDrawing()->GetBoard()->FindElement(QLatin1String(name)); }
+
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  cEditorWindow* board = nullptr;
+};
+
+TEST_F(AttributeEditorOfAPair, AnElementsAttributeThatItsPartHasIsThePartsAndKeepsItsName)
+{
+  const struct {
+    const char* element;
+    const char* name;
+    int flags;
+    const char* tip;
+    bool renamable;
+  } cases[] = {
+      {"R1", "TOL", 0x2C0, "Defined by part", false},
+      {"R1", "EXTRA", 0x280, "Defined by element", true},
+      {"M1:R5", "TOL", 0x2C0, "Defined by part", false},
+  };
+  for (const auto& c : cases) {
+    oAny* element = Element(c.element);
+    ASSERT_NE(element, nullptr) << c.element;
+    tAttributesPage page({element});
+    ASSERT_NE(page.Editor(), nullptr) << c.element;
+    const QString name = QLatin1String(c.name);
+    const cAttributesTableModel* model = page.Editor()->GetModel();
+    EXPECT_EQ(model->GetMode(), 128) << c.element;
+    EXPECT_EQ(model->GetOriginFlags(name), c.flags) << c.element << " " << c.name;
+    EXPECT_EQ(page.Tip(name), QLatin1String(c.tip)) << c.element << " " << c.name;
+    EXPECT_EQ(model->IsNameEditable(name), c.renamable) << c.element << " " << c.name;
+    EXPECT_EQ(page.Cell(name, 0).flags().testFlag(Qt::ItemIsEnabled), c.renamable) << c.element << " " << c.name;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
 }
 
 } // namespace
