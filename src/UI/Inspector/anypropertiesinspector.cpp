@@ -2,6 +2,7 @@
 
 #include "Document/DocumentSelection.h"
 #include "UI/Inspector/attributeeditor.h"
+#include "UI/Inspector/groupitemseditor.h"
 #include "comboboxsetups/comboboxsetups.h"
 #include "dialogs/u_dialog.h"
 #include "dialogs/widgets/foldwidget.h"
@@ -363,6 +364,7 @@ void cAnyPropertiesInspector::ClearPanel()
   propertiesFold = nullptr;
   attributesFold = nullptr;
   attributeEditor = nullptr;
+  groupItemsEditor = nullptr;
 }
 
 void cAnyPropertiesInspector::Rebuild()
@@ -432,6 +434,8 @@ void cAnyPropertiesInspector::RebuildPropertiesPanel()
   propertiesWidget = panel;
   if (attributeEditor)
     attributeEditor->Refresh();
+  if (groupItemsEditor)
+    groupItemsEditor->Refresh();
 }
 
 QString cAnyPropertiesInspector::GetReferenceText(int nameKind) const
@@ -526,6 +530,8 @@ QWidget* cAnyPropertiesInspector::BuildPanel(const QList<cPropertyGroup>& groups
     AddRows(rows, grid, row, group.object);
     if (oNet* net = group.object ? group.object->ToNet() : nullptr)
       AddAllocationTable(net, grid, row);
+    if (first && GetObjectCount() == 1)
+      AddGroupItemsRows(rows, grid, row, group.object);
     if (first && dialogMode)
       AddAttributesRows(grid, row);
     first = false;
@@ -721,6 +727,8 @@ void cAnyPropertiesInspector::RefreshChangedRows()
   RefreshNameEditor();
   if (attributeEditor)
     attributeEditor->Refresh();
+  if (groupItemsEditor)
+    groupItemsEditor->Refresh();
 }
 
 void cAnyPropertiesInspector::SaveFoldStates()

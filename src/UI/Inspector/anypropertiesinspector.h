@@ -30,6 +30,7 @@ class cDialogItem;
 class cUnitEdit;
 class cFoldWidget;
 class cInspectorAttributeEditor;
+class cInspectorGroupItemsEditor;
 class cStringEdit;
 class oAny;
 class oDrawing;
@@ -179,6 +180,9 @@ public:
   // properties in the panel, a read-only row of the grid in dialog mode.
   virtual void AddAttributesSection(QVBoxLayout* layout);
   void AddAttributesRows(QGridLayout* grid, int& row);
+  // "Items in Group" and the members' table below the rows of one inspected object,
+  // when the objects are groups and the group has members.
+  void AddGroupItemsRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
   // The rows of the kinds for one group's object, always in the same order whatever the
   // object; the row counter advances once per row.
   virtual void AddRows(const cLayerSet& kinds, QGridLayout* grid, int& row, oAny* object);
@@ -215,6 +219,7 @@ public:
   cFoldWidget* GetPropertiesFold() const { return propertiesFold; }
   cFoldWidget* GetAttributesFold() const { return attributesFold; }
   cInspectorAttributeEditor* GetAttributeEditor() const;
+  cInspectorGroupItemsEditor* GetGroupItemsEditor() const;
 
 public slots:
   void ResetAfterStateChanged() override;
@@ -250,6 +255,7 @@ protected:
   QPointer<cFoldWidget> propertiesFold;
   QPointer<cFoldWidget> attributesFold;
   QPointer<cInspectorAttributeEditor> attributeEditor;
+  QPointer<cInspectorGroupItemsEditor> groupItemsEditor;
   std::function<void()> suspendUpdates;
   std::function<void()> resumeUpdates;
   PrimitiveAttributeValues properties;

@@ -31,6 +31,12 @@ public:
   // Reads the same objects afresh. The view keeps its rows, selection and sorting; only
   // when the columns differ afterwards is the model reset, so that the view learns them.
   void Refresh();
+  // The drawing whose layers and units the cells show, for the rows set next.
+  void SetDrawing(oDrawing* newDrawing)
+  {
+    drawing = newDrawing;
+    table.SetDrawing(newDrawing);
+  }
   // The object of a row; null (after the report) for a row outside the items.
   oAny* GetObject(int Row) const;
   const cAllObjectPropertiesTable& GetTable() const { return table; }

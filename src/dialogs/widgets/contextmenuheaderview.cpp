@@ -263,9 +263,24 @@ int ContextMenuHeaderView::ResizeAllSectionsToContents()
 void ContextMenuHeaderView::ResizeAllSectionsToContentsToViewport()
 {
   const int total = ResizeAllSectionsToContents();
+  if (auto* view = qobject_cast<QAbstractItemView*>(parentWidget()))
+    SpreadOverViewport(view, total);
+}
+
+void ContextMenuHeaderView::FitSectionsToViewport()
+{
   auto* view = qobject_cast<QAbstractItemView*>(parentWidget());
   if (!view)
     return;
+  int total = 0;
+  for (int section = 0; section < count(); ++section)
+    if (!isSectionHidden(section))
+      total += frameWidth() + ResizeSectionToContents(section);
+  SpreadOverViewport(view, total);
+}
+
+void ContextMenuHeaderView::SpreadOverViewport(const QAbstractItemView* view, int total)
+{
   const int available = orientation() == Qt::Horizontal ? view->viewport()->width() : view->viewport()->height();
   if (total >= available)
     return;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 
+class QAbstractItemView;
 class QAction;
 class QMenu;
 
@@ -72,6 +73,9 @@ public slots:
   int ResizeAllSectionsToContents();
   // Sized to their contents, the visible sections are widened to fill the viewport.
   void ResizeAllSectionsToContentsToViewport();
+  // The visible sections alone sized to their contents and widened to fill the viewport;
+  // a header outside an item view is left as it is.
+  void FitSectionsToViewport();
   void SetSectionVisible(int LogicalIndex, bool Checked);
 
 protected slots:
@@ -82,6 +86,9 @@ protected:
 
 private:
   void ModelChanged();
+  // Visible sections that together take less than the viewport (total, frame widths
+  // counted) share the rest evenly; the first one takes what the division leaves.
+  void SpreadOverViewport(const QAbstractItemView* view, int total);
 
   bool recheckPending = false;
 };
