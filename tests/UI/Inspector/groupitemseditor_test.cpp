@@ -15,6 +15,7 @@
 #include "message_answers.h"
 #include "screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -248,6 +250,41 @@ TEST(GroupItemsEditor, AHeaderClickSortsByThatColumnAndASecondOneTurnsTheOrder)
   expectSorted(name, once == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder, "name column again");
   QList<oAny*> reversed(byName.rbegin(), byName.rend());
   EXPECT_EQ(ShownOrder(editor), reversed);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST(GroupItemsEditor, OnceShownItsNarrowColumnsShareTheRestOfTheWidthEvenly)
+{
+  cMessageAnswers answers;
+  tGroupBoard board;
+  InspectorFixture::tTestInspector page({board.Group("G2")}, board.drawing.get());
+  cInspectorGroupItemsEditor editor(&page, true);
+  editor.resize(4000, 200);
+  editor.show();
+  // The sizing waits for the event loop, when the editor has its place and width.
+  QApplication::processEvents();
+  // As the header asks it: the tree view keeps the measure to itself.
+  const QAbstractItemView* view = editor.GetView();
+  QHeaderView* header = editor.GetView()->header();
+  const int width = view->viewport()->width();
+  ASSERT_GT(width, 3000);
+
+  int sum = 0;
+  QList<int> extras;
+  // The first column, which takes the remainder of the division, may also be narrower
+  // than the header's own minimum: its contents are not the header's hint.
+  for (int section = 0; section < header->count(); ++section) {
+    if (header->isSectionHidden(section))
+      continue;
+    const int contents = std::max(header->sectionSizeHint(section), view->sizeHintForColumn(section));
+    sum += header->sectionSize(section);
+    extras << header->sectionSize(section) - contents;
+  }
+  ASSERT_GE(extras.size(), 3);
+  EXPECT_EQ(sum, width) << "the visible columns fill the table";
+  EXPECT_GT(extras.last(), 0);
+  for (int i = 2; i < extras.size(); ++i)
+    EXPECT_EQ(extras[i], extras[1]) << "visible column " << i;
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
