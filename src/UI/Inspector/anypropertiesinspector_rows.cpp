@@ -328,21 +328,19 @@ void cAnyPropertiesInspector::AddPadRows(const cLayerSet& kinds, QGridLayout* gr
                                        &properties.diameter),
                    pkDiameter);
   if (kinds.Contains(pkViaDiameters)) {
-    // Both diameters share one row, each with its own label.
+    // Two rows, each a plain label beside its line: the diameters are derived, not edited.
     QWidget* parent = grid->parentWidget();
-    auto* outer = new cStringEdit(&properties.viaOuterDiameter);
-    auto* inner = new cStringEdit(&properties.viaInnerDiameter);
-    auto* line = new QHBoxLayout();
-    line->addWidget(new QLabel(QStringLiteral("Inner Layer Diam."), parent));
-    line->addWidget(inner);
-    const int at = row++;
-    grid->addWidget(new QLabel(QStringLiteral("Outer Layer Diam."), parent), at, 0);
-    auto* both = new QHBoxLayout();
-    both->addWidget(outer);
-    both->addLayout(line);
-    grid->addLayout(both, at, 1);
-    RegisterRowEditor(outer, pkViaDiameters, IsReadOnlyKind(pkViaDiameters));
-    RegisterRowEditor(inner, pkViaDiameters, IsReadOnlyKind(pkViaDiameters));
+    const struct {
+      const char* label;
+      QString* field;
+    } diameters[] = {{"Outer Layer Diam.", &properties.viaOuterDiameter},
+                     {"Inner Layer Diam.", &properties.viaInnerDiameter}};
+    for (const auto& diameter : diameters) {
+      auto* line = new cStringEdit(diameter.field);
+      grid->addWidget(new QLabel(QString::fromLatin1(diameter.label), parent), row, 0);
+      grid->addWidget(line, row++, 1);
+      RegisterRowEditor(line, pkViaDiameters, IsReadOnlyKind(pkViaDiameters));
+    }
   }
   if (kinds.Contains(pkDrill)) {
     cParameterList* list = nullptr;

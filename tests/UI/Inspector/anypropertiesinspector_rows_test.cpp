@@ -197,6 +197,7 @@ TEST(InspectorRows, EachObjectShowsItsRowsInThePanelsOrder)
        {{"Position", "QWidget", true, ""},
         {"Dia&meter", "cComboBox4Sizes", true, "auto"},
         {"Outer Layer Diam.", "cStringEdit", true, "1.2064 (read-only)"},
+        {"Inner Layer Diam.", "cStringEdit", true, "1.2064 (read-only)"},
         {"&Drill", "cComboBox4Sizes", true, "0.8"},
         {"&Shape", "cComboBox4Strings", true, "round"},
         {"&Layer", "cComboBox4ViaLength", true, "1-16"},
