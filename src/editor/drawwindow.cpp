@@ -976,7 +976,8 @@ void cDrawWindow::SetErrorOverlay(oAny* object)
 
 bool cDrawWindow::ShowsSelectionGroup() const
 {
-  return m_pseudoObject && m_drawing && m_pseudoObject == m_drawing->GetGroup();
+  const oAny* group = m_drawing ? m_drawing->GetGroup() : nullptr;
+  return group && (m_pseudoObject == group || m_trackedObject == group);
 }
 
 void cDrawWindow::SetMarkerRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)

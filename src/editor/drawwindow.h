@@ -259,7 +259,8 @@ public:
   // The findings a check shows over the drawing; null for none.
   void SetErrorOverlay(oAny* object);
   oAny* GetErrorOverlay() const { return m_errorOverlay; }
-  // Whether the pseudo object is the drawing's selection group.
+  // Whether the canvas shows the drawing's selection group, as its pseudo object or as
+  // the tracked object that a selection model's selection becomes.
   bool ShowsSelectionGroup() const;
   // The rectangle that marks a finding the errors window shows; all four at 0 removes
   // it.

@@ -571,10 +571,14 @@ void cDrawWindow::OnSelectionChanged(const iDocumentSelection& selected, const i
   // carried as the tracked object.
   if (!m_drawing->GetGroup())
     m_drawing->SetGroup(new oGroup(top, true));
-  for (oAny* object : selected.GetObjects())
+  for (oAny* object : selected.GetObjects()) {
     m_drawing->RegisterTree(object);
-  for (oAny* object : deselected.GetObjects())
+    m_drawing->SelectTree(object);
+  }
+  for (oAny* object : deselected.GetObjects()) {
     m_drawing->UnregisterTree(object);
+    m_drawing->DeselectTree(object);
+  }
   top->SetFlags(1024);
   SetTrackedObject(m_drawing->GetGroup(), IdentityTransformation, false);
 }

@@ -1,0 +1,391 @@
+// The "Inspector" dock of a board editor window: the page it shows follows the
+// drawing's selection, made by clicks on the canvas or through the canvas's selection
+// model; its own edits rebuild it once, at the last resume; and what is typed into its
+// rows is written as one undo step. In a library window the dock applies only while a
+// symbol or a package is edited.
+#include "../../application/window_cleanup.h"
+#include "../../commands/edit_board.h"
+#include "Document/DocumentSelection.h"
+#include "UI/Inspector/DocumentObjectInspectorView.h"
+#include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/multianypropertiesinspector.h"
+#include "UI/Inspector/objectinspector.h"
+#include "UI/Inspector/selectedobjectswidget.h"
+#include "commands/commands.h"
+#include "dialogs/widgets/foldwidget.h"
+#include "editor/editorwindows.h"
+#include "model/objecttypes.h"
+#include "model/properties.h"
+#include "u_ctrl/pulldownmenu.h"
+#include "u_panel.h"
+
+#include "file_contents.h"
+#include "screenshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using EditBoard::tEditBoard;
+
+// The board editor window with its dock; the pages it let go are deleted before the
+// window.
+struct tDockedBoard {
+  explicit tDockedBoard(const char* text = EditBoard::BoardText()) : board(true, text)
+  {
+    view = dynamic_cast<cDocumentObjectInspectorView*>(board.drawing()->FindView("Inspector"));
+  }
+  ~tDockedBoard() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  QWidget* Page() const { return view && view->GetInspector() ? view->GetInspector()->GetContent() : nullptr; }
+  std::string PageClass() const { return Page() ? Page()->metaObject()->className() : "none"; }
+  QList<oAny*> PageObjects() const
+  {
+    auto* page = qobject_cast<cAnyPropertiesInspector*>(Page());
+    return page ? page->GetObjects() : QList<oAny*>();
+  }
+  // A handled event, as the next mouse move of the user brings.
+  void EventDone() { board.drawing()->NotifyObserversOfObject(cEvent(evNone)); }
+  QStringList StepNames()
+  {
+    QStringList names;
+    cUndoHandler& log = board.canvas().GetUndoHandler();
+    for (int i = 0; i < log.GetStepCount(); ++i)
+      names << log.GetStep(i)->text.section(QLatin1Char('\t'), 1, 1);
+    return names;
+  }
+  // Undoes every step and redoes them, checking the board's text at each end.
+  void ExpectUndoAndRedo(const QString& before, const QString& after)
+  {
+    cUndoHandler& log = board.canvas().GetUndoHandler();
+    const int steps = log.GetStepCount();
+    for (int i = 0; i < steps; ++i)
+      log.Undo(true);
+    EXPECT_EQ(board.BoardXml(), before);
+    for (int i = 0; i < steps; ++i)
+      log.Redo(true);
+    EXPECT_EQ(board.BoardXml(), after);
+  }
+  // The first editor of the kind on the shown page.
+  template <class Editor> Editor* RowEditor(int kind) const
+  {
+    auto* page = qobject_cast<cAnyPropertiesInspector*>(Page());
+    if (!page)
+      return nullptr;
+    const auto found = page->GetRowRegistry().find(kind);
+    if (found == page->GetRowRegistry().end() || found->second.empty())
+      return nullptr;
+    return dynamic_cast<Editor*>(found->second.front());
+  }
+  // Picks the entry of a list row as a click into the list does; false when it has none.
+  bool Choose(int kind, const std::function<bool(const QString&)>& wanted)
+  {
+    auto* combo = RowEditor<QComboBox>(kind);
+    if (!combo)
+      return false;
+    for (int i = 0; i < combo->count(); ++i)
+      if (wanted(combo->itemText(i))) {
+        // A click into the list sends both.
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        emit combo->textActivated(combo->itemText(i));
+        return true;
+      }
+    return false;
+  }
+  // The entry of that text, added to the list first when it has none, as a typed value is.
+  bool ChooseText(int kind, const QString& text)
+  {
+    auto* combo = RowEditor<QComboBox>(kind);
+    if (combo && combo->findText(text) < 0)
+      combo->addItem(text);
+    return Choose(kind, [&text](const QString& item) { return item == text; });
+  }
+
+  cMessageAnswers answers;
+  tEditBoard board;
+  cDocumentObjectInspectorView* view = nullptr;
+};
+
+// A signal of three wires and a via, and nothing else on the board.
+const char* WiresAndViaText()
+{
+  return R"xml(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
+<layer number="17" name="Pads" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="18" name="Vias" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="19" name="Unrouted" color="6" fill="1" visible="yes" active="yes"/>
+<layer number="20" name="Dimension" color="24" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain>
+</plain>
+<libraries>
+</libraries>
+<designrules name="r">
+<param name="layerSetup" value="(1*16)"/>
+</designrules>
+<elements>
+</elements>
+<signals>
+<signal name="S1">
+<wire x1="0" y1="20" x2="10" y2="20" width="0.25" layer="1"/>
+<wire x1="20" y1="20" x2="30" y2="20" width="0.4" layer="1"/>
+<wire x1="40" y1="20" x2="45" y2="20" width="0.25" layer="1"/>
+<via x="40" y="40" extent="1-16" drill="0.8"/>
+</signal>
+</signals>
+</board>
+</drawing>
+</kelvo>
+)xml";
+}
+
+} // namespace
+
+TEST(InspectorDock, TheSelectionByClicksOrByTheModelPicksThePage)
+{
+  struct tStep {
+    std::function<void(tDockedBoard&)> act;
+    const char* page;
+    std::vector<const char*> objects;
+  };
+  const struct {
+    const char* how;
+    std::vector<tStep> steps;
+  } ways[] = {
+      {"canvas clicks",
+       {{[](tDockedBoard& d) {
+           d.board.Type(QStringLiteral("GROUP"));
+           d.board.ClickAt(10, 20);
+         },
+         "cSingleAnyPropertiesInspector",
+         {"R1"}},
+        {[](tDockedBoard& d) { d.board.ClickAt(30, 20, Qt::LeftButton, Qt::ControlModifier); },
+         "cMultiAnyPropertiesInspector",
+         {"R1", "R2"}},
+        {[](tDockedBoard& d) { d.board.ClickAt(45, 45); }, "cDrawingInspector", {}}}},
+      {"the selection model",
+       {{[](tDockedBoard& d) {
+           d.board.canvas().GetSelectionModel()->Select(d.board.Element("R1"));
+           d.EventDone();
+         },
+         "cSingleAnyPropertiesInspector",
+         {"R1"}},
+        {[](tDockedBoard& d) {
+           d.board.canvas().GetSelectionModel()->Select(d.board.Element("R2"));
+           d.EventDone();
+         },
+         "cMultiAnyPropertiesInspector",
+         {"R1", "R2"}},
+        {[](tDockedBoard& d) {
+           d.board.canvas().GetSelectionModel()->ClearSelection();
+           d.EventDone();
+         },
+         "cDrawingInspector",
+         {}}}},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    tDockedBoard docked;
+    ASSERT_NE(docked.view, nullptr);
+    ASSERT_NE(docked.view->GetObserver(), nullptr);
+    EXPECT_EQ(docked.view->GetObserver()->GetKind(), okObjectInspectorSelection);
+    EXPECT_EQ(docked.PageClass(), "cDrawingInspector") << "nothing is selected at first";
+    for (const tStep& step : way.steps) {
+      SCOPED_TRACE(step.page);
+      step.act(docked);
+      EXPECT_EQ(docked.PageClass(), step.page);
+      QStringList names;
+      for (oAny* object : docked.PageObjects())
+        names << object->GetName();
+      names.sort();
+      QStringList expected;
+      for (const char* name : step.objects)
+        expected << QLatin1String(name);
+      EXPECT_EQ(names, expected);
+      EXPECT_FALSE(docked.view->GetObserver()->IsDirty());
+    }
+  }
+}
+
+TEST(InspectorDock, AChangeWhileSuspendedRebuildsOnceAtTheLastResume)
+{
+  tDockedBoard docked;
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.view->SuspendUpdates();
+  docked.view->SuspendUpdates();
+  QPointer<QWidget> before = docked.Page();
+  docked.board.ClickAt(10, 20);
+  EXPECT_EQ(docked.Page(), before.data()) << "no rebuild while suspended";
+  EXPECT_TRUE(docked.view->GetObserver()->IsDirty());
+
+  docked.view->ResumeUpdates();
+  EXPECT_EQ(docked.Page(), before.data()) << "not at the inner resume";
+  docked.view->ResumeUpdates();
+  EXPECT_EQ(docked.PageClass(), "cSingleAnyPropertiesInspector");
+  QPointer<QWidget> rebuilt = docked.Page();
+
+  // An unmatched resume finds nothing new; the count stays at 0.
+  docked.view->ResumeUpdates();
+  EXPECT_EQ(docked.view->GetObserver()->GetSuspensionDepth(), 0);
+  docked.EventDone();
+  EXPECT_EQ(docked.Page(), rebuilt.data()) << "an unchanged selection keeps its page";
+}
+
+TEST(InspectorDock, DeletingASelectedObjectShowsWhatIsLeftAfterTheStep)
+{
+  tDockedBoard docked;
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.board.ClickAt(10, 20);
+  docked.board.ClickAt(30, 20, Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector");
+  docked.board.Type(QStringLiteral("DELETE (10 20);"));
+  ASSERT_EQ(docked.board.Element("R1"), nullptr);
+  EXPECT_EQ(docked.PageClass(), "cSingleAnyPropertiesInspector");
+  EXPECT_EQ(docked.PageObjects(), QList<oAny*>{docked.board.Element("R2")});
+}
+
+TEST(InspectorDock, ARowEditOfOneWireIsOneStep)
+{
+  tDockedBoard docked;
+  ASSERT_NE(docked.view, nullptr);
+  oWire* track = docked.board.WireFrom(docked.board.Signal("S1"), 11, 20);
+  ASSERT_NE(track, nullptr);
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.board.ClickAt(20, 20);
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{track});
+  const QString before = docked.board.BoardXml();
+  const QString otherWire = EditBoard::XmlOf(docked.board.WireFrom(5, 5));
+  QPointer<QWidget> page = docked.Page();
+
+  ASSERT_TRUE(docked.ChooseText(pkWidth, QStringLiteral("0.4")));
+  EXPECT_EQ(track->width, EditBoard::Mm(0.4));
+  EXPECT_EQ(EditBoard::XmlOf(docked.board.WireFrom(5, 5)), otherWire);
+  EXPECT_EQ(docked.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  EXPECT_EQ(docked.view->GetObserver()->GetSuspensionDepth(), 0);
+  EXPECT_EQ(docked.Page(), page.data()) << "its own edit leaves the selection and the page";
+  docked.ExpectUndoAndRedo(before, docked.board.BoardXml());
+  EXPECT_TRUE(docked.answers.Messages().isEmpty());
+}
+
+TEST(InspectorDock, ALayerForThreeWiresWithTheViasUntickedLeavesTheVia)
+{
+  tDockedBoard docked(WiresAndViaText());
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.Type(QStringLiteral("GROUP ALL;"));
+  docked.EventDone();
+  ASSERT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector");
+  auto* page = qobject_cast<cMultiAnyPropertiesInspector*>(docked.Page());
+  ASSERT_EQ(page->GetObjectCount(), 4);
+  ASSERT_NE(page->GetTypeBox(otVia), nullptr);
+  page->GetTypeBox(otVia)->setChecked(false);
+  const QString before = docked.board.BoardXml();
+  oAny* via = nullptr;
+  QList<oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(docked.board.Signal("S1")->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (child->ToVia())
+      via = child;
+    if (oWire* wire = child->ToWire())
+      wires << wire;
+  }
+  ASSERT_TRUE(via);
+  ASSERT_EQ(wires.size(), 3);
+  const QString viaXml = EditBoard::XmlOf(via);
+
+  ASSERT_TRUE(docked.Choose(pkLayer, [](const QString& text) { return text.trimmed().startsWith(QLatin1String("16 ")); }));
+  for (oWire* wire : wires)
+    EXPECT_EQ(wire->GetLayer(), 16);
+  EXPECT_EQ(EditBoard::XmlOf(via), viaXml);
+  EXPECT_EQ(docked.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  docked.ExpectUndoAndRedo(before, docked.board.BoardXml());
+  EXPECT_TRUE(docked.answers.Messages().isEmpty());
+}
+
+TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPackage)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("contents.lbr"));
+  ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/editor/data/contents.lbr"))));
+  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), path, 0, true));
+  ASSERT_TRUE(window);
+  ClearCommandQueue(window->GetQueue());
+  auto* view = dynamic_cast<cDocumentObjectInspectorView*>(window->FindDocumentPanel(QStringLiteral("Inspector")));
+  ASSERT_TRUE(view);
+  // The window fills its menus afresh for each kind of edited object.
+  const auto toggles = [&] {
+    QMenu* menu = window->GetPulldownMenu()->GetMenu(cPulldownMenu::msView);
+    return menu ? menu->actions().count(view->toggleViewAction()) : -1;
+  };
+  EXPECT_FALSE(view->isVisible()) << "the overview has nothing to inspect";
+  EXPECT_EQ(toggles(), 0);
+
+  const struct {
+    const char* what;
+    std::function<bool()> edit;
+    bool shown;
+    int toggles;
+  } steps[] = {
+      {"a device set", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, 0},
+      {"a symbol", [&] { return window->EditSymbol(QStringLiteral("A1")); }, true, 1},
+      {"a device set again", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, 0},
+      {"a package", [&] { return window->EditFootprint(QStringLiteral("SO8")); }, true, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.edit());
+    ClearCommandQueue(window->GetQueue());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->IsAvailable(), step.shown);
+    EXPECT_EQ(view->isVisible(), step.shown);
+    EXPECT_TRUE(view->IsVisibilityRequested()) << "the user's wish stays";
+    EXPECT_EQ(toggles(), step.toggles) << "offered while it applies, once";
+    ASSERT_TRUE(view->GetInspector());
+    EXPECT_STREQ(view->GetInspector()->GetContent()->metaObject()->className(), "cDrawingInspector");
+  }
+  CloseEditorWindowsAndPanel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(InspectorDock, ScreenshotOfTheBoardWindowWithAnElementInTheDock)
+{
+  tDockedBoard docked;
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.board.ClickAt(10, 20);
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{docked.board.Element("R1")});
+  auto* page = qobject_cast<cAnyPropertiesInspector*>(docked.Page());
+  ASSERT_NE(page, nullptr);
+  QStringList sections;
+  for (const cFoldWidget* fold : page->findChildren<cFoldWidget*>())
+    sections << fold->GetTitleLabel()->text();
+  EXPECT_TRUE(sections.contains(QStringLiteral("<b>Quick Actions</b>"))) << sections.join(QLatin1Char(' ')).toStdString();
+  docked.board.window->resize(1280, 860);
+  docked.view->show();
+  docked.view->raise();
+  QCoreApplication::processEvents();
+  const QImage picture = SaveScreenshot(docked.board.window.get(), QStringLiteral("inspector-dock-board-element"));
+  EXPECT_GT(CountInk(picture), 0);
+}
