@@ -389,3 +389,32 @@ TEST(InspectorDock, ScreenshotOfTheBoardWindowWithAnElementInTheDock)
   const QImage picture = SaveScreenshot(docked.board.window.get(), QStringLiteral("inspector-dock-board-element"));
   EXPECT_GT(CountInk(picture), 0);
 }
+
+TEST(InspectorDock, OptionsRebuildTheSamePageAndWithoutADocumentNothingReachesTheDock)
+{
+  tDockedBoard docked;
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.board.ClickAt(10, 20);
+  QPointer<QWidget> page = docked.Page();
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{docked.board.Element("R1")});
+
+  docked.board.drawing()->GetObserverManager()->NotifySettingsChanged(nullptr);
+  EXPECT_TRUE(docked.view->GetObserver()->IsDirty());
+  docked.EventDone();
+  EXPECT_NE(docked.Page(), page.data()) << "changed options rebuild the page";
+  EXPECT_EQ(docked.PageObjects(), QList<oAny*>{docked.board.Element("R1")});
+
+  IDesignDocument* document = docked.view->GetDocument();
+  docked.view->SetDocument(nullptr);
+  EXPECT_EQ(docked.view->GetObserver(), nullptr);
+  EXPECT_EQ(docked.PageClass(), "cInspector");
+  docked.board.ClickAt(30, 20, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(docked.PageClass(), "cInspector") << "no observer, no rebuild";
+
+  docked.view->SetDocument(document);
+  EXPECT_EQ(docked.PageClass(), "cDrawingInspector");
+  ASSERT_NE(docked.view->GetObserver(), nullptr);
+  docked.EventDone();
+  EXPECT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector") << "a new observer starts afresh";
+}
