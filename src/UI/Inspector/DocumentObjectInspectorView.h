@@ -38,6 +38,9 @@ public:
   void OnObjectsDeselected(const std::vector<oAny*>&) override { dirty = true; }
   void ProcessChanges() override { Refresh(); }
   void OnEvent(const cEvent&) override { Refresh(); }
+  // An undo may take selected objects away, and not every undo is followed by the end
+  // of a step: a page must not stay on objects that are gone.
+  void ProcessUndoneChanges() override { Refresh(); }
 
   void Refresh();
   bool IsDirty() const { return dirty; }
@@ -59,8 +62,6 @@ public:
   ~cDocumentObjectInspectorView() override;
 
   bool IsAvailable() const override { return HasInspectableObjects(GetDocument()); }
-  // The toggle joins the window's menu the first time the panel applies.
-  bool DefersMenuToggle() const override { return !IsAvailable(); }
   void SetDocument(IDesignDocument* document) override;
 
   // Null shows the drawing, as does any object while the panel does not apply.
