@@ -140,10 +140,10 @@ TEST(PulldownContents, LibraryTypesChangeTheMenusInPlace)
   EXPECT_EQ(Find(file, QStringLiteral("&Print...")), nullptr);
   EXPECT_TRUE(Labels(menu->GetMenu(cPulldownMenu::msDraw)).isEmpty());
   // The toggles of the library's document panels follow the view entries; the
-  // selection filter's comes only once a symbol or package is edited.
+  // selection filter's and the inspector's come only once a symbol or package is edited.
   EXPECT_EQ(Labels(menu->GetMenu(cPulldownMenu::msView)),
             (QStringList{"&Layer settings...", "&Grid...", "---", "&Redraw", "Zoom to &fit", "Zoom &in", "Zoom &out",
-                         "&Zoom select", "---", "Inspector"}));
+                         "&Zoom select"}));
 
   menu->ChangeDrawingType(8);
   EXPECT_EQ(menu->GetMenu(cPulldownMenu::msFile), file) << "rebuilt in place";

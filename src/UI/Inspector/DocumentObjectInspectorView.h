@@ -62,6 +62,8 @@ public:
   ~cDocumentObjectInspectorView() override;
 
   bool IsAvailable() const override { return HasInspectableObjects(GetDocument()); }
+  // The toggle joins the window's menu the first time the panel applies.
+  bool DefersMenuToggle() const override { return !IsAvailable(); }
   void SetDocument(IDesignDocument* document) override;
 
   // Null shows the drawing, as does any object while the panel does not apply.

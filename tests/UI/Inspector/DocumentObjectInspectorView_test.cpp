@@ -340,6 +340,7 @@ TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPacka
     return menu ? menu->actions().count(view->toggleViewAction()) : -1;
   };
   EXPECT_FALSE(view->isVisible()) << "the overview has nothing to inspect";
+  EXPECT_EQ(toggles(), 0);
 
   const struct {
     const char* what;
@@ -347,9 +348,9 @@ TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPacka
     bool shown;
     int toggles;
   } steps[] = {
-      {"a device set", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, -1},
+      {"a device set", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, 0},
       {"a symbol", [&] { return window->EditSymbol(QStringLiteral("A1")); }, true, 1},
-      {"a device set again", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, -1},
+      {"a device set again", [&] { return window->EditDeviceSet(QStringLiteral("A")); }, false, 0},
       {"a package", [&] { return window->EditFootprint(QStringLiteral("SO8")); }, true, 1},
   };
   for (const auto& step : steps) {
@@ -360,9 +361,7 @@ TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPacka
     EXPECT_EQ(view->IsAvailable(), step.shown);
     EXPECT_EQ(view->isVisible(), step.shown);
     EXPECT_TRUE(view->IsVisibilityRequested()) << "the user's wish stays";
-    // -1: the window's own menu decides.
-    if (step.toggles >= 0)
-      EXPECT_EQ(toggles(), step.toggles) << "offered while it applies, once";
+    EXPECT_EQ(toggles(), step.toggles) << "offered while it applies, once";
     ASSERT_TRUE(view->GetInspector());
     EXPECT_STREQ(view->GetInspector()->GetContent()->metaObject()->className(), "cDrawingInspector");
   }
