@@ -594,17 +594,6 @@ TEST(InspectorRows, InTheDialogNothingIsAppliedBeforeTheDialogApplies)
   EXPECT_TRUE(element.findChildren<cFoldWidget*>().isEmpty());
 }
 
-// Picks the text in the row's combo box as a click in its list does.
-void ChooseInRow(QComboBox* combo, const QString& text)
-{
-  ASSERT_NE(combo, nullptr);
-  const int index = combo->findText(text);
-  ASSERT_GE(index, 0) << text.toStdString();
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-  emit combo->textActivated(text);
-}
-
 // An edit through a row of the page over one object of a fresh drawing, and a text
 // that the edit writes into the drawing.
 template <class Drawing> struct tRowEdit {

@@ -550,4 +550,15 @@ inline void ExpectInspectedUndoAndRedo(tInspectedDrawing& shown, const QString& 
   EXPECT_EQ(shown.Xml(), after);
 }
 
+// Picks the text in a row's list editor as a click in its list does.
+inline void ChooseInRow(QComboBox* combo, const QString& text)
+{
+  ASSERT_NE(combo, nullptr);
+  const int index = combo->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+  emit combo->textActivated(text);
+}
+
 } // namespace InspectorFixture

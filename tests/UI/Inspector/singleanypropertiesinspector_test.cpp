@@ -222,16 +222,6 @@ QStringList QuickActionTips(const cSingleAnyPropertiesInspector& page)
   return tips;
 }
 
-// Picks the entry of a list editor as a click on it does.
-void ChooseEntry(QComboBox* combo, const QString& text)
-{
-  ASSERT_NE(combo, nullptr);
-  const int index = combo->findText(text);
-  ASSERT_GE(index, 0) << text.toStdString();
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-  emit combo->textActivated(text);
-}
 
 template <class Editor> Editor* EditorOf(const cAnyPropertiesInspector& page, int kind)
 {
@@ -397,7 +387,7 @@ TEST(SingleObjectInspector, AnEditThroughThePageIsOneStepThatOneUndoTakesBack)
     cSingleAnyPropertiesInspector& page = picked.page;
     const tInspectorHooks& hooks = picked.hooks;
     auto* combo = EditorOf<QComboBox>(page, c.kind);
-    ChooseEntry(combo, QString::fromLatin1(c.entry));
+    ChooseInRow(combo, QString::fromLatin1(c.entry));
     const QString after = shown->Xml();
     EXPECT_EQ(shown->StepNames(), QStringList{QStringLiteral("Changing Properties")});
     EXPECT_EQ(hooks.suspended, 1);
@@ -548,8 +538,8 @@ TEST(SingleObjectInspector, InTheDialogTheEditsWaitForApply)
   cSingleAnyPropertiesInspector page(nullptr, board.Wire(), cInspectorViewState(), true);
   EXPECT_EQ(page.GetPropertiesFold(), nullptr);
   EXPECT_TRUE(QuickActionTips(page).isEmpty());
-  ChooseEntry(EditorOf<QComboBox>(page, pkWidth), QStringLiteral("0.4064"));
-  ChooseEntry(EditorOf<QComboBox>(page, pkLayer), QStringLiteral(" 16 Bottom"));
+  ChooseInRow(EditorOf<QComboBox>(page, pkWidth), QStringLiteral("0.4064"));
+  ChooseInRow(EditorOf<QComboBox>(page, pkLayer), QStringLiteral(" 16 Bottom"));
   EXPECT_EQ(board.Xml(), before);
   EXPECT_TRUE(page.Apply());
   const QString after = board.Xml();
