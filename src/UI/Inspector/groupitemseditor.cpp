@@ -70,7 +70,12 @@ cInspectorGroupItemsEditor::cInspectorGroupItemsEditor(cAnyPropertiesInspector* 
   view->sortByColumn(0, header->sortIndicatorOrder());
 
   // The viewport has its width only once the page has placed and shown the editor.
-  QTimer::singleShot(0, header, [header]() { header->FitSectionsToViewport(); });
+  // A page rebuilt before then has hidden the editor, and its objects may be gone with
+  // the drawing: only a shown editor is measured.
+  QTimer::singleShot(0, header, [header]() {
+    if (header->isVisible())
+      header->FitSectionsToViewport();
+  });
 }
 
 void cInspectorGroupItemsEditor::Refresh()
