@@ -12,6 +12,8 @@
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
@@ -70,6 +72,21 @@ const cLayerSet& LibraryReferenceKinds()
 } // namespace AnyPropertiesInspectorDetail
 
 using namespace AnyPropertiesInspectorDetail;
+
+oAny* OwnerLevelOf(oAny* object)
+{
+  if (oModInst* instance = object->ToModInst())
+    return instance->GetModule();
+  return object->Parent();
+}
+
+bool LiesInPackage(const oAny* object)
+{
+  for (const oAny* o = object ? object->Parent() : nullptr; o; o = o->Parent())
+    if (o->ToPackage())
+      return true;
+  return false;
+}
 
 cLayerSet GetInspectorKinds(const oAny* object, const PrimitiveAttributeValues& record)
 {

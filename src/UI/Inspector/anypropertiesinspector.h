@@ -43,6 +43,13 @@ extern const cLayerSet ReadOnlyPropertyKinds;
 // library references its class adds. The record tells whether a wire is an arc.
 cLayerSet GetInspectorKinds(const oAny* object, const PrimitiveAttributeValues& record);
 
+// The level above an object in the property groups: a module instance's module, else its
+// owner.
+oAny* OwnerLevelOf(oAny* object);
+
+// Whether the object lies inside a package (a library's footprint or an element's).
+bool LiesInPackage(const oAny* object);
+
 // Tells the inspector of design changes that concern what it shows: the selected
 // objects, their parts and their owners. Changes elsewhere leave the page alone.
 class cInspectorDesignChangeObserver : public cObserver {

@@ -39,23 +39,6 @@ int SharedType(const QList<oAny*>& objects)
   return type;
 }
 
-// The level above an object in the property groups: a module instance's module, else
-// its owner.
-oAny* OwnerLevelOf(oAny* object)
-{
-  if (oModInst* instance = object->ToModInst())
-    return instance->GetModule();
-  return object->Parent();
-}
-
-bool LiesInPackage(const oAny* object)
-{
-  for (const oAny* o = object; o; o = o->Parent())
-    if (o->ToPackage())
-      return true;
-  return false;
-}
-
 } // namespace MultiInspectorDetail
 
 using namespace MultiInspectorDetail;

@@ -73,20 +73,12 @@ void cSingleAnyPropertiesInspector::RefreshNameEditor()
 
 oDrawing* cSingleAnyPropertiesInspector::GetDrawing() const
 {
-  for (oAny* level = object; level; level = level->Parent())
-    if (oDrawing* drawing = level->ToDrawing())
-      return drawing;
-  return nullptr;
+  return object ? object->GetOwnerDrawing() : nullptr;
 }
 
 bool cSingleAnyPropertiesInspector::AllowsFreeAngles() const
 {
-  if (IsInBoard())
-    return true;
-  for (oAny* level = object ? object->Parent() : nullptr; level; level = level->Parent())
-    if (level->ToPackage())
-      return true;
-  return false;
+  return IsInBoard() || LiesInPackage(object);
 }
 
 bool cSingleAnyPropertiesInspector::IsInBoard() const
@@ -165,10 +157,7 @@ QList<cPropertyGroup> cSingleAnyPropertiesInspector::GetPropertyGroups()
     if (level->ToDrawing())
       break;
     // A module instance stands for its module, not for the sheet it is placed on.
-    if (oModInst* moduleInstance = level->ToModInst())
-      level = moduleInstance->GetModule();
-    else
-      level = level->Parent();
+    level = OwnerLevelOf(level);
   }
   return groups;
 }
