@@ -1,31 +1,42 @@
 // The "Inspector" dock of a board editor window: the page it shows follows the
 // drawing's selection, made by clicks on the canvas or through the canvas's selection
 // model; its own edits rebuild it once, at the last resume; and what is typed into its
-// rows is written as one undo step. In a library window the dock applies only while a
-// symbol or a package is edited.
+// rows is written as one undo step. In a schematic window a selectable group's stand-in
+// on the sheet brings the group's page. In a library window the dock applies only while
+// a symbol or a package is edited.
 #include "../../application/window_cleanup.h"
+#include "../../commands/canvas_click.h"
 #include "../../commands/edit_board.h"
 #include "Document/DocumentSelection.h"
 #include "UI/Inspector/DocumentObjectInspectorView.h"
 #include "UI/Inspector/anypropertiesinspector.h"
+#include "UI/Inspector/attributeeditor.h"
+#include "UI/Inspector/groupitemseditor.h"
 #include "UI/Inspector/multianypropertiesinspector.h"
 #include "UI/Inspector/objectinspector.h"
 #include "UI/Inspector/selectedobjectswidget.h"
 #include "commands/commands.h"
+#include "controls/iconset.h"
 #include "dialogs/widgets/foldwidget.h"
 #include "editor/editorwindows.h"
+#include "model/o_schematicgroup.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/objecttypes.h"
 #include "model/properties.h"
 #include "u_ctrl/pulldownmenu.h"
 #include "u_panel.h"
 
 #include "file_contents.h"
+#include "process_runner.h"
+#include "inspector_fixture.h"
 #include "screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -160,6 +171,60 @@ const char* WiresAndViaText()
 </kelvo>
 )xml";
 }
+
+// The program's icons, which a window and a page's buttons take when they are made; a
+// screenshot of a test run on its own has them too.
+bool LoadIcons()
+{
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  return !GetSvgIcon(QStringLiteral("FileOpen")).pixmap(20, 20).isNull();
+}
+
+// A schematic editor window with its dock, at its first sheet: R1 and R2 are members of
+// the selectable group BLOCK, which the sheet shows by a stand-in of its own.
+struct tDockedSchematic {
+  tDockedSchematic()
+  {
+    QString text = InspectorFixture::SchematicText();
+    text.replace(QStringLiteral("<parts>\n"), QStringLiteral("<groups>\n<schematic_group name=\"BLOCK\"/>\n</groups>\n<parts>\n"));
+    for (const char* at : {"x=\"10.16\" y=\"10.16\"", "x=\"30.48\" y=\"10.16\""})
+      text.replace(QLatin1String(at) + QStringLiteral("/>"), QLatin1String(at) + QStringLiteral(" grouprefs=\"BLOCK\"/>"));
+    path = dir.filePath(QStringLiteral("dock.sch"));
+    EXPECT_TRUE(WriteFileBytes(path, text.toUtf8()));
+    document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
+    window = std::make_unique<cEditorWindow>(wkSchematic);
+    window->SetDocument(document);
+    ClearCommandQueue(window->GetQueue());
+    if (oSheet* first = drawing()->GetSchematic()->GetSheet(1))
+      window->EditSheet(first->GetSheetID());
+    ClearCommandQueue(window->GetQueue());
+    SetMillimetreView(window.get());
+    view = dynamic_cast<cDocumentObjectInspectorView*>(drawing()->FindView("Inspector"));
+  }
+  ~tDockedSchematic()
+  {
+    window->EndCommand(true);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  oDrawing* drawing() const { return window->GetDrawing(); }
+  cDrawWindow& canvas() const { return *window->GetDrawWindow(); }
+  QWidget* Page() const { return view && view->GetInspector() ? view->GetInspector()->GetContent() : nullptr; }
+  std::string PageClass() const { return Page() ? Page()->metaObject()->className() : "none"; }
+  QList<oAny*> PageObjects() const
+  {
+    auto* page = qobject_cast<cAnyPropertiesInspector*>(Page());
+    return page ? page->GetObjects() : QList<oAny*>();
+  }
+  void EventDone() { drawing()->NotifyObserversOfObject(cEvent(evNone)); }
+
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  QString path;
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> window;
+  cDocumentObjectInspectorView* view = nullptr;
+};
 
 } // namespace
 
@@ -371,7 +436,17 @@ TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPacka
 
 TEST(InspectorDock, ScreenshotOfTheBoardWindowWithAnElementInTheDock)
 {
-  tDockedBoard docked;
+  // R1 with two attributes of its own, so that the unfolded table has rows to show.
+  std::string text = EditBoard::BoardText();
+  const std::string r1 = R"(value="10k" x="10" y="20"/>)";
+  ASSERT_NE(text.find(r1), std::string::npos);
+  text.replace(text.find(r1), r1.size(),
+               R"(value="10k" x="10" y="20">
+<attribute name="MPN" value="RC0805FR-0710KL" x="10" y="18" size="1.27" layer="27" display="off"/>
+<attribute name="TOLERANCE" value="1%" x="10" y="17" size="1.27" layer="27" display="off"/>
+</element>)");
+  ASSERT_TRUE(LoadIcons());
+  tDockedBoard docked(text.c_str());
   ASSERT_NE(docked.view, nullptr);
   docked.board.Type(QStringLiteral("GROUP"));
   docked.board.ClickAt(10, 20);
@@ -382,6 +457,15 @@ TEST(InspectorDock, ScreenshotOfTheBoardWindowWithAnElementInTheDock)
   for (const cFoldWidget* fold : page->findChildren<cFoldWidget*>())
     sections << fold->GetTitleLabel()->text();
   EXPECT_TRUE(sections.contains(QStringLiteral("<b>Quick Actions</b>"))) << sections.join(QLatin1Char(' ')).toStdString();
+  cInspectorAttributeEditor* attributes = page->findChild<cInspectorAttributeEditor*>();
+  ASSERT_NE(attributes, nullptr);
+  for (cFoldWidget* fold : page->findChildren<cFoldWidget*>())
+    if (fold->GetTitleLabel()->text() == QLatin1String("<b>Attributes</b>"))
+      fold->SetFolded(false);
+  QStringList names;
+  for (int row = 0; row < attributes->GetModel()->rowCount(); ++row)
+    names << attributes->GetModel()->index(row, 0).data().toString();
+  EXPECT_TRUE(names.contains(QStringLiteral("MPN")) && names.contains(QStringLiteral("TOLERANCE"))) << names.join(QLatin1Char(' ')).toStdString();
   docked.board.window->resize(1280, 860);
   docked.view->show();
   docked.view->raise();
@@ -417,4 +501,64 @@ TEST(InspectorDock, OptionsRebuildTheSamePageAndWithoutADocumentNothingReachesTh
   ASSERT_NE(docked.view->GetObserver(), nullptr);
   docked.EventDone();
   EXPECT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector") << "a new observer starts afresh";
+}
+
+TEST(InspectorDock, ASheetGroupStandsForItsGroupInASchematicWindow)
+{
+  const struct {
+    const char* how;
+    std::function<void(tDockedSchematic&, oSheetGroup*)> select;
+  } ways[] = {
+      {"a click on the group's boundary",
+       [](tDockedSchematic& d, oSheetGroup* standIn) {
+         tPoint corners[4];
+         standIn->GetGroup()->GetCorners(corners);
+         TypeCommandLine(d.window.get(), QStringLiteral("GROUP"));
+         // The middle of the left side.
+         ClickAtMillimetres(d.window.get(), corners[1].x / 320000.0, (int64_t(corners[1].y) + corners[2].y) / 2 / 320000.0);
+       }},
+      {"the selection model",
+       [](tDockedSchematic& d, oSheetGroup* standIn) {
+         d.canvas().GetSelectionModel()->Select(standIn);
+         d.EventDone();
+       }},
+  };
+  ASSERT_TRUE(LoadIcons()) << "for the screenshot";
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    tDockedSchematic docked;
+    ASSERT_NE(docked.view, nullptr);
+    oAny* found = docked.drawing()->GetSchematic()->FindGroup(QStringLiteral("BLOCK"));
+    oSchematicGroup* group = found ? found->ToSchematicGroup() : nullptr;
+    ASSERT_NE(group, nullptr);
+    oSheetGroup* standIn = group->GetSheetGroup();
+    ASSERT_NE(standIn, nullptr) << "a selectable group with members shows on its sheet";
+    EXPECT_TRUE(docked.view->IsAvailable());
+    EXPECT_EQ(docked.PageClass(), "cDrawingInspector");
+
+    way.select(docked, standIn);
+    const cSelectionSet selected = docked.drawing()->GetSelection()->CopyObjects();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(*selected.begin(), static_cast<oAny*>(group)) << "the drawing takes the group for its stand-in";
+    EXPECT_EQ(docked.PageClass(), "cSingleAnyPropertiesInspector");
+    EXPECT_EQ(docked.PageObjects(), QList<oAny*>{group}) << "the page is the group's, not its stand-in's";
+    auto* members = docked.Page()->findChild<cInspectorGroupItemsEditor*>();
+    ASSERT_NE(members, nullptr);
+    oSheet* sheet = docked.drawing()->GetSchematic()->GetSheet(1);
+    EXPECT_EQ(members->GetModel()->GetMembers(),
+              (QSet<oAny*>{sheet->FindInstanceByPartName(QStringLiteral("R1")), sheet->FindInstanceByPartName(QStringLiteral("R2"))}));
+    if (&way == &ways[1]) {
+      docked.window->resize(1280, 860);
+      docked.view->show();
+      docked.view->raise();
+      QCoreApplication::processEvents();
+      const QImage picture = SaveScreenshot(docked.window.get(), QStringLiteral("inspector-dock-schematic-group"));
+      EXPECT_GT(CountInk(picture), 0);
+    }
+
+    docked.canvas().GetSelectionModel()->ClearSelection();
+    docked.EventDone();
+    EXPECT_EQ(docked.PageClass(), "cDrawingInspector");
+    EXPECT_TRUE(docked.answers.Messages().isEmpty()) << docked.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  }
 }
