@@ -640,21 +640,33 @@ public:
   void SetUp() override
   {
     ASSERT_TRUE(folder.isValid());
-    for (const char* extension : {".brd", ".sch"})
-      ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("pair") + QLatin1String(extension)),
-                                 ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base") +
-                                               QLatin1String(extension))));
+    for (const char* extension : {".brd", ".sch"}) {
+      QByteArray text =
+          ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base") + QLatin1String(extension));
+      Adapt(text, extension[1] == 'b');
+      if (HasFatalFailure())
+        return;
+      ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("pair") + QLatin1String(extension)), text));
+    }
     board = OpenFileEditorWindow(folder.filePath(QStringLiteral("pair.brd")));
     ASSERT_NE(board, nullptr);
-    ASSERT_NE(OpenFileEditorWindow(folder.filePath(QStringLiteral("pair.sch"))), nullptr);
+    schematic = OpenFileEditorWindow(folder.filePath(QStringLiteral("pair.sch")));
+    ASSERT_NE(schematic, nullptr);
     ASSERT_NE(board->GetDrawing()->GetPartner(), nullptr) << MessagesOf(answers);
   }
   void TearDown() override { CloseEditorWindowsAndPanel(); }
+  // A variation of the pair's file text before it is opened.
+  virtual void Adapt(QByteArray& text, bool isBoard)
+  {
+    (void)text;
+    (void)isBoard;
+  }
   oAny* Element(const char* name) const { return board->GetDrawing()->GetBoard()->FindElement(QLatin1String(name)); }
 
   cMessageAnswers answers;
   QTemporaryDir folder;
   cEditorWindow* board = nullptr;
+  cEditorWindow* schematic = nullptr;
 };
 
 TEST_F(AttributeEditorOfAPair, AnElementsAttributeThatItsPartHasIsThePartsAndKeepsItsName)
@@ -683,6 +695,222 @@ TEST_F(AttributeEditorOfAPair, AnElementsAttributeThatItsPartHasIsThePartsAndKee
     EXPECT_EQ(model->IsNameEditable(name), c.renamable) << c.element << " " << c.name;
     EXPECT_EQ(page.Cell(name, 0).flags().testFlag(Qt::ItemIsEnabled), c.renamable) << c.element << " " << c.name;
   }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+} // namespace
+} // namespace attributeeditor_test
+
+namespace attributeeditor_test {
+namespace {
+
+// Replaces the first "from" after the anchor; a base pair that lost either fails here.
+void ReplaceAfterAnchor(QByteArray& text, const char* anchor, const char* from, const char* to)
+{
+  const int at = text.indexOf(anchor);
+  const int found = at < 0 ? -1 : text.indexOf(from, at);
+  ASSERT_GE(found, 0) << anchor << " ... " << from;
+  text.replace(found, int(qstrlen(from)), to);
+}
+
+const char* const kOverwritesConstant = "Defined by library,\nredefined by part (overwrites constant value)";
+const char* const kRedefinedByPart = "Defined by library,\nredefined by part";
+
+// The pair with library attributes on the resistor's device: technology "" has the
+// constant TOL = 1%, technology "P" the constant TOL = 0.1% and the variable
+// POWER = 1W. R1 overwrites TOL with 5%; R2 takes "P" in the current variant LITE;
+// the module's R5 keeps TOL = 1% and takes "P" in the module variant HI, which M1
+// uses and M2 does not. The board's elements carry the values, so the pair stays
+// consistent.
+class AttributeEditorOfLibraryAttributes : public AttributeEditorOfAPair {
+public:
+  void Adapt(QByteArray& text, bool isBoard) override
+  {
+    if (isBoard) {
+      ReplaceAfterAnchor(text, "<element name=\"R2\"", "y=\"20\"/>\n",
+                         "y=\"20\">\n"
+                         "<attribute name=\"TOL\" value=\"0.1%\" x=\"10\" y=\"20\" size=\"1.27\" layer=\"27\" "
+                         "display=\"off\"/>\n"
+                         "<attribute name=\"POWER\" value=\"1W\" x=\"10\" y=\"20\" size=\"1.27\" layer=\"27\" "
+                         "display=\"off\"/>\n"
+                         "</element>\n");
+      ReplaceAfterAnchor(text, "<element name=\"M1:R5\"", "</element>\n",
+                         "<attribute name=\"POWER\" value=\"1W\" x=\"50\" y=\"30\" size=\"1.27\" layer=\"27\" "
+                         "display=\"off\"/>\n"
+                         "</element>\n");
+      return;
+    }
+    ReplaceAfterAnchor(text, "<device name=\"0805\" package=\"R0805\">", "<technology name=\"\"/>\n",
+                       "<technology name=\"\">\n<attribute name=\"TOL\" value=\"1%\" constant=\"yes\"/>\n"
+                       "</technology>\n<technology name=\"P\">\n"
+                       "<attribute name=\"TOL\" value=\"0.1%\" constant=\"yes\"/>\n"
+                       "<attribute name=\"POWER\" value=\"1W\" constant=\"no\"/>\n</technology>\n");
+    ReplaceAfterAnchor(text, "<module name=\"DIV\"", "<variantdefs>\n</variantdefs>\n",
+                       "<variantdefs>\n<variantdef name=\"HI\"/>\n</variantdefs>\n");
+    ReplaceAfterAnchor(text, "<module name=\"DIV\"", "<attribute name=\"TOL\" value=\"1%\"/>\n",
+                       "<attribute name=\"TOL\" value=\"1%\"/>\n<variant name=\"HI\" technology=\"P\"/>\n");
+    ReplaceAfterAnchor(text, "<moduleinst name=\"M1\"", "module=\"DIV\"", "module=\"DIV\" modulevariant=\"HI\"");
+    ReplaceAfterAnchor(text, "<part name=\"R2\"", "<variant name=\"FULL\" populate=\"no\"/>\n",
+                       "<variant name=\"LITE\" technology=\"P\"/>\n<variant name=\"FULL\" populate=\"no\"/>\n");
+  }
+  oDrawing* Schematic() const { return schematic->GetDrawing(); }
+  oPart* Part(const char* name) const { return Schematic()->GetSchematic()->FindPart(QLatin1String(name)); }
+  oAny* GateOf(const char* part) const
+  {
+    oPart* found = Part(part);
+    const std::vector<oInstance*> placed = found ? found->GetPlacedInstances() : std::vector<oInstance*>();
+    return placed.empty() ? nullptr : placed.front();
+  }
+  // The element of that name, or the placed gate of the part of that name.
+  oAny* Inspected(bool onBoard, const char* name) const { return onBoard ? Element(name) : GateOf(name); }
+};
+
+TEST_F(AttributeEditorOfLibraryAttributes, ALibraryAttributeShowsTheValueOfTheTechnologyInEffectAndWhetherThePartOverwritesIt)
+{
+  const struct {
+    bool onBoard;
+    const char* object;
+    QStringList rows;
+    const char* name;
+    int flags;
+    const char* library;
+    const char* tip;
+  } cases[] = {
+      // On the board a library value the part changed is always a constant overwritten.
+      {true, "R1", {"TOL=5%", "EXTRA=board only"}, "TOL", 0x2A0, "1%", kOverwritesConstant},
+      {true, "R2", {"TOL=0.1%", "POWER=1W"}, "TOL", 0x2A0, "0.1%", "Defined by library"},
+      {true, "R2", {"TOL=0.1%", "POWER=1W"}, "POWER", 0x2A0, "1W", "Defined by library"},
+      {true, "M1:R5", {"TOL=1%", "POWER=1W"}, "TOL", 0x2A0, "0.1%", kOverwritesConstant},
+      {true, "M1:R5", {"TOL=1%", "POWER=1W"}, "POWER", 0x2A0, "1W", "Defined by library"},
+      {true, "M2:R5", {"TOL=1%"}, "TOL", 0x2A0, "1%", "Defined by library"},
+      // A placed gate knows its library names, and calls every change a redefinition.
+      {false, "R1", {"TOL=5%"}, "TOL", 0x160, "1%", kRedefinedByPart},
+      {false, "R2", {"TOL=0.1%", "POWER=1W"}, "TOL", 0x160, "0.1%", "Defined by library"},
+      {false, "R2", {"TOL=0.1%", "POWER=1W"}, "POWER", 0x160, "1W", "Defined by library"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.onBoard ? "element " : "gate of ") + c.object + " " + c.name;
+    oAny* object = Inspected(c.onBoard, c.object);
+    ASSERT_NE(object, nullptr) << what;
+    tAttributesPage page({object});
+    ASSERT_NE(page.Editor(), nullptr) << what;
+    const cAttributesTableModel* model = page.Editor()->GetModel();
+    const QString name = QLatin1String(c.name);
+    EXPECT_EQ(page.Rows(), c.rows) << what;
+    EXPECT_EQ(model->GetOriginFlags(name), c.flags) << what;
+    EXPECT_EQ(model->GetLibraryValue(name), QLatin1String(c.library)) << what;
+    EXPECT_EQ(page.Tip(name), QLatin1String(c.tip)) << what;
+    // A library attribute keeps its name on either side; its value stays open to edits.
+    EXPECT_FALSE(model->IsNameEditable(name)) << what;
+    for (int column : {0, 2})
+      EXPECT_FALSE(page.Cell(name, column).flags().testFlag(Qt::ItemIsEnabled)) << what << " " << column;
+    EXPECT_TRUE(page.Cell(name, 1).flags().testFlag(Qt::ItemIsEditable)) << what;
+    ContextMenuTreeView* view = page.Editor()->GetView();
+    view->edit(page.Cell(name, 0));
+    EXPECT_EQ(view->indexWidget(page.Cell(name, 0)), nullptr) << what << ": its name opens no editor";
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST_F(AttributeEditorOfLibraryAttributes, AValueTypedForALibraryAttributeReachesPartAndElementInOneStepOnEitherSide)
+{
+  const struct {
+    bool onBoard;
+    const char* object;
+    const char* name;
+    const char* typed;
+    const char* tip;
+    // The part's own value afterwards; null when the technology's shows through.
+    const char* partOwn;
+  } cases[] = {
+      {true, "R1", "TOL", "2%", kOverwritesConstant, "2%"},
+      {true, "R1", "TOL", "1%", "Defined by library", nullptr},
+      {true, "R2", "POWER", "2W", kOverwritesConstant, "2W"},
+      {false, "R1", "TOL", "2%", kRedefinedByPart, "2%"},
+      {false, "R2", "TOL", "0.5%", kRedefinedByPart, "0.5%"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.onBoard ? "element " : "gate of ") + c.object + " " + c.name + " = " +
+                             c.typed;
+    oAny* object = Inspected(c.onBoard, c.object);
+    ASSERT_NE(object, nullptr) << what;
+    cUndoHandler& log = (c.onBoard ? board : schematic)->GetDrawWindow()->GetUndoHandler();
+    const int steps = log.GetUndoPosition();
+    const QString boardBefore = board->GetDrawing()->WriteString();
+    const QString schematicBefore = Schematic()->WriteString();
+    const QString name = QLatin1String(c.name);
+    {
+      tAttributesPage page({object});
+      ASSERT_NE(page.Editor(), nullptr) << what;
+      page.EditCell(name, 1, QLatin1String(c.typed));
+      EXPECT_EQ(page.Cell(name, 1).data().toString(), QLatin1String(c.typed)) << what;
+      EXPECT_EQ(page.Tip(name), QLatin1String(c.tip)) << what;
+      EXPECT_EQ(page.Editor()->GetModel()->GetOriginFlags(name), c.onBoard ? 0x2A0 : 0x160) << what;
+    }
+    ASSERT_EQ(log.GetUndoPosition(), steps + 1) << what;
+    EXPECT_EQ(log.GetStep(steps)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Changing Attributes")) << what;
+    const oAttribute* onElement = Element(c.object)->ToElement()->FindAttribute(name, false);
+    ASSERT_NE(onElement, nullptr) << what;
+    EXPECT_EQ(onElement->GetOwnValue(), QLatin1String(c.typed)) << what;
+    EXPECT_EQ(Part(c.object)->GetOwnAttributes().value(name), c.partOwn ? QLatin1String(c.partOwn) : QString()) << what;
+    EXPECT_EQ(Part(c.object)->GetOwnAttributes().contains(name), c.partOwn != nullptr) << what;
+    EXPECT_NE(board->GetDrawing()->GetPartner(), nullptr) << what << ": the pair stays consistent";
+
+    const QString boardAfter = board->GetDrawing()->WriteString();
+    const QString schematicAfter = Schematic()->WriteString();
+    log.Undo(false);
+    EXPECT_EQ(board->GetDrawing()->WriteString(), boardBefore) << what;
+    EXPECT_EQ(Schematic()->WriteString(), schematicBefore) << what;
+    log.Redo(false);
+    EXPECT_EQ(board->GetDrawing()->WriteString(), boardAfter) << what;
+    EXPECT_EQ(Schematic()->WriteString(), schematicAfter) << what;
+    // Back to the pair as loaded for the next case.
+    log.Undo(false);
+    ASSERT_EQ(Schematic()->WriteString(), schematicBefore) << what;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST_F(AttributeEditorOfLibraryAttributes, TheTablesFollowTheTechnologyWhenAnotherVariantBecomesCurrent)
+{
+  const auto expectTechnology = [](const tAttributesPage& page, bool gate, const std::string& what,
+                                   const QStringList& rows, const char* library) {
+    ASSERT_NE(page.Editor(), nullptr) << what;
+    const cAttributesTableModel* model = page.Editor()->GetModel();
+    EXPECT_EQ(page.Rows(), rows) << what;
+    EXPECT_EQ(model->GetLibraryValue(QStringLiteral("TOL")), QLatin1String(library)) << what;
+    EXPECT_EQ(model->GetOriginFlags(QStringLiteral("TOL")), gate ? 0x160 : 0x2A0) << what;
+    EXPECT_EQ(page.Tip(QStringLiteral("TOL")), QStringLiteral("Defined by library")) << what;
+  };
+  // Pages hear of changes to what their drawing has selected, as the dock's do.
+  Schematic()->SetObjectSelected(GateOf("R2"), true);
+  board->GetDrawing()->SetObjectSelected(Element("R2"), true);
+  {
+    tAttributesPage gate({GateOf("R2")});
+    tAttributesPage element({Element("R2")});
+    // R2's entry of FULL keeps the part's own technology, whose only attribute is TOL.
+    TypeCommandLine(schematic, QStringLiteral("VARIANT FULL"));
+    expectTechnology(gate, true, "the open page of the gate", {"TOL=1%"}, "1%");
+    expectTechnology(element, false, "the open page of the element", {"TOL=1%"}, "1%");
+  }
+  cUndoHandler& log = schematic->GetDrawWindow()->GetUndoHandler();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    QStringList rows;
+    const char* library;
+  } steps[] = {
+      {"undone", [&log] { log.Undo(false); }, {"TOL=0.1%", "POWER=1W"}, "0.1%"},
+      {"redone", [&log] { log.Redo(false); }, {"TOL=1%"}, "1%"},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    // Pages made afresh, as the dock makes them for the next selection.
+    expectTechnology(tAttributesPage({GateOf("R2")}), true, std::string(s.what) + ", the gate", s.rows, s.library);
+    expectTechnology(tAttributesPage({Element("R2")}), false, std::string(s.what) + ", the element", s.rows,
+                     s.library);
+  }
+  EXPECT_NE(board->GetDrawing()->GetPartner(), nullptr) << "the pair stays consistent";
   EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
 }
 
