@@ -1,7 +1,8 @@
 // The "Inspector" dock of a board editor window: the page it shows follows the
 // drawing's selection, made by clicks on the canvas or through the canvas's selection
 // model; its own edits rebuild it once, at the last resume; and what is typed into its
-// rows is written as one undo step. In a schematic window a selectable group's stand-in
+// rows and its attribute table is written as one undo step, or refused with nothing
+// changed. In a schematic window a selectable group's stand-in
 // on the sheet brings the group's page. In a library window the dock applies only while
 // a symbol or a package is edited.
 #include "../../application/window_cleanup.h"
@@ -17,8 +18,13 @@
 #include "UI/Inspector/selectedobjectswidget.h"
 #include "commands/commands.h"
 #include "controls/iconset.h"
+#include "dialogs/u_dialog.h"
 #include "dialogs/widgets/foldwidget.h"
 #include "editor/editorwindows.h"
+#include "model/o_attribute.h"
+#include "model/o_basegroup.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
 #include "model/o_schematicgroup.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
@@ -29,9 +35,11 @@
 
 #include "file_contents.h"
 #include "process_runner.h"
+#include "attribute_cells.h"
 #include "inspector_fixture.h"
 #include "screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -39,10 +47,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +138,7 @@ struct tDockedBoard {
     return Choose(kind, [&text](const QString& item) { return item == text; });
   }
 
-  cMessageAnswers answers;
+  // Its messages are the ones that the board's answerer records.
   tEditBoard board;
   cDocumentObjectInspectorView* view = nullptr;
 };
@@ -180,15 +191,21 @@ bool LoadIcons()
   return !GetSvgIcon(QStringLiteral("FileOpen")).pixmap(20, 20).isNull();
 }
 
-// A schematic editor window with its dock, at its first sheet: R1 and R2 are members of
-// the selectable group BLOCK, which the sheet shows by a stand-in of its own.
+// The schematic of two parts R1 and R2, members of the selectable group BLOCK, which
+// the sheet shows by a stand-in of its own.
+QString GroupedSchematicText()
+{
+  QString text = InspectorFixture::SchematicText();
+  text.replace(QStringLiteral("<parts>\n"), QStringLiteral("<groups>\n<schematic_group name=\"BLOCK\"/>\n</groups>\n<parts>\n"));
+  for (const char* at : {"x=\"10.16\" y=\"10.16\"", "x=\"30.48\" y=\"10.16\""})
+    text.replace(QLatin1String(at) + QStringLiteral("/>"), QLatin1String(at) + QStringLiteral(" grouprefs=\"BLOCK\"/>"));
+  return text;
+}
+
+// A schematic editor window with its dock, at its first sheet.
 struct tDockedSchematic {
-  tDockedSchematic()
+  explicit tDockedSchematic(const QString& text = GroupedSchematicText())
   {
-    QString text = InspectorFixture::SchematicText();
-    text.replace(QStringLiteral("<parts>\n"), QStringLiteral("<groups>\n<schematic_group name=\"BLOCK\"/>\n</groups>\n<parts>\n"));
-    for (const char* at : {"x=\"10.16\" y=\"10.16\"", "x=\"30.48\" y=\"10.16\""})
-      text.replace(QLatin1String(at) + QStringLiteral("/>"), QLatin1String(at) + QStringLiteral(" grouprefs=\"BLOCK\"/>"));
     path = dir.filePath(QStringLiteral("dock.sch"));
     EXPECT_TRUE(WriteFileBytes(path, text.toUtf8()));
     document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
@@ -217,6 +234,11 @@ struct tDockedSchematic {
     return page ? page->GetObjects() : QList<oAny*>();
   }
   void EventDone() { drawing()->NotifyObserversOfObject(cEvent(evNone)); }
+  QString Xml() const { return EditBoard::XmlOf(drawing()->GetSchematic()); }
+  oInstance* Instance(const char* part) const
+  {
+    return drawing()->GetSchematic()->GetSheet(1)->FindInstanceByPartName(QLatin1String(part));
+  }
 
   cMessageAnswers answers;
   QTemporaryDir dir;
@@ -353,7 +375,7 @@ TEST(InspectorDock, ARowEditOfOneWireIsOneStep)
   EXPECT_EQ(docked.view->GetObserver()->GetSuspensionDepth(), 0);
   EXPECT_EQ(docked.Page(), page.data()) << "its own edit leaves the selection and the page";
   docked.ExpectUndoAndRedo(before, docked.board.BoardXml());
-  EXPECT_TRUE(docked.answers.Messages().isEmpty());
+  EXPECT_TRUE(docked.board.answers.Messages().isEmpty());
 }
 
 TEST(InspectorDock, ALayerForThreeWiresWithTheViasUntickedLeavesTheVia)
@@ -386,7 +408,7 @@ TEST(InspectorDock, ALayerForThreeWiresWithTheViasUntickedLeavesTheVia)
   EXPECT_EQ(EditBoard::XmlOf(via), viaXml);
   EXPECT_EQ(docked.StepNames(), QStringList{QStringLiteral("Changing Properties")});
   docked.ExpectUndoAndRedo(before, docked.board.BoardXml());
-  EXPECT_TRUE(docked.answers.Messages().isEmpty());
+  EXPECT_TRUE(docked.board.answers.Messages().isEmpty());
 }
 
 TEST(InspectorDock, ALibraryHidesTheDockForADeviceSetAndShowsItForASymbolOrPackage)
@@ -544,9 +566,7 @@ TEST(InspectorDock, ASheetGroupStandsForItsGroupInASchematicWindow)
     EXPECT_EQ(docked.PageObjects(), QList<oAny*>{group}) << "the page is the group's, not its stand-in's";
     auto* members = docked.Page()->findChild<cInspectorGroupItemsEditor*>();
     ASSERT_NE(members, nullptr);
-    oSheet* sheet = docked.drawing()->GetSchematic()->GetSheet(1);
-    EXPECT_EQ(members->GetModel()->GetMembers(),
-              (QSet<oAny*>{sheet->FindInstanceByPartName(QStringLiteral("R1")), sheet->FindInstanceByPartName(QStringLiteral("R2"))}));
+    EXPECT_EQ(members->GetModel()->GetMembers(), (QSet<oAny*>{docked.Instance("R1"), docked.Instance("R2")}));
     if (&way == &ways[1]) {
       docked.window->resize(1280, 860);
       docked.view->show();
@@ -561,4 +581,179 @@ TEST(InspectorDock, ASheetGroupStandsForItsGroupInASchematicWindow)
     EXPECT_EQ(docked.PageClass(), "cDrawingInspector");
     EXPECT_TRUE(docked.answers.Messages().isEmpty()) << docked.answers.Texts().join(QLatin1Char('\n')).toStdString();
   }
+}
+
+namespace {
+
+// The board of the dock's tests with a third element, R3, and, when asked, R1's own
+// attribute MPN. An element's attributes are its children: selected through the
+// selection model, they join the selection with it.
+std::string ThreeElementsText(bool mpn)
+{
+  std::string text = EditBoard::BoardText();
+  const std::string r2 = R"(<element name="R2" library="fix" package="R0805" smashed="yes" value="22k" x="30" y="20"/>)";
+  const std::string r1 = R"(value="10k" x="10" y="20"/>)";
+  EXPECT_NE(text.find(r2), std::string::npos);
+  EXPECT_NE(text.find(r1), std::string::npos);
+  text.replace(text.find(r2), r2.size(),
+               r2 + "\n" + R"(<element name="R3" library="fix" package="R0805" smashed="yes" value="47k" x="40" y="40"/>)");
+  if (mpn)
+    text.replace(text.find(r1), r1.size(), R"(value="10k" x="10" y="20">
+<attribute name="MPN" value="RC0805" x="10" y="18" size="1.27" layer="27" display="off"/>
+</element>)");
+  return text;
+}
+
+// The attribute table of the dock's page, its section unfolded as the user does first.
+cInspectorAttributeEditor* OpenAttributes(QWidget* page)
+{
+  auto* inspector = qobject_cast<cAnyPropertiesInspector*>(page);
+  if (!inspector)
+    return nullptr;
+  if (cFoldWidget* fold = inspector->GetAttributesFold(); fold && fold->IsFolded())
+    fold->Toggle();
+  QCoreApplication::processEvents();
+  return inspector->GetAttributeEditor();
+}
+
+} // namespace
+
+TEST(InspectorDock, TheInputRowAddsAnAttributeToThreeSelectedElementsInOneStep)
+{
+  const std::string text = ThreeElementsText(false);
+  tDockedBoard docked(text.c_str());
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.window->show();
+  QApplication::setActiveWindow(docked.board.window.get());
+  const QList<oAny*> elements{docked.board.Element("R1"), docked.board.Element("R2"), docked.board.Element("R3")};
+  for (oAny* element : elements) {
+    ASSERT_NE(element, nullptr);
+    docked.board.canvas().GetSelectionModel()->Select(element);
+  }
+  docked.EventDone();
+  ASSERT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector");
+  QPointer<QWidget> page = docked.Page();
+  cInspectorAttributeEditor* editor = OpenAttributes(page);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(AttributeCells::Rows(editor), QStringList());
+  const QString before = docked.board.BoardXml();
+
+  QTest::keyClicks(editor->GetNameEdit(), QStringLiteral("abc"));
+  QTest::keyClicks(editor->GetValueEdit(), QStringLiteral("1"));
+  editor->GetDisplayBox()->setCurrentIndex(editor->GetDisplayBox()->findText(QStringLiteral("both")));
+  ASSERT_EQ(editor->GetDisplayBox()->currentText(), QStringLiteral("both"));
+  QTest::mouseClick(editor->GetAddButton(), Qt::LeftButton);
+
+  for (oAny* element : elements) {
+    const std::vector<oAttribute*> added = FindAttributeChildren(element, QStringLiteral("ABC"));
+    ASSERT_EQ(added.size(), 1u) << element->GetName().toStdString();
+    EXPECT_EQ(added.front()->GetOwnValue(), QStringLiteral("1"));
+    EXPECT_EQ(added.front()->GetDisplay(), adBoth);
+  }
+  EXPECT_EQ(docked.StepNames(), QStringList{QStringLiteral("Adding Attribute")});
+  ASSERT_EQ(docked.Page(), page.data()) << "the dock keeps the page its own edit came from";
+  EXPECT_EQ(AttributeCells::Rows(editor), QStringList{"ABC=1"});
+  EXPECT_TRUE(editor->GetNameEdit()->text().isEmpty());
+  EXPECT_TRUE(editor->GetValueEdit()->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), editor->GetNameEdit());
+  EXPECT_EQ(docked.view->GetObserver()->GetSuspensionDepth(), 0);
+  docked.ExpectUndoAndRedo(before, docked.board.BoardXml());
+  EXPECT_TRUE(docked.board.answers.Messages().isEmpty()) << docked.board.answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(InspectorDock, RenamingAnElementsAttributeToAReservedNameChangesNothing)
+{
+  const std::string text = ThreeElementsText(true);
+  tDockedBoard docked(text.c_str());
+  ASSERT_NE(docked.view, nullptr);
+  docked.board.window->show();
+  QApplication::setActiveWindow(docked.board.window.get());
+  docked.board.Type(QStringLiteral("GROUP"));
+  docked.board.ClickAt(10, 20);
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{docked.board.Element("R1")});
+  cInspectorAttributeEditor* editor = OpenAttributes(docked.Page());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(AttributeCells::Rows(editor), QStringList{"MPN=RC0805"});
+  const QString before = docked.board.BoardXml();
+
+  AttributeCells::EditCell(editor, QStringLiteral("MPN"), 0, QStringLiteral("NAME"));
+  EXPECT_EQ(docked.board.answers.Texts(), QStringList{QStringLiteral("Reserved attribute name: 'NAME'")});
+  EXPECT_EQ(docked.board.BoardXml(), before);
+  EXPECT_EQ(docked.StepNames(), QStringList());
+  EXPECT_EQ(AttributeCells::Rows(OpenAttributes(docked.Page())), QStringList{"MPN=RC0805"});
+}
+
+TEST(InspectorDock, AValueTypedIntoTheRowOfTwoSchematicPartsGivesBothThatValueInOneStep)
+{
+  QString text = InspectorFixture::SchematicText();
+  for (const auto& part : {std::pair<const char*, const char*>{"R1", "1"}, {"R2", "2"}}) {
+    const QString plain = QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"R\" device=\"-Q\"/>").arg(QLatin1String(part.first));
+    ASSERT_TRUE(text.contains(plain));
+    text.replace(plain, QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"R\" device=\"-Q\">"
+                                       "<attribute name=\"X\" value=\"%2\"/></part>")
+                            .arg(QLatin1String(part.first), QLatin1String(part.second)));
+  }
+  tDockedSchematic docked(text);
+  ASSERT_NE(docked.view, nullptr);
+  oInstance* r1 = docked.Instance("R1");
+  oInstance* r2 = docked.Instance("R2");
+  ASSERT_TRUE(r1 && r2);
+  TypeCommandLine(docked.window.get(), QStringLiteral("GROUP"));
+  ClickAtMillimetres(docked.window.get(), 10.16, 10.16);
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{r1});
+  docked.canvas().GetSelectionModel()->Select(r2);
+  docked.EventDone();
+  ASSERT_EQ(docked.PageClass(), "cMultiAnyPropertiesInspector");
+  cInspectorAttributeEditor* editor = OpenAttributes(docked.Page());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(AttributeCells::Rows(editor), QStringList{"X="}) << "differing values show empty";
+  const QString before = docked.Xml();
+
+  AttributeCells::EditCell(editor, QStringLiteral("X"), 1, QStringLiteral("3"));
+  EXPECT_EQ(r1->GetPart()->GetAttribute(QStringLiteral("X"), true), QStringLiteral("3"));
+  EXPECT_EQ(r2->GetPart()->GetAttribute(QStringLiteral("X"), true), QStringLiteral("3"));
+  cUndoHandler& log = docked.canvas().GetUndoHandler();
+  ASSERT_EQ(log.GetStepCount(), 1);
+  EXPECT_EQ(log.GetStep(0)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Changing Attributes"));
+  EXPECT_EQ(AttributeCells::Rows(OpenAttributes(docked.Page())), QStringList{"X=3"});
+  const QString after = docked.Xml();
+  log.Undo(true);
+  EXPECT_EQ(docked.Xml(), before);
+  log.Redo(true);
+  EXPECT_EQ(docked.Xml(), after);
+  EXPECT_TRUE(docked.answers.Messages().isEmpty()) << docked.answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(InspectorDock, TheSelectableBoxOfABoardGroupWritesTheFlagInOneStep)
+{
+  std::string text = EditBoard::BoardText();
+  const std::string elements = "<elements>\n";
+  const std::string r1 = R"(value="10k" x="10" y="20"/>)";
+  ASSERT_NE(text.find(elements), std::string::npos);
+  text.replace(text.find(elements), elements.size(), "<groups>\n<board_group name=\"G1\"/>\n</groups>\n" + elements);
+  text.replace(text.find(r1), r1.size(), R"(value="10k" x="10" y="20" grouprefs="G1"/>)");
+  tDockedBoard docked(text.c_str());
+  ASSERT_NE(docked.view, nullptr);
+  oAny* found = docked.board.board()->FindGroup(QStringLiteral("G1"));
+  oBaseGroup* group = found ? found->ToBaseGroup() : nullptr;
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->IsSelectable());
+  docked.board.canvas().GetSelectionModel()->Select(group);
+  docked.EventDone();
+  ASSERT_EQ(docked.PageObjects(), QList<oAny*>{group});
+  const QString before = docked.board.BoardXml();
+  ASSERT_TRUE(before.contains(QLatin1String("<board_group name=\"G1\"/>")));
+
+  auto* box = docked.RowEditor<cCheckBox>(pkGroupSelectable);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isChecked());
+  box->click();
+  EXPECT_FALSE(group->IsSelectable());
+  const QString after = docked.board.BoardXml();
+  EXPECT_TRUE(after.contains(QLatin1String("<board_group name=\"G1\" selectable=\"no\"/>")))
+      << InspectorFixture::NewLines(before, after);
+  EXPECT_EQ(docked.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  EXPECT_EQ(docked.view->GetObserver()->GetSuspensionDepth(), 0);
+  docked.ExpectUndoAndRedo(before, after);
+  EXPECT_TRUE(docked.board.answers.Messages().isEmpty()) << docked.board.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
