@@ -763,6 +763,34 @@ public:
   }
   // The element of that name, or the placed gate of the part of that name.
   oAny* Inspected(bool onBoard, const char* name) const { return onBoard ? Element(name) : GateOf(name); }
+
+  struct tFiles {
+    QString board;
+    QString schematic;
+  };
+  tFiles Files() const { return {board->GetDrawing()->WriteString(), Schematic()->WriteString()}; }
+  void ExpectFiles(const tFiles& expected, const std::string& what) const
+  {
+    const tFiles now = Files();
+    EXPECT_EQ(now.board, expected.board) << what << ": the board";
+    EXPECT_EQ(now.schematic, expected.schematic) << what << ": the schematic";
+  }
+  // The log's last step is the one value change, after which both files were as they
+  // are now: undone they are as before, redone as now. Left undone for the next case.
+  void ExpectOneChangeUndoneAndRedone(cUndoHandler& log, int stepsBefore, const tFiles& before,
+                                      const std::string& what)
+  {
+    ASSERT_EQ(log.GetUndoPosition(), stepsBefore + 1) << what;
+    EXPECT_EQ(log.GetStep(stepsBefore)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Changing Attributes"))
+        << what;
+    EXPECT_NE(board->GetDrawing()->GetPartner(), nullptr) << what << ": the pair stays consistent";
+    const tFiles after = Files();
+    log.Undo(false);
+    ExpectFiles(before, what + ", undone");
+    log.Redo(false);
+    ExpectFiles(after, what + ", redone");
+    log.Undo(false);
+  }
 };
 
 TEST_F(AttributeEditorOfLibraryAttributes, ALibraryAttributeShowsTheValueOfTheTechnologyInEffectAndWhetherThePartOverwritesIt)
@@ -836,8 +864,7 @@ TEST_F(AttributeEditorOfLibraryAttributes, AValueTypedForALibraryAttributeReache
     ASSERT_NE(object, nullptr) << what;
     cUndoHandler& log = (c.onBoard ? board : schematic)->GetDrawWindow()->GetUndoHandler();
     const int steps = log.GetUndoPosition();
-    const QString boardBefore = board->GetDrawing()->WriteString();
-    const QString schematicBefore = Schematic()->WriteString();
+    const tFiles before = Files();
     const QString name = QLatin1String(c.name);
     {
       tAttributesPage page({object});
@@ -847,26 +874,14 @@ TEST_F(AttributeEditorOfLibraryAttributes, AValueTypedForALibraryAttributeReache
       EXPECT_EQ(page.Tip(name), QLatin1String(c.tip)) << what;
       EXPECT_EQ(page.Editor()->GetModel()->GetOriginFlags(name), c.onBoard ? 0x2A0 : 0x160) << what;
     }
-    ASSERT_EQ(log.GetUndoPosition(), steps + 1) << what;
-    EXPECT_EQ(log.GetStep(steps)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Changing Attributes")) << what;
     const oAttribute* onElement = Element(c.object)->ToElement()->FindAttribute(name, false);
     ASSERT_NE(onElement, nullptr) << what;
     EXPECT_EQ(onElement->GetOwnValue(), QLatin1String(c.typed)) << what;
     EXPECT_EQ(Part(c.object)->GetOwnAttributes().value(name), c.partOwn ? QLatin1String(c.partOwn) : QString()) << what;
     EXPECT_EQ(Part(c.object)->GetOwnAttributes().contains(name), c.partOwn != nullptr) << what;
-    EXPECT_NE(board->GetDrawing()->GetPartner(), nullptr) << what << ": the pair stays consistent";
-
-    const QString boardAfter = board->GetDrawing()->WriteString();
-    const QString schematicAfter = Schematic()->WriteString();
-    log.Undo(false);
-    EXPECT_EQ(board->GetDrawing()->WriteString(), boardBefore) << what;
-    EXPECT_EQ(Schematic()->WriteString(), schematicBefore) << what;
-    log.Redo(false);
-    EXPECT_EQ(board->GetDrawing()->WriteString(), boardAfter) << what;
-    EXPECT_EQ(Schematic()->WriteString(), schematicAfter) << what;
-    // Back to the pair as loaded for the next case.
-    log.Undo(false);
-    ASSERT_EQ(Schematic()->WriteString(), schematicBefore) << what;
+    ExpectOneChangeUndoneAndRedone(log, steps, before, what);
+    if (HasFatalFailure())
+      return;
   }
   EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
 }
@@ -911,6 +926,57 @@ TEST_F(AttributeEditorOfLibraryAttributes, TheTablesFollowTheTechnologyWhenAnoth
                      s.library);
   }
   EXPECT_NE(board->GetDrawing()->GetPartner(), nullptr) << "the pair stays consistent";
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
+}
+
+TEST_F(AttributeEditorOfLibraryAttributes, SeveralObjectsWithALibraryAttributeShowTheLastOnesLibraryValueAndTakeATypedValueTogether)
+{
+  // R1 holds 5% over its technology's 1%, R2 the 0.1% of its variant's technology.
+  const struct {
+    bool onBoard;
+    std::vector<const char*> objects;
+    int flags;
+    const char* library;
+    const char* tip;
+  } cases[] = {
+      {true, {"R1", "R2"}, 0x2A0, "0.1%", kOverwritesConstant},
+      {true, {"R2", "R1"}, 0x2A0, "1%", kOverwritesConstant},
+      {false, {"R1", "R2"}, 0x160, "0.1%", kRedefinedByPart},
+      {false, {"R2", "R1"}, 0x160, "1%", kRedefinedByPart},
+  };
+  for (const auto& c : cases) {
+    QList<oAny*> objects;
+    std::string what = c.onBoard ? "elements" : "gates";
+    for (const char* name : c.objects) {
+      objects << Inspected(c.onBoard, name);
+      ASSERT_NE(objects.last(), nullptr) << name;
+      what += std::string(" ") + name;
+    }
+    cUndoHandler& log = (c.onBoard ? board : schematic)->GetDrawWindow()->GetUndoHandler();
+    const int steps = log.GetUndoPosition();
+    const tFiles before = Files();
+    {
+      tAttributesPage page(objects);
+      ASSERT_NE(page.Editor(), nullptr) << what;
+      const cAttributesTableModel* model = page.Editor()->GetModel();
+      EXPECT_EQ(page.Rows(), QStringList{"TOL="}) << what;
+      EXPECT_EQ(model->GetOriginFlags(QStringLiteral("TOL")), c.flags) << what;
+      EXPECT_EQ(model->GetLibraryValue(QStringLiteral("TOL")), QLatin1String(c.library)) << what;
+      EXPECT_EQ(page.Tip(QStringLiteral("TOL")), QLatin1String(c.tip)) << what;
+      EXPECT_FALSE(model->IsNameEditable(QStringLiteral("TOL"))) << what;
+      page.EditCell(QStringLiteral("TOL"), 1, QStringLiteral("3%"));
+      EXPECT_EQ(page.Rows(), QStringList{"TOL=3%"}) << what;
+    }
+    for (const char* name : c.objects) {
+      const oAttribute* onElement = Element(name)->ToElement()->FindAttribute(QStringLiteral("TOL"), false);
+      ASSERT_NE(onElement, nullptr) << what << ": " << name;
+      EXPECT_EQ(onElement->GetOwnValue(), QStringLiteral("3%")) << what << ": " << name;
+      EXPECT_EQ(Part(name)->GetOwnAttributes().value(QStringLiteral("TOL")), QStringLiteral("3%")) << what << ": " << name;
+    }
+    ExpectOneChangeUndoneAndRedone(log, steps, before, what);
+    if (HasFatalFailure())
+      return;
+  }
   EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
 }
 
