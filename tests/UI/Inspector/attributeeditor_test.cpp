@@ -19,6 +19,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "attribute_cells.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
 #include "qt_print.h"
@@ -122,41 +123,13 @@ struct tAttributesPage {
   }
 
   cInspectorAttributeEditor* Editor() const { return page ? page->GetAttributeEditor() : nullptr; }
-  // "NAME=value" in the order the table shows.
-  QStringList Rows() const
-  {
-    QStringList rows;
-    if (!Editor())
-      return rows;
-    const QAbstractItemModel* shown = Editor()->GetProxy();
-    for (int row = 0; row < shown->rowCount(); ++row)
-      rows << shown->index(row, 0).data().toString() + QLatin1Char('=') + shown->index(row, 1).data().toString();
-    return rows;
-  }
-  QModelIndex Cell(const QString& name, int column) const
-  {
-    const QAbstractItemModel* shown = Editor() ? Editor()->GetProxy() : nullptr;
-    for (int row = 0; shown && row < shown->rowCount(); ++row)
-      if (shown->index(row, 0).data().toString() == name)
-        return shown->index(row, column);
-    ADD_FAILURE() << "no row " << name.toStdString();
-    return QModelIndex();
-  }
+  // The table as the user sees and edits it.
+  QStringList Rows() const { return AttributeCells::Rows(Editor()); }
+  QModelIndex Cell(const QString& name, int column) const { return AttributeCells::Cell(Editor(), name, column); }
   QString Tip(const QString& name) const { return Cell(name, 2).data(Qt::ToolTipRole).toString(); }
-  // The cell's editor opened as a double click does, its text replaced and Return typed.
   void EditCell(const QString& name, int column, const QString& text)
   {
-    ASSERT_NE(Editor(), nullptr);
-    ContextMenuTreeView* view = Editor()->GetView();
-    const QModelIndex cell = Cell(name, column);
-    view->edit(cell);
-    auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-    ASSERT_NE(line, nullptr) << "no editor in " << name.toStdString() << " " << column;
-    line->setText(text);
-    QTest::keyClick(line, Qt::Key_Return);
-    // The delegate commits after the key's event has returned.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AttributeCells::EditCell(Editor(), name, column, text);
   }
   // Right-clicks the table there and chooses "Delete" from the menu that opens.
   void DeleteAt(const QPoint& position)
