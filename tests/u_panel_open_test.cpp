@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -473,7 +474,9 @@ TEST_F(PanelOpening, FileNewNamesAnUntitledDocumentInItsFolderAndFileOpenAsks)
       {&cControlPanel::slotFileNewScript, "cTextWindow", "untitled.scr"},
   };
   for (const auto& c : cases) {
-    (panel->*c.slot)();
+    // Called through std::invoke: the sanitizer build's checks of a direct ->* call on the
+    // fixture's member read the member function's address as an object and crash.
+    std::invoke(c.slot, panel);
     QWidget* window = FindWindowForFile(Path(QLatin1String(c.file)), false);
     ASSERT_TRUE(window) << c.file << answers.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_STREQ(window->metaObject()->className(), c.window) << c.file;

@@ -77,25 +77,25 @@ struct cParamContext {
 };
 
 // The integer keys: cf, mn, Active and with extended the three general integers.
-bool IntegerField(const QString& key, bool extended, int32_t** signedField, uint32_t** unsignedField,
-                  int* extendedIndex, tArPassParams& record)
+bool IntegerField(const QString& key, bool extended, int32_t tArPassParams::*& signedField,
+                  uint32_t tArPassParams::*& unsignedField, int* extendedIndex)
 {
-  *signedField = nullptr;
-  *unsignedField = nullptr;
+  signedField = nullptr;
+  unsignedField = nullptr;
   *extendedIndex = -1;
   for (const cCostField& field : kCostFields)
     if (key == Upper(field.name))
-      *signedField = &(record.*field.member);
+      signedField = field.member;
   for (const cLimitField& field : kLimitFields)
     if (key == Upper(field.name))
-      *unsignedField = &(record.*field.member);
+      unsignedField = field.member;
   if (extended)
     for (int i = 0; i < 3; ++i)
       if (key == Upper(kExtendedFields[i].name)) {
-        *signedField = &(record.*kExtendedFields[i].member);
+        signedField = kExtendedFields[i].member;
         *extendedIndex = i;
       }
-  return *signedField || *unsignedField || key == QLatin1String("ACTIVE");
+  return signedField || unsignedField || key == QLatin1String("ACTIVE");
 }
 
 bool LengthKeyKnown(const QString& key)
@@ -177,10 +177,10 @@ bool ParseControlParameter(const QString& key, const QString& value, const cPara
       }
     return false;
   }
-  int32_t* signedField;
-  uint32_t* unsignedField;
+  int32_t tArPassParams::*signedField;
+  uint32_t tArPassParams::*unsignedField;
   int extendedIndex;
-  if (IntegerField(key, context.extended, &signedField, &unsignedField, &extendedIndex, record)) {
+  if (IntegerField(key, context.extended, signedField, unsignedField, &extendedIndex)) {
     long number = 0;
     ReadDecimal(value, number);
     if (number < 0)
@@ -188,9 +188,9 @@ bool ParseControlParameter(const QString& key, const QString& value, const cPara
     if (key == QLatin1String("ACTIVE"))
       record.Active = number != 0 ? 1 : 0;
     else if (signedField)
-      *signedField = int32_t(number);
+      SetFieldOf(record, signedField, int32_t(number));
     else
-      *unsignedField = uint32_t(number);
+      SetFieldOf(record, unsignedField, uint32_t(number));
     if (extendedIndex >= 0 && context.extendedSet)
       context.extendedSet[extendedIndex] = true;
     return true;
@@ -230,8 +230,8 @@ void WriteBlockLines(std::FILE* stream, const tArPassParams& pass, const tArPass
   if (full)
     Put(stream, QStringLiteral("  ; Cost Factors:\n\n"));
   for (const cCostField& field : kCostFields)
-    if (full || pass.*field.member != base->*field.member)
-      Put(stream, Key(field.name) + Number4(pass.*field.member) + QLatin1Char('\n'));
+    if (full || FieldOf(pass, field.member) != FieldOf(*base, field.member))
+      Put(stream, Key(field.name) + Number4(FieldOf(pass, field.member)) + QLatin1Char('\n'));
   if (full)
     Put(stream, QStringLiteral("\n"));
   for (int layer = 0; layer < 16; ++layer)
@@ -240,8 +240,8 @@ void WriteBlockLines(std::FILE* stream, const tArPassParams& pass, const tArPass
   if (full)
     Put(stream, QStringLiteral("\n  ; Maximum Number of...:\n\n"));
   for (const cLimitField& field : kLimitFields)
-    if (full || pass.*field.member != base->*field.member)
-      Put(stream, Key(field.name) + Number4(long(pass.*field.member)) + QLatin1Char('\n'));
+    if (full || FieldOf(pass, field.member) != FieldOf(*base, field.member))
+      Put(stream, Key(field.name) + Number4(long(FieldOf(pass, field.member))) + QLatin1Char('\n'));
 }
 
 QString XmlParam(const QString& name, const QString& value)
@@ -252,14 +252,14 @@ QString XmlParam(const QString& name, const QString& value)
 void XmlBlock(QString& text, const tArPassParams& pass, const tArPassParams* base)
 {
   for (const cCostField& field : kCostFields)
-    if (!base || pass.*field.member != base->*field.member)
-      text += XmlParam(QString::fromLatin1(field.name), QString::number(pass.*field.member));
+    if (!base || FieldOf(pass, field.member) != FieldOf(*base, field.member))
+      text += XmlParam(QString::fromLatin1(field.name), QString::number(FieldOf(pass, field.member)));
   for (int layer = 0; layer < 16; ++layer)
     if (!base || pass.cfBase[layer] != base->cfBase[layer])
       text += XmlParam(QStringLiteral("cfBase.%1").arg(layer + 1), QString::number(pass.cfBase[layer]));
   for (const cLimitField& field : kLimitFields)
-    if (!base || pass.*field.member != base->*field.member)
-      text += XmlParam(QString::fromLatin1(field.name), QString::number(pass.*field.member));
+    if (!base || FieldOf(pass, field.member) != FieldOf(*base, field.member))
+      text += XmlParam(QString::fromLatin1(field.name), QString::number(FieldOf(pass, field.member)));
 }
 
 } // namespace
@@ -613,7 +613,7 @@ bool cArParams::ReadControlFile(const QString& path, tArPassList& list, cDesignR
       const tArPassParams& previous = list.empty() ? defaults : list.front();
       for (int i = 0; i < 3; ++i)
         if (!parser.given[i])
-          fresh.front().*kExtendedFields[i].member = previous.*kExtendedFields[i].member;
+          SetFieldOf(fresh.front(), kExtendedFields[i].member, FieldOf(previous, kExtendedFields[i].member));
     }
   }
   std::fclose(stream);
@@ -685,7 +685,7 @@ QString cArParams::XmlText() const
   QString text = QStringLiteral("<pass name=\"Default\">\n");
   text += XmlParam(QStringLiteral("RoutingGrid"), FormatLengthMmMil(general.RoutingGrid));
   for (const cExtendedField& field : kExtendedFields)
-    text += XmlParam(QString::fromLatin1(field.name), QString::number(general.*field.member));
+    text += XmlParam(QString::fromLatin1(field.name), QString::number(FieldOf(general, field.member)));
   text += XmlParam(QStringLiteral("tpViaShape"), ViaShapeName(general.tpViaShape));
   for (int layer = 0; layer < 16; ++layer)
     text += XmlParam(QStringLiteral("PrefDir.%1").arg(layer + 1), QString(QChar::fromLatin1(DirectionChar(general.PrefDir[layer]))));
@@ -766,11 +766,11 @@ void cArParams::ReadPassElement(cXmlReadContext& reader, cDesignRules* designRul
       return;
     }
     const QString key = paramName.toUpper();
-    int32_t* signedField;
-    uint32_t* unsignedField;
+    int32_t tArPassParams::*signedField = nullptr;
+    uint32_t tArPassParams::*unsignedField = nullptr;
     int extendedIndex;
     const int cfBase = ParseIndexedName(key, QStringLiteral("CFBASE"), 16);
-    if (cfBase > 0 || IntegerField(key, true, &signedField, &unsignedField, &extendedIndex, m_work)) {
+    if (cfBase > 0 || IntegerField(key, true, signedField, unsignedField, &extendedIndex)) {
       long number = 0;
       const bool isNumber = ReadDecimal(value, number);
       if (!isNumber || number < 0 || (cfBase > 0 && number > 99)) {
@@ -786,9 +786,9 @@ void cArParams::ReadPassElement(cXmlReadContext& reader, cDesignRules* designRul
         else if (key == QLatin1String("ACTIVE"))
           m_work.Active = number != 0 ? 1 : 0;
         else if (signedField)
-          *signedField = int32_t(number);
+          SetFieldOf(m_work, signedField, int32_t(number));
         else
-          *unsignedField = uint32_t(number);
+          SetFieldOf(m_work, unsignedField, uint32_t(number));
       }
     } else if (isDefault && (ParseIndexedName(key, QStringLiteral("PREFDIR"), 16) > 0 ||
                              key == QLatin1String("TPVIASHAPE") || LengthKeyKnown(key))) {

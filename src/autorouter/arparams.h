@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class cDesignRules;
@@ -93,6 +94,21 @@ static_assert(offsetof(tArPassParams, cfPolygon) == 117, "cfPolygon at 117");
 static_assert(offsetof(tArPassParams, cfBase) == 129, "cfBase at 129");
 static_assert(offsetof(tArPassParams, mnVias) == 193, "mnVias at 193");
 static_assert(offsetof(tArPassParams, stamp) == 217, "stamp at 217");
+
+// The record is packed, so most of its integers lie off their natural alignment; a
+// field reached through a member pointer is copied byte-wise, as the compiler does for a
+// field it names.
+template <class T> inline T FieldOf(const tArPassParams& record, T tArPassParams::*member)
+{
+  T value;
+  std::memcpy(&value, &(record.*member), sizeof value);
+  return value;
+}
+template <class T> inline void SetFieldOf(tArPassParams& record, T tArPassParams::*member, T value)
+{
+  std::memcpy(&(record.*member), &value, sizeof value);
+}
+
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "job-file records are little-endian as they lie in memory");
 
 constexpr size_t kArGeneralBlockStart = offsetof(tArPassParams, RoutingGrid);

@@ -93,13 +93,13 @@ struct tArValueRows {
 
 cArFieldEdit* MakeArFieldEdit(tArPassParams* pass, int32_t tArPassParams::*field, int maximum)
 {
-  return new cArFieldEdit(pass->*field, maximum, [pass, field](int value) { pass->*field = value; });
+  return new cArFieldEdit(FieldOf(*pass, field), maximum, [pass, field](int value) { SetFieldOf(*pass, field, value); });
 }
 
 cArFieldEdit* MakeArFieldEdit(tArPassParams* pass, uint32_t tArPassParams::*field, int maximum)
 {
-  return new cArFieldEdit(static_cast<int>(pass->*field), maximum,
-                          [pass, field](int value) { pass->*field = static_cast<uint32_t>(value); });
+  return new cArFieldEdit(static_cast<int>(FieldOf(*pass, field)), maximum,
+                          [pass, field](int value) { SetFieldOf(*pass, field, static_cast<uint32_t>(value)); });
 }
 
 // "Layer Costs", "Costs" and "Maximum" of a pass record, side by side in the row; the

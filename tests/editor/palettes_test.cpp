@@ -101,9 +101,11 @@ TEST(DocumentPanels, WindowKindAndDocking)
     int kind;
   } cases[] = {{wkBoard}, {wkLibrary}, {wkSchematic}};
   for (const Case& c : cases) {
+    // The document outlives the window: the panel leaves the document's view list when
+    // the window deletes it.
+    DesignDocument document;
     cBaseWindow window(c.kind, QIcon(), 0);
     EXPECT_EQ(GetWindowKind(&window), c.kind);
-    DesignDocument document;
     auto* panel = new DocumentPanelView(QStringLiteral("Sheets"), &document, nullptr);
     AddDocumentPanel(&window, panel, Qt::RightDockWidgetArea);
     EXPECT_EQ(panel->parent(), &window);
