@@ -56,7 +56,6 @@ cInspectorGroupItemsEditor::cInspectorGroupItemsEditor(cAnyPropertiesInspector* 
   auto* header = new ContextMenuHeaderView(Qt::Horizontal, view);
   view->setHeader(header);
   view->setRootIsDecorated(false);
-  view->setSortingEnabled(true);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setAlternatingRowColors(true);
 
