@@ -63,6 +63,14 @@ const uint8_t* ReversedBits()
   return table.data();
 }
 
+// Lanes picked from two vectors by constant indices. Clang and GCC from 12 on share
+// __builtin_shufflevector; older GCC has only its own __builtin_shuffle.
+#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
+#define KELVO_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define KELVO_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, decltype(a){__VA_ARGS__})
+#endif
+
 // Four pixels of a picture at once.
 typedef uint32_t cPixels __attribute__((vector_size(16)));
 
@@ -129,11 +137,9 @@ private:
   cPixels Four(cPixels pixels) const
   {
     const cBytes bytes = cBytes(pixels), zero{};
-    const cBytes low = Two(__builtin_shuffle(bytes, zero, cBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
-    const cBytes high =
-      Two(__builtin_shuffle(bytes, zero, cBytes{8, 16, 9, 17, 10, 18, 11, 19, 12, 20, 13, 21, 14, 22, 15, 23}));
-    const cBytes narrowed =
-      __builtin_shuffle(low, high, cBytes{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    const cBytes low = Two(KELVO_SHUFFLE(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    const cBytes high = Two(KELVO_SHUFFLE(bytes, zero, 8, 16, 9, 17, 10, 18, 11, 19, 12, 20, 13, 21, 14, 22, 15, 23));
+    const cBytes narrowed = KELVO_SHUFFLE(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     return cPixels(narrowed) | 0xFF000000u;
   }
 
