@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvo needs to build, run and test; does nothing when
-# every one of them is present already. With --fuzz also clang and libFuzzer, for a
-# build configured with -DKELVO_FUZZ=ON (tests/fuzz/README.md).
+# every one of them is present already. With --clang also clang (scripts/clang-check.sh),
+# with --fuzz clang and libFuzzer, for a build configured with -DKELVO_FUZZ=ON
+# (tests/fuzz/README.md).
 set -euo pipefail
 
 packages=(
@@ -27,12 +28,18 @@ packages+=(qt5-image-formats-plugins file)
 # The MCAD installer runs only after gpgv has checked its detached signature; the tests
 # sign their fake installer with a throwaway key made by gpg.
 packages+=(gpgv gnupg)
+# A web view test makes a German locale of its own with localedef, from the locale
+# sources and character maps of Debian's locales package.
+packages+=(locales)
 # The credential store's tests run on a private session bus of their own.
 packages+=(dbus-daemon)
 # The simulation plot page's script libraries and web font come from npm at build time.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
-if [[ "${1:-}" == "--fuzz" ]]; then
+# --clang: clang for the syntax check of scripts/clang-check.sh; --fuzz: also libFuzzer.
+if [[ "${1:-}" == "--clang" ]]; then
+  packages+=(clang)
+elif [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)
 fi
 

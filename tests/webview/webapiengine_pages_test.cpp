@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QNetworkCookie>
@@ -178,18 +179,25 @@ TEST(WebEnginePages, APageFindsTheChannelOnlyWithObjects)
 
 TEST(WebEnginePages, AViewLeavesTheNumericLocaleOfTheCRuntimeAtC)
 {
-  // A German locale of this test's own, with its decimal comma, made from the system's
-  // locale sources.
-  if (QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty())
-    GTEST_SKIP() << "no localedef to make a German locale with";
+  // A German locale of this test's own, with its decimal comma, made in a private folder
+  // from the system's locale sources and character maps (Debian's "locales" package,
+  // which scripts/install-deps.sh installs). Without them the test cannot show anything,
+  // so it fails and says why rather than passing unseen.
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty())
+    << "no localedef to make a German locale with";
+  ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")) &&
+              QFileInfo::exists(QStringLiteral("/usr/share/i18n/charmaps/UTF-8.gz")))
+    << "the locale sources and character maps are missing: install Debian's \"locales\" package";
   QTemporaryDir locales;
   QProcess localedef;
   localedef.start(QStringLiteral("localedef"),
                   {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
                    locales.filePath(QStringLiteral("de_DE.UTF-8"))});
   ASSERT_TRUE(localedef.waitForFinished(60000));
+  const std::string report = localedef.readAllStandardError().toStdString();
+  ASSERT_EQ(localedef.exitCode(), 0) << "localedef could not make the German locale: " << report;
   cScopedEnvironment path("LOCPATH", locales.path());
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << localedef.readAllStandardError().toStdString();
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << report;
   char text[16];
   std::snprintf(text, sizeof text, "%.1f", 2.5);
   ASSERT_STREQ(text, "2,5") << "the locale has its comma";
