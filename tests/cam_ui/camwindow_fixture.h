@@ -10,6 +10,7 @@
 #include "cam_ui/parser/symbolreplacer.h"
 #include "cam_ui/ui_camexportwidget.h"
 #include "file_contents.h"
+#include "json_object.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,13 +48,7 @@ tCalls<Args...> Spy(CAMExportWidget* window, void (CAMExportWidget::*signal)(Arg
   return calls;
 }
 
-inline QJsonObject Json(const char* text)
-{
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << text << " " << qPrintable(error.errorString());
-  return document.object();
-}
+using CamTestJson::Json;
 
 // What the user's typing does: each character a key press, so the field's validator
 // refuses what cannot lead to a match and only accepted keys emit textEdited.

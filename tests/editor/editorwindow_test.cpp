@@ -3,6 +3,7 @@
 #include "Document/Observer.h"
 #include "editor/editorwindow.h"
 #include "message_answers.h"
+#include "new_board.h"
 #include "scoped_setting.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
@@ -14,11 +15,7 @@
 
 namespace EditorWindowTest {
 
-ManagedRef NewBoard()
-{
-  cDocumentManager& manager = cDocumentManager::Instance();
-  return manager.CreateNewDocument(manager.FindTypeById("board"));
-}
+using EditorTestDocuments::NewBoard;
 
 } // namespace EditorWindowTest
 

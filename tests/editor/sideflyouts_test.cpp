@@ -8,6 +8,7 @@
 #include "editor/editorwindow.h"
 #include "editor/editorwindowcore.h"
 #include "message_answers.h"
+#include "new_board.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "scoped_setting.h"
@@ -35,11 +36,7 @@
 
 namespace SideFlyOutTest {
 
-ManagedRef NewBoard()
-{
-  cDocumentManager& manager = cDocumentManager::Instance();
-  return manager.CreateNewDocument(manager.FindTypeById("board"));
-}
+using EditorTestDocuments::NewBoard;
 
 // A shown board editor with a new board, its state machine running.
 struct tBoardEditor {

@@ -46,7 +46,7 @@ namespace ElementTest {
 
 using namespace BoardFileTest;
 
-constexpr int32_t kMm = 320000;
+constexpr int32_t kElementMm = 320000;
 
 // A library with one package: two SMDs, a wire from the first, and placeholders.
 const char* const kLibrary =
@@ -189,20 +189,20 @@ TEST_F(tLoadedElementBoard, FourQuarterTurnsLeaveTheContactsWhereTheLibraryPutsT
       }
     return tPoint(-1, -1);
   };
-  EXPECT_EQ(contactAt("2"), tPoint(12 * kMm, 0));
+  EXPECT_EQ(contactAt("2"), tPoint(12 * kElementMm, 0));
   cTransformation quarter;
-  quarter.Init(cRotation(cRotation::QuarterTurn), 10 * kMm, 0, 10 * kMm, 0);
-  const tPoint expected[] = {{10 * kMm, 2 * kMm}, {8 * kMm, 0}, {10 * kMm, -2 * kMm}, {12 * kMm, 0}};
+  quarter.Init(cRotation(cRotation::QuarterTurn), 10 * kElementMm, 0, 10 * kElementMm, 0);
+  const tPoint expected[] = {{10 * kElementMm, 2 * kElementMm}, {8 * kElementMm, 0}, {10 * kElementMm, -2 * kElementMm}, {12 * kElementMm, 0}};
   for (const tPoint& point : expected) {
     Step([&] { element->TransformWithUndo(quarter); });
     EXPECT_EQ(contactAt("2"), point);
   }
   EXPECT_EQ(element->GetRotation().word, 0);
   Log().Undo(false);
-  EXPECT_EQ(contactAt("2"), tPoint(10 * kMm, -2 * kMm)) << "undo turns the placed package back";
+  EXPECT_EQ(contactAt("2"), tPoint(10 * kElementMm, -2 * kElementMm)) << "undo turns the placed package back";
 
   cTransformation mirror;
-  mirror.Init(cRotation(cRotation::MirrorBit), 10 * kMm, 0, 10 * kMm, 0);
+  mirror.Init(cRotation(cRotation::MirrorBit), 10 * kElementMm, 0, 10 * kElementMm, 0);
   Step([&] { element->TransformWithUndo(mirror); });
   EXPECT_EQ(element->GetDisplayLayer(), 24);
   EXPECT_TRUE(element->IsOnLayer(16));
@@ -244,7 +244,7 @@ TEST_F(tLoadedElementBoard, AttributesSetWithAndWithoutPlaceholders)
   ASSERT_EQ(partno.size(), 1u);
   int32_t x, y;
   partno[0]->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0));
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kElementMm, 0));
   EXPECT_EQ(partno[0]->GetSize(), 568960);
   EXPECT_EQ(partno[0]->GetRatio(), 8);
   EXPECT_EQ(partno[0]->GetFont(), 1);
@@ -292,11 +292,11 @@ TEST_F(tLoadedElementBoard, RepositioningBuildsTheAttributesAtThePlaceholders)
       attribute->GetCenter(x, y);
     return tPoint(x, y);
   };
-  EXPECT_EQ(at("NAME"), tPoint(0, 1 * kMm)) << "at the placeholder >NAME";
-  EXPECT_EQ(at("VALUE"), tPoint(0, -1 * kMm));
-  EXPECT_EQ(at("TOL"), tPoint(3 * kMm, 4 * kMm));
+  EXPECT_EQ(at("NAME"), tPoint(0, 1 * kElementMm)) << "at the placeholder >NAME";
+  EXPECT_EQ(at("VALUE"), tPoint(0, -1 * kElementMm));
+  EXPECT_EQ(at("TOL"), tPoint(3 * kElementMm, 4 * kElementMm));
   EXPECT_EQ(element->FindAttribute(QStringLiteral("TOL"), false)->GetOwnValue(), QStringLiteral("5%"));
-  EXPECT_EQ(at("PARTNO"), tPoint(9 * kMm, 9 * kMm)) << "no placeholder: unchanged";
+  EXPECT_EQ(at("PARTNO"), tPoint(9 * kElementMm, 9 * kElementMm)) << "no placeholder: unchanged";
   EXPECT_TRUE(AttributesNamed(element, QStringLiteral("REV")).empty()) << "no element or board value";
 }
 
@@ -322,16 +322,16 @@ TEST_F(tLoadedElementBoard, ContactReferencesFollowTheElement)
 
   oSignal* b = loaded.Board()->FindSignal(QStringLiteral("B"));
   std::vector<oAny*> found;
-  b->GetConnectivityGraph().CollectObjectsAt(2 * kMm, 0, 1, found);
+  b->GetConnectivityGraph().CollectObjectsAt(2 * kElementMm, 0, 1, found);
   EXPECT_EQ(found.size(), 1u);
-  cTransformation move(cRotation(), 5 * kMm, 0);
+  cTransformation move(cRotation(), 5 * kElementMm, 0);
   Step([&] { element->TransformWithUndo(move); });
   found.clear();
-  b->GetConnectivityGraph().CollectObjectsAt(7 * kMm, 0, 1, found);
+  b->GetConnectivityGraph().CollectObjectsAt(7 * kElementMm, 0, 1, found);
   EXPECT_EQ(found.size(), 1u) << "the graph knows the moved contact";
   std::vector<oAny*> located;
   cLayerSet place{21, cLayerSet::BSEND};
-  Drawing().FindObjectsAtPoint(5 * kMm + kMm / 2, -3 * kMm, place, located);
+  Drawing().FindObjectsAtPoint(5 * kElementMm + kElementMm / 2, -3 * kElementMm, place, located);
   EXPECT_TRUE(std::any_of(located.begin(), located.end(), [](oAny* object) { return object->ToWire(); }))
       << "the placed package's wire is in the layer index";
 }
@@ -396,18 +396,18 @@ TEST_F(tLoadedElementBoard, SetContactMovesTheBackLinkAndTheGraphWithUndo)
   Step([&] { reference->SetContact(one, QStringLiteral("t")); });
   EXPECT_EQ(one->GetContactRef(), reference);
   EXPECT_EQ(two->GetContactRef(), nullptr) << "the old contact lets go";
-  EXPECT_EQ(graphAt(-1 * kMm), std::vector<oAny*>{one});
-  EXPECT_TRUE(graphAt(2 * kMm).empty());
-  EXPECT_TRUE(reference->ConnectsAt(-1 * kMm, 0, 1));
-  EXPECT_TRUE(reference->ConnectsAt(-1 * kMm, 0, 19));
-  EXPECT_FALSE(reference->ConnectsAt(-1 * kMm, 0, 16));
+  EXPECT_EQ(graphAt(-1 * kElementMm), std::vector<oAny*>{one});
+  EXPECT_TRUE(graphAt(2 * kElementMm).empty());
+  EXPECT_TRUE(reference->ConnectsAt(-1 * kElementMm, 0, 1));
+  EXPECT_TRUE(reference->ConnectsAt(-1 * kElementMm, 0, 19));
+  EXPECT_FALSE(reference->ConnectsAt(-1 * kElementMm, 0, 16));
 
   Log().Undo(false);
   EXPECT_EQ(reference->GetContact(), two);
   EXPECT_EQ(two->GetContactRef(), reference);
   EXPECT_EQ(one->GetContactRef(), nullptr);
-  EXPECT_EQ(graphAt(2 * kMm), std::vector<oAny*>{two});
-  EXPECT_TRUE(graphAt(-1 * kMm).empty());
+  EXPECT_EQ(graphAt(2 * kElementMm), std::vector<oAny*>{two});
+  EXPECT_TRUE(graphAt(-1 * kElementMm).empty());
   Log().Redo(false);
   EXPECT_EQ(one->GetContactRef(), reference);
   EXPECT_EQ(reference->GetRouteTag(), QStringLiteral("t"));
@@ -465,9 +465,9 @@ TEST_F(tLoadedElementBoard, AnAreaTakesTheElementByItsOrigin)
 {
   Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"10\"/>\n")));
   const uint8_t* flags = Drawing().GetSettings().GetLayerInfo().flags;
-  EXPECT_EQ(element->SelectInPolygon(0, 5 * kMm, 0, 5 * kMm, nullptr, flags, false), 0u) << "the origin is outside";
+  EXPECT_EQ(element->SelectInPolygon(0, 5 * kElementMm, 0, 5 * kElementMm, nullptr, flags, false), 0u) << "the origin is outside";
   EXPECT_EQ(element->GetFlags() & ofSelected, 0u);
-  EXPECT_EQ(element->SelectInPolygon(9 * kMm, 11 * kMm, 9 * kMm, 11 * kMm, nullptr, flags, false),
+  EXPECT_EQ(element->SelectInPolygon(9 * kElementMm, 11 * kElementMm, 9 * kElementMm, 11 * kElementMm, nullptr, flags, false),
             uint32_t(ofContainsSelected));
   EXPECT_EQ(element->GetFlags() & ofSelected, uint32_t(ofSelected));
   EXPECT_EQ(element->SelectInPolygon(0, 1, 0, 1, nullptr, flags, true), 0u);
@@ -476,9 +476,9 @@ TEST_F(tLoadedElementBoard, AnAreaTakesTheElementByItsOrigin)
   uint8_t outFlag = 0;
   element->SetFlags(ofMarked);
   Step([&] { element->SetLocked(true); });
-  EXPECT_FALSE(element->MarkAtPoint(10 * kMm, 10 * kMm, cLayerSet(), false, 0, outFlag)) << "locked";
+  EXPECT_FALSE(element->MarkAtPoint(10 * kElementMm, 10 * kElementMm, cLayerSet(), false, 0, outFlag)) << "locked";
   cLockOverride override;
-  EXPECT_TRUE(element->MarkAtPoint(10 * kMm, 10 * kMm, cLayerSet(), false, 0, outFlag));
+  EXPECT_TRUE(element->MarkAtPoint(10 * kElementMm, 10 * kElementMm, cLayerSet(), false, 0, outFlag));
   EXPECT_TRUE(element->HasFlags(ofMarkedInside));
 }
 
@@ -550,8 +550,8 @@ TEST_F(tLoadedElementBoard, TheScreenCrossIsATenthOfTheBoxAndTheVisitorsAThird)
   Load(BoxBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n")));
   ASSERT_TRUE(element);
   const cBox box = element->GetBoundingBox();
-  ASSERT_EQ(box.right - box.left, 6 * kMm);
-  ASSERT_EQ(box.top - box.bottom, 4 * kMm);
+  ASSERT_EQ(box.right - box.left, 6 * kElementMm);
+  ASSERT_EQ(box.top - box.bottom, 4 * kElementMm);
 
   TestObjects::tRecordingDevice screen;
   element->Draw(screen, &Drawing().GetSettings(), IdentityTransformation);
@@ -661,7 +661,7 @@ TEST_F(tLoadedElementBoard, TheBoardDrawsAnUnpopulatedElementTheSameOnBothPaths)
       TestObjects::tRecordingDevice device;
       device.mode = c.mode;
       device.drawEverything = everything;
-      device.visibleBox = cBox(-10 * kMm, -10 * kMm, 10 * kMm, 10 * kMm);
+      device.visibleBox = cBox(-10 * kElementMm, -10 * kElementMm, 10 * kElementMm, 10 * kElementMm);
       loaded.Board()->Draw(device, &Drawing().GetSettings(), IdentityTransformation);
       QStringList calls;
       for (const TestObjects::tDrawCall& call : device.calls)
@@ -721,22 +721,22 @@ TEST_F(tLoadedElementBoard, ContactReferencesAreMarkedThroughTheirElement)
   oContactRef* reference = loaded.Board()->FindSignal(QStringLiteral("B"))->GetChildren().First()->ToContactRef();
   ASSERT_TRUE(reference);
   oContact* contact = reference->GetContact();
-  EXPECT_EQ(reference->GetBoundingBox(), cBox(2 * kMm, 0, 2 * kMm, 0));
+  EXPECT_EQ(reference->GetBoundingBox(), cBox(2 * kElementMm, 0, 2 * kElementMm, 0));
 
   const struct {
     bool elementMarked;
     int32_t x1, x2;
     uint32_t answer;
   } cases[] = {
-      {true, kMm, 3 * kMm, ofContainsSelected},
-      {false, kMm, 3 * kMm, 0},
-      {true, 3 * kMm, 4 * kMm, 0},
+      {true, kElementMm, 3 * kElementMm, ofContainsSelected},
+      {false, kElementMm, 3 * kElementMm, 0},
+      {true, 3 * kElementMm, 4 * kElementMm, 0},
   };
   for (const auto& c : cases) {
     element->ClearFlags(ofSelected);
     if (c.elementMarked)
       element->SetFlags(ofSelected);
-    EXPECT_EQ(reference->SelectInPolygon(c.x1, c.x2, -kMm, kMm, nullptr, nullptr, false), c.answer);
+    EXPECT_EQ(reference->SelectInPolygon(c.x1, c.x2, -kElementMm, kElementMm, nullptr, nullptr, false), c.answer);
     EXPECT_EQ(reference->HasFlags(ofSelected), c.answer != 0);
     EXPECT_EQ(contact->HasFlags(ofSelected), c.answer != 0) << "the contact carries the marks too";
   }
@@ -759,7 +759,7 @@ TEST_F(tLoadedElementBoard, ContactReferencesAreMarkedThroughTheirElement)
   ASSERT_TRUE(twin.Board());
   const oAny* twinReference = twin.Board()->FindSignal(QStringLiteral("B"))->GetChildren().First();
   EXPECT_TRUE(reference->Equals(twinReference));
-  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), kMm, 0)); });
+  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), kElementMm, 0)); });
   EXPECT_FALSE(reference->Equals(twinReference)) << "the elements differ now";
 }
 
@@ -859,7 +859,7 @@ TEST_F(tLoadedElementBoard, ElementsAreFiledUnderTheFieldsOfTheBoardFrame)
   EXPECT_EQ(settings.frameCells[4].size(), 4) << "all elements at once";
 
   // A change of the board empties the table; the next question fills it again.
-  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), 50 * kMm, -50 * kMm)); });
+  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), 50 * kElementMm, -50 * kElementMm)); });
   EXPECT_FALSE(settings.frameCellsValid[2]);
   EXPECT_EQ(CellOf(element), "3D") << "at (60, 20)";
   Log().Undo(false);
@@ -939,7 +939,7 @@ TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
   // (15, 2) and takes the wire's end with it.
   PrimitiveAttributeValues record;
   record.rotation = cRotation::QuarterTurn;
-  record.SetPoint(1, cPropertyPoint{10 * kMm, 0, 5 * kMm, 0});
+  record.SetPoint(1, cPropertyPoint{10 * kElementMm, 0, 5 * kElementMm, 0});
   record.Mark(pkRotation);
   record.Mark(pkPosition);
   const int before = Log().GetStepCount();
@@ -948,20 +948,20 @@ TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
   EXPECT_EQ(element->GetRotation().word, cRotation::QuarterTurn);
   int32_t x, y;
   element->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 0));
-  EXPECT_EQ(ContactAt(element, "2"), tPoint(15 * kMm, 2 * kMm));
-  EXPECT_EQ(wire->GetEndPoint(false), tPoint(15 * kMm, 2 * kMm)) << "the copper follows the contact";
-  EXPECT_EQ(wire->GetEndPoint(true), tPoint(20 * kMm, 0));
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kElementMm, 0));
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(15 * kElementMm, 2 * kElementMm));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(15 * kElementMm, 2 * kElementMm)) << "the copper follows the contact";
+  EXPECT_EQ(wire->GetEndPoint(true), tPoint(20 * kElementMm, 0));
   EXPECT_EQ(Log().GetStepCount(), before + 1) << "one undo step";
   Log().Undo(false);
   EXPECT_EQ(element->GetRotation().word, 0);
-  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kMm, 0));
-  EXPECT_EQ(wire->GetEndPoint(false), tPoint(12 * kMm, 0));
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kElementMm, 0));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(12 * kElementMm, 0));
 
   // A locked element: the plain placement leaves it alone, the paint roller turns it.
   Step([&] { element->SetLocked(true); });
   cRotation requested(cRotation::HalfTurn);
-  Step([&] { element->PlaceTransformed(requested, 10 * kMm, 0, 0, 0, true, nullptr); });
+  Step([&] { element->PlaceTransformed(requested, 10 * kElementMm, 0, 0, 0, true, nullptr); });
   EXPECT_EQ(element->GetRotation().word, 0) << "no lock override: the group skips it";
   PrimitiveAttributeValues turn;
   turn.rotation = cRotation::HalfTurn;
@@ -969,9 +969,9 @@ TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
   Step([&] { EXPECT_TRUE(element->ApplyPaintRoller(turn)); });
   EXPECT_EQ(element->GetRotation().word, cRotation::HalfTurn);
   element->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0)) << "without a position it turns about its origin";
-  EXPECT_EQ(ContactAt(element, "2"), tPoint(8 * kMm, 0));
-  EXPECT_EQ(wire->GetEndPoint(false), tPoint(8 * kMm, 0));
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kElementMm, 0)) << "without a position it turns about its origin";
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(8 * kElementMm, 0));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(8 * kElementMm, 0));
   EXPECT_TRUE(element->IsLocked());
   EXPECT_EQ(LockOverrideCount, 0);
   EXPECT_FALSE(element->CanChangeProperty(pkRotation));
@@ -1052,8 +1052,8 @@ TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
     EXPECT_TRUE(full.Has(kind)) << kind;
   }
   EXPECT_EQ(brief.GetInfoText(pkPackageVersion), QStringLiteral("4"));
-  EXPECT_EQ(brief.x1, 5 * kMm);
-  EXPECT_EQ(brief.y1, 6 * kMm);
+  EXPECT_EQ(brief.x1, 5 * kElementMm);
+  EXPECT_EQ(brief.y1, 6 * kElementMm);
   EXPECT_EQ(brief.name, QStringLiteral("R1"));
   EXPECT_EQ(brief.value, QStringLiteral("1k"));
   EXPECT_EQ(brief.rotation, cRotation::QuarterTurn);
@@ -1465,9 +1465,9 @@ TEST_F(tLoadedElementBoard, TheExtentIsThatOfThePlacedPackage)
                                "smashed=\"yes\"/>\n")));
   ASSERT_TRUE(element);
   oAny* const current = Drawing().GetSettings().currentObject;
-  EXPECT_EQ(element->GetExtent(), cBox(7 * kMm, 8 * kMm, 13 * kMm, 12 * kMm));
+  EXPECT_EQ(element->GetExtent(), cBox(7 * kElementMm, 8 * kElementMm, 13 * kElementMm, 12 * kElementMm));
   EXPECT_EQ(loaded.Board()->FindElement(QStringLiteral("R2"))->GetExtent(),
-            cBox(28 * kMm, 7 * kMm, 32 * kMm, 13 * kMm));
+            cBox(28 * kElementMm, 7 * kElementMm, 32 * kElementMm, 13 * kElementMm));
   EXPECT_EQ(Drawing().GetSettings().currentObject, current) << "the current object comes back";
   EXPECT_TRUE(oElement().GetExtent().IsEmpty()) << "no package, no extent";
 }
@@ -1479,23 +1479,23 @@ TEST_F(tLoadedElementBoard, ALockedElementsCopyGoesWhereItIsPut)
       "<attribute name=\"NAME\" x=\"10\" y=\"1\" size=\"1\" layer=\"25\"/>\n</element>\n")));
   ASSERT_TRUE(element);
   ASSERT_TRUE(element->IsLocked());
-  const cTransformation move(cRotation(), 5 * kMm, 0);
+  const cTransformation move(cRotation(), 5 * kElementMm, 0);
   std::unique_ptr<oAny> copy(element->CopyTo(move));
   oElement* placed = copy->ToElement();
   ASSERT_TRUE(placed);
   int32_t x, y;
   placed->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 0));
-  EXPECT_EQ(ContactAt(placed, "2"), tPoint(17 * kMm, 0)) << "with its own placed package";
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kElementMm, 0));
+  EXPECT_EQ(ContactAt(placed, "2"), tPoint(17 * kElementMm, 0)) << "with its own placed package";
   EXPECT_NE(placed->GetPlacedPackage(), element->GetPlacedPackage());
   const oAttribute* name = placed->FindAttribute(QStringLiteral("NAME"), false);
   ASSERT_TRUE(name);
   name->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 1 * kMm)) << "the attribute went along";
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kElementMm, 1 * kElementMm)) << "the attribute went along";
   EXPECT_TRUE(placed->IsLocked());
   element->GetCenter(x, y);
-  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0)) << "the source stays";
-  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kMm, 0));
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kElementMm, 0)) << "the source stays";
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kElementMm, 0));
   EXPECT_EQ(LockOverrideCount, 0);
 }
 
@@ -1537,12 +1537,12 @@ TEST_F(tLoadedElementBoard, ACommandsElementTakesItsPlacementAndOverrides)
   oPackage* package = library->FindPackage(QStringLiteral("P"));
   ASSERT_TRUE(package);
   oElement created;
-  created.Set(10 * kMm, 0, cRotation(cRotation::QuarterTurn), QStringLiteral("R9"), QStringLiteral("1k"), package,
+  created.Set(10 * kElementMm, 0, cRotation(cRotation::QuarterTurn), QStringLiteral("R9"), QStringLiteral("1k"), package,
               nullptr, QStringLiteral("urn:adsk.eagle:package:7/2"), QStringLiteral("urn:adsk.eagle:footprint:7/1"));
   EXPECT_EQ(created.GetName(), QStringLiteral("R9"));
   EXPECT_EQ(created.GetValue(), QStringLiteral("1k"));
   EXPECT_EQ(created.GetOverridePackage3dUrn(), QStringLiteral("urn:adsk.eagle:package:7/2"));
   EXPECT_EQ(created.GetOverridePackageUrn(), QStringLiteral("urn:adsk.eagle:footprint:7/1"));
   EXPECT_TRUE(created.UsesCustom3dPackage()) << "an override without a 3D package of its asset";
-  EXPECT_EQ(ContactAt(&created, "2"), tPoint(10 * kMm, 2 * kMm)) << "the placed package is built in place";
+  EXPECT_EQ(ContactAt(&created, "2"), tPoint(10 * kElementMm, 2 * kElementMm)) << "the placed package is built in place";
 }

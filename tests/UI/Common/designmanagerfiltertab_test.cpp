@@ -127,7 +127,7 @@ public:
 
 class tBoardTab : public tTabWindow {
 public:
-  tBoardTab() : tTabWindow(QStringLiteral("filter.brd"), BoardText()) {}
+  tBoardTab() : tTabWindow(QStringLiteral("filter.brd"), ManagerBoardText()) {}
 };
 
 const QString ThreeResults =

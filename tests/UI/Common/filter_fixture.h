@@ -88,7 +88,7 @@ inline QByteArray GroupsSchematicText()
   return ReadFileBytes(GroupsSchematicPath());
 }
 
-inline QByteArray BoardText()
+inline QByteArray ManagerBoardText()
 {
   return ManagerBoard::Text().toUtf8();
 }

@@ -222,7 +222,7 @@ TEST(NavigatorDeletion, AnObjectWhoseOwnerWentIsSkippedAndEachKindHasItsRule)
 
 TEST(NavigatorDeletion, ALockedObjectStopsTheRestWithItsMessage)
 {
-  QByteArray text = FilterFixture::BoardText();
+  QByteArray text = FilterFixture::ManagerBoardText();
   text.replace("value=\"22k\" x=\"20\" y=\"10\"/>", "value=\"22k\" x=\"20\" y=\"10\" locked=\"yes\"/>");
   tWindow window(QStringLiteral("locked.brd"), text);
   const QString before = window.Xml();

@@ -112,7 +112,7 @@ TEST(SchDesignManager, BoardAndSchematicWindowsGetTheirManagersALibraryWindowNon
     const char* manager;
   };
   const tCase cases[] = {
-      {"manager.brd", FilterFixture::BoardText(), "BrdDesignManager"},
+      {"manager.brd", FilterFixture::ManagerBoardText(), "BrdDesignManager"},
       {"manager.sch", FilterFixture::PartsSchematicText(), "SchDesignManager"},
       {"contents.lbr", LibraryText(), nullptr},
   };

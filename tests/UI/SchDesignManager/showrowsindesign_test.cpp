@@ -245,7 +245,7 @@ TEST(ShowRowsInDesign, ASelectableGroupWithoutSheetGroupIsSelectedWholeButNotZoo
 
 TEST(ShowRowsInDesign, OnABoardEveryRowIsZoomedToAndSelected)
 {
-  tWindow w(QStringLiteral("rows.brd"), BoardText());
+  tWindow w(QStringLiteral("rows.brd"), ManagerBoardText());
   ASSERT_TRUE(w.drawing());
   oAny* board = w.drawing()->GetRootObject();
   std::vector<oAny*> objects = FindAll(board, [](oAny* o) { return o->ToVia() || o->ToText(); });

@@ -7,6 +7,7 @@
 #include "output/camjob.h"
 
 #include "../../model/board_file.h"
+#include "../json_object.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -33,13 +34,7 @@ inline BoardFileTest::tLoadedBoard SetupBoard(const QString& setup)
   return loaded;
 }
 
-inline QJsonObject Json(const char* text)
-{
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << text << " " << qPrintable(error.errorString());
-  return document.object();
-}
+using CamTestJson::Json;
 
 // The files the exporter will write, once it has taken the names its builder gave.
 inline QStringList OutputFiles(CamExporter::ICamExporter& exporter)
