@@ -46,6 +46,28 @@ std::string DifferingLines(const QString& actual, const QString& expected)
   return report;
 }
 
+// An ordinary user can pass neither through the test run's private temporary folder nor,
+// perhaps, into the build folder (a checkout in an administrator's home folder): where a
+// test runs the program without privileges, its folders lie below the system's own
+// temporary folder, and so does a copy of the program's folder.
+QString RunFolderTemplate()
+{
+  return (geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath()) + QStringLiteral("/kelvo-headless-XXXXXX");
+}
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+  if (!QDir().mkpath(to))
+    return false;
+  const QDir source(from);
+  for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QString target = to + QLatin1Char('/') + entry.fileName();
+    if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+      return false;
+  }
+  return true;
+}
+
 class EditHeadless : public ::testing::Test
 {
 protected:
@@ -68,21 +90,35 @@ protected:
     const QStringList arguments = {QStringLiteral("-C"), command, file};
     cProcessResult run;
     if (withoutPrivileges && geteuid() == 0) {
-      for (const QString& folder : {home.path(), work.path()})
+      cProcessOptions unprivileged = options;
+      // The run's home folders are made here, open to the ordinary user: the program
+      // keeps its settings and library lists there.
+      QStringList folders = {home.path(), work.path()};
+      for (const char* sub : {"config", "data", "cache", "tmp"})
+        folders << home.filePath(QString::fromLatin1(sub));
+      for (const QString& folder : folders) {
+        QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+      }
+      // The test run's own runtime folder is closed to the ordinary user.
+      unprivileged.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+      const QString program = work.filePath(QStringLiteral("program"));
+      EXPECT_TRUE(CopyFolder(QFileInfo(KelvoBinary()).absolutePath(), program));
+      unprivileged.environment.insert(QStringLiteral("LD_LIBRARY_PATH"), program);
       run = RunProcess(QStringLiteral("setpriv"),
                        QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                   QStringLiteral("--clear-groups"), KelvoBinary()} +
+                                   QStringLiteral("--clear-groups"),
+                                   program + QLatin1Char('/') + QFileInfo(KelvoBinary()).fileName()} +
                          arguments,
-                       options);
+                       unprivileged);
     } else {
       run = RunKelvo(arguments, options);
     }
     return commands_test::ExpectRunEnded(run);
   }
 
-  QTemporaryDir work;
-  QTemporaryDir home;
+  QTemporaryDir work{RunFolderTemplate()};
+  QTemporaryDir home{RunFolderTemplate()};
 };
 
 } // namespace WriteProcessTest
@@ -169,9 +205,11 @@ TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
   QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
   const cProcessResult run = Run(QStringLiteral("WRITE '%1'; QUIT").arg(copy), copy, true);
   QFile::setPermissions(folder, QFileDevice::Permissions(0x7700));
-  EXPECT_TRUE(run.standardError.contains("Can't ")) << run.standardError.constData();
-  EXPECT_TRUE(run.standardError.contains(QDir::toNativeSeparators(copy).left(copy.size() - 3).toUtf8()))
+  // The file was read and only its save failed.
+  EXPECT_TRUE(run.standardError.contains("Can't write '" + QDir::toNativeSeparators(copy).toUtf8() + "'"))
     << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("Can't open")) << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("Can't load")) << run.standardError.constData();
   EXPECT_EQ(ReadFileBytes(copy), original);
   // A failed command does not end the run; QUIT does, with the loop's own code.
   EXPECT_EQ(run.exitCode, 0);
