@@ -159,7 +159,7 @@ void cFlyOutsInterface::SetSilkscreenColor(QColor value)
 
 void cFlyOutsInterface::SetSoldermaskColor(QColor value)
 {
-  StoreColor(value, &cMfgPreviewColors::GetSoldermaskColor, &cMfgPreviewColors::SetSoldermaskColor);
+  StoreColor(value, &cMfgPreviewColors::GetSoldermaskColor, &cMfgPreviewColors::SetSolderMaskColor);
 }
 
 void cFlyOutsInterface::SetCopperColor(QColor value)

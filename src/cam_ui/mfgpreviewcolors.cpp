@@ -8,7 +8,7 @@ void cMfgPreviewColors::SetColor(const QString& keyword, const QColor& colour)
 {
   const QString key = keyword.toUpper();
   if (key == QLatin1String("SOLDERMASKCOLOR"))
-    SetSoldermaskColor(colour);
+    SetSolderMaskColor(colour);
   else if (key == QLatin1String("SILKSCREENCOLOR"))
     SetSilkscreenColor(colour);
   else if (key == QLatin1String("BACKGROUNDCOLOR"))

@@ -29,7 +29,7 @@ public:
   QColor GetSubstrateColor() const { return m_substrate; }
 
   // An invalid colour is stored as it is.
-  void SetSoldermaskColor(const QColor& colour) { m_soldermask = colour; }
+  void SetSolderMaskColor(const QColor& colour) { m_soldermask = colour; }
   void SetSilkscreenColor(const QColor& colour) { m_silkscreen = colour; }
   void SetBackgroundColor(const QColor& colour) { m_background = colour; }
   void SetCopperColor(const QColor& colour) { m_copper = colour; }

@@ -38,7 +38,7 @@ TEST(MfgPreviewColors, EachSetterChangesOnlyItsPosition)
     Setter set;
     int position;
   } cases[] = {
-    {"solder mask", &cMfgPreviewColors::SetSoldermaskColor, 0},
+    {"solder mask", &cMfgPreviewColors::SetSolderMaskColor, 0},
     {"silkscreen", &cMfgPreviewColors::SetSilkscreenColor, 1},
     {"background", &cMfgPreviewColors::SetBackgroundColor, 2},
     {"copper", &cMfgPreviewColors::SetCopperColor, 3},
@@ -211,7 +211,7 @@ TEST(MfgPreviewColors, ChangedColoursSurviveWritingAndReading)
   cMfgPreviewColors* colours = drawing.GetBoard()->GetPreviewColors();
   const Colours changed{QColor(1, 2, 3, 4), QColor(250, 0, 0), QColor(0, 0, 0, 0), QColor(9, 8, 7, 128),
                         QColor(0x12, 0x34, 0x56, 0x78)};
-  colours->SetSoldermaskColor(changed[0]);
+  colours->SetSolderMaskColor(changed[0]);
   colours->SetSilkscreenColor(changed[1]);
   colours->SetBackgroundColor(changed[2]);
   colours->SetCopperColor(changed[3]);

@@ -336,7 +336,7 @@ TEST(MfgPreviewRenderer, SixDigitColoursAreTransparentAndOpaqueOnesIgnoreAlpha)
   cMfgPreviewColors& c = *loaded.Board()->GetPreviewColors();
   // A mask read as 0x008000 lets everything show; copper and silkscreen are painted
   // opaque whatever their alpha.
-  c.SetSoldermaskColor(QColor::fromRgba(0x00008000));
+  c.SetSolderMaskColor(QColor::fromRgba(0x00008000));
   c.SetCopperColor(QColor(255, 0, 0, 10));
   c.SetSilkscreenColor(QColor(0, 0, 255, 0));
   const QImage top = Render(loaded.drawing.get(), Top, false);
