@@ -27,6 +27,7 @@
 #include <QValidator>
 #include <functional>
 #include <map>
+#include <utility>
 
 class cGridSnap;
 class cTextBrowser;
@@ -155,6 +156,11 @@ public:
   virtual bool IsReadOnly() const;
   virtual void SetBeforeEditHook(std::function<void()> hook);
   virtual void SetAfterEditHook(std::function<void()> hook);
+  // The property inspector's pair: its owner's updates are held off before an edit
+  // and taken up again after it. They are the before-edit and after-edit hooks, so a
+  // control that handles those itself also gets these.
+  void SetSuspendHook(std::function<void()> hook) { SetBeforeEditHook(std::move(hook)); }
+  void SetResumeHook(std::function<void()> hook) { SetAfterEditHook(std::move(hook)); }
 
 protected:
   void RunBeforeEditHook() const;

@@ -276,24 +276,37 @@ TEST(FieldsReadOnly, LookLikeLabels)
 
 TEST(FieldsHooks, RunAroundKeysAndLossOfFocus)
 {
-  int value = 1;
-  cDialog dialog(nullptr, QStringLiteral("Hooks"), 0, true);
-  auto* field = new cIntEdit(&value, 0, 100);
-  auto* other = new QLineEdit;
-  dialog.GetContentLayout()->addWidget(field);
-  dialog.GetContentLayout()->addWidget(other);
-  QStringList calls;
-  field->SetBeforeEditHook([&]() { calls << QStringLiteral("before:") + QString::number(value); });
-  field->SetAfterEditHook([&]() { calls << QStringLiteral("after:") + QString::number(value); });
-  field->clear();
-  TypeText(field, QStringLiteral("7"));
-  EXPECT_EQ(calls, QStringList({"before:1", "after:1"}));
-  calls.clear();
-  dialog.show();
-  field->setFocus();
-  QApplication::processEvents();
-  other->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(value, 7);
-  EXPECT_EQ(calls, QStringList({"before:1", "after:7"}));
+  using Setter = void (cDialogItem::*)(std::function<void()>);
+  // The inspector's suspend and resume pair is the before-edit and after-edit pair.
+  const struct {
+    const char* what;
+    Setter before;
+    Setter after;
+  } pairs[] = {
+      {"before and after edit", &cDialogItem::SetBeforeEditHook, &cDialogItem::SetAfterEditHook},
+      {"suspend and resume", &cDialogItem::SetSuspendHook, &cDialogItem::SetResumeHook},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.what);
+    int value = 1;
+    cDialog dialog(nullptr, QStringLiteral("Hooks"), 0, true);
+    auto* field = new cIntEdit(&value, 0, 100);
+    auto* other = new QLineEdit;
+    dialog.GetContentLayout()->addWidget(field);
+    dialog.GetContentLayout()->addWidget(other);
+    QStringList calls;
+    (field->*pair.before)([&]() { calls << QStringLiteral("before:") + QString::number(value); });
+    (field->*pair.after)([&]() { calls << QStringLiteral("after:") + QString::number(value); });
+    field->clear();
+    TypeText(field, QStringLiteral("7"));
+    EXPECT_EQ(calls, QStringList({"before:1", "after:1"}));
+    calls.clear();
+    dialog.show();
+    field->setFocus();
+    QApplication::processEvents();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(calls, QStringList({"before:1", "after:7"}));
+  }
 }

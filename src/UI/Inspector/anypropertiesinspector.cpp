@@ -638,8 +638,13 @@ void cAnyPropertiesInspector::RegisterRowEditor(cDialogItem* editor, int kind, b
   rowRegistry[kind].push_back(editor);
   editor->SetReadOnly(forceReadOnly || !properties.changeable.Contains(PointKindOf(kind)));
   ShowMixedValue(editor, kind);
-  editor->SetBeforeEditHook(suspendUpdates);
-  editor->SetAfterEditHook(resumeUpdates);
+  PassUpdateHooks(editor);
+}
+
+void cAnyPropertiesInspector::PassUpdateHooks(cDialogItem* editor)
+{
+  editor->SetSuspendHook(suspendUpdates);
+  editor->SetResumeHook(resumeUpdates);
 }
 
 void cAnyPropertiesInspector::ShowMixedValue(cDialogItem* editor, int kind)
@@ -671,7 +676,7 @@ void cAnyPropertiesInspector::SetSuspendUpdates(std::function<void()> callable)
   suspendUpdates = std::move(callable);
   for (auto& entry : rowRegistry)
     for (cDialogItem* editor : entry.second)
-      editor->SetBeforeEditHook(suspendUpdates);
+      editor->SetSuspendHook(suspendUpdates);
 }
 
 void cAnyPropertiesInspector::SetResumeUpdates(std::function<void()> callable)
@@ -679,7 +684,7 @@ void cAnyPropertiesInspector::SetResumeUpdates(std::function<void()> callable)
   resumeUpdates = std::move(callable);
   for (auto& entry : rowRegistry)
     for (cDialogItem* editor : entry.second)
-      editor->SetAfterEditHook(resumeUpdates);
+      editor->SetResumeHook(resumeUpdates);
 }
 
 bool cAnyPropertiesInspector::IsReadOnlyKind(int kind) const

@@ -144,6 +144,9 @@ public:
   bool IsReadOnlyKind(int kind) const;
   void RefreshKind(int kind);
   void ShowMixedValue(cDialogItem* editor, int kind);
+  // The item holds off the owner's updates around each edit, with the callables the
+  // owner set so far; later ones reach it through SetSuspendUpdates and SetResumeUpdates.
+  void PassUpdateHooks(cDialogItem* editor);
 
   // The concrete pages' share.
   virtual void CommitPendingEdits() {}

@@ -282,6 +282,38 @@ TEST(AnyPropertiesInspector, TheHooksReachEveryRowEditorBeforeAndAfterTheyAreReg
   EXPECT_EQ(hooks.resumed, 2);
 }
 
+TEST(AnyPropertiesInspector, AnEditorRowHoldsOffTheOwnersUpdatesAroundItsEditAndItsChange)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board;
+  tTestInspector page({board.Wire()}, board.drawing.get());
+  // Each call with the board's number of undo steps at that moment.
+  QStringList calls;
+  const auto log = [&](const char* what) {
+    calls << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(board.Log().GetStepCount());
+  };
+  page.SetSuspendUpdates([&] { log("suspend"); });
+  page.SetResumeUpdates([&] { log("resume"); });
+  auto* width = page.EditorOf<cUnitEdit>(pkWidth);
+  ASSERT_NE(width, nullptr);
+  width->setText(QStringLiteral("1.5mm"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(width, &enter);
+  // The row's own pair encloses the change's, which encloses the one step.
+  EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  EXPECT_EQ(calls, QStringList({"suspend 0", "suspend 0", "resume 1", "resume 1"}));
+
+  // An editor the inspector did not build takes the same pair when it is handed over.
+  QString text;
+  cStringEdit extra(&text);
+  page.PassUpdateHooks(&extra);
+  calls.clear();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(&extra, &key);
+  EXPECT_EQ(calls, QStringList({"suspend 1", "resume 1"}));
+  EXPECT_EQ(board.Log().GetStepCount(), 1) << "a key alone changes nothing";
+}
+
 TEST(AnyPropertiesInspector, ReferenceRowsShowTheVersionOnlyWhenTheRecordHoldsOne)
 {
   cMessageAnswers answers;
