@@ -176,9 +176,9 @@ bool IsInProgramFolder(const QString& path)
 {
   if (path.isEmpty() || FilesState::IsMarkerName(path))
     return false;
-  // Cleaned first: "bin/../../x" below the program folder lies outside it.
-  const QString full = QDir::cleanPath(QFileInfo(ExpandPathVariables(path.trimmed())).absoluteFilePath());
-  return full.startsWith(GetProgramFolder() + QLatin1Char('/')) || cTempFolder::Instance().Contains(full);
+  // Expanded paths are absolute and clean: "bin/../../x" below the program folder lies
+  // outside it.
+  return ExpandPathVariables(path).startsWith(GetProgramFolder() + QLatin1Char('/'));
 }
 
 bool IsSubdomainOf(const QString& extension, const QString& extensionList)

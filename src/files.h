@@ -39,9 +39,9 @@ bool IsPathInList(const QString& folderList, const QString& path, bool expand);
 // An output file name from the processed file and a pattern such as ".drl",
 // "x.txt" or "out/.gbr".
 QString DeriveFileName(const QString& baseFile, const QString& pattern);
-// Whether the path belongs to the program: below the program folder once trimmed,
-// expanded and made absolute and clean, or below the run's private temporary folder.
-// Never for an empty path or the name of a new document (U+0001 first).
+// Whether the path lies below the program folder once trimmed, expanded and made
+// absolute and clean. Never for an empty path or the name of a new document (U+0001
+// first). Files that windows open read-only are cControlPanel::IsInProgramDirectories's.
 bool IsInProgramFolder(const QString& path);
 // True when extension occurs in a run of extensions such as ".png.bmp.jpg".
 bool IsSubdomainOf(const QString& extension, const QString& extensionList);

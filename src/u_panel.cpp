@@ -101,6 +101,13 @@ cCamExporterInterface* cControlPanel::GetCamWindow()
   return ControlPanelState::CamWindow().data();
 }
 
+bool cControlPanel::IsInProgramDirectories(const QString& path)
+{
+  // The temporary folder is compared in canonical form: its root may be reached
+  // through a link (the system's temporary folder often is one).
+  return IsInProgramFolder(path) || cTempFolder::Instance().Contains(path);
+}
+
 namespace ControlPanelState {
 // The manual's page about the control panel.
 constexpr int helpTopic = 3;

@@ -46,6 +46,11 @@ public:
   // panel to exist: editors open CAM windows without it.
   static cCamExporterInterface* CreateCamExporterInterface(const tCamJobRecord& record, QWidget* parent);
   static cCamExporterInterface* GetCamWindow();
+  // Whether the file belongs to the program, so that windows open it read-only and a
+  // save asks for a name of the user's own: below the program folder, or a copy below
+  // the run's private temporary folder. Never for an empty path or the name of a new
+  // document (U+0001 first). Needs no panel.
+  static bool IsInProgramDirectories(const QString& path);
 
   // "Control Panel", followed by " - " and the project folder when there is one; the
   // short form is the folder's last component. The base window decorates the title.

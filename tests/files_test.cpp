@@ -1,6 +1,7 @@
 #include "files.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
+#include "u_panel.h"
 
 #include <QRegularExpression>
 #include <QDir>
@@ -186,19 +187,33 @@ TEST_F(PathExpansion, ProgramFolderAndProgramFiles)
   EXPECT_FALSE(IsInProgramFolder(home.path() + QStringLiteral("/x")));
   const QString inTemp = cTempFolder::Instance().GetRoot() + QStringLiteral("/t.scr");
   Touch(inTemp);
+  // The temporary folder reached through a link is still the temporary folder.
+  const QString link = work.filePath(QStringLiteral("temp-link"));
+  ASSERT_TRUE(QFile::link(cTempFolder::Instance().GetRoot(), link));
+  // Below the program folder, and belonging to the program as the windows see it: the
+  // copies in the temporary folder count as well.
   const struct {
     QString path;
-    bool inside;
+    bool inFolder;
+    bool inProgramDirectories;
   } belonging[] = {
-      {QStringLiteral("  ") + program + QStringLiteral("/a.scr \t"), true},
-      {QChar(0x0001) + program + QStringLiteral("/a.scr"), false},
-      {program + QStringLiteral("/bin/../../outside.scr"), false},
-      {program + QStringLiteral("/bin/../a.scr"), true},
-      {inTemp, true},
-      {cTempFolder::Instance().GetRoot() + QStringLiteral("/../x.scr"), false},
+      {QStringLiteral("  ") + program + QStringLiteral("/a.scr \t"), true, true},
+      {QChar(0x0001) + program + QStringLiteral("/a.scr"), false, false},
+      {program + QStringLiteral("/bin/../../outside.scr"), false, false},
+      {program + QStringLiteral("/bin/../a.scr"), true, true},
+      {QStringLiteral("$ZAZEREDA/x"), true, true},
+      {QString(), false, false},
+      {home.path() + QStringLiteral("/x"), false, false},
+      {inTemp, false, true},
+      {QStringLiteral(" ") + inTemp, false, true},
+      {link + QStringLiteral("/t.scr"), false, true},
+      {QChar(0x0001) + inTemp, false, false},
+      {cTempFolder::Instance().GetRoot() + QStringLiteral("/../x.scr"), false, false},
   };
-  for (const auto& c : belonging)
-    EXPECT_EQ(IsInProgramFolder(c.path), c.inside) << c.path.toStdString();
+  for (const auto& c : belonging) {
+    EXPECT_EQ(IsInProgramFolder(c.path), c.inFolder) << c.path.toStdString();
+    EXPECT_EQ(cControlPanel::IsInProgramDirectories(c.path), c.inProgramDirectories) << c.path.toStdString();
+  }
 
   // An extension: "kelvo" plus the extension in the working folder.
   EXPECT_EQ(FindProgramFile(QStringLiteral(".zzq")), QString());

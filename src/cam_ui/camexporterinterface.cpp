@@ -30,6 +30,7 @@
 #include "model/layerset.h"
 #include "model/outputdevicescope.h"
 #include "settings.h"
+#include "u_panel.h"
 #include "output/camjob.h"
 #include "output/jobfile.h"
 #include "output/jsonloader.h"
@@ -416,7 +417,8 @@ QString cCamExporterInterface::ProposeSaveName() const
       QDir::toNativeSeparators(QFileInfo(GetJobFilePath()).path() + QLatin1Char('/') + GetJobFileName());
   if (!proposal.endsWith(QLatin1String(".cam")))
     proposal.clear();
-  if (!proposal.isEmpty() && !IsInProgramFolder(proposal) && !proposal.startsWith(QLatin1Char(':')))
+  if (!proposal.isEmpty() && !cControlPanel::IsInProgramDirectories(proposal) &&
+      !proposal.startsWith(QLatin1Char(':')))
     return proposal;
   const QString boardFile = GetBoardFile();
   if (!boardFile.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "model/o_drawin.h"
 #include "model/writereq.h"
 #include "synchalcyn_ui/publishwindow.h"
+#include "u_panel.h"
 #include "webapi/googleanalytics.h"
 
 #include <QFileInfo>
@@ -52,7 +53,7 @@ bool cCmdPublishToHalcyn::CheckFiles()
 {
   oDrawing* drawing = GetDrawing();
   oDrawing* partner = drawing->GetPartnerDrawing(nullptr);
-  if (IsInProgramFolder(drawing->GetFilePath())) {
+  if (cControlPanel::IsInProgramDirectories(drawing->GetFilePath())) {
     if (ShowMessage(mkWarning | mbYes | mbCancel,
                     TR("The example files are opened in read-only mode, please save as new file before proceeding!")) !=
         mbYes)

@@ -14,6 +14,7 @@
 #include "print/print.h"
 #include "texttools.h"
 #include "u_ctrl/bannernotification.h"
+#include "u_panel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -378,7 +379,7 @@ bool cTextWindow::ShowsFile(const QString& name) const
 
 bool cTextWindow::IsReadOnlyResource() const
 {
-  return IsInProgramFolder(fileName);
+  return cControlPanel::IsInProgramDirectories(fileName);
 }
 
 QString cTextWindow::FolderOfFile() const

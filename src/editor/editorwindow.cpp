@@ -975,7 +975,7 @@ bool cEditorWindow::ShowsFile(const QString& fileName) const
 
 bool cEditorWindow::IsReadOnlyResource() const
 {
-  return IsInProgramFolder(windowFilePath());
+  return cControlPanel::IsInProgramDirectories(windowFilePath());
 }
 
 bool cEditorWindow::UserCanCancel()

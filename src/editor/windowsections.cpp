@@ -227,7 +227,7 @@ bool cEditorWindow::WriteSectionHeader(std::FILE* stream, const QString& label, 
   path = ProjectRelative(path);
   // Examples and other files shipped with the program are opened read-only and are
   // not part of a project.
-  if (IsExplicitPath(path) && IsInProgramFolder(path))
+  if (IsExplicitPath(path) && cControlPanel::IsInProgramDirectories(path))
     return false;
   cBaseWindow::WriteSectionHeader(stream, label, type);
   WriteLine(QStringLiteral("File=\"") + path + QLatin1Char('"'));

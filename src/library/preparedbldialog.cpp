@@ -123,7 +123,7 @@ cPrepareDblDialog::cPrepareDblDialog(const QString& path, int mode)
     invalid = true;
     return;
   }
-  saveAs = IsInProgramFolder(path);
+  saveAs = cControlPanel::IsInProgramDirectories(path);
   block = LoadDesignBlockFile(path, false);
   if (!block) {
     ShowError(TR("Unable to load Design Block from file %1").arg(path));

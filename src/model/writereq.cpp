@@ -11,6 +11,7 @@
 #include "editor/editorwindow.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
+#include "u_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,7 +98,7 @@ bool WriteRequest::Run(bool autoBackupMode, bool legacy)
   for (;;) {
     if (AskName() && SaveFile(drawing, requestedName, !designBlockMode)) {
       const QString newName = drawing ? drawing->GetFilePath() : requestedName;
-      if (!IsInProgramFolder(newName) && IsInProgramFolder(notedName))
+      if (!cControlPanel::IsInProgramDirectories(newName) && cControlPanel::IsInProgramDirectories(notedName))
         if (cBaseWindow* window = FindWindowForFile(newName, false))
           window->UpdateReadOnlyBanner();
       return true;
@@ -117,7 +118,8 @@ bool WriteRequest::AskName()
   QString proposal = requestedName.isEmpty() ? currentName : requestedName;
   const QString filter = GetFileExtension(currentName);
   bool showDialog = false;
-  if (!programDirectoriesAllowed && (IsInProgramFolder(currentName) || IsInProgramFolder(requestedName))) {
+  if (!programDirectoriesAllowed && (cControlPanel::IsInProgramDirectories(currentName) ||
+                                     cControlPanel::IsInProgramDirectories(requestedName))) {
     // Files shipped with the program are never overwritten: the same name is offered
     // in the user's own folder for its type.
     rename = true;
