@@ -180,7 +180,8 @@ bool UpdateVariant::Execute()
   VariantOperations::tResolved resolved = VariantOperations::Resolve(VariantOperations::LibraryOf(editor), argument);
   if (!VariantOperations::Complete(resolved, argument, error))
     return false;
-  if (!device->CanSwitchPackage(resolved.package))
+  // A refused pairing of the pads is no failure: the variant stays as it was.
+  if (!device->ChangePackage(resolved.package))
     return true;
   QList<oPackage3d*> packages3d;
   if (resolved.package3d)

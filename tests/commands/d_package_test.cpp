@@ -5,14 +5,20 @@
 #include "commands/d_package.h"
 #include "device_window.h"
 #include "dialog_driver.h"
+#include "filelocation.h"
 #include "headless_run.h"
 #include "library/packagevariantdialog.h"
+#include "library/u_mergedialog.h"
+#include "model/drawfile.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "process_runner.h"
 #include "screenshot.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -198,6 +204,73 @@ TEST(PackageCommand, TheDialogInTheUpdateFormGivesTheVariantAnotherPackage)
   w.Type(QStringLiteral("PACKAGE"));
   EXPECT_EQ(w.steps(), steps);
   EXPECT_EQ(w.Variants(), QStringLiteral("N=SO14"));
+}
+
+TEST(PackageCommand, AnotherFootprintForAVariantAsksHowItsPadsPairAndTakesTheAnswerInOneStep)
+{
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "refused");
+    tDeviceWindow w;
+    // Pad 14 has no namesake on SO8, and no pad of SO8 lies where one of DIL14 does.
+    w.Type(QStringLiteral("PACKAGE DIL14 N; CONNECT A.I0 1 A.I1 2 P.GND 14"));
+    ASSERT_EQ(w.Connects("N"), (QStringList{"A.I0 0 1", "A.I1 0 2", "P.GND 0 14"}));
+    const QString before = w.DeviceSets();
+    const int steps = w.steps();
+    cModalDriver driver;
+    QStringList labels;
+    QStringList rows;
+    driver.Queue([&](QWidget* widget) {
+      auto* dialog = qobject_cast<cMergeDialog*>(widget);
+      ASSERT_NE(dialog, nullptr) << "the package merge dialog";
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        labels << label->text();
+      QTableWidget* table = dialog->GetTable();
+      for (int row = 0; row < table->rowCount(); ++row)
+        if (!table->isRowHidden(row))
+          rows << table->item(row, 0)->text();
+      if (!accept) {
+        ClickButton(dialog, QStringLiteral("Cancel"));
+        return;
+      }
+      for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0)->text() == QLatin1String("14"))
+          dialog->GetCombos()[row]->setCurrentText(QStringLiteral("8"));
+      // The pads that no connect uses stay unpaired: that is confirmed.
+      w.answers.Answer(mbOk);
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    w.Type(QStringLiteral("PACKAGE @N SO8"));
+    EXPECT_EQ(driver.Handled(), 1) << "the pairing is asked";
+    EXPECT_TRUE(labels.contains(QStringLiteral("A different footprint is present in the device")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows, (QStringList{"1", "2", "14"})) << "only the connected pads are offered";
+    if (!accept) {
+      EXPECT_EQ(w.Variants(), QStringLiteral("N=DIL14"));
+      EXPECT_EQ(w.DeviceSets(), before) << "a refused pairing changes nothing";
+      EXPECT_EQ(w.steps(), steps) << "and leaves no step";
+      EXPECT_EQ(w.messages(), QStringList()) << "nor an error";
+      continue;
+    }
+    EXPECT_EQ(w.messages(), QStringList{"Not all pads could be mapped. Proceed anyway?"});
+    EXPECT_EQ(w.Variants(), QStringLiteral("N=SO8"));
+    EXPECT_EQ(w.Connects("N"), (QStringList{"A.I0 0 1", "A.I1 0 2", "P.GND 0 8"}));
+    ASSERT_EQ(w.steps(), steps + 1);
+
+    // The library written reads back with the new footprint and the paired connects.
+    const QString written = w.folder.filePath(QStringLiteral("changed.lbr"));
+    QString error;
+    ASSERT_TRUE(w.drawing()->Save(written, false, false, error, false, false)) << error.toStdString();
+    std::unique_ptr<oDrawing> read(LoadDrawingFile(written, cFileLocation(written), false, true));
+    ASSERT_TRUE(read && read->GetLibrary());
+    const oDeviceSet* set = read->GetLibrary()->FindDeviceSet(QStringLiteral("74*00"));
+    const oDevice* variant = set ? set->FindDevice(QStringLiteral("N")) : nullptr;
+    ASSERT_TRUE(variant && variant->GetPackage());
+    EXPECT_EQ(variant->GetPackage()->GetName(), QStringLiteral("SO8"));
+    EXPECT_EQ(variant->GetConnectLines(), w.device(QStringLiteral("N"))->GetConnectLines());
+
+    w.undo().Undo(false);
+    EXPECT_EQ(w.DeviceSets(), before) << "one undo gives DIL14 and its connects back";
+  }
 }
 
 TEST(PackageCommand, OutsideALibraryTheLineGoesToChangePackage)
