@@ -41,3 +41,28 @@ TEST(LibraryVariantCommands, TheProgramWritesWhatTheWindowDoes)
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   EXPECT_EQ(DeviceCommandTest::DeviceSetsOf(ReadFileBytes(copy)), written) << run.standardError.constData();
 }
+
+TEST(LibraryVariantCommands, AFootprintWhosePadsNeedPairingIsKeptOutOfAHeadlessRun)
+{
+  // Pad 14 has no namesake on SO8: the pairing would be asked, and nobody can answer.
+  const QString lines = QStringLiteral("PACKAGE DIL14 N; CONNECT A.I0 1 A.I1 2 P.GND 14;");
+  DeviceCommandTest::tDeviceWindow w;
+  w.Type(lines);
+  ASSERT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
+  const QString written = w.DeviceSets();
+
+  QTemporaryDir work, home;
+  const QString copy = work.filePath(QStringLiteral("connect.lbr"));
+  ASSERT_TRUE(QFile::copy(DeviceCommandTest::LibraryFixture(), copy));
+  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+  const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"),
+                QStringLiteral("EDIT 74*00.dev; ") + lines + QStringLiteral(" PACKAGE @N SO8; WRITE; QUIT"), copy},
+               commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(run.standardError.count("\nDialog 'Map Pads of Footprint' rejected: no window can be shown.\n"), 1)
+      << run.standardError.constData();
+  EXPECT_EQ(DeviceCommandTest::DeviceSetsOf(ReadFileBytes(copy)), written)
+      << "the variant keeps DIL14 and its connects\n"
+      << run.standardError.constData();
+}
