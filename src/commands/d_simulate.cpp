@@ -130,7 +130,13 @@ bool BuildAnalysisStatement(int mode)
   settings.AnalysisStatement.clear();
   if (mode != 1)
     return true;
-  const auto item = [](const QString& text) { return text + QLatin1Char(' '); };
+  // Every value of the line must be one word: anything else could end the line and
+  // start one of its own in the deck.
+  bool words = true;
+  const auto item = [&words](const QString& text) {
+    words = words && (text.isEmpty() || IsSpiceValueWord(text));
+    return text + QLatin1Char(' ');
+  };
   const QString& type = settings.SimulationType;
   const QString& points = settings.SolverSettings[tSimulationParameters::NumPoints];
   QString statement;
@@ -140,9 +146,9 @@ bool BuildAnalysisStatement(int mode)
     const QString start = NormalizeSpiceValue(settings.DcStartValue);
     const QString stop = NormalizeSpiceValue(settings.DcEndValue);
     QString step;
-    if (!SpiceStepSize(stop, start, points, step))
+    if (!SpiceStepSize(stop, start, points, step) || !IsSpiceElementName(settings.DcSource))
       return false;
-    statement = QStringLiteral(".DC ") + item(settings.DcSource) + item(start) + item(stop) + item(step);
+    statement = QStringLiteral(".DC ") + settings.DcSource + QLatin1Char(' ') + item(start) + item(stop) + item(step);
   } else if (type == QLatin1String("AC")) {
     statement = QStringLiteral(".AC ") + item(settings.AcSweepType) + item(points) +
                 item(NormalizeSpiceValue(settings.AcStartValue)) + item(NormalizeSpiceValue(settings.AcEndValue));
@@ -158,6 +164,8 @@ bool BuildAnalysisStatement(int mode)
   } else {
     return false;
   }
+  if (!words)
+    return false;
   settings.AnalysisStatement = statement;
   return true;
 }

@@ -19,6 +19,29 @@ QString* tSimulationParameters::FindSolverSetting(const QString& key)
   return nullptr;
 }
 
+bool IsSpiceValueWord(const QString& text)
+{
+  if (text.isEmpty())
+    return false;
+  for (QChar c : text)
+    if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('+') && c != QLatin1Char('-') &&
+        c != QLatin1Char('_'))
+      return false;
+  // ".include" and its kin begin with a point and a letter; ".5" is a number.
+  return text[0] != QLatin1Char('.') || (text.size() > 1 && text[1].isDigit());
+}
+
+bool IsSpiceElementName(const QString& text)
+{
+  if (text.isEmpty())
+    return false;
+  for (QChar c : text)
+    if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
+        c == QLatin1Char(';'))
+      return false;
+  return true;
+}
+
 namespace SimulationCheck {
 
 struct tValue {
@@ -113,6 +136,18 @@ bool ValidateSimulationParameters(bool showMessages)
         p.TranTmax = QString::number(double((stop.number - start.number) / float(points.integer)), 'g', 6);
     }
   }
+  // Each solver setting becomes a value of the deck's options line as it stands: a value
+  // that is no single word could end that line and start one of its own, which ngspice
+  // would run (a control block with a shell command among them). An empty setting is
+  // left out of the deck.
+  for (int i = 0; valid && i < tSimulationParameters::SolverSettingCount; ++i) {
+    const QString& setting = p.SolverSettings[i];
+    if (!setting.isEmpty() && !IsSpiceValueWord(setting))
+      fail(TR("The value of %1 must be a single number or word, without blanks, quotes or line breaks.")
+               .arg(QString::fromLatin1(tSimulationParameters::SolverSettingKeys[i]).toUpper()));
+  }
+  if (valid && type == QLatin1String("DC") && !IsSpiceElementName(p.DcSource))
+    fail(TR("The DC source must be the name of a source, without blanks, quotes or line breaks."));
   return valid;
 }
 

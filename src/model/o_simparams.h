@@ -42,6 +42,15 @@ extern tSimulationParameters SimulationParameters;
 // shows its message when asked to. An empty TranTmax is filled either way.
 bool ValidateSimulationParameters(bool showMessages);
 
+// Whether a text may stand as one value in a line of the deck: a single word of letters,
+// digits, signs, underscores and points (a number with its scale and unit, TRAP, GEAR,
+// ON, OFF), not a directive such as ".include": no blank, line break, quote or other
+// character could end the value or the line.
+bool IsSpiceValueWord(const QString& text);
+// Whether a text may stand as an element name in the deck (the swept DC source): no
+// blank, line break, control character or quote.
+bool IsSpiceElementName(const QString& text);
+
 struct tSimulationResults {
   // The swept variable of the last run: time, frequency or swept voltage.
   QVector<float> XAxis;

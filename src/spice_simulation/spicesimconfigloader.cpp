@@ -115,6 +115,33 @@ void SpiceSimConfigLoader::ApplyLines()
     p.TranTmax.clear();
 }
 
+void SpiceSimConfigLoader::ClearUnsafeSettings()
+{
+  // A settings file travels with its schematic: a solver setting that is no single word
+  // could add lines of its own to the deck (a control block that runs shell commands),
+  // so it is cleared and said so, while the other settings of the file stay.
+  tSimulationParameters& p = SimulationParameters;
+  QStringList cleared;
+  for (int i = 0; i < tSimulationParameters::SolverSettingCount; ++i) {
+    QString& setting = p.SolverSettings[i];
+    if (setting.isEmpty() || IsSpiceValueWord(setting))
+      continue;
+    setting.clear();
+    cleared << QString::fromLatin1(tSimulationParameters::SolverSettingKeys[i]).toUpper();
+  }
+  if (!p.DcSource.isEmpty() && !IsSpiceElementName(p.DcSource)) {
+    p.DcSource.clear();
+    cleared << QStringLiteral("DC SOURCE");
+  }
+  if (cleared.isEmpty())
+    return;
+  const QString message = TR("The simulation settings file holds values that are no single number or word (%1); "
+                             "they were cleared.")
+                              .arg(cleared.join(QStringLiteral(", ")));
+  errors << message;
+  ShowError(message);
+}
+
 bool SpiceSimConfigLoader::Apply()
 {
   if (loaded && !object.isEmpty()) {
@@ -125,5 +152,6 @@ bool SpiceSimConfigLoader::Apply()
     errors << TR("Failed to set configuration data from JSON");
     return false;
   }
+  ClearUnsafeSettings();
   return ValidateSimulationParameters(true);
 }

@@ -18,6 +18,8 @@ public:
 private:
   void ApplyJson();
   void ApplyLines();
+  // Empties each value that could not stand as one value in the deck, with a message.
+  void ClearUnsafeSettings();
 
   bool loaded = false;
   QJsonObject object;

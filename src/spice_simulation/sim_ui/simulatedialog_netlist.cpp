@@ -212,13 +212,21 @@ void cSimulateDialog::BuildFinalNetlist()
               const QString* setting = settings.FindSolverSetting(QLatin1String(key));
               return setting ? *setting : QString();
             };
+            // A value that is no single word could end the options line and start a line
+            // of its own, which ngspice would run: such a pair is left out, as is an empty
+            // one, and the simulator takes its own default for it.
             QString options = QStringLiteral(".OPTIONS ");
+            const auto pair = [&options, &value](const char* key) {
+              const QString text = value(key);
+              if (IsSpiceValueWord(text))
+                options += QString::fromLatin1(key).toUpper() + QLatin1Char('=') + text + QLatin1Char(' ');
+            };
             for (const char* key : {"abstol", "gmin", "pivrel", "itl1", "itl2", "pivtol", "reltol", "vntol"})
-              options += QString::fromLatin1(key).toUpper() + QLatin1Char('=') + value(key) + QLatin1Char(' ');
+              pair(key);
             if (value("rshunt") == QLatin1String("ON"))
               options += QStringLiteral("RSHUNT=10e9 ");
             for (const char* key : {"chgtol", "itl4", "method", "srcsteps", "trtol"})
-              options += QString::fromLatin1(key).toUpper() + QLatin1Char('=') + value(key) + QLatin1Char(' ');
+              pair(key);
             write(options + QStringLiteral("NODE\n"));
           } else if (line.startsWith(QLatin1String("* model file: Base: "))) {
             const QString rest = line.mid(int(qstrlen("* model file: Base: ")));

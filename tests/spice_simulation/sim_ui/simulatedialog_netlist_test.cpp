@@ -418,3 +418,110 @@ TEST_F(SimulationNetlist, DigitalSourceFilesWithCapitalsAreCopiedInLowerCase)
     EXPECT_FALSE(QFileInfo::exists(Path(copy))) << copy;
   EXPECT_TRUE(QFileInfo::exists(clock));
 }
+
+namespace SimulationNetlistTest {
+
+// The field of the parameters that a settings value fills.
+QString& ParameterOf(const char* section, const char* key)
+{
+  tSimulationParameters& p = SimulationParameters;
+  if (QString* setting = p.FindSolverSetting(QLatin1String(key)))
+    return *setting;
+  const QString name = QLatin1String(key);
+  if (!*section)
+    return p.SimulationType;
+  QString* const fields[] = {&p.DcSource,       &p.DcStartValue,  &p.DcEndValue,   &p.AcSweepType, &p.AcStartValue,
+                             &p.AcEndValue,     &p.TranStartValue, &p.TranStopValue, &p.TranTmax};
+  const char* const keys[] = {"dc source",        "dc start value",  "dc end value",
+                              "ac sweep type",    "ac start value",  "ac end value",
+                              "tran start value", "tran stop value", "tran tmax"};
+  for (int i = 0; i < 9; ++i)
+    if (name == QLatin1String(keys[i]))
+      return *fields[i];
+  ADD_FAILURE() << key;
+  return p.TranTmax;
+}
+
+// No line of the deck but its own control block, if there is a deck: no directive, no
+// command, nothing of the texts that tried.
+void ExpectNoLineOfTheirOwn(const QString& deck, const QStringList& marks)
+{
+  int controls = 0, ends = 0;
+  for (const QString& line : deck.split(QLatin1Char('\n'))) {
+    const QString word = line.trimmed().toLower();
+    EXPECT_FALSE(word.startsWith(QLatin1String(".include")) || word.startsWith(QLatin1String("shell")) ||
+                 word.startsWith(QLatin1String(".lib")))
+        << line.toStdString();
+    controls += word.startsWith(QLatin1String(".control")) ? 1 : 0;
+    ends += word.startsWith(QLatin1String(".endc")) ? 1 : 0;
+  }
+  // Values that fail their checks leave no deck at all.
+  EXPECT_LE(controls, 1) << deck.toStdString();
+  EXPECT_EQ(ends, controls) << deck.toStdString();
+  for (const QString& mark : marks)
+    EXPECT_FALSE(deck.contains(mark)) << mark.toStdString() << "\n" << deck.toStdString();
+}
+
+} // namespace SimulationNetlistTest
+
+// A settings file travels with its schematic: whatever one of its values holds, read
+// into the dialog or put into the parameters directly, the deck gets no line of its own
+// from it. A solver setting that is no single word is cleared with a message; the
+// analysis values fail their checks and the dialog keeps what it had.
+TEST_F(SimulationNetlist, NoSettingsValueAddsALineOfItsOwnToTheDeck)
+{
+  using namespace SimulationNetlistTest;
+  cSimulateDialog* dialog = OpenAndStart(ExportFixtures::DividerSchematicXml());
+  ASSERT_NE(dialog, nullptr);
+  const QString ran = Path("ran"), library = Path("evil.lib");
+  const QStringList texts = {
+      QStringLiteral("1e-12\n.control\nshell touch %1\n.endc\n*").arg(ran),
+      QStringLiteral("1e-12 .include %1").arg(library),
+      QStringLiteral("1e-12\n.include %1").arg(library),
+      QStringLiteral("1e-12\" .lib %1").arg(library),
+      QStringLiteral("1e-12\r.include %1").arg(library),
+      QStringLiteral(".include"),
+  };
+  struct tField {
+    const char* section;
+    const char* key;
+    const char* type;
+  };
+  std::vector<tField> fields = {{"", "simulation type", "OP"},
+                                {"dc parameters", "dc source", "DC"},
+                                {"dc parameters", "dc start value", "DC"},
+                                {"dc parameters", "dc end value", "DC"},
+                                {"ac parameters", "ac sweep type", "AC"},
+                                {"ac parameters", "ac start value", "AC"},
+                                {"ac parameters", "ac end value", "AC"},
+                                {"tran parameters", "tran start value", "TRAN"},
+                                {"tran parameters", "tran stop value", "TRAN"},
+                                {"tran parameters", "tran tmax", "TRAN"}};
+  // An AC deck: its analysis line has the number of points as well as the options line
+  // has every setting.
+  for (const char* key : tSimulationParameters::SolverSettingKeys)
+    fields.push_back({"settings", key, "AC"});
+  for (const tField& field : fields) {
+    for (const QString& text : texts) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 in %3: %4").arg(field.section, field.key, field.type, text).toStdString());
+      ASSERT_TRUE(WriteFileBytes(dialog->GetSettingsPath(), SettingsDocument(field.type, field.section, field.key, text)));
+      dialog->ResetState();
+      answers.Clear();
+      ASSERT_TRUE(dialog->OpenSimulation());
+      const bool setting = QLatin1String(field.section) == QLatin1String("settings");
+      if (setting) {
+        EXPECT_TRUE(answers.Contains(QStringLiteral("they were cleared"))) << answers.Texts().join('\n').toStdString();
+        EXPECT_TRUE(SimulationParameters.FindSolverSetting(QLatin1String(field.key))->isEmpty());
+      }
+      dialog->SaveSettingsNewNetlist();
+      ExpectNoLineOfTheirOwn(Read(dialog->GetFinalNetlistPath()), {ran, library});
+      // The deck's writer refuses them itself, with no check before it.
+      SimulationParameters.SimulationType = QLatin1String(field.type);
+      ParameterOf(field.section, field.key) = text;
+      dialog->BuildFinalNetlist();
+      ExpectNoLineOfTheirOwn(Read(dialog->GetFinalNetlistPath()), {ran, library});
+      if (setting)
+        EXPECT_FALSE(ValidateSimulationParameters(false)) << "the check refuses the value as well";
+    }
+  }
+}

@@ -8,13 +8,17 @@
 #include "editor/drawwindow.h"
 #include "model/o_instan.h"
 #include "model/o_label.h"
+#include "messages.h"
 #include "model/o_part.h"
+#include "model/writereq.h"
 #include "scoped_setting.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -22,6 +26,10 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include <signal.h>
 
@@ -499,4 +507,34 @@ TEST_F(SimulationRun, AcAndDcSweepsReachTheResultStores)
     for (int i = 0; i < sweep.size(); ++i)
       EXPECT_NEAR(out[i], sweep[i] / 2, 1e-5) << i;
   }
+}
+
+// A settings file beside the schematic whose ABSTOL tries to close the options line
+// and open a control block of its own that runs a shell command.
+TEST_F(SimulationRun, ASettingsFileCannotMakeNgspiceRunAShellCommand)
+{
+  const QString ran = Path("ran");
+  ASSERT_TRUE(WriteFileBytes(Path("sim.sch.simcfg"),
+                             SettingsDocument("OP", "settings", "abstol",
+                                              QStringLiteral("1e-12\n.control\nshell touch %1\n.endc\n*").arg(ran))));
+  cSimulateDialog* dialog = OpenAndStart(SimulationRunTest::WiredDividerXml());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{"The simulation settings file holds values that are no single number or word "
+                                         "(ABSTOL); they were cleared."});
+  EXPECT_EQ(dialog->GetForm()->simCfgABSTOL->text(), QString());
+  answers.Clear();
+  dialog->GetForm()->simulateBtn1->click();
+  EXPECT_FALSE(QFileInfo::exists(ran));
+  EXPECT_EQ(answers.Texts(), QStringList());
+  // The run went on without the value, on the simulator's own tolerance.
+  EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 5.0, 1e-6);
+  const QString deck = Read(dialog->GetFinalNetlistPath());
+  EXPECT_FALSE(deck.contains(QLatin1String("shell"))) << deck.toStdString();
+  EXPECT_TRUE(deck.contains(QLatin1String(".OPTIONS GMIN=1e-12 "))) << deck.toStdString();
+  // Typed into the field, the value stops the run with a message and nothing runs.
+  dialog->GetForm()->simCfgABSTOL->setText(QStringLiteral("1e-12\n.control\nshell touch %1\n.endc\n*").arg(ran));
+  dialog->GetForm()->simulateBtn1->click();
+  EXPECT_FALSE(QFileInfo::exists(ran));
+  EXPECT_EQ(answers.Texts(), QStringList{"The value of ABSTOL must be a single number or word, without blanks, quotes "
+                                         "or line breaks."});
 }

@@ -25,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -103,6 +105,31 @@ inline QByteArray DigitalXml(int probesOnA = 1, int probesOnB = 1)
                            {{"A", {"S1 1"}, probes[probesOnA].constData()},
                             {"B", {"S2 1"}, probes[probesOnB].constData()},
                             {"GND", {"S1 2", "S2 2", "GND1 GND"}, ""}});
+}
+
+// A settings document of the analysis, valid in every value, with one value replaced.
+inline QByteArray SettingsDocument(const char* type, const char* section, const char* key, const QString& value)
+{
+  QJsonObject settings;
+  const char* const defaults[] = {"1e-12", "1e-12", "1e-3", "100", "50", "1e-13", "1e-3", "1e-6",
+                                  "OFF",   "1e-15", "10",   "TRAP", "0", "7", "500", "2000"};
+  for (int i = 0; i < tSimulationParameters::SolverSettingCount; ++i)
+    settings.insert(QLatin1String(tSimulationParameters::SolverSettingKeys[i]), QLatin1String(defaults[i]));
+  QJsonObject root{{"simulation type", QLatin1String(type)},
+                   {"temperature", 25},
+                   {"dc parameters", QJsonObject{{"dc source", "V_V1"}, {"dc start value", "0"}, {"dc end value", "10"}}},
+                   {"ac parameters", QJsonObject{{"ac sweep type", "Dec"}, {"ac start value", "1"}, {"ac end value", "10k"}}},
+                   {"tran parameters",
+                    QJsonObject{{"tran start value", "0"}, {"tran stop value", "5ms"}, {"tran tmax", ""}}},
+                   {"settings", settings}};
+  if (!*section) {
+    root.insert(QLatin1String(key), value);
+  } else {
+    QJsonObject changed = root.value(QLatin1String(section)).toObject();
+    changed.insert(QLatin1String(key), value);
+    root.insert(QLatin1String(section), changed);
+  }
+  return QJsonDocument(root).toJson();
 }
 
 // The simulation parameters of a test, put back after it.
