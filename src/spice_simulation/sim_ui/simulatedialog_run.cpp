@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -167,7 +168,13 @@ bool cSimulateDialog::RunSimulator()
       StopSimulation();
       ReportRunError(TR("There was an issue running the simulation! [code 2]"));
     } else {
+      // Closing the editor window, or quitting, while the wait pumps events destroys
+      // the dialog (a child of the window), whose destructor kills the simulator: from
+      // then on nothing of the dialog may be touched.
+      const QPointer<cSimulateDialog> self(this);
       WaitForSimulator();
+      if (!self)
+        return false;
       if (closing || stoppedByUser) {
         StopSimulation();
       } else if (!IsSimulationRunning()) {
@@ -190,6 +197,7 @@ bool cSimulateDialog::RunSimulator()
 
 void cSimulateDialog::WaitForSimulator()
 {
+  const QPointer<cSimulateDialog> self(this);
   for (int i = 0; i < SimulateRun::WaitCount; ) {
     if (!simulatorProcess || stoppedByUser || closing || !IsSimulationRunning())
       return;
@@ -203,7 +211,13 @@ void cSimulateDialog::WaitForSimulator()
                          &QEventLoop::quit);
       connect(simulatorProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &slice,
               &QEventLoop::quit);
-      slice.exec();
+      // A loop refused because the program is quitting runs no events any more: the
+      // wait would only spin until its limit.
+      const int exit = slice.exec();
+      if (!self)
+        return;
+      if (exit < 0)
+        closing = true;
     }
     for (QProgressBar* bar : {form.simProgressBar, form.simProgressBar2})
       bar->setValue((i % 60) * 100 / 60);

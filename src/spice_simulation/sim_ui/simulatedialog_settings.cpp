@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
@@ -260,8 +261,11 @@ void cSimulateDialog::SimAndPlot()
   SaveSettingsNewNetlist();
   showErrors = errors;
   netlistEdited = false;
+  // The run may see the dialog destroyed with its editor window.
+  const QPointer<cSimulateDialog> self(this);
   SimAndPlot2();
-  SetStatus(QString());
+  if (self)
+    SetStatus(QString());
 }
 
 void cSimulateDialog::SimAndPlot2()
@@ -272,9 +276,11 @@ void cSimulateDialog::SimAndPlot2()
   showErrors = false;
   SaveSettings();
   showErrors = errors;
+  const QPointer<cSimulateDialog> self(this);
   if (ok)
     RunAndPlot();
-  SetStatus(QString());
+  if (self)
+    SetStatus(QString());
 }
 
 void cSimulateDialog::RunAndPlot()
@@ -282,7 +288,11 @@ void cSimulateDialog::RunAndPlot()
   stoppedByUser = false;
   if (!ValidateSimulationParameters(showErrors))
     return;
-  if (RunSimulator()) {
+  const QPointer<cSimulateDialog> self(this);
+  const bool ran = RunSimulator();
+  if (!self)
+    return;
+  if (ran) {
     ShowPlot();
     if (netlistReady && runAnalysisType != QLatin1String("OP")) {
       form.tabWidget->setCurrentIndex(3);

@@ -538,3 +538,139 @@ TEST_F(SimulationRun, ASettingsFileCannotMakeNgspiceRunAShellCommand)
   EXPECT_EQ(answers.Texts(), QStringList{"The value of ABSTOL must be a single number or word, without blanks, quotes "
                                          "or line breaks."});
 }
+
+namespace SimulationRunTest {
+
+// Calls the action once, when the run's wait has shown its first count (or after 10 s,
+// so that a run always ends); the dialog may be gone by then.
+class cOnFirstCount {
+public:
+  cOnFirstCount(cSimulateDialog* dialog, std::function<void()> action) : watched(dialog), action(std::move(action))
+  {
+    clock.start();
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+      counted = watched && watched->GetForm()->simStatusLabel->text().startsWith(QLatin1String("Simulating, time elapsed "));
+      if (!counted && clock.elapsed() < 10000)
+        return;
+      poll.stop();
+      this->action();
+    });
+    poll.start();
+  }
+  bool Counted() const { return counted; }
+
+private:
+  QPointer<cSimulateDialog> watched;
+  std::function<void()> action;
+  QTimer poll;
+  QElapsedTimer clock;
+  bool counted = false;
+};
+
+} // namespace SimulationRunTest
+
+// Closing the schematic's window or quitting while ngspice runs destroys the dialog in
+// the middle of its wait: the run ends without touching it, ngspice is killed, and the
+// other windows keep their unsaved work (or are asked about it when the program quits).
+TEST_F(SimulationRun, ClosingOrQuittingDuringARunEndsItAndTheProgramStaysUp)
+{
+  enum eHow { hCommandClose, hCommandQuit, hWindowClose, hDialogClose };
+  const struct {
+    const char* what;
+    eHow how;
+    bool plotFirst;  // a transient run with its plot before the run that is closed
+  } cases[] = {
+      {"CLOSE typed in the editor", hCommandClose, false},
+      {"CLOSE after a plot", hCommandClose, true},
+      {"the editor window closed", hWindowClose, false},
+      {"QUIT typed in the editor", hCommandQuit, false},
+      {"the dialog itself closed", hDialogClose, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cFakeSimulator fake(QStringLiteral("exec sleep 60"));
+    cSimulateDialog* dialog = Start(PulseRcXml(), QStringLiteral("/usr/bin"));
+    ASSERT_NE(dialog, nullptr);
+    Ui_cSimulateDialog* form = dialog->GetForm();
+    form->simTypeTRAN->setChecked(true);
+    form->simTranStart->setText(QStringLiteral("0"));
+    form->simTranEnd->setText(QStringLiteral("5ms"));
+    if (c.plotFirst) {
+      form->simulateBtn1->click();
+      ASSERT_EQ(form->tabWidget->currentIndex(), 3) << answers.Texts().join('\n').toStdString();
+    }
+    // Another window with work not saved.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"), Path("other.brd")));
+    QFile(Path("other.brd")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QPointer<cEditorWindow> other = OpenFileEditorWindow(Path("other.brd"));
+    ASSERT_FALSE(other.isNull());
+    TypeCommandLine(other, QStringLiteral("WIRE (0 0) (10 10);"));
+    ASSERT_TRUE(HasUnsavedChanges(other->GetDrawing()));
+
+    cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+    cShortWaits waits(50, 100);
+    QPointer<cEditorWindow> editor(window);
+    QPointer<cSimulateDialog> watched(dialog);
+    answers.Clear();
+    answers.Answer(mbNo);
+    answers.Answer(mbNo);
+    SimulationRunTest::cOnFirstCount during(dialog, [&] {
+      if (c.how == hCommandClose)
+        editor->slotCommand(QStringLiteral("CLOSE"));
+      else if (c.how == hCommandQuit)
+        editor->slotCommand(QStringLiteral("QUIT"));
+      else if (c.how == hWindowClose)
+        editor->close();
+      else
+        watched->close();
+    });
+    form->simulateBtn1->click();
+    EXPECT_TRUE(during.Counted());
+    ASSERT_FALSE(fake.Lines("pid").isEmpty()) << "the script ran";
+    EXPECT_FALSE(fake.Alive()) << "no simulator is left running";
+    if (c.how == hDialogClose) {
+      ASSERT_FALSE(watched.isNull());
+      EXPECT_EQ(watched->GetSimulatorProcess(), nullptr);
+      EXPECT_FALSE(editor.isNull());
+    } else {
+      EXPECT_TRUE(ProcessEventsUntil([&] { return editor.isNull(); }, 5000));
+      EXPECT_TRUE(watched.isNull());
+    }
+    if (c.how == hCommandQuit) {
+      // The program asked about the other window's work before it closed it.
+      EXPECT_TRUE(answers.Contains(QStringLiteral("not saved!"))) << answers.Texts().join('\n').toStdString();
+      ProgramQuitting = false;
+      SetConfirmMode(cmOff);
+    } else {
+      ASSERT_FALSE(other.isNull());
+      EXPECT_TRUE(HasUnsavedChanges(other->GetDrawing()));
+    }
+    CloseEditorWindowsAndPanel();
+    QFile::remove(Path("other.brd"));
+  }
+}
+
+// When the program quits (the last window closed), the nested loops of the wait return
+// at once and run no events any more: the wait stops there and ngspice is killed, rather
+// than the wait spinning to its limit. Quitting ends the event loops of the test program
+// for good, so the run goes in a process of its own.
+TEST_F(SimulationRun, QuittingTheProgramDuringARunStopsTheWait)
+{
+  const auto quitDuringARun = [this] {
+    cFakeSimulator fake(QStringLiteral("exec sleep 60"));
+    cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
+    if (!dialog)
+      std::_Exit(2);
+    cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+    cShortWaits waits(50, 100);
+    SimulationRunTest::cOnFirstCount during(dialog, [] { QCoreApplication::exit(0); });
+    const bool ran = dialog->RunSimulator();
+    const bool sound = during.Counted() && !ran && dialog->IsClosing() && !fake.Lines("pid").isEmpty() &&
+                       !fake.Alive() && dialog->GetSimulatorProcess() == nullptr && answers.Texts().isEmpty();
+    std::fprintf(stderr, "counted %d ran %d closing %d alive %d messages: %s\n", during.Counted(), ran,
+                 dialog->IsClosing(), fake.Alive(), qUtf8Printable(answers.Texts().join('|')));
+    std::_Exit(sound ? 0 : 1);
+  };
+  EXPECT_EXIT(quitDuringARun(), ::testing::ExitedWithCode(0), "");
+}
