@@ -160,6 +160,10 @@ bool cSimulateDialog::RunSimulator()
     simulatorProcess->setProcessEnvironment(environment);
     simulatorProcess->setWorkingDirectory(QFileInfo(deck).absolutePath());
     resultsRead = false;
+    // The results of an earlier run would be read as this run's when ngspice writes
+    // none (an edited deck that fails): a run starts without them.
+    QFile::remove(GetRawPath());
+    QFile::remove(output);
     simulatorProcess->start(program,
                             {QStringLiteral("-b"), QStringLiteral("-o"), QFileInfo(output).fileName(),
                              QFileInfo(deck).fileName()},

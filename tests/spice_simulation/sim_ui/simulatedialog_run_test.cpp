@@ -252,7 +252,6 @@ TEST_F(SimulationRun, TheProgramGetsItsArgumentsFolderAndLibraries)
   cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
   ASSERT_NE(dialog, nullptr);
   cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
-  // A raw file of an earlier run is read again; here there is none.
   EXPECT_FALSE(dialog->RunSimulator());
   EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
   EXPECT_EQ(fake.Lines("pwd"), QStringList{QDir::cleanPath(folder.path())});
@@ -673,4 +672,34 @@ TEST_F(SimulationRun, QuittingTheProgramDuringARunStopsTheWait)
     std::_Exit(sound ? 0 : 1);
   };
   EXPECT_EXIT(quitDuringARun(), ::testing::ExitedWithCode(0), "");
+}
+
+// The results of the run before are not this run's: a run whose deck writes no raw file
+// ends on the listing with the message, whatever an earlier run left.
+TEST_F(SimulationRun, ARunThatWritesNoRawFileShowsNoOlderResults)
+{
+  cSimulateDialog* dialog = Start(PulseRcXml(), QStringLiteral("/usr/bin"));
+  ASSERT_NE(dialog, nullptr);
+  Ui_cSimulateDialog* form = dialog->GetForm();
+  form->simTypeTRAN->setChecked(true);
+  form->simTranStart->setText(QStringLiteral("0"));
+  form->simTranEnd->setText(QStringLiteral("5ms"));
+  form->simulateBtn1->click();
+  ASSERT_EQ(answers.Texts(), QStringList());
+  ASSERT_EQ(form->tabWidget->currentIndex(), 3);
+  ASSERT_TRUE(QFileInfo::exists(dialog->GetRawPath()));
+  QString text = form->netlistTextEdit->toPlainText();
+  const QRegularExpression resistor(QStringLiteral("^(R_R1 IN OUT) 1k"), QRegularExpression::MultilineOption);
+  const QRegularExpression write(QStringLiteral("^write sim\\.sch\\.sim .*$"), QRegularExpression::MultilineOption);
+  ASSERT_TRUE(text.contains(resistor) && text.contains(write)) << text.toStdString();
+  text.replace(resistor, QStringLiteral("\\1 2k"));
+  text.replace(write, QStringLiteral("write sim.sch.sim V(NOSUCH)"));
+  form->netlistTextEdit->setPlainText(text);
+  form->tabWidget->setCurrentIndex(1);
+  form->simulateBtn2->click();
+  EXPECT_EQ(answers.Texts(), QStringList{SimulationRunTest::NoRawFile});
+  EXPECT_EQ(form->tabWidget->currentIndex(), 2);
+  EXPECT_FALSE(QFileInfo::exists(dialog->GetRawPath()));
+  EXPECT_TRUE(form->simResultsTextEdit->toPlainText().contains(QLatin1String("NOSUCH")))
+      << form->simResultsTextEdit->toPlainText().toStdString();
 }
