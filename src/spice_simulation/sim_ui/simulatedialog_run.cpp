@@ -107,13 +107,18 @@ bool cSimulateDialog::CheckBeforeRun()
 
 QString cSimulateDialog::GetSimulatorFolder()
 {
-  const QString folder = GetSimulatorDirectory();
-  if (KelvoRc.Contains(QStringLiteral("Directories.Sim")) ||
-      QFileInfo(QDir(folder).filePath(QStringLiteral("ngspice"))).isExecutable())
-    return folder;
+  // The setting is a folder list: the first folder that holds the program is the one,
+  // for the opening check and the run alike.
+  const QStringList folders = GetSimulatorDirectory().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString& folder : folders)
+    if (QFileInfo(QDir(folder).filePath(QStringLiteral("ngspice"))).isExecutable())
+      return folder;
+  const QString first = folders.value(0);
+  if (KelvoRc.Contains(QStringLiteral("Directories.Sim")))
+    return first;
   // Installed by the system's packages rather than beside the program.
   const QString found = QStandardPaths::findExecutable(QStringLiteral("ngspice"));
-  return found.isEmpty() ? folder : QFileInfo(found).absolutePath();
+  return found.isEmpty() ? first : QFileInfo(found).absolutePath();
 }
 
 QString cSimulateDialog::GetSimulatorProgram()

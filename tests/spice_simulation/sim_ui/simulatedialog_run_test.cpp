@@ -703,3 +703,23 @@ TEST_F(SimulationRun, ARunThatWritesNoRawFileShowsNoOlderResults)
   EXPECT_TRUE(form->simResultsTextEdit->toPlainText().contains(QLatin1String("NOSUCH")))
       << form->simResultsTextEdit->toPlainText().toStdString();
 }
+
+// A folder list: the opening check and the run take the same folder, the first that
+// holds the simulator.
+TEST_F(SimulationRun, ASimulatorFolderListOpensAndRunsFromItsFirstFolderWithTheProgram)
+{
+  QTemporaryDir empty;
+  cFakeSimulator fake(QStringLiteral("echo listing text > \"$3\"\nexit 0"));
+  for (const QString& list : {empty.path() + QLatin1Char(';') + fake.Bin(), fake.Bin() + QStringLiteral(";/usr/bin")}) {
+    SCOPED_TRACE(list.toStdString());
+    QFile::remove(fake.Record("args"));
+    cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), list);
+    ASSERT_NE(dialog, nullptr);
+    cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), list);
+    EXPECT_EQ(cSimulateDialog::GetSimulatorFolder(), fake.Bin());
+    EXPECT_FALSE(dialog->RunSimulator());
+    // The fake ran: no "Simulator not found!", only its missing raw file.
+    EXPECT_EQ(answers.Texts(), QStringList{SimulationRunTest::NoRawFile});
+    EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
+  }
+}
