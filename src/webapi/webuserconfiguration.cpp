@@ -5,6 +5,7 @@
 #include "webapi/googleanalytics.h"
 
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QJsonObject>
@@ -89,10 +90,20 @@ void cWebUserConfiguration::LoadReplyFinished(QNetworkReply* reply, std::unique_
       errors << tr("Network error: %1").arg(reply->errorString());
   } else {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200)
-      document = std::make_unique<QJsonDocument>(QJsonDocument::fromJson(reply->readAll()));
-    else
+    if (status == 200) {
+      // Only a 404 means the user has no document yet: a body that is no JSON object
+      // (cut short, garbled) must not pass for one, or the first-time defaults would
+      // replace the user's stored choices here and on the server.
+      QJsonParseError parsed;
+      const QJsonDocument body = QJsonDocument::fromJson(reply->readAll(), &parsed);
+      if (parsed.error == QJsonParseError::NoError && body.isObject())
+        document = std::make_unique<QJsonDocument>(body);
+      else
+        errors << tr("Invalid reply: %1").arg(parsed.error != QJsonParseError::NoError ? parsed.errorString()
+                                                                                         : tr("not a JSON object"));
+    } else {
       errors << tr("Wrong HTTP code: %1").arg(status);
+    }
   }
   if (--pendingRequests == 0)
     LoadDone(completion);

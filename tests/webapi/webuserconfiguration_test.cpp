@@ -107,8 +107,6 @@ TEST_F(UserProfile, TheLoadFillsDefaultsReportsThemAndSavesWhenItHadTo)
        {"1", "0", "0"}, {}, false},
       {"communication never updated", 200, R"({"optin": false})", 200,
        R"({"desktopAnalyticsProgram": false, "googleAnalytics": true})", {"0", "1", "1"}, {"init-default"}, true},
-      {"bodies that are no JSON", 200, "<html/>", 200, "oops", {"1", "1", "1"},
-       {"init-default", "init-desktop-analytics-program-default", "init-google-analytics-default"}, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,6 +191,47 @@ TEST_F(UserProfile, AFailedLoadKeepsEverythingAndListsEachErrorOnce)
   ASSERT_TRUE(errors.has_value());
   ASSERT_EQ(errors->size(), 1) << errors->join('|').toStdString();
   EXPECT_TRUE(errors->first().startsWith(QLatin1String("Network error: ")));
+}
+
+// Only a 404 means there is no document yet: an answer of 200 whose body is no JSON
+// object is an error of the load, and the user's stored choices stay, here and on the
+// server.
+TEST_F(UserProfile, AGarbledAnswerIsAnErrorAndKeepsTheStoredChoices)
+{
+  const struct {
+    const char* what;
+    QByteArray profile;
+    QByteArray preferences;
+  } cases[] = {
+      {"the preferences cut short", R"({"optin": false})", R"({"desktopAnalyticsProgram": false, "googleAnalytics": fal)"},
+      {"the profile cut short", R"({"optin": fal)", R"({"desktopAnalyticsProgram": false, "googleAnalytics": false,
+       "communicationUpdated": true})"},
+      {"bodies that are no JSON", "<html/>", "oops"},
+      {"an array", R"({"optin": false})", "[false]"},
+      {"an empty body", "", R"({"desktopAnalyticsProgram": false, "googleAnalytics": false})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting google{"System.Analytics.GoogleAnalytics", "0"};
+    KelvoRc.Set(QStringLiteral("System.Analytics.DesktopAnalyticsProgram"), QStringLiteral("0"));
+    KelvoRc.Set(QStringLiteral("System.Analytics.Communication"), QStringLiteral("0"));
+    AnalyticsRecorder().TakePendingHits();
+    tCloudServiceFake fake;
+    fake.AddJson(ProfileGet, c.profile);
+    fake.AddJson(Preferences, c.preferences);
+    fake.AddJson(ProfilePut, "{}", 200, "PUT");
+    fake.AddJson(Preferences, "{}", 200, "PUT");
+    cWebUserConfiguration configuration;
+    const std::optional<QStringList> errors = RunToEnd(configuration, true);
+    ASSERT_TRUE(errors.has_value());
+    ASSERT_FALSE(errors->isEmpty());
+    for (const QString& error : *errors)
+      EXPECT_TRUE(error.startsWith(QLatin1String("Invalid reply: "))) << error.toStdString();
+    EXPECT_EQ(SettingValues(), QStringList({"0", "0", "0"}));
+    EXPECT_FALSE(configuration.GetGoogleAnalytics());
+    EXPECT_TRUE(EventActions().isEmpty());
+    EXPECT_TRUE(fake.Targets("PUT").isEmpty());
+  }
 }
 
 // Each setting follows its own request's success; a missing document is an error here.
