@@ -21,10 +21,13 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtGlobal>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -37,6 +40,8 @@ constexpr int RetryMs = 10000;
 // The copy buffer of one entry.
 constexpr qint64 CopyBufferBytes = 65536;
 constexpr int DigestLength = 32;
+// Set on a package download that went beyond its bound.
+const char* const RefusedProperty = "kelvoPackageRefused";
 
 // The archive's entry name as a path below the folder, or empty when it would leave
 // the folder: absolute names, ".." anywhere, empty names.
@@ -61,26 +66,75 @@ struct tZipReader {
   }
 };
 
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const QDir& target)
+void Refuse(const char* reason, const QString& detail)
 {
-  zip_stat_t stat;
+  qWarning("A content package was refused: %s (%s); nothing of it is kept.", reason, qUtf8Printable(detail));
+}
+
+// Where the entry goes below the folder, or empty (with the reason logged) when it
+// would leave the folder or is a link.
+QString EntryPath(zip_t* archive, zip_uint64_t index, const QDir& target, zip_stat_t& stat)
+{
   zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-    return false;
-  const QString relative = SafeRelativePath(QString::fromUtf8(stat.name));
-  if (relative.isEmpty())
-    return false;
+  if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+    Refuse("an entry cannot be read", QString::number(index));
+    return QString();
+  }
+  const QString name = QString::fromUtf8(stat.name);
+  const QString relative = SafeRelativePath(name);
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-    return false;
+  if (relative.isEmpty() || zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+    Refuse("an entry's path leaves the package folder", name);
+    return QString();
+  }
   // A link would let a later entry write wherever it points.
-  if (system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
-    return false;
+  if (system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+    Refuse("an entry is a link", name);
+    return QString();
+  }
   const QString root = QDir::cleanPath(target.absolutePath());
   const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
-  if (!path.startsWith(root + QLatin1Char('/')))
+  if (!path.startsWith(root + QLatin1Char('/'))) {
+    Refuse("an entry's path leaves the package folder", name);
+    return QString();
+  }
+  return path;
+}
+
+// Every entry is looked at before anything is written: its path, and the sizes it
+// declares against the bounds. The bytes written are counted again while unpacking,
+// since an archive may declare less than it holds.
+bool CheckEntries(zip_t* archive, const QDir& target)
+{
+  const cWebPageContent::tPackageLimits& limits = cWebPageContent::PackageLimits();
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0 || count > limits.entries) {
+    Refuse("too many entries", QString::number(count));
     return false;
+  }
+  qint64 total = 0;
+  for (zip_int64_t index = 0; index < count; ++index) {
+    zip_stat_t stat;
+    if (EntryPath(archive, zip_uint64_t(index), target, stat).isEmpty())
+      return false;
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limits.unpackedBytes - total)) {
+      Refuse("too large unpacked", QString::fromUtf8(stat.name));
+      return false;
+    }
+    if (stat.valid & ZIP_STAT_SIZE)
+      total += qint64(stat.size);
+  }
+  return true;
+}
+
+bool ExtractEntry(zip_t* archive, zip_uint64_t index, const QDir& target, qint64& room)
+{
+  zip_stat_t stat;
+  const QString path = EntryPath(archive, index, target, stat);
+  if (path.isEmpty())
+    return false;
+  const QString relative = QString::fromUtf8(stat.name);
   if (relative.endsWith(QLatin1Char('/')))
     return QDir().mkpath(path);
   if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -97,8 +151,13 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const QDir& target)
       ok = false;
     else if (read == 0)
       break;
-    else if (file.write(buffer.constData(), read) != read)
+    else if (read > room) {
+      Refuse("too large unpacked", relative);
       ok = false;
+    } else if (file.write(buffer.constData(), read) != read)
+      ok = false;
+    else
+      room -= read;
   }
   // Closing checks the entry's CRC.
   if (zip_fclose(entry) != 0)
@@ -282,7 +341,18 @@ QNetworkReply* cWebPageContent::RequestPackage(const QString& path)
   url = WithRequestQuery(url);
   if (!IsTrustedAddress(url))
     return nullptr;
-  return cContentServer::Instance().Get(url.toString(QUrl::FullyEncoded));
+  QNetworkReply* reply = cContentServer::Instance().Get(url.toString(QUrl::FullyEncoded));
+  // The package is held in memory whole: a download beyond the bound stops at once.
+  // A reply that has all its bytes already may finish without an error after all.
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    const qint64 limit = PackageLimits().downloadBytes;
+    if ((received > limit || total > limit) && !reply->property(WebPageContentDetail::RefusedProperty).toBool()) {
+      reply->setProperty(WebPageContentDetail::RefusedProperty, true);
+      WebPageContentDetail::Refuse("too large a download", QString::number(std::max(received, total)));
+      reply->abort();
+    }
+  });
+  return reply;
 }
 
 void cWebPageContent::DownloadFinished()
@@ -291,27 +361,37 @@ void cWebPageContent::DownloadFinished()
   if (!reply)
     return;
   reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) {
+  // A download stopped at its bound leaves the installed package, as an error does.
+  const bool refused = reply->property(WebPageContentDetail::RefusedProperty).toBool();
+  if (reply->error() == QNetworkReply::NoError && !refused) {
     const QByteArray body = reply->readAll();
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
-    if (digest == pendingDigest) {
-      if (!Unpack(body)) {
-        ClearContent();
-      } else {
-        QFile file(contentDir.filePath(QStringLiteral("md5.txt")));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(digest.toLatin1()) == digest.size() &&
-            file.flush()) {
-          file.close();
-          installedDigest = digest;
-          emit ContentUpdated();
-        } else {
-          file.close();
-          ClearContent();
-        }
-      }
-    }
+    if (body.size() > PackageLimits().downloadBytes)
+      WebPageContentDetail::Refuse("too large a download", QString::number(body.size()));
+    else
+      Install(body);
   }
   EndCheck();
+}
+
+void cWebPageContent::Install(const QByteArray& body)
+{
+  const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+  if (digest != pendingDigest)
+    return;
+  if (!Unpack(body)) {
+    ClearContent();
+    return;
+  }
+  QFile file(contentDir.filePath(QStringLiteral("md5.txt")));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(digest.toLatin1()) == digest.size() &&
+      file.flush()) {
+    file.close();
+    installedDigest = digest;
+    emit ContentUpdated();
+  } else {
+    file.close();
+    ClearContent();
+  }
 }
 
 bool cWebPageContent::Unpack(const QByteArray& archive)
@@ -332,14 +412,23 @@ bool cWebPageContent::Unpack(const QByteArray& archive)
     zip_source_free(source);
     return false;
   }
+  if (!CheckEntries(reader.archive, contentDir))
+    return false;
   contentDir.removeRecursively();
   if (!QDir().mkpath(contentDir.absolutePath()))
     return false;
+  qint64 room = PackageLimits().unpackedBytes;
   const zip_int64_t count = zip_get_num_entries(reader.archive, 0);
   for (zip_int64_t index = 0; index < count; ++index)
-    if (!ExtractEntry(reader.archive, zip_uint64_t(index), contentDir))
+    if (!ExtractEntry(reader.archive, zip_uint64_t(index), contentDir, room))
       return false;
   return true;
+}
+
+cWebPageContent::tPackageLimits& cWebPageContent::PackageLimits()
+{
+  static tPackageLimits limits;
+  return limits;
 }
 
 QString cWebPageContent::GetIndexPath() const

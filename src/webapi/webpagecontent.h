@@ -76,6 +76,16 @@ public:
   // The address with the query every request carries (program version and language).
   static QUrl WithRequestQuery(QUrl url);
 
+  // The bounds of a package, so that one bad package cannot fill the user's disk: the
+  // bytes downloaded, the bytes unpacked and the number of entries. A package beyond one
+  // of them is refused and nothing of it is kept.
+  struct tPackageLimits {
+    qint64 downloadBytes = 64ll << 20;
+    qint64 unpackedBytes = 256ll << 20;
+    qint64 entries = 10000;
+  };
+  static tPackageLimits& PackageLimits();
+
 signals:
   void ContentUpdated();
 
@@ -88,8 +98,11 @@ private:
   void ClearContent();
   void OnInfoReply(QNetworkReply* reply);
   QNetworkReply* RequestPackage(const QString& path);
-  // Unpacks the archive into the emptied content folder; false when it cannot be read
-  // or an entry cannot be written where it belongs.
+  // Installs a downloaded package that has the announced digest.
+  void Install(const QByteArray& body);
+  // Unpacks the archive into the emptied content folder; false, with the reason in the
+  // log, when it cannot be read, goes beyond the package limits or an entry cannot be
+  // written where it belongs.
   bool Unpack(const QByteArray& archive);
   void EndCheck();
   void OnFullScreenRequested(QWebEngineView* view, QWebEngineFullScreenRequest request);

@@ -4,6 +4,7 @@
 // lock held by another process, addresses that are never contacted, and the start
 // page's configuration.
 #include "local_http_server.h"
+#include "log_capture.h"
 #include "process_runner.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
@@ -395,6 +396,105 @@ TEST_F(PagePackage, AnUnreadableArchiveEmptiesTheFolder)
   ASSERT_TRUE(RunCheck(*content));
   EXPECT_TRUE(FilesBelow(Folder()).isEmpty());
   EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
+}
+
+// A package of entries of the sizes given, deflated: "zeros" entries of that many "0"
+// characters, which pack small, the others of bytes that do not pack.
+QByteArray ZipOfSizes(const QList<QPair<QString, int>>& entries, bool zeros)
+{
+  QTemporaryDir work;
+  const QString script = QStringLiteral(
+      "import random, sys, zipfile\n"
+      "out, zeros = sys.argv[1], sys.argv[2] == '1'\n"
+      "noise = random.Random(1)\n"
+      "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    for i in range(3, len(sys.argv), 2):\n"
+      "        n = int(sys.argv[i + 1])\n"
+      "        z.writestr(sys.argv[i], b'0' * n if zeros else noise.randbytes(n))\n");
+  QStringList arguments{QStringLiteral("-c"), script, work.filePath(QStringLiteral("package.zip")),
+                        zeros ? QStringLiteral("1") : QStringLiteral("0")};
+  for (const auto& entry : entries)
+    arguments << entry.first << QString::number(entry.second);
+  const cProcessResult result = RunProcess(QStringLiteral("/usr/bin/python3"), arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+  return ReadAll(work.filePath(QStringLiteral("package.zip")));
+}
+
+// Small bounds for a test, put back after it.
+class tPackageBounds {
+public:
+  tPackageBounds(qint64 download, qint64 unpacked, qint64 entries) : saved(cWebPageContent::PackageLimits())
+  {
+    cWebPageContent::PackageLimits() = {download, unpacked, entries};
+  }
+  ~tPackageBounds() { cWebPageContent::PackageLimits() = saved; }
+
+private:
+  cWebPageContent::tPackageLimits saved;
+};
+
+// One bad package must not fill the user's disk: a package beyond its download size,
+// its unpacked size or its number of entries, or with a path out of its folder, is
+// refused with a message in the log, and nothing of it is kept. A download stopped at
+// its bound leaves the installed package; a package refused when it is unpacked leaves
+// the folder empty, as an unreadable one does.
+TEST_F(PagePackage, PackagesBeyondTheirBoundsAreRefusedAndNothingOfThemIsKept)
+{
+  const tPackageBounds bounds(4000, 4000, 5);
+  const struct {
+    const char* what;
+    QByteArray package;
+    const char* reason;  // null: the package is installed
+    bool oldKept;
+  } cases[] = {
+      {"within every bound", ZipOfSizes({{"index.html", 100}, {"a", 900}, {"b", 900}, {"c", 900}, {"d", 900}}, true),
+       nullptr, false},
+      {"a download beyond its bound", ZipOfSizes({{"index.html", 100}, {"noise.bin", 8000}}, false),
+       "too large a download", true},
+      {"more unpacked than its bound", ZipOfSizes({{"index.html", 100}, {"zeros.txt", 100000}}, true),
+       "too large unpacked", false},
+      {"an entry beyond the bound of the rest", ZipOfSizes({{"index.html", 3000}, {"zeros.txt", 1001}}, true),
+       "too large unpacked", false},
+      {"more entries than its bound",
+       ZipOfSizes({{"index.html", 1}, {"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}}, true), "too many entries",
+       false},
+      {"an entry that leaves its folder", ZipEntries({{"index.html", "<p>evil</p>"}, {"../x", "x"}}),
+       "leaves the package folder", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_FALSE(c.package.isEmpty());
+    tPackageServer server;
+    server.packages.insert(QStringLiteral("/p.zip"), c.package);
+    server.Announce(Md5(c.package), QStringLiteral("p.zip"));
+    // The package's folder holds the old package alone, whatever an earlier run left.
+    QDir(Folder()).removeRecursively();
+    ASSERT_TRUE(WriteAll(Folder() + QStringLiteral("/index.html"), "<p>old</p>"));
+    ASSERT_TRUE(WriteAll(Folder() + QStringLiteral("/md5.txt"), OldDigest));
+    auto content = MakeContent(server.Url(QStringLiteral("/info.json")), server.Url(QString()));
+    cLogCapture log;
+    ASSERT_TRUE(RunCheck(*content));
+    EXPECT_EQ(server.Paths(), (QStringList{"/info.json", "/p.zip"}));
+    const QStringList refusals = log.Warnings().filter(QStringLiteral("A content package was refused"));
+    if (!c.reason) {
+      EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+      EXPECT_EQ(content->GetInstalledDigest(), Md5(c.package));
+      EXPECT_EQ(FilesBelow(Folder()), (QStringList{"a", "b", "c", "d", "index.html", "md5.txt"}));
+      continue;
+    }
+    ASSERT_EQ(refusals.size(), 1) << log.Warnings().join('\n').toStdString();
+    EXPECT_TRUE(refusals[0].contains(QLatin1String(c.reason))) << refusals[0].toStdString();
+    EXPECT_NE(content->GetInstalledDigest(), Md5(c.package));
+    if (c.oldKept) {
+      EXPECT_EQ(FilesBelow(Folder()), (QStringList{"index.html", "md5.txt"}));
+      EXPECT_EQ(ReadAll(Folder() + QStringLiteral("/index.html")), QByteArray("<p>old</p>"));
+    } else {
+      EXPECT_TRUE(FilesBelow(Folder()).isEmpty()) << FilesBelow(Folder()).join(' ').toStdString();
+      EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(GetAppDataDirectory() + QStringLiteral("/x")));
+  }
 }
 
 TEST_F(PagePackage, OfflineSendsNothingAndLooksAgainInTenSeconds)
