@@ -166,7 +166,7 @@ void cBxmlBoard::CollectElements(const cObjectList* list)
     placement.rotation = BxmlRotation(element->GetRotation().word);
     for (const QString& name : {QStringLiteral("THERMALLOSS"), QStringLiteral("MAXTEMP")})
       if (const oAttribute* attribute = element->FindAttribute(name, true))
-        placement.attributes[name] = attribute->GetValue();
+        placement.attributes[name] = attribute->GetEffectiveValue();
     if (packageGroupKeys.insert(key).second)
       packageGroups[key];
     packageGroups[key].push_back(placement);

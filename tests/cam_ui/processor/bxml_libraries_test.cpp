@@ -221,6 +221,23 @@ TEST(BxmlLibraries, ThermalAttributesFollowTheIdInNameOrderEscaped)
   EXPECT_TRUE(seen);
 }
 
+// The MCAD side gets the thermal values themselves, whatever text the board shows for
+// them: hidden, the name alone, or "NAME = value".
+TEST(BxmlLibraries, HiddenAndNamedThermalAttributesSendTheirValues)
+{
+  for (const char* display : {"off", "value", "name", "both"}) {
+    SCOPED_TRACE(display);
+    QString inside = Thermal("THERMALLOSS", "0.5 \"W\"") + Thermal("MAXTEMP", "85<C>");
+    inside.replace(QStringLiteral("layer=\"27\"/>"), QStringLiteral("layer=\"27\" display=\"%1\"/>").arg(QLatin1String(display)));
+    const tWritten written = Libraries(Board(Element("A", "P2", 0, 0, "R0", QString(), inside), QString(), QString(), {},
+                                             Library()));
+    const QStringList lines = ElementLines(written.section);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String("MAXTEMP=\"85&lt;C&gt;\" THERMALLOSS=\"0.5 &quot;W&quot;\" />")))
+        << lines[0].toStdString();
+  }
+}
+
 TEST(BxmlLibraries, ElementsWhoseAssetsAreNotInTheirLibraryAreLeftOut)
 {
   const auto loaded = Board(WithModel(Element("A", "P2", 0, 0)) + WithModel(Element("B", "P2", 5, 0)), QString(),
