@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "files.h"
 #include "legacy/legacyrules.h"
+#include "legacy/xmldrawing.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -539,10 +540,24 @@ QString WriteAutorouterPasses(tAutorouterPass* list)
   return text;
 }
 
+void SetSupplyLayerInPasses(int layer)
+{
+  if (layer < 1 || layer > AutorouterLayers)
+    return;
+  for (tAutorouterPass* pass = globalPassList; pass; pass = pass->next) {
+    pass->prefDir[layer - 1] = 0;
+    pass->cfBase[layer - 1] = SupplyLayerBaseCost;
+  }
+}
+
 void WriteAutorouter(QTextStream& stream)
 {
-  if (!globalPassList)
+  if (!globalPassList) {
     CreateDefaultPasses();
+    // The layers were written before there were passes to mark.
+    for (const auto& supply : SupplyLayers())
+      SetSupplyLayerInPasses(supply.second);
+  }
   stream << "<autorouter>\n" << WriteAutorouterPasses(globalPassList) << "</autorouter>\n";
 }
 

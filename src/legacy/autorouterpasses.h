@@ -17,7 +17,7 @@ namespace Update60Functions {
 struct tDesignRules;
 
 enum : std::uint32_t { AutorouterPassMarker = 0x20090130u };
-enum : int { AutorouterLayers = 16, RoutePassType = 3 };
+enum : int { AutorouterLayers = 16, RoutePassType = 3, SupplyLayerBaseCost = 99 };
 
 struct tAutorouterPass {
   tAutorouterPass* next = nullptr;
@@ -94,7 +94,11 @@ bool ReadControlFile(const QString& drawingPath, tDesignRules* rules);
 // was) when it cannot be opened.
 bool ParseControlFile(const QString& path, tAutorouterPass*& list, tDesignRules* rules);
 
-// The <autorouter> element of the global list, filled with the defaults when empty.
+// The autorouter leaves a supply layer (2 to 15) alone: in every pass of the global
+// list it has no preferred direction and the highest base cost.
+void SetSupplyLayerInPasses(int layer);
+// The <autorouter> element of the global list, filled with the defaults when empty;
+// the defaults get the supply layers of the drawing's layers as well.
 void WriteAutorouter(QTextStream& stream);
 // The passes of list: the Default pass from the first pass and the Route pass, then
 // each pass as its differences from the pass it refers to. Empty without a Route pass.

@@ -22,7 +22,6 @@ bool supplyLayerObjects = false;
 
 constexpr int firstSupplyLayer = 2;
 constexpr int lastSupplyLayer = 15;
-constexpr int supplyLayerBaseCost = 99;
 
 void ReportSupplyLayers()
 {
@@ -161,12 +160,7 @@ void WriteLayerXml(QTextStream& stream, LayerObject& layer)
       while (FindLayerNamed(*drawing, name, other))
         name += QLatin1Char('$');
     }
-    // The autorouter leaves a supply layer alone: no preferred direction, the highest
-    // base cost.
-    for (tAutorouterPass* pass = PassList(); pass; pass = pass->next) {
-      pass->prefDir[number - 1] = 0;
-      pass->cfBase[number - 1] = supplyLayerBaseCost;
-    }
+    SetSupplyLayerInPasses(number);
   }
   stream << "<layer" << IntAttribute("number", number) << TextAttribute("name", name) << IntAttribute("color", rec.Color())
          << IntAttribute("fill", rec.Fill()) << BoolAttribute("visible", rec.Visible()) << BoolAttribute("active", rec.Active())

@@ -1,3 +1,4 @@
+#include "legacy/autorouterpasses.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/legacyreader.h"
 #include "legacy/xmlboard.h"
@@ -244,6 +245,35 @@ TEST_F(XmlBoardTest, TheEdgeCasesOfTheBoardWriter)
     EXPECT_EQ(CheckDesign(text, QStringLiteral("new.brd")).toStdString(), "");
     EXPECT_TRUE(SupplyLayers().empty());
   }
+}
+
+// A board without autorouter blocks or control file gets the default passes when it is
+// written, after its layers: they keep away from its supply layers all the same.
+TEST_F(XmlBoardTest, TheDefaultAutorouterPassesKeepAwayFromSupplyLayers)
+{
+  const QString text = ConvertBoard(WithSupplyLayers({{2, "$GND"}, {15, "$VCC"}}));
+  ASSERT_FALSE(text.isNull()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(CheckDesign(text, QStringLiteral("new.brd")).toStdString(), "");
+  const QString autorouter = Between(text, QStringLiteral("<autorouter>"), QStringLiteral("</autorouter>"));
+  ASSERT_FALSE(autorouter.isEmpty()) << text.toStdString();
+  for (const char* layer : {"2", "15"}) {
+    SCOPED_TRACE(layer);
+    EXPECT_TRUE(autorouter.contains(QStringLiteral("<param name=\"PrefDir.%1\" value=\"*\"/>").arg(layer)));
+    EXPECT_TRUE(autorouter.contains(QStringLiteral("<param name=\"cfBase.%1\" value=\"99\"/>").arg(layer)));
+    EXPECT_FALSE(autorouter.contains(QStringLiteral("<param name=\"cfBase.%1\" value=\"1\"/>").arg(layer)))
+        << autorouter.toStdString();
+  }
+  // An inner layer that is no supply layer keeps the defaults.
+  EXPECT_TRUE(autorouter.contains(QLatin1String("<param name=\"cfBase.3\" value=\"1\"/>")));
+  int passes = 0;
+  for (const tAutorouterPass* pass = PassList(); pass; pass = pass->next, ++passes) {
+    for (int layer : {2, 15}) {
+      EXPECT_EQ(pass->prefDir[layer - 1], 0) << layer;
+      EXPECT_EQ(pass->cfBase[layer - 1], 99) << layer;
+    }
+    EXPECT_EQ(pass->cfBase[2], 1);
+  }
+  EXPECT_EQ(passes, 7);
 }
 
 // The kinds of the design-rule check's findings on the design that text holds, sorted.
