@@ -345,8 +345,9 @@ QHttpPart DrawingPart(const oDrawing* drawing, const QString& extension, const Q
 {
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; filename=\"%1%2\";changeGuid=\"%3\"")
-                     .arg(drawing->GetName(), extension, changeGuid));
+                 QStringLiteral("form-data; filename=%1;changeGuid=%2")
+                     .arg(cContentServer::QuotedFileName(drawing->GetName() + extension),
+                          cContentServer::QuotedFileName(changeGuid)));
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
   part.setBody(drawing->WriteString().toUtf8());
   return part;
@@ -433,7 +434,8 @@ void oHalcynTeamModel::AddCamArchivePart(QHttpMultiPart* multipart, const QStrin
   }
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; filename=\"%1.cam.zip\"").arg(drawing->GetName()));
+                 QStringLiteral("form-data; filename=%1")
+                     .arg(cContentServer::QuotedFileName(drawing->GetName() + QStringLiteral(".cam.zip"))));
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/zip"));
   part.setBody(archive.readAll());
   archive.close();

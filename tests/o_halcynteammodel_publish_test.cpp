@@ -189,6 +189,45 @@ TEST_F(TeamPublish, TheUploadCarriesTheChosenDrawingsWithTheirFingerprints)
   }
 }
 
+// A drawing's name goes into the upload's part header as a quoted string: its quotes and
+// backslashes escaped, its line breaks replaced, so that it can neither end the file
+// name nor add parameters or header lines of its own.
+TEST_F(TeamPublish, ANameWithQuotesKeepsTheDispositionWellFormed)
+{
+  const struct {
+    const char* name;
+    const char* quoted;
+  } cases[] = {
+      {"my \"best\" board", "\"my \\\"best\\\" board.brd\""},
+      {"back\\slash", "\"back\\\\slash.brd\""},
+      {"two\r\nX-Extra: lines", "\"two__X-Extra: lines.brd\""},
+  };
+  AnswerPublish(FilesReply("job-1", {}));
+  AnswerStatus("{\"status\": \"completed\"}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    oProject other;
+    oDrawing* quoted = new oDrawing;
+    quoted->InitNewDrawing(QString::fromUtf8(c.name), emBoard);
+    other.SetBoard(quoted);
+    oHalcynTeamModel* model = quoted->GetBoard()->GetTeamModel();
+    model->SetPublishPollInterval(20);
+    model->SetPublishState("hub-0", "proj-0", "fold-0", "urn:b0", "urn:b0:v1", "", "", "pub-0");
+    model->Publish(nullptr, QStringLiteral("d"), 1, QString());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return model->GetJobId().isEmpty() && !model->IsPublishRequestPending(); }));
+    const QByteArray body = Upload().body;
+    const QByteArray mark = "Content-Disposition: ";
+    const int at = body.indexOf(mark);
+    ASSERT_GE(at, 0);
+    const QByteArray line = body.mid(at + mark.size(), body.indexOf("\r\n", at) - at - mark.size());
+    EXPECT_EQ(line.toStdString(), ("form-data; filename=" + QByteArray(c.quoted) + ";changeGuid=\"" +
+                                   model->ComputeChangeGuid().toUtf8() + "\"").toStdString());
+    // The part's headers end where they should: the next line is its content type.
+    EXPECT_TRUE(body.mid(at + mark.size() + line.size()).startsWith("\r\nContent-Type: application/xml\r\n\r\n"));
+    EXPECT_FALSE(body.contains("\r\nX-Extra"));
+  }
+}
+
 TEST_F(TeamPublish, WithoutAFolderNothingIsSent)
 {
   Board()->Clear();

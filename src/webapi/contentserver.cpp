@@ -366,13 +366,24 @@ QByteArray cContentServer::CreateResourceBody(const QString& hub, const QString&
   return body;
 }
 
+QString cContentServer::QuotedFileName(const QString& fileName)
+{
+  QString quoted = QStringLiteral("\"");
+  for (const QChar c : fileName) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+      quoted += QLatin1Char('\\');
+    quoted += c.unicode() < 0x20 || c.unicode() == 0x7f ? QChar(QLatin1Char('_')) : c;
+  }
+  return quoted + QLatin1Char('"');
+}
+
 QNetworkReply* cContentServer::Import(const QString& kind, const QString& id, const QString& fileName,
                                       const QByteArray& data)
 {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; filename=\"%1\"").arg(fileName));
+                 QStringLiteral("form-data; filename=%1").arg(QuotedFileName(fileName)));
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
   part.setBody(data);
   multipart->append(part);

@@ -164,6 +164,10 @@ public:
   // Appends the image as a PNG part under that Content-Disposition; an image that does
   // not encode to at least one byte adds nothing.
   static void AddPngPart(QHttpMultiPart* multipart, const QImage& image, const QString& disposition);
+  // The file name of a form-data part as its quoted string: a backslash before each
+  // quote and backslash, and line breaks and other control characters as "_", so that a
+  // drawing's name can neither end the value nor add parameters or header lines.
+  static QString QuotedFileName(const QString& fileName);
   // POST "<MCAD>/API/Halcyn/PublishToHalcynTeam?folderUrn=..&versionDescription=..": the
   // design files of the multipart form into a team folder, the board's top and bottom
   // images appended. The form goes with the reply.

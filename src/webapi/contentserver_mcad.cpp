@@ -25,7 +25,8 @@ QString Id(const QString& text)
 QHttpPart FilePart(const QString& fileName, const QString& contentType, const QByteArray& body)
 {
   QHttpPart part;
-  part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; filename=\"%1\"").arg(fileName));
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; filename=%1").arg(cContentServer::QuotedFileName(fileName)));
   part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
   part.setBody(body);
   return part;
@@ -34,7 +35,7 @@ QHttpPart FilePart(const QString& fileName, const QString& contentType, const QB
 void AppendPicture(QHttpMultiPart* multipart, const QString& fileName, const QPixmap& picture)
 {
   cContentServer::AddPngPart(multipart, picture.toImage(),
-                             QStringLiteral("form-data; filename=\"%1\"").arg(fileName));
+                             QStringLiteral("form-data; filename=%1").arg(cContentServer::QuotedFileName(fileName)));
 }
 
 cManufacturingFlyOut* FirstBoardPreview()
