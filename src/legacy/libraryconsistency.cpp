@@ -170,7 +170,10 @@ bool CheckPinPadConnections(cRecordTreeCheck& check)
       return true;
     });
   });
-  if (outcome == 0)
+  // A table that cannot be written (a gate whose symbol is missing, too many gates and
+  // pins) fails the conversion as well: the report that might say more is not shown
+  // for a conversion that failed, so the user is told here.
+  if (outcome != 1)
     ShowConversionError(TR("Inconsistent pin/pad connections in file %1!").arg(drawing.path));
   return outcome == 1;
 }

@@ -1,3 +1,4 @@
+#include "conversioncheck.h"
 #include "drawingfixtures.h"
 #include "legacy/legacyobjects.h"
 #include "legacy/libraryconsistency.h"
@@ -5,6 +6,7 @@
 #include "legacy/updatereport.h"
 #include "legacyloading.h"
 
+#include "file_contents.h"
 #include "message_answers.h"
 
 #include <QTemporaryDir>
@@ -271,7 +273,9 @@ TEST_F(LibraryConsistencyTest, CollectedTablesGoIntoTheDeviceSetsThatHaveDevices
   }
 }
 
-TEST_F(LibraryConsistencyTest, ATableThatCannotBeWrittenFailsWithoutTheConsistencyMessage)
+// A failed conversion shows no report, so a table that cannot be written is told as
+// the consistency failure it is.
+TEST_F(LibraryConsistencyTest, ATableThatCannotBeWrittenFailsWithTheConsistencyMessage)
 {
   // The gate's symbol does not exist.
   DrawingObject drawing;
@@ -279,8 +283,30 @@ TEST_F(LibraryConsistencyTest, ATableThatCannotBeWrittenFailsWithoutTheConsisten
   cMessageAnswers messages;
   cUpdateReport report;
   EXPECT_FALSE(WriteCollectedTables(drawing, {{1, 1, {{1, 1, 1}}}}));
-  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Inconsistent pin/pad connections in file %1!").arg(path)});
   EXPECT_EQ(TablesText(drawing), QStringList{"lib/X: "});
+}
+
+class LibraryConsistencyConversionTest : public cConversionTest {};
+
+// The 3.40 library of the reader's corpus with its gate naming symbol 9 of its one: the
+// user learns why the file is not loaded.
+TEST_F(LibraryConsistencyConversionTest, AGateWithoutItsSymbolFailsTheConversionWithItsReason)
+{
+  const QByteArray original =
+      ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/fuzz/corpus/legacy_reader/"
+                                   "library-in-the-layouts-before-3.62-of-version-3.40"));
+  const int gate = 29 * 24;
+  ASSERT_GT(original.size(), gate + 16);
+  ASSERT_EQ(quint8(original[gate]), 0x2d) << "the gate record";
+  EXPECT_FALSE(ConvertBytes(original, QStringLiteral("whole.lbr")).isNull());
+  EXPECT_EQ(messages.Texts(), QStringList());
+  QByteArray damaged = original;
+  damaged[gate + 14] = 9;
+  damaged[gate + 15] = 0;
+  EXPECT_TRUE(ConvertBytes(damaged, QStringLiteral("sym9.lbr")).isNull());
+  EXPECT_EQ(messages.Texts(),
+            QStringList{QStringLiteral("Inconsistent pin/pad connections in file %1!").arg(PathOf("sym9.lbr"))});
 }
 
 TEST(MakeUniqueNameTest, TheFirstOfAKeyKeepsItsNameTheOthersAreNumbered)
