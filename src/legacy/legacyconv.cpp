@@ -27,7 +27,9 @@ bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& rep
     return false;
   }
   stream << text;
-  report = BuildUpdateReport(updateReport.lines, tDrawingRec(*drawing.record).Version());
+  // The user knows the file by its own version, whatever the records were read as.
+  report = BuildUpdateReport(updateReport.lines,
+                             drawing.fileVersion ? drawing.fileVersion : tDrawingRec(*drawing.record).Version());
   return true;
 }
 

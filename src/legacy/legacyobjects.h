@@ -544,6 +544,9 @@ public:
 
   QString name;
   QString path;
+  // The version word of the file's own header: the drawing record of a 12-byte record
+  // file names the version its records were converted to, not the file's.
+  std::uint16_t fileVersion = 0;
 
 private:
   template <class T> T* TopObject(T& object, int type);

@@ -180,6 +180,7 @@ bool ReadLegacyFile(DrawingObject& drawing, const QString& path, bool forOutput)
         ShowConversionError(TR("Error while reading file %1!").arg(path));
       drawing.name = StripFileExtension(GetFileNamePart(path));
       drawing.path = path;
+      drawing.fileVersion = progress.fileVersion;
       if (ok)
         ok = UpdateLegacyDrawing(progress, drawing);
       if (ok) {

@@ -138,6 +138,7 @@ bool CheckLegacyHeader(tUpdateProgress& progress, const QString& path, std::uniq
     return false;
   }
   const std::uint16_t version = std::uint16_t((header[8] << 8) | header[9]);
+  progress.fileVersion = version;
   if (version < OldestReadableVersion) {
     ShowConversionError(TR("Can't update file %1\n(data structure is older than version 2.60)").arg(shown));
     return false;

@@ -44,6 +44,8 @@ void AddReportMessage(const QString& heading, const QString& text);
 struct tUpdateProgress {
   bool announced = false;
   bool forOutput = false;
+  // The version word of the file's header, as the header check read it.
+  std::uint16_t fileVersion = 0;
 };
 
 // True when version lies below threshold; the first time in a reading it shows

@@ -125,9 +125,11 @@ TEST_F(OldestConversionTest, DrawingsFrom260OnConvertLoadAndRoundTrip)
     EXPECT_EQ(CheckDesign(text, QStringLiteral("new") + name.mid(3)).toStdString(), "");
     for (const QString& fragment : c.expected)
       EXPECT_TRUE(text.contains(fragment)) << fragment.toStdString() << "\n" << text.toStdString();
-    // Every file older than 2.90 is read as the 2.90 records made of it.
+    // Every file older than 2.90 is read as the 2.90 records made of it, but the report
+    // names the file's own version.
+    const QString version = c.as340 ? QStringLiteral("3.40") : QStringLiteral("2.%1").arg(c.minor);
     if (!c.reportLines.isEmpty())
-      EXPECT_TRUE(report.startsWith(c.as340 ? "Update from version 3.40" : "Update from version 2.90")) << report.toStdString();
+      EXPECT_TRUE(report.startsWith(QStringLiteral("Update from version ") + version)) << report.toStdString();
     for (const QString& line : c.reportLines)
       EXPECT_TRUE(report.contains(line)) << line.toStdString() << "\n" << report.toStdString();
     // A via of the long shapes is reported only where the 12-byte conversion met it.
@@ -164,9 +166,10 @@ TEST_F(OldestConversionTest, ABoardOf260ConvertsThroughTheCommandLine)
   EXPECT_FALSE(run.crashed);
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   const QString output = QString::fromLocal8Bit(run.standardOutput + run.standardError);
-  // The report names the version the records were read as, and what the 12-byte
-  // conversion changed.
-  EXPECT_TRUE(output.contains(QLatin1String("Update from version 2.90"))) << output.toStdString();
+  // The report names the file's own version, though its records were read as those of
+  // 2.90, and what the 12-byte conversion changed.
+  EXPECT_TRUE(output.contains(QLatin1String("Update from version 2.60"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QLatin1String("2.90"))) << output.toStdString();
   EXPECT_TRUE(output.contains(QLatin1String("X/YLongOct via at (800 500) changed to Octagon!"))) << output.toStdString();
   const QString written = PathOf(QStringLiteral("conv.brd"));
   ASSERT_TRUE(QFileInfo::exists(written)) << output.toStdString();
