@@ -16,7 +16,10 @@
 namespace LocatorDetail {
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
-using tPointKey = bg::model::point<int32_t, 2, bg::cs::cartesian>;
+// The keys are wider than the coordinates: the tree adds two coordinates (the centre
+// of a box while it packs and splits), which overflows 32 bits for boxes near the limit
+// that a damaged or converted file may bring.
+using tPointKey = bg::model::point<int64_t, 2, bg::cs::cartesian>;
 using tBoxKey = bg::model::box<tPointKey>;
 using tEntry = std::pair<tBoxKey, oAny*>;
 
@@ -27,8 +30,8 @@ tBoxKey ToKey(const cBox& box)
 
 cBox FromKey(const tBoxKey& key)
 {
-  return cBox(key.min_corner().get<0>(), key.min_corner().get<1>(), key.max_corner().get<0>(),
-              key.max_corner().get<1>());
+  return cBox(int32_t(key.min_corner().get<0>()), int32_t(key.min_corner().get<1>()),
+              int32_t(key.max_corner().get<0>()), int32_t(key.max_corner().get<1>()));
 }
 
 } // namespace LocatorDetail
