@@ -1,4 +1,5 @@
 #include "cam_ui/UI/drillheaderdetails.h"
+#include "output/jsonloader.h"
 
 #include "cam_ui/UI/treewidgetitem/container/jsonjobcontainer.h"
 #include "cam_ui/validator/camvalidatorfactory.h"
@@ -43,7 +44,7 @@ void SelectStored(QComboBox* box, const QJsonValue& format, const QString& key)
   const QJsonValue value = format.toObject().value(key);
   if (!format.isObject() || !value.isDouble())
     return;
-  const int index = box->findData(int(value.toDouble()));
+  const int index = box->findData(JsonNumberToInt(value));
   if (index >= 0)
     box->setCurrentIndex(index);
 }

@@ -1,4 +1,5 @@
 #include "cam_ui/UI/gerberjobdetailswidget.h"
+#include "output/jsonloader.h"
 
 #include "cam_ui/UI/outputpanedefaults.h"
 #include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
@@ -676,7 +677,7 @@ void GerberJobDetailsWidget::MergeRememberedValues(QJsonObject& object) const
     QJsonValue remembered;
     if (job->GetRememberedValue(it.key(), remembered)) {
       if (GerberPaneDefaults::IsWholeNumberKey(it.key()) && remembered.isDouble())
-        remembered = QJsonValue(static_cast<qint64>(remembered.toDouble()));
+        remembered = QJsonValue(JsonNumberToInt(remembered));
       it.value() = remembered;
     } else if (it.value().isObject()) {
       QJsonObject nested = it.value().toObject();

@@ -13,6 +13,7 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -56,7 +57,8 @@ bool IsLayerNumber(const QJsonValue& value, int32_t lowest, int32_t highest)
   if (!value.isDouble())
     return false;
   const double number = value.toDouble();
-  return number == double(int32_t(number)) && number >= lowest && number <= highest;
+  // The range first: a number beyond 32 bits has no integer to compare with.
+  return number >= lowest && number <= highest && number == std::trunc(number);
 }
 } // namespace DrillsBuilderKeys
 

@@ -1,5 +1,7 @@
 #include "cam_ui/parser/item/gerberitemreader.h"
 
+#include <cmath>
+
 #include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/parser/item/filefunctionjsonparser.h"
 #include "cam_ui/parser/symbolreplacer.h"
@@ -102,7 +104,8 @@ bool cGerberItemReader::ReadLayers(const QJsonObject& item, cGerberX2LayerConfig
   bool good = true;
   for (const QJsonValue& element : layers.toArray()) {
     const double number = element.toDouble(-1);
-    if (element.isDouble() && number == double(int32_t(number)) && number >= 1 && number <= 255) {
+    // The range first: a number beyond 32 bits has no integer to compare with.
+    if (element.isDouble() && number >= 1 && number <= 255 && number == std::trunc(number)) {
       config.layers.push_back(uint32_t(number));
     } else {
       errors << CamOutputPath::TranslateFilled(

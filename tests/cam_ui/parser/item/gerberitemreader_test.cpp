@@ -61,6 +61,11 @@ TEST(GerberItemReader, RefusesAtTheFirstFailingStep)
       {"layers with two bad values, bad config",
        Item(R"({"layers": [1, 300, "x", 16], "config": {}})"),
        {"Invalid layer value 300", "Invalid layer value x"}},
+      // Numbers beyond 32 bits are tested against the range before they become integers.
+      {"layers beyond 32 bits",
+       Item(R"({"layers": [2e38, -2e38, 4294967297, 1.5, 255]})"),
+       {"Invalid layer value 2e+38", "Invalid layer value -2e+38", "Invalid layer value 4294967297",
+        "Invalid layer value 1.5"}},
       {"empty layers", Item(R"({"layers": []})"), {}},
       {"layers not an array",
        Item(R"({"layers": 1})"),

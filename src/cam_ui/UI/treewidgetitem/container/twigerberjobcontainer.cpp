@@ -1,4 +1,5 @@
 #include "cam_ui/UI/treewidgetitem/container/twigerberjobcontainer.h"
+#include "output/jsonloader.h"
 
 #include "cam_ui/parser/gerberjsonparser.h"
 
@@ -41,7 +42,7 @@ int TWIGerberJobContainer::GetDigits(const QString& key) const
   if (!format.isObject())
     return 0;
   const QJsonValue digits = format.toObject().value(key);
-  return digits.isDouble() ? int(digits.toDouble()) : 0;
+  return JsonNumberToInt(digits);
 }
 
 void TWIGerberJobContainer::SetDigits(const QString& key, int digits)
