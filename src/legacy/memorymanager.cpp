@@ -3,8 +3,10 @@
 #include "files.h"
 #include "messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
 
@@ -152,9 +154,21 @@ tRecordBlock* cMemoryManager::FindBlock(const tPrimitive* record) const
            (address - first) % RecordSize == 0;
   };
   // Walks ask for neighbouring records one after another: most answers are the block
-  // of the last question.
-  if (lastFound && holds(lastFound))
-    return lastFound;
+  // of the last question, and a walk that leaves it goes on in the next one (or, going
+  // back, the one before). Searched from the head instead, every step across a seam
+  // cost a pass over the blocks in front, and a walk over a large store the square of
+  // its blocks. The arrays never overlap, so the block that holds the address is the
+  // first one from the head that does.
+  if (lastFound) {
+    if (holds(lastFound))
+      return lastFound;
+    for (tRecordBlock* neighbour : {lastFound->next, lastFound->previous}) {
+      if (neighbour && holds(neighbour)) {
+        lastFound = neighbour;
+        return neighbour;
+      }
+    }
+  }
   for (tRecordBlock* block = head; block; block = block->next) {
     if (holds(block)) {
       lastFound = block;
@@ -267,67 +281,72 @@ tPrimitive* cMemoryManager::Insert(tPrimitive* at, long n)
     return nullptr;
   if (n == 0)
     return at;
-  tRecordBlock* const oldCurrent = current;
-  // The old counts, before Reserve reuses spare blocks.
-  std::vector<tStoreSlot> sources;
-  {
-    tRecordBlock* b = first;
-    int i = start;
-    if (i == b->count && b != current && i == b->capacity - 1) {
-      b = b->next;
-      i = 0;
-    }
-    for (;;) {
-      if (i == b->count) {
-        if (b == oldCurrent)
-          break;
-        b = b->next;
-        i = 0;
-        continue;
-      }
-      sources.push_back({b, i});
-      ++i;
-    }
-  }
   if (start == first->count && first != current && start == first->capacity - 1) {
     first = first->next;
     start = 0;
+  }
+  // The records that move, from the insertion point to the end of the store.
+  tRecordBlock* const oldCurrent = current;
+  const int oldCount = current->count;
+  long moving = 0;
+  for (tRecordBlock* b = first;; b = b->next) {
+    moving += (b == oldCurrent ? oldCount : b->count) - (b == first ? start : 0);
+    if (b == oldCurrent)
+      break;
   }
   tReserved reserved;
   if (!Reserve(n, reserved))
     return nullptr;
   tRecordBlock* const last = reserved.block;
+  // Every block up to last ends up full; the store now ends there.
+  const int lastCount = last->count + reserved.count;
 
-  // Every block up to last ends up full; the destination of each record follows.
-  const long total = long(sources.size()) + n;
-  std::vector<tStoreSlot> targets;
-  targets.reserve(size_t(total));
+  // The blocks in front of the old end are full, so a position in store order lies in
+  // the same slot before and after: each record goes n positions on. Moved from the
+  // end backwards, a run at a time, no record is overwritten before it has moved.
+  {
+    tRecordBlock* from = oldCurrent;
+    int fromEnd = oldCount;
+    tRecordBlock* to = last;
+    int toEnd = lastCount;
+    for (long left = moving; left > 0;) {
+      if (fromEnd == 0) {
+        from = from->previous;
+        fromEnd = from->count;
+      }
+      if (toEnd == 0) {
+        to = to->previous;
+        toEnd = to->capacity - 1;
+      }
+      const int run = int(std::min<long>(left, std::min(fromEnd, toEnd)));
+      std::memmove(to->records + toEnd - run, from->records + fromEnd - run, size_t(run) * RecordSize);
+      fromEnd -= run;
+      toEnd -= run;
+      left -= run;
+    }
+  }
+  // The new records fill the n slots from the insertion point on.
+  tPrimitive* firstNew = nullptr;
   {
     tRecordBlock* b = first;
     int i = start;
-    for (long k = 0; k < total; ++k) {
+    for (long left = n; left > 0;) {
       if (i == b->capacity - 1 && b != last) {
         b = b->next;
         i = 0;
       }
-      targets.push_back({b, i});
-      ++i;
+      const int run = int(std::min<long>(left, b->capacity - 1 - i));
+      if (!firstNew)
+        firstNew = b->records + i;
+      std::memset(b->records + i, NewRecordFill, size_t(run) * RecordSize);
+      i += run;
+      left -= run;
     }
-  }
-  for (long j = long(sources.size()) - 1; j >= 0; --j) {
-    const tStoreSlot& from = sources[size_t(j)];
-    const tStoreSlot& to = targets[size_t(j + n)];
-    std::memcpy(&to.block->records[to.index], &from.block->records[from.index], RecordSize);
-  }
-  for (long j = 0; j < n; ++j) {
-    const tStoreSlot& to = targets[size_t(j)];
-    std::memset(&to.block->records[to.index], NewRecordFill, RecordSize);
   }
   // Counts and end records from the first changed block to last.
   for (tRecordBlock* b = first;; b = b->next) {
     if (b == last) {
-      const tStoreSlot& end = targets.back();
-      b->count = end.block == b ? end.index + 1 : 0;
+      b->count = lastCount;
       MakeEndRecord(b->records[b->count], nullptr);
       break;
     }
@@ -335,8 +354,7 @@ tPrimitive* cMemoryManager::Insert(tPrimitive* at, long n)
     MakeEndRecord(b->records[b->count], b->next->records);
   }
   current = last;
-  const tStoreSlot& firstNew = targets.front();
-  return &firstNew.block->records[firstNew.index];
+  return firstNew;
 }
 
 tRecordBlock* cMemoryManager::Delete(tPrimitive* at, long n)
@@ -372,9 +390,11 @@ tRecordBlock* cMemoryManager::Delete(tPrimitive* at, long n)
       to.block = to.block->next;
       to.index = 0;
     }
-    std::memcpy(&to.block->records[to.index], &from.block->records[from.index], RecordSize);
-    ++to.index;
-    ++from.index;
+    // As many records as both blocks hold on end; inside one block the runs overlap.
+    const int run = std::min(from.block->count - from.index, to.block->count - to.index);
+    std::memmove(&to.block->records[to.index], &from.block->records[from.index], size_t(run) * RecordSize);
+    to.index += run;
+    from.index += run;
   }
   to.block->count = to.index;
   MakeEndRecord(to.block->records[to.index], nullptr);

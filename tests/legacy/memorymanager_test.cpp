@@ -265,13 +265,21 @@ TEST_F(LegacyStoreTest, LocateAndTheEdgesOfInsertAndDelete)
 
 TEST_F(LegacyStoreTest, RandomInsertsAndDeletesMatchAFlatArray)
 {
-  for (unsigned seed : {1u, 7u, 2024u}) {
-    SCOPED_TRACE(seed);
-    cMemoryManager store;
+  // Blocks added after loading may be smaller (memory pressure halves them): records
+  // then move between blocks of different sizes.
+  struct Case {
+    unsigned seed;
+    int largestAddedArray;
+  };
+  const Case cases[] = {{1, 341}, {7, 341}, {2024, 341}, {3, 42}, {11, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    cTightStore store;
     ASSERT_TRUE(Load(store, Records(500)));
+    store.largestArray = c.largestAddedArray;
     std::vector<std::uint32_t> reference = Sequence(500);
     std::uint32_t nextTag = 100000;
-    std::mt19937 random(seed);
+    std::mt19937 random(c.seed);
     for (int step = 0; step < 300; ++step) {
       const long size = long(reference.size());
       const bool insert = size < 2 || random() % 2 == 0;
@@ -299,7 +307,48 @@ TEST_F(LegacyStoreTest, RandomInsertsAndDeletesMatchAFlatArray)
       ASSERT_EQ(WalkTags(store), reference) << "step " << step;
       ExpectChainSound(store);
     }
+    bool added = false;
+    for (const tRecordBlock* b = store.Head(); b; b = b->next)
+      added = added || b->capacity == c.largestAddedArray;
+    EXPECT_TRUE(added) << "no block of " << c.largestAddedArray << " records";
   }
+}
+
+TEST_F(LegacyStoreTest, FindBlockAnswersEverySlotWalkedEitherWay)
+{
+  cMemoryManager store;
+  ASSERT_TRUE(Load(store, Records(2000)));
+  // Spare blocks after the end of the store are found as well.
+  ASSERT_NE(store.Delete(store.Locate(store.FirstRecord(), 700), 1200), nullptr);
+  std::vector<tRecordBlock*> blocks;
+  for (tRecordBlock* b = store.Head(); b; b = b->next)
+    blocks.push_back(b);
+  ASSERT_EQ(blocks.size(), 6u);
+  const auto expectFound = [&store](tRecordBlock* block) {
+    for (int i = 0; i < block->capacity; ++i)
+      ASSERT_EQ(store.FindBlock(block->records + i), block) << "slot " << i;
+  };
+  for (tRecordBlock* b : blocks)
+    expectFound(b);
+  for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+    expectFound(*b);
+  // From the last block straight to the first and back, past the neighbours.
+  EXPECT_EQ(store.FindBlock(blocks.back()->records), blocks.back());
+  EXPECT_EQ(store.FindBlock(blocks.front()->records + 5), blocks.front());
+  EXPECT_EQ(store.FindBlock(blocks[3]->records), blocks[3]);
+  // Inside no slot: one past an array, halfway into a record, outside the store.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(blocks[2]->records);
+  EXPECT_EQ(store.FindBlock(blocks[2]->records + blocks[2]->capacity), nullptr);
+  EXPECT_EQ(store.FindBlock(reinterpret_cast<const tPrimitive*>(bytes + 12)), nullptr);
+  tPrimitive outside{};
+  EXPECT_EQ(store.FindBlock(&outside), nullptr);
+  // Blocks freed after the one found last are no longer answered.
+  tPrimitive* spare = blocks.back()->records;
+  EXPECT_EQ(store.FindBlock(blocks[4]->records), blocks[4]);
+  store.TruncateAfter(blocks[2]);
+  EXPECT_EQ(store.FindBlock(blocks[2]->records + 1), blocks[2]);
+  EXPECT_EQ(store.FindBlock(spare), nullptr);
+  EXPECT_EQ(store.Tail(), blocks[2]);
 }
 
 TEST_F(LegacyStoreTest, FailedReserveLeavesTheContentsUnchanged)
