@@ -856,6 +856,58 @@ QString RunUserProgram(const QByteArray& input)
   return QString();
 }
 
+// Whether the store holds the records of the flat copy, in order and nothing else.
+// Inside a block the records stand one after another, so each block's run is compared
+// in one piece; the stepping rule is asked at the first record of every run, across
+// every seam between blocks and at the end of the store, which must answer itself.
+// Walked record by record into a new copy after every step of the script, a store of
+// many blocks cost ten times what the steps themselves cost.
+bool StoreEqualsCopy(const Update60Functions::cMemoryManager& store, Update60Functions::tPrimitive* first,
+                     const std::vector<Update60Functions::tPrimitive>& copy)
+{
+  using Update60Functions::tPrimitive;
+  if (!store.CheckRecordCount(long(copy.size())))
+    return false;
+  size_t seen = 0;
+  for (tPrimitive* record = first;;) {
+    const Update60Functions::tRecordBlock* block = store.FindBlock(record);
+    if (!block)
+      return false;
+    const long run = block->count - long(record - block->records);
+    if (run <= 0)
+      return run == 0 && store.NextRecord(record) == record && seen == copy.size();
+    // Every run holds at least one record, so the walk ends after the copy's size.
+    if (size_t(run) > copy.size() - seen ||
+        std::memcmp(record, copy.data() + seen, size_t(run) * sizeof(tPrimitive)) != 0 ||
+        (run > 1 && store.NextRecord(record) != record + 1))
+      return false;
+    seen += size_t(run);
+    tPrimitive* next = store.NextRecord(record + run - 1);
+    if (!next || next == record + run - 1)
+      return false;
+    record = next;
+  }
+}
+
+// The flat copy with removed records at position at replaced by added records of the
+// byte fill, written afresh into spare, which then holds the old copy. The sanitizer
+// moves overlapping bytes one at a time: shifting the copy in place cost more than the
+// store's own work, while copying does not.
+void Splice(std::vector<Update60Functions::tPrimitive>& copy, std::vector<Update60Functions::tPrimitive>& spare,
+            size_t at, size_t removed, size_t added, unsigned char fill)
+{
+  using Update60Functions::tPrimitive;
+  const size_t after = copy.size() - at - removed;
+  spare.resize(at + added + after);
+  if (at)
+    std::memcpy(spare.data(), copy.data(), at * sizeof(tPrimitive));
+  if (added)
+    std::memset(spare.data() + at, fill, added * sizeof(tPrimitive));
+  if (after)
+    std::memcpy(spare.data() + at + added, copy.data() + at + removed, after * sizeof(tPrimitive));
+  copy.swap(spare);
+}
+
 // The older drawings' record store: the input's first two bytes give a record count,
 // that many records follow (the file the store loads), the rest is a script of
 // three-byte steps (insert, delete or locate; a position; a count) replayed against a
@@ -882,9 +934,14 @@ QString RunLegacyStore(const QByteArray& input)
   }
   Update60Functions::tSwapState swapState;
   Update60Functions::SwapStore(store, swapState, true);
-  std::vector<tPrimitive> reference;
-  const auto walk = [&store] {
-    std::vector<tPrimitive> seen;
+  // The flat copies keep their buffers from input to input: fresh ones of a large
+  // store cost their pages again on every input.
+  static std::vector<tPrimitive> reference;
+  static std::vector<tPrimitive> spare;
+  static std::vector<tPrimitive> walked;
+  // Record by record with the stepping rule, as the converter walks a drawing.
+  const auto walk = [&store](std::vector<tPrimitive>& seen) {
+    seen.clear();
     tPrimitive* record = store.FirstRecord();
     for (tPrimitive* next = store.NextRecord(record); next && next != record; next = store.NextRecord(record)) {
       seen.push_back(*record);
@@ -892,9 +949,8 @@ QString RunLegacyStore(const QByteArray& input)
       if (seen.size() > 100000)
         break;
     }
-    return seen;
   };
-  reference = walk();
+  walk(reference);
   if (long(reference.size()) != store.RecordCount() || !store.CheckRecordCount(records))
     return QStringLiteral("the loaded store does not hold the file's records");
   Update60Functions::LongStrings().Adopt(script);
@@ -911,10 +967,12 @@ QString RunLegacyStore(const QByteArray& input)
       return QStringLiteral("the long-string cursor left its area");
   }
   Update60Functions::LongStrings().Reset();
-  reference = walk();
-  // The walk that compares the store with the copy stops at its limit: the script
-  // stops before the store outgrows it.
-  for (int step = 0; step + 3 <= script.size() && step < 600 && reference.size() < 90000; step += 3) {
+  walk(reference);
+  // Every step compares the whole store, so a step costs what the store holds: the
+  // script stops at some ninety blocks. Scripts that grew the store to 90000 records
+  // spent their time copying and comparing blocks that behave as the ones before.
+  const size_t ceiling = 30000;
+  for (int step = 0; step + 3 <= script.size() && step < 600 && reference.size() < ceiling; step += 3) {
     const int op = std::uint8_t(script[step]) % 3;
     const long size = long(reference.size());
     const long at = size ? long(std::uint8_t(script[step + 1])) * (size + 1) / 256 : 0;
@@ -926,24 +984,25 @@ QString RunLegacyStore(const QByteArray& input)
       tPrimitive* added = store.Insert(where, n);
       if (!added)
         return QStringLiteral("an insertion failed");
-      tPrimitive filler;
-      std::memset(filler.bytes, Update60Functions::NewRecordFill, sizeof filler.bytes);
-      reference.insert(reference.begin() + at, size_t(n), filler);
+      Splice(reference, spare, size_t(at), 0, size_t(n), Update60Functions::NewRecordFill);
     } else if (op == 1) {
       const bool fits = n >= 1 && at + n <= size;
       const bool deleted = store.Delete(where, n) != nullptr;
       if (deleted != fits)
         return QStringLiteral("a deletion answered wrongly for its range");
       if (deleted)
-        reference.erase(reference.begin() + at, reference.begin() + at + n);
+        Splice(reference, spare, size_t(at), size_t(n), 0, 0);
     } else if (store.Locate(where, n) != (at + n <= size ? store.Locate(store.FirstRecord(), at + n) : nullptr)) {
       return QStringLiteral("two ways to the same position disagree");
     }
-    const std::vector<tPrimitive> seen = walk();
-    if (seen.size() != reference.size() || !store.CheckRecordCount(long(reference.size())) ||
-        (!seen.empty() && std::memcmp(seen.data(), reference.data(), seen.size() * sizeof(tPrimitive)) != 0))
+    if (!StoreEqualsCopy(store, store.FirstRecord(), reference))
       return QStringLiteral("the store's records differ from the flat copy");
   }
+  // The script's last store, record by record as well.
+  walk(walked);
+  if (walked.size() != reference.size() ||
+      (!walked.empty() && std::memcmp(walked.data(), reference.data(), walked.size() * sizeof(tPrimitive)) != 0))
+    return QStringLiteral("the store's records differ from the flat copy");
   return QString();
 }
 
