@@ -169,9 +169,12 @@ bool cSimulateDialog::RunSimulator()
     // none (an edited deck that fails): a run starts without them.
     QFile::remove(GetRawPath());
     QFile::remove(output);
+    // "-n": ngspice would read a start-up file ".spiceinit" from the folder it runs in,
+    // the drawing's, and run the commands it holds; a design's folder may come from
+    // anybody. The deck carries all a run needs.
     simulatorProcess->start(program,
-                            {QStringLiteral("-b"), QStringLiteral("-o"), QFileInfo(output).fileName(),
-                             QFileInfo(deck).fileName()},
+                            {QStringLiteral("-b"), QStringLiteral("-n"), QStringLiteral("-o"),
+                             QFileInfo(output).fileName(), QFileInfo(deck).fileName()},
                             QIODevice::ReadWrite);
     if (!simulatorProcess->waitForStarted(10000) && simulatorProcess->error() == QProcess::FailedToStart) {
       StopSimulation();

@@ -248,12 +248,12 @@ TEST_F(SimulationRun, ResultLabelsShowOneSampleAndAreUndoneStepByStep)
 
 TEST_F(SimulationRun, TheProgramGetsItsArgumentsFolderAndLibraries)
 {
-  cFakeSimulator fake(QStringLiteral("echo listing text > \"$3\"\nexit 0"));
+  cFakeSimulator fake(QStringLiteral("echo listing text > \"$4\"\nexit 0"));
   cSimulateDialog* dialog = Start(ExportFixtures::DividerSchematicXml(), fake.Bin());
   ASSERT_NE(dialog, nullptr);
   cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
   EXPECT_FALSE(dialog->RunSimulator());
-  EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
+  EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-n", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
   EXPECT_EQ(fake.Lines("pwd"), QStringList{QDir::cleanPath(folder.path())});
   EXPECT_EQ(fake.Lines("env"), (QStringList{fake.Root() + "/lib", fake.Root() + "/share/ngspice/scripts"}));
   // No raw file: the listing is shown with the message.
@@ -538,6 +538,20 @@ TEST_F(SimulationRun, ASettingsFileCannotMakeNgspiceRunAShellCommand)
                                          "or line breaks."});
 }
 
+// ngspice reads a start-up file ".spiceinit" from the folder it runs in, which is the
+// drawing's: a file that came with a design must not run commands on Simulate.
+TEST_F(SimulationRun, AStartUpFileBesideTheDrawingIsNotRead)
+{
+  const QString ran = Path("ran");
+  ASSERT_TRUE(WriteFileBytes(Path(".spiceinit"), QStringLiteral("* start-up file\nshell touch %1\n").arg(ran).toUtf8()));
+  cSimulateDialog* dialog = OpenAndStart(SimulationRunTest::WiredDividerXml());
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetForm()->simulateBtn1->click();
+  EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 5.0, 1e-6);
+  EXPECT_FALSE(QFileInfo::exists(ran));
+}
+
 namespace SimulationRunTest {
 
 // Calls the action once, when the run's wait has shown its first count (or after 10 s,
@@ -709,7 +723,7 @@ TEST_F(SimulationRun, ARunThatWritesNoRawFileShowsNoOlderResults)
 TEST_F(SimulationRun, ASimulatorFolderListOpensAndRunsFromItsFirstFolderWithTheProgram)
 {
   QTemporaryDir empty;
-  cFakeSimulator fake(QStringLiteral("echo listing text > \"$3\"\nexit 0"));
+  cFakeSimulator fake(QStringLiteral("echo listing text > \"$4\"\nexit 0"));
   for (const QString& list : {empty.path() + QLatin1Char(';') + fake.Bin(), fake.Bin() + QStringLiteral(";/usr/bin")}) {
     SCOPED_TRACE(list.toStdString());
     QFile::remove(fake.Record("args"));
@@ -720,6 +734,6 @@ TEST_F(SimulationRun, ASimulatorFolderListOpensAndRunsFromItsFirstFolderWithTheP
     EXPECT_FALSE(dialog->RunSimulator());
     // The fake ran: no "Simulator not found!", only its missing raw file.
     EXPECT_EQ(answers.Texts(), QStringList{SimulationRunTest::NoRawFile});
-    EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
+    EXPECT_EQ(fake.Lines("args"), (QStringList{"-b", "-n", "-o", "sim.sch.sim.txt", "sim.sch.final.net"}));
   }
 }
