@@ -84,9 +84,36 @@ bool cFileOperation::Execute(const QString& source, const QString& target, bool 
 bool cFileOperation::Copy(const QString& source, const QString& target)
 {
   const QFileInfo info(source);
-  if (info.isDir() && !info.isSymLink())
+  if (info.isDir() && info.isSymLink())
+    return CopyLink(source, target);
+  if (info.isDir())
     return CopyFolder(source, target);
   return CopyFile(source, target);
+}
+
+// A link to a folder is copied as a link to the same place: what it points to may lie
+// outside the user's folders, and a link back up would be copied without end.
+bool cFileOperation::CopyLink(const QString& source, const QString& target)
+{
+  using namespace FileOperationState;
+  const QString realTarget = QFileInfo(target).isDir() ? Join(target, QFileInfo(source).fileName()) : target;
+  if (ComparePaths(QFileInfo(source).absoluteFilePath(), QFileInfo(realTarget).absoluteFilePath()) == 0)
+    return SetError(TR("Can't copy file to itself '%1'").arg(source), QStringLiteral(""));
+  const QFileInfo existing(realTarget);
+  if ((existing.exists() || existing.isSymLink()) && !yesToAll && !ConfirmOverwrite(source, realTarget))
+    return true;
+  const QString copyError = TR("Error while copying\n   '%1'\nto\n   '%2'").arg(source, target);
+  if (existing.exists() || existing.isSymLink()) {
+    QFile old(realTarget);
+    if (!old.remove())
+      return SetError(copyError, old.errorString());
+  }
+  errno = 0;
+  if (::symlink(Native(ResolveLink(source)).constData(), Native(realTarget).constData()) != 0)
+    return SetError(copyError, ErrnoText());
+  if (!nested)
+    Notify(realTarget, realTarget);
+  return true;
 }
 
 bool cFileOperation::CopyFolder(const QString& source, const QString& target)
@@ -382,22 +409,47 @@ void cPanelTreeDir::NewProject()
 void cPanelTreeDir::CopyDir()
 {
   using namespace FileOperationState;
-  const QString start = CopyStartFolder(this, GetDirectoryPart(path));
+  // A link is copied as a link, from its own folder.
+  const QString source = linkPath.isEmpty() ? path : linkPath;
+  const QString start = CopyStartFolder(this, GetDirectoryPart(source));
   const QString chosen = AskExistingFolder(TR("Copy directory"), start);
   if (chosen.isEmpty())
     return;
   const QString target = QDir::cleanPath(QDir::fromNativeSeparators(chosen));
-  if (ComparePaths((target + QLatin1Char('/')).left(path.size() + 1), path + QLatin1Char('/')) == 0) {
+  if (linkPath.isEmpty() &&
+      ComparePaths((target + QLatin1Char('/')).left(path.size() + 1), path + QLatin1Char('/')) == 0) {
     ShowError(TR("Can't copy directory '%1' into itself or one of its subdirectories").arg(path));
     return;
   }
   cFileOperation operation(treeWidget(), true);
-  if (!operation.Execute(path, target, false))
+  if (!operation.Execute(source, target, false))
     ShowError(operation.ErrorText());
+}
+
+// Only the link goes; what it points to stays as it is.
+bool cPanelTreeDir::DeleteLink()
+{
+  const QString gone = linkPath;
+  if (ShowMessage(mkWarning | mbYes | mbNo, TR("Delete '%1'?").arg(QDir::toNativeSeparators(gone))) != mbYes)
+    return false;
+  QFile link(gone);
+  if (!link.remove()) {
+    ShowError(TR("Can't delete '%1'\n\n%2").arg(QDir::toNativeSeparators(gone), link.errorString()));
+    return false;
+  }
+  QTreeWidget* tree = treeWidget();
+  // This item is gone after the notification.
+  FileOperationState::Notify(gone, QString());
+  FileOperationState::DisplayCurrent(tree);
+  return true;
 }
 
 void cPanelTreeDir::DeleteDir()
 {
+  if (!linkPath.isEmpty()) {
+    DeleteLink();
+    return;
+  }
   const QString shown = QDir::toNativeSeparators(path);
   if (ShowMessage(mkWarning | mbYes | mbNo, TR("Delete '%1'?").arg(shown)) != mbYes)
     return;
@@ -425,10 +477,38 @@ bool cPanelTreeDir::CanRename() const
   return false;
 }
 
+// The link gets the new name beside itself; it points where it pointed.
+bool cPanelTreeDir::RenameLink(const QString& newName)
+{
+  const QString newPath = QDir::cleanPath(MakeAbsolutePath(newName, GetDirectoryPart(linkPath), true));
+  if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink()) {
+    ShowError(TR("Can't rename '%1' to '%2'\n\nFile exists")
+                  .arg(QDir::toNativeSeparators(linkPath), QDir::toNativeSeparators(newPath)));
+    return false;
+  }
+  errno = 0;
+  if (::rename(FileOperationState::Native(linkPath).constData(), FileOperationState::Native(newPath).constData()) != 0) {
+    ShowError(TR("Can't rename '%1' to '%2'\n\n%3")
+                  .arg(QDir::toNativeSeparators(linkPath), QDir::toNativeSeparators(newPath),
+                       FileOperationState::ErrnoText()));
+    return false;
+  }
+  if (!GetProjectDirectory().isEmpty() && ComparePaths(FileOperationState::ProjectFolder(), linkPath) == 0) {
+    KelvoRc.Set(QStringLiteral("Project.Dir"), newPath);
+    if (cControlPanel* panel = cControlPanel::Existing())
+      panel->UpdateTitle();
+  }
+  linkPath = newPath;
+  setText(0, GetFileNamePart(newPath));
+  return true;
+}
+
 bool cPanelTreeDir::Rename(const QString& newName)
 {
   if (newName.isEmpty())
     return false;
+  if (!linkPath.isEmpty())
+    return RenameLink(newName);
   const QString newPath = QDir::cleanPath(MakeAbsolutePath(newName, GetDirectoryPart(path), true));
   QFile folder(path);
   if (!folder.rename(newPath)) {
@@ -456,6 +536,9 @@ bool cPanelTreeDir::Rename(const QString& newName)
 bool cPanelTreeDir::CanDrop(const QString& dropped, Qt::DropAction action, Qt::KeyboardModifiers modifiers)
 {
   if (dropped.isEmpty() || path.isEmpty() || several || (action != Qt::CopyAction && action != Qt::MoveAction))
+    return false;
+  // A drop onto a link would write into what it points to, which may lie anywhere.
+  if (!linkPath.isEmpty())
     return false;
   if (ComparePaths(GetDirectoryPart(dropped), path) == 0)
     return false;

@@ -29,6 +29,7 @@ public:
 private:
   bool CopyFolder(const QString& source, const QString& target);
   bool CopyFile(const QString& source, const QString& target);
+  bool CopyLink(const QString& source, const QString& target);
 
   QWidget* parent = nullptr;
   bool nested = false;

@@ -452,6 +452,8 @@ cPanelTreeDir::cPanelTreeDir(cPanelTreeBase* parent, const QString& folder, cons
   SetTypeChar(index > 0 ? char(0x60 + index) : 'D');
   several = false;
   root = index > 0;
+  if (QFileInfo(folder).isSymLink())
+    linkPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   path = ResolveLink(folder);
   Setup();
 }
@@ -559,9 +561,9 @@ void cPanelTreeDir::EditDescription()
 
 QString cPanelTreeDir::GetPath(bool forDrag, const QString& qualifier) const
 {
-  Q_UNUSED(forDrag);
   Q_UNUSED(qualifier);
-  return path;
+  // A dragged link moves or copies as the link.
+  return forDrag && !linkPath.isEmpty() ? linkPath : path;
 }
 
 void cPanelTreeDir::Fill(const QMap<QString, bool>* known)
@@ -650,6 +652,9 @@ bool cPanelTreeDir::RefreshChild(cPanelTreeBase* child, const QString& changedPa
 bool cPanelTreeDir::Refresh(const QString& changedPath, bool dropPreview)
 {
   using namespace PanelItemState;
+  // A link that went leaves what it pointed to, which says nothing about the item.
+  if (!linkPath.isEmpty() && !QFileInfo(linkPath).isSymLink())
+    return false;
   if (!changedPath.isEmpty() && !path.isEmpty() && ComparePaths(path, changedPath) != 0) {
     const QString folder = GetDirectoryPart(changedPath);
     if (ComparePaths(path, folder.left(path.size())) != 0)

@@ -160,6 +160,10 @@ public:
 
   bool IsSeveral() const { return several; }
   bool IsRoot() const { return root; }
+  // A folder that is a symbolic link: the link's own path in its parent folder, empty
+  // for other folders. Delete, rename, copy and drag act on the link, never on what it
+  // points to.
+  const QString& GetLinkPath() const { return linkPath; }
   bool IsProject() const { return isProject; }
   bool IsInProgramDir() const { return inProgramDirectory; }
   const QString& GetNameFilter() const { return nameFilter; }
@@ -189,11 +193,15 @@ private:
   bool RefreshChild(cPanelTreeBase* child, const QString& changedPath, bool dropPreview, QMap<QString, bool>& known,
                     bool& found);
 
+  bool DeleteLink();
+  bool RenameLink(const QString& newName);
+
   bool several = false;
   bool root = false;
   bool isProject = false;
   bool inProgramDirectory = false;
   QString nameFilter;
+  QString linkPath;
 };
 
 // An entry without a folder of its own, whose children are managed folders.

@@ -9,19 +9,25 @@
 #include "kelvorc.h"
 #include "message_answers.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
+#include "u_panel.h"
 #include "u_panel_fileops.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
+#include "u_panel_tree_fixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QAction>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -358,6 +364,81 @@ TEST_F(PanelFileOperations, DeletingAFolderRemovesALinkInsideWithoutFollowingIt)
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+// A folder item that is a link to a folder outside the user's folders: delete, rename,
+// copy and drag act on the link in its own folder, and nothing is dropped into what it
+// points to, which stays as it was.
+TEST_F(PanelFileOperations, ALinkedFolderItemIsDeletedRenamedCopiedAndDraggedAsALink)
+{
+  const QString link = Path(QStringLiteral("projects/p/linkdir"));
+  const struct {
+    const char* what;
+    QVector<int> answers;
+    std::function<void(cPanelTreeDir* link, cPanelTreeDir* other)> act;
+    bool linkStays;         // the link is still at projects/p/linkdir
+    const char* newLink;    // where another link to "outside" is afterwards; null: none
+    int questions;
+  } cases[] = {
+      {"delete", {mbYes, mbYes}, [](cPanelTreeDir* item, cPanelTreeDir*) { item->DeleteDir(); }, false, nullptr, 1},
+      {"rename", {},
+       [](cPanelTreeDir* item, cPanelTreeDir*) {
+         EXPECT_TRUE(item->Rename(QStringLiteral("renamed")));
+         EXPECT_EQ(item->text(0), QStringLiteral("renamed"));
+       },
+       false, "projects/p/renamed", 0},
+      {"copy", {}, [](cPanelTreeDir* item, cPanelTreeDir*) { item->CopyDir(); }, true, "projects/q/linkdir", 0},
+      {"drag", {},
+       [](cPanelTreeDir* item, cPanelTreeDir* other) {
+         EXPECT_TRUE(other->Drop(item->GetPath(true, QString()), Qt::MoveAction, Qt::NoModifier));
+       },
+       false, "projects/q/linkdir", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.clear();
+    QDir(Path(QStringLiteral("projects"))).removeRecursively();
+    QDir(Path(QStringLiteral("outside"))).removeRecursively();
+    Write(QStringLiteral("outside/keep.txt"), "keep");
+    Write(QStringLiteral("projects/p/a.txt"), "a");
+    Write(QStringLiteral("projects/q/b.txt"), "b");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), link));
+    auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Entry"), Path(QStringLiteral("projects")), QString(),
+                                    QStringLiteral("*"), 'Z', false);
+    entry->setExpanded(true);
+    auto* p = Child<cPanelTreeDir>(entry, QStringLiteral("p"));
+    auto* q = Child<cPanelTreeDir>(entry, QStringLiteral("q"));
+    ASSERT_TRUE(p && q);
+    p->setExpanded(true);
+    auto* item = Child<cPanelTreeDir>(p, QStringLiteral("linkdir"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetLinkPath(), link);
+    EXPECT_FALSE(item->CanDrop(Path(QStringLiteral("projects/q/b.txt")), Qt::MoveAction, Qt::NoModifier))
+        << "a drop would land in what the link points to";
+    answers.Clear();
+    for (int answer : c.answers)
+      answers.Answer(answer);
+    cFileDialogAnswer dialog;
+    dialog.answer = Path(QStringLiteral("projects/q"));
+    c.act(item, q);
+
+    EXPECT_EQ(QDir(Path(QStringLiteral("outside"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
+    EXPECT_EQ(Read(QStringLiteral("outside/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"outside", "projects"}));
+    EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkStays);
+    if (c.newLink) {
+      const QFileInfo after(Path(QLatin1String(c.newLink)));
+      EXPECT_TRUE(after.isSymLink()) << c.newLink;
+      EXPECT_EQ(after.canonicalFilePath(), Path(QStringLiteral("outside")));
+    }
+    EXPECT_EQ(Read(QStringLiteral("projects/q/b.txt")), QByteArray("b"));
+    EXPECT_FALSE(Exists(QStringLiteral("projects/q/keep.txt")));
+    EXPECT_FALSE(Exists(QStringLiteral("projects/q/outside")));
+    EXPECT_EQ(answers.Messages().size(), c.questions) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    if (c.questions > 0)
+      EXPECT_EQ(answers.Messages().first().text, QStringLiteral("Delete '%1'?").arg(link)) << "the link is named";
+  }
+}
+
 TEST_F(PanelFileOperations, DeletingAFolderAsksOnceForAnEmptyProjectAndTwiceForContent)
 {
   const struct {
@@ -429,6 +510,86 @@ TEST_F(PanelFileOperations, TheFileMenuOffersRenameAndDeleteOnlyForTheUsersOwnFi
   EXPECT_FALSE(example->CanRename());
   auto* managed = new cPanelTreeFile(entry, Path(QStringLiteral("m.lbr")), nullptr, nullptr, false, true);
   EXPECT_EQ(texts(managed->ContextMenu()), (QStringList{"&Open", "Show in Explorer", "&Copy"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The same through the control panel's own tree, as a user does it: the context menu's
+// entries on the link, the name typed into the tree's editor, and the tree as it shows
+// the folder afterwards.
+class PanelLinkedFolder : public tPanelTreeTest {
+protected:
+  void SetUp() override
+  {
+    tPanelTreeTest::SetUp();
+    panel = cControlPanel::Instance();
+    tree = panel->GetMain()->GetTree();
+    tree->clear();
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("outside"))));
+    ASSERT_TRUE(WriteFileBytes(Path(QStringLiteral("outside/keep.txt")), "keep"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("projects/p"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), Path(QStringLiteral("projects/p/linkdir"))));
+    auto* entry = new cPanelTreeDir(tree, QStringLiteral("Projects"), Path(QStringLiteral("projects")), QString(),
+                                    QStringLiteral("*"), 'Z', false);
+    tree->expandItem(entry);
+    folder = static_cast<cPanelTreeDir*>(ChildNamed(entry, QStringLiteral("p")));
+    ASSERT_NE(folder, nullptr);
+    tree->expandItem(folder);
+  }
+  void TearDown() override
+  {
+    tree->clear();
+    tPanelTreeTest::TearDown();
+  }
+  cPanelTreeDir* Link(const QString& name) const { return static_cast<cPanelTreeDir*>(ChildNamed(folder, name)); }
+  // The entry of the item's context menu, triggered.
+  static void Choose(cPanelTreeDir* item, const QString& entry)
+  {
+    std::unique_ptr<QMenu> menu(item->ContextMenu());
+    for (QAction* action : menu->actions())
+      if (action->text() == entry) {
+        action->trigger();
+        return;
+      }
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+  }
+
+  cControlPanel* panel = nullptr;
+  cPanelTree* tree = nullptr;
+  cPanelTreeDir* folder = nullptr;
+};
+
+TEST_F(PanelLinkedFolder, TheMenuDeletesTheLinkAndTheTreeDropsIt)
+{
+  cPanelTreeDir* link = Link(QStringLiteral("linkdir"));
+  ASSERT_NE(link, nullptr);
+  tree->setCurrentItem(link);
+  answers.Answer(mbYes);
+  Choose(link, QStringLiteral("&Delete"));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Delete '%1'?").arg(Path(QStringLiteral("projects/p/linkdir")))});
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
+  EXPECT_FALSE(QFileInfo(Path(QStringLiteral("projects/p/linkdir"))).isSymLink());
+  EXPECT_EQ(ChildNames(folder), QStringList());
+}
+
+TEST_F(PanelLinkedFolder, ANameTypedInTheTreeRenamesTheLinkBesideItself)
+{
+  cPanelTreeDir* link = Link(QStringLiteral("linkdir"));
+  ASSERT_NE(link, nullptr);
+  tree->setCurrentItem(link);
+  ASSERT_TRUE(link->StartRename());
+  link->setText(0, QStringLiteral("renamed"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(QFileInfo(Path(QStringLiteral("projects/p/renamed"))).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("renamed")))) << "the folder it points to stays where it is";
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
+  EXPECT_EQ(ChildNames(folder), QStringList{"renamed"});
+  // Its contents are still those of the folder it points to.
+  tree->expandItem(link);
+  EXPECT_EQ(ChildNames(link), QStringList{"keep.txt"});
+  SaveScreenshot(panel, QStringLiteral("panel_renamed_link"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "application/window_cleanup.h"
 #include "controls/iconset.h"
+#include "file_dialog_answer.h"
 #include "files.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
@@ -43,6 +44,9 @@ protected:
     return names;
   }
 
+  // A panel made under a display offers the start-up files of the new user folders in
+  // file dialogs: cancelled here, as they are without one.
+  cFileDialogAnswer startupOffers;
   QTemporaryDir home;
   QString root;
   cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
