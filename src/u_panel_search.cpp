@@ -8,6 +8,7 @@
 #include "u_panel_items.h"
 #include "u_panel_main.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -28,6 +29,32 @@ void ReplaceWildcard(QString& text, QChar wildcard, const QString& pattern)
 bool Stopped()
 {
   return !cControlPanel::Existing() || cControlPanel::ProcessEventsAndCheckCancel();
+}
+
+// Whether the walk may read a folder it has not read yet. A folder that is one of its
+// own ancestors on disk (a link up the tree) would be read without end, and one that lies
+// outside the folder of its top-level entry is reached only through a link: both are
+// listed, and not entered.
+bool MayEnter(const cPanelTreeBase* item)
+{
+  const auto* folder = dynamic_cast<const cPanelTreeDir*>(item);
+  if (!folder || folder->GetDirPath().isEmpty())
+    return true;
+  const QString real = QFileInfo(folder->GetDirPath()).canonicalFilePath();
+  if (real.isEmpty())
+    return false;
+  QString top;
+  for (const QTreeWidgetItem* up = item->QTreeWidgetItem::parent(); up; up = up->parent()) {
+    const auto* above = dynamic_cast<const cPanelTreeDir*>(up);
+    if (!above || above->GetDirPath().isEmpty())
+      continue;
+    const QString aboveReal = QFileInfo(above->GetDirPath()).canonicalFilePath();
+    if (aboveReal == real)
+      return false;
+    if (!aboveReal.isEmpty())
+      top = aboveReal;
+  }
+  return top.isEmpty() || real.startsWith(top + QLatin1Char('/'));
 }
 
 cPanelTreeBase* Child(QTreeWidgetItem* item, int index)
@@ -188,7 +215,7 @@ cPanelTreeBase* FindMatchingItem(cPanelTreeBase* item, QList<QRegExp>& patterns,
       return nullptr;
   }
   // Folders and libraries that were never opened are read so that their contents count.
-  if (item->childCount() == 0)
+  if (item->childCount() == 0 && MayEnter(item))
     item->Populate();
   bool stopped = false;
   if (cPanelTreeBase* found =

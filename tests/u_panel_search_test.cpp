@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -246,6 +247,59 @@ TEST_F(PanelSearch, TheBarSaysWhatHappenedAndAnEmptyPatternDoesNothing)
   EXPECT_FALSE(bar->isHidden());
   clear->click();
   EXPECT_TRUE(bar->isHidden());
+}
+
+// A link up the tree would give an endless chain of folders, and a link out of the
+// entry's folder leads where the user's folders are not: the walk lists both and
+// enters neither, so a word that is nowhere else ends in "No match" both ways.
+TEST_F(PanelSearch, TheWalkEntersNoLinkUpTheTreeOrOutOfItsFolder)
+{
+  Write(QStringLiteral("projects/other/x.lbr"), LibraryWith({"C1"}));
+  Write(QStringLiteral("outside/y.lbr"), LibraryWith({"ZZZQQQ"}));
+  ASSERT_TRUE(QFile::link(QStringLiteral(".."), root + QStringLiteral("/projects/other/loop")));
+  // Should the walk run away again, the cancel ends it and the test fails instead of
+  // hanging.
+  bool guarded = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
+    guarded = true;
+    bar->GetCancelButton()->click();
+  });
+  bar->show();
+  Type(QStringLiteral("zzzqqq"));
+  // First the loop alone, then with the link out of the folder as well.
+  for (const bool outward : {false, true}) {
+    SCOPED_TRACE(outward ? "with the link out" : "the loop alone");
+    if (outward)
+      ASSERT_TRUE(QFile::link(root + QStringLiteral("/outside"), root + QStringLiteral("/projects/out")));
+    tree->clear();
+    cPanelTreeDir* entry = Entry(QStringLiteral("Projects"), {QStringLiteral("projects")});
+    entry->setExpanded(true);
+    QTreeWidgetItem* other = ChildNamed(entry, QStringLiteral("other"));
+    ASSERT_NE(other, nullptr);
+    other->setExpanded(true);
+    QTreeWidgetItem* start = ChildNamed(other, QStringLiteral("x.lbr"));
+    ASSERT_NE(start, nullptr);
+    for (const char* slot : {"slotFindPrev", "slotFindNext"}) {
+      SCOPED_TRACE(slot);
+      tree->setCurrentItem(start);
+      guard.start(20000);
+      QMetaObject::invokeMethod(bar, slot);
+      guard.stop();
+      EXPECT_FALSE(guarded);
+      EXPECT_EQ(Status(), QStringLiteral("No match for search!"));
+      EXPECT_EQ(tree->currentItem(), start);
+    }
+    QTreeWidgetItem* loop = ChildNamed(other, QStringLiteral("loop"));
+    ASSERT_NE(loop, nullptr) << "listed";
+    EXPECT_EQ(loop->childCount(), 0) << "not entered";
+    if (outward) {
+      QTreeWidgetItem* out = ChildNamed(entry, QStringLiteral("out"));
+      ASSERT_NE(out, nullptr) << "listed";
+      EXPECT_EQ(out->childCount(), 0) << "not entered";
+    }
+  }
 }
 
 TEST_F(PanelSearch, ScreenshotOfTheBarAfterNoMatch)
