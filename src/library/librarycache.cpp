@@ -60,6 +60,14 @@ bool CacheIsPlainFileName(const QString& name)
          !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+// A copy the user edited holds work the cache cannot give back: neither the install
+// nor the removal touches it. Its update goes through the update dialog, which offers
+// to merge.
+bool CacheCopyIsEdited(cSettingsStore& store, int number)
+{
+  return number >= 0 && store.GetInt(CacheRecordKey(number, "modified"), 0, false) != 0;
+}
+
 } // namespace
 
 QString GetLibraryCacheDirectory()
@@ -130,6 +138,8 @@ bool InstallLibraryCache(int& code, QString& message)
     const int number = FindManagedRecordIndex(urn);
     const int installedVersion = number < 0 ? -1 : store.GetInt(CacheRecordKey(number, "version"), -1, false);
     const bool installedHasUrns = number >= 0 && store.GetInt(CacheRecordKey(number, "has_urns"), 0, false) != 0;
+    if (CacheCopyIsEdited(store, number))
+      continue;
     if (!(version > installedVersion || (version == installedVersion && !installedHasUrns && hasUrns)))
       continue;
     const int folderId = number >= 0 ? store.GetInt(CacheRecordKey(number, "folder_id"), hubId, false) : hubId;
@@ -185,6 +195,8 @@ bool RemoveLibraryCache(QString& message)
     const int number = FindManagedRecordIndex(urn);
     if (number < 0 || store.GetInt(CacheRecordKey(number, "version"), -1, false) !=
                         entry.value(QStringLiteral("version")).toInt())
+      continue;
+    if (CacheCopyIsEdited(store, number))
       continue;
     const cLibraryUniqueIdentifier location(urn, entry.value(QStringLiteral("version")).toInt(), 0,
                                             entry.value(QStringLiteral("name")).toString());

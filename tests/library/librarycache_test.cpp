@@ -286,6 +286,40 @@ TEST_F(LibraryCache, RemovalKeepsALibraryUpdatedSinceAndTurnsTheKeysOff)
   EXPECT_EQ(Field(QStringLiteral("updated"), "version"), QStringLiteral("4"));
 }
 
+// A copy the user edited holds work that neither a newer cache nor a removal may take:
+// the install leaves it and its record, the removal keeps it while it takes the rest.
+TEST_F(LibraryCache, ACopyTheUserEditedIsNeitherReplacedNorRemoved)
+{
+  const QByteArray edits = "<kelvo edited-by-user/>\n";
+  auto markEdited = [&](const QString& name) {
+    settings.store.SetInt(tLibrarySettings::Key(RecordOf(name), "modified"), 1);
+    ASSERT_TRUE(WriteBytes(CopyPath(name), edits));
+  };
+  for (const char* name : {"edited", "plain", "kept", "taken"})
+    settings.Urn(QString::fromLatin1(name));
+  Record(QStringLiteral("edited"), 4, true);
+  markEdited(QStringLiteral("edited"));
+  Record(QStringLiteral("plain"), 4, true);
+  WriteList({Entry(QStringLiteral("edited"), 5, true), Entry(QStringLiteral("plain"), 5, true)});
+  int code = -1;
+  QString message;
+  EXPECT_TRUE(InstallLibraryCache(code, message));
+  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("edited"))), edits);
+  EXPECT_EQ(Field(QStringLiteral("edited"), "modified"), QStringLiteral("1"));
+  EXPECT_EQ(Field(QStringLiteral("edited"), "version"), QStringLiteral("4")) << "its update is the update dialog's";
+  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("plain"))), QByteArray("<kelvo cache=\"plain\"/>\n"));
+
+  WriteList({Entry(QStringLiteral("kept"), 3, true), Entry(QStringLiteral("taken"), 3, true)});
+  ASSERT_TRUE(InstallLibraryCache(code, message));
+  markEdited(QStringLiteral("kept"));
+  cLbrToc::Instance().LoadManagedLibraries();
+  EXPECT_TRUE(RemoveLibraryCache(message));
+  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("kept"))), edits);
+  EXPECT_EQ(Field(QStringLiteral("kept"), "version"), QStringLiteral("3"));
+  EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("taken"))));
+  EXPECT_LT(RecordOf(QStringLiteral("taken")), 0);
+}
+
 TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
 {
   // The panel reads and writes the library settings of the user's folder: they are put
