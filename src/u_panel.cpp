@@ -569,7 +569,12 @@ QString cControlPanel::ProjectFolderList() const
   return folder.isEmpty() ? GetProjectsDirectories() : folder;
 }
 
-void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags)
+QString cControlPanel::ProjectFolderKey() const
+{
+  return GetProjectFolder().isEmpty() ? QStringLiteral("Directories.Epf") : QStringLiteral("Project.Dir");
+}
+
+void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags, QString SettingKey)
 {
   QString name;
   const bool text = Flags & fwAsText;
@@ -579,8 +584,10 @@ void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int 
     name = QDir(first).filePath(QChar(1) + QStringLiteral("untitled") + Ext);
   } else {
     const QString suggested = NewFile ? QString(QChar(1)) + QStringLiteral("untitled") : QString();
-    // The open flags go to the chooser as they are: as-text is its show-dialog flag.
-    if (!AskFileName(name, NewFile ? TR("New") : TR("Open"), QString(), Path, suggested, Ext, Flags) ||
+    // The open flags go to the chooser as they are: as-text is its show-dialog flag. The
+    // setting key gives each kind its own start folder, the first of its list, and its
+    // own memory of the last folder chosen.
+    if (!AskFileName(name, NewFile ? TR("New") : TR("Open"), SettingKey, Path, suggested, Ext, Flags) ||
         name.isEmpty())
       return;
   }
@@ -590,28 +597,70 @@ void cControlPanel::slotOpenWindow(bool NewFile, QString Path, QString Ext, int 
   OpenFileWindow(this, name, unsigned(Flags), !NewFile);
 }
 
-void cControlPanel::slotFileNewBoard() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".brd")); }
-void cControlPanel::slotFileNewSchematic() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".sch")); }
-void cControlPanel::slotFileNewLibrary() { slotOpenWindow(true, GetLibraryDirectories(), QStringLiteral(".lbr")); }
+void cControlPanel::slotFileNewBoard()
+{
+  slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".brd"), 0, ProjectFolderKey());
+}
+void cControlPanel::slotFileNewSchematic()
+{
+  slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".sch"), 0, ProjectFolderKey());
+}
+void cControlPanel::slotFileNewLibrary()
+{
+  slotOpenWindow(true, GetLibraryDirectories(), QStringLiteral(".lbr"), 0, QStringLiteral("Directories.Lbr"));
+}
 void cControlPanel::slotFileNewDesignblock()
 {
-  slotOpenWindow(true, GetDesignBlockDirectories(), QStringLiteral(".dbl"));
+  slotOpenWindow(true, GetDesignBlockDirectories(), QStringLiteral(".dbl"), 0, QStringLiteral("Directories.Dbl"));
 }
-void cControlPanel::slotFileNewCam() { slotOpenWindow(true, GetCamDirectories(), QStringLiteral(".cam")); }
-void cControlPanel::slotFileNewUlp() { slotOpenWindow(true, GetUlpDirectories(), QStringLiteral(".ulp")); }
-void cControlPanel::slotFileNewScript() { slotOpenWindow(true, GetScriptDirectories(), QStringLiteral(".scr")); }
-void cControlPanel::slotFileNewText() { slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".txt"), fwAsText); }
-void cControlPanel::slotFileOpenBoard() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".brd")); }
-void cControlPanel::slotFileOpenSchematic() { slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".sch")); }
-void cControlPanel::slotFileOpenLibrary() { slotOpenWindow(false, GetLibraryDirectories(), QStringLiteral(".lbr")); }
+void cControlPanel::slotFileNewCam()
+{
+  slotOpenWindow(true, GetCamDirectories(), QStringLiteral(".cam"), 0, QStringLiteral("Directories.Cam"));
+}
+void cControlPanel::slotFileNewUlp()
+{
+  slotOpenWindow(true, GetUlpDirectories(), QStringLiteral(".ulp"), 0, QStringLiteral("Directories.Ulp"));
+}
+void cControlPanel::slotFileNewScript()
+{
+  slotOpenWindow(true, GetScriptDirectories(), QStringLiteral(".scr"), 0, QStringLiteral("Directories.Scr"));
+}
+void cControlPanel::slotFileNewText()
+{
+  slotOpenWindow(true, ProjectFolderList(), QStringLiteral(".txt"), fwAsText, ProjectFolderKey());
+}
+void cControlPanel::slotFileOpenBoard()
+{
+  slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".brd"), 0, ProjectFolderKey());
+}
+void cControlPanel::slotFileOpenSchematic()
+{
+  slotOpenWindow(false, ProjectFolderList(), QStringLiteral(".sch"), 0, ProjectFolderKey());
+}
+void cControlPanel::slotFileOpenLibrary()
+{
+  slotOpenWindow(false, GetLibraryDirectories(), QStringLiteral(".lbr"), 0, QStringLiteral("Directories.Lbr"));
+}
 void cControlPanel::slotFileOpenDesignblock()
 {
-  slotOpenWindow(false, GetDesignBlockDirectories(), QStringLiteral(".dbl"));
+  slotOpenWindow(false, GetDesignBlockDirectories(), QStringLiteral(".dbl"), 0, QStringLiteral("Directories.Dbl"));
 }
-void cControlPanel::slotFileOpenCam() { slotOpenWindow(false, GetCamDirectories(), QStringLiteral(".cam")); }
-void cControlPanel::slotFileOpenUlp() { slotOpenWindow(false, GetUlpDirectories(), QStringLiteral(".ulp")); }
-void cControlPanel::slotFileOpenScript() { slotOpenWindow(false, GetScriptDirectories(), QStringLiteral(".scr")); }
-void cControlPanel::slotFileOpenText() { slotOpenWindow(false, ProjectFolderList(), QString(), fwAsText); }
+void cControlPanel::slotFileOpenCam()
+{
+  slotOpenWindow(false, GetCamDirectories(), QStringLiteral(".cam"), 0, QStringLiteral("Directories.Cam"));
+}
+void cControlPanel::slotFileOpenUlp()
+{
+  slotOpenWindow(false, GetUlpDirectories(), QStringLiteral(".ulp"), 0, QStringLiteral("Directories.Ulp"));
+}
+void cControlPanel::slotFileOpenScript()
+{
+  slotOpenWindow(false, GetScriptDirectories(), QStringLiteral(".scr"), 0, QStringLiteral("Directories.Scr"));
+}
+void cControlPanel::slotFileOpenText()
+{
+  slotOpenWindow(false, ProjectFolderList(), QString(), fwAsText, ProjectFolderKey());
+}
 
 bool cControlPanel::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
 {

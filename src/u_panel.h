@@ -130,7 +130,9 @@ public slots:
   // File > New and File > Open: the file chooser over the folders (";"-separated) for
   // files of the extension, then the window for the file. A new file of any kind but
   // text takes "untitled" in the first folder without asking.
-  void slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags = 0);
+  // The setting key names the kind's folder list: the chooser starts in its first folder
+  // and remembers the last folder per kind.
+  void slotOpenWindow(bool NewFile, QString Path, QString Ext, int Flags = 0, QString SettingKey = QString());
   void slotFileNewEpf() { emit FileNewProject(); }
   void slotFileNewBoard();
   void slotFileNewSchematic();
@@ -191,6 +193,8 @@ private:
   // the external programs and clears a pending QUIT, whatever the answer.
   bool ConfirmClose(int type, bool exiting);
   QString ProjectFolderList() const;
+  // The setting key of that list: Project.Dir while a project is open.
+  QString ProjectFolderKey() const;
   cPanelMain* main = nullptr;
   cSearchBar* searchBar = nullptr;
   bool searchCanceled = false;

@@ -78,6 +78,9 @@ protected:
     return window;
   }
 
+  // A panel made under a display offers the start-up files of the new user folders in
+  // file dialogs: cancelled here, as they are without one.
+  cFileDialogAnswer startupOffers;
   QTemporaryDir home;
   QString root;
   cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
@@ -500,6 +503,51 @@ TEST_F(PanelOpening, FileNewNamesAnUntitledDocumentInItsFolderAndFileOpenAsks)
   panel->slotFileOpenBoard();
   EXPECT_EQ(chooser.asked, (QStringList{"New", "Open", "Open"}));
   EXPECT_TRUE(FindWindowForFile(Path(QStringLiteral("x.brd")), false));
+}
+
+// Each Open entry's dialog starts in the first folder of its kind's list, wherever the
+// program was started from.
+TEST_F(PanelOpening, FileOpenStartsInTheFolderOfItsKindNotTheCurrentFolder)
+{
+  QTemporaryDir elsewhere;
+  const QString current = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  struct tRestore {
+    QString folder;
+    ~tRestore() { QDir::setCurrent(folder); }
+  } restore{current};
+  for (const char* folder : {"project", "lbr", "dbl", "cam", "ulp", "scr"})
+    ASSERT_TRUE(QDir().mkpath(Path(QLatin1String(folder))));
+  const std::string project = Path(QStringLiteral("project")).toStdString();
+  const std::string lbr = Path(QStringLiteral("lbr")).toStdString();
+  const std::string dbl = Path(QStringLiteral("dbl")).toStdString();
+  const std::string cam = Path(QStringLiteral("cam")).toStdString();
+  const std::string ulp = Path(QStringLiteral("ulp")).toStdString();
+  const std::string scr = Path(QStringLiteral("scr")).toStdString();
+  const cScopedSetting projectFolder{"Project.Dir", project.c_str()};
+  const cScopedSetting libraries{"Directories.Lbr", lbr.c_str()};
+  const cScopedSetting blocks{"Directories.Dbl", dbl.c_str()};
+  const cScopedSetting jobs{"Directories.Cam", cam.c_str()};
+  const cScopedSetting programs{"Directories.Ulp", ulp.c_str()};
+  const cScopedSetting scripts{"Directories.Scr", scr.c_str()};
+  cFileDialogAnswer chooser;
+  const struct {
+    void (cControlPanel::*slot)();
+    const char* folder;
+  } cases[] = {
+      {&cControlPanel::slotFileOpenBoard, "project"},   {&cControlPanel::slotFileOpenSchematic, "project"},
+      {&cControlPanel::slotFileOpenLibrary, "lbr"},     {&cControlPanel::slotFileOpenDesignblock, "dbl"},
+      {&cControlPanel::slotFileOpenCam, "cam"},         {&cControlPanel::slotFileOpenUlp, "ulp"},
+      {&cControlPanel::slotFileOpenScript, "scr"},      {&cControlPanel::slotFileOpenText, "project"},
+      {&cControlPanel::slotFileNewText, "project"},
+  };
+  for (const auto& c : cases) {
+    chooser.folders.clear();
+    std::invoke(c.slot, panel);
+    ASSERT_EQ(chooser.folders.size(), 1) << c.folder;
+    EXPECT_EQ(QDir(chooser.folders.first()).canonicalPath(), Path(QLatin1String(c.folder))) << c.folder;
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PanelOpening, AFoldersNewEntryOpensAnUntitledDocumentOfItsKindThere)

@@ -1,5 +1,6 @@
 // Answers the program's file dialogs while it is in scope, with one file name (a null
-// one cancels), and records the title of every dialog asked for.
+// one cancels), and records the title of every dialog asked for and the folder it
+// would have opened in.
 #pragma once
 
 #include "dialogs/filedialog.h"
@@ -11,8 +12,9 @@ class cFileDialogAnswer {
 public:
   cFileDialogAnswer()
   {
-    previous = SetFileDialogHook([this](const QString& caption, const QString&, const QString&) {
+    previous = SetFileDialogHook([this](const QString& caption, const QString& folder, const QString&) {
       asked << caption;
+      folders << folder;
       return answer;
     });
   }
@@ -22,6 +24,7 @@ public:
 
   QString answer;
   QStringList asked;
+  QStringList folders;
 
 private:
   cFileDialogHook previous;
