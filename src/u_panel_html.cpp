@@ -56,8 +56,12 @@ cLayerSet AllLayers()
 
 QPixmap Render(oAny* object, int width, int height, bool scaleBar, const char* palette)
 {
-  return RenderObjectPixmap(object, width, height, true, true, scaleBar, KelvoRc.GetInt(QLatin1String(palette), 0),
-                            false, AllLayers(), 0, 0, 0, 0, false);
+  // Read only: a stored default would become the editor's palette too. The defaults are
+  // the editors' own, a white schematic and a black board.
+  const QString key = QLatin1String(palette);
+  const int fallback = key == QLatin1String("Sch.Palette") ? 1 : 0;
+  return RenderObjectPixmap(object, width, height, true, true, scaleBar, KelvoRc.GetInt(key, fallback, false), false,
+                            AllLayers(), 0, 0, 0, 0, false);
 }
 
 void Reconnect(cAbsPanelDisplay* pane)

@@ -1172,7 +1172,8 @@ QString BuildBoardPreview(oDrawing* drawing, int divisor)
   FitPreviewToBox(box, width, height);
   cLayerSet layers;
   layers.InsertRange(1, 255);
-  const int palette = KelvoRc.GetInt(QStringLiteral("Brd.Palette"), 0);
+  // Read only, as the board editor would: the preview stores no palette of its own.
+  const int palette = KelvoRc.GetInt(QStringLiteral("Brd.Palette"), 0, false);
   pane->AddImage(QStringLiteral("CP_board.xpm"),
                  RenderObjectPixmap(board, width, height, true, true, false, palette, false, layers, 0, 0, 0, 0, false));
   return QStringLiteral("<img src=\"CP_board.xpm\"><br><b>%1</b>%2")

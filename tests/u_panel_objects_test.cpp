@@ -9,6 +9,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "files.h"
+#include "kelvorc.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
@@ -679,6 +680,54 @@ TEST_F(PanelDesignPreviews, ASchematicListsItsSheetsThenItsModuleSheetsAndFollow
   EXPECT_EQ(schematic->GetCurrentSheet(), cSheetID(1, QString()));
   emit pane->HyperlinkClicked(QUrl(QStringLiteral("http://example.org/x")));
   EXPECT_TRUE(web.opened.isEmpty());
+}
+
+// A preview reads the palettes and stores none: a new user's first look at a sheet,
+// a board, a device set, a footprint or a symbol leaves the editors their own
+// defaults, a white schematic and a black board.
+TEST_F(PanelDesignPreviews, PreviewsOfANewUserStoreNoPaletteAndShowTheEditorsDefaults)
+{
+  const cScopedSetting schematic{"Sch.Palette", nullptr};
+  const cScopedSetting board{"Brd.Palette", nullptr};
+  auto* block = FileItem<cPanelTreeFileDbl>("commands/data/pastefile/block.dbl", QStringLiteral("block.dbl"));
+  ASSERT_NE(block, nullptr);
+  block->Display();
+  cPanelDisplay* pane = cPanelDisplay::Instance();
+  auto image = [pane](const char* name) {
+    return pane->loadResource(QTextDocument::ImageResource, QUrl(QLatin1String(name))).value<QPixmap>().toImage();
+  };
+  const QImage sheet = image("CP_sheet.xpm");
+  const QImage layout = image("CP_board.xpm");
+  ASSERT_FALSE(sheet.isNull());
+  ASSERT_FALSE(layout.isNull());
+  // The background is what most of a picture shows.
+  const auto lightShare = [](const QImage& picture) {
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        light += qGray(picture.pixel(x, y)) > 200 ? 1 : 0;
+    return double(light) / (picture.width() * picture.height());
+  };
+  EXPECT_GT(lightShare(sheet), 0.5) << "the schematic's default background is white";
+  EXPECT_LT(lightShare(layout), 0.5) << "the board's is black";
+
+  cPanelTreeFileLbr* library = Listed(QStringLiteral("parts.lbr"), Library(true));
+  ASSERT_NE(library, nullptr);
+  const struct {
+    const char* group;  // null: a child of the library itself
+    const char* name;
+  } objects[] = {{nullptr, "R"}, {"Footprints", "TO92"}, {"Symbols", "R"}};
+  for (const auto& o : objects) {
+    QTreeWidgetItem* parent = o.group ? ChildNamed(library, QLatin1String(o.group)) : library;
+    auto* item = dynamic_cast<cPanelTreeBase*>(ChildNamed(parent, QLatin1String(o.name)));
+    ASSERT_NE(item, nullptr) << o.name;
+    item->Display();
+  }
+  EXPECT_FALSE(pane->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("CP_device.xpm")))
+                   .value<QPixmap>()
+                   .isNull());
+  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Sch.Palette")));
+  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Brd.Palette")));
 }
 
 TEST_F(PanelDesignPreviews, ADesignBlockWithBothDrawingsShowsThemSideBySideAtHalfWidth)
