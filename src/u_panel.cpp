@@ -826,8 +826,16 @@ QString UsedLibraryLine(const cLibraryUniqueIdentifier& library, const QString& 
     return QStringLiteral("UsedLibraryUrn=%1\n").arg(Quoted(library.GetUrn()));
   const QString path = QDir::cleanPath(QDir::fromNativeSeparators(library.GetFilePath()));
   const QString prefix = QDir::cleanPath(QDir::fromNativeSeparators(projectFolder)) + QLatin1Char('/');
-  if (!projectFolder.isEmpty() &&
-      QDir::toNativeSeparators(path).startsWith(QDir::toNativeSeparators(prefix), Qt::CaseInsensitive))
+  // A prefix that matches only when letter case is ignored names the project folder only
+  // where the file system ignores it too: on one that does not, "proj" beside "Proj" is
+  // another folder, and a relative name would lead into the project instead.
+  const auto sameFolder = [&path, &prefix] {
+    const QString folder = QFileInfo(prefix.chopped(1)).canonicalFilePath();
+    return !folder.isEmpty() && QFileInfo(path.left(prefix.size() - 1)).canonicalFilePath() == folder;
+  };
+  const bool inProject = !projectFolder.isEmpty() && path.startsWith(prefix, Qt::CaseInsensitive) &&
+                         (path.startsWith(prefix, Qt::CaseSensitive) || sameFolder());
+  if (inProject)
     return QStringLiteral("UsedLibrary=%1\n").arg(Quoted(path.mid(prefix.size())));
   return QStringLiteral("UsedLibrary=%1\n").arg(Quoted(path));
 }

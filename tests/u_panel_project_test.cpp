@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -108,6 +109,33 @@ TEST_F(PanelProjectFile, TheWindowsAndLibrariesComeBackAsTheyWereWritten)
   EXPECT_EQ(restored, (QStringList{"first.txt", "second.txt", "third.txt"}));
   EXPECT_TRUE(IsLibraryFileInUse(project + QStringLiteral("/lbr/in.lbr")));
   EXPECT_TRUE(IsLibraryFileInUse(outside + QStringLiteral("/out.lbr")));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A folder beside the project whose name differs only in letter case is another
+// folder here: its library is written with its whole path, and reading the file back
+// puts that library in use, not one of the same name inside the project.
+TEST_F(PanelProjectFile, ALibraryInAFolderNamedLikeTheProjectButForCaseKeepsItsWholePath)
+{
+  const QString beside = root + QStringLiteral("/PROJ");
+  ASSERT_TRUE(QDir().mkpath(beside));
+  ASSERT_FALSE(QFileInfo(beside).canonicalFilePath() == QFileInfo(project).canonicalFilePath())
+      << "a file system that ignores case";
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"), beside + QStringLiteral("/a.lbr")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"), project + QStringLiteral("/a.lbr")));
+  const cScopedSetting libraries{"Directories.Lbr", beside.toUtf8().constData()};
+  const tLibraryTableScope table;
+  ASSERT_TRUE(panel->OpenProject(project, false));
+  ASSERT_TRUE(IsLibraryFileInUse(beside + QStringLiteral("/a.lbr")));
+  ASSERT_TRUE(panel->SaveProject(project));
+  const QString text = ProjectFileText();
+  EXPECT_TRUE(text.contains(QStringLiteral("\nUsedLibrary=\"%1/a.lbr\"\n").arg(beside))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("\nUsedLibrary=\"a.lbr\"\n"))) << text.toStdString();
+
+  UseLibraryFile(false, beside + QStringLiteral("/a.lbr"));
+  ASSERT_TRUE(panel->OpenProject(project, true));
+  EXPECT_TRUE(IsLibraryFileInUse(beside + QStringLiteral("/a.lbr")));
+  EXPECT_FALSE(IsLibraryFileInUse(project + QStringLiteral("/a.lbr")));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
 }
 
