@@ -240,7 +240,7 @@ void cControlPanel::BuildMenus()
   options->addAction(TR("&Backup / Locking..."), this, &cControlPanel::slotOptionsBackup);
   options->addAction(TR("&User interface..."), this, &cControlPanel::slotOptionsUserInterface);
   options->addAction(TR("&Proxy settings..."), this, &cControlPanel::slotOptionsProxySettings);
-  options->addAction(TR("Data &collection..."), this, &cControlPanel::slotOptionsDataCollection);
+  options->addAction(TR("Data &collection and use..."), this, &cControlPanel::slotOptionsDataCollection);
 }
 
 bool cControlPanel::ProcessEventsAndCheckCancel()

@@ -393,6 +393,23 @@ TEST(PanelWindow, TheMenuBarReadsFileViewWindowHelp)
   CloseEditorWindowsAndPanel();
 }
 
+TEST(PanelWindow, TheOptionsMenuNamesItsFiveDialogs)
+{
+  CloseEditorWindowsAndPanel();
+  cControlPanel* panel = cControlPanel::Instance();
+  QMenu* options = nullptr;
+  for (QAction* action : panel->menuBar()->actions())
+    if (action->text() == QLatin1String("&Options"))
+      options = action->menu();
+  ASSERT_NE(options, nullptr);
+  QStringList entries;
+  for (QAction* action : options->actions())
+    entries << action->text();
+  EXPECT_EQ(entries, (QStringList{"&Directories...", "&Backup / Locking...", "&User interface...", "&Proxy settings...",
+                                  "Data &collection and use..."}));
+  CloseEditorWindowsAndPanel();
+}
+
 }  // namespace
 
 namespace {
