@@ -169,12 +169,42 @@ namespace LibraryExports {
 const char* const ConnectRouteWords[] = {"all", "any"};
 const char* const AttributeKindWords[] = {"constant", "variable"};
 
-// A text for a quoted script word: backslashes doubled.
-QString QuotedWithBackslashes(const QString& text)
+// A text as the TEXT command reads it back: that command keeps a doubled backslash as
+// it is and makes a line break of a backslash and an "n", so backslashes are written as
+// they are and a line break as backslash and "n". A single backslash right before an
+// "n" or a line break has no form the command reads back: written singly it would make
+// or swallow a line break, so it is written doubled and the text gains that backslash.
+QString QuotedText(const QString& text)
 {
-  QString quoted = QuoteForScript(text);
-  quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-  return quoted;
+  QString escaped;
+  escaped.reserve(text.size() + 8);
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+    if (c == QLatin1Char('\\') && next == QLatin1Char('\\')) {
+      escaped += QLatin1String("\\\\");
+      ++i;
+    } else if (c == QLatin1Char('\\') && (next == QLatin1Char('n') || next == QLatin1Char('\n'))) {
+      escaped += QLatin1String("\\\\");
+    } else if (c == QLatin1Char('\n')) {
+      escaped += QLatin1String("\\n");
+    } else {
+      escaped += c;
+    }
+  }
+  return QuoteForScript(escaped);
+}
+
+// An attribute value for the ATTRIBUTE command, which knows no escape for a line break:
+// a break would end the command and run the next line as one of its own, so each
+// becomes a blank.
+QString QuotedAttributeValue(const QString& value)
+{
+  QString line = value;
+  line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QuoteForScript(line);
 }
 
 } // namespace LibraryExports
@@ -367,7 +397,14 @@ void cLibraryScriptWriter::WritePoint(int32_t x, int32_t y, int modifiers)
 
 void cLibraryScriptWriter::WriteLayer(const oLayer* layerObject)
 {
-  Print(QStringLiteral("Layer %1 %2;\n").arg(layerObject->GetLayer(), 3).arg(layerObject->GetName()));
+  // Quoted: a name may hold a ";", which would end the command and run the rest. The
+  // LAYER command takes no white space in a name, quoted or not: a name of the file that
+  // holds some gets "_" there, so the layer is made and its objects land on it.
+  QString name = layerObject->GetName();
+  for (QChar& c : name)
+    if (c.isSpace())
+      c = QLatin1Char('_');
+  Print(QStringLiteral("Layer %1 %2;\n").arg(layerObject->GetLayer(), 3).arg(QuoteForScript(name)));
 }
 
 void cLibraryScriptWriter::WriteLibrary(const oLibrary* library)
@@ -424,7 +461,7 @@ void cLibraryScriptWriter::WriteDevice(const oDevice* device)
     Print(QStringLiteral("Technology %1;\n").arg(QuoteForScript(technology)));
     for (auto attribute = attributes.constBegin(); attribute != attributes.constEnd(); ++attribute)
       Print(QStringLiteral("Attribute %1 %2 %3;\n")
-              .arg(attribute.key(), QuoteForScript(attribute.value().value),
+              .arg(attribute.key(), QuotedAttributeValue(attribute.value().value),
                    Word(AttributeKindWords, 2, attribute.value().constant ? 0 : 1)));
   }
   WriteConnects(device);
@@ -583,8 +620,7 @@ void cLibraryScriptWriter::WriteText(const oText* text)
     font = textFont;
     Print(QStringLiteral("Change Font %1;\n").arg(Word(TextFontWords, 3, font)));
   }
-  QString value = QuotedWithBackslashes(text->GetText());
-  value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  const QString value = QuotedText(text->GetText());
   int32_t x = 0, y = 0;
   text->GetCenter(x, y);
   Print(QStringLiteral("Text %1 %2 %3;\n").arg(value, FormatRotation(text->GetRotation()), Point(x, y)));
@@ -614,7 +650,9 @@ void cLibraryScriptWriter::WritePolygon(const oPolygon* polygon)
 
 void cLibraryScriptWriter::WriteDescription(const QString& text)
 {
-  QString quoted = QuotedWithBackslashes(text);
+  // The DESCRIPTION command keeps backslashes as they are, so they are written so; its
+  // lines are joined by the script's continuation after a backslash and an "n".
+  QString quoted = QuoteForScript(text);
   if (quoted.contains(QLatin1Char('\n'))) {
     quoted.replace(QLatin1Char('\n'), QLatin1String("\\n\\\n"));
     quoted.insert(1, QLatin1String("\\\n"));

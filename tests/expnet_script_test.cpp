@@ -13,7 +13,8 @@ namespace ScriptTest {
 
 // What every script of a library of the layers Top and Symbols without description
 // starts with.
-const QString Preamble = QStringLiteral("Set Wire_Bend 2;\nGrid mm;\nLayer   1 Top;\nLayer  94 Symbols;\nDescription '';\n");
+const QString Preamble =
+    QStringLiteral("Set Wire_Bend 2;\nGrid mm;\nLayer   1 'Top';\nLayer  94 'Symbols';\nDescription '';\n");
 
 QString ScriptBody(const QByteArray& xml, const char* unit = "mm")
 {
@@ -109,8 +110,8 @@ TEST(LibraryScriptExport, TheDemoLibraryByteForByte)
   const QStringList body = CheckHeader(bytes, QStringLiteral("Library script"), FixturePath("demo.lbr"), "# ");
   EXPECT_EQ(body.join(QLatin1Char('\n')), QStringLiteral("Set Wire_Bend 2;\n"
                                                          "Grid mm;\n"
-                                                         "Layer   1 Top;\n"
-                                                         "Layer  94 Symbols;\n"
+                                                         "Layer   1 'Top';\n"
+                                                         "Layer  94 'Symbols';\n"
                                                          "Description 'Demo';\n"
                                                          "\n"
                                                          "Edit 'R.sym';\n"
@@ -143,6 +144,21 @@ TEST(LibraryScriptExport, TheDemoLibraryByteForByte)
   EXPECT_EQ(RunningLibraryScriptWriter, nullptr);
 }
 
+// A layer name is quoted, so that a ";" or "#" in it stays part of the name instead of
+// ending the command or starting a comment; the blanks that LAYER takes in no name
+// become "_".
+TEST(LibraryScriptExport, LayerNamesAreQuotedAndTheirBlanksBecomeUnderscores)
+{
+  std::unique_ptr<oDrawing> drawing = Read(
+      QStringLiteral("case.lbr"),
+      LibraryXml("", "mm", {"1\" name=\"Top", "100\" name=\"X;EXPORT DIRECTORY injected.txt", "101\" name=\"A#B 'c'"}));
+  ASSERT_TRUE(drawing);
+  const QString body = Body(ExportToBytes(ExportLibraryScript, drawing.get()));
+  EXPECT_TRUE(body.contains(QLatin1String("\nLayer   1 'Top';\nLayer 100 'X;EXPORT_DIRECTORY_injected.txt';\n"
+                                          "Layer 101 'A#B_''c''';\n")))
+      << body.toStdString();
+}
+
 TEST(LibraryScriptExport, AMilGridIsWrittenInMillimetresAndRestoredAtTheEnd)
 {
   const QString body = ScriptBody(Symbol("<wire x1=\"0\" y1=\"0\" x2=\"2.54\" y2=\"0\" width=\"0.254\" layer=\"94\"/>\n"),
@@ -150,8 +166,8 @@ TEST(LibraryScriptExport, AMilGridIsWrittenInMillimetresAndRestoredAtTheEnd)
   EXPECT_EQ(body, QStringLiteral("Set Wire_Bend 2;\n"
                                  "# Grid changed to 'mm' to avoid loss of precision!\n"
                                  "Grid mm;\n"
-                                 "Layer   1 Top;\n"
-                                 "Layer  94 Symbols;\n"
+                                 "Layer   1 'Top';\n"
+                                 "Layer  94 'Symbols';\n"
                                  "Description '';\n"
                                  "\n"
                                  "Edit 'S.sym';\n"
@@ -225,17 +241,24 @@ TEST(LibraryScriptExport, ContactsTextsAndDescriptions)
        "\nEdit 'P.pac';\nDescription '';\n"
        "Change Drill 0.8;Pad '1' octagon 1.6 R90 NOTHERMAL NOSTOP FIRST (0 0);\n"
        "Layer 16;\nSmd 'A''1' 1 0.5 -50 R0 NOCREAM (2 0);\n"},
-      {"a description of two lines over three, a backslash doubled",
+      {"a description of two lines over three, a backslash as it is",
        "<packages>\n<package name=\"P\">\n<description>first\nsecond \\ line</description>\n</package>\n</packages>\n",
-       "\nEdit 'P.pac';\nDescription '\\\nfirst\\n\\\nsecond \\\\ line';\n"},
-      {"texts: backslashes doubled, line ends as \\n, remembered ratio and font",
+       "\nEdit 'P.pac';\nDescription '\\\nfirst\\n\\\nsecond \\ line';\n"},
+      {"texts: backslashes as they are, line ends as \\n, remembered ratio and font",
        Symbol("<text x=\"0\" y=\"0\" size=\"1.27\" layer=\"95\" ratio=\"10\" font=\"vector\">C:\\dir 'x'\nnext</text>\n"
               "<text x=\"1\" y=\"0\" size=\"2\" layer=\"96\" ratio=\"10\" font=\"vector\" distance=\"80\" rot=\"SR90\" "
               "align=\"top-right\">&gt;VALUE</text>\n"),
        "\nEdit 'S.sym';\n"
        "Layer 95;\nChange Size 1.27;\nChange Ratio 10;\nChange Align bottom left;\nChange Font vector;\n"
-       "Text 'C:\\\\dir ''x''\\nnext' R0 (0 0);\n"
+       "Text 'C:\\dir ''x''\\nnext' R0 (0 0);\n"
        "Layer 96;\nChange Size 2;\nChange Align top right;\nChange LineDistance 80;\nText '>VALUE' SR90 (1 0);\n"},
+      // The TEXT command keeps a pair as a pair and makes a line break of a backslash and
+      // an n: a single backslash there is written doubled, so no line break comes or goes.
+      {"texts: a backslash pair as it is, a single one before an n or a line end doubled",
+       Symbol("<text x=\"0\" y=\"0\" size=\"1.27\" layer=\"95\" ratio=\"8\" font=\"vector\">x\\\\y\\nz\\\nw\\</text>\n"),
+       "\nEdit 'S.sym';\n"
+       "Layer 95;\nChange Size 1.27;\nChange Ratio 8;\nChange Align bottom left;\nChange Font vector;\n"
+       "Text 'x\\\\y\\\\nz\\\\\\nw\\' R0 (0 0);\n"},
       {"circles, holes, rectangles, frames and a polygon with an arc",
        Package("<circle x=\"1\" y=\"1\" radius=\"0.5\" width=\"0\" layer=\"21\"/>\n<hole x=\"2\" y=\"2\" drill=\"1.1\"/>\n"
                "<rectangle x1=\"0\" y1=\"0\" x2=\"1\" y2=\"2\" layer=\"51\" rot=\"R30\"/>\n"
@@ -276,6 +299,12 @@ TEST(LibraryScriptExport, DevicesWithTechnologiesAttributesAndConnects)
                  ""),
        "Technology -'' 'HC' 'LS';\nTechnology 'HC';\nAttribute MPN '' variable;\n"
        "Technology 'LS';\nAttribute MPN 'SN74LS' variable;\n"},
+      // ATTRIBUTE has no escape for a line break, which would end the command there.
+      {"line breaks of an attribute value become blanks; the value stays one command",
+       DeviceSet("", "<technology name=\"\">\n<attribute name=\"NOTE\" value=\"a&#10;EXPORT x;&#13;&#10;#\\n\" "
+                     "constant=\"no\"/>\n</technology>\n",
+                 ""),
+       "Technology '';\nTechnology '';\nAttribute NOTE 'a EXPORT x; #\\n' variable;\n"},
       {"the sixth connect on a new line of seven blanks, route words where they change",
        DeviceSet("", "<technology name=\"\"/>\n", six.constData()),
        "Technology '';\nConnect  'G.1' '1'  'G.2' '2' any 'G.3' '3' all 'G.4' '4'  'G.5' '5' \\\n"
@@ -291,8 +320,16 @@ TEST(LibraryScriptExport, DevicesWithTechnologiesAttributesAndConnects)
 TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
 {
   // Run as a user would: export, run the script into a new library and save it, export
-  // that again. Both scripts and both directories are the same.
-  for (const char* fixture : {"rich.lbr", "roundtrip-mm.lbr"}) {
+  // that again. Both scripts and both directories are the same. The escapes library has
+  // layer names with ";", "#", quotes and blanks, texts and descriptions with
+  // backslashes, and attribute values with line breaks, which would run commands of
+  // their own if the script split them.
+  const struct {
+    const char* fixture;
+    const char* symbol;
+  } libraries[] = {{"rich.lbr", "NAND"}, {"roundtrip-mm.lbr", "NAND"}, {"escapes.lbr", "R"}};
+  for (const auto& library : libraries) {
+    const char* fixture = library.fixture;
     SCOPED_TRACE(fixture);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -314,8 +351,28 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
         << errors.constData();
     const auto read = [&](const char* name) { return ReadFileBytes(QDir(folder.path()).filePath(QLatin1String(name))); };
     const QString first = Body(read("a.scr"));
-    EXPECT_TRUE(first.contains(QLatin1String("\nEdit 'NAND.sym';\n"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("\nEdit '%1.sym';\n").arg(QLatin1String(library.symbol))))
+        << first.toStdString();
     EXPECT_EQ(Body(read("b.scr")), first);
     EXPECT_EQ(Body(read("b.txt")), Body(read("a.txt")));
+    // The script ran no command of its texts.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.scr", "a.txt", "b.scr", "b.txt", "lib.lbr", "new.lbr"}));
+    if (QByteArray(fixture) != "escapes.lbr")
+      continue;
+    // What the script rebuilt, as the new library holds it.
+    std::unique_ptr<oDrawing> rebuilt = Read(QStringLiteral("new.lbr"), read("new.lbr"));
+    ASSERT_TRUE(rebuilt);
+    const QByteArray xml = read("new.lbr");
+    // LAYER takes no blanks in names: those of the file come back with "_".
+    for (const char* layer : {"name=\"A;B\"", "name=\"X;QUIT\"", "name=\"X;EXPORT_DIRECTORY_injected.txt\"",
+                              "name=\"Notes_#2_'a'\""})
+      EXPECT_TRUE(xml.contains(layer)) << layer;
+    for (const char* text : {">&gt;NAME\\x</text>", ">C:\\\\dir\\sub</text>", ">two\nlines \\ here</text>",
+                             ">'quoted';RUN x</text>", "<description>C:\\dir</description>",
+                             "<description>C:\\dir and a \\\\ pair</description>",
+                             "<description>Paths like C:\\dir\\sub\\\nand a second line with \\\\ two</description>",
+                             "value=\"a EXPORT DIRECTORY injected2.txt; #\"", "value=\"first second\"",
+                             "value=\"C:\\dir\\n\""})
+      EXPECT_TRUE(xml.contains(text)) << text << "\n" << xml.constData();
   }
 }
