@@ -77,9 +77,23 @@ QString LibraryName(const oAny* asset)
   return library ? library->GetName() : QString();
 }
 
-// One row: the padded fields of the widths, the last one as it is.
-void WritePartRow(std::FILE* file, const QStringList& fields, int measured)
+// A field of one row: a line break or another control character of a value or a name
+// would start a row of its own, so each becomes a blank.
+QString RowField(QString field)
 {
+  field.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  for (QChar& c : field)
+    if (c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  return field;
+}
+
+// One row: the padded fields of the widths, the last one as it is.
+void WritePartRow(std::FILE* file, const QStringList& rawFields, int measured)
+{
+  QStringList fields;
+  for (const QString& field : rawFields)
+    fields << RowField(field);
   PartListColumnWidths& columns = PartListWidths;
   if (columns.measure) {
     for (int i = 0; i < measured && i < fields.size(); ++i)

@@ -14,12 +14,34 @@ const char* const kReservedByMode[] = {" ;", " ;:", " ;:&"};
 
 }  // namespace namecheck
 
+bool HasControlCharacter(const QString& text)
+{
+  for (const QChar c : text)
+    if (c.category() == QChar::Other_Control)
+      return true;
+  return false;
+}
+
 bool IsValidObjectName(const QString& name, const QString& kind, QString* message, int mode)
 {
   QString text;
   if (name.isEmpty()) {
     if (!kind.isEmpty())
       text = TR("Invalid %1: ''").arg(kind);
+  } else if (HasControlCharacter(name)) {
+    // A line break or another control character would split the line or the row of
+    // every text the name goes into: scripts, netlists, lists, decks.
+    if (!kind.isEmpty()) {
+      QChar control;
+      for (const QChar c : name)
+        if (c.category() == QChar::Other_Control) {
+          control = c;
+          break;
+        }
+      // The character is named by its code: shown as it is, it could not be seen.
+      const QString code = QStringLiteral("U+%1").arg(control.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+      text = TR("Invalid or reserved character '%1' in %2: '%3'").arg(code, kind, name);
+    }
   } else {
     const char* reserved = namecheck::kReservedByMode[qBound(0, mode, 2)];
     bool found = false;

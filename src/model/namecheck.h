@@ -13,11 +13,16 @@ enum eNameCheckMode {
   ncmNoAmpersand = 2,  // also ":" and "&"
 };
 
-// True when the name is not empty and holds no reserved character of the mode. With a
-// kind word ("name", "signal", ...) a failure makes a message, which goes to `message`
-// when given and to an error box otherwise; with an empty kind word the check is silent.
+// True when the name is not empty and holds no reserved character of the mode and no
+// control character. With a kind word ("name", "signal", ...) a failure makes a
+// message, which goes to `message` when given and to an error box otherwise; with an
+// empty kind word the check is silent.
 bool IsValidObjectName(const QString& name, const QString& kind, QString* message = nullptr,
                        int mode = ncmPlain);
+
+// True when the text holds a control character (a line break, a tab, ...): names may
+// not, whatever the mode.
+bool HasControlCharacter(const QString& text);
 
 class oAny;
 

@@ -1,5 +1,7 @@
 #include "model/o_drawin.h"
 
+#include "model/namecheck.h"
+
 #include "Document/DocumentSelection.h"
 #include "Document/Observer.h"
 #include "checks/designrules.h"
@@ -243,7 +245,11 @@ void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
       if (valid)
         layer->m_number = uint8_t(number);
     } else if (name == QLatin1String("name")) {
-      layer->SetName(value);
+      // A control character would split the lines of the scripts and lists the name
+      // goes into, as in every other name.
+      valid = !HasControlCharacter(value);
+      if (valid)
+        layer->SetName(value);
     } else if (name == QLatin1String("color") || name == QLatin1String("fill")) {
       valid = ParseXmlInt(value, number) && number >= 0 && number <= 255;
       if (valid)

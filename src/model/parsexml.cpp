@@ -795,7 +795,8 @@ bool ParseXmlName(const QString& value, QString& result, int mode)
   bool plain = !value.isEmpty();
   for (const QChar* c = value.constData(), *end = c + value.size(); plain && c != end; ++c) {
     const ushort code = c->unicode();
-    plain = !(code >= 'a' && code <= 'z') && code != 0 && code != ' ' && code != ';' &&
+    plain = !(code >= 'a' && code <= 'z') && code >= 0x20 && !(code >= 0x7f && code <= 0x9f) && code != ' ' &&
+            code != ';' &&
             !(mode >= ncmNoColon && code == ':') && !(mode >= ncmNoAmpersand && code == '&');
   }
   if (plain) {

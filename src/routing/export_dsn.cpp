@@ -52,7 +52,7 @@ QByteArray SanitizeDsnName(const QString& name)
 {
   QByteArray bytes = name.toUtf8();
   for (char& byte : bytes)
-    if ((byte & 0x80) || byte == ' ' || byte == '(' || byte == ')' || byte == '"')
+    if ((byte & 0x80) || byte == ' ' || byte == '(' || byte == ')' || byte == '"' || byte < 0x20 || byte == 0x7f)
       byte = '_';
   return bytes;
 }
@@ -60,7 +60,10 @@ QByteArray SanitizeDsnName(const QString& name)
 QByteArray MakeDsnQuotedName(const QString& name)
 {
   QByteArray bytes = name.toUtf8();
-  bytes.replace('"', '_');
+  // A line break would end the quoted name and its line.
+  for (char& byte : bytes)
+    if (byte == '"' || (byte >= 0 && byte < 0x20) || byte == 0x7f)
+      byte = '_';
   return bytes;
 }
 

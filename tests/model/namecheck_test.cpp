@@ -19,6 +19,13 @@ TEST(ObjectNameCheck, ReservedCharactersByMode)
     {"A&B", {true, true, false}},
     {"", {false, false, false}},
     {"\xc3\xa4\xe2\x82\xac", {true, true, true}},
+    // A line break or another control character would split every line the name goes
+    // into: refused in every mode.
+    {"N$1\nB1", {false, false, false}},
+    {"R1\r", {false, false, false}},
+    {"A\tB", {false, false, false}},
+    {"\x7f", {false, false, false}},
+    {"X\xc2\x85Y", {false, false, false}},
   };
   cMessageAnswers answers;
   for (const Case& c : cases) {
@@ -43,6 +50,7 @@ TEST(ObjectNameCheck, MessagesNameTheFirstReservedCharacter)
     {"A&B:C", "part", 2, "Invalid or reserved character ':' in part: 'A&B:C'"},
     {"A&B", "module", 2, "Invalid or reserved character '&' in module: 'A&B'"},
     {"", "net", 1, "Invalid net: ''"},
+    {"N$1\nB1", "net", 1, "Invalid or reserved character 'U+000A' in net: 'N$1\nB1'"},
   };
   cMessageAnswers answers;
   for (const Case& c : cases) {
