@@ -334,6 +334,13 @@ bool NetLister::WriteLibraryModel(const QString& modelName)
 bool NetLister::WriteModelFile(const oSchematic* drawingSchematic, const QString& modelName,
                                const QString& partName)
 {
+  // The names come from the design file: one that holds a path would copy any ".mdl"
+  // file it reaches into the deck. The commands that make models refuse such names, and
+  // a data file is read from the drawing's folder only, as the source setup names it;
+  // here they are not looked up and count as a missing model.
+  if (!oPart::IsPlainSpiceFileName(modelName) ||
+      (digitalSources.contains(partName) && !oPart::IsPlainSpiceFileName(digitalSources.value(partName).value(2))))
+    return false;
   int place = 0;
   const QString path = oPart::FindSpiceModelFile(
       drawingSchematic ? drawingSchematic->GetOwnerDrawing() : nullptr, modelName, place);

@@ -4,6 +4,7 @@
 #include "expnet_fixtures.h"
 
 #include "message_answers.h"
+#include "model/o_part.h"
 #include "model/o_sheet.h"
 #include "model/o_simparams.h"
 #include "process_runner.h"
@@ -267,6 +268,55 @@ TEST(SpiceNetlistExport, ElementLinesModelsAndPrints)
                                                             << deck.toStdString();
     EXPECT_TRUE(deck.contains(QLatin1String("\n.END\n"))) << deck.toStdString();
   }
+}
+
+// A model name or a data file name of the design file that holds a path is not looked
+// up: the deck never takes in a ".mdl" file outside the model folders and the drawing's,
+// and the name is reported as a missing model.
+TEST(SpiceNetlistExport, AModelOrDataFileNameWithAPathIsReportedMissingAndNotRead)
+{
+  QTemporaryDir folder;
+  const QDir dir(folder.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("deep")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("outside")));
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("outside/secret.mdl")), ".model SECRET D (IS=42)\n"));
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("outside/data.txt")), "0 1\n"));
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("deep/model.mdl")), SpiceExportTest::DigitalSourceModel));
+  const auto user = [](const char* model, const char* prefix, const char* source) {
+    QByteArray body = QByteArray("<attribute name=\"SPICEMODEL\" value=\"") + model +
+                      "\"/>\n<attribute name=\"SPICEPREFIX\" value=\"" + prefix + "\"/>\n";
+    if (*source)
+      body += QByteArray("<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"") + source + "\"/>\n";
+    return body;
+  };
+  const QByteArray relative = user("../outside/secret", "D", "");
+  const QByteArray absolute = user(dir.filePath(QStringLiteral("outside/secret")).toUtf8().constData(), "D", "");
+  const QByteArray backslash = user("..\\outside\\secret", "D", "");
+  const QByteArray source = user("model", "X", "../outside/data.txt");
+  SpiceExportTest::SimulationSettings settings("OP", 25.0f);
+  std::unique_ptr<oDrawing> drawing = SpiceExportTest::ReadIn(
+      folder, "deep/mdl.sch",
+      SpiceSchematicXml({{"V1", "V", "10", ""},
+                         {"U1", "USER", "", relative.constData()},
+                         {"U2", "USER", "", absolute.constData()},
+                         {"U3", "USER", "", backslash.constData()},
+                         {"S1", "USER", "", source.constData()},
+                         {"GND1", "GROUND", "", ""}},
+                        {{"IN", {"V1 +", "U1 1", "U2 1", "U3 1", "S1 1"}, ""},
+                         {"GND", {"V1 -", "U1 2", "U2 2", "U3 2", "S1 2", "GND1 GND"}, ""}}));
+  ASSERT_TRUE(drawing);
+  const QString deck = SpiceExportTest::SpiceDeck(drawing.get());
+  const QStringList lines = deck.split(QLatin1Char('\n'));
+  for (const QString& missing : {QStringLiteral("../outside/secret"), dir.filePath(QStringLiteral("outside/secret")),
+                                 QStringLiteral("..\\outside\\secret"), QStringLiteral("model")})
+    EXPECT_TRUE(lines.contains(QStringLiteral("* ERROR: could not find model ") + missing))
+        << missing.toStdString() << "\n" << deck.toStdString();
+  for (const char* absent : {"SECRET", "IS=42", "* model file:", "input_file", "data.txt\""})
+    EXPECT_FALSE(deck.contains(QLatin1String(absent))) << absent << "\n" << deck.toStdString();
+  for (const char* name : {"../x", "a/b", "a\\b", "..", ".", ""})
+    EXPECT_FALSE(oPart::IsPlainSpiceFileName(QLatin1String(name))) << name;
+  for (const char* name : {"model", "a..b", "...", "x.txt"})
+    EXPECT_TRUE(oPart::IsPlainSpiceFileName(QLatin1String(name))) << name;
 }
 
 TEST(SpiceNetlistExport, TheCheckAfterTheExportReportsAndKeepsTheFile)

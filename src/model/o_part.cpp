@@ -1038,6 +1038,12 @@ void oPart::GetSpiceModelText(QString& name, QString& text) const
     text = QString::fromUtf8(file.readAll()).toLower();
 }
 
+bool oPart::IsPlainSpiceFileName(const QString& name)
+{
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 QString oPart::FindSpiceModelFile(const oDrawing* drawing, const QString& name, int& place)
 {
   const QString fileName = name + QStringLiteral(".mdl");

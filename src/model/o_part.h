@@ -160,6 +160,9 @@ public:
   // "<name>.mdl" beside the drawing (place 1), in the user's model folders (2) or the
   // installation's (3); null and place 0 when there is none.
   static QString FindSpiceModelFile(const oDrawing* drawing, const QString& name, int& place);
+  // A model or data file name of the design file that names a file of its folder and
+  // nothing beyond: no path separator, and neither "." nor "..".
+  static bool IsPlainSpiceFileName(const QString& name);
   bool IsBridgeModel() const;
   bool IsDigitalSourceModel() const;
   bool IsDigitalModel() const;
