@@ -1528,14 +1528,22 @@ void cPrintDialog::ShowPrinterState()
   cPrintSetup& setup = EnsurePrintSetup();
   const QString output = setup.outputFileName();
   const bool toFile = !output.isEmpty() && output != QLatin1String("FILE:");
-  {
+  if (toFile) {
     const QSignalBlocker blocker(printerBox);
-    if (toFile) {
-      printerBox->setCurrentIndex(pdfIndex);
-    } else {
-      const int index = printerBox->findText(setup.printerName());
-      if (index >= 0 && index != pdfIndex)
-        printerBox->setCurrentIndex(index);
+    printerBox->setCurrentIndex(pdfIndex);
+  } else {
+    const int index = setup.printerName().isEmpty() ? -1 : printerBox->findText(setup.printerName());
+    // A printer that is not there (none installed, or the one of the setup gone) would
+    // leave the list on the PDF entry while OK printed to nothing: the dialog comes up
+    // in the PDF state instead, with the PDF named after the drawing. A printer file
+    // ("FILE:") asks for its name on OK and needs no printer.
+    if ((index < 0 || index == pdfIndex) && output.isEmpty()) {
+      SelectPrinter(pdfIndex);
+      return;
+    }
+    if (index >= 0 && index != pdfIndex) {
+      const QSignalBlocker blocker(printerBox);
+      printerBox->setCurrentIndex(index);
     }
   }
   outputLabel->setEnabled(toFile);

@@ -13,6 +13,9 @@
 #include "model/o_sheet.h"
 #include "screenshot.h"
 
+#include <QPrinterInfo>
+#include <QFile>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -152,6 +155,36 @@ TEST_F(PrintDialog, ThePdfEntryProposesTheDrawingsNameBesideIt)
   EXPECT_TRUE(output->toolTip().startsWith(QStringLiteral("This file exists already")));
   output->setText(Path(QStringLiteral("new.pdf")));
   EXPECT_TRUE(output->toolTip().isEmpty());
+}
+
+// A printer that is not installed (here none is: the list holds only the PDF entry)
+// brings the dialog up in the PDF state, named after the drawing, and OK prints that
+// PDF instead of failing silently on the absent printer.
+TEST_F(PrintDialog, WithoutItsPrinterTheDialogComesUpInThePdfStateAndOkPrintsThePdf)
+{
+  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    GTEST_SKIP() << "a printer is installed here";
+  oDrawing* board = Board();
+  for (const char* printer : {"", "Gone Printer"}) {
+    SCOPED_TRACE(printer);
+    QFile::remove(Path(QStringLiteral("amp.pdf")));
+    EnsurePrintSetup().setOutputFileName(QString());
+    EnsurePrintSetup().setPrinterName(QLatin1String(printer));
+    std::unique_ptr<cPrintDialog> dialog = DialogFor(board);
+    auto* printers = Child<QComboBox>(dialog.get(), "printer");
+    auto* output = Child<QLineEdit>(dialog.get(), "output");
+    ASSERT_EQ(printers->count(), 1);
+    EXPECT_EQ(printers->currentText(), QStringLiteral("Print to File (PDF)"));
+    EXPECT_TRUE(output->isEnabled());
+    EXPECT_EQ(output->text(), QDir::toNativeSeparators(Path(QStringLiteral("amp.pdf"))));
+    EXPECT_FALSE(Child<QPushButton>(dialog.get(), "printerSetup")->isEnabled());
+    if (!*printer)
+      SaveScreenshot(dialog.get(), QStringLiteral("print_dialog_without_printer"));
+    dialog->done(QDialog::Accepted);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << answers.Texts().join('\n').toStdString();
+    EXPECT_TRUE(PrintDrawing(board));
+    EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("amp.pdf"))).startsWith("%PDF")) << "the PDF is there";
+  }
 }
 
 TEST_F(PrintDialog, TheSheetsStartAsTheRangeGiven)
