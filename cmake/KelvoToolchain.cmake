@@ -48,11 +48,15 @@ extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" K
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Larger batches parse the toolkit's headers fewer times; a cold build on two cores is
+# most of what CI spends.
+set(KELVO_UNITY_BATCH_SIZE 48 CACHE STRING "Source files of the program per unity batch")
+
 # Every target of the program: one place for unity batching and precompiled headers.
 function(kelvo_target_defaults target)
   if(KELVO_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE 24)
+                                               UNITY_BUILD_BATCH_SIZE ${KELVO_UNITY_BATCH_SIZE})
   endif()
   target_compile_definitions(${target} PRIVATE QT_DEPRECATED_WARNINGS)
 endfunction()

@@ -46,7 +46,7 @@ namespace CopyDetail {
 constexpr int TurningOwnerKind = 52;
 // Any object, whatever properties it has.
 constexpr int AnyObjectKind = 116;
-constexpr int UnroutedLayer = 19;
+using WireKinds::UnroutedLayer;
 
 // Type codes of the selection.
 enum : int {

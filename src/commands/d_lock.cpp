@@ -5,13 +5,14 @@
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
+#include "model/o_wire.h"
 #include "texttools.h"
 
 #include <QString>
 
 namespace {
 
-constexpr int UnroutedLayer = 19;
+using WireKinds::UnroutedLayer;
 
 // The name of the object's owner for the status line: "in net " before the name of a
 // net or signal.

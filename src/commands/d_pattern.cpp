@@ -55,7 +55,7 @@ namespace PatternDetail {
 constexpr int TurningOwnerKind = 52;
 // Any object, whatever properties it has.
 constexpr int AnyObjectKind = 116;
-constexpr int UnroutedLayer = 19;
+using WireKinds::UnroutedLayer;
 // The largest coordinate a drawing holds, as the command line checks typed points.
 constexpr int64_t CoordinateLimit = 640000000;
 

@@ -190,6 +190,13 @@ public:
   uint8_t routeMark = 0;
 };
 
+// Whether the object is an air wire; false for none.
+inline bool IsAirWireObject(const oAny* object)
+{
+  const oWire* wire = object ? object->ToWire() : nullptr;
+  return wire && wire->IsAirWire();
+}
+
 // The centre of an arc of the angle between the two points; false for 0 or a whole
 // turn and more.
 bool ComputeArcCenter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double degrees, int32_t& cx,

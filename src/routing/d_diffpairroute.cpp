@@ -25,11 +25,6 @@ oSignal* PartnerOf(const oAny* object)
   return signal ? signal->GetDiffPairPartner() : nullptr;
 }
 
-bool IsAirwire(const oAny* object)
-{
-  const oWire* wire = object->ToWire();
-  return wire && wire->IsAirWire();
-}
 
 } // namespace DiffPairRouteDetail
 
@@ -156,7 +151,7 @@ bool cCmdDiffPairRoute::PickPair(tPoint point)
 bool cCmdDiffPairRoute::PickPairByAirwire(tPoint point)
 {
   oAny* found = FindRouteStart(GetDrawing(), point, [](oAny* object) {
-    return object->Signal() && object->ToWire() && IsAirwire(object) && PartnerOf(object);
+    return object->Signal() && object->ToWire() && IsAirWireObject(object) && PartnerOf(object);
   });
   if (!found)
     return false;
@@ -176,7 +171,7 @@ bool cCmdDiffPairRoute::PickPairByAirwire(tPoint point)
 bool cCmdDiffPairRoute::PickPairByObject(tPoint point)
 {
   oAny* found = FindRouteStart(GetDrawing(), point, [](oAny* object) {
-    return object->Signal() && !IsAirwire(object) && PartnerOf(object);
+    return object->Signal() && !IsAirWireObject(object) && PartnerOf(object);
   });
   if (!found)
     return false;

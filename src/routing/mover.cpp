@@ -44,7 +44,7 @@ constexpr uint32_t RestoredMarks = 0x2F0;
 constexpr uint32_t MoveMarks = 0x3F0;
 constexpr uint32_t GroupMoveMask = 0xC0F;
 constexpr uint32_t SingleMoveMask = 0x100;
-constexpr int UnroutedLayer = 19;
+using WireKinds::UnroutedLayer;
 constexpr int NetsLayer = 91;
 
 oSignal* SignalOf(const oAny* object)
@@ -68,11 +68,6 @@ oPolygon* PolygonChildOwner(const oAny* object)
   return owner ? owner->ToPolygon() : nullptr;
 }
 
-bool IsAirwire(const oAny* object)
-{
-  const oWire* wire = object ? object->ToWire() : nullptr;
-  return wire && wire->IsAirWire();
-}
 
 template <class tFunction>
 void ForEachChild(const cObjectList& list, tFunction function)
@@ -331,7 +326,7 @@ void cMover::ClassifyMembers()
   for (cGroupIterator it(*m_group); oAny* member = it.Current(); it.Next()) {
     oPolygon* polygon = PolygonChildOwner(member);
     oSignal* signal = SignalChildOwner(member);
-    const bool airwire = IsAirwire(member);
+    const bool airwire = IsAirWireObject(member);
     const bool moving = IsObjectMoving(member);
     const bool dragged = !m_bend && !m_shift && (!m_disconnect || polygon || member->ToAttribute()) &&
                          !m_partialMarks && member->HasFlags(ofMarkedInside);
@@ -815,7 +810,7 @@ void cMover::CollectConnectionGroups()
 {
   for (cGroupIterator it(*m_group); oAny* member = it.Current(); it.Next()) {
     oSignal* signal = SignalChildOwner(member);
-    if (!signal || IsAirwire(member) || !IsObjectMoving(member))
+    if (!signal || IsAirWireObject(member) || !IsObjectMoving(member))
       continue;
     std::vector<oAny*> group;
     signal->GetConnectivityGraph().GetObjectsConnectedTo(member, group, true);
