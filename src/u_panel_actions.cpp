@@ -229,7 +229,7 @@ void cPanelTreeFileDru::DefaultAction()
     QString chosen;
     const QString name = GetFileNamePart(path);
     if (!AskFileName(chosen, TR("Save as"), QString(), FindWritableFolder(GetDesignRulesDirectories()), name,
-                     GetFileExtension(name), afShowDialog | afSave | afNoFolderMemory | afCheckExtension) ||
+                     GetFileExtension(name), afShowDialog | afSave | afNoFolderMemory | afCheckExtension | afAskOverwrite) ||
         chosen.isEmpty())
       return;
     file = QDir::fromNativeSeparators(chosen);

@@ -194,16 +194,10 @@ void cCmdMfg::OneClickExport()
   if (overview.exec() != QDialog::Accepted || runner.GetExporterCount() == 0)
     return;
 
-  FileDialogContext* context = FileDialogContextHandler::GetContext(QString(), QString());
-  context->title = TR("Create ZIP CAM archive");
-  context->directory = GetDirectoryPart(drawing->GetFilePath());
-  context->filters = TR("ZIP archive (*.zip)");
-  context->fileName = DefaultArchiveName(drawing->GetFilePath());
-  context->flags = afSave | afOneFile;
-  const QStringList chosen = context->Run();
-  if (chosen.isEmpty() || chosen.first().isEmpty())
+  const QString archive =
+    AskOneFile(TR("Create ZIP CAM archive"), DefaultArchiveName(drawing->GetFilePath()), TR("ZIP archive (*.zip)"), true);
+  if (archive.isEmpty())
     return;
-  const QString archive = chosen.first();
   runner.Run();
   GoogleAnalytics& analytics = GoogleAnalytics::Instance();
   if (!analytics.IsDisabled())

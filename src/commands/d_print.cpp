@@ -168,8 +168,9 @@ bool cCmdPrint::ChooseOutputFile(const QString& word)
   name.remove(QChar(1));
   int flags = afSave | afNoFolderMemory;
   QString extensions;
+  // A typed name is taken as the command gives it; one chosen in the dialog is asked about.
   if (name.isEmpty() || name.startsWith(QLatin1Char('*')))
-    flags |= afShowDialog;
+    flags |= afShowDialog | afAskOverwrite;
   if (name.startsWith(QLatin1Char('.')))
     extensions = GetFileExtension(name);
   QString chosen;

@@ -100,6 +100,13 @@ bool AskOkOrCancel(const QString& text)
   return ShowMessage(mkError | mbOk | mbCancel, text) == mbOk;
 }
 
+// Yes, No (the default) or Cancel; Escape is Cancel.
+int AskOverwrite(const QString& name)
+{
+  return ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo | mbCancel,
+                     TR("File '%1' already exists.\n\nOverwrite?").arg(QDir::toNativeSeparators(name)));
+}
+
 QString FirstEntry(const QString& folderList)
 {
   return folderList.section(QLatin1Char(';'), 0, 0);
@@ -182,8 +189,22 @@ QString AskOneFile(const QString& title, const QString& start, const QString& fi
   context.fileName = QFileInfo(start).isDir() ? QString() : start;
   context.filters = filter;
   context.flags = afOneFile | (save ? afSave : 0);
-  const QStringList chosen = context.Run();
-  return chosen.isEmpty() ? QString() : chosen.first();
+  // The platform dialog is told not to ask, as for every other request: the question
+  // is the program's own, and No shows the dialog again.
+  for (;;) {
+    const QStringList chosen = context.Run();
+    if (chosen.isEmpty())
+      return QString();
+    const QString name = chosen.first();
+    // A folder is no file to replace: writing to it fails and says so.
+    if (!save || !QFileInfo(name).isFile())
+      return name;
+    const int answer = FileDialogState::AskOverwrite(name);
+    if (answer == mbYes)
+      return name;
+    if (answer != mbNo)
+      return QString();
+  }
 }
 
 QString AskExistingFolder(const QString& title, const QString& start)
@@ -281,6 +302,9 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
     flags |= afShowDialog;
 
   for (;;) {
+    // A name chosen in the dialog was chosen by the user over what the dialog showed:
+    // an existing file is never replaced unasked, the proposed one included.
+    const bool chosenInDialog = (flags & afShowDialog) != 0;
     if (flags & afShowDialog) {
       for (const QString& extension : extensions)
         context->AddFilter(QLatin1Char('*') + extension, false);
@@ -346,11 +370,10 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
     if (QFileInfo::exists(names.first())) {
       if (!(flags & (afAskOverwrite | afAlwaysAskOverwrite)))
         break;
-      if (!(flags & afAlwaysAskOverwrite) && ComparePaths(names.first(), proposedName) == 0)
+      if (!(flags & afAlwaysAskOverwrite) && !((flags & afSave) && chosenInDialog) &&
+          ComparePaths(names.first(), proposedName) == 0)
         break;
-      const int answer =
-        ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo | mbCancel,
-                    TR("File '%1' already exists.\n\nOverwrite?").arg(QDir::toNativeSeparators(names.first())));
+      const int answer = FileDialogState::AskOverwrite(names.first());
       if (answer == mbYes)
         break;
       if (answer == mbNo)

@@ -16,7 +16,7 @@ enum : int {
   afSave = 0x020,            // a save dialog (else an open dialog)
   afNoFolderMemory = 0x040,  // the folder list is the folder to start in
   afCheckExtension = 0x080,  // only the allowed extensions; a bare name gets the first
-  afAskOverwrite = 0x100,    // ask before replacing a file other than the proposed one
+  afAskOverwrite = 0x100,    // ask before replacing a file: in a save dialog any, else one other than the proposed
   afAlwaysAskOverwrite = 0x200,
   afOneFile = 0x800,         // AskFileName sets it
 };

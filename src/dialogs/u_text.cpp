@@ -500,7 +500,7 @@ bool cTextWindow::SaveFile(int mode)
     const QString folder = programFile ? ExpandPathVariables(GetDefaultFolderForFile(fileName)) : FolderOfFile();
     QString chosen;
     if (!AskFileName(chosen, TR("Save as"), QString(), folder, GetFileNamePart(fileName), extension,
-                     afShowDialog | afSave | afNoFolderMemory))
+                     afShowDialog | afSave | afNoFolderMemory | afAskOverwrite))
       return false;
     if (!ShowsFile(chosen)) {
       if (FindWindowForFile(chosen, true)) {

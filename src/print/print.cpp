@@ -1670,7 +1670,7 @@ void cPrintDialog::EditOutput()
     proposal = ReplaceFileExtension(GetFileNamePart(fileName), QStringLiteral(".pdf"));
   QString chosen;
   if (!AskFileName(chosen, TR("Print to file"), QString(), GetDirectoryPart(fileName), proposal, QStringLiteral(".pdf"),
-                   afSave | afShowDialog) ||
+                   afSave | afShowDialog | afAskOverwrite) ||
       chosen.isEmpty())
     return;
   outputEdit->setText(QDir::toNativeSeparators(chosen));
@@ -1871,7 +1871,7 @@ void cPrintDialog::done(int result)
     if (setup.outputFileName() == QLatin1String("FILE:")) {
       QString chosen;
       if (!AskFileName(chosen, TR("Print to file"), QString(), GetDirectoryPart(fileName), QString(),
-                       QStringLiteral(".prn"), afSave | afShowDialog) ||
+                       QStringLiteral(".prn"), afSave | afShowDialog | afAskOverwrite) ||
           chosen.isEmpty())
         return;
       setup.setOutputFileName(chosen);

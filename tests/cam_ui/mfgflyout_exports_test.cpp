@@ -171,7 +171,10 @@ TEST(MfgFlyOutExports, TheDrillTableAsCsvIsTheHeaderAndOneLinePerGroup)
   }
   EXPECT_EQ(events.Take(), Repeated(6, Hit("drill", 1)))
       << "one event for each export, with or without dialog";
-  EXPECT_TRUE(answers.Messages().isEmpty());
+  // The file of the first export is there for the later ones: each asked (and was told
+  // Yes) before it replaced it.
+  EXPECT_EQ(answers.Texts(), Repeated(2, QStringLiteral("File '%1' already exists.\n\nOverwrite?")
+                                             .arg(QDir::toNativeSeparators(editor.File("table.csv")))));
 }
 
 TEST(MfgFlyOutExports, TheDrillTableAsJsonReadsBackInPython)

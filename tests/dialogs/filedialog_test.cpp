@@ -152,7 +152,11 @@ TEST_F(FileNames, TheRulesAfterTheDialogAskAgainOrGiveUp)
        {"File '" + original + "' already exists.\n\nOverwrite?", "File '" + original + "' already exists.\n\nOverwrite?"}},
       {"always ask, Cancel", 0x2a0, {}, {mbCancel}, false, QString(),
        {"File '" + original + "' already exists.\n\nOverwrite?"}},
-      {"ask over others only: the proposed file passes", 0x1b0, {original}, {}, true, original, {}},
+      // Taken without the dialog, the proposed file is the one being saved again; chosen in
+      // the save dialog, it is asked about as any other.
+      {"ask over others only: the proposed file passes", 0x1a0, {}, {}, true, original, {}},
+      {"ask over others only: the proposed file chosen in the dialog asks", 0x1b0, {original}, {mbYes}, true,
+       original, {"File '" + original + "' already exists.\n\nOverwrite?"}},
       {"ask over others only: another file asks", 0x1b0, {other}, {mbYes}, true, other,
        {"File '" + other + "' already exists.\n\nOverwrite?"}},
       {"must exist: a new name is refused, Ok reopens", afShowDialog | afMustExist,
