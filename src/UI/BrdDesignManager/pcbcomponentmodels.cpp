@@ -195,7 +195,8 @@ PcbComponentItemsModel::PcbComponentItemsModel(IDesignDocument* document, QObjec
 void PcbComponentItemsModel::UpdateHeaders()
 {
   ClearHeaderTexts();
-  setColumnCount(0);
+  // Written over the columns there are: a dropped column would take its cells along.
+  setColumnCount(9);
   const QString unit = UnitName();
   const auto tr = [](const char* text) { return QCoreApplication::translate("PcbComponentItemsModel", text); };
   AddHeader(QStringLiteral("Type"));

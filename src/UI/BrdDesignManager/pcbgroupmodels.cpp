@@ -110,7 +110,9 @@ PcbGroupsModel::PcbGroupsModel(IDesignDocument* document, QObject* parent, int)
 void PcbGroupsModel::UpdateHeaders()
 {
   ClearHeaderTexts();
-  setColumnCount(0);
+  // The headers are written over the columns there are: dropping a column would drop
+  // every cell of it, and the rows would stay without texts or objects.
+  setColumnCount(3);
   AddHeader(QStringLiteral("Name"));
   AddHeader(tr("Selectable"));
   AddHeader(tr("Items"));

@@ -248,7 +248,8 @@ PcbNetItemsModel::PcbNetItemsModel(IDesignDocument* document, QObject* parent, Q
 void PcbNetItemsModel::UpdateHeaders()
 {
   ClearHeaderTexts();
-  setColumnCount(0);
+  // Written over the columns there are: a dropped column would take its cells along.
+  setColumnCount(9);
   const QString unit = UnitName();
   const auto tr = [](const char* text) { return QCoreApplication::translate("PcbNetItemsModel", text); };
   // The type column shows icons only; its header is not translated.

@@ -5,6 +5,7 @@
 
 #include "UI/BrdDesignManager/boarddesignmanageroptions.h"
 #include "UI/Common/designmanagerfiltertab.h"
+#include "application_sheet.h"
 #include "beep_count.h"
 #include "controls/iconset.h"
 #include "dialogs/widgets/multicolumnfilterproxymodel.h"
@@ -769,6 +770,7 @@ TEST(BrdDesignManagerPanel, ListsFollowTypedEditsAsAFreshPanelOnTheWrittenFile)
 TEST(BrdDesignManagerPanel, ScreenshotOfTheDevicesWithADeviceChosen)
 {
   LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  tApplicationSheet sheet;
   tPanelBoard b;
   b.panel->SelectAction()->trigger();
   b.dock->resize(340, 700);
@@ -778,6 +780,96 @@ TEST(BrdDesignManagerPanel, ScreenshotOfTheDevicesWithADeviceChosen)
   EXPECT_GT(b.form().sectionComponentItem->TreeView()->model()->rowCount(), 1);
   const QImage picture = SaveScreenshot(b.dock, QStringLiteral("brddesignmanager_devices"));
   EXPECT_GT(CountInk(picture), 1000);
+}
+
+
+// The objects the rows of a section hold, one per row, in row order; null for a row that
+// holds none.
+std::vector<oAny*> RowObjects(DesignManagerSectionView* section)
+{
+  std::vector<oAny*> objects;
+  QAbstractItemModel* model = section->TreeView()->model();
+  for (int row = 0; model && row < model->rowCount(); ++row)
+    objects.push_back(AnyObjectFromVariant(model->index(row, 0).data(UserRole::AnyObjectRole)));
+  return objects;
+}
+
+// Every parameter change of the window writes the headers anew, the unit among them; the
+// listed rows keep their texts and their objects.
+TEST(BrdDesignManagerPanel, AParameterChangeKeepsTheListedRows)
+{
+  tPanelBoard b;
+  const auto group = [&b](const char* name) -> oAny* { return b.board()->FindGroup(QString::fromLatin1(name)); };
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  tPanelBoard::Settle();
+  const QStringList groups = PanelBoard::RowTexts(b.form().sectionGroup);
+  ASSERT_EQ(groups, (QStringList{"G1||1", "G2||2", "G3||1", "[Ungrouped]||13"}));
+  const std::vector<oAny*> groupObjects = RowObjects(b.form().sectionGroup);
+  b.ChooseSignals({b.Signal("S1")});
+  const QStringList signalItems = PanelBoard::RowTexts(b.form().sectionNetItem);
+  ASSERT_EQ(signalItems.size(), 4);
+  b.panel->SetView(BrdDesignManager::PCBComponents);
+  b.Choose(b.form().sectionComponent, {b.Element("E1")});
+  const QStringList deviceItems = PanelBoard::RowTexts(b.form().sectionComponentItem);
+  ASSERT_GE(deviceItems.size(), 2);
+
+  emit b.window->ParameterChanged();
+  tPanelBoard::Settle();
+  EXPECT_EQ(PanelBoard::RowTexts(b.form().sectionComponentItem), deviceItems);
+  b.panel->SetView(BrdDesignManager::PCBNets);
+  EXPECT_EQ(PanelBoard::RowTexts(b.form().sectionNetItem), signalItems);
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  EXPECT_EQ(PanelBoard::RowTexts(b.form().sectionGroup), groups);
+  EXPECT_EQ(RowObjects(b.form().sectionGroup), groupObjects);
+  // A chosen group lists its members.
+  b.Choose(b.form().sectionGroup, {group("G2")});
+  EXPECT_EQ(b.form().sectionGroupItem->TreeView()->model()->rowCount(), 2);
+}
+
+// The window's first showing sends a parameter change too: the Groups view of a freshly
+// opened board lists its groups by name.
+TEST(BrdDesignManagerPanel, TheShownWindowListsItsGroupsByName)
+{
+  tPanelBoard b;
+  b.window->show();
+  tPanelBoard::Settle();
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  tPanelBoard::Settle();
+  EXPECT_EQ(PanelBoard::RowTexts(b.form().sectionGroup), (QStringList{"G1||1", "G2||2", "G3||1", "[Ungrouped]||13"}));
+}
+
+// Dark pixels of the picture inside the rectangle: text, on the light rows of the
+// program's style sheet.
+int DarkPixels(const QImage& picture, const QRect& area)
+{
+  int dark = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      dark += qGray(picture.pixel(x, y)) < 100;
+  return dark;
+}
+
+TEST(BrdDesignManagerPanel, ScreenshotOfTheGroupsUnderTheProgramsStyleSheet)
+{
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  tApplicationSheet sheet;
+  tPanelBoard b;
+  b.window->show();
+  tPanelBoard::Settle();
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  b.dock->resize(340, 700);
+  tPanelBoard::Settle();
+  SaveScreenshot(b.dock, QStringLiteral("brddesignmanager_groups_styled"));
+  QTreeView* tree = b.form().sectionGroup->TreeView();
+  const QImage rows = tree->viewport()->grab().toImage();
+  QAbstractItemModel* model = tree->model();
+  ASSERT_EQ(model->rowCount(), 4);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex name = model->index(row, 0);
+    EXPECT_FALSE(name.data(Qt::DisplayRole).toString().isEmpty()) << row;
+    EXPECT_GT(DarkPixels(rows, tree->visualRect(name)), 20) << name.data(Qt::DisplayRole).toString().toStdString();
+  }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "dialog_driver.h"
 #include "manager_state.h"
 #include "navigator_schematic.h"
+#include "controls/uiresources.h"
 #include "screenshot.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,8 @@ TEST(NavigatorPage, TheUngroupedRowOfAModuleShowsItsFirstSheetAndSelectsItsObjec
 TEST(NavigatorPage, TheNetsViewWithAClassTwoNetsAndTheirItems)
 {
   tPage p(false);
+  // The program's style sheet on the page, as its window has it.
+  ApplyWindowStyleSheet(&p.page);
   p.page.resize(520, 980);
   p.page.SetView(NavigatorPage::VIEW_Nets);
   p.page.Refresh();
@@ -453,6 +456,8 @@ TEST(NavigatorPage, TheUnbuiltSlotSaysSo)
 TEST(NavigatorPage, ThePartsAndGroupsViews)
 {
   tPage p(false);
+  // The program's style sheet on the page, as its window has it.
+  ApplyWindowStyleSheet(&p.page);
   p.page.resize(520, 900);
   p.ChooseObjects(p.page.Section1(), {p.fixture.Placed(p.fixture.Sheet(1), "R1")});
   EXPECT_EQ(p.page.ItemsModel()->rowCount(), 3);

@@ -21,6 +21,7 @@
 
 #include "manager_state.h"
 #include "process_runner.h"
+#include "application_sheet.h"
 #include "screenshot.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,7 @@ TEST(SchDesignManager, UncheckingSelectInDesignDropsTheHighlightAndKeepsTheSelec
 TEST(SchDesignManager, ScreenshotsOfBothModes)
 {
   LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  tApplicationSheet sheet;
   tManagerWindow w;
   ASSERT_TRUE(w.manager);
   w.manager->resize(440, 760);
