@@ -19,6 +19,7 @@
 #include "checks/designrules.h"
 #include "model/o_drawin.h"
 #include "scoped_setting.h"
+#include "application_sheet.h"
 #include "screenshot.h"
 #include "zoomablegraphicsview.h"
 #include "webapi/googleanalytics.h"
@@ -381,6 +382,7 @@ TEST_F(CamPaneServices, PreviewImageExportAsksForAFileAndCountsIt)
 
 TEST_F(CamPaneServices, SelectingAnExcellonOutputShowsTheDrillsOfItsSpan)
 {
+  tApplicationSheet sheet;
   LoadBoard();
   AddExcellon(1, 16);
   ExcellonDetailsWidget* pane = window->GetExcellonPane();

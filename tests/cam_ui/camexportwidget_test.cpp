@@ -5,6 +5,7 @@
 
 #include "cam_ui/UI/gerberjobdetailswidget.h"
 #include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
+#include "application_sheet.h"
 #include "dialog_driver.h"
 #include "screenshot.h"
 #include "popup_answer.h"
@@ -445,6 +446,7 @@ TEST(CamWindowStates, CtrlSOpensTheSaveMenu)
 
 TEST(CamWindowScreenshots, TheFourLayerTemplateWithAGerberOutputSelected)
 {
+  tApplicationSheet sheet;
   cCamWindow window;
   window.Load(Template(QStringLiteral("template_4_layer.cam")),
               QStringLiteral(":/cam/job_templates/template_4_layer.cam"));
@@ -461,6 +463,51 @@ TEST(CamWindowScreenshots, TheFourLayerTemplateWithAGerberOutputSelected)
   EXPECT_FALSE(window.Form().tbJobDescription->toPlainText().isEmpty());
   const QImage picture = SaveScreenshot(window.window, QStringLiteral("cam_window_4_layer_template"));
   EXPECT_EQ(picture.size(), window->size() * window->devicePixelRatioF());
+}
+
+
+// Dark pixels inside the rectangle of the picture: the text of a row on the light
+// background of the program's style sheet.
+int DarkPixels(const QImage& picture, const QRect& area)
+{
+  int dark = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      dark += qGray(picture.pixel(x, y)) < 100;
+  return dark;
+}
+
+// Every output with a checker gets a label over its name, the warning icon or an empty
+// one; the program's style sheet gives widgets a background, which must not hide it.
+TEST(CamWindowScreenshots, OutputNamesShowUnderTheProgramsStyleSheet)
+{
+  tApplicationSheet sheet;
+  cCamWindow window;
+  window.Load(Template(QStringLiteral("template_2_layer.cam")), QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  window->RefreshOutputWarnings();
+  // One output with the warning icon: its name shows beside it.
+  Job* gerber = window.Group(CamItemGerberContainer);
+  ASSERT_NE(gerber, nullptr);
+  ASSERT_GT(gerber->childCount(), 2);
+  dynamic_cast<Job*>(gerber->child(1))->SetErrors({QStringLiteral("a warning")});
+  window->resize(1000, 800);
+  window->show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QTreeWidget* tree = window.Tree();
+  const QImage rows = tree->viewport()->grab().toImage();
+  SaveScreenshot(window.window, QStringLiteral("cam_window_styled_outputs"));
+  std::vector<QTreeWidgetItem*> items{gerber, window.Group(CamItemDrillContainer)};
+  for (int i = 0; i < gerber->childCount(); ++i)
+    items.push_back(gerber->child(i));
+  for (QTreeWidgetItem* item : items) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(tree->itemWidget(item, 0), nullptr) << item->text(0).toStdString();
+    QRect name = tree->visualItemRect(item);
+    name.setWidth(tree->columnWidth(0));
+    EXPECT_GT(DarkPixels(rows, name), 10) << item->text(0).toStdString();
+  }
 }
 
 } // namespace CamExportWidgetTest

@@ -43,6 +43,9 @@ void Job::SetIconWidget(const QIcon& icon, int size)
     return;
   QLabel* label = new QLabel;
   label->setObjectName(QStringLiteral("TWIIconLabel"));
+  // The label lies over the item's name: under the program's style sheet, which gives
+  // every widget a background, an opaque label would hide the name.
+  label->setStyleSheet(QStringLiteral("background: transparent;"));
   label->setPixmap(icon.pixmap(size, size, QIcon::Normal, QIcon::Off));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   view->setItemWidget(this, 0, label);
@@ -61,8 +64,12 @@ void Job::SetErrors(const QStringList& messages)
 
 void Job::ClearIconWidget()
 {
-  if (QTreeWidget* view = treeWidget())
-    view->setItemWidget(this, 0, new QLabel);
+  if (QTreeWidget* view = treeWidget()) {
+    // Empty, and transparent as the icon's label is: it lies over the name.
+    QLabel* label = new QLabel;
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setItemWidget(this, 0, label);
+  }
 }
 
 JobContainer::JobContainer(int type, QTreeWidget* view) : Job(type, view) {}

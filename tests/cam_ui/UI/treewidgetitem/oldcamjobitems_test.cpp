@@ -43,11 +43,13 @@ QJsonObject Json(const char* text)
   return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-// The convertible mark in column 0, if the item shows one.
+// The convertible mark in column 0, if the item shows one; transparent, since it lies over
+// the section's name.
 QLabel* Mark(QTreeWidgetItem* item)
 {
   auto* label = qobject_cast<QLabel*>(item->treeWidget()->itemWidget(item, 0));
-  return label && label->styleSheet() == QLatin1String("padding-right: 15px;") ? label : nullptr;
+  return label && label->styleSheet() == QLatin1String("padding-right: 15px; background: transparent;") ? label
+                                                                                                      : nullptr;
 }
 
 TEST(OldCamJobDetail, DevicesConvertByTheirUpperCaseName)

@@ -55,7 +55,8 @@ bool TWIOldCamJobDetail::UpdateConvertibleMark()
   QTreeWidget* view = treeWidget();
   if (convertible && view) {
     QLabel* mark = new QLabel(view);
-    mark->setStyleSheet(QStringLiteral("padding-right: 15px;"));
+    // Transparent: the mark lies over the section's name (see Job::SetIconWidget).
+    mark->setStyleSheet(QStringLiteral("padding-right: 15px; background: transparent;"));
     mark->setPixmap(QIcon(CamUpdateIconPath()).pixmap(20, 20, QIcon::Normal, QIcon::Off));
     mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     view->setItemWidget(this, 0, mark);
