@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -36,6 +37,29 @@ bool IsDesignBlockBoard(const oDrawing* drawing)
     return false;
   ShowError(TR("The CAM exporter cannot be launched from a Design Block."));
   return true;
+}
+
+// Every file below the folder, relative to it: first those the exporters named, in their
+// order, then any other, sorted.
+QStringList FilesWritten(const QString& folder, const QStringList& named)
+{
+  const QString prefix = folder + QLatin1Char('/');
+  QStringList present;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (walk.hasNext())
+    present << QDir::cleanPath(walk.next()).mid(prefix.size());
+  present.sort();
+  QStringList files;
+  for (const QString& file : named) {
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const QString relative = path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+    if (present.contains(relative) && !files.contains(relative))
+      files << relative;
+  }
+  for (const QString& file : present)
+    if (!files.contains(file))
+      files << file;
+  return files;
 }
 }  // namespace MfgCommand
 
@@ -181,11 +205,11 @@ void cCmdMfg::OneClickExport()
     return;
   }
   cCamExporterRunner& runner = prepared.Runner();
-  QStringList files;
-  for (const QString& file : runner.GetOutputFiles()) {
-    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-    files << (path.startsWith(folder + QLatin1Char('/')) ? path.mid(folder.size() + 1) : path);
-  }
+  // The run comes first, into the temporary folder: the overview lists what it wrote,
+  // which the archive then holds. An output may write nothing (the bill of materials
+  // of a board without schematic), so the names the exporters give are not the list.
+  runner.Run();
+  const QStringList files = MfgCommand::FilesWritten(folder, runner.GetOutputFiles());
   OneClickMfgOverview overview(GetEditorWindow());
   overview.AddFiles(files);
   QString templateName = templateFile;
@@ -198,7 +222,6 @@ void cCmdMfg::OneClickExport()
     AskOneFile(TR("Create ZIP CAM archive"), DefaultArchiveName(drawing->GetFilePath()), TR("ZIP archive (*.zip)"), true);
   if (archive.isEmpty())
     return;
-  runner.Run();
   GoogleAnalytics& analytics = GoogleAnalytics::Instance();
   if (!analytics.IsDisabled())
     analytics.SendEvent(QStringLiteral("cam"), QStringLiteral("processed"), QStringLiteral("PCB_ZIP"),

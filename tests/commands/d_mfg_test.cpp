@@ -316,6 +316,46 @@ TEST_F(ManufacturingCommand, TheArchiveHoldsEveryOutput)
   EXPECT_GT(drills, 0);
 }
 
+// The list shows what the run wrote, and the archive holds exactly that: a board
+// without its schematic gets no bill of materials, so none is listed. With the
+// schematic it is.
+TEST_F(ManufacturingCommand, TheListAndTheArchiveHoldWhatTheRunWrote)
+{
+  for (const bool schematic : {false, true}) {
+    SCOPED_TRACE(schematic ? "with its schematic" : "without a schematic");
+    if (!schematic)
+      ASSERT_TRUE(QFile::remove(Path("board.sch")));
+    else
+      ASSERT_TRUE(WriteFileBytes(Path("board.sch"), ReadFileBytes(MfgTest::Fixture("output/data", "cam-demo.sch"))));
+    cEditorWindow* board = OpenBoard();
+    ASSERT_NE(board, nullptr);
+    const QString archive = Path(schematic ? "with.zip" : "without.zip");
+    archiveAnswer = archive;
+    cModalDriver driver;
+    QStringList listed;
+    driver.Queue([&listed](QWidget* dialog) {
+      if (auto* overview = qobject_cast<OneClickMfgOverview*>(dialog))
+        for (int row = 0; row < overview->GetFileList()->count(); ++row)
+          listed << overview->GetFileList()->item(row)->text();
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    Type(board, "MANUFACTURING EXPORT");
+    ASSERT_TRUE(QFile::exists(archive)) << answers.Texts().join('\n').toStdString();
+    bool bom = false;
+    for (const QString& file : listed)
+      bom = bom || (file.startsWith(QLatin1String("CAMOutputs/Assembly/")) && !QFileInfo(file).fileName().startsWith(QLatin1String("PnP_")));
+    EXPECT_EQ(bom, schematic) << listed.join(' ').toStdString();
+    const cProcessResult names = RunProcess(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    ASSERT_EQ(names.exitCode, 0) << names.standardError.toStdString();
+    QStringList entries = QString::fromLocal8Bit(names.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    entries.sort();
+    QStringList sorted = listed;
+    sorted.sort();
+    EXPECT_EQ(entries, sorted);
+    CloseEditorWindowsAndPanel();
+  }
+}
+
 TEST_F(ManufacturingCommand, ABoardFileThatIsGoneWritesNothing)
 {
   cEditorWindow* board = OpenBoard();
