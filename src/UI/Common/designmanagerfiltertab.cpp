@@ -398,6 +398,15 @@ void DesignManagerFilterTab::ReportInvalidExpression(bool showMessage, bool circ
   SetStatus(tr("Invalid Expression"));
 }
 
+void DesignManagerFilterTab::ShowNoExpression()
+{
+  // Nothing typed yet (a new tab, or after Clear) is no error: the status line stays
+  // empty until an expression does not parse.
+  if (resultsModel)
+    resultsModel->ClearResults();
+  SetStatus(QString());
+}
+
 bool DesignManagerFilterTab::CheckCircularReference(bool showMessage)
 {
   if (!resultsModel || !resultsModel->IsCircular())
@@ -414,7 +423,10 @@ bool DesignManagerFilterTab::RunFilter(bool showMessages)
   NormaliseSaveName();
   const QString name = lineSaveName->text();
   if (!ValidateExpression(text)) {
-    ReportInvalidExpression(showMessages, false);
+    if (text.trimmed().isEmpty())
+      ShowNoExpression();
+    else
+      ReportInvalidExpression(showMessages, false);
     return false;
   }
   SetExpression(text);
@@ -475,7 +487,10 @@ void DesignManagerFilterTab::UpdateFromComposerWith(bool takeComposerText)
     }
   }
   if (!ValidateExpression(storedExpression)) {
-    ReportInvalidExpression(false, false);
+    if (storedExpression.trimmed().isEmpty())
+      ShowNoExpression();
+    else
+      ReportInvalidExpression(false, false);
     return;
   }
   resultsModel->SetExpression(storedExpression);

@@ -108,6 +108,8 @@ private:
   void SetupIconButton(QPushButton* button, const QIcon& icon);
   void ConnectSignals();
   void ReportInvalidExpression(bool showMessage, bool circular);
+  // An empty expression: no results and an empty status line.
+  void ShowNoExpression();
   bool CheckCircularReference(bool showMessage);
   void SetStatus(const QString& text);
   void FitResultsColumns();

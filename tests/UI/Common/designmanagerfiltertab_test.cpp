@@ -241,8 +241,29 @@ TEST(DesignManagerFilterTab, ClearLeavesOneBlankRowAndNothingElse)
   EXPECT_EQ(w.tab.GetFilterList()->currentIndex(), 0);
   EXPECT_TRUE(w.tab.GetDeleteFilterButton()->isHidden());
   EXPECT_EQ(w.Rows(), 0);
-  EXPECT_EQ(w.tab.GetStatusText(), QStringLiteral("Invalid Expression"));
+  // Nothing to run is no error.
+  EXPECT_EQ(w.tab.GetStatusText(), QString());
   EXPECT_FALSE(w.canvas()->GetPseudoObject());
+}
+
+TEST(DesignManagerFilterTab, NoExpressionIsNoErrorAtTheStartOrOnApply)
+{
+  for (const bool board : {false, true}) {
+    std::unique_ptr<tTabWindow> w = board ? std::unique_ptr<tTabWindow>(new tBoardTab)
+                                          : std::unique_ptr<tTabWindow>(new tSchematicTab);
+    ASSERT_TRUE(w->drawing());
+    ASSERT_TRUE(RunPast(60));
+    EXPECT_EQ(w->tab.GetStatusText(), QString()) << board;
+    EXPECT_EQ(w->window->GetStatusDetail(), QString()) << board;
+    w->tab.SlotBtnApplyClicked();
+    ASSERT_TRUE(RunPast(60));
+    EXPECT_TRUE(w->answers.Messages().isEmpty()) << qPrintable(w->answers.Texts().join('|'));
+    EXPECT_EQ(w->tab.GetStatusText(), QString());
+    EXPECT_EQ(w->Rows(), 0);
+    // What does not parse is still reported.
+    w->Type(QStringLiteral("(Name ="));
+    EXPECT_EQ(w->tab.GetStatusText(), QStringLiteral("Invalid Expression"));
+  }
 }
 
 TEST(DesignManagerFilterTab, ANewDocumentEmptiesTheResultsUntilTheNextRun)
