@@ -37,7 +37,7 @@ bool BooleanExpression::Evaluate() const
   case bkTerminal:
     return value;
   case bkNot:
-    return left && left->Evaluate();
+    return left && !left->Evaluate();
   case bkAnd:
     return left && right && left->Evaluate() && right->Evaluate();
   case bkOr:

@@ -20,7 +20,8 @@ public:
   explicit BooleanExpression(eKind kind, const QString& text = QString());
 
   // AND and OR look at their right side only when the left side does not decide. A
-  // "!" passes its operand's value on unchanged: negation is the conditions' business.
+  // "!" negates its operand. The query filters' conditions take a "!" before them into
+  // their operators, so what reaches the tree stands before a group.
   bool Evaluate() const;
   // "(%1 AND %2)", "(%1 OR %2)", "!(%1)"; a leaf its text.
   QString ToString() const;

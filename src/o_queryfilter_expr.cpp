@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace QueryFilterLanguage {
 
 QString Opening()
@@ -51,6 +53,23 @@ QRegExp FlagForm()
 {
   return QRegExp(Negation() + QStringLiteral("(") + Opening() + QStringLiteral("([\\w]+[\\s]*)") + Closing() +
                  QStringLiteral(")"));
+}
+
+// The operator that asks the opposite: of a property compared for equality only, "=" and
+// "!="; of an ordered one also "<" and ">=", "<=" and ">".
+QString NegatedOperator(const QString& op, const FilterPropertyInfo& info)
+{
+  const FilterPropertyRegistry& registry = FilterPropertyRegistry::Instance();
+  if (info.operators != &registry.OrderingOperators())
+    return op == QLatin1String("=") ? QStringLiteral("!=") : QStringLiteral("=");
+  static const char* const pairs[][2] = {{"=", "!="}, {"<", ">="}, {"<=", ">"}};
+  for (const auto& pair : pairs) {
+    if (op == QLatin1String(pair[0]))
+      return QLatin1String(pair[1]);
+    if (op == QLatin1String(pair[1]))
+      return QLatin1String(pair[0]);
+  }
+  return op;
 }
 
 bool ReadComparison(const QRegExp& match, QList<QueryCondition>& conditions, const oDrawing* drawing)
@@ -104,6 +123,37 @@ bool ReadMembershipOrFlag(const QRegExp& match, bool membership, QList<QueryCond
   condition.text = negated ? QStringLiteral("!") + replacement : replacement;
   conditions.append(condition);
   return true;
+}
+
+// A "!" before a condition asks its opposite, as the "!" of a function or flag does: it
+// goes into the condition's operator. What stays in the index expression stands before a
+// group (a comparison in parentheses of its own among them), which the evaluator negates.
+void AbsorbNegations(QString& indexExpression, QList<QueryCondition>& conditions, const std::vector<bool>& comparisons)
+{
+  const FilterPropertyRegistry& registry = FilterPropertyRegistry::Instance();
+  const QRegExp negated(QStringLiteral("!\\s*(\\(\\s*([0-9]+)\\s*\\)|([0-9]+))"));
+  for (int from = 0, at; (at = negated.indexIn(indexExpression, from)) >= 0;) {
+    const bool bare = !negated.cap(3).isEmpty();
+    bool ok = false;
+    const int index = (bare ? negated.cap(3) : negated.cap(2)).toInt(&ok);
+    const bool condition = ok && index >= 0 && index < conditions.size() && size_t(index) < comparisons.size() &&
+                           comparisons[size_t(index)] == bare;
+    // A number is a whole token: digits go on behind it only in a number of its own.
+    const int end = at + negated.matchedLength();
+    const bool whole = end >= indexExpression.size() || !indexExpression.at(end).isDigit();
+    const FilterPropertyInfo* info = condition ? registry.Find(conditions[index].name) : nullptr;
+    if (!info || !whole) {
+      from = at + 1;
+      continue;
+    }
+    QueryCondition& negatedCondition = conditions[index];
+    negatedCondition.op = NegatedOperator(negatedCondition.op, *info);
+    negatedCondition.text = negatedCondition.text.startsWith(QLatin1Char('!')) ? negatedCondition.text.mid(1)
+                                                                              : QLatin1Char('!') + negatedCondition.text;
+    indexExpression.remove(at, negated.pos(1) - at);
+    // Another "!" before this one may now stand before the condition as well.
+    from = 0;
+  }
 }
 
 // Every "(", ")", AND, OR and "!" removed, only numbers may be left.
@@ -168,6 +218,9 @@ bool oQueryFilter::ParseConditions(const QString& expression, QList<QueryConditi
 {
   using namespace QueryFilterLanguage;
   QRegExp forms[3] = {ComparisonForm(), MembershipForm(), FlagForm()};
+  // Per condition: a comparison, which its index stands for bare; the other forms keep
+  // their parentheses around it.
+  std::vector<bool> comparisons;
   indexExpression = expression;
   int from = 0;
   for (int pass = 0;; ++pass) {
@@ -187,8 +240,15 @@ bool oQueryFilter::ParseConditions(const QString& expression, QList<QueryConditi
       if (!ReadComparison(forms[0], conditions, drawing))
         return false;
       replacement = forms[0].cap(0);
-    } else if (!ReadMembershipOrFlag(forms[best], best == 1, conditions, replacement)) {
-      return false;
+      comparisons.push_back(true);
+    } else {
+      if (!ReadMembershipOrFlag(forms[best], best == 1, conditions, replacement))
+        return false;
+      comparisons.push_back(false);
+      // The condition's operator carries its own "!".
+      const int negation = forms[best].cap(1).size();
+      if (negation > 0 && indexExpression.midRef(bestAt, negation).trimmed() == QLatin1String("!"))
+        indexExpression.remove(bestAt, negation);
     }
     const QString number = QString::number(conditions.size() - 1);
     from = 0;
@@ -204,6 +264,7 @@ bool oQueryFilter::ParseConditions(const QString& expression, QList<QueryConditi
   }
   if (conditions.isEmpty())
     return false;
+  AbsorbNegations(indexExpression, conditions, comparisons);
   indexExpression.replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QString pairs[3][2] = {{"( (", "(("}, {") )", "))"}, {"( c", "(c"}};
   for (bool again = true; again;) {

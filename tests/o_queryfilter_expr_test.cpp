@@ -70,15 +70,18 @@ TEST(QueryFilterExpression, OneTableThroughBothNames)
     {'S', "(Width > 10mil)", true, "Width|>|10mil|(Width > 10mil)", "0", true},
     {'S', "(width>10mil)", true, "Width|>|10mil|(width>10mil)", "0", true},
     {'S', "(name = r*)", true, "Name|=|r*|(name = r*)", "0", true},
-    {'S', "!(IsLocked)", true, "IsLocked|!=||!IsLocked", "!(0)", true},
+    {'S', "!(IsLocked)", true, "IsLocked|!=||!IsLocked", "(0)", true},
     {'S', "(OnLayer Top) OR (OnLayer Bottom)", true, "OnLayer|=|Top|OnLayer Top;OnLayer|=|Bottom|OnLayer Bottom",
      "(0) OR (1)", true},
     {'B', "(OnLayer Top) or (OnLayer Bottom)", true, "OnLayer|=|Top|OnLayer Top;OnLayer|=|Bottom|OnLayer Bottom",
      "(0) or (1)", true},
-    // A "!" before a comparison or a group stays in the skeleton and negates nothing.
-    {'S', "!(Width = 5mil)", true, "Width|=|5mil|(Width = 5mil)", "!0", true},
-    {'S', "!(Name = R*)", true, "Name|=|R*|(Name = R*)", "!0", true},
-    {'B', "!(Width = 5mil) AND (Name = R*)", true, "Width|=|5mil|(Width = 5mil);Name|=|R*|(Name = R*)", "!0 AND 1",
+    // A "!" before a condition is taken into its operator; one before a group stays in
+    // the skeleton, where it negates the group.
+    {'S', "!(Width = 5mil)", true, "Width|!=|5mil|!(Width = 5mil)", "0", true},
+    {'S', "! (Width < 5mil)", true, "Width|>=|5mil|!(Width < 5mil)", "0", true},
+    {'S', "!(Name = R*)", true, "Name|!=|R*|!(Name = R*)", "0", true},
+    {'S', "!(Name != R*)", true, "Name|=|R*|!(Name != R*)", "0", true},
+    {'B', "!(Width = 5mil) AND (Name = R*)", true, "Width|!=|5mil|!(Width = 5mil);Name|=|R*|(Name = R*)", "0 AND 1",
      true},
     {'B', "!((IsLocked) OR (IsMirrored))", true, "IsLocked|=||IsLocked;IsMirrored|=||IsMirrored", "!((0) OR (1))",
      true},
@@ -112,10 +115,13 @@ TEST(QueryFilterExpression, OneTableThroughBothNames)
     {'S', "(IsLocked =) AND (Width > 1)", false, "Width|>|1|(Width > 1)", "(IsLocked =) AND 0", false},
     {'S', "(Width > 1) XOR (Width < 3)", false, "Width|>|1|(Width > 1);Width|<|3|(Width < 3)", "0 XOR 1", false},
     {'B', "(Width > 1) AND (Width < 5)", true, "Width|>|1|(Width > 1);Width|<|5|(Width < 5)", "0 AND 1", true},
-    {'S', "!(InNet GND) OR (IsLocked)", true, "InNet|!=|GND|!InNet GND;IsLocked|=||IsLocked", "!(0) OR (1)", true},
+    {'S', "!(InNet GND) OR (IsLocked)", true, "InNet|!=|GND|!InNet GND;IsLocked|=||IsLocked", "(0) OR (1)", true},
     {'S', "(ObjectType = Wire) AND ((Width >= 0.2mm) OR !(IsLocked))", true,
-     "ObjectType|=|36|(ObjectType = Wire);Width|>=|0.2mm|(Width >= 0.2mm);IsLocked|!=||!IsLocked", "0 AND (1 OR !(2))",
+     "ObjectType|=|36|(ObjectType = Wire);Width|>=|0.2mm|(Width >= 0.2mm);IsLocked|!=||!IsLocked", "0 AND (1 OR (2))",
      true},
+    // Twice, it asks what it asked.
+    {'S', "!!(IsLocked)", true, "IsLocked|=||IsLocked", "(0)", true},
+    {'S', "!((Width > 1) OR !(Name = A))", true, "Width|>|1|(Width > 1);Name|!=|A|!(Name = A)", "!(0 OR 1)", true},
     // Splits, but fails the checks behind the split.
     {'S', "(Width > 1) (Width < 3)", true, "Width|>|1|(Width > 1);Width|<|3|(Width < 3)", "0 1", false},
     {'B', "(IsLocked)AND(IsMirrored)", true, "IsLocked|=||IsLocked;IsMirrored|=||IsMirrored", "(0)AND(1)", false},
@@ -246,7 +252,7 @@ TEST(FilterPropertyRegistry, ObjectTypeNamesFollowTheDrawing)
   EXPECT_EQ(FindObjectTypeByCompactName(QStringLiteral("Device")), 8);
 }
 
-TEST(BooleanExpressionParser, AndBindsMoreStronglyAndNotPassesItsOperandOn)
+TEST(BooleanExpressionParser, AndBindsMoreStronglyAndNotNegatesItsOperand)
 {
   struct tCase {
     const char* text;
@@ -256,10 +262,12 @@ TEST(BooleanExpressionParser, AndBindsMoreStronglyAndNotPassesItsOperandOn)
   } const cases[] = {
     {"0 OR 1 AND 2", {true, false, false}, true, true},
     {"(0 OR 1) AND 2", {true, false, false}, true, false},
-    {"!0", {true}, true, true},
-    {"!(0)", {false}, true, false},
-    {"!((0) OR (1))", {false, true}, true, true},
-    {"!((0) OR (1))", {false, false}, true, false},
+    {"!0", {true}, true, false},
+    {"!(0)", {false}, true, true},
+    {"!!0", {true}, true, true},
+    {"!((0) OR (1))", {false, true}, true, false},
+    {"!((0) OR (1))", {false, false}, true, true},
+    {"!(0) AND 1", {false, true}, true, true},
     {"0 and 1", {true, true}, true, true},
     {"T AND 0", {true}, true, true},
     {"F OR 0", {false}, true, false},
@@ -408,16 +416,21 @@ TEST(BooleanExpressionParser, TerminalsTakeTheBitsThereAreAndLeavesStartFalseBut
 // release or a use after a new parse fails here.
 TEST(BooleanExpressionParser, SharedOperandsAreOwnedOnce)
 {
-  const char* const texts[] = {"(0 1 AND )", "0 AND ! x", "((0 1 AND ) 2 OR ) AND ! (x)", "0 OR (x) OR (y)"};
+  // The value with every terminal true: a "!" over a shared operand negates it.
+  const struct {
+    const char* text;
+    bool value;
+  } cases[] = {{"(0 1 AND )", true}, {"0 AND ! x", false}, {"((0 1 AND ) 2 OR ) AND ! (x)", true}, {"0 OR (x) OR (y)", true}};
   BooleanExpressionParser reused;
-  for (const char* text : texts) {
+  for (const auto& c : cases) {
+    const char* text = c.text;
     BooleanExpressionParser parser;
     parser.SetText(QLatin1String(text));
     BooleanExpression* tree = parser.Parse();
     ASSERT_NE(tree, nullptr) << text;
     EXPECT_TRUE(tree->left == tree->right || (tree->right && tree->right->left == tree->left)) << text;
     parser.SetTerminalValues({true, true, true});
-    EXPECT_TRUE(tree->Evaluate()) << text;
+    EXPECT_EQ(tree->Evaluate(), c.value) << text;
     // A second parse releases the first tree before it builds the next.
     reused.SetText(QLatin1String(text));
     ASSERT_NE(reused.Parse(), nullptr) << text;
@@ -775,16 +788,83 @@ TEST(QueryFilterEvaluation, ReferencesToFiltersEndEveryCycle)
     {"(InFilter second)", "", {"R2"}, false},
     {"(InFilter THIRD)", "", {}, false},
   };
-  // Texts that select what their first criterion selects: a "!" before a comparison
-  // negates nothing, and the criterion passed over stands in for the closing parenthesis.
-  for (const char* same : {"!(Name = R1)", "((Name = R1) (Name = R2) AND )", "!((Name = R1))"})
-    EXPECT_EQ(Found(schematic.get(), QLatin1String(same)), Found(schematic.get(), QStringLiteral("(Name = R1)"))) << same;
+  // The criterion passed over stands in for the closing parenthesis.
+  EXPECT_EQ(Found(schematic.get(), QStringLiteral("((Name = R1) (Name = R2) AND )")),
+            Found(schematic.get(), QStringLiteral("(Name = R1)")));
+  // A "!" before a comparison asks the opposite operator; before a group it takes what
+  // the group does not.
+  EXPECT_EQ(Found(schematic.get(), QStringLiteral("!(Name = R1)")), Found(schematic.get(), QStringLiteral("(Name != R1)")));
+  QStringList rest = all;
+  for (const QString& named : Found(schematic.get(), QStringLiteral("(Name = R1)")))
+    rest.removeOne(named);
+  EXPECT_EQ(Found(schematic.get(), QStringLiteral("!((Name = R1))")), rest);
   for (const tCase& c : cases) {
     bool recursion = false;
     EXPECT_EQ(Found(schematic.get(), QLatin1String(c.expression), &recursion, QLatin1String(c.name)), c.found)
       << c.expression;
     EXPECT_EQ(recursion, c.recursion) << c.expression;
   }
+}
+
+// A "!" negates what follows it: a comparison of every kind as its opposite operator
+// does (objects without the property stay out, as with every negated condition), and a
+// group as the objects the group does not take.
+TEST(QueryFilterEvaluation, ANegationAsksTheOppositeOfEveryComparisonAndOfAGroup)
+{
+  cMessageAnswers answers;
+  const std::unique_ptr<oDrawing> board = Load("filters.brd");
+  const std::unique_ptr<oDrawing> schematic = Load("groups.sch");
+  struct tCase {
+    char drawing;
+    const char* negated;
+    const char* same;
+  } const cases[] = {
+    {'B', "!(ObjectType = Wire)", "(ObjectType != Wire)"},
+    {'B', "!(Name = R*)", "(Name != R*)"},
+    {'B', "!(Name != R*)", "(Name = R*)"},
+    {'B', "!(Value > 1k) AND (ObjectType = Device)", "(Value <= 1k) AND (ObjectType = Device)"},
+    {'B', "!(Value = '10K')", "(Value != '10K')"},
+    {'B', "!(Width >= 0.2mm)", "(Width < 0.2mm)"},
+    {'B', "!(Width < 0.2mm)", "(Width >= 0.2mm)"},
+    {'B', "!(Width <= 8)", "(Width > 8)"},
+    {'B', "!(Length > 700)", "(Length <= 700)"},
+    {'B', "!(PositionX < 20)", "(PositionX >= 20)"},
+    {'B', "!(PositionY > 5)", "(PositionY <= 5)"},
+    {'B', "!(Rotation = 90) AND (ObjectType = Device)", "(Rotation != 90) AND (ObjectType = Device)"},
+    {'B', "!(PadCount = 2)", "(PadCount != 2)"},
+    {'B', "!(ViaShape = r)", "(ViaShape != r)"},
+    {'B', "!(PadShape = o)", "(PadShape != o)"},
+    {'B', "!(OnSignal = S1)", "(OnSignal != S1)"},
+    {'B', "! (IsMirrored = ) AND (ObjectType = Device)", "(IsMirrored != ) AND (ObjectType = Device)"},
+    {'S', "!(DeviceName = R)", "(DeviceName != R)"},
+    {'S', "!(InNet = GND)", "(InNet != GND)"},
+    // Written twice, it asks what it asked.
+    {'B', "!!(ObjectType = Wire)", "(ObjectType = Wire)"},
+    {'B', "!!(IsMirrored)", "(IsMirrored)"},
+  };
+  for (const tCase& c : cases) {
+    oDrawing* drawing = c.drawing == 'S' ? schematic.get() : board.get();
+    const QStringList found = Found(drawing, QLatin1String(c.negated));
+    EXPECT_EQ(found, Found(drawing, QLatin1String(c.same))) << c.negated;
+    EXPECT_TRUE(oQueryFilter::IsValidExpression(QLatin1String(c.negated), drawing)) << c.negated;
+  }
+  // A group: everything collected that the group does not take.
+  const QStringList all = Found(board.get(), QString());
+  for (const char* group : {"((ObjectType = Device) OR (ObjectType = Via))", "((Width > 8) AND (Name = *))",
+                            "((IsMirrored))", "((ObjectType = Wire) AND !(Width > 8))"}) {
+    QStringList rest = all;
+    for (const QString& taken : Found(board.get(), QLatin1String(group)))
+      rest.removeOne(taken);
+    EXPECT_EQ(Found(board.get(), QLatin1Char('!') + QLatin1String(group)), rest) << group;
+  }
+  // The design manager's board: S3 has two wires and a via.
+  QString report;
+  const QString panel = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/UI/BrdDesignManager/data/panel.brd")));
+  std::unique_ptr<oDrawing> panelBoard(LoadDrawingFromXml(QStringLiteral("panel.brd"), panel, &report));
+  ASSERT_TRUE(panelBoard) << report.toStdString();
+  EXPECT_EQ(Found(panelBoard.get(), QStringLiteral("!(ObjectType = Wire) AND (OnSignal S3)")), QStringList{"Via@S3"});
+  EXPECT_EQ(Found(panelBoard.get(), QStringLiteral("(ObjectType = Wire) AND (OnSignal S3)")),
+            (QStringList{"Wire@S3", "Wire@S3"}));
 }
 
 // FILTER and NEWGROUP run by the program on a board: a width bound beyond 32 bits lets

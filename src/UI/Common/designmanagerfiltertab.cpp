@@ -102,6 +102,15 @@ private:
   bool& flag;
 };
 
+// The "!" that stand before groups: the conditions carry their own in their operators.
+int GroupNegations(const QString& text, const oDrawing* drawing)
+{
+  QString skeleton;
+  QList<FilterCondition> conditions;
+  ExtractFilterConditions(text, skeleton, drawing, conditions);
+  return int(skeleton.count(QLatin1Char('!')));
+}
+
 }  // namespace FilterTabDetail
 
 DesignManagerFilterTab::DesignManagerFilterTab(QWidget* parent) : QWidget(parent) {}
@@ -366,7 +375,14 @@ void DesignManagerFilterTab::FitResultsColumns()
 
 void DesignManagerFilterTab::StartDeferredUpdate()
 {
-  QTimer::singleShot(50, this, &DesignManagerFilterTab::UpdateFromComposer);
+  QTimer::singleShot(50, this, [this] {
+    // The composer holds conditions and their nesting, but no "!" before a group: the
+    // text it composes would drop one, and the expression would turn into its opposite.
+    const bool keepsNegations =
+      !composer || FilterTabDetail::GroupNegations(composer->ComposeText(), drawing) >=
+                     FilterTabDetail::GroupNegations(storedExpression, drawing);
+    UpdateFromComposerWith(keepsNegations);
+  });
 }
 
 void DesignManagerFilterTab::NormaliseSaveName()

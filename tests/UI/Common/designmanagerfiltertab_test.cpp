@@ -165,8 +165,8 @@ TEST(DesignManagerFilterTab, TypingRunsAtOnceAndShowsTheComposersFormAMomentLate
   };
   const tCase cases[] = {
     {"!(InNet VCC)", "(!(InNet VCC))"},
-    // A comparison row has no negation.
-    {"!(Name = R*)", "(Name = R*)"},
+    // A comparison row has no negation box: it takes the opposite operator.
+    {"!(Name = R*)", "(Name != R*)"},
     {"(ObjectType = Wire)", "(ObjectType = Wire)"},
   };
   for (const tCase& c : cases) {
@@ -264,6 +264,25 @@ TEST(DesignManagerFilterTab, NoExpressionIsNoErrorAtTheStartOrOnApply)
     w->Type(QStringLiteral("(Name ="));
     EXPECT_EQ(w->tab.GetStatusText(), QStringLiteral("Invalid Expression"));
   }
+}
+
+// A "!" before a group negates the group; the composer, which cannot show that, does not
+// take it away after the run.
+TEST(DesignManagerFilterTab, ANegatedGroupKeepsItsNegationAfterTheRun)
+{
+  tSchematicTab w;
+  w.Apply(QStringLiteral("((ObjectType = Wire) OR (ObjectType = Part)) OR (ObjectType = Junction)"));
+  ASSERT_TRUE(RunPast(60));
+  const int plainRows = w.Rows();
+  const QString negated = QStringLiteral("!((ObjectType = Wire) OR (ObjectType = Part)) OR (ObjectType = Junction)");
+  w.Apply(negated);
+  const int first = w.Rows();
+  EXPECT_NE(first, plainRows);
+  ASSERT_TRUE(RunPast(60));
+  EXPECT_EQ(w.Editor(), negated);
+  EXPECT_EQ(w.tab.GetStoredExpression(), negated);
+  EXPECT_EQ(w.Rows(), first);
+  EXPECT_TRUE(w.answers.Messages().isEmpty()) << qPrintable(w.answers.Texts().join('|'));
 }
 
 TEST(DesignManagerFilterTab, ANewDocumentEmptiesTheResultsUntilTheNextRun)
