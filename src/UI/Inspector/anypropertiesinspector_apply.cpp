@@ -57,6 +57,12 @@ void cAnyPropertiesInspector::ChangeProperty(int kind)
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
+  // The name is checked as Apply checks it: the design file's reader takes no other.
+  if (kind == pkName && nameNeedsCheck && !IsValidObjectName(properties.name, TR("name"), nullptr, nameCheckMode)) {
+    Reload(true);
+    RefreshKind(kind);
+    return;
+  }
   const bool suspended = BeginOwnChange();
   drawing->BeginUndoStep(QStringLiteral("Changing Properties"));
   // Whatever the objects took, the record is collected from them again; a refused

@@ -259,6 +259,10 @@ bool cAttributesTableModel::CheckNewName(const QString& name) const
 {
   if (name.isEmpty())
     return false;
+  // The design file's reader takes no other name: a rename in the table's cell, which
+  // the input row's validator does not guard, must not write one.
+  if (!IsValidAttributeName(name, true))
+    return false;
   if (IsReservedAttributeName(name)) {
     ShowError(TR("Reserved attribute name: '%1'").arg(name));
     return false;
@@ -331,6 +335,9 @@ QWidget* cAttributeDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   if (source.column() == 2)
     return new QWidget(parent);
   auto* line = new QLineEdit(parent);
+  // A name is typed as in the input row, upper case and only the characters it may hold.
+  if (source.column() == 0)
+    line->setValidator(GetAttrNameValidator());
   line->setText(model->data(source, Qt::DisplayRole).toString());
   return line;
 }

@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace attributeeditor_test {
 namespace {
@@ -423,6 +424,59 @@ TEST(AttributeEditorEdits, ARenameIsCheckedFirstAndOtherwiseRenamesInOneStep)
     EXPECT_TRUE(after.contains(QLatin1String("name=\"W\" value=\"1\""))) << NewLines(before, after);
     ExpectInspectedUndoAndRedo(board, before, after);
   }
+}
+
+// The design file's reader takes an attribute name of letters, digits, "_", "-" and "#"
+// only: the name cell refuses any other, typed into it or handed to the table, and the
+// design stays as it was and readable.
+TEST(AttributeEditorEdits, ARenameToANameTheFileCannotHoldIsRefused)
+{
+  for (const char* typed : {"A B", "a b;c", "-X", "X\"Y", "X<Y", "\xc3\x84"}) {
+    const QString name = QString::fromUtf8(typed);
+    SCOPED_TRACE(typed);
+    for (const bool throughTheCell : {true, false}) {
+      cMessageAnswers answers;
+      tInspectedBoard board(BoardWithE2XAndY());
+      tAttributesPage page({board.Element("E2")});
+      const QString before = board.Xml();
+      if (throughTheCell) {
+        page.EditCell(QStringLiteral("X"), 0, name);
+      } else {
+        const auto* proxy = page.Editor()->GetProxy();
+        const int row = proxy->mapToSource(page.Cell(QStringLiteral("X"), 0)).row();
+        EXPECT_FALSE(page.Editor()->GetModel()->RenameAttribute(row, name));
+        EXPECT_EQ(answers.Texts().size(), 1) << MessagesOf(answers);
+      }
+      EXPECT_EQ(page.Rows(), (QStringList{"Y=2", "X=1"}));
+      EXPECT_EQ(board.Xml(), before);
+      EXPECT_EQ(board.Log().GetStepCount(), 0);
+      QString report;
+      std::unique_ptr<oDrawing> again(LoadDrawingFromXml(QStringLiteral("again.brd"), board.Xml(), &report));
+      EXPECT_TRUE(again) << report.toStdString();
+    }
+  }
+}
+
+// The cell's editor takes a name as the input row does: what is typed is upper-cased,
+// and characters a name may not hold are not taken.
+TEST(AttributeEditorEdits, TheNameCellTakesOnlyWhatANameMayHold)
+{
+  cMessageAnswers answers;
+  tInspectedBoard board(BoardWithE2XAndY());
+  tAttributesPage page({board.Element("E2")});
+  ContextMenuTreeView* view = page.Editor()->GetView();
+  const QModelIndex cell = page.Cell(QStringLiteral("X"), 0);
+  view->edit(cell);
+  auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, QStringLiteral("mpn a;b"));
+  EXPECT_EQ(line->text(), QStringLiteral("MPNAB"));
+  QTest::keyClick(line, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(page.Rows(), (QStringList{"Y=2", "MPNAB=1"}));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << MessagesOf(answers);
 }
 
 TEST(AttributeEditorEdits, TheInputRowAddsTheAttributeToAllThreeElementsInOneStep)
@@ -954,4 +1008,88 @@ TEST_F(AttributeEditorOfLibraryAttributes, SeveralObjectsWithALibraryAttributeSh
 }
 
 } // namespace
+
+// Random names and values, typed through the attribute table, its input row and the
+// page's name and value rows, each edit followed by a write of the design and a read of
+// what was written: no edit may leave a design that the program's own reader refuses.
+TEST(AttributeEditorEdits, RandomEditsAlwaysLeaveADesignTheReaderTakes)
+{
+  static const char* const pieces[] = {"A", "b", "7", "_", "-", "#", " ", ";", "\"", "'", "<", ">", "&", "=",
+                                       "\n", "\t", "\x01", "\x1f", "\xc3\xa9", "\xe2\x82\xac", "]]>", "\\", ",", "*"};
+  std::mt19937 random(20240517u);
+  const auto text = [&](int longest) {
+    QString made;
+    const int length = int(random() % unsigned(longest + 1));
+    for (int i = 0; i < length; ++i)
+      made += QString::fromUtf8(pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))]);
+    return made;
+  };
+  cMessageAnswers answers;
+  tInspectedBoard board(BoardWithE2XAndY());
+  // The objects stay what they are through renames.
+  oAny* const element = board.Element("E2");
+  oAny* const plainText = board.Text();
+  int applied = 0;
+  for (int step = 0; step < 150; ++step) {
+    const int what = int(random() % 6);
+    const QString typed = text(what == 2 ? 6 : 4);
+    const QString value = text(6);
+    {
+      oAny* object = what == 5 ? plainText : element;
+      ASSERT_NE(object, nullptr) << step;
+      tAttributesPage page({object});
+      cInspectorAttributeEditor* editor = page.Editor();
+      cAttributesTableModel* model = editor ? editor->GetModel() : nullptr;
+      const int rows = model ? model->rowCount(QModelIndex()) : 0;
+      const int row = rows > 0 ? int(random() % unsigned(rows)) : -1;
+      const QString before = board.Xml();
+      switch (what) {
+      case 0:
+        if (row >= 0 && page.Cell(model->index(row, 0).data().toString(), 0).isValid())
+          page.EditCell(model->index(row, 0).data().toString(), 0, typed);
+        break;
+      case 1:
+        if (row >= 0)
+          model->SetAttributeValue(row, value);
+        break;
+      case 2:
+        if (model)
+          model->AddAttribute(typed, value, int(random() % 4));
+        break;
+      case 3: {
+        const auto found = page.page->GetRowRegistry().find(pkName);
+        if (found == page.page->GetRowRegistry().end())
+          break;
+        if (auto* edit = dynamic_cast<cStringEdit*>(found->second.front())) {
+          edit->setText(typed);
+          edit->Accept(nullptr, true);
+        }
+        break;
+      }
+      case 4:
+      case 5: {
+        const auto found = page.page->GetRowRegistry().find(pkValue);
+        if (found == page.page->GetRowRegistry().end())
+          break;
+        if (auto* edit = dynamic_cast<cStringEdit*>(found->second.front())) {
+          edit->setText(value);
+          edit->Accept(nullptr, true);
+        } else if (auto* lines = dynamic_cast<cTextEdit*>(found->second.front())) {
+          lines->setPlainText(value);
+          lines->Accept(nullptr, true);
+        }
+        break;
+      }
+      }
+      applied += board.Xml() != before;
+    }
+    QString report;
+    std::unique_ptr<oDrawing> again(LoadDrawingFromXml(QStringLiteral("again.brd"), board.Xml(), &report));
+    ASSERT_TRUE(again) << "step " << step << " edit " << what << " with '" << typed.toStdString() << "' / '"
+                       << value.toStdString() << "': " << report.toStdString();
+  }
+  // The edits did change the design, not only get refused.
+  EXPECT_GT(applied, 20);
+}
+
 } // namespace attributeeditor_test
