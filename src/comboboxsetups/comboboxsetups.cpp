@@ -31,6 +31,17 @@ int LeadingInt(const QString& text)
   return int(std::max<long>(std::min<long>(number, INT32_MAX), INT32_MIN));
 }
 
+// The decimal integer the text begins with (after blanks); false when it begins with
+// none, as "abc" does, which LeadingInt reads as 0.
+bool ReadLeadingInt(const QString& text, int& number)
+{
+  const QByteArray latin = text.toLatin1();
+  char* end = nullptr;
+  const long read = std::strtol(latin.constData(), &end, 10);
+  number = int(std::max<long>(std::min<long>(read, INT32_MAX), INT32_MIN));
+  return end != latin.constData();
+}
+
 // The first word of the trimmed text as a decimal integer.
 bool FirstWordNumber(const QString& text, int& number)
 {
@@ -194,12 +205,29 @@ cComboBox4Numbers::cComboBox4Numbers(bool enabled, const QVector<int>& values, i
     connect(this, &QComboBox::textActivated, this, &cComboBox4Numbers::SetValue);
 }
 
+bool cComboBox4Numbers::ReadNumber(const QString& text, int& number) const
+{
+  if (!ReadLeadingInt(text, number) || number < min || number > max) {
+    ShowError(TR("Invalid value: '%1'\n\n(valid range is %2..%3)").arg(text).arg(min).arg(max));
+    return false;
+  }
+  return true;
+}
+
 void cComboBox4Numbers::SetValue(const QString& Value)
 {
+  if (!value) {
+    emit ValueChanged();
+    return;
+  }
   // The box's own text: an edited entry arrives here with what was typed.
-  const int number = LeadingInt(currentText());
-  if (value && number >= min && number <= max)
-    *value = number;
+  int number = 0;
+  if (!ReadNumber(currentText(), number)) {
+    Refresh();
+    emit ValueRefused();
+    return;
+  }
+  *value = number;
   emit ValueChanged();
 }
 
@@ -208,9 +236,8 @@ void cComboBox4Numbers::Accept(bool* ok, bool report)
   if (!value || (ok && !*ok))
     return;
   const QString text = currentText();
-  const int number = LeadingInt(text);
-  if (number < min || number > max) {
-    ShowError(TR("Invalid value: '%1'\n\n(valid range is %2..%3)").arg(text).arg(min).arg(max));
+  int number = 0;
+  if (!ReadNumber(text, number)) {
     if (ok)
       *ok = false;
     return;
@@ -226,6 +253,9 @@ void cComboBox4Numbers::Refresh()
   for (int i = 0; i < count(); ++i)
     if (LeadingInt(itemText(i)) == *value) {
       setCurrentIndex(i);
+      // The index may be the one shown already, under a text typed over it.
+      if (isEditable())
+        setEditText(itemText(i));
       return;
     }
 }
@@ -284,10 +314,13 @@ cComboBox4Sizes::cComboBox4Sizes(bool enabled, cParameterList* list, int* value)
 
 void cComboBox4Sizes::SetValue()
 {
-  // A refused text shows the list's message and leaves the variable; the change is
-  // announced either way, so the inspector shows the value in force again.
-  if (list && value)
-    list->Parse(currentText(), false, value);
+  // A refused text shows the list's message and leaves the variable: announcing a
+  // change would apply the value in force to every object the box stands for.
+  if (list && value && !list->Parse(currentText(), false, value)) {
+    Refresh();
+    emit ValueRefused();
+    return;
+  }
   emit ValueChanged();
 }
 
@@ -320,8 +353,12 @@ cComboBox4Sizes2::cComboBox4Sizes2(bool enabled, cParameterPairList* list, int* 
 
 void cComboBox4Sizes2::SetValue()
 {
-  if (list && pair)
-    list->Parse(currentText(), false, pair);
+  // As for single sizes: a refused pair is not announced as a change.
+  if (list && pair && !list->Parse(currentText(), false, pair)) {
+    Refresh();
+    emit ValueRefused();
+    return;
+  }
   emit ValueChanged();
 }
 

@@ -37,7 +37,11 @@ public:
   bool IsReadOnly() const override { return !isEnabled(); }
 
 signals:
+  // A value the box accepted is in its variable.
   void ValueChanged();
+  // A typed text was refused (and reported): the variable kept its value, and the box
+  // shows it again. Nothing is to be applied.
+  void ValueRefused();
 };
 
 // The layers of the drawing that exist and lie in the given set, as the number in three
@@ -92,6 +96,9 @@ public slots:
   void SetValue(const QString& Value);
 
 private:
+  // The number of a typed text within the range; a refusal is reported.
+  bool ReadNumber(const QString& text, int& number) const;
+
   int* value;
   int min;
   int max;

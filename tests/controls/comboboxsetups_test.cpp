@@ -59,7 +59,7 @@ TEST(ComboBoxSetups, NumbersInARangeSelectRefreshAndCheckTheRange)
     int stored;
   } cases[] = {
     {"150", false, 20},
-    {"abc", true, 0}, // no leading digits reads as 0, which lies in the range
+    {"abc", false, 20}, // no number at all
     {"75 %", true, 75},
     {"-1", false, 20},
   };
@@ -83,12 +83,55 @@ TEST(ComboBoxSetups, NumbersInARangeSelectRefreshAndCheckTheRange)
   box.Accept(&ok, true);
   EXPECT_TRUE(quiet.Texts().isEmpty());
 
-  // A chosen number in the range is stored; one outside is not, and both announce.
+  // A chosen number in the range is stored and announced; one outside is refused with
+  // the message, not announced, and the box shows the stored number again.
+  int refused = 0;
+  QObject::connect(&box, &cComboBoxSetup::ValueRefused, [&refused] { ++refused; });
   value = 20;
   TypeAndActivate(box, QStringLiteral("30"));
+  cMessageAnswers answers;
   TypeAndActivate(box, QStringLiteral("300"));
   EXPECT_EQ(value, 30);
-  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Invalid value: '300'\n\n(valid range is 0..100)")});
+  EXPECT_EQ(box.currentText(), QStringLiteral("30 %"));
+}
+
+// The number rows of the inspector: ratio, line distance, rank, roundness, columns and
+// rows. A typed text that is no number of the range is reported with the range, stored
+// nowhere, announced as no change, and the box shows the stored value again.
+TEST(ComboBoxSetups, ARefusedNumberIsReportedAndShowsTheStoredValueAgain)
+{
+  const struct {
+    int min, max, stored;
+    const char* suffix;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {0, 250, 50, "%", "999", "50 %"},   {0, 31, 8, "%", "32", "8 %"},   {1, 6, 1, nullptr, "0", "1"},
+      {0, 100, 0, "%", "abc", "0 %"},     {-127, 127, 3, nullptr, "-128", "3"},
+      {-26, 26, -2, nullptr, "27 rows", "-2"}, {0, 250, 50, "%", "", "50 %"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    cMessageAnswers answers;
+    int value = c.stored;
+    cComboBox4Numbers combo(true, c.min, c.max, value, &value, c.suffix, 1);
+    int changes = 0, refusals = 0;
+    QObject::connect(&combo, &cComboBox4Numbers::ValueChanged, [&] { ++changes; });
+    QObject::connect(&combo, &cComboBox4Numbers::ValueRefused, [&] { ++refusals; });
+    combo.setEditText(QLatin1String(c.typed));
+    emit combo.textActivated(QLatin1String(c.typed));
+    EXPECT_EQ(value, c.stored);
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Invalid value: '%1'\n\n(valid range is %2..%3)")
+                                               .arg(QLatin1String(c.typed))
+                                               .arg(c.min)
+                                               .arg(c.max)});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(combo.currentText(), QLatin1String(c.shown));
+  }
 }
 
 TEST(ComboBoxSetups, NumberListAndKeywords)
@@ -190,7 +233,7 @@ TEST(ComboBoxSetups, NetClassesSkipUnnamedOnes)
   EXPECT_EQ(number, 1);
 }
 
-TEST(ComboBoxSetups, LengthsStoreAtOnceAndRefusedOnesAnnounceToo)
+TEST(ComboBoxSetups, LengthsStoreAtOnceAndRefusedOnesAreNotAnnounced)
 {
   cDrawingSettings settings;
   cParameterList& widths = settings.wireWidth;
@@ -198,8 +241,9 @@ TEST(ComboBoxSetups, LengthsStoreAtOnceAndRefusedOnesAnnounceToo)
   cComboBox4Sizes box(true, &widths, &width);
   EXPECT_TRUE(box.isEditable());
   EXPECT_EQ(box.currentText(), widths.GetTexts(nullptr, &width).at(box.currentIndex()));
-  int changed = 0;
+  int changed = 0, refused = 0;
   QObject::connect(&box, &cComboBoxSetup::ValueChanged, [&changed] { ++changed; });
+  QObject::connect(&box, &cComboBoxSetup::ValueRefused, [&refused] { ++refused; });
   const QString other = box.itemText(box.currentIndex() == 0 ? 1 : 0);
   box.setCurrentText(other);
   emit box.activated(box.currentIndex());
@@ -213,16 +257,36 @@ TEST(ComboBoxSetups, LengthsStoreAtOnceAndRefusedOnesAnnounceToo)
     EXPECT_TRUE(answers.Texts().value(0).startsWith(QStringLiteral("Invalid"))) << answers.Texts().value(0).toStdString();
   }
   EXPECT_EQ(width, chosen);
-  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(refused, 1);
+  // The box shows the stored width again.
+  EXPECT_EQ(box.currentText(), other);
   {
     cMessageAnswers answers;
+    box.setEditText(QStringLiteral("99999"));
     bool ok = true;
     box.Accept(&ok, true);
     EXPECT_FALSE(ok) << "and again when the dialog is confirmed";
   }
   width = 96000;
   box.Refresh();
-  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(changed, 1);
+
+  // Pairs: a refused pair is not announced either.
+  {
+    int pair[2] = {32000, 64000};
+    cComboBox4Sizes2 pairs(true, &settings.smdSize, pair);
+    int pairChanges = 0, pairRefusals = 0;
+    QObject::connect(&pairs, &cComboBoxSetup::ValueChanged, [&] { ++pairChanges; });
+    QObject::connect(&pairs, &cComboBoxSetup::ValueRefused, [&] { ++pairRefusals; });
+    cMessageAnswers answers;
+    TypeAndActivate(pairs, QStringLiteral("abc"));
+    EXPECT_EQ(pair[0], 32000);
+    EXPECT_EQ(pair[1], 64000);
+    EXPECT_EQ(pairChanges, 0);
+    EXPECT_EQ(pairRefusals, 1);
+    EXPECT_EQ(answers.Texts().size(), 1);
+  }
 
   // Pairs likewise.
   int pair[2] = {0, 0};

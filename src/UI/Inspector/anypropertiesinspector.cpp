@@ -627,8 +627,12 @@ void cAnyPropertiesInspector::RegisterRowEditor(cDialogItem* editor, int kind, b
       connect(e, &cSpinBox::ValueChanged, this, change);
     else if (auto* e = dynamic_cast<cTextEdit*>(editor))
       connect(e, &cTextEdit::ValueChanged, this, change);
-    else if (auto* e = dynamic_cast<cComboBoxSetup*>(editor))
+    else if (auto* e = dynamic_cast<cComboBoxSetup*>(editor)) {
       connect(e, &cComboBoxSetup::ValueChanged, this, change);
+      // A refused text changes no object: the row shows again what it showed, the
+      // objects' differing values included.
+      connect(e, &cComboBoxSetup::ValueRefused, this, [this, e, kind] { ShowMixedValue(e, kind); });
+    }
     else if (auto* e = dynamic_cast<cCheckBox*>(editor)) {
       connect(e, &cCheckBox::ValueChanged, this, change);
       // A box that showed the objects differ takes two states once clicked.
@@ -661,9 +665,16 @@ void cAnyPropertiesInspector::ShowMixedValue(cDialogItem* editor, int kind)
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
   } else if (auto* combo = dynamic_cast<QComboBox*>(editor)) {
-    combo->addItem(QString(), QVariant());
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    const QStandardItem* last = model && combo->count() > 0 ? model->item(combo->count() - 1) : nullptr;
+    // The blank entry of an earlier showing serves again.
+    const bool blankThere = last && last->text().isEmpty() && !last->isSelectable();
+    if (!blankThere)
+      combo->addItem(QString(), QVariant());
     combo->setCurrentIndex(combo->count() - 1);
-    if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+    if (combo->isEditable())
+      combo->setEditText(QString());
+    if (model)
       if (QStandardItem* item = model->item(combo->count() - 1))
         item->setSelectable(false);
   }

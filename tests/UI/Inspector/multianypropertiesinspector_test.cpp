@@ -324,6 +324,34 @@ TEST(MultiInspector, DifferingWidthsShowMixedUntilOneWidthIsChosenForAll)
   EXPECT_EQ(page.WidthCombo()->currentText(), QString());
 }
 
+// A text the width list refuses is reported and changes nothing: the objects keep their
+// differing widths, no step is recorded and the row shows them as differing again.
+TEST(MultiInspector, ARefusedWidthLeavesDifferingWidthsAlone)
+{
+  for (const char* typed : {"abc", "99999"}) {
+    SCOPED_TRACE(typed);
+    cMessageAnswers answers;
+    tMultiBoard board;
+    const QList<oAny*> wires = board.Wires();
+    board.Select(wires);
+    const QString before = board.Xml();
+    tMultiPage page(wires);
+    ASSERT_TRUE(page->IsMixed(pkWidth));
+    page.ChooseWidth(QLatin1String(typed));
+    EXPECT_EQ(board.Xml(), before);
+    EXPECT_EQ(board.StepNames(), QStringList());
+    EXPECT_EQ(answers.Texts().size(), 1) << qPrintable(answers.Texts().join('|'));
+    EXPECT_TRUE(page->IsMixed(pkWidth));
+    ASSERT_NE(page.WidthCombo(), nullptr);
+    EXPECT_EQ(page.WidthCombo()->currentText(), QString());
+    // A width the list takes still reaches every wire.
+    page.ChooseWidth(QStringLiteral("0.3"));
+    for (oAny* wire : wires)
+      EXPECT_EQ(WidthOf(wire), 96000);
+    EXPECT_EQ(board.StepNames(), QStringList{QStringLiteral("Changing Properties")});
+  }
+}
+
 TEST(MultiInspector, PointsAreSharedOnlyByObjectsWithAsManyPoints)
 {
   cMessageAnswers answers;
