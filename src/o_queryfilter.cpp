@@ -32,7 +32,6 @@ oQueryFilter& oQueryFilter::operator=(const oQueryFilter& other)
   m_board = other.m_board;
   m_expression = other.m_expression;
   m_name = other.m_name;
-  m_nestingGuard = other.m_nestingGuard;
   m_recursionDetected = other.m_recursionDetected;
   return *this;
 }

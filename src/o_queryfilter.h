@@ -15,6 +15,7 @@
 #include <vector>
 
 class PrimitiveAttributeValues;
+struct QueryFilterNesting;
 class cXmlReadContext;
 class oBoard;
 class oPart;
@@ -156,17 +157,23 @@ private:
   void CheckDrawing() const;
   // The part of a gate instance, or of an element the part in the partner schematic.
   oPart* FilterPart(oAny* object) const;
-  bool EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,
-                            const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+  bool EvaluateNestedFilter(const PrimitiveAttributeValues& record, const QString& op, const QString& value,
+                            oAny* object, const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                             const ObjectSignalMap& signalMap);
+  // The conditions for an object whose property record is filled already.
+  std::vector<bool> EvaluateConditionsFor(const PrimitiveAttributeValues& record, const QList<QueryCondition>& conditions,
+                                          oAny* object, const QList<FilterResult>& collected,
+                                          const ObjectNetMap& netMap, const ObjectSignalMap& signalMap);
 
   oDrawing* m_drawing = nullptr;
   oSchematic* m_schematic = nullptr;
   oBoard* m_board = nullptr;
   QString m_expression;
   QString m_name;
-  // The saved filters an evaluation is inside, outermost first.
-  QStringList m_nestingGuard;
+  // What the saved filters of one evaluation share: the chain of names it is inside,
+  // what it decided already and how much it did. The outermost filter keeps it while
+  // it evaluates; null in between.
+  QueryFilterNesting* m_nesting = nullptr;
   bool m_recursionDetected = false;
 };
 

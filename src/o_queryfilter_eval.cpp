@@ -55,8 +55,49 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+#include <QPair>
+#include <QSet>
+
 #include <cmath>
+#include <memory>
 #include <vector>
+
+// The saved filters that one evaluation goes into through InFilter. Each referenced
+// filter is looked up and parsed once per evaluation, and its answer for an object is
+// remembered, so that filters referring to the same filters many times cost once per
+// object. A chain deeper than the limit, or more work than the budget, ends the
+// evaluation like a circular reference: the criterion is false and the flag is set.
+struct QueryFilterNesting {
+  // Beyond any real chain of saved filters, and well within the stack.
+  static constexpr int MaxDepth = 256;
+  // Nested evaluations for one object: what is decided once is not counted again, so
+  // only references that keep meeting cycles come near it.
+  static constexpr int Budget = 100000;
+
+  struct tReferenced {
+    bool found = false;
+    std::unique_ptr<oQueryFilter> filter;
+    QList<QueryCondition> conditions;
+    BooleanExpressionParser parser;
+    BooleanExpression* tree = nullptr;
+  };
+
+  // The referenced filters by their name in upper case.
+  QHash<QString, std::shared_ptr<tReferenced>> referenced;
+  // The names being evaluated, in upper case.
+  QSet<QString> chain;
+  // The answers (before negation) by object and name, of evaluations that cut nothing.
+  QHash<QPair<const oAny*, QString>, bool> decided;
+  // Cycles and limits met so far; an evaluation that met none may be remembered.
+  int cuts = 0;
+  // The object the count of evaluations is for.
+  const oAny* counted = nullptr;
+  int evaluations = 0;
+  bool circular = false;
+  // A limit was met: everything nested is false from then on.
+  bool exhausted = false;
+};
 
 namespace QueryFilterEvaluation {
 
@@ -307,6 +348,10 @@ void oQueryFilter::Evaluate(QList<FilterResult>& results, const QList<FilterResu
 QList<FilterResult> oQueryFilter::EvaluateCandidates(const QString& expression, const QList<FilterResult>& candidates,
                                                      const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
 {
+  QueryFilterNesting own;
+  const bool outermost = !m_nesting;
+  if (outermost)
+    m_nesting = &own;
   QList<FilterResult> passed;
   QList<QueryCondition> conditions;
   QString indexExpression;
@@ -315,13 +360,15 @@ QList<FilterResult> oQueryFilter::EvaluateCandidates(const QString& expression, 
   ParseConditions(expression, conditions, m_drawing, indexExpression);
   BooleanExpressionParser parser;
   parser.SetText(indexExpression);
-  BooleanExpression* tree = parser.Parse();
-  if (!tree)
-    return passed;
-  for (const FilterResult& entry : candidates) {
-    parser.SetTerminalValues(EvaluateConditions(conditions, entry.object, candidates, netMap, signalMap));
-    if (tree->Evaluate())
-      passed.append(entry);
+  if (BooleanExpression* tree = parser.Parse())
+    for (const FilterResult& entry : candidates) {
+      parser.SetTerminalValues(EvaluateConditions(conditions, entry.object, candidates, netMap, signalMap));
+      if (tree->Evaluate())
+        passed.append(entry);
+    }
+  if (outermost) {
+    m_recursionDetected = m_recursionDetected || own.circular;
+    m_nesting = nullptr;
   }
   return passed;
 }
@@ -332,6 +379,14 @@ std::vector<bool> oQueryFilter::EvaluateConditions(const QList<QueryCondition>& 
 {
   PrimitiveAttributeValues record;
   object->GetProperties(record);
+  return EvaluateConditionsFor(record, conditions, object, collected, netMap, signalMap);
+}
+
+std::vector<bool> oQueryFilter::EvaluateConditionsFor(const PrimitiveAttributeValues& record,
+                                                      const QList<QueryCondition>& conditions, oAny* object,
+                                                      const QList<FilterResult>& collected,
+                                                      const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
+{
   std::vector<bool> values;
   values.reserve(size_t(conditions.size()));
   for (const QueryCondition& condition : conditions)
@@ -500,7 +555,7 @@ bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, con
     return Negated(op, MatchPattern(QStringLiteral("="), value, library ? library->GetName() : QString()));
   }
   case 15:
-    return EvaluateNestedFilter(op, value, object, collected, netMap, signalMap);
+    return EvaluateNestedFilter(record, op, value, object, collected, netMap, signalMap);
   case 16:
     return record.Has(pkLocked) && Negated(op, record.locked);
   case 20:
@@ -675,48 +730,94 @@ oPart* oQueryFilter::FilterPart(oAny* object) const
   return schematic ? schematic->FindPart(element->GetName()) : nullptr;
 }
 
-bool oQueryFilter::EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,
-                                        const QList<FilterResult>& collected, const ObjectNetMap& netMap,
-                                        const ObjectSignalMap& signalMap)
+bool oQueryFilter::EvaluateNestedFilter(const PrimitiveAttributeValues& record, const QString& op,
+                                        const QString& value, oAny* object, const QList<FilterResult>& collected,
+                                        const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
 {
-  if (value.compare(m_name, Qt::CaseInsensitive) == 0) {
-    m_recursionDetected = true;
-    return false;
-  }
-  QString expression;
-  QString name;
-  if (const oQueryFilter* found = m_drawing ? m_drawing->FindQueryFilter(value) : nullptr) {
-    expression = found->GetExpression();
-    name = found->GetName();
-  } else {
-    const QString global = FindGlobalFilter(m_drawing, value, &name);
-    if (global.isNull())
-      return false;
-    expression = global;
-  }
-  for (const QString& outer : m_nestingGuard)
-    if (outer.compare(value, Qt::CaseInsensitive) == 0) {
-      m_recursionDetected = true;
-      return false;
+  // A condition evaluated on its own still gets the one evaluation's bounds.
+  QueryFilterNesting own;
+  const bool outermost = !m_nesting;
+  if (outermost)
+    m_nesting = &own;
+  QueryFilterNesting& nesting = *m_nesting;
+  const auto finish = [&](bool answer) {
+    if (outermost) {
+      m_recursionDetected = m_recursionDetected || own.circular;
+      m_nesting = nullptr;
     }
-  m_nestingGuard.append(value);
-  oQueryFilter nested(m_drawing, expression);
-  nested.SetName(name);
-  nested.m_nestingGuard = m_nestingGuard;
-  bool answer = false;
-  QList<QueryCondition> conditions;
-  QString indexExpression;
-  // Stored expressions are taken as they are, valid or not, as in EvaluateCandidates.
-  ParseConditions(expression, conditions, m_drawing, indexExpression);
-  BooleanExpressionParser parser;
-  parser.SetText(indexExpression);
-  if (BooleanExpression* tree = parser.Parse()) {
-    parser.SetTerminalValues(nested.EvaluateConditions(conditions, object, collected, netMap, signalMap));
-    answer = tree->Evaluate();
+    return answer;
+  };
+  const auto cut = [&](bool limit) {
+    ++nesting.cuts;
+    nesting.circular = true;
+    m_recursionDetected = true;
+    nesting.exhausted = nesting.exhausted || limit;
+    return finish(false);
+  };
+  if (nesting.exhausted)
+    return cut(true);
+  if (value.compare(m_name, Qt::CaseInsensitive) == 0)
+    return cut(false);
+  const QString key = value.toUpper();
+  std::shared_ptr<QueryFilterNesting::tReferenced>& slot = nesting.referenced[key];
+  if (!slot) {
+    slot = std::make_shared<QueryFilterNesting::tReferenced>();
+    QString expression;
+    QString name;
+    if (const oQueryFilter* found = m_drawing ? m_drawing->FindQueryFilter(value) : nullptr) {
+      expression = found->GetExpression();
+      name = found->GetName();
+      slot->found = true;
+    } else {
+      expression = FindGlobalFilter(m_drawing, value, &name);
+      slot->found = !expression.isNull();
+    }
+    if (slot->found) {
+      slot->filter = std::make_unique<oQueryFilter>(m_drawing, expression);
+      slot->filter->SetName(name);
+      QString indexExpression;
+      // Stored expressions are taken as they are, valid or not, as in EvaluateCandidates.
+      ParseConditions(expression, slot->conditions, m_drawing, indexExpression);
+      slot->parser.SetText(indexExpression);
+      slot->tree = slot->parser.Parse();
+    }
   }
-  m_recursionDetected = m_recursionDetected || nested.m_recursionDetected;
-  m_nestingGuard.removeLast();
-  return Negated(op, answer);
+  // The slot stays: nothing removes entries while the evaluation runs.
+  const std::shared_ptr<QueryFilterNesting::tReferenced> referenced = slot;
+  if (!referenced->found)
+    return finish(false);
+  if (nesting.chain.contains(key))
+    return cut(false);
+  const QPair<const oAny*, QString> decision(object, key);
+  const auto known = nesting.decided.constFind(decision);
+  if (known != nesting.decided.constEnd())
+    return finish(Negated(op, known.value()));
+  if (nesting.counted != object) {
+    nesting.counted = object;
+    nesting.evaluations = 0;
+  }
+  if (int(nesting.chain.size()) >= QueryFilterNesting::MaxDepth || ++nesting.evaluations > QueryFilterNesting::Budget)
+    return cut(true);
+  bool answer = false;
+  if (referenced->tree) {
+    const int cutsBefore = nesting.cuts;
+    nesting.chain.insert(key);
+    oQueryFilter& nested = *referenced->filter;
+    nested.m_nesting = &nesting;
+    const std::vector<bool> values =
+      nested.EvaluateConditionsFor(record, referenced->conditions, object, collected, netMap, signalMap);
+    nested.m_nesting = nullptr;
+    nesting.chain.remove(key);
+    // The referenced filter's tree is used by one level only: its name is on the chain
+    // while its conditions are evaluated.
+    referenced->parser.SetTerminalValues(values);
+    answer = referenced->tree->Evaluate();
+    if (nesting.cuts == cutsBefore)
+      nesting.decided.insert(decision, answer);
+  } else {
+    nesting.decided.insert(decision, false);
+  }
+  return finish(Negated(op, answer));
 }
 
 QString oQueryFilter::GetGlobalFilterPrefix(const oDrawing* drawing)

@@ -867,6 +867,50 @@ TEST(QueryFilterEvaluation, ANegationAsksTheOppositeOfEveryComparisonAndOfAGroup
             (QStringList{"Wire@S3", "Wire@S3"}));
 }
 
+// Saved filters that refer to each other: a chain longer than the nesting allows ends
+// as a circular reference does, one that fans out to the same filters again and again
+// decides each of them once per object, and a fan-out whose end leads back to its start
+// ends as soon as it has done more than any real design asks.
+TEST(QueryFilterEvaluation, ReferencesToFiltersAreBoundedInDepthAndWork)
+{
+  cMessageAnswers answers;
+  struct tCase {
+    const char* what;
+    int count;
+    const char* link;  // %1 the next filter's name
+    const char* last;
+    bool found;        // what the last filter finds, or nothing
+    bool recursion;
+  } const cases[] = {
+    {"a chain too deep", 8000, "(InFilter C%1)", "(Name = R1)", false, true},
+    {"a chain deep enough", 200, "(InFilter C%1)", "(Name = R1)", true, false},
+    {"a fan-out to nothing", 24, "(InFilter C%1) OR (InFilter C%1) OR (InFilter C%1)", "(Name = ZZZ)", true, false},
+    {"a fan-out to one part", 24, "(InFilter C%1) OR (InFilter C%1) OR (InFilter C%1)", "(Name = Q1)", true, false},
+    {"a fan-out with negations", 24, "!(InFilter C%1) AND !(InFilter C%1)", "(Name = Q1)", true, false},
+    {"a fan-out back to its start", 24, "(InFilter C%1) OR (InFilter C%1) OR (InFilter C%1)", "(InFilter C0)", false,
+     true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<oDrawing> schematic = Load("filters.sch");
+    ASSERT_TRUE(schematic);
+    for (int i = 0; i <= c.count; ++i) {
+      auto* filter = new oQueryFilter(schematic.get(), i < c.count ? QString::fromLatin1(c.link).arg(i + 1)
+                                                                   : QLatin1String(c.last));
+      filter->SetName(QStringLiteral("C%1").arg(i));
+      schematic->AddQueryFilter(filter);
+    }
+    const QStringList expected = c.found ? Found(schematic.get(), QLatin1String(c.last)) : QStringList();
+    EXPECT_EQ(c.found && QLatin1String(c.last) != QLatin1String("(Name = ZZZ)"), !expected.isEmpty());
+    // The same answers a second time: nothing is left over from the first run.
+    for (int run = 0; run < 2; ++run) {
+      bool recursion = false;
+      EXPECT_EQ(Found(schematic.get(), QStringLiteral("(InFilter C0)"), &recursion), expected) << run;
+      EXPECT_EQ(recursion, c.recursion) << run;
+    }
+  }
+}
+
 // FILTER and NEWGROUP run by the program on a board: a width bound beyond 32 bits lets
 // no wire into the group, and its opposite every wire.
 TEST(QueryFilterEvaluation, TheProgramGroupsWhatAFilterBeyondTheRangeSelects)

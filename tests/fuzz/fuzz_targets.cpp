@@ -31,6 +31,8 @@
 #include "model/o_drawin.h"
 #include "model/o_list.h"
 #include "model/parsexml.h"
+#include "booleanexpression.h"
+#include "o_queryfilter.h"
 #include "options.h"
 #include "output/aperture.h"
 #include "output/camjob.h"
@@ -1207,6 +1209,101 @@ QString RunLegacyReader(const QByteArray& input)
   return QString();
 }
 
+// The tests' small schematic, freshly loaded for every input: the filters of one input
+// go with it.
+std::unique_ptr<oDrawing> SmallSchematic()
+{
+  static const QByteArray text = [] {
+    QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  QString report;
+  std::unique_ptr<oDrawing> schematic(
+      LoadDrawingFromXml(ScratchPath(QStringLiteral("design.sch")), QString::fromUtf8(text), &report));
+  return schematic;
+}
+
+// The objects a run found, as a sorted list of their addresses and parents.
+QList<QPair<const oAny*, const oAny*>> FoundObjects(const QList<FilterResult>& results)
+{
+  QList<QPair<const oAny*, const oAny*>> found;
+  for (const FilterResult& result : results)
+    found.append(qMakePair<const oAny*, const oAny*>(result.object, result.parent));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A filter expression (the first line) with saved filters (each further line, at most
+// 32, "name=expression"; a name that starts with "@" is a global filter of the
+// drawing's kind), on the small board and the small schematic: split, checked and
+// applied. A run ends (the libFuzzer timeout and the sanitizers watch that); a run that
+// met no circular reference finds with "!(...)" around the expression exactly what it
+// does not find without.
+QString RunQueryFilter(const QByteArray& input)
+{
+  const QStringList lines = QString::fromUtf8(input).split(QLatin1Char('\n'));
+  const QString expression = lines.value(0);
+  for (const bool board : {true, false}) {
+    std::unique_ptr<oDrawing> drawing = board ? SmallBoard() : SmallSchematic();
+    if (!drawing)
+      return QStringLiteral("the small design does not load");
+    // The input's global filters are the only ones while it runs.
+    struct tGlobalFilters {
+      explicit tGlobalFilters(const QString& prefix) : prefix(prefix) { KelvoRc.RemoveWithPrefix(prefix); }
+      ~tGlobalFilters() { KelvoRc.RemoveWithPrefix(prefix); }
+      QString prefix;
+    } globals(oQueryFilter::GetGlobalFilterPrefix(drawing.get()));
+    for (const QString& line : lines.mid(1, 32)) {
+      const int equals = line.indexOf(QLatin1Char('='));
+      if (equals <= 0)
+        continue;
+      const QString name = line.left(equals);
+      const QString text = line.mid(equals + 1);
+      if (name.startsWith(QLatin1Char('@'))) {
+        KelvoRc.Set(globals.prefix + QLatin1Char('.') + name.mid(1), text, false, false);
+        continue;
+      }
+      auto* filter = new oQueryFilter(drawing.get(), text);
+      filter->SetName(name);
+      drawing->AddQueryFilter(filter);
+    }
+    QList<QueryCondition> conditions;
+    QString skeleton;
+    oQueryFilter::ParseConditions(expression, conditions, drawing.get(), skeleton);
+    const bool valid = oQueryFilter::IsValidExpression(expression, drawing.get());
+    oQueryFilter filter(drawing.get(), expression);
+    QList<FilterResult> results;
+    filter.Apply(results);
+    if (!valid || filter.IsRecursionDetected() || expression == QLatin1String("None") || expression.isEmpty())
+      continue;
+    const QString negated = QStringLiteral("!(") + expression + QLatin1Char(')');
+    if (!oQueryFilter::IsValidExpression(negated, drawing.get()))
+      return QStringLiteral("a valid expression is invalid in \"!(...)\"");
+    // The parser takes the token after a group for its ")" whatever it is: only where
+    // both read as the same tree with a "!" on top is the one the other's opposite.
+    const auto tree = [&drawing](const QString& text) {
+      QList<QueryCondition> split;
+      QString index;
+      oQueryFilter::ParseConditions(text, split, drawing.get(), index);
+      BooleanExpressionParser parser;
+      parser.SetText(index);
+      const BooleanExpression* root = parser.Parse();
+      return root ? root->ToString() : QString();
+    };
+    if (tree(negated) != QStringLiteral("!(") + tree(expression) + QLatin1Char(')'))
+      continue;
+    oQueryFilter opposite(drawing.get(), negated);
+    QList<FilterResult> others;
+    opposite.Apply(others);
+    oQueryFilter everything(drawing.get(), QString());
+    QList<FilterResult> all;
+    everything.Apply(all);
+    if (!opposite.IsRecursionDetected() && FoundObjects(results + others) != FoundObjects(all))
+      return QStringLiteral("\"!(...)\" does not find exactly what the expression leaves");
+  }
+  return QString();
+}
+
 } // namespace
 
 const std::vector<tFuzzTarget>& FuzzTargets()
@@ -1218,7 +1315,7 @@ const std::vector<tFuzzTarget>& FuzzTargets()
       {"camjob", RunCamJob},         {"legacycamjob", RunLegacyCamJob}, {"designrules", RunDesignRulesFile},
       {"devicefile", RunDeviceFile}, {"aperturewheel", RunApertureWheel}, {"drillrack", RunDrillRack},
       {"commands", RunCommands},     {"userprogram", RunUserProgram}, {"legacystore", RunLegacyStore},
-      {"legacy_reader", RunLegacyReader},
+      {"legacy_reader", RunLegacyReader}, {"queryfilter", RunQueryFilter},
   };
   return targets;
 }

@@ -437,6 +437,42 @@ TEST(SavedFilters, ReservedAndEmptyNamesAreRefused)
   EXPECT_TRUE(again->FindQueryFilter(QStringLiteral("GG")));
 }
 
+// Saved filters that refer to each other in a chain longer than any nesting allows, or
+// that fan out to the same filters again and again: the run ends at once, with the
+// circular-reference message.
+TEST(SavedFilters, ChainsAndFanOutsOfReferencesEndAtOnceAsCircular)
+{
+  struct tCase {
+    const char* what;
+    int count;
+    std::function<QString(int)> expression;
+    bool circular;
+  };
+  const tCase cases[] = {
+    {"chain", 8000, [](int i) { return QStringLiteral("(InFilter C%1)").arg(i + 1); }, true},
+    {"fan-out", 24,
+     [](int i) { return QStringLiteral("(InFilter C%1) OR (InFilter C%1) OR (InFilter C%1)").arg(i + 1); }, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tSchematicTab w;
+    w.drawing()->BeginUndoStep(QStringLiteral("filters"));
+    for (int i = 0; i <= c.count; ++i) {
+      auto* filter = new oQueryFilter(w.drawing(), i < c.count ? c.expression(i) : QStringLiteral("(Name = ZZZ)"));
+      filter->SetName(QStringLiteral("C%1").arg(i));
+      w.drawing()->AddQueryFilter(filter);
+    }
+    w.drawing()->EndUndoStep();
+    // Unbounded, the chain overflowed the stack and the fan-out took 3^24 evaluations.
+    w.Apply(QStringLiteral("(InFilter C0)"));
+    EXPECT_EQ(w.Rows(), 0);
+    EXPECT_EQ(w.answers.Contains(QStringLiteral(
+                "The filter expression contains a circular reference and cannot be run or saved")),
+              c.circular);
+    EXPECT_EQ(w.tab.GetStatusText() == QStringLiteral("Error running filter, circular reference"), c.circular);
+  }
+}
+
 TEST(SavedFilters, AGlobalSaveGoesUnderTheDrawingsKind)
 {
   tGlobalFilters keep;
