@@ -124,7 +124,12 @@ bool cSettingsStore::Read(const QString& path)
   for (QString line = ReadTextLine(file.stream); !line.isNull(); line = ReadTextLine(file.stream)) {
     if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
       continue;
-    const int equals = line.indexOf(QLatin1Char('='));
+    // The value is written in quotes and may hold "=", a key may hold one too (the name
+    // of a global filter): the key ends at the last "=" before the value's quote.
+    const int quote = line.indexOf(QLatin1Char('"'));
+    int equals = quote > 0 ? line.lastIndexOf(QLatin1Char('='), quote - 1) : -1;
+    if (equals < 0)
+      equals = line.indexOf(QLatin1Char('='));
     if (equals < 0)
       continue;
     const QString key = line.left(equals).trimmed();

@@ -201,6 +201,35 @@ TEST(SettingsFile, ReadingToleratesOddLines)
   EXPECT_FALSE(missing.IsModified());
 }
 
+// Values are written in quotes and may hold "="; so may keys, the names of global
+// filters among them. Each reads back as it was saved.
+TEST(SettingsFile, KeysWithEqualsSignsReadBackAsTheyWereSaved)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("filters.rc"));
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Sch.Filter.A=B", "(Name = R*)"},
+      {"Brd.Filter.==", "a = \"b\""},
+      {"Sch.Filter.PLAIN", "(ObjectType = Wire)"},
+      {"Sch.Filter.EMPTY=", ""},
+  };
+  cSettingsStore out(true);
+  out.SetFileName(path);
+  for (const auto& c : cases)
+    out.Set(QLatin1String(c.key), QLatin1String(c.value));
+  ASSERT_TRUE(out.Save());
+  cSettingsStore in(true);
+  ASSERT_TRUE(in.Read(path));
+  EXPECT_EQ(in.GetList(QStringLiteral("Sch.Filter")), (QStringList{".A=B", ".EMPTY=", ".PLAIN"}));
+  EXPECT_EQ(in.GetList(QStringLiteral("Brd.Filter")), QStringList{".=="});
+  for (const auto& c : cases)
+    EXPECT_EQ(in.GetStringWithDefault(QLatin1String(c.key), ""), QLatin1String(c.value)) << c.key;
+  EXPECT_FALSE(in.Contains(QStringLiteral("Sch.Filter.A")));
+}
+
 TEST(SettingsStore, SetReportsRealChangesOnly)
 {
   cSettingsStore store(true);

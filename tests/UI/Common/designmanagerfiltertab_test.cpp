@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -435,6 +436,36 @@ TEST(SavedFilters, ReservedAndEmptyNamesAreRefused)
   std::unique_ptr<oDrawing> again(LoadDrawingFromXml(QStringLiteral("again.sch"), w.Xml(), &report));
   ASSERT_TRUE(again) << report.toStdString();
   EXPECT_TRUE(again->FindQueryFilter(QStringLiteral("GG")));
+}
+
+// The settings file holds "key = \"value\"" lines; a name with "=" in it is read back
+// as it was saved.
+TEST(SavedFilters, AGlobalFilterWhoseNameHoldsAnEqualsSignSurvivesARestart)
+{
+  tGlobalFilters keep;
+  tSchematicTab w;
+  w.SaveGlobally(QStringLiteral("a=b"), QStringLiteral("(ObjectType = Wire)"));
+  ASSERT_TRUE(w.answers.Messages().isEmpty()) << qPrintable(w.answers.Texts().join('|'));
+  ASSERT_EQ(KelvoRc.GetList(QStringLiteral("Sch.Filter")), QStringList{".A=B"});
+  // What the program writes at its end and reads at its next start.
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("kelvorc"));
+  cSettingsStore out(true);
+  out.SetFileName(path);
+  for (const QString& entry : KelvoRc.GetList(QStringLiteral("Sch.Filter")))
+    out.Set(QStringLiteral("Sch.Filter") + entry, KelvoRc.GetString(QStringLiteral("Sch.Filter") + entry));
+  ASSERT_TRUE(out.Save());
+  cSettingsStore in(true);
+  ASSERT_TRUE(in.Read(path));
+  EXPECT_EQ(in.GetList(QStringLiteral("Sch.Filter")), QStringList{".A=B"});
+  EXPECT_EQ(in.GetString(QStringLiteral("Sch.Filter.A=B")), QStringLiteral("(ObjectType = Wire)"));
+  // And the tab of the next start loads it.
+  KelvoRc.Set(QStringLiteral("Sch.Filter.A=B"), in.GetString(QStringLiteral("Sch.Filter.A=B")));
+  w.tab.RefreshFilterList();
+  w.answers.Clear();
+  w.tab.SelectSavedFilter(QStringLiteral("A=B"), true);
+  EXPECT_TRUE(w.answers.Messages().isEmpty()) << qPrintable(w.answers.Texts().join('|'));
+  EXPECT_EQ(w.Editor(), QStringLiteral("(ObjectType = Wire)"));
 }
 
 // Saved filters that refer to each other in a chain longer than any nesting allows, or
