@@ -414,6 +414,31 @@ bool cObstructionLayer::CheckLoopBack(tLineString& lineString, tIntersection& st
   return false;
 }
 
+bool cObstructionLayer::RunsThroughObstruction(const tLineString& lineString)
+{
+  namespace bgi = boost::geometry::index;
+  if (lineString.size() < 2)
+    return false;
+  // A start inside an obstruction is the route's own business (its first segment only
+  // leaves it); those obstructions are left out, as the walk itself leaves them out
+  // once it has gone round them.
+  std::vector<PolyEntry> entries;
+  spatialIndex.query(bgi::contains(lineString.front()), std::back_inserter(entries));
+  std::vector<uint32_t> around;
+  for (const PolyEntry& entry : entries) {
+    cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
+    if (polygon && !polygon->visited && polygon->polygon.outer().size() >= 3 &&
+        PointInRing(lineString.front(), polygon->polygon.outer()) >= 0) {
+      polygon->visited = 1;
+      around.push_back(entry.second);
+    }
+  }
+  tLayerViolation violation;
+  const bool violates = FindNextViolation(lineString, ObstrWalkDetail::Position(lineString.front(), 0), violation);
+  ClearVisited(around);
+  return violates;
+}
+
 // ---------------------------------------------------------------------------------
 // Walks and rounds
 
@@ -521,6 +546,11 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
     if (taken > D::MaxResults || lineString.size() > D::MaxPoints)
       return false;
   }
+  // A walk skips the obstructions it has already gone round, so a later detour can run
+  // back through one of them unseen: the walked line string is checked once more
+  // against every obstruction, and one that still runs through any is no way round.
+  if (taken > 0 && RunsThroughObstruction(lineString))
+    return false;
   MakeWiresFromLineString(wires, wires.front()->width, lineString, ToRemove, ToAdd);
   return true;
 }
