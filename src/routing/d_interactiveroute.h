@@ -187,6 +187,9 @@ public:
   // be placed there.
   virtual bool RouteToPoint(tPoint& point, uint32_t modifiers) = 0;
   virtual bool ApplyRoute(tRouteData& route, cRoutePath& path, bool allowPush) = 0;
+  // A path proposed while a route's end lies inside an obstruction, where no walk can
+  // start; the frame places it as it is.
+  virtual bool ApplyBlockedRoute(tRouteData& route, cRoutePath& path);
   virtual void Complete() = 0;
   virtual void Commit() = 0;
   virtual void UpdateObstacles() = 0;

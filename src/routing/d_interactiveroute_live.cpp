@@ -268,9 +268,14 @@ bool cCmdInteractiveRoute::PlaceSegments(tRouteData& route, std::vector<oWire*>&
   if (via)
     path.AppendVia(via);
   if (!routeEndsValid)
-    return true;
+    return ApplyBlockedRoute(route, path);
   RemoveLoops(route, path);
   return ApplyRoute(route, path, true);
+}
+
+bool cCmdInteractiveRoute::ApplyBlockedRoute(tRouteData&, cRoutePath&)
+{
+  return true;
 }
 
 void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)

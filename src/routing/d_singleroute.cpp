@@ -250,6 +250,18 @@ bool cCmdSingleRoute::ApplyRoute(tRouteData&, cRoutePath& path, bool)
   return obstructionHandler->HandlePath(uint8_t(drawing->GetSettings().obstacleMode), path);
 }
 
+bool cCmdSingleRoute::ApplyBlockedRoute(tRouteData&, cRoutePath& path)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!KELVO_ASSERT(obstructionHandler) || !drawing)
+    return true;
+  if (obstructionHandler->HandleBlockedPath(uint8_t(drawing->GetSettings().obstacleMode), path))
+    return true;
+  ShowStatusMessage(TR("The route's end is too close to other copper for this width: a segment that runs "
+                       "into other copper is not placed"));
+  return false;
+}
+
 void cCmdSingleRoute::UpdateObstacles()
 {
   oDrawing* drawing = GetDrawing();

@@ -29,6 +29,10 @@ public:
   bool FlipBend() override;
   bool RouteToPoint(tPoint& point, uint32_t modifiers) override;
   bool ApplyRoute(tRouteData& route, cRoutePath& path, bool allowPush) override;
+  // A route whose end lies inside an obstruction (a width too large for where it stands)
+  // places no wire that runs into other copper, and every wire from there does: the
+  // segment is refused and the status line says why.
+  bool ApplyBlockedRoute(tRouteData& route, cRoutePath& path) override;
   // Hands the rest of the route to the external quick-route engine, after a via where
   // the target lies on another layer; the route ends either way, with a beep when the
   // engine could not be given the rest or could not route it.

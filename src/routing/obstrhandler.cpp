@@ -73,6 +73,18 @@ bool cObstructionHandler::HandlePath(uint8_t obstacleMode, cRoutePath& path)
   return found;
 }
 
+bool cObstructionHandler::HandleBlockedPath(uint8_t obstacleMode, cRoutePath& path)
+{
+  if (obstacleMode == 0 || path.empty())
+    return true;
+  const cMaxClearanceScope clearanceScope;
+  if (!layout.IsPathClear(path))
+    return false;
+  if (obstacleMode == 2)
+    return pusher.Push(path, true);
+  return true;
+}
+
 bool cObstructionHandler::PushPath(uint8_t obstacleMode, cRoutePath& path, bool glossOwn)
 {
   if (obstacleMode == 0 || path.empty())

@@ -28,6 +28,10 @@ public:
   // obstructions, or with other tracks pushed aside. A via at its end is left out of
   // the walkaround and kept only while the path still ends where it did.
   bool HandlePath(uint8_t obstacleMode, cRoutePath& path);
+  // For a route whose end lies inside an obstruction, where no walk can start: true
+  // when the path's wires (a via at its end left out) run into no obstruction and,
+  // in mode 2, the pusher clears the tracks it can move; the path is never rewritten.
+  bool HandleBlockedPath(uint8_t obstacleMode, cRoutePath& path);
   // The pusher's answer for a non-empty path in modes 1 and 2; true otherwise.
   bool PushPath(uint8_t obstacleMode, cRoutePath& path, bool glossOwn);
   // False when no layer was set.

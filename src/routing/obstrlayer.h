@@ -101,9 +101,9 @@ public:
   // The first segment from the position on that enters an obstruction not visited, and
   // of its obstructions the one entered nearest to the segment's start.
   bool FindNextViolation(const tLineString& lineString, const tIntersection& from, tLayerViolation& violation);
-  // Whether the line string runs into an obstruction anywhere, the obstructions its
-  // first point lies in left out.
-  bool RunsThroughObstruction(const tLineString& lineString);
+  // Whether the line string runs into an obstruction anywhere; with leaveOutStart the
+  // obstructions its first point lies in are left out.
+  bool RunsThroughObstruction(const tLineString& lineString, bool leaveOutStart);
   // Replaces the stretches of the line string inside the obstruction, after the start
   // position, by ways along its outline; the resume position stays on the changed line
   // string. False when the line string crosses the outline fewer than twice; otherwise

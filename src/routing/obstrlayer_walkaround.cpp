@@ -414,16 +414,14 @@ bool cObstructionLayer::CheckLoopBack(tLineString& lineString, tIntersection& st
   return false;
 }
 
-bool cObstructionLayer::RunsThroughObstruction(const tLineString& lineString)
+bool cObstructionLayer::RunsThroughObstruction(const tLineString& lineString, bool leaveOutStart)
 {
   namespace bgi = boost::geometry::index;
   if (lineString.size() < 2)
     return false;
-  // A start inside an obstruction is the route's own business (its first segment only
-  // leaves it); those obstructions are left out, as the walk itself leaves them out
-  // once it has gone round them.
   std::vector<PolyEntry> entries;
-  spatialIndex.query(bgi::contains(lineString.front()), std::back_inserter(entries));
+  if (leaveOutStart)
+    spatialIndex.query(bgi::contains(lineString.front()), std::back_inserter(entries));
   std::vector<uint32_t> around;
   for (const PolyEntry& entry : entries) {
     cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
@@ -549,7 +547,9 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
   // A walk skips the obstructions it has already gone round, so a later detour can run
   // back through one of them unseen: the walked line string is checked once more
   // against every obstruction, and one that still runs through any is no way round.
-  if (taken > 0 && RunsThroughObstruction(lineString))
+  // A start inside an obstruction is the route's own business, as it is for the walk
+  // (its first segment only leaves it): those obstructions are left out.
+  if (taken > 0 && RunsThroughObstruction(lineString, true))
     return false;
   MakeWiresFromLineString(wires, wires.front()->width, lineString, ToRemove, ToAdd);
   return true;

@@ -27,6 +27,19 @@ bool cObstructionLayout::IsPointFree(tPoint point)
   return layer && layer->IsPointFree(point);
 }
 
+bool cObstructionLayout::IsPathClear(const cRoutePath& path)
+{
+  if (!layer)
+    return true;
+  tWireList wires;
+  path.GetWires(wires);
+  if (wires.empty())
+    return true;
+  if (!layer->IsBuilt() && !layer->Build())
+    return false;
+  return !layer->RunsThroughObstruction(MakeLineString(wires), false);
+}
+
 bool cObstructionLayout::WalkAroundPath(cRoutePath& path)
 {
   if (!layer || path.HasArc() || path.HasVia())

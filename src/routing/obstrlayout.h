@@ -27,6 +27,8 @@ public:
   bool WalkAroundPath(cRoutePath& path);
   // False without a layer.
   bool IsPointFree(tPoint point);
+  // Whether the path's wires keep clear of every obstruction; true without a layer.
+  bool IsPathClear(const cRoutePath& path);
 
   cObstructionLayer* GetLayer() const { return layer.get(); }
 

@@ -18,6 +18,7 @@
 #include "routing/d_interactiveroute.h"
 #include "routing/d_singleroute.h"
 #include "scoped_setting.h"
+#include "status_texts.h"
 
 #include <QColor>
 #include <QImage>
@@ -461,6 +462,43 @@ TEST_F(SingleRouteAcceptance, ARefusedViaShowsTheFailIndicatorAtTheLastGoodEnd)
   // A move that can be placed again takes the indicator away.
   b.Move(20, 10);
   EXPECT_FALSE(route->GetIndicators().Contains(route->GetFailIndicator()));
+}
+
+// A 4 mm route from R1.1 starts inside the outline of R1's second pad: no walk can start
+// there, every wire from there overlaps that pad, and the straight line to R2.1 runs over
+// T1's pad (N2) and N3's wire as well. In both modes the segment is refused with a word
+// on the status line; a 2 mm route still walks round.
+TEST_F(SingleRouteAcceptance, AStartInsideOtherCopperPlacesNoSegmentOverForeignCopper)
+{
+  struct tCase {
+    const char* mode;
+    const char* route;
+    bool placed;
+  };
+  const tCase cases[] = {
+      {"WALKAROUND", "ROUTE 4mm (10 15) (30 15);", false}, {"PUSH", "ROUTE 4mm (10 15) (30 15);", false},
+      {"WALKAROUND", "ROUTE 4mm (10 15) (10 20);", false}, {"PUSH", "ROUTE 4mm (10 15) (10 20);", false},
+      {"WALKAROUND", "ROUTE 2mm (10 15) (30 15);", true},
+  };
+  for (const tCase& row : cases) {
+    SCOPED_TRACE(std::string(row.mode) + ": " + row.route);
+    oAnyPolyMap::Instance().Clear();
+    tRouteCommandBoard b;
+    b.Run(QStringLiteral("SET WIRE_BEND 1; SET OBSTACLE_MODE %1;").arg(QLatin1String(row.mode)));
+    const QString before = b.BoardXml();
+    cStatusTexts status;
+    b.Run(row.route);
+    QStringList violations;
+    for (const QString& finding : RuleFindings(b).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+      if (finding.startsWith(QLatin1String("Overlap:")) || finding.startsWith(QLatin1String("Clearance:")))
+        violations << finding;
+    EXPECT_EQ(violations.join(QStringLiteral("; ")).toStdString(), "");
+    const bool told = status.texts.filter(QStringLiteral("too close to other copper")).size() > 0;
+    EXPECT_EQ(told, !row.placed);
+    EXPECT_EQ(!b.Wires("N1").empty(), row.placed) << Segments(b, "N1").join(QStringLiteral("; ")).toStdString();
+    if (!row.placed)
+      EXPECT_EQ(FirstDifference(b.BoardXml(), before), "");
+  }
 }
 
 // kelvo -C runs the same lines on the fixture and writes what the editor here writes.
