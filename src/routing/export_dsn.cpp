@@ -14,6 +14,7 @@
 #include "model/o_rectangle.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
+#include "output/sharedconstants.h"
 #include "texttools.h"
 
 #include <QFile>
@@ -65,6 +66,80 @@ QByteArray MakeDsnQuotedName(const QString& name)
     if (byte == '"' || (byte >= 0 && byte < 0x20) || byte == 0x7f)
       byte = '_';
   return bytes;
+}
+
+// ---------------------------------------------------------------------------------------
+// One name for one object
+
+namespace DsnExportDetail {
+
+// Appended to a taken name: "_" and a count from 2.
+QByteArray WithCount(const QByteArray& name, int count)
+{
+  return name + '_' + QByteArray::number(count);
+}
+
+} // namespace DsnExportDetail
+
+cDsnNames::cDsnNames(const std::vector<QString>& names, const std::vector<int>& layers)
+{
+  // Sorted and once each: the table must not depend on the order of the board's lists.
+  const std::set<QString> originals(names.begin(), names.end());
+  for (const QString& name : originals) {
+    const QByteArray sanitised = SanitizeDsnName(name);
+    if (sanitised == name.toUtf8() && taken.insert(sanitised.toLower()).second)
+      exported[name] = sanitised;
+  }
+  for (const QString& name : originals)
+    if (!exported.count(name))
+      exported[name] = MakeFree(SanitizeDsnName(name));
+  for (int layer : std::set<int>(layers.begin(), layers.end()))
+    unnamedLayers[layer] = MakeFree(QByteArray::number(layer));
+}
+
+QByteArray cDsnNames::MakeFree(const QByteArray& sanitised)
+{
+  QByteArray name = sanitised;
+  for (int count = 2; !taken.insert(name.toLower()).second; ++count)
+    name = DsnExportDetail::WithCount(sanitised, count);
+  return name;
+}
+
+QByteArray cDsnNames::Get(const QString& name)
+{
+  const auto found = exported.find(name);
+  if (found != exported.end())
+    return found->second;
+  const QByteArray sanitised = SanitizeDsnName(name);
+  const QByteArray made = sanitised == name.toUtf8() && taken.insert(sanitised.toLower()).second
+                            ? sanitised
+                            : MakeFree(sanitised);
+  exported[name] = made;
+  return made;
+}
+
+QByteArray cDsnNames::GetUnnamedLayer(int layer)
+{
+  const auto found = unnamedLayers.find(layer);
+  if (found != unnamedLayers.end())
+    return found->second;
+  return unnamedLayers[layer] = MakeFree(QByteArray::number(layer));
+}
+
+int ReadUnnamedDsnLayer(const QByteArray& name)
+{
+  const int underscore = name.indexOf('_');
+  const QByteArray digits = underscore < 0 ? name : name.left(underscore);
+  if (digits.isEmpty() || digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  if (underscore >= 0) {
+    const QByteArray count = name.mid(underscore + 1);
+    if (count.isEmpty() || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return 0;
+  }
+  const int layer = digits.toInt();
+  return layer >= 1 && layer <= 16 ? layer : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -130,15 +205,41 @@ void cDsnExport::CopyDesignRules()
 // ---------------------------------------------------------------------------------------
 // Names and lists
 
+cDsnNames& cDsnExport::Names()
+{
+  if (names)
+    return *names;
+  std::vector<QString> all{VirtualSinglePinPackageName, VirtualLibName};
+  std::vector<int> unnamed;
+  if (drawing)
+    for (const auto& entry : layerNumbers) {
+      if (const oLayer* layer = drawing->FindLayerByNumber(entry.second))
+        all.push_back(layer->GetName());
+      else
+        unnamed.push_back(entry.second);
+    }
+  if (board) {
+    for (const oAny* library : Libraries()) {
+      all.push_back(library->GetName());
+      for (const oAny* package : PackagesOf(library))
+        all.push_back(package->GetName());
+    }
+    for (const oAny* signal : Signals())
+      all.push_back(signal->GetName());
+  }
+  names = std::make_unique<cDsnNames>(all, unnamed);
+  return *names;
+}
+
 QByteArray cDsnExport::ExportName(const QString& name)
 {
-  QByteArray sanitised = SanitizeDsnName(name);
+  const QByteArray exported = Names().Get(name);
   if (nameMap) {
     const QByteArray original = name.toUtf8();
-    if (sanitised != original)
-      (*nameMap)[sanitised] = original;
+    if (exported != original)
+      (*nameMap)[exported] = original;
   }
-  return sanitised;
+  return exported;
 }
 
 QByteArray cDsnExport::GetLayerName(int layer) const
@@ -283,10 +384,15 @@ void cDsnExport::NameSetupLayers()
   if (!drawing)
     return;
   const std::vector<oAny*> layers = ListEntries(drawing->GetLayers());
-  for (int i = 1; i <= layerCount; ++i)
+  for (int i = 1; i <= layerCount; ++i) {
     for (const oAny* layer : layers)
       if (layer->GetLayer() == layerNumbers[i])
         layerNames[i] = '"' + ExportName(layer->GetName()) + '"';
+    // A layer of the setup that the drawing does not list still needs a name of its
+    // own, or the file has layers and padstack shapes that name none.
+    if (!layerNames.count(i))
+      layerNames[i] = '"' + Names().GetUnnamedLayer(layerNumbers[i]) + '"';
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 class oAny;
@@ -56,6 +58,39 @@ QByteArray SanitizeDsnName(const QString& name);
 // early. The engine script writes these names the same way, so that pins keep one name.
 QByteArray MakeDsnQuotedName(const QString& name);
 
+// The names the file gives what it sanitises (layers of the setup, libraries, packages,
+// signals), one to one: the engine's result is read back through them, so two objects
+// must never share one. A name that sanitising leaves as it is keeps it; every other
+// one, and one that differs from a kept name only in letter case (the layer lookup and
+// the engine do not tell case apart), takes its sanitised form, with "_2", "_3", ...
+// appended until no name of the table has it. A setup layer the drawing's layer list
+// lacks is named by its number the same way. The table depends on the set of names
+// alone, not on the order in which they are asked for, so the command script names the
+// nets as the export wrote them.
+class cDsnNames
+{
+public:
+  cDsnNames(const std::vector<QString>& names, const std::vector<int>& unnamedLayers);
+  // The exported form; a name the table was not made with is added to it.
+  QByteArray Get(const QString& name);
+  // The name made for a setup layer without a name; a layer the table was not made with
+  // is added to it.
+  QByteArray GetUnnamedLayer(int layer);
+
+private:
+  QByteArray MakeFree(const QByteArray& sanitised);
+
+  std::map<QString, QByteArray> exported;
+  std::map<int, QByteArray> unnamedLayers;
+  // Every name handed out, in lower case.
+  std::set<QByteArray> taken;
+};
+
+// The layer number a result names with the exported name of a setup layer the drawing
+// has no layer for: the number and, when that was taken, "_" and a count; 0 for every
+// other name.
+int ReadUnnamedDsnLayer(const QByteArray& name);
+
 class cDsnExport
 {
 public:
@@ -86,7 +121,8 @@ public:
                             int32_t x, int32_t y, bool mirrored, double angle);
 
   // ---- Names
-  // The sanitised name; a changed name enters the name map.
+  // The name in the file (see cDsnNames); a changed name enters the name map. The first
+  // call makes the table from the board's names and the setup layers parsed so far.
   QByteArray ExportName(const QString& name);
   // The quoted name of the setup layer with that number, "signal" when the setup has none.
   QByteArray GetLayerName(int layer) const;
@@ -183,6 +219,7 @@ private:
   // matched with its end point.
   int FindNextEntry(int32_t openX, int32_t openY, bool& reversed) const;
   QByteArray SetupLayerText(int index) const;
+  cDsnNames& Names();
 
   // Shapes of the padstack section.
   static QByteArray CircleShape(const QByteArray& layer, int32_t diameter);
@@ -196,6 +233,7 @@ private:
   std::vector<VirtualPin> virtualPins;
   std::vector<ExtraVia> extraVias;
   tDsnNameMap* nameMap;
+  std::unique_ptr<cDsnNames> names;
   oDrawing* drawing;
   oBoard* board;
   int restrictLayerFirst = 110;

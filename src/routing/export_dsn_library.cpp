@@ -284,7 +284,7 @@ QByteArray cDsnExport::WriteImages()
     for (const oAny* package : PackagesOf(library))
       out += WriteImage(package->ToPackage());
   if (!virtualPins.empty())
-    out += "    (image \"" + VirtualSinglePinPackageName.toUtf8() + "$" + VirtualLibName.toUtf8() +
+    out += "    (image \"" + ExportName(VirtualSinglePinPackageName) + "$" + ExportName(VirtualLibName) +
            "\"\n      (pin \"" + VirtualPadStackName.toUtf8() + "\" \"1\" 0 0)\n    )\n";
   return out;
 }

@@ -79,9 +79,17 @@ protected:
   QByteArray AirWireFromTo(const oWire* airWire) const;
   // The text replaces the file; false when it cannot be opened.
   static bool WriteFile(const QString& path, const QByteArray& text);
+  // The signal's net and the layer as the export names them, quoted.
+  QByteArray NetName(const oSignal* signal) const;
+  QByteArray LayerName(int layer) const;
 
   std::vector<VirtualPin> virtualPins;
   oDrawing* drawing;
+
+private:
+  // An exporter of the drawing's board that writes nothing: the export's names.
+  cDsnExport& Names() const;
+  mutable std::unique_ptr<cDsnExport> names;
 };
 
 class cAirWireScmdWriter : public cScmdWriter

@@ -219,10 +219,14 @@ std::vector<NtoNet> cNtoReader::ReadText(const QByteArray& joined) const
           text.Trim();
           const QList<QByteArray> tokens = text.TokensBeforeParen();
           if (readable && !tokens.isEmpty()) {
-            const oLayer* layer =
-              drawing ? drawing->FindLayerByName(QString::fromUtf8(Translated(nameMap, QuotedToken(tokens[0]))), false)
-                      : nullptr;
-            if (layer) {
+            const QByteArray layerName = Translated(nameMap, QuotedToken(tokens[0]));
+            const oLayer* layer = drawing ? drawing->FindLayerByName(QString::fromUtf8(layerName), false) : nullptr;
+            // A layer of the setup that the drawing does not list was exported by its
+            // number.
+            int number = layer ? layer->GetLayer() : ReadUnnamedDsnLayer(layerName);
+            if (!layer && drawing && drawing->FindLayerByNumber(number))
+              number = 0;
+            if (number) {
               // A width and whole pairs of coordinates, each a number in range.
               readable = tokens.size() >= 4 && tokens.size() % 2 == 0 && ReadLength(tokens[1], wire.width);
               for (int i = 2; readable && i + 1 < tokens.size(); i += 2) {
@@ -230,7 +234,7 @@ std::vector<NtoNet> cNtoReader::ReadText(const QByteArray& joined) const
                 readable = ReadLength(tokens[i], point.x) && ReadLength(tokens[i + 1], point.y);
                 wire.points.push_back(point);
               }
-              wire.layer = layer->GetLayer();
+              wire.layer = number;
             }
           }
           text.SkipPastParen();

@@ -53,11 +53,6 @@ QByteArray Quoted(const QByteArray& name)
   return '"' + name + '"';
 }
 
-QByteArray NetName(const oSignal* signal)
-{
-  return Quoted(SanitizeDsnName(signal ? signal->GetName() : QString()));
-}
-
 QByteArray Length(int32_t value)
 {
   return FormatXmlCoordinate(value).toUtf8();
@@ -127,6 +122,31 @@ cScmdWriter::cScmdWriter(oDrawing* aDrawing, const std::vector<VirtualPin>& aVir
 {
 }
 
+cDsnExport& cScmdWriter::Names() const
+{
+  if (!names) {
+    names = std::make_unique<cDsnExport>(drawing ? drawing->GetBoard() : nullptr, QString(), 1, nullptr,
+                                         std::vector<ExtraVia>(), std::vector<VirtualPin>());
+    names->CopyDesignRules();
+    names->ParseLayerSetup();
+    names->NameSetupLayers();
+  }
+  return *names;
+}
+
+QByteArray cScmdWriter::NetName(const oSignal* signal) const
+{
+  return Quoted(Names().ExportName(signal ? signal->GetName() : QString()));
+}
+
+QByteArray cScmdWriter::LayerName(int layer) const
+{
+  const QByteArray name = Names().GetLayerName(layer);
+  if (name.startsWith('"'))
+    return name;
+  return Quoted(Names().ExportName(drawing ? drawing->GetLayerName(layer) : QString()));
+}
+
 QByteArray cScmdWriter::OpeningLines(const QString& dsnPath, bool openDsn, const std::vector<oSignal*>& signalList,
                                      bool protectNets) const
 {
@@ -155,8 +175,7 @@ QByteArray cScmdWriter::WidthRule(const oSignal* signal, int width) const
 QByteArray cScmdWriter::RouteTypeLines() const
 {
   const int layer = drawing ? drawing->GetSettings().GetCurrentLayer() : 0;
-  return "unselect all\nset route_type all off\nset route_type " +
-         Quoted(SanitizeDsnName(drawing ? drawing->GetLayerName(layer) : QString())) + " none\n";
+  return "unselect all\nset route_type all off\nset route_type " + LayerName(layer) + " none\n";
 }
 
 QByteArray cScmdWriter::PinReference(const oContact* Contact) const

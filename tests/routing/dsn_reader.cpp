@@ -220,12 +220,23 @@ QStringList Check(const QByteArray& text, const oBoard* board, const tDsnNameMap
       faults << QStringLiteral("a padstack without a quoted name");
     else
       padstacks.insert(padstack->items[1].text);
+    // Every shape names its layer: a quoted name or "signal" (all layers).
+    for (const tNode* shape : padstack->Children("shape"))
+      for (const tNode& form : shape->items)
+        if (form.list && (form.items.size() < 2 || form.items[1].list ||
+                          (!(form.items[1].quoted && !form.items[1].text.isEmpty()) && form.items[1].text != "signal")))
+          faults << QStringLiteral("a shape of padstack %1 that names no layer")
+                      .arg(QString::fromLatin1(padstack->items.size() > 1 ? padstack->items[1].text : QByteArray()));
   }
+  QSet<QByteArray> imageNames;
   for (const tNode* image : library->Children("image")) {
     if (image->items.size() < 2 || !image->items[1].quoted) {
       faults << QStringLiteral("an image without a quoted name");
       continue;
     }
+    if (imageNames.contains(image->items[1].text.toLower()))
+      faults << QStringLiteral("image %1 is written twice").arg(QString::fromLatin1(image->items[1].text));
+    imageNames.insert(image->items[1].text.toLower());
     QSet<QByteArray>& pins = images[image->items[1].text];
     for (const tNode* pin : image->Children("pin")) {
       // pin padstack [(rotate angle)] name x y
@@ -267,34 +278,46 @@ QStringList Check(const QByteArray& text, const oBoard* board, const tDsnNameMap
     if (via->items.size() < 5 || !padstacks.contains(via->items[1].text))
       faults << QStringLiteral("a wiring via whose padstack is not in the library");
 
-  // Layers and nets map back to the board.
+  // Layers and nets map back to the board, each name to one object of its own (letter
+  // case not counted).
   const oDrawing* drawing = board ? board->GetOwnerDrawing() : nullptr;
-  // A setup layer the drawing lacks is written without a name, as the export's rule
-  // has it: as many as the drawing lacks copper layers are accepted.
-  int unnamedAllowed = 16;
-  if (drawing)
-    ForEachObject(drawing->GetLayers(), [&](oAny* object) {
-      unnamedAllowed -= object->GetLayer() >= 1 && object->GetLayer() <= 16 ? 1 : 0;
-    });
+  QSet<QByteArray> layerNames;
+  std::set<int> layerNumbers;
   for (const tNode* layer : structure->Children("layer")) {
-    if (layer->items.size() > 1 && layer->items[1].list && unnamedAllowed-- > 0)
-      continue;
-    const bool named = layer->items.size() > 1 && layer->items[1].quoted;
+    const bool named = layer->items.size() > 1 && layer->items[1].quoted && !layer->items[1].text.isEmpty();
     const QByteArray name = named ? layer->items[1].text : QByteArray();
+    if (named && layerNames.contains(name.toLower()))
+      faults << QStringLiteral("layer %1 is written twice").arg(QString::fromLatin1(name));
+    layerNames.insert(name.toLower());
     const QString original = QString::fromUtf8(Original(name, names));
-    bool found = false;
+    int number = 0;
     if (drawing && named)
       ForEachObject(drawing->GetLayers(), [&](oAny* object) {
-        found = found || (object->GetName() == original && object->GetLayer() >= 1 && object->GetLayer() <= 16);
+        if (!number && object->GetName().compare(original, Qt::CaseInsensitive) == 0 && object->GetLayer() >= 1 &&
+            object->GetLayer() <= 16)
+          number = object->GetLayer();
       });
-    if (!found)
+    // A setup layer the drawing does not list is named by its number.
+    if (!number && named && drawing && !drawing->FindLayerByNumber(ReadUnnamedDsnLayer(name)))
+      number = ReadUnnamedDsnLayer(name);
+    if (!number)
       faults << QStringLiteral("layer %1 does not map back to a copper layer").arg(QString::fromLatin1(name));
+    else if (!layerNumbers.insert(number).second)
+      faults << QStringLiteral("layer %1 maps back to a layer named before").arg(QString::fromLatin1(name));
   }
+  QSet<QByteArray> netNames;
+  std::set<const oSignal*> netSignals;
   for (const tNode* net : network->Children("net")) {
     const bool named = net->items.size() > 1 && net->items[1].quoted;
     const QByteArray name = named ? net->items[1].text : QByteArray();
-    if (!named || !board || !board->FindSignal(QString::fromUtf8(Original(name, names))))
+    const oSignal* signal = named && board ? board->FindSignal(QString::fromUtf8(Original(name, names))) : nullptr;
+    if (!signal)
       faults << QStringLiteral("net %1 does not map back").arg(QString::fromLatin1(name));
+    else if (!netSignals.insert(signal).second)
+      faults << QStringLiteral("net %1 maps back to a signal named before").arg(QString::fromLatin1(name));
+    if (netNames.contains(name.toLower()))
+      faults << QStringLiteral("net %1 is written twice").arg(QString::fromLatin1(name));
+    netNames.insert(name.toLower());
     const tNode* pins = net->Child("pins");
     if (!pins) {
       faults << QStringLiteral("net %1 without pins").arg(QString::fromLatin1(name));

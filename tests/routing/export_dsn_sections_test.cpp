@@ -467,3 +467,53 @@ TEST(DsnSections, QuotesInNamesCannotEndAQuotedName)
             QByteArrayList({"      (net \"A\")", "      (net \"A_B\")"}));
   EXPECT_FALSE(text.contains("A\"B"));
 }
+
+// Names that sanitise alike, or that differ only in letter case, stay apart: a name that
+// sanitising leaves alone keeps it, the others take a count, the name map records what
+// changed, and every net, image and layer of the file maps back to its own object.
+TEST(DsnSections, NamesThatSanitiseAlikeStayApart)
+{
+  tParts parts;
+  parts.libraries = Library(QStringLiteral("<package name=\"R0805(A)\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" "
+                                           "dy=\"1\" layer=\"1\"/>\n</package>\n"
+                                           "<package name=\"R0805_A_\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" "
+                                           "dy=\"1\" layer=\"1\"/>\n</package>\n"));
+  parts.elements = QStringLiteral("<element name=\"E1\" library=\"lib\" package=\"R0805(A)\" value=\"\" x=\"0\" "
+                                  "y=\"0\"/>\n<element name=\"E2\" library=\"lib\" package=\"R0805_A_\" value=\"\" "
+                                  "x=\"5\" y=\"0\"/>\n");
+  parts.nets = Signal(QStringLiteral("A(1)"), QStringLiteral("<contactref element=\"E1\" pad=\"1\"/>\n")) +
+               Signal(QStringLiteral("A_1_"), QStringLiteral("<contactref element=\"E2\" pad=\"1\"/>\n")) +
+               Signal(QStringLiteral("CLK_P"), QString()) + Signal(QStringLiteral("LCLKP"), QString()) +
+               Signal(QStringLiteral("TOP__1_"), QString());
+  parts.layerSetup = QStringLiteral("(1*2*16)");
+  tDsnBoard board(parts);
+  board.Drawing()->FindLayer(2)->SetName(QStringLiteral("Top (1)"));
+  // A board file's names are read in upper case; a signal renamed later is not.
+  board.Board()->FindSignal(QStringLiteral("LCLKP"))->SetName(QStringLiteral("clk_p"));
+  const tExport exported = board.Export();
+  const QByteArray& text = exported.text;
+  struct tName {
+    const char* exported;
+    const char* original;
+  };
+  const tName nets[] = {{"A_1_", "A_1_"}, {"A_1__2", "A(1)"}, {"CLK_P", "CLK_P"},
+                        {"clk_p_2", "clk_p"}, {"TOP__1_", "TOP__1_"}};
+  const QByteArray network = Section(text, "network");
+  for (const tName& net : nets) {
+    SCOPED_TRACE(net.original);
+    EXPECT_TRUE(network.contains("(net \"" + QByteArray(net.exported) + "\"\n")) << network.toStdString();
+    const auto found = exported.names.find(net.exported);
+    const QByteArray back = found == exported.names.end() ? QByteArray(net.exported) : found->second;
+    EXPECT_EQ(back.toStdString(), net.original);
+  }
+  EXPECT_EQ(LinesWith(network, "(net \"").size(), std::size(nets));
+  // The two images, and the components placed with them.
+  EXPECT_TRUE(text.contains("    (image \"R0805_A_$lib\"\n"));
+  EXPECT_TRUE(text.contains("    (image \"R0805_A__2$lib\"\n"));
+  EXPECT_EQ(exported.names.at("R0805_A__2"), QByteArray("R0805(A)"));
+  EXPECT_TRUE(text.contains("(component \"R0805_A__2$lib\"\n      (place \"E1\" "));
+  EXPECT_TRUE(text.contains("(component \"R0805_A_$lib\"\n      (place \"E2\" "));
+  // The layer Top (1) does not take the signal's name.
+  EXPECT_TRUE(text.contains("    (layer \"Top__1__2\" (type signal))\n")) << Section(text, "structure").toStdString();
+  EXPECT_EQ(exported.names.at("Top__1__2"), QByteArray("Top (1)"));
+}

@@ -153,17 +153,41 @@ TEST(DsnLayerSetup, LayersAndViaSpansInTheirOrder)
   }
 }
 
-TEST(DsnLayerSetup, SetupLayerTheDrawingLacksHasAnEmptyName)
+// A setup layer that the drawing's layer list lacks is named by its number, or by its
+// number and a count where a name of the board has that already: the file names every
+// layer, also in the via padstacks' shapes, and the reader finds each one again.
+TEST(DsnLayerSetup, SetupLayerTheDrawingLacksIsNamedByItsNumber)
 {
-  tParts parts;
-  parts.layerSetup = QStringLiteral("(1*3*16)");
-  QString text = BoardText(parts);
-  text.remove(QRegularExpression(QStringLiteral("<layer number=\"3\"[^>]*>\n")));
-  tPrepared prepared(text);
-  ASSERT_FALSE(prepared.board.Drawing()->FindLayer(3));
-  EXPECT_EQ(prepared.exporter.GetLayerName(3), QByteArray());
-  EXPECT_TRUE(prepared.exporter.WriteStructure().startsWith(
-    "  (structure\n    (layer \"Top\" (type signal))\n    (layer  (type signal))\n    (layer \"Bottom\" (type signal))\n"));
+  struct tCase {
+    const char* signal;
+    const char* name;
+  };
+  const tCase cases[] = {{"N1", "3"}, {"3", "3_2"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.signal);
+    tParts parts;
+    parts.layerSetup = QStringLiteral("(1*3*16)");
+    parts.nets = QStringLiteral("<signal name=\"%1\">\n</signal>\n").arg(QLatin1String(c.signal));
+    QString text = BoardText(parts);
+    text.remove(QRegularExpression(QStringLiteral("<layer number=\"3\"[^>]*>\n")));
+    tPrepared prepared(text);
+    ASSERT_FALSE(prepared.board.Drawing()->FindLayer(3));
+    const QByteArray quoted = '"' + QByteArray(c.name) + '"';
+    EXPECT_EQ(prepared.exporter.GetLayerName(3), quoted);
+    EXPECT_TRUE(prepared.exporter.WriteStructure().startsWith("  (structure\n    (layer \"Top\" (type signal))\n"
+                                                               "    (layer " +
+                                                               quoted + " (type signal))\n"
+                                                                        "    (layer \"Bottom\" (type signal))\n"));
+    EXPECT_EQ(ReadUnnamedDsnLayer(c.name), 3);
+    // The whole file, read back by the test reader, which names every fault.
+    const tExport exported = prepared.board.Export();
+    EXPECT_FALSE(exported.text.contains("(layer  ")) << exported.text.toStdString();
+    EXPECT_FALSE(exported.text.contains("(circle  ")) << exported.text.toStdString();
+    EXPECT_TRUE(exported.text.contains("(circle " + quoted + " ")) << exported.text.toStdString();
+    EXPECT_TRUE(exported.text.contains("(net \"" + QByteArray(c.signal) + "\"")) << "the signal keeps its own name";
+  }
+  for (const char* other : {"", "Top", "3x", "3_", "_3", "17", "0", "3_x", "1234"})
+    EXPECT_EQ(ReadUnnamedDsnLayer(other), 0) << other;
 }
 
 TEST(DsnLayerSetup, SetupLayersCarryTheirExportedNames)

@@ -77,6 +77,21 @@ TEST(EngineResult, RecordsAreReadAndWhatCannotBeReadIsSkipped)
   }
 }
 
+// A layer of the setup that the drawing's list lacks is exported by its number; a result
+// on it comes back on that layer, while a number the drawing has a layer for is no name
+// of that layer.
+TEST(EngineResult, AResultOnASetupLayerWithoutNameComesBackOnIt)
+{
+  QByteArray text = FixtureText();
+  text.replace("<layer number=\"2\" name=\"Route2\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n", "");
+  tQuickRouteBoard b(text);
+  ASSERT_FALSE(b.drawing()->FindLayer(2));
+  const cNtoReader reader(b.board(), QString(), nullptr);
+  EXPECT_EQ(Describe(reader.ReadText("(net \"S1\" (wire (path \"2\" 1 0 0 5 5)))")).toStdString(), "S1: W2 1 0,0 5,5");
+  EXPECT_EQ(Describe(reader.ReadText("(net \"S1\" (wire (path \"2_2\" 1 0 0 5 5)))")).toStdString(), "S1: W2 1 0,0 5,5");
+  EXPECT_EQ(Describe(reader.ReadText("(net \"S1\" (wire (path \"15\" 1 0 0 5 5)))")).toStdString(), "S1: W0 0");
+}
+
 TEST(EngineResult, TheFileIsReadAsOneLineAndAMissingFileIsEmpty)
 {
   tQuickRouteBoard b;

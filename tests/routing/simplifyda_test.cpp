@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 using namespace QuickRoute;
 
@@ -271,6 +272,39 @@ TEST(EngineBridge, FanoutsRouteTheirDevicesAndPutReferencesBack)
   EXPECT_EQ(ReferenceOwners(b), owners);
   EXPECT_EQ(b.RoutedWires("S4").size(), 1u);
   EXPECT_TRUE(b.RoutedWires("T1").empty());
+}
+
+// The route fixture with N1 named A(1) and GND named A_1_, which sanitise alike: the
+// script and the export name the two nets apart, and the quick route of A_1_ adds its
+// copper to A_1_ alone, over no pad of A(1).
+TEST(EngineBridge, SignalsWhoseNamesSanitiseAlikeAreRoutedApart)
+{
+  tFakeEngine engine;
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/routing/data/route.brd"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  text.replace("<signal name=\"N1\">", "<signal name=\"A(1)\">").replace("<signal name=\"GND\">", "<signal name=\"A_1_\">");
+  tQuickRouteBoard b(text);
+  ASSERT_TRUE(b.Signal("A(1)") && b.Signal("A_1_"));
+  const QStringList findings = DrcFindings(b);
+  auto bridge = Bridge(b);
+  ASSERT_TRUE(bridge->RouteSignal(b.Signal("A_1_"), b.drawing()));
+  const QStringList log = engine.Log();
+  EXPECT_TRUE(log.contains(QStringLiteral("route net \"A_1_\""))) << log.join('\n').toStdString();
+  EXPECT_TRUE(b.RoutedWires("A(1)").empty()) << "the copper of A_1_ went to A(1)";
+  EXPECT_FALSE(b.RoutedWires("A_1_").empty());
+  EXPECT_TRUE(b.AirWire("A(1)")) << "A(1) keeps its airwire";
+  EXPECT_EQ(b.AirWire("A_1_"), nullptr);
+  EXPECT_EQ(DrcFindings(b), findings);
+
+  // And the other way round: the net of A(1) is not the net of A_1_.
+  engine.ClearLog();
+  b.Undo();
+  ASSERT_TRUE(bridge->RouteSignal(b.Signal("A(1)"), b.drawing()));
+  const QStringList second = engine.Log();
+  EXPECT_TRUE(second.contains(QStringLiteral("route net \"A_1__2\""))) << second.join('\n').toStdString();
+  EXPECT_TRUE(b.RoutedWires("A_1_").empty());
+  EXPECT_FALSE(b.RoutedWires("A(1)").empty());
 }
 
 TEST(EngineBridge, WithoutEngineOrFolderNothingRuns)
