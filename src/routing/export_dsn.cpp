@@ -514,6 +514,47 @@ QByteArray cDsnExport::WriteStructure()
   for (const tPoint& point : points)
     out += " " + FormatDsnLength(point.x) + " " + FormatDsnLength(point.y);
   out += ")\n    )\n";
+  // The board's cut-outs and slots: the boundary is the outer contour alone, so an
+  // engine would route through them unless each is a keepout of every layer, with the
+  // outline's clearance as the boundary path has it. Rectangles and polygons of the
+  // dimension layer are no part of the detected outline but keep copper away as well.
+  const auto writeCutOut = [&](const std::vector<tPoint>& corners) {
+    out += "    (keepout (polygon signal " + FormatDsnLength(2 * mdCopperDimension);
+    for (const tPoint& point : corners)
+      out += " " + FormatDsnLength(point.x) + " " + FormatDsnLength(point.y);
+    out += "))\n";
+  };
+  ForEachObject(board->GetChildren(), [&](oAny* object) {
+    if (object->GetLayer() != 20)
+      return;
+    std::vector<tPoint> corners;
+    if (const oRectangle* rectangle = object->ToRectangle()) {
+      tPoint four[4];
+      rectangle->GetCorners(four);
+      corners.assign(four, four + 4);
+    } else if (const oPolygon* polygon = object->ToPolygon()) {
+      for (const oWire* edge : polygon->Wires())
+        corners.push_back(tPoint(edge->x1, edge->y1));
+    }
+    if (corners.size() >= 3)
+      writeCutOut(corners);
+  });
+  if (outline)
+    for (const oBoardShape::tContour& inner : shape->GetInnerContours()) {
+      std::vector<tPoint> corners;
+      if (inner)
+        inner->AppendToVector(corners);
+      if (inner && inner->GetShapeKind() == 'c' && corners.size() == 2) {
+        const double diameter = 2.0 * corners[1].x + 2 * mdCopperDimension;
+        out += "    (keepout (circle signal " + FormatDsnLength(diameter) + " " + FormatDsnLength(corners[0].x) + " " +
+               FormatDsnLength(corners[0].y) + "))\n";
+        continue;
+      }
+      if (corners.size() > 1 && corners.front() == corners.back())
+        corners.pop_back();
+      if (corners.size() >= 3)
+        writeCutOut(corners);
+    }
 
   // Keepouts of the board's own objects.
   const std::vector<oAny*> own = ListEntries(board->GetChildren());

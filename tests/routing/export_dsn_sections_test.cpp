@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 using namespace DsnFixture;
 
@@ -117,6 +120,60 @@ TEST(DsnSections, BoundaryOfOutlineAndOfBoardBox)
                               L(box.left) + " " + L(box.bottom) + " " + L(box.right) + " " + L(box.bottom) + " " +
                               L(box.right) + " " + L(box.top) + " " + L(box.left) + " " + L(box.top) + ")\n    )\n"))
       << text.toStdString();
+  }
+}
+
+// The outline's inner contours are keepouts of every layer, grown by the outline's
+// clearance as the boundary path is: the boundary alone is the outer contour, and an
+// engine would route through them. The cases: the route fixture's cut-out, once as the
+// dimension rectangle it is and once as four dimension wires, which the outline takes
+// as an inner contour; and a milled circle, which the outline takes as a ring of points.
+TEST(DsnSections, CutOutsOfTheOutlineAreKeepoutsOfEveryLayer)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/routing/data/route.brd"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString route = QString::fromUtf8(file.readAll());
+  const QString rectangle = QStringLiteral("<rectangle x1=\"32.5\" y1=\"1\" x2=\"44.5\" y2=\"13\" layer=\"20\"/>\n");
+  ASSERT_TRUE(route.contains(rectangle));
+  QString wires = route;
+  wires.replace(rectangle, QStringLiteral("<wire x1=\"32.5\" y1=\"1\" x2=\"44.5\" y2=\"1\" width=\"0\" layer=\"20\"/>\n"
+                                          "<wire x1=\"44.5\" y1=\"1\" x2=\"44.5\" y2=\"13\" width=\"0\" layer=\"20\"/>\n"
+                                          "<wire x1=\"44.5\" y1=\"13\" x2=\"32.5\" y2=\"13\" width=\"0\" layer=\"20\"/>\n"
+                                          "<wire x1=\"32.5\" y1=\"13\" x2=\"32.5\" y2=\"1\" width=\"0\" layer=\"20\"/>\n"));
+  QString circle = route;
+  circle.replace(rectangle, QStringLiteral("<circle x=\"39\" y=\"7\" radius=\"3\" width=\"0\" layer=\"20\"/>\n"));
+  struct tCase {
+    const char* name;
+    QString text;
+    // The keepout's corners lie this far from (39, 7) in x and y (a rectangle), or at
+    // this distance from it (a circle).
+    double half;
+    bool round;
+  };
+  const tCase cases[] = {
+      {"the dimension rectangle", route, 6, false},
+      {"four dimension wires", wires, 6, false},
+      {"a dimension circle", circle, 3, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tDsnBoard board(c.text);
+    board.Rules().mdCopperDimension = kMm / 4;
+    const QByteArray structure = Section(board.Export().text, "structure");
+    const QByteArrayList keepouts = LinesWith(structure, "    (keepout (polygon signal 0.5 ");
+    ASSERT_EQ(keepouts.size(), 1) << structure.toStdString();
+    QByteArray numbers = keepouts.front().mid(int(qstrlen("    (keepout (polygon signal 0.5 ")));
+    numbers.chop(2);
+    const QByteArrayList values = numbers.split(' ');
+    ASSERT_EQ(values.size() % 2, 0);
+    ASSERT_GE(values.size(), c.round ? 32 : 8);
+    for (int i = 0; i + 1 < values.size(); i += 2) {
+      const double dx = values[i].toDouble() - 39, dy = values[i + 1].toDouble() - 7;
+      if (c.round)
+        EXPECT_NEAR(std::hypot(dx, dy), c.half, 0.01) << values[i].toStdString() << " " << values[i + 1].toStdString();
+      else
+        EXPECT_TRUE(std::abs(std::abs(dx) - c.half) < 1e-9 || std::abs(std::abs(dy) - c.half) < 1e-9);
+    }
   }
 }
 
