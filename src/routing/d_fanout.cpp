@@ -78,6 +78,9 @@ cCommand::eCommandState cCmdFanout::Start()
     return Error(TR("The Fanout command can only be used in a board!"));
   if (!SetLayerSet(SignalLayers, false))
     return Error(TR("Can't activate Route layers!"));
+  // Every fanout is the engine's work: said once, at the start.
+  if (!CheckQuickRouteEngine())
+    return Error(QString());
   UpdateFanoutPrompt();
   router.reset(CreateSimplifyDA(board));
   return csContinue;

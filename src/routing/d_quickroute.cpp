@@ -23,6 +23,9 @@ cCommand::eCommandState cCmdQuickRoute::Start()
   oBoard* board = root ? root->ToBoard() : nullptr;
   if (!board)
     return Error(TR("The Route command can only be used in a board!"));
+  // Nothing this command does works without the engine: said once, at the start.
+  if (!CheckQuickRouteEngine())
+    return Error(QString());
   const eCommandState state = cCommand::Start();
   if (state != csContinue)
     return state;

@@ -216,6 +216,10 @@ cCommand::eCommandState cCmdReroute::Start()
   oAny* root = drawing ? drawing->GetRootObject() : nullptr;
   if (!root || !root->ToBoard())
     return Error(TR("The REROUTE command can only be used in a board!"));
+  // The copper is ripped up for the engine to route again: without one it would only
+  // be taken away.
+  if (!CheckQuickRouteEngine())
+    return Error(QString());
   UpdatePrompt();
   return csContinue;
 }

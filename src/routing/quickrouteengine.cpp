@@ -46,6 +46,12 @@ const tEngineLibrary* LoadLibrary(const QString& path)
 
 } // namespace
 
+bool IsQuickRouteEngineInstalled()
+{
+  const QString path = qEnvironmentVariable(QuickRouteEngineVariable);
+  return !path.isEmpty() && LoadLibrary(path);
+}
+
 iQuickRouteEngine* CreateQuickRouteEngine()
 {
   const QString path = qEnvironmentVariable(QuickRouteEngineVariable);

@@ -39,6 +39,9 @@ using tQuickRouteRelease = void (*)(iQuickRouteEngine*);
 // The name of the environment variable that names the engine library.
 constexpr const char* QuickRouteEngineVariable = "KELVO_QUICKROUTE_ENGINE";
 
+// Whether the environment names a library that loads and has the two functions: the
+// program ships no engine of its own.
+bool IsQuickRouteEngineInstalled();
 // A new engine object of the library named by the environment; null when the variable
 // is not set, the library does not load or lacks the two functions, or its create
 // answers null. Libraries stay loaded for the rest of the run once loaded.

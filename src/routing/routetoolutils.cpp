@@ -632,7 +632,7 @@ bool RunQuickRouteJob(oAny* objectInDrawing, const tRouterJob& job)
 {
   oDrawing* drawing = objectInDrawing ? objectInDrawing->GetOwnerDrawing() : nullptr;
   oBoard* board = drawing ? drawing->GetBoard() : nullptr;
-  if (!board)
+  if (!board || !CheckQuickRouteEngine())
     return false;
   const std::unique_ptr<iRouter> router(CreateSimplifyDA(board));
   return router && job(router.get(), drawing);

@@ -154,7 +154,8 @@ void DeleteAll(tObjectList& objects);
 using tRouterJob = std::function<bool(iRouter* router, oDrawing* drawing)>;
 
 // Runs the job with a bridge made for the board of the object's drawing and deleted
-// again; false, without running it, for an object outside a board.
+// again; false, without running it, for an object outside a board and, after telling
+// the user, without an engine installed.
 bool RunQuickRouteJob(oAny* objectInDrawing, const tRouterJob& job);
 // One router operation each; null objects and empty lists answer false without a
 // bridge.

@@ -5,6 +5,7 @@
 
 #include "checks/connectivitygraph.h"
 #include "cstools.h"
+#include "editor/editorwindow.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_board.h"
@@ -34,13 +35,25 @@ bool needsExport = false;
 
 void EngineCallback() {}
 
+void ReportNoEngine()
+{
+  const QString text = TR("No quick-route engine is installed: the program has none of its own. Name the "
+                          "engine's library in the environment variable %1.")
+                         .arg(QLatin1String(QuickRouteEngineVariable));
+  ShowStatusMessage(text);
+  ShowError(text);
+  EndUnattendedRunUnsaved();
+}
+
 void CreateEngine()
 {
   if (simplifyDA)
     return;
   simplifyDA = CreateQuickRouteEngine();
-  if (!KELVO_ASSERT(simplifyDA))
+  if (!simplifyDA) {
+    ReportNoEngine();
     return;
+  }
   simplifyDA->SetCallback(&EngineCallback);
 }
 
@@ -102,6 +115,14 @@ void AppendOnce(std::vector<oElement*>& elements, oElement* element)
 }
 
 } // namespace
+
+bool CheckQuickRouteEngine()
+{
+  if (simplifyDA || IsQuickRouteEngineInstalled())
+    return true;
+  ReportNoEngine();
+  return false;
+}
 
 iRouter* CreateSimplifyDA(oBoard* board)
 {

@@ -254,6 +254,11 @@ public:
 // A new bridge for the board, or null; deleted through iRouter.
 iRouter* CreateSimplifyDA(oBoard* board);
 
+// Whether a quick-route engine is installed. When not, the user is told (on the status
+// line and as an error, which a run without windows writes to its error output), and
+// such a run stops there: what it would still do is dropped and it ends with exit 1.
+bool CheckQuickRouteEngine();
+
 class cSimplifyDA : public iRouter
 {
 public:

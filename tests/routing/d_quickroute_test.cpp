@@ -15,6 +15,7 @@
 #include "model/o_multip.h"
 #include "screenshot.h"
 #include "settings.h"
+#include "status_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -266,9 +267,10 @@ TEST_F(QuickRouteCommandTest, NumberWordsSetTheWireWidth)
 }
 
 // The commands start in a board only, keep the current layer, and prompt in three
-// pieces.
+// pieces (with an engine installed; without one they refuse to start, see below).
 TEST_F(QuickRouteCommandTest, StartKeepsTheLayerAndPromptsPerForm)
 {
+  tFakeEngine engine;
   struct tCase {
     const char* command;
     const char* prompt;
@@ -477,6 +479,68 @@ TEST(QuickRouteProcess, TheCommandLineRouteWritesTheBoardTheEditorMakes)
   const QString expected = b.BoardXml();
   EXPECT_NE(expected, untouched) << "the route changed nothing";
   EXPECT_EQ(run.board, expected.trimmed());
+}
+
+const char* const NoEngineText = "No quick-route engine is installed";
+
+// The program ships no engine. Without one, every command that needs it says so once,
+// names the variable that names an engine, changes nothing, and a run without windows
+// stops there with exit code 1 (the WRITE behind it never runs). QROUTESMOOTH glosses
+// without the engine and works as ever.
+TEST(QuickRouteProcess, WithoutAnEngineTheCommandsSaySoAndTheRunEndsWithExitOne)
+{
+  cScopedEnvironment noEngine(QuickRouteEngineVariable, QString());
+  struct tCase {
+    const char* lines;
+    bool needsEngine;
+  };
+  const tCase cases[] = {
+      {"QROUTESIGNAL (15 10)", true},
+      {"QROUTEAIRWIRE (15 10)", true},
+      {"QROUTEMULTI (15 10) (15 10)", true},
+      {"FANOUT SIGNAL S1", true},
+      {"REROUTE PIN R3-2", true},
+      {"SET WIRE_BEND 1; ROUTE (11 10) (13 12) COMPLETE", true},
+      {"QROUTESMOOTH (12 20)", false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const CommandLineRun::tResult run =
+      CommandLineRun::Run(FixtureText(), QStringLiteral("quickroute.brd"), QLatin1String(c.lines));
+    const QString errors = QString::fromLocal8Bit(run.process.standardError);
+    EXPECT_FALSE(run.process.timedOut);
+    EXPECT_EQ(run.process.exitCode, c.needsEngine ? 1 : 0) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String(NoEngineText)), c.needsEngine ? 1 : 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("unexpected condition"))) << errors.toStdString();
+    if (c.needsEngine) {
+      EXPECT_TRUE(errors.contains(QLatin1String(QuickRouteEngineVariable))) << errors.toStdString();
+      const QString original = QString::fromUtf8(FixtureText());
+      EXPECT_EQ(run.board, original.mid(original.indexOf(QStringLiteral("<board>")),
+                                        original.indexOf(QStringLiteral("</board>")) + 8 -
+                                          original.indexOf(QStringLiteral("<board>"))))
+        << "the file was written";
+    }
+  }
+}
+
+// In a window the same: one message, on the status line as well, and no step.
+TEST(QuickRouteCommands, WithoutAnEngineTheCommandSaysSoOnceAndChangesNothing)
+{
+  cScopedEnvironment noEngine(QuickRouteEngineVariable, QString());
+  for (const char* line : {"QROUTESIGNAL (15 10);", "QROUTEAIRWIRE (15 10);", "FANOUT SIGNAL S1;", "REROUTE PIN R3-2;"}) {
+    SCOPED_TRACE(line);
+    tQuickRouteCommandBoard b;
+    const QString before = b.BoardXml();
+    const int steps = b.UndoSteps();
+    cStatusTexts status;
+    b.Run(QString::fromLatin1(line));
+    EXPECT_EQ(b.answers.Texts().filter(QLatin1String(NoEngineText)).size(), 1)
+      << b.answers.Texts().join('\n').toStdString();
+    EXPECT_EQ(b.answers.Texts().size(), 1) << b.answers.Texts().join('\n').toStdString();
+    EXPECT_FALSE(status.texts.filter(QLatin1String(NoEngineText)).isEmpty());
+    EXPECT_EQ(b.UndoSteps(), steps);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
 }
 
 } // namespace QuickRouteCommandTests

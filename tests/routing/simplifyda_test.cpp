@@ -316,7 +316,8 @@ TEST(EngineBridge, WithoutEngineOrFolderNothingRuns)
     const char* message;
   };
   const tCase cases[] = {
-    {"no engine named", false, true, "File: ../../src/routing/simplifyda.cpp"},
+    {"no engine named", false, true, "No quick-route engine is installed: the program has none of its own. Name the "
+                                     "engine's library in the environment variable KELVO_QUICKROUTE_ENGINE."},
     {"a temporary folder that cannot be made", true, false, "Temporary folder creation failure, unable to route."},
   };
   for (const tCase& c : cases) {
