@@ -11,6 +11,7 @@
 #include "model/dflayers.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
+#include "routing/violationdetector.h"
 #include "settings.h"
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,7 @@ oMeander::~oMeander() = default;
 
 void oMeander::SetTarget(int32_t t)
 {
+  ForgetClearance();
   target = t;
   noTarget = t == 0;
   if (t == 0)
@@ -123,11 +126,13 @@ tPoint oMeander::ProjectPoint(tPoint p, bool init)
 
 void oMeander::MoveTo(tPoint point)
 {
+  ForgetClearance();
   regionEnd = ProjectPoint(point, false);
 }
 
 void oMeander::Init(oWire* selected, oWire* partner, tPoint click, int32_t t, int32_t len1, int32_t len2)
 {
+  ForgetClearance();
   pairDist = 0;
   side = 0;
   w1 = selected;
@@ -157,6 +162,8 @@ oWire* oMeander::Begin(oWire* wire)
 {
   if (!wire || (wire != w1 && wire != w2))
     return nullptr;
+  // Before anything of this call is set up: the search generates the pieces itself.
+  const int32_t ceiling = measuring ? trialCeiling : ClearCeiling();
   current = wire;
   piece.SetOwner(wire->Parent());
   lengthAdjust = 0;
@@ -175,9 +182,12 @@ oWire* oMeander::Begin(oWire* wire)
   minAmplitude = inner ? l - ah : (side != 0 ? l : 2 * l);
   maxAmplitude = std::max(maxAmplitude, minAmplitude);
   amplitude = std::max(amplitude, minAmplitude);
+  // What the mouse asks for, held to what keeps clear of other copper.
+  const int32_t allowed = std::min(maxAmplitude, ceiling);
   innerPeriods = 0;
-  // A half pitch of 0 would ask for an unbounded number of loops: the wire stays.
-  if (l <= 0 || regionLength < 4 * int64_t(l) || extraLength == 0) {
+  // A half pitch of 0 would ask for an unbounded number of loops: the wire stays. So it
+  // does where even the smallest loops would come too near other copper.
+  if (l <= 0 || regionLength < 4 * int64_t(l) || extraLength == 0 || allowed < minAmplitude) {
     periods = 0;
     pieceCount = 0;
     straightLength = 0;
@@ -186,7 +196,7 @@ oWire* oMeander::Begin(oWire* wire)
     const bool onlyOne = std::abs(needDifference) == extraLength;
     for (int pass = 0; pass < 4; ++pass) {
       const int32_t previousInner = innerPeriods;
-      amplitude = maxAmplitude;
+      amplitude = allowed;
       if (!onlyOne) {
         periods = Truncate((double(regionLength) + 4.0 * innerPeriods * ah) * 0.25 / l);
       } else {
@@ -205,9 +215,9 @@ oWire* oMeander::Begin(oWire* wire)
         const double divisor = 4.0 * periods - D2;
         const double G = divisor != 0
                              ? (extraLength - 2.0 * innerPeriods * ah * K2 + 4.0 * periods * l * K) / divisor
-                             : double(maxAmplitude) + 1;
-        if (G > maxAmplitude) {
-          amplitude = maxAmplitude;
+                             : double(allowed) + 1;
+        if (G > allowed) {
+          amplitude = allowed;
           break;
         }
         if (G >= minAmplitude) {
@@ -370,6 +380,111 @@ oWire* oMeander::Next()
     if (from.x != point.x || from.y != point.y)
       return &piece;
   }
+}
+
+int32_t oMeander::ClearCeiling()
+{
+  if (clearKnown)
+    return clearCeiling;
+  clearKnown = true;
+  clearCeiling = INT32_MAX;
+  if (!w1)
+    return clearCeiling;
+  // Begin raises these for the amplitude it works out; every trial starts from the
+  // mouse's.
+  const int32_t askedAmplitude = amplitude, askedMaximum = maxAmplitude;
+  measuring = true;
+  const auto keepsClear = [&](int32_t ceiling) {
+    trialCeiling = ceiling;
+    amplitude = askedAmplitude;
+    maxAmplitude = askedMaximum;
+    return PiecesKeepClear();
+  };
+  if (!keepsClear(INT32_MAX)) {
+    // The trial set the smallest amplitude and raised the asked one to it.
+    const int32_t smallest = minAmplitude;
+    int32_t clear = smallest - 1, violating = std::max(maxAmplitude, smallest);
+    if (keepsClear(smallest)) {
+      clear = smallest;
+      // To a micrometre: finer steps change nothing a user could see.
+      while (int64_t(violating) - clear > 320) {
+        const int32_t middle = int32_t((int64_t(clear) + violating) / 2);
+        (keepsClear(middle) ? clear : violating) = middle;
+      }
+    }
+    clearCeiling = clear;
+  }
+  measuring = false;
+  amplitude = askedAmplitude;
+  maxAmplitude = askedMaximum;
+  current = nullptr;
+  return clearCeiling;
+}
+
+bool oMeander::PiecesKeepClear()
+{
+  oWire* wires[2] = {w1, w2};
+  for (oWire* wire : wires)
+    for (oWire* p = Begin(wire); p; p = Next())
+      if (PieceViolates(*p))
+        return false;
+  return true;
+}
+
+bool oMeander::PieceViolates(const oWire& candidate) const
+{
+  oAny* signal = current ? current->Parent() : nullptr;
+  if (!signal)
+    return false;
+  // A straight piece along the wire it replaces is copper that is there already.
+  if (candidate.curve == 0) {
+    const auto onWire = [this](int32_t x, int32_t y) {
+      const tPoint near = current->GetNearestPoint(tPoint(x, y), false, 0);
+      return std::hypot(double(near.x) - x, double(near.y) - y) <= 1.0;
+    };
+    if (onWire(candidate.x1, candidate.y1) && onWire(candidate.x2, candidate.y2))
+      return false;
+  }
+  // The detector tests straight wires: an arc goes as eight chords, each widened by
+  // the arc's sagitta over it so that no part of the arc is left out.
+  std::vector<tPoint> points{tPoint(candidate.x1, candidate.y1)};
+  int32_t width = candidate.width;
+  if (candidate.curve != 0) {
+    double cx = 0, cy = 0, radius = 0;
+    candidate.GetArcCenter(cx, cy, &radius);
+    constexpr int Chords = 8;
+    const double sweep = candidate.curve * 1e-6 * M_PI / 180.0;
+    const double start = std::atan2(candidate.y1 - cy, candidate.x1 - cx);
+    const double end = std::atan2(candidate.y2 - cy, candidate.x2 - cx);
+    // The sweep's sign as the arc runs from its first end to its second.
+    const double along = std::remainder(start + sweep - end, 2 * M_PI);
+    const double signedSweep = std::fabs(along) < 1e-6 ? sweep : -sweep;
+    for (int i = 1; i < Chords; ++i) {
+      const double angle = start + signedSweep * i / Chords;
+      points.push_back(tPoint(int32_t(std::lround(cx + radius * std::cos(angle))),
+                              int32_t(std::lround(cy + radius * std::sin(angle)))));
+    }
+    width += 2 * int32_t(std::ceil(radius * (1 - std::cos(std::fabs(sweep) / (2 * Chords))))) + 2;
+  }
+  points.push_back(tPoint(candidate.x2, candidate.y2));
+  std::vector<const oAny*> replaced{w1};
+  if (w2)
+    replaced.push_back(w2);
+  std::sort(replaced.begin(), replaced.end());
+  oWire probe;
+  // Owned by the signal so that its own copper does not count, but none of its wires.
+  probe.SetOwner(signal);
+  bool violates = false;
+  for (size_t i = 0; i + 1 < points.size() && !violates; ++i) {
+    if (points[i] == points[i + 1])
+      continue;
+    probe.Set(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, width, candidate.layer, 0);
+    tKnownNeighbours known;
+    known.clear = replaced;
+    violates = HasViolation(&probe, known);
+  }
+  probe.SetOwner(nullptr);
+  return violates;
 }
 
 QString oMeander::StatusText()

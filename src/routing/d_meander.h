@@ -76,8 +76,21 @@ public:
   int32_t pieceIndex = -1;
 
 private:
+  // The largest amplitude whose loops keep clear of other signals' copper, worked out
+  // once for each place of the mouse; below the smallest amplitude the loops are left
+  // out and the wire stays straight. The pieces of the two wires of a pair do not count
+  // against each other (they are made concentric), nor do the wires they replace.
+  int32_t ClearCeiling();
+  bool PiecesKeepClear();
+  bool PieceViolates(const oWire& candidate) const;
+  void ForgetClearance() { clearKnown = false; }
+
   // Where Draw last showed the status, for Reset to clear.
   QPointer<cDrawWindow> infoWindow;
+  bool clearKnown = false;
+  bool measuring = false;
+  int32_t clearCeiling = INT32_MAX;
+  int32_t trialCeiling = INT32_MAX;
 };
 
 // MEANDER: the first click selects a straight wire of a signal (with the parallel wire

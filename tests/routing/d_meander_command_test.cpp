@@ -403,6 +403,50 @@ TEST_F(MeanderCommandTest, APartnerTooFarOrNotParallelIsLeftAlone)
   EXPECT_TRUE(b.Marked("USB_P") && b.Marked("USB_N"));
 }
 
+// A meander keeps clear of other signals' copper. DP_P's two-sided loops toward DP_N
+// (no partner: not parallel), whose wire runs 0.4 to 0.6 mm away, would lie over it:
+// even the smallest loops do not fit, and the wire stays straight. N1's loops for a
+// target far beyond reach, with the mouse over LOCKED's wire 10 mm away, are held to
+// what keeps the clearance to that wire and to the board's edge. Either way the info
+// line shows in red how far the length got, and the rule check finds nothing.
+TEST_F(MeanderCommandTest, LoopsKeepClearOfAnotherSignalsCopper)
+{
+  struct tMm {
+    double x, y;
+  };
+  struct tCase {
+    const char* signal;
+    const char* target;
+    tMm click, mouse;
+    bool loops;
+  };
+  const tCase cases[] = {
+      {"DP_P", "50mm", {15, 40}, {35, 41}, false},
+      {"N1", "2000mm", {15, 5}, {35, 16}, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.signal);
+    tMeanderCommandBoard b;
+    ASSERT_TRUE(b.Findings().isEmpty()) << b.Findings().join('|').toStdString();
+    const QString others = b.XmlOfSignal("DP_N") + b.XmlOfSignal("LOCKED");
+    const double before = b.Length(c.signal);
+    b.Type(QStringLiteral("MEANDER %1 (%2 %3)").arg(QLatin1String(c.target)).arg(c.click.x).arg(c.click.y));
+    ASSERT_TRUE(b.command() && b.command()->pickedObject);
+    b.MoveTo(c.mouse.x, c.mouse.y);
+    ASSERT_TRUE(b.command()->meander);
+    const QString info = b.command()->meander->StatusText();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("<b>%1</b><br><font color=red>").arg(QLatin1String(c.target))))
+      << info.toStdString();
+    b.ClickAt(c.mouse.x, c.mouse.y);
+    EXPECT_EQ(b.Findings().join('|').toStdString(), "");
+    EXPECT_EQ(b.XmlOfSignal("DP_N") + b.XmlOfSignal("LOCKED"), others);
+    if (c.loops)
+      EXPECT_GT(b.Length(c.signal), before + Mm(10)) << "the loops were left out";
+    else
+      EXPECT_NEAR(b.Length(c.signal), before, 1) << "loops over the other signal";
+  }
+}
+
 TEST_F(MeanderCommandTest, NestedCommandsKeepOrDropTheMeander)
 {
   // GRID leaves the canvas to the meander, which is still placed afterwards.
