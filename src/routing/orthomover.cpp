@@ -781,6 +781,23 @@ void cOrthoMover::ComputeRoute(const tRoute& route, cTransformation& transformat
     addMoved(route[i - 1], route[i]);
   addMoved(route.back(), route.front());
   walk.mirrored = FindMirrorLine(route, transformation, walk.mirrorLine);
+  // Mirrored across the perpendicular of a slanted stationary wire, a moved wire would
+  // take a slanted direction of its own: the mirror is for stationary wires along which
+  // the allowed directions mirror into allowed directions. Otherwise the wire keeps its
+  // direction and its leg meets the stationary wire's line from where it now lies.
+  if (walk.mirrored)
+    for (const auto& [position, wires] : walk.movedWires)
+      for (const oWire* wire : wires) {
+        const tWirePositions ends = MovedWirePositions(walk, Plane(position), wire);
+        const tPoint now = Subtract(ends.second, ends.first);
+        const tPoint before = Subtract(OtherEnd(wire, Plane(position)), Plane(position));
+        const auto parallel = [&now](tPoint direction) {
+          return !IsNotParallel(tPoint(), now, tPoint(), direction);
+        };
+        if (now != tPoint() && !parallel(before) &&
+            std::none_of(std::begin(AllowedDirections), std::end(AllowedDirections), parallel))
+          walk.mirrored = false;
+      }
   walk.clip = tClipRecord();
   WalkPoints(walk, route, transformation, false);
 }

@@ -255,10 +255,9 @@ TEST(MoverProperty, SeededMovesKeepTheConnections)
 
 // In Preserve_Angles a wire keeps its direction or runs in one of the four allowed ones
 // (or square to its old one, where a leg closes up to a moved free end); a wire the
-// move made runs along a direction its signal had. Disabled: four of the 200 moves
-// still give a slanted leg where a moved contact or via is carried across the line of
-// the stationary wire it meets, which the orthogonal mover does not handle yet.
-TEST(MoverProperty, DISABLED_SeededPreserveAnglesMovesKeepDirections)
+// move made runs along a direction its signal had. Among the moves are contacts and
+// vias carried across the line of a slanted stationary wire they meet.
+TEST(MoverProperty, SeededPreserveAnglesMovesKeepDirections)
 {
   std::unordered_map<const oWire*, tPoint> directions;
   RunSeededMoves(
