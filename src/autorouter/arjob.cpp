@@ -626,16 +626,26 @@ bool WriteResults(cAutoMain& job, tLayout& layout, oBoard& board)
   all.InsertRange(1, 255);
   for (tSignal* signal = layout.signalList; signal; signal = signal->next) {
     oSignal* boardSignal = BoardSignalAt(board, signal->number);
+    std::vector<tArMeetingPoint> meetings;
     for (tSegment* segment = signal->segments; segment; segment = segment->next)
       for (tSegment* piece = segment; piece; piece = piece->chain)
-        AddRoutedObjects(job, *piece, boardSignal);
+        AddRoutedObjects(job, *piece, boardSignal, &meetings);
+    for (const tArMeetingPoint& meeting : meetings)
+      boardSignal->SplitWiresAt(meeting.layers, meeting.x, meeting.y, 0);
     boardSignal->Optimize(all);
   }
   return true;
 }
 
-void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal)
+void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal,
+                      std::vector<tArMeetingPoint>* meetings)
 {
+  const auto meet = [&](const cLayerSet& layers, int32_t x, int32_t y) {
+    if (meetings)
+      meetings->push_back({layers, x, y});
+    else
+      boardSignal->SplitWiresAt(layers, x, y, 0);
+  };
   for (const tWire* wire = segment.wires; wire; wire = wire->next) {
     if ((wire->flags & (kObjNew | kObjRippedUp)) != kObjNew)
       continue;
@@ -647,8 +657,8 @@ void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal)
     if (wire->flags & kObjMeetsExisting) {
       cLayerSet layers;
       layers.Insert(layer);
-      boardSignal->SplitWiresAt(layers, wire->x1, wire->y1, 0);
-      boardSignal->SplitWiresAt(layers, wire->x2, wire->y2, 0);
+      meet(layers, wire->x1, wire->y1);
+      meet(layers, wire->x2, wire->y2);
     }
     boardSignal->Add(board);
     board->Redraw(IdentityTransformation, nullptr);
@@ -662,7 +672,7 @@ void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal)
     auto* board = new oVia(boardSignal);
     board->Set(via->x, via->y, job.newViaDiameter, via->drill, int(via->shape), span, false);
     if (via->flags & kObjMeetsExisting)
-      boardSignal->SplitWiresAt(GetLayerSpanSet(span), via->x, via->y, 0);
+      meet(GetLayerSpanSet(span), via->x, via->y);
     boardSignal->Add(board);
     board->Redraw(IdentityTransformation, nullptr);
   }

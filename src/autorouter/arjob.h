@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/decomposer.h"
+#include "model/layerset.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,17 @@ int RunJob(cAutoMain& job);
 // The new wires and vias of every router signal onto its board signal. False, with
 // nothing written, when a router signal has no board signal.
 bool WriteResults(cAutoMain& job, tLayout& layout, oBoard& board);
-void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal);
+// Where a new object meets another of its signal: the board's wires there are split
+// once the signal's new objects are all on the board, so that a wire met that is itself
+// new is split as well.
+struct tArMeetingPoint {
+  cLayerSet layers;
+  int32_t x = 0, y = 0;
+};
+// The segment's new wires and vias onto the board signal; where they meet other objects
+// of the signal is appended to the list, or split at once without one.
+void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal,
+                      std::vector<tArMeetingPoint>* meetings = nullptr);
 
 // Collects the copper that belongs to no signal and the keep-out objects of a board.
 class cAddNc : public cDecomposer {

@@ -1371,15 +1371,28 @@ tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int
   int32_t boardX = 0, boardY = 0;
   bool differs = false;
   tSegment* hit = FindTerminalHit(job, signal, x, y, layer, boardX, boardY, differs);
-  if (hit && differs) {
-    const int32_t cx = int32_t(ArCellCentre(job, x, job.GridOriginX()));
-    const int32_t cy = int32_t(ArCellCentre(job, y, job.GridOriginY()));
+  if (!hit)
+    return hit;
+  const int32_t cx = int32_t(ArCellCentre(job, x, job.GridOriginX()));
+  const int32_t cy = int32_t(ArCellCentre(job, y, job.GridOriginY()));
+  if (differs) {
     if (tWire* wire = AddWire(job, path, cx, cy, boardX, boardY, job.classWireWidth, layer, false)) {
       QMutexLocker lock(job.Mutex());
       wire->flags |= kObjMeetsExisting;
       job.DrawLayoutWire(*wire, 0);
     }
+    return hit;
   }
+  // The end cell lies on the object reached, the middle of a wire along a grid line as
+  // often as not: the path's own wire or via that ends there meets it, and the board's
+  // wires must be split there too, or the two only touch and stay apart.
+  QMutexLocker lock(job.Mutex());
+  for (tWire* wire = path.wires; wire; wire = wire->next)
+    if (wire->layer == layer && ((wire->x1 == cx && wire->y1 == cy) || (wire->x2 == cx && wire->y2 == cy)))
+      wire->flags |= kObjMeetsExisting;
+  for (tVia* via = path.vias; via; via = via->next)
+    if (via->x == cx && via->y == cy)
+      via->flags |= kObjMeetsExisting;
   return hit;
 }
 

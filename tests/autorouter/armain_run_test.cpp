@@ -6,9 +6,11 @@
 #include "autorouter/arstore.h"
 #include "autorouter/arvoronoi.h"
 #include "autorouter/jobfiles.h"
+#include "checks/calcrat.h"
 
 #include "ar_drc_findings.h"
 #include "ar_run_board.h"
+#include "seeded_board.h"
 #include "message_answers.h"
 #include "status_texts.h"
 
@@ -293,4 +295,93 @@ TEST(ArJobRun, APadThatHoldsNoGridCellCentreIsStillConnected)
       EXPECT_EQ(findings.count(cDrcPolygon::kindClearance), 0u);
       EXPECT_EQ(findings.count(cDrcPolygon::kindAirwire), 0u);
     }
+}
+
+namespace {
+
+// Three through-hole pads of one signal S, a straight wire of S from the first to the
+// second, the third above the wire's middle: the path to the third pad ends on the
+// middle of the wire, exactly on its grid line.
+QString TJunctionBoardText()
+{
+  return BoardFileTest::BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"), ArOutlinePlainText(40.64, 30.48));
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                 QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+                                "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"
+                                "</package>\n</packages>\n</library>\n</libraries>\n"));
+    body.replace(QLatin1String("<elements>\n</elements>\n"),
+                 QStringLiteral("<elements>\n"
+                                "<element name=\"J1\" library=\"lib\" package=\"P\" value=\"\" x=\"10.16\" y=\"10.16\"/>\n"
+                                "<element name=\"J2\" library=\"lib\" package=\"P\" value=\"\" x=\"27.94\" y=\"10.16\"/>\n"
+                                "<element name=\"J3\" library=\"lib\" package=\"P\" value=\"\" x=\"19.05\" y=\"22.86\"/>\n"
+                                "</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"J1\" pad=\"1\"/>\n"
+                                "<contactref element=\"J2\" pad=\"1\"/>\n<contactref element=\"J3\" pad=\"1\"/>\n") +
+                     ArWireText(10.16, 10.16, 27.94, 10.16, 1, 0.1524) + QStringLiteral("</signal>\n</signals>\n"));
+    return body;
+  });
+}
+
+} // namespace
+
+// A connection the job counts routed is connected on the board: the new wire that ends
+// on the middle of the old one splits it there, so the board's own ratsnest leaves no
+// airwire. The VorUdodad job, which joins its paths otherwise, is switched off.
+TEST(ArJobRun, APathThatEndsOnTheMiddleOfAWireOfItsSignalConnectsToIt)
+{
+  tArRunBoard board(TJunctionBoardText(), QStringLiteral("tj.brd"), 0);
+  tArPassParams& head = board.board()->GetAutorouterParams().Passes().front();
+  head.AutoGrid = 0;
+  head.VorUdodadVariant = 0;
+  head.RoutingGrid = 406400;
+  head.PrefDir[0] = 0;
+  head.PrefDir[15] = 2;
+  cMessageAnswers answers;
+  tAnsweredRun dialog;
+  board.Type(QStringLiteral("AUTO;"));
+  ASSERT_FALSE(dialog.answer.routed.isEmpty());
+  for (int i = 0; i < dialog.answer.routed.size(); ++i)
+    EXPECT_DOUBLE_EQ(dialog.answer.routed[i], 100.0) << "variant " << i + 1;
+  CalculateRatsnest(board.board(), nullptr, nullptr);
+  EXPECT_EQ(board.Airwires(QStringLiteral("S")), 0) << board.Text().toStdString();
+  EXPECT_GT(board.CopperWires(QStringLiteral("S")), 2) << "the old wire stays whole";
+}
+
+// On generated boards of two- and three-contact signals, with the VorUdodad job off and
+// on, what the job counts routed is connected on the board: the connections its routed
+// figure leaves open are exactly the airwires the board's own ratsnest gives afterwards.
+TEST(ArJobRun, TheRoutedFigureOfAGeneratedBoardIsTheBoardsOwnRatsnest)
+{
+  struct tCase {
+    uint32_t seed;
+    int nets;
+    int vorUdodad;
+  };
+  const tCase cases[] = {{1, 12, 0}, {2, 12, 0}, {3, 12, 0}, {4, 12, 0}, {1, 40, 0}, {2, 12, 1}, {1, 40, 1}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.nets << " nets, VorUdodad " << c.vorUdodad);
+    tArRunBoard board(MakeSeededRoutingBoardText(c.seed, c.nets), QStringLiteral("generated.brd"), 0);
+    CalculateRatsnest(board.board(), nullptr, nullptr);
+    int connections = 0;
+    ForEachObject(board.board()->GetSignals(), [&](oAny* object) { connections += board.Airwires(object->GetName()); });
+    ASSERT_GT(connections, c.nets);
+    tArPassParams& head = board.board()->GetAutorouterParams().Passes().front();
+    head.VorUdodadVariant = c.vorUdodad;
+    head.Efforts = 0;
+    cMessageAnswers answers;
+    tAnsweredRun dialog;
+    board.Type(QStringLiteral("AUTO;"));
+    ASSERT_FALSE(dialog.answer.routed.isEmpty());
+    CalculateRatsnest(board.board(), nullptr, nullptr);
+    int open = 0;
+    ForEachObject(board.board()->GetSignals(), [&](oAny* object) { open += board.Airwires(object->GetName()); });
+    const double routed = dialog.answer.routed.front();
+    EXPECT_NEAR(routed, 100.0 * (connections - open) / connections, 0.05)
+      << open << " airwires of " << connections << " connections left";
+    if (routed == 100.0)
+      EXPECT_EQ(open, 0);
+  }
 }
