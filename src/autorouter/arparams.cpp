@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,20 @@ bool ReadDecimal(const QString& text, long& result)
   char* end = nullptr;
   result = std::strtol(bytes.constData(), &end, 10);
   return end != bytes.constData();
+}
+
+// Whether the number fits the field it is for: the limits are unsigned 32-bit, every
+// other integer (costs, the general integers, Active) signed 32-bit. A number beyond
+// would be stored wrapped, a negative one among them.
+bool FitsIntegerField(long number, bool unsignedField)
+{
+  return number <= (unsignedField ? long(UINT32_MAX) : long(INT32_MAX));
+}
+
+// A base cost fits its signed 32-bit field; above 99 is refused by its own rule.
+bool FitsBaseCost(long number)
+{
+  return number >= long(INT32_MIN) && number <= 99;
 }
 
 QString Upper(const char* name) { return QString::fromLatin1(name).toUpper(); }
@@ -161,7 +177,7 @@ bool ParseControlParameter(const QString& key, const QString& value, const cPara
   if (cfBase > 0) {
     long number = 0;
     ReadDecimal(value, number);
-    if (number > 99)
+    if (!FitsBaseCost(number))
       return false;
     record.cfBase[cfBase - 1] = int32_t(number);
     return true;
@@ -183,7 +199,7 @@ bool ParseControlParameter(const QString& key, const QString& value, const cPara
   if (IntegerField(key, context.extended, signedField, unsignedField, &extendedIndex)) {
     long number = 0;
     ReadDecimal(value, number);
-    if (number < 0)
+    if (number < 0 || !FitsIntegerField(number, unsignedField != nullptr))
       return false;
     if (key == QLatin1String("ACTIVE"))
       record.Active = number != 0 ? 1 : 0;
@@ -773,7 +789,8 @@ void cArParams::ReadPassElement(cXmlReadContext& reader, cDesignRules* designRul
     if (cfBase > 0 || IntegerField(key, true, signedField, unsignedField, &extendedIndex)) {
       long number = 0;
       const bool isNumber = ReadDecimal(value, number);
-      if (!isNumber || number < 0 || (cfBase > 0 && number > 99)) {
+      if (!isNumber || number < 0 || (cfBase > 0 && number > 99) ||
+          !FitsIntegerField(number, unsignedField != nullptr)) {
         reader.ReportXmlInvalidValue(QStringLiteral("value"), value);
         if (isNumber)
           number = -1;

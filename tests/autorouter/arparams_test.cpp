@@ -281,6 +281,19 @@ TEST_F(ArParamsFiles, ReadControlFileCases)
        [](const tArPassList& list) { EXPECT_EQ(list[2].cfBase[3], 99); }},
       {"cfBase 100", QStringLiteral("[Route]\n  cfBase.4 = 100\n"), false, 2, nullptr},
       {"cfVia -1", QStringLiteral("[Route]\n  cfVia = -1\n"), false, 2, nullptr},
+      // A number beyond its field would be stored wrapped: refused like a negative one.
+      {"cfVia 2147483647", QStringLiteral("[Route]\n  cfVia = 2147483647\n"), false, 0,
+       [](const tArPassList& list) { EXPECT_EQ(list[2].cfVia, 2147483647); }},
+      {"cfVia 2147483648", QStringLiteral("[Route]\n  cfVia = 2147483648\n"), false, 2, nullptr},
+      {"cfVia 4294967295", QStringLiteral("[Route]\n\n  cfVia = 4294967295\n"), false, 3, nullptr},
+      {"cfVia 99999999999", QStringLiteral("[Route]\n  cfVia = 99999999999\n"), false, 2, nullptr},
+      {"cfVia beyond 64 bits", QStringLiteral("[Route]\n  cfVia = 99999999999999999999999\n"), false, 2, nullptr},
+      {"mnVias 4294967295", QStringLiteral("[Route]\n  mnVias = 4294967295\n"), false, 0,
+       [](const tArPassList& list) { EXPECT_EQ(list[2].mnVias, 4294967295u); }},
+      {"mnVias 4294967296", QStringLiteral("[Route]\n  mnVias = 4294967296\n"), false, 2, nullptr},
+      {"Active 4294967296", QStringLiteral("[Busses]\n  Active = 4294967296\n"), false, 2, nullptr},
+      {"AutoGrid 2147483648", QStringLiteral("[Route]\n  AutoGrid = 2147483648\n"), true, 2, nullptr},
+      {"cfBase -4294967295", QStringLiteral("[Route]\n  cfBase.4 = -4294967295\n"), false, 2, nullptr},
       {"cfVia x", QStringLiteral("[Route]\n  cfVia = x\n"), false, 0,
        [](const tArPassList& list) { EXPECT_EQ(list[2].cfVia, 0); }},
       {"tpViaShape r", QStringLiteral("[Route]\n  tpViaShape = r\n"), false, 0,
@@ -735,6 +748,31 @@ TEST(ArParamsXml, ReadingCases)
                                 "invalid value '100' for attribute 'value' in tag <param>",
                                 "invalid value 'ROUTINGGRID' for attribute 'name' in tag <param>", "<odd>"})
       EXPECT_TRUE(warnings.contains(QLatin1String(warning))) << warning << " in " << warnings.toStdString();
+  }
+  {
+    // Beyond the field: reported and not stored, never wrapped.
+    cXmlRead read(QStringLiteral("<pass name=\"Optimize1\" refer=\"Default\">"
+                                 "<param name=\"cfHugging\" value=\"4294967295\"/>"
+                                 "<param name=\"cfVia\" value=\"99999999999\"/>"
+                                 "<param name=\"mnVias\" value=\"4294967296\"/>"
+                                 "<param name=\"mnSegments\" value=\"4294967295\"/>"
+                                 "<param name=\"cfAvoid\" value=\"2147483647\"/></pass>"));
+    EXPECT_FALSE(read.reader.hasError());
+    const tArPassParams* pass = FindPass(read.params.GetPasses(), 4);
+    ASSERT_TRUE(pass);
+    const tArPassParams* route = FindPass(read.params.GetPasses(), 3);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(pass->cfHugging, route->cfHugging);
+    EXPECT_EQ(pass->cfVia, route->cfVia);
+    EXPECT_EQ(pass->mnVias, route->mnVias);
+    EXPECT_EQ(pass->mnSegments, 4294967295u);
+    EXPECT_EQ(pass->cfAvoid, 2147483647);
+    const QString warnings = read.Warnings();
+    for (const char* warning : {"invalid value '4294967295' for attribute 'value' in tag <param>",
+                                "invalid value '99999999999' for attribute 'value' in tag <param>",
+                                "invalid value '4294967296' for attribute 'value' in tag <param>"})
+      EXPECT_TRUE(warnings.contains(QLatin1String(warning))) << warning << " in " << warnings.toStdString();
+    EXPECT_EQ(warnings.count(QLatin1String("invalid value")), 3) << warnings.toStdString();
   }
   const struct {
     const char* xml;
