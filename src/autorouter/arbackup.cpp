@@ -84,6 +84,9 @@ bool RestoreBestData(cAutoMain& job, tSignal*& signal, tSegment*& segment)
   GetGridSize(job, columns, rows);
   if (!job.matrix.AllocMatrix(columns, rows, job.LastRouterLayer())) {
     job.outOfMemory = 1;
+    job.gridTooLarge = job.matrix.ExceededLimit();
+    job.gridColumns = columns;
+    job.gridRows = rows;
     return false;
   }
   {

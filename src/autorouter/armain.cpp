@@ -422,13 +422,13 @@ void cAutoMain::run()
   m_runResult = result;
   QMutexLocker lock(&m_mutex);
   m_state = result == -1 ? arsError : arsCompleted;
-  if (result != -1) {
-    if (statistics) {
-      statistics->jobEnd = StatisticsNow();
-      statistics->stopped = m_stopRequest;
-    }
-    SaveJobState(*this, true);
+  // A job that failed ended as well: its statistics give the time it stopped.
+  if (statistics) {
+    statistics->jobEnd = StatisticsNow();
+    statistics->stopped = m_stopRequest;
   }
+  if (result != -1)
+    SaveJobState(*this, true);
   emit finished();
 }
 
@@ -636,6 +636,9 @@ bool JobLoop(cAutoMain& job)
     const int highest = job.LastRouterLayer();
     if (!job.matrix.AllocMatrix(columns, rows, highest)) {
       job.outOfMemory = 1;
+      job.gridTooLarge = job.matrix.ExceededLimit();
+      job.gridColumns = columns;
+      job.gridRows = rows;
       job.Loops.JobNeedsProcessing = 1;
       return false;
     }

@@ -277,8 +277,11 @@ public:
   // When the job file last received a backup (seconds since 1970); set when the passes
   // begin.
   int64_t lastBackupTime = 0;
-  // Set by the router when memory ran out.
+  // Set by the router when memory ran out, or the grid was larger than a matrix holds;
+  // then the grid's columns and rows (the cells needed) are kept.
   uint8_t outOfMemory = 0;
+  bool gridTooLarge = false;
+  int gridColumns = 0, gridRows = 0;
   // A drawing read back from the job's file.
   std::unique_ptr<oDrawing> jobDrawing;
   // The escape results all jobs of one run share (not owned): the BGA jobs write theirs,

@@ -175,12 +175,33 @@ void cRunAuto::Execute()
       if (first->statistics)
         memory = first->statistics->routerMemory;
     }
-    finalText = TR("Out of memory (need a lot more than %1MB)!").arg(memory / 1048576 + 1);
+    // A grid with more columns or rows than the matrix holds fails whatever the memory:
+    // the user needs to know that a larger routing grid helps.
+    if (first->gridTooLarge)
+      finalText = TR("The board needs a larger routing grid: it takes %1 x %2 cells, and the router holds at most "
+                     "%3 x %3")
+                      .arg(first->gridColumns)
+                      .arg(first->gridRows)
+                      .arg(kArMatrixMaxCells);
+    else
+      finalText = TR("Out of memory (need a lot more than %1MB)!").arg(memory / 1048576 + 1);
     ShowStatusMessage(finalText);
+    // A run without windows has nobody to read the status line: the reason goes to its
+    // error output and the run ends there, as for any refused command.
+    if (IsUnattendedRun()) {
+      ShowError(finalText);
+      EndUnattendedRunUnsaved();
+    }
   }
   DeleteJobFiles(boardPath, QStringLiteral(".pro"));
   QFile::remove(JobFileBase(boardPath) + QStringLiteral(".pro"));
   for (cAutoMain* job : *jobs) {
+    {
+      // A job the run stopped before it ran has no end of its own: it ended now.
+      QMutexLocker lock(job->Mutex());
+      if (job->statistics && job->statistics->jobEnd == 0)
+        job->statistics->jobEnd = StatisticsNow();
+    }
     if (success && job == selectedJob)
       WriteStatisticsFile(*job, boardPath, finalText, false);
     else if (!success)

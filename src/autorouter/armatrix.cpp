@@ -16,7 +16,8 @@ bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
     CopyNotedSnapshot();
   m_cells.clear();
   m_cells.shrink_to_fit();
-  if (nx < 0 || ny < 0 || nx + 5 > kArMatrixMaxIndex || ny + 5 > kArMatrixMaxIndex || lastLayer < 0 || lastLayer > 15) {
+  m_exceededLimit = nx > kArMatrixMaxCells || ny > kArMatrixMaxCells;
+  if (nx < 0 || ny < 0 || m_exceededLimit || lastLayer < 0 || lastLayer > 15) {
     m_outOfMemory = true;
     return false;
   }

@@ -15,6 +15,8 @@ class cLayerSet;
 
 // The highest column and row index of the matrix.
 constexpr int kArMatrixMaxIndex = 0x3FFF;
+// The most columns and rows of grid cells a matrix holds (it keeps a margin).
+constexpr int kArMatrixMaxCells = kArMatrixMaxIndex - 5;
 // The state of a terminal cell, and what the checked reads give outside the matrix.
 constexpr uint8_t kArTerminal = 5;
 
@@ -213,6 +215,9 @@ public:
   bool ViaOverflow() const { return m_viaOverflow; }
   bool DiagonalOverflow() const { return m_diagonalOverflow; }
   bool OutOfMemory() const { return m_outOfMemory; }
+  // Whether the last AllocMatrix failed because the grid had more columns or rows than
+  // a matrix holds, which no memory would change.
+  bool ExceededLimit() const { return m_exceededLimit; }
   // Before the matrix is painted anew.
   void ClearOverflowFlags()
   {
@@ -266,6 +271,7 @@ private:
   bool m_viaOverflow = false;
   bool m_diagonalOverflow = false;
   bool m_outOfMemory = false;
+  bool m_exceededLimit = false;
   tNeighbourhood m_neighbourhood = {};
   int m_tileColumns = 0;
   int m_tileRows = 0;

@@ -28,6 +28,8 @@ struct tAutoRunOutcome {
   std::unique_ptr<oDrawing> drawing;
   QStringList files;
   QString statistics;
+  // The statistics files of the single jobs (small_00.pro, ...), one after the other.
+  QString jobStatistics;
 };
 
 // The board is small.brd, by default the three pairs of the run tests.
@@ -50,6 +52,8 @@ tAutoRunOutcome RunAutoInKelvo(const QString& commands, const std::function<void
   outcome.drawing.reset(LoadDrawingFromXml(file, QString::fromUtf8(ReadFileBytes(file)), &report));
   outcome.files = QDir(home.path()).entryList({QStringLiteral("small*")}, QDir::Files, QDir::Name);
   outcome.statistics = QString::fromLocal8Bit(ReadFileBytes(QDir(home.path()).filePath(QStringLiteral("small.pro"))));
+  for (const QString& name : QDir(home.path()).entryList({QStringLiteral("small_*.pro")}, QDir::Files, QDir::Name))
+    outcome.jobStatistics += QString::fromLocal8Bit(ReadFileBytes(QDir(home.path()).filePath(name)));
   return outcome;
 }
 
@@ -133,4 +137,43 @@ TEST(ArJobRunProcess, AutoBgaOnTheCommandLineWritesTheEscapesAndLeavesNoJobFile)
     EXPECT_TRUE(outcome.files.filter(QString::fromLatin1(left)).isEmpty()) << outcome.files.join('|').toStdString();
   EXPECT_TRUE(outcome.files.contains(QStringLiteral("small.pro")));
   EXPECT_TRUE(outcome.statistics.startsWith(QStringLiteral("Kelvo AutoRouter Statistics:")));
+}
+
+// A 600 x 600 mm board on a 1 mil grid needs more cells than the routing matrix holds:
+// that limit, not the memory, stops the job. The run says so with the cells needed and
+// the limit, on its error output and in the statistics, writes nothing, ends with exit
+// code 1, and the statistics give the time the job stopped as its end.
+TEST(ArJobRunProcess, ABoardTooLargeForTheGridSaysSoAndEndsWithExitOne)
+{
+  QString text = ArRunBoard::BoardText({"GND"});
+  const int from = text.indexOf(QStringLiteral("<plain>\n")), to = text.indexOf(QStringLiteral("</plain>\n")) + 9;
+  ASSERT_GT(from, 0);
+  text.replace(from, to - from, ArOutlinePlainText(600, 600));
+  const tAutoRunOutcome outcome = RunAutoInKelvo(
+      QStringLiteral("AUTO LOAD grid.ctl; AUTO; WRITE; QUIT"),
+      [](const QString& folder) {
+        cArParams defaults;
+        defaults.InitPasses(true);
+        tArPassList passes = defaults.GetPasses();
+        passes.front().RoutingGrid = 8128;
+        passes.front().AutoGrid = 0;
+        passes.front().VorUdodadVariant = 0;
+        ASSERT_TRUE(WriteControlFile(QDir(folder).filePath(QStringLiteral("grid.ctl")), passes, true));
+      },
+      text);
+  const QString errors = QString::fromLocal8Bit(outcome.process.standardError);
+  EXPECT_FALSE(outcome.process.timedOut);
+  EXPECT_EQ(outcome.process.exitCode, 1) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QLatin1String("larger routing grid"))) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QLatin1String("23622 x 23622"))) << "the cells needed: " << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QLatin1String("16378"))) << "the limit: " << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QLatin1String("Out of memory"))) << errors.toStdString();
+  // Every job's statistics, one file each.
+  const QString statistics = outcome.jobStatistics;
+  ASSERT_TRUE(statistics.contains(QLatin1String("Kelvo AutoRouter Statistics:"))) << outcome.files.join('|').toStdString();
+  EXPECT_FALSE(statistics.contains(QLatin1String("Out of memory"))) << statistics.toStdString();
+  EXPECT_TRUE(statistics.contains(QLatin1String("larger routing grid"))) << statistics.toStdString();
+  EXPECT_FALSE(statistics.contains(QLatin1String("1970"))) << statistics.toStdString();
+  ASSERT_TRUE(outcome.drawing && outcome.drawing->GetBoard());
+  EXPECT_EQ(CountBoardCopper(*outcome.drawing->GetBoard()).wires, 0);
 }

@@ -228,7 +228,7 @@ TEST(ArJob, RunEndsCompletedWithAWritableJobFileAndInErrorWithout)
     EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("finished %1").arg(c.state)}));
     EXPECT_EQ(job.RunResult(), c.state == arsError ? -1 : c.stop ? -2 : 1);
     EXPECT_EQ(job.statistics->stopped, c.writable && c.stop ? 1 : 0);
-    EXPECT_EQ(job.statistics->jobEnd != 0, c.writable) << "only a run that did not fail records its end";
+    EXPECT_NE(job.statistics->jobEnd, 0) << "every run records when it ended, one that failed too";
     EXPECT_TRUE(job.StopRequested() == c.stop) << "the stop flag is never cleared";
   }
 }
