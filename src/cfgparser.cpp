@@ -88,6 +88,17 @@ bool cCfgParser::SeekLabel(const QString& label, bool report)
   return false;
 }
 
+void cCfgParser::ReportUnknownLabel(const QString& label, int line)
+{
+  // Every section that includes the one naming it reads that line again: the label is
+  // told once.
+  for (const QString& reported : reportedLabels)
+    if (reported.compare(label, Qt::CaseInsensitive) == 0)
+      return;
+  reportedLabels << label;
+  ShowError(QStringLiteral("%1(%2): Unknown label: %3").arg(fileName).arg(line).arg(label));
+}
+
 QStringList cCfgParser::ListSections()
 {
   QStringList labels;
@@ -136,11 +147,14 @@ QString cCfgParser::ReadLine(bool sectionMode)
         ReportError(QStringLiteral("Nesting level too deep!"));
         return QString();
       }
+      const int includeLine = lineNumbers[level];
       resumePositions[level] = std::ftell(stream);
       ++level;
       lineNumbers[level] = 0;
-      if (!SeekLabel(label, true))
+      if (!SeekLabel(label, false)) {
+        ReportUnknownLabel(label, includeLine);
         return QString();
+      }
       continue;
     }
     if (line.startsWith(QLatin1Char('['))) {

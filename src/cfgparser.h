@@ -65,7 +65,11 @@ public:
 
 private:
   friend QString GetSectionParameter(cCfgParser& parser, const QString& label, const QString& name);
+  // "<file>(<line>): Unknown label: <label>" for an include of a missing section, once
+  // for each label however often the reading passes the include.
+  void ReportUnknownLabel(const QString& label, int line);
 
+  QStringList reportedLabels;
   std::FILE* stream = nullptr;
   QString fileName;
   int status = 0;

@@ -181,7 +181,7 @@ TEST(CfgParser, UnknownLabelsAreShownButAreNoParseError)
   const cReadResult missingInclude = ReadSection("[MAIN]\nA=1\n@NOPE\nB=2\n");
   EXPECT_TRUE(missingInclude.ok);
   EXPECT_EQ(missingInclude.parameters, std::vector<cParameter>{P("A", "1", 2)});
-  EXPECT_EQ(missingInclude.messages, QStringList{QStringLiteral("File: test.cfg\nUnknown label: NOPE")});
+  EXPECT_EQ(missingInclude.messages, QStringList{QStringLiteral("test.cfg(3): Unknown label: NOPE")});
 
   cCfgFile file("[MAIN]\nA=1\n");
   cRecordingParser parser(file.stream, QStringLiteral("test.cfg"));

@@ -343,6 +343,22 @@ TEST_F(ArParamsFiles, ReadControlFileCases)
   }
 }
 
+// Follow-me, Busses and Route all include Default, which includes a section the file
+// lacks: the reading passes that include three times and tells of the label once, with
+// the file and the line of the include.
+TEST_F(ArParamsFiles, AnUnknownLabelIsToldOnceWithItsLine)
+{
+  const QString path = Write(QStringLiteral("[Default]\n  cfVia = 30\n  @Missing\n"
+                                            "[Follow-me]\n@Route\n[Busses]\n@Route\n[Route]\n@Default\n"));
+  cArParams params;
+  params.InitPasses(true);
+  tArPassList list = params.GetPasses();
+  EXPECT_TRUE(params.ReadControlFile(path, list, nullptr, false));
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("%1(3): Unknown label: Missing").arg(path)});
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].cfVia, 30) << "what the section set before the include stays";
+}
+
 TEST_F(ArParamsFiles, ReadIntoAnEmptyListTakesTheGeneralDefaults)
 {
   cArParams params;
