@@ -190,6 +190,33 @@ TEST(DsnLayerSetup, SetupLayerTheDrawingLacksIsNamedByItsNumber)
     EXPECT_EQ(ReadUnnamedDsnLayer(other), 0) << other;
 }
 
+// The route fixture lists layers 1 and 16 only; a setup of four layers leaves the two
+// inner ones to their numbers, one name each, in the structure and in every via
+// padstack's shapes.
+TEST(DsnLayerSetup, TwoInnerSetupLayersTheRouteBoardLacksGetANameEach)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/routing/data/route.brd"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(file.readAll());
+  const QString setup = QStringLiteral("<param name=\"layerSetup\" value=\"(1*16)\"/>");
+  ASSERT_TRUE(text.contains(setup));
+  text.replace(setup, QStringLiteral("<param name=\"layerSetup\" value=\"(1+2*15+16)\"/>"));
+  tDsnBoard board(text);
+  ASSERT_TRUE(board.Board());
+  ASSERT_FALSE(board.Drawing()->FindLayer(2));
+  ASSERT_FALSE(board.Drawing()->FindLayer(15));
+  const tExport exported = board.Export();
+  const QByteArray structure = exported.text.mid(exported.text.indexOf("  (structure\n"));
+  EXPECT_TRUE(structure.startsWith("  (structure\n    (layer \"Top\" (type signal))\n"
+                                   "    (layer \"2\" (type signal))\n    (layer \"15\" (type signal))\n"
+                                   "    (layer \"Bottom\" (type signal))\n"))
+    << structure.left(300).toStdString();
+  EXPECT_FALSE(exported.text.contains("(layer  ")) << exported.text.toStdString();
+  EXPECT_FALSE(exported.text.contains("(circle  ")) << exported.text.toStdString();
+  EXPECT_TRUE(exported.text.contains("(circle \"2\" ")) << exported.text.toStdString();
+  EXPECT_TRUE(exported.text.contains("(circle \"15\" ")) << exported.text.toStdString();
+}
+
 TEST(DsnLayerSetup, SetupLayersCarryTheirExportedNames)
 {
   tParts parts;
