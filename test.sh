@@ -17,5 +17,7 @@ export TMP="$scratch/tmp" TEMP="$scratch/tmp" TMPDIR="$scratch/tmp"
 export QT_QPA_PLATFORM=offscreen
 unset KELVO_HOME KELVO DISPLAY WAYLAND_DISPLAY
 
+# Many tests spend part of their time waiting on a program they started or on a timer:
+# one more suite than there are cores keeps the cores busy meanwhile.
 ctest --test-dir "${KELVO_BUILD_DIR:-$root/build}" --output-on-failure \
-      -j "${KELVO_JOBS:-$(nproc)}" --timeout 900 "$@" </dev/null
+      -j "${KELVO_TEST_JOBS:-$(( ${KELVO_JOBS:-$(nproc)} + 1 ))}" --timeout 900 "$@" </dev/null
