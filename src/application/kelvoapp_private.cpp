@@ -5,7 +5,6 @@
 #include "application/version.h"
 #include "autorouter/arstruct.h"
 #include "cam_ui/builder/camoutputpath.h"
-#include "cam_ui/processor/pickandplaceprocessor.h"
 #include "dialogs/filedialog.h"
 #include "model/o_drawin.h"
 #include "operations/async/transactionmanager.h"
@@ -409,29 +408,6 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
 }
 
 namespace ConsoleCamRun {
-// The files written more than once, each once: the later write would replace the
-// earlier, within one exporter too (the layer files and the job file of one Gerber
-// output). Only the pick-and-place list may name one file for both sides, as its
-// format asks: the back then replaces the front.
-QStringList FilesWrittenTwice(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters)
-{
-  QHash<QString, int> writer;
-  QStringList shared;
-  for (int index = 0; index < int(exporters.size()); ++index) {
-    const CamExporter::ICamExporter* exporter = exporters[size_t(index)].get();
-    const bool bothSidesInOne = dynamic_cast<const cPickAndPlaceProcessor*>(exporter) != nullptr;
-    for (const QString& file : exporter->GetOutputFiles()) {
-      const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-      const auto found = writer.constFind(path);
-      if (found == writer.constEnd())
-        writer.insert(path, index);
-      else if ((found.value() != index || !bothSidesInOne) && !shared.contains(path))
-        shared << path;
-    }
-  }
-  return shared;
-}
-
 // What a parser's errors gained after the parse; all of them when it said anew.
 QStringList AddedTexts(const QStringList& before, const QStringList& after)
 {
@@ -469,7 +445,6 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
   // A parse that succeeded can still fail to build: such an output adds its reasons
   // or hands no exporter, and the run must not then end as a success.
   bool buildFailed = false;
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters;
   cCamExporterRunner runner;
   for (const auto& output : camJob.GetOutputParsers()) {
     const QStringList before = output->GetErrors();
@@ -479,12 +454,9 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
       buildFailed = true;
       errors.append(ConsoleCamRun::AddedTexts(before, after));
     }
-    for (const auto& exporter : made) {
-      if (exporter)
-        exporters.push_back(exporter);
-      else
+    for (const auto& exporter : made)
+      if (!exporter)
         buildFailed = true;
-    }
     runner.AddExporters(made);
   }
   if (!refusedNames.IsEmpty())
@@ -497,7 +469,17 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
       errors.append(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
     return 2;
   }
-  const QStringList shared = ConsoleCamRun::FilesWrittenTwice(exporters);
+  // The design is what the job is made from: a name that reaches it would leave Gerber
+  // text where the board was, with nothing to go back to.
+  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles());
+  if (!design.isEmpty()) {
+    for (const QString& file : design)
+      errors.append(TR("The job would write over the design file '%1'.").arg(QDir::toNativeSeparators(file)));
+    return 2;
+  }
+  // Two writes of one file keep only the later, of one output (both sides of a
+  // placement list, two layers of one Gerber output) as of two.
+  const QStringList shared = CamOutputPath::FilesWrittenTwice(runner.GetOutputFiles());
   if (!shared.isEmpty()) {
     for (const QString& file : shared)
       errors.append(TR("Several outputs of the job write the file '%1'.").arg(QDir::toNativeSeparators(file)));

@@ -670,6 +670,19 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
       ShowError(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
     return;
   }
+  // Neither the design the job is made from nor one file twice: the later write would
+  // replace the board, or the earlier output.
+  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles());
+  const QStringList shared = CamOutputPath::FilesWrittenTwice(runner.GetOutputFiles());
+  if (!design.isEmpty() || !shared.isEmpty()) {
+    QStringList reasons;
+    for (const QString& file : design)
+      reasons << TR("The job would write over the design file '%1'.").arg(QDir::toNativeSeparators(file));
+    for (const QString& file : shared)
+      reasons << TR("Several outputs of the job write the file '%1'.").arg(QDir::toNativeSeparators(file));
+    ShowError(reasons.join(QLatin1Char('\n')));
+    return;
+  }
   if (legacyIncluded && newOutputs) {
     std::unique_ptr<QMessageBox> box(MakeBox(
         this, QMessageBox::Warning, TR("Mixed CAM Job"),

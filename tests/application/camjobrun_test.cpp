@@ -835,6 +835,178 @@ TEST_F(CamJobRun, TwoFilesOfOneGerberOutputWithOneNameAreRefused)
   }
 }
 
+// A job run in the board's own folder reaches the design through its names: the
+// template's Gerber group without its prefix and two layers named after the board and
+// its schematic would leave Gerber text where they were. Refused before anything is
+// written, as one that names them from another output folder.
+TEST_F(CamJobRun, NamesOfTheBoardOrItsSchematicAreRefusedAndTheDesignIsKept)
+{
+  const QByteArray board = ReadFileBytes(Path("board/cam-demo.brd"));
+  const QByteArray schematic = ReadFileBytes(Path("board/cam-demo.sch"));
+  const auto named = [](const QString& top, const QString& bottom) {
+    QJsonObject job = Template();
+    ChangeSection(job, "gerber", [&](QJsonObject& section) {
+      section.insert("filename_prefix", "");
+      QJsonArray items = section.value("outputs").toArray();
+      QJsonObject first = items[0].toObject();
+      first.insert("filename_format", top);
+      items[0] = first;
+      QJsonObject second = items[1].toObject();
+      second.insert("filename_format", bottom);
+      items[1] = second;
+      section.insert("outputs", items);
+    });
+    return job;
+  };
+  const struct {
+    const char* what;
+    QJsonObject job;
+    QString output;  // empty: beside the board, as without -o
+    QString message;
+  } cases[] = {
+      {"the board and its schematic beside it", named("%N.%E", "%N.sch"), QString(),
+       "The output 'Top Copper' names the file 'cam-demo.brd', a design file, which no output may replace."},
+      {"the schematic, with the board's folder given", named("%PREFIX/top.gbr", "%N.sch"), "board",
+       "The output 'Bottom Copper' names the file 'cam-demo.sch', a design file, which no output may replace."},
+      {"another board's name", named("%N.brd", "%PREFIX/bottom.gbr"), "out",
+       "The output 'Top Copper' names the file 'cam-demo.brd', a design file, which no output may replace."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(WriteFileBytes(Path("board/job.cam"), QJsonDocument(c.job).toJson()));
+    arguments = QStringList{"-X", "-dCAMJOB", "-j", "job.cam"};
+    if (!c.output.isEmpty())
+      arguments << "-o" << (c.output == "board" ? "." : "../out");
+    arguments << "cam-demo.brd";
+    cProcessOptions options;
+    options.workingDirectory = Path("board");
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains(c.message.toUtf8())) << Describe(arguments, run);
+    EXPECT_EQ(ReadFileBytes(Path("board/cam-demo.brd")), board);
+    EXPECT_EQ(ReadFileBytes(Path("board/cam-demo.sch")), schematic);
+    EXPECT_EQ(FilesBelow(Path("board")), QStringList({"cam-demo.brd", "cam-demo.sch", "job.cam"}));
+    EXPECT_EQ(FilesBelow(Path("out")), QStringList());
+  }
+}
+
+// Every kind of output of the template jobs, with a name of a design file, two files of
+// one name, a NUL in a name and an offset beyond the drawing area where the kind has
+// offsets: each job is refused before anything is written, with exit code 2, and the
+// board and its schematic stay as they were. (A bill of materials and a placement list
+// add their format's extension to every name, so no name of theirs is a design file.)
+TEST_F(CamJobRun, EveryKindOfOutputIsRefusedBeforeWritingWhatWouldLoseData)
+{
+  const QByteArray board = ReadFileBytes(Path("board/cam-demo.brd"));
+  const QByteArray schematic = ReadFileBytes(Path("board/cam-demo.sch"));
+  const QString layer = QStringLiteral(R"({"type": "gerber_layer", "name": "%1", "polarity": "positive",
+      "layers": [1], "config": {"file_function": "copper", "layer": 1, "layer_type": "top",
+      "layer_details": "signal"}, "filename_format": "%2" %3})");
+  const auto gerber = [](const QString& items) {
+    return QStringLiteral(R"({"output_type": "gerber", "filename_prefix": "g", "version": "RS274X",
+        "format_specifier": {"integer": 3, "decimal": 4}, "generate_job_file": false, "outputs": [%1]})")
+        .arg(items);
+  };
+  const QString excellon = QStringLiteral(R"({"type": "excellon", "name": "%1", "filename_format": "%2",
+      "layers": {"from": 1, "to": 16}, "drills": {"NPTH": true, "PTH": true, "VIA": true} %3})");
+  const QString autodrills = QStringLiteral(R"({"type": "autodrills", "name": "%1", "filename_format": "%2" %3})");
+  const auto drill = [](const QString& items) {
+    return QStringLiteral(R"({"output_type": "drill", "filename_prefix": "d",
+        "format_specifier": {"integer": 3, "decimal": 3}, "outputs": [%1]})")
+        .arg(items);
+  };
+  const QString dxf = QStringLiteral(R"({"type": "DXF", "name": "%1", "filename_format": "%2",
+      "signals_on_individual_layers": false})");
+  const auto drawing = [](const QString& items) {
+    return QStringLiteral(R"({"output_type": "drawing", "filename_prefix": "m", "outputs": [%1]})").arg(items);
+  };
+  const QString bom = QStringLiteral(R"({"type": "bom", "name": "%1", "list_type": "values",
+      "list_attribute": true, "output_format": "txt", "filename_format": "%2"})");
+  const QString placement = QStringLiteral(R"({"type": "pick_and_place", "name": "%1", "output_format": "csv",
+      "filename_format": "%2"})");
+  const auto assembly = [](const QString& items) {
+    return QStringLiteral(R"({"output_type": "assembly", "filename_prefix": "a", "outputs": [%1]})").arg(items);
+  };
+  const QString far = QStringLiteral(R"(, "advanced_options": {"mirror": false, "rotate": false,
+      "upside_down": false, "offset_x": %1, "offset_y": 0})");
+  const QString boardFolder = QDir::toNativeSeparators(QDir::cleanPath(Path("board")));
+  const QByteArray noName = "a name no file system takes.";
+  const auto twice = [&](const QString& file) {
+    return "Several outputs of the job write the file '" + (boardFolder + "/" + file).toUtf8() + "'.";
+  };
+  const auto design = [](const QString& output, const QString& file) {
+    return QStringLiteral("The output '%1' names the file '%2', a design file, which no output may replace.")
+        .arg(output, file)
+        .toUtf8();
+  };
+  const auto beyond = [](const QString& output) {
+    return QStringLiteral("The offset of the output '%1' lies beyond the drawing area.").arg(output).toUtf8();
+  };
+  const struct {
+    const char* what;
+    QString section;
+    QByteArray message;  // in standard error
+  } cases[] = {
+      {"Gerber layer: the board", gerber(layer.arg("Top Copper", "%N.%E", "")), design("Top Copper", "cam-demo.brd")},
+      {"Gerber layer: two of one name",
+       gerber(layer.arg("Top", "%PREFIX/c.gbr", "") + "," + layer.arg("Bottom", "%PREFIX/c.gbr", "")),
+       twice("g/c.gbr")},
+      {"Gerber layer: a NUL", gerber(layer.arg("Top", R"(%PREFIX/a\u0000b.gbr)", "")), noName},
+      {"Gerber layer: offset", gerber(layer.arg("Top", "%PREFIX/t.gbr", far.arg("1000000"))), beyond("Top")},
+      {"Gerber layer: offset 1e308", gerber(layer.arg("Top", "%PREFIX/t.gbr", far.arg("1e308"))), beyond("Top")},
+      {"Excellon: the schematic", drill(excellon.arg("Excellon", "%N.sch", "")), design("Excellon", "cam-demo.sch")},
+      {"Excellon: two of one name",
+       drill(excellon.arg("A", "%DRILLPREFIX/x.xln", "") + "," + excellon.arg("B", "%DRILLPREFIX/x.xln", "")),
+       twice("d/x.xln")},
+      {"Excellon: a NUL", drill(excellon.arg("Excellon", R"(%DRILLPREFIX/\u0000.xln)", "")), noName},
+      {"Excellon: offset", drill(excellon.arg("Excellon", "%DRILLPREFIX/x.xln", far.arg("-1000000"))),
+       beyond("Excellon")},
+      {"automatic drills: a library", drill(autodrills.arg("Auto Drill", "%N.lbr", "")),
+       design("Auto Drill", "cam-demo.lbr")},
+      {"automatic drills: two of one name",
+       drill(autodrills.arg("A", "%DRILLPREFIX/x.xln", "") + "," + autodrills.arg("B", "%DRILLPREFIX/x.xln", "")),
+       twice("d/x.xln")},
+      {"automatic drills: a NUL", drill(autodrills.arg("Auto Drill", R"(%DRILLPREFIX/a\u0000.xln)", "")), noName},
+      {"automatic drills: offset", drill(autodrills.arg("Auto Drill", "%DRILLPREFIX/x.xln", far.arg("1e308"))),
+       beyond("Auto Drill")},
+      {"DXF: the board", drawing(dxf.arg("Outline", "%N.%E")), design("Outline", "cam-demo.brd")},
+      {"DXF: two of one name",
+       drawing(dxf.arg("A", "%DRAWINGPREFIX/x.dxf") + "," + dxf.arg("B", "%DRAWINGPREFIX/x.dxf")), twice("m/x.dxf")},
+      {"DXF: a NUL", drawing(dxf.arg("Outline", R"(%DRAWINGPREFIX/\u0000.dxf)")), noName},
+      {"bill of materials: two of one name",
+       assembly(bom.arg("A", "%ASSEMBLYPREFIX/b") + "," + bom.arg("B", "%ASSEMBLYPREFIX/b")), twice("a/b.txt")},
+      {"bill of materials: a NUL", assembly(bom.arg("Bill of Material", R"(%ASSEMBLYPREFIX/b\u0000)")), noName},
+      // Both sides into one file: the back would replace the front.
+      {"pick and place: one name for both sides", assembly(placement.arg("Pick and Place", "%ASSEMBLYPREFIX/pnp")),
+       twice("a/pnp.csv")},
+      {"pick and place: two of one name",
+       assembly(placement.arg("A", "%ASSEMBLYPREFIX/p_%BOARDSIDE") + "," +
+                placement.arg("B", "%ASSEMBLYPREFIX/p_%BOARDSIDE")),
+       twice("a/p_front.csv")},
+      {"pick and place: a NUL", assembly(placement.arg("Pick and Place", R"(%ASSEMBLYPREFIX/\u0000%BOARDSIDE)")),
+       noName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QJsonObject job = Template();
+    QJsonParseError error;
+    const QJsonDocument sections = QJsonDocument::fromJson(("[" + c.section + "]").toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    job.insert("outputs", sections.array());
+    const cProcessResult run = Run(job, "board");
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains(c.message)) << c.message.constData() << "\n" << Describe(arguments, run);
+    EXPECT_EQ(ReadFileBytes(Path("board/cam-demo.brd")), board);
+    EXPECT_EQ(ReadFileBytes(Path("board/cam-demo.sch")), schematic);
+    EXPECT_EQ(FilesBelow(Path("board")), QStringList({"cam-demo.brd", "cam-demo.sch"}));
+    // What a failed case wrote would be laid to the next.
+    for (const QString& folder : {"a", "d", "g", "m"})
+      QDir(Path("board/" + folder)).removeRecursively();
+  }
+}
+
 // A board copy whose layer setup is the one given.
 QString BoardWithSetup(const QString& folder, const QString& setup)
 {
@@ -1023,7 +1195,7 @@ TEST(CamJobRunInProcess, SharedFilesAreRefusedBeforeWritingAndFailedBuildsAreErr
       "format_specifier": {"integer": 3, "decimal": 3}, "outputs": [{"type": "autodrills", "name": "a",
       "filename_format": "%1"}]})");
   const QString placement = QStringLiteral(R"({"output_type": "assembly", "filename_prefix": "a",
-      "outputs": [{"type": "pick_and_place", "name": "p", "output_format": "csv", "filename_format": "pnp"}]})");
+      "outputs": [{"type": "pick_and_place", "name": "p", "output_format": "csv", "filename_format": "%1"}]})");
   const QString drawing = QStringLiteral(R"({"output_type": "drawing", "filename_prefix": "m",
       "outputs": [{"type": "DXF", "name": "bad", "filename_format": "%DRAWINGPREFIX/bad.dxf"}]})");
   const struct {
@@ -1038,11 +1210,11 @@ TEST(CamJobRunInProcess, SharedFilesAreRefusedBeforeWritingAndFailedBuildsAreErr
        {"d/drill_1_2.xln", "d/drill_15_16.xln", "d/drill_1_16.xln"}},
       {"spans in one file", drill.arg("%DRILLPREFIX/drills.xln"), 2,
        {"Several outputs of the job write the file '%1/d/drills.xln'."}, {}},
-      // One exporter repeating its own name is its own affair: the front, then the back.
-      {"both sides in one list", placement, 0, {}, {"pnp.csv"}},
+      // One list for both sides would keep only the back.
+      {"both sides in one list", placement.arg("pnp"), 2, {"Several outputs of the job write the file '%1/pnp.csv'."}, {}},
       // Checked without the key it needs to build: the other outputs still run.
-      {"drawing that cannot be built", drawing + "," + placement, 2,
-       {"Dxf signals_on_individual_layers attribute should be a boolean"}, {"pnp.csv"}},
+      {"drawing that cannot be built", drawing + "," + placement.arg("pnp_%BOARDSIDE"), 2,
+       {"Dxf signals_on_individual_layers attribute should be a boolean"}, {"pnp_back.csv", "pnp_front.csv"}},
   };
   for (const auto& c : cases) {
     QTemporaryDir out;

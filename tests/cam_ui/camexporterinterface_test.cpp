@@ -766,6 +766,70 @@ TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
   EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A job comes from outside: one that would write over the board or its schematic,
+// write one file twice (a placement list with one name for both sides, whose back
+// would replace its front), name a file with a NUL or shift the copper beyond the
+// drawing area says why and writes nothing; the design stays as it was.
+TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
+{
+  const QString project = folder.filePath(QStringLiteral("project"));
+  const QByteArray board = ReadFileBytes(boardFile);
+  const QByteArray schematic = ReadFileBytes(project + QStringLiteral("/demo.sch"));
+  // The template's job with one item of a group changed.
+  const auto changed = [this](const QString& type, int index, const QString& key, const QJsonValue& value,
+                              bool noPrefix = false) {
+    QJsonObject job = window->GetCamJob();
+    QJsonArray groups = job.value(QStringLiteral("outputs")).toArray();
+    for (int g = 0; g < groups.size(); ++g) {
+      QJsonObject group = groups[g].toObject();
+      if (group.value(QStringLiteral("output_type")).toString() != type)
+        continue;
+      if (noPrefix)
+        group.insert(QStringLiteral("filename_prefix"), QString());
+      QJsonArray items = group.value(QStringLiteral("outputs")).toArray();
+      QJsonObject item = items[index].toObject();
+      item.insert(key, value);
+      items[index] = item;
+      group.insert(QStringLiteral("outputs"), items);
+      groups[g] = group;
+    }
+    job.insert(QStringLiteral("outputs"), groups);
+    return job;
+  };
+  const QJsonObject far{{"mirror", false}, {"rotate", false}, {"upside_down", false}, {"offset_x", 1000000},
+                        {"offset_y", 0}};
+  const struct {
+    const char* what;
+    QJsonObject job;
+    QString message;
+  } cases[] = {
+      {"the board", changed("gerber", 0, "filename_format", "%N.%E", true),
+       "The output 'Top Copper' names the file 'demo.brd', a design file, which no output may replace."},
+      {"the schematic", changed("gerber", 1, "filename_format", "%N.sch", true),
+       "The output 'Bottom Copper' names the file 'demo.sch', a design file, which no output may replace."},
+      {"both sides in one list", changed("assembly", 1, "filename_format", "%ASSEMBLYPREFIX/pnp"),
+       "Several outputs of the job write the file '" + QDir::toNativeSeparators(project) +
+           "/CAMOutputs/Assembly/pnp.txt'."},
+      {"a NUL", changed("gerber", 0, "filename_format", QStringLiteral("%PREFIX/a") + QChar(0) + "b.gbr"),
+       "The output 'Top Copper' names the file 'CAMOutputs/GerberFiles/a\\0b.gbr', a name no file system "
+       "takes."},
+      {"an offset beyond the drawing area", changed("gerber", 0, "advanced_options", far),
+       "The offset of the output 'Top Copper' lies beyond the drawing area."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.Clear();
+    boxes.clear();
+    files.answer = project;
+    window->OnRequestProcessJob(c.job, false, true, false);
+    EXPECT_TRUE(answers.Contains(c.message)) << qPrintable(answers.Texts().join('\n'));
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(ReadFileBytes(boardFile), board);
+    EXPECT_EQ(ReadFileBytes(project + QStringLiteral("/demo.sch")), schematic);
+    EXPECT_EQ(FilesBelow(project), QStringList({"demo.brd", "demo.sch"}));
+  }
+}
+
 TEST_F(CamControllerRun, AJobWithoutOutputsWritesAndSaysNothing)
 {
   window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_empty.cam"));

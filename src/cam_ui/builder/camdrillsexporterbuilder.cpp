@@ -233,6 +233,14 @@ bool cCamDrillsExporterBuilder::CheckAdvancedOptions(const QJsonObject& output)
       return false;
     }
   }
+  // Beyond the drawing area the coordinates of the file would wrap.
+  if (converter && !(WithinDrawingArea(*converter, options.value(OffsetX).toDouble()) &&
+                     WithinDrawingArea(*converter, options.value(OffsetY).toDouble()))) {
+    const QString name = output.value(QLatin1String("name")).toString();
+    errors << TR("The offset of the output '%1' lies beyond the drawing area.")
+                  .arg(name.isEmpty() ? output.value(QLatin1String("type")).toString() : name);
+    return false;
+  }
   return true;
 }
 

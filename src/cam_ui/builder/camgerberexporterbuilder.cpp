@@ -95,8 +95,10 @@ cCamGerberExporterBuilder::Build(oDrawing* board, const QJsonObject& output, con
   return std::make_unique<cGerberX2Export>(*board, *header, std::move(*records));
 }
 
-bool cCamGerberExporterBuilder::Validate(const QJsonObject& output)
+bool cCamGerberExporterBuilder::Validate(const QJsonObject& output, oDrawing* board)
 {
+  // The file names are checked as the board will make them.
+  this->board = board;
   errors.clear();
   cGerberX2ConfigHeaderParser headerParser;
   headerParser.SetDefaultUnit(units);

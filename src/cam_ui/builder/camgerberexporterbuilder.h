@@ -38,8 +38,9 @@ public:
   // Null, with the errors set, when the header or an item is refused.
   std::unique_ptr<CamExporter::ICamExporter> Build(oDrawing* board, const QJsonObject& output,
                                                    const QString& outputDirectory);
-  // The answer is the result; the item errors come before the header's.
-  bool Validate(const QJsonObject& output);
+  // The answer is the result; the item errors come before the header's. With the
+  // board, its file names are those the run would write.
+  bool Validate(const QJsonObject& output, oDrawing* board = nullptr);
   bool IsValid() const { return valid; }
   QStringList GetErrors() const { return errors; }
 

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace CamOutputPath {
 
@@ -17,7 +19,93 @@ QString AbsoluteFolder(const QString& outputDirectory)
 {
   return QDir::cleanPath(QDir(outputDirectory).absolutePath());
 }
+
+// The relative name cleaned; false when it is absolute or climbs out.
+bool CleanedBelow(const QString& fileName, QString& cleaned)
+{
+  QString name = fileName;
+  if (name.startsWith(QLatin1Char('/')))
+    name.remove(0, 1);
+  if (QDir::isAbsolutePath(name))
+    return false;
+  cleaned = QDir::cleanPath(name);
+  return cleaned != QLatin1String("..") && !cleaned.startsWith(QLatin1String("../"));
+}
+
+// The longest name of one folder or file the file systems take, in bytes.
+constexpr int LongestComponent = 255;
+
+// For a message: a NUL would end the text wherever it is shown.
+QString Shown(const QString& fileName)
+{
+  QString shown = fileName;
+  return shown.replace(QChar(0), QLatin1String("\\0"));
+}
+
+// A path made absolute and cleaned; where it exists, through its links, so that a link
+// to the board is the board.
+QString Identity(const QString& path)
+{
+  const QFileInfo info(path);
+  const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 } // namespace
+
+bool HoldsForbiddenCharacter(const QString& fileName)
+{
+  if (fileName.contains(QChar(0)))
+    return true;
+  // Half of a surrogate pair has no encoding: the file would get another name.
+  for (int i = 0; i < fileName.size(); ++i) {
+    const QChar c = fileName.at(i);
+    if (c.isHighSurrogate() && i + 1 < fileName.size() && fileName.at(i + 1).isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      return true;
+  }
+  for (const QString& component : fileName.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    if (QFile::encodeName(component).size() > LongestComponent)
+      return true;
+  return false;
+}
+
+bool IsDesignFileName(const QString& fileName)
+{
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  return suffix == QLatin1String("brd") || suffix == QLatin1String("sch") || suffix == QLatin1String("lbr");
+}
+
+QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files)
+{
+  QStringList design;
+  if (board && !board->GetFilePath().isEmpty()) {
+    const QFileInfo boardFile(board->GetFilePath());
+    design << Identity(boardFile.filePath())
+           << Identity(boardFile.path() + QLatin1Char('/') + boardFile.completeBaseName() + QStringLiteral(".sch"));
+  }
+  QStringList found;
+  for (const QString& file : files)
+    if ((IsDesignFileName(file) || design.contains(Identity(file))) && !found.contains(file))
+      found << file;
+  return found;
+}
+
+QStringList FilesWrittenTwice(const QStringList& files)
+{
+  QSet<QString> seen;
+  QStringList twice;
+  for (const QString& file : files) {
+    const QString path = Identity(file);
+    if (seen.contains(path)) {
+      if (!twice.contains(path))
+        twice << path;
+    } else {
+      seen.insert(path);
+    }
+  }
+  return twice;
+}
 
 void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board)
 {
@@ -27,13 +115,10 @@ void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board)
 
 QString ResolveBelow(const QString& outputDirectory, const QString& fileName)
 {
-  QString name = fileName;
-  if (name.startsWith(QLatin1Char('/')))
-    name.remove(0, 1);
-  if (QDir::isAbsolutePath(name))
+  if (HoldsForbiddenCharacter(fileName) || IsDesignFileName(fileName))
     return QString();
-  const QString cleaned = QDir::cleanPath(name);
-  if (cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../")))
+  QString cleaned;
+  if (!CleanedBelow(fileName, cleaned))
     return QString();
   return QDir::cleanPath(AbsoluteFolder(outputDirectory) + QLatin1Char('/') + cleaned);
 }
@@ -60,7 +145,14 @@ QString RefuseName(const QString& output, const QString& fileName)
 {
   for (cRefusedNames* recorder = innermostRecorder; recorder; recorder = recorder->outer)
     recorder->names << fileName;
-  return TR("The output '%1' names the file '%2' outside the output folder.").arg(output, fileName);
+  if (HoldsForbiddenCharacter(fileName))
+    return TR("The output '%1' names the file '%2', a name no file system takes.")
+        .arg(output, Shown(fileName));
+  QString cleaned;
+  if (!CleanedBelow(fileName, cleaned))
+    return TR("The output '%1' names the file '%2' outside the output folder.").arg(output, fileName);
+  return TR("The output '%1' names the file '%2', a design file, which no output may replace.")
+      .arg(output, fileName);
 }
 
 QString TranslateFilled(const char* context, const QString& text)

@@ -15,14 +15,28 @@ void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board);
 // comes from outside, so its names may point anywhere: one leading separator stands
 // for the directory itself (an empty prefix before "/"), but a name that is absolute
 // beyond it, or whose cleaned path climbs out of the directory, has no file there and
-// the answer is empty.
+// the answer is empty. So is it for a name no file may have (HoldsForbiddenCharacter)
+// and for a design file's name (IsDesignFileName), which no output may replace.
 QString ResolveBelow(const QString& outputDirectory, const QString& fileName);
+// A NUL, which the file functions take for the end of the name, half of a surrogate
+// pair, which no encoding carries, or a folder or file name longer than the file
+// systems take.
+bool HoldsForbiddenCharacter(const QString& fileName);
+// A board, schematic or library file by its suffix, in any case.
+bool IsDesignFileName(const QString& fileName);
+// The files of the list that a run may not write: the board's file and its
+// schematic's (through links too), and every design file by its name; in list order,
+// each once.
+QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files);
+// The files the list names more than once, of one output or of several, each once,
+// absolute and cleaned: the later write would replace the earlier.
+QStringList FilesWrittenTwice(const QStringList& files);
 // Whether the path, made absolute and cleaned, is the directory or lies below it.
 bool LiesInside(const QString& outputDirectory, const QString& path);
 // The files of the list that do not lie inside the directory, in list order.
 QStringList FilesOutside(const QString& outputDirectory, const QStringList& files);
-// The error of an output whose expanded file name ResolveBelow refused; every
-// recorder in scope notes it.
+// The error of an output whose expanded file name ResolveBelow refused, with the
+// reason; every recorder in scope notes it.
 QString RefuseName(const QString& output, const QString& fileName);
 // For a message whose arguments are filled in before it is translated.
 QString TranslateFilled(const char* context, const QString& text);

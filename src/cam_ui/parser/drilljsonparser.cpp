@@ -9,8 +9,9 @@ bool cDrillJsonParser::Parse()
 {
   errors.clear();
   warnings.clear();
-  // Checking needs no units: they only convert the offsets of a build.
+  // The units convert the offsets, which are checked against the drawing area.
   cCamDrillsExporterBuilder builder;
+  builder.SetUnits(units);
   builder.SetSymbolReplacer(symbolReplacer);
   valid = builder.Validate(element, board);
   errors << builder.GetErrors();

@@ -16,7 +16,7 @@ bool GerberJsonParser::Parse()
   cCamGerberExporterBuilder builder;
   builder.SetUnits(units);
   builder.SetSymbolReplacer(symbolReplacer);
-  valid = builder.Validate(element);
+  valid = builder.Validate(element, board);
   errors << builder.GetErrors();
   return valid;
 }

@@ -1,10 +1,14 @@
 #include "dialogs/widgets/unitconverter.h"
 
 #include "cstools.h"
+#include "geometry/primitiv.h"
 #include "geometry/units.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -17,6 +21,11 @@ int FarValueToInternal(double internal)
 }
 
 } // namespace
+
+bool WithinDrawingArea(const IUnitConverter& converter, double value)
+{
+  return std::isfinite(value) && std::llabs(int64_t(converter.FromUnits(value))) <= DrawingAreaLimit;
+}
 
 QString InchesConverter::UnitSuffix() const
 {

@@ -33,6 +33,11 @@ public:
   double ToUnits(int internal) const override;
 };
 
+// Whether the value, in the converter's unit, is a finite length within the drawing
+// area (2000 mm either way): an offset of that much, added to any coordinate of a
+// drawing, still fits in 32 bits.
+bool WithinDrawingArea(const IUnitConverter& converter, double value);
+
 // The unit values are given in and the unit they are shown in.
 class UnitConverterPair {
 public:

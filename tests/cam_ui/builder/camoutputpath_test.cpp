@@ -2,8 +2,10 @@
 // is a file below the output folder, or it is refused; and what a run is about to
 // write is checked again against the folder.
 #include "cam_ui/builder/camoutputpath.h"
+#include "model/o_drawin.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,4 +76,67 @@ TEST(CamOutputPath, RecordersSeeTheNamesRefusedInTheirScope)
   CamOutputPath::RefuseName(QStringLiteral("c"), QStringLiteral("../3"));
   EXPECT_FALSE(outer.IsEmpty());
   EXPECT_EQ(outer.GetNames(), QStringList({"../1.gbr", "//2", "../3"}));
+}
+
+// Names no output may have below the folder either: a NUL, which the file functions
+// take for the end of the name, half of a surrogate pair, a name longer than a file
+// system takes, and the names of design files, which a run would replace. Each is
+// refused with its own reason.
+TEST(CamOutputPath, NamesNoFileMayHaveAndDesignFilesAreRefusedWithTheirReason)
+{
+  const QString folder = QStringLiteral("/work/out");
+  const struct {
+    QString name;
+    const char* reason;  // null: a file below the folder
+  } cases[] = {
+      {QStringLiteral("a") + QChar(0) + QStringLiteral("b.gbr"), "a name no file system takes."},
+      {QStringLiteral("g/") + QChar(0xD800) + QStringLiteral(".gbr"), "a name no file system takes."},
+      {QStringLiteral("g/") + QString(256, QLatin1Char('x')), "a name no file system takes."},
+      {QStringLiteral("g/") + QString(255, QLatin1Char('x')), nullptr},
+      {QStringLiteral("g/😀.gbr"), nullptr},  // a whole pair
+      {"cam-demo.brd", "a design file, which no output may replace."},
+      {"g/x.SCH", "a design file, which no output may replace."},
+      {"lib.lbr", "a design file, which no output may replace."},
+      {"x.brd.gbr", nullptr},
+      {"brd", nullptr},
+      {"../x.brd", "outside the output folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString resolved = CamOutputPath::ResolveBelow(folder, c.name);
+    if (!c.reason) {
+      EXPECT_EQ(resolved, folder + "/" + c.name);
+      continue;
+    }
+    EXPECT_TRUE(resolved.isEmpty()) << resolved.toStdString();
+    const QString refusal = CamOutputPath::RefuseName(QStringLiteral("Top"), c.name);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The output 'Top' names the file '"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(QLatin1String(c.reason))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QChar(0)));
+  }
+}
+
+// What a run is about to write, checked as a whole before anything is written: the
+// board's file and its schematic's, also through a link, and any design file by its
+// name; and a file named twice, by one output or two, however its path is spelt.
+TEST(CamOutputPath, TheDesignAndFilesNamedTwiceAreFoundAmongARunsFiles)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString boardFile = work.filePath(QStringLiteral("demo.board"));
+  oDrawing board;
+  board.SetFilePath(boardFile);
+  ASSERT_TRUE(QFile(boardFile).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(boardFile, work.filePath(QStringLiteral("link.gbr"))));
+  const QStringList files{work.filePath("a.gbr"), work.filePath("demo.board"), work.filePath("sub/../demo.sch"),
+                          work.filePath("link.gbr"), work.filePath("x.LBR"), work.filePath("demo.board")};
+  EXPECT_EQ(CamOutputPath::DesignFilesAmong(&board, files),
+            QStringList({work.filePath("demo.board"), work.filePath("sub/../demo.sch"), work.filePath("link.gbr"),
+                         work.filePath("x.LBR")}));
+  // Without a board only the names tell.
+  EXPECT_EQ(CamOutputPath::DesignFilesAmong(nullptr, files),
+            QStringList({work.filePath("sub/../demo.sch"), work.filePath("x.LBR")}));
+  EXPECT_EQ(CamOutputPath::FilesWrittenTwice({"/o/a.gbr", "/o/b.gbr", "/o/sub/../a.gbr", "/o/a.gbr", "/o//b.gbr"}),
+            QStringList({"/o/a.gbr", "/o/b.gbr"}));
+  EXPECT_TRUE(CamOutputPath::FilesWrittenTwice({"/o/a.gbr", "/o/A.gbr"}).isEmpty());
 }

@@ -225,6 +225,14 @@ bool cGerberItemReader::ReadAdvancedOptions(const QJsonObject& item, cGerberX2La
     return false;
   }
   config.offsetY = unitConverter ? unitConverter->FromUnits(y.toDouble()) : 0;
+  // Beyond the drawing area the coordinates of the file would wrap.
+  if (unitConverter &&
+      !(WithinDrawingArea(*unitConverter, x.toDouble()) && WithinDrawingArea(*unitConverter, y.toDouble()))) {
+    const QString itemName = item.value(KeyName).toString();
+    errors << TR("The offset of the output '%1' lies beyond the drawing area.")
+                  .arg(itemName.isEmpty() ? fileFunctionName : itemName);
+    return false;
+  }
   return ReadBool(options, KeyMirror, config.mirror, true) &&
          ReadBool(options, KeyRotate, config.rotate, true) &&
          ReadBool(options, KeyUpsideDown, config.upsideDown, true);
