@@ -33,6 +33,26 @@ QString CentreMm(int32_t low, int32_t high)
   return QString::number(double(centre) * 3.125e-6, 'f', 2);
 }
 
+// A value or package name as one field of its row. In csv a field with the separator's
+// comma, a double quote or a line end is quoted, its quotes doubled (RFC 4180), so that
+// a reader takes it whole; in the tab format, which has no quoting, a tab or line end
+// would start a field or a row of its own and becomes a blank.
+QString Field(const QString& text, bool csv)
+{
+  if (csv) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+      return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+  }
+  QString blanked = text;
+  for (const QChar c : {QLatin1Char('\t'), QLatin1Char('\n'), QLatin1Char('\r')})
+    blanked.replace(c, QLatin1Char(' '));
+  return blanked;
+}
+
 }  // namespace
 
 cPickAndPlaceProcessor::cPickAndPlaceProcessor(oDrawing* drawing) : drawing(drawing) {}
@@ -124,11 +144,12 @@ void cPickAndPlaceProcessor::Collect()
 void cPickAndPlaceProcessor::WriteSide(int32_t side, const QMap<QString, PickAndPlaceEntry>& entries) const
 {
   const QString separator = GetSeparator();
+  const bool csv = outputFormat == QLatin1String("csv");
   QString text;
   for (const PickAndPlaceEntry& entry : entries) {
-    text += entry.name + separator + CentreMm(entry.minX, entry.maxX) + separator +
+    text += Field(entry.name, csv) + separator + CentreMm(entry.minX, entry.maxX) + separator +
             CentreMm(entry.minY, entry.maxY) + separator + QString::number(entry.rotation, 'f', 2) + separator +
-            entry.value + separator + entry.package + QStringLiteral("\r\n");
+            Field(entry.value, csv) + separator + Field(entry.package, csv) + QStringLiteral("\r\n");
   }
   const QString path = GetOutputPath(side);
   // Written beside the target, which it replaces only when the whole text got there.

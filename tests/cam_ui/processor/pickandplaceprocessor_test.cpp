@@ -246,6 +246,37 @@ TEST_F(PickAndPlace, OnePathForBothSidesGivesOneFile)
             QStringLiteral("B1\t10.00\t0.00\t0.00\t\tS2\r\n"));
 }
 
+// A value may hold the separator, a double quote or a line end: in csv such a field is
+// quoted as RFC 4180 has it, so that Python's reader finds the six fields of each row;
+// the other fields keep their bytes. The tab format quotes nothing: a tab or a line end
+// in a field becomes a blank.
+TEST_F(PickAndPlace, AValueWithTheSeparatorAQuoteOrALineEndStaysOneField)
+{
+  auto loaded = Board(Element("R1", "S2", "10k, 1%", 0, 0) + Element("R2", "S2", "say &quot;hi&quot;", 10, 0) +
+                      Element("R3", "S2", "a&#10;b&#9;c&#13;", 20, 0) + Element("R4", "S2", "plain", 30, 0));
+  ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
+  Exporter(loaded.drawing.get(), QStringLiteral("csv"))->Export();
+  std::vector<QStringList> rows;
+  QString error;
+  ASSERT_TRUE(output_test::ReadCsvRows(folder.filePath(QStringLiteral("pnp_front.csv")), QLatin1Char(','), true,
+                                       &rows, &error))
+      << qPrintable(error);
+  const std::vector<QStringList> expected{{"R1", "0.00", "0.00", "0.00", "10k, 1%", "S2"},
+                                          {"R2", "10.00", "0.00", "0.00", "say \"hi\"", "S2"},
+                                          {"R3", "20.00", "0.00", "0.00", "a\nb\tc\r", "S2"},
+                                          {"R4", "30.00", "0.00", "0.00", "plain", "S2"}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(Front(QStringLiteral("csv")), QStringLiteral("R1, 0.00, 0.00, 0.00, \"10k, 1%\", S2\r\n"
+                                                         "R2, 10.00, 0.00, 0.00, \"say \"\"hi\"\"\", S2\r\n"
+                                                         "R3, 20.00, 0.00, 0.00, \"a\nb\tc\r\", S2\r\n"
+                                                         "R4, 30.00, 0.00, 0.00, plain, S2\r\n"));
+  Exporter(loaded.drawing.get())->Export();
+  EXPECT_EQ(Front(), QStringLiteral("R1\t0.00\t0.00\t0.00\t10k, 1%\tS2\r\n"
+                                    "R2\t10.00\t0.00\t0.00\tsay \"hi\"\tS2\r\n"
+                                    "R3\t20.00\t0.00\t0.00\ta b c \tS2\r\n"
+                                    "R4\t30.00\t0.00\t0.00\tplain\tS2\r\n"));
+}
+
 TEST_F(PickAndPlace, AFileThatCannotBeWrittenIsReportedAndKeepsTheEarlierOne)
 {
   QString elements;
