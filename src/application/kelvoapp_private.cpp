@@ -18,6 +18,7 @@
 #include "controls/uiresources.h"
 #include "cstools.h"
 #include "drillsymbols.h"
+#include "editor/currentwindow.h"
 #include "editor/palettes.h"
 #include "files.h"
 #include "help.h"
@@ -439,6 +440,9 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
   // The exporters say themselves what went wrong, also while they are made; that they
   // did decides the exit code.
   cErrorRecorder shownErrors;
+  // The job's files are its output: no progress of the user program of a bill of
+  // materials among what the run prints.
+  const ConsoleProgressQuiet quiet;
   // A file name that leads out of the output folder refuses the whole job: the job
   // comes from outside, and nothing of it is written.
   CamOutputPath::cRefusedNames refusedNames;

@@ -17,7 +17,18 @@ QVector<QPointer<cBaseWindow>>& Stack()
 }
 QString consoleStatus;
 int lastBar = -1;
+int quietScopes = 0;
 }  // namespace CurrentWindowState
+
+ConsoleProgressQuiet::ConsoleProgressQuiet()
+{
+  ++CurrentWindowState::quietScopes;
+}
+
+ConsoleProgressQuiet::~ConsoleProgressQuiet()
+{
+  --CurrentWindowState::quietScopes;
+}
 
 cBaseWindow* GetCurrentMainWindow()
 {
@@ -84,7 +95,7 @@ void ReportActivityProgress(int total, int current)
 {
   if (cBaseWindow* window = GetCurrentMainWindow())
     window->ReportProgress(total, current);
-  if (!IsGuiApplication())
+  if (!IsGuiApplication() && CurrentWindowState::quietScopes == 0)
     WriteConsoleProgress(total, current, stdout);
 }
 
@@ -94,7 +105,7 @@ void SetActivityHeader(const QString& text)
     window->SetHeader(text.isEmpty() ? text : text + QStringLiteral(": "));
     return;
   }
-  if (!IsGuiApplication())
+  if (!IsGuiApplication() && CurrentWindowState::quietScopes == 0)
     WriteConsoleProgressText(text, stdout);
 }
 

@@ -41,6 +41,17 @@ void ReportActivityProgress(int total, int current);
 // is printed on a line of its own.
 void SetActivityHeader(const QString& text);
 
+// Keeps the console forms of the progress and the header off standard output for the
+// scope's lifetime: a run whose output is files only prints what the user asked for.
+// Scopes nest.
+class ConsoleProgressQuiet {
+public:
+  ConsoleProgressQuiet();
+  ~ConsoleProgressQuiet();
+  ConsoleProgressQuiet(const ConsoleProgressQuiet&) = delete;
+  ConsoleProgressQuiet& operator=(const ConsoleProgressQuiet&) = delete;
+};
+
 // The console forms, writing to the given stream.
 QString GetConsoleStatusText();
 void WriteConsoleProgress(int total, int current, std::FILE* output);

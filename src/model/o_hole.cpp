@@ -3,6 +3,7 @@
 #include "UI/Inspector/PropertySet.h"
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
+#include "checks/dfvias.h"
 #include "commands/cutpaste.h"
 #include "drillsymbols.h"
 #include "geometry/contour.h"
@@ -183,8 +184,10 @@ void oHole::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     if (device.drillMarkers)
       device.DrawMarker(cx, cy, drill, IdentityTransformation);
   }
+  // A hole goes through the whole board: a drill device writes it into the file of the
+  // through span, not of a span of the first layer alone.
   if (shown(45))
-    device.Drill(cx, cy, drill, 45, 0);
+    device.Drill(cx, cy, drill, 45, ThroughViaSpan);
   const int32_t frame = GetStopFrame();
   for (int layer : {29, 30})
     if (shown(layer))

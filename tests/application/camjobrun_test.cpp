@@ -1175,6 +1175,10 @@ TEST_F(CamJobRun, TheTemplateJobWithItsBillOfMaterialsListsTheParts)
 {
   const cProcessResult run = Run(DemoJob(true));
   ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  // The files are the run's output: the user program that lists the parts prints no
+  // progress of its own.
+  EXPECT_EQ(run.standardOutput, QByteArray()) << Describe(arguments, run);
+  EXPECT_EQ(run.standardError, QByteArray()) << Describe(arguments, run);
   const QString bom = QString::fromLocal8Bit(ReadFileBytes(Path("out/CAMOutputs/Assembly/cam-demo.txt")));
   for (const char* part : {"R1", "C10", "J1"})
     EXPECT_TRUE(bom.contains(QLatin1String(part))) << part << "\n" << qPrintable(bom);

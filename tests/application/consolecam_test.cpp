@@ -7,9 +7,18 @@
 #include "model/parsexml.h"
 #include "process_runner.h"
 
+#include "../output/cam_demo.h"
+#include "../output/gerbv_runner.h"
+
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace ConsoleCamTest {
 std::string DescribeCamRun(const QStringList& arguments, const cProcessResult& run)
@@ -17,6 +26,18 @@ std::string DescribeCamRun(const QStringList& arguments, const cProcessResult& r
   return arguments.join(QLatin1Char(' ')).toStdString() + " -> exit " + std::to_string(run.exitCode) +
          "\nstdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
 }
+
+// The devices of the description file that the build lays beside the program, as the
+// device list shows them.
+constexpr char InstalledDeviceList[] = "EXCELLON         Excellon drill station, inch\n"
+                                       "EXCELLON_24      Excellon drill station, inch, 2.4\n"
+                                       "EXCELLON_26      Excellon drill station, inch, 2.6\n"
+                                       "GERBER_RS274X    Gerber RS-274-X photoplotter, inch, 2.5\n"
+                                       "GERBER_RS274X_24 Gerber RS-274-X photoplotter, inch, 2.4\n"
+                                       "GERBER_RS274X_26 Gerber RS-274-X photoplotter, inch, 2.6\n"
+                                       "GERBER_RS274X_33MM Gerber RS-274-X photoplotter, millimetre, 3.3\n"
+                                       "HPGL             HP-GL pen plotter\n"
+                                       "PS               PostScript\n";
 
 // The message service's console form with standard input closed: the text, then its
 // prompt once, answered by the end of input with its only button.
@@ -78,14 +99,15 @@ TEST(ConsoleCamProcess, DeviceListComesFromTheDescriptionFileWithoutAWindow)
   QTemporaryDir work;
   ASSERT_TRUE(work.isValid());
   const QByteArray expectedEmpty = "Available CAM device drivers:\n\n";
+  // The program's own file, beside it, while the working folder has none.
   for (const QStringList& arguments : {QStringList{"-d?"}, QStringList{"-X", "-d?"}}) {
     cProcessOptions options;
     options.workingDirectory = work.path();
     options.timeoutMs = 30000;
     const cProcessResult run = RunKelvo(arguments, options);
     EXPECT_EQ(run.exitCode, 2) << DescribeCamRun(arguments, run);
-    EXPECT_EQ(run.standardOutput, expectedEmpty) << DescribeCamRun(arguments, run);
-    EXPECT_TRUE(run.standardError.contains("Can't locate file 'kelvo.def'\n")) << DescribeCamRun(arguments, run);
+    EXPECT_EQ(run.standardOutput, expectedEmpty + InstalledDeviceList) << DescribeCamRun(arguments, run);
+    EXPECT_FALSE(run.standardError.contains("Can't locate file")) << DescribeCamRun(arguments, run);
     // The run ends in start-up: the control panel never opens.
     EXPECT_FALSE(run.standardError.contains("visible window")) << DescribeCamRun(arguments, run);
   }
@@ -102,6 +124,95 @@ TEST(ConsoleCamProcess, DeviceListComesFromTheDescriptionFileWithoutAWindow)
                                                 "GERBER_RS274X    Gerber RS-274-X\n"
                                                 "PS               PostScript\n")
       << run.standardOutput.constData();
+}
+
+// Every device of the program's own description file plots the demonstration board
+// once from the console, and what it writes is read back: the Gerber and drill files
+// by gerbv, the plotter languages by their structure.
+TEST(ConsoleCamProcess, EveryDeviceOfTheInstalledDescriptionFilePlotsTheBoard)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  ASSERT_TRUE(QFile::copy(output_test::CamDemoPath(), work.filePath(QStringLiteral("demo.brd"))));
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  // The board's holes, in millimetres: the mounting hole, J1's three pads, the via.
+  const std::vector<output_test::tGerbvFlash> holes{
+      {5, 5, 3.2}, {60, 37.46, 1.0}, {60, 40, 1.0}, {60, 42.54, 1.0}, {30, 50, 0.6}};
+  const QByteArray listed = RunKelvo({"-d?"}, [&] {
+                              cProcessOptions options;
+                              options.workingDirectory = work.path();
+                              return options;
+                            }()).standardOutput;
+  ASSERT_EQ(listed, QByteArray("Available CAM device drivers:\n\n") + InstalledDeviceList);
+  for (const QByteArray& line : QByteArray(InstalledDeviceList).split('\n')) {
+    const QString device = QString::fromLatin1(line.left(line.indexOf(' ')));
+    if (device.isEmpty())
+      continue;
+    SCOPED_TRACE(device.toStdString());
+    const bool gerber = device.startsWith(QLatin1String("GERBER"));
+    const bool drill = device.startsWith(QLatin1String("EXCELLON"));
+    const QString output = work.filePath(device + (gerber ? ".gbr" : drill ? ".drd" : ".plt"));
+    QStringList arguments{"-X", "-d" + device, "-o", output, "demo.brd"};
+    arguments << (drill ? QStringList{"Drills", "Holes"} : QStringList{"Top", "Pads", "Vias", "Dimension"});
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    ASSERT_EQ(run.exitCode, 0) << DescribeCamRun(arguments, run);
+    EXPECT_TRUE(run.standardError.isEmpty()) << DescribeCamRun(arguments, run);
+    const QByteArray written = ReadFileBytes(output);
+    ASSERT_FALSE(written.isEmpty());
+    // Every conversion of a template was filled in.
+    for (const char* left : {"%d", "%s", "%f", "%.", "\\n"})
+      EXPECT_FALSE(written.contains(left)) << left;
+    if (gerber || drill) {
+      QString messages;
+      const output_test::tGerbvRead read = output_test::ReadGerbvExport(gerbv, output, &messages);
+      EXPECT_FALSE(messages.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << messages.toStdString();
+      EXPECT_FALSE(messages.contains(QStringLiteral("arning"), Qt::CaseInsensitive)) << messages.toStdString();
+      EXPECT_EQ(written.contains("%MOMM*%"), device.endsWith(QLatin1String("MM")));
+      if (gerber) {
+        EXPECT_GT(read.strokes.size(), 20u);
+        // The pads and vias are flashed, the board's holes among them.
+        EXPECT_GE(read.flashes.size(), 5u);
+        continue;
+      }
+      // Each hole once, with its drill, where it lies relative to the mounting hole
+      // (the device's positive coordinates shift the whole drawing).
+      ASSERT_EQ(read.flashes.size(), holes.size());
+      const auto mounting = std::find_if(read.flashes.begin(), read.flashes.end(),
+                                         [](const output_test::tGerbvFlash& f) { return f.diameter > 3; });
+      ASSERT_NE(mounting, read.flashes.end());
+      for (const output_test::tGerbvFlash& hole : holes) {
+        const bool found = std::any_of(read.flashes.begin(), read.flashes.end(), [&](const output_test::tGerbvFlash& f) {
+          return std::abs(f.x - mounting->x - (hole.x - 5)) < 0.01 && std::abs(f.y - mounting->y - (hole.y - 5)) < 0.01 &&
+                 std::abs(f.diameter - hole.diameter) < 0.01;
+        });
+        EXPECT_TRUE(found) << hole.x << " " << hole.y << " " << hole.diameter;
+      }
+      continue;
+    }
+    const QList<QByteArray> lines = written.split('\n');
+    if (device == QLatin1String("HPGL")) {
+      EXPECT_TRUE(written.startsWith("IN;PA;\r\n"));
+      EXPECT_TRUE(written.endsWith("PU;SP0;\r\n"));
+      EXPECT_TRUE(written.contains("SP1;"));
+      const int draws = int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("PD"); }));
+      EXPECT_GT(draws, 50);
+      // Each command ends with its semicolon and the line.
+      for (const QByteArray& l : lines)
+        EXPECT_TRUE(l.isEmpty() || l.endsWith(";\r")) << l.constData();
+    } else {
+      EXPECT_TRUE(written.startsWith("%!PS-Adobe-3.0\r\n%%Title: "));
+      EXPECT_TRUE(written.contains("%%Pages: 1\r\n"));
+      EXPECT_TRUE(written.endsWith("showpage\r\n%%EOF\r\n"));
+      const int strokes = int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.endsWith(" L\r"); }));
+      EXPECT_GT(strokes, 20);
+      EXPECT_TRUE(written.contains(" C\r\n") || written.contains(" P\r\n"));
+    }
+  }
 }
 
 TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
