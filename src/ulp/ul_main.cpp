@@ -314,11 +314,14 @@ void cUlpContext::ReportOutOfMemory(const cUlpNode* reporter)
     ReportError(text, QString(), 0, mkError | mbOk);
   // Shown or not (a usage request shows nothing), the program ends here.
   runFlags |= urError;
+  memorySpent = true;
 }
 
 bool cUlpContext::FitsWithStrings(int64_t bytes)
 {
-  if (bytes < 0)
+  // A program whose budget is spent is ending: what it still evaluates on its way out
+  // gets nothing, and no recount over its texts, each of which would walk them all.
+  if (bytes < 0 || memorySpent)
     return false;
   if (memoryUsed + stringBytes + bytes <= memoryLimit)
     return true;

@@ -229,6 +229,9 @@ private:
   // The strings of the run, as charged since they were last counted: never less than
   // what they hold, since what they give back is known only when they are counted.
   int64_t stringBytes = 0;
+  // Set once the budget's error is reported: the program ends, and what it still
+  // evaluates on its way out gets no memory.
+  bool memorySpent = false;
   // Counts the strings when the charge says the budget would be exceeded; whether the
   // bytes then fit.
   bool FitsWithStrings(int64_t bytes);

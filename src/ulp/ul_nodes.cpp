@@ -1485,10 +1485,15 @@ bool cUlpBinaryExpr::Execute()
   while (node->chained)
     node = static_cast<cUlpBinaryExpr*>(node->left);
   bool truth = node->left->Execute();
+  const cUlpContext* context = GetUlpContext();
   for (;;) {
     truth = node->Combine(truth);
     if (node == this)
       return truth;
+    // A program whose error ends it (the memory budget spent) evaluates no further
+    // term: each would only fail again.
+    if (context && (context->GetRunFlags() & urError))
+      return false;
     node = node->chainParent;
   }
 }
@@ -1503,8 +1508,42 @@ bool cUlpBinaryExpr::Combine(bool leftTruth)
     return result;
   }
   right->Execute();
-  EvaluateBinary(left, op, right);
+  if (chained && op == '+' && type == utString && left->GetType() == utString)
+    AppendToTextBelow();
+  else
+    EvaluateBinary(left, op, right);
   return IsTrue();
+}
+
+void cUlpBinaryExpr::AppendToTextBelow()
+{
+  // The text of the node below is its partial result, which nothing reads but this
+  // node: taken over and grown in place, a chain of n terms copies no partial result
+  // and keeps only the last.
+  QString* text = GetStringValue();
+  QString* below = left->GetStringValue();
+  const QString* b = right->GetStringValue();
+  if (!text || !below)
+    return;
+  const int64_t length = static_cast<int64_t>(below->size()) + (b ? b->size() : 1);
+  if (!CheckStringSize(length))
+    return;
+  const int64_t dropped = text->isDetached() ? TextBytes(*text) : 0;
+  const int64_t taken = below->isDetached() ? TextBytes(*below) : 0;
+  text->swap(*below);
+  *below = QString();
+  try {
+    if (b)
+      text->append(*b);
+    else
+      text->append(QChar(static_cast<ushort>(right->GetInt(false))));
+  } catch (const std::bad_alloc&) {
+    if (cUlpContext* context = GetUlpContext())
+      context->ReportOutOfMemory(this);
+    return;
+  }
+  if (cUlpContext* context = GetUlpContext())
+    context->ChargeStrings(TextBytes(*text) - taken - dropped, this);
 }
 
 cUlpTernaryExpr::cUlpTernaryExpr(cUlpNode* conditionNode, cUlpNode* firstNode, cUlpNode* secondNode)
@@ -1575,6 +1614,11 @@ bool cUlpAssign::Execute()
   source->Execute();
   if (!variable)
     return false;
+  // The node's value is the variable's text of the last run, shared: held on to, it
+  // would make "s += t" copy the whole text to grow it.
+  if (op != '=' && type == utString)
+    if (QString* text = GetStringValue())
+      *text = QString();
   variable->ApplyAssignment(source, op, this);
   return AssignFrom(variable, false);
 }

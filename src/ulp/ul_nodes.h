@@ -289,6 +289,8 @@ public:
 private:
   // Completes this node once its left operand has been evaluated to the given truth.
   bool Combine(bool leftTruth);
+  // A string "+" whose left operand is the chain's node below.
+  void AppendToTextBelow();
 
   int op;
   cUlpNode* left;

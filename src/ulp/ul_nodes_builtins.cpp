@@ -1224,6 +1224,36 @@ cUlpFileRead::cUlpFileRead(cUlpNode* arguments)
   CheckArgument(which, 2, utString, Argument(1));
 }
 
+namespace {
+// The bytes of an open file, read no further than a user program may hold them (each
+// byte taking that many bytes of the budget): a device such as /dev/zero, or a pipe,
+// never ends, and a read of all of it would run the memory out. False once the
+// budget's error was reported.
+bool ReadWithinBudget(QFile& file, int bytesPerByte, const cUlpNode* reporter, QByteArray& bytes, bool& failed)
+{
+  constexpr qint64 Chunk = 1 << 20;
+  cUlpContext* context = GetUlpContext();
+  bytes.clear();
+  for (;;) {
+    const QByteArray chunk = file.read(Chunk);
+    if (chunk.isEmpty()) {
+      failed = file.error() != QFileDevice::NoError;
+      return true;
+    }
+    const int64_t size = int64_t(bytes.size()) + chunk.size();
+    // Beyond what one array of bytes holds the budget is spent anyway.
+    if (size >= int64_t(INT_MAX / 2) ||
+        (context && !context->CheckStringSize(size * bytesPerByte, reporter))) {
+      if (context && size >= int64_t(INT_MAX / 2))
+        context->ReportOutOfMemory(reporter);
+      bytes.clear();
+      return false;
+    }
+    bytes += chunk;
+  }
+}
+} // namespace
+
 bool cUlpFileRead::Execute()
 {
   RunArguments();
@@ -1236,9 +1266,10 @@ bool cUlpFileRead::Execute()
   }
   cUlpNode* array = GetReferencedArray(Argument(0));
   bool failed = false;
+  QByteArray bytes;
+  if (!ReadWithinBudget(file, array && array->GetType() == utChar ? 1 : int(sizeof(QChar)), this, bytes, failed))
+    return IsTrue();
   if (array && array->GetType() == utChar) {
-    const QByteArray bytes = file.readAll();
-    failed = file.error() != QFileDevice::NoError;
     cUlpElementStore* store = array->GetElementStore();
     if (store->Grow(bytes.size(), this)) {
       std::copy(bytes.begin(), bytes.end(), store->chars.begin());
@@ -1247,14 +1278,11 @@ bool cUlpFileRead::Execute()
     }
   } else if (array) {
     QStringList lines;
-    while (!file.atEnd()) {
-      QByteArray line = file.readLine();
-      if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-        failed = true;
-        break;
-      }
-      if (line.endsWith('\n'))
-        line.chop(1);
+    QList<QByteArray> pieces = bytes.split('\n');
+    // The line end of the last line ends no line of its own.
+    if (!pieces.isEmpty() && pieces.last().isEmpty())
+      pieces.removeLast();
+    for (QByteArray& line : pieces) {
       if (line.endsWith('\r'))
         line.chop(1);
       lines << DecodeMixedUtf8(QString::fromLatin1(line));
@@ -1264,8 +1292,6 @@ bool cUlpFileRead::Execute()
     array->GetElementStore()->ClearFrom(lines.size());
     value.i = lines.size();
   } else {
-    const QByteArray bytes = file.readAll();
-    failed = file.error() != QFileDevice::NoError;
     QString text = DecodeMixedUtf8(QString::fromLatin1(bytes));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (CheckStringSize(text.size())) {

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
+
+#include <cstdio>
 
 using namespace UlpTest;
 
@@ -332,4 +336,117 @@ TEST(UlpMemory, StringsThatAreFreedAreGivenBack)
                                       "exit(strlen(keep[0]));\n");
   EXPECT_EQ(outcome.result, 2 * 1024 * 1024 + 1) << outcome.error.line << ": " << outcome.error.text.toStdString();
   EXPECT_TRUE(outcome.messages.isEmpty());
+}
+
+namespace {
+// A program of one string assignment: "a" and then terms more "+"a"".
+QByteArray ChainOfLetters(int terms)
+{
+  QByteArray text = "string s = \"a\"";
+  for (int i = 0; i < terms; ++i)
+    text += "+\"a\"";
+  return text + ";\nexit(strlen(s));\n";
+}
+} // namespace
+
+// A chain of string terms keeps no partial result: 10,000 one-letter terms fit a budget
+// of 16 MB, which the partial results of every node together would take many times.
+TEST(UlpMemory, AChainOfStringTermsKeepsOnlyItsLastResult)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "16"};
+  const cPeakProbe probe;
+  const tOutcome outcome = RunProgram(ChainOfLetters(10000));
+  EXPECT_EQ(outcome.result, 10001) << outcome.error.line << ": " << outcome.error.text.toStdString();
+  EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join('\n').toStdString();
+  EXPECT_LT(probe.Added(), 16 * 1024) << "kB added to the resident set at its peak";
+  // Run again, the chain's nodes start from their last results.
+  EXPECT_EQ(RunProgram("string t = \"b\";\nint i;\nstring s;\nfor (i = 0; i < 3; i++)\n"
+                       "  s = t + \"c\" + t + \"d\";\nexit(s);\n")
+                .command,
+            QStringLiteral("bcbd"));
+}
+
+// Once the budget's error is reported the program ends: the rest of the expression is
+// not evaluated (a term's function is not called again), and the user program that
+// called it ends with the error.
+TEST(UlpMemory, AfterTheBudgetsErrorTheExpressionStopsAtOnce)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "64"};
+  tProgramFolder folder;
+  const QString calls = folder.Path(QStringLiteral("calls.txt"));
+  QByteArray chain;
+  for (int i = 0; i < 200; ++i)
+    chain += " + big + f()";
+  const tOutcome outcome = RunProgram("string big = \"x\";\n"
+                                      "while (strlen(big) < 4 * 1024 * 1024)\n"
+                                      "  big += big;\n"
+                                      "string f() {\n"
+                                      "  output(\"" + calls.toUtf8() + "\", \"at\") printf(\"called\\n\");\n"
+                                      "  return \"y\";\n"
+                                      "}\n"
+                                      "string s = big" + chain + ";\n"
+                                      "exit(\"done\");\n");
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.command, QString());
+  EXPECT_EQ(outcome.error.text, QStringLiteral("Out of memory: a user program may use at most 64 MB"));
+  EXPECT_EQ(outcome.messages.size(), 1) << outcome.messages.join('\n').toStdString();
+  // 8 MB a term in UTF-16: the budget is spent within the first ten terms.
+  QFile file(calls);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const int called = file.readAll().count('\n');
+  EXPECT_GT(called, 0);
+  EXPECT_LT(called, 10);
+}
+
+// A device that never ends is read up to the budget: fileread() then reports the
+// budget's error and the program ends, for a string, an array of lines and one of
+// characters alike; a regular file is read whole as before.
+TEST(UlpMemory, ReadingADeviceThatNeverEndsStopsAtTheBudget)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "16"};
+  for (const char* target : {"string s", "string s[]", "char s[]"}) {
+    SCOPED_TRACE(target);
+    const cPeakProbe probe;
+    const tOutcome outcome = RunProgram(QByteArray(target) + ";\nint n = fileread(s, \"/dev/zero\");\n"
+                                                              "exit(n);\n");
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error.text, QStringLiteral("Out of memory: a user program may use at most 16 MB"));
+    EXPECT_LT(probe.Added(), 4 * 16 * 1024) << "kB added to the resident set at its peak";
+  }
+  tProgramFolder folder;
+  const QString lines = folder.Write(QStringLiteral("lines.txt"), "one\r\ntwo\n\nlast");
+  const tOutcome read = RunProgram("string s[];\nint n = fileread(s, \"" + lines.toUtf8() +
+                                   "\");\nstring t; sprintf(t, \"%d %s|%s|%s|%s\", n, s[0], s[1], s[2], s[3]);\n"
+                                   "exit(t);\n");
+  EXPECT_EQ(read.command, QStringLiteral("4 one|two||last")) << read.error.text.toStdString();
+}
+
+// "s += t" grows the text of s in place: the time of an append against a plain QString
+// append of the same text, both measured in this run. The program's own loop is
+// measured without the append (the same constant assigned instead) and taken off.
+TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
+{
+  constexpr int appends = 200000;
+  QElapsedTimer timer;
+  timer.start();
+  QString reference;
+  for (int i = 0; i < appends; ++i)
+    reference += QLatin1String("abcdefghij");
+  const qint64 cppTime = timer.nsecsElapsed();
+  const QByteArray loop = "string s; string t; int i;\nfor (i = 0; i < " + QByteArray::number(appends) + "; i++) {\n";
+  timer.restart();
+  const tOutcome bare = RunProgram(loop + "  t = \"abcdefghij\";\n}\nexit(strlen(t));\n");
+  const qint64 bareTime = timer.nsecsElapsed();
+  timer.restart();
+  const tOutcome grown = RunProgram(loop + "  s += \"abcdefghij\";\n}\nexit(strlen(s));\n");
+  const qint64 grownTime = timer.nsecsElapsed();
+  ASSERT_EQ(bare.result, 10);
+  ASSERT_EQ(grown.result, 10 * appends);
+  ASSERT_EQ(reference.size(), 10 * appends);
+  const double perAppend = double(grownTime - bareTime) / appends;
+  const double perReference = double(cppTime) / appends;
+  std::printf("appends %d: QString %.1f ns, program loop %.1f ns, program loop with append %.1f ns; "
+              "append %.1f ns, ratio %.2f\n",
+              appends, perReference, double(bareTime) / appends, double(grownTime) / appends, perAppend,
+              perReference > 0 ? perAppend / perReference : 0.0);
 }
