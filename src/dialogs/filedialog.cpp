@@ -365,10 +365,14 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
         continue;
       return false;
     }
-    if (!(flags & (afMustExist | afAskOverwrite | afAlwaysAskOverwrite)))
+    // A save dialog never replaces an existing file unasked, also for a caller that says
+    // nothing about replacing, unless it asks itself when it writes.
+    const bool askOverwrite = (flags & (afAskOverwrite | afAlwaysAskOverwrite)) ||
+                              (chosenInDialog && (flags & afSave) && !(flags & (afMustExist | afOverwriteAskedLater)));
+    if (!(flags & afMustExist) && !askOverwrite)
       break;
     if (QFileInfo::exists(names.first())) {
-      if (!(flags & (afAskOverwrite | afAlwaysAskOverwrite)))
+      if (!askOverwrite)
         break;
       if (!(flags & afAlwaysAskOverwrite) && !((flags & afSave) && chosenInDialog) &&
           ComparePaths(names.first(), proposedName) == 0)

@@ -18,6 +18,10 @@ enum : int {
   afCheckExtension = 0x080,  // only the allowed extensions; a bare name gets the first
   afAskOverwrite = 0x100,    // ask before replacing a file: in a save dialog any, else one other than the proposed
   afAlwaysAskOverwrite = 0x200,
+  // The caller asks itself before it replaces a file. Without it a save dialog asks
+  // about an existing file chosen in it as afAskOverwrite does, whatever else the
+  // caller says.
+  afOverwriteAskedLater = 0x400,
   afOneFile = 0x800,         // AskFileName sets it
 };
 

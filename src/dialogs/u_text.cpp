@@ -550,8 +550,10 @@ bool cTextWindow::CanClose(int reason, bool ask)
   Q_UNUSED(reason);
   if (!editor->document()->isModified())
     return true;
+  // An untitled text has only a proposed name, which another file may have: saved
+  // without asking it would replace that file unseen.
   if (!ask)
-    return SaveFile(tsSilent);
+    return SaveFile(untitled ? tsSave : tsSilent);
   const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel,
                                  TR("'%1' not saved!\n\nSave?").arg(QDir::toNativeSeparators(fileName)));
   if (answer == mbNo)

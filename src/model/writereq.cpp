@@ -155,7 +155,7 @@ bool WriteRequest::AskName()
     QString chosen = proposal;
     const QString folder = GetDirectoryPart(currentName);
     // The overwrite question is asked when the file is written.
-    const int flags = (showDialog ? afShowDialog : 0) | afSave | afNoFolderMemory;
+    const int flags = (showDialog ? afShowDialog : 0) | afSave | afNoFolderMemory | afOverwriteAskedLater;
     if (!AskFileName(chosen, rename ? TR("Save as") : TR("Write"), QString(), folder, proposal, filter, flags)) {
       cancelled = true;
       return false;

@@ -140,9 +140,11 @@ TEST_F(FileNames, TheRulesAfterTheDialogAskAgainOrGiveUp)
     QString name;
     QStringList texts;
   } cases[] = {
+      // The other name is an existing file: a save dialog asks before it is replaced.
       {"the proposed name where another is wanted, then another", afShowDialog | afSave | afDifferentName,
-       {original, other}, {mbOk}, true, other,
-       {"Please enter a name that is different from the original filename"}},
+       {original, other}, {mbOk, mbYes}, true, other,
+       {"Please enter a name that is different from the original filename",
+        "File '" + other + "' already exists.\n\nOverwrite?"}},
       {"the proposed name where another is wanted, Cancel", afShowDialog | afSave | afDifferentName,
        {original}, {mbCancel}, false, QString(),
        {"Please enter a name that is different from the original filename"}},

@@ -24,9 +24,11 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace TextWindowTest {
@@ -393,4 +395,140 @@ TEST_F(TextWindow, PrintingAsksThroughThePrintDialogForText)
   EXPECT_EQ(title, QStringLiteral("Print setup"));
   EXPECT_EQ(driver.Handled(), 3);
   GetProgramPrinter().setOutputFileName(QString());
+}
+
+// Save as onto another existing file asks first; No (the dialog then asks again, and is
+// cancelled) and Cancel leave that file as it was, Yes replaces it. A file chosen in the
+// save dialog is asked about even when it is the window's own.
+TEST_F(TextWindow, SaveAsOntoAnotherExistingFileAsksFirst)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("other.txt"), "keep this line\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "my script\n"));
+  auto window = Open("a.txt");
+  window->GetEditor()->setPlainText("my edited script\n");
+  const QString question = QStringLiteral("File '%1' already exists.\n\nOverwrite?").arg(Path("other.txt"));
+  const struct {
+    const char* what;
+    std::vector<int> answers;
+    QStringList chosen;  // the dialog's answers in turn
+    bool saved;
+  } cases[] = {
+      {"no, then the dialog is cancelled", {mbNo}, {Path("other.txt"), QString()}, false},
+      {"cancel", {mbCancel}, {Path("other.txt")}, false},
+      {"yes", {mbYes}, {Path("other.txt")}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.Clear();
+    for (int answer : c.answers)
+      messages.Answer(answer);
+    int asked = 0;
+    SetFileDialogContextHook([&](const FileDialogContext&) {
+      const QString name = c.chosen.value(asked++);
+      return name.isEmpty() ? QStringList() : QStringList{name};
+    });
+    EXPECT_EQ(window->SaveFile(tsSaveAs), c.saved);
+    SetFileDialogContextHook({});
+    EXPECT_EQ(asked, c.chosen.size());
+    EXPECT_EQ(messages.Texts(), QStringList{question});
+    EXPECT_EQ(ReadFileBytes(Path("other.txt")), c.saved ? QByteArray("my edited script\n") : QByteArray("keep this line\n"));
+    EXPECT_EQ(ReadFileBytes(Path("a.txt")), QByteArray("my script\n"));
+    EXPECT_EQ(window->GetFileName(), Path(c.saved ? "other.txt" : "a.txt"));
+  }
+  // Its own file again: asked too, and Yes saves.
+  messages.Clear();
+  messages.Answer(mbYes);
+  window->GetEditor()->setPlainText("once more\n");
+  SetFileDialogContextHook([&](const FileDialogContext&) { return QStringList{Path("other.txt")}; });
+  EXPECT_TRUE(window->SaveFile(tsSaveAs));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(messages.Texts(), QStringList{question});
+  EXPECT_EQ(ReadFileBytes(Path("other.txt")), QByteArray("once more\n"));
+}
+
+// The callers that ask for a file to save without a word about replacing one (the
+// design block file of WRITE among them) get the same question from the dialog as
+// those that ask for it: nothing chosen in a save dialog is replaced unasked.
+TEST(FileDialogOverwrite, ASaveDialogWithoutOverwriteFlagsAsksAboutAnotherExistingFile)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString existing = folder.filePath(QStringLiteral("existing.pdf"));
+  const QString proposed = folder.filePath(QStringLiteral("proposed.pdf"));
+  ASSERT_TRUE(WriteFileBytes(existing, "keep"));
+  ASSERT_TRUE(WriteFileBytes(proposed, "mine"));
+  FileDialogContextHandler contexts;
+  const struct {
+    const char* what;
+    int flags;
+    QString chosen;
+    bool asked;
+  } cases[] = {
+      {"another file", afSave | afShowDialog, existing, true},
+      {"the proposed file", afSave | afShowDialog, proposed, true},
+      {"a new file", afSave | afShowDialog, folder.filePath(QStringLiteral("new.pdf")), false},
+      {"an open dialog", afShowDialog, existing, false},
+      {"a caller that asks itself", afSave | afShowDialog | afOverwriteAskedLater, existing, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers messages;
+    messages.Answer(mbCancel);
+    SetFileDialogContextHook([&](const FileDialogContext&) { return QStringList{c.chosen}; });
+    QString chosen;
+    const bool taken = AskFileName(chosen, QStringLiteral("Print to file"), QString(), folder.path(),
+                                   QStringLiteral("proposed.pdf"), QStringLiteral(".pdf"), c.flags);
+    SetFileDialogContextHook({});
+    EXPECT_EQ(taken, !c.asked);
+    EXPECT_EQ(messages.Texts(), c.asked ? QStringList{QStringLiteral("File '%1' already exists.\n\nOverwrite?")
+                                                          .arg(c.chosen)}
+                                        : QStringList());
+  }
+}
+
+// Save all (a close without asking) saves a named text silently, but an untitled text
+// only has a proposed name, and a file of that name is someone's: its name is asked
+// for, and the file of the proposed name is replaced only when the user says so.
+TEST_F(TextWindow, SaveAllAsksForTheNameOfAnUntitledText)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("a.scr"), "grid mm;\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("untitled.scr"), "keep me\n"));
+  auto named = Open("a.scr");
+  named->GetEditor()->setPlainText("grid inch;\n");
+  named->GetEditor()->document()->setModified(true);
+  auto window = Open("a.scr");
+  window->New();
+  ASSERT_EQ(window->GetFileName(), Path("untitled.scr"));
+  window->GetEditor()->setPlainText("new text\n");
+  window->GetEditor()->document()->setModified(true);
+  QStringList asked;
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    asked << context.fileName;
+    return asked.size() == 1 ? QStringList{Path("untitled.scr")} : QStringList();
+  });
+  // The proposed name is taken in the dialog: asked, answered No, then the dialog is
+  // cancelled.
+  messages.Answer(mbNo);
+  EXPECT_FALSE(window->CanClose(1, false));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(asked, QStringList({"untitled.scr", "untitled.scr"}));
+  EXPECT_EQ(messages.Texts(),
+            QStringList{QStringLiteral("File '%1' already exists.\n\nOverwrite?").arg(Path("untitled.scr"))});
+  EXPECT_EQ(ReadFileBytes(Path("untitled.scr")), QByteArray("keep me\n"));
+  EXPECT_TRUE(window->IsUntitled());
+  // A name of its own: saved.
+  SetFileDialogContextHook([&](const FileDialogContext&) { return QStringList{Path("mine.scr")}; });
+  EXPECT_TRUE(window->CanClose(1, false));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(ReadFileBytes(Path("mine.scr")), QByteArray("new text\n"));
+  // The named text needs no name.
+  messages.Clear();
+  SetFileDialogContextHook([&](const FileDialogContext&) {
+    ADD_FAILURE() << "no name is asked for a named text";
+    return QStringList();
+  });
+  EXPECT_TRUE(named->CanClose(1, false));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(ReadFileBytes(Path("a.scr")), QByteArray("grid inch;\n"));
+  EXPECT_EQ(ReadFileBytes(Path("untitled.scr")), QByteArray("keep me\n"));
 }
