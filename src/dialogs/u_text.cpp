@@ -429,6 +429,15 @@ void cTextWindow::SetReadOnly(bool on)
   editor->ShowCursorPosition(true);
 }
 
+QString TextWindowFiles::LineEndOf(const QString& text)
+{
+  const int at = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+  if (at < 0 || text.at(at) == QLatin1Char('\n'))
+    return QStringLiteral("\n");
+  return at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n') ? QStringLiteral("\r\n")
+                                                                    : QStringLiteral("\r");
+}
+
 void cTextWindow::Load(bool lockCheck)
 {
   if (!fileName.isEmpty()) {
@@ -439,9 +448,21 @@ void cTextWindow::Load(bool lockCheck)
       const QFileInfo info(fileName);
       modificationTime = info.lastModified();
       SetReadOnly(!info.isWritable());
-      editor->SetTextQuietly(DecodeMixedUtf8(QString::fromLatin1(file.readAll())));
+      // Every byte: a NUL would end a text made from the array as a C string, and the
+      // next save would cut the file there.
+      QByteArray bytes = file.readAll();
+      // The mark and the line ends are the file's, not the editor's: kept aside, they are
+      // written back as they came, so that an edit of one line changes one line.
+      byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+      if (byteOrderMark)
+        bytes.remove(0, 3);
+      const QString text = DecodeMixedUtf8(QString::fromLatin1(bytes.constData(), bytes.size()));
+      lineEnd = TextWindowFiles::LineEndOf(text);
+      editor->SetTextQuietly(text);
       PerformShowActivity(TR("Loaded '%1'").arg(fileName));
     } else {
+      lineEnd = QStringLiteral("\n");
+      byteOrderMark = false;
       editor->SetTextQuietly(QString());
       // A file that is there but cannot be read must not be replaced unasked by an
       // empty text.
@@ -532,7 +553,7 @@ bool cTextWindow::SaveFile(int mode)
         mbYes)
     return false;
   cFile file(fileName, "wtS");
-  const bool written = file.stream && file.WriteText(editor->toPlainText());
+  const bool written = file.stream && file.WriteText(FileText());
   if (file.Close() != 0 || !written) {
     PerformShowActivity(TR("Could not write '%1'").arg(fileName));
     return false;
@@ -543,6 +564,16 @@ bool cTextWindow::SaveFile(int mode)
   PerformShowActivity(TR("Saved '%1'").arg(fileName));
   NotifyFileChanged(fileName);
   return true;
+}
+
+QString cTextWindow::FileText() const
+{
+  // The raw text keeps what the plain text turns into others: a line separator (U+2028)
+  // and a no-break space stay themselves; only the editor's own paragraph ends become
+  // the file's line ends.
+  QString text = editor->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, lineEnd);
+  return byteOrderMark ? ByteOrderMark + text : text;
 }
 
 bool cTextWindow::CanClose(int reason, bool ask)
@@ -580,6 +611,8 @@ void cTextWindow::New()
   SetReadOnly(false);
   SetFileName(MakeAbsolutePath(QStringLiteral("untitled") + extension, FolderOfFile()));
   untitled = true;
+  lineEnd = QStringLiteral("\n");
+  byteOrderMark = false;
   editor->SetTextQuietly(QString());
   editor->document()->setModified(false);
 }

@@ -117,6 +117,12 @@ enum : int {
   tsSaveAs = 4,   // a name asked always
 };
 
+namespace TextWindowFiles {
+// The line end the text uses first: "\r\n", "\r" or, also for a text of one line,
+// "\n".
+QString LineEndOf(const QString& text);
+}  // namespace TextWindowFiles
+
 class cTextWindow : public cBaseWindow {
   Q_OBJECT
 public:
@@ -151,6 +157,10 @@ public:
   void SetReadOnly(bool on);
   // Kind, icon, extension and recent list from the file's extension.
   void SetFileKind(const QString& name);
+
+  // What a save writes: the editor's text with the file's line ends and, when the file
+  // had one, its byte-order mark.
+  QString FileText() const;
 
   cText* GetEditor() const { return editor; }
   const QString& GetFileName() const { return fileName; }
@@ -193,6 +203,10 @@ private:
   bool untitled;
   bool readOnly = false;
   QDateTime modificationTime;
+  // The file's line end and whether it began with a byte-order mark, as it was loaded.
+  QString lineEnd = QStringLiteral("\n");
+  bool byteOrderMark = false;
+  static constexpr QChar ByteOrderMark = QChar(0xFEFF);
   std::unique_ptr<cLockFile> lock;
   cText* editor;
   cFileOpenRecentMenu* recentMenu = nullptr;

@@ -486,6 +486,58 @@ TEST(FileDialogOverwrite, ASaveDialogWithoutOverwriteFlagsAsksAboutAnotherExisti
   }
 }
 
+// Every byte of a file is loaded, a NUL too, and a save writes every character back:
+// nothing after the NUL is lost on disk.
+TEST_F(TextWindow, ATextWithANulIsLoadedWholeAndSavedWhole)
+{
+  const QByteArray bytes("first\0second line\nthird\n", 25);
+  ASSERT_TRUE(WriteFileBytes(Path("nul.txt"), bytes));
+  auto window = Open("nul.txt");
+  EXPECT_EQ(window->GetEditor()->toPlainText(), QString::fromLatin1(bytes.constData(), bytes.size()));
+  QTextCursor cursor(window->GetEditor()->document());
+  cursor.insertText(QStringLiteral("added "));
+  ASSERT_TRUE(window->SaveFile(tsSave));
+  EXPECT_EQ(ReadFileBytes(Path("nul.txt")), QByteArray("added ") + bytes);
+}
+
+// A text is saved with the line ends and the byte-order mark of its file, so that an
+// edit of one line changes that line alone; a line separator (U+2028) and a no-break
+// space stay the characters they are. A new text has line feeds.
+TEST_F(TextWindow, TheFilesLineEndsAndByteOrderMarkAreKept)
+{
+  const struct {
+    const char* what;
+    QByteArray file;
+    QByteArray saved;  // after "x" was typed at the start
+  } cases[] = {
+      {"CRLF", "grid mm;\r\nwire 1;\r\n\r\nquit;\r\n", "xgrid mm;\r\nwire 1;\r\n\r\nquit;\r\n"},
+      {"CR", "grid mm;\rwire 1;\r", "xgrid mm;\rwire 1;\r"},
+      {"LF", "grid mm;\nwire 1;\n", "xgrid mm;\nwire 1;\n"},
+      {"one line", "grid mm;", "xgrid mm;"},
+      {"a byte-order mark", "\xEF\xBB\xBFgrid mm;\r\nK\xC3\xA4se\r\n", "\xEF\xBB\xBFxgrid mm;\r\nK\xC3\xA4se\r\n"},
+      {"a line separator and a no-break space", "a\xE2\x80\xA8" "b\xC2\xA0" "c\n", "xa\xE2\x80\xA8" "b\xC2\xA0" "c\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(Path("ends.scr"), c.file));
+    auto window = Open("ends.scr");
+    QTextCursor cursor(window->GetEditor()->document());
+    cursor.insertText(QStringLiteral("x"));
+    ASSERT_TRUE(window->SaveFile(tsSave));
+    EXPECT_EQ(ReadFileBytes(Path("ends.scr")), c.saved);
+    window.reset();
+  }
+  // New takes the convention of no file.
+  ASSERT_TRUE(WriteFileBytes(Path("crlf.scr"), "a;\r\nb;\r\n"));
+  auto window = Open("crlf.scr");
+  window->New();
+  window->GetEditor()->setPlainText("c;\nd;\n");
+  SetFileDialogContextHook([&](const FileDialogContext&) { return QStringList{Path("new.scr")}; });
+  ASSERT_TRUE(window->SaveFile(tsSave));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(ReadFileBytes(Path("new.scr")), QByteArray("c;\nd;\n"));
+}
+
 // Save all (a close without asking) saves a named text silently, but an untitled text
 // only has a proposed name, and a file of that name is someone's: its name is asked
 // for, and the file of the proposed name is replaced only when the user says so.
