@@ -133,6 +133,11 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
     settings.SetCurrentLayer(kind.defaultLayer);
     window->RunStartupScript();
   }
+  // A current layer this kind does not use (one a project file gave before the kind
+  // was known) would put what the next command draws where the reader refuses it.
+  const int current = settings.GetCurrentLayer();
+  if (!kind.IsEditorLayer(current) || current > 255)
+    settings.SetCurrentLayer(kind.defaultLayer);
 
   canvas->SetPaletteType(KelvoRc.GetInt(QLatin1String(kind.palette), 1, true));
   canvas->SetLargeCursor(KelvoRc.GetInt(QLatin1String(kind.cursor), 0, true) != 0);

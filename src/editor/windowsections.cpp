@@ -11,6 +11,7 @@
 #include "files.h"
 #include "model/o_designblock.h"
 #include "model/o_device.h"
+#include "model/dflayers.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_module.h"
@@ -18,6 +19,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
+#include "geometry/units.h"
 #include "settings.h"
 #include "u_panel.h"
 
@@ -62,8 +64,16 @@ const tList Lists[] = {
 };
 
 // The integer settings, in the order they are written. A flag is kept as a bool of
-// the block; a byte keeps only its low 8 bits.
+// the block; a byte keeps only its low 8 bits. A value is taken only within what its
+// setting allows: a project file comes from anywhere, and the commands write these
+// values into the drawing, whose reader would then refuse it.
 enum eWidth { wInteger, wFlag, wByte };
+enum eCheck {
+  cRange,      // lowest to highest
+  cBend,       // a bend code of one of the bend tables
+  cRank,       // the drawing kind's default rank, or 1 to 6
+  cLayer,      // a layer of the drawing that the window's kind uses
+};
 struct tInteger {
   const char* key;
   eWidth width;
@@ -71,33 +81,34 @@ struct tInteger {
   bool cDrawingSettingsValues::*flag;
   int lowest = INT_MIN;
   int highest = INT_MAX;
+  eCheck check = cRange;
 };
 const tInteger Integers[] = {
-  {"WireBend", wInteger, &cDrawingSettingsValues::wireBend, nullptr},
+  {"WireBend", wInteger, &cDrawingSettingsValues::wireBend, nullptr, 0, 255, cBend},
   // The number of the bend table in use; the bends right clicks cycle through are not
   // part of the window's state.
   {"WireBendSet", wInteger, &cDrawingSettingsValues::bendScheme, nullptr, 0, BendSchemeCount - 1},
-  {"WireCap", wInteger, &cDrawingSettingsValues::wireCap, nullptr},
+  {"WireCap", wInteger, &cDrawingSettingsValues::wireCap, nullptr, 0, 1},
   {"MiterStyle", wFlag, nullptr, &cDrawingSettingsValues::miterSign},
-  {"PadShape", wInteger, &cDrawingSettingsValues::padShape, nullptr},
-  {"ViaShape", wInteger, &cDrawingSettingsValues::viaShape, nullptr},
-  {"PolygonPour", wInteger, &cDrawingSettingsValues::polygonPour, nullptr},
-  {"PolygonRank", wInteger, &cDrawingSettingsValues::polygonRank, nullptr},
+  {"PadShape", wInteger, &cDrawingSettingsValues::padShape, nullptr, 0, 4},
+  {"ViaShape", wInteger, &cDrawingSettingsValues::viaShape, nullptr, 0, 2},
+  {"PolygonPour", wInteger, &cDrawingSettingsValues::polygonPour, nullptr, 0, 2},
+  {"PolygonRank", wInteger, &cDrawingSettingsValues::polygonRank, nullptr, 0, 6, cRank},
   {"PolygonThermals", wFlag, nullptr, &cDrawingSettingsValues::thermals},
   {"PolygonOrphans", wFlag, nullptr, &cDrawingSettingsValues::polygonOrphans},
-  {"TextRatio", wInteger, &cDrawingSettingsValues::textRatio, nullptr},
-  {"DimensionUnit", wByte, &cDrawingSettingsValues::dimensionUnit, nullptr},
-  {"DimensionPrecision", wInteger, &cDrawingSettingsValues::dimensionPrecision, nullptr},
+  {"TextRatio", wInteger, &cDrawingSettingsValues::textRatio, nullptr, 0, 31},
+  {"DimensionUnit", wByte, &cDrawingSettingsValues::dimensionUnit, nullptr, 0, unitCount - 1},
+  {"DimensionPrecision", wInteger, &cDrawingSettingsValues::dimensionPrecision, nullptr, 0, 9},
   {"DimensionShowUnit", wFlag, nullptr, &cDrawingSettingsValues::dimensionUnitShown},
-  {"PinDirection", wInteger, &cDrawingSettingsValues::pinDirection, nullptr},
-  {"PinFunction", wInteger, &cDrawingSettingsValues::pinFunction, nullptr},
-  {"PinLength", wInteger, &cDrawingSettingsValues::pinLength, nullptr},
-  {"PinVisible", wInteger, &cDrawingSettingsValues::pinVisible, nullptr},
-  {"SwapLevel", wInteger, &cDrawingSettingsValues::swapLevel, nullptr},
-  {"ArcDirection", wByte, &cDrawingSettingsValues::arcDirection, nullptr},
-  {"AddLevel", wInteger, &cDrawingSettingsValues::addLevel, nullptr},
-  {"PadsSameType", wInteger, &cDrawingSettingsValues::padsSameType, nullptr},
-  {"Layer", wInteger, &cDrawingSettingsValues::currentLayer, nullptr},
+  {"PinDirection", wInteger, &cDrawingSettingsValues::pinDirection, nullptr, 0, 8},
+  {"PinFunction", wInteger, &cDrawingSettingsValues::pinFunction, nullptr, 0, 3},
+  {"PinLength", wInteger, &cDrawingSettingsValues::pinLength, nullptr, 0, 3},
+  {"PinVisible", wInteger, &cDrawingSettingsValues::pinVisible, nullptr, 0, 3},
+  {"SwapLevel", wInteger, &cDrawingSettingsValues::swapLevel, nullptr, 0, INT_MAX},
+  {"ArcDirection", wByte, &cDrawingSettingsValues::arcDirection, nullptr, 0, 1},
+  {"AddLevel", wInteger, &cDrawingSettingsValues::addLevel, nullptr, 0, 4},
+  {"PadsSameType", wInteger, &cDrawingSettingsValues::padsSameType, nullptr, 0, 1},
+  {"Layer", wInteger, &cDrawingSettingsValues::currentLayer, nullptr, 1, 255, cLayer},
 };
 
 int ReadInteger(const tInteger& entry, const cDrawingSettings& settings)
@@ -108,20 +119,42 @@ int ReadInteger(const tInteger& entry, const cDrawingSettings& settings)
   return entry.width == wByte ? int(uint8_t(value)) : value;
 }
 
-void StoreInteger(const tInteger& entry, cDrawingSettings& settings, const QString& text)
+// Whether the setting may have the value in the window's drawing.
+bool Allows(const tInteger& entry, const oDrawing& drawing, int value)
 {
-  // An unreadable value gives 0, as the lengths do; a value with a range of its own is
-  // left as it was instead.
+  if (value < entry.lowest || value > entry.highest)
+    return false;
+  const cDrawingSettings& settings = drawing.GetSettings();
+  switch (entry.check) {
+  case cRange:
+    return true;
+  case cBend:
+    for (int scheme = 0; scheme < BendSchemeCount; ++scheme)
+      if (IsBendStyleInScheme(scheme, value))
+        return true;
+    return false;
+  case cRank:
+    return value >= 1 || !(settings.GetMode() & emBoard);
+  case cLayer:
+    // A library editor learns its kind of object only from the key after this one; the
+    // kind checks its layer once it is known.
+    return drawing.FindLayer(value) &&
+           (drawing.GetLibrary() || (settings.GetLayerInfo().flags[value] & lfUsable));
+  }
+  return false;
+}
+
+void StoreInteger(const tInteger& entry, oDrawing& drawing, const QString& text)
+{
+  // An unreadable value, or one its setting does not allow, leaves the setting as it
+  // was: the default of a new window.
   bool number = false;
   const int value = text.trimmed().toInt(&number);
-  if (entry.lowest != INT_MIN || entry.highest != INT_MAX) {
-    if (!number || value < entry.lowest || value > entry.highest)
-      return;
-  }
+  if (!number || (entry.width != wFlag && !Allows(entry, drawing, value)))
+    return;
+  cDrawingSettings& settings = drawing.GetSettings();
   if (entry.width == wFlag)
     settings.*entry.flag = value != 0;
-  else if (entry.width == wByte)
-    settings.*entry.integer = int(uint8_t(value));
   else
     settings.*entry.integer = value;
 }
@@ -293,7 +326,7 @@ bool cEditorWindow::ParseParameter(const QString& name, const QString& value, co
     if (name.compare(QLatin1String(entry.key), Qt::CaseInsensitive) != 0)
       continue;
     if (drawing)
-      StoreInteger(entry, drawing->GetSettings(), value);
+      StoreInteger(entry, *drawing, value);
     return true;
   }
   return cBaseWindow::ParseParameter(name, value, index);

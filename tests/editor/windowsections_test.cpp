@@ -9,7 +9,9 @@
 #include "editor/editorwindows.h"
 #include "editor/windowsections.h"
 #include "file_contents.h"
+#include "filelocation.h"
 #include "files.h"
+#include "model/drawfile.h"
 #include "message_answers.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
@@ -34,6 +36,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 #include <cstdio>
 
 namespace WindowSectionsTest {
@@ -208,7 +213,8 @@ TEST_F(WindowSections, ListsAreWrittenOldestFirstAndReadBackInTheirOrder)
   EXPECT_EQ(read.smdSize.GetCount(), 2);
   EXPECT_EQ(read.smdSize.GetCurrentX(), 2 * OneMm);
   EXPECT_EQ(read.smdSize.GetCurrentY(), OneMm);
-  EXPECT_EQ(read.dimensionUnit, 255);
+  // 255 is no unit: the reader keeps its own.
+  EXPECT_EQ(read.dimensionUnit, 1);
   EXPECT_FALSE(read.thermals);
   EXPECT_EQ(read.currentLayer, 16);
 }
@@ -551,6 +557,106 @@ TEST_F(WindowSections, AHandWrittenProjectOpensAndKeepsItsViewBetweenPanels)
   board = boardWindow();
   ASSERT_TRUE(board);
   EXPECT_EQ(viewOf(board), (QList<int>{15 * OneMm, 25 * OneMm / 2, 25 * OneMm, 35 * OneMm / 2}));
+}
+
+// Each integer key is taken only within what its setting allows; anything else leaves
+// the setting as it was. A layer must be one the drawing has and the board editor uses.
+TEST_F(WindowSections, IntegerKeysOutsideWhatTheirSettingAllowsAreLeftOut)
+{
+  cBoardEditorWindow* window = NewBoardWindow(folder.filePath(QStringLiteral("a.brd")));
+  cDrawingSettings& settings = window->GetDrawing()->GetSettings();
+  const struct {
+    const char* key;
+    int cDrawingSettingsValues::*value;
+    std::vector<int> taken;
+    std::vector<int> refused;
+  } cases[] = {
+      {"WireBend", &cDrawingSettingsValues::wireBend, {0, 1, 4}, {-1, 256, 300}},
+      {"WireCap", &cDrawingSettingsValues::wireCap, {0, 1}, {-1, 2}},
+      {"PadShape", &cDrawingSettingsValues::padShape, {0, 4}, {-1, 5}},
+      {"ViaShape", &cDrawingSettingsValues::viaShape, {0, 2}, {-1, 3}},
+      {"PolygonPour", &cDrawingSettingsValues::polygonPour, {0, 2}, {-1, 3}},
+      // In a board every rank is 1 to 6.
+      {"PolygonRank", &cDrawingSettingsValues::polygonRank, {1, 6}, {-3, 0, 7}},
+      {"TextRatio", &cDrawingSettingsValues::textRatio, {0, 31}, {-1, 32}},
+      {"DimensionUnit", &cDrawingSettingsValues::dimensionUnit, {0, 3}, {-1, 4, 257}},
+      {"DimensionPrecision", &cDrawingSettingsValues::dimensionPrecision, {0, 9}, {-1, 10, 2000000000}},
+      {"PinDirection", &cDrawingSettingsValues::pinDirection, {0, 8}, {-1, 9}},
+      {"PinFunction", &cDrawingSettingsValues::pinFunction, {0, 3}, {-1, 4}},
+      {"PinLength", &cDrawingSettingsValues::pinLength, {0, 3}, {-1, 4}},
+      {"PinVisible", &cDrawingSettingsValues::pinVisible, {0, 3}, {-1, 4}},
+      {"SwapLevel", &cDrawingSettingsValues::swapLevel, {0, 12}, {-1}},
+      {"ArcDirection", &cDrawingSettingsValues::arcDirection, {0, 1}, {-1, 2, 256}},
+      {"AddLevel", &cDrawingSettingsValues::addLevel, {0, 4}, {-1, 5}},
+      {"PadsSameType", &cDrawingSettingsValues::padsSameType, {0, 1}, {-1, 2}},
+      // A copper and a board layer; not 0, not beyond 255, no schematic layer, no layer
+      // the board lacks.
+      {"Layer", &cDrawingSettingsValues::currentLayer, {1, 16, 21}, {0, -1, 255, 256, 300, 91, 94, 200}},
+  };
+  for (const auto& c : cases) {
+    for (int value : c.taken) {
+      SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(value));
+      settings.*c.value = value == 1 ? 2 : 1;
+      ASSERT_TRUE(ReadSection(*window, folder.path(), QStringLiteral("[Win_1]\n%1=%2\n").arg(c.key).arg(value)));
+      EXPECT_EQ(settings.*c.value, value);
+    }
+    for (int value : c.refused) {
+      SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(value));
+      settings.*c.value = 1;
+      ASSERT_TRUE(ReadSection(*window, folder.path(), QStringLiteral("[Win_1]\n%1=%2\n").arg(c.key).arg(value)));
+      EXPECT_EQ(settings.*c.value, 1);
+    }
+  }
+}
+
+// A project whose library window names a layer the package cannot have, and a board
+// window a layer 0: a text drawn and written then is where the drawing's own reader
+// takes it, and the drawing loads again.
+TEST(WindowSectionsProcess, NoProjectMakesACommandWriteWhatTheReaderRefuses)
+{
+  QTemporaryDir home;
+  const QString projectFolder = home.filePath(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(projectFolder));
+  ASSERT_TRUE(WriteFileBytes(projectFolder + QStringLiteral("/attribute.lbr"),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr"))));
+  CopyFixture(projectFolder, "design.brd");
+  const struct {
+    const char* what;
+    QByteArray window;
+    QString file;
+  } cases[] = {
+      {"a library editor on layer 0", "Type=\"Library Editor\"\nNumber=1\nFile=\"attribute.lbr\"\nLayer=0\nPackage=\"R0805\"\n",
+       "attribute.lbr"},
+      {"a library editor on a schematic layer",
+       "Type=\"Library Editor\"\nNumber=1\nFile=\"attribute.lbr\"\nLayer=94\nPackage=\"R0805\"\n", "attribute.lbr"},
+      {"a board editor on layer 0", "Type=\"Board Editor\"\nNumber=1\nFile=\"design.brd\"\nLayer=0\n", "design.brd"},
+      {"a board editor on layer 300", "Type=\"Board Editor\"\nNumber=1\nFile=\"design.brd\"\nLayer=300\n", "design.brd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString projectFile = projectFolder + QStringLiteral("/kelvo.epf");
+    ASSERT_TRUE(WriteFileBytes(projectFile, "[Kelvo]\nVersion=\"09 06 02\"\nDesktop=\"Desktop\"\n\n[Win_1]\n" + c.window +
+                                                "\n[Desktop]\nWindow=\"Win_1\"\n"));
+    cProcessOptions options;
+    options.home = home.path();
+    options.workingDirectory = home.path();
+    options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+    const cProcessResult result =
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("GRID MM; TEXT 'abc' (0 2); WRITE; QUIT"), projectFile}, options);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+    const QString path = projectFolder + QLatin1Char('/') + c.file;
+    const QString written = QString::fromUtf8(ReadFileBytes(path));
+    const QRegularExpressionMatch text =
+      QRegularExpression(QStringLiteral("<text [^>]*layer=\"(\\d+)\"[^>]*>abc</text>")).match(written);
+    ASSERT_TRUE(text.hasMatch()) << written.toStdString();
+    EXPECT_NE(text.captured(1), QStringLiteral("0"));
+    // The program's own reader takes what was written.
+    cMessageAnswers answers;
+    const std::unique_ptr<oDrawing> read(LoadDrawingFile(path, cFileLocation(path), false, false));
+    EXPECT_TRUE(read) << written.toStdString();
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  }
 }
 
 TEST(WindowSectionsProcess, AProjectOpenedTwiceKeepsItsView)
