@@ -178,7 +178,7 @@ int cCommandTextMenu::ParseMenuText(const QString& text, QMenu* menu)
   return ParseEntries(text, 0, menu);
 }
 
-int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* menu)
+int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* menu, int depth)
 {
   const int length = whole.length();
   for (;;) {
@@ -220,8 +220,15 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
           ShowError(TR("No valid button description before '{' in MENU command\n\n%1").arg(whole));
           return length;
         }
+        // Each level is a menu window inside the one before, and the toolkit polishes a
+        // window through all those it lies in: thousands of levels took minutes and
+        // ran the stack out.
+        if (depth >= MaxMenuDepth) {
+          ShowError(TR("Menus nested more than %1 levels deep in MENU command\n\n%2").arg(MaxMenuDepth).arg(whole));
+          return length;
+        }
         QMenu* subMenu = AddSubMenu(iconName, title, menu);
-        position = ParseEntries(whole, position, subMenu);
+        position = ParseEntries(whole, position, subMenu, depth + 1);
         subMenuDone = true;
         break;
       }

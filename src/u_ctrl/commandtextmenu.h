@@ -65,6 +65,9 @@ public:
   // Adds the entries of a MENU text, to the bar or, given one, to a drop-down menu.
   // A text for the bar is stored first. Answers the number of characters used.
   int ParseMenuText(const QString& text, QMenu* menu = nullptr);
+  // The deepest nesting of menus a text may have; a deeper one is refused with a
+  // message, as the other errors of a text are, where it stands.
+  static constexpr int MaxMenuDepth = 64;
   void AddDefaultTexts();
   // The bar's icons as large as the largest image of a button without text.
   void AdjustIconSize();
@@ -82,7 +85,7 @@ public slots:
   void SendCommand(QAction* Action);
 
 private:
-  int ParseEntries(const QString& whole, int position, QMenu* menu);
+  int ParseEntries(const QString& whole, int position, QMenu* menu, int depth = 0);
   void AddEntry(const QString& iconName, const QString& label, const QString& commandText, QMenu* menu);
   QMenu* AddSubMenu(const QString& iconName, const QString& title, QMenu* menu);
 

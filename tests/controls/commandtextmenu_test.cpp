@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace CommandTextMenuTest {
 
 using namespace ControlWindows;
@@ -245,6 +247,61 @@ TEST(CommandTextMenu, StoredTextsKeepTheirOrderAndAnEmptyOneLeavesNoDoubleBehind
     tBoardWindow window;
     EXPECT_EQ(DescribeBar(window->GetCommandTextMenu()), QStringLiteral("A=A")) << "start " << start;
     EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.MenuText.")), QStringList{QStringLiteral("01=A")});
+  }
+}
+
+// A text of the given depth of menus, each titled by its level, the innermost holding
+// one entry.
+QString NestedText(int depth)
+{
+  QString text;
+  for (int level = 1; level <= depth; ++level)
+    text += QStringLiteral("M%1{").arg(level);
+  return text + QStringLiteral("E:e") + QString(depth, QLatin1Char('}'));
+}
+
+int MenuDepth(const QMenu* menu)
+{
+  int depth = 1;
+  for (const QAction* action : menu->actions())
+    if (action->menu())
+      depth = std::max(depth, 1 + MenuDepth(action->menu()));
+  return depth;
+}
+
+// Menus nest as deep as a bound allows, and a deeper text is refused with a message,
+// as the other errors of a text are: what came before the error stays. Each level is
+// a window inside the one before, which the toolkit polishes through all of them:
+// thousands of levels took minutes and could run the stack out.
+TEST(CommandTextMenu, MenusNestUpToTheBoundAndADeeperTextIsRefused)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  const struct {
+    int depth;
+    bool refused;
+  } cases[] = {{1, false}, {cCommandTextMenu::MaxMenuDepth, false}, {cCommandTextMenu::MaxMenuDepth + 1, true},
+               {30000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    cMessageAnswers answers;
+    const QString text = QStringLiteral("A|") + NestedText(c.depth);
+    bar->SetTexts({text});
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), 2);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions[1]));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->menu());
+    EXPECT_EQ(MenuDepth(button->menu()), std::min(c.depth, cCommandTextMenu::MaxMenuDepth));
+    if (c.refused)
+      EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Menus nested more than %1 levels deep in MENU command\n\n%2")
+                                                 .arg(cCommandTextMenu::MaxMenuDepth)
+                                                 .arg(text)});
+    else
+      EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_EQ(bar->GetTexts().size(), c.refused ? 1 : 2);
   }
 }
 
