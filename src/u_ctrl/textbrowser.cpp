@@ -2,15 +2,87 @@
 
 #include "webapi/networkaccess.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextFragment>
 #include <QTextDocument>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace TextBrowserResources {
 constexpr int CacheCapacity = 100;
 constexpr int DownloadTimeoutSeconds = 5;
+
+// The file a local address leads to, found as the toolkit's browser finds it: relative
+// to the shown document, then along the search paths. Empty for a resource of the
+// program's bundles (":/", "qrc:"), which the toolkit reads from memory.
+QString LocalFile(const QUrl& name, const QUrl& source, const QStringList& searchPaths, bool& bundled)
+{
+  bundled = false;
+  QUrl url = name;
+  if (url.isRelative() && !(url.hasFragment() && url.path().isEmpty())) {
+    if (!source.isRelative() &&
+        !(source.scheme() == QLatin1String("file") && !QFileInfo(source.toLocalFile()).isAbsolute()))
+      url = source.resolved(url);
+    else if (const QFileInfo base(source.toLocalFile()); !source.isEmpty() && base.exists())
+      url = QUrl::fromLocalFile(base.absolutePath() + QLatin1Char('/')).resolved(url);
+  }
+  QString file;
+  if (url.scheme() == QLatin1String("qrc")) {
+    bundled = true;
+    return QString();
+  }
+  file = url.scheme().isEmpty() ? url.path() : url.toLocalFile();
+  if (file.startsWith(QLatin1Char(':'))) {
+    bundled = true;
+    return QString();
+  }
+  if (file.isEmpty() || QFileInfo(file).isAbsolute())
+    return file;
+  for (QString path : searchPaths) {
+    if (!path.endsWith(QLatin1Char('/')))
+      path += QLatin1Char('/');
+    path += file;
+    if (QFileInfo(path).isReadable())
+      return path;
+  }
+  return file;
+}
+
+// The bytes of a regular file of at most the bound. A device, a pipe or a socket is
+// never read: /dev/zero never ends and a pipe waits for its writer, and the window
+// would stand still meanwhile. The file is opened without waiting and checked as
+// opened, so that what was checked is what is read.
+bool ReadRegularFile(const QString& path, QByteArray& bytes)
+{
+  bytes.clear();
+  const QByteArray encoded = QFile::encodeName(path);
+  const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0)
+    return false;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > cTextBrowser::LargestLocalFile) {
+    ::close(descriptor);
+    return false;
+  }
+  QFile file;
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    return false;
+  }
+  // A file that grew since it was checked is read up to the bound only.
+  bytes = file.read(cTextBrowser::LargestLocalFile + 1);
+  if (bytes.size() > cTextBrowser::LargestLocalFile) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
 } // namespace TextBrowserResources
 
 cTextBrowser::cTextBrowser(QWidget* parent) : QTextBrowser(parent)
@@ -77,7 +149,17 @@ QVariant cTextBrowser::loadResource(int type, const QUrl& name)
       StartDownload(url);
     }
   }
-  return QTextBrowser::loadResource(type, name);
+  // Anything else is local: from the program's bundles through the toolkit, from the
+  // file system only a regular file of a bounded size. A description comes with the
+  // library it is in, which may come from anyone.
+  bool bundled = false;
+  const QString file = TextBrowserResources::LocalFile(name, source(), searchPaths(), bundled);
+  if (bundled)
+    return QTextBrowser::loadResource(type, name);
+  QByteArray bytes;
+  if (file.isEmpty() || !TextBrowserResources::ReadRegularFile(file, bytes))
+    return QVariant();
+  return bytes;
 }
 
 void cTextBrowser::StartDownload(const QString& url)

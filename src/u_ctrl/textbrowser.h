@@ -24,7 +24,11 @@ public:
   QSize minimumSizeHint() const override;
   // Web resources come from the cache, or are fetched one at a time per browser;
   // until one has arrived the document has nothing to show for it.
+  // A local resource comes from the program's bundles, or from a regular file of at
+  // most LargestLocalFile bytes; anything else (a device, a pipe, a larger file) is
+  // empty and the text shows without it.
   QVariant loadResource(int type, const QUrl& name) override;
+  static constexpr qint64 LargestLocalFile = 8 * 1024 * 1024;
 
   // The last 100 resources fetched by any browser, by their URL text; an empty entry
   // is a resource that came back empty and is not asked for again.

@@ -7,11 +7,18 @@
 #include "resource_server.h"
 #include "screenshot.h"
 
+#include "file_contents.h"
+#include "process_runner.h"
+
+#include <QFile>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,3 +172,81 @@ TEST(TextBrowser, LinkClickTellsHyperlinkClickedAndShrinksToNothing)
 }
 
 } // namespace
+
+// A local resource is read from the program's bundles or from a regular file of a
+// bounded size; a device, a pipe (which would wait for its writer) or a larger file
+// gives nothing at once, and the text shows without it.
+TEST(TextBrowserLocalResources, OnlyBundledAndBoundedRegularFilesAreRead)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString small = folder.filePath(QStringLiteral("small.png"));
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(small));
+  const QString large = folder.filePath(QStringLiteral("large.png"));
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(cTextBrowser::LargestLocalFile + 1));
+  }
+  const QString pipe = folder.filePath(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString bundled = QStringLiteral(":/cam/icons/FileOpen.svg");
+  ASSERT_TRUE(QFile::exists(bundled));
+
+  cTextBrowser browser;
+  browser.setSearchPaths({folder.path()});
+  const struct {
+    const char* what;
+    QUrl url;
+    QByteArray expected;  // empty: nothing
+  } cases[] = {
+      {"a small file", QUrl::fromLocalFile(small), ReadFileBytes(small)},
+      {"a small file by its path", QUrl(small), ReadFileBytes(small)},
+      {"a small file along the search paths", QUrl(QStringLiteral("small.png")), ReadFileBytes(small)},
+      {"a bundled resource", QUrl(QStringLiteral("qrc") + bundled), [&] {
+         QFile file(bundled);
+         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+       }()},
+      {"a file beyond the bound", QUrl::fromLocalFile(large), {}},
+      {"a pipe", QUrl::fromLocalFile(pipe), {}},
+      {"standard input", QUrl(QStringLiteral("/dev/stdin")), {}},
+      {"a device that never ends", QUrl(QStringLiteral("/dev/zero")), {}},
+      {"a folder", QUrl::fromLocalFile(folder.path()), {}},
+      {"a file that is not there", QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.png"))), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QVariant loaded = browser.loadResource(QTextDocument::ImageResource, c.url);
+    EXPECT_EQ(loaded.toByteArray(), c.expected);
+    EXPECT_EQ(loaded.isValid(), !c.expected.isEmpty());
+  }
+  // In a document the text shows, the picture of the device does not.
+  browser.setHtml(QStringLiteral("Resistor <img src=\"/dev/zero\"> <img src=\"%1\">").arg(pipe));
+  EXPECT_TRUE(browser.toPlainText().startsWith(QStringLiteral("Resistor")));
+}
+
+// A library someone hands over: the description of its package names a pipe as its
+// picture. The library editor shows the description, and the run ends as asked instead
+// of waiting for a writer that never comes.
+TEST(TextBrowserLocalResources, ADescriptionNamingAPipeDoesNotStopTheLibraryEditor)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString pipe = folder.filePath(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QByteArray library = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr"));
+  const QByteArray package = "<package name=\"R0805\">";
+  ASSERT_TRUE(library.contains(package));
+  library.replace(package, package + "\n<description>Resistor &lt;img src=\"" + pipe.toUtf8() +
+                               "\"&gt; &lt;img src=\"/dev/zero\"&gt;</description>");
+  const QString path = folder.filePath(QStringLiteral("attribute.lbr"));
+  ASSERT_TRUE(WriteFileBytes(path, library));
+  cProcessOptions options;
+  options.timeoutMs = 60000;
+  options.workingDirectory = folder.path();
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("EDIT R0805.pac; QUIT"), path}, options);
+  ASSERT_FALSE(run.timedOut) << run.standardError.constData();
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+}
