@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using namespace UlpTest;
@@ -427,26 +429,31 @@ TEST(UlpMemory, ReadingADeviceThatNeverEndsStopsAtTheBudget)
 TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
 {
   constexpr int appends = 200000;
-  QElapsedTimer timer;
-  timer.start();
-  QString reference;
-  for (int i = 0; i < appends; ++i)
-    reference += QLatin1String("abcdefghij");
-  const qint64 cppTime = timer.nsecsElapsed();
+  constexpr int rounds = 5;
+  // The best of a few rounds each: what the machine's other work adds is left out.
+  qint64 cppTime = LLONG_MAX, bareTime = LLONG_MAX, grownTime = LLONG_MAX;
   const QByteArray loop = "string s; string t; int i;\nfor (i = 0; i < " + QByteArray::number(appends) + "; i++) {\n";
-  timer.restart();
-  const tOutcome bare = RunProgram(loop + "  t = \"abcdefghij\";\n}\nexit(strlen(t));\n");
-  const qint64 bareTime = timer.nsecsElapsed();
-  timer.restart();
-  const tOutcome grown = RunProgram(loop + "  s += \"abcdefghij\";\n}\nexit(strlen(s));\n");
-  const qint64 grownTime = timer.nsecsElapsed();
-  ASSERT_EQ(bare.result, 10);
-  ASSERT_EQ(grown.result, 10 * appends);
-  ASSERT_EQ(reference.size(), 10 * appends);
+  for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    QString reference;
+    for (int i = 0; i < appends; ++i)
+      reference += QLatin1String("abcdefghij");
+    cppTime = std::min(cppTime, timer.nsecsElapsed());
+    ASSERT_EQ(reference.size(), 10 * appends);
+    timer.restart();
+    const tOutcome bare = RunProgram(loop + "  t = \"abcdefghij\";\n}\nexit(strlen(t));\n");
+    bareTime = std::min(bareTime, timer.nsecsElapsed());
+    ASSERT_EQ(bare.result, 10);
+    timer.restart();
+    const tOutcome grown = RunProgram(loop + "  s += \"abcdefghij\";\n}\nexit(strlen(s));\n");
+    grownTime = std::min(grownTime, timer.nsecsElapsed());
+    ASSERT_EQ(grown.result, 10 * appends);
+  }
   const double perAppend = double(grownTime - bareTime) / appends;
   const double perReference = double(cppTime) / appends;
   std::printf("appends %d: QString %.1f ns, program loop %.1f ns, program loop with append %.1f ns; "
-              "append %.1f ns, ratio %.2f\n",
+              "append beyond an assignment %.1f ns, ratio %.2f\n",
               appends, perReference, double(bareTime) / appends, double(grownTime) / appends, perAppend,
               perReference > 0 ? perAppend / perReference : 0.0);
 }
