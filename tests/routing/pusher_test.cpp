@@ -32,7 +32,23 @@ using RouteBoard::At;
 using RouteBoard::tFreshPolygonMap;
 using RouteBoard::tRouteBoard;
 
-using Pushes = tFreshPolygonMap;
+// The walk-arounds and the push have budgets of wall-clock time: on a loaded machine the
+// real clock runs out inside a walk, and the push then takes another way or fails. The
+// pushes here run on a clock that stands still; the budget has a test of its own.
+class Pushes : public tFreshPolygonMap {
+protected:
+  void SetUp() override
+  {
+    tFreshPolygonMap::SetUp();
+    StopClock();
+  }
+  void TearDown() override
+  {
+    SetEngineClock(nullptr);
+    tFreshPolygonMap::TearDown();
+  }
+  static void StopClock() { SetEngineClock([] { return int64_t(0); }); }
+};
 
 constexpr int32_t RouteWidth = Mm(0.2);
 
@@ -253,7 +269,7 @@ TEST_F(Pushes, APushThatTakesLongerThan150MillisecondsFails)
     int64_t readings = 0;
     SetEngineClock([&readings, &row] { return readings++ == 0 ? 0 : row.milliseconds * 1000000; });
     const bool pushed = run.Push();
-    SetEngineClock(nullptr);
+    StopClock();
     EXPECT_EQ(pushed, row.pushed);
     EXPECT_EQ(Geometry(run.board.Wires("T")) == QStringLiteral("W 20,5>20,25 L1"), !row.pushed);
     run.ExpectClean(row.pushed, "clock");
