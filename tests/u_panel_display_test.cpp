@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,28 +63,39 @@ TEST(PanelDisplayDeathTest, ASecondMainPaneStopsTheProgram)
       "There can be only one panel display list!");
 }
 
+// The burst is told by the events, not by the clock: between its changes the loop runs
+// without timers, so a stalled machine cannot end the burst early, and the signal is
+// timed from the last change on.
 TEST(PanelDisplay, ABurstOfSizeChangesGivesOneResizedSignal)
 {
   cPanelDisplay pane(nullptr);
-  int resized = 0;
-  QObject::connect(&pane, &cAbsPanelDisplay::Resized, [&] { ++resized; });
+  QElapsedTimer sinceChange;
+  std::vector<qint64> signalled;  // the time of each signal after the change before it, in ms
+  QObject::connect(&pane, &cAbsPanelDisplay::Resized, [&] { signalled.push_back(sinceChange.elapsed()); });
+  sinceChange.start();
   pane.resize(300, 200);
   pane.show();
-  Wait(150);
-  resized = 0;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !signalled.empty(); }, 5000)) << "showing the pane sizes it";
+  signalled.clear();
   for (int width : {310, 320, 330}) {
+    sinceChange.start();
     pane.resize(width, 200);
-    QApplication::processEvents();
+    QElapsedTimer spell;
+    spell.start();
+    while (spell.elapsed() < 40)
+      QApplication::processEvents(QEventLoop::X11ExcludeTimers, 5);
   }
-  Wait(60);
-  EXPECT_EQ(resized, 0) << "not before 100 ms after the last change";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !signalled.empty(); }, 5000));
+  // The redisplay timer is a coarse one: it may fire up to 5% early, and it keeps its
+  // time in whole milliseconds.
+  EXPECT_GE(signalled.front(), 94) << "not before 100 ms after the last change";
   Wait(150);
-  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(signalled.size(), 1u);
   // A resize event that keeps the size changes nothing.
   QResizeEvent same(QSize(330, 200), QSize(330, 200));
   QApplication::sendEvent(&pane, &same);
   Wait(150);
-  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(signalled.size(), 1u);
 }
 
 TEST(PanelDisplay, StoredPicturesAreFoundByNameAndNothingElseIsLoaded)
