@@ -1,9 +1,11 @@
 // Route steps along airwires of a seeded board, each tentative step undone by the next,
 // in the modes "Walkaround Obstacles" and "Push Obstacles": the glossing of the walks and
 // of the pushed tracks keeps what it found while it glosses, and the board must go
-// exactly as it goes when every question is searched afresh, step by step.
+// exactly as it goes when every question is searched afresh, step by step. The router's
+// time budgets count work here, not the machine's speed.
 #include "route_board.h"
 #include "route_driver.h"
+#include "work_clock.h"
 
 #include "model/o_board.h"
 #include "model/o_signal.h"
@@ -28,6 +30,7 @@ using RouteBoard::SignalWiresText;
 using RouteBoard::tFreshPolygonMap;
 using RouteBoard::tRouteBoard;
 using RouteDriver::tRouteDriver;
+using WorkClock::tWorkClock;
 
 using GlossingOfRouteSteps = tFreshPolygonMap;
 
@@ -39,6 +42,7 @@ struct tStepRun {
 
 tStepRun RouteAlongAirWires(const QByteArray& text, int mode, bool keepAnswers)
 {
+  const tWorkClock clock;
   oAnyPolyMap::Instance().Clear();
   tRouteBoard board(text);
   board.drawing()->GetSettings().wireBend = 1;

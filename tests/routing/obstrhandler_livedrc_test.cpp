@@ -4,14 +4,18 @@
 // must be what a check of the undo on its own would have left: the same findings, in
 // both obstacle modes, with the pushes that fail and leave rebuilt tracks in the step.
 // The check also leaves out pairs too far apart for any rule; the reference does not.
+// Both runs must route the same board for their findings to be comparable, so the
+// router's time budgets count work here, not the machine's speed.
 #include "obstruction_board.h"
 #include "route_driver.h"
+#include "work_clock.h"
 
 #include "Document/Observer.h"
 #include "checks/drcerrors.h"
 #include "checks/drcobserver.h"
 #include "model/o_board.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/o_wire.h"
 
 #include "drc_list_reset.h"
@@ -30,6 +34,7 @@ namespace ObstrHandlerLiveDrcTest {
 using ObstructionBoard::tObstructionBoard;
 using RouteBoard::tFreshPolygonMap;
 using RouteDriver::tRouteDriver;
+using WorkClock::tWorkClock;
 
 using LiveCheckOfRouteSteps = tFreshPolygonMap;
 
@@ -60,9 +65,23 @@ QStringList LiveFindings()
   return seen;
 }
 
+// The routed copper of every signal, wires and vias, in board order.
+QString RoutedCopper(tObstructionBoard& board)
+{
+  QStringList lines;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (const oWire* wire = object->ToWire(); (wire && !wire->IsAirWire()) || object->ToVia())
+        lines << EditBoard::XmlOf(object);
+  return lines.join(QString());
+}
+
 struct tLiveRun {
   // The findings after each step the user sees.
   std::vector<QStringList> seen;
+  // The routed copper after each of those steps.
+  std::vector<QString> copper;
   int64_t pairsChecked = 0;
   int refused = 0;
 };
@@ -73,6 +92,7 @@ struct tLiveRun {
 tLiveRun RouteAlongAirWires(int mode, bool reference)
 {
   tDrcListReset reset;
+  const tWorkClock clock;
   oAnyPolyMap::Instance().Clear();
   tObstructionBoard board(MakeSeededBoardText(2, 300, 0).toUtf8());
   board.drawing()->GetSettings().obstacleMode = mode;
@@ -103,9 +123,11 @@ tLiveRun RouteAlongAirWires(int mode, bool reference)
                           ends.first.y + int32_t(int64_t(ends.second.y - ends.first.y) * k / Steps));
       run.refused += !driver.Tentative(cursor).accepted;
       run.seen.push_back(LiveFindings());
+      run.copper.push_back(RoutedCopper(board));
     }
     driver.Withdraw();
     run.seen.push_back(LiveFindings());
+    run.copper.push_back(RoutedCopper(board));
   }
   run.pairsChecked = board.board()->GetDrcObserver()->GetStatistics().pairsChecked - pairsBefore;
   return run;
@@ -118,9 +140,12 @@ TEST_F(LiveCheckOfRouteSteps, TheWaitingCheckOfAWithdrawnStepShowsWhatItsOwnChec
     const tLiveRun reference = RouteAlongAirWires(mode, true);
     const tLiveRun deferred = RouteAlongAirWires(mode, false);
     ASSERT_EQ(deferred.seen.size(), reference.seen.size());
+    ASSERT_EQ(deferred.copper.size(), reference.copper.size());
     int changes = 0;
     for (size_t i = 0; i < reference.seen.size(); ++i) {
       changes += i > 0 && reference.seen[i] != reference.seen[i - 1];
+      // Findings of different boards say nothing about the waiting check.
+      ASSERT_EQ(deferred.copper[i].toStdString(), reference.copper[i].toStdString()) << "the routes differ after step " << i;
       if (deferred.seen[i] != reference.seen[i]) {
         EXPECT_EQ(deferred.seen[i].join(QLatin1Char('\n')).toStdString(),
                   reference.seen[i].join(QLatin1Char('\n')).toStdString())
