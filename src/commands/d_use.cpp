@@ -5,11 +5,35 @@
 #include "directories.h"
 #include "editor/editorwindow.h"
 #include "filelocation.h"
+#include "files.h"
 #include "kelvoassert.h"
 #include "library/lbrtoc.h"
 #include "library/librarydialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
+
+namespace {
+// A library file that came into a library folder after the table was read: a bare
+// name reaches it as it would after USE * or the next start.
+QList<cLibraryUniqueIdentifier> LibraryFilesNamed(const QString& name)
+{
+  QList<cLibraryUniqueIdentifier> found;
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+    return found;
+  const QString fileName = AddFileExtension(name, QStringLiteral(".lbr"));
+  for (const QString& folder : LibrarySearchFolders()) {
+    const QFileInfo file(QDir(folder).filePath(fileName));
+    if (file.isFile()) {
+      found << cLibraryUniqueIdentifier(file.absoluteFilePath());
+      break;
+    }
+  }
+  return found;
+}
+}  // namespace
 
 cCmdUse::cCmdUse()
 {
@@ -54,7 +78,9 @@ void cCmdUse::Finish()
       if (name.isEmpty())
         continue;
     }
-    const QList<cLibraryUniqueIdentifier> locations = FindLibraries(name, false, true);
+    QList<cLibraryUniqueIdentifier> locations = FindLibraries(name, false, true);
+    if (locations.isEmpty() && use)
+      locations = LibraryFilesNamed(name);
     if (locations.isEmpty()) {
       Error(TR("Can't open %1").arg(name));
       continue;

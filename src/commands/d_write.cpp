@@ -199,6 +199,8 @@ void cCmdWrite::Finish()
   // is over.
   const QString saved =
     AddFileExtension(MakeAbsolutePath(request.requestedName, GetLibraryDirectories()), QStringLiteral(".lbr"));
-  if (ComparePaths(saved, path) != 0)
+  // A write under "@" renamed the drawing: the window shows the new file already, and
+  // opening it again would meet the next command of a script as a busy window.
+  if (ComparePaths(saved, path) != 0 && ComparePaths(saved, drawing->GetFilePath()) != 0)
     QTimer::singleShot(0, [saved] { OpenFileWindow(cControlPanel::Instance(), saved); });
 }

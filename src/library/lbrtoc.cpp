@@ -613,6 +613,27 @@ bool cLbrToc::InvalidateChangedLibraries(const QString& path)
   return changed;
 }
 
+bool cLbrToc::AddWrittenLibrary(const QString& path)
+{
+  if (path.isEmpty() || !QFileInfo(path).isFile() || FindLibrary(cLibraryUniqueIdentifier(path)))
+    return false;
+  const QString folder = QFileInfo(path).absolutePath();
+  const QStringList folders = LibrarySearchFolders();
+  const QString project = ExpandPathVariables(GetProjectDirectory());
+  bool reached = false;
+  bool fromLibraryDirectory = false;
+  for (const QString& candidate : folders)
+    if (ComparePaths(QFileInfo(candidate).absoluteFilePath(), folder) == 0) {
+      reached = true;
+      fromLibraryDirectory = fromLibraryDirectory || candidate != project;
+    }
+  if (!reached)
+    return false;
+  Append(new cLbrTocLibrary(this, cLibraryUniqueIdentifier(path), fromLibraryDirectory));
+  emit LibrariesStatusUpdated();
+  return true;
+}
+
 void cLbrToc::LibraryFileRenamed(const QString& oldPath, const QString& newPath)
 {
   for (cLbrTocLibrary* library : libraries) {
@@ -815,8 +836,20 @@ void UseManagedFolder(bool use, int folderId)
 
 void LibraryFileChanged(const QString& path)
 {
-  if (cLbrToc::Instance().InvalidateChangedLibraries(path))
+  cLbrToc& toc = cLbrToc::Instance();
+  const bool changed = toc.InvalidateChangedLibraries(path);
+  const bool added = toc.AddWrittenLibrary(path);
+  if (changed || added)
     ClearOpenAddDialogs();
+}
+
+QStringList LibrarySearchFolders()
+{
+  QStringList folders = GetLibraryDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QString project = ExpandPathVariables(GetProjectDirectory());
+  if (!project.isEmpty())
+    folders << project;
+  return folders;
 }
 
 void LibraryFileRenamed(const QString& oldPath, const QString& newPath)

@@ -232,6 +232,10 @@ public:
   bool UseManagedFolder(bool use, int folderId);
   void LoadManagedLibraries();
   bool InvalidateChangedLibraries(const QString& path);
+  // A library file written into one of the library directories or into the project's
+  // folder enters the table in use, as USE * or the next start would add it. True when
+  // it was added.
+  bool AddWrittenLibrary(const QString& path);
   void LibraryFileRenamed(const QString& oldPath, const QString& newPath);
   int RemoveMissingLibraries();
   void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry);
@@ -313,6 +317,9 @@ void UseLibraryLocation(bool use, const cLibraryUniqueIdentifier& location);
 void UseManagedFolder(bool use, int folderId);
 // A library file was written (an empty path: any may have been).
 void LibraryFileChanged(const QString& path);
+// The folders whose library files a USE of a bare name and a written library reach: the
+// library directories, then the project's folder.
+QStringList LibrarySearchFolders();
 // An empty new path: the file is gone.
 void LibraryFileRenamed(const QString& oldPath, const QString& newPath);
 void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry);

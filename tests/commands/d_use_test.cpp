@@ -150,6 +150,33 @@ TEST(UseCommand, TheProgramReportsAWordThatNamesNoLibrary)
 }
 
 
+// A library file that came into the library folder after the table of contents was read
+// is found by its name, and one written by the program itself is in use at once: in the
+// same run, ADD places a package of it.
+TEST(UseCommand, ALibraryNewInTheLibraryFolderIsFoundByItsName)
+{
+  tUpdatePair pair(false);
+  WriteFileBytes(pair.Path(QStringLiteral("a/fresh.lbr")), ReadFileBytes(pair.Path(QStringLiteral("a/spare.lbr"))));
+  pair.TypeInSchematic(QStringLiteral("USE -* fresh"));
+  EXPECT_EQ(pair.Messages(), QString());
+  EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("fresh")});
+
+  cProcessOptions options = pair.RunOptions();
+  const QString library = pair.dir.filePath(QStringLiteral("run/KELVO/libraries/mylib.lbr"));
+  const QString board = pair.Path(QStringLiteral("board.brd"));
+  const QString script = QStringLiteral("WRITE '@%1'; EDIT '%2'; ADD R0805@mylib Q1 (20 20); WRITE; QUIT").arg(library, board);
+  const cProcessResult run = commands_test::ExpectRunEnded(
+    RunKelvo({QStringLiteral("-C"), script, pair.Path(QStringLiteral("a/rcl.lbr"))}, options));
+  const QString output = QString::fromUtf8(run.standardOutput + run.standardError);
+  EXPECT_EQ(run.exitCode, 0) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("not found"))) << output.toStdString();
+  // The library window goes on with the renamed library without opening it again.
+  EXPECT_FALSE(output.contains(QStringLiteral("Can't open"))) << output.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(library)) << output.toStdString();
+  const QByteArray written = ReadFileBytes(board);
+  EXPECT_TRUE(written.contains("<element name=\"Q1\" library=\"mylib\" package=\"R0805\"")) << written.constData();
+}
+
 TEST(UseCommand, TheManagersFileQuestionTakesExistingLibraryFiles)
 {
   tUpdatePair pair(false, false);

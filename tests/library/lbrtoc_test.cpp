@@ -395,6 +395,46 @@ TEST_F(LbrTocTable, ChangedAndRenamedFilesAreFollowed)
   EXPECT_TRUE(toc.GetAllLibraryLocations().isEmpty());
 }
 
+// A library written where the library directories or the project's folder reach enters
+// the table at once, in use; one written elsewhere waits for USE with its path.
+TEST_F(LbrTocTable, ALibraryWrittenIntoALibraryOrProjectFolderIsInUseAtOnce)
+{
+  const QString libraries = folder.filePath(QStringLiteral("libraries"));
+  const QString project = folder.filePath(QStringLiteral("project"));
+  QDir().mkpath(libraries);
+  QDir().mkpath(project);
+  const cScopedSetting lbr("Directories.Lbr", libraries.toUtf8().constData());
+  const cScopedSetting dir("Project.Dir", project.toUtf8().constData());
+  const struct {
+    const char* file;
+    bool inUse;
+    bool fromLibraryDirectory;
+  } cases[] = {
+      {"libraries/mylib.lbr", true, true},
+      {"project/projlib.lbr", true, false},
+      {"elsewhere/other.lbr", false, false},
+  };
+  for (const auto& c : cases) {
+    toc.Clear();
+    const QString path = Write(QString::fromLatin1(c.file), Library("9.6.2", Packages({QStringLiteral("R0805")})));
+    const QString name = QFileInfo(path).completeBaseName();
+    ASSERT_TRUE(FindLibrariesByName(name, true, false).isEmpty()) << c.file;
+    NotifyFileSaved(nullptr, path);
+    EXPECT_EQ(InUse(), c.inUse ? QStringList{path} : QStringList()) << c.file;
+    if (!c.inUse)
+      continue;
+    EXPECT_EQ(Paths(FindLibrariesByName(name, false, false)), QStringList{path}) << c.file;
+    cLbrTocLibrary* library = toc.FindLibrary(cLibraryUniqueIdentifier(path));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->fromLibraryDirectory, c.fromLibraryDirectory) << c.file;
+    library->Refresh();
+    EXPECT_TRUE(library->packages.contains(QStringLiteral("R0805"))) << c.file;
+    // Written again: still one entry.
+    NotifyFileSaved(nullptr, path);
+    EXPECT_EQ(toc.GetAllLibraryLocations().size(), 1) << c.file;
+  }
+}
+
 // The panel's channel for written files: the table of contents first (the extension
 // compared as a path), then the tree with the paths and flags as they came.
 TEST_F(LbrTocTable, AWrittenFileReachesTheTreeAfterItsLibraryWasRefreshed)
