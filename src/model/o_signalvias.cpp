@@ -10,6 +10,8 @@
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
+#include "model/o_polygo.h"
+#include "geometry/geomutils.h"
 #include "model/o_smd.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -47,6 +49,20 @@ const oContact* ContactAt(const oSignal* signal, int32_t x, int32_t y, int layer
           return contact;
       }
   return nullptr;
+}
+
+// Whether a pour of the signal on the layer covers the point: a via there joins that
+// copper even though no wire ends at it.
+bool PourCovers(const oSignal* signal, int32_t x, int32_t y, int layer)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oPolygon* polygon = child->ToPolygon())
+      if (polygon->layer == layer && polygon->pour != ppCutout) {
+        const tContourList outline = polygon->GetContour(nullptr);
+        if (outline && PointInPolygon(x, y, outline.get()))
+          return true;
+      }
+  return false;
 }
 
 const cDesignRules* RulesOf(const oAny* object)
@@ -173,9 +189,10 @@ bool oSignal::FindViaSpan(int32_t x, int32_t y, int layer, cViaSpan& oldSpan, cV
     return false;
   int carried = 0;
   for (int l = FirstLayer(here); l <= LastLayer(here); ++l)
-    if (wired.Contains(l))
+    if (wired.Contains(l) || PourCovers(this, x, y, l))
       ++carried;
-  // A via of which at most one layer carries copper here joins nothing.
+  // A via of which at most one layer carries copper here joins nothing; a pour of the
+  // signal that covers it is copper it joins.
   if (carried <= 1) {
     oldSpan = here;
     return true;

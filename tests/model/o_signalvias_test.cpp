@@ -58,6 +58,16 @@ QStringList ViaSpans(const oSignal* signal)
   return spans;
 }
 
+// A square polygon of the signal from left to right (mm), y from -5 to 5.
+QString Pour(int layer, int left, int right, const char* extra)
+{
+  QString text = QStringLiteral("<polygon width=\"0.3\" layer=\"%1\"%2>\n").arg(layer).arg(QString::fromLatin1(extra));
+  for (const auto& corner : {std::make_pair(left, -5), std::make_pair(right, -5), std::make_pair(right, 5),
+                             std::make_pair(left, 5)})
+    text += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(corner.first).arg(corner.second);
+  return text + QStringLiteral("</polygon>\n");
+}
+
 } // namespace
 
 TEST(AutomaticVias, AWireEndGetsTheViaThatJoinsItsCopper)
@@ -80,6 +90,18 @@ TEST(AutomaticVias, AWireEndGetsTheViaThatJoinsItsCopper)
       {"a lone via is removed", top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n"), 1,
        {}, 1},
       {"nothing else at the end: no via", top, 1, {}, 1},
+      // A pour of the signal is copper the via joins; one that misses the via, or a
+      // cutout, is not.
+      {"a via in the signal's bottom pour stays",
+       top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n") + Pour(16, 5, 15, ""), 1,
+       {QStringLiteral("1-16@10")}, 1},
+      {"a pour beside the via does not keep it",
+       top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n") + Pour(16, 20, 30, ""), 1,
+       {}, 1},
+      {"a cutout does not keep it",
+       top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n") +
+           Pour(16, 5, 15, " pour=\"cutout\""),
+       1, {}, 1},
       {"a through-hole pad joins every layer",
        QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n"
                       "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
