@@ -847,6 +847,7 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     m_canvas->GetUndoHandler().UpdateUndoState(1);
   slotAdjustUserInterface();
   BindSyncModel(drawing);
+  ShowGridCoordinates();
   emit GetSettingsObserver()->EditorWindowDrawingChanged(this, drawing);
   if (m_libraryStatusMonitor)
     m_libraryStatusMonitor->CheckLibrariesStatus();
@@ -1446,6 +1447,12 @@ void cEditorWindow::ResetEditObject() {}
 
 void cEditorWindow::slotGridChanged()
 {
+  ShowGridCoordinates();
+  emit ParameterChanged();
+}
+
+void cEditorWindow::ShowGridCoordinates()
+{
   // The old texts go first: the pointer may lie outside the canvas.
   emit CoordinatesChanged(QString(), QString());
   int x = 0;
@@ -1455,7 +1462,6 @@ void cEditorWindow::slotGridChanged()
   QString relative;
   m_canvas->GetCoordinateTexts(x, y, coordinates, relative, 0);
   emit CoordinatesChanged(coordinates, relative);
-  emit ParameterChanged();
 }
 
 // ---- Working off the queue ----

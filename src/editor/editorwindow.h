@@ -386,6 +386,9 @@ public slots:
   void slotRefreshEditorWindowCoreLists();
   // The mark or the grid changed: what the window shows relative to them is refreshed.
   void slotGridChanged();
+  // The unit and position field shows the grid in force, also before the pointer first
+  // moves over the canvas.
+  void ShowGridCoordinates();
   // The Stop button: ends the running command while the window is idle, else drops the
   // queue to the next end-of-step marker and ends the command at the end of the pass.
   void slotCancelCommand() override;

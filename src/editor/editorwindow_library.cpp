@@ -142,6 +142,10 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
   canvas->SetPaletteType(KelvoRc.GetInt(QLatin1String(kind.palette), 1, true));
   canvas->SetLargeCursor(KelvoRc.GetInt(QLatin1String(kind.cursor), 0, true) != 0);
   settings.GetGridSnap().SetFromGrid(drawing->GetGrid());
+  // The canvas still shows the object opened before: the new one is shown whole.
+  canvas->FitDrawing(window->IsRestoring());
+  canvas->Redraw(true);
+  window->ShowGridCoordinates();
   return true;
 }
 

@@ -84,6 +84,12 @@ void cEditorWindowCore::BuildLibraryPanes(int editorBits)
   splitterVL->addWidget(canvas);
   descriptions = new cTextBrowser(splitterVL);
   splitterVL->addWidget(descriptions);
+  // The drawing gets the room; the description a few lines, more when the user drags
+  // the handle (the sizes the splitter keeps win over these).
+  splitterVL->setStretchFactor(0, 1);
+  splitterVL->setStretchFactor(1, 0);
+  const int lines = descriptions->fontMetrics().lineSpacing();
+  splitterVL->setSizes(QList<int>{40 * lines, 5 * lines});
   splitterH->addWidget(MakeListPane(DeviceSets, TR("Device"), TR("Add Device...")));
   splitterH->addWidget(MakeListPane(Footprints, TR("Footprint"), TR("Add Footprint...")));
   splitterH->addWidget(MakeListPane(Packages3d, TR("3D Package"), TR("Import 3D Package")));

@@ -94,6 +94,9 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   ResetLookupTables();
   UpdateWindowIcon();
   UpdateWindowMenu(true);
+  // The board opens on the whole drawing, as the schematic does; a restored window
+  // keeps the view it had.
+  GetDrawWindow()->FitDrawing(IsRestoring());
   GetDrawWindow()->Redraw(true);
   if (cObserverManager* observers = drawing->GetObserverManager())
     observers->enabled = true;

@@ -1,0 +1,187 @@
+// What an editor window shows when it opens: the whole drawing, a new library object on
+// an empty canvas, and the unit and position field from the first paint.
+#include "application_sheet.h"
+#include "../application/window_cleanup.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "geometry/primitiv.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+#include "u_ctrl/commandline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace FirstViewTest {
+
+constexpr double InternalPerMm = 320000.0;
+
+class FirstView : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(folder.isValid());
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+  QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
+  static cEditorWindow* Shown(cEditorWindow* window)
+  {
+    window->resize(1000, 700);
+    window->show();
+    QApplication::processEvents();
+    return window;
+  }
+  // The part of the box the canvas shows, as a share of the box's area, and the share
+  // of the shown area the box takes.
+  static void Coverage(cEditorWindow* window, const cBox& box, double& shown, double& filled)
+  {
+    const cBox& visible = window->GetDrawWindow()->GetVisibleArea();
+    const double left = std::max<double>(visible.left, box.left), right = std::min<double>(visible.right, box.right);
+    const double bottom = std::max<double>(visible.bottom, box.bottom), top = std::min<double>(visible.top, box.top);
+    const double common = std::max(0.0, right - left) * std::max(0.0, top - bottom);
+    shown = common / ((double(box.right) - box.left) * (double(box.top) - box.bottom));
+    filled = common / ((double(visible.right) - visible.left) * (double(visible.top) - visible.bottom));
+  }
+
+  tApplicationSheet sheet;
+  QTemporaryDir folder;
+  cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
+  cMessageAnswers answers;
+};
+
+} // namespace FirstViewTest
+
+using FirstViewTest::FirstView;
+
+// A board away from the origin, with a ground pour, opens on the board, not on a
+// small square around the origin; a package opened in a library likewise.
+TEST_F(FirstView, ABoardAndALibraryObjectOpenOnTheWholeDrawing)
+{
+  {
+    cEditorWindow* board = OpenFileEditorWindow(Path("far.brd"));
+    ASSERT_NE(board, nullptr);
+    TypeCommandLine(board, QStringLiteral("GRID MM; LAYER 20; WIRE 0 (100 100) (160 100) (160 140) (100 140) (100 100); "
+                                          "LAYER 16; POLYGON 'GND' 0.3 (102 102) (158 102) (158 138) (102 138) (102 102); "
+                                          "WRITE;"));
+  }
+  CloseEditorWindowsAndPanel();
+  {
+    cEditorWindow* library = OpenFileEditorWindow(Path("far.lbr"));
+    ASSERT_NE(library, nullptr);
+    TypeCommandLine(library, QStringLiteral("EDIT FAR.pac; GRID MM; LAYER 21; WIRE 0.2 (60 60) (64 60) (64 62) (60 62) "
+                                            "(60 60); WRITE;"));
+  }
+  CloseEditorWindowsAndPanel();
+  const struct {
+    const char* file;
+    const char* object;  // typed after opening, for library objects
+    double left, bottom, right, top;  // mm
+  } cases[] = {
+      {"far.brd", nullptr, 100, 100, 160, 140},
+      {"far.lbr", "EDIT FAR.pac", 60, 60, 64, 62},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    cEditorWindow* window = OpenFileEditorWindow(Path(c.file));
+    ASSERT_NE(window, nullptr);
+    Shown(window);
+    if (c.object) {
+      TypeCommandLine(window, QLatin1String(c.object));
+      QApplication::processEvents();
+    }
+    const cBox box(int32_t(c.left * InternalPerMm), int32_t(c.bottom * InternalPerMm), int32_t(c.right * InternalPerMm),
+                   int32_t(c.top * InternalPerMm));
+    double shown = 0, filled = 0;
+    Coverage(window, box, shown, filled);
+    SaveScreenshot(window, QStringLiteral("first_view_") + QString::fromLatin1(c.file).replace(QLatin1Char('.'), QLatin1Char('_')));
+    EXPECT_GT(shown, 0.99) << "the whole drawing is in view";
+    EXPECT_GT(filled, 0.2) << "and it fills the canvas";
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+// A new symbol opened from a footprint shows an empty canvas, not the footprint's
+// pads and outline until the next zoom.
+TEST_F(FirstView, ANewLibraryObjectOpensOnAnEmptyCanvas)
+{
+  cEditorWindow* library = OpenFileEditorWindow(Path("new.lbr"));
+  ASSERT_NE(library, nullptr);
+  Shown(library);
+  TypeCommandLine(library, QStringLiteral("EDIT R0805.pac; GRID MM; SMD 1.2 1.4 -0 R0 '1' (-1 0); SMD 1.2 1.4 -0 R0 '2' (1 0);"));
+  QApplication::processEvents();
+  const QImage footprint = library->GetDrawWindow()->grab().toImage();
+  TypeCommandLine(library, QStringLiteral("EDIT R.sym"));
+  QApplication::processEvents();
+  ASSERT_NE(library->GetDrawing()->GetCurrentObject(), nullptr);
+  EXPECT_EQ(library->GetDrawing()->GetCurrentObject()->GetName(), QStringLiteral("R"));
+  const QImage symbol = SaveScreenshot(library->GetDrawWindow(), QStringLiteral("first_view_new_symbol"));
+  // The empty symbol's drawing area, without its scroll bars, is one colour but for the
+  // origin cross; the footprint's was not.
+  const auto mixed = [](const QImage& whole) {
+    const QImage image = whole.copy(0, 0, whole.width() - 24, whole.height() - 24);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        ++counts[image.pixel(x, y)];
+    int most = 0;
+    for (int count : counts)
+      most = std::max(most, count);
+    return 1.0 - double(most) / (double(image.width()) * image.height());
+  };
+  EXPECT_GT(mixed(footprint), 0.002) << "the pads were drawn";
+  EXPECT_LT(mixed(symbol), mixed(footprint) / 4) << "nothing of the footprint is left";
+  // And the canvas is fitted to the new object: an empty one shows about a square inch.
+  const cBox& visible = library->GetDrawWindow()->GetVisibleArea();
+  const int32_t inch = int32_t(25.4 * InternalPerMm);
+  EXPECT_GE(int64_t(visible.top) - visible.bottom, inch);
+  EXPECT_LT(int64_t(visible.top) - visible.bottom, 4 * int64_t(inch));
+  // The drawing area has the larger share of the window; the description a few lines.
+  EXPECT_GT(library->GetDrawWindow()->height(), library->height() / 2) << library->GetDrawWindow()->height();
+  SaveScreenshot(library, QStringLiteral("first_view_library_window"));
+}
+
+// The unit and position field shows the grid's unit from the first paint, before the
+// mouse enters the canvas, and follows every GRID at once, in the schematic and in
+// the library editor.
+TEST_F(FirstView, TheCoordinateFieldShowsTheGridUnitFromTheStartAndFollowsGrid)
+{
+  const struct {
+    const char* file;
+    const char* object;
+  } cases[] = {{"field.sch", nullptr}, {"field.lbr", "EDIT R.sym"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    cEditorWindow* window = OpenFileEditorWindow(Path(c.file));
+    ASSERT_NE(window, nullptr);
+    Shown(window);
+    if (c.object)
+      TypeCommandLine(window, QLatin1String(c.object));
+    QApplication::processEvents();
+    QLabel* field = window->GetCommandLineBar()->GetCoordinateDisplay()->GetAbsoluteLabel();
+    const QString first = field->text();
+    SaveScreenshot(window, QStringLiteral("first_view_field_") + QString::fromLatin1(c.file).replace(QLatin1Char('.'), QLatin1Char('_')));
+    EXPECT_TRUE(first.contains(QStringLiteral("inch")) || first.contains(QStringLiteral("mil")) ||
+                first.contains(QStringLiteral("mm")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QLatin1Char('('))) << first.toStdString();
+    const struct {
+      const char* line;
+      const char* unit;
+    } grids[] = {{"GRID MM 1;", "1 mm"}, {"GRID INCH 0.1;", "0.1 inch"}, {"GRID MIL 50;", "50 mil"}};
+    for (const auto& g : grids) {
+      TypeCommandLine(window, QLatin1String(g.line));
+      QApplication::processEvents();
+      EXPECT_TRUE(field->text().startsWith(QLatin1String(g.unit))) << g.line << ": " << field->text().toStdString();
+    }
+    CloseEditorWindowsAndPanel();
+  }
+}
