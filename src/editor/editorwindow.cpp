@@ -319,6 +319,11 @@ cMenuCommandPopup* cEditorWindow::GetCommandPopup(int index)
 void cEditorWindow::BuildToolBars()
 {
   m_pulldownMenu = new cPulldownMenu(this, m_editorBits);
+  // The Edit menu's Undo and Redo follow the undo state as the tool bar's buttons do.
+  connect(this, &cEditorWindow::EnableButton, m_pulldownMenu, [this](Events code, bool on) {
+    if (code == Events(cmdUndo) || code == Events(cmdRedo))
+      m_pulldownMenu->SetEnabled(code, on);
+  });
   m_actionBar = new cActionBar(m_prefix, this, m_editorBits);
   m_actionBar->setObjectName(QStringLiteral("ActionBar"));
   m_parameterBar = new cParameterBar(m_prefix, this, m_editorBits, m_canvas);
