@@ -157,6 +157,13 @@ cCommand::eCommandState cCmdAdd::WordParameter(const QString& text)
     return csContinue;
   }
   if (!deviceName.isEmpty() && drawing) {
+    // A part name such as R1 reads as a rotation of one degree: the refusal says how
+    // to give it as a name.
+    const int mode = drawing->GetSettings().GetMode();
+    cRotation rotation;
+    if (ParseRotation(text, rotation) && !rotation.IsRightAngle() && mode != emBoard && mode != emFootprint)
+      return Error(TR("Non orthogonal orientations can only be used in a board or footprint!") + QStringLiteral("\n\n") +
+                   TR("A name that reads as a rotation is written in quotes ('%1').").arg(text));
     if (ParseOrthogonalRotation(drawing->GetSettings(), text))
       return csContinue;
     if (drawing->GetCurrentDeviceSet()) {
