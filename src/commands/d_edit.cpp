@@ -367,6 +367,16 @@ void cCmdEdit::Finish()
   Open();
 }
 
+namespace {
+// Where a drawing named without a folder goes: the project's folder, and without a
+// project the folder File > New offers, never the program's working folder.
+QString DrawingFolder()
+{
+  const QString project = GetProjectDirectory();
+  return project.isEmpty() ? GetProjectsDirectories() : project;
+}
+}  // namespace
+
 void cCmdEdit::OpenBoardOrSchematic(bool board)
 {
   oDrawing* drawing = GetDrawing();
@@ -383,7 +393,7 @@ void cCmdEdit::OpenBoardOrSchematic(bool board)
     else
       name = QChar(1) + QStringLiteral("untitled");
   }
-  name = MakeAbsolutePath(name, GetProjectDirectory()) + (board ? QStringLiteral(".brd") : QStringLiteral(".sch"));
+  name = MakeAbsolutePath(name, DrawingFolder()) + (board ? QStringLiteral(".brd") : QStringLiteral(".sch"));
   EndProgress();
   OpenFileWindow(cControlPanel::Instance(), name, 0, false, GetQueue());
 }
@@ -442,7 +452,7 @@ void cCmdEdit::Open()
     drawing->EndUndoStep();
   } else if (IsSheetExtension(m_extension)) {
     const QString name = m_name.isEmpty() ? ReplaceFileExtension(drawing->GetFilePath(), m_extension)
-                                          : MakeAbsolutePath(m_name, GetProjectDirectory()) + m_extension;
+                                          : MakeAbsolutePath(m_name, DrawingFolder()) + m_extension;
     EndProgress();
     OpenFileWindow(cControlPanel::Instance(), name, 0, false, GetQueue());
   }

@@ -178,6 +178,26 @@ TEST_F(EditCommand, ABoardAskedForInALibraryAloneIsANewUntitledOne)
   EXPECT_FALSE(QFileInfo::exists(Path("untitled.brd")));
 }
 
+// Without a project a drawing named without a folder goes where File > New puts it,
+// the projects folder, not into the program's working folder.
+TEST_F(EditCommand, ADrawingNamedWithoutAFolderGoesToTheProjectsFolderWithoutAProject)
+{
+  const cScopedSetting noProject("Project.Dir", nullptr);
+  const QString projects = Path("projects");
+  ASSERT_TRUE(QDir().mkpath(projects));
+  const cScopedSetting epf(QStringLiteral("Directories.Epf"), projects);
+  const cScopedSetting system("Directories.UseSystemDirs", "0");
+  for (const char* line : {"EDIT t.sch", "EDIT t.brd"}) {
+    SCOPED_TRACE(line);
+    cEditorWindow* library = Open("design.lbr");
+    ASSERT_NE(library, nullptr);
+    TypeCommandLine(library, QLatin1String(line));
+    const QString expected = QDir(projects).filePath(QStringLiteral("t.") + QLatin1String(line).right(3));
+    EXPECT_NE(EditCommandTest::WindowOf(expected), nullptr) << EditCommandTest::OpenFiles().join(' ').toStdString();
+    CloseEditorWindowsAndPanel();
+  }
+}
+
 TEST_F(EditCommand, SheetsAreShownAndRearrangedInOneStep)
 {
   cEditorWindow* window = Open("two_sheets.sch");
