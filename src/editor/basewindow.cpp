@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QList>
@@ -93,9 +95,7 @@ cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, bool noNumb
     context->setShortcut(QKeySequence(Qt::Key_F1));
     QAction* documentation = helpMenu->addAction(TR("Documentation"));
     documentation->setData(-1);
-    connect(documentation, &QAction::triggered, this, [] {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(ExpandPathVariables(QStringLiteral("$ZAZEREDA/doc"))));
-    });
+    connect(documentation, &QAction::triggered, this, [] { OpenDocumentation(cHelpWindow::FindHelpFile()); });
     aboutSeparator = helpMenu->addSeparator();
     AddHelpAction(TR("&About KELVO"), this, SLOT(HelpAboutKelvo()));
     menuBar()->addSeparator();
@@ -349,6 +349,18 @@ void cBaseWindow::Help(QAction* Action)
 {
   if (Action)
     Help(Action->data().toInt());
+}
+
+bool cBaseWindow::OpenDocumentation(const QString& manual)
+{
+  if (manual.isEmpty() || !QFileInfo(manual).isFile()) {
+    ShowError(TR("The program's manual is not installed."));
+    return false;
+  }
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    return true;
+  ShowError(TR("No program was found to show the manual:\n%1").arg(QDir::toNativeSeparators(manual)));
+  return false;
 }
 
 void cBaseWindow::HelpAboutKelvo()

@@ -140,6 +140,9 @@ public:
   // The whole percentage, computed wide: byte counts of scripts pass 21474836 and a
   // current above the total is not cut.
   static int ProgressPercent(int total, int current);
+  // Help > Documentation: hands the manual to the desktop; a manual that is missing or
+  // that nothing opens is reported. False then.
+  static bool OpenDocumentation(const QString& manual);
   // The last message that reached the display.
   const QString& GetActivityMessage() const { return activityMessage; }
   const QString& GetActivityHeader() const { return header; }

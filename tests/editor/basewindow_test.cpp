@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "scoped_environment.h"
 #include "screenshot.h"
+#include "url_catcher.h"
 #include "editor/aboutkelvodialog.h"
 #include "u_ctrl/bannernotification.h"
 #include "webapi/googleanalytics.h"
@@ -390,6 +391,38 @@ TEST(BaseWindow, HelpMenuHasGeneralContextDocumentationAddedEntriesAndAbout)
   plain.setAttribute(Qt::WA_DeleteOnClose, false);
   plain.AddHelpEntry(QStringLiteral("x"), 3);
   EXPECT_EQ(plain.GetHelpMenu(), nullptr);
+}
+
+// Help > Documentation hands the manual to the desktop, and says so when there is
+// none; the menu entry never stays silent.
+TEST(BaseWindow, DocumentationOpensTheManualOrSaysWhyNot)
+{
+  QTemporaryDir dir;
+  const QString manual = dir.filePath(QStringLiteral("kelvo.htm"));
+  ASSERT_TRUE(WriteFileBytes(manual, "<html><body>manual</body></html>"));
+  tUrlCatcher files(QStringLiteral("file"));
+  cMessageAnswers answers;
+  EXPECT_TRUE(cBaseWindow::OpenDocumentation(manual));
+  EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+  EXPECT_EQ(answers.Texts(), QStringList());
+  files.opened.clear();
+  for (const QString& missing : {QString(), dir.filePath(QStringLiteral("doc/none.htm")), dir.path()}) {
+    answers.Clear();
+    EXPECT_FALSE(cBaseWindow::OpenDocumentation(missing)) << missing.toStdString();
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("The program's manual is not installed.")});
+  }
+  EXPECT_TRUE(files.opened.isEmpty());
+
+  cBaseWindow window(wkBoard, QIcon(), 26);
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  answers.Clear();
+  window.GetHelpMenu()->actions()[2]->trigger();
+  const QString installed = cHelpWindow::FindHelpFile();
+  if (!QFileInfo(installed).isFile())
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("The program's manual is not installed.")});
+  else
+    EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(installed)})
+        << installed.toStdString() << " " << answers.Texts().join('|').toStdString();
 }
 
 TEST(BaseWindow, ReadOnlyBannerShowsForResourceFilesOnly)
