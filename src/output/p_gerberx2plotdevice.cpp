@@ -788,6 +788,10 @@ void GerberX2PlotDevice::Finish()
         GerberX2::WriteCommand(out, commentLine);
         GerberX2::WriteBytes(out, AttributeLines());
         GerberX2::WriteCommand(out, initCommand);
+        // A file of pour regions alone draws with no aperture, and readers then take
+        // it for one without its aperture list: one is defined, and used by nothing.
+        if (apertures.GetCount() == 0 && !regions.empty())
+          FindAperture(apRound, GerberX2::ContourApertureSize, 0, 0);
         WriteApertureDefinitions(out);
         WriteRegionBlock();
         assembling = nullptr;

@@ -8,6 +8,7 @@
 #include "kelvoopt.h"
 #include "message_answers.h"
 #include "region_fixture.h"
+#include "gerbv_runner.h"
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
@@ -19,6 +20,7 @@
 #include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -812,6 +814,34 @@ TEST_F(GerberX2Device, RegionsKeepThePoursAsTheyWereDrawn)
   const QList<QByteArray> lines = RegionLines(files[0]);
   EXPECT_EQ(lines.count("G36*"), 1 + 12 + 12);
   EXPECT_EQ(lines.count("%LPC*%"), 12);
+}
+
+// A layer that holds only a pour draws with no aperture: the file still defines one,
+// which nothing selects, so that gerbv reads it as RS-274X without a warning, and the
+// regions are the same as beside a track.
+TEST_F(GerberX2Device, AFileOfPourRegionsAloneDefinesAnApertureForItsReaders)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing";
+  const tContourList pour =
+      MakeRings({Square(0, 0, 10 * Mm, 10 * Mm), Square(4 * Mm, 4 * Mm, 6 * Mm, 6 * Mm, false)});
+  const QByteArray alone = Plot([&pour](GerberX2PlotDevice& d) { d.Polygon(pour.get(), 81280, 0, 1, 0); });
+  EXPECT_EQ(alone.count("%ADD"), 1) << alone.constData();
+  EXPECT_FALSE(Body(alone).contains("D10*")) << "the aperture is selected by nothing";
+  const QByteArray beside = Plot([&pour](GerberX2PlotDevice& d) {
+    d.Polygon(pour.get(), 81280, 0, 1, 0);
+    d.Line(30 * Mm, 0, 31 * Mm, 0, 81280, 1);
+  });
+  EXPECT_EQ(RegionLines(alone), RegionLines(beside));
+  ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("alone.gbr")), alone));
+  const QString messages = output_test::RunGerbv(gerbv, {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"),
+                                           folder.filePath(QStringLiteral("alone.round.gbr")),
+                                           folder.filePath(QStringLiteral("alone.gbr"))});
+  EXPECT_FALSE(messages.contains(QStringLiteral("RS-274D"))) << messages.toStdString();
+  EXPECT_FALSE(messages.contains(QStringLiteral("Missing apertures"))) << messages.toStdString();
+  EXPECT_FALSE(messages.contains(QStringLiteral("arning"))) << messages.toStdString();
+  const QByteArray round = ReadFileBytes(folder.filePath(QStringLiteral("alone.round.gbr")));
+  EXPECT_EQ(round.count("G36*"), 2) << round.constData();
 }
 
 TEST_F(GerberX2Device, StrokesPoursOfTheOldTechniqueAndHatchedPours)
