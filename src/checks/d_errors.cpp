@@ -10,6 +10,8 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "legacyobserverhelper.h"
+#include "editor/editorwindow.h"
 #include "messages.h"
 #include "model/dflayers.h"
 #include "model/o_board.h"
@@ -625,6 +627,12 @@ cMenuErcErrors::cMenuErcErrors(cDrawWindow* canvas)
 {
   if (cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr)
     connect(window, &cEditorWindow::SheetOrganisation, this, &cMenuErcErrors::SetSheetOrganisation);
+  // The consistency line speaks of the pair: a board that opens or goes changes it.
+  connect(GetSettingsObserver(), &cLegacyObserverHelper::EditorWindowDrawingChanged, this,
+          [this](const cEditorWindow*, const oDrawing*) {
+            if (GetSection(SectionConsistency))
+              SetSectionTitles();
+          });
 }
 
 void cMenuErcErrors::ShowError(QTreeWidgetItem* item)
@@ -648,6 +656,13 @@ void cMenuErcErrors::SetSectionTitles()
   for (int index : {SectionConsistency, SectionErrors, SectionWarnings})
     GetSection(index)->setHidden(false);
   cMenuErrors::SetSectionTitles();
+  // The check ran while the schematic had no board; now that it has one, the old reason
+  // would mislead.
+  const oDrawing* drawing = m_canvas ? m_canvas->GetDrawing() : nullptr;
+  const cEditorWindow* board = drawing ? FindNamesakeEditorWindow(drawing, QStringLiteral(".brd")) : nullptr;
+  if (!m_list->IsClearedByUser() && !m_list->IsConsistencyChecked() && board && board->GetDrawing() &&
+      board->GetDrawing()->GetBoard())
+    GetSection(SectionConsistency)->setText(0, TR("Consistency not checked (run the ERC again to check the board)"));
 }
 
 void cMenuErcErrors::MarkCurrentSheet()

@@ -16,7 +16,9 @@
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
 
+#include "application_sheet.h"
 #include "command_window.h"
+#include "screenshot.h"
 #include "erc_list_reset.h"
 #include "file_contents.h"
 #include "filelocation.h"
@@ -317,6 +319,50 @@ TEST(ErcCommand, InABoardWindowTheSchematicOfItsNameIsChecked)
   EXPECT_TRUE(boardWindow.GetStatusLine().endsWith(QStringLiteral(" - board and schematic are consistent.")))
       << boardWindow.GetStatusLine().toStdString();
   EXPECT_FALSE(answers.Contains(QStringLiteral("The Erc command can only be used with a schematic!")));
+  boardWindow.EndCommand(true);
+  schematicWindow.EndCommand(true);
+}
+
+// The ERC window's consistency line follows the pair: once the board of a schematic
+// checked alone is open, it no longer says that no board is loaded.
+TEST(ErcCommand, TheConsistencyLineFollowsTheBoardThatOpensAfterTheRun)
+{
+  tListReset reset;
+  tApplicationSheet sheet;
+  QTemporaryDir folder;
+  const QString data = QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base");
+  const QString pair = folder.filePath(QStringLiteral("pair"));
+  for (const char* extension : {".sch", ".brd"})
+    ASSERT_TRUE(WriteFileBytes(pair + QLatin1String(extension), ReadFileBytes(data + QLatin1String(extension))));
+  cDocumentManager& manager = cDocumentManager::Instance();
+  const ManagedRef schematicDocument =
+      manager.OpenDocument((pair + QStringLiteral(".sch")).toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(schematicDocument);
+  cEditorWindow schematicWindow(wkSchematic);
+  schematicWindow.SetDocument(schematicDocument);
+  ClearCommandQueue(schematicWindow.GetQueue());
+  cMessageAnswers answers;
+  schematicWindow.slotCommand(QStringLiteral("ERC;"));
+  schematicWindow.ProcessEvents();
+  cMenuErrors* errors = schematicWindow.GetErrorsWindow();
+  ASSERT_NE(errors, nullptr);
+  EXPECT_EQ(errors->GetSection(cMenuErrors::SectionConsistency)->text(0),
+            QStringLiteral("Consistency not checked (no board loaded)"));
+
+  const ManagedRef boardDocument =
+      manager.OpenDocument((pair + QStringLiteral(".brd")).toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(boardDocument);
+  cEditorWindow boardWindow(wkBoard);
+  boardWindow.SetDocument(boardDocument);
+  ClearCommandQueue(boardWindow.GetQueue());
+  EXPECT_EQ(errors->GetSection(cMenuErrors::SectionConsistency)->text(0),
+            QStringLiteral("Consistency not checked (run the ERC again to check the board)"));
+  SaveScreenshot(errors, QStringLiteral("erc_window_after_the_board_opened"));
+  // A new run checks the pair.
+  schematicWindow.slotCommand(QStringLiteral("ERC;"));
+  schematicWindow.ProcessEvents();
+  EXPECT_EQ(errors->GetSection(cMenuErrors::SectionConsistency)->text(0),
+            QStringLiteral("Board and schematic are consistent"));
   boardWindow.EndCommand(true);
   schematicWindow.EndCommand(true);
 }
