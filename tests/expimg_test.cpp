@@ -198,6 +198,29 @@ TEST_F(ImageExport, FormatsAreTakenFromTheExtensionAndReadBack)
   EXPECT_EQ(GetImageExportOptions().extensions.count(QStringLiteral(".TIFF")), 1);
 }
 
+// A name typed without extension in the save dialog takes the chosen filter's one, as
+// in any save dialog, and the picture is written there.
+TEST_F(ImageExport, ANameTypedWithoutExtensionTakesTheChosenFiltersOne)
+{
+  cEditorWindow* board = OpenBoard(30, 20);
+  ASSERT_NE(board, nullptr);
+  QString offered;
+  const cFileDialogContextHook previous = SetFileDialogContextHook([&](FileDialogContext& context) {
+    offered = context.filters;
+    for (const QString& entry : context.filters.split(QStringLiteral(";;")))
+      if (entry.endsWith(QLatin1String("(*.png)")))
+        context.selectedFilter = entry;
+    return QStringList{Path(QStringLiteral("board"))};
+  });
+  QString name;
+  const QString format = AskImageFileName(name, true);
+  SetFileDialogContextHook(previous);
+  EXPECT_TRUE(offered.contains(QLatin1String("(*.png)"))) << offered.toStdString();
+  EXPECT_EQ(format, QStringLiteral("PNG"));
+  EXPECT_EQ(name, Path(QStringLiteral("board.png")));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
 TEST_F(ImageExport, AResolutionOutOfRangeKeepsThePreviousOne)
 {
   cEditorWindow* board = OpenBoard(30, 20);

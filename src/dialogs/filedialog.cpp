@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 namespace FileDialogState {
@@ -157,6 +158,7 @@ QStringList FileDialogContext::Run()
     start = MakeAbsolutePath(fileName, directory);
   }
   QStringList chosen;
+  selectedFilter.clear();
   if (FileDialogState::ContextHook()) {
     chosen = FileDialogState::ContextHook()(*this);
   } else if (FileDialogState::Hook()) {
@@ -167,13 +169,22 @@ QStringList FileDialogContext::Run()
     // Without a screen nobody could answer the dialog: that is a cancel.
     QWidget* parent = GetDialogParent();
     if ((flags & afOneFile) && (flags & afSave))
-      chosen << QFileDialog::getSaveFileName(parent, title, start, filters, nullptr,
+      chosen << QFileDialog::getSaveFileName(parent, title, start, filters, &selectedFilter,
                                              QFileDialog::DontConfirmOverwrite);
     else if (flags & afOneFile)
       chosen << QFileDialog::getOpenFileName(parent, title, start, filters);
     else
       chosen = QFileDialog::getOpenFileNames(parent, title, start, filters);
     chosen.removeAll(QString());
+  }
+  // As any save dialog does: a name without extension gets the chosen filter's one,
+  // when that filter names exactly one.
+  if ((flags & afSave) && chosen.size() == 1 && !chosen.first().isEmpty() &&
+      GetFileExtension(GetFileNamePart(chosen.first())).isEmpty()) {
+    static const QRegularExpression single(QStringLiteral("\\(\\*(\\.[^ *?()]+)\\)$"));
+    const QRegularExpressionMatch match = single.match(selectedFilter.trimmed());
+    if (match.hasMatch())
+      chosen.first() += match.captured(1);
   }
   fileName = chosen.isEmpty() ? QString() : chosen.first();
   if (!fileName.isEmpty())

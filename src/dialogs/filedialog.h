@@ -35,6 +35,9 @@ struct FileDialogContext {
   int flags = 0;     // afSave and afOneFile of the request
   QString settingKey;  // empty for the shared context
   QString settingValueSeen;
+  // The filter entry the user left chosen (a hook may set it too): a save name typed
+  // without extension takes that filter's extension.
+  QString selectedFilter;
   FileDialogContext* next = nullptr;
 
   // Adds the filter entry of a pattern ("*.brd" gives "Boards (*.brd)"); a pattern
@@ -82,9 +85,9 @@ QString AskExistingFolder(const QString& title, const QString& start);
 
 // Tests choose in place of the dialog. The simple hook gets the caption, the folder and
 // the name or pattern and returns the chosen file, a null text for Cancel; the context
-// hook sees the whole request and may answer several files. An installed context hook
-// wins. Installing an empty hook removes it; the previous one is returned.
+// hook sees the whole request, may answer several files and may choose a filter. An
+// installed context hook wins. Installing an empty hook removes it; the previous one is returned.
 using cFileDialogHook = std::function<QString(const QString& caption, const QString& folder, const QString& pattern)>;
-using cFileDialogContextHook = std::function<QStringList(const FileDialogContext& context)>;
+using cFileDialogContextHook = std::function<QStringList(FileDialogContext& context)>;
 cFileDialogHook SetFileDialogHook(cFileDialogHook hook);
 cFileDialogContextHook SetFileDialogContextHook(cFileDialogContextHook hook);
