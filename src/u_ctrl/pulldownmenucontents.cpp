@@ -144,7 +144,15 @@ void cPulldownMenu::BuildMenus()
   // ---- Edit
   BeginMenu(TR("&Edit"), msEdit);
   AddCommandEntry(TR("Undo"), cmdUndo, QKeySequence(QKeySequence::Undo));
-  AddCommandEntry(TR("Redo"), cmdRedo, QKeySequence(QKeySequence::Redo));
+  if (QAction* redo = AddCommandEntry(TR("Redo"), cmdRedo, QKeySequence(QKeySequence::Redo))) {
+    // Both desktops' Redo keys, the platform's own first; a key the user binds to one of
+    // them still comes first.
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& other : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+      if (!keys.contains(other))
+        keys << other;
+    redo->setShortcuts(keys);
+  }
   AddEntry(TR("Undo/Redo list..."), QStringLiteral("Undo list"), QKeySequence(), TR("List of previous operations"));
   AddSeparator();
   AddEntry(TR("Stop command"), QString(), QKeySequence(), QString(), 9, SLOT(slotCancelCommand()), Icon("Stop"));

@@ -12,6 +12,7 @@
 #include "queued_text.h"
 #include "scoped_prefix.h"
 #include "u_ctrl/commandline.h"
+#include "commands/commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,6 +136,35 @@ TEST(PulldownKeys, DefaultKeysSendTheirTextOnceWhereverTheFocusIs)
   EXPECT_TRUE(KelvoRc.GetList(QStringLiteral("Brd.Key.")).isEmpty());
   EXPECT_EQ(menu->GetKeyTextOfCommand(QStringLiteral("Set Toggle_CLI;")), QStringLiteral("Ctrl+L"));
   EXPECT_EQ(window->GetCommandLineBar()->GetCommandLine()->GetShortcutName(), QStringLiteral("Ctrl+L"));
+}
+
+// Redo answers both desktops' keys; a user's binding of Ctrl+Y comes first.
+TEST(PulldownKeys, RedoAnswersCtrlYAsWellUntilTheUserBindsIt)
+{
+  cScopedPrefixes keys(KeyPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  cPulldownMenu* menu = window->GetPulldownMenu();
+  tSentTexts sent(menu);
+  tActive active(window.window.get());
+  QWidget* canvas = window->GetDrawWindow();
+  const QString redo = FindCommandByCode(cmdRedo)->GetName();
+  QAction* entry = nullptr;
+  for (QAction* action : menu->GetMenu(cPulldownMenu::msEdit)->actions())
+    if (action->text() == QLatin1String("Redo"))
+      entry = action;
+  ASSERT_NE(entry, nullptr);
+  const QList<QKeySequence> shortcuts = entry->shortcuts();
+  EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+  EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+  EXPECT_EQ(shortcuts.first(), QKeySequence(QKeySequence::Redo)) << "the menu shows the platform's key";
+  entry->trigger();
+  EXPECT_EQ(sent.Take(), QStringList{redo});
+  ClearCommandQueue(window->GetQueue());
+  menu->AssignKey(Qt::ControlModifier | Qt::Key_Y, QStringLiteral("Show"));
+  EXPECT_TRUE(PressThroughShortcutMap(canvas, Qt::Key_Y, Qt::ControlModifier));
+  EXPECT_EQ(sent.Take(), QStringList{QStringLiteral("Show")});
+  ClearCommandQueue(window->GetQueue());
 }
 
 TEST(PulldownKeys, UnboundKeysAndAltAloneAreLeftAloneOrKeptFromTheMenuBar)
