@@ -8,9 +8,11 @@
 #include "library/librariesinuse.h"
 
 #include "dialog_driver.h"
+#include "file_windows.h"
 #include "headless_run.h"
 #include "process_runner.h"
 #include "screenshot.h"
+#include "scoped_setting.h"
 #include "update_pair.h"
 #include "library_table.h"
 
@@ -175,6 +177,25 @@ TEST(UseCommand, ALibraryNewInTheLibraryFolderIsFoundByItsName)
   ASSERT_TRUE(QFileInfo::exists(library)) << output.toStdString();
   const QByteArray written = ReadFileBytes(board);
   EXPECT_TRUE(written.contains("<element name=\"Q1\" library=\"mylib\" package=\"R0805\"")) << written.constData();
+}
+
+// A library written by the library editor into the project's folder is in use for the
+// project's schematic at once.
+TEST(UseCommand, ALibraryWrittenIntoTheProjectsFolderIsInUseAtOnce)
+{
+  tUpdatePair pair(false);
+  const QString project = pair.Path(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(project));
+  const cScopedSetting projectDir(QStringLiteral("Project.Dir"), project);
+  cEditorWindow* library = OpenFileEditorWindow(pair.Path(QStringLiteral("b/rcl.lbr")));
+  ASSERT_NE(library, nullptr);
+  const QString written = project + QStringLiteral("/projlib.lbr");
+  pair.Type(library, QStringLiteral("WRITE '@%1'").arg(written));
+  ASSERT_TRUE(QFileInfo::exists(written));
+  pair.TypeInSchematic(QStringLiteral("ADD R@projlib 'R7' (1 1)"));
+  EXPECT_EQ(pair.Messages(), QString());
+  EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<part name=\"R7\" library=\"projlib\"")))
+      << pair.SchematicXml().toStdString();
 }
 
 TEST(UseCommand, TheManagersFileQuestionTakesExistingLibraryFiles)

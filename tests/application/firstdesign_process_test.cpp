@@ -1,0 +1,216 @@
+// A first design as a new user makes it, from an empty home, by commands in one run of
+// the program: a library of one's own saved into the library folder, a schematic that places its parts without a restart, the
+// board made from it with one connection routed and a ground pour on the bottom, then
+// the design rule check and the default CAM job, whose Gerber files gerbv reads.
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "file_contents.h"
+#include "filelocation.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "process_runner.h"
+#include "settings.h"
+#include "../output/gerbv_runner.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+namespace FirstDesignTest {
+
+// The library: an 0805 footprint, a resistor symbol and its device set.
+const char* const LibraryScript =
+    "GRID MM;\n"
+    "EDIT R0805.pac;\n"
+    "SMD 1.2 1.4 -0 R0 '1' (-0.95 0);\n"
+    "SMD 1.2 1.4 -0 R0 '2' (0.95 0);\n"
+    "LAYER 25; TEXT '>NAME' R0 (-1 1);\n"
+    "LAYER 27; TEXT '>VALUE' R0 (-1 -1.5);\n"
+    "GRID INCH 0.1;\n"
+    "EDIT R.sym;\n"
+    "LAYER 94; WIRE 0.01 (-0.1 -0.04) (0.1 -0.04) (0.1 0.04) (-0.1 0.04) (-0.1 -0.04);\n"
+    "PIN '1' Pas Short R0 (-0.2 0);\n"
+    "PIN '2' Pas Short R180 (0.2 0);\n"
+    "LAYER 95; TEXT '>NAME' R0 (-0.1 0.1);\n"
+    "LAYER 96; TEXT '>VALUE' R0 (-0.1 -0.15);\n"
+    "EDIT R.dev;\n"
+    "ADD R (0 0);\n"
+    "PACKAGE R0805 '';\n"
+    "CONNECT G$1.1 1 G$1.2 2;\n"
+    "PREFIX 'R';\n";
+
+// Two resistors in a row: N1 between them, each other end on GND; then the board.
+const char* const SchematicScript =
+    "GRID INCH 0.1;\n"
+    "ADD R@$LIB 'R1' (1 1);\n"
+    "ADD R@$LIB 'R2' (2 1);\n"
+    "NET 'N1' (1.2 1) (1.8 1);\n"
+    "NET 'GND' (0.8 1) (0.8 0.5);\n"
+    "NET 'GND' (2.2 1) (2.2 0.5);\n"
+    "WRITE;\n"
+    "SET CONFIRM YES;\n"
+    "BOARD;\n";
+
+// N1 routed on the top; GND poured on the bottom and reached through a via at each pad.
+const char* const BoardScript =
+    "GRID MM;\n"
+    "MOVE R1 (10 10);\n"
+    "MOVE R2 (20 10);\n"
+    "LAYER 1;\n"
+    "WIRE 'N1' 0.3 (10.95 10) (19.05 10);\n"
+    "LAYER 16;\n"
+    "POLYGON 'GND' 0.3 (1 1) (29 1) (29 19) (1 19) (1 1);\n"
+    "VIA 'GND' 0.6 round (9.05 5);\n"
+    "VIA 'GND' 0.6 round (20.95 5);\n"
+    "LAYER 1;\n"
+    "WIRE 'GND' 0.3 (9.05 10) (9.05 5);\n"
+    "WIRE 'GND' 0.3 (20.95 10) (20.95 5);\n"
+    "RATSNEST;\n"
+    "DRC;\n"
+    "WRITE;\n";
+
+struct tFirstDesign {
+  QString Path(const QString& name) const { return work.filePath(name); }
+  QString Output(const cProcessResult& run) const
+  {
+    QString text;
+    for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
+      if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
+          !line.trimmed().isEmpty())
+        text += QString::fromUtf8(line) + QLatin1Char('\n');
+    return text;
+  }
+  QTemporaryDir work;
+};
+
+// The copper of a layer as gerbv reads it: the flashes' centres and the strokes' ends.
+bool HasFlashAt(const output_test::tGerbvRead& read, double x, double y)
+{
+  for (const output_test::tGerbvFlash& flash : read.flashes)
+    if (std::abs(flash.x - x) < 0.01 && std::abs(flash.y - y) < 0.01)
+      return true;
+  return false;
+}
+
+bool HasStroke(const output_test::tGerbvRead& read, double x1, double y1, double x2, double y2, double width)
+{
+  for (const output_test::tGerbvStroke& s : read.strokes) {
+    const bool forward = std::abs(s.x1 - x1) < 0.01 && std::abs(s.y1 - y1) < 0.01 && std::abs(s.x2 - x2) < 0.01 &&
+                         std::abs(s.y2 - y2) < 0.01;
+    const bool backward = std::abs(s.x1 - x2) < 0.01 && std::abs(s.y1 - y2) < 0.01 && std::abs(s.x2 - x1) < 0.01 &&
+                          std::abs(s.y2 - y1) < 0.01;
+    if ((forward || backward) && std::abs(s.diameter - width) < 0.01)
+      return true;
+  }
+  return false;
+}
+
+} // namespace FirstDesignTest
+
+using namespace FirstDesignTest;
+
+TEST(FirstDesign, ALibrarySavedInOneRunIsUsedByTheSchematicAndTheBoardGoesToGerber)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing";
+  const struct {
+    const char* name;
+    bool inProject;
+  } cases[] = {{"the library folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tFirstDesign design;
+    ASSERT_TRUE(design.work.isValid());
+    const QString home = design.Path(QStringLiteral("home"));
+    const QString project = design.Path(QStringLiteral("project"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
+    ASSERT_TRUE(QDir().mkpath(project));
+    if (c.inProject) {
+      ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/data/Kelvo/settings/9.6.2")));
+      ASSERT_TRUE(WriteFileBytes(home + QStringLiteral("/data/Kelvo/settings/9.6.2/kelvorc"),
+                                 "Project.Dir = \"" + project.toUtf8() + "\"\n"));
+    }
+    const QString libraryName = c.inProject ? QStringLiteral("projlib") : QStringLiteral("mylib");
+    const QString library = (c.inProject ? project : home + QStringLiteral("/KELVO/libraries")) + QLatin1Char('/') +
+                            libraryName + QStringLiteral(".lbr");
+    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
+    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
+                               QByteArray(SchematicScript).replace("$LIB", libraryName.toUtf8())));
+    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")), BoardScript));
+    const QString schematic = project + QStringLiteral("/first.sch");
+    const QString board = project + QStringLiteral("/first.brd");
+    const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
+                               .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
+                                    design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
+    cProcessOptions options;
+    options.home = home;
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const cProcessResult run =
+        RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
+    EXPECT_FALSE(run.crashed);
+    // Nothing to say: no part not found, no library that cannot be opened.
+    EXPECT_EQ(design.Output(run), QString());
+    ASSERT_TRUE(QFileInfo::exists(library));
+    ASSERT_TRUE(QFileInfo::exists(board)) << design.Output(run).toStdString();
+    const QByteArray boardText = ReadFileBytes(board);
+    for (const char* element : {"<element name=\"R1\"", "<element name=\"R2\""})
+      EXPECT_TRUE(boardText.contains(QByteArray(element) + " library=\"" + libraryName.toUtf8() + "\"")) << element;
+    EXPECT_EQ(boardText.count("<via "), 2) << "the vias under the GND wires stay";
+
+    // The board as written passes the design rule check.
+    {
+      std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+      ASSERT_NE(drawing, nullptr);
+      cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+      list.ClearErrors(true);
+      cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN,
+                    INT32_MIN, INT32_MAX, INT32_MAX);
+      check.Run();
+      QStringList findings;
+      for (int i = 0; i < list.GetErrorCount(false); ++i) {
+        int code = 0, layer = 0;
+        findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
+      }
+      EXPECT_EQ(findings, QStringList());
+      list.ClearErrors(true);
+    }
+
+    // The default job of a two-layer board; gerbv reads the copper where it was drawn.
+    const QString cam = design.Path(QStringLiteral("cam"));
+    ASSERT_TRUE(QDir().mkpath(cam));
+    cProcessOptions camOptions = options;
+    const cProcessResult camRun = RunKelvo({QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
+                                            QStringLiteral(":/cam/job_templates/template_2_layer.cam"),
+                                            QStringLiteral("-o"), cam, board},
+                                           camOptions);
+    ASSERT_TRUE(camRun.started);
+    EXPECT_EQ(camRun.exitCode, 0) << design.Output(camRun).toStdString();
+    const QString gerbers = cam + QStringLiteral("/CAMOutputs/GerberFiles/");
+    QString said;
+    const output_test::tGerbvRead top = output_test::ReadGerbvExport(gerbv, gerbers + QStringLiteral("copper_top.gbr"), &said);
+    EXPECT_EQ(said, QString());
+    for (const double x : {9.05, 10.95, 19.05, 20.95})
+      EXPECT_TRUE(HasFlashAt(top, x, 10)) << "pad at " << x;
+    EXPECT_TRUE(HasStroke(top, 10.95, 10, 19.05, 10, 0.3)) << "the routed connection";
+    EXPECT_TRUE(HasStroke(top, 9.05, 10, 9.05, 5, 0.3)) << "a GND wire to its via";
+    for (const double x : {9.05, 20.95})
+      EXPECT_TRUE(HasFlashAt(top, x, 5)) << "via at " << x;
+    const output_test::tGerbvRead bottom =
+        output_test::ReadGerbvExport(gerbv, gerbers + QStringLiteral("copper_bottom.gbr"), &said);
+    EXPECT_EQ(said, QString());
+    for (const double x : {9.05, 20.95})
+      EXPECT_TRUE(HasFlashAt(bottom, x, 5)) << "via at " << x;
+    const QByteArray bottomText = ReadFileBytes(gerbers + QStringLiteral("copper_bottom.gbr"));
+    EXPECT_TRUE(bottomText.contains("G36*")) << "the GND pour";
+    EXPECT_FALSE(HasFlashAt(bottom, 10.95, 10)) << "no pad of the top on the bottom";
+  }
+}
