@@ -52,6 +52,9 @@ public:
   explicit QueryFilterDecomposer(oDrawing* drawing);
   // True only for a sheet, whose objects are to be shown next.
   bool Visit(oAny* object, const cTransformation& transformation) override;
+  // What it collects is filtered after the walk: a spline comes whole, never as the
+  // pieces that live for the walk only.
+  bool IgnoresGeneratedObjects() const override { return true; }
   bool VisitSchematicObject(oAny* object);
   bool VisitBoardObject(oAny* object);
 

@@ -21,6 +21,7 @@
 #include "model/o_rectangle.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"
+#include "model/o_spline.h"
 #include "model/o_text.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -558,7 +559,13 @@ void cAddNc::AddPlain(oAny* object)
 
 void cAddNc::AddShape(oAny* object, tSegment& segment, int layer, bool contactShape)
 {
-  if (oWire* wire = object->ToWire()) {
+  if (const oSpline* spline = object->ToSpline()) {
+    // The router knows straight pieces only; they go into the records at once.
+    for (oWire* piece : spline->ToWalkPieces()) {
+      AddWireOrArc(m_job, segment, *piece, layer, false);
+      delete piece;
+    }
+  } else if (oWire* wire = object->ToWire()) {
     AddWireOrArc(m_job, segment, *wire, layer, false);
   } else if (oPolygon* polygon = object->ToPolygon()) {
     const cContour* fill = polygon->GetCalculatedData();

@@ -127,6 +127,8 @@ class cWiresCollector : public cDecomposer
 public:
   explicit cWiresCollector(int layer) : m_layer(layer) {}
   bool Visit(oAny* object, const cTransformation& transformation) override;
+  // The wires are read after the walk: a spline comes whole, not as its passing pieces.
+  bool IgnoresGeneratedObjects() const override { return true; }
   const cWireList& GetWires() const { return m_wires; }
   // A graph of the collected wires; wires that share both end points share one edge.
   std::unique_ptr<cWireGraph> BuildGraph() const;

@@ -162,7 +162,7 @@ bool oHole::Accept(cDecomposer& visitor, const cTransformation& transformation)
     return true;
   int32_t cx = x, cy = y;
   transformation.TransformPoint(cx, cy);
-  if (visitor.VisitHole(cx, cy, drill / 2))
+  if (visitor.VisitHole(cx, cy, drill / 2) || visitor.IgnoresGeneratedObjects())
     return true;
   oCircle circle(Parent());
   circle.Set(x, y, drill / 2, 0, 20);

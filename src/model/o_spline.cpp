@@ -186,6 +186,15 @@ std::vector<oWire*> oSpline::ToWires() const
   return wires;
 }
 
+std::vector<oWire*> oSpline::ToWalkPieces() const
+{
+  std::vector<oWire*> pieces;
+  MakeSplineWires(controls, std::max(width, SplineDetail::MinPieceWidth), layer, pieces);
+  for (oWire* piece : pieces)
+    piece->SetOwner(const_cast<oSpline*>(this));
+  return pieces;
+}
+
 // ---- the wire's ends stay on P0 and P3 ----
 
 void oSpline::SetX1(int32_t value)
@@ -426,16 +435,15 @@ bool oSpline::AddToPolygonCalculator(cContour& calculator, int extension, int aL
 
 bool oSpline::Accept(cDecomposer& visitor, const cTransformation& transformation)
 {
-  if (visitor.TakesCurves()) {
+  // A visitor that leaves out what is made for the walk only may keep what it is
+  // handed: it gets the spline, never the pieces that are deleted below.
+  if (visitor.TakesCurves() || visitor.IgnoresGeneratedObjects()) {
     visitor.Visit(this, transformation);
     return true;
   }
-  std::vector<oWire*> pieces;
-  MakeSplineWires(controls, std::max(width, SplineDetail::MinPieceWidth), layer, pieces);
-  for (oWire* piece : pieces) {
-    piece->SetOwner(this);
+  const std::vector<oWire*> pieces = ToWalkPieces();
+  for (oWire* piece : pieces)
     visitor.Visit(piece, transformation);
-  }
   for (oWire* piece : pieces)
     delete piece;
   return true;

@@ -39,6 +39,9 @@ public:
   int FindNearestHandle(int32_t px, int32_t py) const;
   // The curve as straight wires of its width and layer; the caller owns them.
   std::vector<oWire*> ToWires() const;
+  // The pieces a walk that does not take curves is shown: as ToWires, but never
+  // thinner than 0.0254 mm, each owned by the spline's walk; the caller deletes them.
+  std::vector<oWire*> ToWalkPieces() const;
   // The curve point at t.
   tPoint PointAt(double t) const;
 

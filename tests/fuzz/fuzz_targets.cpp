@@ -28,8 +28,11 @@
 #include "legacy/xmldrawing.h"
 #include "legacy/xmlvalues.h"
 #include "model/drawfile.h"
+#include "model/layerset.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_list.h"
+#include "model/o_schema.h"
 #include "model/parsexml.h"
 #include "booleanexpression.h"
 #include "o_queryfilter.h"
@@ -132,6 +135,31 @@ void MeasureAll(oAny* object, int depth)
         MeasureAll(child, depth + 1);
 }
 
+// What an editor walks when it shows the drawing: every selectable object, a board's
+// ungrouped objects and its layer index. Each object a walk keeps is asked whether its
+// owner lists it, so that one freed after the walk is met by the sanitizers, and one
+// made for the walk alone is a finding.
+QString WalkAsTheEditorDoes(oDrawing& drawing)
+{
+  std::vector<oAny*> objects;
+  if (oBoard* board = drawing.GetBoard()) {
+    board->GetAllSelectableObjects(objects);
+    cObjectSet ungrouped;
+    board->GetUngroupedObjects(ungrouped);
+    objects.insert(objects.end(), ungrouped.begin(), ungrouped.end());
+    drawing.RebuildLocators();
+    cLayerSet layers;
+    layers.InsertRange(1, 255);
+    drawing.FindObjectsInBox(cBox(-640000000, -640000000, 640000000, 640000000), layers, objects);
+  } else if (const oSchematic* schematic = drawing.GetSchematic()) {
+    schematic->GetAllSelectableObjects(objects);
+  }
+  for (const oAny* object : objects)
+    if (!object->IsListedInOwner())
+      return QStringLiteral("a walk of the editor kept a %1 that nothing holds").arg(object->GetTypeName());
+  return QString();
+}
+
 // Net class 0 left without a name by its file is one that files cannot hold: the
 // writer leaves classes without a name out, and reading fills class 0 with the name
 // of fresh rules.
@@ -154,6 +182,9 @@ QString RunDesignFile(const QByteArray& input)
     return QString();
   if (oAny* root = drawing->GetRootObject())
     MeasureAll(root, 0);
+  const QString walked = WalkAsTheEditorDoes(*drawing);
+  if (!walked.isEmpty())
+    return walked;
   if (HasUnnamedClassZero(*drawing))
     return QString();
   QString written = drawing->WriteString();
