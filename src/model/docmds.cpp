@@ -654,6 +654,20 @@ void UpdateLocatorEntryOf(oDrawing& drawing, oAny* object, bool enter, const cBo
     layer->RemoveObject(object);
 }
 
+// Whether the element, or anything its placed package or its attributes put into the
+// index, is in it.
+bool HasIndexedEntry(oElement* element)
+{
+  if (element->IsIndexed())
+    return true;
+  bool indexed = false;
+  const auto look = [&indexed](oAny* child) { indexed = indexed || child->IsIndexed(); };
+  ForEachChildInline(element, look);
+  if (oPackage* placed = element->GetPlacedPackage())
+    ForEachChildInline(placed, look);
+  return indexed;
+}
+
 } // namespace DrawingEdits
 
 void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
@@ -676,9 +690,17 @@ void oDrawing::RemoveFromLocator(oAny* object)
 bool oDrawing::TakeOutOfLocator(oAny* object)
 {
   oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr;
-  if (!drawing || !drawing->GetBoard() || drawing->m_loading || !IsLocatableKind(object) ||
-      !drawing->FindLayer(GetLocatorLayer(object)) || !object->IsIndexed())
+  if (!drawing || !drawing->GetBoard() || drawing->m_loading || !IsLocatableKind(object))
     return false;
+  // An element's pads, SMDs and texts are in the index on their own layers even where
+  // the drawing has no layer for the element's own entry: they always go with it, or
+  // the index keeps them after the element is gone.
+  if (oElement* element = object->ToElement()) {
+    if (!DrawingEdits::HasIndexedEntry(element))
+      return false;
+  } else if (!drawing->FindLayer(GetLocatorLayer(object)) || !object->IsIndexed()) {
+    return false;
+  }
   drawing->RemoveFromLocator(object);
   return true;
 }
