@@ -686,6 +686,36 @@ std::FILE* CreateSafeWriteFile(const QString& target, const char* modeText, QStr
   return stream;
 }
 
+}  // namespace FileAccess
+
+bool ResolveLinkTarget(const QString& name, QString& target, int& errorNumber)
+{
+  // The system's own limit of links followed in one lookup.
+  constexpr int MaxLinks = 40;
+  QString current = name;
+  for (int followed = 0; followed <= MaxLinks; ++followed) {
+    struct stat info;
+    if (::lstat(FileAccess::Encode(current).constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = current;
+      return true;
+    }
+    QByteArray bytes(int(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(FileAccess::Encode(current).constData(), bytes.data(), size_t(bytes.size()));
+    if (length < 0 || length >= bytes.size()) {
+      errorNumber = length < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    bytes.truncate(int(length));
+    const QString destination = QFile::decodeName(bytes);
+    current = QDir::isAbsolutePath(destination) ? destination
+                                                : QDir(QFileInfo(current).path()).filePath(destination);
+  }
+  errorNumber = ELOOP;
+  return false;
+}
+
+namespace FileAccess {
+
 // The permission bits of a file that replaces the target: the target's own, within
 // those the writer asks for; for a new target those asked for less the umask.
 mode_t ReplacementMode(const QString& target, unsigned permissions)
@@ -826,7 +856,19 @@ cFile::cFile(const QString& fileName, const char* mode, unsigned permissions)
   }
   name = fileName;
   permissionBits = permissions;
-  stream = safeWrite ? FileAccess::CreateSafeWriteFile(fileName, mode, tempName) : OpenFile(fileName, mode, permissions);
+  if (safeWrite) {
+    // The rename at the close would put a plain file where a link stands, and the
+    // file it leads to would never get the save.
+    int errorNumber = 0;
+    if (!ResolveLinkTarget(fileName, target, errorNumber)) {
+      ShowErrorOnUiThread(
+          TR("Can't open '%1'\n\n%2").arg(FileAccess::Native(fileName), FileAccess::ErrorText(errorNumber)));
+      target.clear();
+      error = feIo;
+      return;
+    }
+  }
+  stream = safeWrite ? FileAccess::CreateSafeWriteFile(target, mode, tempName) : OpenFile(fileName, mode, permissions);
   if (!stream)
     error = feIo;
   else if (deleteAtExit && !FileAccess::deleteAtExit.contains(fileName))
@@ -912,7 +954,7 @@ int cFile::Close()
   if (replacesTarget) {
     const int fd = ::fileno(stream);
     ownTemp = FileAccess::IsSameFile(fd, tempName);
-    if (ownTemp && error == feNone && ::fchmod(fd, FileAccess::ReplacementMode(name, permissionBits)) != 0)
+    if (ownTemp && error == feNone && ::fchmod(fd, FileAccess::ReplacementMode(target, permissionBits)) != 0)
       SetError(feIo);
   }
   // A temporary file of the registry goes with its stream.
@@ -951,7 +993,7 @@ int cFile::Close()
 
   if (replacesTarget) {
     const QString& temp = tempName;
-    const bool hadFile = QFileInfo::exists(name);
+    const bool hadFile = QFileInfo::exists(target);
     const auto removeTemp = [&temp]() { ::unlink(FileAccess::Encode(temp).constData()); };
     if (!ownTemp) {
       // Another file has taken the name: it is neither renamed nor deleted.
@@ -962,19 +1004,19 @@ int cFile::Close()
       }
     } else if (error != feNone) {
       removeTemp();
-    } else if (backup && !CreateBackupCopy(name)) {
+    } else if (backup && !CreateBackupCopy(target)) {
       error = feIo;
       removeTemp();
-    } else if (!RenameFile(temp, name)) {
+    } else if (!RenameFile(temp, target)) {
       const int saved = errno;
-      ShowError(TR("Can't rename '%1' to '%2'").arg(FileAccess::Native(temp), FileAccess::Native(name)) +
+      ShowError(TR("Can't rename '%1' to '%2'").arg(FileAccess::Native(temp), FileAccess::Native(target)) +
                 QStringLiteral("\nError code: %1").arg(saved));
       error = feIo;
       removeTemp();
       // The backup rotation has already moved the old version away; it goes back so
       // that the file's name never stands empty.
       if (backup && hadFile)
-        RestoreLatestBackup(name);
+        RestoreLatestBackup(target);
     }
   }
   return error;

@@ -109,6 +109,12 @@ enum : int {
   feMemory = 6,
 };
 
+// The file that a write through the name reaches: the name with the symbolic links of
+// its last part followed, link by link (a relative link counts from its own folder), up
+// to a name that is no link; for a dangling link the name the last link gives. False
+// with the system's error number for a chain of links that does not end.
+bool ResolveLinkTarget(const QString& name, QString& target, int& errorNumber);
+
 // A C stream with its first error. Mode: the C library's part ("r", "w+", "rb", "wt")
 // followed by the program's letters: F asks whether to retry a failed open; O, R and W
 // refuse other opens that take a lock (all, readers, writers; the last letter counts);
@@ -142,6 +148,9 @@ public:
   int error = feNone;
   bool safeWrite = false;
   bool backup = false;
+  // The file a safe write replaces: the name with its symbolic links followed, so that
+  // the link stays and leads to the new content. Empty for other files.
+  QString target;
   // The file a safe write writes until the close renames it over the target.
   QString tempName;
   unsigned permissionBits = 0666;

@@ -21,6 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 unsigned FilesTestMode(const QString& path)
 {
@@ -224,6 +227,87 @@ TEST(SafeWrite, FailedRenameLeavesTheTargetNameAsItWas)
             QStringList{QStringLiteral("Can't rename '%1' to '%2'\nError code: %3").arg(temp, target).arg(EISDIR)});
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("board.brd/inner"))));
+}
+
+// A save through a symbolic link reaches the file it leads to: the temporary file and
+// the backups lie in that file's folder, and the link stays a link that shows the new
+// content; a chain that never ends is refused with the reason, and nothing changes.
+TEST(SafeWrite, ASaveThroughALinkReachesTheFileItLeadsTo)
+{
+  struct tCase {
+    const char* what;
+    // Made in the case's folder: each pair is a link's name and what it holds.
+    std::vector<std::pair<QString, QString>> links;
+    const char* written;  // the name the save is given
+    const char* reached;  // the file that gets the content; null when refused
+    bool existed;         // whether that file held the old bytes before
+  };
+  const QString real = QStringLiteral("real/r.brd");
+  const tCase cases[] = {
+      {"a relative link", {{"l.brd", real}}, "l.brd", "real/r.brd", true},
+      {"a link into another folder by its full name", {{"l.brd", QStringLiteral("@/real/r.brd")}}, "l.brd",
+       "real/r.brd", true},
+      {"a link in a folder, relative to that folder", {{"sub/l.brd", QStringLiteral("../real/r.brd")}},
+       "sub/l.brd", "real/r.brd", true},
+      {"a link to a link", {{"l.brd", QStringLiteral("m.brd")}, {"m.brd", real}}, "l.brd", "real/r.brd", true},
+      {"a dangling link", {{"l.brd", QStringLiteral("real/new.brd")}}, "l.brd", "real/new.brd", false},
+      {"a dangling link into no folder", {{"l.brd", QStringLiteral("gone/new.brd")}}, "l.brd", nullptr, false},
+      {"links that lead round in a ring", {{"l.brd", QStringLiteral("m.brd")}, {"m.brd", QStringLiteral("l.brd")}},
+       "l.brd", nullptr, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(real), "old"));
+    for (const auto& [link, destination] : c.links) {
+      QString held = destination;
+      held.replace(QLatin1Char('@'), dir.path());
+      ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(dir.filePath(link)).constData()),
+                0);
+    }
+    const QString written = dir.filePath(QLatin1String(c.written));
+    const QString heldBefore = QFile::symLinkTarget(written);
+    cMessageAnswers answers;
+    {
+      cFile file(written, "wbB");
+      if (file.stream)
+        WriteAll(file, "new");
+      EXPECT_EQ(file.Close(), c.reached ? feNone : feIo);
+      if (c.reached) {
+        EXPECT_EQ(QDir(GetDirectoryPart(file.tempName)).canonicalPath(),
+                  QDir(GetDirectoryPart(dir.filePath(QLatin1String(c.reached)))).canonicalPath());
+      }
+    }
+    // The link is still a link, leading where it led.
+    EXPECT_TRUE(QFileInfo(written).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(written), heldBefore);
+    for (const auto& link : c.links) {
+      EXPECT_TRUE(QFileInfo(dir.filePath(link.first)).isSymLink()) << link.first.toStdString();
+    }
+    // No backup or temporary file beside the link.
+    EXPECT_TRUE(QDir(GetDirectoryPart(written))
+                    .entryList({QStringLiteral("*#*"), QStringLiteral("*.~~~")}, QDir::Files | QDir::System)
+                    .isEmpty());
+    if (c.reached) {
+      EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+      const QString reached = dir.filePath(QLatin1String(c.reached));
+      EXPECT_FALSE(QFileInfo(reached).isSymLink());
+      EXPECT_EQ(ReadFileBytes(reached), QByteArray("new"));
+      EXPECT_EQ(ReadFileBytes(written), QByteArray("new"));
+      // The backup of the old content lies beside the file it belongs to.
+      EXPECT_EQ(QFileInfo::exists(ReplaceFileExtension(reached, QStringLiteral(".b#1"))), c.existed);
+      if (c.existed) {
+        EXPECT_EQ(ReadFileBytes(ReplaceFileExtension(reached, QStringLiteral(".b#1"))), QByteArray("old"));
+      }
+    } else {
+      ASSERT_EQ(answers.Texts().size(), 1);
+      EXPECT_TRUE(answers.Texts().front().startsWith(QStringLiteral("Can't open '"))) << answers.Texts().front().toStdString();
+      EXPECT_EQ(ReadFileBytes(dir.filePath(real)), QByteArray("old"));
+    }
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("real"))).entryList({QStringLiteral("*.~~~")}, QDir::Files).isEmpty());
+  }
 }
 
 TEST(SafeWrite, TheWrittenFileKeepsTheTargetsBitsWithinThoseAskedFor)

@@ -135,6 +135,28 @@ TEST(SettingsFile, FreshMainStoreSavesItsDefaultsInNaturalOrder)
   EXPECT_FALSE(back.Contains(QStringLiteral("Session")));
 }
 
+// A per-version settings file that is a link into a dotfile folder stays a link: the
+// save goes to the file it leads to.
+TEST(SettingsFile, ASettingsFileThatIsALinkKeepsLeadingToTheSavedSettings)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("dotfiles")));
+  const QString real = dir.filePath(QStringLiteral("dotfiles/kelvorc"));
+  ASSERT_TRUE(WriteFileBytes(real, "Old = \"1\"\n"));
+  const QString link = dir.filePath(QStringLiteral("kelvorc"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/kelvorc"), link));
+  cSettingsStore store(true);
+  ASSERT_TRUE(store.Read(link));
+  store.Set(QStringLiteral("New"), QStringLiteral("2"));
+  ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+  cSettingsStore back(true);
+  ASSERT_TRUE(back.Read(real));
+  EXPECT_EQ(back.GetString(QStringLiteral("Old")), QStringLiteral("1"));
+  EXPECT_EQ(back.GetString(QStringLiteral("New")), QStringLiteral("2"));
+}
+
 TEST(SettingsFile, ReadingToleratesOddLines)
 {
   QTemporaryDir dir;

@@ -121,3 +121,22 @@ TEST_F(FileCommandsHeadless, APairWhoseNamesDifferInCaseIsSavedIntoItsOwnFiles)
     }
   }
 }
+
+// WRITE through a symbolic link saves into the file the link leads to, keeps its
+// backup beside that file, and leaves the link a link.
+TEST_F(FileCommandsHeadless, WritingThroughALinkSavesTheFileItLeadsTo)
+{
+  ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("real")));
+  const QByteArray before = ReadFileBytes(Path("design.brd"));
+  ASSERT_TRUE(WriteFileBytes(Path("real/r.brd"), before));
+  ASSERT_TRUE(QFile::link(QStringLiteral("real/r.brd"), Path("l.brd")));
+  const cProcessResult run = Run(QStringLiteral("LAYER 200 a; WRITE; QUIT"), "l.brd");
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_TRUE(QFileInfo(Path("l.brd")).isSymLink());
+  const QByteArray saved = ReadFileBytes(Path("real/r.brd"));
+  EXPECT_TRUE(saved.contains("<layer number=\"200\" name=\"a\"")) << saved.left(2000).constData();
+  EXPECT_EQ(ReadFileBytes(Path("l.brd")), saved);
+  EXPECT_EQ(ReadFileBytes(Path("real/r.b#1")), before);
+  EXPECT_FALSE(QFileInfo::exists(Path("l.b#1")) || QFileInfo(Path("l.b#1")).isSymLink());
+  EXPECT_EQ(XmlLintErrors(Path("real/r.brd")), QString());
+}
