@@ -1237,8 +1237,12 @@ cSheetID oSchematic::MoveSheet(cSheetID& from, cSheetID& to)
     from = to = cSheetID(0, QString(""));
     return cSheetID(0, QString(""));
   };
-  if (from.module != to.module)
-    return MoveSheetToContainer(from, to);
+  if (from.module != to.module) {
+    const cSheetID moved = MoveSheetToContainer(from, to);
+    if (moved.number == 0)
+      return nothing();
+    return moved;
+  }
   oSchematicBase* container = this;
   if (!from.module.isEmpty() && !(container = FindModule(from.module)))
     return nothing();
@@ -1299,6 +1303,20 @@ cSheetID oSchematic::MoveSheetToContainer(const cSheetID& from, const cSheetID& 
     target = to.module.isEmpty() ? static_cast<oSchematicBase*>(this) : FindModule(to.module);
   if (!target)
     return to;
+  // Nothing of the sheet may stay behind when the sheet goes: every plain object must
+  // pass the copy test of a sheet.
+  if (source) {
+    cGroupBuffer probe;
+    probe.netsAndBussesAsMembers = true;
+    probe.toSheet = true;
+    for (cObjectListIterator it(const_cast<cObjectList&>(source->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (!child->IsIncludedInCopy(probe)) {
+        ShowError(TR("Sheet %1 can't be moved: its %2 would be left behind!")
+                    .arg(source->GetSheetID().ToString(), child->GetTypeName()));
+        return cSheetID(0, QString(""));
+      }
+  }
 
   auto* sheet = new oSheet(nullptr);
   if (source)
@@ -1319,8 +1337,10 @@ cSheetID oSchematic::MoveSheetToContainer(const cSheetID& from, const cSheetID& 
     target->Add(copy);
     parts.insert(part, copy);
   }
+  // The copy goes to a sheet: its plain objects pass as they would in a paste there.
   cGroupBuffer buffer;
   buffer.netsAndBussesAsMembers = true;
+  buffer.toSheet = true;
   buffer.partMap = &parts;
   sheet->CopyContentFrom(buffer, source, IdentityTransformation);
 

@@ -9,6 +9,7 @@
 #include "optionvariables.h"
 #include "settings.h"
 
+#include "primitive_sheet.h"
 #include "recording_device.h"
 
 #include "test_schematic.h"
