@@ -10,7 +10,9 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "geometry/decomposer.h"
+#include "geometry/gridsnap.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_contac.h"
@@ -18,9 +20,11 @@
 #include "model/o_schematicgroup.h"
 #include "model/o_signal.h"
 #include "model/o_wire.h"
+#include "model/parsexml.h"
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 
 namespace DrawingEdits {
 
@@ -150,6 +154,96 @@ void oDrawing::JoinUndoStep(const QString& description)
     m_window->GetUndoHandler().JoinStep(description, true);
 }
 
+namespace DrawingEdits {
+
+// Stored coordinates are valid within 2000 mm of the origin; the readers refuse others.
+constexpr int32_t DrawingAreaLimit = 640000000;
+
+bool InDrawingArea(int64_t value)
+{
+  return value >= -DrawingAreaLimit && value <= DrawingAreaLimit;
+}
+
+// A point of the object, as its file would hold it, that lies beyond the drawing area.
+// Only an object whose box leaves the area is written out to find it.
+bool FindPointBeyondDrawingArea(const oAny* object, tPoint& point)
+{
+  const cBox box = object->GetBoundingBox();
+  if (box.left > box.right || box.bottom > box.top ||
+      (InDrawingArea(box.left) && InDrawingArea(box.right) && InDrawingArea(box.bottom) && InDrawingArea(box.top)))
+    return false;
+  cXmlWriter::tCoordinateRecord written;
+  {
+    QString text;
+    cXmlWriter writer(&text);
+    writer.RecordCoordinates(&written);
+    object->WriteXml(writer);
+  }
+  // Coordinates come as x and y of one suffix ("x1" with "y1"), the x first.
+  const auto axis = [](const char* name) { return name && (*name == 'x' || *name == 'y') ? *name : '\0'; };
+  for (size_t i = 0; i < written.size(); ++i) {
+    const auto [name, value] = written[i];
+    if (!axis(name) || InDrawingArea(value))
+      continue;
+    const char other = axis(name) == 'x' ? 'y' : 'x';
+    int32_t partner = 0;
+    for (size_t k = 0; k < written.size(); ++k)
+      if (axis(written[k].first) == other && std::strcmp(written[k].first + 1, name + 1) == 0 &&
+          (axis(name) == 'x' ? k > i : k < i)) {
+        partner = written[k].second;
+        if (axis(name) == 'x')
+          break;
+      }
+    point = axis(name) == 'x' ? tPoint{value, partner} : tPoint{partner, value};
+    return true;
+  }
+  return false;
+}
+
+// The first object that the open step of the log inserted or changed and that now holds
+// a point beyond the drawing area.
+bool FindStepPointBeyondDrawingArea(const cUndoHandler& log, tPoint& point)
+{
+  const cUndoStep* step = log.IsRecording() ? log.GetCurrentStep() : nullptr;
+  if (!step)
+    return false;
+  QSet<const oAny*> seen;
+  for (const cUndoEvent* event : step->events) {
+    const oAny* object = event->kind == cUndoEvent::Inserted  ? event->first
+                         : event->kind == cUndoEvent::Changed ? event->second
+                                                              : nullptr;
+    if (!object || object->ToDrawing() || object->ToLayer() || seen.contains(object))
+      continue;
+    seen.insert(object);
+    // What the step took out again lives in its event, not in the drawing.
+    if (!object->IsListedInOwner())
+      continue;
+    if (FindPointBeyondDrawingArea(object, point))
+      return true;
+  }
+  return false;
+}
+
+} // namespace DrawingEdits
+
+bool oDrawing::RefuseStepBeyondDrawingArea(cUndoHandler& log)
+{
+  tPoint point;
+  cUndoHandler* partner = log.GetPartner();
+  const bool here = DrawingEdits::FindStepPointBeyondDrawingArea(log, point);
+  if (!here && !(partner && partner->IsRecording() && DrawingEdits::FindStepPointBeyondDrawingArea(*partner, point)))
+    return false;
+  // The whole step goes back: a file with such a point would not read back as written.
+  if (partner && partner->IsRecording())
+    partner->UndoOpenEventsAfter(0);
+  log.UndoOpenEventsAfter(0);
+  const cGridSnap& grid = m_settings.GetGridSnap();
+  ShowError(TR("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
+              .arg(grid.FormatPoint(point.x, point.y, 0), grid.FormatUnitValue(DrawingEdits::DrawingAreaLimit),
+                   QString::fromLatin1(grid.GetUnitName())));
+  return true;
+}
+
 void oDrawing::EndUndoStep(int mode)
 {
   if (!m_window)
@@ -157,8 +251,11 @@ void oDrawing::EndUndoStep(int mode)
   cUndoHandler& log = m_window->GetUndoHandler();
   if (mode == 0)
     FlushGroupRemovals();
-  if (log.GetRecordingLevel() == 1)
+  if (log.GetRecordingLevel() == 1) {
+    if (mode == 0)
+      RefuseStepBeyondDrawingArea(log);
     NotifyObservers(mode);
+  }
   log.EndStep(true);
 }
 

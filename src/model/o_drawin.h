@@ -339,6 +339,9 @@ public:
   void JoinUndoStep(const QString& description);
   // mode 0 closes a normal step, 1 a trial step that the caller is about to undo.
   void EndUndoStep(int mode = 0);
+  // Takes back the open outermost step of the log (and of its partner) when it leaves an
+  // object with a coordinate beyond the drawing area, and says so; false when it did not.
+  bool RefuseStepBeyondDrawingArea(cUndoHandler& log);
   // mode 0: a step was done, 1: a step was undone or redone; here, then in the partner.
   void NotifyObservers(int mode);
   void NotifyObserversOfObject(const cEvent& event);

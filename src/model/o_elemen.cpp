@@ -1151,9 +1151,9 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     } else if (IsXmlName(name, "value")) {
       element->m_value = value;
     } else if (IsXmlName(name, "x")) {
-      valid = ParseXmlCoordinate(value, element->m_x);
+      valid = ParseXmlPosition(value, element->m_x);
     } else if (IsXmlName(name, "y")) {
-      valid = ParseXmlCoordinate(value, element->m_y);
+      valid = ParseXmlPosition(value, element->m_y);
     } else if (IsXmlName(name, "rot")) {
       valid = ParseRotation(value, element->m_rotation);
     } else if (IsXmlName(name, "grouprefs")) {

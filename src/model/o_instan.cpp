@@ -324,9 +324,9 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
     } else if (attribute == QLatin1String("gate")) {
       valid = ParseXmlName(value, gateName, 0);
     } else if (attribute == QLatin1String("x")) {
-      valid = ParseXmlCoordinate(value, x);
+      valid = ParseXmlPosition(value, x);
     } else if (attribute == QLatin1String("y")) {
-      valid = ParseXmlCoordinate(value, y);
+      valid = ParseXmlPosition(value, y);
     } else if (attribute == QLatin1String("smashed")) {
       valid = ParseXmlBoolKeeping(value, smashed);
     } else if (attribute == QLatin1String("rot")) {

@@ -611,9 +611,9 @@ void ReadXmlSpline(cXmlReadContext& reader, oAny* owner)
     bool hasX = false, hasY = false;
     ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
       if (key == QLatin1String("x"))
-        hasX = true, valid = ParseXmlCoordinate(value, p.x);
+        hasX = true, valid = ParseXmlPosition(value, p.x);
       else if (key == QLatin1String("y"))
-        hasY = true, valid = ParseXmlCoordinate(value, p.y);
+        hasY = true, valid = ParseXmlPosition(value, p.y);
       else
         return false;
       return true;

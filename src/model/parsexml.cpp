@@ -940,6 +940,8 @@ QString m2s(const char* name, int coordinate)
       std::fprintf(stderr, "XML write: %s\n", text.toLocal8Bit().constData());
     return QString();
   }
+  if (cXmlWriter* writer = cXmlWriter::Current())
+    writer->NoteCoordinate(name, coordinate);
   // Built backwards: closing quote, number, then the name in front of it.
   char buffer[24];
   char* const end = buffer + sizeof buffer;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class cXmlAttributeTaker;
@@ -432,6 +433,16 @@ public:
   // The writer the formatters report to: the innermost one alive.
   static cXmlWriter* Current() { return current; }
 
+  // While a record is set, every length attribute written is also noted there with its
+  // name, in the order written.
+  using tCoordinateRecord = std::vector<std::pair<const char*, int>>;
+  void RecordCoordinates(tCoordinateRecord* record) { coordinates = record; }
+  void NoteCoordinate(const char* name, int coordinate)
+  {
+    if (coordinates)
+      coordinates->emplace_back(name, coordinate);
+  }
+
 private:
   void Register();
 
@@ -440,6 +451,7 @@ private:
   uint8_t used[xuCount];
   QMap<QPair<QString, QString>, QString> libraryAliases;
   QString formatError;
+  tCoordinateRecord* coordinates = nullptr;
   cXmlWriter* previous = nullptr;
   static cXmlWriter* current;
 };
