@@ -15,13 +15,16 @@
 #include "model/o_grid.h"
 #include "model/o_multip.h"
 #include "model/parsexml.h"
+#include "texttools.h"
 #include "UI/textwindow.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -69,11 +72,23 @@ void FixReservedNames(cXmlReadContext& reader, const std::vector<oAny*>& objects
                       const QString& kind)
 {
   const QRegularExpression reserved(QStringLiteral("[%1]").arg(QRegularExpression::escape(characters)));
+  // A fixed name must not be one that another object of the kind has, or the file the
+  // drawing writes defines it twice and no longer opens.
+  QSet<QString> taken;
+  for (const oAny* object : objects)
+    if (!object->GetName().contains(reserved))
+      taken.insert(object->GetName());
+  // Nets of one name on several sheets are one net, and keep being one.
+  QHash<QString, QString> fixed;
   bool first = true;
   for (oAny* object : objects) {
     const QString oldName = object->GetName();
     if (!oldName.contains(reserved))
       continue;
+    if (const auto known = fixed.constFind(oldName); known != fixed.constEnd()) {
+      object->SetName(*known);
+      continue;
+    }
     if (first) {
       reader.AddXmlWarning(
         TR("Following %2 contained reserved characters that have been replaced by '%1':\n").arg(QLatin1Char('_')).arg(kind),
@@ -82,6 +97,10 @@ void FixReservedNames(cXmlReadContext& reader, const std::vector<oAny*>& objects
     }
     QString newName = oldName;
     newName.replace(reserved, QStringLiteral("_"));
+    while (taken.contains(newName))
+      newName = MakeUniqueNameSuffix(newName);
+    taken.insert(newName);
+    fixed.insert(oldName, newName);
     reader.AddXmlWarning(QStringLiteral(" '%1' -> '%2'").arg(oldName, newName), false);
     object->SetName(newName);
   }

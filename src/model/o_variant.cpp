@@ -234,6 +234,10 @@ void ReadXmlVariant(cXmlReadContext& reader, oAny* owner)
     reader.ReportXmlRedefinition(name);
   } else if (!definition || !definition->ToVariantDef()) {
     reader.ReportXmlUndefinedReference(QStringLiteral("name"), name);
+  } else if (part && part->FindVariantOfDef(definition->ToVariantDef())) {
+    // Bound by its name in upper case, a second entry of the definition under another
+    // spelling would be written as a second entry of the same name.
+    reader.AddXmlWarning(TR("redefinition of name '%1' in tag <%2>").arg(name, reader.name().toString()));
   } else if (!part) {
     // A board element keeps no entries: the current variant's entry is applied to it.
     if (hasTechnology && !entry->GetTechnology().isEmpty())

@@ -474,6 +474,95 @@ TEST(DesignFileFormat, ElementAndSignalNamesOfFilesBeforeVersion7LoseTheirReserv
   RegisterDrawingElementReader(QStringLiteral("board"), previous);
 }
 
+// Files before version 7 whose fixed names meet names already taken: the fixed name is
+// made unique with the "@" counter, the report names the name given, and the file the
+// drawing writes opens again.
+TEST(DesignFileFormat, FixedOldNamesThatAreTakenAlreadyBecomeUnique)
+{
+  cMessageAnswers answers;
+  const auto fixture = [](const char* name) {
+    QString text =
+        QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name)));
+    return text.replace(QStringLiteral("<kelvo version=\"9.6.2\">"), QStringLiteral("<kelvo version=\"6.4\">"));
+  };
+  QString board = fixture("design.brd");
+  board.replace(QStringLiteral("element name=\"R1\""), QStringLiteral("element name=\"A:1\""))
+      .replace(QStringLiteral("element name=\"Q1\""), QStringLiteral("element name=\"A_1\""))
+      .replace(QStringLiteral("element=\"R1\""), QStringLiteral("element=\"A:1\""))
+      .replace(QStringLiteral("element=\"Q1\""), QStringLiteral("element=\"A_1\""))
+      .replace(QStringLiteral("signal name=\"GND\""), QStringLiteral("signal name=\"GND:1\""))
+      .replace(QStringLiteral("signal name=\"N$1\""), QStringLiteral("signal name=\"GND_1\""));
+  // Nets VCC:1 on both sheets and VCC_1 beside it on the first.
+  QString schematic = fixture("design.sch");
+  schematic.replace(QStringLiteral("net name=\"N$1\""), QStringLiteral("net name=\"VCC:1\""))
+      .replace(QStringLiteral("net name=\"GND\""), QStringLiteral("net name=\"VCC_1\""))
+      .replace(QStringLiteral("</sheet>\n</sheets>"),
+               QStringLiteral("</sheet>\n<sheet>\n<nets>\n<net name=\"VCC:1\" class=\"0\">\n<segment>\n<wire x1=\"0\" "
+                              "y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n"
+                              "</nets>\n</sheet>\n</sheets>"));
+  // Without a collision the fix is the plain one.
+  QString plain = fixture("design.brd");
+  plain.replace(QStringLiteral("element name=\"R1\""), QStringLiteral("element name=\"A:1\""))
+      .replace(QStringLiteral("element=\"R1\""), QStringLiteral("element=\"A:1\""));
+  const struct {
+    const char* what;
+    QString text;
+    const char* name;
+    QStringList reported;
+    QStringList written;
+  } cases[] = {
+      {"elements and signals", board, "t.brd", {" 'A:1' -> 'A_1@1'", " 'GND:1' -> 'GND_1@1'"},
+       {"<element name=\"A_1@1\"", "<element name=\"A_1\"", "<contactref element=\"A_1@1\" pad=\"1\"/>",
+        "<signal name=\"GND_1@1\"", "<signal name=\"GND_1\""}},
+      {"nets on two sheets", schematic, "t.sch", {" 'VCC:1' -> 'VCC_1@1'"},
+       {"<net name=\"VCC_1\"", "<net name=\"VCC_1@1\""}},
+      {"a name without a collision", plain, "t.brd", {" 'A:1' -> 'A_1'"}, {"<element name=\"A_1\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString report;
+    const std::unique_ptr<oDrawing> first(LoadDrawingFromXml(QLatin1String(c.name), c.text, &report));
+    ASSERT_TRUE(first) << report.toStdString();
+    for (const QString& line : c.reported)
+      EXPECT_TRUE(report.contains(line + QLatin1Char('\n'))) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral(" -> ")), c.reported.size()) << report.toStdString();
+    const QString written = first->WriteString();
+    for (const QString& text : c.written)
+      EXPECT_TRUE(written.contains(text)) << text.toStdString();
+    QString again;
+    const std::unique_ptr<oDrawing> second(LoadDrawingFromXml(QLatin1String(c.name), written, &again));
+    ASSERT_TRUE(second) << again.toStdString();
+    EXPECT_EQ(second->WriteString(), written);
+  }
+  // The net of one name on both sheets stays one net: both sheets hold VCC_1@1.
+  QString report;
+  const std::unique_ptr<oDrawing> nets(LoadDrawingFromXml(QStringLiteral("t.sch"), schematic, &report));
+  ASSERT_TRUE(nets);
+  EXPECT_EQ(nets->WriteString().count(QStringLiteral("<net name=\"VCC_1@1\"")), 2);
+}
+
+// A part's variant entries bind by the upper-case name: a second entry of the same
+// definition under another spelling is left out with a warning, not written twice.
+TEST(DesignFileFormat, ASecondVariantEntryOfADefinitionIsLeftOut)
+{
+  cMessageAnswers answers;
+  QString text =
+      QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.sch")));
+  ASSERT_TRUE(text.contains(QStringLiteral("<variant name=\"FULL\" populate=\"no\"/>\n")));
+  text.replace(QStringLiteral("<variant name=\"FULL\" populate=\"no\"/>\n"),
+               QStringLiteral("<variant name=\"FULL\" populate=\"no\"/>\n<variant name=\"full\"/>\n"));
+  QString report;
+  const std::unique_ptr<oDrawing> first(LoadDrawingFromXml(QStringLiteral("t.sch"), text, &report));
+  ASSERT_TRUE(first) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("redefinition of name 'full' in tag <variant>"))) << report.toStdString();
+  const QString written = first->WriteString();
+  EXPECT_EQ(written.count(QStringLiteral("<variant name=\"FULL\"")), 1);
+  EXPECT_TRUE(written.contains(QStringLiteral("<variant name=\"FULL\" populate=\"no\"/>")));
+  QString again;
+  const std::unique_ptr<oDrawing> second(LoadDrawingFromXml(QStringLiteral("t.sch"), written, &again));
+  EXPECT_TRUE(second) << again.toStdString();
+}
+
 struct VersionCase {
   const char* version;
   const char* settings;
