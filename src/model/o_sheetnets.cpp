@@ -590,6 +590,16 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply)
         MoveSegmentToNamedNet(moved, movedName);
         SheetNets::Post(this, peSuspendAnnotation);
       }
+      // The pieces of a third or later cluster are cut off as well: left in the net,
+      // the net would join them by its name although no wire does.
+      for (size_t i = 1; i < made.size(); ++i) {
+        const QString name = GetSupplyName(made[i]);
+        if (!name.isEmpty() && name == netName)
+          continue;
+        SheetNets::Post(this, peResumeAnnotation);
+        MoveSegmentToNamedNet(made[i], name);
+        SheetNets::Post(this, peSuspendAnnotation);
+      }
     }
   }
   SheetNets::Post(this, peResumeAnnotation);

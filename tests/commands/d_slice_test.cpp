@@ -469,3 +469,42 @@ TEST(SliceCommand, AHeadlessRunAcrossBothLegsSavesTheKeptPieces)
     EXPECT_EQ(saved.count(QStringLiteral("<wire ")), 3) << c.file;
   }
 }
+
+// A slice that cuts net N$5 into three pieces: R2's pin piece, the piece with the
+// junction, and a stub. No two pieces that no wire joins stay one net.
+TEST(SliceCommand, EveryPieceOfANetCutIntoThreeIsANetOfItsOwn)
+{
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
+  text.replace(QStringLiteral("<instance part=\"R2\" gate=\"G$1\" x=\"12.7\" y=\"12.7\" smashed=\"yes\" rot=\"R90\"/>"),
+               QStringLiteral("<instance part=\"R2\" gate=\"G$1\" x=\"40\" y=\"0\" smashed=\"yes\"/>"));
+  const int from = text.indexOf(QStringLiteral("<net name=\"GND\""));
+  const int to = text.indexOf(QStringLiteral("</nets>"));
+  ASSERT_GT(from, 0);
+  text.replace(from, to - from,
+               QStringLiteral("<net name=\"N$5\" class=\"0\">\n<segment>\n<pinref part=\"R2\" gate=\"G$1\" pin=\"1\"/>\n"
+                              "<wire x1=\"34.92\" y1=\"0\" x2=\"30\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "<wire x1=\"30\" y1=\"0\" x2=\"30\" y2=\"-10\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "<wire x1=\"30\" y1=\"-10\" x2=\"25\" y2=\"-10\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "<wire x1=\"30\" y1=\"-10\" x2=\"35\" y2=\"-10\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "<junction x=\"30\" y=\"-10\"/>\n</segment>\n</net>\n"));
+  QTemporaryDir home, work;
+  const QString path = work.filePath(QStringLiteral("in.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+  cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
+  options.workingDirectory = work.path();
+  const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+    {QStringLiteral("-C"), QStringLiteral("GRID MM 0.5; SLICE L (32 -15) (32 5); WRITE 'out.sch'; SET CONFIRM NO; QUIT"),
+     path},
+    options));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString saved = QString::fromUtf8(ReadFileBytes(work.filePath(QStringLiteral("out.sch"))));
+  ASSERT_TRUE(saved.contains(QStringLiteral("<pinref part=\"R2\" gate=\"G$1\" pin=\"1\"/>"))) << saved.toStdString();
+  // Each net of the sheet is one piece of wiring: one segment.
+  int nets = 0;
+  for (int at = saved.indexOf(QStringLiteral("<net name=")); at >= 0; at = saved.indexOf(QStringLiteral("<net name="), at + 1)) {
+    const QString net = saved.mid(at, saved.indexOf(QStringLiteral("</net>"), at) - at);
+    EXPECT_EQ(net.count(QStringLiteral("<segment>")), 1) << net.toStdString();
+    ++nets;
+  }
+  EXPECT_EQ(nets, 4);
+}
