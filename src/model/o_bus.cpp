@@ -71,14 +71,16 @@ bool oBus::UpdateMemberReferences(bool undoable)
   return true;
 }
 
-bool oBus::AddMemberReference(const QString& netName, bool undoable)
+bool oBus::AddMemberReference(const QString& netName, bool undoable, const oAny* passedOver)
 {
   const oSchematicBase* owner = BusDetail::SheetOwner(this);
   if (!owner)
     return false;
   for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = it.Current(); it.Next()) {
+    if (sheet == passedOver)
+      continue;
     oNet* net = sheet->ToSheet()->FindNet(netName);
-    if (!net || GetOutgoingLinks().contains(net))
+    if (!net || net == passedOver || GetOutgoingLinks().contains(net))
       continue;
     if (undoable)
       LinkUndoable(net);
@@ -86,6 +88,20 @@ bool oBus::AddMemberReference(const QString& netName, bool undoable)
       Link(net);
     return true;
   }
+  return false;
+}
+
+bool oBus::LacksMemberReference(const QString& netName) const
+{
+  for (const oAny* linked : GetOutgoingLinks())
+    if (linked->ToNet() && linked->GetName() == netName)
+      return false;
+  cBusName busName(name);
+  if (!busName.Parse())
+    return false;
+  for (const auto& member : busName.GetMembers())
+    if (member->GetNetNames().contains(netName))
+      return true;
   return false;
 }
 

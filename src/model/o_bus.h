@@ -20,7 +20,10 @@ public:
   // Refers anew to one net per member name, the first net of that name in sheet order
   // that is not referred to yet.
   virtual bool UpdateMemberReferences(bool undoable);
-  bool AddMemberReference(const QString& netName, bool undoable);
+  // A net or a sheet given as passed over is not taken: one that is leaving.
+  bool AddMemberReference(const QString& netName, bool undoable, const oAny* passedOver = nullptr);
+  // The name holds the net name as a member, and the bus refers to no net of that name.
+  bool LacksMemberReference(const QString& netName) const;
   // The alias before the first colon; empty when there is none or the name starts with one.
   QString GetAlias() const;
   bool HasLabel() const;

@@ -118,6 +118,8 @@ void oNet::ChangeName(const QString& text)
     return;
   const QString oldName = name;
   ModifyObjectUndoable(this, [this, text] { SetName(text); });
+  // A bus that names the new name and has no net of it follows the net from now on.
+  LinkNamingBusses(this);
   for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* segment = it.Current(); it.Next())
     segment->NotifyChanged(nullptr);
   SendProjectEvent(this, peNetRenamed, oldName);

@@ -374,6 +374,15 @@ void oSchematicBase::BeforeChildRemoved(oAny* child)
     for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
       if (oPart* part = instance->ToInstance()->GetPart(); part && std::find(parts.begin(), parts.end(), part) == parts.end())
         parts.push_back(part);
+    // The busses of the other sheets bind the nets of the name that remain, as they
+    // would after a reload; the sheet's own busses let go of every net.
+    for (cObjectListIterator it(sheet->GetNets()); oAny* net = it.Current(); it.Next())
+      HandOverBusReferences(net->ToNet(), sheet);
+    for (cObjectListIterator it(sheet->GetBusses()); oAny* bus = it.Current(); it.Next()) {
+      const cObjectSet members = bus->GetOutgoingLinks();
+      for (oAny* member : members)
+        bus->UnlinkUndoable(member);
+    }
     for (cObjectList* list : {&sheet->GetModInsts(), &sheet->GetInstances(), &sheet->GetNets()}) {
       if (list == &sheet->GetNets() && !paired)
         break;

@@ -343,3 +343,11 @@ oSheet* FindOwnerSheet(const oAny* object);
 
 // Reads <sheet> into a new sheet appended to the schematic or module.
 void ReadXmlSheet(cXmlReadContext& reader, oAny* owner);
+
+// The net is leaving its sheet, or leaves with it: under undo, the busses that refer to
+// it let go of it, and each takes another net of the name on a sheet other than the one
+// passed over (the net itself, or its sheet), as a reload would bind it.
+void HandOverBusReferences(oNet* net, const oAny* passedOver);
+// Under undo, every bus of the net's schematic or module that names the net's name but
+// refers to no net of it takes this net, as a reload would bind it.
+void LinkNamingBusses(oNet* net);

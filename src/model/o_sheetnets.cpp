@@ -5,6 +5,7 @@
 #include "model/o_sheet.h"
 
 #include "checks/o_projec.h"
+#include "commands/undo.h"
 #include "geometry/busnames.h"
 #include "geometry/geomutils.h"
 #include "geometry/overlap.h"
@@ -200,6 +201,33 @@ double Distance(tPoint a, tPoint b)
 }
 
 } // namespace SheetNets
+
+void HandOverBusReferences(oNet* net, const oAny* passedOver)
+{
+  const cObjectSet referrers = net->GetIncomingLinks();
+  for (oAny* referrer : referrers)
+    if (oBus* bus = referrer->ToBus()) {
+      bus->UnlinkUndoable(net);
+      // A bus that leaves with the sheet keeps no references at all.
+      if (bus->Parent() != passedOver)
+        bus->AddMemberReference(net->GetName(), true, passedOver);
+    }
+}
+
+void LinkNamingBusses(oNet* net)
+{
+  const oSheet* home = net->Parent() ? net->Parent()->ToSheet() : nullptr;
+  const oSchematicBase* owner = home && home->Parent() ? home->Parent()->ToSchematicBase() : nullptr;
+  const oDrawing* drawing = net->GetOwnerDrawing();
+  if (!owner || !drawing || drawing->IsLoading())
+    return;
+  const QString name = net->GetName();
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetBusses()); oAny* bus = it.Current(); it.Next())
+      if (bus->ToBus()->LacksMemberReference(name))
+        bus->LinkUndoable(net);
+}
 
 
 bool oSheet::MoveSegmentToNet(oSegment* segment, const QString& name)
@@ -710,6 +738,11 @@ void oSheet::AfterChildInserted(oAny* child)
   oEditable::AfterChildInserted(child);
   if (child->ToModInst())
     SheetNets::Post(this, peModInstAdded, child);
+  // Inside an edit only: undo and redo give the links back with the events that made
+  // them.
+  if (oNet* net = child->ToNet())
+    if (const cUndoHandler* log = GetUndoHandler(); log && log->IsRecording())
+      LinkNamingBusses(net);
 }
 
 void oSheet::BeforeChildRemoved(oAny* child)
@@ -739,11 +772,8 @@ void oSheet::BeforeChildRemoved(oAny* child)
     removeReferences(m_nets, true);
   } else if (oNet* net = child->ToNet()) {
     // Busses of any sheet may hold the net as a member; none may keep a pointer to it
-    // once it has gone.
-    const cObjectSet referrers = net->GetIncomingLinks();
-    for (oAny* referrer : referrers)
-      if (referrer->ToBus())
-        referrer->UnlinkUndoable(net);
+    // once it has gone, and each binds another net of its name if there is one.
+    HandOverBusReferences(net, net);
     SheetNets::Post(this, peNetRemoving, child);
   } else if (oBus* bus = child->ToBus()) {
     const cObjectSet referrers = bus->GetIncomingLinks();
