@@ -11,6 +11,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_polygo.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_wire.h"
@@ -337,12 +338,22 @@ int oBoardGroup::ConfirmDeletion()
 void oBoardGroup::DeleteWithMembers(oBoardGroup* group)
 {
   const QSet<oAny*> members = group->GetMembers();
+  QSet<oPolygon*> deletedPolygons;
   for (oAny* object : members) {
     if (!group->Contains(object))
       continue;
     if (!UngroupMode && !object->IsLocked() && !group->GetPendingRemovals().contains(object))
-      if (oAny* owner = object->Parent())
-        owner->DeleteChild(object, 0, false);
+      if (oAny* owner = object->Parent()) {
+        // A polygon is in the group through its edges, and a polygon deletes an edge
+        // only when it is marked: the polygon's own owner deletes it whole, once.
+        oPolygon* polygon = owner->ToPolygon();
+        if (!polygon)
+          owner->DeleteChild(object, 0, false);
+        else if (!deletedPolygons.contains(polygon) && !polygon->IsLocked() && polygon->Parent()) {
+          deletedPolygons.insert(polygon);
+          polygon->Parent()->DeleteChild(polygon, 0, false);
+        }
+      }
     if (object->IsInGroup(group))
       object->RemoveGroupRefUndoable(group);
   }

@@ -286,3 +286,36 @@ TEST(DeleteCommand, WithJointsWithoutCtrlOnlyAClickNextToTheJointJoins)
     ExpectUndoRedo(fixture, before, fixture.BoardXml());
   }
 }
+
+// DELETE with the name of a persistent group deletes every unlocked member whole: the
+// line, the polygon in <plain> and the polygon in a signal go with the group; a locked
+// polygon stays, without the group; undo gives the board back.
+TEST(DeleteCommand, AGroupDeletedByItsNameTakesItsPolygonsWhole)
+{
+  QByteArray text = DeleteBoardText();
+  const QByteArray polygon = "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"5\" y=\"0\"/>\n<vertex x=\"5\" y=\"5\"/>\n"
+                             "<vertex x=\"0\" y=\"5\"/>\n</polygon>\n";
+  text.replace("<elements>", "<groups>\n<board_group name=\"G1\"/>\n</groups>\n<elements>");
+  text.replace("</plain>",
+               "<wire x1=\"30\" y1=\"2\" x2=\"40\" y2=\"2\" width=\"0.254\" layer=\"21\" grouprefs=\"G1\"/>\n"
+               "<polygon width=\"0.254\" layer=\"21\" grouprefs=\"G1\">\n" + polygon +
+                   "<polygon width=\"0.254\" layer=\"21\" locked=\"yes\" grouprefs=\"G1\">\n" + polygon + "</plain>");
+  text.replace("<signal name=\"WIDTHS\">",
+               "<signal name=\"POUR\">\n<polygon width=\"0.254\" layer=\"1\" grouprefs=\"G1\">\n" + polygon +
+                   "</signal>\n<signal name=\"WIDTHS\">");
+  tEditBoard fixture(false, text.constData());
+  ASSERT_TRUE(fixture.board());
+  const QString before = fixture.BoardXml();
+  ASSERT_EQ(before.count(QStringLiteral("grouprefs=\"G1\"")), 4);
+  fixture.Type(QStringLiteral("DELETE G1;"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  const QString after = fixture.BoardXml();
+  EXPECT_FALSE(after.contains(QStringLiteral("board_group"))) << after.toStdString();
+  EXPECT_FALSE(after.contains(QStringLiteral("x1=\"30\" y1=\"2\"")));
+  EXPECT_FALSE(after.contains(QStringLiteral("signal name=\"POUR\"")));
+  // Only the locked polygon stays, out of the gone group.
+  EXPECT_EQ(after.count(QStringLiteral("<polygon ")), 1) << after.toStdString();
+  EXPECT_TRUE(after.contains(QStringLiteral("<polygon width=\"0.254\" layer=\"21\" locked=\"yes\">")));
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+  ExpectUndoRedo(fixture, before, after);
+}
