@@ -147,6 +147,13 @@ cCommand::eCommandState cCmdWrite::AfterParameters()
 void cCmdWrite::FinishDesignBlock()
 {
   oDrawing* drawing = GetDrawing();
+  // A name ended by ";" skips AfterParameters: the open block is still the one saved,
+  // with its description and attributes, not a new block of the drawings.
+  if (!m_designBlock && !m_selection)
+    if (oDesignblock* open = OpenDesignBlockOf(drawing)) {
+      m_designBlock = open;
+      m_openBlock = true;
+    }
   if (!m_designBlock) {
     // A cancelled file dialog makes nothing and writes nothing.
     QString chosen;

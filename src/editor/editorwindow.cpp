@@ -215,15 +215,23 @@ void EndUnattendedRunUnsaved()
 {
   if (!IsUnattendedRun())
     return;
+  const cControlPanel* panel = cControlPanel::Existing();
+  QStringList named;
   for (cBaseWindow* window : cBaseWindow::GetWindowList()) {
     auto* editor = qobject_cast<cEditorWindow*>(window);
     if (!editor)
       continue;
     DropQueuedCommands(editor->GetQueue());
     const oDrawing* drawing = editor->GetDrawing();
-    if (drawing && HasUnsavedChanges(drawing))
-      std::fprintf(stderr, "%s\n",
-                   TR("%1 not saved").arg(QDir::toNativeSeparators(drawing->GetFilePath())).toLocal8Bit().constData());
+    if (!drawing || !HasUnsavedChanges(drawing))
+      continue;
+    // The drawings of a design block are saved into the block's file.
+    const oDesignblock* block = panel ? panel->FindDesignBlockEdit(drawing) : nullptr;
+    const QString file = block ? block->GetFileName() : drawing->GetFilePath();
+    if (named.contains(file))
+      continue;
+    named << file;
+    std::fprintf(stderr, "%s\n", TR("%1 not saved").arg(QDir::toNativeSeparators(file)).toLocal8Bit().constData());
   }
   std::fflush(stderr);
   ProgramQuitting = false;

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace WriteReq {
 
 const QChar DialogMarker(1);
@@ -36,6 +38,27 @@ QString PartnerFileName(const oDrawing* drawing, const QString& name)
 bool CanAskAgain()
 {
   return IsGuiApplication() && GetScriptPosition().isEmpty();
+}
+
+// The design block that the editors show the drawing of, if any.
+oDesignblock* DesignBlockOf(const oDrawing* drawing)
+{
+  const cControlPanel* panel = drawing ? cControlPanel::Existing() : nullptr;
+  return panel ? panel->FindDesignBlockEdit(drawing) : nullptr;
+}
+
+// The drawings of a design block that its file now holds as they are: their windows
+// count them saved.
+void MarkDesignBlockDrawingsSaved(oDesignblock* block)
+{
+  std::vector<oDrawing*> drawings{block->GetSchematic(false)};
+  for (int i = 0; i < block->GetBoardCount(); ++i)
+    drawings.push_back(block->GetBoard(i, false));
+  for (oDrawing* drawing : drawings)
+    if (cUndoHandler* undo = drawing ? drawing->GetWindowUndoHandler() : nullptr) {
+      undo->SetSavedPosition();
+      undo->UpdateUndoState(0);
+    }
 }
 
 // The drawing a design block's save goes with: an open schematic's, else an open
@@ -77,6 +100,12 @@ WriteRequest::WriteRequest(oDrawing* drawing, const QString& requestedName, bool
       requestedName(requestedName),
       programDirectoriesAllowed(programDirectoriesAllowed)
 {
+  // A drawing of an open design block is saved as that block, into the block's file.
+  if (oDesignblock* block = WriteReq::DesignBlockOf(drawing)) {
+    designBlock = block;
+    designBlockMode = true;
+    currentName = block->GetFileName();
+  }
 }
 
 WriteRequest::WriteRequest(oDesignblock* block, const QString& requestedName, bool programDirectoriesAllowed)
@@ -339,6 +368,8 @@ bool WriteRequest::SaveDesignBlock(const QString& name)
   // The block now is the file it was saved as.
   if (rename || designBlock->IsUntitled())
     designBlock->SetFileName(path);
+  if (sameName || rename || ComparePaths(path, designBlock->GetFileName()) == 0)
+    WriteReq::MarkDesignBlockDrawingsSaved(designBlock);
   for (const char* extension : {".sch", ".brd"})
     if (cBaseWindow* window = FindWindowForFile(QLatin1String(extension), false))
       window->UpdateTitle();
@@ -366,7 +397,9 @@ bool CheckUnsavedChanges(oDrawing* drawing, bool ask, bool withoutNo)
   if (!own && !other)
     return true;
   QString message;
-  if (own && other) {
+  if (const oDesignblock* block = WriteReq::DesignBlockOf(drawing)) {
+    message = TR("%1 not saved!\n").arg(WriteReq::Native(block->GetFileName()));
+  } else if (own && other) {
     message = TR("%1 and\n%2 not saved!\n")
                 .arg(WriteReq::Native(drawing->GetFilePath()), WriteReq::Native(partner->GetFilePath()));
   } else {

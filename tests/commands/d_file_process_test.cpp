@@ -140,3 +140,50 @@ TEST_F(FileCommandsHeadless, WritingThroughALinkSavesTheFileItLeadsTo)
   EXPECT_FALSE(QFileInfo::exists(Path("l.b#1")) || QFileInfo(Path("l.b#1")).isSymLink());
   EXPECT_EQ(XmlLintErrors(Path("real/r.brd")), QString());
 }
+
+// A design block of the consistency check's pair with a description and an attribute
+// of its own, opened in the editors: WRITE with a name writes the block (description and
+// attributes kept), WRITE alone writes it into its own file, and the close question
+// names the block's file.
+TEST_F(FileCommandsHeadless, AnOpenDesignBlockIsSavedAsTheBlock)
+{
+  const auto drawingOf = [this](const char* name) {
+    const QByteArray text = ReadFileBytes(Path(name));
+    const int from = text.indexOf("<drawing>");
+    return text.mid(from, text.indexOf("</drawing>") + 11 - from);
+  };
+  const QByteArray block = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n"
+                           "<kelvo version=\"9.6.2\">\n<designblock>\n<description>Block &amp; desc</description>\n"
+                           "<attributes>\n<attribute name=\"AUTHOR\" value=\"me\"/>\n</attributes>\n<drawings>\n" +
+                           drawingOf("pair.sch") + drawingOf("pair.brd") + "</drawings>\n</designblock>\n</kelvo>\n";
+  const struct {
+    const char* what;
+    const char* commands;
+    const char* written;  // the file the block is to be found in
+    bool changed;         // whether the block's own file changed
+    const char* question;  // null: no question about unsaved changes
+  } cases[] = {
+      {"written under a name", "WRITE '@OUT@'; QUIT", "out.dbl", false, nullptr},
+      {"written into its own file", "WIRE (0 0) (10 10); WRITE; QUIT", "blk.dbl", true, nullptr},
+      {"closed with a change", "WIRE (0 0) (10 10); QUIT", "blk.dbl", false, "blk.dbl not saved!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(Path("blk.dbl"), block));
+    QFile::remove(Path("out.dbl"));
+    const cProcessResult run = Run(QString::fromLatin1(c.commands).replace(QStringLiteral("@OUT@"), Path("out.dbl")), "blk.dbl");
+    const QByteArray written = ReadFileBytes(Path(c.written));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.contains("<description>Block &amp; desc</description>"));
+    EXPECT_TRUE(written.contains("<attribute name=\"AUTHOR\" value=\"me\"/>"));
+    // The block's own file is written only when the block is saved there.
+    EXPECT_EQ(ReadFileBytes(Path("blk.dbl")) != block, c.changed);
+    EXPECT_FALSE(run.standardError.contains(".dbl.sch not saved")) << run.standardError.constData();
+    if (c.question) {
+      EXPECT_TRUE(run.standardError.contains(c.question)) << run.standardError.constData();
+    } else {
+      EXPECT_FALSE(run.standardError.contains("not saved")) << run.standardError.constData();
+      EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    }
+  }
+}
