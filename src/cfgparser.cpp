@@ -202,10 +202,35 @@ int cCfgParser::ReadParameterLine(QString& name, QString& value, QString& index)
 
   value = QLatin1String("");
   QString text = rest;
+  // A string whose line ends in the value's own backslash goes on at the quote that
+  // opens the next line: that is how a backslash in front of a quote is written. Without
+  // such a line the backslash is the error it always was, on its own line.
+  const auto continueString = [this, &text](const QString& error) {
+    const long position = std::ftell(stream);
+    const int readLevel = level;
+    const int line = lineNumbers[level];
+    const QString next = ReadLine(true);
+    if (next.startsWith(QLatin1Char('"'))) {
+      text = next;
+      return true;
+    }
+    if (level == readLevel) {
+      std::fseek(stream, position, SEEK_SET);
+      lineNumbers[level] = line;
+    }
+    ReportError(error);
+    return false;
+  };
   for (;;) {
     int i = 1;
     for (;;) {
       if (i >= text.size()) {
+        if (text.size() > 1 && text.endsWith(QLatin1Char('\\'))) {
+          if (!continueString(QStringLiteral("Missing closing '\"'")))
+            return -1;
+          i = 1;
+          continue;
+        }
         ReportError(QStringLiteral("Missing closing '\"'"));
         return -1;
       }
@@ -214,8 +239,11 @@ int cCfgParser::ReadParameterLine(QString& name, QString& value, QString& index)
         break;
       if (c == QLatin1Char('\\')) {
         if (i == text.size() - 1) {
-          ReportError(QStringLiteral("Missing character after '\\'"));
-          return -1;
+          value += c;
+          if (!continueString(QStringLiteral("Missing character after '\\'")))
+            return -1;
+          i = 1;
+          continue;
         }
         const QChar next = text[i + 1];
         if (next == QLatin1Char('"') && i + 1 < text.size() - 1) {
@@ -278,14 +306,39 @@ bool cCfgParser::ReadParameters(cCfgParser* other)
   return result != -1 && status != -1;
 }
 
+// A value as it stands between the quotes of a written line: every quote escaped, and
+// a quote that follows a backslash of the value on a line of its own, so that the
+// backslash ends its line rather than escape anything.
+QString EncodeQuotedValue(const QString& value)
+{
+  QString text;
+  text.reserve(value.size() + 8);
+  for (int i = 0; i < value.size(); ++i) {
+    if (value[i] == QLatin1Char('"')) {
+      if (i > 0 && value[i - 1] == QLatin1Char('\\'))
+        text += QLatin1String("\n\"");
+      text += QLatin1String("\\\"");
+    } else {
+      text += value[i];
+    }
+  }
+  return text;
+}
+
 void cCfgParser::WriteLine(const QString& line)
 {
+  static const QRegularExpression quotedValue(QStringLiteral("^([^=]*)= *\"(.*)\"$"));
   static const QRegularExpression openingQuote(QStringLiteral("(^[^=]*)= *\\\\\""));
   static const QRegularExpression closingQuote(QStringLiteral("\\\\\"$"));
-  QString text = line;
-  text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-  text.replace(openingQuote, QStringLiteral("\\1=\""));
-  text.replace(closingQuote, QStringLiteral("\""));
+  QString text;
+  if (const QRegularExpressionMatch match = quotedValue.match(line); match.hasMatch()) {
+    text = match.captured(1) + QStringLiteral("=\"") + EncodeQuotedValue(match.captured(2)) + QLatin1Char('"');
+  } else {
+    text = line;
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    text.replace(openingQuote, QStringLiteral("\\1=\""));
+    text.replace(closingQuote, QStringLiteral("\""));
+  }
   if (!stream)
     return;
   // All of it: a value read from a file may hold a zero character.

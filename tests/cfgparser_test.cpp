@@ -350,6 +350,44 @@ TEST(CfgParser, WrittenFilesReadBack)
   EXPECT_EQ(result.parameters, expected);
 }
 
+// Every value WriteParameter writes reads back unchanged, a backslash in front of a
+// quote included, and the parameter written after it still reads; lines the program
+// wrote before, and hand-written forms, read as they did.
+TEST(CfgParser, EveryWrittenValueReadsBackAndSoDoesWhatFollows)
+{
+  const char* const values[] = {"a\\\"b", "\\\"", "x\\", "C:\\dir\\", "q\"", "\"", "a\\\\\"b\\\"c", "\\\\\"",
+                                "end\\\\", "\\", "plain"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v.cfg"));
+    std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    cCfgParser writer;
+    EXPECT_TRUE(writer.WriteSectionHeader(out, QStringLiteral("MAIN")));
+    writer.WriteParameter(QStringLiteral("Value"), QString::fromLatin1(value));
+    writer.WriteParameter(QStringLiteral("After"), QStringLiteral("a"));
+    std::fclose(out);
+    const cReadResult result = ReadSection(ReadFileBytes(path));
+    EXPECT_TRUE(result.ok) << ReadFileBytes(path).constData();
+    EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(QStringLiteral("\n")).toStdString();
+    ASSERT_EQ(result.parameters.size(), 2u) << ReadFileBytes(path).constData();
+    EXPECT_EQ(result.parameters[0].value, QString::fromLatin1(value)) << ReadFileBytes(path).constData();
+    EXPECT_EQ(result.parameters[1].name, QStringLiteral("AFTER"));
+    EXPECT_EQ(result.parameters[1].value, QStringLiteral("a"));
+  }
+  // What loaded before loads the same; a line that ends in a backslash inside a string
+  // now goes on at the next line's quote, where it used to be an error.
+  const cReadResult old = ReadSection("[MAIN]\nA = \"a\\\\\"\nB = \"x\\\"\"\nC = \"C:\\dir\\\"\nD = \"y\\\\z\"\n");
+  EXPECT_TRUE(old.ok);
+  const std::vector<cParameter> expected = {P("A", "a\\\\", 2), P("B", "x\"", 3), P("C", "C:\\dir\\", 4),
+                                            P("D", "y\\\\z", 5)};
+  EXPECT_EQ(old.parameters, expected);
+  const cReadResult broken = ReadSection("[MAIN]\nA = \"a\\\nB = 1\n");
+  EXPECT_FALSE(broken.ok);
+  EXPECT_EQ(broken.messages.size(), 1);
+}
+
 // A value may hold a zero character, as the reader takes it from a file; the line is
 // written whole, so that the file reads back, its closing quote and all.
 TEST(CfgParser, AValueWithAZeroCharacterIsWrittenWhole)
