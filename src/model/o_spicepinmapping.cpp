@@ -94,8 +94,9 @@ void oSpicePinMapping::WriteXml(cXmlWriter& writer) const
   }
   writer << "</pinmapping>\n";
   if (!modelName.isEmpty() && !modelText.isEmpty()) {
+    // Blank lines inside the model are its own; only the line breaks around it, which
+    // the element's own layout adds, go.
     QString text = modelText;
-    text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
     while (text.startsWith(QLatin1Char('\n')))
       text.remove(0, 1);
     while (text.endsWith(QLatin1Char('\n')))

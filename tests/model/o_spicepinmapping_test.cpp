@@ -93,15 +93,33 @@ TEST(SpicePinMapping, OrdersFlagsAndModelsAsWritten)
   EXPECT_FALSE(set.GetSpicePinMapping()->IsUserMap());
   EXPECT_TRUE(set.GetSpicePinMapping()->IsDeviceWide());
 
-  // The model text loses its leading and trailing breaks and one of each double break;
-  // a model without name is left out.
+  // The model text loses its leading and trailing breaks and keeps the blank lines
+  // inside; a model without name is left out.
   oSpicePinMapping model;
   model.SetPinOrder(QStringLiteral("A"), QStringLiteral("1"), 1);
   model.SetModel(QStringLiteral("M"), QStringLiteral("\n\nA\n\n\nB\n"));
-  EXPECT_TRUE(TestObjects::WrittenXml(model).endsWith(QStringLiteral("<model name=\"M\">\nA\n\nB</model>\n</spice>\n")));
+  EXPECT_TRUE(TestObjects::WrittenXml(model).endsWith(QStringLiteral("<model name=\"M\">\nA\n\n\nB</model>\n</spice>\n")));
   model.SetModel(QString(), QStringLiteral("A"));
   EXPECT_FALSE(TestObjects::WrittenXml(model).contains(QStringLiteral("<model")));
   EXPECT_TRUE(TestObjects::WrittenXml(model).contains(QStringLiteral("<pinmapping>")));
+}
+
+// A model with blank lines between its lines is written, read and written again to the
+// same text: nothing of it is lost on each save.
+TEST(SpicePinMapping, BlankLinesOfAModelSurviveEverySave)
+{
+  oSpicePinMapping model;
+  model.SetPinOrder(QStringLiteral("G$1"), QStringLiteral("B"), 1);
+  model.SetModel(QStringLiteral("BC547"), QStringLiteral(".MODEL BC547 NPN(IS=1E-14)\n\n\n+ BF=100"));
+  QString written = TestObjects::WrittenXml(model);
+  EXPECT_TRUE(written.contains(QStringLiteral(".MODEL BC547 NPN(IS=1E-14)\n\n\n+ BF=100</model>")));
+  for (int save = 0; save < 2; ++save) {
+    oDeviceSet set;
+    EXPECT_TRUE(ReadSpice(written, &set).isEmpty());
+    ASSERT_TRUE(set.GetSpicePinMapping());
+    EXPECT_EQ(TestObjects::WrittenXml(*set.GetSpicePinMapping()), written) << "save " << save;
+    written = TestObjects::WrittenXml(*set.GetSpicePinMapping());
+  }
 }
 
 TEST(SpicePinMapping, OwnersCopiesAndRenamedPins)
