@@ -508,12 +508,13 @@ bool cCommandTokenizer::ParseNumber(int32_t& value, bool angle, double& number)
   if (token.isEmpty())
     return false;
   if (angle) {
-    // An angle that does not read counts as 0.
+    // An angle that does not read counts as 0; one that reads as no finite number
+    // ("nan", "inf") makes no point at all.
     bool ok = false;
     number = ParseDouble(token, &ok);
     if (!ok)
       number = 0;
-    return true;
+    return std::isfinite(number);
   }
   value = gridParameters ? gridParameters->ParseLength(token) : ParseLengthWithUnit(token, unitMm);
   return value != InvalidLength;

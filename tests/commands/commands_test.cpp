@@ -186,6 +186,10 @@ TEST(Tokenizer, AnInvalidPointStopsWithTheEntriesBeforeItQueued)
     {"move a (1 2", "(1 2"},
     {"move a (1 2 3); window fit all", "(1 2 3); window f..."},
     {"move a (1 xyz)", "(1 xyz)"},
+    // A polar angle that reads as no finite number makes no point.
+    {"move a (P 10 nan) (1 1)", "(P 10 nan) (1 1)"},
+    {"move a (P 10 inf)", "(P 10 inf)"},
+    {"move a (P 10 -inf)", "(P 10 -inf)"},
   };
   for (const auto& c : cases) {
     t.answers.Clear();
