@@ -5,6 +5,7 @@
 #include "commands/menulayer.h"
 #include "commands/scriptreader.h"
 #include "controls/iconset.h"
+#include "cstools.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "geometry/gridsnap.h"
@@ -1806,6 +1807,13 @@ cCommand::eCommandState cCommand::RunContextMenu(cEvent* event, tPoint point)
                             drawing && drawing->GetBoard());
     if (menu.isEmpty()) {
       Beep();
+      break;
+    }
+    // A menu nobody sees would wait for ever: nothing is chosen.
+    if (IsUnattendedRun()) {
+      WriteOnConsole(TR("Menu rejected: no window can be shown."));
+      if (drawWindow)
+        drawWindow->SetHighlightObject(nullptr, 0);
       break;
     }
     const QPoint pointer = QCursor::pos();

@@ -1143,6 +1143,11 @@ bool cMenuChange::Exec(const QPoint& position)
     m_value.clear();
     return true;
   }
+  // A menu nobody sees would wait for ever: nothing is chosen.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(TR("Menu rejected: no window can be shown."));
+    return false;
+  }
   QAction* chosen = exec(position);
   if (!chosen)
     return false;

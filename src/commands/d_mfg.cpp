@@ -4,6 +4,7 @@
 #include "cam_ui/oneclickmfgoverview.h"
 #include "cam_ui/processor/drillcollector.h"
 #include "cam_ui/processor/outputzipper.h"
+#include "cstools.h"
 #include "dialogs/filedialog.h"
 #include "editor/drillpreview.h"
 #include "editor/editorwindow.h"
@@ -215,6 +216,11 @@ void cCmdMfg::OneClickExport()
   QString templateName = templateFile;
   templateName.remove(QLatin1String(MfgCommand::TemplateFolder));
   overview.SetTemplateText(QStringLiteral("%1 %2.").arg(TR("These outputs will be generated based on"), templateName));
+  // Nobody sees the overview to confirm it: nothing is made.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(TR("Dialog '%1' rejected: no window can be shown.").arg(overview.windowTitle()));
+    return;
+  }
   if (overview.exec() != QDialog::Accepted || runner.GetExporterCount() == 0)
     return;
 

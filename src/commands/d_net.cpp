@@ -3,6 +3,7 @@
 #include "commands/d_add.h"
 #include "commands/netstuff.h"
 #include "commands/undo.h"
+#include "cstools.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "geometry/busnames.h"
@@ -68,7 +69,7 @@ oSheet* EditShownSheet(cEditorWindow* window, oDrawing* drawing)
 // ---------------------------------------------------------------------------------
 // The bus member menu
 
-cMenuNet::cMenuNet(const oBus* bus, QWidget* parent) : QMenu(parent)
+cMenuNet::cMenuNet(const oBus* bus, QWidget* parent) : QMenu(parent), m_busName(bus ? bus->GetName() : QString())
 {
   cBusName name(bus ? bus->GetName() : QString());
   name.Parse();
@@ -104,6 +105,11 @@ bool cMenuNet::Execute(const QPoint& position)
   m_chosen.clear();
   if (!m_valid)
     return false;
+  // A menu nobody sees would wait for ever: no member is chosen.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(TR("Menu '%1' rejected: no window can be shown.").arg(m_busName));
+    return false;
+  }
   const QAction* chosen = exec(position);
   if (!chosen)
     return false;

@@ -43,6 +43,7 @@ public:
   QString GetChosen() const { return m_chosen; }
 
 private:
+  QString m_busName;
   bool m_valid = true;
   QString m_chosen;
 };

@@ -1,5 +1,6 @@
 #include "commands/d_publishtohalcyn.h"
 
+#include "cstools.h"
 #include "editor/editorwindow.h"
 #include "files.h"
 #include "kelvoassert.h"
@@ -86,6 +87,11 @@ cCommand::eCommandState cCmdPublishToHalcyn::AfterParameters()
   GoogleAnalytics::Instance().SendEvent(QStringLiteral("publishtohalcyn"), QStringLiteral("d_publishtohalcyn"),
                                         QStringLiteral("open_dialog"), 0);
   cPublishHalcynWindow window(GetDrawing()->GetBoard()->GetTeamModel());
+  // Nobody sees the window to work it.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(TR("Dialog '%1' rejected: no window can be shown.").arg(window.windowTitle()));
+    return Error(QString());
+  }
   window.exec();
   return csFinished;
 }

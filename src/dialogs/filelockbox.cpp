@@ -1,5 +1,6 @@
 #include "dialogs/filelockbox.h"
 
+#include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
 
@@ -9,6 +10,12 @@
 
 int RunFileLockBox(QWidget* parent, const QString& text, bool offerDelete)
 {
+  // Where no window is seen nobody can answer: the text goes to the console once and the
+  // box's escape answer is taken.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(TR("File locking") + QLatin1Char('\n') + text);
+    return flaIgnore;
+  }
   QMessageBox box(QMessageBox::NoIcon, TR("File locking"), text, QMessageBox::NoButton, parent);
   box.setTextInteractionFlags(Qt::TextBrowserInteraction);
   QPushButton* retry = box.addButton(TR("Retry"), QMessageBox::AcceptRole);

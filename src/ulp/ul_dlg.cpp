@@ -453,7 +453,11 @@ bool cUlpDialog::Execute()
   }
   // A block that stopped the program (an error, exit or the user's stop) leaves its
   // window unseen.
-  if (!context || !(context->GetRunFlags() & urStopping)) {
+  if (IsUnattendedRun()) {
+    // Nobody sees the window to close it: it counts as closed at once.
+    if (!context || !(context->GetRunFlags() & urStopping))
+      WriteOnConsole(TR("Dialog '%1' rejected: no window can be shown.").arg(dialog->windowTitle()));
+  } else if (!context || !(context->GetRunFlags() & urStopping)) {
     cBusyCursor normalCursor(false);
     if (QWidget* focus = dialog->firstFocusWidget) {
       focus->setFocus();
@@ -764,6 +768,13 @@ bool cUlpMessageBox::Execute()
   if (buttons.isEmpty()) {
     buttons << TR("OK");
     escapeButton = 0;
+  }
+  // Nobody can answer a box where no window is seen: its text goes to the console and
+  // the escape button is the answer, so that the run goes on to its end.
+  if (IsUnattendedRun()) {
+    WriteOnConsole(UnescapeDialogText(message));
+    SetInt(escapeButton, false);
+    return IsTrue();
   }
   const cUlpContext* context = UlpDialog::Context();
   QMessageBox box(icon,

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -185,5 +187,81 @@ TEST_F(FileCommandsHeadless, AnOpenDesignBlockIsSavedAsTheBlock)
       EXPECT_FALSE(run.standardError.contains("not saved")) << run.standardError.constData();
       EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
     }
+  }
+}
+
+// Boxes and menus that nobody can answer in a run without windows: each says its text
+// once on the console and takes its escape answer, and the run ends by itself well
+// within ten seconds.
+TEST_F(FileCommandsHeadless, WhatNobodyCanAnswerTakesItsEscapeAnswer)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("mb.ulp"), "int r = dlgMessageBox(\"hello\", \"+Yes\", \"-No\");\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("dlg.ulp"), "int r = dlgDialog(\"Asking\") { dlgPushButton(\"+OK\") dlgAccept(); };\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("bus.sch"), R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="91" name="Nets" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="92" name="Busses" color="1" fill="1" visible="yes" active="yes"/>
+</layers>
+<schematic>
+<sheets>
+<sheet>
+<busses>
+<bus name="DATA:D[0..7],CLK">
+<segment>
+<wire x1="0" y1="30" x2="60" y2="30" width="0.762" layer="92"/>
+</segment>
+</bus>
+</busses>
+</sheet>
+</sheets>
+</schematic>
+</drawing>
+</kelvo>
+)"));
+  const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+  const QByteArray foreign = "bob\nfarhost\n01.01.2026 10:00.00\n";
+  const QByteArray own = (user + QLatin1Char('\n') + QSysInfo::machineHostName() + "\n01.01.2026 10:00.00\n").toUtf8();
+  const struct {
+    const char* what;
+    const char* file;
+    QString commands;
+    QByteArray lock;  // the lock file of the board; empty: none
+    const char* locking;  // Option.FileLocking in the user settings; null: not given
+    const char* said;   // the text said once on the console
+  } cases[] = {
+      {"a board locked by another user", "design.brd", QStringLiteral("LAYER 200 a; WRITE; QUIT"), foreign, nullptr,
+       "File locking"},
+      {"the same with locking on", "design.brd", QStringLiteral("LAYER 200 a; WRITE; QUIT"), foreign, "1",
+       "File locking"},
+      {"a lock left by a crash of one's own", "design.brd", QStringLiteral("LAYER 200 a; WRITE; QUIT"), own, "1",
+       "File locking"},
+      {"a message box of a user program", "design.brd", QStringLiteral("RUN '%1'; QUIT").arg(Path("mb.ulp")), {}, nullptr,
+       "hello"},
+      {"a dialog of a user program", "design.brd", QStringLiteral("RUN '%1'; QUIT").arg(Path("dlg.ulp")), {}, nullptr,
+       "Dialog 'Kelvo: Asking' rejected: no window can be shown."},
+      {"the bus member menu of NET", "bus.sch", QStringLiteral("SET CONFIRM YES; NET (45 -10) (45 30); QUIT"), {},
+       nullptr, "Menu 'DATA:D[0..7],CLK' rejected: no window can be shown."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString lock = Path(".design.brd.lck");
+    QFile::remove(lock);
+    if (!c.lock.isEmpty())
+      ASSERT_TRUE(WriteFileBytes(lock, c.lock));
+    QStringList arguments;
+    if (c.locking) {
+      ASSERT_TRUE(WriteFileBytes(Path("user.rc"), QByteArray("Option.FileLocking = \"") + c.locking + "\"\n"));
+      arguments << QStringLiteral("-U") << Path("user.rc");
+    }
+    cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
+    options.timeoutMs = 10000;
+    const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo(arguments << QStringLiteral("-C") << c.commands << Path(c.file), options));
+    const QByteArray said = run.standardOutput + run.standardError;
+    EXPECT_EQ(said.count(c.said), 1) << said.constData();
   }
 }

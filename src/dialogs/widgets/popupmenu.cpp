@@ -1,5 +1,9 @@
 #include "dialogs/widgets/popupmenu.h"
 
+#include "cstools.h"
+#include "kelvoassert.h"
+#include "messages.h"
+
 #include <QAction>
 #include <QCursor>
 
@@ -30,6 +34,12 @@ void cPopupMenu::AddEntry(const QString& text, int index)
 
 bool cPopupMenu::Execute()
 {
+  // A menu nobody sees would wait for ever: nothing is chosen.
+  if (IsUnattendedRun()) {
+    chosen = nullptr;
+    WriteOnConsole(TR("Menu rejected: no window can be shown."));
+    return false;
+  }
   chosen = exec(QCursor::pos());
   return chosen != nullptr;
 }
