@@ -154,11 +154,14 @@ cNameTable::cNameTable(const QString& defaultPrefix) : defaultRange(new cNameRan
 
 void cNameTable::Reset(bool clearSeed)
 {
-  const QString prefix = defaultRange->GetName();
-  plainNames.Clear();
-  ranges.Clear();
-  defaultRange = new cNameRange(prefix);
-  ranges.Insert(defaultRange);
+  if (!fresh) {
+    const QString prefix = defaultRange->GetName();
+    plainNames.Clear();
+    ranges.Clear();
+    defaultRange = new cNameRange(prefix);
+    ranges.Insert(defaultRange);
+    fresh = true;
+  }
   stale = true;
   if (clearSeed)
     seed.clear();
@@ -225,6 +228,7 @@ QString cNameTable::Generate(const QString& prefix)
 
 QString cNameTable::MakeNextFreeName(const QString& name, const QString& prefix, bool probe)
 {
+  fresh = false;
   if (name.isEmpty())
     return Generate(prefix);
 
@@ -274,6 +278,7 @@ QString cNameTable::MakeNextFreeName(const QString& name, const QString& prefix,
 
 void cNameTable::Remove(const QString& name)
 {
+  fresh = false;
   const int suffix = FindNumberSuffix(name);
   if (suffix < 0) {
     if (cHashItem* item = plainNames.Find(cName(name)))

@@ -85,6 +85,9 @@ private:
   QString Generate(const QString& prefix);
 
   bool stale = true;
+  // Nothing was registered or generated since the last reset: a reset has nothing to
+  // clear. Edits reset the tables at every change, many times over in one step.
+  bool fresh = true;
   QString seed;
   cNameRange* defaultRange = nullptr;
   QString lastName;

@@ -21,40 +21,156 @@ bool cPointEntry::Meets(const cLayerSet& layers) const
   return layers.Contains(layer);
 }
 
+namespace PointTableIndex {
+
+constexpr size_t BlockSize = 1024;
+
+uint64_t Key(int32_t x, int32_t y)
+{
+  return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+}
+
+size_t Slot(uint64_t key, size_t mask)
+{
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdull;
+  key ^= key >> 33;
+  return size_t(key) & mask;
+}
+
+} // namespace PointTableIndex
+
 void cPointTable::Clear()
 {
   for (cPointEntry*& head : heads)
     head = nullptr;
+  blocks.clear();
+  usedInLastBlock = 0;
+  pointKeys.clear();
+  pointHeads.clear();
+  pointCount = 0;
+  ofObject.clear();
+  objectsIndexed = false;
+  added = 0;
+  firstBucket = 0;
+  firstEntry = nullptr;
 }
 
 void cPointTable::Free()
 {
-  for (cPointEntry*& head : heads) {
-    while (head) {
-      cPointEntry* next = head->next;
-      delete head;
-      head = next;
+  Clear();
+}
+
+void cPointTable::GrowPointIndex()
+{
+  std::vector<cPointEntry*> old;
+  old.swap(pointHeads);
+  const size_t capacity = old.empty() ? 256 : old.size() * 2;
+  pointKeys.assign(capacity, 0);
+  pointHeads.assign(capacity, nullptr);
+  for (cPointEntry* head : old)
+    if (head) {
+      size_t slot = PointTableIndex::Slot(PointTableIndex::Key(head->x, head->y), capacity - 1);
+      while (pointHeads[slot])
+        slot = (slot + 1) & (capacity - 1);
+      pointKeys[slot] = PointTableIndex::Key(head->x, head->y);
+      pointHeads[slot] = head;
     }
+}
+
+void cPointTable::IndexPoint(cPointEntry* entry)
+{
+  if (2 * (pointCount + 1) > pointHeads.size())
+    GrowPointIndex();
+  const uint64_t key = PointTableIndex::Key(entry->x, entry->y);
+  const size_t mask = pointHeads.size() - 1;
+  size_t slot = PointTableIndex::Slot(key, mask);
+  while (pointHeads[slot] && pointKeys[slot] != key)
+    slot = (slot + 1) & mask;
+  if (!pointHeads[slot]) {
+    pointKeys[slot] = key;
+    ++pointCount;
   }
+  entry->nextAtPoint = pointHeads[slot];
+  pointHeads[slot] = entry;
+}
+
+cPointEntry* cPointTable::FirstAt(int32_t x, int32_t y) const
+{
+  if (pointHeads.empty())
+    return nullptr;
+  const uint64_t key = PointTableIndex::Key(x, y);
+  const size_t mask = pointHeads.size() - 1;
+  for (size_t slot = PointTableIndex::Slot(key, mask); pointHeads[slot]; slot = (slot + 1) & mask)
+    if (pointKeys[slot] == key)
+      return pointHeads[slot];
+  return nullptr;
 }
 
 void cPointTable::Add(int32_t x, int32_t y, int layer, oAny* object, int value, uint8_t span)
 {
+  if (blocks.empty() || usedInLastBlock == PointTableIndex::BlockSize) {
+    blocks.emplace_back(new cPointEntry[PointTableIndex::BlockSize]);
+    usedInLastBlock = 0;
+  }
   cPointEntry*& head = heads[PointBucket(x, y)];
-  head = new cPointEntry{x, y, int16_t(value), uint8_t(layer), span, false, object, head};
+  cPointEntry* entry = &blocks.back()[usedInLastBlock++];
+  *entry = cPointEntry{x, y, int16_t(value), uint8_t(layer), span, false, object, head, added++, nullptr, nullptr};
+  head = entry;
+  IndexPoint(entry);
+  if (objectsIndexed) {
+    cPointEntry*& first = ofObject[object];
+    entry->nextOfObject = first;
+    first = entry;
+  }
+  firstBucket = 0;
+  firstEntry = nullptr;
+}
+
+void cPointTable::IndexObjects()
+{
+  if (objectsIndexed)
+    return;
+  for (cPointEntry* head : heads)
+    for (cPointEntry* e = head; e; e = e->next) {
+      cPointEntry*& first = ofObject[e->object];
+      e->nextOfObject = first;
+      first = e;
+    }
+  objectsIndexed = true;
+}
+
+void cPointTable::SetObject(cPointEntry* entry, oAny* object)
+{
+  if (entry->object == object)
+    return;
+  if (objectsIndexed) {
+    const auto old = ofObject.find(entry->object);
+    if (old != ofObject.end())
+      for (cPointEntry** link = &old->second; *link; link = &(*link)->nextOfObject)
+        if (*link == entry) {
+          *link = entry->nextOfObject;
+          break;
+        }
+    cPointEntry*& first = ofObject[object];
+    entry->nextOfObject = first;
+    first = entry;
+  }
+  entry->object = object;
 }
 
 void cPointTable::MarkUsedAt(int32_t x, int32_t y, const cLayerSet& layers)
 {
-  for (cPointEntry* e = heads[PointBucket(x, y)]; e; e = e->next)
-    if (!e->taken && e->x == x && e->y == y && e->Meets(layers))
+  for (cPointEntry* e = FirstAt(x, y); e; e = e->nextAtPoint)
+    if (!e->taken && e->Meets(layers))
       e->taken = true;
 }
 
 oAny* cPointTable::TakeAt(int32_t x, int32_t y, const cLayerSet& layers, int* layer, int* value)
 {
-  for (cPointEntry* e = heads[PointBucket(x, y)]; e; e = e->next) {
-    if (!e->taken && e->x == x && e->y == y && e->Meets(layers)) {
+  // Newest first, as the bucket holds them.
+  for (cPointEntry* e = FirstAt(x, y); e; e = e->nextAtPoint) {
+    if (!e->taken && e->Meets(layers)) {
       e->taken = true;
       if (layer)
         *layer = e->layer;
@@ -68,8 +184,9 @@ oAny* cPointTable::TakeAt(int32_t x, int32_t y, const cLayerSet& layers, int* la
 
 oAny* cPointTable::TakeFirst(int* layer, int32_t* x, int32_t* y, int* value)
 {
-  for (cPointEntry* head : heads) {
-    for (cPointEntry* e = head; e; e = e->next) {
+  for (; firstBucket < kPointBucketCount; ++firstBucket, firstEntry = nullptr) {
+    for (cPointEntry* e = firstEntry ? firstEntry : heads[firstBucket]; e; e = e->next) {
+      firstEntry = e;
       if (e->taken)
         continue;
       e->taken = true;
@@ -98,17 +215,25 @@ bool cPointTable::HasUntaken() const
 
 void cPointTable::MarkObjectUsedAt(int32_t x, int32_t y, const oAny* object)
 {
-  for (cPointEntry* e = heads[PointBucket(x, y)]; e; e = e->next)
-    if (!e->taken && e->x == x && e->y == y && e->object == object)
+  for (cPointEntry* e = FirstAt(x, y); e; e = e->nextAtPoint)
+    if (!e->taken && e->object == object)
       e->taken = true;
 }
 
 void cPointTable::ReplaceObject(oAny* newObject, const oAny* oldObject)
 {
-  for (cPointEntry* head : heads)
-    for (cPointEntry* e = head; e; e = e->next)
-      if (!e->taken && e->object == oldObject)
-        e->object = newObject;
+  if (newObject == oldObject)
+    return;
+  IndexObjects();
+  const auto found = ofObject.find(oldObject);
+  if (found == ofObject.end())
+    return;
+  std::vector<cPointEntry*> entries;
+  for (cPointEntry* e = found->second; e; e = e->nextOfObject)
+    entries.push_back(e);
+  for (cPointEntry* e : entries)
+    if (!e->taken && e->object == oldObject)
+      SetObject(e, newObject);
 }
 
 void cPointTable::SetExemptPoint(int32_t x, int32_t y)
@@ -120,8 +245,8 @@ void cPointTable::SetExemptPoint(int32_t x, int32_t y)
 
 bool cPointTable::HasThirdEntry(const cPointEntry* s, const cPointEntry* candidate) const
 {
-  for (const cPointEntry* e = heads[PointBucket(s->x, s->y)]; e; e = e->next)
-    if (e != s && e != candidate && !e->taken && e->x == s->x && e->y == s->y && e->layer == s->layer)
+  for (const cPointEntry* e = FirstAt(s->x, s->y); e; e = e->nextAtPoint)
+    if (e != s && e != candidate && !e->taken && e->layer == s->layer)
       return true;
   return false;
 }
@@ -132,8 +257,14 @@ cPointEntry* cPointTable::FindMergePartner(const cConnectionModel& model, cPoint
   model.GetWireEnds(s->object, ax1, ay1, ax2, ay2);
   const int64_t x2 = 2 * int64_t(s->x);
   const int64_t y2 = 2 * int64_t(s->y);
-  for (cPointEntry* c = start; c; c = c->next) {
-    if (c->taken || c->object == s->object || c->x != s->x || c->y != s->y || c->layer != s->layer)
+  if (!start)
+    return nullptr;
+  // The entries of the point from start on in the bucket's order, newest first: those
+  // added no later than start.
+  for (cPointEntry* c = FirstAt(s->x, s->y); c; c = c->nextAtPoint) {
+    if (c->order > start->order)
+      continue;
+    if (c->taken || c->object == s->object || c->layer != s->layer)
       continue;
     int32_t bx1, by1, bx2, by2;
     model.GetWireEnds(c->object, bx1, by1, bx2, by2);
@@ -169,8 +300,11 @@ void cPointTable::MergeWires(const cConnectionModel& model, const cMergeCallback
           candidate = partner->next;
           continue;
         }
-        if (survivor == partner->object)
-          std::swap(s->object, partner->object);
+        if (survivor == partner->object) {
+          oAny* other = s->object;
+          SetObject(s, partner->object);
+          SetObject(partner, other);
+        }
         ReplaceObject(s->object, partner->object);
         candidate = s->next;
       }

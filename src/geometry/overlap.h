@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class oAny;
@@ -53,6 +55,11 @@ struct cPointEntry {
   bool taken;
   oAny* object;
   cPointEntry* next;
+  // Its place in the order entries were added: a bucket holds them newest first.
+  uint32_t order;
+  // The entry added before it at the same point, and the next one of its object.
+  cPointEntry* nextAtPoint;
+  cPointEntry* nextOfObject;
 
   // The span case (high nibble >= low nibble) covers a range of layers, otherwise
   // the entry is on its own layer only.
@@ -93,8 +100,33 @@ public:
 private:
   cPointEntry* FindMergePartner(const cConnectionModel& model, cPointEntry* s, cPointEntry* start) const;
   bool HasThirdEntry(const cPointEntry* s, const cPointEntry* candidate) const;
+  // The newest entry at the point (the others follow through nextAtPoint); null when
+  // there is none.
+  cPointEntry* FirstAt(int32_t x, int32_t y) const;
+  void IndexPoint(cPointEntry* entry);
+  void GrowPointIndex();
+  void IndexObjects();
+  void SetObject(cPointEntry* entry, oAny* object);
 
   cPointEntry* heads[kPointBucketCount];
+  // The entries live in blocks of the table's own, freed all at once.
+  std::vector<std::unique_ptr<cPointEntry[]>> blocks;
+  size_t usedInLastBlock = 0;
+  // The buckets answer the walks in their order; these answer the questions about one
+  // point and one object, which would otherwise search a bucket or the whole table
+  // and make the walks of a long segment grow with its square. The points are found
+  // by open addressing; the objects only once an object is replaced.
+  std::vector<uint64_t> pointKeys;
+  std::vector<cPointEntry*> pointHeads;
+  size_t pointCount = 0;
+  std::unordered_map<const oAny*, cPointEntry*> ofObject;
+  bool objectsIndexed = false;
+  uint32_t added = 0;
+  // Every entry of the buckets before this one, and before this entry in it, is
+  // taken: TakeFirst goes on from here. Entries are added at the heads of the
+  // buckets, so an Add starts it at the front again.
+  int firstBucket = 0;
+  cPointEntry* firstEntry = nullptr;
   bool hasExemptPoint = false;
   bool exemptionSwitch = false;
   int32_t exemptX = 0;

@@ -29,6 +29,8 @@ void cObjectList::Release()
   while (!m_block->entries.empty()) {
     oAny* object = m_block->entries.front();
     m_block->entries.pop_front();
+    if (m_block->where)
+      m_block->where->erase(object);
     delete object;
   }
   delete m_block;
@@ -69,11 +71,36 @@ int cObjectList::Count() const
   return int(m_block->entries.size()) - m_holes;
 }
 
+namespace ObjectListIndex {
+
+// Shorter lists are searched from the front: the table would cost more than it saves.
+constexpr size_t MinimumLength = 64;
+
+// The table of where the objects stand; none when an object stands twice, which a
+// search from the front settles as before.
+void Build(cObjectListBlock& block)
+{
+  auto table = std::make_unique<std::unordered_map<const oAny*, cObjectListBlock::tEntry>>();
+  table->reserve(block.entries.size());
+  for (auto entry = block.entries.begin(); entry != block.entries.end(); ++entry)
+    if (*entry && !table->emplace(*entry, entry).second)
+      return;
+  block.where = std::move(table);
+}
+
+} // namespace ObjectListIndex
+
 std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
 {
   auto& entries = m_block->entries;
   if (!object)
     return entries.end();
+  if (!m_block->where && entries.size() >= ObjectListIndex::MinimumLength)
+    ObjectListIndex::Build(*m_block);
+  if (const auto* table = m_block->where.get()) {
+    const auto found = table->find(object);
+    return found == table->end() ? entries.end() : found->second;
+  }
   return std::find(entries.begin(), entries.end(), object);
 }
 
@@ -85,7 +112,9 @@ void cObjectList::InsertBefore(oAny* object, oAny* before)
     if (where == m_block->entries.end())
       Abort(TR("'Insert before' failed!"));
   }
-  m_block->entries.insert(where, object);
+  const auto entry = m_block->entries.insert(where, object);
+  if (m_block->where && !m_block->where->emplace(object, entry).second)
+    m_block->where.reset();
 }
 
 oAny* cObjectList::Take(oAny* object)
@@ -93,6 +122,8 @@ oAny* cObjectList::Take(oAny* object)
   auto entry = Find(object);
   if (entry == m_block->entries.end())
     Abort(TR("'Take(Object)' failed!"));
+  if (m_block->where)
+    m_block->where->erase(object);
   auto next = std::next(entry);
   if (m_pins > 0) {
     *entry = nullptr;

@@ -3,14 +3,21 @@
 #pragma once
 
 #include <list>
+#include <memory>
+#include <unordered_map>
 
 class oAny;
 
 // The shared part of one or more lists: the entries and the number of lists holding
 // them. A null entry is a hole left by Take while the list was being walked.
 struct cObjectListBlock {
+  using tEntry = std::list<oAny*>::iterator;
   int references = 1;
   std::list<oAny*> entries;
+  // Where each object of a long list stands: made by the first search of such a list
+  // and kept up to date while it lasts, so that taking every object out one by one
+  // does not search the list each time.
+  std::unique_ptr<std::unordered_map<const oAny*, tEntry>> where;
 };
 
 // Owns its objects, may share its entries with copies of its holder (until Unshare),

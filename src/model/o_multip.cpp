@@ -572,12 +572,14 @@ oWire* oStructured::JoinWires(oWire* a, oWire* b)
       l->ClearFlags(bit);
   }
   l->ClearFlags(0x1F0);
+  // The marks that marking a selected end spreads over the owner go again; without
+  // one there are none to clear, and a long segment is not walked at every join.
   if (l->GetFlags() & 0xC0F) {
     uint8_t flag = 0;
     l->MarkAtPoint(0, 0, cLayerSet(), true, 0, flag);
+    if (oAny* owner = l->Parent())
+      owner->ClearFlagsRecursive(0x300);
   }
-  if (oAny* owner = l->Parent())
-    owner->ClearFlagsRecursive(0x300);
   RedrawWire(l);
   if (!air) {
     // Seen from the shared point: r running the same way as l lay on top of it.

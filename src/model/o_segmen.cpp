@@ -242,15 +242,19 @@ bool oSegment::IsEmpty(bool strict) const
   const int live = GetChildren().Count();
   if (strict && live > 0)
     return false;
+  // Empty unless two references connect something or anything but references and
+  // labels is left; the first wire settles it, so a long segment is not read whole.
   int references = 0;
-  int labels = 0;
+  bool other = false;
   const bool connects = FindChild(this, [&](const oAny* child) {
     if (SegmentDetail::IsReference(child))
       return ++references >= 2;
-    labels += child->ToLabel() != nullptr;
-    return false;
+    if (child->ToLabel())
+      return false;
+    other = true;
+    return true;
   });
-  return !connects && references + labels == live;
+  return !connects && !other;
 }
 
 cBox oSegment::GetBoundingBox() const
