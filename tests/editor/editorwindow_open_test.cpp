@@ -2,6 +2,7 @@
 // editor window of its kind, shown around the canvas, with typed commands reaching the
 // view; and the program run on copies of the fixtures as a process.
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "commands/commands.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
@@ -149,6 +150,64 @@ TEST_F(EditorWindowOpen, ALibraryOpensInALibraryWindow)
   ASSERT_TRUE(window);
   EXPECT_TRUE(qobject_cast<cLibraryEditorWindow*>(window));
   SaveScreenshot(window, QStringLiteral("editor-window-library"));
+}
+
+// Boards the editor once could not show or edit safely, opened as start-up opens them
+// under the program's style sheet: one with a spline on the Dimension layer and polygons
+// with a spline edge (plain and in a signal), and one whose layer table lacks the origin
+// layers of its elements. Each takes an edit, its undo and a save, and opens again.
+TEST_F(EditorWindowOpen, BoardsWithSplinesOrWithoutOriginLayersOpenEditAndOpenAgain)
+{
+  const tApplicationSheet sheet;
+  QString splines = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  const QString edge = QStringLiteral("<vertex x=\"%1\" y=\"20\" splinepnt=\"1\"/>\n<vertex x=\"%2\" y=\"24\" "
+                                      "splinepnt=\"2\"/>\n<vertex x=\"%3\" y=\"24\" splinepnt=\"3\"/>\n<vertex x=\"%4\" "
+                                      "y=\"20\" splinepnt=\"4\"/>\n<vertex x=\"%5\" y=\"16\"/>\n</polygon>\n");
+  splines.replace(QStringLiteral("</plain>"),
+                  QStringLiteral("<spline width=\"0.2\" layer=\"20\">\n<vertex x=\"1\" y=\"1\"/>\n<vertex x=\"5\" "
+                                 "y=\"5\"/>\n<vertex x=\"10\" y=\"1\"/>\n<vertex x=\"15\" y=\"5\"/>\n</spline>\n"
+                                 "<polygon width=\"0.254\" layer=\"21\">\n") +
+                      edge.arg(20).arg(22).arg(26).arg(28).arg(24) + QStringLiteral("</plain>"));
+  splines.replace(QStringLiteral("</signals>"),
+                  QStringLiteral("<signal name=\"SPLINED\">\n<polygon width=\"0.254\" layer=\"16\">\n") +
+                      edge.arg(30).arg(32).arg(36).arg(38).arg(34) + QStringLiteral("</signal>\n</signals>"));
+  const struct {
+    const char* name;
+    QByteArray text;
+    const char* edit;
+    const char* kept;  // what the saved file still holds after the edit was undone
+  } cases[] = {
+      {"splines.brd", splines.toUtf8(), "GROUP ALL; DELETE (>0 0);", "<spline width=\"0.2\" layer=\"20\">"},
+      {"origins.brd", ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.brd")),
+       "DELETE R1;", "<element name=\"R1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(WriteFileBytes(path, c.text));
+    cEditorWindow* window = Open(path);
+    ASSERT_TRUE(window);
+    window->slotCommand(QStringLiteral("WINDOW FIT"));
+    Drain(window);
+    SaveScreenshot(window, QStringLiteral("editor-window-%1-opened").arg(QLatin1String(c.name).chopped(4)));
+    const QString before = window->GetDrawing()->WriteString();
+    window->slotCommand(QLatin1String(c.edit));
+    Drain(window);
+    EXPECT_NE(window->GetDrawing()->WriteString(), before) << "the edit changed nothing";
+    window->slotCommand(QStringLiteral("UNDO; WRITE;"));
+    Drain(window);
+    EXPECT_EQ(window->GetDrawing()->WriteString(), before);
+    const QByteArray saved = ReadFileBytes(path);
+    EXPECT_TRUE(saved.contains(c.kept));
+    CloseEditorWindowsAndPanel();
+    cEditorWindow* again = Open(path);
+    ASSERT_TRUE(again);
+    again->slotCommand(QStringLiteral("WINDOW FIT"));
+    Drain(again);
+    SaveScreenshot(again, QStringLiteral("editor-window-%1-reopened").arg(QLatin1String(c.name).chopped(4)));
+    EXPECT_EQ(again->GetDrawing()->WriteString(), before);
+    CloseEditorWindowsAndPanel();
+  }
 }
 
 TEST(EditorWindowProcess, RunsOnTheFixturesEndWithQuit)
