@@ -18,7 +18,9 @@
 #include "controls/uiresources.h"
 #include "cstools.h"
 #include "drillsymbols.h"
+#include "editor/basewindow.h"
 #include "editor/currentwindow.h"
+#include "editor/editorwindow.h"
 #include "editor/palettes.h"
 #include "files.h"
 #include "help.h"
@@ -546,6 +548,8 @@ void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, c
   if (!startFile.isEmpty()) {
     const QString name = startFile;
     QTimer::singleShot(0, [name] { OpenStartFile(name); });
+  } else if (HasStartCommand() && IsUnattendedRun()) {
+    QTimer::singleShot(0, [] { EndStartCommandWithoutDrawing(); });
   }
 }
 
@@ -561,6 +565,17 @@ void OpenStartFile(const QString& fileName)
   // Nobody can see the panel to open another file, and the command waits for the
   // file's editor window: without an end here the run would wait for ever.
   WriteOnConsole(TR("Can't load %1").arg(QDir::toNativeSeparators(fileName)));
+  QCoreApplication::exit(1);
+}
+
+void EndStartCommandWithoutDrawing()
+{
+  // A project opened from the command line may have brought its editor windows back:
+  // the first of them runs the command.
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (qobject_cast<cEditorWindow*>(window))
+      return;
+  WriteOnConsole(TR("No drawing is open to run the command in"));
   QCoreApplication::exit(1);
 }
 

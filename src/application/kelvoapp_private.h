@@ -126,6 +126,9 @@ bool OpenFileInControlPanel(const QString& fileName);
 // Opens the start file once the event loop runs. A "-C" run without a display whose
 // file does not load ends with exit code 1: its command could never run.
 void OpenStartFile(const QString& fileName);
+// An unattended run whose -C command has no editor window to run in, nor will get one,
+// ends with a word on the console instead of waiting for somebody at the panel.
+void EndStartCommandWithoutDrawing();
 
 // Crash dumps: the old ones pruned and the dump writer installed right before the
 // event loop, the writer removed right after it.

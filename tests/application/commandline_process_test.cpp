@@ -151,9 +151,11 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
       "Project.Dir = \"" + project.toUtf8() + "\"\nOption.Drill.Symbol.Nr.4 = \"4100\"\n";
   ASSERT_TRUE(WriteFileBytes(settings, userFile));
   // With -C the run clears the project folder but saves nothing: the file stays as it was.
+  // Without a drawing to run the command in, the run ends there, the command not run.
   for (const QStringList& arguments : { QStringList{ "-C", "grid mm" }, QStringList{ "-C", "" } }) {
     const cProcessResult run = RunKelvo(arguments, options);
-    EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    EXPECT_EQ(run.exitCode, 1) << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains("No drawing is open to run the command in")) << Describe(arguments, run);
     EXPECT_EQ(ReadFileBytes(settings), userFile) << Describe(arguments, run);
   }
   // Without it the settings are saved again, the project folder kept.

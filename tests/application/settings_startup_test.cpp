@@ -60,11 +60,13 @@ TEST(SettingsStartup, NamedSettingsFiles)
   const struct {
     QStringList arguments;
     bool reported, written;
+    int exitCode = 0;
   } cases[] = {
       {{QStringLiteral("-U"), QStringLiteral("nofile.rc")}, true, true},
       {{QStringLiteral("-Unofile.rc")}, true, true},
-      // A -C command keeps this run's settings from being saved.
-      {{QStringLiteral("-U"), QStringLiteral("nofile.rc"), QStringLiteral("-C"), QStringLiteral("grid mm")}, true, false},
+      // A -C command keeps this run's settings from being saved; with no drawing to run
+      // in, the run ends without running it.
+      {{QStringLiteral("-U"), QStringLiteral("nofile.rc"), QStringLiteral("-C"), QStringLiteral("grid mm")}, true, false, 1},
       // "-": no settings file at all, and none created.
       {{QStringLiteral("-U"), QStringLiteral("-")}, false, false},
   };
@@ -73,7 +75,7 @@ TEST(SettingsStartup, NamedSettingsFiles)
     const cProcessResult run = RunKelvoIn(home, c.arguments);
     const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0) << shown << ": " << run.standardError.constData();
+    EXPECT_EQ(run.exitCode, c.exitCode) << shown << ": " << run.standardError.constData();
     EXPECT_EQ(run.standardError.contains("Can't open 'nofile.rc'\n"), c.reported) << shown;
     const QString named = home.path() + QStringLiteral("/nofile.rc");
     EXPECT_EQ(QFileInfo::exists(named), c.written) << shown;

@@ -250,8 +250,9 @@ TEST_F(FileCommandsHeadless, WhatNobodyCanAnswerTakesItsEscapeAnswer)
     SCOPED_TRACE(c.what);
     const QString lock = Path(".design.brd.lck");
     QFile::remove(lock);
-    if (!c.lock.isEmpty())
+    if (!c.lock.isEmpty()) {
       ASSERT_TRUE(WriteFileBytes(lock, c.lock));
+    }
     QStringList arguments;
     if (c.locking) {
       ASSERT_TRUE(WriteFileBytes(Path("user.rc"), QByteArray("Option.FileLocking = \"") + c.locking + "\"\n"));
@@ -263,5 +264,32 @@ TEST_F(FileCommandsHeadless, WhatNobodyCanAnswerTakesItsEscapeAnswer)
       RunKelvo(arguments << QStringLiteral("-C") << c.commands << Path(c.file), options));
     const QByteArray said = run.standardOutput + run.standardError;
     EXPECT_EQ(said.count(c.said), 1) << said.constData();
+  }
+}
+
+// A -C command runs in the first editor window. With no drawing named on the command
+// line nobody but a user at the panel could open one: the run says so and ends by
+// itself, the command not run and nothing written.
+TEST_F(FileCommandsHeadless, ACommandWithoutADrawingEndsTheRun)
+{
+  const struct {
+    const char* what;
+    QStringList arguments;
+  } cases[] = {
+      {"QUIT without prompts", {QStringLiteral("-N"), QStringLiteral("-C"), QStringLiteral("QUIT")}},
+      {"an edit and a save", {QStringLiteral("-C"), QStringLiteral("LAYER 200 a; WRITE @x.brd; QUIT")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
+    options.timeoutMs = 10000;
+    options.workingDirectory = folder.path();
+    const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(c.arguments, options));
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
+    const QByteArray said = run.standardOutput + run.standardError;
+    EXPECT_EQ(said.count("No drawing is open to run the command in"), 1) << said.constData();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
   }
 }
