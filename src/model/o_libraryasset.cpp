@@ -24,6 +24,16 @@ void oLibraryAsset::ChangeName(const QString& name)
     ModifyObjectUndoable(this, [this, name] { SetName(name); });
 }
 
+QString oLibraryAsset::MakeUniqueName(const oAny* object, const QString& proposed) const
+{
+  if (!object || proposed.isEmpty())
+    return proposed;
+  QString name = proposed;
+  while (!AcceptsChild(object, name))
+    name = MakeUniqueNameSuffix(name);
+  return name;
+}
+
 oAny* oLibraryAsset::CopyTo(const cTransformation& transformation) const
 {
   m_copying = true;

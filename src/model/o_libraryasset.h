@@ -40,6 +40,9 @@ public:
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   // Edits of an asset of a library file mark it as locally modified.
   void NotifyChanged(oAny* object) override;
+  // A copy of a named child (a pad, a pin, a gate) takes the next free name of its
+  // kind, as pasting does; two children of one name make the library unreadable.
+  QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
 
   // The same asset, maybe of another version of its library: name, URN without version,
   // description and children. An asset without URN is never the same as another.

@@ -1,0 +1,57 @@
+// Command lines of the footprint, symbol and device-set editors as a user types them
+// in a kelvo -C run, on copies of the commands' libraries; every library written is
+// read again.
+#include "run_folder.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace library_edit_runs_test {
+
+using commands_test::tRunFolder;
+
+// The names of the tag's elements in the XML, in the order written.
+QStringList Names(const QString& xml, const char* tag)
+{
+  QStringList names;
+  const QRegularExpression element(QStringLiteral("<%1 name=\"([^\"]*)\"").arg(QLatin1String(tag)));
+  for (auto it = element.globalMatch(xml); it.hasNext();)
+    names << it.next().captured(1);
+  return names;
+}
+
+TEST(LibraryEditRuns, CopiesOfNamedObjectsTakeTheNextFreeName)
+{
+  const struct {
+    const char* what;
+    const char* commands;
+    const char* tag;
+    QStringList names;
+  } cases[] = {
+      {"COPY of a pad", "EDIT R0805.pac; GRID MM 1; COPY (-0.95 0) (5 5)", "smd", {"1", "2", "1@1"}},
+      {"two COPYs of a pad", "EDIT R0805.pac; GRID MM 1; COPY (-0.95 0) (5 5); COPY (-0.95 0) (5 -5)", "smd",
+       {"1", "2", "1@1", "1@2"}},
+      {"COPY of a pin", "EDIT R.sym; GRID MM 1; COPY (-5.08 0) (20 20)", "pin", {"1", "2", "1@1"}},
+      {"PATTERN of a pad", "EDIT R0805.pac; GRID MM 1; PATTERN LINEAR 3 2 MM 0 MM (-0.95 0) (5 5)", "smd",
+       {"1", "2", "1@1", "1@2", "1@3"}},
+      {"COPY of a gate", "EDIT R.dev; GRID MM 1; COPY (0 0) (20 0)", "gate", {"G$1", "G$1@1"}},
+  };
+  // The device set without package variants, which take no further gate.
+  QString library = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr")));
+  library.replace(QRegularExpression(QStringLiteral("<devices>.*</devices>"), QRegularExpression::DotMatchesEverythingOption),
+                  QStringLiteral("<devices>\n</devices>"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRunFolder folder;
+    ASSERT_TRUE(folder.Write(QStringLiteral("attribute.lbr"), library.toUtf8()));
+    folder.Run(QLatin1String(c.commands) + QStringLiteral("; WRITE 'c.lbr'; QUIT"), QStringLiteral("attribute.lbr"));
+    QStringList names = Names(folder.Text(QStringLiteral("c.lbr")), c.tag);
+    EXPECT_EQ(names, c.names) << folder.Output().toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    folder.ExpectDesignFilesRead();
+  }
+}
+
+} // namespace library_edit_runs_test
