@@ -76,7 +76,8 @@ cCommand::eCommandState cCmdTechnology::NameParameter(const QString& text)
 {
   for (int i = 0; i < text.size(); ++i) {
     const ushort code = text[i].unicode();
-    if (code <= 32 || code >= 128)
+    // ";" ends a name in the design file's name lists: the reader refuses it.
+    if (code <= 32 || code >= 128 || code == ';')
       return Error(TR("<pre>%1\n%2</pre><br>Invalid character in technology!")
                        .arg(text, QStringLiteral("%1").arg(QLatin1Char('^'), i + 1)));
   }

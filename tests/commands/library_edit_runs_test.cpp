@@ -54,4 +54,29 @@ TEST(LibraryEditRuns, CopiesOfNamedObjectsTakeTheNextFreeName)
   }
 }
 
+TEST(LibraryEditRuns, TechnologyNamesAreThoseTheReaderTakes)
+{
+  tRunFolder folder;
+  folder.Copy(QStringLiteral("commands/data/connect.lbr"));
+  folder.Run(QStringLiteral("EDIT 74*00.dev; PACKAGE DIL14 N; TECHNOLOGY 'A;B'; WRITE '@ed.lbr'; QUIT"),
+             QStringLiteral("connect.lbr"));
+  EXPECT_TRUE(folder.Output().contains(QStringLiteral("Invalid character in technology!")))
+      << folder.Output().toStdString();
+  EXPECT_FALSE(folder.Text(QStringLiteral("ed.lbr")).contains(QStringLiteral("A;B")));
+  folder.ExpectDesignFilesRead();
+
+  // Each printable character but the quote (which ends the word) in one name.
+  QString name;
+  for (char c = 33; c < 127; ++c)
+    if (c != '\'' && c != ';')
+      name += QLatin1Char(c);
+  tRunFolder all;
+  all.Copy(QStringLiteral("commands/data/connect.lbr"));
+  all.Run(QStringLiteral("EDIT 74*00.dev; PACKAGE DIL14 N; TECHNOLOGY '%1'; WRITE '@ed.lbr'; QUIT").arg(name),
+          QStringLiteral("connect.lbr"));
+  EXPECT_FALSE(all.Output().contains(QStringLiteral("Invalid character"))) << all.Output().toStdString();
+  EXPECT_TRUE(all.Text(QStringLiteral("ed.lbr")).contains(QStringLiteral("<technology name=\"")));
+  all.ExpectDesignFilesRead();
+}
+
 } // namespace library_edit_runs_test
