@@ -422,13 +422,11 @@ bool cMover::IsObjectMoving(const oAny* object) const
 {
   if (!object)
     return false;
-  if (object->ToContact()) {
-    const oElement* ParentElement = object->GetOwnerElement();
-    // A contact whose package no element places stays where it is.
-    if (!KELVO_ASSERT(ParentElement))
-      return false;
-    return ParentElement->HasFlags(GetMoveMask());
-  }
+  // A contact of a board moves with its element; one of the package being edited has
+  // no element and moves as any other object of the package does.
+  if (object->ToContact())
+    if (const oElement* element = object->GetOwnerElement())
+      return element->HasFlags(GetMoveMask());
   return object->HasFlags(GetMoveMask());
 }
 

@@ -79,4 +79,20 @@ TEST(LibraryEditRuns, TechnologyNamesAreThoseTheReaderTakes)
   all.ExpectDesignFilesRead();
 }
 
+TEST(LibraryEditRuns, APadOfTheEditedFootprintMovesWithoutAnAssertion)
+{
+  for (const char* move : {"MOVE (-0.95 0) (-3 0)", "GROUP ALL; MOVE (> 0 0) (1 1)"}) {
+    SCOPED_TRACE(move);
+    tRunFolder folder;
+    folder.Copy(QStringLiteral("commands/data/attribute.lbr"));
+    folder.Run(QStringLiteral("EDIT R0805.pac; GRID MM 1; %1; WRITE 'm.lbr'; QUIT").arg(QLatin1String(move)),
+               QStringLiteral("attribute.lbr"));
+    EXPECT_FALSE(folder.Output().contains(QStringLiteral("unexpected condition"))) << folder.Output().toStdString();
+    EXPECT_EQ(folder.last.exitCode, 0);
+    const QString written = folder.Text(QStringLiteral("m.lbr"));
+    EXPECT_NE(written, folder.Text(QStringLiteral("attribute.lbr"))) << "the pad moved";
+    folder.ExpectDesignFilesRead();
+  }
+}
+
 } // namespace library_edit_runs_test
