@@ -200,6 +200,11 @@ void cCmdWrite::Finish()
       !m_version7Copy && !m_named)
     return;
   WriteRequest request(drawing, m_name, false);
+  // A library written under a new name is that file from now on, at once: the window
+  // went on with the old file until the rest of the line had run, and the next WRITE
+  // of a script wrote the original library again.
+  if (drawing->GetLibrary() && !m_name.isEmpty() && !m_version7Copy)
+    request.rename = request.keepHistory = true;
   if (!request.Run(false, m_version7Copy) || !drawing->GetLibrary() || request.requestedName.isEmpty())
     return;
   // The library window goes on with the library under its new name, once this command

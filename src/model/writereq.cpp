@@ -331,7 +331,8 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     // cover keeps showing them as unsaved.
     if (cUndoHandler* undo = target->GetWindowUndoHandler()) {
       undo->SetSavedPosition();
-      undo->Clear(false);
+      if (!keepHistory)
+        undo->Clear(false);
       undo->UpdateUndoState(2);
     }
   }

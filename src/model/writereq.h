@@ -39,6 +39,9 @@ public:
   bool legacyCopy = false;
   bool designBlockMode = false;
   bool rename = false;
+  // A rename keeps the undo history: the library editor goes on with the same edits
+  // under the new name.
+  bool keepHistory = false;
   bool autoBackup = false;
   bool interactive = true;
   bool cancelled = false;

@@ -95,4 +95,16 @@ TEST(LibraryEditRuns, APadOfTheEditedFootprintMovesWithoutAnAssertion)
   }
 }
 
+TEST(LibraryEditRuns, ALibraryWrittenUnderANewNameIsThatFileForTheRestOfTheLine)
+{
+  tRunFolder folder;
+  const QByteArray original = ReadFileBytes(folder.Copy(QStringLiteral("commands/data/attribute.lbr")));
+  folder.Run(QStringLiteral("EDIT R.dev; PREFIX X; WRITE 'new.lbr'; PREFIX Y; WRITE; QUIT"),
+             QStringLiteral("attribute.lbr"));
+  EXPECT_EQ(ReadFileBytes(folder.Path(QStringLiteral("attribute.lbr"))), original) << "the original is not written";
+  EXPECT_TRUE(folder.Text(QStringLiteral("new.lbr")).contains(QStringLiteral("prefix=\"Y\"")))
+      << folder.Output().toStdString();
+  folder.ExpectDesignFilesRead();
+}
+
 } // namespace library_edit_runs_test
