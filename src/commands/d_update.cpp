@@ -16,6 +16,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_macro.h"
+#include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "u_ctrl/commandtext.h"
 #include "u_panel.h"
@@ -168,13 +169,27 @@ void cCmdUpdate::Finish()
   SetBusyCursor(busy, true);
   SetProgressText(TR("Update"));
   drawing->BeginUndoStep(GetCommandLine(QString()));
-  if (drawing->GetLibrary())
+  const bool library = drawing->GetLibrary();
+  if (library)
     RunLibrary();
   else if (m_mode == 1 || m_mode == -1)
     RenameVersionedLibraries();
   else
     RunDesign();
   drawing->EndUndoStep(0);
+  // A footprint that the update replaced is opened again. A device set stays what is
+  // shown: opening it again started a new undo history, and UNDO no longer took the
+  // update back. It shows the new footprints once their boxes are made anew.
+  if (library && (m_flags & ufUpdated))
+    if (auto* window = dynamic_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false))) {
+      oAny* current = window->GetDrawing() ? window->GetDrawing()->GetCurrentObject() : nullptr;
+      if (current && current->ToPackage() && current->GetName() == m_objectName) {
+        window->EditFootprint(m_objectName);
+      } else if (current && current->ToDeviceSet()) {
+        ++BoxStamp;
+        drawing->Redraw(IdentityTransformation, nullptr);
+      }
+    }
   SetProgressText(QString());
   RestoreBusyCursor(busy);
 }
@@ -362,14 +377,6 @@ void cCmdUpdate::RunLibrary()
     if (m_flags & (ufCanceled | ufFailedUsed | ufFailed))
       break;
   }
-  if (m_flags & ufUpdated)
-    if (auto* window = dynamic_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false))) {
-      oAny* current = window->GetDrawing() ? window->GetDrawing()->GetCurrentObject() : nullptr;
-      if (current && current->ToPackage() && current->GetName() == m_objectName)
-        window->EditFootprint(m_objectName);
-      else if (current && current->ToDeviceSet())
-        window->EditDeviceSet(current->GetName());
-    }
   if (marked) {
     log->AddMarker8(drawing->GetCurrentObject());
     emit RefreshEditorWindowCore(false);

@@ -54,6 +54,8 @@ TEST(LibraryEditRuns, CopiesOfNamedObjectsTakeTheNextFreeName)
   }
 }
 
+// The reader refuses a ";" in a technology name: the command and the dialog refuse it
+// too. Every other printable character is written and read back.
 TEST(LibraryEditRuns, TechnologyNamesAreThoseTheReaderTakes)
 {
   tRunFolder folder;
@@ -105,6 +107,29 @@ TEST(LibraryEditRuns, ALibraryWrittenUnderANewNameIsThatFileForTheRestOfTheLine)
   EXPECT_TRUE(folder.Text(QStringLiteral("new.lbr")).contains(QStringLiteral("prefix=\"Y\"")))
       << folder.Output().toStdString();
   folder.ExpectDesignFilesRead();
+}
+
+// One UNDO after UPDATE in the device-set editor takes the update back: the device set
+// was opened again inside the step, which started a new undo history.
+TEST(LibraryEditRuns, UndoTakesBackAnUpdateInTheDeviceSetEditor)
+{
+  {
+    SCOPED_TRACE("UPDATE in the device-set editor");
+    tRunFolder plain;
+    plain.Copy(QStringLiteral("model/data/design.lbr"));
+    plain.Run(QStringLiteral("EDIT R.dev; WRITE 'un.lbr'; QUIT"), QStringLiteral("design.lbr"));
+    tRunFolder folder;
+    folder.Copy(QStringLiteral("model/data/design.lbr"));
+    folder.Copy(QStringLiteral("commands/data/update/b/rcl.lbr"), QStringLiteral("rcl_b.lbr"));
+    folder.Run(QStringLiteral("EDIT R.dev; UPDATE ./rcl_b.lbr; WRITE 'ed.lbr'; UNDO; WRITE 'un.lbr'; REDO; "
+                              "WRITE 're.lbr'; QUIT"),
+               QStringLiteral("design.lbr"));
+    const QString original = plain.Text(QStringLiteral("un.lbr"));
+    EXPECT_NE(folder.Text(QStringLiteral("ed.lbr")), original) << "the update changed something";
+    EXPECT_EQ(folder.Text(QStringLiteral("un.lbr")), original) << folder.Output().toStdString();
+    EXPECT_EQ(folder.Text(QStringLiteral("re.lbr")), folder.Text(QStringLiteral("ed.lbr")));
+    folder.ExpectDesignFilesRead();
+  }
 }
 
 } // namespace library_edit_runs_test
