@@ -222,11 +222,23 @@ QString cErcError::GetDescription(int& location) const
   const int row = GetTableRow(m_code);
   if (!row)
     return QString(QLatin1String(""));
-  // Each argument goes in before the next is looked for, so an argument that holds a
-  // placeholder is itself replaced by the later ones.
-  QString text = TR(GetTableText(row).toLatin1().constData());
-  for (int i = 0; i < 6; ++i)
-    text.replace(QLatin1Char('%') + QString::number(i + 1), m_args[i]);
+  // One pass over the message: a name that holds "%2" is shown as it is, not filled
+  // in again by a later argument.
+  const QString pattern = TR(GetTableText(row).toLatin1().constData());
+  QString text;
+  text.reserve(pattern.size());
+  for (int i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern.at(i);
+    if (c == QLatin1Char('%') && i + 1 < pattern.size()) {
+      const int digit = pattern.at(i + 1).digitValue();
+      if (digit >= 1 && digit <= 6) {
+        text += m_args[digit - 1];
+        ++i;
+        continue;
+      }
+    }
+    text += c;
+  }
   return text;
 }
 

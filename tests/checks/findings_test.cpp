@@ -158,7 +158,10 @@ TEST(CheckFindings, ErcTypesAndMessagesFollowTheCode)
     {203, "IC1", "P", 2, "Unconnected OUTPUT or OC pin P for external device IC1"},
     // Arguments not given are empty texts: their placeholders go too.
     {314, "R1", "a", 3, "Part R1 has inconsistent override values (a and  in schematic /  and  in .brd)"},
-    {105, "%2", "B", 1, "No pins on net B"},  // an argument's placeholder is replaced too
+    // The placeholders are filled in one pass: a name that holds one is shown as it is.
+    {105, "%2", "B", 1, "No pins on net %2"},
+    {106, "X%1Y%2", "", 1, "Only one pin on net X%1Y%2"},
+    {107, "A%2", "B%1", 1, "Junction appears to connect nets A%2 and B%1"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<cErcError> finding(Finding(c.code, kTopSheet2, 0, 0, QLatin1String(c.s1), QLatin1String(c.s2)));
