@@ -773,10 +773,16 @@ void cDesignRules::ReadXmlNetClass(cXmlReadContext& reader)
     } else if (attribute == QLatin1String("name")) {
       className = value;
     } else if (attribute == QLatin1String("width")) {
-      // Kept as read when out of range, 0 when no number.
+      // Kept as read when out of range, 0 when no number; a value that has no 32-bit
+      // length ("nan", beyond 6710 mm) is no number, or it would be written back as the
+      // invalid length.
       valid = ParseXmlDistance(value, width, 64000000);
+      if (width == INT_MIN)
+        width = 0;
     } else if (attribute == QLatin1String("drill")) {
       valid = ParseXmlDistance(value, drill, 64000000);
+      if (drill == INT_MIN)
+        drill = 0;
     } else {
       return false;
     }

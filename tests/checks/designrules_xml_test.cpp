@@ -321,4 +321,36 @@ TEST_F(NetClassesXml, SizesOutOfRangeAreKeptAndBadOnesAreZero)
   EXPECT_FALSE(written.contains(QStringLiteral("<clearance class=\"9\""))) << "a higher class is not written back";
 }
 
+TEST_F(NetClassesXml, SizesWithoutA32BitLengthAreNoNumber)
+{
+  // Such a value was kept as the invalid length and written back as -6710.8864.
+  const struct {
+    const char* value;
+    int kept;
+  } cases[] = {
+      {"nan", 0}, {"inf", 0}, {"-inf", 0}, {"7000", 0}, {"-7000", 0}, {"1e300", 0},
+      // The largest lengths of 32 bits stay as read.
+      {"6710", 2147200000}, {"-6710", -2147200000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    cDesignRules read;
+    const QString value = QLatin1String(c.value);
+    const tReadResult result = ReadClasses(
+        read, QStringLiteral("<classes>\n<class number=\"1\" name=\"a\" width=\"%1\" drill=\"%1\">\n</class>\n"
+                             "</classes>\n")
+                  .arg(value));
+    EXPECT_EQ(result.warnings,
+              QStringList({QStringLiteral("line 2: invalid value '%1' for attribute 'drill' in tag <class>").arg(value),
+                           QStringLiteral("line 2: invalid value '%1' for attribute 'width' in tag <class>").arg(value)}));
+    EXPECT_EQ(read.GetNetClassConst(1)->GetWidth(), c.kept);
+    EXPECT_EQ(read.GetNetClassConst(1)->GetDrill(), c.kept);
+    const QString written = WriteClasses(read);
+    EXPECT_FALSE(written.contains(QStringLiteral("-6710.8864"))) << written.toStdString();
+    cDesignRules again;
+    ReadClasses(again, written);
+    EXPECT_EQ(again.GetNetClassConst(1)->GetWidth(), c.kept);
+  }
+}
+
 }  // namespace designrules_xml_test
