@@ -62,6 +62,8 @@ namespace PasteDetail {
 
 // Farthest that an array copy may land from the content it copies.
 constexpr int64_t ArrayOffsetLimit = 640000000;
+// Most copies (columns times rows) one array paste makes.
+constexpr int64_t ArrayCopiesLimit = 9999;
 
 // The live entries of a list, taken before the list changes.
 std::vector<oAny*> Entries(const cObjectList& list)
@@ -245,6 +247,10 @@ cCommand::eCommandState cCmdPaste::WordParameter(const QString& text)
     if (ok && m_arrayValues == 3 && outOfRange(m_arrayColumns))
       ok = false;
     if (ok && m_arrayValues == 4 && outOfRange(m_arrayRows))
+      ok = false;
+    // So many copies would run the program out of memory before the first is shown:
+    // the array is refused before anything is copied.
+    if (ok && m_arrayValues == 2 && int64_t(std::max(m_arrayColumns, 0)) * std::max(value, 0) > ArrayCopiesLimit)
       ok = false;
     if (!ok) {
       AbandonOpenStep();

@@ -55,6 +55,9 @@ namespace PatternDetail {
 constexpr int TurningOwnerKind = 52;
 // Any object, whatever properties it has.
 constexpr int AnyObjectKind = 116;
+// The copies a pattern makes, in the dialog and on the command line alike.
+constexpr int MinimumCount = 1;
+constexpr int MaximumCount = 999;
 using WireKinds::UnroutedLayer;
 // The largest coordinate a drawing holds, as the command line checks typed points.
 constexpr int64_t CoordinateLimit = 640000000;
@@ -169,6 +172,9 @@ cCommand::eCommandState cCmdPattern::WordParameter(const QString& text)
   if (wordNumber == 2) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
+    // The dialog's range: a typed count beyond it made copies until memory ran out.
+    if (ok && (value < PatternDetail::MinimumCount || value > PatternDetail::MaximumCount))
+      return Error(TR("Invalid option: %1").arg(text));
     if (ok)
       count = value;
   } else if (type == typeCircular) {
@@ -453,7 +459,7 @@ cLengthUnitComboBox::cLengthUnitComboBox(QWidget* parent) : QComboBox(parent)
 
 cNumItemSpinBox::cNumItemSpinBox(QWidget* parent) : QSpinBox(parent)
 {
-  setRange(1, 999);
+  setRange(PatternDetail::MinimumCount, PatternDetail::MaximumCount);
   setMinimumHeight(22);
 }
 

@@ -229,6 +229,9 @@ TEST(PasteCommand, BadOptionsAreReportedAndPasteNothing)
       // Copies whose offsets would leave the drawing area.
       {"PASTE @array@ 2 1 700000000 0 (10 10);", "Invalid option: 700000000"},
       {"PASTE @array@ 1 5 0 2000000000 (10 10);", "Invalid option: 2000000000"},
+      // More copies than memory holds, refused before the first is made.
+      {"PASTE @array@ 100000 100000 0 0 (60 60);", "Invalid option: 100000"},
+      {"PASTE @array@ 100 101 0 0 (60 60);", "Invalid option: 101"},
   };
   for (const auto& c : cases) {
     tEditBoard fixture(false);

@@ -192,6 +192,28 @@ TEST(PatternCommand, PositionsBeyondTheDrawingAreaAreRefusedBeforeAnythingIsMade
   EXPECT_NE(w.pattern()->GetAttached(), nullptr);
 }
 
+TEST(PatternCommand, ATypedCountOutsideTheDialogsRangeIsRefused)
+{
+  for (const char* count : {"2000000000", "1000", "0", "-5"}) {
+    for (const char* line : {"PATTERN CIRCULAR %1 30 (10 10) (0 0) (10 0)", "PATTERN LINEAR %1 1 MM 0 MM (10 10) (20 10)"}) {
+      const QString typed = QString::fromLatin1(line).arg(QLatin1String(count));
+      tBoardWindow w;
+      const QString before = w.Xml();
+      const int steps = w.undo().GetStepCount();
+      w.Type(typed);
+      EXPECT_EQ(w.messages(), QStringList(QStringLiteral("Invalid option: %1").arg(QLatin1String(count))))
+          << typed.toStdString();
+      EXPECT_EQ(w.Xml(), before) << typed.toStdString();
+      EXPECT_EQ(w.undo().GetStepCount(), steps) << typed.toStdString();
+    }
+  }
+  // The range's ends are taken.
+  tBoardWindow w;
+  w.Type(QStringLiteral("PATTERN LINEAR 1 1 MM 0 MM (10 10) (20 10)"));
+  EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w.Vias(), QStringList({"(10 10)", "(20 10)"}));
+}
+
 TEST(PatternCommand, WithWordsTheEndOfTheLineEndsIt)
 {
   tBoardWindow w;
