@@ -577,7 +577,7 @@ bool cCommandTokenizer::ParsePoint()
 }
 
 bool TokenizeCommandLine(cCommandTokenizer& tokenizer, const cGridSnap* grid, CommandQueue& queue,
-                         const QString& text, bool comments)
+                         const QString& text, bool comments, bool commandFirst)
 {
   cCommandTokenizer& t = tokenizer;
   t.text = text;
@@ -585,7 +585,7 @@ bool TokenizeCommandLine(cCommandTokenizer& tokenizer, const cGridSnap* grid, Co
   t.queue = &queue;
   t.wordStart = t.position = 0;
   t.end = text.size();
-  t.atCommandName = true;
+  t.atCommandName = commandFirst;
   while (t.position < t.end) {
     const QChar c = text[t.position];
     if (TokenizerDetail::IsSeparator(c)) {
@@ -608,6 +608,9 @@ bool TokenizeCommandLine(cCommandTokenizer& tokenizer, const cGridSnap* grid, Co
         return false;
       }
       t.atCommandName = false;
+    } else if (c == QLatin1Char(';') && !commandFirst) {
+      t.EmitWord();
+      return true;
     } else if (c == QLatin1Char(';')) {
       t.EmitWord();
       QueueCommand(queue, new cEvent(evEndOfCommand), false);

@@ -388,9 +388,11 @@ public:
 
 // Appends the entries of the text to the queue. A "#" starts a comment only where
 // comments are allowed. Answers false, after showing the error, at an invalid point;
-// the entries before it stay queued.
+// the entries before it stay queued. With commandFirst off the text holds only the
+// parameters of the running command (an alias's words): its first word names no
+// command, and a ";" ends the words without starting a command line of its own.
 bool TokenizeCommandLine(cCommandTokenizer& tokenizer, const cGridSnap* grid, CommandQueue& queue,
-                         const QString& text, bool comments);
+                         const QString& text, bool comments, bool commandFirst = true);
 
 // ---------------------------------------------------------------------------------
 // The follow-up that one command leaves for the next (BUS and NAME start LABEL, GROUP

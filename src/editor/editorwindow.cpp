@@ -1400,6 +1400,23 @@ void cEditorWindow::slotCommandPrepend(const QString& text)
   ScheduleActivation();
 }
 
+void cEditorWindow::slotParametersPrepend(const QString& text)
+{
+  const bool lineEnds = m_queue.IsEmpty();
+  oDrawing* drawing = GetDrawing();
+  CommandQueue list;
+  cCommandTokenizer tokenizer;
+  TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, list, text, false,
+                      false);
+  // The line the alias stands in has its own end, still queued unless nothing is.
+  if (cEvent* last = GetLastQueued(list); !lineEnds && last && last->code == evEndOfLine) {
+    RemoveQueued(list, last);
+    delete last;
+  }
+  QueueCommandsFirst(m_queue, list);
+  ScheduleActivation();
+}
+
 void cEditorWindow::slotMouseEvent(cEvent* entry)
 {
   if (!entry)

@@ -370,6 +370,9 @@ public slots:
   void slotCommand(const QString& text);
   // Command text ahead of the queued entries.
   void slotCommandPrepend(const QString& text);
+  // The words of an alias, ahead of the rest of the line, as parameters of the running
+  // command: they never start a command of their own.
+  void slotParametersPrepend(const QString& text);
   void slotActivate();
   // A mouse entry of the canvas joins the queue, which is then worked off; a left press
   // right after the window was activated is dropped.

@@ -55,7 +55,7 @@ void cMenuCommandPopup::Connect(cMenuCommandPopup* popup, cEditorWindow* window)
 {
   if (window) {
     connect(popup, &cMenuCommandPopup::Command, window, &cEditorWindow::slotCommand);
-    connect(popup, &cMenuCommandPopup::CommandPrepend, window, &cEditorWindow::slotCommandPrepend);
+    connect(popup, &cMenuCommandPopup::CommandPrepend, window, &cEditorWindow::slotParametersPrepend);
   }
   popup->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(popup, &QWidget::customContextMenuRequested, popup, &cMenuCommandPopup::ActionContextMenu);
