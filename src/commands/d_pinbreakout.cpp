@@ -521,9 +521,9 @@ void cCmdPinBreakout::Breakout()
     const QString text = TR("The breakout operation will create duplicate names for the following nets: \n%1\n\nNets "
                             "with the same names will automatically be connected.  Continue?")
                            .arg(duplicates.join(QStringLiteral(", ")));
-    // A script that asks for the breakout gets it, as it would get any question's
-    // first answer.
-    if (!IsScriptRunning() && ShowMessage(mkWarning | mbOk | mbCancel, text) != mbOk) {
+    // Asked in a script too, where SET CONFIRM answers it: the new stubs would join
+    // the nets of those names without a word.
+    if (ShowMessage(mkWarning | mbOk | mbCancel, text) != mbOk) {
       giveBack();
       return;
     }

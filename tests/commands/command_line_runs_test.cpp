@@ -45,4 +45,34 @@ TEST(CommandLineRuns, ADisplayPresetShowsItsLayers)
   folder.ExpectDesignFilesRead();
 }
 
+TEST(CommandLineRuns, PinBreakoutInAScriptAsksBeforeItJoinsNets)
+{
+  const struct {
+    const char* what;
+    const char* confirm;
+    bool asked;
+    bool brokenOut;
+  } cases[] = {
+      {"asked, and the end of input declines", "", true, false},
+      {"answered by SET CONFIRM YES", "SET CONFIRM YES; ", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRunFolder folder;
+    folder.Copy(QStringLiteral("commands/data/pinbreakout.sch"));
+    ASSERT_TRUE(folder.Write(QStringLiteral("x.scr"),
+                             "NET CLK (50.8 50.8) (60.96 50.8) (60.96 50.8);\nPINBREAKOUT U1 2;\n"));
+    folder.Run(QStringLiteral("%1SCRIPT '%2'; WRITE 'out.sch'; QUIT").arg(QLatin1String(c.confirm), folder.Path(QStringLiteral("x.scr"))),
+               QStringLiteral("pinbreakout.sch"));
+    EXPECT_EQ(folder.Output().contains(QStringLiteral("will create duplicate names")), c.asked)
+        << folder.Output().toStdString();
+    const int nets = folder.Text(QStringLiteral("out.sch")).count(QStringLiteral("<net name="));
+    if (c.brokenOut)
+      EXPECT_GT(nets, 1);
+    else
+      EXPECT_EQ(nets, 1) << "only the script's own net";
+    folder.ExpectDesignFilesRead();
+  }
+}
+
 } // namespace command_line_runs_test
