@@ -206,8 +206,9 @@ void CheckEndOfUnattendedRun()
   // close that QUIT asked for) comes first.
   QTimer::singleShot(0, QCoreApplication::instance(), [] {
     endCheckScheduled = false;
+    // A run that stops without QUIT says what it drops, as one that gives up does.
     if (UnattendedRunIsIdle())
-      QCoreApplication::exit(1);
+      EndUnattendedRunUnsaved();
   });
 }
 

@@ -45,6 +45,8 @@ TEST(CommandLineRuns, ADisplayPresetShowsItsLayers)
   folder.ExpectDesignFilesRead();
 }
 
+// A script's PINBREAKOUT that joins new stubs to nets of their names asks as the
+// window does; SET CONFIRM answers it.
 TEST(CommandLineRuns, PinBreakoutInAScriptAsksBeforeItJoinsNets)
 {
   const struct {
@@ -73,6 +75,19 @@ TEST(CommandLineRuns, PinBreakoutInAScriptAsksBeforeItJoinsNets)
       EXPECT_EQ(nets, 1) << "only the script's own net";
     folder.ExpectDesignFilesRead();
   }
+}
+
+TEST(CommandLineRuns, ARunThatEndsWithoutQuitNamesTheDrawingsItDrops)
+{
+  tRunFolder folder;
+  folder.Copy(QStringLiteral("commands/data/update/pair.sch"));
+  const QByteArray board = ReadFileBytes(folder.Copy(QStringLiteral("commands/data/update/pair.brd")));
+  folder.Run(QStringLiteral("EDIT .brd; WIRE 1 (0 40) (10 40); EDIT .sch; CLOSE"), QStringLiteral("pair.sch"));
+  EXPECT_EQ(folder.last.exitCode, 1);
+  EXPECT_TRUE(folder.Output().contains(QDir::toNativeSeparators(folder.Path(QStringLiteral("pair.brd"))) +
+                                       QStringLiteral(" not saved")))
+      << folder.Output().toStdString();
+  EXPECT_EQ(ReadFileBytes(folder.Path(QStringLiteral("pair.brd"))), board);
 }
 
 } // namespace command_line_runs_test
