@@ -1,6 +1,7 @@
 #include "commands/d_rotate.h"
 
 #include "Document/DocumentSelection.h"
+#include "commands/undo.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
@@ -225,13 +226,27 @@ bool cCmdRotate::DragMove(int32_t x, int32_t y, uint32_t flags)
   return true;
 }
 
-void cCmdRotate::TurnObject(int32_t x, int32_t y, oAny* set)
+namespace RotateDetail {
+
+// Takes back the step just closed, when it was the outermost one.
+void TakeBackStep(oDrawing* drawing)
+{
+  cUndoHandler* log = drawing->GetWindowUndoHandler();
+  if (!log || log->IsRecording())
+    return;
+  log->Undo(false);
+  log->DropRedoSteps();
+}
+
+} // namespace RotateDetail
+
+bool cCmdRotate::TurnObject(int32_t x, int32_t y, oAny* set)
 {
   oDrawing* drawing = GetDrawing();
   if (!drawing || !m_object || !set || set->Empty()) {
     Beep();
     Error(QString());
-    return;
+    return true;
   }
   cBusyCursor busy;
   const bool isGroup = m_object == drawing->GetGroup();
@@ -244,8 +259,13 @@ void cCmdRotate::TurnObject(int32_t x, int32_t y, oAny* set)
   }
   const cRotation current = drawing->GetSettings().rotation;
   cRotation turn = m_dragging || !m_relative ? cRotation::Combine(m_object->GetRotation(), current) : current;
-  m_object->PlaceTransformed(turn, x, y, 0, 0, true, set);
+  const bool placed = m_object->PlaceTransformed(turn, x, y, 0, 0, true, set);
   drawing->EndUndoStep(0);
+  // A refused connection (a pin turned onto the net of its part's other pin) leaves
+  // the object as it was.
+  if (!placed)
+    RotateDetail::TakeBackStep(drawing);
+  return placed;
 }
 
 void cCmdRotate::TurnSelection()
@@ -255,6 +275,7 @@ void cCmdRotate::TurnSelection()
   if (!selection)
     return;
   const QList<oAny*> objects = selection->GetObjects().values();
+  bool placed = true;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   for (oAny* object : objects) {
     if (oSchematicGroup* group = object->ToSchematicGroup())
@@ -265,10 +286,12 @@ void cCmdRotate::TurnSelection()
     oGroup set(object, false);
     m_object = object;
     m_dragging = false;
-    TurnObject(x, y, &set);
+    placed = TurnObject(x, y, &set) && placed;
   }
   m_object = nullptr;
   drawing->EndUndoStep(0);
+  if (!placed)
+    RotateDetail::TakeBackStep(drawing);
 }
 
 void cCmdRotate::Reset(bool first, bool discard)

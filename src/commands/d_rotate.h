@@ -32,7 +32,9 @@ public:
   eCommandState NameParameter(const QString& name);
   // Applies the drawing's current rotation word to the set about the pivot, in one
   // undo step.
-  void TurnObject(int32_t x, int32_t y, oAny* set);
+  // False when the user refused a connection the turn would make; the turn is then
+  // taken back, by the outermost undo step.
+  bool TurnObject(int32_t x, int32_t y, oAny* set);
   // Every selected object about its own reference point, in one undo step.
   void TurnSelection();
 

@@ -990,6 +990,7 @@ bool oAny::PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t d
     target->TransformUndoable(transformation, false);
   oGroup::UpdateBoardAfterTransform(target, rotation);
   target->Redraw(IdentityTransformation, nullptr);
+  bool connected = true;
   if (connect) {
     oWire* wire = ToWire();
     oStructured* owner = Parent() ? Parent()->ToStructured() : nullptr;
@@ -999,10 +1000,12 @@ bool oAny::PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t d
       owner->SplitWiresAt(layer, first.x, first.y, 0);
       owner->SplitWiresAt(layer, second.x, second.y, 0);
     }
-    target->ApplyConnections(nullptr);
+    // A connection the user refused (a short) leaves the placement to its caller to
+    // take back.
+    connected = target->ApplyConnections(nullptr);
     target->Optimize(AllLayers);
   }
-  return true;
+  return connected;
 }
 
 // ---- Copying the group-marked content ----

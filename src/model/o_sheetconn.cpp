@@ -268,6 +268,18 @@ bool oSheet::ConnectInstance(oInstance* instance)
   cTransformation placement;
   instance->GetTransformation(placement);
   bool result = true;
+  // A pin that comes to lie on the net that another pin of the part was on before is a
+  // short the user is asked about: a turned two-pin part brings the wire of one pin
+  // over the other.
+  const QSet<const oPin*> connectedBefore = connected;
+  const auto holdsOtherPin = [&](const oNet* net, const oPin* pin) {
+    for (oAny* segment : ListOf(net->GetChildren()))
+      for (oAny* child : ChildrenOf(segment))
+        if (const oPinRef* reference = child->ToPinRef(); reference && reference->GetInstance() == instance)
+          if (const oAny* other = reference->GetPin(); other && other != pin && connectedBefore.contains(other->ToPin()))
+            return true;
+    return false;
+  };
 
   // Pins on net wires.
   for (oAny* netObject : ListOf(m_nets)) {
@@ -306,6 +318,13 @@ bool oSheet::ConnectInstance(oInstance* instance)
       }
       for (const auto& pair : pairs) {
         connected.insert(pair.first);
+        if (holdsOtherPin(net, pair.first) &&
+            ShowMessage(mkWarning | mbYes | mbNo,
+                        TR("Part placement will create a short. Do you still want to add part to '%1'?")
+                            .arg(net->GetName())) != mbYes) {
+          result = false;
+          continue;
+        }
         const tPoint point = PinPoint(pair.first, instance);
         if (ConnectPin(instance, pair.first, pair.second, point.x, point.y)) {
           rescan = true;
