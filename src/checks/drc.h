@@ -282,6 +282,9 @@ public:
 
   oElement* GetElement() const;
   oSignal* GetSignal() const;
+  // The signal when it was looked up already; null otherwise. Safe for an object that
+  // has left the drawing.
+  oSignal* GetKnownSignal() const { return m_signalKnown ? m_signal : nullptr; }
   // After a contact reference changed, the signal is looked up again.
   void ForgetSignal() { m_signalKnown = false; }
   int GetNetClass() const;

@@ -17,6 +17,7 @@
 #include "model/o_list.h"
 #include "model/o_macro.h"
 #include "model/o_rectangle.h"
+#include "model/o_signal.h"
 #include "model/o_wire.h"
 
 #include <algorithm>
@@ -478,6 +479,7 @@ void cDRCObserver::ForgetObjects(const cObjects& objects)
   for (oAny* object : objects) {
     m_insertedSet.remove(object);
     m_changedSet.remove(object);
+    m_filteredSet.remove(object);
     // A removal no processing has seen yet (the check was off or waiting): its findings
     // go now, before they outlive the object.
     if (m_removedSet.remove(object))
@@ -631,6 +633,60 @@ bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
   return added;
 }
 
+void cDRCObserver::AddWiresWithStaleStubs(std::vector<oAny*>& work)
+{
+  QSet<oSignal*> signalSet;
+  for (oAny* object : work) {
+    oSignal* signal = nullptr;
+    if (m_removedSet.contains(object)) {
+      // A removed object is known by what its record found out while it was there.
+      if (const cDrcLiveRecord* entry = m_records.Find(object))
+        signal = entry->record.GetKnownSignal();
+    } else if (oAny* owner = object->Parent()) {
+      signal = owner->ToSignal();
+    }
+    if (signal)
+      signalSet.insert(signal);
+  }
+  if (signalSet.isEmpty())
+    return;
+  const QSet<oAny*> listed(work.begin(), work.end());
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  oBoard* board = m_drawing->GetBoard();
+  for (oSignal* signal : signalSet) {
+    // A signal that left the board is not looked at.
+    if (!board || !board->GetSignals().Contains(signal))
+      continue;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next()) {
+      const oWire* wire = child->ToWire();
+      if (!wire || wire->IsAirWire() || listed.contains(child))
+        continue;
+      bool found = false;
+      for (const cDrcPolygon* finding : list.GetErrorsOfObject(child))
+        found = found || finding->GetKind() == cDrcPolygon::kindWireStub;
+      if (found != IsWireStub(wire))
+        work.push_back(child);
+    }
+  }
+}
+
+void cDRCObserver::RecheckFiltered()
+{
+  if (m_filteredSet.isEmpty() || !m_checkAllObjects || !m_checkAllPairs)
+    return;
+  if (!m_drawing) {
+    m_filteredSet.clear();
+    return;
+  }
+  // Only objects that still have a record: the rest were taken out meanwhile.
+  for (oAny* object : m_filteredSet)
+    if (m_records.Contains(object) || !m_removedSet.contains(object))
+      m_changedSet.insert(object);
+  m_filteredSet.clear();
+  ProcessChanges();
+}
+
 void cDRCObserver::ProcessChanges()
 {
   if (!m_drawing) {
@@ -658,9 +714,25 @@ void cDRCObserver::ProcessChanges()
     work = std::vector<oAny*>(all.begin(), all.end());
   }
 
+  // A wire's stub finding depends on its whole signal (its airwires, what meets each
+  // end): a wire whose finding no longer matches is checked along with the step.
+  if (!m_fullRecheck && m_checkAllObjects && m_checkAllPairs && m_rules->checkWireStubs)
+    AddWiresWithStaleStubs(work);
+
   const bool removed = list.RemoveErrorsOfObjects(work);
   for (oAny* object : work)
     DeleteRecord(object);
+  // What is filtered now is checked in full once the switches are on again; an object
+  // that left the drawing is not.
+  const bool filtering = !m_checkAllObjects || !m_checkAllPairs;
+  for (oAny* object : work) {
+    if (m_removedSet.contains(object))
+      m_filteredSet.remove(object);
+    else if (filtering && !m_fullRecheck)
+      m_filteredSet.insert(object);
+  }
+  if (m_fullRecheck)
+    m_filteredSet.clear();
 
   const cDrawingSettings& settings = m_drawing->GetSettings();
   const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};

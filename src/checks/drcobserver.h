@@ -94,6 +94,10 @@ public:
   // copper-to-dimension distance); off, every pair the search finds is tested, for the
   // reference this is tested against.
   void SetDistantPairsSkipped(bool on) { m_skipDistantPairs = on; }
+  // Checks again, with every check, what was processed while the switches were off:
+  // the findings of a placed move are those of any other step. The mover calls it once
+  // it has rebuilt the connectivity graphs.
+  void RecheckFiltered();
   bool GetCheckAllObjects() const { return m_checkAllObjects; }
   bool GetCheckAllPairs() const { return m_checkAllPairs; }
   uint32_t GetCheckMask() const { return m_checkMask; }
@@ -137,6 +141,8 @@ private:
   // added any.
   bool CheckPair(cDrcObject& record, cDrcObject& other);
   bool IsLayerChecked(int layer) const;
+  // Adds the wires of the work's signals whose stub finding no longer holds.
+  void AddWiresWithStaleStubs(std::vector<oAny*>& work);
   // A visible errors window shows the list anew.
   void RefreshErrorsWindow();
 
@@ -146,6 +152,8 @@ private:
   QSet<oAny*> m_insertedSet;
   QSet<oAny*> m_changedSet;
   QSet<oAny*> m_removedSet;
+  // Objects processed while a switch was off, until they are checked in full.
+  QSet<oAny*> m_filteredSet;
   cDrcLiveRecordMap m_records;
   // The rules the findings of one processing name their net classes through.
   std::shared_ptr<const cDesignRules> m_sharedRules;

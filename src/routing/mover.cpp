@@ -280,6 +280,10 @@ void cMover::SwitchLiveDrc(bool moving)
     observer->SetCheckMask(GetMoveMask());
   observer->SetCheckAllObjects(!moving);
   observer->SetCheckAllPairs(!moving);
+  // The step of the placed move was processed with the checks filtered and the graphs
+  // frozen: its objects are checked again in full, as after any other step.
+  if (!moving)
+    observer->RecheckFiltered();
 }
 
 void cMover::SaveMemberMarks()

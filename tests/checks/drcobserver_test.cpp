@@ -1,6 +1,7 @@
 #include "checks/drcobserver.h"
 
 #include "checks/designrules.h"
+#include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "file_contents.h"
 #include "model/o_board.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -799,4 +801,111 @@ TEST(LiveDrc, AFindingBetweenTwoLayersIsFiledUnderTheOneThatMatters)
   };
   for (const auto& c : cases)
     EXPECT_EQ(cDRCObserver::ErrorLayerOfPair(c.a, c.b), c.layer) << c.a << " " << c.b;
+}
+
+namespace drcobserver_seeded_test {
+
+// A point of one of the board's copper objects: an end or the middle of a wire, a via.
+bool PickPoint(tLiveBoard& b, std::mt19937& random, int32_t& x, int32_t& y)
+{
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* s = it.Current(); it.Next())
+    for (cObjectList* list : s->GetChildLists())
+      for (cObjectListIterator child(*list); oAny* object = child.Current(); child.Next()) {
+        if (const oWire* wire = object->ToWire()) {
+          points.emplace_back(wire->x1, wire->y1);
+          points.emplace_back(wire->x2, wire->y2);
+          points.emplace_back(int32_t((int64_t(wire->x1) + wire->x2) / 2), int32_t((int64_t(wire->y1) + wire->y2) / 2));
+        } else if (object->ToVia()) {
+          object->GetCenter(x, y);
+          points.emplace_back(x, y);
+        }
+      }
+  for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetElements())); oAny* e = it.Current(); it.Next()) {
+    e->GetCenter(x, y);
+    points.emplace_back(x, y);
+  }
+  if (points.empty())
+    return false;
+  const auto& point = points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(random)];
+  x = point.first;
+  y = point.second;
+  return true;
+}
+
+QString Mm(int32_t value)
+{
+  return QString::number(double(value) / kLiveMm, 'f', 6);
+}
+
+// The findings a whole DRC gives; the list holds them afterwards.
+QStringList FullCheck(tLiveBoard& b)
+{
+  oDrawing* drawing = b.drawing();
+  {
+    cDrcRun run(drawing->GetDesignRules(), drawing, drawing->GetSettings().GetLayerInfo().flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    run.Run();
+  }
+  return tLiveBoard::Findings();
+}
+
+} // namespace drcobserver_seeded_test
+
+// Random edits of the kinds a user makes on the check's fault boards: after each, the
+// live list equals what a whole DRC finds. A placed move was processed with the
+// checks filtered and the graphs frozen: its objects' own findings went, and wire
+// stubs appeared where dragged ends followed.
+TEST(LiveDrc, AfterEveryEditTheLiveListEqualsAWholeCheck)
+{
+  using namespace drcobserver_seeded_test;
+  // Not same-signal yet: the airwire that the ratsnest makes for a wire end moved away
+  // reaches the live list only with the next step.
+  const char* const fixtures[] = {"clearance", "width", "stub", "ends", "drill", "overlap", "via-in-pad",
+                                  "dimension", "keepout", "airwire", "angle", "ratio", "restrict", "stop"};
+  std::mt19937 random(20261231);
+  int edits = 0;
+  for (const char* fixture : fixtures) {
+    tLiveBoard b(fixture);
+    cEditorWindow* window = b.window.get();
+    TypeCommandLine(window, QStringLiteral("GRID MM 0.1;"));
+    FullCheck(b);
+    for (int i = 0; i < 20; ++i) {
+      int32_t x = 0, y = 0;
+      // A board that lost all its copper gets it back.
+      const bool picked = PickPoint(b, random, x, y);
+      const QString at = QStringLiteral("(%1 %2)").arg(Mm(x), Mm(y));
+      const int dx = std::uniform_int_distribution<int>(-3, 3)(random);
+      const int dy = std::uniform_int_distribution<int>(-3, 3)(random);
+      QString line;
+      switch (picked ? std::uniform_int_distribution<int>(0, 6)(random) : 6) {
+      case 0:
+      case 1:
+        line = QStringLiteral("MOVE %1 (%2 %3);").arg(at, Mm(x + dx * kLiveMm / 2), Mm(y + dy * kLiveMm / 2));
+        break;
+      case 2:
+        line = QStringLiteral("GROUP ALL; MOVE (> %1 %2) (%3 %4);")
+                   .arg(Mm(x), Mm(y), Mm(x + dx * kLiveMm / 10), Mm(y + dy * kLiveMm / 10));
+        break;
+      case 3:
+        line = QStringLiteral("ROTATE R90 %1;").arg(at);
+        break;
+      case 4:
+        line = QStringLiteral("CHANGE WIDTH %1 %2;").arg(QString::number(0.1 + 0.05 * (dx + 3)), at);
+        break;
+      case 5:
+        line = QStringLiteral("DELETE %1;").arg(at);
+        break;
+      default:
+        line = QStringLiteral("UNDO;");
+        break;
+      }
+      TypeCommandLine(window, line);
+      window->EndCommand(true);
+      ++edits;
+      const QStringList live = tLiveBoard::Findings();
+      EXPECT_EQ(live, FullCheck(b)) << fixture << ": " << line.toStdString();
+    }
+  }
+  EXPECT_GE(edits, 200);
 }
