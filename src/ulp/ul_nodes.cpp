@@ -1290,6 +1290,12 @@ bool cUlpSequence::Execute()
       return false;
     }
     node->Execute();
+    // A statement's value is read by nobody. An assignment kept its copy of a text: a
+    // second holder of the variable's text, so that the next "+=" on it elsewhere in
+    // the loop copied the whole text to grow it.
+    if (!typed || node != last)
+      if (auto* assignment = dynamic_cast<cUlpAssign*>(node))
+        assignment->ReleaseText();
     if (context && context->GetRunFlags())
       return false;
   }
@@ -1621,6 +1627,13 @@ bool cUlpAssign::Execute()
       *text = QString();
   variable->ApplyAssignment(source, op, this);
   return AssignFrom(variable, false);
+}
+
+void cUlpAssign::ReleaseText()
+{
+  if (type == utString)
+    if (QString* text = GetStringValue())
+      *text = QString();
 }
 
 cUlpIncDec::cUlpIncDec(cUlpSymbol* name, int incOp, bool isPostfix)

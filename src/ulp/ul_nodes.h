@@ -329,6 +329,8 @@ public:
   cUlpAssign(cUlpSymbol* name, int op, cUlpNode* source);
   ~cUlpAssign() override;
   bool Execute() override;
+  // Lets go of the node's copy of the variable's text once nobody reads it.
+  void ReleaseText();
 
 private:
   cUlpNode* variable;

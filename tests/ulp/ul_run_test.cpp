@@ -424,15 +424,24 @@ TEST(UlpMemory, ReadingADeviceThatNeverEndsStopsAtTheBudget)
 }
 
 // "s += t" grows the text of s in place: the time of an append against a plain QString
-// append of the same text, both measured in this run. The program's own loop is
-// measured without the append (the same constant assigned instead) and taken off.
+// append of the same text, both measured in this run. The program's own loop and
+// statements are measured without the append (the same constant assigned instead, as
+// many times) and taken off; each turn of the loop appends several times, so that what
+// the machine's other work adds to the loop is spread over many appends.
 TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
 {
-  constexpr int appends = 200000;
+  constexpr int turns = 20000;
+  constexpr int perTurn = 10;
+  constexpr int appends = turns * perTurn;
   constexpr int rounds = 5;
   // The best of a few rounds each: what the machine's other work adds is left out.
   qint64 cppTime = LLONG_MAX, bareTime = LLONG_MAX, grownTime = LLONG_MAX;
-  const QByteArray loop = "string s; string t; int i;\nfor (i = 0; i < " + QByteArray::number(appends) + "; i++) {\n";
+  const QByteArray loop = "string s; string t; int i;\nfor (i = 0; i < " + QByteArray::number(turns) + "; i++) {\n";
+  QByteArray assignments, additions;
+  for (int k = 0; k < perTurn; ++k) {
+    assignments += "  t = \"abcdefghij\";\n";
+    additions += "  s += \"abcdefghij\";\n";
+  }
   for (int round = 0; round < rounds; ++round) {
     QElapsedTimer timer;
     timer.start();
@@ -442,18 +451,18 @@ TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
     cppTime = std::min(cppTime, timer.nsecsElapsed());
     ASSERT_EQ(reference.size(), 10 * appends);
     timer.restart();
-    const tOutcome bare = RunProgram(loop + "  t = \"abcdefghij\";\n}\nexit(strlen(t));\n");
+    const tOutcome bare = RunProgram(loop + assignments + "}\nexit(strlen(t));\n");
     bareTime = std::min(bareTime, timer.nsecsElapsed());
     ASSERT_EQ(bare.result, 10);
     timer.restart();
-    const tOutcome grown = RunProgram(loop + "  s += \"abcdefghij\";\n}\nexit(strlen(s));\n");
+    const tOutcome grown = RunProgram(loop + additions + "}\nexit(strlen(s));\n");
     grownTime = std::min(grownTime, timer.nsecsElapsed());
     ASSERT_EQ(grown.result, 10 * appends);
   }
   const double perAppend = double(grownTime - bareTime) / appends;
   const double perReference = double(cppTime) / appends;
-  std::printf("appends %d: QString %.1f ns, program loop %.1f ns, program loop with append %.1f ns; "
-              "append beyond an assignment %.1f ns, ratio %.2f\n",
+  std::printf("appends %d: QString %.1f ns, program with assignments %.1f ns, program with appends %.1f ns "
+              "(per statement); append beyond an assignment %.1f ns, ratio %.2f\n",
               appends, perReference, double(bareTime) / appends, double(grownTime) / appends, perAppend,
               perReference > 0 ? perAppend / perReference : 0.0);
 }
