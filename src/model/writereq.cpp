@@ -147,8 +147,15 @@ bool WriteRequest::AskName()
   QString proposal = requestedName.isEmpty() ? currentName : requestedName;
   const QString filter = GetFileExtension(currentName);
   bool showDialog = false;
+  // A name under "@" (or the dialog's marker) is the name after it: with the marker the
+  // text is no path, and read against the working folder it lay below the program's
+  // folder whenever the program was started there.
+  const QString requestedPath =
+    requestedName.startsWith(QLatin1Char('@')) || requestedName.startsWith(WriteReq::DialogMarker)
+      ? requestedName.mid(1)
+      : requestedName;
   if (!programDirectoriesAllowed && (cControlPanel::IsInProgramDirectories(currentName) ||
-                                     cControlPanel::IsInProgramDirectories(requestedName))) {
+                                     cControlPanel::IsInProgramDirectories(requestedPath))) {
     // Files shipped with the program are never overwritten: the same name is offered
     // in the user's own folder for its type.
     rename = true;
@@ -163,8 +170,12 @@ bool WriteRequest::AskName()
     if (proposal.startsWith(WriteReq::DialogMarker))
       showDialog = true;
     proposal = proposal.mid(1);
-    if (proposal.isEmpty())
+    // "@" alone renames without naming the new file: the dialog asks for it, proposing
+    // the present name.
+    if (proposal.isEmpty()) {
       proposal = GetFileNamePart(currentName);
+      showDialog = true;
+    }
   }
   const bool unconfirmed =
     designBlockMode ? designBlock && designBlock->IsUntitled() : drawing && drawing->IsFileNameUnconfirmed();

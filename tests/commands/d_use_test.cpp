@@ -191,7 +191,7 @@ TEST(UseCommand, ALibraryWrittenIntoTheProjectsFolderIsInUseAtOnce)
   ASSERT_NE(library, nullptr);
   const QString written = project + QStringLiteral("/projlib.lbr");
   pair.Type(library, QStringLiteral("WRITE '@%1'").arg(written));
-  ASSERT_TRUE(QFileInfo::exists(written));
+  ASSERT_TRUE(QFileInfo::exists(written)) << pair.Messages().toStdString();
   pair.TypeInSchematic(QStringLiteral("ADD R@projlib 'R7' (1 1)"));
   EXPECT_EQ(pair.Messages(), QString());
   EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<part name=\"R7\" library=\"projlib\"")))

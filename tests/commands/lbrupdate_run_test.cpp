@@ -29,12 +29,11 @@
 
 namespace LibraryUpdateRunTest {
 
-using UpdateTest::FixturePath;
 using UpdateTest::tUpdatePair;
 
 QString Fixture(const QString& name)
 {
-  return QString::fromUtf8(ReadFileBytes(FixturePath(name)));
+  return QString::fromUtf8(ReadFileBytes(UpdateTest::FixturePath(name)));
 }
 
 // The text with the first occurrence of every from replaced (the schematic's rcl comes
