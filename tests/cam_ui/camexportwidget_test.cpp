@@ -466,18 +466,6 @@ TEST(CamWindowScreenshots, TheFourLayerTemplateWithAGerberOutputSelected)
 }
 
 
-// Dark pixels inside the rectangle of the picture: the text of a row on the light
-// background of the program's style sheet.
-int DarkPixels(const QImage& picture, const QRect& area)
-{
-  int dark = 0;
-  const QRect inside = area & picture.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      dark += qGray(picture.pixel(x, y)) < 100;
-  return dark;
-}
-
 // Every output with a checker gets a label over its name, the warning icon or an empty
 // one; the program's style sheet gives widgets a background, which must not hide it.
 TEST(CamWindowScreenshots, OutputNamesShowUnderTheProgramsStyleSheet)

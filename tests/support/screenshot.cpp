@@ -39,3 +39,13 @@ int CountInk(const QImage& picture)
       ink += picture.pixel(x, y) != ground;
   return ink;
 }
+
+int DarkPixels(const QImage& picture, const QRect& area)
+{
+  int dark = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      dark += qGray(picture.pixel(x, y)) < 100;
+  return dark;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -14,3 +15,6 @@ QImage SaveScreenshot(QWidget* widget, const QString& name);
 QImage SaveWindowScreenshot(QWidget* window, const QString& name);
 // Pixels of the picture that differ from the one at (1, 1), its background.
 int CountInk(const QImage& picture);
+// Dark pixels of the picture inside the rectangle: the text of a row on the light
+// background of the program's style sheet.
+int DarkPixels(const QImage& picture, const QRect& area);

@@ -838,18 +838,6 @@ TEST(BrdDesignManagerPanel, TheShownWindowListsItsGroupsByName)
   EXPECT_EQ(PanelBoard::RowTexts(b.form().sectionGroup), (QStringList{"G1||1", "G2||2", "G3||1", "[Ungrouped]||13"}));
 }
 
-// Dark pixels of the picture inside the rectangle: text, on the light rows of the
-// program's style sheet.
-int DarkPixels(const QImage& picture, const QRect& area)
-{
-  int dark = 0;
-  const QRect inside = area & picture.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      dark += qGray(picture.pixel(x, y)) < 100;
-  return dark;
-}
-
 TEST(BrdDesignManagerPanel, ScreenshotOfTheGroupsUnderTheProgramsStyleSheet)
 {
   LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
