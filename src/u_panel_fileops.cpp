@@ -339,6 +339,16 @@ QString ProjectFolder()
 {
   return QDir::cleanPath(ExpandPathVariables(GetProjectDirectory()));
 }
+
+// A renamed folder that is the project folder stays the project folder.
+void FollowProjectFolder(const QString& oldPath, const QString& newPath)
+{
+  if (GetProjectDirectory().isEmpty() || ComparePaths(ProjectFolder(), oldPath) != 0)
+    return;
+  KelvoRc.Set(QStringLiteral("Project.Dir"), newPath);
+  if (cControlPanel* panel = cControlPanel::Existing())
+    panel->UpdateTitle();
+}
 }  // namespace FileOperationState
 
 cPanelTreeBase* cPanelTreeDir::CreateFolder(const QString& name, bool numbered)
@@ -493,11 +503,7 @@ bool cPanelTreeDir::RenameLink(const QString& newName)
                        FileOperationState::ErrnoText()));
     return false;
   }
-  if (!GetProjectDirectory().isEmpty() && ComparePaths(FileOperationState::ProjectFolder(), linkPath) == 0) {
-    KelvoRc.Set(QStringLiteral("Project.Dir"), newPath);
-    if (cControlPanel* panel = cControlPanel::Existing())
-      panel->UpdateTitle();
-  }
+  FileOperationState::FollowProjectFolder(linkPath, newPath);
   linkPath = newPath;
   setText(0, GetFileNamePart(newPath));
   return true;
@@ -518,11 +524,7 @@ bool cPanelTreeDir::Rename(const QString& newName)
   }
   RemoveRecentFile(QStringLiteral(".epf"), path);
   AddRecentFile(QStringLiteral(".epf"), newPath);
-  if (!GetProjectDirectory().isEmpty() && ComparePaths(FileOperationState::ProjectFolder(), path) == 0) {
-    KelvoRc.Set(QStringLiteral("Project.Dir"), newPath);
-    if (cControlPanel* panel = cControlPanel::Existing())
-      panel->UpdateTitle();
-  }
+  FileOperationState::FollowProjectFolder(path, newPath);
   path = newPath;
   setText(0, GetFileNamePart(newPath));
   if (isExpanded()) {
