@@ -861,6 +861,22 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
   oWire* previous = nullptr;
   oWire* first = nullptr;
   oSpline* pending = nullptr;
+  // The control point the pending spline waits for, and the edge before it.
+  int pendingNext = 0;
+  oWire* beforeSpline = nullptr;
+  // A spline whose four points do not follow one another has points the file does not
+  // give; written out, they would become edges of their own, so it is left out.
+  const auto dropPending = [&] {
+    if (!pending)
+      return;
+    reader.AddXmlWarning(TR("a spline without its four points in tag <%1> is left out").arg(QStringLiteral("polygon")));
+    if (oDrawing* drawing = polygon->GetOwnerDrawing())
+      drawing->DropPostLoadActions(pending);
+    polygon->Take(pending);
+    delete pending;
+    pending = nullptr;
+    previous = beforeSpline;
+  };
   const auto startWire = [&](int32_t x, int32_t y, int32_t curve) {
     auto* wire = new oWire(polygon);
     wire->x1 = wire->x2 = x;
@@ -901,7 +917,11 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     });
     reader.SkipXmlElement();
     const int32_t curve = PolygonDetail::StoredCurve(degrees);
+    if (pending && splinePoint != pendingNext)
+      dropPending();
     if (splinePoint == 1) {
+      beforeSpline = previous;
+      pendingNext = 2;
       auto* spline = new oSpline(polygon);
       spline->width = polygon->width;
       spline->layer = polygon->layer;
@@ -917,8 +937,10 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     if (splinePoint >= 2 && splinePoint <= 4 && pending) {
       pending->SetControlPoint(tPoint(x, y), splinePoint - 1);
       previous = first = nullptr;
-      if (splinePoint < 4)
+      if (splinePoint < 4) {
+        ++pendingNext;
         continue;
+      }
       pending = nullptr;
     }
     const bool repeatsPrevious = previous && previous->x1 == x && previous->y1 == y;
@@ -931,6 +953,7 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     delete polygon;
     return nullptr;
   }
+  dropPending();
   // The ring closes on the start of its first edge, a spline's as well as a wire's.
   const oWire* head = polygon->GetChildren().First() ? polygon->GetChildren().First()->ToWire() : nullptr;
   oWire* last = nullptr;

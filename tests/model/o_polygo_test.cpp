@@ -517,3 +517,47 @@ TEST_F(SignalBoard, SplineEdgesRoundTripWhereverTheyStand)
     EXPECT_EQ(TestObjects::WrittenXml(*read.polygon), QLatin1String(text));
   }
 }
+
+// A spline whose points are cut short or come out of turn has points the file does not
+// give: it is left out with a warning, and what is written reads back as it was written.
+TEST_F(SignalBoard, SplinesWithoutTheirFourPointsAreLeftOut)
+{
+  oBoard* board = drawing.GetBoard();
+  struct tCase {
+    const char* what;
+    const char* vertices;
+    int splinesLeftOut;
+    int splinesKept;
+  } const cases[] = {
+      {"a first point again", "<vertex x=\"30\" y=\"20\" splinepnt=\"1\"/>\n<vertex x=\"32\" y=\"24\" splinepnt=\"1\"/>\n"
+                              "<vertex x=\"36\" y=\"24\" splinepnt=\"3\"/>\n<vertex x=\"38\" y=\"20\" splinepnt=\"4\"/>\n"
+                              "<vertex x=\"34\" y=\"16\"/>\n", 2, 0},
+      {"cut short by a plain vertex", "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"10\" y=\"0\" splinepnt=\"1\"/>\n"
+                                      "<vertex x=\"12\" y=\"3\" splinepnt=\"2\"/>\n<vertex x=\"10\" y=\"10\"/>\n", 1, 0},
+      {"cut short by the end", "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"5\" y=\"8\"/>\n<vertex x=\"10\" y=\"0\" splinepnt=\"1\"/>\n"
+                               "<vertex x=\"12\" y=\"3\" splinepnt=\"2\"/>\n<vertex x=\"12\" y=\"7\" splinepnt=\"3\"/>\n", 1, 0},
+      {"points out of turn", "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"10\" y=\"0\" splinepnt=\"1\"/>\n"
+                             "<vertex x=\"12\" y=\"7\" splinepnt=\"3\"/>\n<vertex x=\"12\" y=\"3\" splinepnt=\"2\"/>\n"
+                             "<vertex x=\"10\" y=\"10\" splinepnt=\"4\"/>\n<vertex x=\"5\" y=\"8\"/>\n", 1, 0},
+      {"a whole one after a cut one", "<vertex x=\"0\" y=\"0\" splinepnt=\"1\"/>\n<vertex x=\"10\" y=\"0\" splinepnt=\"1\"/>\n"
+                                      "<vertex x=\"12\" y=\"3\" splinepnt=\"2\"/>\n<vertex x=\"12\" y=\"7\" splinepnt=\"3\"/>\n"
+                                      "<vertex x=\"10\" y=\"10\" splinepnt=\"4\"/>\n<vertex x=\"5\" y=\"8\"/>\n", 1, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("<polygon width=\"0.2\" layer=\"20\">\n%1</polygon>\n").arg(QLatin1String(c.vertices));
+    const tPolygonRead read = ReadPolygon(text, board);
+    ASSERT_TRUE(read.polygon) << read.error.toStdString();
+    EXPECT_EQ(read.warnings.size(), c.splinesLeftOut) << read.warnings.join('\n').toStdString();
+    EXPECT_TRUE(IsClosedRing(read.polygon));
+    int splines = 0;
+    for (const oWire* edge : Edges(read.polygon))
+      splines += edge->ToSpline() ? 1 : 0;
+    EXPECT_EQ(splines, c.splinesKept);
+    const QString written = TestObjects::WrittenXml(*read.polygon);
+    const tPolygonRead again = ReadPolygon(written, board);
+    ASSERT_TRUE(again.polygon) << again.error.toStdString();
+    EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+    EXPECT_EQ(TestObjects::WrittenXml(*again.polygon).toStdString(), written.toStdString());
+  }
+}
