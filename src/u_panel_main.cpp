@@ -6,6 +6,8 @@
 #include "directories.h"
 #include "files.h"
 #include "kelvoassert.h"
+#include "kelvoopt.h"
+#include "messages.h"
 #include "library/u_lbr.h"
 #include "u_ctrl/bannernotification.h"
 #include "u_panel.h"
@@ -396,20 +398,73 @@ const QString& LibrariesDescription()
   return text;
 }
 
-// Offers the start-up file of the kind (the script "kelvo.scr", the rules
-// "default.dru") for the newly made user folder of its list.
-void OfferStartupFile(const QString& title, const QString& kind, const QString& folderList, const QString& name,
-                      const QString& extension)
+// The file of that name that the program brings in a folder of the list; empty when
+// it brings none.
+QString FindSuppliedFile(const QString& folderList, const QString& name)
 {
-  QString chosen;
-  if (!AskFileName(chosen, title, QStringLiteral("Directories.") + kind, folderList, name, extension, afShowDialog) ||
-      chosen.isEmpty())
+  for (const QString& folder : folderList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    if (!IsInProgramFolder(folder))
+      continue;
+    const QString candidate = ExpandPathVariables(folder) + QLatin1Char('/') + name;
+    if (QFileInfo(candidate).isFile())
+      return candidate;
+  }
+  return QString();
+}
+
+// A -C command runs unattended even where windows can be seen: nobody waits at the
+// panel to answer a question, and the command would wait for ever.
+bool GivesStartCommand()
+{
+  const cArgsKelvo* arguments = GetArgsKelvo();
+  return arguments && !arguments->command.isNull();
+}
+
+// Offers the start-up file of the kind (the script "kelvo.scr", the rules
+// "default.dru") that the program brings for the newly made user folder of its list.
+// Without such a file, or without anybody to answer, nothing is asked.
+void OfferStartupFile(const QString& title, const QString& question, const QString& kind,
+                      const QString& folderList, const QString& name, const QString& extension)
+{
+  if (IsUnattendedRun() || GivesStartCommand())
     return;
-  if (!QFileInfo(chosen).isFile() || !IsInProgramFolder(chosen))
+  const QString supplied = FindSuppliedFile(folderList, name);
+  const QString folder = ExpandPathVariables(FindWritableFolder(folderList));
+  if (supplied.isEmpty() || folder.isEmpty())
     return;
-  const QString target = FindWritableFolder(folderList);
-  if (!target.isEmpty())
-    QFile::copy(chosen, ExpandPathVariables(target) + QLatin1Char('/') + name);
+  const QString target = folder + QLatin1Char('/') + name;
+  // The copy would not replace it.
+  if (QFileInfo::exists(target))
+    return;
+  const int answer = AskWithButtonTexts(
+      mkInfo | mbYes | mbIgnore | mbNo,
+      question.arg(QDir::toNativeSeparators(supplied), QDir::toNativeSeparators(folder), name),
+      {{mbYes, TR("&Copy")}, {mbIgnore, TR("C&hoose File...")}, {mbNo, TR("&Don't Copy")}});
+  QString source = supplied;
+  if (answer == mbIgnore) {
+    QString chosen;
+    if (!AskFileName(chosen, title, QStringLiteral("Directories.") + kind, GetDirectoryPart(supplied), name,
+                     extension, afShowDialog) ||
+        chosen.isEmpty())
+      return;
+    if (!QFileInfo(chosen).isFile()) {
+      ShowError(TR("'%1' is not a file: nothing was copied.").arg(QDir::toNativeSeparators(chosen)));
+      return;
+    }
+    // Only what the program brings is copied for the user; a file of the user's own
+    // goes into the folder by the user's hand.
+    if (!IsInProgramFolder(chosen)) {
+      ShowError(TR("'%1' was not copied: only a file that comes with the program is copied here.\n\n"
+                   "To use a file of your own, copy it into '%2' under the name %3.")
+                    .arg(QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(folder), name));
+      return;
+    }
+    source = chosen;
+  } else if (answer != mbYes) {
+    return;
+  }
+  if (!QFile::copy(source, target))
+    ShowError(TR("Can't copy '%1' to '%2'").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
 }
 }  // namespace PanelTreeState
 
@@ -427,9 +482,19 @@ QString GetPanelDirectories(const QString& kind)
     if (!QDir().mkpath(path))
       continue;
     if (kind == QLatin1String("Scr"))
-      OfferStartupFile(TR("Script"), kind, list, QStringLiteral("kelvo.scr"), QStringLiteral(".scr"));
+      OfferStartupFile(TR("Script"),
+                       TR("Copy the start-up script into your folder?\n\n"
+                          "The program comes with the start-up script %1, which an editor runs when it opens. "
+                          "A copy in %2 (named %3) runs in its place, and you can change it there.\n\n"
+                          "Don't Copy copies nothing: the program's own script is run."),
+                       kind, list, QStringLiteral("kelvo.scr"), QStringLiteral(".scr"));
     else if (kind == QLatin1String("Dru"))
-      OfferStartupFile(TR("Design Rules"), kind, list, QStringLiteral("default.dru"), QStringLiteral(".dru"));
+      OfferStartupFile(TR("Design Rules"),
+                       TR("Copy the default design rules into your folder?\n\n"
+                          "The program comes with the design rules %1. New boards take their rules from %3 in %2, "
+                          "where you can change them.\n\n"
+                          "Don't Copy copies nothing: new boards get the built-in rules."),
+                       kind, list, QStringLiteral("default.dru"), QStringLiteral(".dru"));
     QFile description(path + QStringLiteral("/DESCRIPTION"));
     if (description.open(QIODevice::WriteOnly | QIODevice::Truncate))
       description.write(TR("<b>User %1</b>\n<p>\nThis folder contains user %1 files.")

@@ -5,6 +5,9 @@
 #include "application/window_cleanup.h"
 #include "file_contents.h"
 #include "file_dialog_answer.h"
+#include "cstools.h"
+#include "files.h"
+#include "kelvoopt.h"
 #include "kelvorc.h"
 #include "message_answers.h"
 #include "scoped_setting.h"
@@ -100,33 +103,124 @@ TEST_F(PanelFolders, AnEmptyListHasNoEntryButTheLibrariesAreAlwaysThere)
   EXPECT_EQ(TopLevelNames(tree), names);
 }
 
-TEST_F(PanelFolders, AMissingScriptsFolderIsMadeWithItsDescriptionAndTheUserIsAskedOnce)
+TEST_F(PanelFolders, AMissingFolderIsMadeWithItsDescriptionAndNothingIsAskedWithoutAFileToOffer)
 {
+  cMessageAnswers answers;
   const QString scripts = Folder("Scr");
   ASSERT_FALSE(QFileInfo::exists(scripts));
   EXPECT_EQ(GetPanelDirectories(QStringLiteral("Scr")), scripts);
   EXPECT_TRUE(QFileInfo(scripts).isDir());
   EXPECT_EQ(ReadFileBytes(scripts + QStringLiteral("/DESCRIPTION")),
             QByteArray("<b>User SCR Scripts</b>\n<p>\nThis folder contains user SCR Scripts files."));
-  EXPECT_EQ(dialogs.asked, QStringList{QStringLiteral("Script")});
-  GetPanelDirectories(QStringLiteral("Scr"));
-  EXPECT_EQ(dialogs.asked.size(), 1) << "the folder exists now";
-
-  // Design rules ask for theirs; other kinds ask nothing.
   GetPanelDirectories(QStringLiteral("Cam"));
   GetPanelDirectories(QStringLiteral("Dru"));
-  EXPECT_EQ(dialogs.asked, (QStringList{QStringLiteral("Script"), QStringLiteral("Design Rules")}));
   EXPECT_EQ(ReadFileBytes(Folder("Cam") + QStringLiteral("/DESCRIPTION")),
             QByteArray("<b>User CAM Files</b>\n<p>\nThis folder contains user CAM Files files."));
+  // The program brings no script and no rules in these lists: a question could only
+  // open a file dialog on an empty folder.
+  EXPECT_TRUE(dialogs.asked.isEmpty()) << dialogs.asked.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(PanelFolders, AStartupScriptFromOutsideTheProgramIsNotCopied)
+// The script and the rules that the program brings (here in a folder below the test
+// program's own) are offered once for a new user folder, by a question that says what
+// it does; what the user chooses is copied, or a message says why not.
+TEST_F(PanelFolders, TheStartupFilesThatTheProgramBringsAreOfferedWithAQuestionThatSaysWhatItDoes)
 {
+  QTemporaryDir supplied(GetProgramFolder() + QStringLiteral("/supplied-XXXXXX"));
+  ASSERT_TRUE(supplied.isValid());
+  ASSERT_TRUE(IsInProgramFolder(supplied.path()));
+  ASSERT_TRUE(WriteFileBytes(supplied.filePath(QStringLiteral("kelvo.scr")), "GRID MM;\n"));
+  ASSERT_TRUE(WriteFileBytes(supplied.filePath(QStringLiteral("default.dru")), "description = 'rules'\n"));
+  ASSERT_TRUE(WriteFileBytes(supplied.filePath(QStringLiteral("other.scr")), "GRID INCH;\n"));
   const QString outside = home.path() + QStringLiteral("/mine.scr");
-  ASSERT_TRUE(WriteFileBytes(outside, "GRID MM;\n"));
-  dialogs.answer = outside;
-  GetPanelDirectories(QStringLiteral("Scr"));
-  EXPECT_FALSE(QFileInfo::exists(Folder("Scr") + QStringLiteral("/kelvo.scr")));
+  ASSERT_TRUE(WriteFileBytes(outside, "GRID MIL;\n"));
+  const struct {
+    const char* kind;
+    const char* file;
+    int answer;
+    const char* chosen;     // the file dialog's answer after Choose File...
+    const char* question;   // the beginning of the question
+    const char* copied;     // what the user folder holds afterwards; null: nothing
+    const char* message;    // a part of the message shown after the question
+  } cases[] = {
+      {"Scr", "kelvo.scr", mbYes, nullptr, "Copy the start-up script into your folder?", "GRID MM;\n", nullptr},
+      {"Dru", "default.dru", mbYes, nullptr, "Copy the default design rules into your folder?",
+       "description = 'rules'\n", nullptr},
+      {"Scr", "kelvo.scr", mbNo, nullptr, "Copy the start-up script into your folder?", nullptr, nullptr},
+      {"Scr", "kelvo.scr", mbIgnore, "other.scr", "Copy the start-up script", "GRID INCH;\n", nullptr},
+      {"Scr", "kelvo.scr", mbIgnore, "<outside>", "Copy the start-up script", nullptr,
+       "only a file that comes with the program is copied here"},
+      {"Dru", "default.dru", mbIgnore, "missing.dru", "Copy the default design rules", nullptr, "is not a file"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.answer) + " " + (c.chosen ? c.chosen : ""));
+    const QString user = home.path() + QStringLiteral("/round%1").arg(++round);
+    Set(c.kind, user + QLatin1Char(';') + supplied.path());
+    cMessageAnswers answers;
+    answers.Answer(c.answer);
+    dialogs.asked.clear();
+    dialogs.answer = !c.chosen ? QString()
+                     : QLatin1String(c.chosen) == QLatin1String("<outside>")
+                         ? outside
+                         : supplied.filePath(QLatin1String(c.chosen));
+    GetPanelDirectories(QLatin1String(c.kind));
+    ASSERT_GE(answers.Messages().size(), 1);
+    EXPECT_TRUE(answers.Messages().first().text.startsWith(QLatin1String(c.question)))
+        << answers.Messages().first().text.toStdString();
+    EXPECT_TRUE(answers.Messages().first().text.contains(QDir::toNativeSeparators(user)))
+        << "it names the folder it copies into";
+    EXPECT_EQ(dialogs.asked.size(), c.answer == mbIgnore ? 1 : 0);
+    const QString target = user + QLatin1Char('/') + QLatin1String(c.file);
+    if (c.copied)
+      EXPECT_EQ(ReadFileBytes(target), QByteArray(c.copied));
+    else
+      EXPECT_FALSE(QFileInfo::exists(target));
+    if (c.message) {
+      ASSERT_EQ(answers.Messages().size(), 2);
+      EXPECT_TRUE(answers.Messages().at(1).text.contains(QLatin1String(c.message)))
+          << answers.Messages().at(1).text.toStdString();
+      EXPECT_TRUE(answers.Messages().at(1).flags & mkError);
+    } else {
+      EXPECT_EQ(answers.Messages().size(), 1) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+    }
+    // The folder is there now: it is not offered again.
+    GetPanelDirectories(QLatin1String(c.kind));
+    EXPECT_EQ(answers.Messages().size(), c.message ? 2 : 1);
+  }
+}
+
+// Nobody answers a question in a run without windows, nor in a run of a -C command,
+// which may show windows but waits for nobody: the folder is made all the same.
+TEST_F(PanelFolders, AHeadlessRunIsNeverAskedAboutTheStartupFiles)
+{
+  QTemporaryDir supplied(GetProgramFolder() + QStringLiteral("/supplied-XXXXXX"));
+  ASSERT_TRUE(supplied.isValid());
+  ASSERT_TRUE(WriteFileBytes(supplied.filePath(QStringLiteral("kelvo.scr")), "GRID MM;\n"));
+  cMessageAnswers answers;
+  {
+    Set("Scr", Folder("Scr") + QLatin1Char(';') + supplied.path());
+    SetUnattendedRun(true);
+    GetPanelDirectories(QStringLiteral("Scr"));
+    SetUnattendedRun(false);
+    EXPECT_TRUE(QFileInfo(Folder("Scr")).isDir());
+  }
+  {
+    const QString user = home.path() + QStringLiteral("/scripts2");
+    Set("Scr", user + QLatin1Char(';') + supplied.path());
+    cArgsKelvo args(QString(), QStringLiteral("kelvo"),
+                    {QStringLiteral("kelvo"), QStringLiteral("-C"), QStringLiteral("QUIT;")}, QString(),
+                    QStringLiteral("KELVO_PANEL_MAIN_TEST_UNSET"));
+    ASSERT_TRUE(args.Parse());
+    ASSERT_FALSE(args.command.isNull());
+    SetArgsKelvo(&args);
+    GetPanelDirectories(QStringLiteral("Scr"));
+    SetArgsKelvo(nullptr);
+    EXPECT_TRUE(QFileInfo(user).isDir());
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
 // An item that may be renamed and records what it was asked.
