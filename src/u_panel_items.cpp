@@ -269,6 +269,7 @@ void cPanelTreeBase::SetUsed(bool isUsed, bool noIcon)
     setIcon(1, PanelItemState::NoIcon());
   else
     setIcon(1, used ? SvgIcons::UsedOn : SvgIcons::UsedOff);
+  setToolTip(1, noIcon ? QString() : UsedToolTip());
 }
 
 void cPanelTreeBase::RemoveAllChildren()
@@ -464,10 +465,16 @@ void cPanelTreeDir::SetDisplaySearchPath()
     pane->setSearchPaths(QStringList{path});
 }
 
+bool cPanelTreeDir::HoldsOnlyTheProjectFile() const
+{
+  return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size() == 1;
+}
+
 void cPanelTreeDir::Setup()
 {
   using namespace PanelItemState;
   isProject = false;
+  shownAsEmptyProject = false;
   if (!path.isEmpty())
     path = QDir::cleanPath(QDir(path).absolutePath());
   QString text;
@@ -478,7 +485,8 @@ void cPanelTreeDir::Setup()
         isProject = true;
         SetUsed(false, false);
         SetIcons(&SvgIcons::ProjectClosed, &SvgIcons::ProjectOpen);
-        if (QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size() == 1)
+        shownAsEmptyProject = HoldsOnlyTheProjectFile();
+        if (shownAsEmptyProject)
           text = TR("<b>Empty Project</b><p>\nUse the context menu to create new schematic or board files within "
                     "this project.");
         const QString current = ExpandPathVariables(GetProjectDirectory());
@@ -664,7 +672,8 @@ bool cPanelTreeDir::Refresh(const QString& changedPath, bool dropPreview)
   if (!path.isEmpty() && !several && !QFileInfo(path).isDir())
     return false;
   if (!several && IsProjectsFilter(nameFilter) && !path.isEmpty() &&
-      QFileInfo::exists(path + QLatin1Char('/') + projectFile) != isProject)
+      (QFileInfo::exists(path + QLatin1Char('/') + projectFile) != isProject ||
+       (isProject && shownAsEmptyProject != HoldsOnlyTheProjectFile())))
     Setup();
   else if (!several && !path.isEmpty() &&
            (changedPath.isEmpty() || ComparePaths(changedPath, path + QLatin1Char('/') + descriptionFile) == 0))
@@ -768,6 +777,15 @@ QMenu* cPanelTreeDir::ContextMenu()
   if (search)
     AddMenuEntry(menu, TR("&Search in folder"), SLOT(SearchInFolder()));
   return menu;
+}
+
+QString cPanelTreeDir::UsedToolTip() const
+{
+  if (!isProject)
+    return QString();
+  if (inProgramDirectory)
+    return TR("A project that comes with the program: copy it to open it");
+  return IsUsed() ? TR("The open project: click to close it") : TR("Click to open this project");
 }
 
 void cPanelTreeDir::DefaultAction()
@@ -1035,6 +1053,12 @@ bool cPanelTreeFileLbr::Refresh(const QString& changedPath, bool dropPreview)
 void cPanelTreeFileLbr::DefaultAction()
 {
   OpenFileWindow(cControlPanel::Existing(), path, 0, false, nullptr, 0, QString(), location);
+}
+
+QString cPanelTreeFileLbr::UsedToolTip() const
+{
+  return IsUsed() ? TR("In use: ADD lists the parts of this library. Click to stop using it")
+                  : TR("Not in use: click to use this library, so that ADD lists its parts");
 }
 
 void cPanelTreeFileLbr::ToggleUsed()

@@ -54,6 +54,8 @@ public:
   virtual bool Rename(const QString& newName);
   // A new menu the caller owns; empty when the item offers nothing.
   virtual QMenu* ContextMenu();
+  // The tool tip of the used mark: what the mark means and what a click on it does.
+  virtual QString UsedToolTip() const { return QString(); }
 
   bool operator<(const QTreeWidgetItem& other) const override;
 
@@ -64,6 +66,7 @@ public:
   void SetDateText(const QString& text) { setText(3, text); }
   void SetDescription(const QString& html, bool showNow);
   const QString& GetDescription() const { return description; }
+  // The mark in column 1 and its tool tip, which says what a click on it does.
   void SetUsed(bool used, bool noIcon);
   bool IsUsed() const { return used; }
   bool IsPinned() const { return pinned; }
@@ -148,6 +151,7 @@ public:
   QString SearchText() const override { return path; }
   bool Refresh(const QString& changedPath, bool dropPreview) override;
   QMenu* ContextMenu() override;
+  QString UsedToolTip() const override;
   void Fill(const QMap<QString, bool>* known) override;
   // Refused for the open project's folder unless it is empty or an empty project.
   bool Rename(const QString& newName) override;
@@ -195,10 +199,14 @@ private:
 
   bool DeleteLink();
   bool RenameLink(const QString& newName);
+  // The folder holds the project file alone.
+  bool HoldsOnlyTheProjectFile() const;
 
   bool several = false;
   bool root = false;
   bool isProject = false;
+  // The description says "Empty Project": it goes once the project holds a file.
+  bool shownAsEmptyProject = false;
   bool inProgramDirectory = false;
   QString nameFilter;
   QString linkPath;
@@ -326,6 +334,7 @@ public:
   const cLibraryUniqueIdentifier& GetLocation() const { return location; }
   bool Refresh(const QString& changedPath, bool dropPreview) override;
   QMenu* ContextMenu() override;
+  QString UsedToolTip() const override;
   void Display() override;
   // Lists the device sets, and the packages, symbols and 3D packages in their groups.
   void Populate() override;

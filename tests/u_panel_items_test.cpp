@@ -6,6 +6,7 @@
 #include "file_contents.h"
 #include "files.h"
 #include "kelvorc.h"
+#include "library/lbrtoc.h"
 #include "scoped_setting.h"
 #include "u_panel_items.h"
 #include "u_panel_main.h"
@@ -253,6 +254,53 @@ TEST_F(PanelTreeItems, AFolderDescribesItselfAndAProjectFolderShowsItsMark)
   const cScopedSetting open{"Project.Dir", Path(QStringLiteral("proj")).toUtf8().constData()};
   EXPECT_TRUE(entry->Refresh(QString(), false));
   EXPECT_TRUE(projectItem->IsUsed());
+}
+
+// A new project says "Empty Project" until it holds a file: after a schematic, a
+// board and a library it no longer does. The used marks tell what a click does.
+TEST_F(PanelTreeItems, AProjectThatGetsFilesIsNoLongerEmptyAndItsMarksSayWhatAClickDoes)
+{
+  MakeDir(QStringLiteral("proj"));
+  Write(QStringLiteral("proj/kelvo.epf"), "[Kelvo]\n");
+  const cScopedSetting closed{"Project.Dir", nullptr};
+  cPanelTreeDir* entry = Entry();
+  auto* projectItem = static_cast<cPanelTreeDir*>(entry->child(0));
+  ASSERT_TRUE(projectItem->IsProject());
+  EXPECT_EQ(projectItem->text(2), QStringLiteral("Empty Project"));
+  EXPECT_EQ(projectItem->toolTip(1), QStringLiteral("Click to open this project"));
+  const QByteArray library = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"));
+  ASSERT_FALSE(library.isEmpty());
+  for (const char* name : {"proj/first.sch", "proj/first.brd", "proj/mylib.lbr"}) {
+    Write(QLatin1String(name), QLatin1String(name).endsWith(QLatin1String(".lbr")) ? library : QByteArray("x\n"));
+    EXPECT_TRUE(entry->Refresh(Path(QLatin1String(name)), false));
+    EXPECT_NE(projectItem->text(2), QStringLiteral("Empty Project")) << name;
+    EXPECT_FALSE(projectItem->GetDescription().contains(QStringLiteral("Empty Project"))) << name;
+  }
+  const cScopedSetting open{"Project.Dir", Path(QStringLiteral("proj")).toUtf8().constData()};
+  EXPECT_TRUE(entry->Refresh(QString(), false));
+  EXPECT_EQ(projectItem->toolTip(1), QStringLiteral("The open project: click to close it"));
+
+  projectItem->setExpanded(true);
+  cPanelTreeFileLbr* libraryItem = nullptr;
+  for (int i = 0; i < projectItem->childCount(); ++i)
+    if (projectItem->child(i)->text(0) == QStringLiteral("mylib.lbr"))
+      libraryItem = dynamic_cast<cPanelTreeFileLbr*>(projectItem->child(i));
+  ASSERT_NE(libraryItem, nullptr);
+  const QString unused = QStringLiteral("Not in use: click to use this library, so that ADD lists its parts");
+  const QString used = QStringLiteral("In use: ADD lists the parts of this library. Click to stop using it");
+  EXPECT_EQ(libraryItem->toolTip(1), libraryItem->IsUsed() ? used : unused);
+  const bool before = libraryItem->IsUsed();
+  libraryItem->ToggleUsed();
+  EXPECT_NE(libraryItem->IsUsed(), before);
+  EXPECT_EQ(libraryItem->toolTip(1), libraryItem->IsUsed() ? used : unused);
+  UseLibraryFile(false, Path(QStringLiteral("proj/mylib.lbr")));
+  // Projects are emptied again: the next description comes back.
+  QFile::remove(Path(QStringLiteral("proj/first.sch")));
+  QFile::remove(Path(QStringLiteral("proj/first.brd")));
+  QFile::remove(Path(QStringLiteral("proj/mylib.lbr")));
+  EXPECT_TRUE(entry->Refresh(QString(), false));
+  EXPECT_EQ(projectItem->text(2), QStringLiteral("Empty Project"));
+  cLbrToc::Instance().RemoveMissingLibraries();
 }
 
 TEST_F(PanelTreeItems, AChangedDescriptionFileIsReadAgainOnRefresh)

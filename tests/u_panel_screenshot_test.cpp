@@ -12,6 +12,9 @@
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "message_answers.h"
+#include "application_sheet.h"
+#include "library/lbrtoc.h"
+#include "UI/textwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -191,6 +194,71 @@ TEST(PanelScreenshot, AProjectsBoardPreviewedThenOpenedFromTheTreeWithItsMenu)
   menu->adjustSize();
   const QImage menuPicture = SaveScreenshot(menu.get(), QStringLiteral("control_panel_script_menu"));
   EXPECT_GT(CountInk(menuPicture), 0);
+  CloseEditorWindowsAndPanel();
+}
+
+// A project made by the user holds a schematic, a board and a library after its first
+// saves: its row no longer says "Empty Project", and the used marks beside the project
+// and the library say what a click on them does.
+TEST(PanelScreenshot, AProjectRowFollowsItsFilesAndTheUsedMarksHaveToolTips)
+{
+  CloseEditorWindowsAndPanel();
+  const tApplicationSheet sheet;
+  LoadSvgIcons(GetProgramFolder());
+  QTemporaryDir home;
+  const QString projects = home.filePath(QStringLiteral("projects"));
+  const QString project = projects + QStringLiteral("/first");
+  ASSERT_TRUE(QDir().mkpath(project) && QDir().mkpath(home.filePath(QStringLiteral("libraries"))));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\nVersion=\"09 06 02\"\n"));
+  std::vector<std::unique_ptr<cScopedSetting>> settings;
+  settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+  settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Header1", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>("Project.Dir", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Lbr"), home.filePath(QStringLiteral("libraries"))));
+  settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Epf"), projects));
+  for (const char* kind : {"Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels"})
+    settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.") + QLatin1String(kind),
+                                                        home.filePath(QLatin1String(kind))));
+  cMessageAnswers answers;
+  cControlPanel* panel = cControlPanel::Instance();
+  panel->resize(1000, 640);
+  panel->show();
+  cPanelTree* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* projectsEntry = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  ASSERT_EQ(projectsEntry->text(0), QStringLiteral("Projects"));
+  projectsEntry->setExpanded(true);
+  auto* first = dynamic_cast<cPanelTreeDir*>(ChildNamed(projectsEntry, QStringLiteral("first")));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(2), QStringLiteral("Empty Project"));
+  EXPECT_EQ(first->toolTip(1), QStringLiteral("Click to open this project"));
+  panel->OpenProject(project, false);
+  first = dynamic_cast<cPanelTreeDir*>(ChildNamed(projectsEntry, QStringLiteral("first")));
+  ASSERT_NE(first, nullptr);
+  first->setExpanded(true);
+  EXPECT_EQ(first->toolTip(1), QStringLiteral("The open project: click to close it"));
+  const QString data = QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/");
+  for (const char* name : {"first.sch", "first.brd", "mylib.lbr"}) {
+    const QString source = data + (QLatin1String(name) == QLatin1String("mylib.lbr") ? QStringLiteral("design.lbr")
+                                   : QStringLiteral("design") + QString::fromLatin1(name).mid(5));
+    const QString path = project + QLatin1Char('/') + QLatin1String(name);
+    ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(source))) << name;
+    // What a save tells the panel.
+    NotifyFileSaved(panel, path);
+    NotifyFileChanged(path);
+    QApplication::processEvents();
+  }
+  EXPECT_NE(first->text(2), QStringLiteral("Empty Project"));
+  EXPECT_FALSE(first->GetDescription().contains(QStringLiteral("Empty Project")));
+  QTreeWidgetItem* library = ChildNamed(first, QStringLiteral("mylib.lbr"));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->toolTip(1), QStringLiteral("In use: ADD lists the parts of this library. Click to stop using it"))
+      << "a library saved into the open project's folder is in use at once";
+  tree->setCurrentItem(first);
+  QApplication::processEvents();
+  const QImage shot = SaveScreenshot(panel, QStringLiteral("control_panel_project_with_files"));
+  EXPECT_FALSE(shot.isNull());
+  panel->CloseProject();
+  UseLibraryFile(false, project + QStringLiteral("/mylib.lbr"));
   CloseEditorWindowsAndPanel();
 }
 
