@@ -372,6 +372,41 @@ void cDeviceDialog::RebuildTree()
   MarkTreeFresh();
   if (popularBox && popularBox->isChecked())
     ShowOnlyPopularParts(true);
+  if (tree->topLevelItemCount() == 0 && sharedToc)
+    description->setHtml(EmptyTreeText());
+}
+
+QString cDeviceDialog::EmptyTreeText() const
+{
+  QString kind;
+  if (schematic && wholeDeviceSets)
+    kind = TR("device sets");
+  else if (schematic)
+    kind = TR("devices");
+  else if (packages3d)
+    kind = TR("3D packages");
+  else if (packages)
+    kind = TR("footprints");
+  else
+    kind = TR("symbols");
+  QStringList inUse;
+  for (const cLbrTocLibrary* library : toc->GetLibraries())
+    if (library->inUse)
+      inUse << library->GetName().toHtmlEscaped();
+  QStringList folders;
+  for (const QString& folder : LibrarySearchFolders())
+    folders << QDir::toNativeSeparators(folder).toHtmlEscaped();
+  const QString why = inUse.isEmpty()
+                          ? TR("<b>No library is in use.</b><p>This list shows the %1 of the libraries in use, and no "
+                               "library is in use now.")
+                                .arg(kind)
+                          : TR("<b>The libraries in use hold no %1.</b><p>In use: %2.").arg(kind, inUse.join(QStringLiteral(", ")));
+  return why +
+         TR("<p>To put a library in use, click <i>Open Library Manager</i> below and use it from the "
+            "<i>Available</i> tab (<i>Browse...</i> there takes a library file from any folder), or type "
+            "<tt>USE</tt> and the library's name or file in the editor's command line (<tt>USE *</tt> uses every "
+            "library of the library folders).<p>A library saved into one of these folders is in use at once: %1.")
+             .arg(folders.isEmpty() ? TR("none") : folders.join(QStringLiteral("; ")));
 }
 
 void cDeviceDialog::SetMultiSelection(bool on)
@@ -710,7 +745,7 @@ void cDeviceDialog::DisplayItemInfo(QTreeWidgetItem* Item)
   }
   if (firstDescription) {
     firstDescription = false;
-    description->setHtml(SearchHelpText(schematic));
+    description->setHtml(tree->topLevelItemCount() == 0 && sharedToc ? EmptyTreeText() : SearchHelpText(schematic));
   }
 }
 

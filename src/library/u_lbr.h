@@ -55,7 +55,10 @@ public:
   bool IsValidChoice(const QTreeWidgetItem* row) const;
   // What the error message asks for when no row is a valid choice.
   QString GetRequiredKindName() const;
+  // An empty tree of the shared table says in the description why it is empty and how
+  // to put a library in use.
   void RebuildTree();
+  QString EmptyTreeText() const;
   // Empties the tree, both previews and the description.
   void ClearTree();
   void SetMultiSelection(bool on);

@@ -16,6 +16,7 @@
 
 #include "add_dialog_libraries.h"
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "dialog_driver.h"
 #include "file_windows.h"
 #include "managed_toc_entry.h"
@@ -32,6 +33,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProgressBar>
@@ -395,6 +397,57 @@ TEST_F(AddDialog, AnUnsavedLibraryInUseIsOfferedForSavingAndCancelShowsNothing)
   }
   answers.Answer(mbNo);
   CloseEditorWindowsAndPanel();
+}
+
+// An empty list says why it is empty and how to put a library in use, when it opens
+// and when it is built again.
+TEST_F(AddDialog, AnEmptyListSaysWhyItIsEmptyAndHowToPutALibraryInUse)
+{
+  const tApplicationSheet sheet;
+  const struct {
+    const char* form;
+    bool schematic;
+    const char* inUse;  // the library left in use, or null for none
+    const char* why;
+  } cases[] = {
+      {"schematic, nothing in use", true, nullptr, "No library is in use."},
+      {"board, nothing in use", false, nullptr, "No library is in use."},
+      {"schematic, a library of footprints only", true, "rcl.lbr", "The libraries in use hold no devices."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    UseLibraryLocation(false, cLibraryUniqueIdentifier());
+    if (c.inUse)
+      UseLibraryFile(true, Path(QLatin1String(c.inUse)));
+    cDeviceDialog dialog(QStringLiteral("ADD"), c.schematic, true, false, true, false);
+    dialog.resize(1028, 720);
+    cModalDriver driver;
+    QString shown;
+    driver.Queue([&](QWidget* window) {
+      shown = Shown(dialog);
+      SaveScreenshot(window, QStringLiteral("add-dialog-empty-") + QString::number(driver.Handled()) +
+                                 (c.schematic ? QStringLiteral("-schematic") : QStringLiteral("-board")) +
+                                 (c.inUse ? QStringLiteral("-rcl") : QString()));
+      ClickButton(window, QStringLiteral("Cancel"));
+    });
+    EXPECT_FALSE(dialog.Exec());
+    EXPECT_EQ(dialog.GetTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(shown.startsWith(QLatin1String(c.why))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Open Library Manager"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("USE"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(home.filePath(QStringLiteral("libs")))))
+        << "it names the library folder: " << shown.toStdString();
+    if (c.inUse)
+      EXPECT_TRUE(shown.contains(QStringLiteral("In use: rcl."))) << shown.toStdString();
+    // Built again, it says so again; with a library in use it lists that library.
+    dialog.RebuildTree();
+    EXPECT_TRUE(Shown(dialog).startsWith(QLatin1String(c.why)));
+  }
+  UseLibraryFile(true, Path(QStringLiteral("ttl.lbr")));
+  cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+  dialog.RebuildTree();
+  EXPECT_GT(dialog.GetTree()->topLevelItemCount(), 0);
+  EXPECT_FALSE(Shown(dialog).contains(QStringLiteral("is in use"))) << Shown(dialog).toStdString();
 }
 
 // ---------------------------------------------------------------------------------
