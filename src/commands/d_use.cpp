@@ -91,8 +91,10 @@ void cCmdUse::Finish()
   NotifyFileChanged(QString());
 }
 
-bool AskLibrariesToUse(QStringList& names)
+bool AskLibrariesToUse(QStringList& names, const QString& firstFolder)
 {
-  return AskFileNames(names, TR("Use"), QStringLiteral("Directories.Lbr"), GetLibraryDirectories(), QString(),
-                      QStringLiteral(".lbr"), afMustExist);
+  const QString folders =
+      firstFolder.isEmpty() ? GetLibraryDirectories() : firstFolder + QLatin1Char(';') + GetLibraryDirectories();
+  return AskFileNames(names, TR("Use"), QStringLiteral("Directories.Lbr"), folders, QString(), QStringLiteral(".lbr"),
+                      afMustExist);
 }

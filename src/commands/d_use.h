@@ -22,4 +22,5 @@ private:
 
 // The file dialog through which the library manager's lists take library files: existing
 // ".lbr" files of the library folders. True when the user confirmed.
-bool AskLibrariesToUse(QStringList& names);
+// The dialog opens in the first folder when one is given, else in the library folders.
+bool AskLibrariesToUse(QStringList& names, const QString& firstFolder = QString());

@@ -634,6 +634,23 @@ bool cLbrToc::AddWrittenLibrary(const QString& path)
   return true;
 }
 
+int cLbrToc::AddFolderLibraries(const QString& folder)
+{
+  using namespace LbrTocDetail;
+  if (!IsDirectory(folder))
+    return 0;
+  int added = 0;
+  for (const cLibraryUniqueIdentifier& file : ListFiles(ExpandPathVariables(folder), QStringLiteral("*.lbr"))) {
+    if (FindLibrary(file))
+      continue;
+    Append(new cLbrTocLibrary(this, file, false))->inUse = false;
+    ++added;
+  }
+  if (added > 0)
+    emit LibrariesStatusUpdated();
+  return added;
+}
+
 void cLbrToc::LibraryFileRenamed(const QString& oldPath, const QString& newPath)
 {
   for (cLbrTocLibrary* library : libraries) {

@@ -236,6 +236,9 @@ public:
   // folder enters the table in use, as USE * or the next start would add it. True when
   // it was added.
   bool AddWrittenLibrary(const QString& path);
+  // The library files of the folder that the table does not know yet enter it out of
+  // use, so that the Library Manager offers them. The number added.
+  int AddFolderLibraries(const QString& folder);
   void LibraryFileRenamed(const QString& oldPath, const QString& newPath);
   int RemoveMissingLibraries();
   void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry);

@@ -3,6 +3,8 @@
 #include "backup.h"
 #include "commands/d_use.h"
 #include "controls/iconset.h"
+#include "directories.h"
+#include "files.h"
 #include "dialogs/widgets/treewidget.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
@@ -336,11 +338,9 @@ QWidget* cManageLibrariesDialog::BuildPage(QTreeWidget* tree, int kind)
   row->addWidget(browse);
   row->addWidget(new cTreeWidgetSearch(tree, 1, TR("Search for Library Name")), 100);
   layout->addLayout(row);
-  if (kind == tkInDesign) {
-    browse->setEnabled(false);
-    return page;
-  }
   connect(browse, &QPushButton::clicked, this, &cManageLibrariesDialog::Browse);
+  if (kind == tkInDesign)
+    return page;
   if (kind == tkAvailable) {
     auto* boxRow = new QHBoxLayout;
     boxRow->addWidget(onlyLocalBox);
@@ -460,6 +460,11 @@ void cManageLibrariesDialog::FillLibraryList()
   }
   cLbrToc& toc = cLbrToc::Instance();
   toc.RemoveMissingLibraries();
+  // The libraries of the project's folder are offered with the others, also those
+  // made before this run, which no library folder lists.
+  const QString project = ExpandPathVariables(GetProjectDirectory());
+  if (!project.isEmpty())
+    toc.AddFolderLibraries(project);
   QList<cLibraryUniqueIdentifier> inDesign;
   const bool designOpen = IsDesignOpen();
   if (designOpen) {
@@ -841,25 +846,39 @@ void cManageLibrariesDialog::Remove()
 void cManageLibrariesDialog::Browse()
 {
   const int kind = GetTabKind(tabWidget->currentIndex());
+  // Browsing from the design's tab means a library for the design: it is put in use.
+  const bool use = kind != tkAvailable;
   QStringList files;
-  if (AskLibrariesToUse(files)) {
+  if (AskLibrariesToUse(files, ExpandPathVariables(GetProjectDirectory()))) {
     int added = 0;
     int duplicates = 0;
     QList<QTreeWidgetItem*> rows;
     cLbrToc& toc = cLbrToc::Instance();
     for (const QString& path : files) {
       const cLibraryUniqueIdentifier location(path);
-      if (toc.FindLibrary(location)) {
-        ++duplicates;
+      if (cLbrTocLibrary* known = toc.FindLibrary(location)) {
+        // From the design's page a library the manager lists out of use (one of the
+        // project's folder, say) is put in use; elsewhere it counts as known.
+        QTreeWidgetItem* offered = nullptr;
+        for (int i = 0; kind == tkInDesign && !known->inUse && !offered && i < availableTree->topLevelItemCount(); ++i)
+          if (ManagerRowLibrary(availableTree->topLevelItem(i)) == known)
+            offered = availableTree->topLevelItem(i);
+        if (!offered) {
+          ++duplicates;
+          continue;
+        }
+        UseLibraryItem(offered);
+        rows << offered;
+        ++added;
         continue;
       }
       UseLibraryLocation(true, location);
       cLbrTocLibrary* library = toc.FindLibrary(location);
       if (library) {
-        auto* row = new cDeviceListItemLibraryWithIcons(kind == tkInUse ? inUseTree : availableTree, library);
+        auto* row = new cDeviceListItemLibraryWithIcons(use ? inUseTree : availableTree, library);
         library->Refresh();
         row->RefreshLibraryItem();
-        if (kind != tkInUse)
+        if (!use)
           UseLibraryLocation(false, location);
         rows << row;
         ++added;

@@ -22,6 +22,7 @@
 #include "webapi/webapi.h"
 
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "controls/iconset.h"
 #include "dialog_driver.h"
 #include "file_windows.h"
@@ -487,6 +488,55 @@ TEST_F(LibraryManager, BrowseAddsTheNewFilesAndCountsTheKnownOnes)
     EXPECT_FALSE(IsLibraryInUse(Local(QStringLiteral("alpha"))));
   }
   SetFileDialogContextHook(previous);
+}
+
+// A project's library made in an earlier run lies in no library folder: the manager
+// offers it on Available all the same, and Browse... of the design's page, which
+// opens in the project's folder, puts it in use.
+TEST_F(LibraryManager, AProjectsLibraryIsAvailableAndBrowseOnTheDesignsPageUsesIt)
+{
+  const tApplicationSheet sheet;
+  fake.reset();
+  const QString project = dir.filePath(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(project));
+  WriteFile(project + QStringLiteral("/mylib.lbr"), LibraryBytes());
+  WriteFile(project + QStringLiteral("/kelvo.epf"), "[Kelvo]\n");
+  const cScopedSetting projectDir{QStringLiteral("Project.Dir"), project};
+  {
+    cManageLibrariesDialog manager;
+    EXPECT_EQ(Names(manager.GetTreeOfTab(Kind::tkAvailable)),
+              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("mylib")}));
+    EXPECT_EQ(Names(manager.GetTreeOfTab(Kind::tkInUse)), QStringList());
+    EXPECT_FALSE(IsLibraryFileInUse(project + QStringLiteral("/mylib.lbr"))) << "offered, not put in use";
+  }
+  OpenDesign();
+  // The design uses the project's library by name: its row is the library's own, not
+  // one of an unavailable library.
+  Embed(schematic, cLibraryRef(QStringLiteral("mylib"), QString()));
+  QString openedIn;
+  const QStringList chosen{project + QStringLiteral("/mylib.lbr")};
+  const cFileDialogContextHook previous = SetFileDialogContextHook([&](const FileDialogContext& context) {
+    openedIn = context.directory;
+    return chosen;
+  });
+  cManageLibrariesDialog manager;
+  ASSERT_TRUE(TabTitles(manager).contains(QStringLiteral("In Design")));
+  ShowTab(manager, QStringLiteral("In Design"));
+  QTreeWidgetItem* designRow = Row(manager.GetTreeOfTab(Kind::tkInDesign), QStringLiteral("mylib"));
+  ASSERT_NE(designRow, nullptr);
+  EXPECT_NE(dynamic_cast<cDeviceListItemLibraryWithIcons*>(designRow), nullptr);
+  EXPECT_NE(designRow->toolTip(0), QStringLiteral("Library unavailable"));
+  QPushButton* browse = manager.GetBrowseButton(Kind::tkInDesign);
+  ASSERT_NE(browse, nullptr);
+  EXPECT_TRUE(browse->isEnabled());
+  browse->click();
+  SetFileDialogContextHook(previous);
+  EXPECT_EQ(QDir::cleanPath(openedIn), QDir::cleanPath(project));
+  EXPECT_EQ(Status(manager), QStringLiteral("Added 1 libraries (and 0 duplicates found)."));
+  EXPECT_TRUE(IsLibraryFileInUse(project + QStringLiteral("/mylib.lbr")));
+  EXPECT_NE(Row(manager.GetTreeOfTab(Kind::tkInUse), QStringLiteral("mylib")), nullptr);
+  EXPECT_EQ(Row(manager.GetTreeOfTab(Kind::tkAvailable), QStringLiteral("mylib")), nullptr);
+  SaveScreenshot(&manager, QStringLiteral("library_manager_project_library"));
 }
 
 TEST_F(LibraryManager, ALibraryWithLocalEditsIsAskedAboutAloneAndSkippedWithOthers)
