@@ -105,11 +105,11 @@ void cParameterList::Reset(bool notify)
     UpdateActiveWindow(ParameterDisplayAspect);
 }
 
-QString cParameterList::FormatValue(int value) const
+QString cParameterList::FormatValue(int value, bool shown) const
 {
   if (value == 0 && autoText)
     return QLatin1String(autoText);
-  return grid->FormatUnitValue(value);
+  return shown ? grid->FormatShownUnitValue(value) : grid->FormatUnitValue(value);
 }
 
 bool cParameterList::Add(int value, bool notify)
@@ -153,13 +153,27 @@ bool cParameterList::Parse(const QString& text, bool notify, int* out)
   return false;
 }
 
-QStringList cParameterList::GetTexts(int* currentIndex, const int* extra) const
+QVector<int> cParameterList::SortedValues(const int* extra) const
 {
   QVector<int> sorted(values, values + count);
   if (extra)
     sorted.append(*extra);
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  return sorted;
+}
+
+QStringList cParameterList::GetShownTexts(const int* extra) const
+{
+  QStringList texts;
+  for (int value : SortedValues(extra))
+    texts.append(FormatValue(value, true));
+  return texts;
+}
+
+QStringList cParameterList::GetTexts(int* currentIndex, const int* extra) const
+{
+  const QVector<int> sorted = SortedValues(extra);
   QStringList texts;
   for (int value : sorted)
     texts.append(FormatValue(value));
@@ -261,7 +275,7 @@ bool cParameterPairList::Parse(const QString& text, bool notify, int* outPair)
   return false;
 }
 
-QStringList cParameterPairList::GetTexts(int* currentIndex, const int* extraPair) const
+QVector<QPair<int, int>> cParameterPairList::SortedPairs(const int* extraPair) const
 {
   QVector<QPair<int, int>> sorted;
   for (int i = 0; i < count; ++i)
@@ -270,6 +284,21 @@ QStringList cParameterPairList::GetTexts(int* currentIndex, const int* extraPair
     sorted.append(qMakePair(extraPair[0], extraPair[1]));
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  return sorted;
+}
+
+QStringList cParameterPairList::GetShownTexts(const int* extraPair) const
+{
+  QStringList texts;
+  for (const QPair<int, int>& pair : SortedPairs(extraPair))
+    texts.append(grid->FormatShownUnitValue(pair.first) + QStringLiteral(" x ") +
+                 grid->FormatShownUnitValue(pair.second));
+  return texts;
+}
+
+QStringList cParameterPairList::GetTexts(int* currentIndex, const int* extraPair) const
+{
+  const QVector<QPair<int, int>> sorted = SortedPairs(extraPair);
   QStringList texts;
   for (const QPair<int, int>& pair : sorted)
     texts.append(grid->FormatUnitValue(pair.first) + QStringLiteral(" x ") +

@@ -12,6 +12,7 @@
 #include "model/layerset.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,8 @@ public:
   bool Parse(const QString& text, bool notify, int* out = nullptr);
   // The drop-down texts in ascending order; extra is merged in once.
   QStringList GetTexts(int* currentIndex = nullptr, const int* extra = nullptr) const;
+  // The same texts rounded to the unit's shown decimals, in the same order.
+  QStringList GetShownTexts(const int* extra = nullptr) const;
   // Count and values; name, range, presets, default and grid stay.
   void CopyFrom(const cParameterList& other);
 
@@ -75,7 +78,8 @@ public:
 
 private:
   friend int GetParameterListValue(const cParameterList& list, int index);
-  QString FormatValue(int value) const;
+  QString FormatValue(int value, bool shown = false) const;
+  QVector<int> SortedValues(const int* extra) const;
 
   int count = 0;
   const cGridSnap* grid;
@@ -107,6 +111,8 @@ public:
   // "1.27x0.635", "1.27 x 0.635" and "1.27X0.635" alike; outPair gets x and y.
   bool Parse(const QString& text, bool notify, int* outPair = nullptr);
   QStringList GetTexts(int* currentIndex = nullptr, const int* extraPair = nullptr) const;
+  // The same texts rounded to the unit's shown decimals, in the same order.
+  QStringList GetShownTexts(const int* extraPair = nullptr) const;
   void CopyFrom(const cParameterPairList& other);
 
   int GetCount() const { return count; }
@@ -119,6 +125,7 @@ private:
   friend int GetParameterPairFirst(const cParameterPairList& list, int index);
   friend int GetParameterPairSecond(const cParameterPairList& list, int index);
   bool InRange(int value) const { return value >= minimum && value <= maximum; }
+  QVector<QPair<int, int>> SortedPairs(const int* extraPair) const;
 
   int count = 0;
   const cGridSnap* grid;

@@ -194,6 +194,13 @@ QString cGridSnap::FormatUnitValue(double value) const
   return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
+QString cGridSnap::FormatShownUnitValue(int32_t value) const
+{
+  const QString text = StripFractionZeros(
+    GridSnapText::Fixed(InternalToUnit(double(value), main.displayUnit), UnitShownDecimals[main.displayUnit]));
+  return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString cGridSnap::FormatUnitValue(int32_t value) const
 {
   return FormatUnitValue(double(value));

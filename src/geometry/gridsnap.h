@@ -79,6 +79,9 @@ public:
   // The value in the main display unit with its zeros stripped, without a unit name.
   QString FormatUnitValue(int32_t value) const;
   QString FormatUnitValue(double value) const;
+  // The same to the unit's shown decimals (UnitShownDecimals): for reading, not for a
+  // text that is parsed again.
+  QString FormatShownUnitValue(int32_t value) const;
   // "(1.27 2.54)", with the modifier letters A, C and S after the parenthesis.
   QString FormatPoint(int32_t x, int32_t y, int modifiers) const;
   // "0.05 inch".

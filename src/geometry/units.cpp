@@ -9,6 +9,7 @@
 const char* const UnitNames[unitCount + 1] = { "mic", "mm", "mil", "inch", nullptr };
 const double UnitFactors[unitCount] = { InternalPerMic, InternalPerMm, InternalPerMil, InternalPerInch };
 const int UnitDecimals[unitCount] = { 6, 9, 5, 8 };
+const int UnitShownDecimals[unitCount] = { 1, 4, 2, 4 };
 
 namespace Units {
 int camLengthUnit = camUnitAuto;

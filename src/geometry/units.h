@@ -35,6 +35,9 @@ extern const double UnitFactors[unitCount];
 // Decimals at which one internal unit is still visible in the unit: the default
 // display precision of values in that unit.
 extern const int UnitDecimals[unitCount];
+// Decimals a length is shown with where it is read rather than typed back, as in the
+// lists of the parameter bar: about a tenth of a micron in every unit.
+extern const int UnitShownDecimals[unitCount];
 
 double InternalToUnit(int value, int unit);
 double InternalToUnit(double value, int unit);

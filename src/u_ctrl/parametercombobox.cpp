@@ -96,6 +96,35 @@ void FillSizePairList(QComboBox* box, const cParameterPairList& list, const int*
   box->setCurrentIndex(texts.isEmpty() ? -1 : index);
 }
 
+namespace ParameterComboBoxState {
+// The exact text behind an entry shown rounded: the text the window is sent.
+constexpr int ExactTextRole = Qt::UserRole + 1;
+
+void FillShown(QComboBox* box, const QStringList& exact, const QStringList& shown, int index)
+{
+  box->clear();
+  for (int i = 0; i < exact.size(); ++i) {
+    box->addItem(shown.value(i, exact.at(i)));
+    box->setItemData(i, exact.at(i), ExactTextRole);
+  }
+  box->setCurrentIndex(exact.isEmpty() ? -1 : index);
+}
+}  // namespace ParameterComboBoxState
+
+void FillShownSizeList(QComboBox* box, const cParameterList& list)
+{
+  int index = 0;
+  const QStringList exact = list.GetTexts(&index);
+  ParameterComboBoxState::FillShown(box, exact, list.GetShownTexts(), index);
+}
+
+void FillShownSizePairList(QComboBox* box, const cParameterPairList& list)
+{
+  int index = 0;
+  const QStringList exact = list.GetTexts(&index);
+  ParameterComboBoxState::FillShown(box, exact, list.GetShownTexts(), index);
+}
+
 void FillStringList(QComboBox* box, const char* const* texts, const int* index, int maxCount)
 {
   box->clear();
@@ -164,6 +193,14 @@ bool cParameterComboBox::eventFilter(QObject* watched, QEvent* event)
 
 void cParameterComboBox::slotParameterSet(const QString& Value)
 {
+  // An entry shown rounded stands for its exact value, which a parse of the rounded
+  // text would change.
+  const int index = currentIndex();
+  const QVariant exact = index >= 0 ? itemData(index, ParameterComboBoxState::ExactTextRole) : QVariant();
+  if (exact.isValid() && Value == itemText(index)) {
+    emit ParameterSet(code, exact.toString());
+    return;
+  }
   emit ParameterSet(code, Value);
 }
 
@@ -264,12 +301,12 @@ cParameterComboBox4Sizes::cParameterComboBox4Sizes(QWidget* creator, cDrawingSet
   : cParameterComboBox(true, creator, code, toolTip, QString()), list(list)
 {
   Q_UNUSED(settings);
-  FillSizeList(this, *list);
+  FillShownSizeList(this, *list);
 }
 
 void cParameterComboBox4Sizes::Update()
 {
-  FillSizeList(this, *list);
+  FillShownSizeList(this, *list);
   LockWidth();
 }
 
@@ -279,12 +316,12 @@ cParameterComboBox4Sizes2::cParameterComboBox4Sizes2(QWidget* creator, cDrawingS
   : cParameterComboBox(true, creator, code, toolTip, QString()), list(list)
 {
   Q_UNUSED(settings);
-  FillSizePairList(this, *list);
+  FillShownSizePairList(this, *list);
 }
 
 void cParameterComboBox4Sizes2::Update()
 {
-  FillSizePairList(this, *list);
+  FillShownSizePairList(this, *list);
   LockWidth();
 }
 

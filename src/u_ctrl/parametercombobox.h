@@ -273,6 +273,10 @@ void FillNumberRange(QComboBox* box, int min, int max, int current, const int* v
 void AddNumberItem(QComboBox* box, int number, const char* suffix);
 void FillSizeList(QComboBox* box, const cParameterList& list, const int* value = nullptr);
 void FillSizePairList(QComboBox* box, const cParameterPairList& list, const int* pair = nullptr);
+// The parameter bar's form: each length to the unit's shown decimals, the box sending
+// the exact value of a chosen entry.
+void FillShownSizeList(QComboBox* box, const cParameterList& list);
+void FillShownSizePairList(QComboBox* box, const cParameterPairList& list);
 // At most maxCount texts (all with a negative count); nothing selected without an index.
 void FillStringList(QComboBox* box, const char* const* texts, const int* index, int maxCount = -1);
 // The allowed via spans as "first-last". A given span the setup does not allow is

@@ -4,6 +4,7 @@
 #include "u_ctrl/parameterbar.h"
 
 #include "../commands/edit_board.h"
+#include "application_sheet.h"
 #include "commands/d_lock.h"
 #include "routing/d_ripup.h"
 #include "controls/iconset.h"
@@ -231,6 +232,59 @@ TEST(ParameterBarContents, WiresRoutesAndVias)
   auto* diameter = FindBox<cParameterComboBox4Sizes>(board, QStringLiteral("Select or enter diameter"));
   ASSERT_NE(diameter, nullptr);
   EXPECT_EQ(BoxTexts(diameter), board.settings().viaDiameter.GetTexts());
+}
+
+// A length is shown to its unit's usual precision: the route tool's via drill of
+// 0.35 mm reads 13.78 in a mil grid, not 13.77953. The entry chosen still sets the
+// exact value, which the rounded text would change.
+TEST(ParameterBarContents, LengthsShowToTheUnitsUsualPrecisionAndAChosenOneKeepsItsExactValue)
+{
+  const tApplicationSheet sheet;
+  LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath());
+  const struct {
+    const char* grid;
+    const char* drill;    // 0.35 mm shown
+    int decimals;         // at most
+    int half;             // 0.5 of the unit, internal
+  } cases[] = {{"GRID MIL;", "13.78", 2, 4064},
+               {"GRID INCH;", "0.0138", 4, 4064000},
+               {"GRID MM;", "0.35", 4, 160000},
+               {"GRID MIC;", "350", 1, 160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    tDrawWindow board(edBoard);
+    board.Type(QLatin1String(c.grid));
+    cDrawingSettings& settings = board.settings();
+    settings.viaDrill.Add(112000, false);
+    settings.viaDiameter.Add(123456, false);
+    BuildFor(board, 128);
+    auto* drill = FindBox<cParameterComboBox4Sizes>(board, QStringLiteral("Select or enter via drill"));
+    ASSERT_NE(drill, nullptr);
+    EXPECT_EQ(drill->currentText(), QLatin1String(c.drill));
+    for (auto* box : BarOf(board).findChildren<cParameterComboBox4Sizes*>())
+      for (const QString& text : BoxTexts(box)) {
+        const int point = text.indexOf(QLatin1Char('.'));
+        EXPECT_LE(point < 0 ? 0 : text.size() - point - 1, c.decimals) << box->toolTip().toStdString() << ": "
+                                                                       << text.toStdString();
+      }
+    if (QLatin1String(c.grid) == QLatin1String("GRID MIL;")) {
+      board.window().resize(1400, 600);
+      BarOf(board).adjustSize();
+      SaveScreenshot(&BarOf(board), QStringLiteral("parameterbar_route_drill_in_mil"));
+    }
+    // Another drill first, then the entry of 0.35 mm: the window gets the exact value.
+    settings.viaDrill.Add(96000, false);
+    const int entry = drill->findText(QLatin1String(c.drill));
+    ASSERT_GE(entry, 0);
+    drill->setCurrentIndex(entry);
+    emit drill->textActivated(drill->itemText(entry));
+    EXPECT_EQ(settings.viaDrill.GetCurrent(), 112000);
+    // A text typed by the user is taken as typed.
+    auto* diameter = FindBox<cParameterComboBox4Sizes>(board, QStringLiteral("Select or enter via diameter"));
+    ASSERT_NE(diameter, nullptr);
+    emit diameter->textActivated(QStringLiteral("0.5"));
+    EXPECT_EQ(settings.viaDiameter.GetCurrent(), c.half);
+  }
 }
 
 TEST(ParameterBarContents, PadsInAPackage)
