@@ -203,14 +203,26 @@ void cEditorWindowCore::show(bool on)
     splitterH->setSizes(QList<int>{10000, 10000, 10000, 10000, 10000, 10000});
   } else {
     preview->hide();
-    // The canvas takes the width the lists had; the device pane keeps what it needs.
+    // The drawing's splitter had every pane hidden, which left it no width at all
+    // until its next layout: it takes its room now, before the sizes are handed out.
+    splitterVL->refresh();
+    // The canvas takes the width the lists had, but for the device pane of a device
+    // set: that one gets the width its variant list needs, a quarter of the whole at
+    // least and half of it at most, so that a wide window shows it whole.
     int total = 0;
     for (int size : splitterH->sizes())
       total += size;
+    if (total <= 0)
+      total = splitterH->width();
+    const int pane =
+        deviceDisplay->isHidden() ? 0 : std::min(std::max(deviceDisplay->GetWantedWidth(), total / 4), total / 2);
     QList<int> sizes;
-    sizes << std::max(total, 1);
+    sizes << std::max(total - pane, 1);
     while (sizes.size() < splitterH->count())
       sizes << 0;
+    const int deviceIndex = splitterH->indexOf(deviceDisplay);
+    if (deviceIndex > 0)
+      sizes[deviceIndex] = pane;
     splitterH->setSizes(sizes);
   }
 }

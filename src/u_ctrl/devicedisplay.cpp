@@ -29,6 +29,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollBar>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
@@ -198,6 +200,22 @@ void cDeviceDisplay::ConnectFillSignals(bool on)
     disconnect(tree, &QTreeWidget::currentItemChanged, this, &cDeviceDisplay::SlotUpdatePackageViewer);
     disconnect(valueOn, &QRadioButton::toggled, this, &cDeviceDisplay::SlotValue);
   }
+}
+
+int cDeviceDisplay::GetWantedWidth() const
+{
+  // The columns are sized to their contents as the tree is filled; the last one
+  // stretches over what is left and needs only its title.
+  const QHeaderView* header = tree->header();
+  int columns = 0;
+  for (int column = 0; column < tree->columnCount(); ++column)
+    if (!header->isSectionHidden(column))
+      columns += column == tree->columnCount() - 1 && header->stretchLastSection() ? header->sectionSizeHint(column)
+                                                                                  : header->sectionSize(column);
+  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+  const int list = columns + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() +
+                   margins.left() + margins.right();
+  return std::max(list, sizeHint().width());
 }
 
 oDeviceSet* cDeviceDisplay::CurrentDeviceSet() const

@@ -38,6 +38,8 @@ public:
   QRadioButton* GetValueOnButton() const { return valueOn; }
   QRadioButton* GetValueOffButton() const { return valueOff; }
   QPushButton* GetNewButton() const { return newButton; }
+  // The width that shows the variant list's columns whole, and the controls below.
+  int GetWantedWidth() const;
 
   // Shows the current object again; while a script runs only its package is shown anew.
   void Refresh(bool scriptRunning);

@@ -4,6 +4,11 @@
 #include "../application/window_cleanup.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "editor/objectviewer.h"
+#include "u_ctrl/devicedisplay.h"
+#include "editor/editorwindowcore.h"
+#include "editor/assetpreviewwidget.h"
+#include "editor/liblistwidget.h"
 #include "file_contents.h"
 #include "file_windows.h"
 #include "geometry/primitiv.h"
@@ -15,6 +20,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -185,3 +193,63 @@ TEST_F(FirstView, TheCoordinateFieldShowsTheGridUnitFromTheStartAndFollowsGrid)
     CloseEditorWindowsAndPanel();
   }
 }
+
+// At full screen width the device set editor's right-hand panes, the package preview
+// and the variant list, are shown whole: no column of the list is cut at the window's
+// edge.
+TEST_F(FirstView, TheDeviceSetPanesAreWholeAtFullScreenWidth)
+{
+  const QString path = Path("ttl.lbr");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/library/data/ttl.lbr"), path));
+  QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  cEditorWindow* library = OpenFileEditorWindow(path);
+  ASSERT_NE(library, nullptr);
+  // Every column of the list ends inside it, and a titled one is as wide as its title.
+  const auto expectWholeColumns = [](QTreeWidget* list) {
+    const QHeaderView* header = list->header();
+    for (int column = 0; column < list->columnCount(); ++column) {
+      if (header->isSectionHidden(column))
+        continue;
+      const QString title = list->headerItem()->text(column);
+      EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
+          << "column " << column << " ends inside the list";
+      if (!title.isEmpty())
+        EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+  };
+  {
+    // The table of contents first, with the device set chosen in its list: the preview.
+    library->resize(1920, 1040);
+    library->show();
+    QApplication::processEvents();
+    cLibListWidget* sets = library->GetCore()->GetList(0);
+    ASSERT_NE(sets, nullptr);
+    const QList<QTreeWidgetItem*> rows = sets->findItems(QStringLiteral("R"), Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    sets->setCurrentItem(rows.first());
+    QApplication::processEvents();
+    SaveScreenshot(library, QStringLiteral("device_set_editor_table_of_contents"));
+    QTreeWidget* variants = library->GetCore()->GetPreview()->GetVariantList();
+    ASSERT_TRUE(variants->isVisible());
+    expectWholeColumns(variants);
+  }
+  for (const QSize size : {QSize(1920, 1040), QSize(2560, 1400), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    library->resize(size);
+    library->show();
+    QApplication::processEvents();
+    TypeCommandLine(library, QStringLiteral("EDIT R.dev"));
+    QApplication::processEvents();
+    cDeviceDisplay* display = library->GetCore()->GetDeviceDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->isVisible());
+    SaveScreenshot(library, QStringLiteral("device_set_editor_%1").arg(size.width()));
+    const QRect inWindow(display->mapTo(library, QPoint(0, 0)), display->size());
+    EXPECT_LE(inWindow.right(), library->width()) << "the pane lies inside the window";
+    expectWholeColumns(display->GetVariantTree());
+    EXPECT_GT(display->GetPackageViewer()->width(), 100);
+    EXPECT_GT(library->GetDrawWindow()->width(), display->width()) << "the drawing keeps the larger share";
+  }
+  CloseEditorWindowsAndPanel();
+}
+
