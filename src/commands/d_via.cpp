@@ -122,16 +122,11 @@ oSignal* cCmdVia::FindSignalFor(int32_t x, int32_t y)
   const cDrawingSettings& settings = drawing->GetSettings();
   const cViaSpan span = settings.viaLayers;
   const cLayerSet spanLayers = Bitset(span);
-  if (!signalName.isEmpty()) {
-    if (oSignal* named = board->FindSignal(signalName))
-      return named;
-    auto* created = new oSignal(board);
-    created->SetName(signalName);
-    created->netClass = uint8_t(settings.netClass);
-    board->Add(created);
-    return created;
-  }
+  // A named via meets the copper at the point as an unnamed one does: its signal is only
+  // the first offered when another signal is there.
   QStringList names;
+  if (!signalName.isEmpty())
+    names << signalName;
   const auto note = [&names](const QString& name) {
     if (!names.contains(name))
       names << name;
@@ -168,14 +163,23 @@ oSignal* cCmdVia::FindSignalFor(int32_t x, int32_t y)
       if (const oSignal* signal = board->FindSignalOfContact(element, contact->GetName()))
         note(signal->GetName());
   }
-  if (names.size() == 1)
-    return board->FindSignal(names.first());
   if (names.size() > 1) {
     QString joined;
-    if (!ConnectSignals(board, names.join(QLatin1Char(' ')), joined, false))
+    if (!ConnectSignals(board, names.join(QLatin1Char(' ')), joined, false, true))
       return nullptr;
     return board->FindSignal(joined);
   }
+  if (!signalName.isEmpty()) {
+    if (oSignal* named = board->FindSignal(signalName))
+      return named;
+    auto* created = new oSignal(board);
+    created->SetName(signalName);
+    created->netClass = uint8_t(settings.netClass);
+    board->Add(created);
+    return created;
+  }
+  if (names.size() == 1)
+    return board->FindSignal(names.first());
   auto* created = new oSignal(board);
   created->SetName(board->MakeUniqueName(created, QString(), QString()));
   created->netClass = uint8_t(settings.netClass);

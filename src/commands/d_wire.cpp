@@ -1,5 +1,6 @@
 #include "commands/d_wire.h"
 
+#include "checks/dfvias.h"
 #include "commands/netstuff.h"
 #include "geometry/geomutils.h"
 #include "kelvoassert.h"
@@ -15,12 +16,14 @@
 #include "model/o_elemen.h"
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/o_wire.h"
 #include "model/writereq.h"
 #include "settings.h"
 #include "texttools.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -43,14 +46,39 @@ struct tBoardEnd {
   oContact* contact = nullptr;
 };
 
-tBoardEnd LookAt(const oBoard* board, tPoint point, int layer)
+// The signal with copper at the point on the layer itself: a wire of the layer through
+// it, or a via there whose span reaches the layer.
+oSignal* SignalOnLayerAt(const oBoard* board, tPoint point, int layer)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(entry->ToSignal()->GetChildren()));
+         oAny* object = child.Current(); child.Next()) {
+      if (const oWire* wire = object->ToWire()) {
+        if (wire->layer == layer && IsPointOnSegment(point.x, point.y, wire->x1, wire->y1, wire->x2, wire->y2))
+          return entry->ToSignal();
+      } else if (const oVia* via = object->ToVia()) {
+        int32_t x = 0, y = 0;
+        via->GetCenter(x, y);
+        if (tPoint(x, y) == point && Bitset(via->GetSpan()).Contains(layer))
+          return entry->ToSignal();
+      }
+    }
+  return nullptr;
+}
+
+// onLayerOnly: only copper on the wire's layer counts (a via that does not reach it
+// and an SMD of another layer are no hit).
+tBoardEnd LookAt(const oBoard* board, tPoint point, int layer, bool onLayerOnly)
 {
   tBoardEnd end;
-  end.signal = board->FindSignalAt(point.x, point.y, cLayerSet({layer, kVias, cLayerSet::BSEND}), nullptr);
+  end.signal = onLayerOnly ? SignalOnLayerAt(board, point, layer)
+                           : board->FindSignalAt(point.x, point.y, cLayerSet({layer, kVias, cLayerSet::BSEND}), nullptr);
   if (end.signal)
     return end;
   oElement* element = nullptr;
-  oAny* found = board->FindContactAt(&element, point.x, point.y, cLayerSet({layer, kVias, kPads, cLayerSet::BSEND}));
+  oAny* found = board->FindContactAt(&element, point.x, point.y,
+                                     onLayerOnly ? cLayerSet({layer, kPads, cLayerSet::BSEND})
+                                                 : cLayerSet({layer, kVias, kPads, cLayerSet::BSEND}));
   oContact* contact = found ? found->ToContact() : nullptr;
   if (!contact || !element)
     return end;
@@ -200,47 +228,53 @@ bool cCmdWire::InsertSignalWires()
   const int netClass = drawing->GetSettings().netClass;
   const oWire* wire = GetTempWire();
   std::vector<tBoardEnd> loose;
-  if (!m_name.isEmpty()) {
-    m_signal = board->FindSignal(m_name);
-    if (!m_signal) {
-      m_signal = new oSignal();
-      m_signal->SetName(m_name);
-      m_signal->netClass = uint8_t(netClass);
-      board->Add(m_signal);
-    }
-  } else {
-    // The chain's start counts for its first segment only; the end of every segment is
-    // looked at, so that a later one ending on another signal or a loose contact
-    // connects it as the first would.
-    tBoardEnd start;
-    if (m_signal)
-      start.signal = m_signal;
-    else
-      start = LookAt(board, wire->OneEnd(), layer);
-    const tBoardEnd end = LookAt(board, wire->OtherEnd(), layer);
-    for (const tBoardEnd& point : {start, end})
-      if (point.contact)
-        loose.push_back(point);
-    if (!loose.empty() && !RefuseBackAnnotation(drawing))
+  // A named chain meets the copper at its points as an unnamed one does, its own signal
+  // offered first; what it meets counts only on its own layer. The chain's start counts
+  // for its first segment only; the end of every segment is looked at, so that a later
+  // one ending on another signal or a loose contact connects it as the first would.
+  const bool named = !m_name.isEmpty();
+  tBoardEnd start;
+  if (m_signal)
+    start.signal = m_signal;
+  else
+    start = LookAt(board, wire->OneEnd(), layer, named);
+  const tBoardEnd end = LookAt(board, wire->OtherEnd(), layer, named);
+  for (const tBoardEnd& point : {start, end})
+    if (point.contact)
+      loose.push_back(point);
+  if (!loose.empty() && !RefuseBackAnnotation(drawing))
+    return false;
+  QStringList names;
+  if (m_signal)
+    names << m_signal->GetName();
+  else if (named)
+    names << m_name;
+  for (const tBoardEnd& point : {start, end})
+    if (point.signal && !names.contains(point.signal->GetName()))
+      names << point.signal->GetName();
+  oSignal* signal = nullptr;
+  if (names.size() > 1) {
+    QString joined;
+    if (!ConnectSignals(board, names.join(QLatin1Char(' ')), joined, false, true))
       return false;
-    oSignal* signal = nullptr;
-    if (start.signal && end.signal && start.signal != end.signal) {
-      QString joined;
-      if (!ConnectSignals(board, start.signal->GetName() + QLatin1Char(' ') + end.signal->GetName(), joined, false))
-        return false;
-      signal = board->FindSignal(joined);
-    } else if (start.signal || end.signal) {
-      signal = start.signal ? start.signal : end.signal;
-    } else {
+    signal = board->FindSignal(joined);
+  } else if (!names.isEmpty()) {
+    signal = board->FindSignal(names.first());
+    if (!signal) {
       signal = new oSignal();
-      signal->SetName(board->MakeUniqueName(signal, QString(), QStringLiteral("S$")));
+      signal->SetName(m_name);
       signal->netClass = uint8_t(netClass);
       board->Add(signal);
     }
-    if (!signal)
-      return false;
-    m_signal = signal;
+  } else {
+    signal = new oSignal();
+    signal->SetName(board->MakeUniqueName(signal, QString(), QStringLiteral("S$")));
+    signal->netClass = uint8_t(netClass);
+    board->Add(signal);
   }
+  if (!signal)
+    return false;
+  m_signal = signal;
   for (const tBoardEnd& point : loose) {
     auto* reference = new oContactRef();
     reference->Set(point.element, point.contact);

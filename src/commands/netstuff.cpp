@@ -517,7 +517,7 @@ bool ConnectBusWire(oSheet* sheet, oBend* bend, QString& name, oSegment** segmen
 // ---------------------------------------------------------------------------------
 // Board signals
 
-bool ConnectSignals(oBoard* board, const QString& names, QString& name, bool forced)
+bool ConnectSignals(oBoard* board, const QString& names, QString& name, bool forced, bool askForAbsent)
 {
   if (!board)
     return false;
@@ -554,12 +554,14 @@ bool ConnectSignals(oBoard* board, const QString& names, QString& name, bool for
       return RefuseBackAnnotation(drawing);
     if (!first && !second)
       return false;
-    if (!first) {
+    // A name given for copper drawn onto another signal's is asked for as one that
+    // exists would be.
+    if (!first && !askForAbsent) {
       second->ChangeName(listed.at(0));
       name = listed.at(0);
       return true;
     }
-    if (!second && !forced) {
+    if (!second && !forced && !askForAbsent) {
       first->ChangeName(listed.at(1));
       name = listed.at(1);
       return true;

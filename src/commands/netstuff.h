@@ -157,8 +157,11 @@ bool ChooseBusName(QString& result, const QString& first, const QString& second)
 // and class where names of equal standing meet, or confirms joining into a
 // hierarchical name of the partner schematic; two schematic nets are not joined from
 // the board. `name` receives the name the signals ended under. False when refused, and
-// when none of the named signals exists (the board is left unchanged then).
-bool ConnectSignals(oBoard* board, const QString& names, QString& name, bool forced);
+// when none of the named signals exists (the board is left unchanged then). Two names
+// of which only one exists rename that signal without asking, unless askForAbsent:
+// then the absent name is offered like one that exists (a new signal named for the
+// copper the user draws onto another one's).
+bool ConnectSignals(oBoard* board, const QString& names, QString& name, bool forced, bool askForAbsent = false);
 
 // ---- The dialog of names of equal standing
 

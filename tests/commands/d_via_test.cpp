@@ -3,6 +3,7 @@
 // without vias; and an end-to-end run of the program that places a via and a hole.
 #include "checks/dfvias.h"
 #include "commands/d_via.h"
+#include "commands/netstuff.h"
 #include "model/o_board.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
@@ -14,6 +15,8 @@
 #include "process_runner.h"
 
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -136,6 +139,76 @@ TEST(ViaCommand, WhereTwoSignalsCrossTheJoinIsAskedAndDecliningPlacesNothing)
   TypeAndCheckUndo(w, QStringLiteral("VIA (5 0)"), 0);
   EXPECT_EQ(driver.Handled(), 1) << "joining GND and VCC is asked";
   EXPECT_TRUE(Elements(w.Xml(), QStringLiteral("via")).isEmpty());
+}
+
+// A named via meets the copper at the point as an unnamed one does: on another signal's
+// via it is refused, on another signal's track the join is asked with the named signal
+// offered first, and declining places nothing.
+TEST(ViaCommand, ANamedViaIsCheckedAgainstTheCopperAtThePoint)
+{
+  QByteArray board(CrossingBoard);
+  board.replace("<wire x1=\"5\" y1=\"-5\" x2=\"5\" y2=\"5\" width=\"0.254\" layer=\"16\"/>",
+                "<wire x1=\"5\" y1=\"-5\" x2=\"5\" y2=\"5\" width=\"0.254\" layer=\"16\"/>\n"
+                "<via x=\"20\" y=\"0\" extent=\"1-16\" drill=\"0.35\"/>");
+  const struct {
+    const char* command;
+    int answer;  // the join dialog: 1 OK, 0 Cancel, -1 not shown
+    QStringList offered;
+    int steps;
+    const char* message;
+    const char* holder;  // the signal that holds the new via
+    int holderWires;     // its copper wires
+  } cases[] = {
+    {"VIA 'GND' (20 0)", -1, {}, 0, "Can't place via on via!", nullptr, 0},
+    {"VIA 'VCC' (20 0)", -1, {}, 0, "Can't place via on via!", nullptr, 0},
+    {"VIA 'GND' (5 3)", 0, {"GND", "VCC"}, 0, nullptr, nullptr, 0},
+    {"VIA 'NEW' (5 3)", 0, {"NEW", "VCC"}, 0, nullptr, nullptr, 0},
+    {"VIA 'GND' (5 3)", 1, {"GND", "VCC"}, 1, nullptr, "GND", 3},
+    {"VIA 'new' (5 3)", 1, {"NEW", "VCC"}, 1, nullptr, "NEW", 2},
+    {"VIA 'GND' (5 0)", 0, {"GND", "VCC"}, 0, nullptr, nullptr, 0},
+    // Its own track: no question, the track is split at the via.
+    {"VIA 'VCC' (5 3)", -1, {}, 1, nullptr, "VCC", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.answer == 1 ? " joined" : ""));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("crossing.brd"));
+    ASSERT_TRUE(WriteFileBytes(path, board));
+    tPlacingWindow w(wkBoard, path);
+    cModalDriver driver;
+    if (c.answer >= 0)
+      driver.Queue([&](QWidget* modal) {
+        auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QStringList rows;
+        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
+          rows << dialog->GetNameList()->item(row)->text();
+        EXPECT_EQ(rows, c.offered);
+        dialog->GetNameList()->setCurrentRow(0);
+        if (c.answer == 1)
+          dialog->GetOkButton()->click();
+        else
+          dialog->GetCancelButton()->click();
+      });
+    TypeAndCheckUndo(w, QString::fromLatin1(c.command), c.steps);
+    EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(driver.TimedOut(), 0);
+    EXPECT_EQ(w.answers.Texts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+    const QString xml = w.Xml();
+    if (!c.holder) {
+      EXPECT_EQ(Elements(xml, QStringLiteral("via")), QStringList{QStringLiteral("<via x=\"20\" y=\"0\" extent=\"1-16\" drill=\"0.35\"/>")})
+        << "no via placed";
+      EXPECT_TRUE(xml.contains(QStringLiteral("<signal name=\"GND\">")));
+      EXPECT_TRUE(xml.contains(QStringLiteral("<signal name=\"VCC\">")));
+      EXPECT_FALSE(xml.contains(QStringLiteral("<signal name=\"NEW\">")));
+      continue;
+    }
+    EXPECT_EQ(SignalElements(xml, QString::fromLatin1(c.holder), QStringLiteral("via")).size(), 2) << xml.toStdString();
+    // Its copper wires; airwires to the rest of the signal come and go with the via.
+    const QStringList wires = SignalElements(xml, QString::fromLatin1(c.holder), QStringLiteral("wire"))
+                                .filter(QRegularExpression(QStringLiteral("layer=\"(1|16)\"")));
+    EXPECT_EQ(wires.size(), c.holderWires);
+  }
 }
 
 TEST(ViaCommand, OptionWordsSetTheDiameterAndRefuseWhatViasCannotBe)

@@ -821,3 +821,81 @@ TEST(WireCommand, AHeadlessChainEndingOnAnotherSignalsViaJoinsIt)
     << joined.toStdString();
   EXPECT_FALSE(saved.contains(QStringLiteral("<signal name=\"S$"))) << "no signal of its own beside VCC";
 }
+
+TEST(WireCommand, ANamedWireMeetsTheCopperAtItsPointsAsAnUnnamedOneDoes)
+{
+  // GND holds R1's pad 1 at (9 20), VCC a via at (20 30), S1 the track from (11 20) to
+  // (29 20); R2's pad 2 at (31 20) is loose.
+  const struct {
+    const char* what;
+    const char* chain;
+    int answer;  // the join dialog: 1 OK, 0 Cancel, -1 not shown
+    QStringList offered;
+    QStringList signalsAfter;
+    const char* holder;
+    size_t wires;  // on copper layers
+    QStringList contacts;
+  } cases[] = {
+    {"from another signal's pad, joined", "WIRE 'vcc' 0.3 (9 20) (9 10)", 1, {"VCC", "GND"}, {"S1", "VCC"}, "VCC", 1,
+     {"R1.1"}},
+    {"from another signal's pad, refused", "WIRE 'VCC' 0.3 (9 20) (9 10)", 0, {"VCC", "GND"},
+     {"GND", "S1", "VCC"}, "VCC", 0, {}},
+    {"onto another signal's via, refused", "WIRE 'GND' 0.3 (20 40) (20 30)", 0, {"GND", "VCC"},
+     {"GND", "S1", "VCC"}, "GND", 0, {"R1.1"}},
+    {"a new name onto another signal's track, refused", "WIRE 'NEW' 0.3 (20 10) (20 20)", 0, {"NEW", "S1"},
+     {"GND", "S1", "VCC"}, "S1", 1, {"R1.2", "R2.1"}},
+    {"a new name onto another signal's track, joined", "WIRE 'NEW' 0.3 (20 10) (20 20)", 1, {"NEW", "S1"},
+     {"GND", "NEW", "VCC"}, "NEW", 3, {"R1.2", "R2.1"}},
+    {"onto a loose pad", "WIRE 'GND' 0.3 (31 30) (31 20)", -1, {}, {"GND", "S1", "VCC"}, "GND", 1, {"R1.1", "R2.2"}},
+    {"onto its own signal's pad", "WIRE 'S1' 0.3 (29 30) (29 20)", -1, {}, {"GND", "S1", "VCC"}, "S1", 2,
+     {"R1.2", "R2.1"}},
+    {"a later segment onto another signal's via, refused", "WIRE 'GND' 0.3 (40 40) (40 30) (20 30)", 0,
+     {"GND", "VCC"}, {"GND", "S1", "VCC"}, "GND", 1, {"R1.1"}},
+    {"a named arc from another signal's via, refused", "ARC 'GND' 0.3 (20 30) (30 30) (30 30)", 0, {"GND", "VCC"},
+     {"GND", "S1", "VCC"}, "GND", 0, {"R1.1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray text = JoinBoardText();
+    EditBoard::tEditBoard b(false, text.constData());
+    b.drawing()->GetSettings().SetCurrentLayer(1);
+    b.drawing()->GetSettings().wireBend = 2;
+    const QString before = b.BoardXml();
+    cModalDriver driver;
+    if (c.answer >= 0)
+      driver.Queue([&](QWidget* modal) {
+        auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QStringList rows;
+        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
+          rows << dialog->GetNameList()->item(row)->text();
+        EXPECT_EQ(rows, c.offered) << "the named signal first";
+        // The named signal is the result of an accepted join.
+        dialog->GetNameList()->setCurrentRow(0);
+        if (c.answer == 1)
+          dialog->GetOkButton()->click();
+        else
+          dialog->GetCancelButton()->click();
+      });
+    b.Type(QString::fromLatin1(c.chain));
+    EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(driver.TimedOut(), 0) << "no other question";
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(SignalNames(b.board()), c.signalsAfter);
+    const oSignal* holder = SignalNamed(b.board(), QString::fromLatin1(c.holder));
+    ASSERT_NE(holder, nullptr);
+    // Its copper: the airwires to the rest of the signal come and go with it.
+    size_t copper = 0;
+    for (const oWire* wire : WiresOf(holder))
+      copper += wire->GetLayer() != 19;
+    EXPECT_EQ(copper, c.wires);
+    EXPECT_EQ(ContactsOf(holder), c.contacts);
+    if (c.wires == 0 || (c.answer == 0 && QByteArray(c.chain).count('(') == 2)) {
+      EXPECT_EQ(b.BoardXml(), before) << "a refused join inserts nothing";
+    }
+    // What went in is one step per segment, undone to the board as it was.
+    for (int step = b.UndoSteps(); step > 0; --step)
+      b.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
