@@ -33,6 +33,7 @@ bool CanShowWindows()
 
 namespace UnattendedRunState {
 bool on = false;
+bool failed = false;
 }  // namespace UnattendedRunState
 
 void SetUnattendedRun(bool on)
@@ -43,6 +44,17 @@ void SetUnattendedRun(bool on)
 bool IsUnattendedRun()
 {
   return UnattendedRunState::on;
+}
+
+void NoteUnattendedRunFailure()
+{
+  if (UnattendedRunState::on)
+    UnattendedRunState::failed = true;
+}
+
+bool UnattendedRunFailed()
+{
+  return UnattendedRunState::failed;
 }
 
 namespace BusyCursorState {

@@ -57,6 +57,10 @@ bool CanShowWindows();
 // themselves and leave it off.
 void SetUnattendedRun(bool on);
 bool IsUnattendedRun();
+// A step of an unattended run that failed for a reason it reported (a file that could
+// not be written): the run's exit code then says it failed, though its commands went on.
+void NoteUnattendedRunFailure();
+bool UnattendedRunFailed();
 
 // The scope of a busy section. Busy scopes show the wait cursor and nest; a normal
 // scope shows the normal cursor inside a busy section (around message boxes) and gives

@@ -267,6 +267,9 @@ int cKelvoApp::Execute()
       QApplication::closeAllWindows();
     });
   d->exitCode = QCoreApplication::exec();
+  // A save that failed said so on the console; the exit code says so to the caller.
+  if (d->exitCode == 0 && UnattendedRunFailed())
+    d->exitCode = 1;
   d->helpSystem.reset();
   RemoveCrashDumpHandler();
   return d->exitCode;

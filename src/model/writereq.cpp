@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace WriteReq {
@@ -191,6 +193,13 @@ bool WriteRequest::AskName()
     }
   }
   const oDrawing* partner = drawing && !designBlockMode ? drawing->GetPartnerDrawing(nullptr) : nullptr;
+  // A typed name is the file to write, also where a folder has that name: the dialog
+  // would open in the folder, which a headless run refuses without a word, and the
+  // write fails with its message instead.
+  if (!showDialog && !proposal.isEmpty() && QFileInfo(ExpandPathVariables(proposal)).isDir()) {
+    requestedName = QFileInfo(ExpandPathVariables(proposal)).absoluteFilePath();
+    return true;
+  }
   for (;;) {
     QString chosen = proposal;
     const QString folder = GetDirectoryPart(currentName);
@@ -220,6 +229,7 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     return false;
   if (!IsValidFileName(name)) {
     ShowError(TR("Invalid file name: '%1'").arg(WriteReq::Native(name)));
+    NoteUnattendedRunFailure();
     return false;
   }
   if (designBlockMode)
@@ -243,6 +253,13 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     path = AddFileExtension(MakeAbsolutePath(name, GetLibraryDirectories()), QStringLiteral(".lbr"));
   } else {
     ShowError(TR("Wrong drawing type!"));
+    return false;
+  }
+  // A folder of that name is no file to replace: no overwrite question, and the save
+  // fails as for a missing folder.
+  if (QFileInfo(path).isDir()) {
+    ShowError(TR("Can't open '%1'\n\n%2").arg(WriteReq::Native(path), QString::fromLocal8Bit(std::strerror(EISDIR))));
+    NoteUnattendedRunFailure();
     return false;
   }
   oDrawing* partner = withPartner ? target->GetPartnerDrawing(nullptr) : nullptr;
@@ -316,8 +333,10 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   const bool omitUrns = target->GetLibrary() && !sameName && !autoBackup;
   QString errorText;
   if (!target->Save(saveTarget, adopt, !autoBackup, errorText, legacyCopy, omitUrns)) {
+    // Without an error text the file's own open or close has reported the failure.
     if (!errorText.isEmpty() && ShowMessage(mkWarning | mbOk | mbCancel, errorText) == mbCancel)
       cancelled = true;
+    NoteUnattendedRunFailure();
     return false;
   }
   if (!autoBackup)
@@ -372,8 +391,10 @@ bool WriteRequest::SaveDesignBlock(const QString& name)
   const QString saveTarget = autoBackup ? backupName : path;
   if (!autoBackup)
     ShowStatusMessage(TR("Saving '%1'...").arg(path));
-  if (!designBlock->WriteFile(saveTarget, autoBackup))
+  if (!designBlock->WriteFile(saveTarget, autoBackup)) {
+    NoteUnattendedRunFailure();
     return false;
+  }
   if (autoBackup)
     return true;
   ShowStatusMessage(TR("'%1' saved.").arg(path));

@@ -211,8 +211,45 @@ TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
   EXPECT_FALSE(run.standardError.contains("Can't open")) << run.standardError.constData();
   EXPECT_FALSE(run.standardError.contains("Can't load")) << run.standardError.constData();
   EXPECT_EQ(ReadFileBytes(copy), original);
-  // A failed command does not end the run; QUIT does, with the loop's own code.
-  EXPECT_EQ(run.exitCode, 0);
+  // A failed save does not end the run; QUIT does, and the exit code says the save
+  // failed.
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+// A save onto a folder, or into a folder that does not exist, fails with the reason on
+// standard error and the run's exit code says so, whether the drawing was changed or
+// not; the folder and the drawing's own file stay as they were.
+TEST_F(EditHeadless, ASaveOntoAFolderSaysItFailed)
+{
+  const struct {
+    const char* what;
+    const char* target;  // below the run's folder
+    const char* edit;
+    const char* shown;  // what the message names, below the run's folder
+  } cases[] = {
+    {"onto a folder, unchanged", "dir.brd", "", "dir.brd'"},
+    {"onto a folder, changed", "dir.brd", "LAYER 200 x; ", "dir.brd'"},
+    {"onto a folder named without its extension", "dir", "", "dir.brd'"},
+    // The temporary file beside the target is what can't be made.
+    {"into a missing folder", "missing/x.brd", "", "missing/x."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = Copy(QStringLiteral("design.brd"));
+    const QByteArray original = ReadFileBytes(copy);
+    const QString folder = work.filePath(QStringLiteral("dir.brd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = work.filePath(QString::fromLatin1(c.target));
+    const cProcessResult run = Run(QStringLiteral("%1WRITE '%2'; QUIT").arg(QLatin1String(c.edit), target), copy);
+    const QString shown = QDir::toNativeSeparators(work.filePath(QString::fromLatin1(c.shown)));
+    EXPECT_TRUE(QString::fromLocal8Bit(run.standardError).contains(QStringLiteral("Can't open '") + shown))
+      << run.standardError.constData();
+    EXPECT_FALSE(run.standardError.contains("rejected")) << "no dialog: " << run.standardError.constData();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(ReadFileBytes(copy), original);
+  }
 }
 
 namespace WriteProcessTest {
