@@ -5,6 +5,7 @@
 #include "kelvoassert.h"
 #include "model/dflayers.h"
 #include "model/layerset.h"
+#include "model/namecheck.h"
 #include "model/o_drawin.h"
 #include "settings.h"
 
@@ -61,7 +62,9 @@ cCommand::eCommandState cCmdLayer::WordParameter(const QString& word)
         return Error(TR("Invalid layer number: %1").arg(word));
     }
   }
-  if (HasWhiteSpace(m_name))
+  // The design file reader refuses a layer name with a control character (a delete
+  // included) as it refuses a blank.
+  if (HasWhiteSpace(m_name) || HasControlCharacter(m_name))
     return Error(TR("Invalid layer name: '%1'").arg(m_name));
   return csNotForMe;
 }

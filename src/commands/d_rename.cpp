@@ -147,6 +147,10 @@ bool cCmdRename::RenameObject(const QString& typed)
   else if (!extension.isEmpty() && name.endsWith(extension, Qt::CaseInsensitive))
     name.chop(extension.length());
   name = ToUpperAscii(name);
+  // A name that is no more than the extension leaves nothing: the reader refuses an
+  // empty name.
+  if (!IsValidObjectName(name, TR("name"), nullptr, m_schematic ? ncmNoAmpersand : ncmPlain))
+    return false;
   const bool shown = m_library && drawing->GetCurrentObject() == m_object;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   m_object->ChangeName(name);

@@ -76,8 +76,9 @@ cCommand::eCommandState cCmdTechnology::NameParameter(const QString& text)
 {
   for (int i = 0; i < text.size(); ++i) {
     const ushort code = text[i].unicode();
-    // ";" ends a name in the design file's name lists: the reader refuses it.
-    if (code <= 32 || code >= 128 || code == ';')
+    // ";" ends a name in the design file's name lists, and a delete is a control
+    // character: the reader refuses both.
+    if (code <= 32 || code >= 127 || code == ';')
       return Error(TR("<pre>%1\n%2</pre><br>Invalid character in technology!")
                        .arg(text, QStringLiteral("%1").arg(QLatin1Char('^'), i + 1)));
   }

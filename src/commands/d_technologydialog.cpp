@@ -14,7 +14,7 @@ QValidator::State cTechnologyValidator::validate(QString& text, int&) const
 {
   for (QChar& c : text) {
     const ushort code = c.unicode();
-    if (code < 32 || code >= 128 || code == ';')
+    if (code < 32 || code >= 127 || code == ';')
       return Invalid;
     if (code >= 'a' && code <= 'z')
       c = QChar(code - 'a' + 'A');

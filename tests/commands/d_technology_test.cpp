@@ -136,9 +136,10 @@ TEST(TechnologyCommand, TheDialogChecksTypedNamesAndAddsNewOnes)
   EXPECT_EQ(Technologies(w, QStringLiteral("S")), QStringLiteral("'' F10 F9 LS"));
   EXPECT_EQ(w.steps(), steps + 1);
 
-  // A blank or a character beyond ASCII cannot be typed into a name.
+  // A blank, a ";", a delete or a character beyond ASCII cannot be typed into a name:
+  // the design file's reader refuses them.
   cTechnologyValidator validator;
-  for (const char* text : {"A\tB", "X\xc3\xa4"}) {
+  for (const char* text : {"A\tB", "X\xc3\xa4", "A;B", "A\x7f"}) {
     QString typed = QString::fromUtf8(text);
     int position = 0;
     EXPECT_EQ(validator.validate(typed, position), QValidator::Invalid) << text;
