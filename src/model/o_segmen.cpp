@@ -16,6 +16,7 @@
 #include "model/parsexml.h"
 #include "kelvorc.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace SegmentDetail {
@@ -412,11 +413,11 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
   }
   if (!Empty()) {
     bool supply = false;
-    for (const tPoint end : ends) {
-      DropLooseReferencesAt(end, supply);
-      if (GetNet())
-        UpdateJunctionAt(end.x, end.y, 0, true);
-    }
+    // Each walk serves every end at once: a segment of thousands of wires is read
+    // twice, not three times for every end.
+    DropLooseReferencesAt(ends, supply);
+    if (GetNet())
+      DropSuperfluousJunctionsAt(ends);
     if (!Empty()) {
       Optimize(layers);
       if (oSheet* sheet = GetSheet())
@@ -424,6 +425,140 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
     }
   }
   return TidyAfterDeletion();
+}
+
+namespace SegmentDetail {
+
+// The distinct points of a list of ends, each with what a walk of the segment finds
+// there. A few points are compared in turn; many are looked up.
+template <class tFound>
+class cPointsFound
+{
+public:
+  explicit cPointsFound(const std::vector<tPoint>& ends)
+  {
+    for (const tPoint end : ends)
+      if (Find(end) < 0) {
+        if (points.size() >= kCompared && index.empty())
+          for (size_t i = 0; i < points.size(); ++i)
+            index.emplace(Key(points[i]), i);
+        if (!index.empty())
+          index.emplace(Key(end), points.size());
+        points.push_back(end);
+        found.emplace_back();
+      }
+  }
+
+  // The entry of the point, or -1 when it is none of the ends.
+  int Find(tPoint point) const
+  {
+    if (index.empty()) {
+      for (size_t i = 0; i < points.size(); ++i)
+        if (points[i] == point)
+          return int(i);
+      return -1;
+    }
+    const auto it = index.find(Key(point));
+    return it == index.end() ? -1 : int(it->second);
+  }
+
+  tFound* At(tPoint point)
+  {
+    const int i = Find(point);
+    return i < 0 ? nullptr : &found[size_t(i)];
+  }
+
+  std::vector<tPoint> points;
+  std::vector<tFound> found;
+
+private:
+  static constexpr size_t kCompared = 8;
+  static uint64_t Key(tPoint point) { return (uint64_t(uint32_t(point.x)) << 32) | uint32_t(point.y); }
+  std::unordered_map<uint64_t, size_t> index;
+};
+
+} // namespace SegmentDetail
+
+void oSegment::DropLooseReferencesAt(const std::vector<tPoint>& ends, bool& supply)
+{
+  // The references at each end in the order of the segment; each visit of an end
+  // treats the first one still there, as DropLooseReferencesAt of that end would.
+  struct tReferences {
+    std::vector<oPinRef*> pins;
+    std::vector<oPortRef*> ports;
+    size_t pinsGone = 0;
+    size_t portsGone = 0;
+  };
+  SegmentDetail::cPointsFound<tReferences> at(ends);
+  bool any = false;
+  FindChild(this, [&](oAny* child) {
+    if (oPinRef* pin = child->ToPinRef()) {
+      if (tReferences* found = at.At(CenterOf(child)))
+        found->pins.push_back(pin), any = true;
+    } else if (oPortRef* port = child->ToPortRef()) {
+      if (tReferences* found = at.At(CenterOf(child)))
+        found->ports.push_back(port), any = true;
+    }
+    return false;
+  });
+  if (!any)
+    return;
+  for (const tPoint end : ends) {
+    tReferences& found = *at.At(end);
+    if (GetNet() && found.pinsGone < found.pins.size()) {
+      oPinRef* reference = found.pins[found.pinsGone];
+      if (!reference->IsInOwner()) {
+        supply |= SegmentDetail::NamesTheNet(reference, this);
+        RemoveChild(reference, true);
+        ++found.pinsGone;
+      }
+    }
+    if (found.portsGone < found.ports.size()) {
+      oPortRef* reference = found.ports[found.portsGone];
+      if (!reference->IsInOwner()) {
+        RemoveChild(reference, true);
+        ++found.portsGone;
+      }
+    }
+  }
+}
+
+void oSegment::DropSuperfluousJunctionsAt(const std::vector<tPoint>& ends)
+{
+  // UpdateJunctionAt in mode 0 for every end: without the automatic switch every dot
+  // stays; with it, the dots where fewer than three connections meet go.
+  if (KelvoRc.GetInt(QStringLiteral("Option.AutoJunction"), 1, false) == 0)
+    return;
+  struct tConnections {
+    int count = 0;
+    std::vector<oAny*> junctions;
+  };
+  SegmentDetail::cPointsFound<tConnections> at(ends);
+  FindChild(this, [&](oAny* child) {
+    if (const oWire* wire = child->ToWire()) {
+      const tPoint one = wire->OneEnd(), other = wire->OtherEnd();
+      if (tConnections* found = at.At(one))
+        ++found->count;
+      if (other != one)
+        if (tConnections* found = at.At(other))
+          ++found->count;
+    } else if (const oJunction* junction = child->ToJunction()) {
+      if (tConnections* found = at.At(tPoint(junction->x, junction->y)))
+        found->junctions.push_back(child);
+    } else if (SegmentDetail::IsReference(child)) {
+      if (tConnections* found = at.At(CenterOf(child)))
+        ++found->count;
+    }
+    return false;
+  });
+  for (size_t i = 0; i < at.points.size(); ++i) {
+    if (at.found[i].count >= 3)
+      continue;
+    for (oAny* junction : at.found[i].junctions) {
+      junction->RedrawBeforeChange(IdentityTransformation, nullptr);
+      RemoveChild(junction, true);
+    }
+  }
 }
 
 void oSegment::DropLooseReferencesAt(tPoint point, bool& supply)

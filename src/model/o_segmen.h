@@ -100,6 +100,10 @@ public:
 
 private:
   void DropLooseReferencesAt(tPoint point, bool& supply);
+  // DropLooseReferencesAt for each end in turn, in one walk of the segment.
+  void DropLooseReferencesAt(const std::vector<tPoint>& ends, bool& supply);
+  // UpdateJunctionAt in mode 0 for each end, in one walk; the owner stays.
+  void DropSuperfluousJunctionsAt(const std::vector<tPoint>& ends);
   // Labels and probes of a segment without wires go, and an emptied segment leaves
   // its owner. Always 1.
   int TidyAfterDeletion();
