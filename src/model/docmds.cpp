@@ -436,6 +436,41 @@ void oDrawing::MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner)
     RemoveObject(old, false);
 }
 
+void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
+{
+  // A board keeps its objects in the layer index, which each move updates on its own.
+  if (GetBoard() || m_loading) {
+    for (oAny* object : objects)
+      MoveObject(object, newOwner, true);
+    return;
+  }
+  std::vector<oAny*> owners;
+  for (oAny* object : objects) {
+    oAny* old = object->Parent();
+    if (!KELVO_ASSERT(old))
+      continue;
+    if (object->ToSchematicGroup() || object->ToLayer()) {
+      MoveObject(object, newOwner, true);
+      continue;
+    }
+    if (std::find(owners.begin(), owners.end(), old) == owners.end())
+      owners.push_back(old);
+    oAny* next = old->Take(object);
+    m_observers->NotifyRemoved(object);
+    m_unownedRemovals.remove(object);
+    object->SetOwner(newOwner);
+    newOwner->Insert(object, nullptr);
+    if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
+      SelectTree(object);
+    m_observers->NotifyInserted(object);
+    object->GetUndoHandler()->AddMoveEvent(object, next, old);
+  }
+  for (oAny* old : owners)
+    old->NotifyChanged(nullptr);
+  newOwner->NotifyChanged(nullptr);
+  newOwner->Redraw(cTransformation(), nullptr);
+}
+
 // ---- Selection ----
 
 bool oDrawing::IsObjectSelected(oAny* object) const

@@ -367,6 +367,10 @@ public:
   oAny* AddObject(oAny* object, oAny* parent, oAny* before);
   void RemoveObject(oAny* object, bool keepEmptyOwner);
   void MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner);
+  // MoveObject for each object in turn, the old owners kept even when emptied: the
+  // same lists, selection, observer calls and undo events, with the owners told and
+  // the new owner repainted once for all (the objects stay where they are).
+  void MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner);
 
   // ---- Selection ----
   bool IsObjectSelected(oAny* object) const;

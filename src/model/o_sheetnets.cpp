@@ -584,12 +584,20 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply)
     auto* piece = new oSegment(owner);
     owner->Add(piece, segment);
     bool selected = false;
+    std::vector<oAny*> moving;
     for (cOverlapItem* item = group->items; item; item = item->next) {
       if (item->object->Parent() != segment)
         continue;
       selected |= item->object->HasFlags(ofSelected);
-      MoveTo(item->object, piece, true);
+      moving.push_back(item->object);
     }
+    // The objects of a long piece move together: the owners are told, and the piece
+    // repainted, once.
+    if (oDrawing* drawing = segment->GetOwnerDrawing())
+      drawing->MoveObjects(moving, piece);
+    else
+      for (oAny* object : moving)
+        MoveTo(object, piece, true);
     if (selected)
       piece->SetFlags(ofContainsSelected);
     made.push_back(piece);

@@ -24,6 +24,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -719,6 +723,194 @@ TEST(SegmentSplitting, ABusSegmentSplitsWithItsLabelsButKeepsItsName)
   EXPECT_NE(label->Parent(), segment);
   EXPECT_EQ(label->Parent()->Parent(), bus);
   EXPECT_TRUE(s.UndoRestores(before));
+}
+
+// The pieces of a sheet's nets worked out afresh: wire ends, dots and references that
+// share a point join, as the editor's connection walk sees them. Each segment must
+// hold one piece (a reference alone at its point may stay behind), and no piece may
+// lie in two segments.
+struct tRebuild {
+  std::vector<int> parent;
+  std::map<std::pair<int32_t, int32_t>, int> points;
+
+  int Point(tPoint p)
+  {
+    const auto found = points.emplace(std::make_pair(p.x, p.y), int(parent.size()));
+    if (found.second)
+      parent.push_back(int(parent.size()));
+    return found.first->second;
+  }
+  int Root(int i)
+  {
+    while (parent[size_t(i)] != i)
+      i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+  }
+  void Join(int a, int b) { parent[size_t(Root(a))] = Root(b); }
+};
+
+// What is wrong with the split of the sheet's net segments; empty when nothing is.
+std::string CheckPieces(oSheet* sheet)
+{
+  tRebuild rebuild;
+  struct tHeld {
+    const oSegment* segment;
+    int point;
+    bool reference;
+  };
+  std::vector<tHeld> held;
+  for (cObjectListIterator nets(sheet->GetNets()); oAny* net = nets.Current(); nets.Next())
+    for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+         oAny* each = segments.Current(); segments.Next()) {
+      const oSegment* segment = each->ToSegment();
+      for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
+           it.Next()) {
+        if (const oWire* wire = child->ToWire()) {
+          const int one = rebuild.Point(wire->OneEnd());
+          rebuild.Join(one, rebuild.Point(wire->OtherEnd()));
+          held.push_back({segment, one, false});
+        } else if (child->ToJunction() || child->ToPinRef()) {
+          int32_t x = 0, y = 0;
+          child->GetCenter(x, y);
+          held.push_back({segment, rebuild.Point(tPoint(x, y)), child->ToPinRef() != nullptr});
+        }
+      }
+    }
+  std::map<const oSegment*, int> pieceOf;
+  std::map<int, const oSegment*> segmentOf;
+  // The wires and dots first: a reference may stay behind alone in its old segment.
+  for (const tHeld& h : held) {
+    if (h.reference)
+      continue;
+    const int piece = rebuild.Root(h.point);
+    const auto mine = pieceOf.emplace(h.segment, piece);
+    if (mine.first->second != piece)
+      return "a segment holds two pieces";
+    const auto owner = segmentOf.emplace(piece, h.segment);
+    if (owner.first->second != h.segment)
+      return "one piece lies in two segments";
+  }
+  for (const tHeld& h : held) {
+    if (!h.reference)
+      continue;
+    const auto owner = segmentOf.find(rebuild.Root(h.point));
+    if (owner != segmentOf.end() && owner->second != h.segment)
+      return "a reference lies in a segment its wires are not in";
+  }
+  return {};
+}
+
+// A sheet of net N$1 on a grid of n by n points: a random spanning tree of grid steps
+// with some extra steps, a dot where three or more meet, pins at some loose ends.
+void MakeMesh(tNets& s, std::mt19937& random, int n)
+{
+  oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+  std::vector<int> degree(size_t(n * n), 0);
+  std::vector<bool> reached(size_t(n * n), false);
+  std::set<std::pair<int, int>> steps;
+  const auto add = [&](int a, int b) {
+    if (!steps.insert({std::min(a, b), std::max(a, b)}).second)
+      return;
+    s.Wire(segment, (a % n) * g, (a / n) * g, (b % n) * g, (b / n) * g);
+    ++degree[size_t(a)];
+    ++degree[size_t(b)];
+  };
+  std::vector<int> stack{0};
+  reached[0] = true;
+  while (!stack.empty()) {
+    const int at = stack.back();
+    std::vector<int> next;
+    for (const int d : {-1, 1, -n, n}) {
+      const int to = at + d;
+      if (to >= 0 && to < n * n && (d == n || d == -n || to / n == at / n) && !reached[size_t(to)])
+        next.push_back(to);
+    }
+    if (next.empty()) {
+      stack.pop_back();
+      continue;
+    }
+    const int to = next[random() % next.size()];
+    reached[size_t(to)] = true;
+    add(at, to);
+    stack.push_back(to);
+  }
+  for (int extra = 0; extra < n; ++extra) {
+    const int at = int(random() % uint32_t(n * n));
+    if (at % n + 1 < n)
+      add(at, at + 1);
+  }
+  int pins = 0;
+  for (int i = 0; i < n * n; ++i) {
+    if (degree[size_t(i)] >= 3)
+      s.Dot(segment, (i % n) * g, (i / n) * g);
+    else if (degree[size_t(i)] == 1 && random() % 2)
+      s.Ref(segment, s.Gate(QStringLiteral("R%1").arg(++pins), (i % n) * g, (i / n) * g), QStringLiteral("1"));
+  }
+}
+
+std::vector<oWire*> WiresOf(oSheet* sheet)
+{
+  std::vector<oWire*> wires;
+  for (cObjectListIterator nets(sheet->GetNets()); oAny* net = nets.Current(); nets.Next())
+    for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+         oAny* segment = segments.Current(); segments.Next())
+      for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+           oAny* child = it.Current(); it.Next())
+        if (oWire* wire = child->ToWire())
+          wires.push_back(wire);
+  return wires;
+}
+
+TEST(SegmentSplitting, RandomDeletionsAndUndosLeaveThePiecesAWholeRebuildFinds)
+{
+  for (const auto& board : {std::make_pair(3u, 4), std::make_pair(17u, 6), std::make_pair(2026u, 9)}) {
+    SCOPED_TRACE(board.first);
+    std::mt19937 random(board.first);
+    tNets s;
+    MakeMesh(s, random, board.second);
+    ASSERT_EQ(CheckPieces(s.Sheet()), "");
+    for (int turn = 0; turn < 3 * board.second; ++turn) {
+      SCOPED_TRACE(turn);
+      const std::vector<oWire*> wires = WiresOf(s.Sheet());
+      if (wires.empty())
+        break;
+      oWire* wire = wires[random() % wires.size()];
+      const tPoint ends[] = {wire->OneEnd(), wire->OtherEnd()};
+      const QString before = s.Snapshot();
+      s.Step([&] { wire->Parent()->DeleteChild(wire); });
+      ASSERT_EQ(CheckPieces(s.Sheet()), "");
+      // At the ends of the deleted wire a dot stays only where three connections
+      // still meet.
+      for (const tPoint end : ends)
+        for (cObjectListIterator nets(s.Sheet()->GetNets()); oAny* net = nets.Current(); nets.Next())
+          for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+               oAny* segment = segments.Current(); segments.Next()) {
+            int connections = 0, dots = 0;
+            for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+                 oAny* child = it.Current(); it.Next()) {
+              if (const oWire* w = child->ToWire()) {
+                connections += w->OneEnd() == end || w->OtherEnd() == end;
+                continue;
+              }
+              int32_t x = 0, y = 0;
+              child->GetCenter(x, y);
+              if (tPoint(x, y) != end)
+                continue;
+              if (child->ToJunction())
+                ++dots;
+              else if (child->ToPinRef() || child->ToPortRef())
+                ++connections;
+            }
+            EXPECT_TRUE(dots == 0 || connections >= 3) << "a dot where " << connections << " connections meet";
+          }
+      const QString after = s.Snapshot();
+      EXPECT_TRUE(s.UndoRestores(before));
+      s.Log().Redo(false);
+      ASSERT_EQ(s.Snapshot(), after);
+      if (random() % 3 == 0)
+        ASSERT_TRUE(s.UndoRestores(before));
+    }
+  }
 }
 
 // ---- Gates and module instances ----
