@@ -242,6 +242,7 @@ void cCmdGroup::ResetDefinition(const QString& message)
   m_rubberWire = nullptr;
   delete m_rectangle;
   m_rectangle = nullptr;
+  HideDragBand();
   if (drawWindow && m_polygon && drawWindow->GetHighlightObject() == m_polygon)
     drawWindow->SetHighlightObject(nullptr, 0);
   if (m_polygon)
@@ -251,6 +252,23 @@ void cCmdGroup::ResetDefinition(const QString& message)
     ShowStatusMessageResetProgress(message);
     Beep();
   }
+}
+
+void cCmdGroup::ShowDragBand(int32_t x, int32_t y)
+{
+  if (!drawWindow)
+    return;
+  drawWindow->SetRubberBandBox(cBox(std::min(m_pressX, x), std::min(m_pressY, y), std::max(m_pressX, x),
+                                    std::max(m_pressY, y)),
+                               false);
+  m_bandShown = true;
+}
+
+void cCmdGroup::HideDragBand()
+{
+  if (m_bandShown && drawWindow)
+    drawWindow->SetRubberBand(0, 0, 0, 0);
+  m_bandShown = false;
 }
 
 cCommand::eCommandState cCmdGroup::Start()
@@ -408,6 +426,7 @@ bool cCmdGroup::DragMove(int32_t x, int32_t y, uint32_t flags)
     return true;
   if (m_rectangle) {
     m_rectangle->SetSecondPoint(x, y);
+    ShowDragBand(x, y);
     return true;
   }
   if (!IsDrag(x, y))
@@ -420,6 +439,7 @@ bool cCmdGroup::DragMove(int32_t x, int32_t y, uint32_t flags)
   m_rectangle->SetSecondPoint(x, y);
   movesAttached = true;
   SetCurrentObject(m_rectangle, m_pressX, m_pressY, DefaultRotation, false, flags, false);
+  ShowDragBand(x, y);
   return true;
 }
 
@@ -434,6 +454,7 @@ cCommand::eCommandState cCmdGroup::Release(int32_t x, int32_t y, uint32_t flags,
     return csContinue;
   if (m_rectangle) {
     SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+    HideDragBand();
     m_rectangle->SetSecondPoint(x, y);
     const int32_t x1 = m_rectangle->GetX1(), y1 = m_rectangle->GetY1();
     const int32_t x2 = m_rectangle->GetX2(), y2 = m_rectangle->GetY2();
@@ -447,7 +468,7 @@ cCommand::eCommandState cCmdGroup::Release(int32_t x, int32_t y, uint32_t flags,
         m_state = gsAdd;
       return state;
     }
-    ResetDefinition(TR("Group is empty!"));
+    ResetDefinition(IsGroupDefaultOn() && m_mode == gmPlain ? QString() : TR("Group is empty!"));
     Start();
     return csContinue;
   }
@@ -537,7 +558,9 @@ cCommand::eCommandState cCmdGroup::AddPolygonPoint(int32_t x, int32_t y, bool cl
       }
       return IsGroupDefaultOn() && onlyEnd ? csFinishedToIdle : csFinished;
     }
-    ResetDefinition(TR("Group is empty!"));
+    // The default tool's drag over nothing only leaves nothing selected, as on any
+    // desktop; a GROUP the user chose says that its area held nothing.
+    ResetDefinition(IsGroupDefaultOn() && m_mode == gmPlain ? QString() : TR("Group is empty!"));
     Start();
     return csContinue;
   }

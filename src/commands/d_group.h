@@ -97,6 +97,10 @@ private:
   QString StartPrompt() const;
   QString DesignBlockPrompt(bool suspended) const;
   bool HasPolygonPoints() const;
+  // The canvas outlines the drag rectangle from the press point to the pointer while
+  // the button is held; hiding takes only the outline this command showed.
+  void ShowDragBand(int32_t x, int32_t y);
+  void HideDragBand();
 
   int32_t m_pressX = 0;
   int32_t m_pressY = 0;
@@ -105,6 +109,7 @@ private:
   oRectangle* m_rectangle = nullptr;
   cTempGroupObject* m_polygon = nullptr;
   bool m_stop = false;
+  bool m_bandShown = false;
   bool m_snappingOff = false;
   bool m_definitionCounted = false;
   int m_mode = gmPlain;
