@@ -90,6 +90,12 @@ void cEditorWindowCore::BuildLibraryPanes(int editorBits)
   splitterVL->setStretchFactor(1, 0);
   const int lines = descriptions->fontMetrics().lineSpacing();
   splitterVL->setSizes(QList<int>{40 * lines, 5 * lines});
+  // A kept split that leaves the drawing less than a third of the height (what the
+  // window kept before the drawing got the larger share: a strip of a few lines under
+  // the description) is not restored; a larger description the user dragged is.
+  splitterVL->SetLeastRestoredShare(0, 33);
+  // The description is hidden until an object shows; its kept height must outlast that.
+  splitterVL->SetRestoreWhenShown(true);
   splitterH->addWidget(MakeListPane(DeviceSets, TR("Device"), TR("Add Device...")));
   splitterH->addWidget(MakeListPane(Footprints, TR("Footprint"), TR("Add Footprint...")));
   splitterH->addWidget(MakeListPane(Packages3d, TR("3D Package"), TR("Import 3D Package")));

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -253,3 +254,45 @@ TEST_F(FirstView, TheDeviceSetPanesAreWholeAtFullScreenWidth)
   CloseEditorWindowsAndPanel();
 }
 
+// A split of the library editor kept from before the drawing got the larger share
+// (a strip of a few lines under the description) is not restored; a split the user
+// dragged that leaves the drawing a fair share is.
+TEST_F(FirstView, AKeptSplitThatLeavesTheDrawingAStripIsNotRestored)
+{
+  const struct {
+    const char* kept;
+    bool restored;
+  } cases[] = {
+      {"140 560", false},
+      {"380 320", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    QList<int> sizes;
+    int lines = 0;
+    {
+      const cScopedSetting kept(QStringLiteral("Lbr.DeviceEditor.SplitterVL.Sizes"), QLatin1String(c.kept));
+      cEditorWindow* library = OpenFileEditorWindow(Path("split.lbr"));
+      ASSERT_NE(library, nullptr);
+      // The window comes up on a footprint, its description shown, as a library
+      // reopened on the object it was left on does.
+      TypeCommandLine(library, QStringLiteral("EDIT R0805.pac;"));
+      Shown(library);
+      QWidget* canvas = library->GetDrawWindow();
+      auto* split = qobject_cast<QSplitter*>(canvas->parentWidget());
+      ASSERT_NE(split, nullptr);
+      sizes = split->sizes();
+      lines = split->widget(1)->fontMetrics().lineSpacing();
+      SaveScreenshot(library, QStringLiteral("first_view_library_split_") + QString::fromLatin1(c.kept).replace(' ', '_'));
+      // The window keeps its split as it closes, while the setting is still the test's.
+      CloseEditorWindowsAndPanel();
+    }
+    ASSERT_EQ(sizes.size(), 2);
+    if (c.restored) {
+      EXPECT_NEAR(sizes[1], 320, 40) << "the description keeps the height the user gave it";
+    } else {
+      EXPECT_GT(sizes[0], 2 * sizes[1]) << "the drawing has the larger share";
+      EXPECT_LT(sizes[1], 8 * lines) << "the description is a few lines high";
+    }
+  }
+}

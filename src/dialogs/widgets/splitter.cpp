@@ -2,8 +2,13 @@
 
 #include "kelvorc.h"
 
+#include <QChildEvent>
 #include <QEvent>
+#include <QTimer>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
 
 cSplitter::cSplitter(QWidget* parent) : QSplitter(parent)
 {
@@ -52,6 +57,22 @@ QString cSplitter::GetSizesKey() const
   return name + QStringLiteral(".Sizes");
 }
 
+void cSplitter::SetLeastRestoredShare(int index, int percent)
+{
+  leastIndex = index;
+  leastPercent = percent;
+}
+
+bool cSplitter::MayRestore(const QList<int>& stored) const
+{
+  if (leastIndex < 0 || leastIndex >= stored.size())
+    return true;
+  int64_t whole = 0;
+  for (int size : stored)
+    whole += std::max(size, 0);
+  return whole > 0 && int64_t(std::max(stored[leastIndex], 0)) * 100 >= whole * leastPercent;
+}
+
 void cSplitter::SaveState(int NewState)
 {
   if (currentState >= 0)
@@ -60,12 +81,54 @@ void cSplitter::SaveState(int NewState)
   if (NewState < 0)
     return;
   const auto stored = stateSizes.find(NewState);
-  if (stored != stateSizes.end())
+  if (stored != stateSizes.end() && MayRestore(stored->second))
     setSizes(stored->second);
+}
+
+void cSplitter::SetRestoreWhenShown(bool on)
+{
+  restoreWhenShown = on;
+}
+
+void cSplitter::ApplyStoredSizes(const QList<int>& stored)
+{
+  deferredSizes = stored;
+  TryDeferredSizes();
+}
+
+void cSplitter::TryDeferredSizes()
+{
+  if (deferredSizes.isEmpty())
+    return;
+  // Sizes given before the panes are there, or while one is hidden, would be lost:
+  // they wait until every pane is there and shows.
+  bool ready = count() >= deferredSizes.size();
+  if (ready && restoreWhenShown)
+    for (int i = 0; i < count(); ++i)
+      ready = ready && !widget(i)->isHidden();
+  if (!ready)
+    return;
+  const QList<int> stored = deferredSizes;
+  deferredSizes.clear();
+  // Judged when applied: the owner sets the rule after the splitter was polished.
+  if (MayRestore(stored))
+    setSizes(stored);
+}
+
+bool cSplitter::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Show && !deferredSizes.isEmpty())
+    QTimer::singleShot(0, this, &cSplitter::TryDeferredSizes);
+  return QSplitter::eventFilter(watched, event);
 }
 
 bool cSplitter::event(QEvent* event)
 {
+  if (event->type() == QEvent::ChildAdded && !deferredSizes.isEmpty())
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+      child->installEventFilter(this);
+  if (event->type() == QEvent::Show && !deferredSizes.isEmpty())
+    QTimer::singleShot(0, this, &cSplitter::TryDeferredSizes);
   if (event->type() == QEvent::Polish && !polished) {
     polished = true;
     Restore();
@@ -112,10 +175,10 @@ void cSplitter::Restore()
   keep();
   if (currentState == -1) {
     if (!grouped)
-      setSizes(pending);
+      ApplyStoredSizes(pending);
   } else {
     const auto stored = stateSizes.find(currentState);
     if (stored != stateSizes.end())
-      setSizes(stored->second);
+      ApplyStoredSizes(stored->second);
   }
 }

@@ -19,6 +19,12 @@ public:
   // The setting that holds the pane sizes: "240 560", or with view states
   // "#0 300 500 #1 120 680".
   QString GetSizesKey() const;
+  // Stored sizes that leave the pane at the index less than the share (in percent) of
+  // the whole are not restored: the pane keeps the sizes the owner set.
+  void SetLeastRestoredShare(int index, int percent);
+  // Stored sizes found while a pane is hidden are applied once every pane shows, so
+  // that the hidden pane keeps the size it was given.
+  void SetRestoreWhenShown(bool on);
 
 public slots:
   // Keeps the present sizes for the current state and shows those kept for the new
@@ -27,12 +33,22 @@ public slots:
 
 protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Restore();
 
   QString name;
+  // Whether stored sizes leave the pane that must keep its room enough of it.
+  bool MayRestore(const QList<int>& stored) const;
+  void ApplyStoredSizes(const QList<int>& stored);
+  void TryDeferredSizes();
+
   int currentState = -1;
+  int leastIndex = -1;
+  int leastPercent = 0;
+  bool restoreWhenShown = false;
+  QList<int> deferredSizes;
   std::map<int, QList<int>> stateSizes;
   bool polished = false;
 };
