@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QGridLayout>
 #include <QImageWriter>
@@ -182,6 +184,7 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
   }
   if (options.clipboard) {
     QApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+    ShowStatusMessage(TR("Image copied to the clipboard"));
     return true;
   }
   const int dotsPerMetre = int(std::ceil(options.resolution * 39.37007874015748));
@@ -195,6 +198,9 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
     ShowError(reason);
     return false;
   }
+  // The dialog may have added the extension or taken another folder: the user is told
+  // which file it is.
+  ShowStatusMessage(TR("Image written to %1").arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
   return true;
 }
 

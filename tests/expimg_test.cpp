@@ -3,6 +3,7 @@
 // formats of the extension list read back, and pictures too large to draw refused
 // before anything is drawn.
 #include "application/window_cleanup.h"
+#include "application_sheet.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "editor/drawwindow.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -286,6 +288,54 @@ TEST_F(ImageExport, TheDialogShowsTheSizeAndExportsWhatItWasGiven)
   EXPECT_EQ(typed.dotsPerMeterX(), 5906);
   EXPECT_EQ(typed.dotsPerMeterY(), 5906);
   EXPECT_FALSE(GetImageExportOptions().clipboard);
+}
+
+// After File > Export > Image the window's status line tells where the picture went:
+// the file the dialog's name became, or the clipboard.
+TEST_F(ImageExport, TheStatusLineSaysWhereTheImageWent)
+{
+  tApplicationSheet sheet;
+  cEditorWindow* board = OpenBoard(25.4, 12.7);
+  ASSERT_NE(board, nullptr);
+  board->resize(1000, 700);
+  board->show();
+  QApplication::processEvents();
+  const auto statusLine = [board] {
+    auto* label = board->findChild<QLabel*>(QStringLiteral("StatusMessage"));
+    return label && label->isVisible() ? label->text() : QString();
+  };
+  const struct {
+    bool clipboard;
+    const char* typed;
+    const char* shown;  // the file in the status line; empty for the clipboard
+  } cases[] = {
+      {false, "shown.png", "shown.png"},
+      {true, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clipboard ? "clipboard" : c.typed);
+    GetImageExportOptions().clipboard = false;
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      auto* images = qobject_cast<cImageDialog*>(dialog);
+      ASSERT_NE(images, nullptr);
+      dialog->findChild<QCheckBox*>(QStringLiteral("clipboard"))->setChecked(c.clipboard);
+      if (c.typed)
+        images->GetFileEdit()->setText(Path(QLatin1String(c.typed)));
+      images->GetOkButton()->click();
+    });
+    Type(board, QStringLiteral("EXPORT IMAGE"));
+    QApplication::processEvents();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+    const QString expected = c.shown ? QStringLiteral("Image written to %1").arg(QDir::toNativeSeparators(Path(QLatin1String(c.shown))))
+                                     : QStringLiteral("Image copied to the clipboard");
+    EXPECT_TRUE(statusLine().contains(expected)) << statusLine().toStdString();
+    if (c.shown)
+      EXPECT_FALSE(QImage(Path(QLatin1String(c.shown))).isNull());
+    SaveScreenshot(board, c.clipboard ? QStringLiteral("export_image_status_clipboard")
+                                      : QStringLiteral("export_image_status_file"));
+  }
 }
 
 TEST_F(ImageExport, TheDialogRefusesNothingToWriteToAndKeepsTheAreaOnCancel)

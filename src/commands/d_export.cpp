@@ -13,6 +13,8 @@
 #include "texttools.h"
 #include "UI/textwindow.h"
 
+#include <QFileInfo>
+
 namespace ExportCommand {
 const char* const Keywords[] = {"Script",   "Directory", "Netlist",   "SpiceNetList", "Partlist",
                                 "Pinlist",  "NetScript", "Image",     nullptr};
@@ -29,6 +31,25 @@ bool IsSchematic(const oDrawing* drawing)
 bool IsBoardOrSchematic(const oDrawing* drawing)
 {
   return drawing && (drawing->GetBoard() || drawing->GetSchematic());
+}
+
+// The extension a file of the kind usually has, for the name the dialog proposes.
+QString ProposedExtension(int kind)
+{
+  switch (kind) {
+  case cCmdExport::kindScript:
+  case cCmdExport::kindNetScript:
+    return QStringLiteral(".scr");
+  case cCmdExport::kindNetlist:
+  case cCmdExport::kindSpiceNetlist:
+    return QStringLiteral(".net");
+  case cCmdExport::kindDirectory:
+  case cCmdExport::kindPartlist:
+  case cCmdExport::kindPinlist:
+    return QStringLiteral(".txt");
+  default:
+    return QString();
+  }
 }
 }  // namespace ExportCommand
 
@@ -117,14 +138,22 @@ cCommand::eCommandState cCmdExport::ExportFile()
   using ExportCommand::IsLibrary;
   using ExportCommand::IsSchematic;
   const QString keyword = QString::fromLatin1(ExportCommand::Keywords[kind]);
-  const QString extension = kind == kindScript || kind == kindNetScript ? QStringLiteral(".scr") : QString();
-  QString chosen;
+  oDrawing* drawing = GetDrawing();
+  QString extension = kind == kindScript || kind == kindNetScript ? QStringLiteral(".scr") : QString();
+  QString proposed = fileName;
   const int flags = afSave | afAskOverwrite | (HasWildcards(fileName) || fileName.isEmpty() ? afShowDialog : 0);
+  // Asked without a name, the dialog offers the drawing's name with the extension of
+  // what is written and that file type's filter; a typed name is taken as typed.
+  if (fileName.isEmpty()) {
+    extension = ExportCommand::ProposedExtension(kind);
+    if (drawing && !drawing->GetFilePath().isEmpty())
+      proposed = QFileInfo(drawing->GetFilePath()).completeBaseName() + extension;
+  }
+  QString chosen;
   if (!AskFileName(chosen, TR("Export ") + keyword, QStringLiteral("Project.Dir"),
-                   KelvoRc.GetString(QStringLiteral("Project.Dir")), fileName, extension, flags) ||
+                   KelvoRc.GetString(QStringLiteral("Project.Dir")), proposed, extension, flags) ||
       chosen.isEmpty())
     return csFinished;
-  oDrawing* drawing = GetDrawing();
   if ((kind == kindScript || kind == kindDirectory) && !IsLibrary(drawing))
     return Error(TR("This Export option can only be used in a library!"));
   if ((kind == kindNetlist || kind == kindPartlist || kind == kindPinlist) && !IsBoardOrSchematic(drawing))

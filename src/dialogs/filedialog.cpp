@@ -46,6 +46,7 @@ const cKnownType KnownTypes[] = {
     {".epf", "Kelvo Project Files"},
     {".gpi", "Photoplotter Info Files"},
     {".lbr", "Libraries"},
+    {".net", "Netlist Files"},
     {".sch", "Schematics"},
     {".scr", "Scripts"},
     {".tif", "TIFF Files"},

@@ -10,6 +10,7 @@
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "file_windows.h"
+#include "files.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "process_runner.h"
@@ -161,6 +162,51 @@ TEST_F(ExportCommand, TheKindIsCheckedOnceTheFileIsChosen)
   EXPECT_TRUE(asked.isEmpty());
   ASSERT_EQ(answers.Texts().size(), 1);
   EXPECT_FALSE(QFile::exists(Path("missing/net.txt")));
+}
+
+// Asked for without a name, the file dialog proposes the drawing's name with the
+// extension of what is written, under that file type's filter, not an empty name
+// under "All Files (*)"; a name typed without extension takes the filter's.
+TEST_F(ExportCommand, TheDialogProposesTheDrawingsNameWithTheWritersExtension)
+{
+  const struct {
+    const char* file;
+    const char* line;
+    const char* proposed;
+    const char* filter;
+  } cases[] = {
+      {"board.brd", "EXPORT NETLIST", "board.net", "Netlist Files (*.net)"},
+      {"design.sch", "EXPORT NETLIST", "design.net", "Netlist Files (*.net)"},
+      {"board.brd", "EXPORT PARTLIST", "board.txt", "Text Files (*.txt)"},
+      {"design.sch", "EXPORT NETSCRIPT", "design.scr", "Scripts (*.scr)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    cEditorWindow* window = Open(c.file);
+    ASSERT_NE(window, nullptr);
+    QString proposed, filters;
+    const cFileDialogContextHook previous = SetFileDialogContextHook([&](FileDialogContext& context) {
+      proposed = context.fileName;
+      filters = context.filters;
+      context.selectedFilter = QLatin1String(c.filter);
+      return QStringList{Path("typed")};
+    });
+    Type(window, QLatin1String(c.line));
+    SetFileDialogContextHook(previous);
+    EXPECT_EQ(GetFileNamePart(proposed), QLatin1String(c.proposed));
+    EXPECT_EQ(filters, QLatin1String(c.filter));
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    const QString written = Path("typed") + GetFileExtension(QLatin1String(c.proposed));
+    EXPECT_TRUE(QFile::exists(written)) << written.toStdString();
+    QFile::remove(written);
+    CloseEditorWindowsAndPanel();
+  }
+  // A name on the line is taken as typed.
+  cEditorWindow* board = Open("board.brd");
+  ASSERT_NE(board, nullptr);
+  Type(board, QStringLiteral("EXPORT NETLIST '%1';").arg(Path("plain")));
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(ReadFileBytes(Path("plain")).startsWith("Netlist\n"));
 }
 
 TEST_F(ExportCommand, ImagesGoToFilesAndTheClipboard)
