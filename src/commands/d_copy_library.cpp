@@ -5,6 +5,7 @@
 #include "commands/d_copy.h"
 
 #include "application/kelvoapp.h"
+#include "commands/undo.h"
 #include "editor/basewindow.h"
 #include "editor/editorwindow.h"
 #include "files.h"
@@ -498,5 +499,22 @@ void cCmdCopy::OpenCopiedObject(const QString& result, oDrawing* source, oDrawin
     return;
   if (source && source->GetRootObject())
     target->MergeLayers(source->GetRootObject());
+  // Opening an object clears the library editor's undo history, and the copy's step is
+  // still open: the steps of the object shown before end their reach, while the copy
+  // stays one step whose undo shows that object again.
+  cUndoHandler* log = target->GetWindowUndoHandler();
+  const oAny* root = target->GetRootObject();
+  oAny* shown = target->GetCurrentObject();
+  const bool locked = log && log->IsLocked();
+  if (log)
+    log->SetLocked(true);
   OpenFileWindow(cControlPanel::Instance(), result);
+  if (!log)
+    return;
+  log->SetLocked(locked);
+  oAny* opened = target->GetCurrentObject();
+  if (opened == shown || !root || target->GetRootObject() != root)
+    return;
+  log->ForgetStoredSteps();
+  log->AddLibraryObjectSwitchEvent(shown, opened);
 }

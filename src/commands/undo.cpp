@@ -163,6 +163,11 @@ void cUndoEvent::Apply(cDrawWindow* window)
   case ProjectLinkUndone:
     kind = ProjectLinked;
     break;
+  case ShowLibraryObject:
+    if (cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr)
+      editor->ReplayLibraryObjectSwitch(first);
+    std::swap(first, second);
+    break;
   case ShowSheet:
     // Only a schematic editor window shows the sheet it recorded.
     if (cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr)
@@ -518,6 +523,12 @@ void cUndoHandler::AddShowSheetEvent(oAny* object)
     AddEvent(new cUndoEvent(cUndoEvent::ShowSheet, object, nullptr), false);
 }
 
+void cUndoHandler::AddLibraryObjectSwitchEvent(oAny* shown, oAny* opened)
+{
+  if (CanRecord())
+    AddEvent(new cUndoEvent(cUndoEvent::ShowLibraryObject, shown, opened), true);
+}
+
 void cUndoHandler::AddSheetChangeEvent(oAny* first, oAny* second)
 {
   if (CanRecord())
@@ -839,6 +850,22 @@ void cUndoHandler::Clear(bool onlyHere)
   DropRedoSteps();
   if (!onlyHere && m_partner && !m_partner->m_locked)
     m_partner->Clear(true);
+}
+
+void cUndoHandler::ForgetStoredSteps()
+{
+  if (m_locked)
+    return;
+  // A save that lies in a forgotten step can no longer be reached by undo or redo.
+  uint32_t openChanges = 0;
+  if (IsRecording() && m_currentStep && !m_currentStepStored)
+    for (const cUndoEvent* event : m_currentStep->events)
+      openChanges += event->IsChange() ? 1 : 0;
+  if (m_savedMark != int64_t(m_changeCount) - int64_t(openChanges) && m_savedMark != int64_t(m_changeCount))
+    m_savedMark = -1;
+  m_undoPosition = 0;
+  DropStepsFrom(0);
+  UpdateUndoState(0);
 }
 
 void cUndoHandler::SetEnabled(bool on, bool onlyHere, bool clearWhenOff)

@@ -42,6 +42,9 @@ public:
     VariantSwitch = 12,
     ProjectLinked = 13,
     ProjectLinkUndone = 14,
+    // The library editor shows the first object (the library itself when null); the
+    // second is the one it showed.
+    ShowLibraryObject = 15,
   };
 
   cUndoEvent(int32_t kind, oAny* first, oAny* second);
@@ -130,6 +133,9 @@ public:
   void AddSheetChangeEvent(oAny* first, oAny* second);
   void AddVariantChangeEvent(oAny* newVariant, oAny* oldVariant, bool force);
   void AddProjectLinkEvent(oDrawing* drawing);
+  // The open step switched the library editor from showing the first object (null: the
+  // library) to the second; undo shows the first again, redo the second.
+  void AddLibraryObjectSwitchEvent(oAny* shown, oAny* opened);
 
   // ---- Undo and redo ----
   QString Undo(bool onlyHere);
@@ -161,6 +167,9 @@ public:
   const cUndoStep* GetCurrentStep() const { return m_currentStep; }
 
   void Clear(bool onlyHere);
+  // Forgets the steps stored so far, done and undone, in this log alone; the open step
+  // stays and is stored when it ends.
+  void ForgetStoredSteps();
   void DropRedoSteps();
   void SetEnabled(bool on, bool onlyHere, bool clearWhenOff);
   bool IsActive() const { return m_active; }

@@ -278,6 +278,11 @@ public:
   bool EditDeviceSet(QString name);
   bool EditFootprint(QString name);
   bool EditSymbol(QString name);
+  // Undo and redo show the library object a step switched from or to (the library
+  // itself for null), keeping the undo history the opening would clear.
+  void ReplayLibraryObjectSwitch(oAny* object);
+  // Set while undo or redo shows a library object: no start-up script runs then.
+  bool IsReplayingLibrarySwitch() const { return m_replayingLibrarySwitch; }
   // The next or previous object of the edited one's kind in natural name order; false
   // at either end.
   bool SelectNextLibraryObject(bool Forward);
@@ -569,6 +574,7 @@ private:
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
   bool m_waitingForPartner = false;
+  bool m_replayingLibrarySwitch = false;
   // The state last sent for the Stop button; the first request to switch it off is sent.
   bool m_stopButtonOn = true;
   int m_defaultHelpTopic = 0;

@@ -131,7 +131,8 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
       GridSettings::CopyValues(drawing->GetGrid(), kind.boardGrid ? MakeBoardDefaultGrid() : MakeSchematicDefaultGrid());
     }
     settings.SetCurrentLayer(kind.defaultLayer);
-    window->RunStartupScript();
+    if (!window->IsReplayingLibrarySwitch())
+      window->RunStartupScript();
   }
   // A current layer this kind does not use (one a project file gave before the kind
   // was known) would put what the next command draws where the reader refuses it.
@@ -191,6 +192,35 @@ bool cEditorWindow::EditSymbol(QString name)
       return symbol;
     },
     [](const oDrawing* drawing) { return drawing->GetCurrentSymbol() != nullptr; });
+}
+
+void cEditorWindow::ReplayLibraryObjectSwitch(oAny* object)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !drawing->GetLibrary() || drawing->GetCurrentObject() == object)
+    return;
+  cUndoHandler& log = GetDrawWindow()->GetUndoHandler();
+  const bool locked = log.IsLocked();
+  // The step being undone or redone stays in the history. The object opens as EDIT
+  // opens it, with the grid and layer of its kind, but no start-up script runs in the
+  // middle of the step.
+  log.SetLocked(true);
+  m_replayingLibrarySwitch = true;
+  if (!object) {
+    const bool restoring = IsRestoring();
+    SetRestoring(true);
+    ResetEditObject();
+    SetRestoring(restoring);
+  } else if (object->ToDeviceSet()) {
+    EditDeviceSet(object->GetName());
+  } else if (object->ToPackage()) {
+    EditFootprint(object->GetName());
+  } else if (object->ToSymbol()) {
+    EditSymbol(object->GetName());
+  }
+  m_replayingLibrarySwitch = false;
+  log.SetLocked(locked);
+  slotRefreshEditorWindowCoreLists();
 }
 
 bool cEditorWindow::SelectNextLibraryObject(bool Forward)

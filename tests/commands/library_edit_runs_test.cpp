@@ -133,3 +133,61 @@ TEST(LibraryEditRuns, UndoTakesBackAnUpdateInTheDeviceSetEditor)
 }
 
 } // namespace library_edit_runs_test
+
+namespace library_edit_runs_test {
+
+// A copy into the library is one undo step, although the copied object is opened for
+// editing inside it, which clears the undo history: UNDO took nothing back and left the
+// copy. UNDO works on the object shown: the steps of an object opened before no longer
+// reach, so a second UNDO leaves the wire drawn there, and REDO brings the copy back.
+TEST(LibraryEditRuns, UndoTakesBackACopyAndNeverReachesAnObjectShownBefore)
+{
+  const QString drawn = QStringLiteral("EDIT R0805.pac; GRID MM; LAYER 1; WIRE 0.2 (0 3) (3 3); ");
+  const QString wire = QStringLiteral("<wire x1=\"0\" y1=\"3\" x2=\"3\" y2=\"3\" width=\"0.2\" layer=\"1\"/>");
+  const struct {
+    const char* what;
+    const char* step;
+    const char* copy;  // the name of what the step copies, or null
+  } cases[] = {
+      {"COPY from another library", "COPY R0805@other 'NEWPAC'", "<package name=\"NEWPAC\">"},
+      {"COPY within the library", "COPY R0805@ 'NEWPAC'", "<package name=\"NEWPAC\">"},
+      {"COPY of a symbol", "COPY R.sym@other 'NEWSYM'", "<symbol name=\"NEWSYM\">"},
+      {"EDIT of another object", "EDIT R.sym", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRunFolder folder;
+    folder.Copy(QStringLiteral("commands/data/attribute.lbr"));
+    folder.Copy(QStringLiteral("commands/data/attribute.lbr"), QStringLiteral("other.lbr"));
+    folder.Run(QStringLiteral("USE ./other.lbr; ") + drawn + QLatin1String(c.step) +
+                   QStringLiteral("; WRITE 'ed.lbr'; UNDO; WRITE 'un.lbr'; UNDO; WRITE 'un2.lbr'; REDO; "
+                                  "WRITE 're.lbr'; QUIT"),
+               QStringLiteral("attribute.lbr"));
+    const QString edited = folder.Text(QStringLiteral("ed.lbr"));
+    const QString undone = folder.Text(QStringLiteral("un.lbr"));
+    EXPECT_TRUE(edited.contains(wire)) << folder.Output().toStdString();
+    if (c.copy) {
+      EXPECT_TRUE(edited.contains(QLatin1String(c.copy))) << folder.Output().toStdString();
+      EXPECT_FALSE(undone.contains(QLatin1String(c.copy))) << "UNDO takes the copy back";
+      EXPECT_EQ(folder.Text(QStringLiteral("re.lbr")), edited) << "REDO brings it back";
+    }
+    EXPECT_TRUE(undone.contains(wire)) << "the footprint drawn before is not changed";
+    EXPECT_EQ(folder.Text(QStringLiteral("un2.lbr")), undone) << "nothing before reaches";
+    folder.ExpectDesignFilesRead();
+    if (!c.copy)
+      continue;
+    // The copy taken back, the footprint shown before is shown again: a wire drawn now
+    // lands in it.
+    folder.Run(QStringLiteral("USE ./other.lbr; ") + drawn + QLatin1String(c.step) +
+                   QStringLiteral("; UNDO; GRID MM; LAYER 1; WIRE 0.2 (0 5) (3 5); WRITE 'sh.lbr'; QUIT"),
+               QStringLiteral("attribute.lbr"));
+    const QString shown = folder.Text(QStringLiteral("sh.lbr"));
+    const int footprint = shown.indexOf(QStringLiteral("<package name=\"R0805\">"));
+    const int drawnThere = shown.indexOf(QStringLiteral("<wire x1=\"0\" y1=\"5\" x2=\"3\" y2=\"5\""));
+    ASSERT_GE(footprint, 0);
+    EXPECT_GT(drawnThere, footprint) << folder.Output().toStdString();
+    EXPECT_LT(drawnThere, shown.indexOf(QStringLiteral("</package>"), footprint));
+  }
+}
+
+} // namespace library_edit_runs_test
