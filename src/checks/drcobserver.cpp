@@ -4,6 +4,7 @@
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "checks/ratsnestobserver.h"
 #include "geometry/contour.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
@@ -697,6 +698,11 @@ void cDRCObserver::ProcessChanges()
     ClearChanges();
     return;
   }
+  // The airwires of the step belong to it: the ratsnest makes them first, whichever
+  // of the two observers the step's end reaches first.
+  if (oBoard* board = m_drawing->GetBoard())
+    if (cRatsNestObserver* ratsnest = board->GetRatsNestObserver())
+      ratsnest->ProcessBeforeLiveCheck();
   // The drawing replaces its rules object when they change.
   m_rules = m_drawing->GetDesignRules();
   m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);

@@ -73,6 +73,17 @@ void cRatsNestObserver::ProcessChanges()
   ClearChanges();
 }
 
+void cRatsNestObserver::ProcessBeforeLiveCheck()
+{
+  if (m_signals.isEmpty() || !IsEnabled() || GetSuspensionDepth() > 0)
+    return;
+  // Outside a step the set waits for its own processing.
+  const oSignal* signal = *m_signals.cbegin();
+  cDrawWindow* window = signal ? signal->GetDrawWindow() : nullptr;
+  if (window && window->GetUndoHandler().IsRecording())
+    ProcessChanges();
+}
+
 void cRatsNestObserver::ForgetObjects(const cObjects& objects)
 {
   cObserver::ForgetObjects(objects);

@@ -23,6 +23,10 @@ public:
   // Only while a window's undo log records the step: outside a step (a window that
   // attaches, undo and redo) the set waits for the next step or is emptied.
   void ProcessChanges() override;
+  // Makes the airwires of the step now, when a step records and signals wait: the live
+  // check asks before it processes the step, so that it checks the airwires, and the
+  // wire stubs they settle, with the step that made them.
+  void ProcessBeforeLiveCheck();
   void ForgetObjects(const cObjects& objects) override;
 
   const QSet<oSignal*>& GetChangedSignals() const { return m_signals; }

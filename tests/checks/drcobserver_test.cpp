@@ -859,10 +859,9 @@ QStringList FullCheck(tLiveBoard& b)
 TEST(LiveDrc, AfterEveryEditTheLiveListEqualsAWholeCheck)
 {
   using namespace drcobserver_seeded_test;
-  // Not same-signal yet: the airwire that the ratsnest makes for a wire end moved away
-  // reaches the live list only with the next step.
   const char* const fixtures[] = {"clearance", "width", "stub", "ends", "drill", "overlap", "via-in-pad",
-                                  "dimension", "keepout", "airwire", "angle", "ratio", "restrict", "stop"};
+                                  "dimension", "keepout", "airwire", "angle", "ratio", "restrict", "stop",
+                                  "same-signal"};
   std::mt19937 random(20261231);
   int edits = 0;
   for (const char* fixture : fixtures) {
@@ -908,4 +907,38 @@ TEST(LiveDrc, AfterEveryEditTheLiveListEqualsAWholeCheck)
     }
   }
   EXPECT_GE(edits, 200);
+}
+
+// The airwire the ratsnest makes when a wire end is moved away from its pad is checked
+// with the step that made it: the live check had processed the step before the ratsnest
+// made it, so the list lacked the airwire and held a wire stub that the airwire settles,
+// until the next edit. Undo and redo follow at once too.
+TEST(LiveDrc, TheAirwireOfAWireEndMovedAwayIsCheckedWithItsStep)
+{
+  using namespace drcobserver_seeded_test;
+  const struct {
+    const char* what;
+    double y1Mm, y2Mm;
+  } cases[] = {
+      {"the end on U2 moved away", 0, 2},
+      {"the end on U1 moved away", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLiveBoard b("same-signal");
+    FullCheck(b);
+    oWire* wire = b.Of("S1")->ToWire();
+    ASSERT_TRUE(wire);
+    b.MoveWire(wire, c.y1Mm, c.y2Mm);
+    const QStringList moved = tLiveBoard::Findings();
+    EXPECT_TRUE(moved.contains(QStringLiteral("Airwire@19"))) << moved.join(',').toStdString();
+    EXPECT_EQ(moved, FullCheck(b));
+    b.undo().Undo(false);
+    const QStringList undone = tLiveBoard::Findings();
+    EXPECT_EQ(undone, FullCheck(b)) << "after UNDO";
+    b.undo().Redo(false);
+    const QStringList redone = tLiveBoard::Findings();
+    EXPECT_EQ(redone, FullCheck(b)) << "after REDO";
+    EXPECT_EQ(redone, moved);
+  }
 }
