@@ -5,6 +5,7 @@
 #include "application_sheet.h"
 #include "commands/commands.h"
 #include "cstools.h"
+#include "dialog_driver.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindows.h"
 #include "editor/palettes.h"
@@ -20,6 +21,9 @@
 #include "u_panel.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
@@ -208,6 +212,68 @@ TEST_F(EditorWindowOpen, BoardsWithSplinesOrWithoutOriginLayersOpenEditAndOpenAg
     EXPECT_EQ(again->GetDrawing()->WriteString(), before);
     CloseEditorWindowsAndPanel();
   }
+}
+
+// A copy of a fixture of the test data folder ("commands/data/update/a"), a folder
+// with what it holds.
+void CopyTree(const QString& source, const QString& target)
+{
+  if (QFileInfo(source).isDir()) {
+    QDir().mkpath(target);
+    for (const QString& entry : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+      CopyTree(QDir(source).filePath(entry), QDir(target).filePath(entry));
+  } else {
+    EXPECT_TRUE(WriteFileBytes(target, ReadFileBytes(source))) << target.toStdString();
+  }
+}
+
+// The board of a pair closed after a library update, its undo and a net in the
+// schematic: the update's element versions left freed pads in the board's layers, so
+// closing the board window ended the program and the schematic's new net was lost.
+TEST_F(EditorWindowOpen, ClosingTheBoardAfterUpdateUndoAndANetKeepsTheSchematicAndItsNet)
+{
+  const tApplicationSheet sheet;
+  for (const char* name : {"pair.sch", "pair.brd", "a"})
+    CopyTree(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/") + QLatin1String(name),
+             folder.filePath(QLatin1String(name)));
+  cEditorWindow* schematic = Open(folder.filePath(QStringLiteral("pair.sch")));
+  ASSERT_TRUE(schematic);
+  QPointer<cEditorWindow> board = schematic->GetPartnerWindow();
+  ASSERT_TRUE(board) << "the pair's board opens beside it";
+  const QString opened = schematic->GetDrawing()->WriteString();
+  schematic->slotCommand(QStringLiteral("UPDATE '%1'; UNDO; NET (0 40) (10 40);")
+                             .arg(folder.filePath(QStringLiteral("a/rcl.lbr"))));
+  Drain(schematic);
+  SaveScreenshot(schematic, QStringLiteral("editor-window-pair-after-update-undo-net"));
+  const QString netted = schematic->GetDrawing()->WriteString();
+  EXPECT_NE(netted, opened) << "the net was drawn";
+
+  // The board's changes are given up.
+  answers.Answer(mbNo);
+  board->close();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return board.isNull(); }, 2000)) << "the board window went";
+  ASSERT_TRUE(cBaseWindow::GetWindowList().contains(schematic));
+  EXPECT_EQ(schematic->GetDrawing()->WriteString(), netted);
+  SaveScreenshot(schematic, QStringLiteral("editor-window-pair-board-closed"));
+  EXPECT_FALSE(answers.Contains(QStringLiteral("unexpected condition"))) << answers.Texts().join('\n').toStdString();
+}
+
+// MOVE of a pad in the footprint editor raised the "unexpected condition" box every
+// time: the mover asked for the element of every contact.
+TEST_F(EditorWindowOpen, MovingAPadInTheFootprintEditorShowsNoAssertionBox)
+{
+  const tApplicationSheet sheet;
+  const QString path = folder.filePath(QStringLiteral("attribute.lbr"));
+  ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr"))));
+  cEditorWindow* window = Open(path);
+  ASSERT_TRUE(window);
+  window->slotCommand(QStringLiteral("EDIT R0805.pac; GRID MM 1; MOVE (-0.95 0) (-3 0); WINDOW FIT;"));
+  Drain(window);
+  SaveScreenshot(window, QStringLiteral("editor-window-footprint-pad-moved"));
+  EXPECT_TRUE(window->GetDrawing()->WriteString().contains(QStringLiteral("<smd name=\"1\" x=\"-3\" y=\"0\"")))
+      << "the pad moved";
+  for (const QString& text : answers.Texts())
+    EXPECT_FALSE(text.contains(QStringLiteral("unexpected condition"), Qt::CaseInsensitive)) << text.toStdString();
 }
 
 TEST(EditorWindowProcess, RunsOnTheFixturesEndWithQuit)
