@@ -1349,7 +1349,7 @@ void cEditorWindow::RefreshCommandControls()
   // A script that runs commands keeps the controls still until it ends.
   if (IsScriptRunning())
     return;
-  m_canvas->GetUndoHandler().UpdateUndoState(1);
+  m_canvas->GetUndoHandler().UpdateUndoState(2);
   UpdateStatusMessage();
 }
 
@@ -1840,7 +1840,9 @@ bool cEditorWindow::ReadScriptLine(cEvent* entry)
 
 void cEditorWindow::FinishScript()
 {
-  m_canvas->GetUndoHandler().UpdateUndoState(1);
+  // The partner's window kept its buttons still as well while the script changed both
+  // drawings of the pair.
+  m_canvas->GetUndoHandler().UpdateUndoState(2);
   EnableStopButton(false);
   ReportActivityProgress(0, 0);
   PerformShowActivity(QStringLiteral(""));

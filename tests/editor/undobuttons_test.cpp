@@ -14,6 +14,7 @@
 #include "u_ctrl/actionbar.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/pulldownmenu.h"
+#include "u_panel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,5 +90,40 @@ TEST(UndoButtons, FollowTheUndoStateAfterEveryCommand)
     EXPECT_EQ(redo.entry, step.redo);
   }
   SaveScreenshot(board, QStringLiteral("undo_buttons_after_commands"));
+  CloseEditorWindowsAndPanel();
+}
+
+// A script run in the schematic of a pair changes the board too: the board window's
+// buttons, kept still while the script ran, follow its undo state once the script ends.
+TEST(UndoButtons, ThePartnerOfAWindowThatRanAScriptFollowsItsUndoState)
+{
+  CloseEditorWindowsAndPanel();
+  tApplicationSheet sheet;
+  QTemporaryDir folder;
+  const cScopedSetting project(QStringLiteral("Project.Dir"), folder.path());
+  cMessageAnswers answers;
+  for (const char* name : {"pair.sch", "pair.brd"})
+    ASSERT_TRUE(WriteFileBytes(folder.filePath(QLatin1String(name)),
+                               ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/") + QLatin1String(name))));
+  const QString script = folder.filePath(QStringLiteral("net.scr"));
+  ASSERT_TRUE(WriteFileBytes(script, "NET (0 40) (10 40);\n"));
+  auto* schematic = qobject_cast<cEditorWindow*>(
+      OpenFileWindow(cControlPanel::Instance(), folder.filePath(QStringLiteral("pair.sch")), 0, true));
+  ASSERT_NE(schematic, nullptr);
+  cEditorWindow* board = schematic->GetPartnerWindow();
+  ASSERT_NE(board, nullptr);
+  QApplication::processEvents();
+  cUndoHandler& boardLog = board->GetDrawWindow()->GetUndoHandler();
+  ASSERT_FALSE(boardLog.CanUndo());
+  ASSERT_FALSE(Shown(board, cmdUndo, "Undo").button);
+
+  TypeCommandLine(schematic, QStringLiteral("SCRIPT '%1';").arg(script));
+  for (int turn = 0; turn < 50; ++turn)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(boardLog.CanUndo()) << answers.Texts().join('|').toStdString();
+  EXPECT_TRUE(Shown(board, cmdUndo, "Undo").button);
+  EXPECT_TRUE(Shown(board, cmdUndo, "Undo").entry);
+  EXPECT_TRUE(Shown(schematic, cmdUndo, "Undo").button);
+  SaveScreenshot(board, QStringLiteral("undo_buttons_partner_after_script"));
   CloseEditorWindowsAndPanel();
 }
