@@ -143,6 +143,10 @@ cDeviceDisplay::cDeviceDisplay(cTextBrowser* descriptions, QWidget* parent) : QW
   tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   splitterV->addWidget(tree);
+  // The package preview is drawn at a size where its pads and texts can be told apart:
+  // as tall as the variant list at first, and never a strip of a few pixels.
+  viewers->setMinimumHeight(8 * fontMetrics().height());
+  splitterV->setSizes({INT_MAX, INT_MAX});
 
   auto* grid = new QGridLayout;
   newButton = new QPushButton(TR("New"), this);

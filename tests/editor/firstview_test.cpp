@@ -249,6 +249,8 @@ TEST_F(FirstView, TheDeviceSetPanesAreWholeAtFullScreenWidth)
     EXPECT_LE(inWindow.right(), library->width()) << "the pane lies inside the window";
     expectWholeColumns(display->GetVariantTree());
     EXPECT_GT(display->GetPackageViewer()->width(), 100);
+    EXPECT_GE(display->GetPackageViewer()->height(), 8 * display->fontMetrics().height())
+        << "the package preview is more than a strip";
     EXPECT_GT(library->GetDrawWindow()->width(), display->width()) << "the drawing keeps the larger share";
   }
   CloseEditorWindowsAndPanel();
