@@ -21,6 +21,9 @@ class tRunFolder
 {
 public:
   tRunFolder() { EXPECT_TRUE(work.isValid() && home.isValid()); }
+  // What the runs left in the folder is read again, also by tests that look at
+  // something else: a command that writes a file the program refuses fails its test.
+  ~tRunFolder() { ExpectDesignFilesRead(); }
 
   QString Path(const QString& name) const { return work.filePath(name); }
   // Copies a fixture of the test data folder ("commands/data/gates.sch") under its own
