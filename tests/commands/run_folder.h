@@ -32,7 +32,7 @@ public:
   {
     const QString source = QStringLiteral(KELVO_TEST_DATA_DIR "/") + fixture;
     const QString target = Path(as.isEmpty() ? QFileInfo(source).fileName() : as);
-    CopyTree(source, target);
+    EXPECT_TRUE(CopyFileTree(source, target)) << target.toStdString();
     return target;
   }
   bool Write(const QString& name, const QByteArray& bytes) { return WriteFileBytes(Path(name), bytes); }
@@ -60,17 +60,6 @@ public:
   }
 
 private:
-  static void CopyTree(const QString& source, const QString& target)
-  {
-    if (QFileInfo(source).isDir()) {
-      QDir().mkpath(target);
-      for (const QString& entry : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        CopyTree(QDir(source).filePath(entry), QDir(target).filePath(entry));
-    } else {
-      EXPECT_TRUE(WriteFileBytes(target, ReadFileBytes(source))) << target.toStdString();
-    }
-  }
-
   QTemporaryDir work;
   QTemporaryDir home;
 

@@ -214,19 +214,6 @@ TEST_F(EditorWindowOpen, BoardsWithSplinesOrWithoutOriginLayersOpenEditAndOpenAg
   }
 }
 
-// A copy of a fixture of the test data folder ("commands/data/update/a"), a folder
-// with what it holds.
-void CopyTree(const QString& source, const QString& target)
-{
-  if (QFileInfo(source).isDir()) {
-    QDir().mkpath(target);
-    for (const QString& entry : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-      CopyTree(QDir(source).filePath(entry), QDir(target).filePath(entry));
-  } else {
-    EXPECT_TRUE(WriteFileBytes(target, ReadFileBytes(source))) << target.toStdString();
-  }
-}
-
 // The board of a pair closed after a library update, its undo and a net in the
 // schematic: the update's element versions left freed pads in the board's layers, so
 // closing the board window ended the program and the schematic's new net was lost.
@@ -234,8 +221,8 @@ TEST_F(EditorWindowOpen, ClosingTheBoardAfterUpdateUndoAndANetKeepsTheSchematicA
 {
   const tApplicationSheet sheet;
   for (const char* name : {"pair.sch", "pair.brd", "a"})
-    CopyTree(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/") + QLatin1String(name),
-             folder.filePath(QLatin1String(name)));
+    ASSERT_TRUE(CopyFileTree(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/") + QLatin1String(name),
+                             folder.filePath(QLatin1String(name))));
   cEditorWindow* schematic = Open(folder.filePath(QStringLiteral("pair.sch")));
   ASSERT_TRUE(schematic);
   QPointer<cEditorWindow> board = schematic->GetPartnerWindow();

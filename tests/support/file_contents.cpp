@@ -1,6 +1,8 @@
 #include "file_contents.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QByteArray ReadFileBytes(const QString& path)
 {
@@ -12,4 +14,14 @@ bool WriteFileBytes(const QString& path, const QByteArray& data)
 {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+bool CopyFileTree(const QString& source, const QString& target)
+{
+  if (!QFileInfo(source).isDir())
+    return WriteFileBytes(target, ReadFileBytes(source));
+  bool copied = QDir().mkpath(target);
+  for (const QString& entry : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+    copied = CopyFileTree(QDir(source).filePath(entry), QDir(target).filePath(entry)) && copied;
+  return copied;
 }

@@ -8,3 +8,5 @@
 QByteArray ReadFileBytes(const QString& path);
 // Replaces the file's content; false when it cannot be written.
 bool WriteFileBytes(const QString& path, const QByteArray& data);
+// Copies a file, or a folder with all it holds; false when anything could not be copied.
+bool CopyFileTree(const QString& source, const QString& target);
