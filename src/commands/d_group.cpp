@@ -271,6 +271,13 @@ void cCmdGroup::HideDragBand()
   m_bandShown = false;
 }
 
+QString cCmdGroup::EmptyGroupMessage() const
+{
+  // The default tool's drag over nothing only leaves nothing selected, as on any
+  // desktop; a GROUP the user chose says that its area held nothing.
+  return IsGroupDefaultOn() && m_mode == gmPlain ? QString() : TR("Group is empty!");
+}
+
 cCommand::eCommandState cCmdGroup::Start()
 {
   GroupAction.state = 0;
@@ -468,7 +475,7 @@ cCommand::eCommandState cCmdGroup::Release(int32_t x, int32_t y, uint32_t flags,
         m_state = gsAdd;
       return state;
     }
-    ResetDefinition(IsGroupDefaultOn() && m_mode == gmPlain ? QString() : TR("Group is empty!"));
+    ResetDefinition(EmptyGroupMessage());
     Start();
     return csContinue;
   }
@@ -558,9 +565,7 @@ cCommand::eCommandState cCmdGroup::AddPolygonPoint(int32_t x, int32_t y, bool cl
       }
       return IsGroupDefaultOn() && onlyEnd ? csFinishedToIdle : csFinished;
     }
-    // The default tool's drag over nothing only leaves nothing selected, as on any
-    // desktop; a GROUP the user chose says that its area held nothing.
-    ResetDefinition(IsGroupDefaultOn() && m_mode == gmPlain ? QString() : TR("Group is empty!"));
+    ResetDefinition(EmptyGroupMessage());
     Start();
     return csContinue;
   }

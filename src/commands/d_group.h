@@ -101,6 +101,8 @@ private:
   // the button is held; hiding takes only the outline this command showed.
   void ShowDragBand(int32_t x, int32_t y);
   void HideDragBand();
+  // What a rectangle or polygon that took in nothing says.
+  QString EmptyGroupMessage() const;
 
   int32_t m_pressX = 0;
   int32_t m_pressY = 0;
