@@ -27,9 +27,11 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 const char* const OldDesignFileVersion = "7.7.0";
 
@@ -562,10 +564,8 @@ namespace {
 // surrogates, nothing beyond U+10FFFF, no null character, no noncharacter and no byte
 // order mark anywhere. Text that is not may decode differently piece by piece than as
 // a whole, so it takes the whole-text decoding.
-bool IsStrictUtf8(const QByteArray& bytes)
+bool IsStrictUtf8(const unsigned char* p, const unsigned char* const end)
 {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const unsigned char* const end = p + bytes.size();
   while (p != end) {
     // Eight characters of plain ASCII at a time, the usual case in a design file.
     while (end - p >= 8) {
@@ -614,34 +614,33 @@ bool IsStrictUtf8(const QByteArray& bytes)
   return true;
 }
 
-} // namespace
-
-// A declaration of another encoding would be obeyed by the stream reader and is ignored
-// by the text decoding, so such a file takes the latter.
-bool CanStreamDesignFileBytes(const QByteArray& bytes)
+// A declaration after the start of the text, in the bytes from first to limit; with
+// the start flag, first is the text's first byte. A design file holds few question
+// marks, and the C library finds a single byte many times faster than a text: each one
+// found is looked at where it stands.
+bool HasLaterDeclaration(const char* first, const char* limit, bool atStart)
 {
-  // A declaration after the start. A design file holds few question marks, and the C
-  // library finds a single byte many times faster than a text: each one found is looked
-  // at where it stands.
   static const char kDeclaration[] = "<?xml";
   constexpr size_t declarationSize = sizeof kDeclaration - 1;
-  const char* const first = bytes.constData();
-  const char* const last = first + bytes.size();
-  for (const char* mark = bytes.size() > 2 ? first + 2 : last; mark < last;) {
-    mark = static_cast<const char*>(std::memchr(mark, '?', size_t(last - mark)));
+  if (limit - first <= (atStart ? 2 : 1))
+    return false;
+  // The question mark, one after the declaration's first byte, which is not the first.
+  for (const char* mark = first + (atStart ? 2 : 1); mark < limit;) {
+    mark = static_cast<const char*>(std::memchr(mark, '?', size_t(limit - mark)));
     if (!mark)
       break;
-    if (mark[-1] == '<' && size_t(last - mark) >= declarationSize - 1 &&
+    if (mark[-1] == '<' && size_t(limit - mark) >= declarationSize - 1 &&
         std::memcmp(mark - 1, kDeclaration, declarationSize) == 0)
-      return false;
+      return true;
     ++mark;
   }
-  if (!IsStrictUtf8(bytes))
-    return false;
-  if (!bytes.startsWith("<?xml"))
-    return true;
-  const int close = bytes.indexOf("?>");
-  const QByteArray declaration = bytes.left(close < 0 ? bytes.size() : close);
+  return false;
+}
+
+// Whether the declaration a file starts with (its text up to "?>") leaves the stream
+// reader the decoding the whole text gets: no encoding, or UTF-8.
+bool DeclarationAllowsStreaming(const QByteArray& declaration)
+{
   const int key = declaration.indexOf("encoding");
   if (key < 0)
     return true;
@@ -653,6 +652,112 @@ bool CanStreamDesignFileBytes(const QByteArray& bytes)
     return false;
   const int end = quoted.indexOf(quoted[0], 1);
   return end > 0 && quoted.mid(1, end - 1).toLower() == "utf-8";
+}
+
+// The same checks as CanStreamDesignFileBytes over a file read piece by piece, so that
+// a large file need not be held whole in memory to be streamed. Where a piece could
+// leave the answer open (a declaration longer than the head kept), the answer is no:
+// the whole-text reading is always right.
+class cStreamableBytesCheck
+{
+public:
+  void Feed(const char* data, size_t size)
+  {
+    if (!sound || size == 0)
+      return;
+    if (head.size() < kHeadLimit)
+      head.append(data, int(std::min(size, size_t(kHeadLimit - head.size()))));
+    // The bytes carried from the piece before: the tail a declaration could start in,
+    // and the start of a character the piece cut.
+    pending.append(data, int(size));
+    const char* const text = pending.constData();
+    const char* const limit = text + pending.size();
+    // Declarations starting in this piece or in the carried tail (the bytes that could
+    // not be judged before).
+    if (HasLaterDeclaration(text, limit, consumed == 0)) {
+      sound = false;
+      return;
+    }
+    // The last character may go on in the next piece: it is judged there.
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text);
+    int cut = pending.size();
+    for (int back = 1; back <= 3 && back <= pending.size(); ++back) {
+      const unsigned char byte = bytes[pending.size() - back];
+      if ((byte & 0xC0) == 0x80)
+        continue;
+      const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (length > back)
+        cut = pending.size() - back;
+      break;
+    }
+    if (!IsStrictUtf8(bytes + checked, bytes + cut)) {
+      sound = false;
+      return;
+    }
+    // Kept: the four last bytes, for a declaration that starts in them, and the cut
+    // character; what is kept has been scanned for declarations already but not all
+    // of it for its characters.
+    const int keep = std::max(std::min(4, pending.size()), pending.size() - cut);
+    consumed += pending.size() - keep;
+    checked = cut - (pending.size() - keep);
+    pending = pending.right(keep);
+  }
+
+  bool Finish()
+  {
+    if (!sound)
+      return false;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(pending.constData());
+    if (!IsStrictUtf8(bytes + checked, bytes + pending.size()))
+      return false;
+    if (!head.startsWith("<?xml"))
+      return true;
+    const int close = head.indexOf("?>");
+    if (close < 0)
+      return false;
+    return DeclarationAllowsStreaming(head.left(close));
+  }
+
+private:
+  static constexpr int kHeadLimit = 4096;
+  bool sound = true;
+  QByteArray head;
+  QByteArray pending;
+  // Bytes dropped from the front of pending so far, and how many of the pending bytes
+  // were found to be sound characters already.
+  qint64 consumed = 0;
+  int checked = 0;
+};
+
+} // namespace
+
+// A declaration of another encoding would be obeyed by the stream reader and is ignored
+// by the text decoding, so such a file takes the latter.
+bool CanStreamDesignFileBytes(const QByteArray& bytes)
+{
+  const char* const first = bytes.constData();
+  const char* const last = first + bytes.size();
+  if (HasLaterDeclaration(first, last, true))
+    return false;
+  if (!IsStrictUtf8(reinterpret_cast<const unsigned char*>(first), reinterpret_cast<const unsigned char*>(last)))
+    return false;
+  if (!bytes.startsWith("<?xml"))
+    return true;
+  const int close = bytes.indexOf("?>");
+  return DeclarationAllowsStreaming(bytes.left(close < 0 ? bytes.size() : close));
+}
+
+bool CanStreamDesignFile(std::FILE* stream, size_t pieceSize)
+{
+  cStreamableBytesCheck check;
+  std::vector<char> piece(std::max<size_t>(pieceSize, 1));
+  for (;;) {
+    const size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+    check.Feed(piece.data(), got);
+    if (got < piece.size())
+      break;
+  }
+  return !std::ferror(stream) && check.Finish();
 }
 
 namespace {
@@ -693,11 +798,28 @@ oDrawing* ReadXmlRootOfBytes(const QByteArray& bytes, const std::function<QStrin
 
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet)
 {
+  static const QRegularExpression jobName(QStringLiteral("(_\\d+)?\\.job$"));
+  QString name = file.name;
+  name.replace(jobName, QStringLiteral(".brd"));
+  QString discarded;
   QByteArray bytes;
   std::function<QString(const QByteArray&)> decode = DecodeDesignFileText;
   if (length < 0) {
+    // A file that streams is read twice rather than held whole: once for the check,
+    // then by the stream reader, which keeps only a piece of it at a time.
+    const long start = file.stream ? std::ftell(file.stream) : -1;
+    QFile streamed;
+    if (start >= 0 && CanStreamDesignFile(file.stream, size_t(1) << 20) &&
+        std::fseek(file.stream, start, SEEK_SET) == 0 && streamed.open(file.stream, QIODevice::ReadOnly)) {
+      cXmlReadContext reader(&streamed);
+      oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), name, location, quiet ? &discarded : nullptr);
+      if (drawing)
+        drawing->ApplyInterfaceSettings();
+      return drawing;
+    }
     QFile input;
-    if (file.stream && input.open(file.stream, QIODevice::ReadOnly))
+    if (file.stream && (start < 0 || std::fseek(file.stream, start, SEEK_SET) == 0) &&
+        input.open(file.stream, QIODevice::ReadOnly))
       bytes = input.readAll();
   } else {
     bytes = QByteArray(int(length), '\0');
@@ -705,10 +827,6 @@ oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 len
     bytes.truncate(int(got));
     decode = [](const QByteArray& part) { return QString::fromUtf8(part); };
   }
-  static const QRegularExpression jobName(QStringLiteral("(_\\d+)?\\.job$"));
-  QString name = file.name;
-  name.replace(jobName, QStringLiteral(".brd"));
-  QString discarded;
   oDrawing* drawing = ReadXmlRootOfBytes(bytes, decode, name, location, quiet ? &discarded : nullptr);
   if (drawing)
     drawing->ApplyInterfaceSettings();

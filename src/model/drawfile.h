@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
 #include <functional>
 
 class cFile;
@@ -77,6 +78,8 @@ oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QStri
 // decode them as the whole text is decoded: strict UTF-8 that declares UTF-8 or no
 // encoding, in a declaration at the start and nowhere else.
 bool CanStreamDesignFileBytes(const QByteArray& bytes);
+// The same answer for the rest of an open file, read to its end in pieces of the size.
+bool CanStreamDesignFile(std::FILE* stream, size_t pieceSize);
 oDrawing* LoadDrawingFromBytes(const QString& fileName, const QByteArray& bytes, QString* report);
 // A new drawing of the kind for the path, with the default design rules; nothing is
 // written yet. Refused for an existing file unless overwrite is set.

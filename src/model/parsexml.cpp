@@ -276,7 +276,7 @@ void cXmlNameIndex::Place(uint32_t hash, int32_t index, std::vector<cBucket>& in
 int cXmlNameIndex::Add(const QString& name)
 {
   const int index = Count();
-  if (size_t(index + 1) * 2 > buckets.size())
+  if (size_t(index + 1) * 4 > buckets.size() * 3)
     Grow();
   const uint32_t hash = Hash(name);
   characters.insert(characters.end(), name.unicode(), name.unicode() + name.size());
@@ -301,13 +301,15 @@ void cXmlNameIndex::Grow()
 const cXmlReadElement* cXmlReadContext::FindElement(const QString& name) const
 {
   const int index = elementNames.Find(name);
-  return index < 0 ? nullptr : &elements[size_t(index)];
+  return index < 0 ? nullptr : &elementBlocks[size_t(index) / ElementBlock][size_t(index) % ElementBlock];
 }
 
 void cXmlReadContext::AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
                                  const std::vector<oAny*>& contacts, uint64_t stamp)
 {
-  cXmlReadElement entry;
+  if (elementCount % ElementBlock == 0)
+    elementBlocks.emplace_back(new cXmlReadElement[ElementBlock]);
+  cXmlReadElement& entry = elementBlocks.back()[elementCount % ElementBlock];
   entry.element = element;
   entry.stamp = stamp;
   entry.placed = std::move(placed);
@@ -329,7 +331,7 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
       elementContacts.push_back(named);
   }
   elementNames.Add(name);
-  elements.push_back(std::move(entry));
+  ++elementCount;
 }
 
 oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const

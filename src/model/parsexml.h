@@ -79,7 +79,9 @@ private:
   void Grow();
 
   uint32_t seed;
-  std::vector<cBucket> buckets;  // a power of two, at most half of them taken
+  // A power of two, at most three quarters of them taken: the tables of a large board
+  // are held while it is read, and a lookup that misses still ends within a few buckets.
+  std::vector<cBucket> buckets;
   std::vector<uint32_t> hashes;  // of each name, for growing
   std::vector<QChar> characters;
   std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
@@ -223,7 +225,12 @@ private:
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
   cXmlNameIndex elementNames;
-  std::vector<cXmlReadElement> elements;
+  // In blocks of a fixed count: a board's table grows to thousands of entries, and a
+  // single array would be copied whole at each growth and left up to half unused,
+  // several megabytes held only while the file is read.
+  static constexpr size_t ElementBlock = 256;
+  std::vector<std::unique_ptr<cXmlReadElement[]>> elementBlocks;
+  size_t elementCount = 0;
   std::vector<cXmlNamedContact> elementContacts;
   cXmlNameIndex signalNames;
   QHash<oAny*, qint64> unplacedParts;

@@ -1035,6 +1035,23 @@ TEST(DesignFileFormat, TheBytesOfAFileReadAsItsDecodedText)
       {"cut off in the middle", board.left(board.size() / 2), true},
       {"a tag closed by the wrong name", withText("x</plain>"), true},
   };
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("t.brd"));
+  // A file is checked piece by piece and read by the stream reader from the file itself;
+  // wherever the pieces end, the answer is the one for its bytes as a whole.
+  const auto readFromFile = [&path](const QByteArray& bytes, bool streamed) {
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    for (const size_t piece : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(4096), size_t(1) << 20}) {
+      std::FILE* stream = std::fopen(path.toLocal8Bit().constData(), "rb");
+      EXPECT_TRUE(stream);
+      if (!stream)
+        continue;
+      EXPECT_EQ(CanStreamDesignFile(stream, piece), streamed) << "in pieces of " << piece << " bytes";
+      std::fclose(stream);
+    }
+    cFile file(path, "rt");
+    return std::unique_ptr<oDrawing>(ReadDrawingFile(file, cFileLocation(path), -1, true));
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CanStreamDesignFileBytes(c.bytes), c.streamed);
@@ -1046,6 +1063,21 @@ TEST(DesignFileFormat, TheBytesOfAFileReadAsItsDecodedText)
     ASSERT_EQ(bool(drawing), bool(expected));
     if (drawing)
       EXPECT_TRUE(drawing->WriteString() == expected->WriteString()) << "the drawings write differently";
+    const std::unique_ptr<oDrawing> fromFile = readFromFile(c.bytes, c.streamed);
+    ASSERT_EQ(bool(fromFile), bool(expected));
+    if (fromFile)
+      EXPECT_TRUE(fromFile->WriteString() == expected->WriteString()) << "the file reads differently";
+  }
+  {
+    // A declaration longer than the start a piecewise check keeps: the file is read
+    // whole, with the same result.
+    SCOPED_TRACE("a declaration of 5,000 bytes");
+    const QByteArray bytes = declaring("<?xml version=\"1.0\"" + QByteArray(5000, ' ') + "?>");
+    EXPECT_TRUE(CanStreamDesignFileBytes(bytes));
+    const std::unique_ptr<oDrawing> fromFile = readFromFile(bytes, false);
+    const std::unique_ptr<oDrawing> expected(LoadDrawingFromXml(QStringLiteral("t.brd"), DecodedAsAWhole(bytes), nullptr));
+    ASSERT_TRUE(fromFile && expected);
+    EXPECT_TRUE(fromFile->WriteString() == expected->WriteString());
   }
   // The read of a well-formed file says nothing; a broken one says where it broke.
   QString report;
