@@ -45,17 +45,22 @@ struct cLocator::cTree {
   {
     if (waiting.empty())
       return;
-    if (tree.empty())
-      tRtree(waiting.begin(), waiting.end()).swap(tree);
-    else
-      tree.insert(waiting.begin(), waiting.end());
+    std::vector<LocatorDetail::tEntry> entries;
+    entries.reserve(waiting.size());
+    for (const auto& [box, object] : waiting)
+      entries.emplace_back(LocatorDetail::ToKey(box), object);
     waiting.clear();
     waiting.shrink_to_fit();
+    if (tree.empty())
+      tRtree(entries.begin(), entries.end()).swap(tree);
+    else
+      tree.insert(entries.begin(), entries.end());
   }
 
   tRtree tree;
-  // Entries not yet in the tree.
-  std::vector<LocatorDetail::tEntry> waiting;
+  // Entries not yet in the tree, with their boxes as entered: a loaded board keeps
+  // them until the first look at the tree, at less than two thirds of the keys' size.
+  std::vector<std::pair<cBox, oAny*>> waiting;
   // Objects without extent yet (a new element, a signal without wires): the tree
   // refuses an inside-out box, and no query could meet one anyway, so they are only
   // remembered for their removal.
@@ -79,7 +84,7 @@ void cLocator::Insert(oAny* object, const cBox& box)
   if (box.IsEmpty())
     m_tree->empty.insert(object);
   else
-    m_tree->waiting.emplace_back(LocatorDetail::ToKey(box), object);
+    m_tree->waiting.emplace_back(box, object);
 }
 
 bool cLocator::Remove(oAny* object)
