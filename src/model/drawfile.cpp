@@ -390,6 +390,9 @@ oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fi
       reader.SkipUnexpectedXmlElement(true);
     }
   }
+  // The board's reference tables go before the layers' indexes are built, when a
+  // load would otherwise hold the most at once.
+  reader.ReleaseBoardTables();
   drawing->SetLoading(false);
   drawing->RebuildLayerIndex();
   drawing->RebuildLocators();

@@ -334,6 +334,15 @@ void cXmlReadContext::AddElement(const QString& name, oElement* element, std::sh
   ++elementCount;
 }
 
+void cXmlReadContext::ReleaseBoardTables()
+{
+  elementNames = cXmlNameIndex();
+  std::vector<std::unique_ptr<cXmlReadElement[]>>().swap(elementBlocks);
+  elementCount = 0;
+  std::vector<cXmlNamedContact>().swap(elementContacts);
+  signalNames = cXmlNameIndex();
+}
+
 oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
 {
   const uint32_t hash = elementNames.Hash(name);

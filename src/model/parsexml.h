@@ -152,6 +152,9 @@ public:
   // The first contact of that name listed with the element, or null.
   oContact* FindElementContact(const cXmlReadElement& element, const QString& name) const;
   cXmlNameIndex& GetSignalNames() { return signalNames; }
+  // Lets go of the tables of a board's elements and signals, which serve only the
+  // references inside the board.
+  void ReleaseBoardTables();
   // The parts read so far that no gate instance places yet, with the line of their
   // element: the part reader enters them, the instance reader takes them out.
   void AddUnplacedPart(oAny* part, qint64 line) { unplacedParts.insert(part, line); }

@@ -173,6 +173,20 @@ bool HasUnnamedClassZero(const oDrawing& drawing)
 // objects and, written and read again, writes the same text.
 QString RunDesignFile(const QByteArray& input)
 {
+  // A file read from the disk is checked in pieces before the stream reader takes it:
+  // the answer is the one for the bytes as a whole, or a no where the pieces leave it
+  // open (a declaration longer than the start the check keeps).
+  if (!input.isEmpty())
+    if (std::FILE* stream = fmemopen(const_cast<char*>(input.constData()), size_t(input.size()), "rb")) {
+      const size_t piece = 1 + size_t(input.size()) % 61;
+      const bool pieces = CanStreamDesignFile(stream, piece), whole = CanStreamDesignFileBytes(input);
+      std::fclose(stream);
+      const bool open = input.startsWith("<?xml") && !input.left(4096).contains("?>");
+      if (pieces != whole && !(whole && open))
+        return QStringLiteral("in pieces of %1 bytes the file %2 stream, as a whole it %3")
+            .arg(piece)
+            .arg(QLatin1String(pieces ? "may" : "may not"), QLatin1String(whole ? "may" : "may not"));
+    }
   QString report;
   bool refused = false;
   std::unique_ptr<oDrawing> drawing(ReadDesign(QString::fromUtf8(input), report, refused));
