@@ -358,7 +358,9 @@ bool oAny::IsInGroup(const oAny* group) const
 
 bool oAny::HasGroupRefs() const
 {
-  return IsGroupableType() && !m_groups.isEmpty();
+  // The writers ask every object; most are in no group, which settles it without the
+  // drawing's table of groupable kinds.
+  return !m_groups.isEmpty() && IsGroupableType();
 }
 
 QStringList oAny::GetGroupRefNames() const
