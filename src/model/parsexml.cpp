@@ -139,16 +139,39 @@ bool IsXmlName(const char* name)
   return true;
 }
 
+// " name=\"", the value the fill writes, then the closing quote: the characters are
+// written where they go, since a file's writers make hundreds of thousands of these.
+template <class Fill>
+QString MakeAttribute(const char* name, int valueLength, Fill fill)
+{
+  const int nameLength = int(std::strlen(name));
+  QString text(nameLength + valueLength + 4, Qt::Uninitialized);
+  QChar* out = text.data();
+  *out++ = QLatin1Char(' ');
+  for (int i = 0; i < nameLength; ++i)
+    *out++ = QLatin1Char(name[i]);
+  *out++ = QLatin1Char('=');
+  *out++ = QLatin1Char('"');
+  out = fill(out);
+  *out = QLatin1Char('"');
+  return text;
+}
+
+// The same for a keyword or a number, without a text made for the value first.
+QString Attribute(const char* name, QLatin1String value)
+{
+  return MakeAttribute(name, value.size(), [&value](QChar* out) {
+    for (const char c : value)
+      *out++ = QLatin1Char(c);
+    return out;
+  });
+}
+
 QString Attribute(const char* name, const QString& value)
 {
-  QString text;
-  text.reserve(int(std::strlen(name)) + value.size() + 4);
-  text += QLatin1Char(' ');
-  text += QLatin1String(name);
-  text += QLatin1String("=\"");
-  text += value;
-  text += QLatin1Char('"');
-  return text;
+  return MakeAttribute(name, value.size(), [&value](QChar* out) {
+    return std::copy(value.constData(), value.constData() + value.size(), out);
+  });
 }
 
 void NoteDroppedCharacter(ushort code)
@@ -161,6 +184,18 @@ void NoteDroppedCharacter(ushort code)
 // by every reader, so there they become character references.
 QString Escape(const QString& text, bool attribute)
 {
+  // Most names and values hold nothing to escape or drop: they are written as they are.
+  const QChar* const first = text.constData();
+  const QChar* const last = first + text.size();
+  const QChar* plain = first;
+  while (plain != last) {
+    const ushort code = plain->unicode();
+    if (code < 0x40 && (code < 0x20 || code == '<' || code == '>' || code == '&' || code == '"'))
+      break;
+    ++plain;
+  }
+  if (plain == last)
+    return text;
   QString out;
   out.reserve(text.size());
   for (const QChar ch : text) {
@@ -953,20 +988,10 @@ QString m2s(const char* name, int coordinate)
   }
   if (cXmlWriter* writer = cXmlWriter::Current())
     writer->NoteCoordinate(name, coordinate);
-  // Built backwards: closing quote, number, then the name in front of it.
   char buffer[24];
   char* const end = buffer + sizeof buffer;
-  char* p = end;
-  *--p = '"';
-  p = pxml::WriteCoordinateBackwards(coordinate, p);
-  QString text;
-  const int nameLength = int(std::strlen(name));
-  text.reserve(nameLength + int(end - p) + 3);
-  text += QLatin1Char(' ');
-  text += QLatin1String(name, nameLength);
-  text += QLatin1String("=\"");
-  text += QLatin1String(p, int(end - p));
-  return text;
+  const char* const start = pxml::WriteCoordinateBackwards(coordinate, end);
+  return pxml::Attribute(name, QLatin1String(start, int(end - start)));
 }
 
 QString XmlCoordinateAttributeDefault(const char* name, int coordinate, int defaultValue)
@@ -976,7 +1001,9 @@ QString XmlCoordinateAttributeDefault(const char* name, int coordinate, int defa
 
 QString XmlIntAttribute(const char* name, int value)
 {
-  return pxml::Attribute(name, QString::number(value));
+  char digits[16];
+  const int length = std::snprintf(digits, sizeof digits, "%d", value);
+  return pxml::Attribute(name, QLatin1String(digits, length));
 }
 
 QString XmlIntAttributeDefault(const char* name, int value, int defaultValue)
