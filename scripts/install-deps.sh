@@ -18,6 +18,8 @@ packages=(
 packages+=(fonts-noto-core)
 # The DXF output tests read their files back with ezdxf.
 packages+=(python3-ezdxf)
+# The CAM job's reference files are kept packed by xz.
+packages+=(xz-utils)
 # The ZIP packer's tests list and check their archives with unzip.
 packages+=(unzip)
 # The simulation tests run the analysis statements they build in ngspice.

@@ -28,6 +28,8 @@
 #include "../output/gerbv_runner.h"
 
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -38,6 +40,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@
 #include <clipper.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -1511,4 +1515,381 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
   }
   EXPECT_EQ(hashes[1][0], hashes[0][0]);
   EXPECT_EQ(hashes[1][1], hashes[0][1]);
+}
+
+// ---- What a fab receives stays the same
+//
+// The files a job wrote on the program before its regions were computed apart for each
+// ring and on several threads are kept, packed by xz, under data/camjob_reference: each
+// Gerber layer file whole, every other file as the SHA-256 of its bytes. A run today
+// must give every other file byte for byte, and each Gerber layer file the same header,
+// apertures, flashes and draws byte for byte with regions of the same coverage: the
+// region outlines may start elsewhere and come in another order, nothing else.
+
+namespace CamJobRunTest {
+
+struct tReferenceFile {
+  QString name;
+  // 'G' for a Gerber layer file kept whole, 'H' for the SHA-256 of another file.
+  char kind = 'H';
+  QByteArray bytes;
+};
+
+QString ReferencePath(const QString& job)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/application/data/camjob_reference/") + job + QStringLiteral(".bin.xz");
+}
+
+// The bytes through xz, packing or unpacking; empty when xz fails.
+QByteArray ThroughXz(const QByteArray& bytes, const QStringList& arguments)
+{
+  QProcess xz;
+  xz.start(QStringLiteral("xz"), arguments);
+  EXPECT_TRUE(xz.waitForStarted(10000)) << "xz is missing: run scripts/install-deps.sh";
+  xz.write(bytes);
+  xz.closeWriteChannel();
+  EXPECT_TRUE(xz.waitForFinished(120000));
+  const QByteArray out = xz.readAllStandardOutput();
+  EXPECT_EQ(xz.exitCode(), 0) << xz.readAllStandardError().toStdString();
+  return xz.exitCode() == 0 ? out : QByteArray();
+}
+
+bool IsGerberLayer(const QString& name)
+{
+  return name.endsWith(QLatin1String(".gbr"));
+}
+
+// The files of a job's run in process on the board, by name below the output folder,
+// each without its lines of creation date.
+std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonObject& jobText)
+{
+  std::map<QString, QByteArray> files;
+  QTemporaryDir work;
+  EXPECT_TRUE(work.isValid());
+  const QString boardPath = work.filePath("board.brd");
+  EXPECT_TRUE(WriteFileBytes(boardPath, boardText.toUtf8()));
+  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(boardPath, 1, 0));
+  EXPECT_TRUE(board && board->GetBoard());
+  if (!board || !board->GetBoard())
+    return files;
+  cMessageAnswers answers;
+  cCamJob job;
+  job.SetBoard(board.get());
+  job.SetOutputDirectory(work.filePath("out"));
+  EXPECT_TRUE(job.Parse(jobText));
+  cCamExporterRunner runner;
+  for (const auto& output : job.GetOutputParsers())
+    runner.AddExporters(output->CreateExporters());
+  for (const QString& file : runner.GetOutputFiles())
+    EnsureOutputDirectory(file);
+  runner.Run();
+  EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+  for (const QString& file : FilesBelow(work.filePath("out")))
+    files[file] = WithoutCreationDates(ReadFileBytes(work.filePath("out/" + file)));
+  return files;
+}
+
+QByteArray Sha256(const QByteArray& bytes)
+{
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+std::vector<tReferenceFile> ReferenceOf(const std::map<QString, QByteArray>& files)
+{
+  std::vector<tReferenceFile> reference;
+  for (const auto& [name, bytes] : files)
+    reference.push_back(IsGerberLayer(name) ? tReferenceFile{name, 'G', bytes} : tReferenceFile{name, 'H', Sha256(bytes)});
+  return reference;
+}
+
+QByteArray PackReference(const std::vector<tReferenceFile>& reference)
+{
+  QByteArray packed;
+  QDataStream out(&packed, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_5_15);
+  out << quint32(reference.size());
+  for (const tReferenceFile& file : reference)
+    out << file.name << qint8(file.kind) << file.bytes;
+  return ThroughXz(packed, {"-9e", "-c"});
+}
+
+std::vector<tReferenceFile> UnpackReference(const QByteArray& compressed)
+{
+  std::vector<tReferenceFile> reference;
+  const QByteArray packed = ThroughXz(compressed, {"-d", "-c"});
+  QDataStream in(packed);
+  in.setVersion(QDataStream::Qt_5_15);
+  quint32 count = 0;
+  in >> count;
+  for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+    tReferenceFile file;
+    qint8 kind = 0;
+    in >> file.name >> kind >> file.bytes;
+    file.kind = char(kind);
+    reference.push_back(file);
+  }
+  EXPECT_EQ(in.status(), QDataStream::Ok);
+  return reference;
+}
+
+// A Gerber layer file cut in three: what comes before its region block (header and
+// aperture definitions), the region block, and what follows (flashes, draws, the end).
+struct tGerberParts {
+  QByteArray before;
+  QList<QByteArray> regionLines;
+  QByteArray after;
+};
+
+tGerberParts SplitGerber(const QByteArray& text)
+{
+  tGerberParts parts;
+  const QList<QByteArray> lines = text.split('\n');
+  int i = 0;
+  // The header and the aperture list end at the empty line before the regions.
+  while (i < lines.size() && !lines[i].isEmpty())
+    parts.before += lines[i++] + '\n';
+  if (i < lines.size())
+    parts.before += lines[i++] + '\n';
+  // Whole region statements, each perhaps in a clear layer of its own.
+  static const QRegularExpression coordinate(QStringLiteral("^X-?\\d+Y-?\\d+D0[12]\\*$"));
+  while (i < lines.size()) {
+    int j = i;
+    const bool clear = lines[j] == "%LPC*%";
+    if (clear)
+      ++j;
+    if (j >= lines.size() || lines[j] != "G36*")
+      break;
+    ++j;
+    while (j < lines.size() && coordinate.match(QString::fromLatin1(lines[j])).hasMatch())
+      ++j;
+    if (j >= lines.size() || lines[j] != "G37*")
+      break;
+    ++j;
+    if (clear) {
+      if (j >= lines.size() || lines[j] != "%LPD*%")
+        break;
+      ++j;
+    }
+    for (int k = i; k < j; ++k)
+      parts.regionLines << lines[k];
+    i = j;
+  }
+  // An empty block is one empty line of its own.
+  if (parts.regionLines.isEmpty() && i < lines.size() && lines[i].isEmpty())
+    parts.before += lines[i++] + '\n';
+  for (; i < lines.size(); ++i)
+    parts.after += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+  return parts;
+}
+
+// The regions of a block as one set under the positive rule: a dark region adds to the
+// winding, a clear one takes from it. Equal to the file's picture where each clear region
+// lies on dark ones before it, which the pictures of both files check.
+ClipperLib::Paths RegionSet(const QList<QByteArray>& lines)
+{
+  ClipperLib::Paths paths;
+  bool clear = false;
+  ClipperLib::Path path;
+  for (const QByteArray& line : lines) {
+    if (line == "%LPC*%") {
+      clear = true;
+    } else if (line == "%LPD*%") {
+      clear = false;
+    } else if (line == "G36*") {
+      path.clear();
+    } else if (line == "G37*") {
+      if (path.size() > 1 && path.front() == path.back())
+        path.pop_back();
+      if (ClipperLib::Orientation(path) == clear)
+        ClipperLib::ReversePath(path);
+      paths.push_back(path);
+    } else {
+      const int y = line.indexOf('Y'), d = line.indexOf('D');
+      path.emplace_back(line.mid(1, y - 1).toLongLong(), line.mid(y + 1, d - y - 1).toLongLong());
+    }
+  }
+  ClipperLib::Paths set;
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+  clipper.Execute(ClipperLib::ctUnion, set, ClipperLib::pftPositive, ClipperLib::pftPositive);
+  return set;
+}
+
+double AreaOf(const ClipperLib::Paths& set)
+{
+  double area = 0;
+  for (const ClipperLib::Path& path : set)
+    area += ClipperLib::Area(path);
+  return area;
+}
+
+// The smallest box, in file units, about every coordinate of the file.
+QRect CoordinateBox(const QByteArray& text)
+{
+  static const QRegularExpression coordinate(QStringLiteral("X(-?\\d+)Y(-?\\d+)"));
+  qint64 minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+  auto match = coordinate.globalMatch(QString::fromLatin1(text));
+  while (match.hasNext()) {
+    const QRegularExpressionMatch m = match.next();
+    const qint64 x = m.captured(1).toLongLong(), y = m.captured(2).toLongLong();
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  return minX > maxX ? QRect() : QRect(QPoint(int(minX), int(minY)), QPoint(int(maxX), int(maxY)));
+}
+
+// File units per inch, from the unit and the format statement.
+double UnitsPerInch(const QByteArray& text)
+{
+  static const QRegularExpression format(QStringLiteral("%FSLAX(\\d)(\\d)Y"));
+  const QRegularExpressionMatch m = format.match(QString::fromLatin1(text));
+  const double perUnit = std::pow(10.0, m.hasMatch() ? m.captured(2).toInt() : 6);
+  return text.contains("%MOIN*%") ? perUnit : perUnit * 25.4;
+}
+
+// The count of pixels that differ between gerbv's pictures of the two files at 2,000
+// dots per inch, tile by tile over the first file's extent; gerbv's messages of either
+// file go to the list.
+qint64 DifferingPixels(const QString& oldPath, const QString& newPath, const QByteArray& oldText, QStringList& messages)
+{
+  const double perInch = UnitsPerInch(oldText);
+  const QRect box = CoordinateBox(oldText);
+  if (box.isNull())
+    return 0;
+  constexpr double tile = 2.5, dpi = 2000;
+  // A margin of a few millimetres takes in the pen about the outermost points.
+  const double left = box.left() / perInch - 0.2, bottom = box.top() / perInch - 0.2;
+  const double right = box.right() / perInch + 0.2, top = box.bottom() / perInch + 0.2;
+  qint64 differing = 0;
+  for (double y = bottom; y < top; y += tile) {
+    for (double x = left; x < right; x += tile) {
+      QImage pictures[2];
+      for (int k = 0; k < 2; ++k) {
+        const QString path = k == 0 ? oldPath : newPath;
+        const QString png = path + QStringLiteral(".png");
+        const QString said = output_test::RunGerbv(
+            Gerbv(), {"-x", "png", "-B", "0", "-D", QString::number(dpi), "-O", QStringLiteral("%1x%2").arg(x).arg(y), "-W",
+                      QStringLiteral("%1x%1").arg(tile), "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path});
+        if (!said.isEmpty())
+          messages << QFileInfo(path).fileName() + ": " + said;
+        pictures[k] = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QFile::remove(png);
+      }
+      EXPECT_FALSE(pictures[0].isNull());
+      EXPECT_EQ(pictures[0].size(), pictures[1].size());
+      if (pictures[0].isNull() || pictures[0].size() != pictures[1].size())
+        return -1;
+      for (int row = 0; row < pictures[0].height(); ++row) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(pictures[0].constScanLine(row));
+        const QRgb* b = reinterpret_cast<const QRgb*>(pictures[1].constScanLine(row));
+        for (int column = 0; column < pictures[0].width(); ++column)
+          differing += a[column] != b[column];
+      }
+    }
+  }
+  return differing;
+}
+
+struct tReferenceJob {
+  const char* name;
+  std::function<QString()> board;
+  std::function<QJsonObject()> job;
+};
+
+const std::vector<tReferenceJob>& ReferenceJobs()
+{
+  static const std::vector<tReferenceJob> jobs{
+      {"seeded_template_job", [] { return MakeSeededBoardText(1, 2000, 8); }, [] { return DemoJob(false); }},
+      {"grid2000_acceptance_job", [] { return MakeGridBoardText(2000); }, AcceptanceJob},
+  };
+  return jobs;
+}
+
+} // namespace CamJobRunTest
+
+// Writes the reference files into the source tree; run on the program whose output is
+// the reference, never on a changed one.
+TEST(CamJobReference, DISABLED_WriteTheReferenceFiles)
+{
+  using namespace CamJobRunTest;
+  for (const tReferenceJob& job : ReferenceJobs()) {
+    const QByteArray packed = PackReference(ReferenceOf(RunJobFiles(job.board(), job.job())));
+    QDir().mkpath(QFileInfo(ReferencePath(job.name)).absolutePath());
+    ASSERT_TRUE(WriteFileBytes(ReferencePath(job.name), packed));
+    std::printf("%s: %d bytes\n", job.name, int(packed.size()));
+  }
+}
+
+TEST(CamJobReference, EveryFileOfAJobIsWhatTheReferenceRunWroteAndRegionsCoverTheSame)
+{
+  using namespace CamJobRunTest;
+  for (const tReferenceJob& job : ReferenceJobs()) {
+    SCOPED_TRACE(job.name);
+    const QByteArray compressed = ReadFileBytes(ReferencePath(job.name));
+    ASSERT_FALSE(compressed.isEmpty()) << qPrintable(ReferencePath(job.name));
+    const std::vector<tReferenceFile> reference = UnpackReference(compressed);
+    const std::map<QString, QByteArray> files = RunJobFiles(job.board(), job.job());
+    QStringList names;
+    for (const auto& entry : files)
+      names << entry.first;
+    QStringList referenceNames;
+    for (const tReferenceFile& file : reference)
+      referenceNames << file.name;
+    EXPECT_EQ(names, referenceNames);
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    int gerberLayers = 0, withRegions = 0;
+    for (const tReferenceFile& old : reference) {
+      SCOPED_TRACE(old.name.toStdString());
+      const auto now = files.find(old.name);
+      if (now == files.end())
+        continue;
+      if (old.kind == 'H') {
+        EXPECT_EQ(Sha256(now->second), old.bytes);
+        continue;
+      }
+      ++gerberLayers;
+      const tGerberParts was = SplitGerber(old.bytes), is = SplitGerber(now->second);
+      // The file must still be a whole one: the cut leaves nothing of a region behind.
+      EXPECT_TRUE(was.after.endsWith("M02*\n") || was.after.endsWith("M02*")) << was.after.right(40).toStdString();
+      EXPECT_EQ(is.before, was.before);
+      EXPECT_EQ(is.after, was.after);
+      EXPECT_EQ(is.regionLines.isEmpty(), was.regionLines.isEmpty());
+      if (was.regionLines.isEmpty())
+        continue;
+      ++withRegions;
+      const ClipperLib::Paths oldSet = RegionSet(was.regionLines), newSet = RegionSet(is.regionLines);
+      ClipperLib::Paths difference;
+      ClipperLib::Clipper xorOf;
+      xorOf.AddPaths(oldSet, ClipperLib::ptSubject, true);
+      xorOf.AddPaths(newSet, ClipperLib::ptClip, true);
+      xorOf.Execute(ClipperLib::ctXor, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      const double layerArea = AreaOf(oldSet), xorArea = std::fabs(AreaOf(difference));
+      EXPECT_GT(layerArea, 0);
+      EXPECT_LT(xorArea, 1e-9 * layerArea) << "layer " << layerArea << ", differing " << xorArea;
+      std::printf("%s %s: %d region lines, now %d; area differing %.3g of %.6g\n", job.name,
+                  qPrintable(old.name), int(was.regionLines.size()), int(is.regionLines.size()), xorArea, layerArea);
+      if (is.regionLines == was.regionLines)
+        continue;
+      // What gerbv draws of both files, at 2,000 dots per inch.
+      const QString oldPath = pictures.filePath("old.gbr"), newPath = pictures.filePath("new.gbr");
+      ASSERT_TRUE(WriteFileBytes(oldPath, old.bytes));
+      ASSERT_TRUE(WriteFileBytes(newPath, now->second));
+      QStringList messages;
+      EXPECT_EQ(DifferingPixels(oldPath, newPath, old.bytes, messages), 0);
+      EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    }
+    EXPECT_GE(gerberLayers, 5);
+    EXPECT_GT(withRegions, 0);
+    // gerbv reads every Gerber layer file of today's run without an error line; a layer
+    // with nothing on it (no draw, flash or region) it takes for another format, and
+    // it is compared above byte for byte.
+    static const QRegularExpression drawn(QStringLiteral("D0[13]\\*"));
+    for (const auto& [name, bytes] : files) {
+      if (!IsGerberLayer(name) || !QString::fromLatin1(bytes).contains(drawn))
+        continue;
+      const QString path = pictures.filePath(QFileInfo(name).fileName());
+      ASSERT_TRUE(WriteFileBytes(path, bytes));
+      EXPECT_EQ(output_test::RunGerbv(Gerbv(), {"-x", "rs274x", "-o", path + ".out", path}), QString()) << qPrintable(name);
+    }
+  }
 }
