@@ -5,7 +5,6 @@
 #include "cstools.h"
 #include "files.h"
 #include "geometry/contour.h"
-#include "geometry/polywrapper.h"
 #include "geometry/units.h"
 #include "kelvoassert.h"
 #include "kelvoopt.h"
@@ -15,6 +14,7 @@
 #include "model/o_drawin.h"
 #include "output/camjob.h"
 #include "output/polygondrawer.h"
+#include "output/regionwork.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -131,18 +131,12 @@ void cGerberX2PolygonDrawer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_
   device.Line(x1, y1, x2, y2, width, layer);
 }
 
-void cGerberX2PolygonDrawer::ComputeArea(int pourMode, int spacing)
+// The pen that strokes the outline and fills the inside covers the outline grown by
+// half its width; the fill lines' grid does not change that area.
+int32_t cGerberX2PolygonDrawer::RegionPen(int pourMode, int spacing) const
 {
   const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
-  const int32_t stroke = (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
-  // The pen that strokes the outline and fills the inside covers the outline grown by
-  // half its width; the fill lines' grid does not change that area.
-  area = PenCoveredArea(contours, stroke, GerberX2::RegionArcTolerance);
-}
-
-const ClipperLib::Paths& cGerberX2PolygonDrawer::GetArea() const
-{
-  return area;
+  return (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
 }
 
 // ---------------------------------------------------------------------------------
@@ -552,8 +546,8 @@ void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, in
   cRegion region;
   if (outline->GetBounds(minX, minY, maxX, maxY, true))
     region.boxArea = double((int64_t(maxX) - minX) * (int64_t(maxY) - minY));
-  drawer.ComputeArea(pourMode, spacing);
-  region.contours = drawer.GetArea();
+  region.pen = drawer.RegionPen(pourMode, spacing);
+  region.fillRings = FillRings(outline);
   const auto place = std::find_if(regions.begin(), regions.end(),
                                   [&region](const cRegion& r) { return r.boxArea >= region.boxArea; });
   regions.insert(place, std::move(region));
@@ -569,16 +563,15 @@ void GerberX2PlotDevice::DevicePoint(const tPoint& p, int& x, int& y)
 
 QByteArray GerberX2PlotDevice::CollectRegionLines()
 {
-  // Each pour's area comes with its outer outlines and holes running against each
-  // other, so one union of all of them under the non-zero rule is the union of the
-  // pours one after the other, without going over the growing union again for each.
-  ClipperLib::Paths united;
-  {
-    ClipperLib::Clipper clipper;
-    for (const cRegion& region : regions)
-      clipper.AddPaths(region.contours, ClipperLib::ptSubject, true);
-    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  }
+  // Each pour's area ring by ring, the pours on several threads; then the pours whose
+  // areas meet are united, the others kept as their rings are. The same coverage as one
+  // union of every pour's area; the order of equal-area rings and the corner a ring
+  // starts at are free, and come out the same on any number of threads.
+  std::vector<tPourArea> areas(regions.size());
+  RunCamWork(regions.size(), [this, &areas](size_t i) {
+    areas[i] = PourAreaByRing(regions[i].fillRings, regions[i].pen, GerberX2::RegionArcTolerance);
+  });
+  const ClipperLib::Paths united = UnitePourAreas(areas);
   struct cOrdered {
     double area;
     bool outer;

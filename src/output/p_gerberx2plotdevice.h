@@ -80,8 +80,8 @@ struct cGerberX2LayerConfig {
 
 class GerberX2PlotDevice;
 
-// The area one solid pour covers: what a round pen leaves when it strokes the outline
-// and fills the inside, as exact outlines.
+// The pen of one solid pour's region: the region is what that round pen leaves when it
+// strokes the outline and fills the inside.
 class cGerberX2PolygonDrawer : public cPolygonDrawer {
 public:
   cGerberX2PolygonDrawer(const cContour* outline, int32_t width, uint16_t layer, GerberX2PlotDevice& device);
@@ -89,9 +89,8 @@ public:
 
   // Draws a line of the pour's width when it lies within the clip box.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-  void ComputeArea(int pourMode, int spacing);
-  // The area of the last ComputeArea.
-  const ClipperLib::Paths& GetArea() const;
+  // The width of the pen whose covered area is the pour's region.
+  int32_t RegionPen(int pourMode, int spacing) const;
 
   int32_t width;
   int32_t overlap;
@@ -99,7 +98,6 @@ public:
 
 private:
   GerberX2PlotDevice& device;
-  ClipperLib::Paths area;
 };
 
 class GerberX2PlotDevice : public DrawingDevice {
@@ -162,9 +160,12 @@ public:
   cBinaryString commentLine;
 
 private:
+  // A pour kept for the region block: its fill rings and pen, its area found when the
+  // block is written, with every other pour's at once.
   struct cRegion {
     double boxArea = 0;
-    ClipperLib::Paths contours;
+    ClipperLib::Paths fillRings;
+    int32_t pen = 1;
   };
 
   // FindAperture and SelectAperture; false when there is no aperture to draw with.

@@ -18,6 +18,7 @@
 #include "model/polygoncalc.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
+#include "output/regionwork.h"
 #include "process_runner.h"
 #include "qt_print.h"
 #include "seeded_board.h"
@@ -1276,6 +1277,8 @@ struct tJobRecord {
   double pourMs = 0;
   double jobMs = 0;
   QStringList exporterTimes;
+  double gerberMs = 0;
+  double dxfMs = 0;
   QStringList sizes;
   qint64 bytes = 0;
   // FNV-1a over the files that the job writes, each without its lines of creation date.
@@ -1348,7 +1351,12 @@ tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
       exporter->Export();
       // The mangled name without its length digits.
       const QString kind = QString::fromLatin1(typeid(*exporter).name()).remove(QRegularExpression("^\\d+"));
-      record.exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1);
+      const double ms = timer.nsecsElapsed() / 1e6;
+      record.exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(ms, 0, 'f', 1);
+      if (kind.contains(QLatin1String("Gerber")))
+        record.gerberMs += ms;
+      else if (kind.contains(QLatin1String("Dxf")))
+        record.dxfMs += ms;
     }
   }
   record.jobMs = whole.nsecsElapsed() / 1e6;
@@ -1409,15 +1417,20 @@ QJsonObject AcceptanceJob()
   return job;
 }
 
-// What the Gerber writer's regions cost in Clipper alone, which the job keeps as it is
-// (its output order follows the order of Clipper's input): one offset of each pour's
-// fill by half its width and one union of them all. The offset is timed with the
-// even-odd pass that comes before it and, apart, that pass by itself on the same rings.
+// What the Gerber writer's regions cost in Clipper alone: as the writer once found them,
+// one offset of each pour's fill by half its width (timed with the even-odd pass before
+// it, and that pass apart) and one union of them all; and as it finds them now, ring by
+// ring and united only where pours meet, on one thread and on the run's threads.
 struct tRegionPasses {
   double simplifyMs = 0;
   double offsetMs = 0;
   double unionMs = 0;
+  double byRingMs = 0;
+  double byRingUniteMs = 0;
+  double threadedMs = 0;
+  int threads = 1;
   double TotalMs() const { return offsetMs + unionMs; }
+  double ByRingMs() const { return byRingMs + byRingUniteMs; }
 };
 
 tRegionPasses RegionPassesMs(const QString& boardText)
@@ -1440,16 +1453,7 @@ tRegionPasses RegionPassesMs(const QString& boardText)
   });
   QElapsedTimer timer;
   for (const auto& [fill, width] : fills) {
-    ClipperLib::Paths rings;
-    for (const cContour* c = fill; !c->IsTerminator(); c = c->Next()) {
-      ClipperLib::Path ring;
-      for (int32_t i = 0; i < c->GetCount(); ++i)
-        ring.emplace_back(c->GetPoint(i).x, c->GetPoint(i).y);
-      // As the writer takes them: without the repeated first point.
-      if (ring.size() > 1 && ring.front() == ring.back())
-        ring.pop_back();
-      rings.push_back(std::move(ring));
-    }
+    ClipperLib::Paths rings = FillRings(fill);
     timer.start();
     ClipperLib::SimplifyPolygons(rings, ClipperLib::pftEvenOdd);
     passes.simplifyMs += timer.nsecsElapsed() / 1e6;
@@ -1466,18 +1470,43 @@ tRegionPasses RegionPassesMs(const QString& boardText)
   united.Execute(ClipperLib::ctUnion, regions, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   passes.unionMs = timer.nsecsElapsed() / 1e6;
   EXPECT_FALSE(regions.empty());
+
+  std::vector<ClipperLib::Paths> rings;
+  for (const auto& [fill, width] : fills)
+    rings.push_back(FillRings(fill));
+  std::vector<tPourArea> areas(fills.size());
+  timer.start();
+  for (size_t i = 0; i < fills.size(); ++i)
+    areas[i] = PourAreaByRing(rings[i], fills[i].second, 320);
+  passes.byRingMs = timer.nsecsElapsed() / 1e6;
+  const int threads = CamWorkerThreads();
+  SetCamWorkerThreads(1);
+  timer.start();
+  const ClipperLib::Paths alone = UnitePourAreas(areas);
+  passes.byRingUniteMs = timer.nsecsElapsed() / 1e6;
+  SetCamWorkerThreads(threads);
+  passes.threads = threads;
+  timer.start();
+  std::vector<tPourArea> threaded(fills.size());
+  RunCamWork(fills.size(), [&](size_t i) { threaded[i] = PourAreaByRing(rings[i], fills[i].second, 320); });
+  const ClipperLib::Paths together = UnitePourAreas(threaded);
+  passes.threadedMs = timer.nsecsElapsed() / 1e6;
+  EXPECT_TRUE(alone == together);
   return passes;
 }
 
 void PrintRegionPasses(const tJobRecord& record, const tRegionPasses& passes)
 {
   const double reference = std::max(record.loadMs + record.pourMs, 1e-3);
-  std::printf("  of it the regions' Clipper passes alone: %.1f ms = %.2f x (load + pours), %.0f %% of the job\n"
+  std::printf("  the regions' Clipper passes: as one offset of each pour and one union %.1f ms = %.2f x (load + pours)\n"
               "    (the offsets %.1f ms = %.2f x, of them the even-odd pass before them %.1f ms; the union %.1f ms"
-              " = %.2f x)\n",
-              passes.TotalMs(), passes.TotalMs() / reference, 100 * passes.TotalMs() / std::max(record.jobMs, 1e-3),
-              passes.offsetMs, passes.offsetMs / reference, passes.simplifyMs, passes.unionMs,
-              passes.unionMs / reference);
+              " = %.2f x);\n"
+              "    ring by ring, united where pours meet, as the job does: %.1f ms = %.2f x on one thread (of it the"
+              " union %.1f ms), %.1f ms = %.2f x on %d threads, %.0f %% of the job\n",
+              passes.TotalMs(), passes.TotalMs() / reference, passes.offsetMs, passes.offsetMs / reference,
+              passes.simplifyMs, passes.unionMs, passes.unionMs / reference, passes.ByRingMs(),
+              passes.ByRingMs() / reference, passes.byRingUniteMs, passes.threadedMs, passes.threadedMs / reference,
+              passes.threads, 100 * passes.threadedMs / std::max(record.jobMs, 1e-3));
 }
 
 } // namespace CamJobRunTest
@@ -1492,6 +1521,8 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
   using namespace CamJobRunTest;
   const tJobRecord seeded = RunJobTimed(MakeSeededBoardText(1, 2000, 8), DemoJob(false));
   PrintJobRecord("seeded board, 2000 elements, template job", seeded);
+  std::printf("  the DXF %.1f ms = %.2f x the Gerber export (%.1f ms, with the pour calculation it starts with)\n",
+              seeded.dxfMs, seeded.dxfMs / std::max(seeded.gerberMs, 1e-3), seeded.gerberMs);
   const QString smallText = MakeGridBoardText(2000), largeText = MakeGridBoardText(10000);
   uint64_t hashes[2][2] = {};
   for (const bool passing : {false, true}) {
@@ -1503,8 +1534,17 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
     if (passing)
       PrintRegionPasses(small, RegionPassesMs(smallText));
     PrintJobRecord("grid board, 10000 elements, acceptance job", large);
-    if (passing)
+    if (passing) {
       PrintRegionPasses(large, RegionPassesMs(largeText));
+      // The same job with its pure computation on the calling thread alone.
+      const int threads = CamWorkerThreads();
+      SetCamWorkerThreads(1);
+      const tJobRecord alone = RunJobTimed(largeText, AcceptanceJob());
+      SetCamWorkerThreads(0);
+      std::printf("  on one thread instead of %d: ", threads);
+      PrintJobRecord("grid board, 10000 elements, acceptance job", alone);
+      EXPECT_EQ(alone.hash, large.hash);
+    }
     std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
                 (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
     // Five Gerber layers, the job file, the drills and the placement list.
@@ -1746,42 +1786,76 @@ double UnitsPerInch(const QByteArray& text)
   return text.contains("%MOIN*%") ? perUnit : perUnit * 25.4;
 }
 
+// gerbv's messages without blank lines and its notes on the X2 attributes it does not
+// know, as output_test::RunGerbv gives them.
+QString GerbvMessages(QProcess& process)
+{
+  QStringList messages;
+  for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'))) {
+    if (line.trimmed().isEmpty() || line.contains(QStringLiteral("Unknown RS-274X extension found %TF%")))
+      continue;
+    messages << line;
+  }
+  return messages.join(QLatin1Char('\n'));
+}
+
 // The count of pixels that differ between gerbv's pictures of the two files at 2,000
-// dots per inch, tile by tile over the first file's extent; gerbv's messages of either
-// file go to the list.
-qint64 DifferingPixels(const QString& oldPath, const QString& newPath, const QByteArray& oldText, QStringList& messages)
+// dots per inch, tile by tile over the box (in file units) where their regions lie:
+// elsewhere the files draw the same. A few gerbv runs go at once; their messages go to
+// the list.
+qint64 DifferingPixels(const QString& oldPath, const QString& newPath, const QByteArray& oldText, const QRect& box,
+                       QStringList& messages)
 {
   const double perInch = UnitsPerInch(oldText);
-  const QRect box = CoordinateBox(oldText);
   if (box.isNull())
     return 0;
-  constexpr double tile = 2.5, dpi = 2000;
+  constexpr double tile = 2, dpi = 2000;
   // A margin of a few millimetres takes in the pen about the outermost points.
   const double left = box.left() / perInch - 0.2, bottom = box.top() / perInch - 0.2;
   const double right = box.right() / perInch + 0.2, top = box.bottom() / perInch + 0.2;
+  std::vector<std::pair<double, double>> origins;
+  for (double y = bottom; y < top; y += tile)
+    for (double x = left; x < right; x += tile)
+      origins.emplace_back(x, y);
+  QTemporaryDir pictures;
+  EXPECT_TRUE(pictures.isValid());
   qint64 differing = 0;
-  for (double y = bottom; y < top; y += tile) {
-    for (double x = left; x < right; x += tile) {
-      QImage pictures[2];
-      for (int k = 0; k < 2; ++k) {
-        const QString path = k == 0 ? oldPath : newPath;
-        const QString png = path + QStringLiteral(".png");
-        const QString said = output_test::RunGerbv(
-            Gerbv(), {"-x", "png", "-B", "0", "-D", QString::number(dpi), "-O", QStringLiteral("%1x%2").arg(x).arg(y), "-W",
-                      QStringLiteral("%1x%1").arg(tile), "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path});
-        if (!said.isEmpty())
-          messages << QFileInfo(path).fileName() + ": " + said;
-        pictures[k] = QImage(png).convertToFormat(QImage::Format_RGB32);
-        QFile::remove(png);
+  constexpr size_t atOnce = 3;
+  for (size_t first = 0; first < origins.size(); first += atOnce) {
+    const size_t end = std::min(origins.size(), first + atOnce);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    QStringList pngs;
+    for (size_t t = first; t < end; ++t) {
+      for (const QString& path : {oldPath, newPath}) {
+        const QString png = pictures.filePath(QStringLiteral("%1-%2.png").arg(t).arg(runs.size() % 2));
+        auto run = std::make_unique<QProcess>();
+        run->setProcessChannelMode(QProcess::MergedChannels);
+        run->start(Gerbv(), {"-x", "png", "-B", "0", "-D", QString::number(dpi), "-O",
+                             QStringLiteral("%1x%2").arg(origins[t].first).arg(origins[t].second), "-W",
+                             QStringLiteral("%1x%1").arg(tile), "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path});
+        pngs << png;
+        runs.push_back(std::move(run));
       }
-      EXPECT_FALSE(pictures[0].isNull());
-      EXPECT_EQ(pictures[0].size(), pictures[1].size());
-      if (pictures[0].isNull() || pictures[0].size() != pictures[1].size())
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+      EXPECT_TRUE(runs[r]->waitForFinished(120000));
+      const QString said = GerbvMessages(*runs[r]);
+      if (!said.isEmpty())
+        messages << QFileInfo(r % 2 == 0 ? oldPath : newPath).fileName() + ": " + said;
+    }
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const QImage was = QImage(pngs[int(r)]).convertToFormat(QImage::Format_RGB32);
+      const QImage is = QImage(pngs[int(r + 1)]).convertToFormat(QImage::Format_RGB32);
+      QFile::remove(pngs[int(r)]);
+      QFile::remove(pngs[int(r + 1)]);
+      EXPECT_FALSE(was.isNull());
+      EXPECT_EQ(was.size(), is.size());
+      if (was.isNull() || was.size() != is.size())
         return -1;
-      for (int row = 0; row < pictures[0].height(); ++row) {
-        const QRgb* a = reinterpret_cast<const QRgb*>(pictures[0].constScanLine(row));
-        const QRgb* b = reinterpret_cast<const QRgb*>(pictures[1].constScanLine(row));
-        for (int column = 0; column < pictures[0].width(); ++column)
+      for (int row = 0; row < was.height(); ++row) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(was.constScanLine(row));
+        const QRgb* b = reinterpret_cast<const QRgb*>(is.constScanLine(row));
+        for (int column = 0; column < was.width(); ++column)
           differing += a[column] != b[column];
       }
     }
@@ -1875,7 +1949,8 @@ TEST(CamJobReference, EveryFileOfAJobIsWhatTheReferenceRunWroteAndRegionsCoverTh
       ASSERT_TRUE(WriteFileBytes(oldPath, old.bytes));
       ASSERT_TRUE(WriteFileBytes(newPath, now->second));
       QStringList messages;
-      EXPECT_EQ(DifferingPixels(oldPath, newPath, old.bytes, messages), 0);
+      const QRect box = CoordinateBox(was.regionLines.join('\n')) | CoordinateBox(is.regionLines.join('\n'));
+      EXPECT_EQ(DifferingPixels(oldPath, newPath, old.bytes, box, messages), 0);
       EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
     }
     EXPECT_GE(gerberLayers, 5);
@@ -1890,6 +1965,28 @@ TEST(CamJobReference, EveryFileOfAJobIsWhatTheReferenceRunWroteAndRegionsCoverTh
       const QString path = pictures.filePath(QFileInfo(name).fileName());
       ASSERT_TRUE(WriteFileBytes(path, bytes));
       EXPECT_EQ(output_test::RunGerbv(Gerbv(), {"-x", "rs274x", "-o", path + ".out", path}), QString()) << qPrintable(name);
+    }
+  }
+}
+
+// The pure computation spread over threads writes what one thread writes, file for file.
+TEST(CamJobReference, OneThreadAndSeveralWriteTheSameFiles)
+{
+  using namespace CamJobRunTest;
+  for (const tReferenceJob& job : ReferenceJobs()) {
+    SCOPED_TRACE(job.name);
+    const QString board = job.board();
+    SetCamWorkerThreads(1);
+    const std::map<QString, QByteArray> alone = RunJobFiles(board, job.job());
+    SetCamWorkerThreads(5);
+    const std::map<QString, QByteArray> several = RunJobFiles(board, job.job());
+    SetCamWorkerThreads(0);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(alone.size(), several.size());
+    for (const auto& [name, bytes] : alone) {
+      const auto other = several.find(name);
+      ASSERT_NE(other, several.end()) << qPrintable(name);
+      EXPECT_TRUE(other->second == bytes) << qPrintable(name);
     }
   }
 }

@@ -1,0 +1,279 @@
+#include "output/regionwork.h"
+
+#include "geometry/contour.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace {
+
+std::atomic<int> workerLimit{0};
+
+int ProcessorsForThisProgram()
+{
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0)
+      return count;
+  }
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+ClipperLib::IntRect BoxOf(const ClipperLib::Path& path)
+{
+  ClipperLib::IntRect box{0, 0, 0, 0};
+  if (path.empty())
+    return box;
+  box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
+  for (const ClipperLib::IntPoint& p : path) {
+    box.left = std::min(box.left, p.X);
+    box.right = std::max(box.right, p.X);
+    box.top = std::min(box.top, p.Y);
+    box.bottom = std::max(box.bottom, p.Y);
+  }
+  return box;
+}
+
+void Include(ClipperLib::IntRect& box, const ClipperLib::IntRect& other, bool& empty)
+{
+  if (empty) {
+    box = other;
+    empty = false;
+    return;
+  }
+  box.left = std::min(box.left, other.left);
+  box.right = std::max(box.right, other.right);
+  box.top = std::min(box.top, other.top);
+  box.bottom = std::max(box.bottom, other.bottom);
+}
+
+// Boxes that touch count as meeting.
+bool Meet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b)
+{
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Whether any two of the boxes meet: a sweep along x over the boxes sorted by their left.
+bool AnyMeet(std::vector<ClipperLib::IntRect> boxes)
+{
+  std::sort(boxes.begin(), boxes.end(),
+            [](const ClipperLib::IntRect& a, const ClipperLib::IntRect& b) { return a.left < b.left; });
+  std::vector<ClipperLib::IntRect> open;
+  for (const ClipperLib::IntRect& box : boxes) {
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [&box](const ClipperLib::IntRect& o) { return o.right < box.left; }),
+               open.end());
+    for (const ClipperLib::IntRect& o : open)
+      if (Meet(o, box))
+        return true;
+    open.push_back(box);
+  }
+  return false;
+}
+
+} // namespace
+
+void SetCamWorkerThreads(int count)
+{
+  workerLimit = std::max(count, 0);
+}
+
+int CamWorkerThreads()
+{
+  const int limit = workerLimit;
+  return limit > 0 ? limit : ProcessorsForThisProgram();
+}
+
+void RunCamWork(size_t count, const std::function<void(size_t)>& task)
+{
+  const size_t threads = std::min(count, size_t(std::max(CamWorkerThreads(), 1)));
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto work = [&]() {
+    for (size_t i = next++; i < count; i = next++) {
+      try {
+        task(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure)
+          failure = std::current_exception();
+      }
+    }
+  };
+  // A failed task leaves the others to run, on one thread as on several.
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads > 1 ? threads - 1 : 0);
+  for (size_t i = 1; i < threads; ++i) {
+    // Without another thread the ones there do the work.
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+ClipperLib::Paths FillRings(const cContour* list)
+{
+  ClipperLib::Paths rings;
+  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
+    ClipperLib::Path ring;
+    ring.reserve(size_t(std::max(c->GetCount(), 0)));
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      const tPoint p = c->GetPoint(i);
+      ring.emplace_back(p.x, p.y);
+    }
+    if (ring.size() > 1 && ring.front() == ring.back())
+      ring.pop_back();
+    if (!ring.empty())
+      rings.push_back(std::move(ring));
+  }
+  return rings;
+}
+
+tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double arcTolerance)
+{
+  tPourArea area;
+  fillRings.erase(std::remove_if(fillRings.begin(), fillRings.end(),
+                                 [](const ClipperLib::Path& ring) { return ring.empty(); }),
+                  fillRings.end());
+  if (fillRings.empty())
+    return area;
+  // The inside as the fill lines find it, between pairs of crossings, whichever way the
+  // rings run: outer rings then run forwards, holes backwards.
+  ClipperLib::SimplifyPolygons(fillRings, ClipperLib::pftEvenOdd);
+  const double delta = penWidth > 1 ? penWidth / 2 : 1;
+  // An offset computes each ring's grown outline by itself and then unites them all;
+  // here each ring is united alone, which gives the same corners without a pass whose
+  // sweep line crosses every hole of a long pour.
+  std::vector<ClipperLib::IntRect> outerBoxes;
+  bool empty = true;
+  for (const ClipperLib::Path& ring : fillRings) {
+    ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+    offsetter.ArcTolerance = arcTolerance;
+    ClipperLib::Paths grown;
+    if (ClipperLib::Orientation(ring)) {
+      offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+      offsetter.Execute(grown, delta);
+      ClipperLib::IntRect box{0, 0, 0, 0};
+      bool none = true;
+      for (const ClipperLib::Path& path : grown)
+        Include(box, BoxOf(path), none);
+      if (!none) {
+        outerBoxes.push_back(box);
+        Include(area.box, box, empty);
+      }
+      area.rings.insert(area.rings.end(), grown.begin(), grown.end());
+      continue;
+    }
+    // A hole shrinks inside a frame just about it: the frame keeps the positive rule of
+    // the offset's union from dropping the hole, and its own grown ring is left out.
+    const ClipperLib::IntRect box = BoxOf(ring);
+    const ClipperLib::Path frame{{box.left - 1, box.top - 1},
+                                 {box.right + 1, box.top - 1},
+                                 {box.right + 1, box.bottom + 1},
+                                 {box.left - 1, box.bottom + 1}};
+    offsetter.AddPath(frame, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offsetter.Execute(grown, delta);
+    size_t outermost = grown.size();
+    double largest = 0;
+    for (size_t i = 0; i < grown.size(); ++i) {
+      const double a = ClipperLib::Area(grown[i]);
+      if (a > largest) {
+        largest = a;
+        outermost = i;
+      }
+    }
+    for (size_t i = 0; i < grown.size(); ++i) {
+      if (i == outermost)
+        continue;
+      // Copper left inside the shrunk hole: rare enough to be united with the rest.
+      if (ClipperLib::Orientation(grown[i]))
+        area.apart = false;
+      area.rings.push_back(std::move(grown[i]));
+    }
+  }
+  if (area.apart && AnyMeet(outerBoxes))
+    area.apart = false;
+  return area;
+}
+
+ClipperLib::Paths UnitePourAreas(const std::vector<tPourArea>& pours)
+{
+  // Groups of pours whose boxes meet, directly or through others.
+  std::vector<size_t> parent(pours.size());
+  std::iota(parent.begin(), parent.end(), size_t(0));
+  const std::function<size_t(size_t)> root = [&](size_t i) {
+    while (parent[i] != i)
+      i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  std::vector<size_t> byLeft;
+  for (size_t i = 0; i < pours.size(); ++i)
+    if (!pours[i].rings.empty())
+      byLeft.push_back(i);
+  std::stable_sort(byLeft.begin(), byLeft.end(),
+                   [&pours](size_t a, size_t b) { return pours[a].box.left < pours[b].box.left; });
+  std::vector<size_t> open;
+  for (size_t i : byLeft) {
+    const ClipperLib::IntRect& box = pours[i].box;
+    open.erase(std::remove_if(open.begin(), open.end(), [&](size_t o) { return pours[o].box.right < box.left; }),
+               open.end());
+    for (size_t o : open)
+      if (Meet(pours[o].box, box)) {
+        const size_t a = root(o), b = root(i);
+        // The group is named by its first pour.
+        parent[std::max(a, b)] = std::min(a, b);
+      }
+    open.push_back(i);
+  }
+  std::vector<std::vector<size_t>> groups;
+  std::vector<size_t> groupOf(pours.size(), pours.size());
+  for (size_t i = 0; i < pours.size(); ++i) {
+    if (pours[i].rings.empty())
+      continue;
+    const size_t r = root(i);
+    if (groupOf[r] == pours.size()) {
+      groupOf[r] = groups.size();
+      groups.emplace_back();
+    }
+    groups[groupOf[r]].push_back(i);
+  }
+  std::vector<ClipperLib::Paths> united(groups.size());
+  RunCamWork(groups.size(), [&](size_t g) {
+    const std::vector<size_t>& group = groups[g];
+    if (group.size() == 1 && pours[group[0]].apart) {
+      united[g] = pours[group[0]].rings;
+      return;
+    }
+    ClipperLib::Clipper clipper;
+    for (size_t i : group)
+      clipper.AddPaths(pours[i].rings, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, united[g], ClipperLib::pftPositive, ClipperLib::pftPositive);
+  });
+  ClipperLib::Paths all;
+  for (ClipperLib::Paths& paths : united)
+    std::move(paths.begin(), paths.end(), std::back_inserter(all));
+  return all;
+}

@@ -1,0 +1,48 @@
+// The pure computation of a plot's pour regions, apart from any device or document:
+// the area a round pen covers when it fills a pour, found ring by ring, and the sets of
+// pours whose areas meet, which alone need uniting; run on several threads where the
+// work is large, each piece of work giving what it gives on one thread.
+#pragma once
+
+#include <clipper.hpp>
+
+class cContour;
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// At most this many threads do a CAM run's pure computation; 1 does it all on the
+// calling thread. 0 restores the default: the processors the program may run on.
+void SetCamWorkerThreads(int count);
+int CamWorkerThreads();
+
+// Calls the task for every index below the count, on up to CamWorkerThreads() threads
+// (the calling one among them), and returns when all are done. The tasks must touch
+// nothing but their own data.
+void RunCamWork(size_t count, const std::function<void(size_t)>& task);
+
+// The rings of a contour list as Clipper paths, without the repeated first point that
+// stored rings end with.
+ClipperLib::Paths FillRings(const cContour* list);
+
+// The area of one pour as the round pen of the width covers it, from the pour's fill
+// rings (any orientation, the inside as the even-odd rule finds it): each outer ring
+// grown by half the pen alone, each hole shrunk alone, so that no pass runs across all
+// the rings of a pour at once. The rings' union under the positive rule is the area that
+// one offset of all the rings gives, corner for corner.
+struct tPourArea {
+  ClipperLib::Paths rings;
+  // The box about the rings.
+  ClipperLib::IntRect box{0, 0, 0, 0};
+  // True when the rings need no union to be the area: the grown outer rings lie apart
+  // (so no outer ring lies in another's hole either), each hole lies in its outer, and
+  // the rings do not cross.
+  bool apart = true;
+};
+tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double arcTolerance);
+
+// The rings of the pours' areas as one set: pours whose boxes meet are united (in the
+// order of the list), the others kept as they are; the rings of each group follow in the
+// order of the group's first pour.
+ClipperLib::Paths UnitePourAreas(const std::vector<tPourArea>& pours);
