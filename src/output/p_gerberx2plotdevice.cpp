@@ -546,8 +546,15 @@ void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, in
   cRegion region;
   if (outline->GetBounds(minX, minY, maxX, maxY, true))
     region.boxArea = double((int64_t(maxX) - minX) * (int64_t(maxY) - minY));
-  region.pen = drawer.RegionPen(pourMode, spacing);
-  region.fillRings = FillRings(outline);
+  // The rings are copied here, on the thread that draws the board; a helper finds the
+  // area from the copy alone.
+  region.area = pourAreas.size();
+  tPourArea& area = pourAreas.emplace_back();
+  if (!regionWork)
+    regionWork = std::make_unique<cCamWorkQueue>();
+  regionWork->Add([&area, rings = FillRings(outline), pen = drawer.RegionPen(pourMode, spacing)]() {
+    area = PourAreaByRing(rings, pen, GerberX2::RegionArcTolerance);
+  });
   const auto place = std::find_if(regions.begin(), regions.end(),
                                   [&region](const cRegion& r) { return r.boxArea >= region.boxArea; });
   regions.insert(place, std::move(region));
@@ -563,14 +570,16 @@ void GerberX2PlotDevice::DevicePoint(const tPoint& p, int& x, int& y)
 
 QByteArray GerberX2PlotDevice::CollectRegionLines()
 {
-  // Each pour's area ring by ring, the pours on several threads; then the pours whose
-  // areas meet are united, the others kept as their rings are. The same coverage as one
-  // union of every pour's area; the order of equal-area rings and the corner a ring
-  // starts at are free, and come out the same on any number of threads.
-  std::vector<tPourArea> areas(regions.size());
-  RunCamWork(regions.size(), [this, &areas](size_t i) {
-    areas[i] = PourAreaByRing(regions[i].fillRings, regions[i].pen, GerberX2::RegionArcTolerance);
-  });
+  // Each pour's area ring by ring, found by helper threads since the pour was drawn;
+  // then the pours whose areas meet are united, the others kept as their rings are. The
+  // same coverage as one union of every pour's area; the order of equal-area rings and
+  // the corner a ring starts at are free, and come out the same on any number of threads.
+  if (regionWork)
+    regionWork->Wait();
+  std::vector<tPourArea> areas;
+  areas.reserve(regions.size());
+  for (const cRegion& region : regions)
+    areas.push_back(std::move(pourAreas[region.area]));
   const ClipperLib::Paths united = UnitePourAreas(areas);
   struct cOrdered {
     double area;

@@ -8,6 +8,7 @@
 #include "output/aperture.h"
 #include "output/p_device.h"
 #include "output/polygondrawer.h"
+#include "output/regionwork.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <clipper.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -160,12 +162,11 @@ public:
   cBinaryString commentLine;
 
 private:
-  // A pour kept for the region block: its fill rings and pen, its area found when the
-  // block is written, with every other pour's at once.
+  // A pour kept for the region block: its area, found by helper threads while the
+  // board is drawn, in the list of areas.
   struct cRegion {
     double boxArea = 0;
-    ClipperLib::Paths fillRings;
-    int32_t pen = 1;
+    size_t area = 0;
   };
 
   // FindAperture and SelectAperture; false when there is no aperture to draw with.
@@ -194,6 +195,10 @@ private:
   int currentAperture = -1;
   // Kept in ascending order of box area.
   std::vector<cRegion> regions;
+  // In the order the pours came; each stays where it is while its area is found.
+  std::deque<tPourArea> pourAreas;
+  // Declared after the areas it writes, so that it ends first.
+  std::unique_ptr<cCamWorkQueue> regionWork;
   QString bodyName;
   QString savedOutputName;
   bool outputNameSwapped = false;

@@ -133,6 +133,92 @@ void RunCamWork(size_t count, const std::function<void(size_t)>& task)
     std::rethrow_exception(failure);
 }
 
+cCamWorkQueue::cCamWorkQueue() : helperLimit(CamWorkerThreads() - 1) {}
+
+cCamWorkQueue::~cCamWorkQueue()
+{
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    stopping = true;
+    tasks.clear();
+  }
+  wake.notify_all();
+  for (std::thread& helper : helpers)
+    helper.join();
+}
+
+void cCamWorkQueue::Add(std::function<void()> task)
+{
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    tasks.push_back(std::move(task));
+    if (int(helpers.size()) < helperLimit) {
+      // Without another thread the ones there, or Wait, do the work.
+      try {
+        helpers.emplace_back(&cCamWorkQueue::Help, this);
+      } catch (const std::system_error&) {
+        helperLimit = int(helpers.size());
+      }
+    }
+  }
+  wake.notify_one();
+}
+
+void cCamWorkQueue::Help()
+{
+  std::unique_lock<std::mutex> guard(lock);
+  for (;;) {
+    wake.wait(guard, [this] { return stopping || !tasks.empty(); });
+    if (stopping)
+      return;
+    std::function<void()> task = std::move(tasks.front());
+    tasks.pop_front();
+    ++running;
+    guard.unlock();
+    try {
+      task();
+    } catch (...) {
+      guard.lock();
+      if (!failure)
+        failure = std::current_exception();
+      guard.unlock();
+    }
+    guard.lock();
+    --running;
+    idle.notify_all();
+  }
+}
+
+void cCamWorkQueue::Wait()
+{
+  std::unique_lock<std::mutex> guard(lock);
+  for (;;) {
+    if (!tasks.empty()) {
+      std::function<void()> task = std::move(tasks.front());
+      tasks.pop_front();
+      guard.unlock();
+      try {
+        task();
+      } catch (...) {
+        guard.lock();
+        if (!failure)
+          failure = std::current_exception();
+        guard.unlock();
+      }
+      guard.lock();
+      continue;
+    }
+    if (running == 0)
+      break;
+    idle.wait(guard);
+  }
+  std::exception_ptr first = failure;
+  failure = nullptr;
+  guard.unlock();
+  if (first)
+    std::rethrow_exception(first);
+}
+
 ClipperLib::Paths FillRings(const cContour* list)
 {
   ClipperLib::Paths rings;

@@ -8,8 +8,13 @@
 
 class cContour;
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // At most this many threads do a CAM run's pure computation; 1 does it all on the
@@ -21,6 +26,36 @@ int CamWorkerThreads();
 // (the calling one among them), and returns when all are done. The tasks must touch
 // nothing but their own data.
 void RunCamWork(size_t count, const std::function<void(size_t)>& task);
+
+// Work handed to helper threads while the caller goes on with its own: up to
+// CamWorkerThreads() - 1 helpers take the tasks in turn; Wait runs on the calling thread
+// what none has taken and returns when every task is done. With one thread every task
+// runs in Wait, in the order given. The tasks must touch nothing but their own data.
+class cCamWorkQueue {
+public:
+  cCamWorkQueue();
+  // Waits for the tasks that helpers have taken; the others are dropped.
+  ~cCamWorkQueue();
+  cCamWorkQueue(const cCamWorkQueue&) = delete;
+  cCamWorkQueue& operator=(const cCamWorkQueue&) = delete;
+
+  void Add(std::function<void()> task);
+  // Rethrows the first failure of a task, after all are done.
+  void Wait();
+
+private:
+  void Help();
+
+  std::mutex lock;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<std::function<void()>> tasks;
+  size_t running = 0;
+  bool stopping = false;
+  int helperLimit = 0;
+  std::vector<std::thread> helpers;
+  std::exception_ptr failure;
+};
 
 // The rings of a contour list as Clipper paths, without the repeated first point that
 // stored rings end with.
