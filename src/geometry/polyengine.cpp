@@ -73,6 +73,8 @@ constexpr size_t kChunkNodes = 32;
 // The index: cells per side of its grid, the most cells a ring may be entered in before
 // it counts as wide, and how many shapes are subtracted from the list before it.
 constexpr int32_t kGridCells = 64;
+// The entries keep their rings' first cells in bytes.
+static_assert(kGridCells <= 256, "cell numbers fit a byte");
 constexpr int64_t kWideCells = 256;
 constexpr int kIndexAfter = 8;
 constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
@@ -104,6 +106,7 @@ void NodeBox(const cEngineRing* ring, double& minX, double& minY, double& maxX, 
 void ComputeBox(cEngineRing* ring)
 {
   ring->chunks.clear();
+  ring->chunked = false;
   ring->minX = ring->minY = 1e300;
   ring->maxX = ring->maxY = -1e300;
   if (!ring->first) {
@@ -133,6 +136,7 @@ void ComputeBox(cEngineRing* ring)
     ring->chunks.clear();
   else
     Extend(ring->chunks.back(), ring->first);
+  ring->chunked = !ring->chunks.empty();
 }
 
 // What SortOutByBox tells of a ring.
@@ -162,7 +166,7 @@ inline int Outcode(const cEngineNode* node, const cEngineRing* box)
 // both ends beyond one side of the box.
 inline bool RingStaysBeyondBox(const cEngineRing* ring, const cEngineRing* shape)
 {
-  if (!ring->first || !ring->chunks.empty())
+  if (!ring->first || ring->chunked)
     return false;
   if (ring->minX >= shape->minX && ring->maxX <= shape->maxX && ring->minY >= shape->minY && ring->maxY <= shape->maxY)
     return false;
@@ -192,10 +196,23 @@ inline long double CrossL(double ax, double ay, double bx, double by)
   return (long double)ax * by - (long double)ay * bx;
 }
 
-// +1 on the right of the edge A-B, -1 on its left, 0 on its line.
+// +1 on the right of the edge A-B, -1 on its left, 0 on its line, as the extended
+// product tells. The double product answers alike wherever it lies farther from zero
+// than both products' rounding could carry it (and the extended one's, which is
+// smaller); only near the line is the extended product formed.
+inline int SideOfPoint(double x, double y, double ax, double ay, double ex, double ey)
+{
+  const double dx = x - ax, dy = y - ay;
+  const double p = ex * dy, q = ey * dx;
+  const double d = p - q;
+  if (std::fabs(d) > std::max((std::fabs(p) + std::fabs(q)) * 0x1p-50, 0x1p-960))
+    return d > 0 ? -1 : 1;
+  return -SignOf(double(CrossL(ex, ey, dx, dy)));
+}
+
 inline int SideOfPoint(double x, double y, const cEngineNode* a, double ex, double ey)
 {
-  return -SignOf(double(CrossL(ex, ey, x - a->x, y - a->y)));
+  return SideOfPoint(x, y, a->x, a->y, ex, ey);
 }
 
 inline int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
@@ -811,10 +828,14 @@ void cPolygonEngine::AbandonSet()
   indexRings.clear();
   untidyRings.clear();
   wideRings.clear();
-  for (std::vector<cEngineRing*>& cell : cells)
+  for (std::vector<tCellEntry>& cell : cells)
     cell.clear();
+  keys.clear();
+  held.clear();
+  freeKeys.clear();
   touching.clear();
   nearRings.clear();
+  walkedNear.clear();
   nearNodes.clear();
   activeEdges.clear();
   sidedNodes.clear();
@@ -924,25 +945,22 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // side of a point is a chain of correctly rounded operations, each monotonic in the
 // point's coordinates, so the corner of the box farthest to one side of an edge's line
 // answers for every node within it exactly as the nodes' own tests would.
-int cPolygonEngine::SortOutByBox(const cEngineRing* ring, const cEngineRing* shape) const
+int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const
 {
   // Rings near the box with no edge were left out when the index was asked.
-  if (!ring->first || !ring->chunks.empty())
+  if (chunked)
     return BoxSaysUnknown;
-  const size_t cornerCount = corners.size();
   bool outside = false;
   bool inside = false;
-  for (size_t e = 0; e < cornerCount; ++e) {
-    const cEngineNode* a = corners[e];
-    const cEngineNode* b = corners[(e + 1) % cornerCount];
-    const double ex = b->x - a->x, ey = b->y - a->y;
+  for (const tEdgeLine& line : edgeLines) {
+    const double ex = line.ex, ey = line.ey;
     // The cross product grows with y when ex > 0 and falls with x when ey > 0; side 1 is
     // a negative product.
-    const double highX = ey > 0 ? ring->minX : ring->maxX, highY = ex > 0 ? ring->maxY : ring->minY;
-    const double lowX = ey > 0 ? ring->maxX : ring->minX, lowY = ex > 0 ? ring->minY : ring->maxY;
-    if (SideOfPoint(highX, highY, a, ex, ey) == 1)
+    const double highX = ey > 0 ? minX : maxX, highY = ex > 0 ? maxY : minY;
+    const double lowX = ey > 0 ? maxX : minX, lowY = ex > 0 ? minY : maxY;
+    if (SideOfPoint(highX, highY, line.ax, line.ay, ex, ey) == 1)
       outside = true;
-    else if (SideOfPoint(lowX, lowY, a, ex, ey) <= 0)
+    else if (SideOfPoint(lowX, lowY, line.ax, line.ay, ex, ey) <= 0)
       inside = true;
     else
       return BoxSaysUnknown;
@@ -955,6 +973,7 @@ int cPolygonEngine::SortOutByBox(const cEngineRing* ring, const cEngineRing* sha
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
 {
   nearRings.clear();
+  walkedNear.clear();
   nearNodes.clear();
   activeEdges.clear();
   sidedNodes.clear();
@@ -963,14 +982,24 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   const double margin = 1 + 1e-9 * std::max(shape->maxX - shape->minX, shape->maxY - shape->minY);
   clearAsksRebuild = false;
   if (indexed) {
-    for (cEngineRing* ring : RingsTouching(shape)) {
-      const int sorted = SortOutByBox(ring, shape);
+    const size_t cornerCount = corners.size();
+    edgeLines.clear();
+    for (size_t e = 0; e < cornerCount; ++e) {
+      const cEngineNode* a = corners[e];
+      const cEngineNode* b = corners[(e + 1) % cornerCount];
+      edgeLines.push_back({a->x, a->y, b->x - a->x, b->y - a->y});
+    }
+    for (const tKeyedRing& keyed : RingsTouching(shape)) {
+      cEngineRing* ring = keyed.ring;
+      const int sorted = keyed.sorted;
       if (sorted == BoxSaysUnknown) {
         AddNearRing(ring, shape, margin);
         continue;
       }
-      ring->state = cEngineRing::NearShape;
-      nearRings.push_back({ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, true});
+      // Its state stays as it is: indexed rings are untouched between subtractions, and
+      // only the list's rebuild reads the state of a ring it keeps.
+      nearRings.push_back(
+          {ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, true, keyed.keyId});
       clearAsksRebuild = clearAsksRebuild || sorted == BoxSaysClearInside;
     }
     return !nearRings.empty();
@@ -996,7 +1025,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
         return BoxesTouch(c, shape, 0);
       }))
     return;
-  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, false};
+  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, false, 0};
   bool reaches = false;
   size_t i = 0;
   size_t chunk = 0;
@@ -1057,6 +1086,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
       sidedNodes.push_back(e + 1);
   }
   near.sidedCount = sidedNodes.size() - near.sided;
+  walkedNear.push_back(nearRings.size());
   nearRings.push_back(near);
 }
 
@@ -1089,9 +1119,8 @@ size_t cPolygonEngine::StartBefore(const tNearRing& near, size_t limit, size_t c
 bool cPolygonEngine::QuietEdgeLiesInside() const
 {
   const size_t cornerCount = corners.size();
-  for (const tNearRing& near : nearRings) {
-    if (near.clear)
-      continue;
+  for (const size_t walked : walkedNear) {
+    const tNearRing& near = nearRings[walked];
     const size_t* edges = &activeEdges[near.active];
     size_t next = 0;
     for (size_t i = 0; i < near.count; ++i) {
@@ -1134,9 +1163,8 @@ bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
 {
   const double tolerance = ContactTolerance(shape);
   const size_t cornerCount = corners.size();
-  for (const tNearRing& near : nearRings) {
-    if (near.clear)
-      continue;
+  for (const size_t walked : walkedNear) {
+    const tNearRing& near = nearRings[walked];
     cEngineNode* const* nodes = &nearNodes[near.nodes];
     const size_t* edges = &activeEdges[near.active];
     for (size_t k = 0; k < near.activeCount; ++k) {
@@ -1169,8 +1197,9 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   exactCorners.clear();
   grownCuts.clear();
   for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape); ++attempt) {
-    for (const tNearRing& near : nearRings)
-      near.ring->state = cEngineRing::Untouched;
+    // Clear rings kept theirs.
+    for (const size_t walked : walkedNear)
+      nearRings[walked].ring->state = cEngineRing::Untouched;
     if (exactCorners.empty())
       for (const cEngineNode* corner : corners)
         exactCorners.push_back({corner->x, corner->y});
@@ -1197,9 +1226,8 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
     cEngineNode* a = corners[e];
     cEngineNode* b = corners[(e + 1) % cornerCount];
     const double ex = b->x - a->x, ey = b->y - a->y;
-    for (tNearRing& near : nearRings) {
-      if (near.clear)
-        continue;
+    for (const size_t walked : walkedNear) {
+      tNearRing& near = nearRings[walked];
       cEngineNode* const* nodes = &nearNodes[near.nodes];
       const size_t n = near.count;
       const size_t walkStart = near.start;
@@ -1276,8 +1304,8 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   }
   // Every other ring is untouched already; a rebuild has replaced the near ones.
   if (!rebuild)
-    for (const tNearRing& near : nearRings)
-      near.ring->state = cEngineRing::Untouched;
+    for (const size_t walked : walkedNear)
+      nearRings[walked].ring->state = cEngineRing::Untouched;
   if (ContainsPoint(firstX, firstY, false)) {
     // Cuts may have added nodes.
     shape->minX = 2147483647.0;
@@ -1357,9 +1385,9 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
   // later rings.
   for (const tNearRing& near : nearRings) {
     if (near.clear) {
-      // Its trace would be the ring itself from its first node, put at the front.
-      near.ring->state = cEngineRing::Untouched;
-      near.ring->order = direction > 0 ? --lowestKey : ++highestKey;
+      // Its trace would be the ring itself from its first node, put at the front. Clear
+      // rings are indexed and kept their state.
+      keys[near.keyId] = direction > 0 ? --lowestKey : ++highestKey;
       continue;
     }
     cEngineNode* const* nodes = &nearNodes[near.nodes];
@@ -1484,7 +1512,9 @@ void cPolygonEngine::Cleanup()
       if (!TidyNodes(ring, nodePool))
         continue;
       if (ring->first) {
-        ComputeBox(ring);  // the same box, but the chunks follow the nodes
+        // The same box, but the chunks follow the nodes, and the entries what they are.
+        ComputeBox(ring);
+        RefreshEntries(ring);
       } else {
         Unindex(ring);
         ringPool.Free(ring);
@@ -1525,7 +1555,7 @@ void cPolygonEngine::EnterIndex()
       if (ring->minX == 2147483647.0)
         ComputeBox(ring);
       ring->state = cEngineRing::Untouched;
-      ring->order = key++;
+      ring->keyId = NewKey(key++);
       ring->next = nullptr;
       indexRings.push_back(ring);
       minX = std::min(minX, ring->minX);
@@ -1560,19 +1590,36 @@ void cPolygonEngine::LeaveIndex()
   if (!indexed)
     return;
   const int64_t d = direction;
-  std::sort(indexRings.begin(), indexRings.end(),
-            [d](const cEngineRing* a, const cEngineRing* b) { return a->order * d < b->order * d; });
+  std::sort(indexRings.begin(), indexRings.end(), [this, d](const cEngineRing* a, const cEngineRing* b) {
+    return keys[a->keyId] * d < keys[b->keyId] * d;
+  });
   for (size_t i = 0; i < indexRings.size(); ++i) {
     indexRings[i]->next = i + 1 < indexRings.size() ? indexRings[i + 1] : nullptr;
     indexRings[i]->untidySlot = kNoSlot;
   }
   rings = indexRings.empty() ? nullptr : indexRings.front();
-  for (std::vector<cEngineRing*>& cell : cells)
+  for (std::vector<tCellEntry>& cell : cells)
     cell.clear();
   wideRings.clear();
   untidyRings.clear();
   indexRings.clear();
+  keys.clear();
+  held.clear();
+  freeKeys.clear();
   indexed = false;
+}
+
+uint32_t cPolygonEngine::NewKey(int64_t key)
+{
+  if (freeKeys.empty()) {
+    keys.push_back(key);
+    held.emplace_back();
+    return uint32_t(keys.size() - 1);
+  }
+  const uint32_t id = freeKeys.back();
+  freeKeys.pop_back();
+  keys[id] = key;
+  return id;
 }
 
 int32_t cPolygonEngine::CellX(double x) const
@@ -1596,12 +1643,14 @@ void cPolygonEngine::Register(cEngineRing* ring)
   ring->cellX1 = CellX(ring->maxX);
   ring->cellY1 = CellY(ring->maxY);
   ring->wide = int64_t(ring->cellX1 - ring->cellX0 + 1) * (ring->cellY1 - ring->cellY0 + 1) > kWideCells;
+  held[ring->keyId] = {ring->minX, ring->minY, ring->maxX, ring->maxY, ring, ring->chunked};
   if (ring->wide) {
     wideRings.push_back(ring);
   } else {
+    const tCellEntry entry{ring->keyId, uint8_t(ring->cellX0), uint8_t(ring->cellY0)};
     for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
       for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
-        cells[size_t(y) * kGridCells + size_t(x)].push_back(ring);
+        cells[size_t(y) * kGridCells + size_t(x)].push_back(entry);
   }
   if (!ring->tidy) {
     ring->untidySlot = untidyRings.size();
@@ -1612,7 +1661,7 @@ void cPolygonEngine::Register(cEngineRing* ring)
 void cPolygonEngine::IndexAtFront(cEngineRing* ring)
 {
   ComputeBox(ring);
-  ring->order = direction > 0 ? --lowestKey : ++highestKey;
+  ring->keyId = NewKey(direction > 0 ? --lowestKey : ++highestKey);
   ring->slot = indexRings.size();
   indexRings.push_back(ring);
   Register(ring);
@@ -1627,7 +1676,25 @@ void RemoveFrom(std::vector<cEngineRing*>& list, const cEngineRing* ring)
   list.pop_back();
 }
 
+template <typename tEntry>
+void RemoveEntryFrom(std::vector<tEntry>& list, uint32_t keyId)
+{
+  auto it = std::find_if(list.begin(), list.end(), [keyId](const tEntry& entry) { return entry.keyId == keyId; });
+  *it = list.back();
+  list.pop_back();
+}
+
 } // namespace polygon_engine
+
+void cPolygonEngine::RefreshEntries(const cEngineRing* ring)
+{
+  tHeldRing& entry = held[ring->keyId];
+  entry.minX = ring->minX;
+  entry.minY = ring->minY;
+  entry.maxX = ring->maxX;
+  entry.maxY = ring->maxY;
+  entry.chunked = ring->chunked;
+}
 
 // Takes a ring out of the index; its record is the caller's to free.
 void cPolygonEngine::Unindex(cEngineRing* ring)
@@ -1637,11 +1704,12 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
   } else {
     for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
       for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
-        RemoveFrom(cells[size_t(y) * kGridCells + size_t(x)], ring);
+        RemoveEntryFrom(cells[size_t(y) * kGridCells + size_t(x)], ring->keyId);
   }
   indexRings[ring->slot] = indexRings.back();
   indexRings[ring->slot]->slot = ring->slot;
   indexRings.pop_back();
+  freeKeys.push_back(ring->keyId);
   if (ring->untidySlot != kNoSlot) {
     untidyRings[ring->untidySlot] = untidyRings.back();
     untidyRings[ring->untidySlot]->untidySlot = ring->untidySlot;
@@ -1650,35 +1718,85 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
   }
 }
 
-// The indexed rings whose boxes touch the given one, in the list's order.
-const std::vector<cEngineRing*>& cPolygonEngine::RingsTouching(const cEngineRing* box)
+const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(const cEngineRing* shape)
 {
-  if (++visit == 0) {
-    for (cEngineRing* ring : indexRings)
-      ring->seen = 0;
-    visit = 1;
-  }
   touching.clear();
-  const auto take = [this, box](cEngineRing* ring) {
-    if (ring->seen == visit)
-      return;
-    ring->seen = visit;
-    // Left out before the sort: a ring none of whose edges reaches the box.
-    if (BoxesTouch(ring, box) && !RingStaysBeyondBox(ring, box))
-      touching.push_back(ring);
-  };
-  const int32_t x0 = CellX(box->minX), x1 = CellX(box->maxX);
-  const int32_t y0 = CellY(box->minY), y1 = CellY(box->maxY);
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x)
-      for (cEngineRing* ring : cells[size_t(y) * kGridCells + size_t(x)])
-        take(ring);
-  for (cEngineRing* ring : wideRings)
-    take(ring);
   const int64_t d = direction;
-  std::sort(touching.begin(), touching.end(),
-            [d](const cEngineRing* a, const cEngineRing* b) { return a->order * d < b->order * d; });
+  const int32_t x0 = CellX(shape->minX), x1 = CellX(shape->maxX);
+  const int32_t y0 = CellY(shape->minY), y1 = CellY(shape->maxY);
+  // The entries whose boxes touch the shape's, each ring in the first cell of the query
+  // it is in; gathered without a branch per entry, which would be mispredicted at
+  // random.
+  size_t gathered = 0;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) {
+      const std::vector<tCellEntry>& cell = cells[size_t(y) * kGridCells + size_t(x)];
+      if (candidates.size() < gathered + cell.size())
+        candidates.resize(2 * (gathered + cell.size()));
+      uint32_t* out = candidates.data() + gathered;
+      size_t n = 0;
+      for (const tCellEntry& cellEntry : cell) {
+        out[n] = cellEntry.keyId;
+        const tHeldRing& entry = held[cellEntry.keyId];
+        const bool first =
+          (std::max(int32_t(cellEntry.cellX0), x0) == x) & (std::max(int32_t(cellEntry.cellY0), y0) == y);
+        const bool meets = (entry.minX <= shape->maxX) & (shape->minX <= entry.maxX) & (entry.minY <= shape->maxY) &
+                           (shape->minY <= entry.maxY);
+        n += size_t(first & meets);
+      }
+      gathered += n;
+    }
+  for (size_t i = 0; i < gathered; ++i) {
+    const uint32_t keyId = candidates[i];
+    const tHeldRing& entry = held[keyId];
+    // Left out before the sort: a ring none of whose edges reaches the box. Indexed
+    // rings have nodes; only those reaching beyond the shape's box are read.
+    const bool within = entry.minX >= shape->minX && entry.maxX <= shape->maxX && entry.minY >= shape->minY &&
+                        entry.maxY <= shape->maxY;
+    if (!entry.chunked && !within && RingStaysBeyondBox(entry.ring, shape))
+      continue;
+    touching.push_back(
+      {keys[keyId] * d, entry.ring, keyId, SortOutByBox(entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked)});
+  }
+  for (cEngineRing* ring : wideRings)
+    if (BoxesTouch(ring, shape) && !RingStaysBeyondBox(ring, shape))
+      touching.push_back({keys[ring->keyId] * d, ring, ring->keyId,
+                          ring->first ? SortOutByBox(ring->minX, ring->minY, ring->maxX, ring->maxY, ring->chunked)
+                                      : int32_t(BoxSaysUnknown)});
+  SortByKey(touching, touchingWork);
   return touching;
+}
+
+// The keys differ from ring to ring, and lie close together: a radix sort on their
+// distance from the smallest, a byte at a time, takes them in a few passes.
+void cPolygonEngine::SortByKey(std::vector<tKeyedRing>& list, std::vector<tKeyedRing>& work)
+{
+  const size_t n = list.size();
+  if (n < 64) {
+    std::sort(list.begin(), list.end(), [](const tKeyedRing& a, const tKeyedRing& b) { return a.key < b.key; });
+    return;
+  }
+  int64_t lowest = list[0].key, highest = list[0].key;
+  for (const tKeyedRing& item : list) {
+    lowest = std::min(lowest, item.key);
+    highest = std::max(highest, item.key);
+  }
+  const uint64_t range = uint64_t(highest) - uint64_t(lowest);
+  work.resize(n);
+  tKeyedRing* from = list.data();
+  tKeyedRing* to = work.data();
+  for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += 8) {
+    size_t counts[257] = {};
+    for (size_t i = 0; i < n; ++i)
+      ++counts[((uint64_t(from[i].key) - uint64_t(lowest)) >> shift & 255) + 1];
+    for (size_t b = 1; b < 257; ++b)
+      counts[b] += counts[b - 1];
+    for (size_t i = 0; i < n; ++i)
+      to[counts[(uint64_t(from[i].key) - uint64_t(lowest)) >> shift & 255]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != list.data())
+    std::copy(from, from + n, list.data());
 }
 
 void cPolygonEngine::RemoveRingsInside(const cContour* list)
@@ -1772,8 +1890,8 @@ bool cPolygonEngine::ContainsPoint(double x, double y, bool onBoundary) const
     return where == 2;
   };
   if (indexed) {
-    for (const cEngineRing* ring : cells[size_t(CellY(y)) * kGridCells + size_t(CellX(x))])
-      if (visitRing(ring))
+    for (const tCellEntry& entry : cells[size_t(CellY(y)) * kGridCells + size_t(CellX(x))])
+      if (visitRing(held[entry.keyId].ring))
         return onBoundary;
     for (const cEngineRing* ring : wideRings)
       if (visitRing(ring))

@@ -57,7 +57,8 @@ struct cEngineChunk {
   size_t count;
 };
 
-struct cEngineRing {
+// What a shape's subtraction reads of every ring near it lies in its first cache line.
+struct alignas(64) cEngineRing {
   enum : int32_t {
     Untouched = 0,
     Remainder = 1,
@@ -69,22 +70,23 @@ struct cEngineRing {
   };
   cEngineRing* next = nullptr;
   cEngineNode* first = nullptr;
-  int32_t markValue = 0;
-  int32_t circleX = 0;
-  int32_t circleY = 0;
-  int32_t circleRadius = 0;
   double minX = 2147483647.0;
   double minY = 0;
   double maxX = 0;
   double maxY = 0;
+  // Where the engine's ring index keeps its key (see cPolygonEngine).
+  uint32_t keyId = 0;
   int32_t state = Untouched;
+  // Whether the chunks below are computed: a long ring's, valid with the bounding box.
+  bool chunked = false;
   // No runs of equal nodes and at least three nodes (or none) since the last cleanup,
   // which therefore can pass it by.
   bool tidy = false;
-  // Of a long ring, computed and valid with the bounding box.
   std::vector<cEngineChunk> chunks;
-  // Its place in the engine's ring index (see cPolygonEngine).
-  int64_t order = 0;
+  int32_t markValue = 0;
+  int32_t circleX = 0;
+  int32_t circleY = 0;
+  int32_t circleRadius = 0;
   size_t slot = 0;
   size_t untidySlot = std::numeric_limits<size_t>::max();
   bool wide = false;
@@ -92,7 +94,6 @@ struct cEngineRing {
   int32_t cellY0 = 0;
   int32_t cellX1 = 0;
   int32_t cellY1 = 0;
-  uint32_t seen = 0;
 
   // Keeps the chunk list's storage for the next ring.
   void Reset()
@@ -242,6 +243,7 @@ private:
     // Wholly outside the shape and beside or inside the line of each of its edges, as
     // told by its box: no node list, no cuts, and a rebuild keeps its nodes as they are.
     bool clear;
+    uint32_t keyId;
   };
   struct tCut {
     size_t edge;
@@ -253,7 +255,7 @@ private:
 
   void SubtractRing(cEngineRing* shape);
   bool FindNearRings(const cEngineRing* shape);
-  int SortOutByBox(const cEngineRing* ring, const cEngineRing* shape) const;
+  int SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const;
   size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
   bool QuietEdgeLiesInside() const;
   void ApplyJitter(cEngineRing* shape);
@@ -276,10 +278,23 @@ private:
   void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin);
   static bool TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool);
   void Unindex(cEngineRing* ring);
+  // Copies the ring's box and chunking into its entries again.
+  void RefreshEntries(const cEngineRing* ring);
   void FollowGoingRings(std::vector<cEngineRing*>& going);
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
-  const std::vector<cEngineRing*>& RingsTouching(const cEngineRing* box);
+  // An indexed ring whose box touches the shape's, with its key in the list's order and
+  // what its box tells against the shape's edge lines (SortOutByBox).
+  struct tKeyedRing {
+    int64_t key;
+    cEngineRing* ring;
+    uint32_t keyId;
+    int32_t sorted;
+  };
+  // Those rings in the list's order.
+  const std::vector<tKeyedRing>& RingsTouching(const cEngineRing* shape);
+  static void SortByKey(std::vector<tKeyedRing>& list, std::vector<tKeyedRing>& work);
+  uint32_t NewKey(int64_t key);
   void FreeNodes(cEngineNode* first);
   cEngineRing* ContoursToRings(const cContour* list, bool reversed);
   void Fail(int code, const cEngineNode* node);
@@ -289,10 +304,17 @@ private:
   tEnginePool<cEngineRing> ringPool;
   // Working lists of a subtraction, kept to save their allocations.
   std::vector<tNearRing> nearRings;
+  // Those of the near rings that are not clear, which the cuts and contact tests walk.
+  std::vector<size_t> walkedNear;
   std::vector<cEngineNode*> nearNodes;
   std::vector<size_t> activeEdges;
   std::vector<size_t> sidedNodes;
   std::vector<cEngineNode*> corners;
+  // The shape's edges as the side tests take them: from a corner, by the way to the next.
+  struct tEdgeLine {
+    double ax, ay, ex, ey;
+  };
+  std::vector<tEdgeLine> edgeLines;
   std::vector<tCut> cuts;
   std::vector<double> jitterWork;
   // A shape grown away from a contact: where its corners were, and what it cut with the
@@ -321,13 +343,31 @@ private:
   std::vector<cEngineRing*> indexRings;
   std::vector<cEngineRing*> untidyRings;
   std::vector<cEngineRing*> wideRings;
-  std::vector<std::vector<cEngineRing*>> cells;
-  std::vector<cEngineRing*> touching;
+  // A cell's entry: where its ring's key is, and the first cell of the ring, so that a
+  // query passes over the rings it met in another cell.
+  struct tCellEntry {
+    uint32_t keyId;
+    uint8_t cellX0, cellY0;
+  };
+  // What a query asks of an indexed ring but its nodes, where its keyId says, so that
+  // it passes over the rings beyond its box and sorts out the others without reading
+  // the rings' records: a few small arrays that stay in the cache.
+  struct tHeldRing {
+    double minX, minY, maxX, maxY;
+    cEngineRing* ring;
+    bool chunked;
+  };
+  std::vector<int64_t> keys;
+  std::vector<tHeldRing> held;
+  std::vector<uint32_t> freeKeys;
+  std::vector<std::vector<tCellEntry>> cells;
+  std::vector<tKeyedRing> touching;
+  std::vector<tKeyedRing> touchingWork;
+  std::vector<uint32_t> candidates;
   double gridX = 0;
   double gridY = 0;
   double cellWidth = 1;
   double cellHeight = 1;
-  uint32_t visit = 0;
   cEngineRing* rings = nullptr;
   bool arranged = false;
   bool invalid = false;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -230,14 +231,21 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
   }
   EXPECT_EQ(recordedShapes, subtractions);
 
-  double pourBest = 1e18, singleBest = 1e18, clipperBest = 1e18;
+  double pourBest = 1e18, singleBest = 1e18, clipperBest = 1e18, singleCpu = 1e18, clipperCpu = 1e18;
+  const auto cpuNow = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  };
   const int threads = GetPourThreadCount();
   for (int round = 0; round < 2; ++round) {
     QElapsedTimer timer;
     SetPourThreadCount(1);
+    double cpu = cpuNow();
     timer.start();
     ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
     singleBest = std::min(singleBest, timer.nsecsElapsed() / 1e6);
+    singleCpu = std::min(singleCpu, cpuNow() - cpu);
     EXPECT_EQ(HashFills(board), hash);
     SetPourThreadCount(threads);
     timer.start();
@@ -245,6 +253,7 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
     pourBest = std::min(pourBest, timer.nsecsElapsed() / 1e6);
     EXPECT_EQ(HashFills(board), hash);
 
+    cpu = cpuNow();
     timer.start();
     for (const auto& entry : recorded) {
       ClipperLib::Clipper clipper;
@@ -254,6 +263,7 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
       clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     }
     clipperBest = std::min(clipperBest, timer.nsecsElapsed() / 1e6);
+    clipperCpu = std::min(clipperCpu, cpuNow() - cpu);
   }
   const size_t polygons = recorded.size();
   std::printf("pour: %zu polygons, %.2f ms per polygon (%.2f ms), %llu subtracted contours, fill hash %016llx\n",
@@ -262,6 +272,8 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
   std::printf("one thread: %.2f ms; %d threads: %.2f ms\n", singleBest, threads, pourBest);
   std::printf("clipper, same shapes: %.2f ms; pour / clipper = %.2f (one thread %.2f)\n", clipperBest,
               pourBest / clipperBest, singleBest / clipperBest);
+  std::printf("thread time, one thread: pour %.2f ms, clipper %.2f ms; pour / clipper = %.2f\n", singleCpu, clipperCpu,
+              singleCpu / clipperCpu);
 }
 
 } // namespace PourBenchmarkTest
