@@ -15,7 +15,7 @@ patterns = [re.compile(p) for p in sys.argv[3:]]
 source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Only the targets the fuzz build compiles: the library and the fuzz programs' sources.
-TARGETS = ("/kelvocore.dir/", "/test_fuzz.dir/")
+TARGETS = ("/kelvocore.dir/", "/kelvogui.dir/", "/test_fuzz.dir/")
 
 
 def units():

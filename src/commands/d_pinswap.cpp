@@ -56,7 +56,7 @@ cCommand::eCommandState cCmdPinswap::Start()
   }
   if (!board && !EditShownSheet(editorWindow, drawing))
     return Error(TR("The Pinswap command can only be used in a board or schematic!"));
-  SetPrompt(FirstPrompt());
+  SetPrompt(PinswapCommand::FirstPrompt());
   return csContinue;
 }
 
@@ -102,7 +102,7 @@ void cCmdPinswap::Reset(bool first, bool discard)
   m_elements[0] = m_elements[1] = nullptr;
   m_pins[0] = m_pins[1] = nullptr;
   m_instances[0] = m_instances[1] = nullptr;
-  SetPrompt(FirstPrompt());
+  SetPrompt(PinswapCommand::FirstPrompt());
 }
 
 void cCmdPinswap::HighlightPad(oElement* element, oContact* pad)
@@ -162,7 +162,7 @@ void cCmdPinswap::BoardClick(int32_t x, int32_t y)
   Clear();
   m_pads[0] = m_pads[1] = nullptr;
   m_elements[0] = m_elements[1] = nullptr;
-  SetPrompt(FirstPrompt());
+  SetPrompt(PinswapCommand::FirstPrompt());
 }
 
 bool cCmdPinswap::FindSchematicPin(oElement* element, oContact* pad, oPin*& pin, oInstance*& instance)
@@ -282,7 +282,7 @@ void cCmdPinswap::SheetClick(int32_t x, int32_t y)
   Clear();
   m_pins[0] = m_pins[1] = nullptr;
   m_instances[0] = m_instances[1] = nullptr;
-  SetPrompt(FirstPrompt());
+  SetPrompt(PinswapCommand::FirstPrompt());
 }
 
 void cCmdPinswap::SwapPins()
