@@ -18,6 +18,6 @@ export QT_QPA_PLATFORM=offscreen
 unset KELVO_HOME KELVO DISPLAY WAYLAND_DISPLAY
 
 # Many tests spend part of their time waiting on a program they started or on a timer:
-# one more suite than there are cores keeps the cores busy meanwhile.
+# twice as many suites as cores keep the cores busy meanwhile.
 ctest --test-dir "${KELVO_BUILD_DIR:-$root/build}" --output-on-failure \
-      -j "${KELVO_TEST_JOBS:-$(( ${KELVO_JOBS:-$(nproc)} + 1 ))}" --timeout 900 "$@" </dev/null
+      -j "${KELVO_TEST_JOBS:-$(( 2 * ${KELVO_JOBS:-$(nproc)} ))}" --timeout 900 "$@" </dev/null
