@@ -14,8 +14,11 @@ build_dir, jobs = sys.argv[1], int(sys.argv[2])
 patterns = [re.compile(p) for p in sys.argv[3:]]
 source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# Only the targets the fuzz build compiles: the library and the fuzz programs' sources.
-TARGETS = ("/kelvocore.dir/", "/kelvogui.dir/", "/test_fuzz.dir/")
+# Only the targets the fuzz build compiles: the library and the fuzz programs' sources;
+# and the two drawing programs that the everyday build leaves out, so that they do not
+# break unseen.
+TARGETS = ("/kelvocore.dir/", "/kelvogui.dir/", "/test_fuzz.dir/", "/kelvo_rulepictures.dir/",
+           "/kelvo_glyphsheet.dir/")
 
 
 def units():
@@ -25,6 +28,9 @@ def units():
         args = shlex.split(entry["command"])
         output = args[args.index("-o") + 1] if "-o" in args else ""
         if not any(t in output for t in TARGETS):
+            continue
+        if not os.path.exists(os.path.join(entry["directory"], entry["file"])):
+            # The meta-object unit of a program the build has not made yet.
             continue
         yield entry["directory"], entry["file"], args
         if "/test_fuzz.dir/" in output and "fuzz_targets" in entry["file"]:
