@@ -440,6 +440,97 @@ bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* 
   return false;
 }
 
+cPointNumbering::cPointNumbering(size_t expected)
+{
+  size_t capacity = 16;
+  while (capacity < 2 * expected)
+    capacity *= 2;
+  cells.assign(capacity, tCell{0, UINT32_MAX});
+}
+
+void cPointNumbering::Grow()
+{
+  std::vector<tCell> old;
+  old.swap(cells);
+  const size_t mask = old.size() * 2 - 1;
+  cells.assign(old.size() * 2, tCell{0, UINT32_MAX});
+  for (const tCell& entry : old)
+    if (entry.number != UINT32_MAX) {
+      size_t slot = PointTableIndex::Slot(entry.key, mask);
+      while (cells[slot].number != UINT32_MAX)
+        slot = (slot + 1) & mask;
+      cells[slot] = entry;
+    }
+}
+
+uint32_t cPointNumbering::Number(int32_t x, int32_t y)
+{
+  if (2 * (count + 1) > cells.size())
+    Grow();
+  const uint64_t key = PointTableIndex::Key(x, y);
+  if (lastNumber != UINT32_MAX && key == lastKey)
+    return lastNumber;
+  const size_t mask = cells.size() - 1;
+  size_t slot = PointTableIndex::Slot(key, mask);
+  while (cells[slot].number != UINT32_MAX && cells[slot].key != key)
+    slot = (slot + 1) & mask;
+  if (cells[slot].number == UINT32_MAX) {
+    cells[slot] = tCell{key, uint32_t(count)};
+    ++count;
+  }
+  lastKey = key;
+  lastNumber = cells[slot].number;
+  return lastNumber;
+}
+
+std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>& wires)
+{
+  std::vector<bool> joinable(wires.size(), false);
+  if (wires.size() < 2)
+    return joinable;
+  // The ends grouped by point: entry 2i is the first end of wire i, 2i+1 its second.
+  cPointNumbering numbering(2 * wires.size());
+  std::vector<uint32_t> pointOf(2 * wires.size());
+  for (size_t i = 0; i < wires.size(); ++i) {
+    pointOf[2 * i] = numbering.Number(wires[i].x1, wires[i].y1);
+    pointOf[2 * i + 1] = numbering.Number(wires[i].x2, wires[i].y2);
+  }
+  std::vector<uint32_t> first(numbering.Count() + 1, 0);
+  for (uint32_t point : pointOf)
+    ++first[point + 1];
+  for (size_t p = 1; p < first.size(); ++p)
+    first[p] += first[p - 1];
+  std::vector<uint32_t> ends(pointOf.size());
+  {
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t e = 0; e < pointOf.size(); ++e)
+      ends[fill[pointOf[e]]++] = uint32_t(e);
+  }
+  for (size_t p = 0; p + 1 < first.size(); ++p) {
+    const uint32_t begin = first[p], end = first[p + 1];
+    if (end - begin < 2)
+      continue;
+    bool found = false;
+    for (uint32_t a = begin; a < end && !found; ++a)
+      for (uint32_t b = a + 1; b < end && !found; ++b) {
+        const tOptimizedWire& wa = wires[ends[a] / 2];
+        const tOptimizedWire& wb = wires[ends[b] / 2];
+        if (ends[a] / 2 == ends[b] / 2 || wa.layer != wb.layer)
+          continue;
+        // The directions from the point towards each wire's midpoint, doubled, as
+        // FindMergePartner weighs them.
+        const int32_t px = (ends[a] & 1) ? wa.x2 : wa.x1, py = (ends[a] & 1) ? wa.y2 : wa.y1;
+        const int64_t fA = 2 * int64_t(px) - (int64_t(wa.x1) + wa.x2), oA = 2 * int64_t(py) - (int64_t(wa.y1) + wa.y2);
+        const int64_t gB = 2 * int64_t(px) - (int64_t(wb.x1) + wb.x2), tB = 2 * int64_t(py) - (int64_t(wb.y1) + wb.y2);
+        found = oA * gB == fA * tB;
+      }
+    if (found)
+      for (uint32_t a = begin; a < end; ++a)
+        joinable[ends[a] / 2] = true;
+  }
+  return joinable;
+}
+
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items)
 {
   auto* group = new cOverlapGroup;

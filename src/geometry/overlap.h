@@ -188,6 +188,44 @@ private:
 // end.
 bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* wire, int32_t x, int32_t y);
 
+// The distinct points of a list, numbered 0, 1, ... in the order they are first met:
+// one hashing pass over the list, after which every question about a point is an index
+// into arrays. Sized for the expected number of points, it grows when there are more.
+class cPointNumbering {
+public:
+  explicit cPointNumbering(size_t expected);
+  // The number of the point; the next free one when it was not met before.
+  uint32_t Number(int32_t x, int32_t y);
+  size_t Count() const { return count; }
+
+private:
+  void Grow();
+  // Open addressing; a probe reads one slot for the key and the number together.
+  struct tCell {
+    uint64_t key;
+    uint32_t number;
+  };
+  std::vector<tCell> cells;
+  size_t count = 0;
+  // The point asked for last: wires drawn one after the other start where the last
+  // one ended, and the answer then needs no probe.
+  uint64_t lastKey = 0;
+  uint32_t lastNumber = UINT32_MAX;
+};
+
+// A wire as the optimiser sees it: its ends and its layer as a point table keeps it.
+struct tOptimizedWire {
+  int32_t x1, y1, x2, y2;
+  uint8_t layer;
+};
+
+// Which wires have an end where cPointTable::MergeWires might join two wires: a point
+// where ends of two different wires of one layer meet with both wires running along one
+// line. A merge keeps every other wire at such a point on its line, so merging in a
+// table of these wires alone joins the same wires in the same order as in a table of
+// all of them.
+std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>& wires);
+
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items);
 void AppendItems(cOverlapGroup* group, cOverlapItem* items);
 // With all false only groups holding something besides polygon pieces count.

@@ -75,6 +75,8 @@ namespace ObjectListIndex {
 
 // Shorter lists are searched from the front: the table would cost more than it saves.
 constexpr size_t MinimumLength = 64;
+// A long list is searched from the front this often before the table is made.
+constexpr int SearchesBeforeTable = 2;
 
 // The table of where the objects stand; none when an object stands twice, which a
 // search from the front settles as before.
@@ -95,7 +97,8 @@ std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
   auto& entries = m_block->entries;
   if (!object)
     return entries.end();
-  if (!m_block->where && entries.size() >= ObjectListIndex::MinimumLength)
+  if (!m_block->where && entries.size() >= ObjectListIndex::MinimumLength &&
+      ++m_block->searches > ObjectListIndex::SearchesBeforeTable)
     ObjectListIndex::Build(*m_block);
   if (const auto* table = m_block->where.get()) {
     const auto found = table->find(object);

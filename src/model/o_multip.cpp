@@ -477,26 +477,51 @@ void oStructured::Optimize(const cLayerSet& layers)
   }
   if (Empty())
     return;
+  // Whether the walk for the table met a wire without length: when it met none and
+  // nothing was joined, there is none to remove, and the segment is not walked again.
+  bool empty = false;
+  bool walked = false;
   if (OptimizingOn()) {
-    cPointTable table;
     cLayerSet set = layers;
     set.Remove(19);
+    std::vector<oWire*> wires;
+    std::vector<tOptimizedWire> ends;
+    wires.reserve(size_t(m_children.Count()));
+    ends.reserve(size_t(m_children.Count()));
     for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
       oWire* wire = child->ToWire();
+      if (wire && !wire->ToSpline() && wire->Empty())
+        empty = true;
       if (!wire || !set.Contains(wire->layer) || wire->IsLocked())
         continue;
-      table.Add(wire->x1, wire->y1, wire->layer, wire);
-      table.Add(wire->x2, wire->y2, wire->layer, wire);
+      wires.push_back(wire);
+      ends.push_back({wire->x1, wire->y1, wire->x2, wire->y2, uint8_t(wire->layer)});
     }
-    CollectOptimizeEnds(table, set);
-    if (HasReleasedJunction)
-      table.SetExemptPoint(ReleasedJunction.x, ReleasedJunction.y);
-    cWireConnectionModel model;
-    table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
-      return JoinWires(first->ToWire(), second->ToWire());
-    });
+    // Only the wires at a point where two of them run on in one line can be joined: a
+    // long segment of wires that bend at every point gets no table at all.
+    const std::vector<bool> joinable = FindWiresJoinableAtTheirEnds(ends);
+    cPointTable table;
+    bool any = false;
+    for (size_t i = 0; i < wires.size(); ++i)
+      if (joinable[i]) {
+        table.Add(wires[i]->x1, wires[i]->y1, wires[i]->layer, wires[i]);
+        table.Add(wires[i]->x2, wires[i]->y2, wires[i]->layer, wires[i]);
+        any = true;
+      }
+    walked = !any;
+    if (any) {
+      CollectOptimizeEnds(table, set);
+      if (HasReleasedJunction)
+        table.SetExemptPoint(ReleasedJunction.x, ReleasedJunction.y);
+      cWireConnectionModel model;
+      table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
+        return JoinWires(first->ToWire(), second->ToWire());
+      });
+    }
     table.Free();
   }
+  if (walked && !empty)
+    return;
   for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
     oWire* wire = child->ToWire();
     if (wire && !wire->ToSpline() && wire->Empty())

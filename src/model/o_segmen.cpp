@@ -16,6 +16,7 @@
 #include "model/parsexml.h"
 #include "kelvorc.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -202,6 +203,145 @@ void oSegment::AddConnectionPoints(cPointTable& table) const
     }
     return false;
   });
+}
+
+std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
+{
+  // The entries of AddConnectionPoints in the order it adds them; entry e of a wire is
+  // its first end, e + 1 its second.
+  struct tObject {
+    oAny* object;
+    uint32_t entry;
+    bool wire;
+  };
+  struct tEntry {
+    uint32_t object;
+    uint32_t point;
+    uint8_t layer;
+    bool taken;
+  };
+  const int referenceLayer = GetBus() ? kBusLayer : kNetLayer;
+  std::vector<tObject> objects;
+  std::vector<tEntry> entries;
+  std::vector<tPoint> points;
+  const size_t children = size_t(GetChildren().Count());
+  objects.reserve(children);
+  entries.reserve(2 * children);
+  points.reserve(2 * children);
+  cPointNumbering numbering(2 * children);
+  const auto add = [&](int32_t x, int32_t y, int layer) {
+    const uint32_t point = numbering.Number(x, y);
+    if (point == points.size())
+      points.emplace_back(x, y);
+    entries.push_back({uint32_t(objects.size() - 1), point, uint8_t(layer), false});
+  };
+  FindChild(this, [&](oAny* child) {
+    if (const oWire* wire = child->ToWire()) {
+      objects.push_back({child, uint32_t(entries.size()), true});
+      add(wire->x1, wire->y1, wire->layer);
+      add(wire->x2, wire->y2, wire->layer);
+    } else if (const oJunction* junction = child->ToJunction()) {
+      objects.push_back({child, uint32_t(entries.size()), false});
+      add(junction->x, junction->y, junction->layer);
+    } else if (child->ToPinRef() || child->ToPortRef()) {
+      objects.push_back({child, uint32_t(entries.size()), false});
+      const tPoint p = CenterOf(child);
+      add(p.x, p.y, child->ToPinRef() ? kNetLayer : referenceLayer);
+    }
+    return false;
+  });
+  // The entries of each point newest first, as a point table answers them.
+  std::vector<uint32_t> firstAt(points.size() + 1, 0);
+  for (const tEntry& entry : entries)
+    ++firstAt[entry.point + 1];
+  for (size_t p = 1; p < firstAt.size(); ++p)
+    firstAt[p] += firstAt[p - 1];
+  std::vector<uint32_t> atPoint(entries.size());
+  {
+    std::vector<uint32_t> fill(firstAt.begin(), firstAt.end() - 1);
+    for (size_t e = entries.size(); e-- > 0;)
+      atPoint[fill[entries[e].point]++] = uint32_t(e);
+  }
+  // The order in which the table's walk offers the first entry of a chain: bucket by
+  // bucket, newest first in each.
+  std::vector<uint32_t> walkOrder(entries.size());
+  {
+    std::vector<uint32_t> bucketStart(kPointBucketCount + 1, 0);
+    std::vector<int> bucketOf(points.size());
+    for (size_t p = 0; p < points.size(); ++p)
+      bucketOf[p] = PointBucket(points[p].x, points[p].y);
+    for (const tEntry& entry : entries)
+      ++bucketStart[size_t(bucketOf[entry.point]) + 1];
+    for (size_t b = 1; b < bucketStart.size(); ++b)
+      bucketStart[b] += bucketStart[b - 1];
+    for (size_t e = entries.size(); e-- > 0;)
+      walkOrder[bucketStart[size_t(bucketOf[entries[e].point])]++] = uint32_t(e);
+  }
+  const auto takeAt = [&](uint32_t point, uint8_t layer) -> int64_t {
+    for (uint32_t i = firstAt[point]; i < firstAt[point + 1]; ++i) {
+      tEntry& entry = entries[atPoint[i]];
+      if (!entry.taken && entry.layer == layer) {
+        entry.taken = true;
+        return atPoint[i];
+      }
+    }
+    return -1;
+  };
+  struct tFrame {
+    uint32_t points[2];
+    int count;
+    int index;
+    uint8_t layer;
+  };
+  std::vector<std::vector<oAny*>> pieces;
+  std::vector<tFrame> stack;
+  uint8_t chainLayer = 0;
+  // A wire reached at one end is left at the other only once.
+  const auto enter = [&](uint32_t objectIndex, uint32_t point) {
+    const tObject& object = objects[objectIndex];
+    pieces.back().push_back(object.object);
+    if (!object.wire) {
+      stack.push_back({{point, point}, 1, 0, chainLayer});
+      return;
+    }
+    tEntry& one = entries[object.entry];
+    tEntry& other = entries[object.entry + 1];
+    if (one.point == other.point)
+      one.taken = other.taken = true;
+    else if (point == one.point)
+      other.taken = true;
+    else if (point == other.point)
+      one.taken = true;
+    stack.push_back({{one.point, other.point}, 2, 0, one.layer});
+  };
+  for (uint32_t start : walkOrder) {
+    tEntry& entry = entries[start];
+    if (entry.taken)
+      continue;
+    entry.taken = true;
+    chainLayer = entry.layer;
+    pieces.emplace_back();
+    enter(entry.object, entry.point);
+    while (!stack.empty()) {
+      tFrame& top = stack.back();
+      if (top.index >= top.count) {
+        stack.pop_back();
+        continue;
+      }
+      const uint32_t point = top.points[top.index];
+      const int64_t next = takeAt(point, top.layer);
+      if (next < 0) {
+        ++top.index;
+        continue;
+      }
+      enter(entries[size_t(next)].object, point);
+    }
+  }
+  // The overlap list prepends each chain to the list and each object to its chain.
+  std::reverse(pieces.begin(), pieces.end());
+  for (std::vector<oAny*>& piece : pieces)
+    std::reverse(piece.begin(), piece.end());
+  return pieces;
 }
 
 QString oSegment::GetName() const
@@ -413,11 +553,9 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
   }
   if (!Empty()) {
     bool supply = false;
-    // Each walk serves every end at once: a segment of thousands of wires is read
-    // twice, not three times for every end.
-    DropLooseReferencesAt(ends, supply);
-    if (GetNet())
-      DropSuperfluousJunctionsAt(ends);
+    // One walk serves every end at once: a segment of thousands of wires is read once,
+    // not three times for every end.
+    DropLooseEndsAt(ends, supply);
     if (!Empty()) {
       Optimize(layers);
       if (oSheet* sheet = GetSheet())
@@ -479,82 +617,70 @@ private:
 
 } // namespace SegmentDetail
 
-void oSegment::DropLooseReferencesAt(const std::vector<tPoint>& ends, bool& supply)
+void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
 {
-  // The references at each end in the order of the segment; each visit of an end
-  // treats the first one still there, as DropLooseReferencesAt of that end would.
-  struct tReferences {
+  // One walk finds, at each end, the references in the order of the segment, the wire
+  // ends and the dots. Each visit of an end treats the first reference still there, as
+  // DropLooseReferencesAt of that end would; then, in a net and with the automatic
+  // switch on, the dots of each end go where fewer than three wire ends and remaining
+  // references meet (UpdateJunctionAt in mode 0; without the switch every dot stays).
+  struct tAt {
     std::vector<oPinRef*> pins;
     std::vector<oPortRef*> ports;
     size_t pinsGone = 0;
     size_t portsGone = 0;
-  };
-  SegmentDetail::cPointsFound<tReferences> at(ends);
-  bool any = false;
-  FindChild(this, [&](oAny* child) {
-    if (oPinRef* pin = child->ToPinRef()) {
-      if (tReferences* found = at.At(CenterOf(child)))
-        found->pins.push_back(pin), any = true;
-    } else if (oPortRef* port = child->ToPortRef()) {
-      if (tReferences* found = at.At(CenterOf(child)))
-        found->ports.push_back(port), any = true;
-    }
-    return false;
-  });
-  if (!any)
-    return;
-  for (const tPoint end : ends) {
-    tReferences& found = *at.At(end);
-    if (GetNet() && found.pinsGone < found.pins.size()) {
-      oPinRef* reference = found.pins[found.pinsGone];
-      if (!reference->IsInOwner()) {
-        supply |= SegmentDetail::NamesTheNet(reference, this);
-        RemoveChild(reference, true);
-        ++found.pinsGone;
-      }
-    }
-    if (found.portsGone < found.ports.size()) {
-      oPortRef* reference = found.ports[found.portsGone];
-      if (!reference->IsInOwner()) {
-        RemoveChild(reference, true);
-        ++found.portsGone;
-      }
-    }
-  }
-}
-
-void oSegment::DropSuperfluousJunctionsAt(const std::vector<tPoint>& ends)
-{
-  // UpdateJunctionAt in mode 0 for every end: without the automatic switch every dot
-  // stays; with it, the dots where fewer than three connections meet go.
-  if (KelvoRc.GetInt(QStringLiteral("Option.AutoJunction"), 1, false) == 0)
-    return;
-  struct tConnections {
-    int count = 0;
+    int wireEnds = 0;
     std::vector<oAny*> junctions;
   };
-  SegmentDetail::cPointsFound<tConnections> at(ends);
+  SegmentDetail::cPointsFound<tAt> at(ends);
+  bool references = false;
+  bool junctions = false;
   FindChild(this, [&](oAny* child) {
     if (const oWire* wire = child->ToWire()) {
       const tPoint one = wire->OneEnd(), other = wire->OtherEnd();
-      if (tConnections* found = at.At(one))
-        ++found->count;
+      if (tAt* found = at.At(one))
+        ++found->wireEnds;
       if (other != one)
-        if (tConnections* found = at.At(other))
-          ++found->count;
+        if (tAt* found = at.At(other))
+          ++found->wireEnds;
+    } else if (oPinRef* pin = child->ToPinRef()) {
+      if (tAt* found = at.At(CenterOf(child)))
+        found->pins.push_back(pin), references = true;
+    } else if (oPortRef* port = child->ToPortRef()) {
+      if (tAt* found = at.At(CenterOf(child)))
+        found->ports.push_back(port), references = true;
     } else if (const oJunction* junction = child->ToJunction()) {
-      if (tConnections* found = at.At(tPoint(junction->x, junction->y)))
-        found->junctions.push_back(child);
-    } else if (SegmentDetail::IsReference(child)) {
-      if (tConnections* found = at.At(CenterOf(child)))
-        ++found->count;
+      if (tAt* found = at.At(tPoint(junction->x, junction->y)))
+        found->junctions.push_back(child), junctions = true;
     }
     return false;
   });
-  for (size_t i = 0; i < at.points.size(); ++i) {
-    if (at.found[i].count >= 3)
+  if (references)
+    for (const tPoint end : ends) {
+      tAt& found = *at.At(end);
+      if (GetNet() && found.pinsGone < found.pins.size()) {
+        oPinRef* reference = found.pins[found.pinsGone];
+        if (!reference->IsInOwner()) {
+          supply |= SegmentDetail::NamesTheNet(reference, this);
+          RemoveChild(reference, true);
+          ++found.pinsGone;
+        }
+      }
+      if (found.portsGone < found.ports.size()) {
+        oPortRef* reference = found.ports[found.portsGone];
+        if (!reference->IsInOwner()) {
+          RemoveChild(reference, true);
+          ++found.portsGone;
+        }
+      }
+    }
+  if (!junctions || !GetNet() || KelvoRc.GetInt(QStringLiteral("Option.AutoJunction"), 1, false) == 0)
+    return;
+  for (tAt& found : at.found) {
+    const size_t remaining = found.pins.size() - found.pinsGone + found.ports.size() - found.portsGone;
+    if (size_t(found.wireEnds) + remaining >= 3)
       continue;
-    for (oAny* junction : at.found[i].junctions) {
+    for (oAny* junction : found.junctions) {
       junction->RedrawBeforeChange(IdentityTransformation, nullptr);
       RemoveChild(junction, true);
     }

@@ -51,6 +51,12 @@ public:
   // Enters every connection point: wire ends and junctions on their layer, pin
   // references on the Nets layer, port references on the layer of the segment's kind.
   void AddConnectionPoints(cPointTable& table) const;
+  // The connected pieces of the segment, each a list of its objects, exactly as the
+  // chains of an overlap list (cOverlapList::BuildChains) of these connection points
+  // give them: the pieces in the order of the group list, the objects of each in the
+  // order of its items. The points are hashed once, so that a segment of thousands of
+  // wires is walked in a few passes over arrays.
+  std::vector<std::vector<oAny*>> FindConnectedPieces() const;
   // Decides whether a junction dot belongs at the point from the wire ends and
   // reference points meeting there: mode 0 removes superfluous dots, 1 adds a missing
   // one where three connections meet, 2 does both (these follow Option.AutoJunction),
@@ -100,10 +106,9 @@ public:
 
 private:
   void DropLooseReferencesAt(tPoint point, bool& supply);
-  // DropLooseReferencesAt for each end in turn, in one walk of the segment.
-  void DropLooseReferencesAt(const std::vector<tPoint>& ends, bool& supply);
-  // UpdateJunctionAt in mode 0 for each end, in one walk; the owner stays.
-  void DropSuperfluousJunctionsAt(const std::vector<tPoint>& ends);
+  // DropLooseReferencesAt for each end in turn and then, in a net, UpdateJunctionAt in
+  // mode 0 for each end (the owner stays), in one walk of the segment.
+  void DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply);
   // Labels and probes of a segment without wires go, and an emptied segment leaves
   // its owner. Always 1.
   int TidyAfterDeletion();

@@ -561,11 +561,8 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply)
     return false;
   oAny* owner = segment->Parent();
   oNet* net = owner->ToNet();
-  cSegmentConnectionModel model;
-  cOverlapList overlaps(segment, net ? kNetLayer : kBusLayer, model);
-  cOverlapGroup* groups = overlaps.BuildChains();
-  if (CountGroups(groups, true) <= 1) {
-    FreeOverlapGroups(groups, model);
+  std::vector<std::vector<oAny*>> pieces = segment->FindConnectedPieces();
+  if (pieces.size() <= 1) {
     if (supply && net) {
       const QString name = GetSupplyName(segment);
       if (name != segment->GetName())
@@ -574,22 +571,40 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply)
     return false;
   }
   SheetNets::Post(this, peSuspendAnnotation);
-  DropLonePinRefs(groups, model);
-  ComputeGroupWeights(groups, model);
-  MoveHeaviestFirst(groups);
+  // A piece that is a single pin reference stays where it is. Every piece is weighed
+  // as its wires' longer extents in whole steps of 50 mil, and the first of the
+  // heaviest changes places with the first piece, which stays.
+  std::vector<int32_t> weights;
+  for (std::vector<oAny*>& piece : pieces) {
+    if (piece.size() == 1 && piece.front()->ToPinRef())
+      piece.clear();
+    int32_t weight = 0;
+    for (const oAny* object : piece)
+      if (const oWire* wire = object->ToWire()) {
+        const int64_t extent =
+            std::max(std::llabs(int64_t(wire->x2) - wire->x1), std::llabs(int64_t(wire->y2) - wire->y1));
+        weight += int32_t(extent / 406400);
+      }
+    weights.push_back(weight);
+  }
+  size_t heaviest = 0;
+  for (size_t i = 1; i < pieces.size(); ++i)
+    if (weights[i] > weights[heaviest])
+      heaviest = i;
+  std::swap(pieces[0], pieces[heaviest]);
   std::vector<oSegment*> made;
-  for (cOverlapGroup* group = groups->next; group; group = group->next) {
-    if (!group->items)
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    if (pieces[i].empty())
       continue;
     auto* piece = new oSegment(owner);
     owner->Add(piece, segment);
     bool selected = false;
     std::vector<oAny*> moving;
-    for (cOverlapItem* item = group->items; item; item = item->next) {
-      if (item->object->Parent() != segment)
+    for (oAny* object : pieces[i]) {
+      if (object->Parent() != segment)
         continue;
-      selected |= item->object->HasFlags(ofSelected);
-      moving.push_back(item->object);
+      selected |= object->HasFlags(ofSelected);
+      moving.push_back(object);
     }
     // The objects of a long piece move together: the owners are told, and the piece
     // repainted, once.
@@ -602,7 +617,6 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply)
       piece->SetFlags(ofContainsSelected);
     made.push_back(piece);
   }
-  FreeOverlapGroups(groups, model);
   if (!made.empty()) {
     SheetNets::ForEachChild(segment, [&](oAny* child) {
       if (!child->ToLabel())

@@ -734,8 +734,8 @@ cBox oWire::GetBoundingBox() const
   if (OptionVariables.signalNamesOnTraces)
     if (const cDrawWindow* window = GetDrawWindow())
       if (AnyPlotDevice* device = window->GetDisplayDevice())
-        if (device->IsScreenMode() && std::fmod(GetDirection(), 90.0) < 1.0 &&
-            int64_t(width) > 3 * int64_t(device->GetMinTextSize()))
+        if (device->IsScreenMode() && int64_t(width) > 3 * int64_t(device->GetMinTextSize()) &&
+            std::fmod(GetDirection(), 90.0) < 1.0)
           box.Inflate(int32_t(0.15 * width));
   return box;
 }

@@ -1249,3 +1249,124 @@ TEST(SheetNetChanges, AnObjectsSheetIsTheFirstSheetUpItsOwners)
 }
 
 } // namespace o_sheet_nets_test
+
+namespace o_sheet_nets_test {
+
+// A random tangle on a small grid, so that ends, dots and pin references often share a
+// point: runs of several wires in one line, wires on top of each other, wires of no
+// length, a few bus-layer wires and wider wires, dots and pin references anywhere. A
+// tangle of the same seed is built the same in every drawing.
+oSegment* MakeTangle(tNets& s, uint32_t seed, int wires)
+{
+  std::mt19937 random(seed);
+  oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+  const auto coordinate = [&] { return int32_t(random() % 6) * g; };
+  int pins = 0;
+  for (int i = 0; i < wires; ++i) {
+    const int32_t x = coordinate(), y = coordinate();
+    const int kind = int(random() % 10);
+    if (kind == 0) {
+      s.Dot(segment, x, y);
+    } else if (kind == 1) {
+      s.Ref(segment, s.Gate(QStringLiteral("R%1").arg(++pins), x, y), QStringLiteral("1"));
+    } else {
+      const int32_t dx = int32_t(random() % 5) - 2, dy = int32_t(random() % 5) - 2;
+      const int length = kind == 2 ? 0 : 1 + int(random() % 2);
+      oWire* wire = s.Wire(segment, x, y, x + dx * length * g, y + dy * length * g,
+                           random() % 12 ? kNetLayer : kBusLayer);
+      if (random() % 15 == 0)
+        wire->width *= 2;
+    }
+  }
+  return segment;
+}
+
+// Each object of the segment as its kind, position and width, in list order.
+QStringList Described(const oSegment* segment)
+{
+  QStringList text;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (const oWire* wire = child->ToWire()) {
+      text << QStringLiteral("wire %1 %2 %3 %4 %5 %6")
+                  .arg(wire->x1)
+                  .arg(wire->y1)
+                  .arg(wire->x2)
+                  .arg(wire->y2)
+                  .arg(wire->width)
+                  .arg(wire->layer);
+    } else {
+      int32_t x = 0, y = 0;
+      child->GetCenter(x, y);
+      text << QStringLiteral("%1 %2 %3").arg(child->GetTypeName()).arg(x).arg(y);
+    }
+  }
+  return text;
+}
+
+TEST(SegmentSplitting, TheConnectedPiecesAreTheChainsOfTheOverlapListInTheirOrder)
+{
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    tNets s;
+    oSegment* segment = MakeTangle(s, seed, 4 + int(seed % 40));
+    cSegmentConnectionModel model;
+    cOverlapList overlaps(segment, kNetLayer, model);
+    cOverlapGroup* groups = overlaps.BuildChains();
+    std::vector<std::vector<oAny*>> chains;
+    for (const cOverlapGroup* group = groups; group; group = group->next) {
+      chains.emplace_back();
+      for (const cOverlapItem* item = group->items; item; item = item->next)
+        chains.back().push_back(item->object);
+    }
+    FreeOverlapGroups(groups, model);
+    EXPECT_EQ(segment->FindConnectedPieces(), chains);
+  }
+}
+
+// The optimiser as it was, with every wire of the layers in its table: joins only ever
+// happen at points where two wires run on in one line, so the optimiser that leaves the
+// other wires out joins the same wires in the same order.
+void OptimizeWithEveryWire(oSegment* segment, const cLayerSet& layers)
+{
+  cPointTable table;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire(); wire && layers.Contains(wire->layer) && !wire->IsLocked()) {
+      table.Add(wire->x1, wire->y1, wire->layer, wire);
+      table.Add(wire->x2, wire->y2, wire->layer, wire);
+    }
+  segment->CollectOptimizeEnds(table, layers);
+  cSegmentConnectionModel model;
+  table.MergeWires(model, [segment](oAny* first, oAny* second) -> oAny* {
+    return segment->JoinWires(first->ToWire(), second->ToWire());
+  });
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire(); wire && wire->Empty())
+      segment->RemoveChild(wire, true);
+}
+
+TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
+{
+  int joined = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    const int wires = 4 + int(seed % 40);
+    for (const cLayerSet& layers : {cLayerSet(kNetLayer), cLayerSet{kNetLayer, kBusLayer}}) {
+      tNets whole, fast;
+      oSegment* reference = MakeTangle(whole, seed, wires);
+      oSegment* segment = MakeTangle(fast, seed, wires);
+      ASSERT_EQ(Described(reference), Described(segment));
+      const int before = segment->GetChildren().Count();
+      whole.Step([&] { OptimizeWithEveryWire(reference, layers); });
+      fast.Step([&] { segment->Optimize(layers); });
+      EXPECT_EQ(Described(segment), Described(reference));
+      joined += before - segment->GetChildren().Count();
+      fast.Log().Undo(false);
+      whole.Log().Undo(false);
+      EXPECT_EQ(fast.Snapshot(), whole.Snapshot());
+    }
+  }
+  // The tangles do give the optimiser work.
+  EXPECT_GT(joined, 100);
+}
+
+} // namespace o_sheet_nets_test
