@@ -99,7 +99,7 @@ void cPolygonWrapper::GenerateTree()
   OffsetToTree();
 }
 
-ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
+ClipperLib::Paths FillRings(const cContour* list)
 {
   ClipperLib::Paths rings;
   for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
@@ -109,12 +109,17 @@ ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double a
       const tPoint p = c->GetPoint(i);
       ring.emplace_back(p.x, p.y);
     }
-    // Stored rings repeat their first point at the end.
     if (ring.size() > 1 && ring.front() == ring.back())
       ring.pop_back();
     if (!ring.empty())
       rings.push_back(std::move(ring));
   }
+  return rings;
+}
+
+ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
+{
+  ClipperLib::Paths rings = FillRings(list);
   ClipperLib::Paths result;
   if (rings.empty())
     return result;

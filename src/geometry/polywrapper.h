@@ -54,6 +54,10 @@ private:
   ClipperLib::PolyTree resultTree;
 };
 
+// The rings of a contour list as Clipper paths, without the repeated first point that
+// stored rings end with.
+ClipperLib::Paths FillRings(const cContour* list);
+
 // The area a round pen of the width covers when it draws the filled contour list (its
 // edges stroked, its inside filled): the contours grown by half the width with round
 // corners, a half width of 1 for pens of width 1 or less, as the wrapper's. The same

@@ -164,6 +164,21 @@ void cCamWorkQueue::Add(std::function<void()> task)
   wake.notify_one();
 }
 
+// Runs a task without the lock, keeping the first failure; the lock is held again after.
+void cCamWorkQueue::Run(std::unique_lock<std::mutex>& guard, const std::function<void()>& task)
+{
+  guard.unlock();
+  try {
+    task();
+  } catch (...) {
+    guard.lock();
+    if (!failure)
+      failure = std::current_exception();
+    return;
+  }
+  guard.lock();
+}
+
 void cCamWorkQueue::Help()
 {
   std::unique_lock<std::mutex> guard(lock);
@@ -174,16 +189,7 @@ void cCamWorkQueue::Help()
     std::function<void()> task = std::move(tasks.front());
     tasks.pop_front();
     ++running;
-    guard.unlock();
-    try {
-      task();
-    } catch (...) {
-      guard.lock();
-      if (!failure)
-        failure = std::current_exception();
-      guard.unlock();
-    }
-    guard.lock();
+    Run(guard, task);
     --running;
     idle.notify_all();
   }
@@ -196,16 +202,7 @@ void cCamWorkQueue::Wait()
     if (!tasks.empty()) {
       std::function<void()> task = std::move(tasks.front());
       tasks.pop_front();
-      guard.unlock();
-      try {
-        task();
-      } catch (...) {
-        guard.lock();
-        if (!failure)
-          failure = std::current_exception();
-        guard.unlock();
-      }
-      guard.lock();
+      Run(guard, task);
       continue;
     }
     if (running == 0)
@@ -217,24 +214,6 @@ void cCamWorkQueue::Wait()
   guard.unlock();
   if (first)
     std::rethrow_exception(first);
-}
-
-ClipperLib::Paths FillRings(const cContour* list)
-{
-  ClipperLib::Paths rings;
-  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
-    ClipperLib::Path ring;
-    ring.reserve(size_t(std::max(c->GetCount(), 0)));
-    for (int32_t i = 0; i < c->GetCount(); ++i) {
-      const tPoint p = c->GetPoint(i);
-      ring.emplace_back(p.x, p.y);
-    }
-    if (ring.size() > 1 && ring.front() == ring.back())
-      ring.pop_back();
-    if (!ring.empty())
-      rings.push_back(std::move(ring));
-  }
-  return rings;
 }
 
 tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double arcTolerance)

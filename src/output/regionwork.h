@@ -4,6 +4,8 @@
 // work is large, each piece of work giving what it gives on one thread.
 #pragma once
 
+#include "geometry/polywrapper.h"
+
 #include <clipper.hpp>
 
 class cContour;
@@ -45,6 +47,7 @@ public:
 
 private:
   void Help();
+  void Run(std::unique_lock<std::mutex>& guard, const std::function<void()>& task);
 
   std::mutex lock;
   std::condition_variable wake;
@@ -56,10 +59,6 @@ private:
   std::vector<std::thread> helpers;
   std::exception_ptr failure;
 };
-
-// The rings of a contour list as Clipper paths, without the repeated first point that
-// stored rings end with.
-ClipperLib::Paths FillRings(const cContour* list);
 
 // The area of one pour as the round pen of the width covers it, from the pour's fill
 // rings (any orientation, the inside as the even-odd rule finds it): each outer ring
