@@ -7,6 +7,7 @@
 #include "commands/undo.h"
 #include "dialogs/filedialog.h"
 #include "dialog_driver.h"
+#include "join_dialog.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
@@ -182,10 +183,7 @@ TEST_F(SignalCommand, JoiningAnotherSignalAsksWithTheSignalsDialog)
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Connect Signals?"));
       EXPECT_EQ(dialog->GetName(), QStringLiteral("GND"));
-      if (c.accept)
-        dialog->GetOkButton()->click();
-      else
-        dialog->GetCancelButton()->click();
+      AnswerJoin(dialog, c.accept);
     });
     Type(QStringLiteral("SIGNAL GND R1 1 R2 2;"));
     EXPECT_EQ(driver.Handled(), 1);
@@ -343,9 +341,7 @@ TEST_F(SignalCommand, ClickingAPadOfAnotherSignalAsksAndCancelLeavesNothing)
   driver.Queue([](QWidget* modal) {
     auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    QStringList rows;
-    for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-      rows << dialog->GetNameList()->item(row)->text();
+    const QStringList rows = OfferedNames(dialog);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("GND"), QStringLiteral("VCC")}));
     ASSERT_NE(dialog->GetClassButtons(), nullptr) << "GND and VCC are of different classes";
     dialog->GetCancelButton()->click();

@@ -9,6 +9,7 @@
 #include "model/o_via.h"
 
 #include "dialog_driver.h"
+#include "join_dialog.h"
 #include "file_contents.h"
 #include "headless_run.h"
 #include "placing_window.h"
@@ -180,15 +181,10 @@ TEST(ViaCommand, ANamedViaIsCheckedAgainstTheCopperAtThePoint)
       driver.Queue([&](QWidget* modal) {
         auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        QStringList rows;
-        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-          rows << dialog->GetNameList()->item(row)->text();
+        const QStringList rows = OfferedNames(dialog);
         EXPECT_EQ(rows, c.offered);
         dialog->GetNameList()->setCurrentRow(0);
-        if (c.answer == 1)
-          dialog->GetOkButton()->click();
-        else
-          dialog->GetCancelButton()->click();
+        AnswerJoin(dialog, c.answer == 1);
       });
     TypeAndCheckUndo(w, QString::fromLatin1(c.command), c.steps);
     EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0);

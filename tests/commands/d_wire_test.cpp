@@ -7,6 +7,7 @@
 #include "commands/menulayer.h"
 #include "commands/netstuff.h"
 #include "dialog_driver.h"
+#include "join_dialog.h"
 #include "draw_window.h"
 #include "edit_board.h"
 #include "file_contents.h"
@@ -543,14 +544,9 @@ TEST(WireCommand, AWireFromOneSignalToAnotherAsksToJoinThem)
     driver.Queue([&](QWidget* modal) {
       auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
       ASSERT_NE(dialog, nullptr) << c.what;
-      QStringList rows;
-      for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-        rows << dialog->GetNameList()->item(row)->text();
+      const QStringList rows = OfferedNames(dialog);
       EXPECT_EQ(rows, (QStringList{QStringLiteral("GND"), QStringLiteral("VCC")})) << c.what;
-      if (c.accept)
-        dialog->GetOkButton()->click();
-      else
-        dialog->GetCancelButton()->click();
+      AnswerJoin(dialog, c.accept);
     });
     b.Type(QStringLiteral("WIRE 0.4"));
     b.ClickAt(9, 20);
@@ -778,16 +774,11 @@ TEST(WireCommand, ALaterSegmentOfAChainLooksAtWhatItEndsOn)
       driver.Queue([&](QWidget* modal) {
         auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << c.what;
-        QStringList rows;
-        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-          rows << dialog->GetNameList()->item(row)->text();
+        const QStringList rows = OfferedNames(dialog);
         ASSERT_EQ(rows.size(), 2) << c.what;
         EXPECT_TRUE(rows[0].startsWith(QStringLiteral("S$"))) << c.what << ": the chain's own signal first";
         EXPECT_EQ(rows[1], QStringLiteral("VCC")) << c.what;
-        if (c.answer == 1)
-          dialog->GetOkButton()->click();
-        else
-          dialog->GetCancelButton()->click();
+        AnswerJoin(dialog, c.answer == 1);
       });
     b.Type(QString::fromLatin1(c.chain));
     EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0) << c.what;
@@ -866,16 +857,11 @@ TEST(WireCommand, ANamedWireMeetsTheCopperAtItsPointsAsAnUnnamedOneDoes)
       driver.Queue([&](QWidget* modal) {
         auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        QStringList rows;
-        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-          rows << dialog->GetNameList()->item(row)->text();
+        const QStringList rows = OfferedNames(dialog);
         EXPECT_EQ(rows, c.offered) << "the named signal first";
         // The named signal is the result of an accepted join.
         dialog->GetNameList()->setCurrentRow(0);
-        if (c.answer == 1)
-          dialog->GetOkButton()->click();
-        else
-          dialog->GetCancelButton()->click();
+        AnswerJoin(dialog, c.answer == 1);
       });
     b.Type(QString::fromLatin1(c.chain));
     EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0);

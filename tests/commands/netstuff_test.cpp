@@ -7,6 +7,7 @@
 #include "../model/test_schematic.h"
 #include "checks/designrules.h"
 #include "dialog_driver.h"
+#include "join_dialog.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "model/o_bend.h"
@@ -594,9 +595,7 @@ TEST(ConnectSignals, ThreeNamesWithoutPartnerAskWithAllThree)
     auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Connect Signals?"));
-    QStringList rows;
-    for (int row = 0; row < dialog->GetNameList()->count(); ++row)
-      rows << dialog->GetNameList()->item(row)->text();
+    const QStringList rows = OfferedNames(dialog);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("S$7"), QStringLiteral("VCC"), QStringLiteral("GND")}));
     EXPECT_EQ(dialog->GetName(), QStringLiteral("VCC")) << "the first name without the prefix";
     ASSERT_NE(dialog->GetClassButtons(), nullptr);
