@@ -15,6 +15,7 @@
 #include "model/o_grid.h"
 #include "model/o_multip.h"
 #include "model/parsexml.h"
+#include "model/xmlquickscan.h"
 #include "texttools.h"
 #include "UI/textwindow.h"
 
@@ -535,6 +536,11 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
                              .arg(version.patch),
                            false);
   }
+  // A quick scan that gave up leaves the file to be read again: nothing of it stands.
+  if (reader.GaveUp()) {
+    delete drawing;
+    return nullptr;
+  }
   QString text = notes + reader.GetXmlReadReport();
   if (!text.isEmpty()) {
     if (!progressText.isEmpty())
@@ -786,6 +792,12 @@ oDrawing* ReadXmlRootOfBytes(const QByteArray& bytes, const std::function<QStrin
                              const QString& fileName, const cFileLocation& location, QString* report)
 {
   if (CanStreamDesignFileBytes(bytes)) {
+    if (cXmlReadContext::QuickScanning()) {
+      cXmlReadContext quick(std::make_unique<cXmlQuickScan>(bytes));
+      oDrawing* drawing = ReadXmlRoot(quick, TR("Loading"), fileName, location, report);
+      if (!quick.GaveUp())
+        return drawing;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (buffer.open(QIODevice::ReadOnly)) {
@@ -812,8 +824,18 @@ oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 len
     // then by the stream reader, which keeps only a piece of it at a time.
     const long start = file.stream ? std::ftell(file.stream) : -1;
     QFile streamed;
-    if (start >= 0 && CanStreamDesignFile(file.stream, size_t(1) << 20) &&
-        std::fseek(file.stream, start, SEEK_SET) == 0 && streamed.open(file.stream, QIODevice::ReadOnly)) {
+    const bool streams = start >= 0 && CanStreamDesignFile(file.stream, size_t(1) << 20) &&
+                         std::fseek(file.stream, start, SEEK_SET) == 0;
+    if (streams && cXmlReadContext::QuickScanning()) {
+      cXmlReadContext quick(std::make_unique<cXmlQuickScan>(file.stream));
+      oDrawing* drawing = ReadXmlRoot(quick, TR("Loading"), name, location, quiet ? &discarded : nullptr);
+      if (!quick.GaveUp()) {
+        if (drawing)
+          drawing->ApplyInterfaceSettings();
+        return drawing;
+      }
+    }
+    if (streams && std::fseek(file.stream, start, SEEK_SET) == 0 && streamed.open(file.stream, QIODevice::ReadOnly)) {
       cXmlReadContext reader(&streamed);
       oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), name, location, quiet ? &discarded : nullptr);
       if (drawing)

@@ -2,6 +2,7 @@
 
 #include "model/o_any.h"
 #include "model/o_list.h"
+#include "model/xmlquickscan.h"
 
 #include "cstools.h"
 #include "kelvoassert.h"
@@ -265,6 +266,102 @@ cXmlReadContext::cXmlReadContext(const QByteArray& data) : QXmlStreamReader(data
 
 cXmlReadContext::cXmlReadContext(QIODevice* device) : QXmlStreamReader(device) {}
 
+cXmlReadContext::cXmlReadContext(std::unique_ptr<cXmlQuickScan> quickScan) : scan(std::move(quickScan)) {}
+
+cXmlReadContext::~cXmlReadContext() = default;
+
+namespace {
+bool quickScanning = true;
+} // namespace
+
+void cXmlReadContext::SetQuickScanning(bool on)
+{
+  quickScanning = on;
+}
+
+bool cXmlReadContext::QuickScanning()
+{
+  return quickScanning;
+}
+
+bool cXmlReadContext::GaveUp() const
+{
+  return scan && scan->GaveUp();
+}
+
+void cXmlReadContext::GiveUpScan()
+{
+  scan->GiveUp();
+}
+
+cXmlReadContext::TokenType cXmlReadContext::readNext()
+{
+  return scan ? scan->Next() : QXmlStreamReader::readNext();
+}
+
+cXmlReadContext::TokenType cXmlReadContext::tokenType() const
+{
+  return scan ? scan->Token() : QXmlStreamReader::tokenType();
+}
+
+bool cXmlReadContext::atEnd() const
+{
+  return scan ? scan->AtEnd() : QXmlStreamReader::atEnd();
+}
+
+bool cXmlReadContext::hasError() const
+{
+  return scan ? scan->GaveUp() : QXmlStreamReader::hasError();
+}
+
+QStringRef cXmlReadContext::name() const
+{
+  return scan ? QStringRef(&scan->Name()) : QXmlStreamReader::name();
+}
+
+QStringRef cXmlReadContext::text() const
+{
+  return scan ? QStringRef(&scan->Text()) : QXmlStreamReader::text();
+}
+
+QXmlStreamAttributes cXmlReadContext::attributes() const
+{
+  return scan ? scan->StreamAttributes() : QXmlStreamReader::attributes();
+}
+
+void cXmlReadContext::skipCurrentElement()
+{
+  if (!scan) {
+    QXmlStreamReader::skipCurrentElement();
+    return;
+  }
+  // As the stream reader does it.
+  int depth = 1;
+  while (depth && readNext() != Invalid) {
+    if (isEndElement())
+      --depth;
+    else if (isStartElement())
+      ++depth;
+  }
+}
+
+bool cXmlReadContext::readNextStartElement()
+{
+  while (readNext() != Invalid) {
+    if (isEndElement())
+      return false;
+    if (isStartElement())
+      return true;
+  }
+  return false;
+}
+
+qint64 cXmlReadContext::lineNumber() const
+{
+  // Only warnings name lines, and a quick scan gives up at the first.
+  return scan ? 0 : QXmlStreamReader::lineNumber();
+}
+
 cXmlNameIndex::cXmlNameIndex() : seed(uint32_t(qGlobalQHashSeed())) {}
 
 uint32_t cXmlNameIndex::Hash(const QString& name) const
@@ -397,6 +494,10 @@ oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, co
 
 void cXmlReadContext::RaiseXmlError(const QString& text)
 {
+  if (scan) {
+    GiveUpScan();
+    return;
+  }
   raiseError(text);
 }
 
@@ -418,6 +519,10 @@ void cXmlReadContext::ReportXmlUndefinedReference(const QString& attribute, cons
 
 void cXmlReadContext::AddXmlWarning(const QString& text, bool withLine, qint64 line)
 {
+  if (scan) {
+    GiveUpScan();
+    return;
+  }
   if (withLine && line == 0)
     line = lineNumber();
   const QString warning = withLine ? TR("line %1: %2").arg(line).arg(text) : text;
@@ -543,6 +648,23 @@ void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take)
   // Only an error raised by one of these attributes ends the walk, not one the caller
   // came in with.
   const bool failedBefore = reader.hasError();
+  if (cXmlQuickScan* const scan = reader.scan.get()) {
+    // The scan keeps its attributes until the next token, which no taker reads.
+    const uint64_t token = scan->TokenCount();
+    for (int i = scan->AttributeCount() - 1; i >= 0; --i) {
+      const cXmlQuickScan::cAttribute& attribute = scan->Attribute(i);
+      bool valid = true;
+      if (!take(attribute.name, attribute.value, valid))
+        reader.WarnXmlUnknownAttribute(attribute.name);
+      else if (!valid)
+        reader.ReportXmlInvalidValue(attribute.name, attribute.value);
+      if (scan->TokenCount() != token)
+        reader.GiveUpScan();
+      if (!failedBefore && reader.hasError())
+        break;
+    }
+    return;
+  }
   const QXmlStreamAttributes attributes = reader.attributes();
   // A walk started from inside a taker finds the buffer taken and makes its own.
   QString value;
@@ -589,7 +711,24 @@ void cXmlReadContext::SkipXmlElement()
 
 QString cXmlReadContext::ReadXmlElementText()
 {
-  return readElementText();
+  if (!scan)
+    return readElementText();
+  // As the stream reader reads an element's text, which refuses a child element.
+  if (!isStartElement())
+    return QString();
+  QString result;
+  for (;;) {
+    switch (readNext()) {
+    case Characters:
+      result += text();
+      break;
+    case EndElement:
+      return result;
+    default:
+      GiveUpScan();
+      return result;
+    }
+  }
 }
 
 QString cXmlReadContext::ReadXmlElementRaw(bool outer)

@@ -26,6 +26,7 @@
 #include <vector>
 
 class cXmlAttributeTaker;
+class cXmlQuickScan;
 class oAny;
 class oContact;
 class oElement;
@@ -129,14 +130,47 @@ constexpr int MaxXmlWarnings = 100;
 
 // The reader of one file or text: the stream reader itself plus the file version, the
 // warnings found so far and the name tables. Raising an error on it stops reading.
-class cXmlReadContext : public QXmlStreamReader {
+//
+// A context made over a quick scan (see xmlquickscan.h) reads with it as long as the file
+// is of the plain kind it takes and loads without a remark: at the first thing it does
+// not take, and at the first warning or error, it gives up, and the caller reads the
+// file again with a context of the stream reader, whose answers then stand.
+class cXmlReadContext : private QXmlStreamReader {
 public:
   explicit cXmlReadContext(const QString& text);
   explicit cXmlReadContext(const QByteArray& data);
   // Reads the device in pieces as it goes, decoding as the file's declaration says.
   explicit cXmlReadContext(QIODevice* device);
+  explicit cXmlReadContext(std::unique_ptr<cXmlQuickScan> scan);
+  ~cXmlReadContext();
   cXmlReadContext(const cXmlReadContext&) = delete;
   cXmlReadContext& operator=(const cXmlReadContext&) = delete;
+
+  // Whether a quick scan gave up: nothing read from this context is then to be used, and
+  // no report is to be made of it.
+  bool GaveUp() const;
+  // Whether the loads of the program may read with a quick scan (on by default); the
+  // tests read each file both ways.
+  static void SetQuickScanning(bool on);
+  static bool QuickScanning();
+
+  // The stream reader's calls the element readers use, answered by the quick scan when
+  // it reads.
+  using QXmlStreamReader::TokenType;
+  TokenType readNext();
+  TokenType tokenType() const;
+  bool atEnd() const;
+  bool hasError() const;
+  bool isStartElement() const { return tokenType() == StartElement; }
+  bool isEndElement() const { return tokenType() == EndElement; }
+  QStringRef name() const;
+  QStringRef text() const;
+  QXmlStreamAttributes attributes() const;
+  void skipCurrentElement();
+  bool readNextStartElement();
+  qint64 lineNumber() const;
+  using QXmlStreamReader::columnNumber;
+  using QXmlStreamReader::errorString;
 
   cXmlFileVersion GetFileVersion() const { return version; }
   // The warnings in the order first met. A text that came more than once is listed
@@ -218,6 +252,10 @@ public:
 
 private:
   QString CurrentTag() const { return name().toString(); }
+  // Gives up the quick scan, which the caller's reading then stops at.
+  void GiveUpScan();
+
+  std::unique_ptr<cXmlQuickScan> scan;
 
   cXmlFileVersion version;
   // A damaged or hostile file can hold millions of warnings: the texts kept are

@@ -1,4 +1,5 @@
 #include "fuzz_targets.h"
+#include "quick_scan_check.h"
 
 #include "UI/textwindow.h"
 #include "autorouter/arparams.h"
@@ -187,6 +188,14 @@ QString RunDesignFile(const QByteArray& input)
             .arg(piece)
             .arg(QLatin1String(pieces ? "may" : "may not"), QLatin1String(whole ? "may" : "may not"));
     }
+  // The quick scan gives the stream reader's tokens wherever it reads a file to its end,
+  // and a load with it the stream reader's drawing and report.
+  const QString tokens = CompareQuickScanTokens(input);
+  if (!tokens.isEmpty())
+    return tokens;
+  const QString loaded = CompareQuickScanLoad(input);
+  if (!loaded.isEmpty())
+    return loaded;
   QString report;
   bool refused = false;
   std::unique_ptr<oDrawing> drawing(ReadDesign(QString::fromUtf8(input), report, refused));
