@@ -466,29 +466,38 @@ public:
     originY = minY;
     width = std::max((maxX - minX) / side, 1.0);
     height = std::max((maxY - minY) / side, 1.0);
-    cells.resize(size_t(side) * size_t(side));
-    for (cEngineRing* ring : list) {
+    // Counted first, then filled: each cell a run of one list, in the order of the rings.
+    const size_t cellCount = size_t(side) * size_t(side);
+    starts.assign(cellCount + 1, 0);
+    const auto forCells = [this](const cEngineRing* ring, auto&& visit) {
       const int32_t x0 = Cell(ring->minX, originX, width), x1 = Cell(ring->maxX, originX, width);
       const int32_t y0 = Cell(ring->minY - 1, originY, height), y1 = Cell(ring->maxY + 1, originY, height);
-      if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        wide.push_back(ring);
-        continue;
-      }
+      if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > 64)
+        return false;
       for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
-          cells[size_t(y) * size_t(side) + size_t(x)].push_back(ring);
-    }
+          visit(size_t(y) * size_t(side) + size_t(x));
+      return true;
+    };
+    for (cEngineRing* ring : list)
+      if (!forCells(ring, [this](size_t cell) { ++starts[cell + 1]; }))
+        wide.push_back(ring);
+    for (size_t c = 0; c < cellCount; ++c)
+      starts[c + 1] += starts[c];
+    entries.resize(starts[cellCount]);
+    std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+    for (cEngineRing* ring : list)
+      forCells(ring, [this, &fill, ring](size_t cell) { entries[fill[cell]++] = ring; });
   }
 
   // Every ring whose grown box may hold the point, each once.
   const std::vector<cEngineRing*>& At(double x, double y)
   {
     found.clear();
-    if (cells.empty())
+    if (starts.empty())
       return found;
-    const std::vector<cEngineRing*>& cell =
-        cells[size_t(Cell(y, originY, height)) * size_t(side) + size_t(Cell(x, originX, width))];
-    found.insert(found.end(), cell.begin(), cell.end());
+    const size_t cell = size_t(Cell(y, originY, height)) * size_t(side) + size_t(Cell(x, originX, width));
+    found.insert(found.end(), entries.begin() + long(starts[cell]), entries.begin() + long(starts[cell + 1]));
     found.insert(found.end(), wide.begin(), wide.end());
     return found;
   }
@@ -502,7 +511,9 @@ private:
 
   int32_t side = 1;
   double originX = 0, originY = 0, width = 1, height = 1;
-  std::vector<std::vector<cEngineRing*>> cells;
+  // The rings of cell c are entries[starts[c]] up to entries[starts[c + 1]].
+  std::vector<size_t> starts;
+  std::vector<cEngineRing*> entries;
   std::vector<cEngineRing*> wide;
   std::vector<cEngineRing*> found;
 };
@@ -828,10 +839,14 @@ void cPolygonEngine::AbandonSet()
   indexRings.clear();
   untidyRings.clear();
   wideRings.clear();
-  for (std::vector<tCellEntry>& cell : cells)
-    cell.clear();
+  EmptyCells();
   keys.clear();
   held.clear();
+  keyMinX.clear();
+  keyMinY.clear();
+  keyMaxX.clear();
+  keyMaxY.clear();
+  cellEntries = 0;
   freeKeys.clear();
   touching.clear();
   nearRings.clear();
@@ -950,6 +965,33 @@ int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double m
   // Rings near the box with no edge were left out when the index was asked.
   if (chunked)
     return BoxSaysUnknown;
+  // Most boxes lie clear of a long shape with every one of its edges deciding: all edges
+  // are tested without a branch on the way, and only where a product lies too near zero
+  // for the double test to be sure does the walk below answer, as the nodes would.
+  {
+    bool unsure = false, undecided = false, outside = false, inside = false;
+    for (const tEdgeLine& line : edgeLines) {
+      const double ex = line.ex, ey = line.ey;
+      const bool upX = ey > 0, upY = ex > 0;
+      const double highX = upX ? minX : maxX, highY = upY ? maxY : minY;
+      const double lowX = upX ? maxX : minX, lowY = upY ? minY : maxY;
+      const double ph = ex * (highY - line.ay), qh = ey * (highX - line.ax);
+      const double pl = ex * (lowY - line.ay), ql = ey * (lowX - line.ax);
+      const double dh = ph - qh, dl = pl - ql;
+      const bool sureHigh = std::fabs(dh) > std::max((std::fabs(ph) + std::fabs(qh)) * 0x1p-50, 0x1p-960);
+      const bool sureLow = std::fabs(dl) > std::max((std::fabs(pl) + std::fabs(ql)) * 0x1p-50, 0x1p-960);
+      const bool out = dh < 0, in = dl > 0;
+      unsure |= !sureHigh | (!out & !sureLow);
+      undecided |= !out & !in;
+      outside |= out;
+      inside |= !out & in;
+    }
+    if (!unsure) {
+      if (undecided || !outside)
+        return BoxSaysUnknown;
+      return inside ? BoxSaysClearInside : BoxSaysClear;
+    }
+  }
   bool outside = false;
   bool inside = false;
   for (const tEdgeLine& line : edgeLines) {
@@ -1598,13 +1640,17 @@ void cPolygonEngine::LeaveIndex()
     indexRings[i]->untidySlot = kNoSlot;
   }
   rings = indexRings.empty() ? nullptr : indexRings.front();
-  for (std::vector<tCellEntry>& cell : cells)
-    cell.clear();
+  EmptyCells();
   wideRings.clear();
   untidyRings.clear();
   indexRings.clear();
   keys.clear();
   held.clear();
+  keyMinX.clear();
+  keyMinY.clear();
+  keyMaxX.clear();
+  keyMaxY.clear();
+  cellEntries = 0;
   freeKeys.clear();
   indexed = false;
 }
@@ -1614,6 +1660,12 @@ uint32_t cPolygonEngine::NewKey(int64_t key)
   if (freeKeys.empty()) {
     keys.push_back(key);
     held.emplace_back();
+    // Its box meets nothing until the ring is registered.
+    constexpr double never = std::numeric_limits<double>::infinity();
+    keyMinX.push_back(never);
+    keyMinY.push_back(never);
+    keyMaxX.push_back(-never);
+    keyMaxY.push_back(-never);
     return uint32_t(keys.size() - 1);
   }
   const uint32_t id = freeKeys.back();
@@ -1644,13 +1696,15 @@ void cPolygonEngine::Register(cEngineRing* ring)
   ring->cellY1 = CellY(ring->maxY);
   ring->wide = int64_t(ring->cellX1 - ring->cellX0 + 1) * (ring->cellY1 - ring->cellY0 + 1) > kWideCells;
   held[ring->keyId] = {ring->minX, ring->minY, ring->maxX, ring->maxY, ring, ring->chunked};
+  SetKeyBox(ring);
   if (ring->wide) {
     wideRings.push_back(ring);
   } else {
+    cellEntries += size_t(ring->cellX1 - ring->cellX0 + 1) * size_t(ring->cellY1 - ring->cellY0 + 1);
     const tCellEntry entry{ring->keyId, uint8_t(ring->cellX0), uint8_t(ring->cellY0)};
     for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
       for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
-        cells[size_t(y) * kGridCells + size_t(x)].push_back(entry);
+        AddToCell(size_t(y) * kGridCells + size_t(x), entry);
   }
   if (!ring->tidy) {
     ring->untidySlot = untidyRings.size();
@@ -1676,13 +1730,6 @@ void RemoveFrom(std::vector<cEngineRing*>& list, const cEngineRing* ring)
   list.pop_back();
 }
 
-template <typename tEntry>
-void RemoveEntryFrom(std::vector<tEntry>& list, uint32_t keyId)
-{
-  auto it = std::find_if(list.begin(), list.end(), [keyId](const tEntry& entry) { return entry.keyId == keyId; });
-  *it = list.back();
-  list.pop_back();
-}
 
 } // namespace polygon_engine
 
@@ -1694,6 +1741,51 @@ void cPolygonEngine::RefreshEntries(const cEngineRing* ring)
   entry.maxX = ring->maxX;
   entry.maxY = ring->maxY;
   entry.chunked = ring->chunked;
+  SetKeyBox(ring);
+}
+
+void cPolygonEngine::SetKeyBox(const cEngineRing* ring, bool indexed)
+{
+  // Wide rings are met by their own list, after the cells or the boxes.
+  const uint32_t keyId = ring->keyId;
+  constexpr double never = std::numeric_limits<double>::infinity();
+  const bool meets = indexed && !ring->wide;
+  keyMinX[keyId] = meets ? ring->minX : never;
+  keyMinY[keyId] = meets ? ring->minY : never;
+  keyMaxX[keyId] = meets ? ring->maxX : -never;
+  keyMaxY[keyId] = meets ? ring->maxY : -never;
+}
+
+void cPolygonEngine::AddToCell(size_t index, tCellEntry entry)
+{
+  tCell& cell = cells[index];
+  if (cell.size == cell.room) {
+    // The old run stays behind unused: what all runs ever took stays below twice the room
+    // the cells have.
+    const uint32_t room = cell.room ? 2 * cell.room : 4;
+    const uint32_t begin = uint32_t(cellStore.size());
+    cellStore.resize(size_t(begin) + room);
+    std::copy(cellStore.begin() + cell.begin, cellStore.begin() + cell.begin + cell.size, cellStore.begin() + begin);
+    cell.begin = begin;
+    cell.room = room;
+  }
+  cellStore[cell.begin + cell.size++] = entry;
+}
+
+// As a list's removal: the last entry takes the place of the one that goes.
+void cPolygonEngine::RemoveFromCell(size_t index, uint32_t keyId)
+{
+  tCell& cell = cells[index];
+  tCellEntry* entries = cellStore.data() + cell.begin;
+  tCellEntry* at = std::find_if(entries, entries + cell.size, [keyId](const tCellEntry& e) { return e.keyId == keyId; });
+  *at = entries[cell.size - 1];
+  --cell.size;
+}
+
+void cPolygonEngine::EmptyCells()
+{
+  std::fill(cells.begin(), cells.end(), tCell());
+  cellStore.clear();
 }
 
 // Takes a ring out of the index; its record is the caller's to free.
@@ -1702,10 +1794,12 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
   if (ring->wide) {
     RemoveFrom(wideRings, ring);
   } else {
+    cellEntries -= size_t(ring->cellX1 - ring->cellX0 + 1) * size_t(ring->cellY1 - ring->cellY0 + 1);
     for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
       for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
-        RemoveEntryFrom(cells[size_t(y) * kGridCells + size_t(x)], ring->keyId);
+        RemoveFromCell(size_t(y) * kGridCells + size_t(x), ring->keyId);
   }
+  SetKeyBox(ring, false);
   indexRings[ring->slot] = indexRings.back();
   indexRings[ring->slot]->slot = ring->slot;
   indexRings.pop_back();
@@ -1728,14 +1822,34 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
   // it is in; gathered without a branch per entry, which would be mispredicted at
   // random.
   size_t gathered = 0;
+  const size_t queryCells = size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1);
+  // A long shape's box spans many cells, whose entries lie apart: reading every key's
+  // box in a row then costs less, and meets each ring once without a test.
+  const size_t keyCount = keys.size();
+  if (queryCells * cellEntries > size_t(kGridCells) * kGridCells * keyCount / 8) {
+    if (candidates.size() < keyCount)
+      candidates.resize(keyCount);
+    uint32_t* out = candidates.data();
+    const double* minXs = keyMinX.data();
+    const double* minYs = keyMinY.data();
+    const double* maxXs = keyMaxX.data();
+    const double* maxYs = keyMaxY.data();
+    const double sMinX = shape->minX, sMinY = shape->minY, sMaxX = shape->maxX, sMaxY = shape->maxY;
+    for (size_t k = 0; k < keyCount; ++k) {
+      out[gathered] = uint32_t(k);
+      gathered += size_t((minXs[k] <= sMaxX) & (sMinX <= maxXs[k]) & (minYs[k] <= sMaxY) & (sMinY <= maxYs[k]));
+    }
+  } else
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
-      const std::vector<tCellEntry>& cell = cells[size_t(y) * kGridCells + size_t(x)];
-      if (candidates.size() < gathered + cell.size())
-        candidates.resize(2 * (gathered + cell.size()));
+      const tCell& cell = cells[size_t(y) * kGridCells + size_t(x)];
+      if (candidates.size() < gathered + cell.size)
+        candidates.resize(2 * (gathered + cell.size));
       uint32_t* out = candidates.data() + gathered;
       size_t n = 0;
-      for (const tCellEntry& cellEntry : cell) {
+      const tCellEntry* cellBegin = cellStore.data() + cell.begin;
+      for (const tCellEntry* cellEntryAt = cellBegin; cellEntryAt != cellBegin + cell.size; ++cellEntryAt) {
+        const tCellEntry& cellEntry = *cellEntryAt;
         out[n] = cellEntry.keyId;
         const tHeldRing& entry = held[cellEntry.keyId];
         const bool first =
@@ -1890,8 +2004,9 @@ bool cPolygonEngine::ContainsPoint(double x, double y, bool onBoundary) const
     return where == 2;
   };
   if (indexed) {
-    for (const tCellEntry& entry : cells[size_t(CellY(y)) * kGridCells + size_t(CellX(x))])
-      if (visitRing(held[entry.keyId].ring))
+    const tCell& cell = cells[size_t(CellY(y)) * kGridCells + size_t(CellX(x))];
+    for (uint32_t i = 0; i < cell.size; ++i)
+      if (visitRing(held[cellStore[cell.begin + i].keyId].ring))
         return onBoundary;
     for (const cEngineRing* ring : wideRings)
       if (visitRing(ring))

@@ -359,8 +359,24 @@ private:
   };
   std::vector<int64_t> keys;
   std::vector<tHeldRing> held;
+  // The boxes of `held` again, a list per side, where a query too large for the cells
+  // reads them in a row; those of free keys and wide rings meet nothing.
+  std::vector<double> keyMinX, keyMinY, keyMaxX, keyMaxY;
+  // Entries in all cells, which tells what a query of some cells would read.
+  size_t cellEntries = 0;
+  void SetKeyBox(const cEngineRing* ring, bool indexed = true);
   std::vector<uint32_t> freeKeys;
-  std::vector<std::vector<tCellEntry>> cells;
+  // Each cell's entries lie in one store of them all, a run per cell that moves to the
+  // store's end when it outgrows its room: a new engine's cells cost no allocation of
+  // their own.
+  struct tCell {
+    uint32_t begin = 0, size = 0, room = 0;
+  };
+  std::vector<tCell> cells;
+  std::vector<tCellEntry> cellStore;
+  void AddToCell(size_t cell, tCellEntry entry);
+  void RemoveFromCell(size_t cell, uint32_t keyId);
+  void EmptyCells();
   std::vector<tKeyedRing> touching;
   std::vector<tKeyedRing> touchingWork;
   std::vector<uint32_t> candidates;
