@@ -442,44 +442,44 @@ bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* 
 
 cPointNumbering::cPointNumbering(size_t expected)
 {
+  // Most points of a segment are shared by two ends: room for the ends at half load
+  // holds them at a quarter, and a segment of loose ends grows once.
   size_t capacity = 16;
-  while (capacity < 2 * expected)
+  while (capacity < expected)
     capacity *= 2;
-  cells.assign(capacity, tCell{0, UINT32_MAX});
+  cells.assign(capacity, UINT32_MAX);
+  pointKeys.reserve(expected);
 }
 
 void cPointNumbering::Grow()
 {
-  std::vector<tCell> old;
-  old.swap(cells);
-  const size_t mask = old.size() * 2 - 1;
-  cells.assign(old.size() * 2, tCell{0, UINT32_MAX});
-  for (const tCell& entry : old)
-    if (entry.number != UINT32_MAX) {
-      size_t slot = PointTableIndex::Slot(entry.key, mask);
-      while (cells[slot].number != UINT32_MAX)
-        slot = (slot + 1) & mask;
-      cells[slot] = entry;
-    }
+  cells.assign(cells.size() * 2, UINT32_MAX);
+  const size_t mask = cells.size() - 1;
+  for (size_t number = 0; number < pointKeys.size(); ++number) {
+    size_t slot = PointTableIndex::Slot(pointKeys[number], mask);
+    while (cells[slot] != UINT32_MAX)
+      slot = (slot + 1) & mask;
+    cells[slot] = uint32_t(number);
+  }
 }
 
 uint32_t cPointNumbering::Number(int32_t x, int32_t y)
 {
-  if (2 * (count + 1) > cells.size())
-    Grow();
   const uint64_t key = PointTableIndex::Key(x, y);
   if (lastNumber != UINT32_MAX && key == lastKey)
     return lastNumber;
+  if (2 * (pointKeys.size() + 1) > cells.size())
+    Grow();
   const size_t mask = cells.size() - 1;
   size_t slot = PointTableIndex::Slot(key, mask);
-  while (cells[slot].number != UINT32_MAX && cells[slot].key != key)
+  while (cells[slot] != UINT32_MAX && pointKeys[cells[slot]] != key)
     slot = (slot + 1) & mask;
-  if (cells[slot].number == UINT32_MAX) {
-    cells[slot] = tCell{key, uint32_t(count)};
-    ++count;
+  if (cells[slot] == UINT32_MAX) {
+    cells[slot] = uint32_t(pointKeys.size());
+    pointKeys.push_back(key);
   }
   lastKey = key;
-  lastNumber = cells[slot].number;
+  lastNumber = cells[slot];
   return lastNumber;
 }
 
@@ -488,14 +488,23 @@ std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>
   std::vector<bool> joinable(wires.size(), false);
   if (wires.size() < 2)
     return joinable;
-  // The ends grouped by point: entry 2i is the first end of wire i, 2i+1 its second.
   cPointNumbering numbering(2 * wires.size());
   std::vector<uint32_t> pointOf(2 * wires.size());
   for (size_t i = 0; i < wires.size(); ++i) {
     pointOf[2 * i] = numbering.Number(wires[i].x1, wires[i].y1);
     pointOf[2 * i + 1] = numbering.Number(wires[i].x2, wires[i].y2);
   }
-  std::vector<uint32_t> first(numbering.Count() + 1, 0);
+  return FindWiresJoinableAtNumberedEnds(wires, pointOf, numbering.Count());
+}
+
+std::vector<bool> FindWiresJoinableAtNumberedEnds(const std::vector<tOptimizedWire>& wires,
+                                                  const std::vector<uint32_t>& pointOf, size_t pointCount)
+{
+  std::vector<bool> joinable(wires.size(), false);
+  if (wires.size() < 2)
+    return joinable;
+  // The ends grouped by point: entry 2i is the first end of wire i, 2i+1 its second.
+  std::vector<uint32_t> first(pointCount + 1, 0);
   for (uint32_t point : pointOf)
     ++first[point + 1];
   for (size_t p = 1; p < first.size(); ++p)

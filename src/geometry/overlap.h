@@ -196,17 +196,15 @@ public:
   explicit cPointNumbering(size_t expected);
   // The number of the point; the next free one when it was not met before.
   uint32_t Number(int32_t x, int32_t y);
-  size_t Count() const { return count; }
+  size_t Count() const { return pointKeys.size(); }
 
 private:
   void Grow();
-  // Open addressing; a probe reads one slot for the key and the number together.
-  struct tCell {
-    uint64_t key;
-    uint32_t number;
-  };
-  std::vector<tCell> cells;
-  size_t count = 0;
+  // Open addressing over the numbers alone, each point's key kept once by its number:
+  // the cells of a segment of tens of thousands of points stay small enough for the
+  // cache and cheap to clear.
+  std::vector<uint32_t> cells;
+  std::vector<uint64_t> pointKeys;
   // The point asked for last: wires drawn one after the other start where the last
   // one ended, and the answer then needs no probe.
   uint64_t lastKey = 0;
@@ -225,6 +223,11 @@ struct tOptimizedWire {
 // table of these wires alone joins the same wires in the same order as in a table of
 // all of them.
 std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>& wires);
+// The same for ends whose points a caller numbered already: pointOf[2i] and
+// pointOf[2i + 1] are the numbers of wire i's ends, each below pointCount, equal numbers
+// for equal points.
+std::vector<bool> FindWiresJoinableAtNumberedEnds(const std::vector<tOptimizedWire>& wires,
+                                                  const std::vector<uint32_t>& pointOf, size_t pointCount);
 
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items);
 void AppendItems(cOverlapGroup* group, cOverlapItem* items);

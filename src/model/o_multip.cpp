@@ -499,29 +499,74 @@ void oStructured::Optimize(const cLayerSet& layers)
     }
     // Only the wires at a point where two of them run on in one line can be joined: a
     // long segment of wires that bend at every point gets no table at all.
-    const std::vector<bool> joinable = FindWiresJoinableAtTheirEnds(ends);
-    cPointTable table;
-    bool any = false;
-    for (size_t i = 0; i < wires.size(); ++i)
-      if (joinable[i]) {
-        table.Add(wires[i]->x1, wires[i]->y1, wires[i]->layer, wires[i]);
-        table.Add(wires[i]->x2, wires[i]->y2, wires[i]->layer, wires[i]);
-        any = true;
-      }
-    walked = !any;
-    if (any) {
-      CollectOptimizeEnds(table, set);
-      if (HasReleasedJunction)
-        table.SetExemptPoint(ReleasedJunction.x, ReleasedJunction.y);
-      cWireConnectionModel model;
-      table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
-        return JoinWires(first->ToWire(), second->ToWire());
-      });
-    }
-    table.Free();
+    walked = !JoinWiresInLine(wires, FindWiresJoinableAtTheirEnds(ends), set);
   }
   if (walked && !empty)
     return;
+  RemoveWiresWithoutLength();
+}
+
+bool oStructured::OptimizeWalked(const cLayerSet& layers, const std::vector<tWalkedWire>& walked, size_t pointCount,
+                                 bool empty)
+{
+  if (OptimizeDeferral != 0) {
+    OptimizeDeferral = 1;
+    return true;
+  }
+  if (Empty())
+    return true;
+  bool joined = false;
+  if (OptimizingOn()) {
+    cLayerSet set = layers;
+    set.Remove(19);
+    std::vector<oWire*> wires;
+    std::vector<tOptimizedWire> ends;
+    std::vector<uint32_t> pointOf;
+    wires.reserve(walked.size());
+    ends.reserve(walked.size());
+    pointOf.reserve(2 * walked.size());
+    for (const tWalkedWire& each : walked) {
+      if (!set.Contains(each.layer) || each.locked)
+        continue;
+      wires.push_back(each.wire);
+      ends.push_back({each.x1, each.y1, each.x2, each.y2, each.layer});
+      pointOf.push_back(each.points[0]);
+      pointOf.push_back(each.points[1]);
+    }
+    joined = JoinWiresInLine(wires, FindWiresJoinableAtNumberedEnds(ends, pointOf, pointCount), set);
+  }
+  if (!joined && !empty)
+    return true;
+  RemoveWiresWithoutLength();
+  return false;
+}
+
+bool oStructured::JoinWiresInLine(const std::vector<oWire*>& wires, const std::vector<bool>& joinable,
+                                  const cLayerSet& layers)
+{
+  cPointTable table;
+  bool any = false;
+  for (size_t i = 0; i < wires.size(); ++i)
+    if (joinable[i]) {
+      table.Add(wires[i]->x1, wires[i]->y1, wires[i]->layer, wires[i]);
+      table.Add(wires[i]->x2, wires[i]->y2, wires[i]->layer, wires[i]);
+      any = true;
+    }
+  if (any) {
+    CollectOptimizeEnds(table, layers);
+    if (HasReleasedJunction)
+      table.SetExemptPoint(ReleasedJunction.x, ReleasedJunction.y);
+    cWireConnectionModel model;
+    table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
+      return JoinWires(first->ToWire(), second->ToWire());
+    });
+  }
+  table.Free();
+  return any;
+}
+
+void oStructured::RemoveWiresWithoutLength()
+{
   for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
     oWire* wire = child->ToWire();
     if (wire && !wire->ToSpline() && wire->Empty())

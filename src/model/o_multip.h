@@ -101,6 +101,20 @@ public:
 
   // The wire tidying that runs after wires are drawn, routed or changed.
   void Optimize(const cLayerSet& layers) override;
+  // A wire of the children as a caller's walk of them found it: its ends, layer and
+  // lock, and the numbers the caller gave its ends' points.
+  struct tWalkedWire {
+    oWire* wire;
+    int32_t x1, y1, x2, y2;
+    uint32_t points[2];
+    uint8_t layer;
+    bool locked;
+  };
+  // Optimize for a caller that walked the children and numbered their points already:
+  // every wire in list order, the count of point numbers, and whether a wire without
+  // length (not a spline) was met. Does what Optimize does; true when that left the
+  // children as they were.
+  bool OptimizeWalked(const cLayerSet& layers, const std::vector<tWalkedWire>& walked, size_t pointCount, bool empty);
   oWire* JoinWires(oWire* a, oWire* b);
   void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
   oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);
@@ -110,6 +124,10 @@ public:
 
 protected:
   void ExchangeChildren(oStructured& other) { m_children.Swap(other.m_children); }
+  // Joins, in a point table of the wires marked joinable, those that meet in line;
+  // false when none was marked and there was no table.
+  bool JoinWiresInLine(const std::vector<oWire*>& wires, const std::vector<bool>& joinable, const cLayerSet& layers);
+  void RemoveWiresWithoutLength();
   cObjectList& ChildList() { return m_children; }
   CopyMap& EditCopyMap() const { return m_copyMap; }
   // Shares the other's children (and its copy map) instead of its own.

@@ -205,41 +205,35 @@ void oSegment::AddConnectionPoints(cPointTable& table) const
   });
 }
 
-std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
+tSegmentPoints oSegment::CollectConnectionPoints() const
 {
-  // The entries of AddConnectionPoints in the order it adds them; entry e of a wire is
-  // its first end, e + 1 its second.
-  struct tObject {
-    oAny* object;
-    uint32_t entry;
-    bool wire;
-  };
-  struct tEntry {
-    uint32_t object;
-    uint32_t point;
-    uint8_t layer;
-    bool taken;
-  };
   const int referenceLayer = GetBus() ? kBusLayer : kNetLayer;
-  std::vector<tObject> objects;
-  std::vector<tEntry> entries;
-  std::vector<tPoint> points;
+  tSegmentPoints found;
+  std::vector<tSegmentPoints::tObject>& objects = found.objects;
+  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  std::vector<tPoint>& points = found.points;
   const size_t children = size_t(GetChildren().Count());
   objects.reserve(children);
   entries.reserve(2 * children);
   points.reserve(2 * children);
+  found.wires.reserve(children);
   cPointNumbering numbering(2 * children);
   const auto add = [&](int32_t x, int32_t y, int layer) {
     const uint32_t point = numbering.Number(x, y);
     if (point == points.size())
       points.emplace_back(x, y);
     entries.push_back({uint32_t(objects.size() - 1), point, uint8_t(layer), false});
+    return point;
   };
   FindChild(this, [&](oAny* child) {
-    if (const oWire* wire = child->ToWire()) {
+    if (oWire* wire = child->ToWire()) {
       objects.push_back({child, uint32_t(entries.size()), true});
-      add(wire->x1, wire->y1, wire->layer);
-      add(wire->x2, wire->y2, wire->layer);
+      const uint32_t first = add(wire->x1, wire->y1, wire->layer);
+      const uint32_t second = add(wire->x2, wire->y2, wire->layer);
+      found.wires.push_back({wire, wire->x1, wire->y1, wire->x2, wire->y2, {first, second}, uint8_t(wire->layer),
+                             wire->IsLocked()});
+      if (!wire->ToSpline() && wire->Empty())
+        found.emptyWire = true;
     } else if (const oJunction* junction = child->ToJunction()) {
       objects.push_back({child, uint32_t(entries.size()), false});
       add(junction->x, junction->y, junction->layer);
@@ -250,9 +244,60 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
     }
     return false;
   });
+  return found;
+}
+
+std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
+{
+  return FindConnectedPieces(CollectConnectionPoints());
+}
+
+namespace SegmentDetail {
+
+// Whether the objects are one piece, when that is settled cheaply: with every
+// connection point on one layer, the walk of the pieces joins whatever meets at a point
+// and runs through every wire, so the pieces are the classes of a union of each wire's
+// two points. False when there are several or the layers differ.
+bool IsOnePiece(const tSegmentPoints& found)
+{
+  const std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  if (entries.empty())
+    return false;
+  const uint8_t layer = entries.front().layer;
+  for (const tSegmentPoints::tEntry& entry : entries)
+    if (entry.layer != layer)
+      return false;
+  std::vector<uint32_t> parent(found.points.size());
+  for (uint32_t p = 0; p < parent.size(); ++p)
+    parent[p] = p;
+  const auto root = [&parent](uint32_t p) {
+    while (parent[p] != p)
+      p = parent[p] = parent[parent[p]];
+    return p;
+  };
+  size_t classes = parent.size();
+  for (const tSegmentPoints::tObject& object : found.objects) {
+    if (!object.wire)
+      continue;
+    const uint32_t a = root(entries[object.entry].point), b = root(entries[object.entry + 1].point);
+    if (a != b) {
+      parent[std::max(a, b)] = std::min(a, b);
+      --classes;
+    }
+  }
+  return classes == 1;
+}
+
+} // namespace SegmentDetail
+
+std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces(tSegmentPoints found)
+{
+  std::vector<tSegmentPoints::tObject>& objects = found.objects;
+  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  const std::vector<tPoint>& points = found.points;
   // The entries of each point newest first, as a point table answers them.
   std::vector<uint32_t> firstAt(points.size() + 1, 0);
-  for (const tEntry& entry : entries)
+  for (const tSegmentPoints::tEntry& entry : entries)
     ++firstAt[entry.point + 1];
   for (size_t p = 1; p < firstAt.size(); ++p)
     firstAt[p] += firstAt[p - 1];
@@ -270,7 +315,7 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
     std::vector<int> bucketOf(points.size());
     for (size_t p = 0; p < points.size(); ++p)
       bucketOf[p] = PointBucket(points[p].x, points[p].y);
-    for (const tEntry& entry : entries)
+    for (const tSegmentPoints::tEntry& entry : entries)
       ++bucketStart[size_t(bucketOf[entry.point]) + 1];
     for (size_t b = 1; b < bucketStart.size(); ++b)
       bucketStart[b] += bucketStart[b - 1];
@@ -279,7 +324,7 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
   }
   const auto takeAt = [&](uint32_t point, uint8_t layer) -> int64_t {
     for (uint32_t i = firstAt[point]; i < firstAt[point + 1]; ++i) {
-      tEntry& entry = entries[atPoint[i]];
+      tSegmentPoints::tEntry& entry = entries[atPoint[i]];
       if (!entry.taken && entry.layer == layer) {
         entry.taken = true;
         return atPoint[i];
@@ -293,19 +338,22 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
     int index;
     uint8_t layer;
   };
-  std::vector<std::vector<oAny*>> pieces;
+  // The pieces one after the other in one array, each from its start on.
+  std::vector<oAny*> walked;
+  std::vector<size_t> starts;
+  walked.reserve(objects.size());
   std::vector<tFrame> stack;
   uint8_t chainLayer = 0;
   // A wire reached at one end is left at the other only once.
   const auto enter = [&](uint32_t objectIndex, uint32_t point) {
-    const tObject& object = objects[objectIndex];
-    pieces.back().push_back(object.object);
+    const tSegmentPoints::tObject& object = objects[objectIndex];
+    walked.push_back(object.object);
     if (!object.wire) {
       stack.push_back({{point, point}, 1, 0, chainLayer});
       return;
     }
-    tEntry& one = entries[object.entry];
-    tEntry& other = entries[object.entry + 1];
+    tSegmentPoints::tEntry& one = entries[object.entry];
+    tSegmentPoints::tEntry& other = entries[object.entry + 1];
     if (one.point == other.point)
       one.taken = other.taken = true;
     else if (point == one.point)
@@ -315,12 +363,12 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
     stack.push_back({{one.point, other.point}, 2, 0, one.layer});
   };
   for (uint32_t start : walkOrder) {
-    tEntry& entry = entries[start];
+    tSegmentPoints::tEntry& entry = entries[start];
     if (entry.taken)
       continue;
     entry.taken = true;
     chainLayer = entry.layer;
-    pieces.emplace_back();
+    starts.push_back(walked.size());
     enter(entry.object, entry.point);
     while (!stack.empty()) {
       tFrame& top = stack.back();
@@ -338,9 +386,12 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
     }
   }
   // The overlap list prepends each chain to the list and each object to its chain.
-  std::reverse(pieces.begin(), pieces.end());
-  for (std::vector<oAny*>& piece : pieces)
-    std::reverse(piece.begin(), piece.end());
+  std::vector<std::vector<oAny*>> pieces(starts.size());
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : walked.size();
+    pieces[starts.size() - 1 - k].assign(walked.rbegin() + std::ptrdiff_t(walked.size() - end),
+                                          walked.rbegin() + std::ptrdiff_t(walked.size() - starts[k]));
+  }
   return pieces;
 }
 
@@ -557,9 +608,12 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
     // not three times for every end.
     DropLooseEndsAt(ends, supply);
     if (!Empty()) {
-      Optimize(layers);
+      // One walk and one numbering of the points serve the optimiser and, when it
+      // changed nothing, the split.
+      tSegmentPoints points = CollectConnectionPoints();
+      const bool unchanged = OptimizeWalked(layers, points.wires, points.points.size(), points.emptyWire);
       if (oSheet* sheet = GetSheet())
-        sheet->SplitSegment(this, supply);
+        sheet->SplitSegment(this, supply, unchanged ? &points : nullptr);
     }
   }
   return TidyAfterDeletion();

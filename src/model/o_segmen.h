@@ -11,6 +11,39 @@ class cPointTable;
 class cXmlChildReaders;
 class cXmlReadContext;
 
+// The connection points of a segment as one walk of it finds them, in the order
+// oSegment::AddConnectionPoints enters them: the objects in list order, an entry for
+// each connection point (a wire's first end, then its second), and the distinct points
+// numbered as first met. A delete walks and hashes a long segment once for the wire
+// optimiser and the split both.
+struct tSegmentPoints {
+  struct tObject {
+    oAny* object;
+    // Its first entry; a wire's second end is the next one.
+    uint32_t entry;
+    bool wire;
+  };
+  struct tEntry {
+    uint32_t object;
+    uint32_t point;
+    uint8_t layer;
+    bool taken;
+  };
+  std::vector<tObject> objects;
+  std::vector<tEntry> entries;
+  std::vector<tPoint> points;
+  // The wires for the optimiser, in list order.
+  std::vector<oStructured::tWalkedWire> wires;
+  // A wire without length (not a spline) was met.
+  bool emptyWire = false;
+};
+
+namespace SegmentDetail {
+// True when the points' objects are certainly one piece, as FindConnectedPieces would
+// find them (a cheap test of the common case: every point on one layer).
+bool IsOnePiece(const tSegmentPoints& points);
+} // namespace SegmentDetail
+
 // Whether a segment of the net or bus passes the test.
 bool AnySegment(const oBounded* owner, bool (oSegment::*test)() const);
 
@@ -57,6 +90,9 @@ public:
   // order of its items. The points are hashed once, so that a segment of thousands of
   // wires is walked in a few passes over arrays.
   std::vector<std::vector<oAny*>> FindConnectedPieces() const;
+  // The same from the points of a walk of the segment that nothing has changed since.
+  static std::vector<std::vector<oAny*>> FindConnectedPieces(tSegmentPoints points);
+  tSegmentPoints CollectConnectionPoints() const;
   // Decides whether a junction dot belongs at the point from the wire ends and
   // reference points meeting there: mode 0 removes superfluous dots, 1 adds a missing
   // one where three connections meet, 2 does both (these follow Option.AutoJunction),

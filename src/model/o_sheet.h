@@ -11,6 +11,7 @@
 #include <vector>
 
 class cDrawingSettings;
+struct tSegmentPoints;
 class cGroupBuffer;
 class oFrame;
 class cXmlChildReaders;
@@ -209,7 +210,9 @@ public:
   // segments of their own, labels follow the nearest piece and the net names are
   // decided again from the supply pins. supply: a removed reference was a supply pin
   // named like the net. True when it was split.
-  bool SplitSegment(oSegment* segment, bool supply);
+  // points: the segment's connection points from a walk that nothing has changed since,
+  // taken over by the split; null to walk the segment.
+  bool SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points = nullptr);
   // The segment of the net or bus whose wires or junction dots come nearest to the
   // point, the earlier one on a tie; null when no segment has either.
   static oSegment* FindNearestSegment(const oAny* owner, tPoint point);

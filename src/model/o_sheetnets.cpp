@@ -137,6 +137,15 @@ oNet* AddNet(oSheet* sheet, const QString& name, int netClass)
   return net;
 }
 
+// Whether a child of the segment (a label or a probe) shows the net's name.
+bool ShowsItsNet(const oSegment* segment)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToLabel() || child->ToProbe())
+      return true;
+  return false;
+}
+
 void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QString& name, bool flagSelection)
 {
   const bool modules = HasModules(sheet);
@@ -147,9 +156,18 @@ void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QStri
     Post(sheet, peSegmentMovedToNet, segment, name);
   Post(sheet, peSuspendAnnotation);
   segment->RedrawBeforeChange(IdentityTransformation, nullptr);
+  // The segment's objects stay where they are, so the box of them just worked out for
+  // the repaint holds on the other side of the move, unless a label or probe shows the
+  // net it now belongs to: a long segment is not measured twice more.
+  const bool boxKept = segment->HasValidBox();
+  const cBox box = boxKept ? segment->oBounded::GetBoundingBox() : cBox();
   segment->NotifyChanged(nullptr);
+  if (boxKept)
+    segment->CacheChildrenBox(box);
   sheet->MoveTo(segment, target, false);
   segment->NotifyChanged(nullptr);
+  if (boxKept && !ShowsItsNet(segment))
+    segment->CacheChildrenBox(box);
   MarkArea(segment);
   if (flagSelection && segment->HasFlags(ofAllSelection))
     target->SetFlags(ofContainsSelected);
@@ -555,13 +573,16 @@ oSegment* oSheet::FindNearestSegment(const oAny* owner, tPoint point)
   return nearest;
 }
 
-bool oSheet::SplitSegment(oSegment* segment, bool supply)
+bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points)
 {
   if (!segment || segment->Empty() || !segment->Parent())
     return false;
   oAny* owner = segment->Parent();
   oNet* net = owner->ToNet();
-  std::vector<std::vector<oAny*>> pieces = segment->FindConnectedPieces();
+  std::vector<std::vector<oAny*>> pieces;
+  // A segment that stays in one piece needs no walk of its pieces.
+  if (!points || !SegmentDetail::IsOnePiece(*points))
+    pieces = points ? oSegment::FindConnectedPieces(std::move(*points)) : segment->FindConnectedPieces();
   if (pieces.size() <= 1) {
     if (supply && net) {
       const QString name = GetSupplyName(segment);

@@ -716,6 +716,15 @@ cBox oWire::GetExtent() const
   return box;
 }
 
+bool oWire::MayRunAlongAnAxis() const
+{
+  // Slopes up to 0.0176 (1.008 degrees) from an axis: the direction test then decides
+  // on the angle itself, with room for its rounding on either side of 1 degree and of
+  // the axis.
+  const double dx = std::fabs(double(x2) - x1), dy = std::fabs(double(y2) - y1);
+  return std::min(dx, dy) <= 0.0176 * std::max(dx, dy);
+}
+
 cBox oWire::GetBoundingBox() const
 {
   const uint32_t flags = GetFlags();
@@ -730,8 +739,10 @@ cBox oWire::GetBoundingBox() const
   } else {
     box = GetExtent();
   }
-  // Room for the signal name that the screen writes on wide tracks along an axis.
-  if (OptionVariables.signalNamesOnTraces)
+  // Room for the signal name that the screen writes on wide tracks along an axis. A
+  // wire well away from every axis is settled by its ends alone, without its angle or
+  // the way up to the window.
+  if (OptionVariables.signalNamesOnTraces && MayRunAlongAnAxis())
     if (const cDrawWindow* window = GetDrawWindow())
       if (AnyPlotDevice* device = window->GetDisplayDevice())
         if (device->IsScreenMode() && int64_t(width) > 3 * int64_t(device->GetMinTextSize()) &&

@@ -116,6 +116,9 @@ public:
   int GetLayer() const override { return layer; }
   bool IsOnLayer(int aLayer) const override { return layer == aLayer; }
   bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
+  // Whether the wire may run within about a degree of an axis, as the room for a
+  // signal name written along it asks; false settles that it does not.
+  bool MayRunAlongAnAxis() const;
   bool IsLocked() const override;
   bool Empty() const override;
   bool Equals(const oAny* other) const override;

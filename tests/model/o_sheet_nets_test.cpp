@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -1303,24 +1304,70 @@ QStringList Described(const oSegment* segment)
   return text;
 }
 
+// A random walk of net wires on a small grid, each starting where the one before
+// ended, with dots and pin references at points it passed and, now and then, a wire of
+// the bus layer: one piece on one layer unless a bus-layer wire or a reference stands
+// apart.
+oSegment* MakeWalk(tNets& s, uint32_t seed, int wires)
+{
+  std::mt19937 random(seed);
+  oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+  int32_t x = 0, y = 0;
+  int pins = 0;
+  for (int i = 0; i < wires; ++i) {
+    const int kind = int(random() % 12);
+    if (kind == 0) {
+      s.Dot(segment, x, y);
+    } else if (kind == 1) {
+      s.Ref(segment, s.Gate(QStringLiteral("R%1").arg(++pins), x, y), QStringLiteral("1"));
+    } else {
+      const int32_t nx = std::clamp(x + (int32_t(random() % 3) - 1) * g, 0, 5 * g);
+      const int32_t ny = std::clamp(y + (int32_t(random() % 3) - 1) * g, 0, 5 * g);
+      s.Wire(segment, x, y, nx, ny, kind == 2 && seed % 3 == 0 ? kBusLayer : kNetLayer);
+      x = nx, y = ny;
+    }
+  }
+  return segment;
+}
+
 TEST(SegmentSplitting, TheConnectedPiecesAreTheChainsOfTheOverlapListInTheirOrder)
 {
+  int whole = 0, split = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
-    tNets s;
-    oSegment* segment = MakeTangle(s, seed, 4 + int(seed % 40));
-    cSegmentConnectionModel model;
-    cOverlapList overlaps(segment, kNetLayer, model);
-    cOverlapGroup* groups = overlaps.BuildChains();
-    std::vector<std::vector<oAny*>> chains;
-    for (const cOverlapGroup* group = groups; group; group = group->next) {
-      chains.emplace_back();
-      for (const cOverlapItem* item = group->items; item; item = item->next)
-        chains.back().push_back(item->object);
+    tNets tangled, walked;
+    for (oSegment* segment :
+         {MakeTangle(tangled, seed, 4 + int(seed % 40)), MakeWalk(walked, seed, 2 + int(seed % 30))}) {
+      cSegmentConnectionModel model;
+      cOverlapList overlaps(segment, kNetLayer, model);
+      cOverlapGroup* groups = overlaps.BuildChains();
+      std::vector<std::vector<oAny*>> chains;
+      for (const cOverlapGroup* group = groups; group; group = group->next) {
+        chains.emplace_back();
+        for (const cOverlapItem* item = group->items; item; item = item->next)
+          chains.back().push_back(item->object);
+      }
+      FreeOverlapGroups(groups, model);
+      EXPECT_EQ(segment->FindConnectedPieces(), chains);
+      const tSegmentPoints points = segment->CollectConnectionPoints();
+      EXPECT_EQ(oSegment::FindConnectedPieces(points), chains);
+      // The short cut for a segment that stays whole says so only when it does, and
+      // always when its points lie on one layer.
+      const bool onePiece = SegmentDetail::IsOnePiece(points);
+      if (onePiece)
+        EXPECT_EQ(chains.size(), 1u);
+      const bool oneLayer = std::all_of(points.entries.begin(), points.entries.end(), [&](const auto& entry) {
+        return entry.layer == points.entries.front().layer;
+      });
+      if (oneLayer && !points.entries.empty())
+        EXPECT_EQ(onePiece, chains.size() == 1);
+      whole += onePiece;
+      split += oneLayer && chains.size() > 1;
     }
-    FreeOverlapGroups(groups, model);
-    EXPECT_EQ(segment->FindConnectedPieces(), chains);
   }
+  // Both cases are met.
+  EXPECT_GT(whole, 50);
+  EXPECT_GT(split, 50);
 }
 
 // The optimiser as it was, with every wire of the layers in its table: joins only ever
@@ -1351,18 +1398,33 @@ TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
     SCOPED_TRACE(seed);
     const int wires = 4 + int(seed % 40);
     for (const cLayerSet& layers : {cLayerSet(kNetLayer), cLayerSet{kNetLayer, kBusLayer}}) {
-      tNets whole, fast;
+      tNets whole, fast, walked;
       oSegment* reference = MakeTangle(whole, seed, wires);
       oSegment* segment = MakeTangle(fast, seed, wires);
+      // The optimiser of a delete, from the points its walk for the split found.
+      oSegment* fromPoints = MakeTangle(walked, seed, wires);
       ASSERT_EQ(Described(reference), Described(segment));
       const int before = segment->GetChildren().Count();
       whole.Step([&] { OptimizeWithEveryWire(reference, layers); });
       fast.Step([&] { segment->Optimize(layers); });
+      bool unchanged = false;
+      walked.Step([&] {
+        const tSegmentPoints points = fromPoints->CollectConnectionPoints();
+        unchanged = fromPoints->OptimizeWalked(layers, points.wires, points.points.size(), points.emptyWire);
+      });
       EXPECT_EQ(Described(segment), Described(reference));
+      EXPECT_EQ(Described(fromPoints), Described(reference));
+      // Unchanged is said only of a segment the optimiser left as it was.
+      if (unchanged) {
+        tNets fresh;
+        EXPECT_EQ(Described(fromPoints), Described(MakeTangle(fresh, seed, wires)));
+      }
       joined += before - segment->GetChildren().Count();
       fast.Log().Undo(false);
       whole.Log().Undo(false);
+      walked.Log().Undo(false);
       EXPECT_EQ(fast.Snapshot(), whole.Snapshot());
+      EXPECT_EQ(walked.Snapshot(), whole.Snapshot());
     }
   }
   // The tangles do give the optimiser work.
