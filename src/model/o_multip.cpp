@@ -506,8 +506,9 @@ void oStructured::Optimize(const cLayerSet& layers)
   RemoveWiresWithoutLength();
 }
 
-bool oStructured::OptimizeWalked(const cLayerSet& layers, const std::vector<tWalkedWire>& walked, size_t pointCount,
-                                 bool empty)
+bool oStructured::OptimizeWalked(const cLayerSet& layers, const std::vector<oWire*>& wires,
+                                 const std::vector<tOptimizedWire>& ends, const std::vector<uint32_t>& pointOf,
+                                 const std::vector<bool>& locked, size_t pointCount, bool empty)
 {
   if (OptimizeDeferral != 0) {
     OptimizeDeferral = 1;
@@ -519,21 +520,26 @@ bool oStructured::OptimizeWalked(const cLayerSet& layers, const std::vector<tWal
   if (OptimizingOn()) {
     cLayerSet set = layers;
     set.Remove(19);
-    std::vector<oWire*> wires;
-    std::vector<tOptimizedWire> ends;
-    std::vector<uint32_t> pointOf;
-    wires.reserve(walked.size());
-    ends.reserve(walked.size());
-    pointOf.reserve(2 * walked.size());
-    for (const tWalkedWire& each : walked) {
-      if (!set.Contains(each.layer) || each.locked)
-        continue;
-      wires.push_back(each.wire);
-      ends.push_back({each.x1, each.y1, each.x2, each.y2, each.layer});
-      pointOf.push_back(each.points[0]);
-      pointOf.push_back(each.points[1]);
+    bool all = true;
+    for (size_t i = 0; i < wires.size() && all; ++i)
+      all = set.Contains(ends[i].layer) && !locked[i];
+    if (all) {
+      // Usually every wire takes part: the walk's lists serve as they are.
+      joined = JoinWiresInLine(wires, FindWiresJoinableAtNumberedEnds(ends, pointOf, pointCount), set);
+    } else {
+      std::vector<oWire*> taking;
+      std::vector<tOptimizedWire> takingEnds;
+      std::vector<uint32_t> takingPoints;
+      for (size_t i = 0; i < wires.size(); ++i) {
+        if (!set.Contains(ends[i].layer) || locked[i])
+          continue;
+        taking.push_back(wires[i]);
+        takingEnds.push_back(ends[i]);
+        takingPoints.push_back(pointOf[2 * i]);
+        takingPoints.push_back(pointOf[2 * i + 1]);
+      }
+      joined = JoinWiresInLine(taking, FindWiresJoinableAtNumberedEnds(takingEnds, takingPoints, pointCount), set);
     }
-    joined = JoinWiresInLine(wires, FindWiresJoinableAtNumberedEnds(ends, pointOf, pointCount), set);
   }
   if (!joined && !empty)
     return true;

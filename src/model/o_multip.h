@@ -15,6 +15,7 @@
 
 class cPointTable;
 class oContainer;
+struct tOptimizedWire;
 
 // Cached boxes are valid while their stamp equals this counter; raising it makes every
 // cached box stale at once.
@@ -101,20 +102,14 @@ public:
 
   // The wire tidying that runs after wires are drawn, routed or changed.
   void Optimize(const cLayerSet& layers) override;
-  // A wire of the children as a caller's walk of them found it: its ends, layer and
-  // lock, and the numbers the caller gave its ends' points.
-  struct tWalkedWire {
-    oWire* wire;
-    int32_t x1, y1, x2, y2;
-    uint32_t points[2];
-    uint8_t layer;
-    bool locked;
-  };
   // Optimize for a caller that walked the children and numbered their points already:
-  // every wire in list order, the count of point numbers, and whether a wire without
-  // length (not a spline) was met. Does what Optimize does; true when that left the
-  // children as they were.
-  bool OptimizeWalked(const cLayerSet& layers, const std::vector<tWalkedWire>& walked, size_t pointCount, bool empty);
+  // every wire in list order with its ends, the numbers of its ends' points (2i and
+  // 2i + 1 for wire i, each below pointCount) and whether it is locked, and whether a
+  // wire without length (not a spline) was met. Does what Optimize does; true when that
+  // left the children as they were.
+  bool OptimizeWalked(const cLayerSet& layers, const std::vector<oWire*>& wires, const std::vector<tOptimizedWire>& ends,
+                      const std::vector<uint32_t>& pointOf, const std::vector<bool>& locked, size_t pointCount,
+                      bool empty);
   oWire* JoinWires(oWire* a, oWire* b);
   void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
   oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);

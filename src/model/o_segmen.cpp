@@ -217,6 +217,9 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
   entries.reserve(2 * children);
   points.reserve(2 * children);
   found.wires.reserve(children);
+  found.wireEnds.reserve(children);
+  found.wirePoints.reserve(2 * children);
+  found.lockedWires.reserve(children);
   cPointNumbering numbering(2 * children);
   const auto add = [&](int32_t x, int32_t y, int layer) {
     const uint32_t point = numbering.Number(x, y);
@@ -230,8 +233,11 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       objects.push_back({child, uint32_t(entries.size()), true});
       const uint32_t first = add(wire->x1, wire->y1, wire->layer);
       const uint32_t second = add(wire->x2, wire->y2, wire->layer);
-      found.wires.push_back({wire, wire->x1, wire->y1, wire->x2, wire->y2, {first, second}, uint8_t(wire->layer),
-                             wire->IsLocked()});
+      found.wires.push_back(wire);
+      found.wireEnds.push_back({wire->x1, wire->y1, wire->x2, wire->y2, uint8_t(wire->layer)});
+      found.wirePoints.push_back(first);
+      found.wirePoints.push_back(second);
+      found.lockedWires.push_back(wire->IsLocked());
       if (!wire->ToSpline() && wire->Empty())
         found.emptyWire = true;
     } else if (const oJunction* junction = child->ToJunction()) {
@@ -611,7 +617,8 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
       // One walk and one numbering of the points serve the optimiser and, when it
       // changed nothing, the split.
       tSegmentPoints points = CollectConnectionPoints();
-      const bool unchanged = OptimizeWalked(layers, points.wires, points.points.size(), points.emptyWire);
+      const bool unchanged = OptimizeWalked(layers, points.wires, points.wireEnds, points.wirePoints,
+                                            points.lockedWires, points.points.size(), points.emptyWire);
       if (oSheet* sheet = GetSheet())
         sheet->SplitSegment(this, supply, unchanged ? &points : nullptr);
     }

@@ -32,8 +32,12 @@ struct tSegmentPoints {
   std::vector<tObject> objects;
   std::vector<tEntry> entries;
   std::vector<tPoint> points;
-  // The wires for the optimiser, in list order.
-  std::vector<oStructured::tWalkedWire> wires;
+  // The wires for the optimiser in list order: each with its ends, the numbers of
+  // their points (2i and 2i + 1) and whether it is locked.
+  std::vector<oWire*> wires;
+  std::vector<tOptimizedWire> wireEnds;
+  std::vector<uint32_t> wirePoints;
+  std::vector<bool> lockedWires;
   // A wire without length (not a spline) was met.
   bool emptyWire = false;
 };

@@ -1410,7 +1410,8 @@ TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
       bool unchanged = false;
       walked.Step([&] {
         const tSegmentPoints points = fromPoints->CollectConnectionPoints();
-        unchanged = fromPoints->OptimizeWalked(layers, points.wires, points.points.size(), points.emptyWire);
+        unchanged = fromPoints->OptimizeWalked(layers, points.wires, points.wireEnds, points.wirePoints,
+                                               points.lockedWires, points.points.size(), points.emptyWire);
       });
       EXPECT_EQ(Described(segment), Described(reference));
       EXPECT_EQ(Described(fromPoints), Described(reference));
