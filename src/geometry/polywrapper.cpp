@@ -119,7 +119,11 @@ ClipperLib::Paths FillRings(const cContour* list)
 
 ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
 {
-  ClipperLib::Paths rings = FillRings(list);
+  return PenCoveredAreaOfRings(FillRings(list), penWidth, arcTolerance);
+}
+
+ClipperLib::Paths PenCoveredAreaOfRings(ClipperLib::Paths rings, double penWidth, double arcTolerance)
+{
   ClipperLib::Paths result;
   if (rings.empty())
     return result;

@@ -65,6 +65,8 @@ ClipperLib::Paths FillRings(const cContour* list);
 // line; the inside is the even-odd inside of the rings, as the fill lines find it.
 // Outer outlines come counter-clockwise, holes clockwise.
 ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance);
+// The same from the rings FillRings gives, for work on a copy away from the contours.
+ClipperLib::Paths PenCoveredAreaOfRings(ClipperLib::Paths rings, double penWidth, double arcTolerance);
 
 struct ArcCircle {
   int64_t x;

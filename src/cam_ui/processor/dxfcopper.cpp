@@ -25,10 +25,12 @@
 #include "model/o_smd.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "output/regionwork.h"
 
 #include <QChar>
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 
@@ -60,26 +62,82 @@ template <typename Visit> void ForEachContact(const oBoard& board, int layer, Vi
   });
 }
 
-// The united paths, each as a polyline with arcs where it runs along a hint.
-void AddUnion(cDxfEntitiesSection& entities, ClipperLib::Clipper& collector, const std::vector<ArcCircle>& hints,
-              const QString& layerName)
-{
-  ClipperLib::Paths united;
-  collector.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
-  if (united.empty())
-    return;
-  const cArcCircleIndex index(hints);
-  for (const ClipperLib::Path& path : united) {
+// The copper of one layer of the file that Clipper unites: what was gathered on the
+// thread that walks the board, in the order the walk met it, and the polylines a helper
+// makes of it. Pours come as their fill rings, grown by their pen in the helper.
+struct tCopperUnion {
+  // A straight track: its ends and width.
+  struct tStroke {
+    int32_t x1, y1, x2, y2, width;
+  };
+  struct tPiece {
+    ClipperLib::Paths paths;
+    // The pen's width when the paths are a pour's fill rings; 0 when they are copper.
+    int32_t penWidth = 0;
+    // Tracks stroked after the paths.
+    std::vector<tStroke> strokes;
+  };
+  QString layerName;
+  std::vector<tPiece> pieces;
+  std::vector<ArcCircle> hints;
+  struct tPolyline {
     std::vector<ClipperLib::IntPoint> points;
-    cDxfPolyline polyline;
-    polyline.layerName = layerName;
-    PathToArcPolyline(points, polyline.bulges, path, index);
-    polyline.points.reserve(points.size());
-    for (const ClipperLib::IntPoint& p : points)
-      polyline.points.emplace_back(int64_t(p.X), int64_t(p.Y));
-    entities.AddPolyline(polyline);
+    std::vector<double> bulges;
+  };
+  std::vector<tPolyline> polylines;
+
+  void AddCopper(const ClipperLib::Paths& paths)
+  {
+    // Paths one after the other go into Clipper as they would one by one.
+    if (pieces.empty() || pieces.back().penWidth != 0 || !pieces.back().strokes.empty())
+      pieces.emplace_back();
+    pieces.back().paths.insert(pieces.back().paths.end(), paths.begin(), paths.end());
   }
-}
+  void AddStroke(const tStroke& stroke)
+  {
+    if (pieces.empty() || pieces.back().penWidth != 0)
+      pieces.emplace_back();
+    pieces.back().strokes.push_back(stroke);
+  }
+  void AddPour(ClipperLib::Paths fillRings, int32_t width) { pieces.push_back({std::move(fillRings), width}); }
+
+  // The union, each of its paths as a polyline with arcs where it runs along a hint:
+  // pure computation on the gathered copy.
+  void Unite()
+  {
+    ClipperLib::Clipper collector;
+    for (tPiece& piece : pieces) {
+      if (piece.penWidth != 0)
+        piece.paths = PenCoveredAreaOfRings(std::move(piece.paths), piece.penWidth, CopperArcTolerance);
+      collector.AddPaths(piece.paths, ClipperLib::ptSubject, true);
+      for (const tStroke& stroke : piece.strokes)
+        collector.AddPaths(StrokeStraightLine(stroke.x1, stroke.y1, stroke.x2, stroke.y2, stroke.width),
+                           ClipperLib::ptSubject, true);
+    }
+    pieces.clear();
+    ClipperLib::Paths united;
+    collector.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    if (united.empty())
+      return;
+    const cArcCircleIndex index(hints);
+    polylines.resize(united.size());
+    for (size_t i = 0; i < united.size(); ++i)
+      PathToArcPolyline(polylines[i].points, polylines[i].bulges, united[i], index);
+  }
+
+  void AddTo(cDxfEntitiesSection& entities) const
+  {
+    for (const tPolyline& made : polylines) {
+      cDxfPolyline polyline;
+      polyline.layerName = layerName;
+      polyline.bulges = made.bulges;
+      polyline.points.reserve(made.points.size());
+      for (const ClipperLib::IntPoint& p : made.points)
+        polyline.points.emplace_back(int64_t(p.X), int64_t(p.Y));
+      entities.AddPolyline(polyline);
+    }
+  }
+};
 
 }  // namespace
 
@@ -115,22 +173,37 @@ bool cDxf::ExportCopper()
     return false;
   cDxfEntitiesSection& entities = *document->GetEntitiesSection();
   const cDesignRules* rules = drawing->GetDesignRules();
+  // The board is walked here; each layer's union is found by helper threads from its
+  // copy as soon as it is gathered, and the polylines go into the file in the walk's
+  // order, the same on any number of threads.
+  std::deque<tCopperUnion> unions;
+  cCamWorkQueue work;
+  const auto unite = [&work](tCopperUnion& copper) { work.Add([&copper] { copper.Unite(); }); };
 
   for (const int layer : CopperLayers) {
-    ClipperLib::Clipper unconnected;
-    ClipperLib::Clipper contacts;
+    tCopperUnion& unconnected = unions.emplace_back();
+    unconnected.layerName = QStringLiteral("%1_copper").arg(layer);
+    tCopperUnion* contacts = nullptr;
+    if (options->exportElements) {
+      contacts = &unions.emplace_back();
+      contacts->layerName = layer == 1 ? QStringLiteral("top_elements") : QStringLiteral("bottom_elements");
+    }
     std::vector<ArcCircle> hints;
     ForEachContact(*board, layer, [&](oAny* contact) {
       if (const oPad* pad = contact->ToPad())
         AddPadArcCircles(hints, *pad, layer, layer, rules);
       const ClipperLib::Paths paths = GetCopperPaths(contact, layer);
       if (!contact->Signal())
-        unconnected.AddPaths(paths, ClipperLib::ptSubject, true);
-      contacts.AddPaths(paths, ClipperLib::ptSubject, true);
+        unconnected.AddCopper(paths);
+      if (contacts)
+        contacts->AddCopper(paths);
     });
-    AddUnion(entities, unconnected, hints, QStringLiteral("%1_copper").arg(layer));
-    if (options->exportElements)
-      AddUnion(entities, contacts, hints, layer == 1 ? QStringLiteral("top_elements") : QStringLiteral("bottom_elements"));
+    unconnected.hints = hints;
+    unite(unconnected);
+    if (contacts) {
+      contacts->hints = std::move(hints);
+      unite(*contacts);
+    }
   }
 
   // Each signal's contacts on each layer, in the order of the walk over the elements.
@@ -147,8 +220,8 @@ bool cDxf::ExportCopper()
       return;
     for (size_t l = 0; l < 2; ++l) {
       const int layer = CopperLayers[l];
-      ClipperLib::Clipper collector;
-      std::vector<ArcCircle> hints;
+      tCopperUnion& copper = unions.emplace_back();
+      std::vector<ArcCircle>& hints = copper.hints;
       ForEachObject(signal->GetChildren(), [&](oAny* child) {
         const oWire* wire = child->ToWire();
         if (!wire || wire->GetLayer() != layer)
@@ -157,11 +230,11 @@ bool cDxf::ExportCopper()
           ClipperLib::Paths paths;
           tContourList outline = CopperOutlineOf(*wire, layer, 0);
           AppendCopperRings(paths, outline.get());
-          collector.AddPaths(paths, ClipperLib::ptSubject, true);
+          copper.AddCopper(paths);
           return;
         }
         // The cap is not consulted: a track in the file always has round ends.
-        collector.AddPaths(StrokeStraightLine(wire->x1, wire->y1, wire->x2, wire->y2, wire->width), ClipperLib::ptSubject, true);
+        copper.AddStroke({wire->x1, wire->y1, wire->x2, wire->y2, wire->width});
         hints.push_back({wire->x1, wire->y1, wire->width});
         hints.push_back({wire->x2, wire->y2, wire->width});
       });
@@ -171,7 +244,7 @@ bool cDxf::ExportCopper()
           return;
         const int32_t width = std::max(polygon->width, MinimumPourWidth);
         const cContour* fill = polygon->GetCalculatedData();
-        collector.AddPaths(PenCoveredArea(fill, width, CopperArcTolerance), ClipperLib::ptSubject, true);
+        copper.AddPour(FillRings(fill), width);
         for (const cContour* ring = fill; !ring->IsTerminator(); ring = ring->Next())
           for (int32_t i = 0; i + 1 < ring->GetCount(); ++i) {
             const tPoint a = ring->GetPoint(i), b = ring->GetPoint(i + 1);
@@ -196,20 +269,23 @@ bool cDxf::ExportCopper()
           via->GetCenter(x, y);
           hints.push_back({x, y, via->GetDiameter(layer)});
         }
-        collector.AddPaths(paths, ClipperLib::ptSubject, true);
+        copper.AddCopper(paths);
       });
       const auto contacts = signalContacts[l].find(signal);
       if (contacts != signalContacts[l].end())
         for (oAny* contact : contacts->second) {
           if (const oPad* pad = contact->ToPad())
             AddPadArcCircles(hints, *pad, layer, layer, rules);
-          collector.AddPaths(GetCopperPaths(contact, layer), ClipperLib::ptSubject, true);
+          copper.AddCopper(GetCopperPaths(contact, layer));
         }
-      const QString name = options->signalsOnIndividualLayers
-                               ? QStringLiteral("%1_copper_%2").arg(layer).arg(CleanDxfLayerName(signal->GetName()))
-                               : QStringLiteral("%1_copper").arg(layer);
-      AddUnion(entities, collector, hints, name);
+      copper.layerName = options->signalsOnIndividualLayers
+                             ? QStringLiteral("%1_copper_%2").arg(layer).arg(CleanDxfLayerName(signal->GetName()))
+                             : QStringLiteral("%1_copper").arg(layer);
+      unite(copper);
     }
   });
+  work.Wait();
+  for (const tCopperUnion& copper : unions)
+    copper.AddTo(entities);
   return true;
 }

@@ -1,10 +1,14 @@
 #include "cam_ui/processor/dxffile.h"
 
+#include "output/regionwork.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QLatin1Char>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <initializer_list>
 
 namespace {
@@ -64,14 +68,32 @@ bool cDxfSection::Rebuild()
 QString cDxfSection::ToString()
 {
   Rebuild();
-  // Written in place: a list of a line per element would hold the text twice.
+  const QList<cDxfDataElement>& all = elements;
+  // The elements' texts are made in runs by helper threads and joined in order: the
+  // entities of a large board are millions of elements, each a number to format.
+  constexpr int RunLength = 16384;
+  const int runs = (all.size() + RunLength - 1) / RunLength;
+  std::vector<QString> texts(size_t(std::max(runs, 0)));
+  RunCamWork(texts.size(), [&all, &texts](size_t run) {
+    // Written in place: a list of a line per element would hold the text twice.
+    QString& text = texts[run];
+    const int first = int(run) * RunLength, end = std::min(all.size(), first + RunLength);
+    text.reserve((end - first) * 16);
+    for (int i = first; i < end; ++i) {
+      if (i > 0)
+        text += QLatin1Char('\n');
+      all.at(i).AppendTo(text);
+    }
+  });
+  if (texts.size() == 1)
+    return texts.front();
+  int length = 0;
+  for (const QString& text : texts)
+    length += text.size();
   QString text;
-  text.reserve(elements.size() * 16);
-  for (int i = 0; i < elements.size(); ++i) {
-    if (i > 0)
-      text += QLatin1Char('\n');
-    elements[i].AppendTo(text);
-  }
+  text.reserve(int(length));
+  for (const QString& part : texts)
+    text += part;
   return text;
 }
 
