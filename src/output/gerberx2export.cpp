@@ -7,6 +7,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
+#include "model/o_signal.h"
 #include "model/outputdevicescope.h"
 #include "output/transformedcopyguard.h"
 
@@ -73,6 +74,7 @@ void cGerberX2Export::Export()
 {
   const cOutputNameScope outputName;
   devices.clear();
+  earlyAreas.reset();
   for (const cGerberX2LayerConfig& config : layerConfigs)
     devices.emplace_back(new GerberX2PlotDevice(drawing, header, config));
 
@@ -89,11 +91,48 @@ void cGerberX2Export::Export()
     return;
   }
 
+  BeginPourAreas();
   drawing.Accept(*this, IdentityTransformation);
   for (const auto& device : devices)
     device->Finish();
+  for (const auto& device : devices)
+    device->SetEarlyPourAreas(nullptr);
+  earlyAreas.reset();
   if (header.generateJobFile)
     WriteJobFile();
+}
+
+void cGerberX2Export::BeginPourAreas()
+{
+  oBoard* board = drawing.GetBoard();
+  if (!board)
+    return;
+  earlyAreas = std::make_unique<cEarlyPourAreas>();
+  for (const auto& device : devices)
+    device->SetEarlyPourAreas(earlyAreas.get());
+  // The solid pours of the signals, as the walk will draw them on the devices of their
+  // layers; what the walk meets otherwise each device finds by itself.
+  ForEachObject(board->GetSignals(), [&](oAny* object) {
+    const oSignal* signal = object->ToSignal();
+    if (!signal)
+      return;
+    ForEachObject(signal->GetChildren(), [&](oAny* child) {
+      const oPolygon* polygon = child->ToPolygon();
+      const cContour* fill = polygon ? polygon->GetCalculatedData() : nullptr;
+      if (!fill || fill->IsTerminator() || polygon->pour != ppSolid)
+        return;
+      ClipperLib::Paths rings;
+      for (size_t i = 0; i < devices.size(); ++i) {
+        const std::vector<uint32_t>& layers = layerConfigs[i].layers;
+        if (!devices[i]->TakesRegions() ||
+            std::find(layers.begin(), layers.end(), uint32_t(polygon->layer)) == layers.end())
+          continue;
+        if (rings.empty())
+          rings = FillRings(fill);
+        devices[i]->BeginEarlyPourArea(fill, rings, polygon->width, polygon->spacing, polygon->pour);
+      }
+    });
+  });
 }
 
 void cGerberX2Export::WriteJobFile()

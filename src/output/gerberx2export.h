@@ -42,6 +42,11 @@ public:
   const std::vector<cGerberX2LayerConfig>& GetLayerConfigs() const { return layerConfigs; }
 
 private:
+  // Begins the areas of the signals' pours for the devices that will draw them.
+  void BeginPourAreas();
+
+  // Declared before the devices, which take from it while they live.
+  std::unique_ptr<cEarlyPourAreas> earlyAreas;
   std::vector<std::unique_ptr<GerberX2PlotDevice>> devices;
   oDrawing& drawing;
   cGerberX2ConfigHeader header;

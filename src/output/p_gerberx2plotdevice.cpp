@@ -133,10 +133,17 @@ void cGerberX2PolygonDrawer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_
 
 // The pen that strokes the outline and fills the inside covers the outline grown by
 // half its width; the fill lines' grid does not change that area.
+namespace GerberX2 {
+int32_t RegionPenWidth(int32_t width, int32_t overlap, int pourMode, int spacing)
+{
+  const int32_t w = std::max(width, MinimumPourWidth);
+  return (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
+}
+} // namespace GerberX2
+
 int32_t cGerberX2PolygonDrawer::RegionPen(int pourMode, int spacing) const
 {
-  const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
-  return (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
+  return GerberX2::RegionPenWidth(width, overlap, pourMode, spacing);
 }
 
 // ---------------------------------------------------------------------------------
@@ -538,6 +545,20 @@ void GerberX2PlotDevice::RawSpline(const tPoint controls[4], int width, uint16_t
 
 // ---- regions
 
+bool GerberX2PlotDevice::TakesRegions() const
+{
+  return ready && !header.keepOldTechnique;
+}
+
+void GerberX2PlotDevice::BeginEarlyPourArea(const cContour* fill, const ClipperLib::Paths& rings, int32_t width,
+                                            int spacing, int pourMode)
+{
+  // The pen of the drawer AddPolygonRegion makes for the pour.
+  const int32_t pen = GerberX2::RegionPenWidth(width, FillStrokeOverlap(*this, width), pourMode, spacing);
+  if (earlyAreas)
+    earlyAreas->Begin(fill, rings, pen, GerberX2::RegionArcTolerance);
+}
+
 void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, int spacing, uint16_t layer,
                                           int pourMode)
 {
@@ -548,13 +569,18 @@ void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, in
     region.boxArea = double((int64_t(maxX) - minX) * (int64_t(maxY) - minY));
   // The rings are copied here, on the thread that draws the board; a helper finds the
   // area from the copy alone.
-  region.area = pourAreas.size();
-  tPourArea& area = pourAreas.emplace_back();
-  if (!regionWork)
-    regionWork = std::make_unique<cCamWorkQueue>();
-  regionWork->Add([&area, rings = FillRings(outline), pen = drawer.RegionPen(pourMode, spacing)]() {
-    area = PourAreaByRing(rings, pen, GerberX2::RegionArcTolerance);
-  });
+  ClipperLib::Paths rings = FillRings(outline);
+  const int32_t pen = drawer.RegionPen(pourMode, spacing);
+  region.early = earlyAreas ? earlyAreas->Find(outline, rings, pen, GerberX2::RegionArcTolerance) : nullptr;
+  if (!region.early) {
+    region.area = pourAreas.size();
+    tPourArea& area = pourAreas.emplace_back();
+    if (!regionWork)
+      regionWork = std::make_unique<cCamWorkQueue>();
+    regionWork->Add([&area, rings = std::move(rings), pen]() {
+      area = PourAreaByRing(rings, pen, GerberX2::RegionArcTolerance);
+    });
+  }
   const auto place = std::find_if(regions.begin(), regions.end(),
                                   [&region](const cRegion& r) { return r.boxArea >= region.boxArea; });
   regions.insert(place, std::move(region));
@@ -579,7 +605,7 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   std::vector<tPourArea> areas;
   areas.reserve(regions.size());
   for (const cRegion& region : regions)
-    areas.push_back(std::move(pourAreas[region.area]));
+    areas.push_back(region.early ? earlyAreas->Area(region.early) : std::move(pourAreas[region.area]));
   const ClipperLib::Paths united = UnitePourAreas(areas);
   struct cOrdered {
     double area;

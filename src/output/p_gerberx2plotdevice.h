@@ -141,6 +141,16 @@ public:
   virtual void WriteApertureSelect(int index);
   virtual void WriteFlash(int x, int y);
 
+  // Pour areas begun before the board is drawn, which this device takes where they fit;
+  // they must outlive the device's Finish.
+  void SetEarlyPourAreas(cEarlyPourAreas* areas) { earlyAreas = areas; }
+  // Whether a solid pour becomes a region of this device.
+  bool TakesRegions() const;
+  // Begins in the early areas the area this device will ask for when it draws the
+  // solid pour's fill (whose rings are given) with the width, spacing and pour mode.
+  void BeginEarlyPourArea(const cContour* fill, const ClipperLib::Paths& rings, int32_t width, int spacing,
+                          int pourMode);
+
   // Keeps the area of a solid pour for the region block.
   void AddPolygonRegion(const cContour* outline, int width, int spacing, uint16_t layer, int pourMode);
   // The lines of the region block: the united pours, largest contour first, holes in
@@ -167,6 +177,8 @@ private:
   struct cRegion {
     double boxArea = 0;
     size_t area = 0;
+    // The entry of the early areas that holds the area; null for one in the list.
+    const void* early = nullptr;
   };
 
   // FindAperture and SelectAperture; false when there is no aperture to draw with.
@@ -199,6 +211,7 @@ private:
   std::deque<tPourArea> pourAreas;
   // Declared after the areas it writes, so that it ends first.
   std::unique_ptr<cCamWorkQueue> regionWork;
+  cEarlyPourAreas* earlyAreas = nullptr;
   QString bodyName;
   QString savedOutputName;
   bool outputNameSwapped = false;

@@ -342,3 +342,45 @@ ClipperLib::Paths UnitePourAreas(const std::vector<tPourArea>& pours)
     std::move(paths.begin(), paths.end(), std::back_inserter(all));
   return all;
 }
+
+void cEarlyPourAreas::Begin(const void* fill, ClipperLib::Paths rings, double penWidth, double arcTolerance)
+{
+  const auto [first, last] = byFill.equal_range(fill);
+  for (auto it = first; it != last; ++it)
+    if (it->second->penWidth == penWidth && it->second->arcTolerance == arcTolerance)
+      return;
+  tEntry& entry = entries.emplace_back();
+  entry.rings = std::move(rings);
+  entry.penWidth = penWidth;
+  entry.arcTolerance = arcTolerance;
+  byFill.emplace(fill, &entry);
+  waited = false;
+  // The helper only reads the rings, which a plot compares meanwhile.
+  work.Add([&entry] { entry.area = PourAreaByRing(entry.rings, entry.penWidth, entry.arcTolerance); });
+}
+
+const void* cEarlyPourAreas::Find(const void* fill, const ClipperLib::Paths& rings, double penWidth,
+                                  double arcTolerance) const
+{
+  const auto [first, last] = byFill.equal_range(fill);
+  for (auto it = first; it != last; ++it)
+    if (it->second->penWidth == penWidth && it->second->arcTolerance == arcTolerance && it->second->rings == rings)
+      return it->second;
+  return nullptr;
+}
+
+const tPourArea& cEarlyPourAreas::Area(const void* entry)
+{
+  if (!waited) {
+    waited = true;
+    try {
+      work.Wait();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // A failure fails every plot that asks, not only the first.
+  if (failure)
+    std::rethrow_exception(failure);
+  return static_cast<const tEntry*>(entry)->area;
+}

@@ -15,8 +15,10 @@ class cContour;
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // At most this many threads do a CAM run's pure computation; 1 does it all on the
@@ -80,3 +82,40 @@ tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double ar
 // order of the list), the others kept as they are; the rings of each group follow in the
 // order of the group's first pour.
 ClipperLib::Paths UnitePourAreas(const std::vector<tPourArea>& pours);
+
+// Pour areas begun before the board is drawn: once the pours are calculated, the area
+// of each pour for the pen a plot will draw it with is found by helper threads while
+// the board is drawn, instead of from the moment its plot meets it. A plot that meets
+// the same fill rings with the same pen takes the area found; any other finds its own.
+class cEarlyPourAreas {
+public:
+  cEarlyPourAreas() = default;
+  cEarlyPourAreas(const cEarlyPourAreas&) = delete;
+  cEarlyPourAreas& operator=(const cEarlyPourAreas&) = delete;
+
+  // Begins the area of the fill rings (as FillRings gives them) for the pen, filed under
+  // the fill; nothing when one is begun for that fill and pen already.
+  void Begin(const void* fill, ClipperLib::Paths rings, double penWidth, double arcTolerance);
+  // What a plot asks for: the entry begun for the fill with the same rings, pen and
+  // tolerance; null when there is none.
+  const void* Find(const void* fill, const ClipperLib::Paths& rings, double penWidth, double arcTolerance) const;
+  // The area of an entry Find gave, once every area begun is found; rethrows the first
+  // failure of the work.
+  const tPourArea& Area(const void* entry);
+  size_t Begun() const { return entries.size(); }
+
+private:
+  struct tEntry {
+    ClipperLib::Paths rings;
+    double penWidth = 0;
+    double arcTolerance = 0;
+    tPourArea area;
+  };
+  std::unordered_multimap<const void*, tEntry*> byFill;
+  // Each entry stays where it is while its area is found.
+  std::deque<tEntry> entries;
+  bool waited = false;
+  std::exception_ptr failure;
+  // Declared after the entries it writes, so that it ends first.
+  cCamWorkQueue work;
+};

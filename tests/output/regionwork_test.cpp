@@ -263,3 +263,55 @@ TEST(CamWorkQueue, TasksRunBesideTheCallerAndWaitEndsWhenAllAreDone)
   }
   SetCamWorkerThreads(0);
 }
+
+// The areas begun before a board is drawn: a plot takes one only for the same fill, rings,
+// pen and tolerance, and gets what it would have found itself, on one thread as on four.
+TEST(EarlyPourAreas, APlotTakesTheAreaBegunForItsRingsAndPenAndNoOther)
+{
+  const std::vector<tPourCase> cases = PourCases();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    SetCamWorkerThreads(threads);
+    cEarlyPourAreas early;
+    // The fills the plot would meet stand in as the cases' own addresses.
+    for (const tPourCase& c : cases) {
+      early.Begin(&c, c.rings, c.pen, 320);
+      // Begun once for a fill and pen, whatever a second plot of its layer asks.
+      early.Begin(&c, c.rings, c.pen, 320);
+    }
+    early.Begin(&cases[0], cases[0].rings, 2 * cases[0].pen, 320);
+    EXPECT_EQ(early.Begun(), cases.size() + 1);
+    for (const tPourCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const void* entry = early.Find(&c, c.rings, c.pen, 320);
+      ASSERT_NE(entry, nullptr);
+      const tPourArea alone = PourAreaByRing(c.rings, c.pen, 320);
+      const tPourArea& taken = early.Area(entry);
+      EXPECT_TRUE(taken.rings == alone.rings);
+      EXPECT_EQ(taken.apart, alone.apart);
+      // Another pen, tolerance, fill or set of rings finds nothing.
+      EXPECT_EQ(early.Find(&c, c.rings, c.pen + 1, 320), nullptr);
+      EXPECT_EQ(early.Find(&c, c.rings, c.pen, 100), nullptr);
+      EXPECT_EQ(early.Find(&c.rings, c.rings, c.pen, 320), nullptr);
+      Paths changed = c.rings;
+      changed.front().front().X += 1;
+      EXPECT_EQ(early.Find(&c, changed, c.pen, 320), nullptr);
+    }
+    const void* wider = early.Find(&cases[0], cases[0].rings, 2 * cases[0].pen, 320);
+    ASSERT_NE(wider, nullptr);
+    EXPECT_TRUE(early.Area(wider).rings == PourAreaByRing(cases[0].rings, 2 * cases[0].pen, 320).rings);
+  }
+  SetCamWorkerThreads(0);
+}
+
+TEST(EarlyPourAreas, AFailureReachesEveryPlotThatAsks)
+{
+  cEarlyPourAreas early;
+  // Corners beyond Clipper's range make its offset throw.
+  const Paths outside{Box(0, 0, ClipperLib::cInt(1) << 62, ClipperLib::cInt(1) << 62)};
+  early.Begin(&early, outside, 1000, 320);
+  const void* entry = early.Find(&early, outside, 1000, 320);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_ANY_THROW(early.Area(entry));
+  EXPECT_ANY_THROW(early.Area(entry));
+}
