@@ -1600,8 +1600,10 @@ bool IsGerberLayer(const QString& name)
 }
 
 // The files of a job's run in process on the board, by name below the output folder,
-// each without its lines of creation date.
-std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonObject& jobText)
+// each without its lines of creation date; with the fill rings of the signals' polygons
+// after the run, in the board's order, when asked.
+std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonObject& jobText,
+                                          std::vector<ClipperLib::Paths>* fills = nullptr)
 {
   std::map<QString, QByteArray> files;
   QTemporaryDir work;
@@ -1626,6 +1628,13 @@ std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonO
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
   for (const QString& file : FilesBelow(work.filePath("out")))
     files[file] = WithoutCreationDates(ReadFileBytes(work.filePath("out/" + file)));
+  if (fills)
+    ForEachObject(board->GetBoard()->GetSignals(), [&](oAny* signal) {
+      ForEachObject(signal->ToSignal()->GetChildren(), [&](oAny* child) {
+        if (const oPolygon* polygon = child->ToPolygon())
+          fills->push_back(FillRings(polygon->GetCalculatedData()));
+      });
+    });
   return files;
 }
 
@@ -1969,18 +1978,26 @@ TEST(CamJobReference, EveryFileOfAJobIsWhatTheReferenceRunWroteAndRegionsCoverTh
   }
 }
 
-// The pure computation spread over threads writes what one thread writes, file for file.
+// The pure computation spread over threads writes what one thread writes, file for file:
+// the pours' engines, the pour areas begun before the board is drawn and those its plot
+// finds, the DXF's unions and its text. The pours' fills are the same too.
 TEST(CamJobReference, OneThreadAndSeveralWriteTheSameFiles)
 {
   using namespace CamJobRunTest;
   for (const tReferenceJob& job : ReferenceJobs()) {
     SCOPED_TRACE(job.name);
     const QString board = job.board();
+    std::vector<ClipperLib::Paths> fillsAlone, fillsSeveral;
     SetCamWorkerThreads(1);
-    const std::map<QString, QByteArray> alone = RunJobFiles(board, job.job());
+    SetPourThreadCount(1);
+    const std::map<QString, QByteArray> alone = RunJobFiles(board, job.job(), &fillsAlone);
     SetCamWorkerThreads(5);
-    const std::map<QString, QByteArray> several = RunJobFiles(board, job.job());
+    SetPourThreadCount(5);
+    const std::map<QString, QByteArray> several = RunJobFiles(board, job.job(), &fillsSeveral);
     SetCamWorkerThreads(0);
+    SetPourThreadCount(0);
+    EXPECT_FALSE(fillsAlone.empty());
+    EXPECT_TRUE(fillsAlone == fillsSeveral);
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(alone.size(), several.size());
     for (const auto& [name, bytes] : alone) {
