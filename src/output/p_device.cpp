@@ -39,6 +39,8 @@ constexpr int32_t FarAway = -640000000;
 constexpr double BoxStepFactor = 0.8535533905932726;
 
 const QString SpanPlaceholder = QStringLiteral("%L");
+// The stream buffer of a plot's output file.
+constexpr size_t OutputBufferSize = size_t(1) << 20;
 
 // The CAM options a plot device reads when it opens; without a command line the
 // defaults of its options.
@@ -861,6 +863,9 @@ bool cPlotDevice::OpenOutput(QString* openedName)
     outputFile.reset();
     return false;
   }
+  // A plot is millions of short commands: written in large blocks, not a system call
+  // for every few kilobytes.
+  std::setvbuf(outputFile->stream, nullptr, _IOFBF, PDevice::OutputBufferSize);
   return true;
 }
 

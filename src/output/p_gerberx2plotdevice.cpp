@@ -812,6 +812,8 @@ void GerberX2PlotDevice::Finish()
         ShowError(TR("Cannot write to Gerber X2 output."));
       } else {
         cFile* out = output.get();
+        // The region block and the body are megabytes: written in large blocks.
+        std::setvbuf(out->stream, nullptr, _IOFBF, size_t(1) << 20);
         assembling = out;
         GerberX2::WriteCommand(out, commentLine);
         GerberX2::WriteBytes(out, AttributeLines());
@@ -823,13 +825,13 @@ void GerberX2PlotDevice::Finish()
         WriteApertureDefinitions(out);
         WriteRegionBlock();
         assembling = nullptr;
-        char buffer[8192];
+        std::vector<char> buffer(size_t(1) << 20);
         bool readFailed = false;
         for (;;) {
-          const size_t n = std::fread(buffer, 1, sizeof buffer, body->stream);
-          if (n > 0 && !out->Write(buffer, 1, n))
+          const size_t n = std::fread(buffer.data(), 1, buffer.size(), body->stream);
+          if (n > 0 && !out->Write(buffer.data(), 1, n))
             break;
-          if (n < sizeof buffer) {
+          if (n < buffer.size()) {
             readFailed = std::ferror(body->stream) != 0;
             break;
           }
