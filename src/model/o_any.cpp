@@ -62,14 +62,9 @@ oAny::oAny(oAny* owner) : m_owner(owner), m_serial(NextSerial())
 }
 
 oAny::oAny(const oAny& other)
-    : iSelectable(other),
-      m_owner(other.m_owner),
-      m_flags(other.m_flags),
-      m_incoming(other.m_incoming),
-      m_outgoing(other.m_outgoing),
-      m_groups(other.m_groups),
-      m_serial(NextSerial())
+    : iSelectable(other), m_owner(other.m_owner), m_flags(other.m_flags), m_serial(NextSerial())
 {
+  CopyRelationsOf(other);
   ReferenceAll();
 }
 
@@ -80,9 +75,7 @@ oAny& oAny::operator=(const oAny& other)
   UnreferenceAll();
   m_owner = other.m_owner;
   m_flags = other.m_flags;
-  m_incoming = other.m_incoming;
-  m_outgoing = other.m_outgoing;
-  m_groups = other.m_groups;
+  CopyRelationsOf(other);
   ReferenceAll();
   m_work = 0;
   m_indexed = false;
@@ -97,49 +90,98 @@ void oAny::ExchangeAnyPart(oAny& other)
   other.UnreferenceAll();
   std::swap(m_owner, other.m_owner);
   std::swap(m_flags, other.m_flags);
-  std::swap(m_incoming, other.m_incoming);
-  std::swap(m_outgoing, other.m_outgoing);
-  std::swap(m_groups, other.m_groups);
+  if (HasRelations() || other.HasRelations()) {
+    cRelations& mine = Relations();
+    cRelations& theirs = other.Relations();
+    std::swap(mine.incoming, theirs.incoming);
+    std::swap(mine.outgoing, theirs.outgoing);
+    std::swap(mine.groups, theirs.groups);
+  }
   ReferenceAll();
   other.ReferenceAll();
 }
 
 oAny::~oAny()
 {
+  if (!m_relations)
+    return;
   // Whoever still points at this object forgets it, so the next walk over a link or
-  // group-reference set meets no dangling pointer.
-  const cObjectSet referrers = m_referrers;
+  // group-reference set meets no dangling pointer. A referrer has a record: it holds
+  // this object in one of its sets.
+  const cObjectSet referrers = m_relations->referrers;
   for (oAny* referrer : referrers) {
-    referrer->m_incoming.remove(this);
-    referrer->m_outgoing.remove(this);
-    referrer->m_groups.remove(this);
+    cRelations& sets = *referrer->m_relations;
+    sets.incoming.remove(this);
+    sets.outgoing.remove(this);
+    sets.groups.remove(this);
   }
   UnreferenceAll();
 }
 
+const cObjectSet& oAny::NoObjects()
+{
+  static const cObjectSet none;
+  return none;
+}
+
+oAny::cRelations& oAny::Relations()
+{
+  if (!m_relations)
+    m_relations = std::make_unique<cRelations>();
+  return *m_relations;
+}
+
+bool oAny::HasRelations() const
+{
+  return m_relations &&
+         !(m_relations->incoming.isEmpty() && m_relations->outgoing.isEmpty() && m_relations->groups.isEmpty());
+}
+
+void oAny::CopyRelationsOf(const oAny& other)
+{
+  if (other.HasRelations()) {
+    cRelations& sets = Relations();
+    sets.incoming = other.m_relations->incoming;
+    sets.outgoing = other.m_relations->outgoing;
+    sets.groups = other.m_relations->groups;
+  } else if (m_relations) {
+    m_relations->incoming.clear();
+    m_relations->outgoing.clear();
+    m_relations->groups.clear();
+  }
+}
+
 void oAny::Reference(oAny* other)
 {
-  other->m_referrers.insert(this);
+  other->Relations().referrers.insert(this);
 }
 
 void oAny::Unreference(oAny* other)
 {
-  if (!m_incoming.contains(other) && !m_outgoing.contains(other) && !m_groups.contains(other))
-    other->m_referrers.remove(this);
+  if (!other->m_relations)
+    return;
+  if (!m_relations || (!m_relations->incoming.contains(other) && !m_relations->outgoing.contains(other) &&
+                       !m_relations->groups.contains(other)))
+    other->m_relations->referrers.remove(this);
 }
 
 void oAny::ReferenceAll()
 {
-  for (const cObjectSet* set : {&m_incoming, &m_outgoing, &m_groups})
+  if (!m_relations)
+    return;
+  for (const cObjectSet* set : {&m_relations->incoming, &m_relations->outgoing, &m_relations->groups})
     for (oAny* other : *set)
       Reference(other);
 }
 
 void oAny::UnreferenceAll()
 {
-  for (const cObjectSet* set : {&m_incoming, &m_outgoing, &m_groups})
+  if (!m_relations)
+    return;
+  for (const cObjectSet* set : {&m_relations->incoming, &m_relations->outgoing, &m_relations->groups})
     for (oAny* other : *set)
-      other->m_referrers.remove(this);
+      if (other->m_relations)
+        other->m_relations->referrers.remove(this);
 }
 
 // ---- Owner chain ----
@@ -233,25 +275,29 @@ void oAny::SetFlagsRecursive(uint32_t bits, bool on)
 
 void oAny::Link(oAny* other)
 {
-  m_outgoing.insert(other);
+  Relations().outgoing.insert(other);
   Reference(other);
-  other->m_incoming.insert(this);
+  other->Relations().incoming.insert(this);
   other->Reference(this);
 }
 
 void oAny::Unlink(oAny* other)
 {
-  m_outgoing.remove(other);
+  if (m_relations)
+    m_relations->outgoing.remove(other);
   Unreference(other);
-  other->m_incoming.remove(this);
+  if (other->m_relations)
+    other->m_relations->incoming.remove(this);
   other->Unreference(this);
 }
 
 void oAny::ClearLinks()
 {
-  const cObjectSet incoming = m_incoming, outgoing = m_outgoing;
-  m_incoming.clear();
-  m_outgoing.clear();
+  if (!m_relations)
+    return;
+  const cObjectSet incoming = m_relations->incoming, outgoing = m_relations->outgoing;
+  m_relations->incoming.clear();
+  m_relations->outgoing.clear();
   for (const cObjectSet* set : {&incoming, &outgoing})
     for (oAny* other : *set)
       Unreference(other);
@@ -260,11 +306,11 @@ void oAny::ClearLinks()
 void oAny::LinkUndoable(oAny* other)
 {
   ModifyObjectUndoable(this, [this, other] {
-    m_outgoing.insert(other);
+    Relations().outgoing.insert(other);
     Reference(other);
   });
   ModifyObjectUndoable(other, [this, other] {
-    other->m_incoming.insert(this);
+    other->Relations().incoming.insert(this);
     other->Reference(this);
   });
 }
@@ -272,11 +318,13 @@ void oAny::LinkUndoable(oAny* other)
 void oAny::UnlinkUndoable(oAny* other)
 {
   ModifyObjectUndoable(this, [this, other] {
-    m_outgoing.remove(other);
+    if (m_relations)
+      m_relations->outgoing.remove(other);
     Unreference(other);
   });
   ModifyObjectUndoable(other, [this, other] {
-    other->m_incoming.remove(this);
+    if (other->m_relations)
+      other->m_relations->incoming.remove(this);
     other->Unreference(this);
   });
 }
@@ -284,14 +332,18 @@ void oAny::UnlinkUndoable(oAny* other)
 void oAny::ClearLinksUndoable()
 {
   ModifyObjectUndoable(this, [this] {
-    const cObjectSet outgoing = m_outgoing;
-    m_outgoing.clear();
+    if (!m_relations)
+      return;
+    const cObjectSet outgoing = m_relations->outgoing;
+    m_relations->outgoing.clear();
     for (oAny* other : outgoing)
       Unreference(other);
   });
   ModifyObjectUndoable(this, [this] {
-    const cObjectSet incoming = m_incoming;
-    m_incoming.clear();
+    if (!m_relations)
+      return;
+    const cObjectSet incoming = m_relations->incoming;
+    m_relations->incoming.clear();
     for (oAny* other : incoming)
       Unreference(other);
   });
@@ -303,16 +355,17 @@ bool oAny::InsertToGroupsList(oAny* group)
 {
   if (!group || !group->ToBaseGroup() || !IsGroupableType())
     return false;
-  if (m_groups.contains(group))
+  cGroupSet& groups = Relations().groups;
+  if (groups.contains(group))
     return false;
-  m_groups.insert(group);
+  groups.insert(group);
   Reference(group);
   return true;
 }
 
 bool oAny::TakeFromGroupsList(oAny* group)
 {
-  if (!m_groups.remove(group))
+  if (!m_relations || !m_relations->groups.remove(group))
     return false;
   Unreference(group);
   return true;
@@ -320,8 +373,10 @@ bool oAny::TakeFromGroupsList(oAny* group)
 
 void oAny::ClearGroupRefs()
 {
-  const cGroupSet groups = m_groups;
-  m_groups.clear();
+  if (!m_relations)
+    return;
+  const cGroupSet groups = m_relations->groups;
+  m_relations->groups.clear();
   for (oAny* group : groups)
     Unreference(group);
 }
@@ -353,20 +408,20 @@ bool oAny::IsGroupableType() const
 
 bool oAny::IsInGroup(const oAny* group) const
 {
-  return m_groups.contains(const_cast<oAny*>(group));
+  return m_relations && m_relations->groups.contains(const_cast<oAny*>(group));
 }
 
 bool oAny::HasGroupRefs() const
 {
   // The writers ask every object; most are in no group, which settles it without the
   // drawing's table of groupable kinds.
-  return !m_groups.isEmpty() && IsGroupableType();
+  return m_relations && !m_relations->groups.isEmpty() && IsGroupableType();
 }
 
 QStringList oAny::GetGroupRefNames() const
 {
   QStringList names;
-  for (const oAny* group : m_groups)
+  for (const oAny* group : oAny::GetGroupRefs())
     names << group->GetName();
   return names;
 }
@@ -403,7 +458,7 @@ void oAny::SetGroupRefsFromNamesAfterLoad(const QString& text)
 void oAny::LeaveGroupsNotNamed(const QStringList& names)
 {
   // A copy: leaving a group changes the set being walked.
-  const cGroupSet groups = m_groups;
+  const cGroupSet groups = oAny::GetGroupRefs();
   for (oAny* group : groups)
     if (oBaseGroup* persistent = group->ToBaseGroup())
       if (!names.contains(persistent->GetName()))

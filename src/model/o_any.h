@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class AnyPlotDevice;
 class cContour;
@@ -139,8 +140,8 @@ public:
   void LinkUndoable(oAny* other);
   void UnlinkUndoable(oAny* other);
   void ClearLinksUndoable();
-  const cObjectSet& GetIncomingLinks() const { return m_incoming; }
-  const cObjectSet& GetOutgoingLinks() const { return m_outgoing; }
+  const cObjectSet& GetIncomingLinks() const { return m_relations ? m_relations->incoming : NoObjects(); }
+  const cObjectSet& GetOutgoingLinks() const { return m_relations ? m_relations->outgoing : NoObjects(); }
 
   QStringList GetGroupRefNames() const;
   // Joins the persistent groups named in the blank-separated text, looked up in the
@@ -189,7 +190,7 @@ public:
   virtual bool IsGroupableType() const;
   virtual bool IsInGroup(const oAny* group) const;
   virtual bool HasGroupRefs() const;
-  virtual const cGroupSet& GetGroupRefs() const { return m_groups; }
+  virtual const cGroupSet& GetGroupRefs() const { return m_relations ? m_relations->groups : NoObjects(); }
   // Puts the object into the pending removals of every persistent group it belongs to.
   virtual void RegisterInGroups();
   virtual QString GetDescription() const { return QString(""); }
@@ -407,6 +408,27 @@ protected:
   void LeaveGroupsNotNamed(const QStringList& names);
 
 private:
+  // The link and group-reference sets. Few objects of a drawing are ever linked or
+  // grouped, so the sets live in a record of their own, made when the first entry
+  // comes and kept from then on (references to its sets stay good while the object
+  // lasts); the others carry one pointer instead of four sets.
+  struct cRelations {
+    cObjectSet incoming;
+    cObjectSet outgoing;
+    cGroupSet groups;
+    // The objects that hold this one in one of their three sets, so that a destroyed
+    // object can leave no dangling pointer behind. Never copied.
+    cObjectSet referrers;
+  };
+
+  // The set every object without a record answers with.
+  static const cObjectSet& NoObjects();
+  cRelations& Relations();
+  // Whether the object holds anything in its link or group-reference sets.
+  bool HasRelations() const;
+  // Takes over the link and group-reference sets of the other object (none when it has
+  // none); the referrers stay.
+  void CopyRelationsOf(const oAny& other);
   void Reference(oAny* other);
   void Unreference(oAny* other);
   void ReferenceAll();
@@ -415,12 +437,7 @@ private:
   oAny* m_owner = nullptr;
   uint32_t m_flags = 0;
   int32_t m_work = 0;
-  cObjectSet m_incoming;
-  cObjectSet m_outgoing;
-  cGroupSet m_groups;
-  // The objects that hold this one in one of their three sets, so that a destroyed
-  // object can leave no dangling pointer behind. Never copied.
-  cObjectSet m_referrers;
+  std::unique_ptr<cRelations> m_relations;
   int32_t m_serial;
   cBox m_area;
   bool m_indexed = false;

@@ -277,6 +277,59 @@ TEST(ObjectRoot, DestroyingAnObjectRemovesItFromTheLinksOfOthers)
   self.reset();
 }
 
+namespace AnyTest {
+// Opens the exchange of the oAny part to the test.
+struct tExchangeable : tItem {
+  using tItem::tItem;
+  using oAny::ExchangeAnyPart;
+};
+} // namespace AnyTest
+
+// The links go with the exchanged or assigned part, and the objects pointed at know who
+// holds them now: destroying them leaves no stale entry, and holders that let go are not
+// reached any more.
+TEST(ObjectRoot, ExchangedAndAssignedLinksKeepTheirCounterpartsInStep)
+{
+  tExchangeable linked, plain;
+  auto target = std::make_unique<tItem>();
+  auto source = std::make_unique<tItem>();
+  linked.Link(target.get());
+  source->Link(&linked);
+  linked.ExchangeAnyPart(plain);
+  EXPECT_TRUE(linked.GetOutgoingLinks().isEmpty());
+  EXPECT_TRUE(linked.GetIncomingLinks().isEmpty());
+  EXPECT_TRUE(plain.GetOutgoingLinks().contains(target.get()));
+  EXPECT_TRUE(plain.GetIncomingLinks().contains(source.get()));
+  target.reset();
+  EXPECT_TRUE(plain.GetOutgoingLinks().isEmpty());
+  // Exchanged back and forth with an object that never had a link.
+  tExchangeable never;
+  plain.ExchangeAnyPart(never);
+  never.ExchangeAnyPart(plain);
+  EXPECT_TRUE(plain.GetIncomingLinks().contains(source.get()));
+  EXPECT_TRUE(never.GetIncomingLinks().isEmpty());
+
+  source.reset();
+  EXPECT_TRUE(plain.GetIncomingLinks().isEmpty());
+
+  // Assigning an object without links drops them; assigned sets hold the same pointers
+  // and are cleaned up when the objects pointed at go.
+  tItem holder, held, bare;
+  holder.Link(&held);
+  holder = bare;
+  EXPECT_TRUE(holder.GetOutgoingLinks().isEmpty());
+  auto doomed = std::make_unique<tItem>();
+  tItem* const doomedAddress = doomed.get();
+  auto pointee = std::make_unique<tItem>();
+  doomed->Link(pointee.get());
+  holder = *doomed;
+  EXPECT_TRUE(holder.GetOutgoingLinks().contains(pointee.get()));
+  doomed.reset();
+  EXPECT_FALSE(pointee->GetIncomingLinks().contains(doomedAddress));
+  pointee.reset();
+  EXPECT_TRUE(holder.GetOutgoingLinks().isEmpty());
+}
+
 TEST(ObjectRoot, GroupReferencesOnlyTakeGroupsOfGroupableObjects)
 {
   oDrawing board(emBoard);
