@@ -7,13 +7,27 @@
 #include <algorithm>
 #include <utility>
 
-cObjectList::cObjectList() : m_block(new cObjectListBlock)
+cObjectListBlock* cObjectList::VacantBlock()
+{
+  static cObjectListBlock vacant;
+  return &vacant;
+}
+
+cObjectList::cObjectList() : m_block(VacantBlock())
 {
 }
 
-cObjectList::cObjectList(const cObjectList& other) : m_block(other.m_block)
+cObjectList::cObjectList(const cObjectList& other) : m_block(other.BlockToShare())
 {
   ++m_block->references;
+}
+
+cObjectListBlock* cObjectList::BlockToShare() const
+{
+  // Copies see each other's insertions, an empty list's first one too.
+  if (IsVacant())
+    m_block = new cObjectListBlock;
+  return m_block;
 }
 
 cObjectList::~cObjectList()
@@ -23,7 +37,7 @@ cObjectList::~cObjectList()
 
 void cObjectList::Release()
 {
-  if (--m_block->references > 0)
+  if (IsVacant() || --m_block->references > 0)
     return;
   // Each object is deleted after its entry is gone, so no destructor sees itself here.
   while (!m_block->entries.empty()) {
@@ -42,7 +56,7 @@ void cObjectList::Unshare()
   if (!IsShared())
     return;
   --m_block->references;
-  m_block = new cObjectListBlock;
+  m_block = VacantBlock();
   m_pins = 0;
   m_holes = 0;
 }
@@ -56,13 +70,16 @@ void cObjectList::Swap(cObjectList& other)
 
 void cObjectList::ShareFrom(const cObjectList& other)
 {
-  if (m_block == other.m_block)
+  if (SharesWith(other))
     return;
   if (m_pins > 0)
     Abort(TR("Can't share a list while it is walked!"));
-  ++other.m_block->references;
+  cObjectListBlock* block = other.BlockToShare();
+  if (block == m_block)
+    return;
+  ++block->references;
   Release();
-  m_block = other.m_block;
+  m_block = block;
   m_holes = int(std::count(m_block->entries.begin(), m_block->entries.end(), nullptr));
 }
 
@@ -109,6 +126,11 @@ std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
 
 void cObjectList::InsertBefore(oAny* object, oAny* before)
 {
+  if (IsVacant()) {
+    if (before)
+      Abort(TR("'Insert before' failed!"));
+    m_block = new cObjectListBlock;
+  }
   auto where = m_block->entries.end();
   if (before) {
     where = Find(before);
@@ -178,6 +200,7 @@ void cObjectListIterator::Attach(cObjectList& list)
   Detach();
   m_list = &list;
   ++list.m_pins;
+  m_finished = list.IsVacant();
   m_entry = list.m_block->entries.begin();
   SkipHoles();
 }
@@ -199,7 +222,7 @@ void cObjectListIterator::SkipHoles()
 
 void cObjectListIterator::Next()
 {
-  if (!m_list || m_entry == m_list->m_block->entries.end())
+  if (!m_list || m_finished || m_entry == m_list->m_block->entries.end())
     return;
   ++m_entry;
   SkipHoles();
@@ -207,7 +230,7 @@ void cObjectListIterator::Next()
 
 oAny* cObjectListIterator::Current() const
 {
-  if (!m_list || m_entry == m_list->m_block->entries.end())
+  if (!m_list || m_finished || m_entry == m_list->m_block->entries.end())
     return nullptr;
   return *m_entry;
 }

@@ -41,15 +41,15 @@ public:
   // Gives this list a new empty block when it shares one; the objects stay with the
   // other holders.
   void Unshare();
-  bool IsShared() const { return m_block->references > 1; }
+  bool IsShared() const { return !IsVacant() && m_block->references > 1; }
   // Exchanges the entries, holders and walk state of the two lists.
   void Swap(cObjectList& other);
   // Lets go of this list's entries (deleting the objects when it held them last) and
   // shares the other list's instead. Not while this list is walked.
   void ShareFrom(const cObjectList& other);
-  bool SharesWith(const cObjectList& other) const { return m_block == other.m_block; }
+  bool SharesWith(const cObjectList& other) const { return m_block == other.m_block && !IsVacant(); }
   // How many lists hold these entries.
-  int GetHolderCount() const { return m_block->references; }
+  int GetHolderCount() const { return IsVacant() ? 1 : m_block->references; }
   // Entries minus holes.
   int Count() const;
   bool IsEmpty() const { return Count() == 0; }
@@ -79,10 +79,17 @@ public:
 
 private:
   friend class cObjectListIterator;
+  // Most containers of a drawing keep some of their lists empty (an element without
+  // attributes): those lists all stand on one block that is never written and get one
+  // of their own with their first object, or when a copy is to share them.
+  static cObjectListBlock* VacantBlock();
+  bool IsVacant() const { return m_block == VacantBlock(); }
+  // The list's block, made now if the list stands on the vacant one, for a copy to share.
+  cObjectListBlock* BlockToShare() const;
   std::list<oAny*>::iterator Find(const oAny* object) const;
   void Release();
 
-  cObjectListBlock* m_block;
+  mutable cObjectListBlock* m_block;
   int m_pins = 0;
   int m_holes = 0;
 };
@@ -110,6 +117,9 @@ private:
 
   cObjectList* m_list = nullptr;
   std::list<oAny*>::iterator m_entry;
+  // Attached to a list that stood on the vacant block: at its end for good, as a walk
+  // that has reached the end of a list's own entries is.
+  bool m_finished = false;
 };
 
 // Visits every object of the list under the iterator's rules. Reading a list needs

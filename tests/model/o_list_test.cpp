@@ -108,6 +108,61 @@ TEST_F(tListFixture, SharedBlocksSeeEachOthersInsertionsUntilUnshared)
   EXPECT_EQ(box.children.Count(), 3);
 }
 
+// Empty lists hold no entries of their own until they get an object or are shared: the
+// copies of an empty holder, and the lists that take over its entries, still see each
+// other's first objects, and two empty lists apart do not count as shared.
+TEST_F(tListFixture, EmptyListsShareTheirFirstObjectWithTheirCopies)
+{
+  tBox empty, apart;
+  EXPECT_FALSE(empty.children.SharesWith(apart.children));
+  EXPECT_FALSE(empty.children.IsShared());
+  EXPECT_EQ(empty.children.GetHolderCount(), 1);
+
+  auto copy = std::make_unique<tBox>(empty);
+  EXPECT_TRUE(copy->children.SharesWith(empty.children));
+  EXPECT_EQ(empty.children.GetHolderCount(), 2);
+  copy->Insert(new tItem(QStringLiteral("a"), 0, nullptr, &deaths));
+  EXPECT_EQ(Names(empty.children), QStringList({"a"}));
+
+  cObjectList follower;
+  follower.ShareFrom(apart.children);
+  EXPECT_TRUE(follower.SharesWith(apart.children));
+  apart.Insert(new tItem(QStringLiteral("b"), 0, nullptr, &deaths));
+  EXPECT_EQ(follower.Count(), 1);
+  EXPECT_EQ(follower.First()->GetName(), QStringLiteral("b"));
+
+  // Unshared again, the copy's next object is its own.
+  copy->UnshareChildLists();
+  EXPECT_FALSE(copy->children.SharesWith(empty.children));
+  copy->Insert(new tItem(QStringLiteral("c"), 0, nullptr, &deaths));
+  EXPECT_EQ(Names(empty.children), QStringList({"a"}));
+  EXPECT_EQ(Names(copy->children), QStringList({"c"}));
+  copy.reset();
+  EXPECT_EQ(deaths, 1);
+}
+
+// A walk over an empty list has ended at once: what enters the list meanwhile waits for
+// the next walk, and a copy made meanwhile changes nothing for it.
+TEST_F(tListFixture, AWalkOverAnEmptyListVisitsNothingThatEntersDuringIt)
+{
+  QStringList visited;
+  for (cObjectListIterator it(box.children); oAny* object = it.Current(); it.Next())
+    visited << object->GetName();
+  {
+    cObjectListIterator it(box.children);
+    const tBox copy(box);
+    box.Insert(new tItem(QStringLiteral("a")));
+    box.Insert(new tItem(QStringLiteral("b")));
+    for (; oAny* object = it.Current(); it.Next())
+      visited << object->GetName();
+    EXPECT_EQ(box.children.Pins(), 1);
+    EXPECT_EQ(copy.children.Count(), 2);
+  }
+  EXPECT_TRUE(visited.isEmpty());
+  EXPECT_EQ(box.children.Pins(), 0);
+  EXPECT_EQ(Names(box.children), QStringList({"a", "b"}));
+}
+
 TEST_F(tListFixture, IteratorStaysValidWhileItsListChanges)
 {
   Fill(QStringLiteral("abcde"));
