@@ -34,6 +34,43 @@ cBox FromKey(const tBoxKey& key)
               int32_t(key.max_corner().get<0>()), int32_t(key.max_corner().get<1>()));
 }
 
+// Entries appended in blocks of growing size up to a bound, each reserved in full.
+class cWaitingEntries
+{
+public:
+  using tWaiting = std::pair<cBox, oAny*>;
+
+  bool empty() const { return m_count == 0; }
+  size_t size() const { return m_count; }
+  void emplace_back(const cBox& box, oAny* object)
+  {
+    if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+      const size_t last = m_blocks.empty() ? 0 : m_blocks.back().capacity();
+      m_blocks.emplace_back();
+      m_blocks.back().reserve(std::clamp<size_t>(last * 2, 16, 1024));
+    }
+    m_blocks.back().emplace_back(box, object);
+    ++m_count;
+  }
+  void clear()
+  {
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_count = 0;
+  }
+  template <class Visit>
+  void ForEach(Visit visit) const
+  {
+    for (const std::vector<tWaiting>& block : m_blocks)
+      for (const tWaiting& entry : block)
+        visit(entry.first, entry.second);
+  }
+
+private:
+  std::vector<std::vector<tWaiting>> m_blocks;
+  size_t m_count = 0;
+};
+
 } // namespace LocatorDetail
 
 struct cLocator::cTree {
@@ -47,10 +84,8 @@ struct cLocator::cTree {
       return;
     std::vector<LocatorDetail::tEntry> entries;
     entries.reserve(waiting.size());
-    for (const auto& [box, object] : waiting)
-      entries.emplace_back(LocatorDetail::ToKey(box), object);
+    waiting.ForEach([&entries](const cBox& box, oAny* object) { entries.emplace_back(LocatorDetail::ToKey(box), object); });
     waiting.clear();
-    waiting.shrink_to_fit();
     if (tree.empty())
       tRtree(entries.begin(), entries.end()).swap(tree);
     else
@@ -60,7 +95,10 @@ struct cLocator::cTree {
   tRtree tree;
   // Entries not yet in the tree, with their boxes as entered: a loaded board keeps
   // them until the first look at the tree, at less than two thirds of the keys' size.
-  std::vector<std::pair<cBox, oAny*>> waiting;
+  // Kept in blocks that never move, not in one array: an array doubling as the layers
+  // of a large board fill holds up to twice its entries, and three times while it moves
+  // them.
+  LocatorDetail::cWaitingEntries waiting;
   // Objects without extent yet (a new element, a signal without wires): the tree
   // refuses an inside-out box, and no query could meet one anyway, so they are only
   // remembered for their removal.
