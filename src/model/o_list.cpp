@@ -7,6 +7,46 @@
 #include <algorithm>
 #include <utility>
 
+cObjectEntries::iterator cObjectEntries::insert(iterator before, oAny* object)
+{
+  uint32_t place = m_free;
+  if (place != None) {
+    m_free = m_nodes[place].next;
+  } else {
+    place = uint32_t(m_nodes.size());
+    m_nodes.push_back(tNode());
+  }
+  const uint32_t next = before.m_place;
+  const uint32_t previous = next == None ? m_last : m_nodes[next].previous;
+  m_nodes[place] = tNode{object, previous, next};
+  (previous == None ? m_first : m_nodes[previous].next) = place;
+  (next == None ? m_last : m_nodes[next].previous) = place;
+  ++m_size;
+  return iterator(this, place);
+}
+
+cObjectEntries::iterator cObjectEntries::erase(iterator entry)
+{
+  const uint32_t place = entry.m_place;
+  const uint32_t previous = m_nodes[place].previous, next = m_nodes[place].next;
+  (previous == None ? m_first : m_nodes[previous].next) = next;
+  (next == None ? m_last : m_nodes[next].previous) = previous;
+  m_nodes[place] = tNode{nullptr, None, m_free};
+  m_free = place;
+  if (--m_size == 0) {
+    // An emptied list lets its places go.
+    std::vector<tNode>().swap(m_nodes);
+    m_free = None;
+  }
+  return iterator(this, next);
+}
+
+void cObjectEntries::remove(oAny* value)
+{
+  for (iterator entry = begin(); entry != end();)
+    entry = *entry == value ? erase(entry) : std::next(entry);
+}
+
 cObjectListBlock* cObjectList::VacantBlock()
 {
   static cObjectListBlock vacant;
@@ -109,7 +149,7 @@ void Build(cObjectListBlock& block)
 
 } // namespace ObjectListIndex
 
-std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
+cObjectEntries::iterator cObjectList::Find(const oAny* object) const
 {
   auto& entries = m_block->entries;
   if (!object)

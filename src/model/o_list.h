@@ -2,18 +2,90 @@
 // that keeps them safe to change while they are walked.
 #pragma once
 
-#include <list>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class oAny;
+
+// The entries of a list block: a doubly linked list whose nodes lie side by side in one
+// array and are linked by their places in it, so that an entry costs 16 bytes instead of
+// an allocation of its own. A place stays the entry's while it is in the list (places
+// let go are reused), so a position in the list stays good through insertions and the
+// removal of other entries, as in any linked list.
+class cObjectEntries
+{
+public:
+  static constexpr uint32_t None = UINT32_MAX;
+
+  class iterator
+  {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = oAny*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = oAny**;
+    using reference = oAny*&;
+
+    iterator() = default;
+    reference operator*() const { return m_entries->m_nodes[m_place].object; }
+    iterator& operator++()
+    {
+      m_place = m_entries->m_nodes[m_place].next;
+      return *this;
+    }
+    iterator operator++(int)
+    {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return m_place == other.m_place && m_entries == other.m_entries; }
+    bool operator!=(const iterator& other) const { return !(*this == other); }
+
+  private:
+    friend class cObjectEntries;
+    iterator(cObjectEntries* entries, uint32_t place) : m_entries(entries), m_place(place) {}
+    cObjectEntries* m_entries = nullptr;
+    uint32_t m_place = None;
+  };
+
+  iterator begin() { return iterator(this, m_first); }
+  iterator end() { return iterator(this, None); }
+  bool empty() const { return m_size == 0; }
+  size_t size() const { return m_size; }
+  oAny* front() const { return m_nodes[m_first].object; }
+  void pop_front() { erase(begin()); }
+  // In front of the position (at the end for end()); the new entry's position.
+  iterator insert(iterator before, oAny* object);
+  // The position after the entry.
+  iterator erase(iterator entry);
+  // Takes out every entry of the value.
+  void remove(oAny* value);
+
+private:
+  struct tNode {
+    oAny* object;
+    uint32_t previous;
+    uint32_t next;
+  };
+  std::vector<tNode> m_nodes;
+  uint32_t m_first = None;
+  uint32_t m_last = None;
+  // The places let go, chained through their next.
+  uint32_t m_free = None;
+  uint32_t m_size = 0;
+};
 
 // The shared part of one or more lists: the entries and the number of lists holding
 // them. A null entry is a hole left by Take while the list was being walked.
 struct cObjectListBlock {
-  using tEntry = std::list<oAny*>::iterator;
+  using tEntry = cObjectEntries::iterator;
   int references = 1;
-  std::list<oAny*> entries;
+  cObjectEntries entries;
   // Where each object of a long list stands: made by the first search of such a list
   // and kept up to date while it lasts, so that taking every object out one by one
   // does not search the list each time.
@@ -86,7 +158,7 @@ private:
   bool IsVacant() const { return m_block == VacantBlock(); }
   // The list's block, made now if the list stands on the vacant one, for a copy to share.
   cObjectListBlock* BlockToShare() const;
-  std::list<oAny*>::iterator Find(const oAny* object) const;
+  cObjectEntries::iterator Find(const oAny* object) const;
   void Release();
 
   mutable cObjectListBlock* m_block;
@@ -116,7 +188,7 @@ private:
   void SkipHoles();
 
   cObjectList* m_list = nullptr;
-  std::list<oAny*>::iterator m_entry;
+  cObjectEntries::iterator m_entry;
   // Attached to a list that stood on the vacant block: at its end for good, as a walk
   // that has reached the end of a list's own entries is.
   bool m_finished = false;

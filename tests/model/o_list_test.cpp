@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace TestObjects;
 
@@ -161,6 +163,56 @@ TEST_F(tListFixture, AWalkOverAnEmptyListVisitsNothingThatEntersDuringIt)
   EXPECT_TRUE(visited.isEmpty());
   EXPECT_EQ(box.children.Pins(), 0);
   EXPECT_EQ(Names(box.children), QStringList({"a", "b"}));
+}
+
+// The entries lie in one array whose places are reused: a long run of insertions in
+// front of any entry, takes from anywhere, walks and an emptied list keep the same
+// order as a plain sequence does, and the long list's position table stays right.
+TEST_F(tListFixture, LongRunsOfInsertionsAndTakesKeepTheOrderOfASequence)
+{
+  std::vector<oAny*> expected;
+  std::vector<std::unique_ptr<oAny>> taken;
+  uint32_t state = 12345;
+  const auto next = [&state](uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  const auto same = [&] {
+    std::vector<oAny*> actual;
+    ForEachObject(box.children, [&actual](oAny* object) { actual.push_back(object); });
+    return actual == expected && box.children.Count() == int(expected.size()) &&
+           box.children.First() == (expected.empty() ? nullptr : expected.front());
+  };
+  int number = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int step = 0; step < 400; ++step) {
+      const uint32_t choice = next(10);
+      if (choice < 6 || expected.empty()) {
+        auto* item = new tItem(QString::number(++number));
+        const size_t at = expected.empty() ? 0 : next(uint32_t(expected.size()) + 1);
+        box.Add(item, at < expected.size() ? expected[at] : nullptr);
+        expected.insert(expected.begin() + long(at), item);
+      } else {
+        const size_t at = next(uint32_t(expected.size()));
+        oAny* object = expected[at];
+        oAny* following = box.Take(object);
+        taken.emplace_back(object);
+        expected.erase(expected.begin() + long(at));
+        ASSERT_EQ(following, at < expected.size() ? expected[at] : nullptr) << step;
+      }
+      ASSERT_TRUE(same()) << "round " << round << " step " << step;
+    }
+    ASSERT_TRUE(box.children.Contains(expected.back()));
+    // Emptied from the front, the list starts again from no places at all.
+    while (!expected.empty()) {
+      oAny* object = expected.front();
+      box.Take(object);
+      taken.emplace_back(object);
+      expected.erase(expected.begin());
+    }
+    ASSERT_TRUE(same());
+    EXPECT_EQ(box.children.First(), nullptr);
+  }
 }
 
 TEST_F(tListFixture, IteratorStaysValidWhileItsListChanges)
