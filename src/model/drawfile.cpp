@@ -15,6 +15,7 @@
 #include "model/o_grid.h"
 #include "model/o_multip.h"
 #include "model/parsexml.h"
+#include "model/strictutf8.h"
 #include "model/xmlquickscan.h"
 #include "texttools.h"
 #include "UI/textwindow.h"
@@ -592,33 +593,10 @@ bool IsStrictUtf8(const unsigned char* p, const unsigned char* const end)
       ++p;
       continue;
     }
-    int trail = 0;
-    uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trail = 1;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trail = 2;
-      code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trail = 3;
-      code = lead & 0x07;
-    } else {
+    const int length = StrictUtf8SequenceLength(lead);
+    if (length == 0 || end - p < length || DecodeStrictUtf8(p, length) == 0)
       return false;
-    }
-    if (end - p <= trail)
-      return false;
-    for (int i = 1; i <= trail; ++i) {
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-      code = (code << 6) | (p[i] & 0x3F);
-    }
-    if ((trail == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (trail == 3 && (code < 0x10000 || code > 0x10FFFF)))
-      return false;
-    if ((code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFEFF)
-      return false;
-    p += trail + 1;
+    p += length;
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "model/xmlquickscan.h"
 
+#include "model/strictutf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -135,34 +137,12 @@ bool cXmlQuickScan::ScanName(QString& into)
 
 bool cXmlQuickScan::ScanMultiByte(QString& into)
 {
-  const auto byte = [this](size_t i) { return uint8_t(data[position + i]); };
-  const uint8_t first = byte(0);
-  int trail;
-  uint32_t code;
-  if (first >= 0xC2 && first <= 0xDF) {
-    trail = 1;
-    code = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    trail = 2;
-    code = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    trail = 3;
-    code = first & 0x07;
-  } else {
-    return false;
-  }
-  if (!Have(size_t(trail) + 1))
-    return false;
-  for (int i = 1; i <= trail; ++i) {
-    if ((byte(size_t(i)) & 0xC0) != 0x80)
-      return false;
-    code = (code << 6) | (byte(size_t(i)) & 0x3F);
-  }
-  if ((trail == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-      (trail == 3 && (code < 0x10000 || code > 0x10FFFF)))
+  const int length = StrictUtf8SequenceLength(uint8_t(data[position]));
+  if (length == 0 || !Have(size_t(length)))
     return false;
   // What the design files' own check refuses is left to the whole-text reading.
-  if ((code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFEFF)
+  const uint32_t code = DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(data + position), length);
+  if (code == 0)
     return false;
   if (code >= 0x10000) {
     into.append(QChar(ushort(0xD800 + ((code - 0x10000) >> 10))));
@@ -170,7 +150,7 @@ bool cXmlQuickScan::ScanMultiByte(QString& into)
   } else {
     into.append(QChar(ushort(code)));
   }
-  position += size_t(trail) + 1;
+  position += size_t(length);
   return true;
 }
 
@@ -331,19 +311,10 @@ bool cXmlQuickScan::ScanStartTag()
     for (;;) {
       if (position == size && !Have(1))
         return false;
-      // The plain run up to the next byte that needs a look.
-      size_t end = position;
-      while (end < size) {
-        const uint8_t b = uint8_t(data[end]);
-        if (b < 0x20 || b >= 0x7F || b == '<' || b == '&' || b == uint8_t(quote))
-          break;
-        ++end;
-      }
-      if (end > position) {
-        value.append(QLatin1String(data + position, int(end - position)));
-        position = end;
+      if (AppendPlainRun(value, [quote](uint8_t b) {
+            return b < 0x20 || b >= 0x7F || b == '<' || b == '&' || b == uint8_t(quote);
+          }))
         continue;
-      }
       const uint8_t b = uint8_t(data[position]);
       if (b == uint8_t(quote)) {
         ++position;
@@ -387,18 +358,10 @@ bool cXmlQuickScan::ScanText()
   for (;;) {
     if (position == size && !Have(1))
       return false;
-    size_t end = position;
-    while (end < size) {
-      const uint8_t b = uint8_t(data[end]);
-      if ((b < 0x20 && b != '\n' && b != '\t') || b >= 0x7F || b == '<' || b == '&' || b == ']')
-        break;
-      ++end;
-    }
-    if (end > position) {
-      text.append(QLatin1String(data + position, int(end - position)));
-      position = end;
+    if (AppendPlainRun(text, [](uint8_t b) {
+          return (b < 0x20 && b != '\n' && b != '\t') || b >= 0x7F || b == '<' || b == '&' || b == ']';
+        }))
       continue;
-    }
     const uint8_t b = uint8_t(data[position]);
     if (b == '<')
       return true;

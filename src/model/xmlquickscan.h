@@ -70,6 +70,20 @@ private:
   // Appends one character of UTF-8 (of two to four bytes) at the position.
   bool ScanMultiByte(QString& into);
   void SkipBlanks();
+  // Appends the readable bytes from the position up to the first that `stops` picks out
+  // (plain ASCII, taken as they stand) and moves past them; false when there are none.
+  template <typename Stops>
+  bool AppendPlainRun(QString& into, Stops stops)
+  {
+    size_t end = position;
+    while (end < size && !stops(uint8_t(data[end])))
+      ++end;
+    if (end == position)
+      return false;
+    into.append(QLatin1String(data + position, int(end - position)));
+    position = end;
+    return true;
+  }
   const QString& SharedName(const char* text, int size);
 
   std::FILE* stream = nullptr;
