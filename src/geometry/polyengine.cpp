@@ -839,15 +839,7 @@ void cPolygonEngine::AbandonSet()
   indexRings.clear();
   untidyRings.clear();
   wideRings.clear();
-  EmptyCells();
-  keys.clear();
-  held.clear();
-  keyMinX.clear();
-  keyMinY.clear();
-  keyMaxX.clear();
-  keyMaxY.clear();
-  cellEntries = 0;
-  freeKeys.clear();
+  EmptyIndex();
   touching.clear();
   nearRings.clear();
   walkedNear.clear();
@@ -1640,18 +1632,10 @@ void cPolygonEngine::LeaveIndex()
     indexRings[i]->untidySlot = kNoSlot;
   }
   rings = indexRings.empty() ? nullptr : indexRings.front();
-  EmptyCells();
+  EmptyIndex();
   wideRings.clear();
   untidyRings.clear();
   indexRings.clear();
-  keys.clear();
-  held.clear();
-  keyMinX.clear();
-  keyMinY.clear();
-  keyMaxX.clear();
-  keyMaxY.clear();
-  cellEntries = 0;
-  freeKeys.clear();
   indexed = false;
 }
 
@@ -1782,10 +1766,18 @@ void cPolygonEngine::RemoveFromCell(size_t index, uint32_t keyId)
   --cell.size;
 }
 
-void cPolygonEngine::EmptyCells()
+void cPolygonEngine::EmptyIndex()
 {
   std::fill(cells.begin(), cells.end(), tCell());
   cellStore.clear();
+  keys.clear();
+  held.clear();
+  keyMinX.clear();
+  keyMinY.clear();
+  keyMaxX.clear();
+  keyMaxY.clear();
+  cellEntries = 0;
+  freeKeys.clear();
 }
 
 // Takes a ring out of the index; its record is the caller's to free.

@@ -376,7 +376,8 @@ private:
   std::vector<tCellEntry> cellStore;
   void AddToCell(size_t cell, tCellEntry entry);
   void RemoveFromCell(size_t cell, uint32_t keyId);
-  void EmptyCells();
+  // Empties the cells and lets go of every key and its box.
+  void EmptyIndex();
   std::vector<tKeyedRing> touching;
   std::vector<tKeyedRing> touchingWork;
   std::vector<uint32_t> candidates;

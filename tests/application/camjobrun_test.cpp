@@ -1304,6 +1304,20 @@ QByteArray WithoutCreationDates(const QByteArray& bytes)
   return kept.join('\n');
 }
 
+// The job of the text on the board, writing into the folder: its exporters in the runner
+// and the folders of their files made, as a run of the job begins.
+void SetUpJob(cCamJob& job, cCamExporterRunner& runner, oDrawing* board, const QString& folder,
+              const QJsonObject& jobText)
+{
+  job.SetBoard(board);
+  job.SetOutputDirectory(folder);
+  EXPECT_TRUE(job.Parse(jobText));
+  for (const auto& output : job.GetOutputParsers())
+    runner.AddExporters(output->CreateExporters());
+  for (const QString& file : runner.GetOutputFiles())
+    EnsureOutputDirectory(file);
+}
+
 tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
 {
   tJobRecord record;
@@ -1332,14 +1346,8 @@ tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
   QElapsedTimer whole;
   whole.start();
   cCamJob job;
-  job.SetBoard(board.get());
-  job.SetOutputDirectory(work.filePath("out"));
-  EXPECT_TRUE(job.Parse(jobText));
   cCamExporterRunner runner;
-  for (const auto& output : job.GetOutputParsers())
-    runner.AddExporters(output->CreateExporters());
-  for (const QString& file : runner.GetOutputFiles())
-    EnsureOutputDirectory(file);
+  SetUpJob(job, runner, board.get(), work.filePath("out"), jobText);
   // As the runner does, with each exporter timed by itself.
   const cKeptPoursScope keptPours;
   for (const auto& output : job.GetOutputParsers()) {
@@ -1616,14 +1624,8 @@ std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonO
     return files;
   cMessageAnswers answers;
   cCamJob job;
-  job.SetBoard(board.get());
-  job.SetOutputDirectory(work.filePath("out"));
-  EXPECT_TRUE(job.Parse(jobText));
   cCamExporterRunner runner;
-  for (const auto& output : job.GetOutputParsers())
-    runner.AddExporters(output->CreateExporters());
-  for (const QString& file : runner.GetOutputFiles())
-    EnsureOutputDirectory(file);
+  SetUpJob(job, runner, board.get(), work.filePath("out"), jobText);
   runner.Run();
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
   for (const QString& file : FilesBelow(work.filePath("out")))
