@@ -167,32 +167,30 @@ void cDrillCollector::Collect()
         drills.push_back(MakeViaDrill(via, signal));
     });
   });
-  const auto forEachElementObject = [&](auto visit) {
-    ForEachObject(board->GetElements(), [&](oAny* object) {
-      oElement* element = object->ToElement();
-      ForEachPackageObject(element->GetPlacedPackage(), [&](oAny* child) { visit(element, child); });
+  // The elements' packages in one walk: their vias, holes and pads each keep their own
+  // run, in the order the kinds always came (a walk per kind cost three times as much).
+  std::vector<tDrill> elementHoles, elementPads;
+  ForEachObject(board->GetElements(), [&](oAny* object) {
+    oElement* element = object->ToElement();
+    ForEachPackageObject(element->GetPlacedPackage(), [&](oAny* child) {
+      if (oVia* via = child->ToVia())
+        drills.push_back(MakeViaDrill(via, element));
+      else if (oHole* hole = child->ToHole())
+        elementHoles.push_back(MakeDrill(NPTH, hole, element, hole->GetDrill(), 1, 16));
+      else if (oPad* pad = child->ToPad())
+        elementPads.push_back(MakeDrill(PTH, pad, element, pad->GetDrill(), 1, 16));
     });
-  };
-  forEachElementObject([&](oElement* element, oAny* object) {
-    if (oVia* via = object->ToVia())
-      drills.push_back(MakeViaDrill(via, element));
   });
   ForEachObject(board->GetChildren(), [&](oAny* object) {
     if (oVia* via = object->ToVia())
       drills.push_back(MakeViaDrill(via, nullptr));
   });
-  forEachElementObject([&](oElement* element, oAny* object) {
-    if (oHole* hole = object->ToHole())
-      drills.push_back(MakeDrill(NPTH, hole, element, hole->GetDrill(), 1, 16));
-  });
+  drills.insert(drills.end(), elementHoles.begin(), elementHoles.end());
   ForEachObject(board->GetChildren(), [&](oAny* object) {
     if (oHole* hole = object->ToHole())
       drills.push_back(MakeDrill(NPTH, hole, nullptr, hole->GetDrill(), 1, 16));
   });
-  forEachElementObject([&](oElement* element, oAny* object) {
-    if (oPad* pad = object->ToPad())
-      drills.push_back(MakeDrill(PTH, pad, element, pad->GetDrill(), 1, 16));
-  });
+  drills.insert(drills.end(), elementPads.begin(), elementPads.end());
 }
 
 std::vector<tDrillGroup> cDrillCollector::GetDrillGroups(int32_t tolerance, std::vector<int32_t> types,
