@@ -12,10 +12,12 @@
 #include "optionvariables.h"
 #include "output/polygondrawer.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace PlotDeviceDetail {
@@ -400,33 +402,128 @@ void AnyPlotDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
     RawSpline(points, width, layer, IdentityTransformation);
 }
 
+namespace PlotDeviceDetail {
+
+// What the vector font makes of one text in one size and ratio, wherever it stands: the
+// markup, the line widths, the overbars and each character's metrics and strokes in the
+// glyph's own frame. A board writes the same values and names in the same sizes many
+// times over, and each placement walks the same glyphs.
+struct tTextStrokes {
+  struct tGlyph {
+    bool lineFeed = false;
+    int left = 0, width = 0, right = 0;
+    // Indexes into strokes.
+    uint32_t first = 0, end = 0;
+  };
+  struct tStroke {
+    StrokeCode code;
+    int x, y;
+  };
+  int strokeWidth = 0;
+  int lineCount = 1;
+  std::vector<int> widths;
+  int blockWidth = 0;
+  bool hasOverbar = false;
+  QList<int> bars;
+  int barY = 0;
+  std::vector<tGlyph> glyphs;
+  std::vector<tStroke> strokes;
+};
+
+tTextStrokes MakeTextStrokes(int size, uint8_t ratio, bool legacyFont, const QString& text)
+{
+  tTextStrokes made;
+  const cTextMarkup markup = ParseTextMarkup(text);
+  cVectorTextLayout layout(size, ratio, legacyFont, markup.plainText);
+  made.strokeWidth = layout.strokeWidth;
+  const QStringList lines = markup.plainText.split(QLatin1Char('\n'));
+  made.lineCount = lines.size();
+  if (made.lineCount > 1) {
+    for (const QString& line : lines) {
+      cVectorTextLayout lineLayout(size, ratio, legacyFont, line);
+      made.widths.push_back(lineLayout.textWidth);
+    }
+  } else {
+    made.widths.push_back(layout.textWidth);
+  }
+  made.blockWidth = *std::max_element(made.widths.begin(), made.widths.end());
+  made.hasOverbar = markup.hasOverbar;
+  if (markup.hasOverbar) {
+    made.bars = markup.GetVectorOverbarSegments(layout);
+    made.barY = markup.GetVectorOverbarY(layout);
+  }
+  while (layout.NextChar() >= 0) {
+    tTextStrokes::tGlyph glyph;
+    layout.CurrentGlyphMetrics(glyph.left, glyph.width, glyph.right);
+    glyph.lineFeed = layout.CurrentChar() == QLatin1Char('\n');
+    glyph.first = glyph.end = uint32_t(made.strokes.size());
+    if (!glyph.lineFeed) {
+      int x = 0, y = 0;
+      for (StrokeCode code = layout.NextStroke(x, y); code != StrokeCode::End; code = layout.NextStroke(x, y))
+        made.strokes.push_back({code, x, y});
+      glyph.end = uint32_t(made.strokes.size());
+    }
+    made.glyphs.push_back(glyph);
+  }
+  return made;
+}
+
+// The strokes of the texts met lately, on the thread that draws them. The vector font is
+// fixed, so an entry never goes stale; the old font's outlines come from a file and are
+// laid out each time. Full, the cache starts again empty.
+struct tTextStrokesKey {
+  QString text;
+  int size;
+  int ratio;
+  bool operator==(const tTextStrokesKey& other) const
+  {
+    return size == other.size && ratio == other.ratio && text == other.text;
+  }
+};
+
+struct tTextStrokesKeyHash {
+  size_t operator()(const tTextStrokesKey& key) const
+  {
+    return size_t(qHash(key.text)) ^ (size_t(uint32_t(key.size)) * 0x9E3779B1u) ^ (size_t(key.ratio) << 7);
+  }
+};
+
+constexpr size_t TextStrokesCacheLimit = 16384;
+
+const tTextStrokes& TextStrokesFor(int size, uint8_t ratio, const QString& text)
+{
+  thread_local std::unordered_map<tTextStrokesKey, tTextStrokes, tTextStrokesKeyHash> cache;
+  tTextStrokesKey key{text, size, ratio};
+  const auto found = cache.find(key);
+  if (found != cache.end())
+    return found->second;
+  if (cache.size() >= TextStrokesCacheLimit)
+    cache.clear();
+  return cache.emplace(std::move(key), MakeTextStrokes(size, ratio, false, text)).first->second;
+}
+
+} // namespace PlotDeviceDetail
+
 void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& textTransformation,
                          const QString& text, uint16_t layer, int alignment, int pitch, const QBrush& brush)
 {
-  const cTextMarkup markup = ParseTextMarkup(text);
+  tTextStrokes uncached;
+  if (altStrokeFont)
+    uncached = MakeTextStrokes(size, ratio, true, text);
+  const tTextStrokes& strokes = altStrokeFont ? uncached : TextStrokesFor(size, ratio, text);
   cTransformation t = textTransformation;
-  cVectorTextLayout layout(size, ratio, altStrokeFont, markup.plainText);
-  const int sw = layout.strokeWidth;
-
-  const QStringList lines = markup.plainText.split(QLatin1Char('\n'));
-  const int n = lines.size();
+  const int sw = strokes.strokeWidth;
+  const int n = strokes.lineCount;
   const int blockHeight = pitch * (n - 1) + size;
-  std::vector<int> widths;
-  if (n > 1) {
-    for (const QString& line : lines) {
-      cVectorTextLayout lineLayout(size, ratio, altStrokeFont, line);
-      widths.push_back(lineLayout.textWidth);
-    }
-  } else {
-    widths.push_back(layout.textWidth);
-  }
-  const int blockWidth = *std::max_element(widths.begin(), widths.end());
+  const std::vector<int>& widths = strokes.widths;
+  const int blockWidth = strokes.blockWidth;
 
   const int horizontal = alignment >= 0 && alignment <= 8 ? GetHorizontalAlignment(alignment) : 0;
   const int vertical = alignment >= 0 && alignment <= 8 ? GetVerticalAlignment(alignment) : 0;
   if (alignment >= 1 && alignment <= 8)
     MoveInFrame(t, -(blockWidth * horizontal / 2), -(blockHeight * vertical / 2));
   std::vector<int> offsets;
+  offsets.reserve(widths.size());
   for (int w : widths)
     offsets.push_back((blockWidth - w) * horizontal / 2);
 
@@ -446,9 +543,9 @@ void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& te
   }
   MoveInFrame(t, 0, pitch * (n - 1));
 
-  if (markup.hasOverbar) {
-    const QList<int> bars = markup.GetVectorOverbarSegments(layout);
-    const int barY = markup.GetVectorOverbarY(layout);
+  if (strokes.hasOverbar) {
+    const QList<int>& bars = strokes.bars;
+    const int barY = strokes.barY;
     int line = 0;
     for (int i = 0; i + 1 < bars.size(); i += 2) {
       if (bars[i] < 0) {
@@ -468,11 +565,9 @@ void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& te
   MoveInFrame(t, offsets[0], 0);
   int line = 0;
   cStrokeWalker walker{*this, sw, layer, brush};
-  while (layout.NextChar() >= 0) {
-    int left, width, right;
-    layout.CurrentGlyphMetrics(left, width, right);
-    MoveInFrame(t, left, 0);
-    if (layout.CurrentChar() == QLatin1Char('\n')) {
+  for (const tTextStrokes::tGlyph& glyph : strokes.glyphs) {
+    MoveInFrame(t, glyph.left, 0);
+    if (glyph.lineFeed) {
       t = lineStart;
       MoveInFrame(t, 0, -pitch);
       lineStart = t;
@@ -480,10 +575,9 @@ void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& te
       MoveInFrame(t, line < int(offsets.size()) ? offsets[line] : 0, 0);
       continue;
     }
-    int x = 0, y = 0;
-    for (StrokeCode code = layout.NextStroke(x, y); code != StrokeCode::End; code = layout.NextStroke(x, y))
-      walker.Stroke(code, t, x, y);
-    MoveInFrame(t, width + right, 0);
+    for (uint32_t i = glyph.first; i < glyph.end; ++i)
+      walker.Stroke(strokes.strokes[i].code, t, strokes.strokes[i].x, strokes.strokes[i].y);
+    MoveInFrame(t, glyph.width + glyph.right, 0);
   }
 }
 
