@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -1132,4 +1133,83 @@ TEST(AnyPlotDevice, ReplayTakesAPadBeforeALineAtTheSameDistance)
     EXPECT_EQ(device.lines.back().x1, 500) << lineFirst;
     EXPECT_EQ(device.lines.back().x2, 900) << lineFirst;
   }
+}
+
+namespace {
+struct tPlacedText {
+  QString text;
+  int size;
+  uint8_t ratio;
+  uint16_t angle;
+  int alignment;
+  int32_t x, y;
+};
+
+std::vector<tStrokeRecord> DrawPlacedText(const tPlacedText& c)
+{
+  cRecordingPlotDevice device(1.0, true);
+  device.Text(c.size, c.ratio, 0, cTransformation(cRotation(c.angle), c.x, c.y), c.text, 21, c.alignment,
+              c.size * 3 / 2);
+  return device.strokes;
+}
+
+// The strokes of each case drawn first on a thread of its own, where no text was drawn
+// before.
+std::vector<tStrokeRecord> DrawOnAFreshThread(const tPlacedText& c)
+{
+  std::vector<tStrokeRecord> strokes;
+  std::thread([&] { strokes = DrawPlacedText(c); }).join();
+  return strokes;
+}
+
+bool SameStrokes(const std::vector<tStrokeRecord>& a, const std::vector<tStrokeRecord>& b)
+{
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tStrokeRecord& p, const tStrokeRecord& q) {
+    return std::tie(p.kind, p.x1, p.y1, p.x2, p.y2, p.width, p.start, p.sweep) ==
+           std::tie(q.kind, q.x1, q.y1, q.x2, q.y2, q.width, q.start, q.sweep);
+  });
+}
+} // namespace
+
+// A text is laid out once for its size and ratio and placed again wherever it stands:
+// texts alike but in another size or ratio, with markup or line feeds, turned, aligned
+// and anywhere on the board each draw what they drew when they were the first.
+TEST(AnyPlotDeviceText, ATextDrawnAgainDrawsWhatItDrewTheFirstTime)
+{
+  const int mm = 320000;
+  const std::vector<tPlacedText> cases = {
+      {QStringLiteral("R17"), 2 * mm, 10, 0, 0, 0, 0},
+      {QStringLiteral("R17"), 2 * mm, 10, 1024, 4, 123457, -98765},
+      {QStringLiteral("R17"), 2 * mm, 18, 0, 0, 0, 0},
+      {QStringLiteral("R17"), 3 * mm, 10, 0, 0, 0, 0},
+      {QStringLiteral("R17"), 3 * mm, 10, 512, 8, -7654321, 3456789},
+      {QStringLiteral("R1"), 2 * mm, 10, 0, 0, 0, 0},
+      {QStringLiteral("!RESET!"), 2 * mm, 10, 2048, 1, 5000001, 5000003},
+      {QStringLiteral("!RE!SET"), 2 * mm, 10, 2048, 1, 5000001, 5000003},
+      {QStringLiteral("10k\n1%"), 2 * mm, 12, 3072, 4, 250000, 260000},
+      {QStringLiteral("10k\n1%"), 2 * mm, 12, uint16_t(cRotation::MirrorBit), 6, -250000, 260000},
+      {QStringLiteral("10k"), 2 * mm, 12, 0, 0, 11, 13},
+      {QStringLiteral("Ohm \u03a9 \u00b5F"), 4 * mm, 8, 300, 2, 777777, -3},
+      {QString(), 2 * mm, 10, 0, 0, 0, 0},
+  };
+  std::vector<std::vector<tStrokeRecord>> first;
+  for (const tPlacedText& c : cases)
+    first.push_back(DrawOnAFreshThread(c));
+  for (size_t i = 0; i + 1 < cases.size(); ++i)
+    EXPECT_FALSE(first[i].empty()) << qPrintable(cases[i].text);
+
+  // One thread draws them all, each twice, backwards and forwards: every one but the
+  // first meets a text it laid out before.
+  std::thread([&] {
+    for (int round = 0; round < 2; ++round)
+      for (size_t k = 0; k < cases.size(); ++k) {
+        const size_t i = round == 0 ? cases.size() - 1 - k : k;
+        EXPECT_TRUE(SameStrokes(DrawPlacedText(cases[i]), first[i])) << "round " << round << " case " << i;
+      }
+    // More texts than the thread keeps: they are laid out anew, the same.
+    for (int n = 0; n < 17000; ++n)
+      DrawPlacedText({QString::number(n), mm, 10, 0, 0, 0, 0});
+    for (size_t i = 0; i < cases.size(); ++i)
+      EXPECT_TRUE(SameStrokes(DrawPlacedText(cases[i]), first[i])) << "after many, case " << i;
+  }).join();
 }
