@@ -5,6 +5,7 @@
 #include "application/version.h"
 #include "autorouter/arstruct.h"
 #include "cam_ui/builder/camoutputpath.h"
+#include "cam_ui/processor/drillcollector.h"
 #include "dialogs/filedialog.h"
 #include "model/o_drawin.h"
 #include "operations/async/transactionmanager.h"
@@ -426,6 +427,9 @@ QStringList AddedTexts(const QStringList& before, const QStringList& after)
 int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors)
 {
   const QString folder = outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : outputFolder;
+  // Nothing edits the board from the job's check to the end of its run: the holes the
+  // check collects serve the drill files too.
+  const cKeptDrillsScope keptDrills;
   cCamJob camJob;
   camJob.SetBoard(board);
   camJob.SetOutputDirectory(folder);

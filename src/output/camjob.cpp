@@ -2,6 +2,7 @@
 
 #include "cam_ui/parser/camoutputsparser.h"
 #include "cam_ui/parser/symbolreplacer.h"
+#include "cam_ui/processor/drillcollector.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "model/o_board.h"
@@ -73,8 +74,10 @@ QStringList cCamExporterRunner::GetOutputDirectories() const
 void cCamExporterRunner::Run()
 {
   // The Gerber and DXF exporters each need every pour; the board stays as it is for the
-  // whole run, so the first calculation serves them all.
+  // whole run, so the first calculation serves them all; so do the holes its drill
+  // files, DXF drawings and job files collect.
   const cKeptPoursScope keptPours;
+  const cKeptDrillsScope keptDrills;
   for (const auto& exporter : exporters)
     exporter->Export();
 }

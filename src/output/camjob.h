@@ -106,7 +106,8 @@ public:
   // The absolute folders of those files, each once, in order of first appearance.
   QStringList GetOutputDirectories() const;
   // Never stops early: an exporter that fails has reported it itself. The pours are
-  // calculated once for all exporters (cKeptPoursScope).
+  // calculated once for all exporters (cKeptPoursScope), and the holes collected once
+  // (cKeptDrillsScope).
   void Run();
 
 private:

@@ -1345,6 +1345,8 @@ tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
   cMessageAnswers answers;
   QElapsedTimer whole;
   whole.start();
+  // As the console's run does, from the job's check to its last file.
+  const cKeptDrillsScope keptDrills;
   cCamJob job;
   cCamExporterRunner runner;
   SetUpJob(job, runner, board.get(), work.filePath("out"), jobText);

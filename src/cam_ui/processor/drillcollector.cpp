@@ -154,12 +154,44 @@ oBoard* cDrillCollector::Refresh(eGroup group)
 
 // ---- drills
 
+namespace DrillCollection {
+int keptDrillsDepth = 0;
+// The holes of each board collected in the scope, in the order the boards came.
+std::vector<std::pair<const oBoard*, std::vector<tDrill>>> keptDrills;
+} // namespace DrillCollection
+
+cKeptDrillsScope::cKeptDrillsScope()
+{
+  ++DrillCollection::keptDrillsDepth;
+}
+
+cKeptDrillsScope::~cKeptDrillsScope()
+{
+  using namespace DrillCollection;
+  if (--keptDrillsDepth == 0)
+    keptDrills.clear();
+}
+
 void cDrillCollector::Collect()
 {
   using namespace DrillCollection;
   oBoard* board = Refresh(DrillsGroup);
   if (!board)
     return;
+  if (keptDrillsDepth > 0)
+    for (const auto& kept : keptDrills)
+      if (kept.first == board) {
+        drills = kept.second;
+        return;
+      }
+  CollectFrom(board);
+  if (keptDrillsDepth > 0)
+    keptDrills.emplace_back(board, drills);
+}
+
+void cDrillCollector::CollectFrom(oBoard* board)
+{
+  using namespace DrillCollection;
   drills.clear();
   ForEachObject(board->GetSignals(), [&](oAny* signal) {
     ForEachObject(signal->ToSignal()->GetChildren(), [&](oAny* object) {

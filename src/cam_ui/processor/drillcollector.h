@@ -150,6 +150,7 @@ private:
   // the group's flag is cleared whenever this is called.
   oBoard* Refresh(eGroup group);
   void Collect();
+  void CollectFrom(oBoard* board);
   void UpdateOutline();
   void UpdateLayers();
   void UpdateSmdPads();
@@ -177,6 +178,18 @@ private:
   int32_t signalCount = 0;
   int32_t minTraceWidth = 0;
   bool outOfDate[GroupCount];
+};
+
+// While a scope lives, in which no board changes, the holes collected first for a board
+// serve every later collector of that board: a job's check, its drill files, the DXF's
+// drills and the Gerber job file each walked every package of the board again. Scopes
+// nest; the holes are let go when the outermost ends. Main thread only.
+class cKeptDrillsScope {
+public:
+  cKeptDrillsScope();
+  ~cKeptDrillsScope();
+  cKeptDrillsScope(const cKeptDrillsScope&) = delete;
+  cKeptDrillsScope& operator=(const cKeptDrillsScope&) = delete;
 };
 
 // ---- the drill table as text

@@ -437,3 +437,44 @@ TEST(DrillCollector, PreviewsDrawTheOutlineAndTheDrillsInMarkerMode)
 }
 
 } // namespace DrillCollectorTest
+
+// While the scope lives the holes collected first for a board serve every collector of
+// that board, so an edit then goes unseen; another board is collected by itself, and
+// once the outermost scope ends every collector walks its board again.
+TEST(DrillCollector, KeptHolesServeOnlyTheirOwnBoardAndOnlyWhileTheScopeLives)
+{
+  using namespace DrillCollectorTest;
+  cMessageAnswers answers;
+  auto first = Board(Element("E1", "TH", 10, 10), Signal("S1", Via(20, 20, 0.6)), Hole(40, 40, 2));
+  auto second = Board(Element("E1", "HOLE", 30, 30), Signal("S1", Via(20, 20, 0.8) + Via(25, 20, 0.8)), QString());
+  ASSERT_TRUE(first.drawing) << qPrintable(first.report);
+  ASSERT_TRUE(second.drawing) << qPrintable(second.report);
+  const auto describe = [](oDrawing* drawing) {
+    return Describe(cDrillCollector(drawing).GetDrillGroups(-1, {VIA, NPTH, PTH}, 255, 255));
+  };
+  const QString firstAlone = describe(first.drawing.get());
+  const QString secondAlone = describe(second.drawing.get());
+  // Holes of all three kinds on the first, and none alike on the second.
+  for (const char* kind : {"V1-16", "N1-16", "P1-16"})
+    EXPECT_TRUE(firstAlone.contains(QLatin1String(kind))) << qPrintable(firstAlone);
+  ASSERT_NE(firstAlone, secondAlone);
+  const auto addVia = [](oBoard* board) {
+    auto* via = new oVia(board);
+    via->Set(5 * Mm, 5 * Mm, 0, 400 * Um, 0, ThroughViaSpan, false);
+    board->Insert(via);
+  };
+  {
+    const cKeptDrillsScope outer;
+    EXPECT_EQ(describe(first.drawing.get()), firstAlone);
+    addVia(first.Board());
+    {
+      const cKeptDrillsScope inner;
+      EXPECT_EQ(describe(first.drawing.get()), firstAlone) << "kept from the first collection";
+      EXPECT_EQ(describe(second.drawing.get()), secondAlone) << "another board is collected by itself";
+    }
+    EXPECT_EQ(describe(first.drawing.get()), firstAlone) << "kept until the outermost scope ends";
+  }
+  // The smallest via comes last.
+  EXPECT_EQ(describe(first.drawing.get()), firstAlone + " | 400V1-16");
+  EXPECT_EQ(describe(second.drawing.get()), secondAlone);
+}
