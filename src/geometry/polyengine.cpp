@@ -335,6 +335,20 @@ int ClassifyPointByChunks(const cEngineRing* ring, double px, double py)
       walk.last = chunk.last;
       continue;
     }
+    // A chunk wholly above or below the point, ending off the line: after its first node
+    // the walk neither finds the point nor computes a crossing, and any run on the line
+    // lies on the chunk's side of the point. Above, it toggles nothing; below, each change
+    // of side toggles, so the sides of the last node off the line before it and of its
+    // last node tell.
+    if ((chunk.minY > py || chunk.maxY < py) && chunk.last->x != px) {
+      if (walk.Step(chunk.first))
+        return 2;
+      if (chunk.maxY < py && (walk.last->x < px) != (chunk.last->x < px))
+        walk.inside = !walk.inside;
+      walk.last = chunk.last;
+      walk.runFirst = walk.runPrev = nullptr;
+      continue;
+    }
     const cEngineNode* node = chunk.first;
     for (size_t m = 0; m < chunk.count; ++m, node = node->next)
       if (walk.Step(node))

@@ -909,6 +909,49 @@ TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)
   }
 }
 
+// A long ring is tested run by run: runs wholly above or below the point, ending on or
+// off its vertical line, with upright edges on that line and slanted ones across it.
+TEST(PolygonEngine, PointsAgainstALongRingAgreeWithClipper)
+{
+  // Square teeth along the top and the bottom, slanted teeth on the right.
+  std::vector<tPoint> points{{0, 0}, {0, 100}};
+  const int32_t teeth = 40;
+  for (int32_t k = 0; k < teeth; ++k)
+    for (const tPoint p : {tPoint(20 * k, 150), tPoint(20 * k + 10, 150), tPoint(20 * k + 10, 100),
+                           tPoint(20 * k + 20, 100)})
+      points.push_back(p);
+  for (int32_t k = 0; k < 8; ++k) {
+    points.push_back({20 * teeth + 30, 90 - 20 * k});
+    points.push_back({20 * teeth, 80 - 20 * k});
+  }
+  for (int32_t k = teeth; k > 0; --k)
+    for (const tPoint p : {tPoint(20 * k, -50), tPoint(20 * k - 10, -50), tPoint(20 * k - 10, 0),
+                           tPoint(20 * k - 20, 0)})
+      points.push_back(p);
+  points.pop_back();
+  tContourList outline = MakeContourList({tTestContour{points}});
+  ClipperLib::Path path;
+  for (const tPoint& p : points)
+    path.emplace_back(p.x, p.y);
+  for (const bool indexed : {false, true}) {
+    cPolygonEngine engine;
+    engine.Create(outline.get(), false, false);
+    // Shapes far from the ring give the engine its boxes and chunks, and enough of them
+    // its index.
+    for (int i = 0; i < (indexed ? 12 : 1); ++i)
+      EngineSubtract(engine, EngineRect(5000 + 20 * i, 5000, 5010 + 20 * i, 5010));
+    int compared = 0;
+    for (int32_t x = -5; x <= 20 * teeth + 35; x += 5)
+      for (const int32_t y : {-60, -50, -25, 0, 25, 50, 75, 100, 125, 150, 160}) {
+        const int where = ClipperLib::PointInPolygon({x, y}, path);
+        EXPECT_EQ(engine.ContainsPoint(x, y, true), where != 0) << x << ", " << y << (indexed ? ", indexed" : "");
+        EXPECT_EQ(engine.ContainsPoint(x, y, false), where == 1) << x << ", " << y << (indexed ? ", indexed" : "");
+        ++compared;
+      }
+    EXPECT_GT(compared, 1000);
+  }
+}
+
 TEST(PolygonEngine, ShapesTouchingEdgesAndEachOther)
 {
   // Exact contacts: shared edges and vertices, one after the other.
