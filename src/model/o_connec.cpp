@@ -226,10 +226,9 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     if (!element) {
       reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);
     } else {
-      // The contacts listed when the element was read are its own while it places the
-      // same package; the walk of its package is for one placed anew since.
-      if (found->stamp == oElement::GetPlacedPackageReplacements() ||
-          found->placed.get() == element->GetPlacedPackage()) {
+      // The contacts listed when the element was read are its own while no placed
+      // package has been let go since; the walk of its package is for one placed anew.
+      if (found->stamp == oElement::GetPlacedPackageReplacements()) {
         contact = reader.FindElementContact(*found, padName);
       } else {
         contact = element->FindContact(padName);

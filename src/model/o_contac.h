@@ -46,6 +46,8 @@ public:
 
   // ---- plain accessors, no undo ----
   QString GetName() const override { return name; }
+  // The name without a copy, for the lookups of a load.
+  const QString& GetNameText() const { return name; }
   void SetName(const QString& text) override { name = text; }
   cRotation GetRotation() const override { return rotation; }
   void SetRotation(cRotation value) { rotation = cRotation(uint16_t(value.word & cRotation::AngleMask)); }

@@ -1149,7 +1149,7 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
       else if (valid)
         element->m_overrideLocallyModified = on;
     } else if (IsXmlName(name, "value")) {
-      element->m_value = value;
+      element->m_value = KeptXmlText(value);
     } else if (IsXmlName(name, "x")) {
       valid = ParseXmlPosition(value, element->m_x);
     } else if (IsXmlName(name, "y")) {
@@ -1229,6 +1229,5 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
       for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
         if (child->ToContact())
           contacts.push_back(child);
-  reader.AddElement(element->GetName(), element, element->m_placed, contacts,
-                    oElement::GetPlacedPackageReplacements());
+  reader.AddElement(element->GetName(), element, contacts, oElement::GetPlacedPackageReplacements());
 }

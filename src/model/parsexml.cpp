@@ -381,28 +381,22 @@ int cXmlNameIndex::Find(const QChar* text, int size, uint32_t hash) const
     const cBucket& bucket = buckets[i];
     if (bucket.index < 0)
       return -1;
-    if (bucket.hash != hash || bucket.size != size)
+    if (bucket.hash != hash)
       continue;
-    const QChar* kept = size <= ShortName ? bucket.text : &characters[starts[size_t(bucket.index)]];
-    if (std::equal(text, text + size, kept))
+    const size_t start = starts[size_t(bucket.index)];
+    if (starts[size_t(bucket.index) + 1] - start == size_t(size) && std::equal(text, text + size, &characters[start]))
       return bucket.index;
   }
 }
 
-void cXmlNameIndex::Place(uint32_t hash, int32_t index, std::vector<cBucket>& into) const
+void cXmlNameIndex::Place(uint32_t hash, int32_t index, std::vector<cBucket>& into)
 {
   const size_t mask = into.size() - 1;
   size_t i = hash & mask;
   while (into[i].index >= 0)
     i = (i + 1) & mask;
-  cBucket& bucket = into[i];
-  bucket.hash = hash;
-  bucket.index = index;
-  const size_t start = starts[size_t(index)], size = starts[size_t(index) + 1] - start;
-  bucket.size = int32_t(size);
-  if (size <= size_t(ShortName))
-    std::copy(characters.begin() + std::ptrdiff_t(start), characters.begin() + std::ptrdiff_t(start + size),
-              bucket.text);
+  into[i].hash = hash;
+  into[i].index = index;
 }
 
 int cXmlNameIndex::Add(const QString& name)
@@ -413,7 +407,6 @@ int cXmlNameIndex::Add(const QString& name)
   const uint32_t hash = Hash(name);
   characters.insert(characters.end(), name.unicode(), name.unicode() + name.size());
   starts.push_back(characters.size());
-  hashes.push_back(hash);
   Place(hash, index, buckets);
   return index;
 }
@@ -423,71 +416,53 @@ void cXmlNameIndex::Grow()
   cBucket empty;
   empty.hash = 0;
   empty.index = -1;
-  empty.size = 0;
   std::vector<cBucket> grown(std::max<size_t>(64, buckets.size() * 2), empty);
-  for (size_t index = 0; index < hashes.size(); ++index)
-    Place(hashes[index], int32_t(index), grown);
+  for (const cBucket& bucket : buckets)
+    if (bucket.index >= 0)
+      Place(bucket.hash, bucket.index, grown);
   buckets.swap(grown);
 }
 
 const cXmlReadElement* cXmlReadContext::FindElement(const QString& name) const
 {
   const int index = elementNames.Find(name);
-  return index < 0 ? nullptr : &elementBlocks[size_t(index) / ElementBlock][size_t(index) % ElementBlock];
+  return index < 0 ? nullptr : &elements[size_t(index)];
 }
 
-void cXmlReadContext::AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
-                                 const std::vector<oAny*>& contacts, uint64_t stamp)
+void cXmlReadContext::AddElement(const QString& name, oElement* element, const std::vector<oAny*>& contacts,
+                                 uint64_t stamp)
 {
-  if (elementCount % ElementBlock == 0)
-    elementBlocks.emplace_back(new cXmlReadElement[ElementBlock]);
-  cXmlReadElement& entry = elementBlocks.back()[elementCount % ElementBlock];
+  cXmlReadElement entry;
   entry.element = element;
   entry.stamp = stamp;
-  entry.placed = std::move(placed);
+  entry.firstContact = uint32_t(elementContacts.size());
   entry.contactCount = uint32_t(contacts.size());
-  const bool inEntry = contacts.size() <= cXmlReadElement::InlineContacts;
-  entry.firstContact = inEntry ? 0 : uint32_t(elementContacts.size());
-  for (size_t i = 0; i < contacts.size(); ++i) {
-    const QString contactName = contacts[i]->GetName();
-    cXmlNamedContact named;
-    named.hash = elementNames.Hash(contactName);
-    named.contact = contacts[i]->ToContact();
-    const bool shortName = contactName.size() <= cXmlNamedContact::ShortName;
-    named.size = shortName ? uint16_t(contactName.size()) : cXmlNamedContact::LongName;
-    if (shortName)
-      std::copy(contactName.constData(), contactName.constData() + contactName.size(), named.text);
-    if (inEntry)
-      entry.contacts[i] = named;
-    else
-      elementContacts.push_back(named);
+  for (oAny* contact : contacts) {
+    elementContactHashes.push_back(elementNames.Hash(contact->GetName()));
+    elementContacts.push_back(contact->ToContact());
   }
+  elements.push_back(entry);
   elementNames.Add(name);
-  ++elementCount;
 }
 
 void cXmlReadContext::ReleaseBoardTables()
 {
   elementNames = cXmlNameIndex();
-  std::vector<std::unique_ptr<cXmlReadElement[]>>().swap(elementBlocks);
-  elementCount = 0;
-  std::vector<cXmlNamedContact>().swap(elementContacts);
+  std::deque<cXmlReadElement>().swap(elements);
+  std::deque<uint32_t>().swap(elementContactHashes);
+  std::deque<oContact*>().swap(elementContacts);
   signalNames = cXmlNameIndex();
 }
 
 oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
 {
   const uint32_t hash = elementNames.Hash(name);
-  const cXmlNamedContact* first = element.contactCount <= cXmlReadElement::InlineContacts
-                                      ? element.contacts
-                                      : elementContacts.data() + element.firstContact;
-  for (const cXmlNamedContact* it = first; it != first + element.contactCount; ++it) {
-    if (it->hash != hash || !it->contact)
+  for (size_t i = element.firstContact, end = i + element.contactCount; i != end; ++i) {
+    if (elementContactHashes[i] != hash)
       continue;
-    if (it->size == cXmlNamedContact::LongName ? it->contact->GetName() == name
-                                               : it->size == name.size() &&
-                                                     std::equal(it->text, it->text + it->size, name.constData()))
-      return it->contact;
+    oContact* contact = elementContacts[i];
+    if (contact && contact->GetNameText() == name)
+      return contact;
   }
   return nullptr;
 }
@@ -973,6 +948,13 @@ bool ParseXmlEnum(const QString& value, const char* const table[], int& result)
   return false;
 }
 
+QString KeptXmlText(const QString& value)
+{
+  if (value.capacity() <= value.size() + 1)
+    return value;
+  return QString(value.constData(), value.size());
+}
+
 bool ParseXmlName(const QString& value, QString& result, int mode)
 {
   // Most names of a file are upper case already and hold nothing reserved: one look at
@@ -985,7 +967,7 @@ bool ParseXmlName(const QString& value, QString& result, int mode)
             !(mode >= ncmNoColon && code == ':') && !(mode >= ncmNoAmpersand && code == '&');
   }
   if (plain) {
-    result = value;
+    result = KeptXmlText(value);
     return true;
   }
   const QString name = ToUpperAscii(value);
@@ -998,7 +980,7 @@ bool ParseXmlName(const QString& value, QString& result, int mode)
 bool ParseXmlString(const QString& value, QString& result)
 {
   // An empty value is a value all the same: it must not read as a missing one.
-  result = value.isNull() ? QString(QLatin1String("")) : value;
+  result = value.isNull() ? QString(QLatin1String("")) : KeptXmlText(value);
   return true;
 }
 

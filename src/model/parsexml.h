@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -66,57 +67,36 @@ public:
   uint32_t Hash(const QString& name) const;
 
 private:
-  // A name as short as most of a board's are lies in its bucket itself, so a lookup
-  // of it reads one place in memory.
-  static constexpr int ShortName = 10;
+  // A bucket holds the hash and the index only: the tables of a large board are held
+  // while the whole board is read, and a lookup that meets the hash reads the name in
+  // the block of characters.
   struct cBucket {
     uint32_t hash;
     int32_t index;  // -1 for a free bucket
-    int32_t size;
-    QChar text[ShortName];
   };
   int Find(const QChar* text, int size, uint32_t hash) const;
-  void Place(uint32_t hash, int32_t index, std::vector<cBucket>& into) const;
+  static void Place(uint32_t hash, int32_t index, std::vector<cBucket>& into);
   void Grow();
 
   uint32_t seed;
-  // A power of two, at most three quarters of them taken: the tables of a large board
-  // are held while it is read, and a lookup that misses still ends within a few buckets.
+  // A power of two, at most three quarters of them taken, so that a lookup that misses
+  // still ends within a few buckets.
   std::vector<cBucket> buckets;
-  std::vector<uint32_t> hashes;  // of each name, for growing
   std::vector<QChar> characters;
   std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
 };
 
-// A contact listed with its element, with the hash of its name for the lookup and, when
-// it is as short as most are, the name itself: a lookup then touches no contact but the
-// one it finds.
-struct cXmlNamedContact {
-  static constexpr int ShortName = 5;
-  static constexpr uint16_t LongName = 0xFFFF;
-  uint32_t hash;
-  uint16_t size;  // LongName for a name longer than ShortName
-  QChar text[ShortName];
-  oContact* contact;
-};
-
-// An element of a board read so far, with the contacts of its placed package as they
-// were when it was read, for the contact references the signals make after.
+// An element of a board read so far, for the contact references the signals make after:
+// where its contacts are listed in the context's tables, as they were when it was read.
 struct cXmlReadElement {
-  // The contacts of most packages lie in the entry itself: the lookup of a reference
-  // finds them where the entry is, in memory fetched at once on a large board.
-  static constexpr uint32_t InlineContacts = 8;
   oElement* element = nullptr;
-  // Keeps the placed package alive, so the contacts listed stay valid whatever happens
-  // to the element; they are looked up only while the element still places this one.
-  std::shared_ptr<oPackage> placed;
   // The count of package replacements when it was read: while that count stays the same,
-  // the element places that package still, which needs no look at the element itself.
+  // the element places the package it was read with, whose contacts are the ones listed;
+  // once it has changed they may be gone, and the element itself is asked.
   uint64_t stamp = 0;
-  // Into the context's table of contacts, for an element with more than fit here.
+  // Into the context's tables of contacts and their names' hashes.
   uint32_t firstContact = 0;
   uint32_t contactCount = 0;
-  cXmlNamedContact contacts[InlineContacts];
 };
 
 struct cXmlFileVersion {
@@ -181,8 +161,7 @@ public:
   // The elements of the board read so far, by name, each with its contacts.
   const cXmlReadElement* FindElement(const QString& name) const;
   // A name not taken yet; the contacts in the order of the placed package's lists.
-  void AddElement(const QString& name, oElement* element, std::shared_ptr<oPackage> placed,
-                  const std::vector<oAny*>& contacts, uint64_t stamp);
+  void AddElement(const QString& name, oElement* element, const std::vector<oAny*>& contacts, uint64_t stamp);
   // The first contact of that name listed with the element, or null.
   oContact* FindElementContact(const cXmlReadElement& element, const QString& name) const;
   cXmlNameIndex& GetSignalNames() { return signalNames; }
@@ -266,13 +245,14 @@ private:
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
   cXmlNameIndex elementNames;
-  // In blocks of a fixed count: a board's table grows to thousands of entries, and a
-  // single array would be copied whole at each growth and left up to half unused,
-  // several megabytes held only while the file is read.
-  static constexpr size_t ElementBlock = 256;
-  std::vector<std::unique_ptr<cXmlReadElement[]>> elementBlocks;
-  size_t elementCount = 0;
-  std::vector<cXmlNamedContact> elementContacts;
+  // In blocks that never move: a board's tables grow to many thousands of entries, and
+  // a single array would be copied whole at each growth and left up to half unused,
+  // megabytes held only while the file is read. A contact is listed as its pointer and
+  // the hash of its name side by side, so that a lookup reads the hashes of one
+  // element's contacts in a row and only the contact it finds.
+  std::deque<cXmlReadElement> elements;
+  std::deque<uint32_t> elementContactHashes;
+  std::deque<oContact*> elementContacts;
   cXmlNameIndex signalNames;
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
@@ -380,6 +360,10 @@ bool ParseXmlBoolKeeping(const QString& value, bool& field);
 bool ParseXmlIntKeeping(const QString& value, int& field);
 // Copies the value into the target, keeping the target's block when it has it alone.
 void AssignXmlRef(QString& target, const QStringRef& value);
+// The value as an object keeps it: the reading buffers grow their blocks ahead of the
+// text, and a value kept by sharing one would hold that room for the object's life, so a
+// value in a larger block is copied into one of its own size.
+QString KeptXmlText(const QString& value);
 // A copy of the value; always true.
 bool XmlRefToString(const QStringRef& value, QString& result);
 bool XmlRefToString(const QString& value, QString& result);

@@ -8,9 +8,11 @@
 namespace {
 
 // The bytes made readable at the start of each token, so that most tokens are scanned
-// without a look at the end of the input.
-constexpr size_t kLookahead = size_t(64) << 10;
-constexpr size_t kPiece = size_t(256) << 10;
+// without a look at the end of the input, and the bytes read at a time. The buffer holds
+// at most about both while a board's objects are made beside it: at the load's peak it
+// is part of what the load holds.
+constexpr size_t kLookahead = size_t(16) << 10;
+constexpr size_t kPiece = size_t(64) << 10;
 
 bool IsBlank(char c)
 {

@@ -10,6 +10,7 @@
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
 #include "model/o_multip.h"
+#include "model/parsexml.h"
 #include "model/layerset.h"
 #include "settings.h"
 #include "seeded_board.h"
@@ -520,6 +521,36 @@ void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
 }
 
 } // namespace
+
+// The names and values a board keeps from its file are in blocks of their own size, read
+// by either reader: the reading buffers grow ahead of the text, and a board of thousands
+// of elements and signals would otherwise keep that room in every one of them.
+TEST(DesignFiles, ALoadedBoardKeepsItsNamesAndValuesWithoutSpareRoom)
+{
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("seeded.brd"));
+  ASSERT_TRUE(WriteFileBytes(source, MakeSeededBoardText(3, 300, 2).toUtf8()));
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick scan" : "stream reader");
+    cXmlReadContext::SetQuickScanning(quick);
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFile(source, cFileLocation(source), false, true));
+    cXmlReadContext::SetQuickScanning(true);
+    ASSERT_TRUE(drawing && drawing->GetBoard());
+    int elementCount = 0, signalCount = 0;
+    ForEachObject(drawing->GetBoard()->GetElements(), [&](oAny* object) {
+      ++elementCount;
+      for (const QString& text : {object->GetName(), object->GetValue()})
+        EXPECT_LE(text.capacity(), text.size() + 1) << object->GetName().toStdString() << " " << text.toStdString();
+    });
+    ForEachObject(drawing->GetBoard()->GetSignals(), [&](oAny* object) {
+      ++signalCount;
+      EXPECT_LE(object->GetName().capacity(), object->GetName().size() + 1) << object->GetName().toStdString();
+    });
+    EXPECT_EQ(elementCount, 300);
+    EXPECT_EQ(signalCount, 300);
+  }
+}
 
 TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
 {

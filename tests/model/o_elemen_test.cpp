@@ -1230,9 +1230,8 @@ TEST(ElementFile, EachContactReferenceTakesTheNamedContactOfItsElement)
   EXPECT_GT(next, 100u);
 }
 
-// The contacts listed with each element read are found by name, whether the element has
-// few enough to be kept in its entry or more, whether the names are short or long, and
-// whatever the elements around it have.
+// The contacts listed with each element read are found by name, whatever their count,
+// whether the names are short or long, and whatever the elements around it have.
 TEST(ElementFile, EachElementListedFindsItsContactsByNameWhateverTheirCount)
 {
   oLibrary library;
@@ -1248,7 +1247,7 @@ TEST(ElementFile, EachElementListedFindsItsContactsByNameWhateverTheirCount)
     std::vector<oAny*> contacts;
     for (int i = 0; i < elements[e].count; ++i)
       contacts.push_back(LibraryObjects::AddSmd(*package, nameOf(elements[e].prefix, i + 1), i * 100000, 0));
-    reader.AddElement(QStringLiteral("E%1").arg(e), nullptr, nullptr, contacts, 0);
+    reader.AddElement(QStringLiteral("E%1").arg(e), nullptr, contacts, 0);
     lists.push_back(contacts);
   }
   for (size_t e = 0; e < std::size(elements); ++e) {
@@ -1285,7 +1284,7 @@ TEST(ElementFile, AReferenceTakesTheContactOfThePackageItsElementPlacesNow)
   for (const char* pad : {"1", "2"}) {
     cXmlReadContext reader(QStringLiteral("<contactref element=\"r1\" pad=\"%1\"/>").arg(QLatin1String(pad)));
     ASSERT_TRUE(reader.readNextStartElement());
-    reader.AddElement(QStringLiteral("R1"), element, before, listed, oElement::GetPlacedPackageReplacements());
+    reader.AddElement(QStringLiteral("R1"), element, listed, oElement::GetPlacedPackageReplacements());
     element->RebuildPlacedPackage();
     const std::unique_ptr<oContactRef> reference(ReadXmlContactRef(reader, nullptr));
     ASSERT_TRUE(reference) << reader.GetXmlReadReport().toStdString();

@@ -1,4 +1,5 @@
 #include "model/parsexml.h"
+#include "model/namecheck.h"
 
 #include "cstools.h"
 #include "test_objects.h"
@@ -706,6 +707,54 @@ TEST(XmlNames, AreTheWordOnlyWhenEveryCharacterMatches)
   EXPECT_TRUE(IsXmlName(QString(), ""));
   EXPECT_TRUE(IsXmlName(QStringRef(), ""));
   EXPECT_FALSE(IsXmlName(QStringLiteral("x"), ""));
+}
+
+// A value an object keeps from a reading buffer is the same text, null or empty as it
+// was, in a block of its own size however much room the buffer had grown: a board keeps
+// thousands of names and values.
+TEST(XmlKeptText, IsTheSameTextInABlockOfItsOwnSize)
+{
+  const auto grown = [](const QString& text) {
+    QString buffer;
+    buffer.reserve(200);
+    buffer.append(text);
+    return buffer;
+  };
+  const struct {
+    const char* why;
+    QString value;
+  } cases[] = {
+      {"a name in a grown buffer", grown(QStringLiteral("R12"))},
+      {"a value in a grown buffer", grown(QStringLiteral("V1000"))},
+      {"beyond Latin-1", grown(QStringLiteral("\u00c4\u4e2d"))},
+      {"empty in a grown buffer", grown(QString())},
+      {"exactly its size", QString(QStringLiteral("GND").constData(), 3)},
+      {"null", QString()},
+      {"empty and not null", QStringLiteral("")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const auto& [how, kept] : {std::make_pair("kept", KeptXmlText(c.value)),
+                                    std::make_pair("as a string", [&] {
+                                      QString result;
+                                      EXPECT_TRUE(ParseXmlString(c.value, result));
+                                      return result;
+                                    }())}) {
+      SCOPED_TRACE(how);
+      EXPECT_EQ(kept, c.value);
+      EXPECT_LE(kept.capacity(), kept.size() + 1);
+      if (std::strcmp(how, "kept") == 0)
+        EXPECT_EQ(kept.isNull(), c.value.isNull());
+      else
+        EXPECT_FALSE(kept.isNull()) << "a value read is never a missing one";
+    }
+    if (!c.value.isEmpty()) {
+      QString name;
+      ASSERT_TRUE(ParseXmlName(c.value, name, ncmPlain));
+      EXPECT_EQ(name, c.value.toUpper());
+      EXPECT_LE(name.capacity(), name.size() + 1);
+    }
+  }
 }
 
 // The flat name table finds each name it was given, under its index, and no other:
