@@ -113,14 +113,14 @@ oContact::oContact(oAny* owner) : oAny(owner) {}
 
 oContact::oContact(const oContact& other)
     : oAny(other),
-      name(other.name),
-      x(other.x),
-      y(other.y),
-      rotation(other.rotation),
       stop(other.stop),
       thermals(other.thermals),
       locked(other.locked),
-      contactRef(other.contactRef)
+      x(other.x),
+      y(other.y),
+      name(other.name),
+      contactRef(other.contactRef),
+      rotation(other.rotation)
 {
 }
 

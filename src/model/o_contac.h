@@ -129,16 +129,18 @@ private:
   cBox PlaceAndKeep(const cDesignRules* rules, const cBoxShape& shape, cBox& box) const;
 
 protected:
-
-  QString name;
-  int32_t x = 0;
-  int32_t y = 0;
-  cRotation rotation;
+  // A board holds a copy of every contact of every placed package, so the fields are in
+  // the order that packs them closest: the switches in the room the base object leaves
+  // at its end, the rotation last, where the pad's and the SMD's own small fields follow.
   bool stop = true;
   bool thermals = true;
   bool locked = false;
+  int32_t x = 0;
+  int32_t y = 0;
+  QString name;
   oContainer* attachedWires = nullptr;
   oAny* contactRef = nullptr;
+  cRotation rotation;
 };
 
 // The union of the outlines of the container's objects, moved by the transformation

@@ -85,14 +85,15 @@ private:
 struct cObjectListBlock {
   using tEntry = cObjectEntries::iterator;
   int references = 1;
+  // The searches from the front while there was no table: the first few cost less than
+  // making it, so one delete from a long list just read does not make it. (Beside the
+  // count of holders, so that a block takes 56 bytes: a board has thousands.)
+  int searches = 0;
   cObjectEntries entries;
   // Where each object of a long list stands: made by the first search of such a list
   // and kept up to date while it lasts, so that taking every object out one by one
   // does not search the list each time.
   std::unique_ptr<std::unordered_map<const oAny*, tEntry>> where;
-  // The searches from the front while there was no table: the first few cost less than
-  // making it, so one delete from a long list just read does not make it.
-  int searches = 0;
 };
 
 // Owns its objects, may share its entries with copies of its holder (until Unshare),

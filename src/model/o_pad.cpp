@@ -30,7 +30,7 @@
 const char* const PadShapeNames[] = {"square", "round", "octagon", "long", "offset", "", "", nullptr};
 
 oPad::oPad(const oPad& other)
-    : oContact(other), diameter(other.diameter), drill(other.drill), shape(other.shape), first(other.first)
+    : oContact(other), first(other.first), diameter(other.diameter), drill(other.drill), shape(other.shape)
 {
 }
 

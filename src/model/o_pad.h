@@ -87,10 +87,11 @@ private:
   int32_t GetLargestSize(const cDesignRules* rules, bool withDrill) const;
   cBox GetOutlineBox(bool withDrill) const;
 
+  // The flag first: it fits beside the contact's last field.
+  bool first = false;
   int32_t diameter = 0;
   int32_t drill = 0;
   int shape = 1;
-  bool first = false;
 };
 
 // Reads one <pad> element into the owner (a package); a pad without a name, or named
