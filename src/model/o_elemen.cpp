@@ -333,6 +333,11 @@ void oElement::RebuildPlacedPackage()
   auto* placed = static_cast<oPackage*>(m_package->Duplicate());
   placed->SetOwner(this);
   placed->UnshareChildLists();
+  // Each list of the copy is as long as the package's: room for it at once, where one
+  // grown entry by entry would hold room for up to twice its entries in every element.
+  const cObjectListList sources = m_package->GetChildLists(), targets = placed->GetChildLists();
+  for (int i = 0; i < sources.size() && i < targets.size(); ++i)
+    targets[i]->Reserve(size_t(sources[i]->Count()));
   for (cObjectList* list : m_package->GetChildLists())
     for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
       oAny* copy = child->DuplicateTree();

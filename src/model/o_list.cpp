@@ -91,6 +91,12 @@ void cObjectList::Release()
   m_block = nullptr;
 }
 
+void cObjectList::Reserve(size_t count)
+{
+  if (count > 0)
+    BlockToShare()->entries.reserve(count);
+}
+
 void cObjectList::Unshare()
 {
   if (!IsShared())

@@ -56,6 +56,7 @@ public:
   iterator begin() { return iterator(this, m_first); }
   iterator end() { return iterator(this, None); }
   bool empty() const { return m_size == 0; }
+  void reserve(size_t count) { m_nodes.reserve(count); }
   size_t size() const { return m_size; }
   oAny* front() const { return m_nodes[m_first].object; }
   void pop_front() { erase(begin()); }
@@ -129,6 +130,9 @@ public:
   // Appends when before is null; otherwise inserts in front of before, which must be in
   // the list.
   void InsertBefore(oAny* object, oAny* before);
+  // Makes room for the count of entries, for a list whose length is known before it is
+  // filled: one grown entry by entry would be given up to twice the room.
+  void Reserve(size_t count);
   // Takes the object out (the caller owns it from now on) and answers the next object
   // of the list, or null at the end. The object must be in the list.
   oAny* Take(oAny* object);

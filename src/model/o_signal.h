@@ -180,9 +180,11 @@ public:
   // Reads one <signal> into the board; errors are raised on the reader.
   static oSignal* ReadXmlSignal(cXmlReadContext& reader, oAny* board);
 
-  QString name;
+  // The small fields first, in the room the base object leaves at its end: a board has a
+  // signal for nearly every net.
   uint8_t netClass = 0;
   bool airwiresHidden = false;
+  QString name;
 
 private:
   std::vector<oWire*> Airwires() const;
@@ -192,10 +194,10 @@ private:
   // The graph, built from the children in list order first if it waits for that.
   cConnectivityGraph& Graph() const;
 
-  mutable std::shared_ptr<cConnectivityGraph> m_graph;
   // No graph yet: the children were appended while the file was read, and entering
   // them in list order later gives the graph that entering them one by one would have.
   mutable bool m_graphPending = false;
+  mutable std::shared_ptr<cConnectivityGraph> m_graph;
 };
 
 // |dx| + |dy|.

@@ -185,6 +185,10 @@ TEST_F(tListFixture, LongRunsOfInsertionsAndTakesKeepTheOrderOfASequence)
   };
   int number = 0;
   for (int round = 0; round < 3; ++round) {
+    // Room made ahead changes nothing a walk sees: none, less than the run fills, more.
+    const size_t room[] = {0, 50, 1000};
+    box.children.Reserve(room[round]);
+    ASSERT_TRUE(same()) << "round " << round << " after making room";
     for (int step = 0; step < 400; ++step) {
       const uint32_t choice = next(10);
       if (choice < 6 || expected.empty()) {
