@@ -208,6 +208,134 @@ oAny* cObjectList::Take(oAny* object)
   return nullptr;
 }
 
+namespace ObjectListIndex {
+
+// Fewer objects are taken one by one: the walk would cost more than the searches.
+constexpr size_t FewToTake = 16;
+
+// The turn of each object to take, by address: open addressing over a table at least
+// twice as large as the objects.
+class cTurns
+{
+public:
+  static constexpr uint32_t None = UINT32_MAX;
+
+  explicit cTurns(size_t count)
+  {
+    size_t size = 16;
+    while (size < 2 * count)
+      size *= 2;
+    m_mask = size - 1;
+    m_cells.assign(size, tCell{nullptr, None});
+  }
+  // False when the object is there already.
+  bool Add(const oAny* object, uint32_t turn)
+  {
+    for (size_t cell = Hash(object);; cell = (cell + 1) & m_mask) {
+      if (!m_cells[cell].object) {
+        m_cells[cell] = tCell{object, turn};
+        return true;
+      }
+      if (m_cells[cell].object == object)
+        return false;
+    }
+  }
+  // The object's turn, once: a second entry of it in the list stays, as Take finds the
+  // first. None for an object not to take.
+  uint32_t Claim(const oAny* object)
+  {
+    for (size_t cell = Hash(object);; cell = (cell + 1) & m_mask) {
+      tCell& found = m_cells[cell];
+      if (!found.object)
+        return None;
+      if (found.object == object) {
+        const uint32_t turn = found.turn;
+        found.turn = None;
+        return turn;
+      }
+    }
+  }
+
+private:
+  struct tCell {
+    const oAny* object;
+    uint32_t turn;
+  };
+  size_t Hash(const oAny* object) const
+  {
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+    return size_t(key >> 32) & m_mask;
+  }
+  std::vector<tCell> m_cells;
+  size_t m_mask = 0;
+};
+
+} // namespace ObjectListIndex
+
+std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
+{
+  std::vector<oAny*> successors;
+  successors.reserve(objects.size());
+  const auto oneByOne = [&] {
+    for (oAny* object : objects)
+      successors.push_back(Take(object));
+    return successors;
+  };
+  if (objects.size() < ObjectListIndex::FewToTake || IsVacant())
+    return oneByOne();
+  ObjectListIndex::cTurns turns(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (!objects[i] || !turns.Add(objects[i], uint32_t(i)))
+      return oneByOne();
+  // The entries in list order with their turns; holes left by earlier takes are gone
+  // already and answer for nobody.
+  struct tPlace {
+    cObjectEntries::iterator entry;
+    uint32_t turn;
+  };
+  constexpr uint32_t Stays = ObjectListIndex::cTurns::None;
+  std::vector<tPlace> places;
+  places.reserve(m_block->entries.size());
+  std::vector<cObjectEntries::iterator> taken(objects.size());
+  size_t found = 0;
+  for (auto entry = m_block->entries.begin(); entry != m_block->entries.end(); ++entry) {
+    if (!*entry)
+      continue;
+    const uint32_t turn = turns.Claim(*entry);
+    places.push_back({entry, turn});
+    if (turn != Stays) {
+      taken[turn] = entry;
+      ++found;
+    }
+  }
+  if (found != objects.size())
+    return oneByOne();
+  // At an object's turn the next object in the list is the first after it that stays
+  // or whose turn comes later: the nearest later entry of a greater turn, found walking
+  // back with the entries not yet passed by a greater one.
+  successors.assign(objects.size(), nullptr);
+  std::vector<uint32_t> later;
+  for (size_t i = places.size(); i-- > 0;) {
+    const uint32_t turn = places[i].turn;
+    while (!later.empty() && places[later.back()].turn <= turn)
+      later.pop_back();
+    if (turn != Stays && !later.empty())
+      successors[turn] = *places[later.back()].entry;
+    later.push_back(uint32_t(i));
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (m_block->where)
+      m_block->where->erase(objects[i]);
+    if (m_pins > 0) {
+      *taken[i] = nullptr;
+      ++m_holes;
+    } else {
+      m_block->entries.erase(taken[i]);
+    }
+  }
+  return successors;
+}
+
 void cObjectList::PurgeHoles()
 {
   if (!m_holes)

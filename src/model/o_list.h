@@ -136,6 +136,11 @@ public:
   // Takes the object out (the caller owns it from now on) and answers the next object
   // of the list, or null at the end. The object must be in the list.
   oAny* Take(oAny* object);
+  // Take for each object in the given order, in one walk of the list instead of a
+  // search for each: answers, for each object, what Take would have answered at its
+  // turn (the next object then still in the list, or null). Each object must be in the
+  // list once; otherwise the objects are taken one by one as Take takes them.
+  std::vector<oAny*> TakeEach(const std::vector<oAny*>& objects);
   void PurgeHoles();
   bool Equals(const cObjectList& other) const;
   bool Contains(const oAny* object) const;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace TestObjects;
@@ -399,4 +401,92 @@ TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
   EXPECT_EXIT(box.Take(&stranger), ::testing::ExitedWithCode(1),
               "ABORT: FindList\\(\\) can't find proper list in Take\\(\\)!");
   SetMessageHook(previous);
+}
+
+// TakeEach against Take one by one on twin lists: random lists and random objects to
+// take in random order, with and without the table of places (made by searches), with
+// holes from an earlier take while a walk pins the list, and a walk still attached.
+TEST(ObjectListTakeEach, AnswersAndLeavesWhatTakingOneByOneDoes)
+{
+  std::mt19937 random(294);
+  int cases = 0, withHoles = 0, withTable = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const size_t length = size_t(1 + random() % (round % 3 == 0 ? 20 : round % 3 == 1 ? 100 : 700));
+    const bool table = random() % 2, pinned = random() % 3 == 0, holes = pinned && random() % 2;
+    cObjectList lists[2];
+    std::vector<std::vector<oAny*>> items(2);
+    for (int side = 0; side < 2; ++side)
+      for (size_t i = 0; i < length; ++i) {
+        items[size_t(side)].push_back(new tItem(QString::number(i)));
+        lists[side].InsertBefore(items[size_t(side)].back(), nullptr);
+      }
+    std::vector<std::unique_ptr<oAny>> taken;
+    const auto indexOf = [&](int side, const oAny* object) {
+      if (!object)
+        return -1;
+      return int(std::find(items[size_t(side)].begin(), items[size_t(side)].end(), object) -
+                 items[size_t(side)].begin());
+    };
+    std::vector<size_t> order(length);
+    for (size_t i = 0; i < length; ++i)
+      order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    const size_t holeCount = holes ? std::min<size_t>(length / 4, 5) : 0;
+    const size_t count = std::min(length - holeCount, size_t(random() % (length + 1)));
+    const size_t steps = random() % (length + 1);
+    std::vector<int> walkedAfter[2];
+    for (int side = 0; side < 2; ++side) {
+      cObjectList& list = lists[side];
+      if (table)
+        for (int search = 0; search < 3; ++search)
+          list.Contains(items[size_t(side)].back());
+      std::unique_ptr<cObjectListIterator> walk;
+      if (pinned) {
+        walk = std::make_unique<cObjectListIterator>(list);
+        for (size_t step = steps; step > 0; --step)
+          walk->Next();
+      }
+      // Holes first, then the objects to take; the same on both sides.
+      for (size_t i = 0; i < holeCount; ++i) {
+        oAny* object = items[size_t(side)][order[length - 1 - i]];
+        list.Take(object);
+        taken.emplace_back(object);
+      }
+      std::vector<oAny*> objects;
+      for (size_t i = 0; i < count; ++i)
+        objects.push_back(items[size_t(side)][order[i]]);
+      std::vector<oAny*> successors;
+      if (side == 0) {
+        successors = list.TakeEach(objects);
+      } else {
+        for (oAny* object : objects)
+          successors.push_back(list.Take(object));
+      }
+      for (oAny* object : objects)
+        taken.emplace_back(object);
+      std::vector<int> answered;
+      for (const oAny* successor : successors)
+        answered.push_back(indexOf(side, successor));
+      walkedAfter[side] = answered;
+      walkedAfter[side].push_back(-2);
+      walkedAfter[side].push_back(list.Count());
+      walkedAfter[side].push_back(list.Holes());
+      if (walk)
+        for (; oAny* object = walk->Current(); walk->Next())
+          walkedAfter[side].push_back(indexOf(side, object));
+      walk.reset();
+      walkedAfter[side].push_back(-3);
+      ForEachObject(list, [&](oAny* object) { walkedAfter[side].push_back(indexOf(side, object)); });
+      walkedAfter[side].push_back(list.First() ? indexOf(side, list.First()) : -1);
+    }
+    ASSERT_EQ(walkedAfter[0], walkedAfter[1]);
+    ++cases;
+    withHoles += holeCount > 0 && count >= 16;
+    withTable += table && count >= 16;
+  }
+  // The cases that take the one walk, with holes and with a table, were met.
+  EXPECT_GT(withHoles, 10);
+  EXPECT_GT(withTable, 50);
+  EXPECT_EQ(cases, 300);
 }
