@@ -142,7 +142,10 @@ void cUndoEvent::Apply(cDrawWindow* window)
   }
   case MovedBefore:
   case MovedToEnd:
-    MoveBack(window);
+    MoveBack(window, first, second, kind);
+    break;
+  case MovedRun:
+    static_cast<cUndoMoveRun*>(this)->ApplyRun(window);
     break;
   case RepaintAfter:
   case RepaintBefore:
@@ -214,10 +217,9 @@ void cUndoEvent::SwitchVariantBack(cDrawWindow* window)
   std::swap(first, second);
 }
 
-void cUndoEvent::MoveBack(cDrawWindow* window)
+void cUndoEvent::MoveBack(cDrawWindow* window, oAny* object, oAny*& second, int32_t& kind)
 {
   using namespace UndoDetail;
-  oAny* object = first;
   object->RedrawBeforeChange(cTransformation(), window);
   object->NotifyChanged(nullptr);
   oDrawing* drawing = EventDrawing(window, object);
@@ -238,6 +240,29 @@ void cUndoEvent::MoveBack(cDrawWindow* window)
     kind = MovedToEnd;
   }
   RepaintObject(window, object);
+}
+
+// ---- cUndoMoveRun ----
+
+cUndoMoveRun::cUndoMoveRun(std::vector<tMove> moves)
+    : cUndoEvent(MovedRun, moves.empty() ? nullptr : moves.front().object, nullptr), m_moves(std::move(moves))
+{
+}
+
+cUndoMoveRun::tMove cUndoMoveRun::Move(oAny* object, oAny* successor, oAny* oldOwner)
+{
+  return successor ? tMove{object, successor, MovedBefore} : tMove{object, oldOwner, MovedToEnd};
+}
+
+void cUndoMoveRun::ApplyRun(cDrawWindow* window)
+{
+  // The records one by one would be applied last first, each rewritten into its
+  // reverse, and the reverses applied first first: the run keeps its moves in the
+  // order the next Apply takes them from the back.
+  for (size_t i = m_moves.size(); i-- > 0;)
+    MoveBack(window, m_moves[i].object, m_moves[i].second, m_moves[i].kind);
+  std::reverse(m_moves.begin(), m_moves.end());
+  first = m_moves.empty() ? nullptr : m_moves.front().object;
 }
 
 // ---- cUndoStep ----
@@ -503,6 +528,16 @@ void cUndoHandler::AddMoveEvent(oAny* object, oAny* successor, oAny* oldOwner)
     AddEvent(new cUndoEvent(cUndoEvent::MovedBefore, object, successor), false);
   else
     AddEvent(new cUndoEvent(cUndoEvent::MovedToEnd, object, oldOwner), false);
+}
+
+void cUndoHandler::AddMoveRunEvent(std::vector<cUndoMoveRun::tMove> moves)
+{
+  if (!CanRecord()) {
+    m_savedMark = -1;
+    return;
+  }
+  if (!moves.empty())
+    AddEvent(new cUndoMoveRun(std::move(moves)), false);
 }
 
 void cUndoHandler::AddMarker9(oAny* object)

@@ -45,6 +45,9 @@ public:
     // The library editor shows the first object (the library itself when null); the
     // second is the one it showed.
     ShowLibraryObject = 15,
+    // Objects moved one after the other (cUndoMoveRun): each as MovedBefore or
+    // MovedToEnd would record it.
+    MovedRun = 16,
   };
 
   cUndoEvent(int32_t kind, oAny* first, oAny* second);
@@ -57,20 +60,49 @@ public:
   void Apply(cDrawWindow* window);
 
   bool OwnsFirst() const { return kind == ApprovalChanged || kind == Removed || kind == Changed; }
-  // Kinds 0 to 6 count as changes of the drawing.
-  bool IsChange() const { return kind >= Inserted && kind <= MovedToEnd; }
+  // Kinds 0 to 6 and runs of moves count as changes of the drawing.
+  bool IsChange() const { return (kind >= Inserted && kind <= MovedToEnd) || kind == MovedRun; }
 
   oAny* first;
   oAny* second;
   int32_t kind;
 
+protected:
+  // Moves the object of a MovedBefore or MovedToEnd record back and rewrites the
+  // record into the move that takes it forward again.
+  static void MoveBack(cDrawWindow* window, oAny* object, oAny*& second, int32_t& kind);
+
 private:
-  void MoveBack(cDrawWindow* window);
   // Tells the editor window showing the drawing which sheets the event changes.
   void AnnounceSheetOrganisation(cDrawWindow* window) const;
   // Makes the variant that was current before the switch current again, without
   // recording, in the drawing and its partner.
   void SwitchVariantBack(cDrawWindow* window);
+};
+
+// A long run of moves, of the piece cut off a net segment, as one record: applying it
+// applies each move's record in turn, the last first, exactly as the records of the
+// moves one by one would be applied.
+class cUndoMoveRun : public cUndoEvent
+{
+public:
+  struct tMove {
+    oAny* object;
+    // As the move's own record holds them: its successor (MovedBefore) or the owner it
+    // left (MovedToEnd).
+    oAny* second;
+    int32_t kind;
+  };
+  explicit cUndoMoveRun(std::vector<tMove> moves);
+  // The move as AddMoveEvent records it.
+  static tMove Move(oAny* object, oAny* successor, oAny* oldOwner);
+
+  void ApplyRun(cDrawWindow* window);
+  const std::vector<tMove>& GetMoves() const { return m_moves; }
+
+private:
+  // In the order the next Apply takes them from the back.
+  std::vector<tMove> m_moves;
 };
 
 // What one UNDO or REDO reverses or repeats.
@@ -127,6 +159,9 @@ public:
   void AddChangeEvent(oAny* object, oAny* copy);
   void AddOrderEvent(oAny* object);
   void AddMoveEvent(oAny* object, oAny* successor, oAny* oldOwner);
+  // The moves recorded as one run instead of AddMoveEvent for each in turn; each made
+  // by cUndoMoveRun::Move.
+  void AddMoveRunEvent(std::vector<cUndoMoveRun::tMove> moves);
   void AddMarker9(oAny* object);
   void AddMarker8(oAny* object);
   void AddShowSheetEvent(oAny* object);

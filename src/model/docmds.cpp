@@ -445,7 +445,27 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
     return;
   }
   std::vector<oAny*> owners;
-  for (oAny* object : objects) {
+  // The objects of a piece cut off a segment leave its list in one walk, each with the
+  // successor its own take would have found.
+  std::vector<oAny*> successors;
+  if (oAny* old = objects.empty() ? nullptr : objects.front()->Parent(); old && old != newOwner && old->ToSegment()) {
+    cObjectList* list = old->FindList(objects.front());
+    for (const oAny* object : objects)
+      if (object->Parent() != old || object->ToSchematicGroup() || object->ToLayer() ||
+          old->FindList(object) != list) {
+        list = nullptr;
+        break;
+      }
+    if (list)
+      successors = list->TakeEach(objects);
+  }
+  // Such a piece ends in the new owner and records its moves as one run in its log.
+  cUndoHandler* log = successors.empty() ? nullptr : newOwner->GetUndoHandler();
+  std::vector<cUndoMoveRun::tMove> run;
+  if (log && log->IsRecording())
+    run.reserve(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    oAny* object = objects[i];
     oAny* old = object->Parent();
     if (!KELVO_ASSERT(old))
       continue;
@@ -455,7 +475,7 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
     }
     if (std::find(owners.begin(), owners.end(), old) == owners.end())
       owners.push_back(old);
-    oAny* next = old->Take(object);
+    oAny* next = successors.empty() ? old->Take(object) : successors[i];
     m_observers->NotifyRemoved(object);
     m_unownedRemovals.remove(object);
     object->SetOwner(newOwner);
@@ -463,8 +483,13 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
     if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
       SelectTree(object);
     m_observers->NotifyInserted(object);
-    object->GetUndoHandler()->AddMoveEvent(object, next, old);
+    if (log)
+      run.push_back(cUndoMoveRun::Move(object, next, old));
+    else
+      object->GetUndoHandler()->AddMoveEvent(object, next, old);
   }
+  if (log)
+    log->AddMoveRunEvent(std::move(run));
   for (oAny* old : owners)
     old->NotifyChanged(nullptr);
   newOwner->NotifyChanged(nullptr);

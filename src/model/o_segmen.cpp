@@ -349,6 +349,8 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces(tSegmentPoints fou
   std::vector<size_t> starts;
   walked.reserve(objects.size());
   std::vector<tFrame> stack;
+  // A long run of wires is walked down to its end before anything is taken off.
+  stack.reserve(objects.size());
   uint8_t chainLayer = 0;
   // A wire reached at one end is left at the other only once.
   const auto enter = [&](uint32_t objectIndex, uint32_t point) {

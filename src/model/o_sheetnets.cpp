@@ -621,6 +621,7 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
     owner->Add(piece, segment);
     bool selected = false;
     std::vector<oAny*> moving;
+    moving.reserve(pieces[i].size());
     for (oAny* object : pieces[i]) {
       if (object->Parent() != segment)
         continue;

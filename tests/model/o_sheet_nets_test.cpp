@@ -1,6 +1,7 @@
 #include "model/o_sheet.h"
 
 #include "checks/o_projec.h"
+#include "commands/undo.h"
 #include "geometry/overlap.h"
 #include "kelvorc.h"
 #include "message_answers.h"
@@ -912,6 +913,92 @@ TEST(SegmentSplitting, RandomDeletionsAndUndosLeaveThePiecesAWholeRebuildFinds)
         ASSERT_TRUE(s.UndoRestores(before));
     }
   }
+}
+
+// The objects of a piece cut off a segment move in one walk of the segment's list and
+// are recorded as one run: twin sheets, one moving pieces that way and the other one
+// object at a time with a record each, are written alike after every move, undo and
+// redo, in random order over several steps.
+TEST(SegmentSplitting, APieceMovedAsOneRunUndoesAndRedoesAsItsObjectsMovedOneByOne)
+{
+  int runs = 0, undos = 0, redos = 0;
+  for (const unsigned seed : {5u, 29u, 2027u}) {
+    SCOPED_TRACE(seed);
+    tNets sides[2];
+    for (tNets& side : sides) {
+      std::mt19937 mesh(seed);
+      MakeMesh(side, mesh, 10);
+    }
+    const QString first = sides[0].Snapshot();
+    ASSERT_EQ(sides[1].Snapshot(), first);
+    std::mt19937 random(seed + 1);
+    for (int turn = 0; turn < 60; ++turn) {
+      SCOPED_TRACE(turn);
+      const uint32_t choice = random() % 4;
+      if (choice == 0 && sides[0].Log().CanUndo()) {
+        for (tNets& side : sides)
+          side.Log().Undo(false);
+        ++undos;
+      } else if (choice == 1 && sides[0].Log().CanRedo()) {
+        for (tNets& side : sides)
+          side.Log().Redo(false);
+        ++redos;
+      } else {
+        // The same children of the same segment, in the same random order, on both.
+        oNet* nets[2] = {sides[0].Sheet()->FindNet(QStringLiteral("N$1")), sides[1].Sheet()->FindNet(QStringLiteral("N$1"))};
+        ASSERT_TRUE(nets[0] && nets[1]);
+        const int segments = nets[0]->GetChildren().Count();
+        const int from = int(random() % uint32_t(segments));
+        std::vector<oAny*> children[2];
+        for (int k = 0; k < 2; ++k)
+          ForEachObject(SegmentOf(nets[k], from)->GetChildren(), [&](oAny* child) { children[k].push_back(child); });
+        std::vector<size_t> order(children[0].size());
+        for (size_t i = 0; i < order.size(); ++i)
+          order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(std::min(order.size(), size_t(random() % (order.size() + 1))));
+        for (int k = 0; k < 2; ++k) {
+          oSegment* segment = SegmentOf(nets[k], from);
+          std::vector<oAny*> moving;
+          for (const size_t i : order)
+            moving.push_back(children[k][i]);
+          sides[k].Step([&] {
+            auto* piece = new oSegment(nets[k]);
+            nets[k]->Add(piece, segment);
+            if (k == 0)
+              sides[k].drawing.MoveObjects(moving, piece);
+            else
+              for (oAny* object : moving)
+                sides[k].drawing.MoveObject(object, piece, true);
+          });
+        }
+        const cUndoStep* step = sides[0].Log().GetStep(sides[0].Log().GetUndoPosition() - 1);
+        runs += std::any_of(step->events.begin(), step->events.end(),
+                            [](const cUndoEvent* event) { return event->kind == cUndoEvent::MovedRun; });
+      }
+      ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+      ASSERT_EQ(sides[0].Log().IsModified(), sides[1].Log().IsModified());
+    }
+    // Everything redone, undone and redone again: the first sheet and the last again.
+    while (sides[0].Log().CanRedo())
+      for (tNets& side : sides)
+        side.Log().Redo(false);
+    const QString last = sides[0].Snapshot();
+    EXPECT_EQ(sides[1].Snapshot(), last);
+    while (sides[0].Log().CanUndo())
+      for (tNets& side : sides)
+        side.Log().Undo(false);
+    EXPECT_EQ(sides[0].Snapshot(), first);
+    EXPECT_EQ(sides[1].Snapshot(), first);
+    while (sides[0].Log().CanRedo())
+      for (tNets& side : sides)
+        side.Log().Redo(false);
+    EXPECT_EQ(sides[0].Snapshot(), last);
+    EXPECT_EQ(sides[1].Snapshot(), last);
+  }
+  EXPECT_GT(runs, 20);
+  EXPECT_GT(undos, 10);
+  EXPECT_GT(redos, 5);
 }
 
 // ---- Gates and module instances ----
