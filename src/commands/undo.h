@@ -98,7 +98,6 @@ public:
   static tMove Move(oAny* object, oAny* successor, oAny* oldOwner);
 
   void ApplyRun(cDrawWindow* window);
-  const std::vector<tMove>& GetMoves() const { return m_moves; }
 
 private:
   // In the order the next Apply takes them from the back.

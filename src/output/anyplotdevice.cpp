@@ -115,24 +115,15 @@ void AnyPlotDevice::DrawArcOutline(int x, int y, int radiusX, int radiusY, doubl
   // Text strokes draw thousands of arcs: each is built in a block the thread keeps
   // instead of one allocated for it. A device that draws an arc while drawing the
   // polyline of another gets a block of its own.
-  thread_local std::vector<int64_t> kept(size_t(ShapeRecords) + 1);
+  thread_local tContourList kept(NewContour(ShapeRecords));
   thread_local bool keptInUse = false;
-  tContourList own;
-  cContour* c = nullptr;
-  if (keptInUse) {
-    own.reset(NewContour(ShapeRecords));
-    c = own.get();
-  } else {
-    // Empty, as a new contour starts.
-    auto* block = reinterpret_cast<int32_t*>(kept.data());
-    block[0] = 0;
-    block[1] = 0;
-    c = reinterpret_cast<cContour*>(block);
-  }
+  const bool usesKept = kept && !keptInUse;
+  tContourList own(usesKept ? nullptr : NewContour(ShapeRecords));
+  cContour* c = usesKept ? kept.get() : own.get();
   if (!c)
     return;
-  const bool usesKept = !own;
-  keptInUse = keptInUse || usesKept;
+  if (usesKept)
+    keptInUse = true;
   c->flags = 0;
   // The point count follows the size of the sweep; a clockwise arc is the
   // counter-clockwise one from its end, walked backwards.
