@@ -78,6 +78,11 @@ static_assert(kGridCells <= 256, "cell numbers fit a byte");
 constexpr int64_t kWideCells = 256;
 constexpr int kIndexAfter = 8;
 constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
+// The widest range of keys kept before they are renumbered: far from the ends of their
+// type, however many moves of runs there are until the next renumbering.
+constexpr int64_t kWidestKeyRange = int64_t(1) << 48;
+// What a free key holds, which no ring's key comes near.
+constexpr int64_t kFreeKey = std::numeric_limits<int64_t>::min();
 
 inline void Extend(cEngineChunk& chunk, const cEngineNode* node)
 {
@@ -855,6 +860,7 @@ void cPolygonEngine::AbandonSet()
   wideRings.clear();
   EmptyIndex();
   touching.clear();
+  clearNear.clear();
   nearRings.clear();
   walkedNear.clear();
   nearNodes.clear();
@@ -966,7 +972,11 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // side of a point is a chain of correctly rounded operations, each monotonic in the
 // point's coordinates, so the corner of the box farthest to one side of an edge's line
 // answers for every node within it exactly as the nodes' own tests would.
-int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const
+namespace polygon_engine {
+
+// Inlined where the index's queries sort out the rings they meet, many to a shape.
+template <typename tLines>
+inline int SortOutBoxByLines(const tLines& edgeLines, double minX, double minY, double maxX, double maxY, bool chunked)
 {
   // Rings near the box with no edge were left out when the index was asked.
   if (chunked)
@@ -976,7 +986,7 @@ int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double m
   // for the double test to be sure does the walk below answer, as the nodes would.
   {
     bool unsure = false, undecided = false, outside = false, inside = false;
-    for (const tEdgeLine& line : edgeLines) {
+    for (const auto& line : edgeLines) {
       const double ex = line.ex, ey = line.ey;
       const bool upX = ey > 0, upY = ex > 0;
       const double highX = upX ? minX : maxX, highY = upY ? maxY : minY;
@@ -1000,7 +1010,7 @@ int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double m
   }
   bool outside = false;
   bool inside = false;
-  for (const tEdgeLine& line : edgeLines) {
+  for (const auto& line : edgeLines) {
     const double ex = line.ex, ey = line.ey;
     // The cross product grows with y when ex > 0 and falls with x when ey > 0; side 1 is
     // a negative product.
@@ -1018,9 +1028,17 @@ int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double m
   return inside ? BoxSaysClearInside : BoxSaysClear;
 }
 
+} // namespace polygon_engine
+
+int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const
+{
+  return SortOutBoxByLines(edgeLines, minX, minY, maxX, maxY, chunked);
+}
+
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
 {
   nearRings.clear();
+  clearNear.clear();
   walkedNear.clear();
   nearNodes.clear();
   activeEdges.clear();
@@ -1037,20 +1055,11 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
       const cEngineNode* b = corners[(e + 1) % cornerCount];
       edgeLines.push_back({a->x, a->y, b->x - a->x, b->y - a->y});
     }
-    for (const tKeyedRing& keyed : RingsTouching(shape)) {
-      cEngineRing* ring = keyed.ring;
-      const int sorted = keyed.sorted;
-      if (sorted == BoxSaysUnknown) {
-        AddNearRing(ring, shape, margin);
-        continue;
-      }
-      // Its state stays as it is: indexed rings are untouched between subtractions, and
-      // only the list's rebuild reads the state of a ring it keeps.
-      nearRings.push_back(
-          {ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, true, keyed.keyId});
-      clearAsksRebuild = clearAsksRebuild || sorted == BoxSaysClearInside;
-    }
-    return !nearRings.empty();
+    // Clear rings keep their state: indexed rings are untouched between subtractions,
+    // and only the list's rebuild reads the state of a ring it keeps.
+    for (const tKeyedRing& keyed : RingsTouching(shape))
+      AddNearRing(keyed.ring, shape, margin, keyed.key);
+    return !nearRings.empty() || !clearNear.empty();
   }
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     ring->state = cEngineRing::Untouched;
@@ -1059,12 +1068,12 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
     if (ring->minX == 2147483647.0)
       ComputeBox(ring);
     if (BoxesTouch(ring, shape))
-      AddNearRing(ring, shape, margin);
+      AddNearRing(ring, shape, margin, 0);
   }
   return !nearRings.empty();
 }
 
-void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin)
+void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin, int64_t key)
 {
   // A chunk wholly beyond a side of the shape's box holds only edges in node state 1, and
   // one beyond the grown box only edges the walks can leave out.
@@ -1073,7 +1082,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
         return BoxesTouch(c, shape, 0);
       }))
     return;
-  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, false, 0};
+  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, key};
   bool reaches = false;
   size_t i = 0;
   size_t chunk = 0;
@@ -1429,15 +1438,18 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
       ring = next;
     }
   }
+  // A clear ring's trace would be the ring itself from its first node, put at the front
+  // where the list's order puts it among the near rings: each run of them between two
+  // near rings moves there at once. Clear rings are indexed and kept their state.
+  const bool clearRuns = !clearNear.empty();
+  if (clearRuns)
+    FindClearRuns();
+  size_t run = 0;
   // The near rings' node lists were taken before any trace: traces relink nodes of
   // later rings.
   for (const tNearRing& near : nearRings) {
-    if (near.clear) {
-      // Its trace would be the ring itself from its first node, put at the front. Clear
-      // rings are indexed and kept their state.
-      keys[near.keyId] = direction > 0 ? --lowestKey : ++highestKey;
-      continue;
-    }
+    if (clearRuns)
+      MoveClearRun(run++);
     cEngineNode* const* nodes = &nearNodes[near.nodes];
     for (size_t i = 0; i < near.count; ++i) {
       cEngineNode* startNode = nodes[i];
@@ -1509,6 +1521,79 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
       Unindex(near.ring);
     ringPool.Free(near.ring);
   }
+  if (clearRuns) {
+    MoveClearRun(run);
+    for (const tClearRing& clear : clearNear)
+      keys[clear.keyId] += clearRunKeys[clear.run].shift;
+    // The moves leave the gaps between a run's keys as they were, so the range grows
+    // faster than the rings entered; renumbered it stays where every sum is exact.
+    if (highestKey - lowestKey > kWidestKeyRange)
+      RenumberKeys();
+  }
+}
+
+// Each clear ring's run: how many near rings lie before it in the list's order.
+void cPolygonEngine::FindClearRuns()
+{
+  const size_t near = nearRings.size();
+  nearKeys.resize(near);
+  for (size_t i = 0; i < near; ++i)
+    nearKeys[i] = nearRings[i].key;
+  constexpr int64_t none = std::numeric_limits<int64_t>::max();
+  clearRunKeys.assign(near + 1, {none, -none, 0});
+  const int64_t* keysBegin = nearKeys.data();
+  for (tClearRing& clear : clearNear) {
+    // A search without a branch on the keys, whose steps are the same for every ring:
+    // the rings lie in the runs at random.
+    size_t run = 0;
+    if (near > 0) {
+      const int64_t* base = keysBegin;
+      for (size_t left = near; left > 1;) {
+        const size_t half = left / 2;
+        base += base[half] < clear.key ? half : 0;
+        left -= half;
+      }
+      run = size_t(base - keysBegin) + size_t(*base < clear.key);
+    }
+    clear.run = uint32_t(run);
+    tClearRun& runKeys = clearRunKeys[run];
+    runKeys.lowest = std::min(runKeys.lowest, clear.key);
+    runKeys.highest = std::max(runKeys.highest, clear.key);
+  }
+}
+
+// The run's rings go to the front in their order, as one trace each would put them:
+// the first of them right before the present front, the others before it by their
+// distance in the list.
+void cPolygonEngine::MoveClearRun(size_t run)
+{
+  tClearRun& runKeys = clearRunKeys[run];
+  if (runKeys.lowest > runKeys.highest)
+    return;
+  // The front in the list's order from now on, and each key's place in it.
+  const int64_t front = direction > 0 ? lowestKey : -highestKey;
+  runKeys.shift = (front - 1 + runKeys.lowest) * direction;
+  const int64_t newFront = front - 1 - (runKeys.highest - runKeys.lowest);
+  if (direction > 0)
+    lowestKey = newFront;
+  else
+    highestKey = -newFront;
+}
+
+void cPolygonEngine::RenumberKeys()
+{
+  // From the keys themselves, each a few bytes in a row, rather than the rings' records.
+  const int64_t d = direction;
+  renumbered.clear();
+  for (size_t keyId = 0; keyId < keys.size(); ++keyId)
+    if (keys[keyId] != kFreeKey)
+      renumbered.push_back({keys[keyId] * d, nullptr, uint32_t(keyId)});
+  SortByKey(renumbered, touchingWork);
+  const int64_t count = int64_t(renumbered.size());
+  for (int64_t i = 0; i < count; ++i)
+    keys[renumbered[size_t(i)].keyId] = i * d;
+  lowestKey = d > 0 ? 0 : 1 - count;
+  highestKey = d > 0 ? count - 1 : 0;
 }
 
 // Runs of nodes at identical coordinates become one node; a ring left with fewer than
@@ -1810,6 +1895,7 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
   indexRings[ring->slot]->slot = ring->slot;
   indexRings.pop_back();
   freeKeys.push_back(ring->keyId);
+  keys[ring->keyId] = kFreeKey;
   if (ring->untidySlot != kNoSlot) {
     untidyRings[ring->untidySlot] = untidyRings.back();
     untidyRings[ring->untidySlot]->untidySlot = ring->untidySlot;
@@ -1821,6 +1907,7 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
 const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(const cEngineRing* shape)
 {
   touching.clear();
+  clearNear.clear();
   const int64_t d = direction;
   const int32_t x0 = CellX(shape->minX), x1 = CellX(shape->maxX);
   const int32_t y0 = CellY(shape->minY), y1 = CellY(shape->maxY);
@@ -1875,14 +1962,25 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
                         entry.maxY <= shape->maxY;
     if (!entry.chunked && !within && RingStaysBeyondBox(entry.ring, shape))
       continue;
-    touching.push_back(
-      {keys[keyId] * d, entry.ring, keyId, SortOutByBox(entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked)});
+    const int sorted = SortOutBoxByLines(edgeLines, entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked);
+    if (sorted == BoxSaysUnknown) {
+      touching.push_back({keys[keyId] * d, entry.ring, keyId});
+    } else {
+      clearNear.push_back({keys[keyId] * d, keyId, 0});
+      clearAsksRebuild |= sorted == BoxSaysClearInside;
+    }
   }
   for (cEngineRing* ring : wideRings)
-    if (BoxesTouch(ring, shape) && !RingStaysBeyondBox(ring, shape))
-      touching.push_back({keys[ring->keyId] * d, ring, ring->keyId,
-                          ring->first ? SortOutByBox(ring->minX, ring->minY, ring->maxX, ring->maxY, ring->chunked)
-                                      : int32_t(BoxSaysUnknown)});
+    if (BoxesTouch(ring, shape) && !RingStaysBeyondBox(ring, shape)) {
+      const int sorted = ring->first ? SortOutByBox(ring->minX, ring->minY, ring->maxX, ring->maxY, ring->chunked)
+                                     : int32_t(BoxSaysUnknown);
+      if (sorted == BoxSaysUnknown) {
+        touching.push_back({keys[ring->keyId] * d, ring, ring->keyId});
+      } else {
+        clearNear.push_back({keys[ring->keyId] * d, ring->keyId, 0});
+        clearAsksRebuild |= sorted == BoxSaysClearInside;
+      }
+    }
   SortByKey(touching, touchingWork);
   return touching;
 }

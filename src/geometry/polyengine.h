@@ -240,10 +240,8 @@ private:
     size_t sided;        // first of its nodes in sidedNodes
     size_t sidedCount;
     size_t start;        // first node not in node state 1
-    // Wholly outside the shape and beside or inside the line of each of its edges, as
-    // told by its box: no node list, no cuts, and a rebuild keeps its nodes as they are.
-    bool clear;
-    uint32_t keyId;
+    // Its key in the list's order as the subtraction found it.
+    int64_t key;
   };
   struct tCut {
     size_t edge;
@@ -275,7 +273,7 @@ private:
   void LeaveIndex();
   void IndexAtFront(cEngineRing* ring);
   void Register(cEngineRing* ring);
-  void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin);
+  void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin, int64_t key);
   static bool TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool);
   void Unindex(cEngineRing* ring);
   // Copies the ring's box and chunking into its entries again.
@@ -283,17 +281,35 @@ private:
   void FollowGoingRings(std::vector<cEngineRing*>& going);
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
-  // An indexed ring whose box touches the shape's, with its key in the list's order and
-  // what its box tells against the shape's edge lines (SortOutByBox).
+  // An indexed ring whose box touches the shape's and tells nothing against the shape's
+  // edge lines (SortOutByBox), with its key in the list's order.
   struct tKeyedRing {
     int64_t key;
     cEngineRing* ring;
     uint32_t keyId;
-    int32_t sorted;
   };
-  // Those rings in the list's order.
+  // A ring wholly outside the shape and beside or inside the line of each of its edges,
+  // as told by its box: no node list, no cuts, and a rebuild keeps its nodes as they
+  // are and moves it to the front where the list's order puts it among the near rings.
+  // Such rings are most of those a long shape's box meets, so they are kept apart
+  // unsorted, with the run of them between two near rings that each falls in once a
+  // rebuild asks.
+  struct tClearRing {
+    int64_t key;
+    uint32_t keyId;
+    uint32_t run;
+  };
+  // The rings that need their nodes in the list's order, and the clear ones into
+  // clearNear (with clearAsksRebuild).
   const std::vector<tKeyedRing>& RingsTouching(const cEngineRing* shape);
   static void SortByKey(std::vector<tKeyedRing>& list, std::vector<tKeyedRing>& work);
+  // A rebuild moves the clear rings to the front in the list's order among the near
+  // rings, which it traces in that order: the keys of a run of clear rings between two
+  // near rings all move by one amount, which keeps their order and their gaps.
+  void FindClearRuns();
+  void MoveClearRun(size_t run);
+  // Issues keys 0, 1, ... in the list's order again once their range grows wide.
+  void RenumberKeys();
   uint32_t NewKey(int64_t key);
   void FreeNodes(cEngineNode* first);
   cEngineRing* ContoursToRings(const cContour* list, bool reversed);
@@ -380,6 +396,14 @@ private:
   void EmptyIndex();
   std::vector<tKeyedRing> touching;
   std::vector<tKeyedRing> touchingWork;
+  std::vector<tClearRing> clearNear;
+  // Of each run of clear rings: its lowest and highest key, then the amount its keys move.
+  struct tClearRun {
+    int64_t lowest, highest, shift;
+  };
+  std::vector<tClearRun> clearRunKeys;
+  std::vector<int64_t> nearKeys;
+  std::vector<tKeyedRing> renumbered;
   std::vector<uint32_t> candidates;
   double gridX = 0;
   double gridY = 0;
