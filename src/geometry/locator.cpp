@@ -34,22 +34,23 @@ cBox FromKey(const tBoxKey& key)
               int32_t(key.max_corner().get<0>()), int32_t(key.max_corner().get<1>()));
 }
 
-// Entries appended in blocks of growing size up to a bound, each reserved in full.
+// Entries appended in blocks of growing size up to a bound, each reserved in full. An
+// entry is only its object: the box it was entered under is the one the object keeps
+// (Insert sets it, and nothing else does), so the waiting entries take a third of the
+// room of a box and a pointer each, and the tree gets the same keys in the same order.
 class cWaitingEntries
 {
 public:
-  using tWaiting = std::pair<cBox, oAny*>;
-
   bool empty() const { return m_count == 0; }
   size_t size() const { return m_count; }
-  void emplace_back(const cBox& box, oAny* object)
+  void emplace_back(oAny* object)
   {
     if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
       const size_t last = m_blocks.empty() ? 0 : m_blocks.back().capacity();
       m_blocks.emplace_back();
       m_blocks.back().reserve(std::clamp<size_t>(last * 2, 16, 1024));
     }
-    m_blocks.back().emplace_back(box, object);
+    m_blocks.back().push_back(object);
     ++m_count;
   }
   void clear()
@@ -61,13 +62,13 @@ public:
   template <class Visit>
   void ForEach(Visit visit) const
   {
-    for (const std::vector<tWaiting>& block : m_blocks)
-      for (const tWaiting& entry : block)
-        visit(entry.first, entry.second);
+    for (const std::vector<oAny*>& block : m_blocks)
+      for (oAny* object : block)
+        visit(object->GetArea(), object);
   }
 
 private:
-  std::vector<std::vector<tWaiting>> m_blocks;
+  std::vector<std::vector<oAny*>> m_blocks;
   size_t m_count = 0;
 };
 
@@ -93,8 +94,8 @@ struct cLocator::cTree {
   }
 
   tRtree tree;
-  // Entries not yet in the tree, with their boxes as entered: a loaded board keeps
-  // them until the first look at the tree, at less than two thirds of the keys' size.
+  // Entries not yet in the tree: a loaded board keeps them until the first look at
+  // the tree, at an eighth of the size of its entries.
   // Kept in blocks that never move, not in one array: an array doubling as the layers
   // of a large board fill holds up to twice its entries, and three times while it moves
   // them.
@@ -122,7 +123,7 @@ void cLocator::Insert(oAny* object, const cBox& box)
   if (box.IsEmpty())
     m_tree->empty.insert(object);
   else
-    m_tree->waiting.emplace_back(box, object);
+    m_tree->waiting.emplace_back(object);
 }
 
 bool cLocator::Remove(oAny* object)
