@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -1179,11 +1180,12 @@ QString XmlRealAttributeDefault(const char* name, double value, double defaultVa
   return value == defaultValue ? QString() : XmlRealAttribute(name, value);
 }
 
-QString XmlRotationAttribute(const char* name, cRotation rotation)
+namespace {
+// The text of the angle, mirror and spin bits of a rotation word (nothing else set):
+// the usual tenth of a degree, or as many decimals as it takes to read back.
+QString WrittenRotationText(uint16_t written)
 {
-  // Only the angle, mirror and spin bits are written; the others are not the file's.
-  const uint16_t written = rotation.word & (cRotation::AngleMask | cRotation::MirrorBit |
-                                            cRotation::SpinBit);
+  const cRotation rotation(written);
   const auto readsBack = [written](const QString& text) {
     cRotation back;
     return ParseRotation(text, back) && back.word == written;
@@ -1202,9 +1204,33 @@ QString XmlRotationAttribute(const char* name, cRotation rotation)
       }
     }
   }
-  if (text == QLatin1String("R0"))
+  return text;
+}
+} // namespace
+
+QString XmlRotationAttribute(const char* name, cRotation rotation)
+{
+  // Only the angle, mirror and spin bits are written; the others are not the file's.
+  const uint16_t written = rotation.word & (cRotation::AngleMask | cRotation::MirrorBit |
+                                            cRotation::SpinBit);
+  if (written == 0)
     return QString();
-  return pxml::Attribute(name, text);
+  if (cRotation(written).IsRightAngle()) {
+    // Nearly every element, pad and text of a board stands at a right angle: each of
+    // their sixteen texts is made once, not formatted and read back for every object.
+    static const std::array<QString, 16> RightAngles = [] {
+      std::array<QString, 16> texts;
+      for (int i = 0; i < 16; ++i)
+        texts[size_t(i)] = WrittenRotationText(uint16_t((i & 3) * cRotation::QuarterTurn |
+                                                        (i & 4 ? cRotation::MirrorBit : 0) |
+                                                        (i & 8 ? cRotation::SpinBit : 0)));
+      return texts;
+    }();
+    const int index = rotation.GetAngle() / cRotation::QuarterTurn | (rotation.IsMirrored() ? 4 : 0) |
+                      (rotation.IsSpin() ? 8 : 0);
+    return pxml::Attribute(name, RightAngles[size_t(index)]);
+  }
+  return pxml::Attribute(name, WrittenRotationText(written));
 }
 
 QString XmlStringAttribute(const char* name, const QString& text, const QString& defaultText)

@@ -859,6 +859,13 @@ TEST(XmlFormatters, RotationTexts)
     {0x5000 | 512, " rot=\"SMR45\""},
     {1, " rot=\"R0.1\""},
     {4095, " rot=\"R359.9\""},
+    // Right angles with every combination of the written flags, and bits not written.
+    {0x2000 | 3072, " rot=\"R270\""},
+    {0x8000 | 0x1000 | 1024, " rot=\"MR90\""},
+    {0x4000 | 2048, " rot=\"SR180\""},
+    {0x4000, " rot=\"SR0\""},
+    {0x5000 | 3072, " rot=\"SMR270\""},
+    {0xA000 | 0x5000 | 1024, " rot=\"SMR90\""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(XmlRotationAttribute("rot", cRotation(c.word)), QLatin1String(c.text)) << c.word;
