@@ -460,15 +460,24 @@ void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
 
   qint64 loadMs = -1, saveMs = -1, parseMs = -1;
   long long loadKb = 0, parseKb = 0, loadPeakKb = 0, parsePeakKb = 0;
+  // Of the load's figure, what the heap and other anonymous memory took and what pages of the program's own code
+  // and libraries the load ran for the first time in the process (counted as resident
+  // too), at the end of the round that added most.
+  long long loadAnonKb = 0, loadFileKb = 0;
   int tokens = 0;
   QByteArray saved;
   for (int round = 0; round < rounds; ++round) {
     QElapsedTimer timer;
     {
+      const long long anonStart = StatusKilobytes("RssAnon"), fileStart = StatusKilobytes("RssFile");
       const cPeakProbe probe;
       timer.start();
       std::unique_ptr<oDrawing> drawing(LoadDrawingFile(source, cFileLocation(source), false, true));
       const qint64 ms = timer.elapsed();
+      if (probe.Added() > loadKb || round == 0) {
+        loadAnonKb = StatusKilobytes("RssAnon") - anonStart;
+        loadFileKb = StatusKilobytes("RssFile") - fileStart;
+      }
       loadKb = std::max(loadKb, probe.Added());
       loadPeakKb = std::max(loadPeakKb, probe.Peak());
       ASSERT_TRUE(drawing);
@@ -512,12 +521,15 @@ void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
   std::printf("seeded board of %d elements, best of %d: load %lld ms, save %lld ms, bare XML pass %lld ms "
               "(%d tokens); load %.1fx, save %.1fx the bare pass; %d bytes, hash %016llx\n"
               "peak resident memory above the start of the step: load %lld kB, bare XML pass %lld kB; the "
-              "process's peak %lld kB; the file is %d kB: load %.1fx the file\n",
+              "process's peak %lld kB; the file is %d kB: load %.1fx the file\n"
+              "of the load's figure at its end: anonymous memory %lld kB (%.1fx the file), pages of the program and "
+              "its libraries run for the first time %lld kB\n",
               elementCount, rounds, static_cast<long long>(loadMs), static_cast<long long>(saveMs),
               static_cast<long long>(parseMs), tokens, double(loadMs) / bare, double(saveMs) / bare,
               int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))), loadKb,
               parseKb, std::max(loadPeakKb, parsePeakKb), int(text.size() / 1024),
-              double(loadKb) * 1024.0 / double(std::max(1, int(text.size()))));
+              double(loadKb) * 1024.0 / double(std::max(1, int(text.size()))), loadAnonKb,
+              double(loadAnonKb) * 1024.0 / double(std::max(1, int(text.size()))), loadFileKb);
 }
 
 } // namespace
