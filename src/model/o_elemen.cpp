@@ -330,7 +330,10 @@ void oElement::RebuildPlacedPackage()
   // below is what tells the copy that its box, the library package's, is stale.
   cTransformation placement;
   GetTransformation(placement);
-  auto* placed = static_cast<oPackage*>(m_package->Duplicate());
+  // The copy and the count of the elements sharing it in one block: a board has one
+  // for every element, and a count apart took a heap block of its own in each.
+  std::shared_ptr<oPackage> kept = std::make_shared<oPackage>(*m_package);
+  oPackage* placed = kept.get();
   placed->SetOwner(this);
   placed->UnshareChildLists();
   // Each list of the copy is as long as the package's: room for it at once, where one
@@ -347,7 +350,7 @@ void oElement::RebuildPlacedPackage()
     }
   ++BoxStamp;
   ReleasePlacedPackage();
-  m_placed.reset(placed);
+  m_placed = std::move(kept);
   placed->UpdateConnectedCopper();
 }
 
