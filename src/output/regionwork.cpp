@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #ifdef __linux__
 #include <sched.h>
@@ -216,6 +218,86 @@ void cCamWorkQueue::Wait()
     std::rethrow_exception(first);
 }
 
+namespace {
+
+// A ring moved so that the lower left corner of its box lies at the origin, and back.
+void Shift(ClipperLib::Path& ring, ClipperLib::cInt dx, ClipperLib::cInt dy)
+{
+  for (ClipperLib::IntPoint& p : ring) {
+    p.X += dx;
+    p.Y += dy;
+  }
+}
+
+struct tRingShapeHash {
+  size_t operator()(const ClipperLib::Path& ring) const
+  {
+    uint64_t hash = 1469598103934665603ull;
+    for (const ClipperLib::IntPoint& p : ring) {
+      hash = (hash ^ uint64_t(p.X)) * 1099511628211ull;
+      hash = (hash ^ uint64_t(p.Y)) * 1099511628211ull;
+    }
+    return size_t(hash);
+  }
+};
+
+// What one ring adds to a pour's area, where the ring's box starts at the origin.
+struct tRingArea {
+  ClipperLib::Paths rings;
+  // The box about the rings of an outer ring; none for a hole.
+  bool boxed = false;
+  ClipperLib::IntRect box{0, 0, 0, 0};
+  // A hole that leaves copper inside itself.
+  bool copperInside = false;
+};
+
+tRingArea RingArea(const ClipperLib::Path& ring, double delta, double arcTolerance)
+{
+  tRingArea made;
+  ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+  offsetter.ArcTolerance = arcTolerance;
+  if (ClipperLib::Orientation(ring)) {
+    offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offsetter.Execute(made.rings, delta);
+    bool none = true;
+    for (const ClipperLib::Path& path : made.rings)
+      Include(made.box, BoxOf(path), none);
+    made.boxed = !none;
+    return made;
+  }
+  // A hole shrinks inside a frame just about it: the frame keeps the positive rule of
+  // the offset's union from dropping the hole, and its own grown ring is left out.
+  const ClipperLib::IntRect box = BoxOf(ring);
+  const ClipperLib::Path frame{{box.left - 1, box.top - 1},
+                               {box.right + 1, box.top - 1},
+                               {box.right + 1, box.bottom + 1},
+                               {box.left - 1, box.bottom + 1}};
+  offsetter.AddPath(frame, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths grown;
+  offsetter.Execute(grown, delta);
+  size_t outermost = grown.size();
+  double largest = 0;
+  for (size_t i = 0; i < grown.size(); ++i) {
+    const double a = ClipperLib::Area(grown[i]);
+    if (a > largest) {
+      largest = a;
+      outermost = i;
+    }
+  }
+  for (size_t i = 0; i < grown.size(); ++i) {
+    if (i == outermost)
+      continue;
+    // Copper left inside the shrunk hole: rare enough to be united with the rest.
+    if (ClipperLib::Orientation(grown[i]))
+      made.copperInside = true;
+    made.rings.push_back(std::move(grown[i]));
+  }
+  return made;
+}
+
+} // namespace
+
 tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double arcTolerance)
 {
   tPourArea area;
@@ -230,53 +312,30 @@ tPourArea PourAreaByRing(ClipperLib::Paths fillRings, double penWidth, double ar
   const double delta = penWidth > 1 ? penWidth / 2 : 1;
   // An offset computes each ring's grown outline by itself and then unites them all;
   // here each ring is united alone, which gives the same corners without a pass whose
-  // sweep line crosses every hole of a long pour.
+  // sweep line crosses every hole of a long pour. Each ring is offset where its box
+  // starts at the origin, so that what it gives depends on its shape alone: the
+  // clearances of a package's pads, repeated over the board, are offset once.
+  std::unordered_map<ClipperLib::Path, tRingArea, tRingShapeHash> shapes;
   std::vector<ClipperLib::IntRect> outerBoxes;
   bool empty = true;
-  for (const ClipperLib::Path& ring : fillRings) {
-    ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-    offsetter.ArcTolerance = arcTolerance;
-    ClipperLib::Paths grown;
-    if (ClipperLib::Orientation(ring)) {
-      offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-      offsetter.Execute(grown, delta);
-      ClipperLib::IntRect box{0, 0, 0, 0};
-      bool none = true;
-      for (const ClipperLib::Path& path : grown)
-        Include(box, BoxOf(path), none);
-      if (!none) {
-        outerBoxes.push_back(box);
-        Include(area.box, box, empty);
-      }
-      area.rings.insert(area.rings.end(), grown.begin(), grown.end());
-      continue;
+  for (ClipperLib::Path& ring : fillRings) {
+    const ClipperLib::IntRect at = BoxOf(ring);
+    Shift(ring, -at.left, -at.top);
+    auto found = shapes.find(ring);
+    if (found == shapes.end())
+      found = shapes.emplace(ring, RingArea(ring, delta, arcTolerance)).first;
+    const tRingArea& made = found->second;
+    if (made.boxed) {
+      const ClipperLib::IntRect box{made.box.left + at.left, made.box.top + at.top, made.box.right + at.left,
+                                    made.box.bottom + at.top};
+      outerBoxes.push_back(box);
+      Include(area.box, box, empty);
     }
-    // A hole shrinks inside a frame just about it: the frame keeps the positive rule of
-    // the offset's union from dropping the hole, and its own grown ring is left out.
-    const ClipperLib::IntRect box = BoxOf(ring);
-    const ClipperLib::Path frame{{box.left - 1, box.top - 1},
-                                 {box.right + 1, box.top - 1},
-                                 {box.right + 1, box.bottom + 1},
-                                 {box.left - 1, box.bottom + 1}};
-    offsetter.AddPath(frame, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    offsetter.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    offsetter.Execute(grown, delta);
-    size_t outermost = grown.size();
-    double largest = 0;
-    for (size_t i = 0; i < grown.size(); ++i) {
-      const double a = ClipperLib::Area(grown[i]);
-      if (a > largest) {
-        largest = a;
-        outermost = i;
-      }
-    }
-    for (size_t i = 0; i < grown.size(); ++i) {
-      if (i == outermost)
-        continue;
-      // Copper left inside the shrunk hole: rare enough to be united with the rest.
-      if (ClipperLib::Orientation(grown[i]))
-        area.apart = false;
-      area.rings.push_back(std::move(grown[i]));
+    if (made.copperInside)
+      area.apart = false;
+    for (const ClipperLib::Path& path : made.rings) {
+      area.rings.push_back(path);
+      Shift(area.rings.back(), at.left, at.top);
     }
   }
   if (area.apart && AnyMeet(outerBoxes))

@@ -116,6 +116,19 @@ std::vector<tPourCase> PourCases()
                  Round(5 * mm, 5 * mm, 3 * mm, 32, false)};
   // Rings that cross: the even-odd rule decides what is inside.
   Paths crossing{Box(0, 0, 10 * mm, 10 * mm), Box(5 * mm, 5 * mm, 15 * mm, 15 * mm)};
+  // Round and square holes with the same box, each shape many times.
+  Paths twoShapes{Box(0, 0, 100 * mm, 10 * mm)};
+  for (int i = 0; i < 20; ++i) {
+    const ClipperLib::cInt x = (4 + 5 * i) * mm;
+    twoShapes.push_back(i % 2 ? Round(double(x), 5 * mm, 2 * mm, 24, false)
+                              : Box(x - 2 * mm, 3 * mm, x + 2 * mm, 7 * mm, false));
+  }
+  // An island in a large hole, of the shape of the holes beside it: the same corners,
+  // run the other way.
+  Paths islandLikeHoles{Box(0, 0, 60 * mm, 20 * mm), Box(30 * mm, 2 * mm, 50 * mm, 18 * mm, false),
+                        Box(37 * mm, 7 * mm, 43 * mm, 13 * mm)};
+  for (const ClipperLib::cInt x : {2, 10, 18})
+    islandLikeHoles.push_back(Box(x * mm, 7 * mm, (x + 6) * mm, 13 * mm, false));
   return {
       {"a long row of round holes", row, 0.254 * mm, true},
       {"an island in a hole", island, 0.3 * mm, false},
@@ -125,6 +138,8 @@ std::vector<tPourCase> PourCases()
       {"pieces apart, one with a hole", farApart, 0.254 * mm, true},
       // The even-odd rule leaves two pieces meeting at their corners.
       {"crossing rings", crossing, 0.254 * mm, false},
+      {"holes of two shapes in boxes of one size", twoShapes, 0.3 * mm, true},
+      {"an island shaped as the holes beside it", islandLikeHoles, 0.3 * mm, false},
   };
 }
 
@@ -150,6 +165,37 @@ TEST(PourAreaByRing, CoversWhatOneOffsetOfEveryRingCovers)
     for (const Path& ring : area.rings)
       for (const ClipperLib::IntPoint& p : ring)
         EXPECT_TRUE(p.X >= area.box.left && p.X <= area.box.right && p.Y >= area.box.top && p.Y <= area.box.bottom);
+  }
+}
+
+// Rings of one shape give one area, moved with them: a pour's repeated pad clearances
+// give each the same corners, wherever on the board they lie.
+TEST(PourAreaByRing, RingsMovedGiveTheirAreaMoved)
+{
+  const std::vector<tPourCase> cases = PourCases();
+  const std::pair<ClipperLib::cInt, ClipperLib::cInt> moves[] = {
+      {1, 0}, {0, -1}, {1234567, 7654321}, {-98765432, 3}, {1500000000, -1500000000}};
+  for (const tPourCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tPourArea here = PourAreaByRing(c.rings, c.pen, 320);
+    for (const auto& [dx, dy] : moves) {
+      SCOPED_TRACE(testing::Message() << dx << ", " << dy);
+      Paths moved = c.rings;
+      for (Path& ring : moved)
+        for (ClipperLib::IntPoint& p : ring)
+          p.X += dx, p.Y += dy;
+      const tPourArea there = PourAreaByRing(moved, c.pen, 320);
+      Paths expected = here.rings;
+      for (Path& ring : expected)
+        for (ClipperLib::IntPoint& p : ring)
+          p.X += dx, p.Y += dy;
+      EXPECT_TRUE(there.rings == expected);
+      EXPECT_EQ(there.apart, here.apart);
+      EXPECT_EQ(there.box.left, here.box.left + dx);
+      EXPECT_EQ(there.box.right, here.box.right + dx);
+      EXPECT_EQ(there.box.top, here.box.top + dy);
+      EXPECT_EQ(there.box.bottom, here.box.bottom + dy);
+    }
   }
 }
 
