@@ -468,8 +468,12 @@ int cBinaryString::FormatPointToFile(cFile* file, int x, int y)
     at = std::to_chars(at, end, int32_t(y)).ptr;
     literal(parts[2].literal);
     const size_t size = size_t(at - bytes);
-    if (size > 0 && !file->Write(bytes, 1, size))
+    // The device's stream is its drawing thread's alone: the bytes go into its buffer
+    // without taking the stream's lock for each point.
+    if (size > 0 && fwrite_unlocked(bytes, 1, size, file->stream) != size) {
+      file->SetError(feWrite);
       return -1;
+    }
     return int(size);
   }
   const cTemplateValue point[2] = {x, y};

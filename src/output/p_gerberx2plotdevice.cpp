@@ -339,7 +339,15 @@ bool GerberX2PlotDevice::SelectAperture(int index)
 
 void GerberX2PlotDevice::WriteApertureSelect(int index)
 {
-  apertureSelectCommand.FormatToFile(outputFile.get(), {apertures[index].code});
+  // Text strokes switch between a few apertures thousands of times: each one's line is
+  // formatted once.
+  if (index >= 0 && size_t(index) >= selectLines.size())
+    selectLines.resize(size_t(index) + 1);
+  QByteArray& line = selectLines[size_t(index)];
+  if (line.isNull() && !apertureSelectCommand.FormatToText(line, {apertures[index].code}))
+    line = QByteArray();
+  if (!line.isEmpty() && outputFile && outputFile->stream)
+    outputFile->Write(line.constData(), 1, size_t(line.size()));
 }
 
 void GerberX2PlotDevice::WriteFlash(int x, int y)

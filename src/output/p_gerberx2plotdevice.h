@@ -205,6 +205,8 @@ private:
   int nextApertureNumber = 10;
   int selectedAperture = -1;
   int currentAperture = -1;
+  // The select line of each aperture by its index, once it was written.
+  std::vector<QByteArray> selectLines;
   // Kept in ascending order of box area.
   std::vector<cRegion> regions;
   // In the order the pours came; each stays where it is while its area is found.

@@ -177,6 +177,29 @@ TEST(BinaryString, APointIsWrittenAsItsTwoCoordinates)
   EXPECT_EQ(command.FormatPointToFile(nullptr, 1, 2), -1);
 }
 
+// A point that does not reach the file fails and leaves the file marked, in the form
+// written without the general formatting as in the other.
+TEST(BinaryString, APointThatCannotBeWrittenFailsAndMarksTheFile)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(QStringLiteral("read-only.out"));
+  {
+    cFile made(path, "wb");
+    ASSERT_NE(made.stream, nullptr);
+  }
+  for (const char* text : {"X%0.1dY%0.1dD01*\\n", "%+06d|%x"}) {
+    cBinaryString command(QString::fromLatin1(text));
+    cFile file(path, "rb");
+    ASSERT_NE(file.stream, nullptr);
+    EXPECT_EQ(command.FormatPointToFile(&file, 10, 20), -1) << text;
+    EXPECT_EQ(file.error, feWrite) << text;
+    // The file's close reports the error itself.
+    file.error = feNone;
+  }
+  EXPECT_EQ(ReadAll(path), QByteArray());
+}
+
 // Points are written for nearly every plotted line, partly without the general
 // conversions: whatever the template, a point gives the bytes and the count that the
 // same two values give through the general form, also where the file takes nothing.
