@@ -7,6 +7,7 @@
 #include <QLatin1Char>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 #include <initializer_list>
@@ -170,6 +171,86 @@ bool cDxfEntitiesSection::Rebuild()
                            ToOutputUnits(line.y2)));
   AddElement({0, EndSectionWord});
   return true;
+}
+
+QString cDxfEntitiesSection::ToString()
+{
+  if (!IsModified())
+    return cDxfSection::ToString();
+  // The records go straight into the text, the elements a rebuild would list one by one
+  // in the same order: a large board's copper is millions of them. The polylines are
+  // written in runs by helper threads and joined in order.
+  const auto append = [](QString& text, int32_t groupCode, const QVariant& value) {
+    text += QLatin1Char('\n');
+    cDxfDataElement(groupCode, value).AppendTo(text);
+  };
+  const QList<cDxfPolyline>& all = polylines;
+  constexpr size_t RunPoints = 3000;
+  std::vector<std::pair<int, int>> runs;
+  size_t points = 0;
+  for (int i = 0; i < all.size(); ++i) {
+    if (runs.empty() || points >= RunPoints) {
+      runs.emplace_back(i, i);
+      points = 0;
+    }
+    runs.back().second = i + 1;
+    points += all.at(i).points.size() + 2;
+  }
+  std::vector<QString> texts(runs.size());
+  RunCamWork(runs.size(), [&](size_t run) {
+    QString& text = texts[run];
+    size_t count = 0;
+    for (int i = runs[run].first; i < runs[run].second; ++i)
+      count += all.at(i).points.size();
+    text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
+    for (int i = runs[run].first; i < runs[run].second; ++i) {
+      const cDxfPolyline& polyline = all.at(i);
+      append(text, 0, QStringLiteral("POLYLINE"));
+      append(text, 66, 1);
+      append(text, 8, polyline.layerName);
+      append(text, 10, ZeroText);
+      append(text, 20, ZeroText);
+      append(text, 30, ZeroText);
+      append(text, 70, 1);
+      const bool withBulges = polyline.bulges.size() == polyline.points.size();
+      for (size_t k = 0; k < polyline.points.size(); ++k) {
+        append(text, 0, QStringLiteral("VERTEX"));
+        append(text, 8, 0);
+        append(text, 10, ToOutputUnits(double(polyline.points[k].first)));
+        append(text, 20, ToOutputUnits(double(polyline.points[k].second)));
+        append(text, 30, 0);
+        if (withBulges && std::fabs(polyline.bulges[k]) > 0.000001)
+          append(text, 42, polyline.bulges[k]);
+      }
+      append(text, 0, QStringLiteral("SEQEND"));
+    }
+  });
+  QString tail;
+  const auto appendEntity = [&tail](const cDxfType& entity) {
+    for (const cDxfDataElement& element : entity.GetElements()) {
+      tail += QLatin1Char('\n');
+      element.AppendTo(tail);
+    }
+  };
+  for (const cDxfCircle& circle : circles)
+    appendEntity(cDxfTypeCircle(circle.layerName, ToOutputUnits(circle.x), ToOutputUnits(circle.y),
+                                ToOutputUnits(circle.diameter)));
+  for (const cDxfLine& line : lines)
+    appendEntity(cDxfTypeLine(line.layerName, ToOutputUnits(line.x1), ToOutputUnits(line.y1), ToOutputUnits(line.x2),
+                              ToOutputUnits(line.y2)));
+  append(tail, 0, EndSectionWord);
+  QString head = cDxfDataElement(0, SectionWord).ToString();
+  append(head, 2, QStringLiteral("ENTITIES"));
+  int length = head.size() + tail.size();
+  for (const QString& text : texts)
+    length += text.size();
+  QString text;
+  text.reserve(length);
+  text += head;
+  for (const QString& part : texts)
+    text += part;
+  text += tail;
+  return text;
 }
 
 void cDxfEntitiesSection::AddPolyline(const cDxfPolyline& polyline)

@@ -143,6 +143,9 @@ class cDxfObjectsSection : public cDxfSection {};
 class cDxfEntitiesSection : public cDxfSection {
 public:
   bool Rebuild() override;
+  // The text a rebuild's elements give, written from the records without listing the
+  // elements: GetElements shows them only after a Rebuild of its own.
+  QString ToString() override;
   void AddPolyline(const cDxfPolyline& polyline);
   void AddCircle(const cDxfCircle& circle);
   void AddLine(const cDxfLine& line);

@@ -4,6 +4,7 @@
 #include "cam_ui/processor/dxffile.h"
 
 #include "dxf_reader.h"
+#include "output/regionwork.h"
 #include "qt_print.h"
 
 #include <QFile>
@@ -206,6 +207,56 @@ TEST(DxfFile, ElementsAndEntitiesAsGroups)
       << "an unmodified section keeps its elements";
   section.SetModified(true);
   EXPECT_TRUE(section.ToString().isEmpty()) << "a modified base section rebuilds to nothing";
+}
+
+// The entities' text is written from their records in runs on helper threads: it is
+// the text of the elements a rebuild lists, on one thread as on several, in both units.
+TEST(DxfFile, TheEntitiesTextIsTheTextOfTheElementsARebuildLists)
+{
+  using namespace DxfFileTest;
+  struct tCase {
+    const char* what;
+    int polylines;
+    bool bulges;
+    bool circlesAndLines;
+  };
+  const tCase cases[] = {
+      {"no records", 0, false, false},
+      {"one polyline", 1, false, false},
+      {"polylines with bulges, some too small to write", 3, true, false},
+      {"circles and lines alone", 0, false, true},
+      {"polylines in many runs, then circles and lines", 4000, true, true},
+  };
+  for (const int threads : {1, 4})
+    for (const int unit : {0, 1})
+      for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads, unit " << unit);
+        SetCamWorkerThreads(threads);
+        cDxfEntitiesSection section;
+        section.SetUnit(unit);
+        for (int i = 0; i < c.polylines; ++i) {
+          std::vector<std::pair<int64_t, int64_t>> points;
+          std::vector<double> bulges;
+          for (int k = 0; k < 1 + i % 5; ++k) {
+            points.emplace_back(int64_t(i) * 3125 + k * 977, -int64_t(k) * 320000 + i);
+            bulges.push_back(k % 2 ? 0.0000001 * i : 0.25 + k);
+          }
+          section.AddPolyline(Polyline(QStringLiteral("layer %1").arg(i % 7), points, c.bulges ? bulges : std::vector<double>{}));
+        }
+        if (c.circlesAndLines) {
+          section.AddCircle({-3125, 6250, QStringLiteral("drills"), 25400});
+          section.AddLine({0, 0, 3125000, -1, QStringLiteral("lines")});
+        }
+        const QString written = section.ToString();
+        ASSERT_TRUE(section.Rebuild());
+        QStringList listed;
+        for (const cDxfDataElement& element : section.GetElements())
+          listed << element.ToString();
+        EXPECT_EQ(written, listed.join(QLatin1Char('\n')));
+        EXPECT_TRUE(written.startsWith(QStringLiteral("0\nSECTION\n2\nENTITIES\n")));
+        EXPECT_TRUE(written.endsWith(QStringLiteral("\n0\nENDSEC")));
+      }
+  SetCamWorkerThreads(0);
 }
 
 TEST(DxfFile, EzdxfReadsWhatWasAdded)
