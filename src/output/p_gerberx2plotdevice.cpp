@@ -629,61 +629,95 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const cOrdered& a, const cOrdered& b) { return a.area > b.area; });
 
-  // Region files hold hundreds of thousands of corners: each line goes straight into
-  // the bytes of the block.
-  QByteArray block;
-  size_t corners = 0;
-  for (const cOrdered& entry : ordered)
-    corners += entry.path->size() + 2;
-  // A corner takes about twenty bytes; the block grows beyond that when it must.
-  block.reserve(int(std::min<size_t>(corners * 24 + ordered.size() * 32, size_t(INT32_MAX / 2))));
-  const auto appendPosition = [&block](int x, int y, const char* operation) {
-    char text[48];
-    char* at = text;
-    *at++ = 'X';
-    at = std::to_chars(at, text + sizeof text, x).ptr;
-    *at++ = 'Y';
-    at = std::to_chars(at, text + sizeof text, y).ptr;
-    const size_t length = std::strlen(operation);
-    std::memcpy(at, operation, length);
-    block.append(text, int(at - text + length));
-  };
+  // Corners beyond the file's numbers are reported here, in the order of the lines.
   for (const cOrdered& entry : ordered) {
     const ClipperLib::Path& polygon = *entry.path;
     if (polygon.empty())
       continue;
-    if (!entry.outer)
-      block += "%LPC*%\n";
-    block += "G36*\n";
     if (GerberX2::OutsideInt32(polygon[0].X))
       GerberX2::ReportCondition("Polygon[0].X<INT32_MAX && Polygon[0].X>INT32_MIN", __LINE__);
     if (GerberX2::OutsideInt32(polygon[0].Y))
       GerberX2::ReportCondition("Polygon[0].Y<INT32_MAX && Polygon[0].Y>INT32_MIN", __LINE__);
-    int firstX = 0, firstY = 0;
-    DevicePoint(tPoint(int32_t(polygon[0].X), int32_t(polygon[0].Y)), firstX, firstY);
-    appendPosition(firstX, firstY, "D02*\n");
-    // A corner that lands on the device point of the one before adds no line.
-    bool drawn = false;
-    int lastX = 0, lastY = 0;
     for (const ClipperLib::IntPoint& point : polygon) {
       if (GerberX2::OutsideInt32(point.X))
         GerberX2::ReportCondition("point.X<INT32_MAX && point.X>INT32_MIN", __LINE__);
       if (GerberX2::OutsideInt32(point.Y))
         GerberX2::ReportCondition("point.Y<INT32_MAX && point.Y>INT32_MIN", __LINE__);
-      int x = 0, y = 0;
-      DevicePoint(tPoint(int32_t(point.X), int32_t(point.Y)), x, y);
-      if (drawn && x == lastX && y == lastY)
-        continue;
-      appendPosition(x, y, "D01*\n");
-      drawn = true;
-      lastX = x;
-      lastY = y;
     }
-    appendPosition(firstX, firstY, "D01*\n");
-    block += "G37*\n";
-    if (!entry.outer)
-      block += "%LPD*%\n";
   }
+
+  // Region files hold hundreds of thousands of corners: the lines are written in runs
+  // of regions by helper threads, each line straight into the bytes of its run, and the
+  // runs joined in order.
+  constexpr size_t RunCorners = 16384;
+  std::vector<std::pair<size_t, size_t>> runs;
+  size_t corners = 0;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (runs.empty() || corners >= RunCorners) {
+      runs.emplace_back(i, i);
+      corners = 0;
+    }
+    runs.back().second = i + 1;
+    corners += ordered[i].path->size() + 2;
+  }
+  std::vector<QByteArray> texts(runs.size());
+  RunCamWork(runs.size(), [&](size_t run) {
+    QByteArray& block = texts[run];
+    size_t count = 0;
+    for (size_t i = runs[run].first; i < runs[run].second; ++i)
+      count += ordered[i].path->size() + 2;
+    // A corner takes about twenty bytes; the block grows beyond that when it must.
+    block.reserve(int(std::min<size_t>(count * 24 + (runs[run].second - runs[run].first) * 32, size_t(INT32_MAX / 2))));
+    const auto appendPosition = [&block](int x, int y, const char* operation) {
+      char text[48];
+      char* at = text;
+      *at++ = 'X';
+      at = std::to_chars(at, text + sizeof text, x).ptr;
+      *at++ = 'Y';
+      at = std::to_chars(at, text + sizeof text, y).ptr;
+      const size_t length = std::strlen(operation);
+      std::memcpy(at, operation, length);
+      block.append(text, int(at - text + length));
+    };
+    for (size_t i = runs[run].first; i < runs[run].second; ++i) {
+      const cOrdered& entry = ordered[i];
+      const ClipperLib::Path& polygon = *entry.path;
+      if (polygon.empty())
+        continue;
+      if (!entry.outer)
+        block += "%LPC*%\n";
+      block += "G36*\n";
+      int firstX = 0, firstY = 0;
+      DevicePoint(tPoint(int32_t(polygon[0].X), int32_t(polygon[0].Y)), firstX, firstY);
+      appendPosition(firstX, firstY, "D02*\n");
+      // A corner that lands on the device point of the one before adds no line.
+      bool drawn = false;
+      int lastX = 0, lastY = 0;
+      for (const ClipperLib::IntPoint& point : polygon) {
+        int x = 0, y = 0;
+        DevicePoint(tPoint(int32_t(point.X), int32_t(point.Y)), x, y);
+        if (drawn && x == lastX && y == lastY)
+          continue;
+        appendPosition(x, y, "D01*\n");
+        drawn = true;
+        lastX = x;
+        lastY = y;
+      }
+      appendPosition(firstX, firstY, "D01*\n");
+      block += "G37*\n";
+      if (!entry.outer)
+        block += "%LPD*%\n";
+    }
+  });
+  if (texts.size() == 1)
+    return texts.front();
+  size_t length = 0;
+  for (const QByteArray& text : texts)
+    length += size_t(text.size());
+  QByteArray block;
+  block.reserve(int(std::min<size_t>(length, size_t(INT32_MAX / 2))));
+  for (const QByteArray& text : texts)
+    block += text;
   return block;
 }
 
