@@ -458,6 +458,9 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
       }
     if (list)
       successors = list->TakeEach(objects);
+    // The new owner's list is given its room at once.
+    if (cObjectList* target = list ? newOwner->FindList(objects.front()) : nullptr; target && target->IsEmpty())
+      target->Reserve(objects.size());
   }
   // Such a piece ends in the new owner and records its moves as one run in its log.
   cUndoHandler* log = successors.empty() ? nullptr : newOwner->GetUndoHandler();

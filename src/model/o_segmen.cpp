@@ -228,7 +228,8 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
     entries.push_back({uint32_t(objects.size() - 1), point, uint8_t(layer), false});
     return point;
   };
-  FindChild(this, [&](oAny* child) {
+  // Nothing changes in the walk: the list needs no pin.
+  GetChildren().VisitUnpinned([&](oAny* child) {
     if (oWire* wire = child->ToWire()) {
       objects.push_back({child, uint32_t(entries.size()), true});
       const uint32_t first = add(wire->x1, wire->y1, wire->layer);
@@ -247,8 +248,9 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       objects.push_back({child, uint32_t(entries.size()), false});
       const tPoint p = CenterOf(child);
       add(p.x, p.y, child->ToPinRef() ? kNetLayer : referenceLayer);
+    } else if (child->ToLabel()) {
+      found.labels = true;
     }
-    return false;
   });
   return found;
 }
@@ -260,11 +262,12 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
 
 namespace SegmentDetail {
 
-// Whether the objects are one piece, when that is settled cheaply: with every
-// connection point on one layer, the walk of the pieces joins whatever meets at a point
-// and runs through every wire, so the pieces are the classes of a union of each wire's
-// two points. False when there are several or the layers differ.
-bool IsOnePiece(const tSegmentPoints& found)
+// Each point's class under a union of every wire's two points, numbered from 0 in the
+// order of the classes' first points; false, with nothing numbered, when the entries
+// lie on different layers or there are none. With every connection point on one layer,
+// the walk of the pieces joins whatever meets at a point and runs through every wire,
+// so these classes are the pieces.
+bool ClassifyPoints(const tSegmentPoints& found, std::vector<uint32_t>& classOf, uint32_t& classes)
 {
   const std::vector<tSegmentPoints::tEntry>& entries = found.entries;
   if (entries.empty())
@@ -273,7 +276,9 @@ bool IsOnePiece(const tSegmentPoints& found)
   for (const tSegmentPoints::tEntry& entry : entries)
     if (entry.layer != layer)
       return false;
-  std::vector<uint32_t> parent(found.points.size());
+  // Every link points to a smaller point, so a class's root is its first point.
+  std::vector<uint32_t>& parent = classOf;
+  parent.resize(found.points.size());
   for (uint32_t p = 0; p < parent.size(); ++p)
     parent[p] = p;
   const auto root = [&parent](uint32_t p) {
@@ -281,17 +286,204 @@ bool IsOnePiece(const tSegmentPoints& found)
       p = parent[p] = parent[parent[p]];
     return p;
   };
-  size_t classes = parent.size();
   for (const tSegmentPoints::tObject& object : found.objects) {
     if (!object.wire)
       continue;
     const uint32_t a = root(entries[object.entry].point), b = root(entries[object.entry + 1].point);
-    if (a != b) {
+    if (a != b)
       parent[std::max(a, b)] = std::min(a, b);
-      --classes;
+  }
+  // In point order a point's link has its class number already.
+  classes = 0;
+  for (uint32_t p = 0; p < parent.size(); ++p) {
+    const uint32_t up = parent[p];
+    parent[p] = up == p ? classes++ : parent[up];
+  }
+  return true;
+}
+
+bool IsOnePiece(const tSegmentPoints& found)
+{
+  std::vector<uint32_t> classOf;
+  uint32_t classes = 0;
+  return ClassifyPoints(found, classOf, classes) && classes == 1;
+}
+
+int32_t WeightOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  const int64_t extent = std::max(std::llabs(int64_t(x2) - x1), std::llabs(int64_t(y2) - y1));
+  return int32_t(extent / 406400);
+}
+
+size_t FirstHeaviest(const std::vector<int32_t>& weights)
+{
+  size_t heaviest = 0;
+  for (size_t i = 1; i < weights.size(); ++i)
+    if (weights[i] > weights[heaviest])
+      heaviest = i;
+  return heaviest;
+}
+
+tSegmentPieces WeighPieces(std::vector<std::vector<oAny*>> pieces)
+{
+  tSegmentPieces split;
+  for (std::vector<oAny*>& piece : pieces) {
+    if (piece.size() == 1 && piece.front()->ToPinRef())
+      piece.clear();
+    int32_t weight = 0;
+    for (const oAny* object : piece)
+      if (const oWire* wire = object->ToWire())
+        weight += WeightOf(wire->x1, wire->y1, wire->x2, wire->y2);
+    split.weights.push_back(weight);
+  }
+  split.staying = FirstHeaviest(split.weights);
+  split.pieces = std::move(pieces);
+  return split;
+}
+
+tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
+{
+  std::vector<uint32_t> classOf;
+  uint32_t classes = 0;
+  if (!ClassifyPoints(found, classOf, classes))
+    return WeighPieces(oSegment::FindConnectedPieces(std::move(found)));
+  tSegmentPieces split;
+  // A segment that stays whole is not weighed.
+  if (classes <= 1) {
+    split.pieces.resize(classes);
+    split.weights.resize(classes);
+    return split;
+  }
+  std::vector<tSegmentPoints::tObject>& objects = found.objects;
+  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  const std::vector<tPoint>& points = found.points;
+  // The walk of the pieces offers the entries bucket by bucket, newest first in each,
+  // and the first it offers of a class starts that class's chain: the newest entry of
+  // the class's points in the first bucket they meet.
+  struct tStart {
+    int bucket;
+    uint32_t entry;
+  };
+  std::vector<tStart> starts(classes, tStart{kPointBucketCount, 0});
+  {
+    std::vector<uint32_t> newestAt(points.size());
+    for (uint32_t e = 0; e < entries.size(); ++e)
+      newestAt[entries[e].point] = e;
+    for (size_t p = 0; p < points.size(); ++p) {
+      tStart& start = starts[classOf[p]];
+      const int bucket = PointBucket(points[p].x, points[p].y);
+      if (bucket < start.bucket || (bucket == start.bucket && newestAt[p] > start.entry))
+        start = {bucket, newestAt[p]};
     }
   }
-  return classes == 1;
+  // The overlap list prepends each chain to its list: the pieces run from the chain
+  // started last to the one started first.
+  std::vector<uint32_t> order(classes);
+  for (uint32_t c = 0; c < classes; ++c)
+    order[c] = c;
+  std::sort(order.begin(), order.end(), [&starts](uint32_t a, uint32_t b) {
+    return starts[a].bucket != starts[b].bucket ? starts[a].bucket > starts[b].bucket
+                                                : starts[a].entry < starts[b].entry;
+  });
+  std::vector<int32_t> weights(classes, 0);
+  std::vector<uint32_t> sizes(classes, 0);
+  size_t wire = 0;
+  for (const tSegmentPoints::tObject& object : objects) {
+    const uint32_t c = classOf[entries[object.entry].point];
+    ++sizes[c];
+    if (object.wire) {
+      const tOptimizedWire& ends = found.wireEnds[wire++];
+      weights[c] += WeightOf(ends.x1, ends.y1, ends.x2, ends.y2);
+    }
+  }
+  split.weights.resize(classes);
+  for (uint32_t k = 0; k < classes; ++k)
+    split.weights[k] = weights[order[k]];
+  split.staying = FirstHeaviest(split.weights);
+  // Only the pieces that move are walked, each alone: a walk of one class never meets
+  // an entry of another.
+  std::vector<bool> walkedClass(classes, false);
+  for (uint32_t k = 0; k < classes; ++k) {
+    const uint32_t c = order[k];
+    const bool lonePin = sizes[c] == 1 && objects[entries[starts[c].entry].object].object->ToPinRef();
+    walkedClass[c] = k != split.staying && !lonePin;
+  }
+  // The entries of each point of those pieces, newest first, as a point table answers
+  // them; the entries taken are passed over for good.
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> newestEntry(points.size(), kNone);
+  std::vector<uint32_t> olderEntry(entries.size(), kNone);
+  for (uint32_t e = 0; e < entries.size(); ++e) {
+    const uint32_t point = entries[e].point;
+    if (walkedClass[classOf[point]]) {
+      olderEntry[e] = newestEntry[point];
+      newestEntry[point] = e;
+    }
+  }
+  const auto takeAt = [&](uint32_t point) -> uint32_t {
+    for (uint32_t& e = newestEntry[point]; e != kNone; e = olderEntry[e])
+      if (!entries[e].taken) {
+        const uint32_t taken = e;
+        entries[taken].taken = true;
+        e = olderEntry[taken];
+        return taken;
+      }
+    return kNone;
+  };
+  struct tFrame {
+    uint32_t points[2];
+    int count;
+    int index;
+  };
+  std::vector<tFrame> stack;
+  std::vector<oAny*> walked;
+  // A wire reached at one end is left at the other only once.
+  const auto enter = [&](uint32_t objectIndex, uint32_t point) {
+    const tSegmentPoints::tObject& object = objects[objectIndex];
+    walked.push_back(object.object);
+    if (!object.wire) {
+      stack.push_back({{point, point}, 1, 0});
+      return;
+    }
+    tSegmentPoints::tEntry& one = entries[object.entry];
+    tSegmentPoints::tEntry& other = entries[object.entry + 1];
+    if (one.point == other.point)
+      one.taken = other.taken = true;
+    else if (point == one.point)
+      other.taken = true;
+    else if (point == other.point)
+      one.taken = true;
+    stack.push_back({{one.point, other.point}, 2, 0});
+  };
+  split.pieces.resize(classes);
+  for (uint32_t k = 0; k < classes; ++k) {
+    const uint32_t c = order[k];
+    if (!walkedClass[c])
+      continue;
+    walked.clear();
+    walked.reserve(sizes[c]);
+    stack.reserve(sizes[c]);
+    tSegmentPoints::tEntry& start = entries[starts[c].entry];
+    start.taken = true;
+    enter(start.object, start.point);
+    while (!stack.empty()) {
+      tFrame& top = stack.back();
+      if (top.index >= top.count) {
+        stack.pop_back();
+        continue;
+      }
+      const uint32_t point = top.points[top.index];
+      const uint32_t next = takeAt(point);
+      if (next == kNone) {
+        ++top.index;
+        continue;
+      }
+      enter(entries[next].object, point);
+    }
+    // The overlap list prepends each object to its chain.
+    split.pieces[k].assign(walked.rbegin(), walked.rend());
+  }
+  return split;
 }
 
 } // namespace SegmentDetail
@@ -612,13 +804,13 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
   }
   if (!Empty()) {
     bool supply = false;
-    // One walk serves every end at once: a segment of thousands of wires is read once,
-    // not three times for every end.
-    DropLooseEndsAt(ends, supply);
+    // One walk and one numbering of the points serve the loose ends, the optimiser
+    // and, when they changed nothing, the split: a segment of thousands of wires is
+    // read once. What the loose ends take away is walked again.
+    tSegmentPoints points = CollectConnectionPoints();
+    if (DropLooseEndsAt(ends, points, supply) && !Empty())
+      points = CollectConnectionPoints();
     if (!Empty()) {
-      // One walk and one numbering of the points serve the optimiser and, when it
-      // changed nothing, the split.
-      tSegmentPoints points = CollectConnectionPoints();
       const bool unchanged = OptimizeWalked(layers, points.wires, points.wireEnds, points.wirePoints,
                                             points.lockedWires, points.points.size(), points.emptyWire);
       if (oSheet* sheet = GetSheet())
@@ -680,13 +872,14 @@ private:
 
 } // namespace SegmentDetail
 
-void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
+bool oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, const tSegmentPoints& walked, bool& supply)
 {
-  // One walk finds, at each end, the references in the order of the segment, the wire
-  // ends and the dots. Each visit of an end treats the first reference still there, as
-  // DropLooseReferencesAt of that end would; then, in a net and with the automatic
-  // switch on, the dots of each end go where fewer than three wire ends and remaining
-  // references meet (UpdateJunctionAt in mode 0; without the switch every dot stays).
+  // The walk's entries at each end give the references in the order of the segment,
+  // the wire ends and the dots. Each visit of an end treats the first reference still
+  // there, as DropLooseReferencesAt of that end would; then, in a net and with the
+  // automatic switch on, the dots of each end go where fewer than three wire ends and
+  // remaining references meet (UpdateJunctionAt in mode 0; without the switch every dot
+  // stays).
   struct tAt {
     std::vector<oPinRef*> pins;
     std::vector<oPortRef*> ports;
@@ -696,28 +889,34 @@ void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
     std::vector<oAny*> junctions;
   };
   SegmentDetail::cPointsFound<tAt> at(ends);
+  std::vector<int32_t> endAt(walked.points.size(), -1);
+  bool anyEnd = false;
+  for (size_t p = 0; p < walked.points.size(); ++p)
+    if ((endAt[p] = at.Find(walked.points[p])) >= 0)
+      anyEnd = true;
   bool references = false;
   bool junctions = false;
-  FindChild(this, [&](oAny* child) {
-    if (const oWire* wire = child->ToWire()) {
-      const tPoint one = wire->OneEnd(), other = wire->OtherEnd();
-      if (tAt* found = at.At(one))
-        ++found->wireEnds;
-      if (other != one)
-        if (tAt* found = at.At(other))
-          ++found->wireEnds;
+  for (uint32_t e = 0; anyEnd && e < walked.entries.size(); ++e) {
+    const tSegmentPoints::tEntry& entry = walked.entries[e];
+    const int32_t end = endAt[entry.point];
+    if (end < 0)
+      continue;
+    tAt& found = at.found[size_t(end)];
+    const tSegmentPoints::tObject& object = walked.objects[entry.object];
+    oAny* child = object.object;
+    if (object.wire) {
+      // A wire of no length counts once.
+      if (e == object.entry || walked.entries[e - 1].point != entry.point)
+        ++found.wireEnds;
     } else if (oPinRef* pin = child->ToPinRef()) {
-      if (tAt* found = at.At(CenterOf(child)))
-        found->pins.push_back(pin), references = true;
+      found.pins.push_back(pin), references = true;
     } else if (oPortRef* port = child->ToPortRef()) {
-      if (tAt* found = at.At(CenterOf(child)))
-        found->ports.push_back(port), references = true;
-    } else if (const oJunction* junction = child->ToJunction()) {
-      if (tAt* found = at.At(tPoint(junction->x, junction->y)))
-        found->junctions.push_back(child), junctions = true;
+      found.ports.push_back(port), references = true;
+    } else if (child->ToJunction()) {
+      found.junctions.push_back(child), junctions = true;
     }
-    return false;
-  });
+  }
+  bool dropped = false;
   if (references)
     for (const tPoint end : ends) {
       tAt& found = *at.At(end);
@@ -727,6 +926,7 @@ void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
           supply |= SegmentDetail::NamesTheNet(reference, this);
           RemoveChild(reference, true);
           ++found.pinsGone;
+          dropped = true;
         }
       }
       if (found.portsGone < found.ports.size()) {
@@ -734,11 +934,12 @@ void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
         if (!reference->IsInOwner()) {
           RemoveChild(reference, true);
           ++found.portsGone;
+          dropped = true;
         }
       }
     }
   if (!junctions || !GetNet() || KelvoRc.GetInt(QStringLiteral("Option.AutoJunction"), 1, false) == 0)
-    return;
+    return dropped;
   for (tAt& found : at.found) {
     const size_t remaining = found.pins.size() - found.pinsGone + found.ports.size() - found.portsGone;
     if (size_t(found.wireEnds) + remaining >= 3)
@@ -746,8 +947,10 @@ void oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply)
     for (oAny* junction : found.junctions) {
       junction->RedrawBeforeChange(IdentityTransformation, nullptr);
       RemoveChild(junction, true);
+      dropped = true;
     }
   }
+  return dropped;
 }
 
 void oSegment::DropLooseReferencesAt(tPoint point, bool& supply)

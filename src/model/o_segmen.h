@@ -40,12 +40,30 @@ struct tSegmentPoints {
   std::vector<bool> lockedWires;
   // A wire without length (not a spline) was met.
   bool emptyWire = false;
+  // A label was met.
+  bool labels = false;
+};
+
+// The pieces a split makes of a segment: in the order of FindConnectedPieces, a piece
+// that is a lone pin reference left empty (it stays behind), each weighed as its wires'
+// longer extents in whole steps of 50 mil. The first of the heaviest stays where it is.
+struct tSegmentPieces {
+  std::vector<std::vector<oAny*>> pieces;
+  std::vector<int32_t> weights;
+  size_t staying = 0;
 };
 
 namespace SegmentDetail {
 // True when the points' objects are certainly one piece, as FindConnectedPieces would
 // find them (a cheap test of the common case: every point on one layer).
 bool IsOnePiece(const tSegmentPoints& points);
+// The weights and the staying piece of the pieces as FindConnectedPieces lists them.
+tSegmentPieces WeighPieces(std::vector<std::vector<oAny*>> pieces);
+// The same from the points of a walk of the segment that nothing has changed since.
+// The staying piece's objects are not listed when every point lies on one layer: the
+// pieces are then the classes of the wires' points, and only the pieces that move are
+// walked for the order of their objects.
+tSegmentPieces FindPiecesToSplit(tSegmentPoints points);
 } // namespace SegmentDetail
 
 // Whether a segment of the net or bus passes the test.
@@ -147,8 +165,9 @@ public:
 private:
   void DropLooseReferencesAt(tPoint point, bool& supply);
   // DropLooseReferencesAt for each end in turn and then, in a net, UpdateJunctionAt in
-  // mode 0 for each end (the owner stays), in one walk of the segment.
-  void DropLooseEndsAt(const std::vector<tPoint>& ends, bool& supply);
+  // mode 0 for each end (the owner stays), from the points of a walk of the segment
+  // that nothing has changed since. True when it took anything away.
+  bool DropLooseEndsAt(const std::vector<tPoint>& ends, const tSegmentPoints& walked, bool& supply);
   // Labels and probes of a segment without wires go, and an emptied segment leaves
   // its owner. Always 1.
   int TidyAfterDeletion();

@@ -579,10 +579,14 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
     return false;
   oAny* owner = segment->Parent();
   oNet* net = owner->ToNet();
-  std::vector<std::vector<oAny*>> pieces;
-  // A segment that stays in one piece needs no walk of its pieces.
-  if (!points || !SegmentDetail::IsOnePiece(*points))
-    pieces = points ? oSegment::FindConnectedPieces(std::move(*points)) : segment->FindConnectedPieces();
+  // A piece that is a single pin reference stays where it is. Every piece is weighed
+  // as its wires' longer extents in whole steps of 50 mil, and the first of the
+  // heaviest changes places with the first piece, which stays. A segment that stays in
+  // one piece needs no walk of its pieces.
+  const bool labels = !points || points->labels;
+  tSegmentPieces split = points ? SegmentDetail::FindPiecesToSplit(std::move(*points))
+                                : SegmentDetail::WeighPieces(segment->FindConnectedPieces());
+  std::vector<std::vector<oAny*>>& pieces = split.pieces;
   if (pieces.size() <= 1) {
     if (supply && net) {
       const QString name = GetSupplyName(segment);
@@ -592,27 +596,7 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
     return false;
   }
   SheetNets::Post(this, peSuspendAnnotation);
-  // A piece that is a single pin reference stays where it is. Every piece is weighed
-  // as its wires' longer extents in whole steps of 50 mil, and the first of the
-  // heaviest changes places with the first piece, which stays.
-  std::vector<int32_t> weights;
-  for (std::vector<oAny*>& piece : pieces) {
-    if (piece.size() == 1 && piece.front()->ToPinRef())
-      piece.clear();
-    int32_t weight = 0;
-    for (const oAny* object : piece)
-      if (const oWire* wire = object->ToWire()) {
-        const int64_t extent =
-            std::max(std::llabs(int64_t(wire->x2) - wire->x1), std::llabs(int64_t(wire->y2) - wire->y1));
-        weight += int32_t(extent / 406400);
-      }
-    weights.push_back(weight);
-  }
-  size_t heaviest = 0;
-  for (size_t i = 1; i < pieces.size(); ++i)
-    if (weights[i] > weights[heaviest])
-      heaviest = i;
-  std::swap(pieces[0], pieces[heaviest]);
+  std::swap(pieces[0], pieces[split.staying]);
   std::vector<oSegment*> made;
   for (size_t i = 1; i < pieces.size(); ++i) {
     if (pieces[i].empty())
@@ -640,13 +624,15 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
     made.push_back(piece);
   }
   if (!made.empty()) {
-    SheetNets::ForEachChild(segment, [&](oAny* child) {
-      if (!child->ToLabel())
-        return;
-      oSegment* nearest = FindNearestSegment(owner, SheetNets::CenterOf(child));
-      if (nearest && nearest != segment)
-        MoveTo(child, nearest, true);
-    });
+    // The walk that found the points saw every label there is.
+    if (labels)
+      SheetNets::ForEachChild(segment, [&](oAny* child) {
+        if (!child->ToLabel())
+          return;
+        oSegment* nearest = FindNearestSegment(owner, SheetNets::CenterOf(child));
+        if (nearest && nearest != segment)
+          MoveTo(child, nearest, true);
+      });
     if (net) {
       const QString netName = net->GetName();
       const QString pieceName = GetSupplyName(made.front());

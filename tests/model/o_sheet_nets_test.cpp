@@ -1001,6 +1001,125 @@ TEST(SegmentSplitting, APieceMovedAsOneRunUndoesAndRedoesAsItsObjectsMovedOneByO
   EXPECT_GT(redos, 5);
 }
 
+// A delete of wires against the steps it is made of, taken one by one: the wires out,
+// each end's loose references in turn, each end's dots decided, the optimiser, the
+// split from a fresh walk of the pieces, and the tidying of a segment without wires.
+// Twin sheets of random meshes with labels, one deleting, the other taking the steps,
+// are written alike after every delete, undo and redo.
+TEST(SegmentSplitting, ADeleteLeavesWhatItsStepsTakenOneByOneLeave)
+{
+  const auto steps = [](const std::vector<oWire*>& wires) {
+    oSegment* segment = wires.front()->Parent()->ToSegment();
+    std::vector<tPoint> ends;
+    cLayerSet layers;
+    for (oWire* wire : wires) {
+      ends.push_back(wire->OneEnd());
+      ends.push_back(wire->OtherEnd());
+      layers.Insert(wire->layer);
+      segment->RemoveChild(wire, true);
+    }
+    if (!segment->Empty()) {
+      bool supply = false;
+      for (const tPoint end : ends) {
+        if (oPinRef* reference = segment->FindPinRefAt(end.x, end.y); reference && !reference->IsInOwner()) {
+          const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+          supply |= pin && pin->GetDirection() == pdSup && pin->GetName() == segment->GetName();
+          segment->RemoveChild(reference, true);
+        }
+        if (oPortRef* reference = segment->FindPortRefAt(end.x, end.y); reference && !reference->IsInOwner())
+          segment->RemoveChild(reference, true);
+      }
+      for (const tPoint end : ends)
+        segment->UpdateJunctionAt(end.x, end.y, 0, true);
+      if (!segment->Empty()) {
+        segment->Optimize(layers);
+        segment->GetSheet()->SplitSegment(segment, supply);
+      }
+    }
+    std::vector<oAny*> stray;
+    bool wired = false;
+    ForEachObject(segment->GetChildren(), [&](oAny* child) {
+      wired |= child->ToWire() != nullptr;
+      if (child->ToLabel() || child->ToProbe())
+        stray.push_back(child);
+    });
+    if (!wired)
+      for (oAny* object : stray)
+        segment->RemoveChild(object, true);
+    if (segment->Empty() && segment->Parent())
+      segment->Parent()->RemoveChild(segment, false);
+  };
+  int splits = 0, many = 0, emptyWires = 0;
+  for (const unsigned seed : {7u, 41u, 99u, 2028u}) {
+    SCOPED_TRACE(seed);
+    tNets sides[2];
+    for (tNets& side : sides) {
+      std::mt19937 mesh(seed);
+      MakeMesh(side, mesh, 8);
+      oSegment* segment = SegmentOf(side.Sheet()->FindNet(QStringLiteral("N$1")));
+      for (int i = 0; i < 4; ++i)
+        side.Label(segment, int32_t(mesh() % 8) * g, int32_t(mesh() % 8) * g);
+    }
+    ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+    std::mt19937 random(seed + 1);
+    for (int turn = 0; turn < 40; ++turn) {
+      SCOPED_TRACE(turn);
+      const uint32_t choice = random() % 5;
+      if (choice == 0 && sides[0].Log().CanUndo()) {
+        for (tNets& side : sides)
+          side.Log().Undo(false);
+      } else if (choice == 1 && sides[0].Log().CanRedo()) {
+        for (tNets& side : sides)
+          side.Log().Redo(false);
+      } else {
+        const std::vector<oWire*> wires[2] = {WiresOf(sides[0].Sheet()), WiresOf(sides[1].Sheet())};
+        if (wires[0].empty())
+          break;
+        // Wires of the segment of a random wire, the same on both sheets.
+        const oAny* owner = wires[0][random() % wires[0].size()]->Parent();
+        std::vector<size_t> ofOwner;
+        for (size_t i = 0; i < wires[0].size(); ++i)
+          if (wires[0][i]->Parent() == owner)
+            ofOwner.push_back(i);
+        std::shuffle(ofOwner.begin(), ofOwner.end(), random);
+        ofOwner.resize(std::min(ofOwner.size(), size_t(random() % 2 ? 1 : 2 + random() % 7)));
+        std::vector<oWire*> taking[2];
+        for (int k = 0; k < 2; ++k)
+          for (const size_t i : ofOwner)
+            taking[k].push_back(wires[k][i]);
+        // Now and then a wire of no length at an end: it counts once among the
+        // connections that keep a dot.
+        const bool empty = random() % 3 == 0;
+        for (int k = 0; k < 2 && empty; ++k)
+          sides[k].Step([&] {
+            oSegment* segment = taking[k].front()->Parent()->ToSegment();
+            auto* wire = new oWire(segment);
+            const tPoint end = taking[k].front()->OneEnd();
+            wire->Set(end.x, end.y, end.x, end.y, 48768, kNetLayer, 0);
+            segment->Add(wire);
+          });
+        ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+        emptyWires += empty;
+        const auto segments = [&sides] {
+          int count = 0;
+          ForEachObject(sides[0].Sheet()->GetNets(), [&](oAny* net) { count += net->ToNet()->GetChildren().Count(); });
+          return count;
+        };
+        const int before = segments();
+        sides[0].Step([&] { taking[0].front()->Parent()->ToSegment()->DeleteWires(taking[0]); });
+        sides[1].Step([&] { steps(taking[1]); });
+        splits += segments() > before;
+        many += ofOwner.size() > 4;
+      }
+      ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+    }
+  }
+  // Pieces are cut off, and deletes of more ends than a few and wires of no length are met.
+  EXPECT_GT(splits, 20);
+  EXPECT_GT(many, 5);
+  EXPECT_GT(emptyWires, 10);
+}
+
 // ---- Gates and module instances ----
 
 TEST(SheetDeletion, GateRulesDecideWhatADeletionTakes)
@@ -1455,6 +1574,56 @@ TEST(SegmentSplitting, TheConnectedPiecesAreTheChainsOfTheOverlapListInTheirOrde
   // Both cases are met.
   EXPECT_GT(whole, 50);
   EXPECT_GT(split, 50);
+}
+
+// The split's pieces from the classes of the points against the whole walk's pieces
+// weighed: the same number in the same order with the same weights, the same piece
+// stays, and every piece that moves lists its objects in the same order. On tangles
+// (some on two layers, which take the whole walk) and on meshes with wires cut out, so
+// that one layer falls apart into pieces with dots and lone pin references.
+TEST(SegmentSplitting, TheSplitWeighsAndOrdersThePiecesAsTheWholeWalkDoes)
+{
+  int classed = 0, lonePins = 0, ties = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    tNets tangled, meshed;
+    std::mt19937 random(seed);
+    MakeMesh(meshed, random, 3 + int(seed % 6));
+    oSegment* mesh = SegmentOf(meshed.Sheet()->FindNet(QStringLiteral("N$1")));
+    std::vector<oWire*> wires;
+    ForEachObject(mesh->GetChildren(), [&](oAny* child) {
+      if (oWire* wire = child->ToWire())
+        wires.push_back(wire);
+    });
+    std::shuffle(wires.begin(), wires.end(), random);
+    wires.resize(std::min(wires.size(), size_t(1 + random() % 6)));
+    for (oWire* wire : wires)
+      mesh->RemoveChild(wire, true);
+    for (oSegment* segment : {MakeTangle(tangled, seed, 4 + int(seed % 40)), mesh}) {
+      const tSegmentPoints points = segment->CollectConnectionPoints();
+      const tSegmentPieces expected = SegmentDetail::WeighPieces(oSegment::FindConnectedPieces(points));
+      const tSegmentPieces split = SegmentDetail::FindPiecesToSplit(points);
+      ASSERT_EQ(split.pieces.size(), expected.pieces.size());
+      if (expected.pieces.size() <= 1)
+        continue;
+      EXPECT_EQ(split.weights, expected.weights);
+      EXPECT_EQ(split.staying, expected.staying);
+      for (size_t k = 0; k < expected.pieces.size(); ++k)
+        if (k != split.staying)
+          EXPECT_EQ(split.pieces[k], expected.pieces[k]) << "piece " << k;
+      const bool oneLayer = std::all_of(points.entries.begin(), points.entries.end(), [&](const auto& entry) {
+        return entry.layer == points.entries.front().layer;
+      });
+      classed += oneLayer;
+      ties += std::count(expected.weights.begin(), expected.weights.end(), expected.weights[expected.staying]) > 1;
+      for (size_t k = 0; k < expected.pieces.size(); ++k)
+        lonePins += k != expected.staying && expected.pieces[k].empty();
+    }
+  }
+  // The pieces from the classes, lone pin references and ties for the heaviest are met.
+  EXPECT_GT(classed, 100);
+  EXPECT_GT(lonePins, 20);
+  EXPECT_GT(ties, 20);
 }
 
 // The optimiser as it was, with every wire of the layers in its table: joins only ever
