@@ -3,14 +3,9 @@
 #include "geometry/geomutils.h"
 #include "output/plotting.h"
 
+#include <algorithm>
 #include <cstdlib>
-
-int PointBucket(int32_t x, int32_t y)
-{
-  // Division truncates toward zero, so the cells next to an axis are wider.
-  const int64_t cells = int64_t(x / kPointCellSize) + int64_t(y / kPointCellSize);
-  return int(std::llabs(cells) % 100);
-}
+#include <utility>
 
 bool cPointEntry::Meets(const cLayerSet& layers) const
 {
@@ -456,31 +451,11 @@ void cPointNumbering::Grow()
   cells.assign(cells.size() * 2, UINT32_MAX);
   const size_t mask = cells.size() - 1;
   for (size_t number = 0; number < pointKeys.size(); ++number) {
-    size_t slot = PointTableIndex::Slot(pointKeys[number], mask);
+    size_t slot = Slot(pointKeys[number], mask);
     while (cells[slot] != UINT32_MAX)
       slot = (slot + 1) & mask;
     cells[slot] = uint32_t(number);
   }
-}
-
-uint32_t cPointNumbering::Number(int32_t x, int32_t y)
-{
-  const uint64_t key = PointTableIndex::Key(x, y);
-  if (lastNumber != UINT32_MAX && key == lastKey)
-    return lastNumber;
-  if (2 * (pointKeys.size() + 1) > cells.size())
-    Grow();
-  const size_t mask = cells.size() - 1;
-  size_t slot = PointTableIndex::Slot(key, mask);
-  while (cells[slot] != UINT32_MAX && pointKeys[cells[slot]] != key)
-    slot = (slot + 1) & mask;
-  if (cells[slot] == UINT32_MAX) {
-    cells[slot] = uint32_t(pointKeys.size());
-    pointKeys.push_back(key);
-  }
-  lastKey = key;
-  lastNumber = cells[slot];
-  return lastNumber;
 }
 
 std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>& wires)
@@ -503,39 +478,57 @@ std::vector<bool> FindWiresJoinableAtNumberedEnds(const std::vector<tOptimizedWi
   std::vector<bool> joinable(wires.size(), false);
   if (wires.size() < 2)
     return joinable;
-  // The ends grouped by point: entry 2i is the first end of wire i, 2i+1 its second.
-  std::vector<uint32_t> first(pointCount + 1, 0);
-  for (uint32_t point : pointOf)
-    ++first[point + 1];
-  for (size_t p = 1; p < first.size(); ++p)
-    first[p] += first[p - 1];
-  std::vector<uint32_t> ends(pointOf.size());
-  {
-    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-    for (size_t e = 0; e < pointOf.size(); ++e)
-      ends[fill[pointOf[e]]++] = uint32_t(e);
+  // Whether two ends at one point belong to different wires of one layer that run on
+  // in one line: the directions from the point towards each wire's midpoint, doubled,
+  // as FindMergePartner weighs them.
+  const auto inLine = [&wires](uint32_t a, uint32_t b) {
+    const tOptimizedWire& wa = wires[a / 2];
+    const tOptimizedWire& wb = wires[b / 2];
+    if (a / 2 == b / 2 || wa.layer != wb.layer)
+      return false;
+    const int32_t px = (a & 1) ? wa.x2 : wa.x1, py = (a & 1) ? wa.y2 : wa.y1;
+    const int64_t fA = 2 * int64_t(px) - (int64_t(wa.x1) + wa.x2), oA = 2 * int64_t(py) - (int64_t(wa.y1) + wa.y2);
+    const int64_t gB = 2 * int64_t(px) - (int64_t(wb.x1) + wb.x2), tB = 2 * int64_t(py) - (int64_t(wb.y1) + wb.y2);
+    return oA * gB == fA * tB;
+  };
+  // Most points hold one or two ends (entry 2i is the first end of wire i, 2i+1 its
+  // second): those are settled by the two kept for each point, and only the ends of
+  // the points holding more are grouped.
+  std::vector<uint32_t> firstEnd(pointCount), secondEnd(pointCount);
+  std::vector<uint8_t> count(pointCount, 0);
+  bool crowded = false;
+  for (uint32_t e = 0; e < pointOf.size(); ++e) {
+    const uint32_t point = pointOf[e];
+    uint8_t& ends = count[point];
+    if (ends == 0)
+      firstEnd[point] = e;
+    else if (ends == 1)
+      secondEnd[point] = e;
+    else
+      crowded = true;
+    if (ends < 3)
+      ++ends;
   }
-  for (size_t p = 0; p + 1 < first.size(); ++p) {
-    const uint32_t begin = first[p], end = first[p + 1];
-    if (end - begin < 2)
-      continue;
+  for (size_t p = 0; p < pointCount; ++p)
+    if (count[p] == 2 && inLine(firstEnd[p], secondEnd[p]))
+      joinable[firstEnd[p] / 2] = joinable[secondEnd[p] / 2] = true;
+  if (!crowded)
+    return joinable;
+  std::vector<std::pair<uint32_t, uint32_t>> atCrowded;
+  for (uint32_t e = 0; e < pointOf.size(); ++e)
+    if (count[pointOf[e]] == 3)
+      atCrowded.emplace_back(pointOf[e], e);
+  std::sort(atCrowded.begin(), atCrowded.end());
+  for (size_t begin = 0, end = 0; begin < atCrowded.size(); begin = end) {
+    for (end = begin; end < atCrowded.size() && atCrowded[end].first == atCrowded[begin].first;)
+      ++end;
     bool found = false;
-    for (uint32_t a = begin; a < end && !found; ++a)
-      for (uint32_t b = a + 1; b < end && !found; ++b) {
-        const tOptimizedWire& wa = wires[ends[a] / 2];
-        const tOptimizedWire& wb = wires[ends[b] / 2];
-        if (ends[a] / 2 == ends[b] / 2 || wa.layer != wb.layer)
-          continue;
-        // The directions from the point towards each wire's midpoint, doubled, as
-        // FindMergePartner weighs them.
-        const int32_t px = (ends[a] & 1) ? wa.x2 : wa.x1, py = (ends[a] & 1) ? wa.y2 : wa.y1;
-        const int64_t fA = 2 * int64_t(px) - (int64_t(wa.x1) + wa.x2), oA = 2 * int64_t(py) - (int64_t(wa.y1) + wa.y2);
-        const int64_t gB = 2 * int64_t(px) - (int64_t(wb.x1) + wb.x2), tB = 2 * int64_t(py) - (int64_t(wb.y1) + wb.y2);
-        found = oA * gB == fA * tB;
-      }
+    for (size_t a = begin; a < end && !found; ++a)
+      for (size_t b = a + 1; b < end && !found; ++b)
+        found = inLine(atCrowded[a].second, atCrowded[b].second);
     if (found)
-      for (uint32_t a = begin; a < end; ++a)
-        joinable[ends[a] / 2] = true;
+      for (size_t a = begin; a < end; ++a)
+        joinable[atCrowded[a].second / 2] = true;
   }
   return joinable;
 }

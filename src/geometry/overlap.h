@@ -44,7 +44,13 @@ public:
   virtual void DeleteCopy(oAny* copy) = 0;
 };
 
-int PointBucket(int32_t x, int32_t y);
+// Division truncates toward zero, so the cells next to an axis are wider. Inline: the
+// walks of long segments ask it for every point.
+inline int PointBucket(int32_t x, int32_t y)
+{
+  const int64_t cells = int64_t(x / kPointCellSize) + int64_t(y / kPointCellSize);
+  return int((cells < 0 ? -cells : cells) % 100);
+}
 
 struct cPointEntry {
   int32_t x;
@@ -194,11 +200,38 @@ bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* 
 class cPointNumbering {
 public:
   explicit cPointNumbering(size_t expected);
-  // The number of the point; the next free one when it was not met before.
-  uint32_t Number(int32_t x, int32_t y);
+  // The number of the point; the next free one when it was not met before. Inline: a
+  // walk of a long segment asks it for every end.
+  uint32_t Number(int32_t x, int32_t y)
+  {
+    const uint64_t key = (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+    if (lastNumber != UINT32_MAX && key == lastKey)
+      return lastNumber;
+    if (2 * (pointKeys.size() + 1) > cells.size())
+      Grow();
+    const size_t mask = cells.size() - 1;
+    size_t slot = Slot(key, mask);
+    while (cells[slot] != UINT32_MAX && pointKeys[cells[slot]] != key)
+      slot = (slot + 1) & mask;
+    if (cells[slot] == UINT32_MAX) {
+      cells[slot] = uint32_t(pointKeys.size());
+      pointKeys.push_back(key);
+    }
+    lastKey = key;
+    lastNumber = cells[slot];
+    return lastNumber;
+  }
   size_t Count() const { return pointKeys.size(); }
 
 private:
+  // The point table's hash of a key.
+  static size_t Slot(uint64_t key, size_t mask)
+  {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return size_t(key) & mask;
+  }
   void Grow();
   // Open addressing over the numbers alone, each point's key kept once by its number:
   // the cells of a segment of tens of thousands of points stay small enough for the
