@@ -262,6 +262,57 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces() const
 
 namespace SegmentDetail {
 
+// A piece's walk: the points of an object it entered and which of them it offers next.
+struct tWalkFrame {
+  uint32_t points[2];
+  int count;
+  int index;
+  uint8_t layer;
+};
+
+// Walks the piece an entry (taken already) starts, appending each object it meets:
+// takeAt(point, layer) takes the next entry offered there and gives it, or a negative
+// number when none is left. A wire reached at one end is left at the other only once.
+template <class TakeAt>
+void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, TakeAt takeAt,
+                   std::vector<oAny*>& walked, std::vector<tWalkFrame>& stack)
+{
+  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  const auto enter = [&](uint32_t objectIndex, uint32_t point) {
+    const tSegmentPoints::tObject& object = found.objects[objectIndex];
+    walked.push_back(object.object);
+    if (!object.wire) {
+      stack.push_back({{point, point}, 1, 0, start.layer});
+      return;
+    }
+    tSegmentPoints::tEntry& one = entries[object.entry];
+    tSegmentPoints::tEntry& other = entries[object.entry + 1];
+    if (one.point == other.point)
+      one.taken = other.taken = true;
+    else if (point == one.point)
+      other.taken = true;
+    else if (point == other.point)
+      one.taken = true;
+    stack.push_back({{one.point, other.point}, 2, 0, one.layer});
+  };
+  enter(start.object, start.point);
+  while (!stack.empty()) {
+    tWalkFrame& top = stack.back();
+    if (top.index >= top.count) {
+      stack.pop_back();
+      continue;
+    }
+    const uint32_t point = top.points[top.index];
+    const int64_t next = takeAt(point, top.layer);
+    if (next < 0) {
+      ++top.index;
+      continue;
+    }
+    enter(entries[size_t(next)].object, point);
+  }
+}
+
+
 // Each point's class under a union of every wire's two points, numbered from 0 in the
 // order of the classes' first points; false, with nothing numbered, when the entries
 // lie on different layers or there are none. With every connection point on one layer,
@@ -430,30 +481,11 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
       }
     return kNone;
   };
-  struct tFrame {
-    uint32_t points[2];
-    int count;
-    int index;
-  };
-  std::vector<tFrame> stack;
+  std::vector<tWalkFrame> stack;
   std::vector<oAny*> walked;
-  // A wire reached at one end is left at the other only once.
-  const auto enter = [&](uint32_t objectIndex, uint32_t point) {
-    const tSegmentPoints::tObject& object = objects[objectIndex];
-    walked.push_back(object.object);
-    if (!object.wire) {
-      stack.push_back({{point, point}, 1, 0});
-      return;
-    }
-    tSegmentPoints::tEntry& one = entries[object.entry];
-    tSegmentPoints::tEntry& other = entries[object.entry + 1];
-    if (one.point == other.point)
-      one.taken = other.taken = true;
-    else if (point == one.point)
-      other.taken = true;
-    else if (point == other.point)
-      one.taken = true;
-    stack.push_back({{one.point, other.point}, 2, 0});
+  const auto take = [&takeAt](uint32_t point, uint8_t) -> int64_t {
+    const uint32_t taken = takeAt(point);
+    return taken == kNone ? -1 : int64_t(taken);
   };
   split.pieces.resize(classes);
   for (uint32_t k = 0; k < classes; ++k) {
@@ -465,21 +497,7 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
     stack.reserve(sizes[c]);
     tSegmentPoints::tEntry& start = entries[starts[c].entry];
     start.taken = true;
-    enter(start.object, start.point);
-    while (!stack.empty()) {
-      tFrame& top = stack.back();
-      if (top.index >= top.count) {
-        stack.pop_back();
-        continue;
-      }
-      const uint32_t point = top.points[top.index];
-      const uint32_t next = takeAt(point);
-      if (next == kNone) {
-        ++top.index;
-        continue;
-      }
-      enter(entries[next].object, point);
-    }
+    WalkPieceFrom(found, start, take, walked, stack);
     // The overlap list prepends each object to its chain.
     split.pieces[k].assign(walked.rbegin(), walked.rend());
   }
@@ -530,60 +548,20 @@ std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces(tSegmentPoints fou
     }
     return -1;
   };
-  struct tFrame {
-    uint32_t points[2];
-    int count;
-    int index;
-    uint8_t layer;
-  };
   // The pieces one after the other in one array, each from its start on.
   std::vector<oAny*> walked;
   std::vector<size_t> starts;
   walked.reserve(objects.size());
-  std::vector<tFrame> stack;
+  std::vector<SegmentDetail::tWalkFrame> stack;
   // A long run of wires is walked down to its end before anything is taken off.
   stack.reserve(objects.size());
-  uint8_t chainLayer = 0;
-  // A wire reached at one end is left at the other only once.
-  const auto enter = [&](uint32_t objectIndex, uint32_t point) {
-    const tSegmentPoints::tObject& object = objects[objectIndex];
-    walked.push_back(object.object);
-    if (!object.wire) {
-      stack.push_back({{point, point}, 1, 0, chainLayer});
-      return;
-    }
-    tSegmentPoints::tEntry& one = entries[object.entry];
-    tSegmentPoints::tEntry& other = entries[object.entry + 1];
-    if (one.point == other.point)
-      one.taken = other.taken = true;
-    else if (point == one.point)
-      other.taken = true;
-    else if (point == other.point)
-      one.taken = true;
-    stack.push_back({{one.point, other.point}, 2, 0, one.layer});
-  };
   for (uint32_t start : walkOrder) {
     tSegmentPoints::tEntry& entry = entries[start];
     if (entry.taken)
       continue;
     entry.taken = true;
-    chainLayer = entry.layer;
     starts.push_back(walked.size());
-    enter(entry.object, entry.point);
-    while (!stack.empty()) {
-      tFrame& top = stack.back();
-      if (top.index >= top.count) {
-        stack.pop_back();
-        continue;
-      }
-      const uint32_t point = top.points[top.index];
-      const int64_t next = takeAt(point, top.layer);
-      if (next < 0) {
-        ++top.index;
-        continue;
-      }
-      enter(entries[size_t(next)].object, point);
-    }
+    SegmentDetail::WalkPieceFrom(found, entry, takeAt, walked, stack);
   }
   // The overlap list prepends each chain to the list and each object to its chain.
   std::vector<std::vector<oAny*>> pieces(starts.size());

@@ -99,7 +99,7 @@ struct tCopperUnion {
       pieces.emplace_back();
     pieces.back().strokes.push_back(stroke);
   }
-  void AddPour(ClipperLib::Paths fillRings, int32_t width) { pieces.push_back({std::move(fillRings), width}); }
+  void AddPour(ClipperLib::Paths fillRings, int32_t width) { pieces.push_back({std::move(fillRings), width, {}}); }
 
   // The union, each of its paths as a polyline with arcs where it runs along a hint:
   // pure computation on the gathered copy.

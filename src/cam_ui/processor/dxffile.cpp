@@ -19,6 +19,46 @@ const QString EndSectionWord = QStringLiteral("ENDSEC");
 // The start of the fixed point of a polyline entity: each vertex carries its own.
 const QString ZeroText = QStringLiteral("0.0");
 
+// The records of one polyline, handed one by one to sink; units turns a coordinate into
+// the file's unit.
+template <class Units, class Sink>
+void EmitPolyline(const cDxfPolyline& polyline, Units units, Sink sink)
+{
+  sink(cDxfDataElement(0, QStringLiteral("POLYLINE")));
+  sink(cDxfDataElement(66, 1));
+  sink(cDxfDataElement(8, polyline.layerName));
+  sink(cDxfDataElement(10, ZeroText));
+  sink(cDxfDataElement(20, ZeroText));
+  sink(cDxfDataElement(30, ZeroText));
+  sink(cDxfDataElement(70, 1));
+  const bool withBulges = polyline.bulges.size() == polyline.points.size();
+  for (size_t i = 0; i < polyline.points.size(); ++i) {
+    sink(cDxfDataElement(0, QStringLiteral("VERTEX")));
+    sink(cDxfDataElement(8, 0));
+    sink(cDxfDataElement(10, units(double(polyline.points[i].first))));
+    sink(cDxfDataElement(20, units(double(polyline.points[i].second))));
+    sink(cDxfDataElement(30, 0));
+    if (withBulges && std::fabs(polyline.bulges[i]) > 0.000001)
+      sink(cDxfDataElement(42, polyline.bulges[i]));
+  }
+  sink(cDxfDataElement(0, QStringLiteral("SEQEND")));
+}
+
+// The records of the circles and lines after the polylines, and the section's end.
+template <class Units, class Sink>
+void EmitCirclesLinesAndEnd(const QList<cDxfCircle>& circles, const QList<cDxfLine>& lines, Units units, Sink sink)
+{
+  const auto emitEntity = [&sink](const cDxfType& entity) {
+    for (const cDxfDataElement& element : entity.GetElements())
+      sink(element);
+  };
+  for (const cDxfCircle& circle : circles)
+    emitEntity(cDxfTypeCircle(circle.layerName, units(circle.x), units(circle.y), units(circle.diameter)));
+  for (const cDxfLine& line : lines)
+    emitEntity(cDxfTypeLine(line.layerName, units(line.x1), units(line.y1), units(line.x2), units(line.y2)));
+  sink(cDxfDataElement(0, EndSectionWord));
+}
+
 }  // namespace
 
 double CurrentJulianDate()
@@ -141,35 +181,13 @@ bool cDxfEntitiesSection::Rebuild()
 {
   if (!cDxfSection::Rebuild())
     return false;
+  const auto units = [this](double value) { return ToOutputUnits(value); };
+  const auto add = [this](const cDxfDataElement& element) { AddElement(element); };
   AddElement({0, SectionWord});
   AddElement({2, QStringLiteral("ENTITIES")});
-  for (const cDxfPolyline& polyline : polylines) {
-    AddElement({0, QStringLiteral("POLYLINE")});
-    AddElement({66, 1});
-    AddElement({8, polyline.layerName});
-    AddElement({10, ZeroText});
-    AddElement({20, ZeroText});
-    AddElement({30, ZeroText});
-    AddElement({70, 1});
-    const bool withBulges = polyline.bulges.size() == polyline.points.size();
-    for (size_t i = 0; i < polyline.points.size(); ++i) {
-      AddElement({0, QStringLiteral("VERTEX")});
-      AddElement({8, 0});
-      AddElement({10, ToOutputUnits(double(polyline.points[i].first))});
-      AddElement({20, ToOutputUnits(double(polyline.points[i].second))});
-      AddElement({30, 0});
-      if (withBulges && std::fabs(polyline.bulges[i]) > 0.000001)
-        AddElement({42, polyline.bulges[i]});
-    }
-    AddElement({0, QStringLiteral("SEQEND")});
-  }
-  for (const cDxfCircle& circle : circles)
-    AddEntity(cDxfTypeCircle(circle.layerName, ToOutputUnits(circle.x), ToOutputUnits(circle.y),
-                             ToOutputUnits(circle.diameter)));
-  for (const cDxfLine& line : lines)
-    AddEntity(cDxfTypeLine(line.layerName, ToOutputUnits(line.x1), ToOutputUnits(line.y1), ToOutputUnits(line.x2),
-                           ToOutputUnits(line.y2)));
-  AddElement({0, EndSectionWord});
+  for (const cDxfPolyline& polyline : polylines)
+    EmitPolyline(polyline, units, add);
+  EmitCirclesLinesAndEnd(circles, lines, units, add);
   return true;
 }
 
@@ -180,9 +198,12 @@ QString cDxfEntitiesSection::ToString()
   // The records go straight into the text, the elements a rebuild would list one by one
   // in the same order: a large board's copper is millions of them. The polylines are
   // written in runs by helper threads and joined in order.
-  const auto append = [](QString& text, int32_t groupCode, const QVariant& value) {
-    text += QLatin1Char('\n');
-    cDxfDataElement(groupCode, value).AppendTo(text);
+  const auto units = [this](double value) { return ToOutputUnits(value); };
+  const auto into = [](QString& text) {
+    return [&text](const cDxfDataElement& element) {
+      text += QLatin1Char('\n');
+      element.AppendTo(text);
+    };
   };
   const QList<cDxfPolyline>& all = polylines;
   constexpr size_t RunPoints = 3000;
@@ -203,44 +224,13 @@ QString cDxfEntitiesSection::ToString()
     for (int i = runs[run].first; i < runs[run].second; ++i)
       count += all.at(i).points.size();
     text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
-    for (int i = runs[run].first; i < runs[run].second; ++i) {
-      const cDxfPolyline& polyline = all.at(i);
-      append(text, 0, QStringLiteral("POLYLINE"));
-      append(text, 66, 1);
-      append(text, 8, polyline.layerName);
-      append(text, 10, ZeroText);
-      append(text, 20, ZeroText);
-      append(text, 30, ZeroText);
-      append(text, 70, 1);
-      const bool withBulges = polyline.bulges.size() == polyline.points.size();
-      for (size_t k = 0; k < polyline.points.size(); ++k) {
-        append(text, 0, QStringLiteral("VERTEX"));
-        append(text, 8, 0);
-        append(text, 10, ToOutputUnits(double(polyline.points[k].first)));
-        append(text, 20, ToOutputUnits(double(polyline.points[k].second)));
-        append(text, 30, 0);
-        if (withBulges && std::fabs(polyline.bulges[k]) > 0.000001)
-          append(text, 42, polyline.bulges[k]);
-      }
-      append(text, 0, QStringLiteral("SEQEND"));
-    }
+    for (int i = runs[run].first; i < runs[run].second; ++i)
+      EmitPolyline(all.at(i), units, into(text));
   });
   QString tail;
-  const auto appendEntity = [&tail](const cDxfType& entity) {
-    for (const cDxfDataElement& element : entity.GetElements()) {
-      tail += QLatin1Char('\n');
-      element.AppendTo(tail);
-    }
-  };
-  for (const cDxfCircle& circle : circles)
-    appendEntity(cDxfTypeCircle(circle.layerName, ToOutputUnits(circle.x), ToOutputUnits(circle.y),
-                                ToOutputUnits(circle.diameter)));
-  for (const cDxfLine& line : lines)
-    appendEntity(cDxfTypeLine(line.layerName, ToOutputUnits(line.x1), ToOutputUnits(line.y1), ToOutputUnits(line.x2),
-                              ToOutputUnits(line.y2)));
-  append(tail, 0, EndSectionWord);
+  EmitCirclesLinesAndEnd(circles, lines, units, into(tail));
   QString head = cDxfDataElement(0, SectionWord).ToString();
-  append(head, 2, QStringLiteral("ENTITIES"));
+  into(head)(cDxfDataElement(2, QStringLiteral("ENTITIES")));
   int length = head.size() + tail.size();
   for (const QString& text : texts)
     length += text.size();
