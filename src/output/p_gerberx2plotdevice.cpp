@@ -650,16 +650,8 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   // of regions by helper threads, each line straight into the bytes of its run, and the
   // runs joined in order.
   constexpr size_t RunCorners = 16384;
-  std::vector<std::pair<size_t, size_t>> runs;
-  size_t corners = 0;
-  for (size_t i = 0; i < ordered.size(); ++i) {
-    if (runs.empty() || corners >= RunCorners) {
-      runs.emplace_back(i, i);
-      corners = 0;
-    }
-    runs.back().second = i + 1;
-    corners += ordered[i].path->size() + 2;
-  }
+  const std::vector<std::pair<size_t, size_t>> runs =
+      CamWorkRuns(ordered.size(), RunCorners, [&ordered](size_t i) { return ordered[i].path->size() + 2; });
   std::vector<QByteArray> texts(runs.size());
   RunCamWork(runs.size(), [&](size_t run) {
     QByteArray& block = texts[run];

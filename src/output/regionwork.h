@@ -19,6 +19,7 @@ class cContour;
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // At most this many threads do a CAM run's pure computation; 1 does it all on the
@@ -30,6 +31,24 @@ int CamWorkerThreads();
 // (the calling one among them), and returns when all are done. The tasks must touch
 // nothing but their own data.
 void RunCamWork(size_t count, const std::function<void(size_t)>& task);
+
+// The items below the count cut into runs of consecutive items, [first, end) each, for
+// RunCamWork: a run is closed once the sizes of its items reach the limit.
+template <class SizeOf>
+std::vector<std::pair<size_t, size_t>> CamWorkRuns(size_t count, size_t limit, SizeOf sizeOf)
+{
+  std::vector<std::pair<size_t, size_t>> runs;
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (runs.empty() || size >= limit) {
+      runs.emplace_back(i, i);
+      size = 0;
+    }
+    runs.back().second = i + 1;
+    size += sizeOf(i);
+  }
+  return runs;
+}
 
 // Work handed to helper threads while the caller goes on with its own: up to
 // CamWorkerThreads() - 1 helpers take the tasks in turn; Wait runs on the calling thread

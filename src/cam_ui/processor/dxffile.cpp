@@ -207,25 +207,17 @@ QString cDxfEntitiesSection::ToString()
   };
   const QList<cDxfPolyline>& all = polylines;
   constexpr size_t RunPoints = 3000;
-  std::vector<std::pair<int, int>> runs;
-  size_t points = 0;
-  for (int i = 0; i < all.size(); ++i) {
-    if (runs.empty() || points >= RunPoints) {
-      runs.emplace_back(i, i);
-      points = 0;
-    }
-    runs.back().second = i + 1;
-    points += all.at(i).points.size() + 2;
-  }
+  const std::vector<std::pair<size_t, size_t>> runs = CamWorkRuns(
+      size_t(all.size()), RunPoints, [&all](size_t i) { return all.at(int(i)).points.size() + 2; });
   std::vector<QString> texts(runs.size());
   RunCamWork(runs.size(), [&](size_t run) {
     QString& text = texts[run];
     size_t count = 0;
-    for (int i = runs[run].first; i < runs[run].second; ++i)
-      count += all.at(i).points.size();
+    for (size_t i = runs[run].first; i < runs[run].second; ++i)
+      count += all.at(int(i)).points.size();
     text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
-    for (int i = runs[run].first; i < runs[run].second; ++i)
-      EmitPolyline(all.at(i), units, into(text));
+    for (size_t i = runs[run].first; i < runs[run].second; ++i)
+      EmitPolyline(all.at(int(i)), units, into(text));
   });
   QString tail;
   EmitCirclesLinesAndEnd(circles, lines, units, into(tail));
