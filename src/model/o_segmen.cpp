@@ -312,7 +312,6 @@ void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, T
   }
 }
 
-
 // Each point's class under a union of every wire's two points, numbered from 0 in the
 // order of the classes' first points; false, with nothing numbered, when the entries
 // lie on different layers or there are none. With every connection point on one layer,

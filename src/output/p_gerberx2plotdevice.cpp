@@ -341,7 +341,9 @@ void GerberX2PlotDevice::WriteApertureSelect(int index)
 {
   // Text strokes switch between a few apertures thousands of times: each one's line is
   // formatted once.
-  if (index >= 0 && size_t(index) >= selectLines.size())
+  if (index < 0)
+    return;
+  if (size_t(index) >= selectLines.size())
     selectLines.resize(size_t(index) + 1);
   QByteArray& line = selectLines[size_t(index)];
   if (line.isNull() && !apertureSelectCommand.FormatToText(line, {apertures[index].code}))
