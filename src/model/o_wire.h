@@ -182,15 +182,18 @@ public:
                const SplitCallback& callback = SplitCallback());
   bool SplitAlong(const std::vector<tPoint>& points, int32_t gap, const SplitCallback& callback = SplitCallback());
 
+  // A board holds thousands of wires, each its own heap block: the byte fields lie in the
+  // room the base object leaves at its end and beside the layer, which keeps a wire at
+  // 88 bytes (a 96-byte block instead of 112).
+  uint8_t extent = 1; // airwire layer span; 1 is none
+  bool locked = false;
+  uint8_t routeMark = 0;
   int32_t curve = 0; // millionths of a degree, 0 for a straight wire
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t width = 0;
-  uint8_t extent = 1; // airwire layer span; 1 is none
-  int cap = 1;        // 0 flat, 1 round
-  int style = 0;
+  uint8_t cap = 1;   // 0 flat, 1 round
+  uint8_t style = 0; // an index into WireStyleNames
   int layer = 0;
-  bool locked = false;
-  uint8_t routeMark = 0;
 };
 
 // Whether the object is an air wire; false for none.
