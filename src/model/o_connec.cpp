@@ -12,6 +12,10 @@
 #include "model/o_signal.h"
 #include "kelvoassert.h"
 
+#include <QHash>
+#include <QMutex>
+
+#include <deque>
 #include <utility>
 
 const oAny* oContactRef::GetReferencedContact() const
@@ -83,6 +87,51 @@ void oContactRef::DrawWithSettings(AnyPlotDevice& device, const cTransformation&
 }
 
 namespace ContactRefDetail {
+
+namespace {
+// Filled as tags are met, by readers on any thread, and never emptied: a number once
+// given stays good for every reference that holds it.
+struct cRouteTags {
+  QMutex lock;
+  std::deque<QString> texts{QString()};
+  QHash<QString, uint32_t> numbers;
+};
+
+cRouteTags& RouteTags()
+{
+  static cRouteTags tags;
+  return tags;
+}
+} // namespace
+
+uint32_t RouteTagNumber(const QString& tag)
+{
+  if (tag.isEmpty())
+    return 0;
+  cRouteTags& tags = RouteTags();
+  const QMutexLocker locker(&tags.lock);
+  const auto found = tags.numbers.constFind(tag);
+  if (found != tags.numbers.constEnd())
+    return found.value();
+  // Sixteen million distinct tags are beyond any board; a number past them would be
+  // another tag's.
+  if (tags.texts.size() > MaxRouteTags)
+    qFatal("more than %u distinct route tags", unsigned(MaxRouteTags));
+  const uint32_t number = uint32_t(tags.texts.size());
+  tags.texts.push_back(tag);
+  tags.numbers.insert(tag, number);
+  return number;
+}
+
+QString RouteTagText(uint32_t number)
+{
+  if (number == 0)
+    return QString();
+  cRouteTags& tags = RouteTags();
+  const QMutexLocker locker(&tags.lock);
+  return number < tags.texts.size() ? tags.texts[number] : QString();
+}
+
 QString NameOf(const oAny* object)
 {
   return object ? object->GetName() : QString();
@@ -96,7 +145,7 @@ bool oContactRef::Equals(const oAny* other) const
   const oContactRef* reference = other ? other->ToContactRef() : nullptr;
   const auto same = [](const oAny* a, const oAny* b) { return a == b || (a && b && a->Equals(b)); };
   return reference && same(reference->m_element, m_element) && same(reference->m_contact, m_contact) &&
-         reference->m_routeTag == m_routeTag;
+         reference->RouteTagNumber() == RouteTagNumber();
 }
 
 void oContactRef::Exchange(oAny* other)
@@ -107,7 +156,9 @@ void oContactRef::Exchange(oAny* other)
   oContact* previous = m_contact;
   std::swap(m_element, reference->m_element);
   std::swap(m_contact, reference->m_contact);
-  std::swap(m_routeTag, reference->m_routeTag);
+  const uint32_t tag = RouteTagNumber();
+  SetRouteTagNumber(reference->RouteTagNumber());
+  reference->SetRouteTagNumber(tag);
   // The live reference is this one: the contact it left lets go of it, the one it took
   // points back at it.
   if (previous && previous != m_contact && previous->GetContactRef() == this)
@@ -118,17 +169,18 @@ void oContactRef::Exchange(oAny* other)
 
 void oContactRef::SetContact(oContact* contact, const QString& routeTag)
 {
-  if (contact == m_contact && routeTag == m_routeTag)
+  const uint32_t tag = ContactRefDetail::RouteTagNumber(routeTag);
+  if (contact == m_contact && tag == RouteTagNumber())
     return;
   oSignal* signal = Parent() ? Parent()->ToSignal() : nullptr;
   if (signal)
     signal->RemoveFromGraph(this);
   oContact* previous = m_contact;
-  ModifyObjectUndoable(this, [this, contact, routeTag, previous] {
+  ModifyObjectUndoable(this, [this, contact, tag, previous] {
     if (previous && previous->GetContactRef() == this)
       previous->SetContactRef(nullptr);
     m_contact = contact;
-    m_routeTag = routeTag;
+    SetRouteTagNumber(tag);
     if (contact)
       contact->SetContactRef(this);
   });
@@ -176,10 +228,11 @@ void oContactRef::WriteXml(cXmlWriter& writer) const
   if (XmlWriterSkipsObject(writer, this, false))
     return;
   using ContactRefDetail::NameOf;
+  const QString routeTag = GetRouteTag();
   writer << "<contactref" << XmlStringAttribute("element", NameOf(m_element), QStringLiteral(""))
          << XmlStringAttribute("pad", NameOf(m_contact), QStringLiteral(""))
-         << XmlEnumAttributeFromTable("route", m_routeTag.isEmpty() ? 0 : 1, ContactRefDetail::RouteNames, 0)
-         << XmlStringAttribute("routetag", m_routeTag, QStringLiteral("")) << "/>\n";
+         << XmlEnumAttributeFromTable("route", routeTag.isEmpty() ? 0 : 1, ContactRefDetail::RouteNames, 0)
+         << XmlStringAttribute("routetag", routeTag, QStringLiteral("")) << "/>\n";
 }
 
 oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)

@@ -7,6 +7,14 @@
 
 class oContact;
 
+namespace ContactRefDetail {
+// Route tags are kept once each for the process, under numbers that never change: 0 is
+// the empty tag. At most MaxRouteTags distinct tags can be kept.
+constexpr uint32_t MaxRouteTags = (1u << 24) - 1;
+uint32_t RouteTagNumber(const QString& tag);
+QString RouteTagText(uint32_t number);
+} // namespace ContactRefDetail
+
 class oContactRef : public oAny
 {
 public:
@@ -18,13 +26,13 @@ public:
 
   oElement* GetElement() const { return m_element; }
   oContact* GetContact() const { return m_contact; }
-  QString GetRouteTag() const { return m_routeTag; }
+  QString GetRouteTag() const { return ContactRefDetail::RouteTagText(RouteTagNumber()); }
   // Without undo: the board binds references while it reads and pastes.
   void Set(oElement* element, oContact* contact, const QString& routeTag = QString())
   {
     m_element = element;
     m_contact = contact;
-    m_routeTag = routeTag;
+    SetRouteTagNumber(ContactRefDetail::RouteTagNumber(routeTag));
   }
 
   // Undoable; the contact's back link and the signal's graph follow. Nothing when both
@@ -62,9 +70,21 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
 
 private:
+  uint32_t RouteTagNumber() const { return uint32_t(m_routeTag[0]) | uint32_t(m_routeTag[1]) << 8 | uint32_t(m_routeTag[2]) << 16; }
+  void SetRouteTagNumber(uint32_t number)
+  {
+    m_routeTag[0] = uint8_t(number);
+    m_routeTag[1] = uint8_t(number >> 8);
+    m_routeTag[2] = uint8_t(number >> 16);
+  }
+
+  // A board holds a reference for every contact its signals take, each its own heap
+  // block, and only a few carry a route tag, mostly the same few texts: the reference
+  // keeps its tag's number in the three bytes the base object leaves free at its end,
+  // which makes it 72 bytes (an 80-byte block instead of 96).
+  uint8_t m_routeTag[3] = {0, 0, 0};
   oElement* m_element = nullptr;
   oContact* m_contact = nullptr;
-  QString m_routeTag;
 };
 
 class cXmlReadContext;
