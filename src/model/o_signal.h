@@ -180,8 +180,14 @@ public:
   // Reads one <signal> into the board; errors are raised on the reader.
   static oSignal* ReadXmlSignal(cXmlReadContext& reader, oAny* board);
 
-  // The small fields first, in the room the base object leaves at its end: a board has a
-  // signal for nearly every net.
+private:
+  // No graph yet: the children were appended while the file was read, and entering
+  // them in list order later gives the graph that entering them one by one would have.
+  // (Before the public fields, with them in the room the base object leaves at its end:
+  // a board has a signal for nearly every net.)
+  mutable bool m_graphPending = false;
+
+public:
   uint8_t netClass = 0;
   bool airwiresHidden = false;
   QString name;
@@ -194,9 +200,6 @@ private:
   // The graph, built from the children in list order first if it waits for that.
   cConnectivityGraph& Graph() const;
 
-  // No graph yet: the children were appended while the file was read, and entering
-  // them in list order later gives the graph that entering them one by one would have.
-  mutable bool m_graphPending = false;
   mutable std::shared_ptr<cConnectivityGraph> m_graph;
 };
 
