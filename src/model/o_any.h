@@ -8,6 +8,7 @@
 #include "model/layerset.h"
 #include "model/o_classes.h"
 #include "model/o_list.h"
+#include "model/objectblocks.h"
 
 #include <QList>
 #include <QPolygon>
@@ -101,6 +102,14 @@ public:
   // Leaves no pointer to this object in the link and group-reference sets of other
   // objects; nothing else of the database is touched.
   ~oAny() override;
+
+  // A board holds tens of thousands of objects of a few sizes: they are cut from the
+  // object blocks, 8 bytes apart in size and without a heap block's header each. Every
+  // object's class is deleted through the virtual destructor, which gives the size.
+  static void* operator new(size_t size) { return ObjectBlocks::Take(size); }
+  static void operator delete(void* block, size_t size) noexcept { ObjectBlocks::Give(block, size); }
+  static void* operator new(size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
 
   // Plain state.
   oAny* Parent() const { return m_owner; }

@@ -330,9 +330,10 @@ void oElement::RebuildPlacedPackage()
   // below is what tells the copy that its box, the library package's, is stale.
   cTransformation placement;
   GetTransformation(placement);
-  // The copy and the count of the elements sharing it in one block: a board has one
-  // for every element, and a count apart took a heap block of its own in each.
-  std::shared_ptr<oPackage> kept = std::make_shared<oPackage>(*m_package);
+  // The copy and the count of the elements sharing it in one block, cut from the object
+  // blocks: a board has one for every element, and a count apart took a heap block of
+  // its own in each.
+  std::shared_ptr<oPackage> kept = std::allocate_shared<oPackage>(ObjectBlocks::cAllocator<oPackage>(), *m_package);
   oPackage* placed = kept.get();
   placed->SetOwner(this);
   placed->UnshareChildLists();

@@ -35,7 +35,7 @@ cObjectEntries::iterator cObjectEntries::erase(iterator entry)
   m_free = place;
   if (--m_size == 0) {
     // An emptied list lets its places go.
-    std::vector<tNode>().swap(m_nodes);
+    tNodes().swap(m_nodes);
     m_free = None;
   }
   return iterator(this, next);

@@ -2,6 +2,8 @@
 // that keeps them safe to change while they are walked.
 #pragma once
 
+#include "model/objectblocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -73,7 +75,9 @@ private:
     uint32_t previous;
     uint32_t next;
   };
-  std::vector<tNode> m_nodes;
+  // A board has thousands of short lists: their arrays are cut from the object blocks.
+  using tNodes = std::vector<tNode, ObjectBlocks::cAllocator<tNode>>;
+  tNodes m_nodes;
   uint32_t m_first = None;
   uint32_t m_last = None;
   // The places let go, chained through their next.
@@ -95,6 +99,10 @@ struct cObjectListBlock {
   // and kept up to date while it lasts, so that taking every object out one by one
   // does not search the list each time.
   std::unique_ptr<std::unordered_map<const oAny*, tEntry>> where;
+
+  // Cut from the object blocks, as the objects are.
+  static void* operator new(size_t size) { return ObjectBlocks::Take(size); }
+  static void operator delete(void* block, size_t size) noexcept { ObjectBlocks::Give(block, size); }
 };
 
 // Owns its objects, may share its entries with copies of its holder (until Unshare),
