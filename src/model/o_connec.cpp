@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -95,6 +96,9 @@ struct cRouteTags {
   QMutex lock;
   std::deque<QString> texts{QString()};
   QHash<QString, uint32_t> numbers;
+  uint32_t limit = MaxRouteTags;
+
+  bool Full() const { return texts.size() > limit; }
 };
 
 cRouteTags& RouteTags()
@@ -113,14 +117,42 @@ uint32_t RouteTagNumber(const QString& tag)
   const auto found = tags.numbers.constFind(tag);
   if (found != tags.numbers.constEnd())
     return found.value();
-  // Sixteen million distinct tags are beyond any board; a number past them would be
-  // another tag's.
-  if (tags.texts.size() > MaxRouteTags)
-    qFatal("more than %u distinct route tags", unsigned(MaxRouteTags));
+  // A number past the three bytes would be another tag's. Only a hostile file (or a
+  // session of millions of distinct tags) gets here: the tag is left out, the rest of the
+  // reference kept; the reader tells the user before it asks.
+  if (tags.Full()) {
+    qWarning("more than %u distinct route tags: route tag left out", unsigned(tags.limit));
+    return 0;
+  }
   const uint32_t number = uint32_t(tags.texts.size());
   tags.texts.push_back(tag);
   tags.numbers.insert(tag, number);
   return number;
+}
+
+bool CanKeepRouteTag(const QString& tag)
+{
+  if (tag.isEmpty())
+    return true;
+  cRouteTags& tags = RouteTags();
+  const QMutexLocker locker(&tags.lock);
+  return !tags.Full() || tags.numbers.contains(tag);
+}
+
+uint32_t LimitRouteTags(uint32_t limit)
+{
+  cRouteTags& tags = RouteTags();
+  const QMutexLocker locker(&tags.lock);
+  const uint32_t previous = tags.limit;
+  tags.limit = std::min(limit, MaxRouteTags);
+  return previous;
+}
+
+uint32_t CountRouteTags()
+{
+  cRouteTags& tags = RouteTags();
+  const QMutexLocker locker(&tags.lock);
+  return uint32_t(tags.texts.size() - 1);
 }
 
 QString RouteTagText(uint32_t number)
@@ -257,6 +289,11 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     tag = QStringLiteral("?");
   else if (route == 0)
     tag.clear();
+  if (!ContactRefDetail::CanKeepRouteTag(tag)) {
+    reader.AddXmlWarning(TR("Too many distinct route tags: the route tag '%1' of contact '%2' of element '%3' is left out")
+                           .arg(tag, padName, elementName));
+    tag.clear();
+  }
   // The element is looked up before the rest of the tag is read: on a large board its
   // entry is far in memory, and fetching it overlaps the reader's work.
   const cXmlReadElement* found = elementName.isEmpty() ? nullptr : reader.FindElement(elementName);

@@ -11,8 +11,15 @@ namespace ContactRefDetail {
 // Route tags are kept once each for the process, under numbers that never change: 0 is
 // the empty tag. At most MaxRouteTags distinct tags can be kept.
 constexpr uint32_t MaxRouteTags = (1u << 24) - 1;
+// A tag that cannot be kept any more gives 0: the reference is left without it.
 uint32_t RouteTagNumber(const QString& tag);
 QString RouteTagText(uint32_t number);
+// Whether the tag has a number or can still get one.
+bool CanKeepRouteTag(const QString& tag);
+// How many distinct tags are kept, and the limit below MaxRouteTags (for tests, which
+// cannot meet sixteen million tags); gives the limit before.
+uint32_t CountRouteTags();
+uint32_t LimitRouteTags(uint32_t limit);
 } // namespace ContactRefDetail
 
 class oContactRef : public oAny

@@ -80,9 +80,10 @@ TEST(ContactRefRouteTags, TagsMetOnSeveralThreadsAtOnceKeepTheirTexts)
   for (int t = 0; t < threadCount; ++t)
     for (int k = 0; k < perThread; ++k) {
       ASSERT_EQ(made[size_t(t)][size_t(k)]->GetRouteTag(), tagOf(t, k)) << "thread " << t << " tag " << k;
-      if (k % 10 == 0 && t > 0)
+      if (k % 10 == 0 && t > 0) {
         ASSERT_TRUE(made[size_t(t)][size_t(k)]->Equals(made[0][size_t(k)].get())) << k;
-      else if (k > 0)
+      } else if (k > 0) {
         ASSERT_FALSE(made[size_t(t)][size_t(k)]->Equals(made[size_t(t)][size_t(k - 1)].get())) << k;
+      }
     }
 }

@@ -336,6 +336,51 @@ TEST_F(tLoadedElementBoard, ContactReferencesFollowTheElement)
       << "the placed package's wire is in the layer index";
 }
 
+// The tags are kept once each for the process, in three bytes a reference: a file that
+// would need more distinct tags than there are numbers loads with the extra tags left
+// out and named in the report, instead of ending the program.
+TEST_F(tLoadedElementBoard, RouteTagsBeyondWhatCanBeKeptAreLeftOutWithAWarning)
+{
+  const QString already = QStringLiteral("tag kept before the limit");
+  ContactRefDetail::RouteTagNumber(already);
+  const uint32_t before = ContactRefDetail::LimitRouteTags(ContactRefDetail::CountRouteTags() + 1);
+  struct tRestore {
+    uint32_t limit;
+    ~tRestore() { ContactRefDetail::LimitRouteTags(limit); }
+  } restore{before};
+  const QString unique = QStringLiteral("%1").arg(quintptr(this));
+  oContactRef last;
+  last.Set(nullptr, nullptr, QStringLiteral("first %1").arg(unique));
+  EXPECT_EQ(last.GetRouteTag(), QStringLiteral("first %1").arg(unique)) << "the last number is still given";
+
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"),
+                    QStringLiteral("<signal name=\"A\">\n<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"%1\"/>\n"
+                                   "</signal>\n<signal name=\"B\">\n"
+                                   "<contactref element=\"R1\" pad=\"2\" route=\"any\" routetag=\"second %2\"/>\n"
+                                   "</signal>\n")
+                        .arg(already, unique)));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  const QString report = loaded.report;
+  EXPECT_TRUE(report.contains(QStringLiteral("Too many distinct route tags: the route tag 'second %1' of contact '2' of "
+                                             "element 'R1' is left out")
+                                  .arg(unique)))
+      << report.toStdString();
+  EXPECT_FALSE(report.contains(already)) << "a tag kept before needs no new number";
+  const QString written = Drawing().WriteString();
+  EXPECT_TRUE(written.contains(QStringLiteral("pad=\"1\" route=\"any\" routetag=\"%1\"/>").arg(already)))
+      << written.toStdString();
+  EXPECT_TRUE(written.contains(QLatin1String("<contactref element=\"R1\" pad=\"2\"/>"))) << written.toStdString();
+  EXPECT_FALSE(written.contains(QStringLiteral("second %1").arg(unique)));
+  const tLoadedBoard reread = LoadBoard(written);
+  ASSERT_TRUE(reread.Board()) << reread.report.toStdString();
+  EXPECT_EQ(reread.drawing->WriteString().toStdString(), written.toStdString());
+
+  // An edit past the limit leaves the tag out too, without ending the program.
+  oContactRef loose;
+  loose.Set(nullptr, nullptr, QStringLiteral("third %1").arg(unique));
+  EXPECT_TRUE(loose.GetRouteTag().isEmpty());
+}
+
 TEST_F(tLoadedElementBoard, GlobalAttributesReachThePlaceholders)
 {
   Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"
