@@ -167,13 +167,23 @@ inline int Outcode(const cEngineNode* node, const cEngineRing* box)
   return code;
 }
 
+// Whether a ring whose box (the box of its nodes) meets the shape's reaches that box
+// with an edge, as its box alone tells: when it lies within the shape's box from one
+// side to the other on one axis. Its nodes then all lie within on that axis, so on the
+// other either one lies within as well, or nodes lie on both sides beyond, and going
+// round from one side to the other some edge has no side beyond in common.
+inline bool BoxReachesBox(double minX, double minY, double maxX, double maxY, const cEngineRing* shape)
+{
+  return (minX >= shape->minX && maxX <= shape->maxX) || (minY >= shape->minY && maxY <= shape->maxY);
+}
+
 // Whether a short ring is near the shape's box with none of its edges: each edge has
 // both ends beyond one side of the box.
 inline bool RingStaysBeyondBox(const cEngineRing* ring, const cEngineRing* shape)
 {
   if (!ring->first || ring->chunked)
     return false;
-  if (ring->minX >= shape->minX && ring->maxX <= shape->maxX && ring->minY >= shape->minY && ring->maxY <= shape->maxY)
+  if (BoxReachesBox(ring->minX, ring->minY, ring->maxX, ring->maxY, shape))
     return false;
   const cEngineNode* node = ring->first;
   int code = Outcode(node, shape);
@@ -1957,10 +1967,10 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
     const uint32_t keyId = candidates[i];
     const tHeldRing& entry = held[keyId];
     // Left out before the sort: a ring none of whose edges reaches the box. Indexed
-    // rings have nodes; only those reaching beyond the shape's box are read.
-    const bool within = entry.minX >= shape->minX && entry.maxX <= shape->maxX && entry.minY >= shape->minY &&
-                        entry.maxY <= shape->maxY;
-    if (!entry.chunked && !within && RingStaysBeyondBox(entry.ring, shape))
+    // rings have nodes; only those whose box reaches over a corner of the shape's are
+    // read, which are few.
+    const bool reaches = BoxReachesBox(entry.minX, entry.minY, entry.maxX, entry.maxY, shape);
+    if (!entry.chunked && !reaches && RingStaysBeyondBox(entry.ring, shape))
       continue;
     const int sorted = SortOutBoxByLines(edgeLines, entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked);
     if (sorted == BoxSaysUnknown) {
