@@ -1534,7 +1534,7 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
   if (clearRuns) {
     MoveClearRun(run);
     for (const tClearRing& clear : clearNear)
-      keys[clear.keyId] += clearRunKeys[clear.run].shift;
+      held[clear.keyId].key += clearRunKeys[clear.run].shift;
     // The moves leave the gaps between a run's keys as they were, so the range grows
     // faster than the rings entered; renumbered it stays where every sum is exact.
     if (highestKey - lowestKey > kWidestKeyRange)
@@ -1592,16 +1592,16 @@ void cPolygonEngine::MoveClearRun(size_t run)
 
 void cPolygonEngine::RenumberKeys()
 {
-  // From the keys themselves, each a few bytes in a row, rather than the rings' records.
+  // From the held entries, in a row, rather than the rings' records.
   const int64_t d = direction;
   renumbered.clear();
-  for (size_t keyId = 0; keyId < keys.size(); ++keyId)
-    if (keys[keyId] != kFreeKey)
-      renumbered.push_back({keys[keyId] * d, nullptr, uint32_t(keyId)});
+  for (size_t keyId = 0; keyId < held.size(); ++keyId)
+    if (held[keyId].key != kFreeKey)
+      renumbered.push_back({held[keyId].key * d, nullptr, uint32_t(keyId)});
   SortByKey(renumbered, touchingWork);
   const int64_t count = int64_t(renumbered.size());
   for (int64_t i = 0; i < count; ++i)
-    keys[renumbered[size_t(i)].keyId] = i * d;
+    held[renumbered[size_t(i)].keyId].key = i * d;
   lowestKey = d > 0 ? 0 : 1 - count;
   highestKey = d > 0 ? count - 1 : 0;
 }
@@ -1734,7 +1734,7 @@ void cPolygonEngine::LeaveIndex()
     return;
   const int64_t d = direction;
   std::sort(indexRings.begin(), indexRings.end(), [this, d](const cEngineRing* a, const cEngineRing* b) {
-    return keys[a->keyId] * d < keys[b->keyId] * d;
+    return held[a->keyId].key * d < held[b->keyId].key * d;
   });
   for (size_t i = 0; i < indexRings.size(); ++i) {
     indexRings[i]->next = i + 1 < indexRings.size() ? indexRings[i + 1] : nullptr;
@@ -1751,19 +1751,19 @@ void cPolygonEngine::LeaveIndex()
 uint32_t cPolygonEngine::NewKey(int64_t key)
 {
   if (freeKeys.empty()) {
-    keys.push_back(key);
     held.emplace_back();
+    held.back().key = key;
     // Its box meets nothing until the ring is registered.
     constexpr double never = std::numeric_limits<double>::infinity();
     keyMinX.push_back(never);
     keyMinY.push_back(never);
     keyMaxX.push_back(-never);
     keyMaxY.push_back(-never);
-    return uint32_t(keys.size() - 1);
+    return uint32_t(held.size() - 1);
   }
   const uint32_t id = freeKeys.back();
   freeKeys.pop_back();
-  keys[id] = key;
+  held[id].key = key;
   return id;
 }
 
@@ -1788,7 +1788,13 @@ void cPolygonEngine::Register(cEngineRing* ring)
   ring->cellX1 = CellX(ring->maxX);
   ring->cellY1 = CellY(ring->maxY);
   ring->wide = int64_t(ring->cellX1 - ring->cellX0 + 1) * (ring->cellY1 - ring->cellY0 + 1) > kWideCells;
-  held[ring->keyId] = {ring->minX, ring->minY, ring->maxX, ring->maxY, ring, ring->chunked};
+  tHeldRing& entry = held[ring->keyId];
+  entry.minX = ring->minX;
+  entry.minY = ring->minY;
+  entry.maxX = ring->maxX;
+  entry.maxY = ring->maxY;
+  entry.ring = ring;
+  entry.chunked = ring->chunked;
   SetKeyBox(ring);
   if (ring->wide) {
     wideRings.push_back(ring);
@@ -1879,7 +1885,6 @@ void cPolygonEngine::EmptyIndex()
 {
   std::fill(cells.begin(), cells.end(), tCell());
   cellStore.clear();
-  keys.clear();
   held.clear();
   keyMinX.clear();
   keyMinY.clear();
@@ -1905,7 +1910,7 @@ void cPolygonEngine::Unindex(cEngineRing* ring)
   indexRings[ring->slot]->slot = ring->slot;
   indexRings.pop_back();
   freeKeys.push_back(ring->keyId);
-  keys[ring->keyId] = kFreeKey;
+  held[ring->keyId].key = kFreeKey;
   if (ring->untidySlot != kNoSlot) {
     untidyRings[ring->untidySlot] = untidyRings.back();
     untidyRings[ring->untidySlot]->untidySlot = ring->untidySlot;
@@ -1928,7 +1933,7 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
   const size_t queryCells = size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1);
   // A long shape's box spans many cells, whose entries lie apart: reading every key's
   // box in a row then costs less, and meets each ring once without a test.
-  const size_t keyCount = keys.size();
+  const size_t keyCount = held.size();
   if (queryCells * cellEntries > size_t(kGridCells) * kGridCells * keyCount / 8) {
     if (candidates.size() < keyCount)
       candidates.resize(keyCount);
@@ -1974,9 +1979,9 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
       continue;
     const int sorted = SortOutBoxByLines(edgeLines, entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked);
     if (sorted == BoxSaysUnknown) {
-      touching.push_back({keys[keyId] * d, entry.ring, keyId});
+      touching.push_back({entry.key * d, entry.ring, keyId});
     } else {
-      clearNear.push_back({keys[keyId] * d, keyId, 0});
+      clearNear.emplace_back(entry.key * d, keyId);
       clearAsksRebuild |= sorted == BoxSaysClearInside;
     }
   }
@@ -1985,9 +1990,9 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
       const int sorted = ring->first ? SortOutByBox(ring->minX, ring->minY, ring->maxX, ring->maxY, ring->chunked)
                                      : int32_t(BoxSaysUnknown);
       if (sorted == BoxSaysUnknown) {
-        touching.push_back({keys[ring->keyId] * d, ring, ring->keyId});
+        touching.push_back({held[ring->keyId].key * d, ring, ring->keyId});
       } else {
-        clearNear.push_back({keys[ring->keyId] * d, ring->keyId, 0});
+        clearNear.emplace_back(held[ring->keyId].key * d, ring->keyId);
         clearAsksRebuild |= sorted == BoxSaysClearInside;
       }
     }

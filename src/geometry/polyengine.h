@@ -295,6 +295,9 @@ private:
   // unsorted, with the run of them between two near rings that each falls in once a
   // rebuild asks.
   struct tClearRing {
+    // Made where the list keeps it: one made aside and copied in is stored in parts and
+    // read back whole, which waits on the parts for each of the many rings.
+    tClearRing(int64_t key, uint32_t keyId) : key(key), keyId(keyId), run(0) {}
     int64_t key;
     uint32_t keyId;
     uint32_t run;
@@ -367,13 +370,15 @@ private:
   };
   // What a query asks of an indexed ring but its nodes, where its keyId says, so that
   // it passes over the rings beyond its box and sorts out the others without reading
-  // the rings' records: a few small arrays that stay in the cache.
-  struct tHeldRing {
+  // the rings' records: each ring's in one cache line, its key with its box, since a
+  // query meets the rings at random.
+  struct alignas(64) tHeldRing {
     double minX, minY, maxX, maxY;
     cEngineRing* ring;
+    // The ring's place in the list's order; kFreeKey for a key no ring holds.
+    int64_t key;
     bool chunked;
   };
-  std::vector<int64_t> keys;
   std::vector<tHeldRing> held;
   // The boxes of `held` again, a list per side, where a query too large for the cells
   // reads them in a row; those of free keys and wide rings meet nothing.
