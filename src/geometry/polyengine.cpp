@@ -78,6 +78,14 @@ static_assert(kGridCells <= 256, "cell numbers fit a byte");
 constexpr int64_t kWideCells = 256;
 constexpr int kIndexAfter = 8;
 constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
+
+// The place after i of n places in a ring, without the division a remainder costs: the
+// walks over a shape's corners and a near ring's edges take it in their innermost loops.
+inline size_t After(size_t i, size_t n)
+{
+  return i + 1 == n ? 0 : i + 1;
+}
+
 // The widest range of keys kept before they are renumbered: far from the ends of their
 // type, however many moves of runs there are until the next renumbering.
 constexpr int64_t kWidestKeyRange = int64_t(1) << 48;
@@ -1196,10 +1204,10 @@ bool cPolygonEngine::QuietEdgeLiesInside() const
         continue;
       }
       const cEngineNode* p = nearNodes[near.nodes + i];
-      const cEngineNode* c = nearNodes[near.nodes + (i + 1) % near.count];
+      const cEngineNode* c = nearNodes[near.nodes + After(i, near.count)];
       for (size_t e = 0; e < cornerCount; ++e) {
         const cEngineNode* a = corners[e];
-        const cEngineNode* b = corners[(e + 1) % cornerCount];
+        const cEngineNode* b = corners[After(e, cornerCount)];
         const double ex = b->x - a->x, ey = b->y - a->y;
         if (SideOf(p, a, ex, ey) <= 0 && SideOf(c, a, ex, ey) <= 0)
           return true;
@@ -1236,10 +1244,10 @@ bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
     const size_t* edges = &activeEdges[near.active];
     for (size_t k = 0; k < near.activeCount; ++k) {
       const cEngineNode* p = nodes[edges[k]];
-      const cEngineNode* c = nodes[(edges[k] + 1) % near.count];
+      const cEngineNode* c = nodes[After(edges[k], near.count)];
       for (size_t e = 0; e < cornerCount; ++e) {
         const cEngineNode* a = corners[e];
-        const cEngineNode* b = corners[(e + 1) % cornerCount];
+        const cEngineNode* b = corners[After(e, cornerCount)];
         if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
           return true;
       }
@@ -1315,9 +1323,10 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
       const size_t count = near.activeCount;
       const size_t from = size_t(std::lower_bound(edges, edges + count, walkStart) - edges);
       for (size_t k = 0; k < count; ++k) {
-        const size_t i = edges[(from + k) % count];
+        // from is at most count.
+        const size_t i = edges[from + k < count ? from + k : from + k - count];
         cEngineNode* p = nodes[i];
-        cEngineNode* c = nodes[(i + 1) % n];
+        cEngineNode* c = nodes[After(i, n)];
         const bool pIn = p->side <= 0;
         const bool cIn = c->side <= 0;
         if (pIn && cIn) {
