@@ -475,62 +475,13 @@ std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>
 std::vector<bool> FindWiresJoinableAtNumberedEnds(const std::vector<tOptimizedWire>& wires,
                                                   const std::vector<uint32_t>& pointOf, size_t pointCount)
 {
-  std::vector<bool> joinable(wires.size(), false);
-  if (wires.size() < 2)
-    return joinable;
-  // Whether two ends at one point belong to different wires of one layer that run on
-  // in one line: the directions from the point towards each wire's midpoint, doubled,
-  // as FindMergePartner weighs them.
-  const auto inLine = [&wires](uint32_t a, uint32_t b) {
-    const tOptimizedWire& wa = wires[a / 2];
-    const tOptimizedWire& wb = wires[b / 2];
-    if (a / 2 == b / 2 || wa.layer != wb.layer)
-      return false;
-    const int32_t px = (a & 1) ? wa.x2 : wa.x1, py = (a & 1) ? wa.y2 : wa.y1;
-    const int64_t fA = 2 * int64_t(px) - (int64_t(wa.x1) + wa.x2), oA = 2 * int64_t(py) - (int64_t(wa.y1) + wa.y2);
-    const int64_t gB = 2 * int64_t(px) - (int64_t(wb.x1) + wb.x2), tB = 2 * int64_t(py) - (int64_t(wb.y1) + wb.y2);
-    return oA * gB == fA * tB;
-  };
-  // Most points hold one or two ends (entry 2i is the first end of wire i, 2i+1 its
-  // second): those are settled by the two kept for each point, and only the ends of
-  // the points holding more are grouped.
-  std::vector<uint32_t> firstEnd(pointCount), secondEnd(pointCount);
-  std::vector<uint8_t> count(pointCount, 0);
-  bool crowded = false;
-  for (uint32_t e = 0; e < pointOf.size(); ++e) {
-    const uint32_t point = pointOf[e];
-    uint8_t& ends = count[point];
-    if (ends == 0)
-      firstEnd[point] = e;
-    else if (ends == 1)
-      secondEnd[point] = e;
-    else
-      crowded = true;
-    if (ends < 3)
-      ++ends;
-  }
-  for (size_t p = 0; p < pointCount; ++p)
-    if (count[p] == 2 && inLine(firstEnd[p], secondEnd[p]))
-      joinable[firstEnd[p] / 2] = joinable[secondEnd[p] / 2] = true;
-  if (!crowded)
-    return joinable;
-  std::vector<std::pair<uint32_t, uint32_t>> atCrowded;
-  for (uint32_t e = 0; e < pointOf.size(); ++e)
-    if (count[pointOf[e]] == 3)
-      atCrowded.emplace_back(pointOf[e], e);
-  std::sort(atCrowded.begin(), atCrowded.end());
-  for (size_t begin = 0, end = 0; begin < atCrowded.size(); begin = end) {
-    for (end = begin; end < atCrowded.size() && atCrowded[end].first == atCrowded[begin].first;)
-      ++end;
-    bool found = false;
-    for (size_t a = begin; a < end && !found; ++a)
-      for (size_t b = a + 1; b < end && !found; ++b)
-        found = inLine(atCrowded[a].second, atCrowded[b].second);
-    if (found)
-      for (size_t a = begin; a < end; ++a)
-        joinable[atCrowded[a].second / 2] = true;
-  }
-  return joinable;
+  return FindWiresJoinableAtNumberedEnds(
+      wires.size(), pointCount, [&pointOf](uint32_t e) { return pointOf[e]; },
+      [&wires](uint32_t e) {
+        const tOptimizedWire& wire = wires[e / 2];
+        return (e & 1) ? tPoint(wire.x2, wire.y2) : tPoint(wire.x1, wire.y1);
+      },
+      [&wires](uint32_t i) { return wires[i].layer; });
 }
 
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items)

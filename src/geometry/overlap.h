@@ -4,12 +4,16 @@
 // the other on a common layer.
 #pragma once
 
+#include "geometry/primitiv.h"
 #include "model/layerset.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class oAny;
@@ -261,6 +265,69 @@ std::vector<bool> FindWiresJoinableAtTheirEnds(const std::vector<tOptimizedWire>
 // for equal points.
 std::vector<bool> FindWiresJoinableAtNumberedEnds(const std::vector<tOptimizedWire>& wires,
                                                   const std::vector<uint32_t>& pointOf, size_t pointCount);
+// The same for wires a caller keeps in its own records: pointOf(e) is the number of end e
+// (2i and 2i + 1 for wire i), endAt(e) its point and layerOf(i) wire i's layer.
+template <class PointOf, class EndAt, class LayerOf>
+std::vector<bool> FindWiresJoinableAtNumberedEnds(size_t wireCount, size_t pointCount, PointOf pointOf, EndAt endAt,
+                                                  LayerOf layerOf)
+{
+  std::vector<bool> joinable(wireCount, false);
+  if (wireCount < 2)
+    return joinable;
+  // Whether two ends at one point belong to different wires of one layer that run on
+  // in one line: the directions from the point towards each wire's midpoint, doubled,
+  // as FindMergePartner weighs them.
+  const auto inLine = [&](uint32_t a, uint32_t b) {
+    const uint32_t wa = a / 2, wb = b / 2;
+    if (wa == wb || layerOf(wa) != layerOf(wb))
+      return false;
+    const tPoint p = endAt(a);
+    const tPoint a1 = endAt(2 * wa), a2 = endAt(2 * wa + 1), b1 = endAt(2 * wb), b2 = endAt(2 * wb + 1);
+    const int64_t fA = 2 * int64_t(p.x) - (int64_t(a1.x) + a2.x), oA = 2 * int64_t(p.y) - (int64_t(a1.y) + a2.y);
+    const int64_t gB = 2 * int64_t(p.x) - (int64_t(b1.x) + b2.x), tB = 2 * int64_t(p.y) - (int64_t(b1.y) + b2.y);
+    return oA * gB == fA * tB;
+  };
+  // Most points hold one or two ends: those are settled by the two kept for each point,
+  // and only the ends of the points holding more are grouped.
+  const uint32_t ends = uint32_t(2 * wireCount);
+  std::vector<uint32_t> firstEnd(pointCount), secondEnd(pointCount);
+  std::vector<uint8_t> count(pointCount, 0);
+  bool crowded = false;
+  for (uint32_t e = 0; e < ends; ++e) {
+    const uint32_t point = pointOf(e);
+    uint8_t& atPoint = count[point];
+    if (atPoint == 0)
+      firstEnd[point] = e;
+    else if (atPoint == 1)
+      secondEnd[point] = e;
+    else
+      crowded = true;
+    if (atPoint < 3)
+      ++atPoint;
+  }
+  for (size_t p = 0; p < pointCount; ++p)
+    if (count[p] == 2 && inLine(firstEnd[p], secondEnd[p]))
+      joinable[firstEnd[p] / 2] = joinable[secondEnd[p] / 2] = true;
+  if (!crowded)
+    return joinable;
+  std::vector<std::pair<uint32_t, uint32_t>> atCrowded;
+  for (uint32_t e = 0; e < ends; ++e)
+    if (count[pointOf(e)] == 3)
+      atCrowded.emplace_back(pointOf(e), e);
+  std::sort(atCrowded.begin(), atCrowded.end());
+  for (size_t begin = 0, end = 0; begin < atCrowded.size(); begin = end) {
+    for (end = begin; end < atCrowded.size() && atCrowded[end].first == atCrowded[begin].first;)
+      ++end;
+    bool found = false;
+    for (size_t a = begin; a < end && !found; ++a)
+      for (size_t b = a + 1; b < end && !found; ++b)
+        found = inLine(atCrowded[a].second, atCrowded[b].second);
+    if (found)
+      for (size_t a = begin; a < end; ++a)
+        joinable[atCrowded[a].second / 2] = true;
+  }
+  return joinable;
+}
 
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items);
 void AppendItems(cOverlapGroup* group, cOverlapItem* items);

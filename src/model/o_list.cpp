@@ -294,15 +294,19 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
     uint32_t turn;
   };
   constexpr uint32_t Stays = ObjectListIndex::cTurns::None;
-  std::vector<tPlace> places;
-  places.reserve(m_block->entries.size());
+  // Each place is written where it stands: one built aside and appended costs a long
+  // list as much again as the walk.
+  std::vector<tPlace> places(m_block->entries.size());
   std::vector<cObjectEntries::iterator> taken(objects.size());
   size_t found = 0;
+  size_t count = 0;
   for (auto entry = m_block->entries.begin(); entry != m_block->entries.end(); ++entry) {
     if (!*entry)
       continue;
     const uint32_t turn = turns.Claim(*entry);
-    places.push_back({entry, turn});
+    tPlace& place = places[count++];
+    place.entry = entry;
+    place.turn = turn;
     if (turn != Stays) {
       taken[turn] = entry;
       ++found;
@@ -310,6 +314,7 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
   }
   if (found != objects.size())
     return oneByOne();
+  places.resize(count);
   // At an object's turn the next object in the list is the first after it that stays
   // or whose turn comes later: the nearest later entry of a greater turn, found walking
   // back with the entries not yet passed by a greater one.

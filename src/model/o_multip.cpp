@@ -458,6 +458,11 @@ void RedrawWire(oAny* wire)
 
 using namespace WireTidying;
 
+bool WireOptimizingOn()
+{
+  return OptimizingOn();
+}
+
 void SetReleasedJunctionPoint(int32_t x, int32_t y)
 {
   HasReleasedJunction = true;
@@ -504,47 +509,6 @@ void oStructured::Optimize(const cLayerSet& layers)
   if (walked && !empty)
     return;
   RemoveWiresWithoutLength();
-}
-
-bool oStructured::OptimizeWalked(const cLayerSet& layers, const std::vector<oWire*>& wires,
-                                 const std::vector<tOptimizedWire>& ends, const std::vector<uint32_t>& pointOf,
-                                 const std::vector<bool>& locked, size_t pointCount, bool empty)
-{
-  if (OptimizeDeferral != 0) {
-    OptimizeDeferral = 1;
-    return true;
-  }
-  if (Empty())
-    return true;
-  bool joined = false;
-  if (OptimizingOn()) {
-    cLayerSet set = layers;
-    set.Remove(19);
-    bool all = true;
-    for (size_t i = 0; i < wires.size() && all; ++i)
-      all = set.Contains(ends[i].layer) && !locked[i];
-    if (all) {
-      // Usually every wire takes part: the walk's lists serve as they are.
-      joined = JoinWiresInLine(wires, FindWiresJoinableAtNumberedEnds(ends, pointOf, pointCount), set);
-    } else {
-      std::vector<oWire*> taking;
-      std::vector<tOptimizedWire> takingEnds;
-      std::vector<uint32_t> takingPoints;
-      for (size_t i = 0; i < wires.size(); ++i) {
-        if (!set.Contains(ends[i].layer) || locked[i])
-          continue;
-        taking.push_back(wires[i]);
-        takingEnds.push_back(ends[i]);
-        takingPoints.push_back(pointOf[2 * i]);
-        takingPoints.push_back(pointOf[2 * i + 1]);
-      }
-      joined = JoinWiresInLine(taking, FindWiresJoinableAtNumberedEnds(takingEnds, takingPoints, pointCount), set);
-    }
-  }
-  if (!joined && !empty)
-    return true;
-  RemoveWiresWithoutLength();
-  return false;
 }
 
 bool oStructured::JoinWiresInLine(const std::vector<oWire*>& wires, const std::vector<bool>& joinable,

@@ -24,6 +24,9 @@ extern int32_t BoxStamp;
 // for meanwhile, so whoever deferred runs it once at the end.
 extern int32_t OptimizeDeferral;
 
+// Whether the wire tidying joins wires (the SET command's and the options menu's switch).
+bool WireOptimizingOn();
+
 // The point of a junction dot just deleted: until it is cleared, the wire tidying may
 // join two wires in line there even when a third wire ends at the point.
 void SetReleasedJunctionPoint(int32_t x, int32_t y);
@@ -102,14 +105,6 @@ public:
 
   // The wire tidying that runs after wires are drawn, routed or changed.
   void Optimize(const cLayerSet& layers) override;
-  // Optimize for a caller that walked the children and numbered their points already:
-  // every wire in list order with its ends, the numbers of its ends' points (2i and
-  // 2i + 1 for wire i, each below pointCount) and whether it is locked, and whether a
-  // wire without length (not a spline) was met. Does what Optimize does; true when that
-  // left the children as they were.
-  bool OptimizeWalked(const cLayerSet& layers, const std::vector<oWire*>& wires, const std::vector<tOptimizedWire>& ends,
-                      const std::vector<uint32_t>& pointOf, const std::vector<bool>& locked, size_t pointCount,
-                      bool empty);
   oWire* JoinWires(oWire* a, oWire* b);
   void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
   oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);

@@ -209,49 +209,62 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
 {
   const int referenceLayer = GetBus() ? kBusLayer : kNetLayer;
   tSegmentPoints found;
-  std::vector<tSegmentPoints::tObject>& objects = found.objects;
-  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
-  std::vector<tPoint>& points = found.points;
   const size_t children = size_t(GetChildren().Count());
-  objects.reserve(children);
-  entries.reserve(2 * children);
-  points.reserve(2 * children);
-  found.wires.reserve(children);
-  found.wireEnds.reserve(children);
-  found.wirePoints.reserve(2 * children);
-  found.lockedWires.reserve(children);
+  // The records are written in place into arrays of their largest size, cut to what
+  // the walk found at the end: a record built aside and appended costs a long segment
+  // about as much again as the walk itself.
+  found.objects.resize(children);
+  found.entries.resize(2 * children);
+  found.wireEntries.resize(children);
+  found.points.reserve(2 * children);
+  tSegmentPoints::tObject* const objects = found.objects.data();
+  tSegmentPoints::tEntry* const entries = found.entries.data();
+  uint32_t* wireEntries = found.wireEntries.data();
+  std::vector<tPoint>& points = found.points;
   cPointNumbering numbering(2 * children);
+  uint32_t objectCount = 0;
+  uint32_t entryCount = 0;
+  const auto enter = [&](oAny* child, bool wire) {
+    tSegmentPoints::tObject& object = objects[objectCount++];
+    object.object = child;
+    object.entry = entryCount;
+    object.wire = wire;
+  };
   const auto add = [&](int32_t x, int32_t y, int layer) {
     const uint32_t point = numbering.Number(x, y);
     if (point == points.size())
       points.emplace_back(x, y);
-    entries.push_back({uint32_t(objects.size() - 1), point, uint8_t(layer), false});
-    return point;
+    tSegmentPoints::tEntry& entry = entries[entryCount++];
+    entry.object = objectCount - 1;
+    entry.point = point;
+    entry.layer = uint8_t(layer);
+    entry.taken = false;
   };
   // Nothing changes in the walk: the list needs no pin.
   GetChildren().VisitUnpinned([&](oAny* child) {
     if (oWire* wire = child->ToWire()) {
-      objects.push_back({child, uint32_t(entries.size()), true});
-      const uint32_t first = add(wire->x1, wire->y1, wire->layer);
-      const uint32_t second = add(wire->x2, wire->y2, wire->layer);
-      found.wires.push_back(wire);
-      found.wireEnds.push_back({wire->x1, wire->y1, wire->x2, wire->y2, uint8_t(wire->layer)});
-      found.wirePoints.push_back(first);
-      found.wirePoints.push_back(second);
-      found.lockedWires.push_back(wire->IsLocked());
+      *wireEntries++ = entryCount;
+      enter(child, true);
+      add(wire->x1, wire->y1, wire->layer);
+      add(wire->x2, wire->y2, wire->layer);
+      if (wire->IsLocked())
+        found.lockedWire = true;
       if (!wire->ToSpline() && wire->Empty())
         found.emptyWire = true;
     } else if (const oJunction* junction = child->ToJunction()) {
-      objects.push_back({child, uint32_t(entries.size()), false});
+      enter(child, false);
       add(junction->x, junction->y, junction->layer);
     } else if (child->ToPinRef() || child->ToPortRef()) {
-      objects.push_back({child, uint32_t(entries.size()), false});
+      enter(child, false);
       const tPoint p = CenterOf(child);
       add(p.x, p.y, child->ToPinRef() ? kNetLayer : referenceLayer);
     } else if (child->ToLabel()) {
       found.labels = true;
     }
   });
+  found.objects.resize(objectCount);
+  found.entries.resize(entryCount);
+  found.wireEntries.resize(size_t(wireEntries - found.wireEntries.data()));
   return found;
 }
 
@@ -281,8 +294,13 @@ void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, T
   const auto enter = [&](uint32_t objectIndex, uint32_t point) {
     const tSegmentPoints::tObject& object = found.objects[objectIndex];
     walked.push_back(object.object);
+    // The frames are written in place: a long run of wires pushes one for each wire.
+    tWalkFrame& frame = stack.emplace_back();
+    frame.index = 0;
     if (!object.wire) {
-      stack.push_back({{point, point}, 1, 0, start.layer});
+      frame.points[0] = frame.points[1] = point;
+      frame.count = 1;
+      frame.layer = start.layer;
       return;
     }
     tSegmentPoints::tEntry& one = entries[object.entry];
@@ -293,7 +311,10 @@ void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, T
       other.taken = true;
     else if (point == other.point)
       one.taken = true;
-    stack.push_back({{one.point, other.point}, 2, 0, one.layer});
+    frame.points[0] = one.point;
+    frame.points[1] = other.point;
+    frame.count = 2;
+    frame.layer = one.layer;
   };
   enter(start.object, start.point);
   while (!stack.empty()) {
@@ -437,13 +458,12 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
   });
   std::vector<int32_t> weights(classes, 0);
   std::vector<uint32_t> sizes(classes, 0);
-  size_t wire = 0;
   for (const tSegmentPoints::tObject& object : objects) {
     const uint32_t c = classOf[entries[object.entry].point];
     ++sizes[c];
     if (object.wire) {
-      const tOptimizedWire& ends = found.wireEnds[wire++];
-      weights[c] += WeightOf(ends.x1, ends.y1, ends.x2, ends.y2);
+      const tPoint one = points[entries[object.entry].point], other = points[entries[object.entry + 1].point];
+      weights[c] += WeightOf(one.x, one.y, other.x, other.y);
     }
   }
   split.weights.resize(classes);
@@ -788,13 +808,66 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
     if (DropLooseEndsAt(ends, points, supply) && !Empty())
       points = CollectConnectionPoints();
     if (!Empty()) {
-      const bool unchanged = OptimizeWalked(layers, points.wires, points.wireEnds, points.wirePoints,
-                                            points.lockedWires, points.points.size(), points.emptyWire);
+      const bool unchanged = OptimizeWalked(layers, points);
       if (oSheet* sheet = GetSheet())
         sheet->SplitSegment(this, supply, unchanged ? &points : nullptr);
     }
   }
   return TidyAfterDeletion();
+}
+
+bool oSegment::OptimizeWalked(const cLayerSet& layers, const tSegmentPoints& points)
+{
+  if (OptimizeDeferral != 0) {
+    OptimizeDeferral = 1;
+    return true;
+  }
+  if (Empty())
+    return true;
+  bool joined = false;
+  if (WireOptimizingOn()) {
+    cLayerSet set = layers;
+    set.Remove(19);
+    const std::vector<tSegmentPoints::tEntry>& entries = points.entries;
+    const std::vector<uint32_t>& wireEntries = points.wireEntries;
+    const auto wireOf = [&](uint32_t entry) { return points.objects[entries[entry].object].object->ToWire(); };
+    bool all = !points.lockedWire;
+    for (size_t i = 0; i < wireEntries.size() && all; ++i)
+      all = set.Contains(entries[wireEntries[i]].layer);
+    if (all) {
+      // Usually every wire takes part: the walk's entries and points serve as they are,
+      // and the table gets the joinable wires alone, in their order.
+      const std::vector<bool> joinable = FindWiresJoinableAtNumberedEnds(
+          wireEntries.size(), points.points.size(),
+          [&](uint32_t e) { return entries[wireEntries[e / 2] + (e & 1)].point; },
+          [&](uint32_t e) { return points.points[entries[wireEntries[e / 2] + (e & 1)].point]; },
+          [&](uint32_t i) { return entries[wireEntries[i]].layer; });
+      std::vector<oWire*> taking;
+      for (size_t i = 0; i < wireEntries.size(); ++i)
+        if (joinable[i])
+          taking.push_back(wireOf(wireEntries[i]));
+      joined = JoinWiresInLine(taking, std::vector<bool>(taking.size(), true), set);
+    } else {
+      std::vector<oWire*> taking;
+      std::vector<tOptimizedWire> takingEnds;
+      std::vector<uint32_t> takingPoints;
+      for (const uint32_t entry : wireEntries) {
+        oWire* wire = wireOf(entry);
+        if (!set.Contains(entries[entry].layer) || wire->IsLocked())
+          continue;
+        taking.push_back(wire);
+        takingEnds.push_back({wire->x1, wire->y1, wire->x2, wire->y2, uint8_t(wire->layer)});
+        takingPoints.push_back(entries[entry].point);
+        takingPoints.push_back(entries[entry + 1].point);
+      }
+      joined = JoinWiresInLine(taking, FindWiresJoinableAtNumberedEnds(takingEnds, takingPoints, points.points.size()),
+                               set);
+    }
+  }
+  if (!joined && !points.emptyWire)
+    return true;
+  RemoveWiresWithoutLength();
+  return false;
 }
 
 namespace SegmentDetail {

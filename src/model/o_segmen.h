@@ -32,12 +32,11 @@ struct tSegmentPoints {
   std::vector<tObject> objects;
   std::vector<tEntry> entries;
   std::vector<tPoint> points;
-  // The wires for the optimiser in list order: each with its ends, the numbers of
-  // their points (2i and 2i + 1) and whether it is locked.
-  std::vector<oWire*> wires;
-  std::vector<tOptimizedWire> wireEnds;
-  std::vector<uint32_t> wirePoints;
-  std::vector<bool> lockedWires;
+  // The first entry of each wire in list order (its second end is the next entry): the
+  // optimiser reads the wires' ends from the entries and points.
+  std::vector<uint32_t> wireEntries;
+  // A locked wire was met.
+  bool lockedWire = false;
   // A wire without length (not a spline) was met.
   bool emptyWire = false;
   // A label was met.
@@ -158,6 +157,10 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
   // Junctions and reference points keep collinear wires apart.
   void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) override;
+  // Optimize for a caller that walked the segment and numbered its points already, and
+  // changed nothing since. Does what Optimize does; true when that left the children as
+  // they were.
+  bool OptimizeWalked(const cLayerSet& layers, const tSegmentPoints& points);
 
   // The readers of the children of <segment> by tag.
   static cXmlChildReaders& ChildReaders();

@@ -1666,8 +1666,7 @@ TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
       bool unchanged = false;
       walked.Step([&] {
         const tSegmentPoints points = fromPoints->CollectConnectionPoints();
-        unchanged = fromPoints->OptimizeWalked(layers, points.wires, points.wireEnds, points.wirePoints,
-                                               points.lockedWires, points.points.size(), points.emptyWire);
+        unchanged = fromPoints->OptimizeWalked(layers, points);
       });
       EXPECT_EQ(Described(segment), Described(reference));
       EXPECT_EQ(Described(fromPoints), Described(reference));
