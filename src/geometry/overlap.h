@@ -276,15 +276,15 @@ std::vector<bool> FindWiresJoinableAtNumberedEnds(size_t wireCount, size_t point
     return joinable;
   // Whether two ends at one point belong to different wires of one layer that run on
   // in one line: the directions from the point towards each wire's midpoint, doubled,
-  // as FindMergePartner weighs them.
+  // as FindMergePartner weighs them. The point is one end of each wire, so the doubled
+  // direction is the one from the wire's other end to the point.
   const auto inLine = [&](uint32_t a, uint32_t b) {
     const uint32_t wa = a / 2, wb = b / 2;
     if (wa == wb || layerOf(wa) != layerOf(wb))
       return false;
-    const tPoint p = endAt(a);
-    const tPoint a1 = endAt(2 * wa), a2 = endAt(2 * wa + 1), b1 = endAt(2 * wb), b2 = endAt(2 * wb + 1);
-    const int64_t fA = 2 * int64_t(p.x) - (int64_t(a1.x) + a2.x), oA = 2 * int64_t(p.y) - (int64_t(a1.y) + a2.y);
-    const int64_t gB = 2 * int64_t(p.x) - (int64_t(b1.x) + b2.x), tB = 2 * int64_t(p.y) - (int64_t(b1.y) + b2.y);
+    const tPoint p = endAt(a), otherA = endAt(a ^ 1), otherB = endAt(b ^ 1);
+    const int64_t fA = int64_t(p.x) - otherA.x, oA = int64_t(p.y) - otherA.y;
+    const int64_t gB = int64_t(p.x) - otherB.x, tB = int64_t(p.y) - otherB.y;
     return oA * gB == fA * tB;
   };
   // Most points hold one or two ends: those are settled by the two kept for each point,

@@ -214,29 +214,30 @@ namespace ObjectListIndex {
 constexpr size_t FewToTake = 16;
 
 // The turn of each object to take, by address: open addressing over a table at least
-// twice as large as the objects.
+// twice as large as the objects, whose cells hold the turns alone (the object of a turn
+// is looked up in the list given), so that the table of a long run stays small.
 class cTurns
 {
 public:
   static constexpr uint32_t None = UINT32_MAX;
 
-  explicit cTurns(size_t count)
+  explicit cTurns(const std::vector<oAny*>& objects) : m_objects(objects), m_claimed(objects.size(), false)
   {
     size_t size = 16;
-    while (size < 2 * count)
+    while (size < 2 * objects.size())
       size *= 2;
     m_mask = size - 1;
-    m_cells.assign(size, tCell{nullptr, None});
+    m_cells.assign(size, None);
   }
   // False when the object is there already.
   bool Add(const oAny* object, uint32_t turn)
   {
     for (size_t cell = Hash(object);; cell = (cell + 1) & m_mask) {
-      if (!m_cells[cell].object) {
-        m_cells[cell] = tCell{object, turn};
+      if (m_cells[cell] == None) {
+        m_cells[cell] = turn;
         return true;
       }
-      if (m_cells[cell].object == object)
+      if (m_objects[m_cells[cell]] == object)
         return false;
     }
   }
@@ -245,28 +246,27 @@ public:
   uint32_t Claim(const oAny* object)
   {
     for (size_t cell = Hash(object);; cell = (cell + 1) & m_mask) {
-      tCell& found = m_cells[cell];
-      if (!found.object)
+      const uint32_t turn = m_cells[cell];
+      if (turn == None)
         return None;
-      if (found.object == object) {
-        const uint32_t turn = found.turn;
-        found.turn = None;
+      if (m_objects[turn] == object) {
+        if (m_claimed[turn])
+          return None;
+        m_claimed[turn] = true;
         return turn;
       }
     }
   }
 
 private:
-  struct tCell {
-    const oAny* object;
-    uint32_t turn;
-  };
   size_t Hash(const oAny* object) const
   {
     const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
     return size_t(key >> 32) & m_mask;
   }
-  std::vector<tCell> m_cells;
+  const std::vector<oAny*>& m_objects;
+  std::vector<uint32_t> m_cells;
+  std::vector<bool> m_claimed;
   size_t m_mask = 0;
 };
 
@@ -283,30 +283,28 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
   };
   if (objects.size() < ObjectListIndex::FewToTake || IsVacant())
     return oneByOne();
-  ObjectListIndex::cTurns turns(objects.size());
+  ObjectListIndex::cTurns turns(objects);
   for (size_t i = 0; i < objects.size(); ++i)
     if (!objects[i] || !turns.Add(objects[i], uint32_t(i)))
       return oneByOne();
-  // The entries in list order with their turns; holes left by earlier takes are gone
-  // already and answer for nobody.
-  struct tPlace {
-    cObjectEntries::iterator entry;
-    uint32_t turn;
-  };
+  // The entries in list order with their turns and objects; holes left by earlier takes
+  // are gone already and answer for nobody. Each place is written where it stands: one
+  // built aside and appended costs a long list as much again as the walk.
   constexpr uint32_t Stays = ObjectListIndex::cTurns::None;
-  // Each place is written where it stands: one built aside and appended costs a long
-  // list as much again as the walk.
-  std::vector<tPlace> places(m_block->entries.size());
+  const size_t entries = m_block->entries.size();
+  std::vector<uint32_t> turnAt(entries);
+  std::vector<oAny*> objectAt(entries);
   std::vector<cObjectEntries::iterator> taken(objects.size());
   size_t found = 0;
   size_t count = 0;
   for (auto entry = m_block->entries.begin(); entry != m_block->entries.end(); ++entry) {
-    if (!*entry)
+    oAny* object = *entry;
+    if (!object)
       continue;
-    const uint32_t turn = turns.Claim(*entry);
-    tPlace& place = places[count++];
-    place.entry = entry;
-    place.turn = turn;
+    const uint32_t turn = turns.Claim(object);
+    turnAt[count] = turn;
+    objectAt[count] = object;
+    ++count;
     if (turn != Stays) {
       taken[turn] = entry;
       ++found;
@@ -314,18 +312,17 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
   }
   if (found != objects.size())
     return oneByOne();
-  places.resize(count);
   // At an object's turn the next object in the list is the first after it that stays
   // or whose turn comes later: the nearest later entry of a greater turn, found walking
   // back with the entries not yet passed by a greater one.
   successors.assign(objects.size(), nullptr);
   std::vector<uint32_t> later;
-  for (size_t i = places.size(); i-- > 0;) {
-    const uint32_t turn = places[i].turn;
-    while (!later.empty() && places[later.back()].turn <= turn)
+  for (size_t i = count; i-- > 0;) {
+    const uint32_t turn = turnAt[i];
+    while (!later.empty() && turnAt[later.back()] <= turn)
       later.pop_back();
     if (turn != Stays && !later.empty())
-      successors[turn] = *places[later.back()].entry;
+      successors[turn] = objectAt[later.back()];
     later.push_back(uint32_t(i));
   }
   for (size_t i = 0; i < objects.size(); ++i) {

@@ -247,9 +247,12 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       enter(child, true);
       add(wire->x1, wire->y1, wire->layer);
       add(wire->x2, wire->y2, wire->layer);
-      if (wire->IsLocked())
+      // A wire is locked by its own switch unless it is the edge of a polygon, which a
+      // segment's wires never are, and only a wire on no layer or with both ends at one
+      // point can be empty: most wires of a long segment are settled without asking.
+      if (wire->locked)
         found.lockedWire = true;
-      if (!wire->ToSpline() && wire->Empty())
+      if ((wire->layer == 0 || (wire->x1 == wire->x2 && wire->y1 == wire->y2)) && !wire->ToSpline() && wire->Empty())
         found.emptyWire = true;
     } else if (const oJunction* junction = child->ToJunction()) {
       enter(child, false);
