@@ -1650,6 +1650,16 @@ void OptimizeWithEveryWire(oSegment* segment, const cLayerSet& layers)
 TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
 {
   int joined = 0;
+  int locked = 0;
+  // Every third tangle has some of its wires locked, which the optimiser leaves alone.
+  const auto lockSome = [&locked](oSegment* segment, uint32_t seed) {
+    if (seed % 3 != 0)
+      return;
+    int index = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (oWire* wire = child->ToWire(); wire && index++ % 4 == int(seed % 4))
+        wire->locked = true, ++locked;
+  };
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     const int wires = 4 + int(seed % 40);
@@ -1659,6 +1669,8 @@ TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
       oSegment* segment = MakeTangle(fast, seed, wires);
       // The optimiser of a delete, from the points its walk for the split found.
       oSegment* fromPoints = MakeTangle(walked, seed, wires);
+      for (oSegment* each : {reference, segment, fromPoints})
+        lockSome(each, seed);
       ASSERT_EQ(Described(reference), Described(segment));
       const int before = segment->GetChildren().Count();
       whole.Step([&] { OptimizeWithEveryWire(reference, layers); });
@@ -1683,8 +1695,9 @@ TEST(SegmentSplitting, TheOptimiserJoinsWhatATableOfEveryWireJoins)
       EXPECT_EQ(walked.Snapshot(), whole.Snapshot());
     }
   }
-  // The tangles do give the optimiser work.
+  // The tangles do give the optimiser work, and locked wires were met.
   EXPECT_GT(joined, 100);
+  EXPECT_GT(locked, 300);
 }
 
 } // namespace o_sheet_nets_test
