@@ -78,6 +78,10 @@ void cCamExporterRunner::Run()
   // files, DXF drawings and job files collect.
   const cKeptPoursScope keptPours;
   const cKeptDrillsScope keptDrills;
+  // The board's copper that the pours do not change can be worked on while the first
+  // exporter calculates them.
+  for (const auto& exporter : exporters)
+    exporter->BeginBeforePours();
   for (const auto& exporter : exporters)
     exporter->Export();
 }

@@ -27,6 +27,11 @@ public:
   virtual ~ICamExporter() = default;
   // Writes all files of the exporter; failures are reported by the exporter itself.
   virtual void Export() = 0;
+  // Called by a run of several exporters before any of them exports: what needs neither
+  // the pours nor anything the others do may begin here, on the calling thread, with its
+  // pure computation left to background helpers while the pours are calculated. Export
+  // writes the same files whether this was called or not.
+  virtual void BeginBeforePours() {}
   // Full paths of the files Export writes, known before it runs.
   virtual QStringList GetOutputFiles() const = 0;
   // Brings the list of output files up to date from the files its builder named.
@@ -107,7 +112,8 @@ public:
   QStringList GetOutputDirectories() const;
   // Never stops early: an exporter that fails has reported it itself. The pours are
   // calculated once for all exporters (cKeptPoursScope), and the holes collected once
-  // (cKeptDrillsScope).
+  // (cKeptDrillsScope); every exporter may begin its work before the first exports
+  // (BeginBeforePours).
   void Run();
 
 private:

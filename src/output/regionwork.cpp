@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -135,7 +136,10 @@ void RunCamWork(size_t count, const std::function<void(size_t)>& task)
     std::rethrow_exception(failure);
 }
 
-cCamWorkQueue::cCamWorkQueue() : helperLimit(CamWorkerThreads() - 1) {}
+cCamWorkQueue::cCamWorkQueue(tPriority priority)
+    : helperLimit(CamWorkerThreads() - 1), background(priority == tPriority::Background)
+{
+}
 
 cCamWorkQueue::~cCamWorkQueue()
 {
@@ -154,16 +158,21 @@ void cCamWorkQueue::Add(std::function<void()> task)
   {
     const std::lock_guard<std::mutex> guard(lock);
     tasks.push_back(std::move(task));
-    if (int(helpers.size()) < helperLimit) {
-      // Without another thread the ones there, or Wait, do the work.
-      try {
-        helpers.emplace_back(&cCamWorkQueue::Help, this);
-      } catch (const std::system_error&) {
-        helperLimit = int(helpers.size());
-      }
-    }
+    if (int(helpers.size()) < helperLimit)
+      StartHelper(background);
   }
   wake.notify_one();
+}
+
+// With the lock held.
+void cCamWorkQueue::StartHelper(bool idleClass)
+{
+  // Without another thread the ones there, or Wait, do the work.
+  try {
+    helpers.emplace_back(&cCamWorkQueue::Help, this, idleClass);
+  } catch (const std::system_error&) {
+    helperLimit = int(helpers.size());
+  }
 }
 
 // Runs a task without the lock, keeping the first failure; the lock is held again after.
@@ -181,8 +190,18 @@ void cCamWorkQueue::Run(std::unique_lock<std::mutex>& guard, const std::function
   guard.lock();
 }
 
-void cCamWorkQueue::Help()
+void cCamWorkQueue::Help(bool idleClass)
 {
+#ifdef __linux__
+  // The idle class is any thread's to take; where it is refused the helper runs as an
+  // ordinary one.
+  if (idleClass) {
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+  }
+#else
+  (void)idleClass;
+#endif
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
     wake.wait(guard, [this] { return stopping || !tasks.empty(); });
@@ -200,6 +219,15 @@ void cCamWorkQueue::Help()
 void cCamWorkQueue::Wait()
 {
   std::unique_lock<std::mutex> guard(lock);
+  // The background helpers would give way to any other work of the machine's; what is
+  // left is now what the caller waits for.
+  if (background) {
+    background = false;
+    const size_t ordinary = std::min(tasks.size(), size_t(std::max(helperLimit, 0)));
+    for (size_t i = 0; i < ordinary; ++i)
+      StartHelper(false);
+    wake.notify_all();
+  }
   for (;;) {
     if (!tasks.empty()) {
       std::function<void()> task = std::move(tasks.front());

@@ -54,9 +54,14 @@ std::vector<std::pair<size_t, size_t>> CamWorkRuns(size_t count, size_t limit, S
 // CamWorkerThreads() - 1 helpers take the tasks in turn; Wait runs on the calling thread
 // what none has taken and returns when every task is done. With one thread every task
 // runs in Wait, in the order given. The tasks must touch nothing but their own data.
+// Work begun in the background, long before it is needed, has helpers that run only on
+// processors nothing else wants (on Linux), so that it never slows the work the caller
+// waits for meanwhile; once the caller waits for the queue itself, helpers of the
+// ordinary kind join them.
 class cCamWorkQueue {
 public:
-  cCamWorkQueue();
+  enum class tPriority { Ordinary, Background };
+  explicit cCamWorkQueue(tPriority priority = tPriority::Ordinary);
   // Waits for the tasks that helpers have taken; the others are dropped.
   ~cCamWorkQueue();
   cCamWorkQueue(const cCamWorkQueue&) = delete;
@@ -67,7 +72,8 @@ public:
   void Wait();
 
 private:
-  void Help();
+  void Help(bool idleClass);
+  void StartHelper(bool idleClass);
   void Run(std::unique_lock<std::mutex>& guard, const std::function<void()>& task);
 
   std::mutex lock;
@@ -77,6 +83,7 @@ private:
   size_t running = 0;
   bool stopping = false;
   int helperLimit = 0;
+  bool background = false;
   std::vector<std::thread> helpers;
   std::exception_ptr failure;
 };

@@ -1352,22 +1352,36 @@ tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
   SetUpJob(job, runner, board.get(), work.filePath("out"), jobText);
   // As the runner does, with each exporter timed by itself.
   const cKeptPoursScope keptPours;
-  for (const auto& output : job.GetOutputParsers()) {
-    for (const auto& exporter : output->CreateExporters()) {
-      if (!exporter)
-        continue;
-      exporter->SetOutputFileName();
-      timer.restart();
-      exporter->Export();
-      // The mangled name without its length digits.
-      const QString kind = QString::fromLatin1(typeid(*exporter).name()).remove(QRegularExpression("^\\d+"));
-      const double ms = timer.nsecsElapsed() / 1e6;
-      record.exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(ms, 0, 'f', 1);
-      if (kind.contains(QLatin1String("Gerber")))
-        record.gerberMs += ms;
-      else if (kind.contains(QLatin1String("Dxf")))
-        record.dxfMs += ms;
-    }
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters;
+  for (const auto& output : job.GetOutputParsers())
+    for (const auto& exporter : output->CreateExporters())
+      if (exporter) {
+        exporter->SetOutputFileName();
+        exporters.push_back(exporter);
+      }
+  // What each begins before the pours counts as its own.
+  std::vector<double> begunMs;
+  for (const auto& exporter : exporters) {
+    timer.restart();
+    exporter->BeginBeforePours();
+    begunMs.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  for (size_t i = 0; i < exporters.size(); ++i) {
+    const auto& exporter = exporters[i];
+    timer.restart();
+    exporter->Export();
+    // The mangled name without its length digits.
+    const QString kind = QString::fromLatin1(typeid(*exporter).name()).remove(QRegularExpression("^\\d+"));
+    const double ms = timer.nsecsElapsed() / 1e6 + begunMs[i];
+    record.exporterTimes << (begunMs[i] >= 0.05 ? QStringLiteral("%1 %2 ms (begun before the pours %3 ms)")
+                                                      .arg(kind)
+                                                      .arg(ms, 0, 'f', 1)
+                                                      .arg(begunMs[i], 0, 'f', 1)
+                                                : QStringLiteral("%1 %2 ms").arg(kind).arg(ms, 0, 'f', 1));
+    if (kind.contains(QLatin1String("Gerber")))
+      record.gerberMs += ms;
+    else if (kind.contains(QLatin1String("Dxf")))
+      record.dxfMs += ms;
   }
   record.jobMs = whole.nsecsElapsed() / 1e6;
   record.messages = int(answers.Texts().size());

@@ -268,45 +268,48 @@ TEST(CamWork, EveryIndexRunsOnceAndAFailureReachesTheCaller)
   EXPECT_GE(CamWorkerThreads(), 1);
 }
 
+// Work begun in the background runs the same: its helpers only take a lower class.
 TEST(CamWorkQueue, TasksRunBesideTheCallerAndWaitEndsWhenAllAreDone)
 {
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    SetCamWorkerThreads(threads);
-    std::vector<int> done(200, 0);
-    std::vector<std::thread::id> ranOn(done.size());
-    {
-      cCamWorkQueue queue;
-      for (size_t i = 0; i < done.size(); ++i)
-        queue.Add([&done, &ranOn, i] {
-          done[i] += 1;
-          ranOn[i] = std::this_thread::get_id();
-        });
-      queue.Wait();
-      for (int count : done)
-        EXPECT_EQ(count, 1);
-      // On one thread the caller does it all, in Wait.
-      if (threads == 1)
-        for (const std::thread::id& id : ranOn)
-          EXPECT_EQ(id, std::this_thread::get_id());
-      // A failure comes out of Wait once the other tasks are done; the queue goes on.
-      std::atomic<int> after{0};
-      queue.Add([] { throw std::runtime_error("coordinate outside the range"); });
-      for (int i = 0; i < 20; ++i)
-        queue.Add([&after] { ++after; });
-      EXPECT_THROW(queue.Wait(), std::runtime_error);
-      EXPECT_EQ(after.load(), 20);
-      EXPECT_NO_THROW(queue.Wait());
+  for (const auto priority : {cCamWorkQueue::tPriority::Ordinary, cCamWorkQueue::tPriority::Background})
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, in the background "
+                                      << (priority == cCamWorkQueue::tPriority::Background));
+      SetCamWorkerThreads(threads);
+      std::vector<int> done(200, 0);
+      std::vector<std::thread::id> ranOn(done.size());
+      {
+        cCamWorkQueue queue(priority);
+        for (size_t i = 0; i < done.size(); ++i)
+          queue.Add([&done, &ranOn, i] {
+            done[i] += 1;
+            ranOn[i] = std::this_thread::get_id();
+          });
+        queue.Wait();
+        for (int count : done)
+          EXPECT_EQ(count, 1);
+        // On one thread the caller does it all, in Wait.
+        if (threads == 1)
+          for (const std::thread::id& id : ranOn)
+            EXPECT_EQ(id, std::this_thread::get_id());
+        // A failure comes out of Wait once the other tasks are done; the queue goes on.
+        std::atomic<int> after{0};
+        queue.Add([] { throw std::runtime_error("coordinate outside the range"); });
+        for (int i = 0; i < 20; ++i)
+          queue.Add([&after] { ++after; });
+        EXPECT_THROW(queue.Wait(), std::runtime_error);
+        EXPECT_EQ(after.load(), 20);
+        EXPECT_NO_THROW(queue.Wait());
+      }
+      // A queue that ends without Wait leaves no task running on what it wrote.
+      std::atomic<int> started{0};
+      {
+        cCamWorkQueue queue(priority);
+        for (int i = 0; i < 50; ++i)
+          queue.Add([&started] { ++started; });
+      }
+      EXPECT_LE(started.load(), 50);
     }
-    // A queue that ends without Wait leaves no task running on what it wrote.
-    std::atomic<int> started{0};
-    {
-      cCamWorkQueue queue;
-      for (int i = 0; i < 50; ++i)
-        queue.Add([&started] { ++started; });
-    }
-    EXPECT_LE(started.load(), 50);
-  }
   SetCamWorkerThreads(0);
 }
 

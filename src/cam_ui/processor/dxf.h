@@ -17,6 +17,7 @@
 
 class QFile;
 class cDxfFile;
+struct cDxfCopperWork;
 class cFile;
 class oAny;
 class oDrawing;
@@ -39,6 +40,10 @@ struct cDxfOptions {
 using cDxfWriteHook = std::function<void(cFile& output)>;
 cDxfWriteHook SetDxfWriteHook(cDxfWriteHook hook);
 
+struct cDxfCopperWorkDeleter {
+  void operator()(cDxfCopperWork* work) const;
+};
+
 class cDxf : public CamExporter::ICamExporter {
 public:
   // Takes the options and their output file over.
@@ -51,6 +56,9 @@ public:
   // output cannot be written; nothing is written when the board's pours cannot be
   // calculated.
   void Export() override;
+  // Gathers the copper of the contacts and of the signals without polygons on a layer,
+  // and has their unions found in the background while the pours are calculated.
+  void BeginBeforePours() override;
   // The output file's name once SetOutputFileName has taken it, else one empty text.
   QStringList GetOutputFiles() const override;
   void SetOutputFileName() override;
@@ -80,6 +88,8 @@ private:
   oDrawing* drawing;
   std::unique_ptr<cDxfFile> document;
   QString outputFileName;
+  // What BeginBeforePours began, until the copper is exported.
+  std::unique_ptr<cDxfCopperWork, cDxfCopperWorkDeleter> copperWork;
 };
 
 // The signal's name without the characters a DXF layer name cannot carry.

@@ -141,6 +141,170 @@ struct tCopperUnion {
 
 }  // namespace
 
+// The copper of the file as gathered so far: the unions in file order, those of a signal
+// with polygons on their layer left for the pours when the work began before them.
+struct cDxfCopperWork {
+  struct tWaiting {
+    tCopperUnion* copper;
+    oSignal* signal;
+    size_t layer;
+  };
+  std::deque<tCopperUnion> unions;
+  std::vector<tWaiting> waiting;
+  // Each signal's contacts on each layer, in the order of the walk over the elements.
+  std::unordered_map<const oAny*, std::vector<oAny*>> signalContacts[2];
+  // Declared after the unions its tasks write, so that it ends first.
+  cCamWorkQueue work;
+
+  explicit cDxfCopperWork(cCamWorkQueue::tPriority priority) : work(priority) {}
+  void Unite(tCopperUnion& copper)
+  {
+    work.Add([&copper] { copper.Unite(); });
+  }
+};
+
+void cDxfCopperWorkDeleter::operator()(cDxfCopperWork* work) const
+{
+  delete work;
+}
+
+namespace {
+
+bool HasPolygonOnLayer(const oSignal& signal, int layer)
+{
+  bool found = false;
+  ForEachObject(signal.GetChildren(), [&](oAny* child) {
+    const oPolygon* polygon = child->ToPolygon();
+    found = found || (polygon && polygon->GetLayer() == layer);
+  });
+  return found;
+}
+
+void GatherSignalCopper(const oDrawing& drawing, const cDxfOptions& options, cDxfCopperWork& work,
+                        oSignal& signal, size_t layerIndex, tCopperUnion& copper)
+{
+  const int layer = CopperLayers[layerIndex];
+  const cDesignRules* rules = drawing.GetDesignRules();
+  std::vector<ArcCircle>& hints = copper.hints;
+  ForEachObject(signal.GetChildren(), [&](oAny* child) {
+    const oWire* wire = child->ToWire();
+    if (!wire || wire->GetLayer() != layer)
+      return;
+    if (wire->curve != 0) {
+      ClipperLib::Paths paths;
+      tContourList outline = CopperOutlineOf(*wire, layer, 0);
+      AppendCopperRings(paths, outline.get());
+      copper.AddCopper(paths);
+      return;
+    }
+    // The cap is not consulted: a track in the file always has round ends.
+    copper.AddStroke({wire->x1, wire->y1, wire->x2, wire->y2, wire->width});
+    hints.push_back({wire->x1, wire->y1, wire->width});
+    hints.push_back({wire->x2, wire->y2, wire->width});
+  });
+  ForEachObject(signal.GetChildren(), [&](oAny* child) {
+    const oPolygon* polygon = child->ToPolygon();
+    if (!polygon || polygon->GetLayer() != layer || !polygon->IsCalculated())
+      return;
+    const int32_t width = std::max(polygon->width, MinimumPourWidth);
+    const cContour* fill = polygon->GetCalculatedData();
+    copper.AddPour(FillRings(fill), width);
+    for (const cContour* ring = fill; !ring->IsTerminator(); ring = ring->Next())
+      for (int32_t i = 0; i + 1 < ring->GetCount(); ++i) {
+        const tPoint a = ring->GetPoint(i), b = ring->GetPoint(i + 1);
+        hints.push_back({a.x, a.y, width});
+        hints.push_back({b.x, b.y, width});
+      }
+  });
+  ForEachObject(signal.GetChildren(), [&](oAny* child) {
+    const oVia* via = child->ToVia();
+    if (!via)
+      return;
+    const int first = (via->GetSpan() & 0x0F) + 1;
+    const int last = (via->GetSpan() >> 4) + 1;
+    const oLayer* present = drawing.FindLayer(layer);
+    if (layer < first || layer > last || !present || !present->IsActive())
+      return;
+    ClipperLib::Paths paths;
+    tContourList outline = CopperOutlineOf(*via, layer, 0);
+    AppendCopperRings(paths, outline.get());
+    if (via->GetShape(layer) == psRound) {
+      int32_t x, y;
+      via->GetCenter(x, y);
+      hints.push_back({x, y, via->GetDiameter(layer)});
+    }
+    copper.AddCopper(paths);
+  });
+  const auto contacts = work.signalContacts[layerIndex].find(&signal);
+  if (contacts != work.signalContacts[layerIndex].end())
+    for (oAny* contact : contacts->second) {
+      if (const oPad* pad = contact->ToPad())
+        AddPadArcCircles(hints, *pad, layer, layer, rules);
+      copper.AddCopper(GetContactPaths(contact, layer));
+    }
+  copper.layerName = options.signalsOnIndividualLayers
+                         ? QStringLiteral("%1_copper_%2").arg(layer).arg(CleanDxfLayerName(signal.GetName()))
+                         : QStringLiteral("%1_copper").arg(layer);
+}
+
+// The board is walked here; each layer's union is found by helper threads from its copy
+// as soon as it is gathered, and the polylines go into the file in the walk's order, the
+// same on any number of threads. Before the pours, a signal with a polygon on a layer
+// waits with that layer's copper.
+void GatherCopper(const oDrawing& drawing, const cDxfOptions& options, oBoard& board, cDxfCopperWork& copper,
+                  bool poursCalculated)
+{
+  const cDesignRules* rules = drawing.GetDesignRules();
+  for (const int layer : CopperLayers) {
+    tCopperUnion& unconnected = copper.unions.emplace_back();
+    unconnected.layerName = QStringLiteral("%1_copper").arg(layer);
+    tCopperUnion* contacts = nullptr;
+    if (options.exportElements) {
+      contacts = &copper.unions.emplace_back();
+      contacts->layerName = layer == 1 ? QStringLiteral("top_elements") : QStringLiteral("bottom_elements");
+    }
+    std::vector<ArcCircle> hints;
+    ForEachContact(board, layer, [&](oAny* contact) {
+      if (const oPad* pad = contact->ToPad())
+        AddPadArcCircles(hints, *pad, layer, layer, rules);
+      const ClipperLib::Paths paths = GetContactPaths(contact, layer);
+      if (!contact->Signal())
+        unconnected.AddCopper(paths);
+      if (contacts)
+        contacts->AddCopper(paths);
+    });
+    unconnected.hints = hints;
+    copper.Unite(unconnected);
+    if (contacts) {
+      contacts->hints = std::move(hints);
+      copper.Unite(*contacts);
+    }
+  }
+
+  for (size_t l = 0; l < 2; ++l)
+    ForEachContact(board, CopperLayers[l], [&](oAny* contact) {
+      if (const oAny* signal = contact->Signal())
+        copper.signalContacts[l][signal].push_back(contact);
+    });
+
+  ForEachObject(board.GetSignals(), [&](oAny* object) {
+    oSignal* signal = object->ToSignal();
+    if (!signal)
+      return;
+    for (size_t l = 0; l < 2; ++l) {
+      tCopperUnion& united = copper.unions.emplace_back();
+      if (!poursCalculated && HasPolygonOnLayer(*signal, CopperLayers[l])) {
+        copper.waiting.push_back({&united, signal, l});
+        continue;
+      }
+      GatherSignalCopper(drawing, options, copper, *signal, l, united);
+      copper.Unite(united);
+    }
+  });
+}
+
+} // namespace
+
 QString CleanDxfLayerName(const QString& name)
 {
   static const QString removed = QString::fromUtf16(u"`~!@#$%^&*()\u2014+=|:;<>\u00AB\u00BB,.?/{}'\"\\");
@@ -162,6 +326,15 @@ ClipperLib::Paths cDxf::GetCopperPaths(const oAny* object, int layer) const
   return GetContactPaths(object, layer);
 }
 
+void cDxf::BeginBeforePours()
+{
+  copperWork.reset();
+  if (oBoard* board = drawing ? drawing->GetBoard() : nullptr) {
+    copperWork.reset(new cDxfCopperWork(cCamWorkQueue::tPriority::Background));
+    GatherCopper(*drawing, *options, *board, *copperWork, false);
+  }
+}
+
 bool cDxf::ExportCopper()
 {
   oBoard* board = drawing ? drawing->GetBoard() : nullptr;
@@ -169,123 +342,24 @@ bool cDxf::ExportCopper()
     return true;
   // The pours must be there before they can be outlined; a failed calculation has
   // been reported by it.
-  if (!board->CalculatePolygons(true, 0, false, IdentityTransformation))
+  if (!board->CalculatePolygons(true, 0, false, IdentityTransformation)) {
+    copperWork.reset();
     return false;
-  cDxfEntitiesSection& entities = *document->GetEntitiesSection();
-  const cDesignRules* rules = drawing->GetDesignRules();
-  // The board is walked here; each layer's union is found by helper threads from its
-  // copy as soon as it is gathered, and the polylines go into the file in the walk's
-  // order, the same on any number of threads.
-  std::deque<tCopperUnion> unions;
-  cCamWorkQueue work;
-  const auto unite = [&work](tCopperUnion& copper) { work.Add([&copper] { copper.Unite(); }); };
-
-  for (const int layer : CopperLayers) {
-    tCopperUnion& unconnected = unions.emplace_back();
-    unconnected.layerName = QStringLiteral("%1_copper").arg(layer);
-    tCopperUnion* contacts = nullptr;
-    if (options->exportElements) {
-      contacts = &unions.emplace_back();
-      contacts->layerName = layer == 1 ? QStringLiteral("top_elements") : QStringLiteral("bottom_elements");
-    }
-    std::vector<ArcCircle> hints;
-    ForEachContact(*board, layer, [&](oAny* contact) {
-      if (const oPad* pad = contact->ToPad())
-        AddPadArcCircles(hints, *pad, layer, layer, rules);
-      const ClipperLib::Paths paths = GetCopperPaths(contact, layer);
-      if (!contact->Signal())
-        unconnected.AddCopper(paths);
-      if (contacts)
-        contacts->AddCopper(paths);
-    });
-    unconnected.hints = hints;
-    unite(unconnected);
-    if (contacts) {
-      contacts->hints = std::move(hints);
-      unite(*contacts);
-    }
   }
-
-  // Each signal's contacts on each layer, in the order of the walk over the elements.
-  std::unordered_map<const oAny*, std::vector<oAny*>> signalContacts[2];
-  for (size_t l = 0; l < 2; ++l)
-    ForEachContact(*board, CopperLayers[l], [&](oAny* contact) {
-      if (const oAny* signal = contact->Signal())
-        signalContacts[l][signal].push_back(contact);
-    });
-
-  ForEachObject(board->GetSignals(), [&](oAny* object) {
-    oSignal* signal = object->ToSignal();
-    if (!signal)
-      return;
-    for (size_t l = 0; l < 2; ++l) {
-      const int layer = CopperLayers[l];
-      tCopperUnion& copper = unions.emplace_back();
-      std::vector<ArcCircle>& hints = copper.hints;
-      ForEachObject(signal->GetChildren(), [&](oAny* child) {
-        const oWire* wire = child->ToWire();
-        if (!wire || wire->GetLayer() != layer)
-          return;
-        if (wire->curve != 0) {
-          ClipperLib::Paths paths;
-          tContourList outline = CopperOutlineOf(*wire, layer, 0);
-          AppendCopperRings(paths, outline.get());
-          copper.AddCopper(paths);
-          return;
-        }
-        // The cap is not consulted: a track in the file always has round ends.
-        copper.AddStroke({wire->x1, wire->y1, wire->x2, wire->y2, wire->width});
-        hints.push_back({wire->x1, wire->y1, wire->width});
-        hints.push_back({wire->x2, wire->y2, wire->width});
-      });
-      ForEachObject(signal->GetChildren(), [&](oAny* child) {
-        const oPolygon* polygon = child->ToPolygon();
-        if (!polygon || polygon->GetLayer() != layer || !polygon->IsCalculated())
-          return;
-        const int32_t width = std::max(polygon->width, MinimumPourWidth);
-        const cContour* fill = polygon->GetCalculatedData();
-        copper.AddPour(FillRings(fill), width);
-        for (const cContour* ring = fill; !ring->IsTerminator(); ring = ring->Next())
-          for (int32_t i = 0; i + 1 < ring->GetCount(); ++i) {
-            const tPoint a = ring->GetPoint(i), b = ring->GetPoint(i + 1);
-            hints.push_back({a.x, a.y, width});
-            hints.push_back({b.x, b.y, width});
-          }
-      });
-      ForEachObject(signal->GetChildren(), [&](oAny* child) {
-        const oVia* via = child->ToVia();
-        if (!via)
-          return;
-        const int first = (via->GetSpan() & 0x0F) + 1;
-        const int last = (via->GetSpan() >> 4) + 1;
-        const oLayer* present = drawing->FindLayer(layer);
-        if (layer < first || layer > last || !present || !present->IsActive())
-          return;
-        ClipperLib::Paths paths;
-        tContourList outline = CopperOutlineOf(*via, layer, 0);
-        AppendCopperRings(paths, outline.get());
-        if (via->GetShape(layer) == psRound) {
-          int32_t x, y;
-          via->GetCenter(x, y);
-          hints.push_back({x, y, via->GetDiameter(layer)});
-        }
-        copper.AddCopper(paths);
-      });
-      const auto contacts = signalContacts[l].find(signal);
-      if (contacts != signalContacts[l].end())
-        for (oAny* contact : contacts->second) {
-          if (const oPad* pad = contact->ToPad())
-            AddPadArcCircles(hints, *pad, layer, layer, rules);
-          copper.AddCopper(GetCopperPaths(contact, layer));
-        }
-      copper.layerName = options->signalsOnIndividualLayers
-                             ? QStringLiteral("%1_copper_%2").arg(layer).arg(CleanDxfLayerName(signal->GetName()))
-                             : QStringLiteral("%1_copper").arg(layer);
-      unite(copper);
-    }
-  });
-  work.Wait();
-  for (const tCopperUnion& copper : unions)
-    copper.AddTo(entities);
+  // The work begun before the pours has the rest gathered now; both ways give the
+  // unions in the same order from the same copper.
+  const std::unique_ptr<cDxfCopperWork, cDxfCopperWorkDeleter> copper(
+      copperWork ? copperWork.release() : new cDxfCopperWork(cCamWorkQueue::tPriority::Ordinary));
+  if (copper->unions.empty())
+    GatherCopper(*drawing, *options, *board, *copper, true);
+  for (const cDxfCopperWork::tWaiting& waiting : copper->waiting) {
+    GatherSignalCopper(*drawing, *options, *copper, *waiting.signal, waiting.layer, *waiting.copper);
+    copper->Unite(*waiting.copper);
+  }
+  copper->waiting.clear();
+  copper->work.Wait();
+  cDxfEntitiesSection& entities = *document->GetEntitiesSection();
+  for (const tCopperUnion& united : copper->unions)
+    united.AddTo(entities);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "output/regionwork.h"
 #include "qt_print.h"
 #include "webapi/googleanalytics.h"
 
@@ -570,6 +571,57 @@ TEST_F(DxfExport, ViasOnlyOnPresentActiveOuterLayers)
   auto inactive = Exporter(loaded);
   inactive->ExportCopper();
   EXPECT_EQ(PolylineLayers(*inactive), QStringList{"1_copper"});
+}
+
+// A run of several outputs begins the copper that needs no pours before they are
+// calculated, its unions on background helpers: the file's copper is the same as that
+// of an export made at once, on one thread and on several, with every option.
+TEST_F(DxfExport, CopperBegunBeforeThePoursIsTheCopperOfAnExportMadeAtOnce)
+{
+  // GND and VCC pour on one layer each and have tracks on the other; S has none.
+  const auto loaded = Board(
+      Element("A", "TH", 20, 20) + Element("B", "SMD", 40, 20) + Element("C", "SQ", 60, 20) +
+          Element("D", "RD", 85, 15) + Element("H", "HOLE", 90, 70),
+      Signal(QStringLiteral("VCC"), ContactRef("A", "1") + ContactRef("B", "1") +
+                                        Wire(18, 20, 40, 20, 0.3, 1) + Via(30, 30, 0.4) +
+                                        Wire(30, 30, 40, 20, 0.3, 16) + Polygon(25, 28, 45, 45, 0.254, 16)) +
+          Signal(QStringLiteral("GND"),
+                 ContactRef("C", "1") + Wire(60, 20, 60, 35, 0.4, 16) + Polygon(50, 40, 80, 60, 0.254, 1)) +
+          Signal(QStringLiteral("S"), ContactRef("A", "2") + Wire(22, 20, 22, 10, 0.3, 16)),
+      Rectangle(0, 0, 100, 80));
+  for (const int threads : {1, 4})
+    for (const bool individual : {false, true})
+      for (const bool elements : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, individual " << individual << ", elements " << elements);
+        SetCamWorkerThreads(threads);
+        cMessageAnswers answers;
+        auto atOnce = Exporter(loaded, QStringLiteral("a.dxf"), 0, individual, elements);
+        atOnce->Export();
+        auto begun = Exporter(loaded, QStringLiteral("b.dxf"), 0, individual, elements);
+        // As a run finds the board: its pours not calculated.
+        ASSERT_TRUE(loaded.drawing->GetBoard()->CalculatePolygons(false, 0, false, IdentityTransformation));
+        {
+          const cKeptPoursScope keptPours;
+          begun->BeginBeforePours();
+          begun->Export();
+        }
+        SetCamWorkerThreads(0);
+        EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+        cDxfEntitiesSection* made = atOnce->GetDocument()->GetEntitiesSection();
+        cDxfEntitiesSection* early = begun->GetDocument()->GetEntitiesSection();
+        EXPECT_EQ(early->ToString(), made->ToString());
+        EXPECT_EQ(PolylineLayers(*begun), PolylineLayers(*atOnce));
+        // Both pours are there, each in the union of its signal's layer.
+        int pours = 0;
+        for (const cDxfPolyline& polyline : made->GetPolylines()) {
+          const tBox box = BoxOf(polyline);
+          pours +=
+              (box.left <= 26 * Mm && box.right >= 44 * Mm && box.bottom <= 29 * Mm && box.top >= 44 * Mm) ||
+              (box.left <= 51 * Mm && box.right >= 79 * Mm && box.bottom <= 41 * Mm && box.top >= 59 * Mm);
+        }
+        EXPECT_EQ(pours, 2);
+      }
 }
 
 TEST_F(DxfExport, ADemoBoardAsEzdxfReadsIt)
