@@ -80,11 +80,11 @@ struct tCopperUnion {
   QString layerName;
   std::vector<tPiece> pieces;
   std::vector<ArcCircle> hints;
-  struct tPolyline {
-    std::vector<ClipperLib::IntPoint> points;
-    std::vector<double> bulges;
-  };
-  std::vector<tPolyline> polylines;
+  // The file's unit, for the text of the polylines.
+  int32_t unit = 0;
+  // The polylines of the union and their text.
+  QList<cDxfPolyline> polylines;
+  QString text;
 
   void AddCopper(const ClipperLib::Paths& paths)
   {
@@ -120,22 +120,24 @@ struct tCopperUnion {
     if (united.empty())
       return;
     const cArcCircleIndex index(hints);
-    polylines.resize(united.size());
-    for (size_t i = 0; i < united.size(); ++i)
-      PathToArcPolyline(polylines[i].points, polylines[i].bulges, united[i], index);
+    const QVariant layer(layerName);
+    std::vector<ClipperLib::IntPoint> points;
+    polylines.reserve(int(united.size()));
+    for (const ClipperLib::Path& path : united) {
+      cDxfPolyline polyline;
+      polyline.layerName = layer;
+      PathToArcPolyline(points, polyline.bulges, path, index);
+      polyline.points.reserve(points.size());
+      for (const ClipperLib::IntPoint& p : points)
+        polyline.points.emplace_back(int64_t(p.X), int64_t(p.Y));
+      polylines.append(std::move(polyline));
+    }
+    text = cDxfEntitiesSection::PolylinesText(polylines, 0, polylines.size(), unit);
   }
 
-  void AddTo(cDxfEntitiesSection& entities) const
+  void AddTo(cDxfEntitiesSection& entities)
   {
-    for (const tPolyline& made : polylines) {
-      cDxfPolyline polyline;
-      polyline.layerName = layerName;
-      polyline.bulges = made.bulges;
-      polyline.points.reserve(made.points.size());
-      for (const ClipperLib::IntPoint& p : made.points)
-        polyline.points.emplace_back(int64_t(p.X), int64_t(p.Y));
-      entities.AddPolyline(polyline);
-    }
+    entities.AddPolylines(std::move(polylines), std::move(text), unit);
   }
 };
 
@@ -156,9 +158,13 @@ struct cDxfCopperWork {
   // Declared after the unions its tasks write, so that it ends first.
   cCamWorkQueue work;
 
-  explicit cDxfCopperWork(cCamWorkQueue::tPriority priority) : work(priority) {}
+  // The unit of the file that the polylines' texts are made in.
+  int32_t unit = 0;
+
+  cDxfCopperWork(cCamWorkQueue::tPriority priority, int32_t unit) : work(priority), unit(unit) {}
   void Unite(tCopperUnion& copper)
   {
+    copper.unit = unit;
     work.Add([&copper] { copper.Unite(); });
   }
 };
@@ -330,7 +336,8 @@ void cDxf::BeginBeforePours()
 {
   copperWork.reset();
   if (oBoard* board = drawing ? drawing->GetBoard() : nullptr) {
-    copperWork.reset(new cDxfCopperWork(cCamWorkQueue::tPriority::Background));
+    copperWork.reset(
+        new cDxfCopperWork(cCamWorkQueue::tPriority::Background, document->GetEntitiesSection()->GetUnit()));
     GatherCopper(*drawing, *options, *board, *copperWork, false);
   }
 }
@@ -349,7 +356,9 @@ bool cDxf::ExportCopper()
   // The work begun before the pours has the rest gathered now; both ways give the
   // unions in the same order from the same copper.
   const std::unique_ptr<cDxfCopperWork, cDxfCopperWorkDeleter> copper(
-      copperWork ? copperWork.release() : new cDxfCopperWork(cCamWorkQueue::tPriority::Ordinary));
+      copperWork ? copperWork.release()
+                 : new cDxfCopperWork(cCamWorkQueue::tPriority::Ordinary,
+                                      document->GetEntitiesSection()->GetUnit()));
   if (copper->unions.empty())
     GatherCopper(*drawing, *options, *board, *copper, true);
   for (const cDxfCopperWork::tWaiting& waiting : copper->waiting) {
@@ -359,7 +368,7 @@ bool cDxf::ExportCopper()
   copper->waiting.clear();
   copper->work.Wait();
   cDxfEntitiesSection& entities = *document->GetEntitiesSection();
-  for (const tCopperUnion& united : copper->unions)
+  for (tCopperUnion& united : copper->unions)
     united.AddTo(entities);
   return true;
 }

@@ -172,9 +172,18 @@ void cDxfHeaderSection::SetProjectName(const QString& name)
   SetModified(true);
 }
 
-double cDxfEntitiesSection::ToOutputUnits(double value) const
+namespace {
+
+double OutputUnits(double value, int32_t unit)
 {
   return unit == 0 ? value * 3.125e-06 : value / 8128000.0;
+}
+
+} // namespace
+
+double cDxfEntitiesSection::ToOutputUnits(double value) const
+{
+  return OutputUnits(value, unit);
 }
 
 bool cDxfEntitiesSection::Rebuild()
@@ -206,19 +215,36 @@ QString cDxfEntitiesSection::ToString()
     };
   };
   const QList<cDxfPolyline>& all = polylines;
-  constexpr size_t RunPoints = 3000;
-  const std::vector<std::pair<size_t, size_t>> runs = CamWorkRuns(
-      size_t(all.size()), RunPoints, [&all](size_t i) { return all.at(int(i)).points.size() + 2; });
-  std::vector<QString> texts(runs.size());
-  RunCamWork(runs.size(), [&](size_t run) {
-    QString& text = texts[run];
-    size_t count = 0;
-    for (size_t i = runs[run].first; i < runs[run].second; ++i)
-      count += all.at(int(i)).points.size();
-    text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
-    for (size_t i = runs[run].first; i < runs[run].second; ++i)
-      EmitPolyline(all.at(int(i)), units, into(text));
+  // The text in pieces, in order: the texts that came with their polylines, and runs of
+  // the others to be written.
+  struct tPiece {
+    int first, end;
+    const QString* made;
+  };
+  std::vector<tPiece> pieces;
+  const auto addRuns = [&](int first, int end) {
+    constexpr size_t RunPoints = 3000;
+    const auto runs = CamWorkRuns(size_t(end - first), RunPoints, [&all, first](size_t i) {
+      return all.at(first + int(i)).points.size() + 2;
+    });
+    for (const auto& [a, b] : runs)
+      pieces.push_back({first + int(a), first + int(b), nullptr});
+  };
+  int next = 0;
+  for (const tMadeText& made : madeTexts) {
+    addRuns(next, made.first);
+    pieces.push_back({made.first, made.first + made.count, &made.text});
+    next = made.first + made.count;
+  }
+  addRuns(next, all.size());
+  std::vector<QString> texts(pieces.size());
+  RunCamWork(pieces.size(), [&](size_t i) {
+    if (!pieces[i].made)
+      texts[i] = PolylinesText(all, pieces[i].first, pieces[i].end, unit);
   });
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].made)
+      texts[i] = *pieces[i].made;
   QString tail;
   EmitCirclesLinesAndEnd(circles, lines, units, into(tail));
   QString head = cDxfDataElement(0, SectionWord).ToString();
@@ -241,6 +267,34 @@ void cDxfEntitiesSection::AddPolyline(const cDxfPolyline& polyline)
   SetModified(true);
 }
 
+void cDxfEntitiesSection::AddPolylines(QList<cDxfPolyline> made, QString text, int32_t textUnit)
+{
+  if (made.isEmpty())
+    return;
+  if (textUnit == unit)
+    madeTexts.push_back({polylines.size(), made.size(), std::move(text)});
+  polylines.append(made);
+  SetModified(true);
+}
+
+QString cDxfEntitiesSection::PolylinesText(const QList<cDxfPolyline>& polylines, int first, int end,
+                                           int32_t unit)
+{
+  QString text;
+  size_t count = 0;
+  for (int i = first; i < end; ++i)
+    count += polylines.at(i).points.size();
+  text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
+  const auto units = [unit](double value) { return OutputUnits(value, unit); };
+  const auto into = [&text](const cDxfDataElement& element) {
+    text += QLatin1Char('\n');
+    element.AppendTo(text);
+  };
+  for (int i = first; i < end; ++i)
+    EmitPolyline(polylines.at(i), units, into);
+  return text;
+}
+
 void cDxfEntitiesSection::AddCircle(const cDxfCircle& circle)
 {
   circles.append(circle);
@@ -256,6 +310,7 @@ void cDxfEntitiesSection::AddLine(const cDxfLine& line)
 void cDxfEntitiesSection::ClearEntities()
 {
   polylines.clear();
+  madeTexts.clear();
   circles.clear();
   lines.clear();
   SetModified(true);
@@ -263,6 +318,8 @@ void cDxfEntitiesSection::ClearEntities()
 
 void cDxfEntitiesSection::SetUnit(int32_t unit)
 {
+  if (unit != this->unit)
+    madeTexts.clear();
   this->unit = unit;
   SetModified(true);
 }

@@ -147,11 +147,19 @@ public:
   // elements: GetElements shows them only after a Rebuild of its own.
   QString ToString() override;
   void AddPolyline(const cDxfPolyline& polyline);
+  // Adds polylines with the text PolylinesText made of them in the unit, which a helper
+  // thread may have made beforehand; the text is made anew when the section's unit is
+  // another by the time it is written.
+  void AddPolylines(QList<cDxfPolyline> made, QString text, int32_t textUnit);
+  // The records of the polylines [first, end) as the entities' text holds them, each
+  // after a line feed: pure computation, for any thread.
+  static QString PolylinesText(const QList<cDxfPolyline>& polylines, int first, int end, int32_t unit);
   void AddCircle(const cDxfCircle& circle);
   void AddLine(const cDxfLine& line);
   // Forgets every record, for an export that gives up on its drawing.
   void ClearEntities();
   void SetUnit(int32_t unit);
+  int32_t GetUnit() const { return unit; }
 
   const QList<cDxfPolyline>& GetPolylines() const { return polylines; }
   const QList<cDxfCircle>& GetCircles() const { return circles; }
@@ -161,6 +169,13 @@ private:
   double ToOutputUnits(double value) const;
 
   QList<cDxfPolyline> polylines;
+  // The texts that came with runs of the polylines, in the order of the runs.
+  struct tMadeText {
+    int first = 0;
+    int count = 0;
+    QString text;
+  };
+  std::vector<tMadeText> madeTexts;
   QList<cDxfCircle> circles;
   QList<cDxfLine> lines;
   int32_t unit = 0;

@@ -227,35 +227,60 @@ TEST(DxfFile, TheEntitiesTextIsTheTextOfTheElementsARebuildLists)
       {"circles and lines alone", 0, false, true},
       {"polylines in many runs, then circles and lines", 4000, true, true},
   };
+  // How the polylines come: one by one, or in runs with the text a helper made of them
+  // (between single ones), in the section's unit, in another one before the section
+  // changed to its own, or in another one than the section's.
+  enum tAdded { OneByOne, WithText, WithTextBeforeTheUnitChanged, WithTextInAnotherUnit };
   for (const int threads : {1, 4})
     for (const int unit : {0, 1})
-      for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads, unit " << unit);
-        SetCamWorkerThreads(threads);
-        cDxfEntitiesSection section;
-        section.SetUnit(unit);
-        for (int i = 0; i < c.polylines; ++i) {
-          std::vector<std::pair<int64_t, int64_t>> points;
-          std::vector<double> bulges;
-          for (int k = 0; k < 1 + i % 5; ++k) {
-            points.emplace_back(int64_t(i) * 3125 + k * 977, -int64_t(k) * 320000 + i);
-            bulges.push_back(k % 2 ? 0.0000001 * i : 0.25 + k);
+      for (const tAdded added : {OneByOne, WithText, WithTextBeforeTheUnitChanged, WithTextInAnotherUnit})
+        for (const tCase& c : cases) {
+          SCOPED_TRACE(testing::Message()
+                       << c.what << ", " << threads << " threads, unit " << unit << ", added " << int(added));
+          SetCamWorkerThreads(threads);
+          cDxfEntitiesSection section;
+          const int other = 1 - unit;
+          section.SetUnit(added == WithTextBeforeTheUnitChanged ? other : unit);
+          const int textUnit = added == WithText ? unit : other;
+          QList<cDxfPolyline> run;
+          const auto addRun = [&] {
+            section.AddPolylines(run, cDxfEntitiesSection::PolylinesText(run, 0, run.size(), textUnit),
+                                 textUnit);
+            run.clear();
+          };
+          for (int i = 0; i < c.polylines; ++i) {
+            std::vector<std::pair<int64_t, int64_t>> points;
+            std::vector<double> bulges;
+            for (int k = 0; k < 1 + i % 5; ++k) {
+              points.emplace_back(int64_t(i) * 3125 + k * 977, -int64_t(k) * 320000 + i);
+              bulges.push_back(k % 2 ? 0.0000001 * i : 0.25 + k);
+            }
+            const cDxfPolyline polyline = Polyline(QStringLiteral("layer %1").arg(i % 7), points,
+                                                   c.bulges ? bulges : std::vector<double>{});
+            if (added == OneByOne || i % 11 == 3) {
+              addRun();
+              section.AddPolyline(polyline);
+              continue;
+            }
+            run.append(polyline);
+            if (run.size() >= 1 + i % 13)
+              addRun();
           }
-          section.AddPolyline(Polyline(QStringLiteral("layer %1").arg(i % 7), points, c.bulges ? bulges : std::vector<double>{}));
+          addRun();
+          section.SetUnit(unit);
+          if (c.circlesAndLines) {
+            section.AddCircle({-3125, 6250, QStringLiteral("drills"), 25400});
+            section.AddLine({0, 0, 3125000, -1, QStringLiteral("lines")});
+          }
+          const QString written = section.ToString();
+          ASSERT_TRUE(section.Rebuild());
+          QStringList listed;
+          for (const cDxfDataElement& element : section.GetElements())
+            listed << element.ToString();
+          EXPECT_EQ(written, listed.join(QLatin1Char('\n')));
+          EXPECT_TRUE(written.startsWith(QStringLiteral("0\nSECTION\n2\nENTITIES\n")));
+          EXPECT_TRUE(written.endsWith(QStringLiteral("\n0\nENDSEC")));
         }
-        if (c.circlesAndLines) {
-          section.AddCircle({-3125, 6250, QStringLiteral("drills"), 25400});
-          section.AddLine({0, 0, 3125000, -1, QStringLiteral("lines")});
-        }
-        const QString written = section.ToString();
-        ASSERT_TRUE(section.Rebuild());
-        QStringList listed;
-        for (const cDxfDataElement& element : section.GetElements())
-          listed << element.ToString();
-        EXPECT_EQ(written, listed.join(QLatin1Char('\n')));
-        EXPECT_TRUE(written.startsWith(QStringLiteral("0\nSECTION\n2\nENTITIES\n")));
-        EXPECT_TRUE(written.endsWith(QStringLiteral("\n0\nENDSEC")));
-      }
   SetCamWorkerThreads(0);
 }
 
