@@ -273,8 +273,12 @@ void GatherCopper(const oDrawing& drawing, const cDxfOptions& options, oBoard& b
     ForEachContact(board, layer, [&](oAny* contact) {
       if (const oPad* pad = contact->ToPad())
         AddPadArcCircles(hints, *pad, layer, layer, rules);
+      // The copper of a contact with a signal goes into its signal's union.
+      const bool alone = !contact->Signal();
+      if (!alone && !contacts)
+        return;
       const ClipperLib::Paths paths = GetContactPaths(contact, layer);
-      if (!contact->Signal())
+      if (alone)
         unconnected.AddCopper(paths);
       if (contacts)
         contacts->AddCopper(paths);
