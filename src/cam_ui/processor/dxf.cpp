@@ -89,8 +89,11 @@ void cDxf::WriteDocument()
     ShowError(TR("Could not write to DXF output file."));
     return;
   }
-  const QByteArray text = document->ToString().toUtf8();
-  output.Write(text.constData(), 1, size_t(text.size()));
+  // Piece by piece: the copper's text is megabytes, made in runs.
+  document->WriteTo([&output](const QString& piece) {
+    const QByteArray bytes = piece.toUtf8();
+    output.Write(bytes.constData(), 1, size_t(bytes.size()));
+  });
   if (writeHook)
     writeHook(output);
   if (output.Close() != feNone)

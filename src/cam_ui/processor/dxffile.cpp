@@ -138,6 +138,11 @@ QString cDxfSection::ToString()
   return text;
 }
 
+void cDxfSection::WriteTo(const std::function<void(const QString& piece)>& sink)
+{
+  sink(ToString());
+}
+
 bool cDxfHeaderSection::Rebuild()
 {
   if (!cDxfSection::Rebuild())
@@ -204,6 +209,25 @@ QString cDxfEntitiesSection::ToString()
 {
   if (!IsModified())
     return cDxfSection::ToString();
+  std::vector<QString> pieces;
+  int length = 0;
+  WriteTo([&pieces, &length](const QString& piece) {
+    pieces.push_back(piece);
+    length += piece.size();
+  });
+  QString text;
+  text.reserve(length);
+  for (const QString& piece : pieces)
+    text += piece;
+  return text;
+}
+
+void cDxfEntitiesSection::WriteTo(const std::function<void(const QString& piece)>& sink)
+{
+  if (!IsModified()) {
+    cDxfSection::WriteTo(sink);
+    return;
+  }
   // The records go straight into the text, the elements a rebuild would list one by one
   // in the same order: a large board's copper is millions of them. The polylines are
   // written in runs by helper threads and joined in order.
@@ -245,20 +269,15 @@ QString cDxfEntitiesSection::ToString()
   for (size_t i = 0; i < pieces.size(); ++i)
     if (pieces[i].made)
       texts[i] = *pieces[i].made;
-  QString tail;
-  EmitCirclesLinesAndEnd(circles, lines, units, into(tail));
   QString head = cDxfDataElement(0, SectionWord).ToString();
   into(head)(cDxfDataElement(2, QStringLiteral("ENTITIES")));
-  int length = head.size() + tail.size();
-  for (const QString& text : texts)
-    length += text.size();
-  QString text;
-  text.reserve(length);
-  text += head;
+  sink(head);
   for (const QString& part : texts)
-    text += part;
-  text += tail;
-  return text;
+    if (!part.isEmpty())
+      sink(part);
+  QString tail;
+  EmitCirclesLinesAndEnd(circles, lines, units, into(tail));
+  sink(tail);
 }
 
 void cDxfEntitiesSection::AddPolyline(const cDxfPolyline& polyline)
@@ -351,12 +370,36 @@ void cDxfFile::SetUnit(int32_t unit)
 
 QString cDxfFile::ToString()
 {
-  QStringList parts;
+  std::vector<QString> pieces;
+  int length = 0;
+  WriteTo([&pieces, &length](const QString& piece) {
+    pieces.push_back(piece);
+    length += piece.size();
+  });
+  QString text;
+  text.reserve(length);
+  for (const QString& piece : pieces)
+    text += piece;
+  return text;
+}
+
+void cDxfFile::WriteTo(const std::function<void(const QString& piece)>& sink)
+{
+  // The sections' texts with a line feed between any two, then the end.
+  bool first = true;
   for (cDxfSection* section : std::initializer_list<cDxfSection*>{header, classes, tables, blocks, entities, objects}) {
-    const QString text = section->ToString();
-    if (!text.isEmpty())
-      parts << text;
+    std::vector<QString> pieces;
+    section->WriteTo([&pieces](const QString& piece) {
+      if (!piece.isEmpty())
+        pieces.push_back(piece);
+    });
+    if (pieces.empty())
+      continue;
+    if (!first)
+      sink(QStringLiteral("\n"));
+    first = false;
+    for (const QString& piece : pieces)
+      sink(piece);
   }
-  parts << QStringLiteral("0") << QStringLiteral("EOF");
-  return parts.join(QLatin1Char('\n'));
+  sink(first ? QStringLiteral("0\nEOF") : QStringLiteral("\n0\nEOF"));
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,8 @@ public:
   // The elements' texts after a rebuild, one line feed between them; empty without
   // elements.
   virtual QString ToString();
+  // The same text in pieces, in order, to the sink.
+  virtual void WriteTo(const std::function<void(const QString& piece)>& sink);
 
   void SetModified(bool modified) { this->modified = modified ? 1 : 0; }
   bool IsModified() const { return modified != 0; }
@@ -146,6 +149,8 @@ public:
   // The text a rebuild's elements give, written from the records without listing the
   // elements: GetElements shows them only after a Rebuild of its own.
   QString ToString() override;
+  // The text without joining its pieces: the texts of the runs of polylines as they are.
+  void WriteTo(const std::function<void(const QString& piece)>& sink) override;
   void AddPolyline(const cDxfPolyline& polyline);
   // Adds polylines with the text PolylinesText made of them in the unit, which a helper
   // thread may have made beforehand; the text is made anew when the section's unit is
@@ -202,6 +207,8 @@ public:
   // The whole file, sections without elements left out, ending in the line "EOF"
   // without a line feed.
   QString ToString();
+  // The same text in pieces, in order, to the sink: a large file is never joined.
+  void WriteTo(const std::function<void(const QString& piece)>& sink);
 
 private:
   cDxfHeaderSection* header;
