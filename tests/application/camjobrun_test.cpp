@@ -1625,9 +1625,10 @@ bool IsGerberLayer(const QString& name)
 
 // The files of a job's run in process on the board, by name below the output folder,
 // each without its lines of creation date; with the fill rings of the signals' polygons
-// after the run, in the board's order, when asked.
+// after the run, in the board's order, when asked. Unless begun, the exporters run one
+// after the other within the run's scopes without beginning anything before the pours.
 std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonObject& jobText,
-                                          std::vector<ClipperLib::Paths>* fills = nullptr)
+                                          std::vector<ClipperLib::Paths>* fills = nullptr, bool begun = true)
 {
   std::map<QString, QByteArray> files;
   QTemporaryDir work;
@@ -1642,7 +1643,18 @@ std::map<QString, QByteArray> RunJobFiles(const QString& boardText, const QJsonO
   cCamJob job;
   cCamExporterRunner runner;
   SetUpJob(job, runner, board.get(), work.filePath("out"), jobText);
-  runner.Run();
+  if (begun) {
+    runner.Run();
+  } else {
+    const cKeptPoursScope keptPours;
+    const cKeptDrillsScope keptDrills;
+    for (const auto& output : job.GetOutputParsers())
+      for (const auto& exporter : output->CreateExporters())
+        if (exporter) {
+          exporter->SetOutputFileName();
+          exporter->Export();
+        }
+  }
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
   for (const QString& file : FilesBelow(work.filePath("out")))
     files[file] = WithoutCreationDates(ReadFileBytes(work.filePath("out/" + file)));
@@ -2012,16 +2024,20 @@ TEST(CamJobReference, OneThreadAndSeveralWriteTheSameFiles)
     SetCamWorkerThreads(5);
     SetPourThreadCount(5);
     const std::map<QString, QByteArray> several = RunJobFiles(board, job.job(), &fillsSeveral);
+    // The exporters one by one, none of them beginning its work before the pours.
+    const std::map<QString, QByteArray> oneByOne = RunJobFiles(board, job.job(), nullptr, false);
     SetCamWorkerThreads(0);
     SetPourThreadCount(0);
     EXPECT_FALSE(fillsAlone.empty());
     EXPECT_TRUE(fillsAlone == fillsSeveral);
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(alone.size(), several.size());
-    for (const auto& [name, bytes] : alone) {
-      const auto other = several.find(name);
-      ASSERT_NE(other, several.end()) << qPrintable(name);
-      EXPECT_TRUE(other->second == bytes) << qPrintable(name);
-    }
+    EXPECT_EQ(alone.size(), oneByOne.size());
+    for (const auto& [name, bytes] : alone)
+      for (const auto* run : {&several, &oneByOne}) {
+        const auto other = run->find(name);
+        ASSERT_NE(other, run->end()) << qPrintable(name);
+        EXPECT_TRUE(other->second == bytes) << qPrintable(name) << (run == &oneByOne ? " one by one" : "");
+      }
   }
 }
