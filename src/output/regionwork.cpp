@@ -14,8 +14,12 @@
 #include <unordered_map>
 
 #ifdef __linux__
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -190,19 +194,43 @@ void cCamWorkQueue::Run(std::unique_lock<std::mutex>& guard, const std::function
   guard.lock();
 }
 
-void cCamWorkQueue::Help(bool idleClass)
+namespace {
+
+// Whether a thread of this process that enters the idle class may leave it again. A
+// process without the right to raise its priority cannot: a helper that had taken a task
+// in the idle class would finish it only when the machine has nothing else to do, and the
+// caller waiting for it would wait as long. Such a process keeps its helpers ordinary.
+bool IdleClassCanBeLeft()
 {
 #ifdef __linux__
-  // The idle class is any thread's to take; where it is refused the helper runs as an
-  // ordinary one.
-  if (idleClass) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NICE, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 20))
+    return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0)
+    return false;
+  return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+#else
+  return false;
+#endif
+}
+
+} // namespace
+
+void cCamWorkQueue::Help(bool idleClass)
+{
+  std::unique_lock<std::mutex> guard(lock);
+#ifdef __linux__
+  // Entered under the lock and only while the queue is still in the background, so that
+  // Wait, which brings every helper back to the ordinary class, comes after.
+  if (idleClass && background && IdleClassCanBeLeft()) {
     const sched_param parameters{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
   }
 #else
   (void)idleClass;
 #endif
-  std::unique_lock<std::mutex> guard(lock);
   for (;;) {
     wake.wait(guard, [this] { return stopping || !tasks.empty(); });
     if (stopping)
@@ -223,6 +251,12 @@ void cCamWorkQueue::Wait()
   // left is now what the caller waits for.
   if (background) {
     background = false;
+#ifdef __linux__
+    // A task a helper took in the idle class is now one the caller waits for.
+    const sched_param parameters{};
+    for (std::thread& helper : helpers)
+      pthread_setschedparam(helper.native_handle(), SCHED_OTHER, &parameters);
+#endif
     const size_t ordinary = std::min(tasks.size(), size_t(std::max(helperLimit, 0)));
     for (size_t i = 0; i < ordinary; ++i)
       StartHelper(false);

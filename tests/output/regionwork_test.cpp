@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -311,6 +314,37 @@ TEST(CamWorkQueue, TasksRunBesideTheCallerAndWaitEndsWhenAllAreDone)
       EXPECT_LE(started.load(), 50);
     }
   SetCamWorkerThreads(0);
+}
+
+// A task a background helper took is one the caller waits for once it calls Wait: the
+// helper works on in the ordinary class from then on, and not only when the machine has
+// nothing else to do.
+TEST(CamWorkQueue, AHelperThatTookATaskInTheBackgroundWorksOnAsAnOrdinaryOneOnceTheCallerWaits)
+{
+  SetCamWorkerThreads(2);
+  std::atomic<bool> started{false}, waiting{false};
+  std::atomic<int> classWhenStarted{-1}, classAtTheEnd{-1};
+  {
+    cCamWorkQueue queue(cCamWorkQueue::tPriority::Background);
+    queue.Add([&] {
+      classWhenStarted = sched_getscheduler(0);
+      started = true;
+      while (!waiting)
+        std::this_thread::yield();
+      // Wait changes the class from the caller's thread: give it a moment to.
+      for (int i = 0; i < 5000 && sched_getscheduler(0) != SCHED_OTHER; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      classAtTheEnd = sched_getscheduler(0);
+    });
+    while (!started)
+      std::this_thread::yield();
+    waiting = true;
+    queue.Wait();
+  }
+  SetCamWorkerThreads(0);
+  // Where the process may not leave the idle class, its helpers never enter it.
+  EXPECT_TRUE(classWhenStarted == SCHED_IDLE || classWhenStarted == SCHED_OTHER) << classWhenStarted;
+  EXPECT_EQ(classAtTheEnd.load(), SCHED_OTHER);
 }
 
 // The areas begun before a board is drawn: a plot takes one only for the same fill, rings,
