@@ -1059,6 +1059,7 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   clearNear.clear();
   walkedNear.clear();
   nearNodes.clear();
+  farRuns.clear();
   activeEdges.clear();
   sidedNodes.clear();
   // An edge farther than this beyond one side of the shape's box cannot meet the shape
@@ -1100,7 +1101,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
         return BoxesTouch(c, shape, 0);
       }))
     return;
-  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, key};
+  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, farRuns.size(), 0, key};
   bool reaches = false;
   size_t i = 0;
   size_t chunk = 0;
@@ -1111,12 +1112,26 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
   cEngineNode* node = ring->first;
   do {
     if (chunk < chunks.size() && i == chunkEnd) {
-      far = !BoxesTouch(chunks[chunk], shape, margin);
-      chunkEnd += chunks[chunk++].count;
+      const cEngineChunk& c = chunks[chunk++];
+      far = !BoxesTouch(c, shape, margin);
+      chunkEnd += c.count;
       coded = false;
+      if (far && c.count > 1) {
+        // Its first node may end an edge the shape's tests read; the others only follow.
+        node->partner = nullptr;
+        node->state = 1;
+        node->farRun = int32_t(farRuns.size() + 1);
+        farRuns.push_back({c, i, ring->tidy});
+        nearNodes.push_back(node);
+        nearNodes.resize(nearNodes.size() + c.count - 1, nullptr);
+        i += c.count;
+        node = c.last->next;
+        continue;
+      }
     }
     cEngineNode* next = node->next;
     node->partner = nullptr;
+    node->farRun = 0;
     nearNodes.push_back(node);
     if (far) {
       node->state = 1;
@@ -1144,10 +1159,12 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
   if (!reaches) {
     nearNodes.resize(near.nodes);
     activeEdges.resize(near.active);
+    farRuns.resize(near.farRuns);
     return;
   }
   ring->state = cEngineRing::NearShape;
   near.count = i;
+  near.farRunCount = farRuns.size() - near.farRuns;
   near.activeCount = activeEdges.size() - near.active;
   // The nodes at either end of an active edge, ascending.
   const size_t* edges = &activeEdges[near.active];
@@ -1170,8 +1187,29 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
 // edges before `corner` have put those on their right into state 2, and the walk
 // along each edge starts at the first node not in state 1: the first such node before
 // `limit`, or `limit`.
-size_t cPolygonEngine::StartBefore(const tNearRing& near, size_t limit, size_t corner) const
+void cPolygonEngine::ListFarRuns(tNearRing& near)
 {
+  for (size_t r = near.farRuns; r < near.farRuns + near.farRunCount; ++r) {
+    const tFarRun& run = farRuns[r];
+    cEngineNode* head = run.chunk.first;
+    if (!head->farRun)
+      continue;
+    head->farRun = 0;
+    cEngineNode* node = head;
+    for (size_t k = 1; k < run.chunk.count; ++k) {
+      node = node->next;
+      node->partner = nullptr;
+      node->farRun = 0;
+      node->state = 1;
+      nearNodes[near.nodes + run.position + k] = node;
+    }
+  }
+  near.farRunCount = 0;
+}
+
+size_t cPolygonEngine::StartBefore(tNearRing& near, size_t limit, size_t corner)
+{
+  ListFarRuns(near);
   const size_t* sidedBegin = &sidedNodes[near.sided];
   const size_t* sidedEnd = sidedBegin + near.sidedCount;
   const size_t cornerCount = corners.size();
@@ -1191,11 +1229,12 @@ size_t cPolygonEngine::StartBefore(const tNearRing& near, size_t limit, size_t c
 
 // Whether an edge left out of the walks lies on or left of the line of an edge of the
 // shape, which asks for a rebuild just as such an edge that was walked.
-bool cPolygonEngine::QuietEdgeLiesInside() const
+bool cPolygonEngine::QuietEdgeLiesInside()
 {
   const size_t cornerCount = corners.size();
   for (const size_t walked : walkedNear) {
-    const tNearRing& near = nearRings[walked];
+    tNearRing& near = nearRings[walked];
+    ListFarRuns(near);
     const size_t* edges = &activeEdges[near.active];
     size_t next = 0;
     for (size_t i = 0; i < near.count; ++i) {
@@ -1472,7 +1511,9 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
     cEngineNode* const* nodes = &nearNodes[near.nodes];
     for (size_t i = 0; i < near.count; ++i) {
       cEngineNode* startNode = nodes[i];
-      if (startNode->state != 1 && startNode->state != 2)
+      // The places of far runs' later nodes are empty: the trace through their first
+      // node passes them.
+      if (!startNode || (startNode->state != 1 && startNode->state != 2))
         continue;
       cEngineRing* ring = ringPool.New();
       ring->first = startNode;
@@ -1482,11 +1523,28 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
       }
       cEngineNode* tail = nullptr;
       cEngineNode* current = startNode;
+      // Whether the ring comes out as a cleanup would leave it: no node at its
+      // neighbour's place, and at least three.
+      bool repeats = false;
+      size_t traced = 0;
+      bool passedRuns = false;
       for (;;) {
         current->state = 3;
-        if (tail)
+        if (tail) {
+          repeats |= tail->x == current->x && tail->y == current->y;
           tail->next = current;
+        }
         tail = current;
+        ++traced;
+        if (current->farRun) {
+          // A far run's nodes follow one another as they did, and none has a partner.
+          const tFarRun& run = farRuns[size_t(current->farRun - 1)];
+          repeats |= !run.tidy;
+          traced += run.chunk.count - 1;
+          passedRuns = true;
+          current = run.chunk.last;
+          tail = current;
+        }
         cEngineNode* following;
         if (current->partner) {
           passedIntoShape = true;
@@ -1497,8 +1555,10 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
             copy->x = s->x;
             copy->y = s->y;
             copy->state = 3;
+            repeats |= tail->x == copy->x && tail->y == copy->y;
             tail->next = copy;
             tail = copy;
+            ++traced;
             if (s->partner) {
               following = s->partner;
               break;
@@ -1511,14 +1571,16 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
               return;
             }
           }
+          current->partner = nullptr;
         } else {
           following = current->next;
         }
-        current->partner = nullptr;
         if (following == startNode) {
+          repeats |= tail->x == startNode->x && tail->y == startNode->y;
           tail->next = startNode;
+          ring->tidy = !repeats && traced >= 3;
           if (indexed)
-            IndexAtFront(ring);
+            IndexAtFront(ring, passedRuns);
           break;
         }
         if (following->state == 3) {
@@ -1534,7 +1596,7 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
     }
     // Covered nodes that no trace reached go with their old ring record.
     for (size_t i = 0; i < near.count; ++i)
-      if (nodes[i]->state == 0)
+      if (nodes[i] && nodes[i]->state == 0)
         nodePool.Free(nodes[i]);
     if (indexed)
       Unindex(near.ring);
@@ -1820,9 +1882,68 @@ void cPolygonEngine::Register(cEngineRing* ring)
   }
 }
 
-void cPolygonEngine::IndexAtFront(cEngineRing* ring)
+// As ComputeBox, but a far run the trace passed is one chunk as it was: its box holds
+// its nodes and the node after it, which the trace kept after it. Whether the ring is
+// chunked goes by its nodes as in ComputeBox.
+void cPolygonEngine::ComputeBoxOfTraced(cEngineRing* ring)
 {
-  ComputeBox(ring);
+  std::vector<cEngineChunk>& chunks = ring->chunks;
+  chunks.clear();
+  ring->chunked = false;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  cEngineNode* node = ring->first;
+  size_t nodes = 0;
+  size_t inChunk = kChunkNodes;
+  do {
+    if (node->farRun) {
+      const cEngineChunk& run = farRuns[size_t(node->farRun - 1)].chunk;
+      if (!chunks.empty())
+        Extend(chunks.back(), node);
+      chunks.push_back(run);
+      minX = std::min(minX, run.minX);
+      minY = std::min(minY, run.minY);
+      maxX = std::max(maxX, run.maxX);
+      maxY = std::max(maxY, run.maxY);
+      nodes += run.count;
+      inChunk = kChunkNodes;
+      node = run.last->next;
+      continue;
+    }
+    minX = std::min(minX, node->x);
+    minY = std::min(minY, node->y);
+    maxX = std::max(maxX, node->x);
+    maxY = std::max(maxY, node->y);
+    if (inChunk == kChunkNodes) {
+      if (!chunks.empty())
+        Extend(chunks.back(), node);
+      chunks.push_back({node->x, node->y, node->x, node->y, node, node, 0});
+      inChunk = 0;
+    }
+    cEngineChunk& chunk = chunks.back();
+    Extend(chunk, node);
+    chunk.last = node;
+    ++chunk.count;
+    ++inChunk;
+    ++nodes;
+    node = node->next;
+  } while (node != ring->first);
+  ring->minX = minX;
+  ring->minY = minY;
+  ring->maxX = maxX;
+  ring->maxY = maxY;
+  if (nodes <= 2 * kChunkNodes)
+    chunks.clear();
+  else
+    Extend(chunks.back(), ring->first);
+  ring->chunked = !chunks.empty();
+}
+
+void cPolygonEngine::IndexAtFront(cEngineRing* ring, bool traced)
+{
+  if (traced)
+    ComputeBoxOfTraced(ring);
+  else
+    ComputeBox(ring);
   ring->keyId = NewKey(direction > 0 ? --lowestKey : ++highestKey);
   ring->slot = indexRings.size();
   indexRings.push_back(ring);

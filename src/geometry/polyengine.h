@@ -36,6 +36,9 @@ struct cEngineNode {
   // 0 not shown outside the shape, 1 its edge cannot reach the shape's box, 2 outside,
   // 3 traced.
   int32_t state = 0;
+  // For a node the present subtraction listed: the far run it begins, counted from 1, or
+  // 0. Whatever it holds on other nodes is left from earlier subtractions.
+  int32_t farRun = 0;
   // Intersection nodes: the parameter along the existing edge and along the shape's.
   double param = 0;
   double along = 0;
@@ -240,6 +243,8 @@ private:
     size_t sided;        // first of its nodes in sidedNodes
     size_t sidedCount;
     size_t start;        // first node not in node state 1
+    size_t farRuns;      // first of its far runs in farRuns
+    size_t farRunCount;
     // Its key in the list's order as the subtraction found it.
     int64_t key;
   };
@@ -251,11 +256,26 @@ private:
     bool toInside;
   };
 
+  // The nodes of a chunk wholly beyond the shape's grown box after its first, whose
+  // edges no test of the shape needs: the listing leaves them out (their places in
+  // nearNodes stay empty) and a trace passes from the first to the last at once, since
+  // nothing relinks them. The run keeps its chunk's box for the traced ring's chunks.
+  struct tFarRun {
+    cEngineChunk chunk;
+    size_t position;  // of its first node in the ring's listing
+    // The ring it lay in was tidy, so that none of its nodes repeats its neighbour.
+    bool tidy;
+  };
   void SubtractRing(cEngineRing* shape);
+  // Lists the nodes of the ring's far runs as every other node, for the walks that read
+  // each place; a trace then passes through them node by node.
+  void ListFarRuns(tNearRing& near);
+  // ComputeBox for a ring a trace has just made, taking each far run it passed as a chunk.
+  void ComputeBoxOfTraced(cEngineRing* ring);
   bool FindNearRings(const cEngineRing* shape);
   int SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const;
-  size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
-  bool QuietEdgeLiesInside() const;
+  size_t StartBefore(tNearRing& near, size_t limit, size_t corner);
+  bool QuietEdgeLiesInside();
   void ApplyJitter(cEngineRing* shape);
   // The amount of the next shape's displacement; the sequence moves on with each shape.
   double NextJitterAmount();
@@ -271,7 +291,7 @@ private:
   void AddAtFront(cEngineRing* ring);
   void EnterIndex();
   void LeaveIndex();
-  void IndexAtFront(cEngineRing* ring);
+  void IndexAtFront(cEngineRing* ring, bool traced = false);
   void Register(cEngineRing* ring);
   void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin, int64_t key);
   static bool TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool);
@@ -326,6 +346,7 @@ private:
   // Those of the near rings that are not clear, which the cuts and contact tests walk.
   std::vector<size_t> walkedNear;
   std::vector<cEngineNode*> nearNodes;
+  std::vector<tFarRun> farRuns;
   std::vector<size_t> activeEdges;
   std::vector<size_t> sidedNodes;
   std::vector<cEngineNode*> corners;
