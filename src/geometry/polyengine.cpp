@@ -743,6 +743,29 @@ int cPolygonEngine::RingCount() const
   return n;
 }
 
+bool cPolygonEngine::TidyRingsAreTidy() const
+{
+  const auto tidy = [](const cEngineRing* ring) {
+    if (!ring->tidy || !ring->first)
+      return true;
+    int n = 0;
+    const cEngineNode* node = ring->first;
+    do {
+      if (node->x == node->next->x && node->y == node->next->y)
+        return false;
+      ++n;
+      node = node->next;
+    } while (node != ring->first);
+    return n >= 3;
+  };
+  if (indexed)
+    return std::all_of(indexRings.begin(), indexRings.end(), tidy);
+  for (const cEngineRing* ring = rings; ring; ring = ring->next)
+    if (!tidy(ring))
+      return false;
+  return true;
+}
+
 bool cPolygonEngine::Validate(cEngineRing* ring)
 {
   // Straight runs: the middle vertex of two parallel edges goes; a reversal is a spike.

@@ -231,6 +231,9 @@ public:
   bool IsEmpty() const { return indexed ? indexRings.empty() : rings == nullptr; }
   // Rings with nodes.
   int RingCount() const;
+  // Whether every ring kept as tidy is so: at least three nodes, none at its
+  // neighbour's place. Rings not kept as tidy await a cleanup.
+  bool TidyRingsAreTidy() const;
 
 private:
   // A ring whose box meets the shape being subtracted, with its nodes in ring order.

@@ -1153,3 +1153,35 @@ TEST(PolygonEngineSweep, DISABLED_TenThousandSeedsOfEachGeneratorEndWithoutAbort
     EXPECT_TRUE(outcome->abnormalEnds.empty());
   }
 }
+
+TEST(PolygonEngine, RingsKeptAsTidyHoldNoRepeatedNodes)
+{
+  // A shape put back exactly where it touches leaves nodes at their neighbours' places,
+  // which only a cleanup joins; a ring a rebuild keeps as needing none must have none,
+  // in the list and once indexed.
+  const struct {
+    const char* name;
+    std::vector<tTestContour> shapes;
+  } cases[] = {
+      {"edge on the outline's edge", {EngineRect(0, 400, 300, 600)}},
+      {"two halves of a bar", {EngineRect(400, -100, 600, 500), EngineRect(400, 500, 600, 1100)}},
+      {"holes side by side", {EngineRect(200, 200, 400, 400), EngineRect(400, 200, 600, 400)}},
+      {"holes corner to corner", {EngineRect(200, 200, 400, 400), EngineRect(400, 400, 600, 600)}},
+      {"same hole twice", {EngineRect(200, 200, 400, 400), EngineRect(200, 200, 400, 400)}},
+      {"corner cut exactly", {EngineRect(500, 500, 1000, 1000)}},
+      {"bites meeting at a corner", {EngineRect(-100, -100, 500, 500), EngineRect(500, 500, 1100, 1100)}},
+  };
+  for (int before : {0, 12})
+    for (const auto& c : cases) {
+      tContourList outline = MakeContourList({Square(0, 0, 1000)});
+      cPolygonEngine engine;
+      engine.Create(outline.get(), true, false);
+      // Shapes far beyond the outline, which only move the engine into its index.
+      for (int i = 0; i < before; ++i)
+        EngineSubtract(engine, EngineRect(5000 + 100 * i, 5000, 5050 + 100 * i, 5050));
+      for (size_t k = 0; k < c.shapes.size(); ++k) {
+        EngineSubtract(engine, c.shapes[k]);
+        EXPECT_TRUE(engine.TidyRingsAreTidy()) << c.name << " shape " << k << " after " << before;
+      }
+    }
+}
