@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 #include <vector>
@@ -920,9 +921,138 @@ double cPolygonEngine::NextJitterAmount()
   return amount;
 }
 
+namespace polygon_engine {
+
+// The jitter's headings and directions without the library's calls, which cost most of
+// a shape's displacement (each shape has its own angles); JitterSumIsSure tells where
+// their small error cannot change a displaced corner's bits.
+
+// atan(k / 16), and the sine and cosine of k pi / 8, to the nearest double each.
+constexpr double kAtanOfSixteenths[17] = {
+    0.0, 0.06241880999595735, 0.12435499454676144, 0.18534794999569476, 0.24497866312686414,
+    0.3028848683749714, 0.35877067027057225, 0.4124104415973873, 0.4636476090008061, 0.5123894603107377,
+    0.5585993153435624, 0.6022873461349642, 0.6435011087932844, 0.6823165548747481, 0.7188299996216245,
+    0.7531512809621944, 0.7853981633974483};
+constexpr double kSineOfEighths[20] = {
+    0.0, 0.3826834323650898, 0.7071067811865476, 0.9238795325112867, 1.0, 0.9238795325112867,
+    0.7071067811865476, 0.3826834323650898, -0.0, -0.3826834323650898, -0.7071067811865476,
+    -0.9238795325112867, -1.0, -0.9238795325112867, -0.7071067811865476, -0.3826834323650898,
+    // the first quarter again, for the cosines
+    0.0, 0.3826834323650898, 0.7071067811865476, 0.9238795325112867};
+
+inline double QuickAtan(double t)  // 0 <= t <= 1
+{
+  // atan(t) = atan(c) + atan(u) with u = (t - c) / (1 + t c) for the c = k / 16 nearest,
+  // so that |u| <= 1 / 32 and the series' seventh term is below 1e-20.
+  const int32_t k = int32_t(t * 16 + 0.5);
+  const double c = k * 0.0625;
+  const double u = (t - c) / (1 + t * c);
+  const double u2 = u * u;
+  const double p = 1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7 - u2 * (1.0 / 9 - u2 * (1.0 / 11)))));
+  return kAtanOfSixteenths[k] + u * p;
+}
+
+// As std::atan2 for finite arguments; exact where either is zero.
+double QuickAtan2(double y, double x)
+{
+  if (y == 0)
+    return x < 0 || (x == 0 && std::signbit(x)) ? std::copysign(M_PI, y) : std::copysign(0.0, y);
+  if (x == 0)
+    return std::copysign(M_PI_2, y);
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  double a = ay > ax ? M_PI_2 - QuickAtan(ax / ay) : QuickAtan(ay / ax);
+  if (x < 0)
+    a = M_PI - a;
+  return std::copysign(a, y);
+}
+
+// The cosine and sine of an angle of a few turns at most.
+void QuickSinCos(double angle, double& sine, double& cosine)
+{
+  // Eighths of a turn off, by a high part of pi / 8 whose multiples are exact and the
+  // rest; then the sum of that angle and the small rest.
+  const double scaled = angle * 2.5464790894703255;
+  const int32_t q = int32_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+  const double r = (angle - q * 0.39269908145070076) - q * 2.480233949201351e-10;
+  const double r2 = r * r;
+  const double sr =
+    r - r * r2 * (1.0 / 6 - r2 * (1.0 / 120 - r2 * (1.0 / 5040 - r2 * (1.0 / 362880 - r2 * (1.0 / 39916800)))));
+  const double cr = 1.0 - r2 * (0.5 - r2 * (1.0 / 24 - r2 * (1.0 / 720 - r2 * (1.0 / 40320 - r2 * (1.0 / 3628800 - r2 * (1.0 / 479001600))))));
+  const int32_t k = q & 15;
+  const double sa = kSineOfEighths[k], ca = kSineOfEighths[k + 4];
+  sine = sa * cr + ca * sr;
+  cosine = ca * cr - sa * sr;
+}
+
+// Whether coordinate + move rounds to `sum` for every move within the slack of this one:
+// the exact sum lies farther than that from the halfway points beside `sum`.
+bool JitterSumIsSure(double coordinate, double move, double& sum)
+{
+  sum = coordinate + move;
+  const double back = sum - coordinate;
+  const double error = (coordinate - (sum - back)) + (move - back);
+  uint64_t bits;
+  std::memcpy(&bits, &sum, sizeof bits);
+  const uint64_t exponent = bits >> 52 & 0x7ff;
+  // Near a power of two the spacing below is half the spacing above; near zero or
+  // beyond the normal range the library's calls answer.
+  if (exponent <= 53 || exponent == 0x7ff || (bits & ((uint64_t(1) << 52) - 1)) == 0)
+    return false;
+  const uint64_t halfBits = (exponent - 53) << 52;
+  double half;
+  std::memcpy(&half, &halfBits, sizeof half);
+  return std::fabs(error) + kQuickJitterSlack < half;
+}
+
+} // namespace polygon_engine
+
+bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
+{
+  NodesOf(shape, corners);
+  const size_t n = corners.size();
+  jitterWork.resize(3 * n);
+  double* heading = jitterWork.data();
+  double* move = heading + n;
+  for (size_t i = 0; i < n; ++i) {
+    const cEngineNode* from = corners[i];
+    const cEngineNode* to = corners[(i + 1) % n];
+    heading[i] = QuickAtan2(to->y - from->y, to->x - from->x);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const double in = heading[(i + n - 1) % n];
+    const double out = heading[i];
+    double d = out - in + M_PI;
+    // The library's headings could take the other way at either end of the range.
+    if (std::fabs(d) <= 0x1p-30 || std::fabs(d - 2 * M_PI) <= 0x1p-30)
+      return false;
+    while (d < 0)
+      d += 2 * M_PI;
+    while (d > 2 * M_PI)
+      d -= 2 * M_PI;
+    double sine, cosine;
+    QuickSinCos(out - d / 2, sine, cosine);
+    move[2 * i] = amount * cosine;
+    move[2 * i + 1] = amount * sine;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    double x, y;
+    if (!JitterSumIsSure(corners[i]->x, move[2 * i], x) || !JitterSumIsSure(corners[i]->y, move[2 * i + 1], y))
+      return false;
+    move[2 * i] = x;
+    move[2 * i + 1] = y;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    corners[i]->x = move[2 * i];
+    corners[i]->y = move[2 * i + 1];
+  }
+  return true;
+}
+
 void cPolygonEngine::ApplyJitter(cEngineRing* shape)
 {
-  DisplaceCorners(shape, NextJitterAmount());
+  const double amount = NextJitterAmount();
+  if (!DisplaceCornersQuickly(shape, amount))
+    DisplaceCorners(shape, amount);
 }
 
 namespace polygon_engine {

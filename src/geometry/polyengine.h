@@ -285,6 +285,9 @@ private:
   // Whether the shape, however far its jitter moves it, stays clear of the outline's box.
   bool LiesBeyondOutline(const cEngineRing* shape) const;
   void DisplaceCorners(cEngineRing* shape, double amount);
+  // DisplaceCorners without the library's trigonometry, where that gives the same bits;
+  // false, with the shape as it was, elsewhere.
+  bool DisplaceCornersQuickly(cEngineRing* shape, double amount);
   bool MeetsNearRingsAtContact(const cEngineRing* shape) const;
   void PutBackGrownShape(double tolerance);
   bool Validate(cEngineRing* ring);
@@ -454,6 +457,20 @@ private:
   double failureX = 0;
   double failureY = 0;
 };
+
+namespace polygon_engine {
+// The jitter's trigonometry without the library's calls: within about 1e-15 of
+// std::atan2 (exactly it where either argument is zero) and of the sine and cosine of
+// an angle of a few turns at most.
+double QuickAtan2(double y, double x);
+void QuickSinCos(double angle, double& sine, double& cosine);
+// How far a quick displacement may lie from the library's: far above what the quick
+// functions, the library's own rounding and the steps between them add up to.
+constexpr double kQuickJitterSlack = 0x1p-40;
+// Whether coordinate + move rounds to the `sum` it gives for every move within the
+// slack of this one.
+bool JitterSumIsSure(double coordinate, double move, double& sum);
+} // namespace polygon_engine
 
 // Crossing parity of a downward ray; a point on the ring gives onBoundary.
 bool RingContainsPoint(const cEngineRing* ring, double x, double y, bool onBoundary);

@@ -1185,3 +1185,70 @@ TEST(PolygonEngine, RingsKeptAsTidyHoldNoRepeatedNodes)
       }
     }
 }
+
+TEST(PolygonEngineJitter, QuickTrigonometryStaysWithinItsSlackOfTheLibrarys)
+{
+  // The jitter's displacements are taken from these only where no error below the slack
+  // can change a corner's bits, so their error must lie far below it: a hundredth.
+  std::mt19937_64 random(298);
+  std::uniform_real_distribution<double> coordinate(-2e9, 2e9);
+  std::uniform_int_distribution<int32_t> small(-3, 3);
+  double worstHeading = 0, worstSine = 0;
+  for (int i = 0; i < 200000; ++i) {
+    // Edge vectors of every size and way, some level, upright or at 45 degrees.
+    double x = coordinate(random), y = coordinate(random);
+    switch (i % 8) {
+    case 0: y = 0; break;
+    case 1: x = 0; break;
+    case 2: y = x; break;
+    case 3: y = -x; break;
+    case 4: x = small(random); y = std::ldexp(y, -40); break;
+    case 5: x *= 1e-12; break;
+    default: break;
+    }
+    const double heading = polygon_engine::QuickAtan2(y, x);
+    worstHeading = std::max(worstHeading, std::fabs(heading - std::atan2(y, x)));
+    if (x == 0 || y == 0) {
+      EXPECT_EQ(std::signbit(heading), std::signbit(std::atan2(y, x))) << x << " " << y;
+      EXPECT_EQ(heading, std::atan2(y, x)) << x << " " << y;
+    }
+    const double angle = std::uniform_real_distribution<double>(-2 * M_PI - 0.01, M_PI + 0.01)(random);
+    double sine = 0, cosine = 0;
+    polygon_engine::QuickSinCos(angle, sine, cosine);
+    worstSine = std::max({worstSine, std::fabs(sine - std::sin(angle)), std::fabs(cosine - std::cos(angle))});
+  }
+  EXPECT_LT(worstHeading, polygon_engine::kQuickJitterSlack / 100);
+  EXPECT_LT(worstSine, polygon_engine::kQuickJitterSlack / 100);
+}
+
+TEST(PolygonEngineJitter, ASumIsSureOnlyFarFromTheHalfwayPointsBesideIt)
+{
+  const double slack = polygon_engine::kQuickJitterSlack;
+  const double spacing = std::ldexp(1.0, 23 - 52);  // between doubles from 2^23 to 2^24
+  const double at = 10000001;
+  const struct {
+    const char* name;
+    double coordinate;
+    double move;
+    bool sure;
+  } cases[] = {
+      {"a quarter of the spacing off", at, 0.25 * spacing, true},
+      {"a move well within the spacing", at, 0.3125, true},
+      {"half the spacing less twice the slack", at, 0.5 * spacing - 2 * slack, true},
+      {"half the spacing less half the slack", at, 0.5 * spacing - 0.5 * slack, false},
+      {"half the spacing", at, 0.5 * spacing, false},
+      {"beyond half, within the slack", at, 0.5 * spacing + 0.5 * slack, false},
+      {"below, within the slack of half", at, -0.5 * spacing + 0.5 * slack, false},
+      {"a sum that is a power of two", 8388607, 1.0, false},
+      {"a sum near zero", 1e-3, 2e-3, false},
+      {"a sum of zero", 0.25, -0.25, false},
+  };
+  for (const auto& c : cases) {
+    double sum = 0;
+    EXPECT_EQ(polygon_engine::JitterSumIsSure(c.coordinate, c.move, sum), c.sure) << c.name;
+    EXPECT_EQ(sum, c.coordinate + c.move) << c.name;
+    if (c.sure)
+      for (const double other : {c.move - 0.99 * slack, c.move + 0.99 * slack})
+        EXPECT_EQ(c.coordinate + other, sum) << c.name;
+  }
+}
