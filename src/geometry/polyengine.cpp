@@ -1015,11 +1015,11 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
   double* move = heading + n;
   for (size_t i = 0; i < n; ++i) {
     const cEngineNode* from = corners[i];
-    const cEngineNode* to = corners[(i + 1) % n];
+    const cEngineNode* to = corners[After(i, n)];
     heading[i] = QuickAtan2(to->y - from->y, to->x - from->x);
   }
   for (size_t i = 0; i < n; ++i) {
-    const double in = heading[(i + n - 1) % n];
+    const double in = heading[i > 0 ? i - 1 : n - 1];
     const double out = heading[i];
     double d = out - in + M_PI;
     // The library's headings could take the other way at either end of the range.
@@ -1089,11 +1089,11 @@ void cPolygonEngine::DisplaceCorners(cEngineRing* shape, double amount)
   double* move = heading + n;
   for (size_t i = 0; i < n; ++i) {
     const cEngineNode* from = corners[i];
-    const cEngineNode* to = corners[(i + 1) % n];
+    const cEngineNode* to = corners[After(i, n)];
     heading[i] = std::atan2(to->y - from->y, to->x - from->x);
   }
   for (size_t i = 0; i < n; ++i) {
-    const double in = heading[(i + n - 1) % n];
+    const double in = heading[i > 0 ? i - 1 : n - 1];
     const double out = heading[i];
     double d = out - in + M_PI;
     while (d < 0)
@@ -1491,7 +1491,7 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   bool rebuild = clearAsksRebuild;
   for (size_t e = 0; e < cornerCount; ++e) {
     cEngineNode* a = corners[e];
-    cEngineNode* b = corners[(e + 1) % cornerCount];
+    cEngineNode* b = corners[After(e, cornerCount)];
     const double ex = b->x - a->x, ey = b->y - a->y;
     for (const size_t walked : walkedNear) {
       tNearRing& near = nearRings[walked];
