@@ -3,6 +3,7 @@
 #include "checks/designrules.h"
 #include "editor/drawwindow.h"
 #include "kelvoassert.h"
+#include "model/blocklists.h"
 #include "model/dflayers.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
@@ -11,7 +12,6 @@
 #include <QColor>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <memory>
 #include <new>
@@ -68,72 +68,9 @@ int32_t Grown(int32_t side, int64_t by)
   return grown < INT32_MIN || grown > INT32_MAX ? side : int32_t(grown);
 }
 
-// The lists of free blocks by size, in steps of 16 bytes, and the chunks they are cut
-// from. The lock guards against a record deleted on another thread, which the checks
-// never do but nothing forbids.
-class cDrcRecordLists {
-public:
-  static constexpr size_t kStep = 16;
-  static constexpr size_t kLargest = 256;
-  static constexpr size_t kChunk = 64 * 1024;
-
-  void* Take(size_t size)
-  {
-    const size_t list = (size + kStep - 1) / kStep;
-    const tLock lock(m_busy);
-    ++m_live;
-    if (tFree* block = m_free[list]) {
-      m_free[list] = block->next;
-      return block;
-    }
-    const size_t bytes = list * kStep;
-    if (m_left < bytes) {
-      // The end of the last chunk is too short for the record; what is left there
-      // stays unused.
-      m_chunks.emplace_back(new char[kChunk]);
-      m_next = m_chunks.back().get();
-      m_left = kChunk;
-    }
-    void* block = m_next;
-    m_next += bytes;
-    m_left -= bytes;
-    return block;
-  }
-  void Give(void* block, size_t size) noexcept
-  {
-    const size_t list = (size + kStep - 1) / kStep;
-    const tLock lock(m_busy);
-    m_free[list] = new (block) tFree{m_free[list]};
-    // The last record gone, as when the list is cleared, the memory goes back too.
-    if (--m_live == 0) {
-      m_chunks.clear();
-      std::fill(std::begin(m_free), std::end(m_free), nullptr);
-      m_next = nullptr;
-      m_left = 0;
-    }
-  }
-
-private:
-  struct tFree {
-    tFree* next;
-  };
-  struct tLock {
-    explicit tLock(std::atomic_flag& flag) : flag(flag)
-    {
-      while (flag.test_and_set(std::memory_order_acquire)) {
-      }
-    }
-    ~tLock() { flag.clear(std::memory_order_release); }
-    std::atomic_flag& flag;
-  };
-
-  std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
-  tFree* m_free[kLargest / kStep + 1] = {};
-  std::vector<std::unique_ptr<char[]>> m_chunks;
-  char* m_next = nullptr;
-  size_t m_left = 0;
-  size_t m_live = 0;
-};
+// Steps of 16 bytes, as the records' sizes go. The lock guards against a record deleted
+// on another thread, which the checks never do but nothing forbids.
+using cDrcRecordLists = cBlockLists<16, 256>;
 
 // Inline: a check takes two records for each of its few hundred thousand findings.
 inline cDrcRecordLists& RecordLists()

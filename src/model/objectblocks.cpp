@@ -1,11 +1,8 @@
 #include "model/objectblocks.h"
 
-#include <algorithm>
-#include <atomic>
-#include <iterator>
-#include <memory>
+#include "model/blocklists.h"
+
 #include <new>
-#include <vector>
 
 // Under the address and thread checkers every object is its own heap block, so that
 // they see each object's life and its accesses apart.
@@ -19,79 +16,8 @@
 
 namespace {
 
-// The lists of free blocks by size and the chunks they are cut from. Objects are made
-// and deleted almost only on the drawing thread; the lock is for the helper threads
-// that make some of their own.
-class cObjectBlockLists {
-public:
-  static constexpr size_t kStep = 8;
-  static constexpr size_t kChunk = 64 * 1024;
-
-  void* Take(size_t size)
-  {
-    const size_t list = (size + kStep - 1) / kStep;
-    const tLock lock(m_busy);
-    if (tFree* block = m_free[list]) {
-      m_free[list] = block->next;
-      ++m_live;
-      return block;
-    }
-    const size_t bytes = list * kStep;
-    if (m_left < bytes) {
-      // The end of the last chunk is too short for the object; what is left there stays
-      // unused until every chunk goes.
-      m_chunks.emplace_back(new char[kChunk]);
-      m_next = m_chunks.back().get();
-      m_left = kChunk;
-    }
-    void* block = m_next;
-    m_next += bytes;
-    m_left -= bytes;
-    ++m_live;
-    return block;
-  }
-
-  void Give(void* block, size_t size) noexcept
-  {
-    const size_t list = (size + kStep - 1) / kStep;
-    const tLock lock(m_busy);
-    m_free[list] = new (block) tFree{m_free[list]};
-    // The last object gone, as when a drawing is closed, the memory goes back too.
-    if (--m_live == 0) {
-      m_chunks.clear();
-      std::fill(std::begin(m_free), std::end(m_free), nullptr);
-      m_next = nullptr;
-      m_left = 0;
-    }
-  }
-
-  size_t Live()
-  {
-    const tLock lock(m_busy);
-    return m_live;
-  }
-
-private:
-  struct tFree {
-    tFree* next;
-  };
-  struct tLock {
-    explicit tLock(std::atomic_flag& flag) : flag(flag)
-    {
-      while (flag.test_and_set(std::memory_order_acquire)) {
-      }
-    }
-    ~tLock() { flag.clear(std::memory_order_release); }
-    std::atomic_flag& flag;
-  };
-
-  std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
-  tFree* m_free[ObjectBlocks::LargestSize / kStep + 1] = {};
-  std::vector<std::unique_ptr<char[]>> m_chunks;
-  char* m_next = nullptr;
-  size_t m_left = 0;
-  size_t m_live = 0;
-};
+// Steps of 8 bytes: objects are 8-byte aligned, and most sizes are 8 apart.
+using cObjectBlockLists = cBlockLists<8, ObjectBlocks::LargestSize>;
 
 cObjectBlockLists& BlockLists()
 {
