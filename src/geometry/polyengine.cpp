@@ -1006,18 +1006,34 @@ bool JitterSumIsSure(double coordinate, double move, double& sum)
 
 } // namespace polygon_engine
 
-bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
+namespace polygon_engine {
+
+// The shape's corners into `corners` and each edge's heading into the first of three
+// parts of `work`, the other two left for the corners' moves. Each edge's heading serves
+// both of its ends; every vertex moves by what its unmoved neighbours give.
+template <class tAtan2>
+double* JitterHeadings(const cEngineRing* shape, std::vector<cEngineNode*>& corners, std::vector<double>& work,
+                       tAtan2 atan2)
 {
   NodesOf(shape, corners);
   const size_t n = corners.size();
-  jitterWork.resize(3 * n);
-  double* heading = jitterWork.data();
-  double* move = heading + n;
+  work.resize(3 * n);
+  double* heading = work.data();
   for (size_t i = 0; i < n; ++i) {
     const cEngineNode* from = corners[i];
     const cEngineNode* to = corners[After(i, n)];
-    heading[i] = QuickAtan2(to->y - from->y, to->x - from->x);
+    heading[i] = atan2(to->y - from->y, to->x - from->x);
   }
+  return heading;
+}
+
+} // namespace polygon_engine
+
+bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
+{
+  double* heading = JitterHeadings(shape, corners, jitterWork, QuickAtan2);
+  const size_t n = corners.size();
+  double* move = heading + n;
   for (size_t i = 0; i < n; ++i) {
     const double in = heading[i > 0 ? i - 1 : n - 1];
     const double out = heading[i];
@@ -1080,18 +1096,10 @@ bool cPolygonEngine::LiesBeyondOutline(const cEngineRing* shape) const
 // direction of travel: outwards for a shape read counter-clockwise.
 void cPolygonEngine::DisplaceCorners(cEngineRing* shape, double amount)
 {
-  NodesOf(shape, corners);
-  // Each edge's heading serves both of its ends; every vertex moves by what its
-  // unmoved neighbours give.
+  double* heading = polygon_engine::JitterHeadings(shape, corners, jitterWork,
+                                                   [](double y, double x) { return std::atan2(y, x); });
   const size_t n = corners.size();
-  jitterWork.resize(3 * n);
-  double* heading = jitterWork.data();
   double* move = heading + n;
-  for (size_t i = 0; i < n; ++i) {
-    const cEngineNode* from = corners[i];
-    const cEngineNode* to = corners[After(i, n)];
-    heading[i] = std::atan2(to->y - from->y, to->x - from->x);
-  }
   for (size_t i = 0; i < n; ++i) {
     const double in = heading[i > 0 ? i - 1 : n - 1];
     const double out = heading[i];

@@ -14,6 +14,24 @@
 
 namespace {
 
+using tPieceSink = std::function<void(const QString& piece)>;
+
+// The text a writer gives in pieces, joined once at its whole length.
+QString JoinedPieces(const std::function<void(const tPieceSink&)>& write)
+{
+  std::vector<QString> pieces;
+  int length = 0;
+  write([&pieces, &length](const QString& piece) {
+    pieces.push_back(piece);
+    length += piece.size();
+  });
+  QString text;
+  text.reserve(length);
+  for (const QString& piece : pieces)
+    text += piece;
+  return text;
+}
+
 const QString SectionWord = QStringLiteral("SECTION");
 const QString EndSectionWord = QStringLiteral("ENDSEC");
 // The start of the fixed point of a polyline entity: each vertex carries its own.
@@ -209,17 +227,7 @@ QString cDxfEntitiesSection::ToString()
 {
   if (!IsModified())
     return cDxfSection::ToString();
-  std::vector<QString> pieces;
-  int length = 0;
-  WriteTo([&pieces, &length](const QString& piece) {
-    pieces.push_back(piece);
-    length += piece.size();
-  });
-  QString text;
-  text.reserve(length);
-  for (const QString& piece : pieces)
-    text += piece;
-  return text;
+  return JoinedPieces([this](const tPieceSink& sink) { WriteTo(sink); });
 }
 
 void cDxfEntitiesSection::WriteTo(const std::function<void(const QString& piece)>& sink)
@@ -370,17 +378,7 @@ void cDxfFile::SetUnit(int32_t unit)
 
 QString cDxfFile::ToString()
 {
-  std::vector<QString> pieces;
-  int length = 0;
-  WriteTo([&pieces, &length](const QString& piece) {
-    pieces.push_back(piece);
-    length += piece.size();
-  });
-  QString text;
-  text.reserve(length);
-  for (const QString& piece : pieces)
-    text += piece;
-  return text;
+  return JoinedPieces([this](const tPieceSink& sink) { WriteTo(sink); });
 }
 
 void cDxfFile::WriteTo(const std::function<void(const QString& piece)>& sink)
