@@ -866,7 +866,7 @@ void oWire::WriteXml(cXmlWriter& writer) const
     return;
   writer << "<wire" << m2s("x1", x1) << m2s("y1", y1) << m2s("x2", x2) << m2s("y2", y2)
          << m2s("width", width) << XmlIntAttribute("layer", layer);
-  if (style != 0 && style >= 0 && style <= 3)
+  if (style != 0 && style <= 3)
     writer << XmlEnumAttributeFromTable("style", style, WireStyleNames, 0);
   if (IsArc()) {
     writer << XmlRealAttributeDefault("curve", curve * 1e-6, 0);

@@ -62,6 +62,12 @@ template <typename Visit> void ForEachContact(const oBoard& board, int layer, Vi
   });
 }
 
+}  // namespace
+
+// Named, not anonymous: the copper work below keeps unions, and it is declared outside
+// this file.
+namespace DxfCopperDetail {
+
 // The copper of one layer of the file that Clipper unites: what was gathered on the
 // thread that walks the board, in the order the walk met it, and the polylines a helper
 // makes of it. Pours come as their fill rings, grown by their pen in the helper.
@@ -141,7 +147,9 @@ struct tCopperUnion {
   }
 };
 
-}  // namespace
+}  // namespace DxfCopperDetail
+
+using DxfCopperDetail::tCopperUnion;
 
 // The copper of the file as gathered so far: the unions in file order, those of a signal
 // with polygons on their layer left for the pours when the work began before them.
