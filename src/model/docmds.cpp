@@ -462,6 +462,13 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
     if (cObjectList* target = list ? newOwner->FindList(objects.front()) : nullptr; target && target->IsEmpty())
       target->Reserve(objects.size());
   }
+  // A piece moved whole into an empty segment has the box of exactly the objects moved:
+  // each is measured as it arrives, while it is at hand, and the piece's repaint below
+  // does not walk them all again.
+  const oSegment* bounded = successors.empty() ? nullptr : newOwner->ToSegment();
+  if (bounded && bounded->GetChildren().Count() != 0)
+    bounded = nullptr;
+  cBox movedBox;
   // Such a piece ends in the new owner and records its moves as one run in its log.
   cUndoHandler* log = successors.empty() ? nullptr : newOwner->GetUndoHandler();
   std::vector<cUndoMoveRun::tMove> run;
@@ -486,6 +493,8 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
     if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
       SelectTree(object);
     m_observers->NotifyInserted(object);
+    if (bounded)
+      movedBox.Unite(object->GetBoundingBox());
     if (log)
       run.push_back(cUndoMoveRun::Move(object, next, old));
     else
@@ -496,6 +505,8 @@ void oDrawing::MoveObjects(const std::vector<oAny*>& objects, oAny* newOwner)
   for (oAny* old : owners)
     old->NotifyChanged(nullptr);
   newOwner->NotifyChanged(nullptr);
+  if (bounded)
+    bounded->CacheChildrenBox(movedBox);
   newOwner->Redraw(cTransformation(), nullptr);
 }
 

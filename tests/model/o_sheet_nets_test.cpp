@@ -802,6 +802,22 @@ std::string CheckPieces(oSheet* sheet)
   return {};
 }
 
+// What is wrong with the boxes the sheet's net segments keep; empty when each kept box
+// of the objects is the box a walk of them gives.
+std::string CheckBoxes(oSheet* sheet)
+{
+  std::string wrong;
+  ForEachObject(sheet->GetNets(), [&](oAny* net) {
+    ForEachObject(net->ToNet()->GetChildren(), [&](oAny* each) {
+      const oSegment* segment = each->ToSegment();
+      if (wrong.empty() && segment->HasValidBox() &&
+          segment->oBounded::GetBoundingBox() != segment->oMultiple::GetBoundingBox())
+        wrong = "segment " + net->ToNet()->GetName().toStdString() + " keeps a box its objects do not make";
+    });
+  });
+  return wrong;
+}
+
 // A sheet of net N$1 on a grid of n by n points: a random spanning tree of grid steps
 // with some extra steps, a dot where three or more meet, pins at some loose ends.
 void MakeMesh(tNets& s, std::mt19937& random, int n)
@@ -881,6 +897,7 @@ TEST(SegmentSplitting, RandomDeletionsAndUndosLeaveThePiecesAWholeRebuildFinds)
       const QString before = s.Snapshot();
       s.Step([&] { wire->Parent()->DeleteChild(wire); });
       ASSERT_EQ(CheckPieces(s.Sheet()), "");
+      ASSERT_EQ(CheckBoxes(s.Sheet()), "");
       // At the ends of the deleted wire a dot stays only where three connections
       // still meet.
       for (const tPoint end : ends)
@@ -921,7 +938,7 @@ TEST(SegmentSplitting, RandomDeletionsAndUndosLeaveThePiecesAWholeRebuildFinds)
 // redo, in random order over several steps.
 TEST(SegmentSplitting, APieceMovedAsOneRunUndoesAndRedoesAsItsObjectsMovedOneByOne)
 {
-  int runs = 0, undos = 0, redos = 0;
+  int runs = 0, undos = 0, redos = 0, boxed = 0;
   for (const unsigned seed : {5u, 29u, 2027u}) {
     SCOPED_TRACE(seed);
     tNets sides[2];
@@ -965,9 +982,14 @@ TEST(SegmentSplitting, APieceMovedAsOneRunUndoesAndRedoesAsItsObjectsMovedOneByO
           sides[k].Step([&] {
             auto* piece = new oSegment(nets[k]);
             nets[k]->Add(piece, segment);
-            if (k == 0)
+            if (k == 0) {
               sides[k].drawing.MoveObjects(moving, piece);
-            else
+              // The box measured as the objects came is the box of them all.
+              if (piece->HasValidBox()) {
+                EXPECT_EQ(piece->oBounded::GetBoundingBox(), piece->oMultiple::GetBoundingBox());
+                boxed += piece->GetChildren().Count() > 1;
+              }
+            } else
               for (oAny* object : moving)
                 sides[k].drawing.MoveObject(object, piece, true);
           });
@@ -999,6 +1021,7 @@ TEST(SegmentSplitting, APieceMovedAsOneRunUndoesAndRedoesAsItsObjectsMovedOneByO
   EXPECT_GT(runs, 20);
   EXPECT_GT(undos, 10);
   EXPECT_GT(redos, 5);
+  EXPECT_GT(boxed, 20);
 }
 
 // A delete of wires against the steps it is made of, taken one by one: the wires out,
@@ -1108,6 +1131,7 @@ TEST(SegmentSplitting, ADeleteLeavesWhatItsStepsTakenOneByOneLeave)
         const int before = segments();
         sides[0].Step([&] { taking[0].front()->Parent()->ToSegment()->DeleteWires(taking[0]); });
         sides[1].Step([&] { steps(taking[1]); });
+        ASSERT_EQ(CheckBoxes(sides[0].Sheet()), "");
         splits += segments() > before;
         many += ofOwner.size() > 4;
       }
