@@ -1275,24 +1275,34 @@ oPort* oSheet::FindPortAt(int32_t x, int32_t y, bool skip, oModInst** found) con
   return nullptr;
 }
 
+void tSupplyPins::Read(const oAny* object)
+{
+  const oPinRef* reference = settled ? nullptr : object->ToPinRef();
+  const oPin* pin = reference && reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+  if (!pin || pin->GetDirection() != pdSup)
+    return;
+  name = pin->GetName();
+  settled = name == own;
+}
+
 QString oSheet::GetSupplyName(const oSegment* segment) const
 {
-  QString name;
-  const QString own = segment->GetName();
+  tSupplyPins pins(segment->GetName());
   for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next()) {
-    const oPinRef* reference = child->ToPinRef();
-    const oPin* pin = reference && reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
-    if (!pin || pin->GetDirection() != pdSup)
-      continue;
-    name = pin->GetName();
-    if (name == own)
+    pins.Read(child);
+    if (pins.settled)
       break;
   }
-  if (!name.isEmpty())
-    return name;
+  return GetSupplyName(segment, pins);
+}
+
+QString oSheet::GetSupplyName(const oSegment* segment, const tSupplyPins& pins) const
+{
+  if (!pins.name.isEmpty())
+    return pins.name;
   for (cObjectListIterator it(const_cast<cObjectList&>(m_busses)); oAny* bus = it.Current(); it.Next())
     if (bus->ToBus()->TouchesSegment(segment))
-      return own;
+      return segment->GetName();
   return QString("");
 }
 

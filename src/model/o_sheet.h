@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,16 @@ class cXmlReadContext;
 // A sheet named by its 1-based number within its owner and the name of the owning
 // module, empty for the top schematic. Windows and checks hold these instead of
 // sheet pointers, since sheets come and go under them.
+// The name the supply pins among a segment's pin references give it, read in the
+// segment's list order: its own name when one of them carries it, else the last one's.
+struct tSupplyPins {
+  explicit tSupplyPins(const QString& own) : own(own) {}
+  void Read(const oAny* object);
+  QString own;
+  QString name;
+  bool settled = false;
+};
+
 class cSheetID
 {
 public:
@@ -172,6 +183,8 @@ public:
   oPort* FindPortAt(int32_t x, int32_t y, bool skip, oModInst** modInst = nullptr) const;
   // The name supply pins (or else a touching bus) impose on the segment; empty when none.
   QString GetSupplyName(const oSegment* segment) const;
+  // The same when the caller has read the segment's pin references already.
+  QString GetSupplyName(const oSegment* segment, const tSupplyPins& pins) const;
   // The y of the ">CONTACT_XREF" text on the sheet or in a symbol placed on it, below
   // which coils show their contacts; cached per sheet number in the drawing settings.
   bool GetContactXrefY(int32_t& y) const;
@@ -199,7 +212,9 @@ public:
   oSegment* FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const;
   // Puts the segment into the sheet's net of the name, made when missing; an empty name
   // makes a fresh generated one.
-  void MoveSegmentToNamedNet(oSegment* segment, const QString& name);
+  // showsItsNet: whether a label or probe of the segment shows its net's name, when the
+  // caller knows; else the segment is looked through.
+  void MoveSegmentToNamedNet(oSegment* segment, const QString& name, std::optional<bool> showsItsNet = {});
   // 1 when two touching segments were joined (call again), 0 when nothing touches any
   // more, -1 when the user declined to merge another net.
   int JoinTouchingNets(oNet* net);

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -146,7 +147,8 @@ bool ShowsItsNet(const oSegment* segment)
   return false;
 }
 
-void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QString& name, bool flagSelection)
+void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QString& name, bool flagSelection,
+                     std::optional<bool> showsItsNet = {})
 {
   const bool modules = HasModules(sheet);
   tReferenceAnnouncement references{sheet, {}, {}};
@@ -166,7 +168,7 @@ void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QStri
     segment->CacheChildrenBox(box);
   sheet->MoveTo(segment, target, false);
   segment->NotifyChanged(nullptr);
-  if (boxKept && !ShowsItsNet(segment))
+  if (boxKept && !(showsItsNet ? *showsItsNet : ShowsItsNet(segment)))
     segment->CacheChildrenBox(box);
   MarkArea(segment);
   if (flagSelection && segment->HasFlags(ofAllSelection))
@@ -261,7 +263,7 @@ bool oSheet::MoveSegmentToNet(oSegment* segment, const QString& name)
   return true;
 }
 
-void oSheet::MoveSegmentToNamedNet(oSegment* segment, const QString& name)
+void oSheet::MoveSegmentToNamedNet(oSegment* segment, const QString& name, std::optional<bool> showsItsNet)
 {
   if (!segment || (!name.isEmpty() && segment->GetName() == name))
     return;
@@ -270,7 +272,7 @@ void oSheet::MoveSegmentToNamedNet(oSegment* segment, const QString& name)
     const oNet* current = segment->Parent() ? segment->Parent()->ToNet() : nullptr;
     target = SheetNets::AddNet(this, name, SheetNets::NetClassFor(this, name, current ? current->GetNetClass() : 0));
   }
-  SheetNets::MoveSegmentInto(this, segment, target, target->GetName(), true);
+  SheetNets::MoveSegmentInto(this, segment, target, target->GetName(), true, showsItsNet);
 }
 
 bool oSheet::MoveSegmentToBus(oSegment* segment, const QString& name, const oBus* excluded)
@@ -598,18 +600,27 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
   SheetNets::Post(this, peSuspendAnnotation);
   std::swap(pieces[0], pieces[split.staying]);
   std::vector<oSegment*> made;
+  // What a new piece's net is decided by, read from its objects as they move: the
+  // supply pins among its references and whether a label or probe shows its net. The
+  // new piece holds just these, and the labels the nearest-piece pass gives it.
+  std::vector<tSupplyPins> supplies;
+  std::vector<char> shows;
   for (size_t i = 1; i < pieces.size(); ++i) {
     if (pieces[i].empty())
       continue;
     auto* piece = new oSegment(owner);
     owner->Add(piece, segment);
     bool selected = false;
+    tSupplyPins pins(piece->GetName());
+    bool showing = false;
     std::vector<oAny*> moving;
     moving.reserve(pieces[i].size());
     for (oAny* object : pieces[i]) {
       if (object->Parent() != segment)
         continue;
       selected |= object->HasFlags(ofSelected);
+      pins.Read(object);
+      showing |= object->ToLabel() || object->ToProbe();
       moving.push_back(object);
     }
     // The objects of a long piece move together: the owners are told, and the piece
@@ -622,6 +633,8 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
     if (selected)
       piece->SetFlags(ofContainsSelected);
     made.push_back(piece);
+    supplies.push_back(std::move(pins));
+    shows.push_back(showing);
   }
   if (!made.empty()) {
     // The walk that found the points saw every label there is.
@@ -630,12 +643,15 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
         if (!child->ToLabel())
           return;
         oSegment* nearest = FindNearestSegment(owner, SheetNets::CenterOf(child));
-        if (nearest && nearest != segment)
-          MoveTo(child, nearest, true);
+        if (!nearest || nearest == segment)
+          return;
+        MoveTo(child, nearest, true);
+        if (const auto found = std::find(made.begin(), made.end(), nearest); found != made.end())
+          shows[size_t(found - made.begin())] = true;
       });
     if (net) {
       const QString netName = net->GetName();
-      const QString pieceName = GetSupplyName(made.front());
+      const QString pieceName = GetSupplyName(made.front(), supplies.front());
       const QString ownName = pieceName.isEmpty() ? QString() : GetSupplyName(segment);
       oSegment* moved = nullptr;
       QString movedName;
@@ -645,17 +661,18 @@ bool oSheet::SplitSegment(oSegment* segment, bool supply, tSegmentPoints* points
         moved = segment, movedName = ownName;
       if (moved) {
         SheetNets::Post(this, peResumeAnnotation);
-        MoveSegmentToNamedNet(moved, movedName);
+        MoveSegmentToNamedNet(moved, movedName,
+                              moved == made.front() ? std::optional<bool>(shows.front() != 0) : std::nullopt);
         SheetNets::Post(this, peSuspendAnnotation);
       }
       // The pieces of a third or later cluster are cut off as well: left in the net,
       // the net would join them by its name although no wire does.
       for (size_t i = 1; i < made.size(); ++i) {
-        const QString name = GetSupplyName(made[i]);
+        const QString name = GetSupplyName(made[i], supplies[i]);
         if (!name.isEmpty() && name == netName)
           continue;
         SheetNets::Post(this, peResumeAnnotation);
-        MoveSegmentToNamedNet(made[i], name);
+        MoveSegmentToNamedNet(made[i], name, shows[i] != 0);
         SheetNets::Post(this, peSuspendAnnotation);
       }
     }

@@ -1144,6 +1144,141 @@ TEST(SegmentSplitting, ADeleteLeavesWhatItsStepsTakenOneByOneLeave)
   EXPECT_GT(emptyWires, 10);
 }
 
+// The split as walks of its new pieces decide their nets: the supply pins among each
+// piece's references, and whether a label or probe shows its net, read from the piece
+// once it holds its objects and labels.
+void SplitByWalkingThePieces(oSheet* sheet, oSegment* segment)
+{
+  oAny* owner = segment->Parent();
+  oNet* net = owner->ToNet();
+  tSegmentPieces split = SegmentDetail::WeighPieces(segment->FindConnectedPieces());
+  if (split.pieces.size() <= 1)
+    return;
+  std::swap(split.pieces[0], split.pieces[split.staying]);
+  std::vector<oSegment*> made;
+  for (size_t i = 1; i < split.pieces.size(); ++i) {
+    if (split.pieces[i].empty())
+      continue;
+    auto* piece = new oSegment(owner);
+    owner->Add(piece, segment);
+    bool selected = false;
+    std::vector<oAny*> moving;
+    for (oAny* object : split.pieces[i])
+      if (object->Parent() == segment) {
+        selected |= object->HasFlags(ofSelected);
+        moving.push_back(object);
+      }
+    segment->GetOwnerDrawing()->MoveObjects(moving, piece);
+    if (selected)
+      piece->SetFlags(ofContainsSelected);
+    made.push_back(piece);
+  }
+  if (made.empty())
+    return;
+  ForEachObject(segment->GetChildren(), [&](oAny* child) {
+    if (!child->ToLabel())
+      return;
+    int32_t x = 0, y = 0;
+    child->GetCenter(x, y);
+    oSegment* nearest = oSheet::FindNearestSegment(owner, tPoint(x, y));
+    if (nearest && nearest != segment)
+      sheet->MoveTo(child, nearest, true);
+  });
+  const QString netName = net->GetName();
+  const QString pieceName = sheet->GetSupplyName(made.front());
+  const QString ownName = pieceName.isEmpty() ? QString() : sheet->GetSupplyName(segment);
+  if (pieceName.isEmpty() || pieceName != netName)
+    sheet->MoveSegmentToNamedNet(made.front(), pieceName);
+  else if (ownName.isEmpty() || ownName != netName)
+    sheet->MoveSegmentToNamedNet(segment, ownName);
+  for (size_t i = 1; i < made.size(); ++i) {
+    const QString name = sheet->GetSupplyName(made[i]);
+    if (name.isEmpty() || name != netName)
+      sheet->MoveSegmentToNamedNet(made[i], name);
+  }
+}
+
+// Twin sheets of random meshes with supply pins (some named as the net, some two to a
+// piece with different names) and labels: one splits its segment, the other splits it
+// by walking the new pieces. The files, the pieces' names and which segments keep
+// their box are alike after every split.
+TEST(SegmentSplitting, TheSplitNamesItsPiecesAsWalksOfThePiecesDo)
+{
+  int splits = 0, third = 0, supplied = 0, labelled = 0;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    const int n = 4 + int(seed % 5);
+    tNets sides[2];
+    for (tNets& side : sides) {
+      std::mt19937 mesh(seed);
+      MakeMesh(side, mesh, n);
+      oSegment* segment = SegmentOf(side.Sheet()->FindNet(QStringLiteral("N$1")));
+      const QString names[] = {QStringLiteral("N$1"), QStringLiteral("VCC"), QStringLiteral("GND")};
+      for (int i = 0, count = int(mesh() % 6); i < count; ++i) {
+        const QString name = names[mesh() % 3];
+        const int32_t x = int32_t(mesh() % uint32_t(n)) * g, y = int32_t(mesh() % uint32_t(n)) * g;
+        side.Ref(segment, side.Gate(QStringLiteral("P%1").arg(i), x, y, name, pdSup), name);
+      }
+      for (int i = 0, count = int(mesh() % 4); i < count; ++i)
+        side.Label(segment, int32_t(mesh() % uint32_t(n)) * g, int32_t(mesh() % uint32_t(n)) * g + g / 3);
+    }
+    ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+    std::mt19937 random(seed + 7);
+    for (int turn = 0; turn < 4; ++turn) {
+      SCOPED_TRACE(turn);
+      const std::vector<oWire*> wires[2] = {WiresOf(sides[0].Sheet()), WiresOf(sides[1].Sheet())};
+      if (wires[0].empty())
+        break;
+      const size_t at = random() % wires[0].size();
+      oSegment* segments[2] = {wires[0][at]->Parent()->ToSegment(), wires[1][at]->Parent()->ToSegment()};
+      // A few wires of that segment out, then the split.
+      std::vector<size_t> ofSegment;
+      for (size_t i = 0; i < wires[0].size(); ++i)
+        if (wires[0][i]->Parent() == segments[0])
+          ofSegment.push_back(i);
+      std::shuffle(ofSegment.begin(), ofSegment.end(), random);
+      ofSegment.resize(std::min(ofSegment.size(), size_t(1 + random() % 3)));
+      for (int k = 0; k < 2; ++k)
+        sides[k].Step([&] {
+          for (const size_t i : ofSegment)
+            segments[k]->RemoveChild(wires[k][i], true);
+        });
+      if (segments[0]->Empty())
+        continue;
+      bool piecesHaveSupplies = false, piecesHaveLabels = false;
+      const tSegmentPieces pieces = SegmentDetail::WeighPieces(segments[0]->FindConnectedPieces());
+      for (size_t p = 0; p < pieces.pieces.size(); ++p)
+        for (const oAny* object : pieces.pieces[p])
+          piecesHaveSupplies |= p != pieces.staying && object->ToPinRef() &&
+                                object->ToPinRef()->GetPin()->ToPin()->GetDirection() == pdSup;
+      ForEachObject(segments[0]->GetChildren(), [&](oAny* child) { piecesHaveLabels |= child->ToLabel() != nullptr; });
+      const int before = sides[0].Sheet()->GetNets().Count();
+      sides[0].Step([&] { sides[0].Sheet()->SplitSegment(segments[0], false); });
+      sides[1].Step([&] { SplitByWalkingThePieces(sides[1].Sheet(), segments[1]); });
+      ASSERT_EQ(sides[0].Snapshot(), sides[1].Snapshot());
+      ASSERT_EQ(CheckBoxes(sides[0].Sheet()), "");
+      std::vector<std::pair<QString, bool>> kept[2];
+      for (int k = 0; k < 2; ++k)
+        ForEachObject(sides[k].Sheet()->GetNets(), [&](oAny* net) {
+          ForEachObject(net->ToNet()->GetChildren(), [&](oAny* segment) {
+            kept[k].emplace_back(net->ToNet()->GetName(), segment->ToSegment()->HasValidBox());
+          });
+        });
+      EXPECT_EQ(kept[0], kept[1]);
+      const int after = sides[0].Sheet()->GetNets().Count();
+      splits += pieces.pieces.size() > 1;
+      third += after > before + 1;
+      supplied += pieces.pieces.size() > 1 && piecesHaveSupplies;
+      labelled += pieces.pieces.size() > 1 && piecesHaveLabels;
+    }
+  }
+  // Splits into three or more, pieces cut off with supply pins, and labels are met.
+  EXPECT_GT(splits, 100);
+  EXPECT_GT(third, 10);
+  EXPECT_GT(supplied, 30);
+  EXPECT_GT(labelled, 30);
+}
+
 // ---- Gates and module instances ----
 
 TEST(SheetDeletion, GateRulesDecideWhatADeletionTakes)
