@@ -18,9 +18,6 @@ class oFrame;
 class cXmlChildReaders;
 class cXmlReadContext;
 
-// A sheet named by its 1-based number within its owner and the name of the owning
-// module, empty for the top schematic. Windows and checks hold these instead of
-// sheet pointers, since sheets come and go under them.
 // The name the supply pins among a segment's pin references give it, read in the
 // segment's list order: its own name when one of them carries it, else the last one's.
 struct tSupplyPins {
@@ -31,6 +28,9 @@ struct tSupplyPins {
   bool settled = false;
 };
 
+// A sheet named by its 1-based number within its owner and the name of the owning
+// module, empty for the top schematic. Windows and checks hold these instead of
+// sheet pointers, since sheets come and go under them.
 class cSheetID
 {
 public:
