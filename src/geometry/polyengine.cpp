@@ -1029,26 +1029,74 @@ double* JitterHeadings(const cEngineRing* shape, std::vector<cEngineNode*>& corn
 
 } // namespace polygon_engine
 
+namespace polygon_engine {
+
+bool QuickCornerMove(double inX, double inY, double outX, double outY, double amount, double& moveX, double& moveY)
+{
+  const double inLength2 = inX * inX + inY * inY, outLength2 = outX * outX + outY * outY;
+  // Far from where the squares leave the normal range.
+  if (!(inLength2 > 0x1p-900 && inLength2 < 0x1p900 && outLength2 > 0x1p-900 && outLength2 < 0x1p900))
+    return false;
+  const double inScale = 1 / std::sqrt(inLength2), outScale = 1 / std::sqrt(outLength2);
+  // The unit normals on the right, (y, -x), added.
+  const double sx = inY * inScale + outY * outScale;
+  const double sy = -(inX * inScale + outX * outScale);
+  const double length2 = sx * sx + sy * sy;
+  if (!(length2 >= kQuickCornerLeast * kQuickCornerLeast))
+    return false;
+  const double scale = amount / std::sqrt(length2);
+  moveX = sx * scale;
+  moveY = sy * scale;
+  return true;
+}
+
+void CornerMoveByHeadings(double in, double out, double amount, double& moveX, double& moveY)
+{
+  double d = out - in + M_PI;
+  while (d < 0)
+    d += 2 * M_PI;
+  while (d > 2 * M_PI)
+    d -= 2 * M_PI;
+  moveX = amount * std::cos(out - d / 2);
+  moveY = amount * std::sin(out - d / 2);
+}
+
+} // namespace polygon_engine
+
 bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
 {
-  double* heading = JitterHeadings(shape, corners, jitterWork, QuickAtan2);
+  NodesOf(shape, corners);
   const size_t n = corners.size();
-  double* move = heading + n;
-  for (size_t i = 0; i < n; ++i) {
-    const double in = heading[i > 0 ? i - 1 : n - 1];
-    const double out = heading[i];
-    double d = out - in + M_PI;
-    // The library's headings could take the other way at either end of the range.
-    if (std::fabs(d) <= 0x1p-30 || std::fabs(d - 2 * M_PI) <= 0x1p-30)
-      return false;
-    while (d < 0)
-      d += 2 * M_PI;
-    while (d > 2 * M_PI)
-      d -= 2 * M_PI;
-    double sine, cosine;
-    QuickSinCos(out - d / 2, sine, cosine);
-    move[2 * i] = amount * cosine;
-    move[2 * i + 1] = amount * sine;
+  jitterWork.resize(3 * n);
+  double* move = jitterWork.data() + n;
+  bool byNormals = true;
+  for (size_t i = 0; i < n && byNormals; ++i) {
+    const cEngineNode* before = corners[i > 0 ? i - 1 : n - 1];
+    const cEngineNode* corner = corners[i];
+    const cEngineNode* after = corners[After(i, n)];
+    byNormals = QuickCornerMove(corner->x - before->x, corner->y - before->y, after->x - corner->x,
+                                after->y - corner->y, amount, move[2 * i], move[2 * i + 1]);
+  }
+  if (!byNormals) {
+    // A corner that turns nearly back: its normals nearly cancel, and the headings
+    // answer instead.
+    const double* heading = JitterHeadings(shape, corners, jitterWork, QuickAtan2);
+    for (size_t i = 0; i < n; ++i) {
+      const double in = heading[i > 0 ? i - 1 : n - 1];
+      const double out = heading[i];
+      double d = out - in + M_PI;
+      // The library's headings could take the other way at either end of the range.
+      if (std::fabs(d) <= 0x1p-30 || std::fabs(d - 2 * M_PI) <= 0x1p-30)
+        return false;
+      while (d < 0)
+        d += 2 * M_PI;
+      while (d > 2 * M_PI)
+        d -= 2 * M_PI;
+      double sine, cosine;
+      QuickSinCos(out - d / 2, sine, cosine);
+      move[2 * i] = amount * cosine;
+      move[2 * i + 1] = amount * sine;
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     double x, y;
@@ -1101,15 +1149,7 @@ void cPolygonEngine::DisplaceCorners(cEngineRing* shape, double amount)
   const size_t n = corners.size();
   double* move = heading + n;
   for (size_t i = 0; i < n; ++i) {
-    const double in = heading[i > 0 ? i - 1 : n - 1];
-    const double out = heading[i];
-    double d = out - in + M_PI;
-    while (d < 0)
-      d += 2 * M_PI;
-    while (d > 2 * M_PI)
-      d -= 2 * M_PI;
-    move[2 * i] = amount * std::cos(out - d / 2);
-    move[2 * i + 1] = amount * std::sin(out - d / 2);
+    CornerMoveByHeadings(heading[i > 0 ? i - 1 : n - 1], heading[i], amount, move[2 * i], move[2 * i + 1]);
   }
   for (size_t i = 0; i < n; ++i) {
     corners[i]->x += move[2 * i];

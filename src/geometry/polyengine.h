@@ -470,6 +470,17 @@ constexpr double kQuickJitterSlack = 0x1p-40;
 // Whether coordinate + move rounds to the `sum` it gives for every move within the
 // slack of this one.
 bool JitterSumIsSure(double coordinate, double move, double& sum);
+// A corner's jitter move as the library's headings give it (DisplaceCorners): `amount`
+// along the bisector of the way in and the way out, to the right of them.
+void CornerMoveByHeadings(double in, double out, double amount, double& moveX, double& moveY);
+// The same move from the edges' vectors without trigonometry: the sum of their unit
+// normals on the right points along that bisector, its length twice the sine of half
+// the angle between the way back and the way on. False where that length is below
+// kQuickCornerLeast, where the rounding of the normals would weigh too much: corners
+// that turn nearly back, whose library headings may also take the other way.
+bool QuickCornerMove(double inX, double inY, double outX, double outY, double amount, double& moveX,
+                     double& moveY);
+constexpr double kQuickCornerLeast = 0.0625;
 } // namespace polygon_engine
 
 // Crossing parity of a downward ray; a point on the ring gives onBoundary.

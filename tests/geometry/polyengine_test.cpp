@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -1219,6 +1220,50 @@ TEST(PolygonEngineJitter, QuickTrigonometryStaysWithinItsSlackOfTheLibrarys)
   }
   EXPECT_LT(worstHeading, polygon_engine::kQuickJitterSlack / 100);
   EXPECT_LT(worstSine, polygon_engine::kQuickJitterSlack / 100);
+}
+
+TEST(PolygonEngineJitter, CornerMovesByNormalsStayWithinTheSlackOfTheLibrarys)
+{
+  // A corner's move from its edges' normals is taken where no error below the slack can
+  // change its bits, so it must lie far within it of the move the library's headings
+  // give, at every size, way and turn it answers for; it may decline only corners that
+  // turn nearly back.
+  std::mt19937_64 random(2980);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double turns[] = {0, 1e-9, 0.001, 0.1, 0.5, 1, M_PI / 4, M_PI / 2, 2, 2.5, 3, 3.05, 3.1,
+                          M_PI - 0.07, M_PI - 0.06, M_PI - 0.01, M_PI - 1e-4, M_PI - 1e-7, M_PI - 1e-10};
+  double worst = 0;
+  int declined = 0, taken = 0;
+  for (int i = 0; i < 40000; ++i) {
+    // Lengths from a thousandth of a unit to the widest board, some edges level,
+    // upright or at 45 degrees.
+    const double length = std::pow(10.0, -3 + 12.5 * unit(random));
+    double heading = (2 * unit(random) - 1) * M_PI;
+    if (i % 5 == 0)
+      heading = (int(8 * unit(random)) - 4) * M_PI / 4;
+    const double turn = turns[size_t(i) % std::size(turns)] * (i % 2 ? 1 : -1);
+    const double inX = length * std::cos(heading), inY = length * std::sin(heading);
+    const double outLength = std::pow(10.0, -3 + 12.5 * unit(random));
+    const double outX = outLength * std::cos(heading + turn), outY = outLength * std::sin(heading + turn);
+    const double amount = 0.4 * unit(random);
+    double libraryX = 0, libraryY = 0, quickX = 0, quickY = 0;
+    polygon_engine::CornerMoveByHeadings(std::atan2(inY, inX), std::atan2(outY, outX), amount, libraryX, libraryY);
+    const bool quick = polygon_engine::QuickCornerMove(inX, inY, outX, outY, amount, quickX, quickY);
+    if (std::fabs(turn) <= M_PI - 0.07) {
+      EXPECT_TRUE(quick) << "turn " << turn << " length " << length;
+    } else if (std::fabs(turn) >= M_PI - 0.01) {
+      EXPECT_FALSE(quick) << "turn " << turn << " length " << length;
+    }
+    if (!quick) {
+      ++declined;
+      continue;
+    }
+    ++taken;
+    worst = std::max({worst, std::fabs(quickX - libraryX), std::fabs(quickY - libraryY)});
+  }
+  EXPECT_LT(worst, polygon_engine::kQuickJitterSlack / 100);
+  EXPECT_GT(taken, 25000);
+  EXPECT_GT(declined, 4000);
 }
 
 TEST(PolygonEngineJitter, ASumIsSureOnlyFarFromTheHalfwayPointsBesideIt)
