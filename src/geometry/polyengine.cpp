@@ -43,6 +43,12 @@ void NodesOf(const cEngineRing* ring, std::vector<cEngineNode*>& nodes)
   } while (node != ring->first);
 }
 
+// Without counting every node.
+bool HasThreeNodes(const cEngineRing* ring)
+{
+  return ring->first && ring->first->next != ring->first && ring->first->next->next != ring->first;
+}
+
 void ReverseRing(cEngineRing* ring)
 {
   if (!ring->first)
@@ -351,14 +357,24 @@ int ClassifyPointByChunks(const cEngineRing* ring, double px, double py)
   if (first == count)
     return -1;
   tParityWalk walk(px, py, chunks[first].last);
+  // The side of the line the walk's last node lies on, 0 left and 1 right, where a chunk
+  // off the line tells it; -1 where that node was read.
+  int lastSide = chunks[first].maxX < px ? 0 : 1;
+  size_t at = first;
   for (size_t k = 1; k < count; ++k) {
-    const cEngineChunk& chunk = chunks[(first + k) % count];
+    at = After(at, count);
+    const cEngineChunk& chunk = chunks[at];
     if (offLine(chunk)) {
-      if (walk.Step(chunk.first))
+      // From a node on the same side, its first node would only become the last: the
+      // walk reads no node while the chunks stay on one side.
+      const int side = chunk.maxX < px ? 0 : 1;
+      if (side != lastSide && walk.Step(chunk.first))
         return 2;
       walk.last = chunk.last;
+      lastSide = side;
       continue;
     }
+    lastSide = -1;
     // A chunk wholly above or below the point, ending off the line: after its first node
     // the walk neither finds the point nor computes a crossing, and any run on the line
     // lies on the chunk's side of the point. Above, it toggles nothing; below, each change
@@ -371,6 +387,7 @@ int ClassifyPointByChunks(const cEngineRing* ring, double px, double py)
         walk.inside = !walk.inside;
       walk.last = chunk.last;
       walk.runFirst = walk.runPrev = nullptr;
+      lastSide = chunk.last->x < px ? 0 : 1;
       continue;
     }
     const cEngineNode* node = chunk.first;
@@ -573,10 +590,16 @@ bool IsRingClockwise(const cEngineRing* ring)
   const cEngineNode* vertex = ring->first;
   const cEngineNode* prev = nullptr;
   const cEngineNode* before = ring->first;
+  // Whether a later node stands at the vertex's place; none before it can, as the
+  // vertex is the first node of the ring at its x.
+  bool passedTwice = false;
   for (const cEngineNode* node = ring->first->next; node != ring->first; node = node->next) {
     if (node->x < vertex->x) {
       vertex = node;
       prev = before;
+      passedTwice = false;
+    } else if (node->x == vertex->x && node->y == vertex->y) {
+      passedTwice = true;
     }
     before = node;
   }
@@ -584,17 +607,20 @@ bool IsRingClockwise(const cEngineRing* ring)
     prev = before;  // the last node precedes the first
   // A ring that passes its leftmost point twice, as two pieces that meet at a corner
   // make one, has its neighbours there from different loops: its area tells.
-  for (const cEngineNode* node = vertex->next; node != vertex; node = node->next)
-    if (node->x == vertex->x && node->y == vertex->y) {
-      const double area = RingArea(ring);
-      if (area != 0)
-        return area < 0;
-      break;
-    }
+  if (passedTwice) {
+    const double area = RingArea(ring);
+    if (area != 0)
+      return area < 0;
+  }
   const cEngineNode* succ = vertex->next;
   const double ax = succ->x - vertex->x, ay = succ->y - vertex->y;
   const double bx = prev->x - vertex->x, by = prev->y - vertex->y;
-  const double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+  const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
+  // The angle's sign is the cross product's wherever that is not zero and the angle
+  // stays far from underflowing; std::atan2 tells the rest.
+  if (cross != 0 && std::fabs(cross) > std::fabs(dot) * 0x1p-900)
+    return cross < 0;
+  const double angle = std::atan2(cross, dot);
   if (angle != 0)
     return angle < 0;
   // Collinear at the leftmost vertex: the total turning decides.
@@ -687,7 +713,7 @@ void cPolygonEngine::PassOverFarShapes(int count)
 }
 
 // Rings in reverse order of the contours: each is put at the front.
-cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed)
+cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed, bool pointBoxes)
 {
   cEngineRing* result = nullptr;
   for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
@@ -698,8 +724,14 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
     const int32_t end = RingPointsEnd(c);
     cEngineRing* ring = ringPool.New();
     cEngineNode* last = nullptr;
+    int32_t minX = std::numeric_limits<int32_t>::max(), minY = minX;
+    int32_t maxX = std::numeric_limits<int32_t>::min(), maxY = maxX;
     for (int32_t i = 0; i < end; ++i) {
       const tPoint p = c->GetPoint(i);
+      minX = std::min(minX, p.x);
+      minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x);
+      maxY = std::max(maxY, p.y);
       if (last && last->x == p.x && last->y == p.y)
         continue;
       cEngineNode* node = nodePool.New();
@@ -716,6 +748,12 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
     if (reversed && ring->first) {
       ReverseRing(ring);
       ring->first = ring->first->next;  // the last point leads
+    }
+    if (pointBoxes) {
+      ring->minX = minX;
+      ring->minY = minY;
+      ring->maxX = maxX;
+      ring->maxY = maxY;
     }
     ring->next = result;
     result = ring;
@@ -1031,16 +1069,23 @@ double* JitterHeadings(const cEngineRing* shape, std::vector<cEngineNode*>& corn
 
 namespace polygon_engine {
 
-bool QuickCornerMove(double inX, double inY, double outX, double outY, double amount, double& moveX, double& moveY)
+// An edge's unit normal on the right, (y, -x) over its length; false far from where the
+// square leaves the normal range.
+inline bool EdgeNormal(double x, double y, double& normalX, double& normalY)
 {
-  const double inLength2 = inX * inX + inY * inY, outLength2 = outX * outX + outY * outY;
-  // Far from where the squares leave the normal range.
-  if (!(inLength2 > 0x1p-900 && inLength2 < 0x1p900 && outLength2 > 0x1p-900 && outLength2 < 0x1p900))
+  const double length2 = x * x + y * y;
+  if (!(length2 > 0x1p-900 && length2 < 0x1p900))
     return false;
-  const double inScale = 1 / std::sqrt(inLength2), outScale = 1 / std::sqrt(outLength2);
-  // The unit normals on the right, (y, -x), added.
-  const double sx = inY * inScale + outY * outScale;
-  const double sy = -(inX * inScale + outX * outScale);
+  const double scale = 1 / std::sqrt(length2);
+  normalX = y * scale;
+  normalY = -(x * scale);
+  return true;
+}
+
+inline bool CornerMoveByNormals(double inX, double inY, double outX, double outY, double amount, double& moveX,
+                                double& moveY)
+{
+  const double sx = inX + outX, sy = inY + outY;
   const double length2 = sx * sx + sy * sy;
   if (!(length2 >= kQuickCornerLeast * kQuickCornerLeast))
     return false;
@@ -1048,6 +1093,13 @@ bool QuickCornerMove(double inX, double inY, double outX, double outY, double am
   moveX = sx * scale;
   moveY = sy * scale;
   return true;
+}
+
+bool QuickCornerMove(double inX, double inY, double outX, double outY, double amount, double& moveX, double& moveY)
+{
+  double inNormalX, inNormalY, outNormalX, outNormalY;
+  return EdgeNormal(inX, inY, inNormalX, inNormalY) && EdgeNormal(outX, outY, outNormalX, outNormalY) &&
+         CornerMoveByNormals(inNormalX, inNormalY, outNormalX, outNormalY, amount, moveX, moveY);
 }
 
 void CornerMoveByHeadings(double in, double out, double amount, double& moveX, double& moveY)
@@ -1067,15 +1119,20 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
 {
   NodesOf(shape, corners);
   const size_t n = corners.size();
-  jitterWork.resize(3 * n);
+  // The edges' normals after the moves, each serving both of its ends (as QuickCornerMove).
+  jitterWork.resize(5 * n);
   double* move = jitterWork.data() + n;
+  double* normal = move + 2 * n;
   bool byNormals = true;
   for (size_t i = 0; i < n && byNormals; ++i) {
-    const cEngineNode* before = corners[i > 0 ? i - 1 : n - 1];
-    const cEngineNode* corner = corners[i];
-    const cEngineNode* after = corners[After(i, n)];
-    byNormals = QuickCornerMove(corner->x - before->x, corner->y - before->y, after->x - corner->x,
-                                after->y - corner->y, amount, move[2 * i], move[2 * i + 1]);
+    const cEngineNode* from = corners[i];
+    const cEngineNode* to = corners[After(i, n)];
+    byNormals = EdgeNormal(to->x - from->x, to->y - from->y, normal[2 * i], normal[2 * i + 1]);
+  }
+  for (size_t i = 0; i < n && byNormals; ++i) {
+    const size_t in = i > 0 ? i - 1 : n - 1;
+    byNormals = CornerMoveByNormals(normal[2 * in], normal[2 * in + 1], normal[2 * i], normal[2 * i + 1], amount,
+                                    move[2 * i], move[2 * i + 1]);
   }
   if (!byNormals) {
     // A corner that turns nearly back: its normals nearly cancel, and the headings
@@ -1134,8 +1191,7 @@ bool cPolygonEngine::LiesBeyondOutline(const cEngineRing* shape) const
     return false;
   // The jitter moves a corner by less than half a unit; a margin far above that and the
   // rounding of the cuts keeps every ring's box apart from the shape's.
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  NodeBox(shape, minX, minY, maxX, maxY);
+  const double minX = shape->minX, minY = shape->minY, maxX = shape->maxX, maxY = shape->maxY;
   return minX > outlineMaxX + kFarShapeMargin || maxX < outlineMinX - kFarShapeMargin ||
          minY > outlineMaxY + kFarShapeMargin || maxY < outlineMinY - kFarShapeMargin;
 }
@@ -1161,12 +1217,12 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 {
   if (HasFailed())
     return;
-  cEngineRing* list = ContoursToRings(shapes, true);
+  cEngineRing* list = ContoursToRings(shapes, true, true);
   while (list) {
     cEngineRing* shape = list;
     list = list->next;
     shape->next = nullptr;
-    if (NodeCount(shape) >= 3 && !IsEmpty()) {
+    if (HasThreeNodes(shape) && !IsEmpty()) {
       if (!indexed && ++subtractions > kIndexAfter)
         EnterIndex();
       if (indexed && LiesBeyondOutline(shape)) {
@@ -1178,9 +1234,10 @@ void cPolygonEngine::Subtract(const cContour* shapes)
         DeleteRing(shape);
         continue;
       }
+      // The jitter lists the shape's corners as it moves them.
       if (jitter)
         ApplyJitter(shape);
-      SubtractRing(shape);
+      SubtractRing(shape, jitter);
     } else {
       DeleteRing(shape);
     }
@@ -1322,7 +1379,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
         node->partner = nullptr;
         node->state = 1;
         node->farRun = int32_t(farRuns.size() + 1);
-        farRuns.push_back({c, i, ring->tidy});
+        farRuns.emplace_back(c, i, ring->tidy);
         nearNodes.push_back(node);
         nearNodes.resize(nearNodes.size() + c.count - 1, nullptr);
         i += c.count;
@@ -1496,10 +1553,11 @@ bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
   return false;
 }
 
-void cPolygonEngine::SubtractRing(cEngineRing* shape)
+void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
 {
   ComputeBox(shape);
-  NodesOf(shape, corners);
+  if (!cornersListed)
+    NodesOf(shape, corners);
   bool nearAny = FindNearRings(shape);
   // The trace holds for shapes that cross the rings' edges; at a contact the side tests
   // and the cuts need not agree on which way a ring passes the shape. A shape grown by

@@ -264,12 +264,16 @@ private:
   // nearNodes stay empty) and a trace passes from the first to the last at once, since
   // nothing relinks them. The run keeps its chunk's box for the traced ring's chunks.
   struct tFarRun {
+    // Made where the list keeps it, as tClearRing.
+    tFarRun() = default;
+    tFarRun(const cEngineChunk& chunk, size_t position, bool tidy) : chunk(chunk), position(position), tidy(tidy) {}
     cEngineChunk chunk;
     size_t position;  // of its first node in the ring's listing
     // The ring it lay in was tidy, so that none of its nodes repeats its neighbour.
     bool tidy;
   };
-  void SubtractRing(cEngineRing* shape);
+  // Lists the shape's corners in `corners` unless they are listed already.
+  void SubtractRing(cEngineRing* shape, bool cornersListed);
   // Lists the nodes of the ring's far runs as every other node, for the walks that read
   // each place; a trace then passes through them node by node.
   void ListFarRuns(tNearRing& near);
@@ -279,10 +283,12 @@ private:
   int SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const;
   size_t StartBefore(tNearRing& near, size_t limit, size_t corner);
   bool QuietEdgeLiesInside();
+  // Moves the shape's corners, listed in `corners`.
   void ApplyJitter(cEngineRing* shape);
   // The amount of the next shape's displacement; the sequence moves on with each shape.
   double NextJitterAmount();
-  // Whether the shape, however far its jitter moves it, stays clear of the outline's box.
+  // Whether the shape, however far its jitter moves it, stays clear of the outline's box;
+  // by the box it has before the jitter (ContoursToRings' box of its points).
   bool LiesBeyondOutline(const cEngineRing* shape) const;
   void DisplaceCorners(cEngineRing* shape, double amount);
   // DisplaceCorners without the library's trigonometry, where that gives the same bits;
@@ -341,7 +347,9 @@ private:
   void RenumberKeys();
   uint32_t NewKey(int64_t key);
   void FreeNodes(cEngineNode* first);
-  cEngineRing* ContoursToRings(const cContour* list, bool reversed);
+  // With pointBoxes each ring gets the box of its points, which is its nodes' box until
+  // they move, without chunks: a shape's, until SubtractRing computes its box.
+  cEngineRing* ContoursToRings(const cContour* list, bool reversed, bool pointBoxes = false);
   void Fail(int code, const cEngineNode* node);
   void AbandonSet();
 

@@ -426,6 +426,56 @@ TEST(PolygonEngine, PassingOverCountsTheShapesSubtractTakes)
   }
 }
 
+// A contour of fewer than three distinct corners is no shape: subtracting it leaves the
+// set as it is and moves the jitter on by nothing, so that the shapes after it are
+// displaced as without it. A shallow edge shows the jitter: its cut of the outline's
+// edge moves by hundreds of times the displacement.
+TEST(PolygonEngine, ContoursOfFewerThanThreeCornersMoveNothing)
+{
+  const tTestContour shallow{{{100, -1}, {900, 1}, {900, -100}}};
+  const struct {
+    const char* name;
+    std::vector<tTestContour> list;
+  } cases[] = {
+      {"a single point", {{{{500, 500}}}}},
+      {"an edge", {{{{400, 500}, {600, 500}}}}},
+      {"an edge with its ends repeated", {{{{400, 500}, {400, 500}, {600, 500}, {600, 500}}}}},
+      {"an edge there and back", {{{{400, 500}, {600, 520}, {400, 500}}}}},
+      {"a point, an edge and a point", {{{{500, 500}}}, {{{400, 500}, {600, 500}}}, {{{300, 300}}}}},
+  };
+  for (int before = 0; before <= 12; before += 12) {
+    const auto run = [before, &shallow](const std::vector<tTestContour>* first) {
+      tContourList outline(NewContour(6));
+      outline->SetRectangle(0, 0, 1000, 1000);
+      cPolygonEngine engine;
+      engine.Create(outline.get(), true, true);
+      for (int k = 0; k < before; ++k)
+        EngineSubtract(engine, EngineRect(20 + 60 * k, 920, 60 + 60 * k, 960));
+      if (first) {
+        const tContourList list = MakeContourList(*first);
+        engine.Subtract(list.get());
+      }
+      EngineSubtract(engine, shallow);
+      return EngineTakeAll(engine);
+    };
+    const std::vector<tEngineContour> expected = run(nullptr);
+    // A shape subtracted first moves the shallow cut.
+    const std::vector<tTestContour> square{EngineRect(20, 20, 60, 60)};
+    const std::vector<tEngineContour> moved = run(&square);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NE(moved.front().points, expected.front().points) << before << " holes before";
+    for (const auto& c : cases) {
+      const std::vector<tEngineContour> got = run(&c.list);
+      ASSERT_EQ(got.size(), expected.size()) << c.name << ", " << before << " holes before";
+      for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].flags, expected[k].flags) << c.name << ", " << before << " holes before, contour " << k;
+        EXPECT_EQ(got[k].points, expected[k].points) << c.name << ", " << before << " holes before, contour " << k;
+      }
+    }
+  }
+}
+
 TEST(PolygonEngine, StartingOutlineValidation)
 {
   const struct {
