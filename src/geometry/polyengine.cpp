@@ -133,6 +133,27 @@ void ComputeBox(cEngineRing* ring)
     ring->minX = 2147483647.0;
     return;
   }
+  // A ring of too few nodes for three chunks keeps none: its box alone, in one walk.
+  {
+    double minX = ring->minX, minY = ring->minY, maxX = ring->maxX, maxY = ring->maxY;
+    const cEngineNode* node = ring->first;
+    size_t count = 0;
+    do {
+      minX = std::min(minX, node->x);
+      minY = std::min(minY, node->y);
+      maxX = std::max(maxX, node->x);
+      maxY = std::max(maxY, node->y);
+      node = node->next;
+      ++count;
+    } while (node != ring->first && count < 2 * kChunkNodes);
+    if (node == ring->first) {
+      ring->minX = minX;
+      ring->minY = minY;
+      ring->maxX = maxX;
+      ring->maxY = maxY;
+      return;
+    }
+  }
   cEngineNode* node = ring->first;
   size_t index = 0;
   do {
@@ -1024,7 +1045,7 @@ void QuickSinCos(double angle, double& sine, double& cosine)
 
 // Whether coordinate + move rounds to `sum` for every move within the slack of this one:
 // the exact sum lies farther than that from the halfway points beside `sum`.
-bool JitterSumIsSure(double coordinate, double move, double& sum)
+inline bool SumIsSure(double coordinate, double move, double& sum)
 {
   sum = coordinate + move;
   const double back = sum - coordinate;
@@ -1040,6 +1061,11 @@ bool JitterSumIsSure(double coordinate, double move, double& sum)
   double half;
   std::memcpy(&half, &halfBits, sizeof half);
   return std::fabs(error) + kQuickJitterSlack < half;
+}
+
+bool JitterSumIsSure(double coordinate, double move, double& sum)
+{
+  return SumIsSure(coordinate, move, sum);
 }
 
 } // namespace polygon_engine
@@ -1157,7 +1183,7 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
   }
   for (size_t i = 0; i < n; ++i) {
     double x, y;
-    if (!JitterSumIsSure(corners[i]->x, move[2 * i], x) || !JitterSumIsSure(corners[i]->y, move[2 * i + 1], y))
+    if (!SumIsSure(corners[i]->x, move[2 * i], x) || !SumIsSure(corners[i]->y, move[2 * i + 1], y))
       return false;
     move[2 * i] = x;
     move[2 * i + 1] = y;
@@ -2052,6 +2078,8 @@ void cPolygonEngine::EnterIndex()
   cellWidth = std::max((maxX - minX) / kGridCells, 1.0);
   cellHeight = std::max((maxY - minY) / kGridCells, 1.0);
   cells.resize(size_t(kGridCells) * kGridCells);
+  // Room for every cell's first run, which most cells take.
+  cellStore.reserve(size_t(kGridCells) * kGridCells * 4);
   for (size_t i = 0; i < indexRings.size(); ++i) {
     indexRings[i]->slot = i;
     Register(indexRings[i]);
@@ -2062,10 +2090,14 @@ void cPolygonEngine::LeaveIndex()
 {
   if (!indexed)
     return;
+  // In the list's order, by the keys beside the rings (each ring's own).
   const int64_t d = direction;
-  std::sort(indexRings.begin(), indexRings.end(), [this, d](const cEngineRing* a, const cEngineRing* b) {
-    return held[a->keyId].key * d < held[b->keyId].key * d;
-  });
+  renumbered.clear();
+  for (cEngineRing* ring : indexRings)
+    renumbered.push_back({held[ring->keyId].key * d, ring, ring->keyId});
+  SortByKey(renumbered, touchingWork);
+  for (size_t i = 0; i < indexRings.size(); ++i)
+    indexRings[i] = renumbered[i].ring;
   for (size_t i = 0; i < indexRings.size(); ++i) {
     indexRings[i]->next = i + 1 < indexRings.size() ? indexRings[i + 1] : nullptr;
     indexRings[i]->untidySlot = kNoSlot;

@@ -491,6 +491,11 @@ bool QuickCornerMove(double inX, double inY, double outX, double outY, double am
 constexpr double kQuickCornerLeast = 0.0625;
 } // namespace polygon_engine
 
+namespace polygon_engine {
+// The ring's bounding box, and the chunks of a ring long enough to have three or more.
+void ComputeBox(cEngineRing* ring);
+} // namespace polygon_engine
+
 // Crossing parity of a downward ray; a point on the ring gives onBoundary.
 bool RingContainsPoint(const cEngineRing* ring, double x, double y, bool onBoundary);
 bool IsRingClockwise(const cEngineRing* ring);

@@ -476,6 +476,52 @@ TEST(PolygonEngine, ContoursOfFewerThanThreeCornersMoveNothing)
   }
 }
 
+// Long rings are chunked for the walks and point tests that pass over far runs; the
+// others keep their box alone.
+TEST(PolygonEngine, ARingIsChunkedFromThreeChunksOfNodesOn)
+{
+  std::mt19937 random(298);
+  std::uniform_int_distribution<int32_t> coordinate(-100000, 100000);
+  for (const size_t n : {3, 4, 31, 32, 33, 63, 64, 65, 66, 95, 96, 97, 200}) {
+    std::vector<cEngineNode> nodes(n);
+    for (size_t i = 0; i < n; ++i) {
+      nodes[i].x = coordinate(random);
+      nodes[i].y = coordinate(random);
+      nodes[i].next = &nodes[(i + 1) % n];
+    }
+    cEngineRing ring;
+    ring.first = &nodes[0];
+    polygon_engine::ComputeBox(&ring);
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const cEngineNode& node : nodes) {
+      minX = std::min(minX, node.x);
+      minY = std::min(minY, node.y);
+      maxX = std::max(maxX, node.x);
+      maxY = std::max(maxY, node.y);
+    }
+    EXPECT_EQ(ring.minX, minX) << n;
+    EXPECT_EQ(ring.minY, minY) << n;
+    EXPECT_EQ(ring.maxX, maxX) << n;
+    EXPECT_EQ(ring.maxY, maxY) << n;
+    const size_t chunks = (n + 31) / 32;
+    EXPECT_EQ(ring.chunked, chunks >= 3) << n;
+    ASSERT_EQ(ring.chunks.size(), chunks >= 3 ? chunks : 0) << n;
+    size_t at = 0;
+    for (const cEngineChunk& chunk : ring.chunks) {
+      EXPECT_EQ(chunk.first, &nodes[at]) << n;
+      // Each chunk's box holds its nodes and the node after it.
+      for (size_t k = 0; k <= chunk.count; ++k) {
+        const cEngineNode& node = nodes[(at + k) % n];
+        EXPECT_TRUE(node.x >= chunk.minX && node.x <= chunk.maxX && node.y >= chunk.minY && node.y <= chunk.maxY)
+            << n << " node " << at + k;
+      }
+      at += chunk.count;
+      EXPECT_EQ(chunk.last, &nodes[at - 1]) << n;
+    }
+    EXPECT_EQ(at, ring.chunks.empty() ? 0 : n) << n;
+  }
+}
+
 TEST(PolygonEngine, StartingOutlineValidation)
 {
   const struct {
