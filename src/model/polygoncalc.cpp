@@ -530,6 +530,10 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
 bool cPourBatch::Finish()
 {
   bool filled = true;
+  // The helpers compute the pours; what else the caller wants from the board is done
+  // meanwhile.
+  if (!queued.empty())
+    cWhilePoursCompute::RunWaiting();
   for (const std::unique_ptr<tQueued>& entry : queued) {
     cContour* fill = entry->result.get();
     // A polygon whose fill was dropped while it waited stays without one.
@@ -542,6 +546,41 @@ bool cPourBatch::Finish()
   }
   queued.clear();
   return filled;
+}
+
+namespace {
+// The pieces not yet run, oldest first; used on the calculating thread alone.
+std::deque<cWhilePoursCompute*> waitingPieces;
+} // namespace
+
+cWhilePoursCompute::cWhilePoursCompute(std::function<void()> work) : work(std::move(work))
+{
+  waitingPieces.push_back(this);
+}
+
+cWhilePoursCompute::~cWhilePoursCompute()
+{
+  const auto at = std::find(waitingPieces.begin(), waitingPieces.end(), this);
+  if (at != waitingPieces.end())
+    waitingPieces.erase(at);
+}
+
+void cWhilePoursCompute::Run()
+{
+  if (ran)
+    return;
+  ran = true;
+  const auto at = std::find(waitingPieces.begin(), waitingPieces.end(), this);
+  if (at != waitingPieces.end())
+    waitingPieces.erase(at);
+  work();
+}
+
+void cWhilePoursCompute::RunWaiting()
+{
+  // A piece may make another, or calculate pours itself: each is taken off before it runs.
+  while (!waitingPieces.empty())
+    waitingPieces.front()->Run();
 }
 
 bool cSubtractPolygons::StopAsked()

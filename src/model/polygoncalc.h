@@ -98,6 +98,29 @@ private:
   cPourBatch* previous;
 };
 
+// Work for the thread that calculates the pours, done while it would only wait for the
+// batch's helpers: what a CAM run needs from the board besides the pours. Each piece runs
+// once, on that thread, in the order the pieces were made, when a batch with pours in
+// flight finishes; a piece that no batch ran is run by its owner when it needs it. A
+// piece must neither need the pours nor change the board.
+class cWhilePoursCompute
+{
+public:
+  explicit cWhilePoursCompute(std::function<void()> work);
+  ~cWhilePoursCompute();
+  cWhilePoursCompute(const cWhilePoursCompute&) = delete;
+  cWhilePoursCompute& operator=(const cWhilePoursCompute&) = delete;
+  // Runs the work now unless it has run.
+  void Run();
+  bool HasRun() const { return ran; }
+  // Runs every piece that has not run, the oldest first.
+  static void RunWaiting();
+
+private:
+  std::function<void()> work;
+  bool ran = false;
+};
+
 // While a scope lives, in which the board does not change, pours that would walk an
 // element or a signal alike (same layer, signal, width, clearances and thermals)
 // remember what it gave the first of them: how many shapes and their box. A later such

@@ -16,7 +16,10 @@
 #include "message_answers.h"
 #include "pour_board.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 using namespace PourTest;
@@ -675,6 +678,59 @@ TEST_F(BoardPour, AFailedCalculationIsNotKept)
   EXPECT_FALSE(Run());
   EXPECT_FALSE(Run());
   EXPECT_EQ(answers.Messages().size(), 2);
+}
+
+// Work handed to the calculation runs on its thread while the batch's helpers still pour,
+// once, oldest first; without helpers (or when the piece goes first) no calculation
+// runs it, and its owner does.
+TEST_F(BoardPour, WorkWhilePoursComputeRunsOnceWhileTheHelpersPour)
+{
+  const int threadsBefore = GetPourThreadCount();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    Load(Signal("A", SquarePolygon(0, 0, 5, 5, 1, "")) + Signal("B", SquarePolygon(0, 10, 5, 15, 1, "")));
+    SetPourThreadCount(threads);
+    std::atomic<int> poured{0};
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+    // With helpers, each engine waits until the first piece has run (long enough for any
+    // test machine, short enough not to hang when it never runs).
+    SetPourEngineHook([&](cPolygonEngine&) {
+      if (threads > 1)
+        release.wait_for(std::chrono::seconds(20));
+      ++poured;
+    });
+    std::vector<QString> order;
+    int poursSeen = -1;
+    cWhilePoursCompute first([&] {
+      order.push_back("first");
+      poursSeen = poured;
+      if (threads > 1)
+        released.set_value();
+    });
+    cWhilePoursCompute second([&] { order.push_back("second"); });
+    auto dropped = std::make_unique<cWhilePoursCompute>([&] { order.push_back("dropped"); });
+    dropped.reset();
+    EXPECT_TRUE(Run());
+    SetPourEngineHook({});
+    if (threads > 1) {
+      EXPECT_EQ(order, (std::vector<QString>{"first", "second"}));
+      // No pour could end before the first piece ran.
+      EXPECT_EQ(poursSeen, 0);
+      EXPECT_EQ(poured, 2);
+      EXPECT_TRUE(first.HasRun());
+    } else {
+      EXPECT_TRUE(order.empty());
+      EXPECT_FALSE(first.HasRun());
+    }
+    first.Run();
+    second.Run();
+    cWhilePoursCompute::RunWaiting();
+    EXPECT_EQ(order, (std::vector<QString>{"first", "second"}));
+    for (const char* name : {"A", "B"})
+      ExpectSoundFill(board.Polygon(name));
+  }
+  SetPourThreadCount(threadsBefore);
 }
 
 } // namespace BoardPourTest
