@@ -8,6 +8,7 @@
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
+#include "model/polygoncalc.h"
 #include "model/outputdevicescope.h"
 #include "output/transformedcopyguard.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 // Elements hand their packages on with their output layer tables in this mode.
 constexpr int OutputVisitMode = 3;
+
+bool drawingWhilePoursCompute = true;
 
 // Each device puts its body file in as the CAM option "Output filename" and, when it
 // finishes, puts back what it found; with several devices alive at once the last one
@@ -79,7 +82,12 @@ void cGerberX2Export::Export()
     devices.emplace_back(new GerberX2PlotDevice(drawing, header, config));
 
   bool calculated = true;
+  // Pads, tracks, texts and the rest are drawn while the calculating thread would wait
+  // for the pours' helpers; the pours are drawn once they are there.
+  std::unique_ptr<cWhilePoursCompute> drawnBefore;
   if (oBoard* board = drawing.GetBoard()) {
+    if (drawingWhilePoursCompute && PoursAddRegionsAlone(*board))
+      drawnBefore = std::make_unique<cWhilePoursCompute>([this] { Draw(tWalkPart::AllButPours); });
     AnyPlotDevice* first = devices.empty() ? drawing.GetOutputDevice() : devices.front().get();
     cOutputDeviceScope scope(drawing, first);
     calculated = board->CalculatePolygons(true, 0, false, IdentityTransformation);
@@ -87,12 +95,19 @@ void cGerberX2Export::Export()
   if (!calculated) {
     // Cancelled or stopped: the calculation has said so, and a device left unfinished
     // writes nothing.
+    drawnBefore.reset();
     devices.clear();
     return;
   }
 
   BeginPourAreas();
-  drawing.Accept(*this, IdentityTransformation);
+  if (drawnBefore) {
+    drawnBefore->Run();
+    drawnBefore.reset();
+    Draw(tWalkPart::PoursOnly);
+  } else {
+    Draw(tWalkPart::Whole);
+  }
   for (const auto& device : devices)
     device->Finish();
   for (const auto& device : devices)
@@ -135,6 +150,36 @@ void cGerberX2Export::BeginPourAreas()
   });
 }
 
+void cGerberX2Export::Draw(tWalkPart part)
+{
+  walkPart = part;
+  drawing.Accept(*this, IdentityTransformation);
+  walkPart = tWalkPart::Whole;
+}
+
+bool cGerberX2Export::PoursAddRegionsAlone(const oBoard& board) const
+{
+  // A solid pour on a device that takes regions is one region among the others, which
+  // are ordered by their boxes alone; anything else a pour draws goes between the
+  // board's other lines. Cut-outs draw nothing in a file.
+  if (header.keepOldTechnique)
+    return false;
+  bool alone = true;
+  ForEachObject(board.GetSignals(), [&](oAny* object) {
+    if (const oSignal* signal = object->ToSignal())
+      ForEachObject(signal->GetChildren(), [&](oAny* child) {
+        if (const oPolygon* polygon = child->ToPolygon())
+          alone = alone && (polygon->pour == ppSolid || polygon->pour == ppCutout);
+      });
+  });
+  return alone;
+}
+
+void cGerberX2Export::SetDrawingWhilePoursCompute(bool on)
+{
+  drawingWhilePoursCompute = on;
+}
+
 void cGerberX2Export::WriteJobFile()
 {
   cGerberJobFile(drawing, header, layerConfigs).Write();
@@ -145,6 +190,11 @@ bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
   const uint32_t pickMask = object->GetPickMask();
   if (!(pickMask & 0x100))
     return !(pickMask & 0x200);
+  if (walkPart != tWalkPart::Whole) {
+    const oPolygon* polygon = object->ToPolygon();
+    if ((polygon && polygon->BelongsToSignal()) != (walkPart == tWalkPart::PoursOnly))
+      return false;
+  }
 
   oAny* drawn = object;
   cTransformedCopyGuard guard(&drawn, transformation);

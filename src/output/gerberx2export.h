@@ -13,6 +13,7 @@
 #include <vector>
 
 class oAny;
+class oBoard;
 class oDrawing;
 
 class cGerberX2Export : public cDecomposer, public CamExporter::ICamExporter {
@@ -38,12 +39,23 @@ public:
 
   void WriteJobFile();
 
+  // Whether an export draws what needs no pour while the pours are calculated, and the
+  // pours after; on unless a test turns it off to compare.
+  static void SetDrawingWhilePoursCompute(bool on);
+
   const std::vector<std::unique_ptr<GerberX2PlotDevice>>& GetDevices() const { return devices; }
   const std::vector<cGerberX2LayerConfig>& GetLayerConfigs() const { return layerConfigs; }
 
 private:
   // Begins the areas of the signals' pours for the devices that will draw them.
   void BeginPourAreas();
+  // Which objects a walk draws.
+  enum class tWalkPart { Whole, AllButPours, PoursOnly };
+  void Draw(tWalkPart part);
+  // Whether the pours of the board add nothing to the devices but regions, so that
+  // drawing them after everything else gives the same files.
+  bool PoursAddRegionsAlone(const oBoard& board) const;
+  tWalkPart walkPart = tWalkPart::Whole;
 
   // Declared before the devices, which take from it while they live.
   std::unique_ptr<cEarlyPourAreas> earlyAreas;

@@ -17,6 +17,7 @@
 #include "model/o_signal.h"
 #include "model/polygoncalc.h"
 #include "output/camjob.h"
+#include "output/gerberx2export.h"
 #include "output/jsonloader.h"
 #include "output/regionwork.h"
 #include "process_runner.h"
@@ -51,6 +52,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -2026,6 +2028,11 @@ TEST(CamJobReference, OneThreadAndSeveralWriteTheSameFiles)
     const std::map<QString, QByteArray> several = RunJobFiles(board, job.job(), &fillsSeveral);
     // The exporters one by one, none of them beginning its work before the pours.
     const std::map<QString, QByteArray> oneByOne = RunJobFiles(board, job.job(), nullptr, false);
+    // The Gerber layers drawn in one walk once the pours are there, nothing of them while
+    // the pours are calculated.
+    cGerberX2Export::SetDrawingWhilePoursCompute(false);
+    const std::map<QString, QByteArray> drawnAfter = RunJobFiles(board, job.job());
+    cGerberX2Export::SetDrawingWhilePoursCompute(true);
     SetCamWorkerThreads(0);
     SetPourThreadCount(0);
     EXPECT_FALSE(fillsAlone.empty());
@@ -2033,11 +2040,57 @@ TEST(CamJobReference, OneThreadAndSeveralWriteTheSameFiles)
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(alone.size(), several.size());
     EXPECT_EQ(alone.size(), oneByOne.size());
+    EXPECT_EQ(alone.size(), drawnAfter.size());
     for (const auto& [name, bytes] : alone)
-      for (const auto* run : {&several, &oneByOne}) {
+      for (const auto* run : {&several, &oneByOne, &drawnAfter}) {
         const auto other = run->find(name);
         ASSERT_NE(other, run->end()) << qPrintable(name);
-        EXPECT_TRUE(other->second == bytes) << qPrintable(name) << (run == &oneByOne ? " one by one" : "");
+        EXPECT_TRUE(other->second == bytes)
+            << qPrintable(name) << (run == &oneByOne ? " one by one" : run == &drawnAfter ? " drawn after" : "");
       }
   }
+}
+
+// A Gerber layer drawn in two walks, what needs no pour while the pours are calculated
+// and the pours after, is the file one walk after the pours draws; where a pour would
+// draw more than a region (a hatched one) it is drawn in the one walk, in its place among
+// the board's lines.
+TEST(CamJobReference, LayersDrawnWhilePoursComputeAreTheLayersDrawnAfterThem)
+{
+  using namespace CamJobRunTest;
+  const QString solid = MakeSeededBoardText(5, 300, 4);
+  QString hatched = solid;
+  // The first pour of the board, whose signal's tracks and the later signals follow it.
+  const int first = hatched.indexOf(QStringLiteral("<polygon width=\"0.254\""));
+  ASSERT_GE(first, 0);
+  hatched.insert(first + int(strlen("<polygon ")), QStringLiteral("pour=\"hatch\" spacing=\"1.27\" "));
+  const struct {
+    const char* what;
+    QString board;
+    QJsonObject job;
+  } cases[] = {
+      {"solid pours", solid, DemoJob(false)},
+      {"a hatched pour", hatched, DemoJob(false)},
+  };
+  for (const auto& c : cases)
+    for (const int threads : {1, 5}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      SetCamWorkerThreads(threads);
+      SetPourThreadCount(threads);
+      const std::map<QString, QByteArray> apart = RunJobFiles(c.board, c.job);
+      cGerberX2Export::SetDrawingWhilePoursCompute(false);
+      const std::map<QString, QByteArray> together = RunJobFiles(c.board, c.job);
+      cGerberX2Export::SetDrawingWhilePoursCompute(true);
+      SetCamWorkerThreads(0);
+      SetPourThreadCount(0);
+      ASSERT_EQ(apart.size(), together.size());
+      int layers = 0;
+      for (const auto& [name, bytes] : together) {
+        const auto other = apart.find(name);
+        ASSERT_NE(other, apart.end()) << qPrintable(name);
+        EXPECT_TRUE(other->second == bytes) << qPrintable(name);
+        layers += IsGerberLayer(name) && bytes.contains("G36*");
+      }
+      EXPECT_GT(layers, 0);
+    }
 }
