@@ -3,6 +3,7 @@
 #include "output/regionwork.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <QLatin1Char>
 
@@ -312,13 +313,29 @@ QString cDxfEntitiesSection::PolylinesText(const QList<cDxfPolyline>& polylines,
   for (int i = first; i < end; ++i)
     count += polylines.at(i).points.size();
   text.reserve(int(std::min<size_t>(count * 90 + 128, size_t(INT32_MAX / 4))));
-  const auto units = [unit](double value) { return OutputUnits(value, unit); };
-  const auto into = [&text](const cDxfDataElement& element) {
-    text += QLatin1Char('\n');
-    element.AppendTo(text);
-  };
-  for (int i = first; i < end; ++i)
-    EmitPolyline(polylines.at(i), units, into);
+  // The records EmitPolyline gives, with their fixed lines written as they stand and
+  // each double as its element writes it: a copper layer holds hundreds of thousands of
+  // vertices, and making an element of each of their lines was half the text's time.
+  const auto number = [&text](double value) { text += QString::number(value, 'g', QLocale::FloatingPointShortest); };
+  for (int i = first; i < end; ++i) {
+    const cDxfPolyline& polyline = polylines.at(i);
+    text += QLatin1String("\n0\nPOLYLINE\n66\n1\n8\n");
+    text += polyline.layerName.toString();
+    text += QLatin1String("\n10\n0.0\n20\n0.0\n30\n0.0\n70\n1");
+    const bool withBulges = polyline.bulges.size() == polyline.points.size();
+    for (size_t k = 0; k < polyline.points.size(); ++k) {
+      text += QLatin1String("\n0\nVERTEX\n8\n0\n10\n");
+      number(OutputUnits(double(polyline.points[k].first), unit));
+      text += QLatin1String("\n20\n");
+      number(OutputUnits(double(polyline.points[k].second), unit));
+      text += QLatin1String("\n30\n0");
+      if (withBulges && std::fabs(polyline.bulges[k]) > 0.000001) {
+        text += QLatin1String("\n42\n");
+        number(polyline.bulges[k]);
+      }
+    }
+    text += QLatin1String("\n0\nSEQEND");
+  }
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace DxfFileTest {
 
@@ -282,6 +283,56 @@ TEST(DxfFile, TheEntitiesTextIsTheTextOfTheElementsARebuildLists)
           EXPECT_TRUE(written.endsWith(QStringLiteral("\n0\nENDSEC")));
         }
   SetCamWorkerThreads(0);
+}
+
+// The polylines' text writes each coordinate and bulge as its element does, whatever
+// its size and sign: short decimals and exponent forms, values at the edges of where
+// the one changes to the other, and the layer name as it stands.
+TEST(DxfFile, APolylinesTextWritesEveryNumberAsItsElementDoes)
+{
+  using namespace DxfFileTest;
+  std::mt19937_64 random(298);
+  const auto magnitude = [&random](double low, double high) {
+    return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
+  };
+  QList<cDxfPolyline> polylines;
+  for (int i = 0; i < 600; ++i) {
+    std::vector<std::pair<int64_t, int64_t>> points;
+    std::vector<double> bulges;
+    for (int k = 0; k < 1 + i % 9; ++k) {
+      const double sign = random() % 2 ? -1 : 1;
+      points.emplace_back(int64_t(sign * magnitude(1, 1e15)), int64_t(-sign * magnitude(1, 1e7)) * (k % 3));
+      double bulge = sign * magnitude(1e-7, 1e7);
+      // Round ones, ones that print in full and ones at the edge of the exponent form.
+      if (k % 4 == 1)
+        bulge = std::round(bulge * 1000) / 1000;
+      if (k % 5 == 2)
+        bulge = sign * std::pow(10.0, int(random() % 24) - 12);
+      bulges.push_back(bulge);
+    }
+    if (i % 7 == 3)
+      bulges.pop_back();
+    polylines.append(Polyline(i % 5 ? QStringLiteral("%1_copper").arg(i % 17) : QStringLiteral("top elements"),
+                              points, bulges));
+  }
+  for (const int unit : {0, 1}) {
+    SCOPED_TRACE(unit);
+    cDxfEntitiesSection section;
+    section.SetUnit(unit);
+    section.AddPolylines(polylines, cDxfEntitiesSection::PolylinesText(polylines, 0, polylines.size(), unit), unit);
+    const QStringList written = section.ToString().split(QLatin1Char('\n'));
+    ASSERT_TRUE(section.Rebuild());
+    QStringList listed;
+    for (const cDxfDataElement& element : section.GetElements())
+      listed << element.ToString();
+    const QStringList expected = listed.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    ASSERT_EQ(written.size(), expected.size());
+    for (int line = 0; line < written.size(); ++line)
+      ASSERT_EQ(written[line], expected[line]) << "line " << line;
+    // Both forms are there.
+    EXPECT_GT(written.filter(QRegularExpression(QStringLiteral("^-?\\d(\\.\\d+)?e[-+]\\d+$"))).size(), 10);
+    EXPECT_GT(written.filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$"))).size(), 10);
+  }
 }
 
 TEST(DxfFile, EzdxfReadsWhatWasAdded)
