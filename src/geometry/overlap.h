@@ -206,9 +206,12 @@ public:
   explicit cPointNumbering(size_t expected);
   // The number of the point; the next free one when it was not met before. Inline: a
   // walk of a long segment asks it for every end.
-  uint32_t Number(int32_t x, int32_t y)
+  uint32_t Number(int32_t x, int32_t y) { return NumberKey(Key(x, y)); }
+  // A point as one number: its x in the upper half, its y in the lower.
+  static uint64_t Key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+  // Number for a point given by its key.
+  uint32_t NumberKey(uint64_t key)
   {
-    const uint64_t key = (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
     if (lastNumber != UINT32_MAX && key == lastKey)
       return lastNumber;
     if (2 * (pointKeys.size() + 1) > cells.size())
@@ -226,6 +229,10 @@ public:
     return lastNumber;
   }
   size_t Count() const { return pointKeys.size(); }
+  // Fetches the cell where a point's probe starts into the cache, for a caller that
+  // knows its points some steps ahead: the probes of a long segment's new points
+  // otherwise each wait for memory. Changes nothing.
+  void Prefetch(uint64_t key) const { __builtin_prefetch(cells.data() + Slot(key, cells.size() - 1)); }
 
 private:
   // The point table's hash of a key.

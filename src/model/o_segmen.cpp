@@ -17,6 +17,7 @@
 #include "kelvorc.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -220,8 +221,10 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
   tSegmentPoints::tObject* const objects = found.objects.data();
   tSegmentPoints::tEntry* const entries = found.entries.data();
   uint32_t* wireEntries = found.wireEntries.data();
-  std::vector<tPoint>& points = found.points;
-  cPointNumbering numbering(2 * children);
+  // The walk keeps each entry's point as its key; the points are numbered after it,
+  // when the keys of the entries to come are known and their cells can be fetched
+  // ahead: numbered during the walk, nearly every new point waited for its cell.
+  const std::unique_ptr<uint64_t[]> keys(new uint64_t[2 * children + 1]);
   uint32_t objectCount = 0;
   uint32_t entryCount = 0;
   const auto enter = [&](oAny* child, bool wire) {
@@ -231,12 +234,9 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
     object.wire = wire;
   };
   const auto add = [&](int32_t x, int32_t y, int layer) {
-    const uint32_t point = numbering.Number(x, y);
-    if (point == points.size())
-      points.emplace_back(x, y);
+    keys[entryCount] = cPointNumbering::Key(x, y);
     tSegmentPoints::tEntry& entry = entries[entryCount++];
     entry.object = objectCount - 1;
-    entry.point = point;
     entry.layer = uint8_t(layer);
     entry.taken = false;
   };
@@ -247,6 +247,7 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       enter(child, true);
       add(wire->x1, wire->y1, wire->layer);
       add(wire->x2, wire->y2, wire->layer);
+      found.wireLayers.Add(uint8_t(wire->layer));
       // A wire is locked by its own switch unless it is the edge of a polygon, which a
       // segment's wires never are, and only a wire on no layer or with both ends at one
       // point can be empty: most wires of a long segment are settled without asking.
@@ -265,6 +266,19 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       found.labels = true;
     }
   });
+  // The points numbered as first met, entry by entry in the walk's order.
+  cPointNumbering numbering(2 * children);
+  std::vector<tPoint>& points = found.points;
+  constexpr uint32_t kAhead = 16;
+  for (uint32_t e = 0; e < entryCount; ++e) {
+    if (e + kAhead < entryCount)
+      numbering.Prefetch(keys[e + kAhead]);
+    const uint64_t key = keys[e];
+    const uint32_t point = numbering.NumberKey(key);
+    if (point == points.size())
+      points.emplace_back(int32_t(uint32_t(key >> 32)), int32_t(uint32_t(key)));
+    entries[e].point = point;
+  }
   found.objects.resize(objectCount);
   found.entries.resize(entryCount);
   found.wireEntries.resize(size_t(wireEntries - found.wireEntries.data()));
@@ -293,7 +307,7 @@ template <class TakeAt>
 void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, TakeAt takeAt,
                    std::vector<oAny*>& walked, std::vector<tWalkFrame>& stack)
 {
-  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = found.entries;
   const auto enter = [&](uint32_t objectIndex, uint32_t point) {
     const tSegmentPoints::tObject& object = found.objects[objectIndex];
     walked.push_back(object.object);
@@ -343,7 +357,7 @@ void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, T
 // so these classes are the pieces.
 bool ClassifyPoints(const tSegmentPoints& found, std::vector<uint32_t>& classOf, uint32_t& classes)
 {
-  const std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  const tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = found.entries;
   if (entries.empty())
     return false;
   const uint8_t layer = entries.front().layer;
@@ -428,8 +442,8 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
     split.weights.resize(classes);
     return split;
   }
-  std::vector<tSegmentPoints::tObject>& objects = found.objects;
-  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  tSegmentPoints::tArray<tSegmentPoints::tObject>& objects = found.objects;
+  tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = found.entries;
   const std::vector<tPoint>& points = found.points;
   // The walk of the pieces offers the entries bucket by bucket, newest first in each,
   // and the first it offers of a class starts that class's chain: the newest entry of
@@ -530,8 +544,8 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
 
 std::vector<std::vector<oAny*>> oSegment::FindConnectedPieces(tSegmentPoints found)
 {
-  std::vector<tSegmentPoints::tObject>& objects = found.objects;
-  std::vector<tSegmentPoints::tEntry>& entries = found.entries;
+  tSegmentPoints::tArray<tSegmentPoints::tObject>& objects = found.objects;
+  tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = found.entries;
   const std::vector<tPoint>& points = found.points;
   // The entries of each point newest first, as a point table answers them.
   std::vector<uint32_t> firstAt(points.size() + 1, 0);
@@ -831,12 +845,13 @@ bool oSegment::OptimizeWalked(const cLayerSet& layers, const tSegmentPoints& poi
   if (WireOptimizingOn()) {
     cLayerSet set = layers;
     set.Remove(19);
-    const std::vector<tSegmentPoints::tEntry>& entries = points.entries;
-    const std::vector<uint32_t>& wireEntries = points.wireEntries;
+    const tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = points.entries;
+    const tSegmentPoints::tArray<uint32_t>& wireEntries = points.wireEntries;
     const auto wireOf = [&](uint32_t entry) { return points.objects[entries[entry].object].object->ToWire(); };
+    // Each layer a wire lies on is asked once, not once for each wire.
     bool all = !points.lockedWire;
-    for (size_t i = 0; i < wireEntries.size() && all; ++i)
-      all = set.Contains(entries[wireEntries[i]].layer);
+    for (int layer = 0; layer < 256 && all; ++layer)
+      all = !points.wireLayers.Has(layer) || set.Contains(layer);
     if (all) {
       // Usually every wire takes part: the walk's entries and points serve as they are,
       // and the table gets the joinable wires alone, in their order.

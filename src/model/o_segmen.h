@@ -5,6 +5,8 @@
 #include "geometry/overlap.h"
 #include "model/o_multip.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class cPointTable;
@@ -17,6 +19,32 @@ class cXmlReadContext;
 // numbered as first met. A delete walks and hashes a long segment once for the wire
 // optimiser and the split both.
 struct tSegmentPoints {
+  // The walk writes every record it keeps: its arrays are sized without clearing them
+  // first, which costs a segment of thousands of wires about a tenth of its walk.
+  template <class T>
+  struct tUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = tUnclearedAllocator<U>;
+    };
+    tUnclearedAllocator() = default;
+    template <class U>
+    tUnclearedAllocator(const tUnclearedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* place) noexcept
+    {
+      ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments)
+    {
+      ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+  };
+  template <class T>
+  using tArray = std::vector<T, tUnclearedAllocator<T>>;
   struct tObject {
     oAny* object;
     // Its first entry; a wire's second end is the next one.
@@ -29,12 +57,18 @@ struct tSegmentPoints {
     uint8_t layer;
     bool taken;
   };
-  std::vector<tObject> objects;
-  std::vector<tEntry> entries;
+  tArray<tObject> objects;
+  tArray<tEntry> entries;
   std::vector<tPoint> points;
   // The first entry of each wire in list order (its second end is the next entry): the
   // optimiser reads the wires' ends from the entries and points.
-  std::vector<uint32_t> wireEntries;
+  tArray<uint32_t> wireEntries;
+  // The layers of the wires, as a set of bits.
+  struct tLayerBits {
+    uint64_t bits[4] = {0, 0, 0, 0};
+    void Add(uint8_t layer) { bits[layer >> 6] |= uint64_t(1) << (layer & 63); }
+    bool Has(int layer) const { return (bits[layer >> 6] >> (layer & 63)) & 1; }
+  } wireLayers;
   // A locked wire was met.
   bool lockedWire = false;
   // A wire without length (not a spline) was met.

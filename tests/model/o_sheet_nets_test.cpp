@@ -1695,6 +1695,119 @@ oSegment* MakeWalk(tNets& s, uint32_t seed, int wires)
   return segment;
 }
 
+// A segment of loose wires whose ends mostly lie apart, with dots, pin references and
+// labels between them: thousands of distinct points, so that the numbering's table
+// grows and every point is new when it is met.
+oSegment* MakeScatter(tNets& s, uint32_t seed, int wires)
+{
+  std::mt19937 random(seed);
+  oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+  const auto coordinate = [&] { return int32_t(random() % 4000) * g - 2000 * g; };
+  int pins = 0;
+  for (int i = 0; i < wires; ++i) {
+    const int kind = int(random() % 16);
+    const int32_t x = coordinate(), y = coordinate();
+    if (kind == 0)
+      s.Dot(segment, x, y);
+    else if (kind == 1 && pins < 40)
+      s.Ref(segment, s.Gate(QStringLiteral("R%1").arg(++pins), x, y), QStringLiteral("1"));
+    else if (kind == 2)
+      s.Label(segment, x, y);
+    else
+      s.Wire(segment, x, y, random() % 3 ? coordinate() : x, random() % 3 ? coordinate() : y,
+             random() % 10 ? kNetLayer : kBusLayer + int(random() % 3));
+  }
+  return segment;
+}
+
+// The records of the walk of a segment as one pass over its children in list order
+// gives them, numbering each point as it is first met.
+tSegmentPoints WalkedOneByOne(const oSegment* segment)
+{
+  tSegmentPoints walked;
+  std::map<std::pair<int32_t, int32_t>, uint32_t> numbers;
+  const auto add = [&](int32_t x, int32_t y, int layer) {
+    const auto found = numbers.emplace(std::make_pair(x, y), uint32_t(walked.points.size()));
+    if (found.second)
+      walked.points.emplace_back(x, y);
+    walked.entries.push_back({uint32_t(walked.objects.size() - 1), found.first->second, uint8_t(layer), false});
+  };
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    const uint32_t entry = uint32_t(walked.entries.size());
+    if (const oWire* wire = child->ToWire()) {
+      walked.wireEntries.push_back(entry);
+      walked.objects.push_back({child, entry, true});
+      add(wire->x1, wire->y1, wire->layer);
+      add(wire->x2, wire->y2, wire->layer);
+      walked.wireLayers.Add(uint8_t(wire->layer));
+      walked.lockedWire |= wire->IsLocked();
+      walked.emptyWire |= !wire->ToSpline() && wire->Empty();
+    } else if (const oJunction* junction = child->ToJunction()) {
+      walked.objects.push_back({child, entry, false});
+      add(junction->x, junction->y, junction->layer);
+    } else if (child->ToPinRef() || child->ToPortRef()) {
+      walked.objects.push_back({child, entry, false});
+      int32_t x = 0, y = 0;
+      child->GetCenter(x, y);
+      add(x, y, child->ToPinRef() ? kNetLayer : (segment->GetBus() ? kBusLayer : kNetLayer));
+    } else if (child->ToLabel()) {
+      walked.labels = true;
+    }
+  }
+  return walked;
+}
+
+// The walk that numbers the points after it has read the segment, fetching the cells
+// of the points to come ahead, leaves every record as a walk that numbers each point
+// as it meets it: objects, entries, point numbers and points, the wires' first entries,
+// the layers of the wires and what it met.
+TEST(SegmentSplitting, TheWalksRecordsAreThoseOfAWalkNumberingAsItGoes)
+{
+  int grown = 0;
+  for (uint32_t seed = 1; seed <= 240; ++seed) {
+    SCOPED_TRACE(seed);
+    tNets tangled, walked, scattered;
+    for (oSegment* segment : {MakeTangle(tangled, seed, 4 + int(seed % 40)), MakeWalk(walked, seed, 2 + int(seed % 30)),
+                              MakeScatter(scattered, seed, int(seed % 7) * 300 + int(seed % 13))}) {
+      if (seed % 5 == 0)
+        ForEachObject(segment->GetChildren(), [&](oAny* child) {
+          if (oWire* wire = child->ToWire(); wire && (reinterpret_cast<uintptr_t>(wire) >> 4) % 7 == 0)
+            wire->locked = true;
+        });
+      const tSegmentPoints expected = WalkedOneByOne(segment);
+      const tSegmentPoints points = segment->CollectConnectionPoints();
+      ASSERT_EQ(points.objects.size(), expected.objects.size());
+      for (size_t i = 0; i < expected.objects.size(); ++i) {
+        EXPECT_EQ(points.objects[i].object, expected.objects[i].object) << "object " << i;
+        EXPECT_EQ(points.objects[i].entry, expected.objects[i].entry) << "object " << i;
+        EXPECT_EQ(points.objects[i].wire, expected.objects[i].wire) << "object " << i;
+      }
+      ASSERT_EQ(points.entries.size(), expected.entries.size());
+      for (size_t e = 0; e < expected.entries.size(); ++e) {
+        EXPECT_EQ(points.entries[e].object, expected.entries[e].object) << "entry " << e;
+        EXPECT_EQ(points.entries[e].point, expected.entries[e].point) << "entry " << e;
+        EXPECT_EQ(points.entries[e].layer, expected.entries[e].layer) << "entry " << e;
+        EXPECT_EQ(points.entries[e].taken, false) << "entry " << e;
+      }
+      EXPECT_EQ(points.points, expected.points);
+      EXPECT_EQ(points.wireEntries, expected.wireEntries);
+      for (int layer = 0; layer < 256; ++layer)
+        EXPECT_EQ(points.wireLayers.Has(layer), expected.wireLayers.Has(layer)) << "layer " << layer;
+      EXPECT_EQ(points.lockedWire, expected.lockedWire);
+      EXPECT_EQ(points.emptyWire, expected.emptyWire);
+      EXPECT_EQ(points.labels, expected.labels);
+      // The numbering's table starts at room for two points per child at half load and
+      // grows when the points outnumber that.
+      size_t cells = 16;
+      while (cells < 2 * size_t(segment->GetChildren().Count()))
+        cells *= 2;
+      grown += 2 * expected.points.size() > cells;
+    }
+  }
+  EXPECT_GT(grown, 50);
+}
+
 TEST(SegmentSplitting, TheConnectedPiecesAreTheChainsOfTheOverlapListInTheirOrder)
 {
   int whole = 0, split = 0;
