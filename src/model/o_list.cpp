@@ -258,6 +258,11 @@ public:
     }
   }
 
+  // Fetches the cell where the object's probe starts into the cache, for a walk that
+  // knows its objects some steps ahead: the probes of a long run otherwise each wait
+  // for memory. Changes nothing.
+  void Prefetch(const oAny* object) const { __builtin_prefetch(m_cells.data() + Hash(object)); }
+
 private:
   size_t Hash(const oAny* object) const
   {
@@ -284,9 +289,13 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
   if (objects.size() < ObjectListIndex::FewToTake || IsVacant())
     return oneByOne();
   ObjectListIndex::cTurns turns(objects);
-  for (size_t i = 0; i < objects.size(); ++i)
+  constexpr size_t Ahead = 16;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (i + Ahead < objects.size())
+      turns.Prefetch(objects[i + Ahead]);
     if (!objects[i] || !turns.Add(objects[i], uint32_t(i)))
       return oneByOne();
+  }
   // The entries in list order with their turns and objects; holes left by earlier takes
   // are gone already and answer for nobody. Each place is written where it stands: one
   // built aside and appended costs a long list as much again as the walk.
@@ -297,7 +306,16 @@ std::vector<oAny*> cObjectList::TakeEach(const std::vector<oAny*>& objects)
   std::vector<cObjectEntries::iterator> taken(objects.size());
   size_t found = 0;
   size_t count = 0;
+  // A second position runs some entries ahead of the walk and fetches their cells.
+  auto ahead = m_block->entries.begin();
+  for (size_t i = 0; i < Ahead && ahead != m_block->entries.end(); ++i)
+    ++ahead;
   for (auto entry = m_block->entries.begin(); entry != m_block->entries.end(); ++entry) {
+    if (ahead != m_block->entries.end()) {
+      if (const oAny* coming = *ahead)
+        turns.Prefetch(coming);
+      ++ahead;
+    }
     oAny* object = *entry;
     if (!object)
       continue;
