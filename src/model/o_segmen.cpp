@@ -206,7 +206,7 @@ void oSegment::AddConnectionPoints(cPointTable& table) const
   });
 }
 
-tSegmentPoints oSegment::CollectConnectionPoints() const
+tSegmentPoints oSegment::CollectConnectionPoints(const std::vector<tPoint>* ends) const
 {
   const int referenceLayer = GetBus() ? kBusLayer : kNetLayer;
   tSegmentPoints found;
@@ -266,7 +266,17 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
       found.labels = true;
     }
   });
-  // The points numbered as first met, entry by entry in the walk's order.
+  // The points numbered as first met, entry by entry in the walk's order. The entries
+  // at a few ends named are noted on the way, so that the loose ends of a delete need
+  // no pass of their own over the segment.
+  constexpr size_t kFewEnds = 8;
+  uint64_t endKeys[kFewEnds];
+  size_t endCount = 0;
+  if (ends && ends->size() <= kFewEnds) {
+    found.endsFound = true;
+    for (const tPoint end : *ends)
+      endKeys[endCount++] = cPointNumbering::Key(end.x, end.y);
+  }
   cPointNumbering numbering(2 * children);
   std::vector<tPoint>& points = found.points;
   constexpr uint32_t kAhead = 16;
@@ -278,6 +288,11 @@ tSegmentPoints oSegment::CollectConnectionPoints() const
     if (point == points.size())
       points.emplace_back(int32_t(uint32_t(key >> 32)), int32_t(uint32_t(key)));
     entries[e].point = point;
+    for (size_t k = 0; k < endCount; ++k)
+      if (endKeys[k] == key) {
+        found.entriesAtEnds.push_back(e);
+        break;
+      }
   }
   found.objects.resize(objectCount);
   found.entries.resize(entryCount);
@@ -821,7 +836,7 @@ int oSegment::DeleteWires(const std::vector<oWire*>& wires)
     // One walk and one numbering of the points serve the loose ends, the optimiser
     // and, when they changed nothing, the split: a segment of thousands of wires is
     // read once. What the loose ends take away is walked again.
-    tSegmentPoints points = CollectConnectionPoints();
+    tSegmentPoints points = CollectConnectionPoints(&ends);
     if (DropLooseEndsAt(ends, points, supply) && !Empty())
       points = CollectConnectionPoints();
     if (!Empty()) {
@@ -957,19 +972,25 @@ bool oSegment::DropLooseEndsAt(const std::vector<tPoint>& ends, const tSegmentPo
     std::vector<oAny*> junctions;
   };
   SegmentDetail::cPointsFound<tAt> at(ends);
-  std::vector<int32_t> endAt(walked.points.size(), -1);
-  bool anyEnd = false;
-  for (size_t p = 0; p < walked.points.size(); ++p)
-    if ((endAt[p] = at.Find(walked.points[p])) >= 0)
-      anyEnd = true;
   bool references = false;
   bool junctions = false;
-  for (uint32_t e = 0; anyEnd && e < walked.entries.size(); ++e) {
+  // The entries at the ends in entry order: noted by the walk, or found by a pass over
+  // the points and one over the entries.
+  std::vector<uint32_t> atEnds;
+  std::vector<int32_t> endAt;
+  if (!walked.endsFound) {
+    endAt.assign(walked.points.size(), -1);
+    bool anyEnd = false;
+    for (size_t p = 0; p < walked.points.size(); ++p)
+      if ((endAt[p] = at.Find(walked.points[p])) >= 0)
+        anyEnd = true;
+    for (uint32_t e = 0; anyEnd && e < walked.entries.size(); ++e)
+      if (endAt[walked.entries[e].point] >= 0)
+        atEnds.push_back(e);
+  }
+  for (const uint32_t e : walked.endsFound ? walked.entriesAtEnds : atEnds) {
     const tSegmentPoints::tEntry& entry = walked.entries[e];
-    const int32_t end = endAt[entry.point];
-    if (end < 0)
-      continue;
-    tAt& found = at.found[size_t(end)];
+    tAt& found = *at.At(walked.points[entry.point]);
     const tSegmentPoints::tObject& object = walked.objects[entry.object];
     oAny* child = object.object;
     if (object.wire) {

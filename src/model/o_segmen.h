@@ -69,6 +69,10 @@ struct tSegmentPoints {
     void Add(uint8_t layer) { bits[layer >> 6] |= uint64_t(1) << (layer & 63); }
     bool Has(int layer) const { return (bits[layer >> 6] >> (layer & 63)) & 1; }
   } wireLayers;
+  // The entries at the points a caller named to the walk, in entry order; kept only
+  // when it named a few (endsFound says so).
+  std::vector<uint32_t> entriesAtEnds;
+  bool endsFound = false;
   // A locked wire was met.
   bool lockedWire = false;
   // A wire without length (not a spline) was met.
@@ -147,7 +151,8 @@ public:
   std::vector<std::vector<oAny*>> FindConnectedPieces() const;
   // The same from the points of a walk of the segment that nothing has changed since.
   static std::vector<std::vector<oAny*>> FindConnectedPieces(tSegmentPoints points);
-  tSegmentPoints CollectConnectionPoints() const;
+  // With ends, also the entries at those points, when they are a few.
+  tSegmentPoints CollectConnectionPoints(const std::vector<tPoint>* ends = nullptr) const;
   // Decides whether a junction dot belongs at the point from the wire ends and
   // reference points meeting there: mode 0 removes superfluous dots, 1 adds a missing
   // one where three connections meet, 2 does both (these follow Option.AutoJunction),

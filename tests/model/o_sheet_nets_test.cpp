@@ -1761,10 +1761,11 @@ tSegmentPoints WalkedOneByOne(const oSegment* segment)
 // The walk that numbers the points after it has read the segment, fetching the cells
 // of the points to come ahead, leaves every record as a walk that numbers each point
 // as it meets it: objects, entries, point numbers and points, the wires' first entries,
-// the layers of the wires and what it met.
+// the layers of the wires and what it met; and the entries at a few ends named to it are
+// those at their points.
 TEST(SegmentSplitting, TheWalksRecordsAreThoseOfAWalkNumberingAsItGoes)
 {
-  int grown = 0;
+  int grown = 0, noted = 0;
   for (uint32_t seed = 1; seed <= 240; ++seed) {
     SCOPED_TRACE(seed);
     tNets tangled, walked, scattered;
@@ -1797,6 +1798,33 @@ TEST(SegmentSplitting, TheWalksRecordsAreThoseOfAWalkNumberingAsItGoes)
       EXPECT_EQ(points.lockedWire, expected.lockedWire);
       EXPECT_EQ(points.emptyWire, expected.emptyWire);
       EXPECT_EQ(points.labels, expected.labels);
+      EXPECT_FALSE(points.endsFound);
+      // Named ends: points of the segment (some twice) and points off it. A few are
+      // noted on the way, entry by entry; more are left to a pass of their own.
+      std::mt19937 random(seed);
+      for (const size_t count : {size_t(1), size_t(2), size_t(1 + random() % 8), size_t(9 + random() % 4)}) {
+        std::vector<tPoint> ends;
+        for (size_t i = 0; i < count; ++i)
+          if (random() % 4 == 0 || expected.points.empty())
+            ends.emplace_back(int32_t(random() % 5) * g + 1, 0);
+          else
+            ends.push_back(expected.points[random() % expected.points.size()]);
+        std::vector<uint32_t> atEnds;
+        for (uint32_t e = 0; e < expected.entries.size(); ++e)
+          if (std::find(ends.begin(), ends.end(), expected.points[expected.entries[e].point]) != ends.end())
+            atEnds.push_back(e);
+        const tSegmentPoints named = segment->CollectConnectionPoints(&ends);
+        EXPECT_EQ(named.endsFound, count <= 8);
+        if (named.endsFound)
+          EXPECT_EQ(named.entriesAtEnds, atEnds) << count << " ends";
+        else
+          EXPECT_TRUE(named.entriesAtEnds.empty());
+        noted += named.endsFound && !atEnds.empty();
+        EXPECT_EQ(named.points, expected.points);
+        ASSERT_EQ(named.entries.size(), expected.entries.size());
+        for (size_t e = 0; e < expected.entries.size(); ++e)
+          EXPECT_EQ(named.entries[e].point, expected.entries[e].point) << "entry " << e;
+      }
       // The numbering's table starts at room for two points per child at half load and
       // grows when the points outnumber that.
       size_t cells = 16;
@@ -1806,6 +1834,7 @@ TEST(SegmentSplitting, TheWalksRecordsAreThoseOfAWalkNumberingAsItGoes)
     }
   }
   EXPECT_GT(grown, 50);
+  EXPECT_GT(noted, 1000);
 }
 
 TEST(SegmentSplitting, TheConnectedPiecesAreTheChainsOfTheOverlapListInTheirOrder)
