@@ -446,20 +446,52 @@ tSegmentPieces WeighPieces(std::vector<std::vector<oAny*>> pieces)
 
 tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
 {
-  std::vector<uint32_t> classOf;
-  uint32_t classes = 0;
-  if (!ClassifyPoints(found, classOf, classes))
-    return WeighPieces(oSegment::FindConnectedPieces(std::move(found)));
-  tSegmentPieces split;
-  // A segment that stays whole is not weighed.
-  if (classes <= 1) {
-    split.pieces.resize(classes);
-    split.weights.resize(classes);
-    return split;
-  }
   tSegmentPoints::tArray<tSegmentPoints::tObject>& objects = found.objects;
   tSegmentPoints::tArray<tSegmentPoints::tEntry>& entries = found.entries;
   const std::vector<tPoint>& points = found.points;
+  if (entries.empty())
+    return WeighPieces(oSegment::FindConnectedPieces(std::move(found)));
+  // One pass over the objects joins each wire's two points (as ClassifyPoints does),
+  // checks that every entry lies on one layer, chains the entries of each point newest
+  // first (as a point table answers them) and weighs and counts each object at its
+  // first point; one pass over the points then numbers the classes, sums the weights
+  // and counts of each and finds where its chain starts.
+  const uint8_t layer = entries.front().layer;
+  bool oneLayer = true;
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> parent(points.size());
+  for (uint32_t p = 0; p < parent.size(); ++p)
+    parent[p] = p;
+  const auto root = [&parent](uint32_t p) {
+    while (parent[p] != p)
+      p = parent[p] = parent[parent[p]];
+    return p;
+  };
+  std::vector<uint32_t> newestEntry(points.size(), kNone);
+  tSegmentPoints::tArray<uint32_t> olderEntry(entries.size());
+  std::vector<int32_t> weightAt(points.size(), 0);
+  std::vector<uint32_t> objectsAt(points.size(), 0);
+  for (const tSegmentPoints::tObject& object : objects) {
+    const uint32_t e = object.entry;
+    const uint32_t one = entries[e].point;
+    oneLayer &= entries[e].layer == layer;
+    olderEntry[e] = newestEntry[one];
+    newestEntry[one] = e;
+    ++objectsAt[one];
+    if (!object.wire)
+      continue;
+    const uint32_t other = entries[e + 1].point;
+    oneLayer &= entries[e + 1].layer == layer;
+    olderEntry[e + 1] = newestEntry[other];
+    newestEntry[other] = e + 1;
+    weightAt[one] += WeightOf(points[one].x, points[one].y, points[other].x, points[other].y);
+    // Every link points to a smaller point, so a class's root is its first point.
+    const uint32_t a = root(one), b = root(other);
+    if (a != b)
+      parent[std::max(a, b)] = std::min(a, b);
+  }
+  if (!oneLayer)
+    return WeighPieces(oSegment::FindConnectedPieces(std::move(found)));
   // The walk of the pieces offers the entries bucket by bucket, newest first in each,
   // and the first it offers of a class starts that class's chain: the newest entry of
   // the class's points in the first bucket they meet.
@@ -467,17 +499,36 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
     int bucket;
     uint32_t entry;
   };
-  std::vector<tStart> starts(classes, tStart{kPointBucketCount, 0});
-  {
-    std::vector<uint32_t> newestAt(points.size());
-    for (uint32_t e = 0; e < entries.size(); ++e)
-      newestAt[entries[e].point] = e;
-    for (size_t p = 0; p < points.size(); ++p) {
-      tStart& start = starts[classOf[p]];
-      const int bucket = PointBucket(points[p].x, points[p].y);
-      if (bucket < start.bucket || (bucket == start.bucket && newestAt[p] > start.entry))
-        start = {bucket, newestAt[p]};
+  std::vector<tStart> starts;
+  std::vector<int32_t> weights;
+  std::vector<uint32_t> sizes;
+  std::vector<uint32_t>& classOf = parent;
+  uint32_t classes = 0;
+  for (uint32_t p = 0; p < parent.size(); ++p) {
+    // In point order a point's link has its class number already.
+    const uint32_t up = parent[p];
+    if (up == p) {
+      parent[p] = classes++;
+      starts.push_back({kPointBucketCount, 0});
+      weights.push_back(0);
+      sizes.push_back(0);
+    } else {
+      parent[p] = parent[up];
     }
+    const uint32_t c = classOf[p];
+    weights[c] += weightAt[p];
+    sizes[c] += objectsAt[p];
+    tStart& start = starts[c];
+    const int bucket = PointBucket(points[p].x, points[p].y);
+    if (bucket < start.bucket || (bucket == start.bucket && newestEntry[p] > start.entry))
+      start = {bucket, newestEntry[p]};
+  }
+  tSegmentPieces split;
+  // A segment that stays whole is not weighed.
+  if (classes <= 1) {
+    split.pieces.resize(classes);
+    split.weights.resize(classes);
+    return split;
   }
   // The overlap list prepends each chain to its list: the pieces run from the chain
   // started last to the one started first.
@@ -488,39 +539,17 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
     return starts[a].bucket != starts[b].bucket ? starts[a].bucket > starts[b].bucket
                                                 : starts[a].entry < starts[b].entry;
   });
-  std::vector<int32_t> weights(classes, 0);
-  std::vector<uint32_t> sizes(classes, 0);
-  for (const tSegmentPoints::tObject& object : objects) {
-    const uint32_t c = classOf[entries[object.entry].point];
-    ++sizes[c];
-    if (object.wire) {
-      const tPoint one = points[entries[object.entry].point], other = points[entries[object.entry + 1].point];
-      weights[c] += WeightOf(one.x, one.y, other.x, other.y);
-    }
-  }
   split.weights.resize(classes);
   for (uint32_t k = 0; k < classes; ++k)
     split.weights[k] = weights[order[k]];
   split.staying = FirstHeaviest(split.weights);
   // Only the pieces that move are walked, each alone: a walk of one class never meets
-  // an entry of another.
+  // an entry of another, so the chains of the other classes' points are never read.
   std::vector<bool> walkedClass(classes, false);
   for (uint32_t k = 0; k < classes; ++k) {
     const uint32_t c = order[k];
     const bool lonePin = sizes[c] == 1 && objects[entries[starts[c].entry].object].object->ToPinRef();
     walkedClass[c] = k != split.staying && !lonePin;
-  }
-  // The entries of each point of those pieces, newest first, as a point table answers
-  // them; the entries taken are passed over for good.
-  constexpr uint32_t kNone = UINT32_MAX;
-  std::vector<uint32_t> newestEntry(points.size(), kNone);
-  std::vector<uint32_t> olderEntry(entries.size(), kNone);
-  for (uint32_t e = 0; e < entries.size(); ++e) {
-    const uint32_t point = entries[e].point;
-    if (walkedClass[classOf[point]]) {
-      olderEntry[e] = newestEntry[point];
-      newestEntry[point] = e;
-    }
   }
   const auto takeAt = [&](uint32_t point) -> uint32_t {
     for (uint32_t& e = newestEntry[point]; e != kNone; e = olderEntry[e])
