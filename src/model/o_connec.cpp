@@ -273,9 +273,13 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   QString elementName, padName, tag;
   int route = -1;
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
-    if (IsXmlName(name, "element"))
+    if (IsXmlName(name, "element")) {
       valid = ParseXmlName(value, elementName, ncmPlain);
-    else if (IsXmlName(name, "pad"))
+      // The element's bucket is far in memory on a large board: fetching it overlaps
+      // reading the other attributes.
+      if (valid)
+        reader.PrefetchElement(elementName);
+    } else if (IsXmlName(name, "pad"))
       valid = ParseXmlName(value, padName, ncmPlain);
     else if (IsXmlName(name, "route"))
       valid = ParseXmlEnum(value, ContactRefDetail::RouteNames, route);
@@ -294,12 +298,11 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
                            .arg(tag, padName, elementName));
     tag.clear();
   }
-  // The element is looked up before the rest of the tag is read: on a large board its
-  // entry is far in memory, and fetching it overlaps the reader's work.
+  // The element is looked up before the rest of the tag is read: the contacts its record
+  // lists may lie in the next cache line, and fetching it overlaps the reader's work.
   const cXmlReadElement* found = elementName.isEmpty() ? nullptr : reader.FindElement(elementName);
   if (found)
-    for (size_t offset = 0; offset < sizeof *found; offset += 64)
-      __builtin_prefetch(reinterpret_cast<const char*>(found) + offset);
+    __builtin_prefetch(reinterpret_cast<const char*>(found) + 64);
   reader.SkipXmlElement();
   if (reader.hasError()) {
     delete reference;

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace pxml {
 
@@ -424,48 +425,137 @@ void cXmlNameIndex::Grow()
   buckets.swap(grown);
 }
 
-const cXmlReadElement* cXmlReadContext::FindElement(const QString& name) const
+cXmlElementTable::cXmlElementTable() : seed(uint32_t(qGlobalQHashSeed())) {}
+
+size_t cXmlElementTable::RecordSize(size_t contactCount, size_t nameSize)
 {
-  const int index = elementNames.Find(name);
-  return index < 0 ? nullptr : &elements[size_t(index)];
+  // The entry, the hashes and the name, rounded up to the pointers that end it.
+  const size_t head = sizeof(cXmlReadElement) + contactCount * sizeof(uint32_t) + nameSize * sizeof(QChar);
+  return (head + 7) / 8 * 8 + contactCount * sizeof(oContact*);
+}
+
+const uint32_t* cXmlElementTable::HashesOf(const cXmlReadElement& record)
+{
+  return reinterpret_cast<const uint32_t*>(&record + 1);
+}
+
+const QChar* cXmlElementTable::NameOf(const cXmlReadElement& record)
+{
+  return reinterpret_cast<const QChar*>(HashesOf(record) + record.contactCount);
+}
+
+oContact* const* cXmlElementTable::ContactsOf(const cXmlReadElement& record)
+{
+  const size_t head = sizeof(cXmlReadElement) + record.contactCount * sizeof(uint32_t) + record.nameSize * sizeof(QChar);
+  return reinterpret_cast<oContact* const*>(reinterpret_cast<const char*>(&record) + (head + 7) / 8 * 8);
+}
+
+void* cXmlElementTable::TakeRecordRoom(size_t size)
+{
+  if (size > BlockSize) {
+    // A record larger than a block has one of its own, and the next record starts a new block.
+    blocks.emplace_back(new uint64_t[size / 8]);
+    blockUsed = BlockSize;
+    return blocks.back().get();
+  }
+  if (BlockSize - blockUsed < size) {
+    blocks.emplace_back(new uint64_t[BlockSize / 8]);
+    blockUsed = 0;
+  }
+  void* room = reinterpret_cast<char*>(blocks.back().get()) + blockUsed;
+  blockUsed += size;
+  return room;
+}
+
+void cXmlElementTable::Grow()
+{
+  std::vector<cBucket> grown(std::max<size_t>(64, buckets.size() * 2), cBucket{0, nullptr});
+  const size_t mask = grown.size() - 1;
+  for (const cBucket& bucket : buckets)
+    if (bucket.record) {
+      size_t i = bucket.hash & mask;
+      while (grown[i].record)
+        i = (i + 1) & mask;
+      grown[i] = bucket;
+    }
+  buckets.swap(grown);
+}
+
+void cXmlElementTable::Add(const QString& name, oElement* element, const std::vector<oAny*>& contacts, uint64_t stamp)
+{
+  if (size_t(count + 1) * 4 > buckets.size() * 3)
+    Grow();
+  const size_t contactCount = contacts.size(), nameSize = size_t(name.size());
+  auto* record = new (TakeRecordRoom(RecordSize(contactCount, nameSize))) cXmlReadElement;
+  record->element = element;
+  record->stamp = stamp;
+  record->contactCount = uint32_t(contactCount);
+  record->nameSize = uint32_t(nameSize);
+  auto* hashes = const_cast<uint32_t*>(HashesOf(*record));
+  auto* pointers = const_cast<oContact**>(ContactsOf(*record));
+  for (size_t i = 0; i < contactCount; ++i) {
+    hashes[i] = qHash(contacts[i]->GetName(), seed);
+    pointers[i] = contacts[i]->ToContact();
+  }
+  std::copy(name.unicode(), name.unicode() + nameSize, const_cast<QChar*>(NameOf(*record)));
+  const uint32_t hash = qHash(name, seed);
+  const size_t mask = buckets.size() - 1;
+  size_t i = hash & mask;
+  while (buckets[i].record)
+    i = (i + 1) & mask;
+  buckets[i] = cBucket{hash, record};
+  ++count;
+}
+
+const cXmlReadElement* cXmlElementTable::Find(const QString& name) const
+{
+  if (buckets.empty())
+    return nullptr;
+  const uint32_t hash = qHash(name, seed);
+  const size_t mask = buckets.size() - 1;
+  const size_t size = size_t(name.size());
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const cBucket& bucket = buckets[i];
+    if (!bucket.record)
+      return nullptr;
+    if (bucket.hash != hash || bucket.record->nameSize != size)
+      continue;
+    const QChar* text = NameOf(*bucket.record);
+    if (std::equal(text, text + size, name.unicode()))
+      return bucket.record;
+  }
+}
+
+void cXmlElementTable::Prefetch(const QString& name) const
+{
+  if (!buckets.empty())
+    __builtin_prefetch(&buckets[qHash(name, seed) & (buckets.size() - 1)]);
+}
+
+oContact* cXmlElementTable::FindContact(const cXmlReadElement& element, const QString& name) const
+{
+  const uint32_t hash = qHash(name, seed);
+  const uint32_t* hashes = HashesOf(element);
+  for (uint32_t i = 0; i < element.contactCount; ++i) {
+    if (hashes[i] != hash)
+      continue;
+    oContact* contact = ContactsOf(element)[i];
+    if (contact && contact->GetNameText() == name)
+      return contact;
+  }
+  return nullptr;
 }
 
 void cXmlReadContext::AddElement(const QString& name, oElement* element, const std::vector<oAny*>& contacts,
                                  uint64_t stamp)
 {
-  cXmlReadElement entry;
-  entry.element = element;
-  entry.stamp = stamp;
-  entry.firstContact = uint32_t(elementContacts.size());
-  entry.contactCount = uint32_t(contacts.size());
-  for (oAny* contact : contacts) {
-    elementContactHashes.push_back(elementNames.Hash(contact->GetName()));
-    elementContacts.push_back(contact->ToContact());
-  }
-  elements.push_back(entry);
-  elementNames.Add(name);
+  elements.Add(name, element, contacts, stamp);
 }
 
 void cXmlReadContext::ReleaseBoardTables()
 {
-  elementNames = cXmlNameIndex();
-  std::deque<cXmlReadElement>().swap(elements);
-  std::deque<uint32_t>().swap(elementContactHashes);
-  std::deque<oContact*>().swap(elementContacts);
+  elements = cXmlElementTable();
   signalNames = cXmlNameIndex();
-}
-
-oContact* cXmlReadContext::FindElementContact(const cXmlReadElement& element, const QString& name) const
-{
-  const uint32_t hash = elementNames.Hash(name);
-  for (size_t i = element.firstContact, end = i + element.contactCount; i != end; ++i) {
-    if (elementContactHashes[i] != hash)
-      continue;
-    oContact* contact = elementContacts[i];
-    if (contact && contact->GetNameText() == name)
-      return contact;
-  }
-  return nullptr;
 }
 
 void cXmlReadContext::RaiseXmlError(const QString& text)

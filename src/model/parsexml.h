@@ -86,17 +86,59 @@ private:
   std::vector<size_t> starts = {0};  // where each name begins; the last entry is the end
 };
 
-// An element of a board read so far, for the contact references the signals make after:
-// where its contacts are listed in the context's tables, as they were when it was read.
+// An element of a board read so far, for the contact references the signals make after,
+// with its contacts as they were when it was read. The entry heads a record of its own:
+// the hashes of its contacts' names, its name and its contacts' pointers follow it in the
+// table's block, so that a reference finds its element and contact in few cache lines.
 struct cXmlReadElement {
   oElement* element = nullptr;
   // The count of package replacements when it was read: while that count stays the same,
   // the element places the package it was read with, whose contacts are the ones listed;
   // once it has changed they may be gone, and the element itself is asked.
   uint64_t stamp = 0;
-  // Into the context's tables of contacts and their names' hashes.
-  uint32_t firstContact = 0;
   uint32_t contactCount = 0;
+  uint32_t nameSize = 0;
+};
+
+// The elements of a board read so far by name, laid out for the lookups of the contact
+// references, which come in no order the elements have: an open hash whose buckets point
+// straight at each element's record, the records in blocks that never move. Names are
+// only added. The hash is seeded per process as Qt's own tables are.
+class cXmlElementTable {
+public:
+  cXmlElementTable();
+  cXmlElementTable(cXmlElementTable&&) = default;
+  cXmlElementTable& operator=(cXmlElementTable&&) = default;
+  const cXmlReadElement* Find(const QString& name) const;
+  // A name not in the table yet; the contacts in the order of the placed package's lists,
+  // the first of a name being the one found.
+  void Add(const QString& name, oElement* element, const std::vector<oAny*>& contacts, uint64_t stamp);
+  // The first contact of that name listed with the element, or null.
+  oContact* FindContact(const cXmlReadElement& element, const QString& name) const;
+  // Starts the fetch of the bucket a lookup of the name reads first.
+  void Prefetch(const QString& name) const;
+  int Count() const { return count; }
+
+private:
+  struct cBucket {
+    uint32_t hash;
+    const cXmlReadElement* record;  // null for a free bucket
+  };
+  // The parts of a record after its entry.
+  static const uint32_t* HashesOf(const cXmlReadElement& record);
+  static const QChar* NameOf(const cXmlReadElement& record);
+  static oContact* const* ContactsOf(const cXmlReadElement& record);
+  static size_t RecordSize(size_t contactCount, size_t nameSize);
+  void* TakeRecordRoom(size_t size);
+  void Grow();
+
+  static constexpr size_t BlockSize = 64 * 1024;
+  uint32_t seed;
+  // A power of two, at most three quarters of them taken.
+  std::vector<cBucket> buckets;
+  std::vector<std::unique_ptr<uint64_t[]>> blocks;
+  size_t blockUsed = BlockSize;  // bytes taken of the last block
+  int count = 0;
 };
 
 struct cXmlFileVersion {
@@ -159,11 +201,16 @@ public:
   QStringList GetWarnings() const;
   QHash<QString, oAny*>& GetNameTable(eXmlNameTable table) { return nameTables[table]; }
   // The elements of the board read so far, by name, each with its contacts.
-  const cXmlReadElement* FindElement(const QString& name) const;
+  const cXmlReadElement* FindElement(const QString& name) const { return elements.Find(name); }
+  // Starts fetching what a lookup of the element's name reads first.
+  void PrefetchElement(const QString& name) const { elements.Prefetch(name); }
   // A name not taken yet; the contacts in the order of the placed package's lists.
   void AddElement(const QString& name, oElement* element, const std::vector<oAny*>& contacts, uint64_t stamp);
   // The first contact of that name listed with the element, or null.
-  oContact* FindElementContact(const cXmlReadElement& element, const QString& name) const;
+  oContact* FindElementContact(const cXmlReadElement& element, const QString& name) const
+  {
+    return elements.FindContact(element, name);
+  }
   cXmlNameIndex& GetSignalNames() { return signalNames; }
   // Lets go of the tables of a board's elements and signals, which serve only the
   // references inside the board.
@@ -244,15 +291,10 @@ private:
   QHash<QString, int> warningIndex;
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
-  cXmlNameIndex elementNames;
-  // In blocks that never move: a board's tables grow to many thousands of entries, and
+  // In blocks that never move: a board's table grows to many thousands of entries, and
   // a single array would be copied whole at each growth and left up to half unused,
-  // megabytes held only while the file is read. A contact is listed as its pointer and
-  // the hash of its name side by side, so that a lookup reads the hashes of one
-  // element's contacts in a row and only the contact it finds.
-  std::deque<cXmlReadElement> elements;
-  std::deque<uint32_t> elementContactHashes;
-  std::deque<oContact*> elementContacts;
+  // megabytes held only while the file is read.
+  cXmlElementTable elements;
   cXmlNameIndex signalNames;
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1306,6 +1307,82 @@ TEST(ElementFile, EachElementListedFindsItsContactsByNameWhateverTheirCount)
     EXPECT_EQ(reader.FindElementContact(*found, QStringLiteral("A")), nullptr);
   }
   EXPECT_EQ(reader.FindElement(QStringLiteral("E99")), nullptr);
+}
+
+// The table keeps every element's record whole however many come and whatever their size:
+// thousands of elements past several growths of the hash and many blocks, names that are
+// prefixes of each other or differ in case only, names beyond Latin-1, an element whose
+// name and one whose contacts need more than a block, and a package listing a name twice,
+// where the first contact of the name is the one found.
+TEST(ElementFile, ElementsOfEverySizeKeepTheirNamesAndContactsAcrossTheTablesBlocks)
+{
+  oLibrary library;
+  cXmlReadContext reader(QStringLiteral("<x/>"));
+  std::vector<std::vector<oAny*>> packages;
+  for (int count : {0, 1, 2, 3, 8, 9, 16, 31, 6000}) {
+    oPackage* package = LibraryObjects::AddPackage(library, QStringLiteral("P%1").arg(count));
+    std::vector<oAny*> contacts;
+    for (int i = 0; i < count; ++i)
+      contacts.push_back(LibraryObjects::AddSmd(*package, QString::number(i + 1), i * 1000, 0));
+    packages.push_back(contacts);
+  }
+  // A package whose second contact has the name of its first.
+  {
+    oPackage* package = LibraryObjects::AddPackage(library, QStringLiteral("TWICE"));
+    packages.push_back({LibraryObjects::AddSmd(*package, QStringLiteral("A"), 0, 0),
+                        LibraryObjects::AddSmd(*package, QStringLiteral("A"), 1000, 0),
+                        LibraryObjects::AddSmd(*package, QStringLiteral("B"), 2000, 0)});
+  }
+  QStringList names;
+  std::vector<size_t> packageOf;
+  std::mt19937 random(11);
+  for (int i = 1; i <= 6000; ++i)
+    names << QStringLiteral("E%1").arg(i);
+  names << QStringLiteral("e1") << QStringLiteral("\u00c4\u4e2d") << QStringLiteral("\u4e2d\u00c4")
+        << QString(40000, QLatin1Char('L')) << QString(39999, QLatin1Char('L'));
+  // The package of 6000 contacts (a record of 72 kB) for two elements only, among the first
+  // and in the middle.
+  const size_t large = 8;
+  for (int i = 0; i < names.size(); ++i)
+    packageOf.push_back(i < 3 ? packages.size() - 1 : random() % large);
+  packageOf[5] = packageOf[3000] = large;
+  // What each contact's name finds: the first contact of the name.
+  std::vector<std::vector<oAny*>> firsts;
+  for (const std::vector<oAny*>& contacts : packages) {
+    QHash<QString, oAny*> first;
+    for (oAny* contact : contacts)
+      if (!first.contains(contact->GetName()))
+        first.insert(contact->GetName(), contact);
+    firsts.emplace_back();
+    for (oAny* contact : contacts)
+      firsts.back().push_back(first.value(contact->GetName()));
+  }
+  for (int i = 0; i < names.size(); ++i)
+    reader.AddElement(names[i], nullptr, packages[packageOf[size_t(i)]], uint64_t(i) + 1);
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].left(20).toStdString());
+    const cXmlReadElement* found = reader.FindElement(names[i]);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->stamp, uint64_t(i) + 1);
+    EXPECT_EQ(found->element, nullptr);
+    const std::vector<oAny*>& contacts = packages[packageOf[size_t(i)]];
+    ASSERT_EQ(found->contactCount, contacts.size());
+    for (size_t c = 0; c < contacts.size(); ++c)
+      ASSERT_EQ(reader.FindElementContact(*found, contacts[c]->GetName()), firsts[packageOf[size_t(i)]][c])
+          << contacts[c]->GetName().toStdString();
+    EXPECT_EQ(reader.FindElementContact(*found, QStringLiteral("0")), nullptr);
+    EXPECT_EQ(reader.FindElementContact(*found, QStringLiteral("a")), nullptr);
+    EXPECT_EQ(reader.FindElementContact(*found, QString()), nullptr);
+  }
+  for (const QString& absent : {QStringLiteral("E0"), QStringLiteral("E6001"), QStringLiteral("E"),
+                                QStringLiteral("e2"), QStringLiteral("E1 "), QStringLiteral("\u00c4"), QString(),
+                                QString(40001, QLatin1Char('L')), QString(20000, QLatin1Char('L'))})
+    EXPECT_EQ(reader.FindElement(absent), nullptr) << absent.left(20).toStdString();
+  reader.ReleaseBoardTables();
+  EXPECT_EQ(reader.FindElement(names[0]), nullptr);
+  reader.AddElement(names[0], nullptr, packages[1], 7);
+  ASSERT_NE(reader.FindElement(names[0]), nullptr);
+  EXPECT_EQ(reader.FindElementContact(*reader.FindElement(names[0]), QStringLiteral("1")), packages[1][0]);
 }
 
 const char* const kOneElement = "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n";
