@@ -17,12 +17,17 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -444,42 +449,112 @@ TEST(DesignFiles, ALoadedBoardIndexesEveryKindOfContactUnderItsOwnBox)
 
 namespace {
 
+// What one load of a file adds to this process: its resident set's peak above the start,
+// and at its end the growth of the anonymous memory (the heap and the like), of the pages
+// of the program and its libraries that it ran for the first time, and of the blocks the
+// heap has handed out. The anonymous growth depends on the room freed blocks left in the
+// heap before; the blocks handed out are what the board holds, whatever room it found.
+struct tLoadGrowth {
+  long long added = 0, anonKb = 0, fileKb = 0, heapKb = 0;
+};
+
+long long HeapInUseKilobytes()
+{
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+tLoadGrowth MeasureLoad(const QString& source, std::unique_ptr<oDrawing>& drawing)
+{
+  const long long anonStart = StatusKilobytes("RssAnon"), fileStart = StatusKilobytes("RssFile");
+  const long long heapStart = HeapInUseKilobytes();
+  const cPeakProbe probe;
+  drawing.reset(LoadDrawingFile(source, cFileLocation(source), false, true));
+  tLoadGrowth growth;
+  growth.heapKb = HeapInUseKilobytes() - heapStart;
+  growth.anonKb = StatusKilobytes("RssAnon") - anonStart;
+  growth.fileKb = StatusKilobytes("RssFile") - fileStart;
+  growth.added = probe.Added();
+  return growth;
+}
+
+constexpr char kFirstLoadFile[] = "KELVO_BENCHMARK_FIRST_LOAD";
+
+// The first load of the seeded board in a fresh process of this program, made as the load
+// benchmark once counted it, after the board's text was made: with the program's code
+// that load runs for the first time.
+tLoadGrowth MeasureFirstLoadInAFreshProcess(int elementCount, int pourCount)
+{
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QLatin1String(kFirstLoadFile), QStringLiteral("%1 %2").arg(elementCount).arg(pourCount));
+  process.setProcessEnvironment(environment);
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=DesignFiles.DISABLED_FirstLoadInAFreshProcess")});
+  tLoadGrowth growth;
+  if (!process.waitForFinished(120000))
+    return growth;
+  for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+    if (line.startsWith("first load:")) {
+      const QList<QByteArray> words = line.mid(11).trimmed().split(' ');
+      growth.added = words.value(0).toLongLong();
+      growth.anonKb = words.value(1).toLongLong();
+      growth.fileKb = words.value(2).toLongLong();
+      growth.heapKb = words.value(3).toLongLong();
+    }
+  return growth;
+}
+
 // A speed record, not a check of speed: the time to load and to save a seeded board beside
 // the time of a bare pass of the XML reader over the same file, so that what the model
 // costs above plain parsing shows, and what each adds to the resident memory at its peak.
 // The best of several rounds stands, since other work shares the machine. The hash of the
 // saved text must stay the same when either is made faster.
+//
+// The first load in a process runs much of the reader's and the model's code for the first
+// time, and those pages of the program count as resident from then on, a megabyte or more
+// that no board holds. A small board is loaded and let go first, so that the measured loads
+// add what the board holds; the first load of the measured file in a fresh process is
+// measured too, in a process of its own, and printed on its own line.
 void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
 {
   cMessageAnswers answers;
   QTemporaryDir folder;
   const QString source = folder.filePath(QStringLiteral("seeded.brd"));
   const QString target = folder.filePath(QStringLiteral("saved.brd"));
+  const QString warmUp = folder.filePath(QStringLiteral("warm-up.brd"));
+  // The warm-up comes before the board's text is made, which takes and lets go of far more
+  // than the small board held: the measured load then finds the heap as a first load after
+  // making the text found it, and takes nothing the warm-up left.
+  const QByteArray warmUpText = MakeSeededBoardText(2, 40, 2).toUtf8();
+  ASSERT_TRUE(WriteFileBytes(warmUp, warmUpText));
+  tLoadGrowth warm;
+  {
+    std::unique_ptr<oDrawing> drawing;
+    warm = MeasureLoad(warmUp, drawing);
+    ASSERT_TRUE(drawing);
+  }
   const QByteArray text = MakeSeededBoardText(1, elementCount, pourCount).toUtf8();
   ASSERT_TRUE(WriteFileBytes(source, text));
+  const tLoadGrowth fresh = MeasureFirstLoadInAFreshProcess(elementCount, pourCount);
 
   qint64 loadMs = -1, saveMs = -1, parseMs = -1;
-  long long loadKb = 0, parseKb = 0, loadPeakKb = 0, parsePeakKb = 0;
-  // Of the load's figure, what the heap and other anonymous memory took and what pages of the program's own code
-  // and libraries the load ran for the first time in the process (counted as resident
-  // too), at the end of the round that added most.
-  long long loadAnonKb = 0, loadFileKb = 0;
+  long long parseKb = 0, loadPeakKb = 0, parsePeakKb = 0;
+  // Of the round that added most.
+  tLoadGrowth load;
   int tokens = 0;
   QByteArray saved;
   for (int round = 0; round < rounds; ++round) {
     QElapsedTimer timer;
     {
-      const long long anonStart = StatusKilobytes("RssAnon"), fileStart = StatusKilobytes("RssFile");
-      const cPeakProbe probe;
+      std::unique_ptr<oDrawing> drawing;
       timer.start();
-      std::unique_ptr<oDrawing> drawing(LoadDrawingFile(source, cFileLocation(source), false, true));
+      const tLoadGrowth growth = MeasureLoad(source, drawing);
       const qint64 ms = timer.elapsed();
-      if (probe.Added() > loadKb || round == 0) {
-        loadAnonKb = StatusKilobytes("RssAnon") - anonStart;
-        loadFileKb = StatusKilobytes("RssFile") - fileStart;
-      }
-      loadKb = std::max(loadKb, probe.Added());
-      loadPeakKb = std::max(loadPeakKb, probe.Peak());
+      if (growth.added > load.added || round == 0)
+        load = growth;
+      loadPeakKb = std::max(loadPeakKb, StatusKilobytes("VmHWM"));
       ASSERT_TRUE(drawing);
       loadMs = loadMs < 0 ? ms : std::min(loadMs, ms);
       timer.restart();
@@ -518,18 +593,27 @@ void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
   }
 
   const double bare = double(std::max<qint64>(parseMs, 1));
+  const double fileKb = double(std::max(1, int(text.size()))) / 1024.0;
   std::printf("seeded board of %d elements, best of %d: load %lld ms, save %lld ms, bare XML pass %lld ms "
               "(%d tokens); load %.1fx, save %.1fx the bare pass; %d bytes, hash %016llx\n"
-              "peak resident memory above the start of the step: load %lld kB, bare XML pass %lld kB; the "
-              "process's peak %lld kB; the file is %d kB: load %.1fx the file\n"
-              "of the load's figure at its end: anonymous memory %lld kB (%.1fx the file), pages of the program and "
-              "its libraries run for the first time %lld kB\n",
+              "the board's memory, peak resident memory above the start of the load (after a warm-up load): "
+              "%lld kB; the file is %d kB: the board %.1fx the file\n"
+              "of it at the load's end: anonymous memory %lld kB (%.1fx the file), pages of the program and its "
+              "libraries run for the first time %lld kB; heap blocks held %lld kB (%.1fx the file); bare XML "
+              "pass %lld kB; the process's peak %lld kB\n"
+              "the warm-up load before (a board of %d kB, the first load in this process): %lld kB, of it "
+              "anonymous %lld kB, pages of the program and its libraries run for the first time %lld kB\n"
+              "the whole process's figure of the first load of this board in a fresh process, as counted "
+              "before (code pages included): %lld kB = %.1fx the file, of it anonymous %lld kB, pages of the program and its "
+              "libraries run for the first time %lld kB, heap blocks held %lld kB\n",
               elementCount, rounds, static_cast<long long>(loadMs), static_cast<long long>(saveMs),
               static_cast<long long>(parseMs), tokens, double(loadMs) / bare, double(saveMs) / bare,
-              int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))), loadKb,
-              parseKb, std::max(loadPeakKb, parsePeakKb), int(text.size() / 1024),
-              double(loadKb) * 1024.0 / double(std::max(1, int(text.size()))), loadAnonKb,
-              double(loadAnonKb) * 1024.0 / double(std::max(1, int(text.size()))), loadFileKb);
+              int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))), load.added,
+              int(text.size() / 1024), double(load.added) / fileKb, load.anonKb, double(load.anonKb) / fileKb,
+              load.fileKb, load.heapKb, double(load.heapKb) / fileKb, parseKb, std::max(loadPeakKb, parsePeakKb), int(warmUpText.size() / 1024), warm.added,
+              warm.anonKb, warm.fileKb, fresh.added, double(fresh.added) / fileKb, fresh.anonKb, fresh.fileKb, fresh.heapKb);
+  // The fresh process must have measured a load, or the line above reports nothing.
+  EXPECT_GT(fresh.added, 0);
 }
 
 } // namespace
@@ -562,6 +646,24 @@ TEST(DesignFiles, ALoadedBoardKeepsItsNamesAndValuesWithoutSpareRoom)
     EXPECT_EQ(elementCount, 300);
     EXPECT_EQ(signalCount, 300);
   }
+}
+
+// The step of the load benchmark that runs in a process of its own: the first load of the
+// seeded board of the size it is given, made as the benchmark makes it, with the memory it
+// adds printed for the benchmark to read.
+TEST(DesignFiles, DISABLED_FirstLoadInAFreshProcess)
+{
+  const QStringList sizes = qEnvironmentVariable(kFirstLoadFile).split(QLatin1Char(' '));
+  if (sizes.size() != 2)
+    GTEST_SKIP() << "run by the load benchmark";
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("seeded.brd"));
+  ASSERT_TRUE(WriteFileBytes(source, MakeSeededBoardText(1, sizes[0].toInt(), sizes[1].toInt()).toUtf8()));
+  std::unique_ptr<oDrawing> drawing;
+  const tLoadGrowth growth = MeasureLoad(source, drawing);
+  ASSERT_TRUE(drawing);
+  std::printf("first load: %lld %lld %lld %lld\n", growth.added, growth.anonKb, growth.fileKb, growth.heapKb);
 }
 
 TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
