@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -49,12 +50,31 @@ private:
 
 }  // namespace
 
+// Walks the drawing as the export does, drawing its texts alone.
+class cGerberTextCollector : public cDecomposer {
+public:
+  explicit cGerberTextCollector(cGerberX2Export& exporter) : exporter(exporter) { mode = OutputVisitMode; }
+  bool Visit(oAny* object, const cTransformation& transformation) override
+  {
+    return exporter.DrawObject(object, transformation, true);
+  }
+
+private:
+  cGerberX2Export& exporter;
+};
+
 cGerberX2Export::cGerberX2Export(oDrawing& drawing, const cGerberX2ConfigHeader& header,
                                  std::vector<cGerberX2LayerConfig> layerConfigs)
     : drawing(drawing), header(header), layerConfigs(std::move(layerConfigs)), drawSettings(drawing.GetSettings())
 {
   mode = OutputVisitMode;
   SetOutputFileName();
+  // Each device draws with its own layers shown.
+  deviceLayerFlags.assign(this->layerConfigs.size(), {});
+  for (size_t i = 0; i < this->layerConfigs.size(); ++i)
+    for (uint32_t layer : this->layerConfigs[i].layers)
+      if (layer < 256)
+        deviceLayerFlags[i][layer] |= 0x07;
 }
 
 cGerberX2Export::~cGerberX2Export() = default;
@@ -86,8 +106,10 @@ void cGerberX2Export::Export()
   // for the pours' helpers; the pours are drawn once they are there.
   std::unique_ptr<cWhilePoursCompute> drawnBefore;
   if (oBoard* board = drawing.GetBoard()) {
-    if (drawingWhilePoursCompute && PoursAddRegionsAlone(*board))
+    if (drawingWhilePoursCompute && PoursAddRegionsAlone(*board)) {
+      BeginTextsOnHelpers();
       drawnBefore = std::make_unique<cWhilePoursCompute>([this] { Draw(tWalkPart::AllButPours); });
+    }
     AnyPlotDevice* first = devices.empty() ? drawing.GetOutputDevice() : devices.front().get();
     cOutputDeviceScope scope(drawing, first);
     calculated = board->CalculatePolygons(true, 0, false, IdentityTransformation);
@@ -96,6 +118,7 @@ void cGerberX2Export::Export()
     // Cancelled or stopped: the calculation has said so, and a device left unfinished
     // writes nothing.
     drawnBefore.reset();
+    EndTextsOnHelpers();
     devices.clear();
     return;
   }
@@ -106,8 +129,10 @@ void cGerberX2Export::Export()
     drawnBefore.reset();
     Draw(tWalkPart::PoursOnly);
   } else {
+    BeginTextsOnHelpers();
     Draw(tWalkPart::Whole);
   }
+  EndTextsOnHelpers();
   for (const auto& device : devices)
     device->Finish();
   for (const auto& device : devices)
@@ -180,12 +205,40 @@ void cGerberX2Export::SetDrawingWhilePoursCompute(bool on)
   drawingWhilePoursCompute = on;
 }
 
+void cGerberX2Export::BeginTextsOnHelpers()
+{
+  // On one thread every text is drawn where the walk meets it.
+  if (CamWorkerThreads() <= 1 || !drawing.GetBoard())
+    return;
+  textWork = std::make_unique<cCamWorkQueue>();
+  for (const auto& device : devices)
+    device->BeginTextCollection();
+  // The walk the devices will draw, drawing its texts alone: what each device is then
+  // asked for, in its order.
+  cGerberTextCollector collector(*this);
+  drawing.Accept(collector, IdentityTransformation);
+  for (const auto& device : devices)
+    device->EndTextCollection(*textWork);
+}
+
+void cGerberX2Export::EndTextsOnHelpers()
+{
+  for (const auto& device : devices)
+    device->DropTextPrograms();
+  textWork.reset();
+}
+
 void cGerberX2Export::WriteJobFile()
 {
   cGerberJobFile(drawing, header, layerConfigs).Write();
 }
 
 bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
+{
+  return DrawObject(object, transformation, false);
+}
+
+bool cGerberX2Export::DrawObject(oAny* object, const cTransformation& transformation, bool textsOnly)
 {
   const uint32_t pickMask = object->GetPickMask();
   if (!(pickMask & 0x100))
@@ -195,6 +248,8 @@ bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
     if ((polygon && polygon->BelongsToSignal()) != (walkPart == tWalkPart::PoursOnly))
       return false;
   }
+  if (textsOnly && !object->ToText())
+    return false;
 
   oAny* drawn = object;
   cTransformedCopyGuard guard(&drawn, transformation);
@@ -206,10 +261,7 @@ bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
   uint8_t* flags = drawSettings.GetLayerInfo().flags;
   for (size_t i = 0; i < devices.size(); ++i) {
     cOutputDeviceScope scope(drawing, devices[i].get());
-    std::fill(flags, flags + 256, uint8_t(0));
-    for (uint32_t layer : layerConfigs[i].layers)
-      if (layer < 256)
-        flags[layer] |= 0x07;
+    std::memcpy(flags, deviceLayerFlags[i].data(), 256);
     drawn->Draw(*devices[i], &drawSettings, IdentityTransformation);
   }
   return false;

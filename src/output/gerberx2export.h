@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,13 @@ private:
   // drawing them after everything else gives the same files.
   bool PoursAddRegionsAlone(const oBoard& board) const;
   tWalkPart walkPart = tWalkPart::Whole;
+  // Notes the texts each device will be asked to draw and hands them to helpers.
+  void BeginTextsOnHelpers();
+  // Lets go of the texts not drawn, once the walk is done.
+  void EndTextsOnHelpers();
+  // Visit's drawing; with textsOnly every object but a text is passed over.
+  bool DrawObject(oAny* object, const cTransformation& transformation, bool textsOnly);
+  friend class cGerberTextCollector;
 
   // Declared before the devices, which take from it while they live.
   std::unique_ptr<cEarlyPourAreas> earlyAreas;
@@ -66,4 +75,8 @@ private:
   const std::vector<cGerberX2LayerConfig> layerConfigs;
   cDrawingSettings drawSettings;
   QStringList outputFiles;
+  // The layer flags of each device's drawing, by layer.
+  std::vector<std::array<uint8_t, 256>> deviceLayerFlags;
+  // Declared after the devices: it ends first, waiting for the texts its helpers took.
+  std::unique_ptr<cCamWorkQueue> textWork;
 };

@@ -447,27 +447,32 @@ int cBinaryString::FormatToFile(cFile* file, const cTemplateValues& values)
                 values.size(), false);
 }
 
+size_t cBinaryString::PointFormBytes(char* bytes, int x, int y)
+{
+  char* const end = bytes + PointLiteralRoom + 2 * 11;
+  char* at = bytes;
+  const auto literal = [&at](const std::string& text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  literal(pieces[0].literal);
+  at = std::to_chars(at, end, int32_t(x)).ptr;
+  literal(pieces[1].literal);
+  at = std::to_chars(at, end, int32_t(y)).ptr;
+  literal(pieces[2].literal);
+  return size_t(at - bytes);
+}
+
 int cBinaryString::FormatPointToFile(cFile* file, int x, int y)
 {
   if (!file || !file->stream)
     return -1;
-  const std::vector<tPiece>& parts = Pieces();
+  Pieces();
   if (pointForm) {
     // Plotting writes one such command for nearly every point: the bytes as Format
     // makes them, without going through its general conversions.
     char bytes[PointLiteralRoom + 2 * 11];
-    char* const end = bytes + sizeof bytes;
-    char* at = bytes;
-    const auto literal = [&at](const std::string& text) {
-      std::memcpy(at, text.data(), text.size());
-      at += text.size();
-    };
-    literal(parts[0].literal);
-    at = std::to_chars(at, end, int32_t(x)).ptr;
-    literal(parts[1].literal);
-    at = std::to_chars(at, end, int32_t(y)).ptr;
-    literal(parts[2].literal);
-    const size_t size = size_t(at - bytes);
+    const size_t size = PointFormBytes(bytes, x, y);
     // The device's stream is its drawing thread's alone: the bytes go into its buffer
     // without taking the stream's lock for each point.
     if (size > 0 && fwrite_unlocked(bytes, 1, size, file->stream) != size) {
@@ -479,6 +484,27 @@ int cBinaryString::FormatPointToFile(cFile* file, int x, int y)
   const cTemplateValue point[2] = {x, y};
   return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, point, 2,
                 false);
+}
+
+bool cBinaryString::AppendPoint(std::string& text, int x, int y)
+{
+  Pieces();
+  if (pointForm) {
+    char bytes[PointLiteralRoom + 2 * 11];
+    text.append(bytes, PointFormBytes(bytes, x, y));
+    return true;
+  }
+  const cTemplateValue point[2] = {x, y};
+  const size_t kept = text.size();
+  if (Format(
+          [&text](const char* bytes, size_t count) {
+            text.append(bytes, count);
+            return true;
+          },
+          point, 2, false) >= 0)
+    return true;
+  text.resize(kept);
+  return false;
 }
 
 bool cBinaryString::FormatToText(QByteArray& text, const cTemplateValues& values)
@@ -1262,12 +1288,15 @@ void DrawingDevice::RawPie(int x, int y, int diameter, uint16_t)
   StrokeRing(ScaleX(x), ScaleY(y), radius, 2 * radius);
 }
 
+void DrawingDevice::ArcEndsFound(int, int, int, int) {}
+
 void DrawingDevice::StrokeArc(int x, int y, int radius, double start, double sweep)
 {
   SettlePendingStroke(nullptr);
   const int ax = RoundToInt(x + radius * std::cos(start)), ay = RoundToInt(y + radius * std::sin(start));
   const int bx = RoundToInt(x + radius * std::cos(start + sweep)),
             by = RoundToInt(y + radius * std::sin(start + sweep));
+  ArcEndsFound(ax, ay, bx, by);
   const bool reverse = PDevice::Distance(penX, penY, bx, by) < PDevice::Distance(penX, penY, ax, ay);
   const int sx = reverse ? bx : ax, sy = reverse ? by : ay;
   if (!PenAt(sx, sy)) {

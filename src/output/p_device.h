@@ -60,6 +60,9 @@ public:
   // FormatToFile with the two coordinates of a point, which plotting writes for nearly
   // every command, without a list of values on the heap.
   int FormatPointToFile(cFile* file, int x, int y);
+  // The bytes FormatPointToFile writes, added to the text instead; false when they
+  // cannot be made (the text keeps what it had).
+  bool AppendPoint(std::string& text, int x, int y);
   // The template written with the values into a text; false when it cannot be written.
   bool FormatToText(QByteArray& text, const cTemplateValues& values = {});
 
@@ -89,6 +92,9 @@ private:
     std::string format;
   };
   const std::vector<tPiece>& Pieces();
+  // The command of a point in point form into the buffer, which has room for
+  // PointLiteralRoom and two numbers; answers the count of bytes.
+  size_t PointFormBytes(char* bytes, int x, int y);
 
   // The bytes that may stand around the two numbers of a point written without the
   // general formatting.
@@ -261,6 +267,9 @@ protected:
   void StrokeCircle(int x, int y, int radius);
   // One arc, started from its end nearer to the pen.
   void StrokeArc(int x, int y, int radius, double start, double sweep);
+  // Told the ends of an arc's stroke (device units) just before StrokeArc chooses the
+  // end to start from by the pen's place.
+  virtual void ArcEndsFound(int ax, int ay, int bx, int by);
   // A ring or, when the width is the diameter, a disc: concentric circles.
   void StrokeRing(int x, int y, int radius, int width);
   bool PenAt(int x, int y) const { return penX == x && penY == y; }

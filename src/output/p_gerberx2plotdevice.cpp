@@ -28,6 +28,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,7 +112,473 @@ QString CreateBodyFile()
   return QString();
 }
 
+// The commands of a point: the device's own and its text recorders'.
+void ParsePointCommands(GerberX2PlotDevice& device)
+{
+  device.drawCommand.Parse(QStringLiteral("X%0.1dY%0.1dD01*\n"));
+  device.moveCommand.Parse(QStringLiteral("X%0.1dY%0.1dD02*\n"));
+  device.flashCommand.Parse(QStringLiteral("X%0.1dY%0.1dD03*\n"));
+}
+
 } // namespace GerberX2
+
+// ---------------------------------------------------------------------------------
+// Texts drawn by helper threads
+
+namespace GerberX2 {
+
+// Texts in a run of a helper's work: a board's names and values come by the
+// thousand, each a few dozen commands.
+constexpr size_t TextRunSize = 64;
+// A text the walk draws that is not the next one noted may be one noted a little later:
+// the ones between are passed over.
+constexpr size_t TextLookahead = 4;
+
+bool SameTransformation(const cTransformation& a, const cTransformation& b)
+{
+  return a.rotation == b.rotation && a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.originX == b.originX &&
+         a.originY == b.originY && a.sine == b.sine && a.cosine == b.cosine && a.hasOrigin == b.hasOrigin;
+}
+
+// One text as the walk asked for it.
+struct tTextCall {
+  QString text;
+  cTransformation transformation;
+  int size = 0;
+  int font = 0;
+  int alignment = 0;
+  int pitch = 0;
+  uint16_t layer = 0;
+  uint8_t ratio = 0;
+
+  bool Is(int otherSize, uint8_t otherRatio, int otherFont, const cTransformation& otherTransformation,
+          const QString& otherText, uint16_t otherLayer, int otherAlignment, int otherPitch) const
+  {
+    return size == otherSize && ratio == otherRatio && font == otherFont && layer == otherLayer &&
+           alignment == otherAlignment && pitch == otherPitch &&
+           SameTransformation(transformation, otherTransformation) && text == otherText;
+  }
+};
+
+// An aperture the text selects before the command at the offset of its bytes.
+struct tApertureRequest {
+  size_t offset = 0;
+  int shape = 0, size = 0, size2 = 0, extra = 0;
+};
+
+// A text's commands with the pen taken to stand at one end of its first stroke.
+struct tTextVariant {
+  std::string bytes;
+  std::vector<tApertureRequest> requests;
+  int32_t endX = 0, endY = 0;
+  // A stroke or flash placed the pen, which ends at the end point.
+  bool penPlaced = false;
+  // A move or draw was written, after which the pen's up state is the one kept.
+  bool penMoved = false;
+  bool penIsUp = true;
+};
+
+// What a text writes wherever the pen stands before it: until its first stroke it
+// writes the same; that stroke starts at the end the pen stands at or nearer to. The
+// commands are made for the end the last texts of the walk started from.
+struct tTextProgram {
+  bool sound = false;
+  // Whether the first stroke chooses its start by the pen; it runs from a to b forward.
+  bool decides = false;
+  bool arc = false;
+  bool reversed = false;
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  // Where the first stroke begins in the bytes and among the aperture requests.
+  size_t decisionOffset = 0;
+  size_t decisionRequests = 0;
+  tTextVariant variant;
+};
+
+// The end the device starts the text's first stroke from with the pen where it is, and
+// whether it moves there first: as DrawDeviceLine (a line) and StrokeArc (an arc) choose.
+void ChooseFirstStrokeStart(const tTextProgram& program, int32_t penX, int32_t penY, bool& reversed, bool& move)
+{
+  const auto at = [&](int32_t x, int32_t y) { return penX == x && penY == y; };
+  const double toStart = std::hypot(double(penX) - program.ax, double(penY) - program.ay);
+  const double toEnd = std::hypot(double(penX) - program.bx, double(penY) - program.by);
+  reversed = move = false;
+  if (program.arc) {
+    reversed = toEnd < toStart;
+    move = reversed ? !at(program.bx, program.by) : !at(program.ax, program.ay);
+  } else if (at(program.ax, program.ay)) {
+  } else if (at(program.bx, program.by)) {
+    reversed = true;
+  } else {
+    reversed = std::trunc(toEnd) < std::trunc(toStart);
+    move = true;
+  }
+}
+
+} // namespace GerberX2
+
+using GerberX2::tTextCall;
+using GerberX2::tTextProgram;
+using GerberX2::tTextVariant;
+
+// A device of a helper thread that draws texts as the device it copies would, each
+// into its own bytes, with the apertures it selects noted instead of numbered.
+class cGerberTextRecorder final : public GerberX2PlotDevice {
+public:
+  explicit cGerberTextRecorder(const GerberX2PlotDevice& source) : GerberX2PlotDevice(source, true) {}
+
+  // The text's commands, its first stroke forward or reversed, and where that stroke
+  // lies.
+  void Record(const tTextCall& call, int reversed, tTextProgram& program)
+  {
+    tTextVariant& variant = program.variant;
+    out = &variant;
+    decision = &program;
+    guess = reversed;
+    penUnknown = true;
+    unsound = false;
+    selectedAperture = currentAperture = -1;
+    penIsUp = true;
+    penX = penY = INT32_MIN;
+    GerberX2PlotDevice::Text(call.size, call.ratio, call.font, call.transformation, call.text, call.layer,
+                             call.alignment, call.pitch);
+    variant.endX = penX;
+    variant.endY = penY;
+    if (!penUnknown)
+      lastX = penX, lastY = penY;
+    variant.penIsUp = penIsUp;
+    variant.penPlaced = !penUnknown;
+    program.sound = !unsound;
+    out = nullptr;
+    decision = nullptr;
+  }
+
+  int FindAperture(int shape, int size, int size2, int extra) override
+  {
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].shape == shape && keys[i].size == size && keys[i].size2 == size2 && keys[i].extra == extra)
+        return int(i);
+    GerberX2::tApertureRequest key;
+    key.shape = shape;
+    key.size = size;
+    key.size2 = size2;
+    key.extra = extra;
+    keys.push_back(key);
+    return int(keys.size()) - 1;
+  }
+  bool SelectAperture(int index) override
+  {
+    currentAperture = index;
+    if (index == selectedAperture)
+      return true;
+    GerberX2::tApertureRequest request = keys[size_t(index)];
+    penDiameter = request.shape == apDraw ? ScaleX(request.size) : 0;
+    request.offset = out->bytes.size();
+    out->requests.push_back(request);
+    selectedAperture = index;
+    return true;
+  }
+  void WriteApertureSelect(int) override {}
+  void WriteFlash(int x, int y) override
+  {
+    penUnknown = false;
+    if (!flashCommand.AppendPoint(out->bytes, x, y))
+      unsound = true;
+  }
+  void MoveTo(int x, int y) override
+  {
+    if (penUnknown || !penUpCommand.IsEmpty())
+      unsound = true;
+    if (moveCommand.IsEmpty())
+      return;
+    penIsUp = true;
+    out->penMoved = true;
+    if (!moveCommand.AppendPoint(out->bytes, x, y))
+      unsound = true;
+  }
+  void DrawTo(int x, int y) override
+  {
+    if (penUnknown || !penDownCommand.IsEmpty())
+      unsound = true;
+    if (drawCommand.IsEmpty())
+      return;
+    penIsUp = false;
+    out->penMoved = true;
+    if (!drawCommand.AppendPoint(out->bytes, x, y))
+      unsound = true;
+  }
+  void DrawDeviceLine(int x1, int y1, int x2, int y2) override
+  {
+    if (penUnknown)
+      PlacePen(false, x1, y1, x2, y2);
+    GerberX2PlotDevice::DrawDeviceLine(x1, y1, x2, y2);
+  }
+
+protected:
+  void ArcEndsFound(int ax, int ay, int bx, int by) override
+  {
+    if (penUnknown)
+      PlacePen(true, ax, ay, bx, by);
+  }
+
+private:
+  // The first stroke: the pen is taken to stand at its start, or reversed at its end.
+  void PlacePen(bool arc, int ax, int ay, int bx, int by)
+  {
+    penUnknown = false;
+    decision->decides = true;
+    decision->arc = arc;
+    decision->ax = ax, decision->ay = ay, decision->bx = bx, decision->by = by;
+    decision->decisionOffset = out->bytes.size();
+    decision->decisionRequests = out->requests.size();
+    // Before the walk has drawn a text, as if the text followed the one before.
+    if (guess < 0) {
+      bool move = false;
+      ChooseFirstStrokeStartAfterLast(move);
+    } else {
+      reverse = guess != 0;
+    }
+    decision->reversed = reverse;
+    penX = reverse ? bx : ax;
+    penY = reverse ? by : ay;
+  }
+
+  std::vector<GerberX2::tApertureRequest> keys;
+  tTextVariant* out = nullptr;
+  tTextProgram* decision = nullptr;
+  void ChooseFirstStrokeStartAfterLast(bool& move)
+  {
+    GerberX2::ChooseFirstStrokeStart(*decision, lastX, lastY, reverse, move);
+  }
+
+  bool reverse = false;
+  int guess = -1;
+  bool penUnknown = true;
+  bool unsound = false;
+  int32_t lastX = INT32_MIN, lastY = INT32_MIN;
+};
+
+// The texts of one run, made by the first thread that takes the run.
+struct cGerberTextRun {
+  std::vector<tTextCall> calls;
+  std::vector<tTextProgram> programs;
+  std::unique_ptr<cGerberTextRecorder> recorder;
+  // 0 free, 1 taken, 2 made.
+  std::atomic<int> state{0};
+  std::mutex lock;
+  std::condition_variable made;
+
+  // Whether the walk's last texts started their first strokes reversed.
+  const std::atomic<int>* reversedLately = nullptr;
+
+  void MakeIfFree()
+  {
+    int free = 0;
+    if (state.compare_exchange_strong(free, 1))
+      Make();
+  }
+  void Make()
+  {
+    programs.assign(calls.size(), tTextProgram());
+    try {
+      for (size_t i = 0; i < calls.size(); ++i)
+        recorder->Record(calls[i], reversedLately->load(std::memory_order_relaxed), programs[i]);
+    } catch (...) {
+      // What could not be made is drawn as ever.
+      for (tTextProgram& program : programs)
+        program.sound = false;
+    }
+    recorder.reset();
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      state = 2;
+    }
+    made.notify_all();
+  }
+  // Made, by this thread when no other has taken it.
+  void AwaitMade()
+  {
+    int free = 0;
+    if (state.compare_exchange_strong(free, 1)) {
+      Make();
+      return;
+    }
+    std::unique_lock<std::mutex> guard(lock);
+    made.wait(guard, [this] { return state.load() == 2; });
+  }
+};
+
+// The texts a device noted, in the order the walk asked for them, with what the
+// commands were made under.
+struct cGerberTextPrograms {
+  std::vector<tTextCall> calls;
+  std::vector<std::shared_ptr<cGerberTextRun>> runs;
+  size_t count = 0;
+  size_t next = 0;
+  // -1 until the walk has drawn a text.
+  std::atomic<int> reversedLately{-1};
+  cTransformation transformation;
+  double scaleX = 0, scaleY = 0;
+  bool keepMirroredText = false;
+  int32_t verticalTextMode = 0;
+  std::vector<int> apertures;
+};
+
+GerberX2PlotDevice::GerberX2PlotDevice(const GerberX2PlotDevice& source, bool)
+    : drawing(source.drawing), header(source.header), layerConfig(source.layerConfig)
+{
+  GerberX2::ParsePointCommands(*this);
+  keepMirroredText = source.keepMirroredText;
+  verticalTextMode = source.verticalTextMode;
+  altStrokeFont = source.altStrokeFont;
+  transformation = source.transformation;
+  scaleX = source.scaleX;
+  scaleY = source.scaleY;
+  resolutionX = source.resolutionX;
+  resolutionY = source.resolutionY;
+  quickPlot = source.quickPlot;
+  directMode = source.directMode;
+  minOverlap = source.minOverlap;
+  deferStrokes = false;
+  pendingStroke.pending = false;
+  shapeDepth = 0;
+  connectInShape = false;
+  ready = true;
+}
+
+void GerberX2PlotDevice::BeginTextCollection()
+{
+  textPrograms.reset();
+  // The old font's outlines come from a file; pen commands would be written around
+  // every stroke.
+  if (!ready || finished || altStrokeFont || !penUpCommand.IsEmpty() || !penDownCommand.IsEmpty() || Recording())
+    return;
+  textPrograms = std::make_unique<cGerberTextPrograms>();
+  textPrograms->transformation = transformation;
+  textPrograms->scaleX = scaleX;
+  textPrograms->scaleY = scaleY;
+  textPrograms->keepMirroredText = keepMirroredText;
+  textPrograms->verticalTextMode = verticalTextMode;
+  collectingTexts = true;
+}
+
+void GerberX2PlotDevice::EndTextCollection(cCamWorkQueue& queue)
+{
+  if (!collectingTexts)
+    return;
+  collectingTexts = false;
+  cGerberTextPrograms& programs = *textPrograms;
+  programs.count = programs.calls.size();
+  if (programs.count == 0) {
+    textPrograms.reset();
+    return;
+  }
+  for (size_t first = 0; first < programs.count; first += GerberX2::TextRunSize) {
+    auto run = std::make_shared<cGerberTextRun>();
+    const size_t end = std::min(programs.count, first + GerberX2::TextRunSize);
+    run->calls.assign(std::make_move_iterator(programs.calls.begin() + ptrdiff_t(first)),
+                      std::make_move_iterator(programs.calls.begin() + ptrdiff_t(end)));
+    run->recorder = std::make_unique<cGerberTextRecorder>(*this);
+    run->reversedLately = &programs.reversedLately;
+    programs.runs.push_back(run);
+  }
+  programs.calls.clear();
+  programs.calls.shrink_to_fit();
+  for (const auto& run : programs.runs)
+    queue.Add([run] { run->MakeIfFree(); });
+}
+
+void GerberX2PlotDevice::DropTextPrograms()
+{
+  collectingTexts = false;
+  textPrograms.reset();
+}
+
+bool GerberX2PlotDevice::TextStateIsNoted() const
+{
+  const cGerberTextPrograms& programs = *textPrograms;
+  return !collectingTexts && ready && shapeDepth == 0 && !connectInShape && !pendingStroke.pending &&
+         !Recording() && !altStrokeFont && outputFile && outputFile->stream &&
+         GerberX2::SameTransformation(transformation, programs.transformation) && scaleX == programs.scaleX &&
+         scaleY == programs.scaleY && keepMirroredText == programs.keepMirroredText &&
+         verticalTextMode == programs.verticalTextMode;
+}
+
+bool GerberX2PlotDevice::WriteTextProgram(int size, uint8_t ratio, int font, const cTransformation& textTransformation,
+                                          const QString& text, uint16_t layer, int alignment, int pitch)
+{
+  cGerberTextPrograms& programs = *textPrograms;
+  if (programs.next >= programs.count || !TextStateIsNoted())
+    return false;
+  size_t index = programs.next;
+  const size_t last = std::min(programs.count, programs.next + GerberX2::TextLookahead);
+  for (; index < last; ++index) {
+    const std::shared_ptr<cGerberTextRun>& run = programs.runs[index / GerberX2::TextRunSize];
+    if (run->calls[index % GerberX2::TextRunSize].Is(size, ratio, font, textTransformation, text, layer, alignment,
+                                                        pitch))
+      break;
+  }
+  if (index == last)
+    return false;
+  // The runs before this one are done with.
+  const size_t runIndex = index / GerberX2::TextRunSize;
+  for (size_t r = programs.next / GerberX2::TextRunSize; r < runIndex; ++r)
+    programs.runs[r].reset();
+  programs.next = index + 1;
+  cGerberTextRun& run = *programs.runs[runIndex];
+  run.AwaitMade();
+  const tTextProgram& program = run.programs[index % GerberX2::TextRunSize];
+  if (!program.sound)
+    return false;
+
+  // The first stroke starts where the device itself would start it.
+  bool reversed = false, move = false;
+  if (program.decides)
+    GerberX2::ChooseFirstStrokeStart(program, penX, penY, reversed, move);
+  if (program.decides) {
+    programs.reversedLately.store(reversed ? 1 : 0, std::memory_order_relaxed);
+    // Made for the other end: drawn as ever.
+    if (reversed != program.reversed)
+      return false;
+  }
+  const tTextVariant& variant = program.variant;
+  std::vector<int>& indexes = programs.apertures;
+  indexes.clear();
+  for (const GerberX2::tApertureRequest& request : variant.requests) {
+    const int found = FindAperture(request.shape, request.size, request.size2, request.extra);
+    if (found < 0)
+      return false;
+    indexes.push_back(found);
+  }
+  size_t written = 0;
+  const auto writeUpTo = [&](size_t end) {
+    if (end <= written)
+      return;
+    const size_t count = end - written;
+    if (fwrite_unlocked(variant.bytes.data() + written, 1, count, outputFile->stream) != count)
+      outputFile->SetError(feWrite);
+    written = end;
+  };
+  for (size_t k = 0;; ++k) {
+    if (program.decides && k == program.decisionRequests) {
+      writeUpTo(program.decisionOffset);
+      if (move)
+        GoTo(reversed ? program.bx : program.ax, reversed ? program.by : program.ay);
+    }
+    if (k == indexes.size())
+      break;
+    writeUpTo(variant.requests[k].offset);
+    SelectAperture(indexes[k]);
+  }
+  writeUpTo(variant.bytes.size());
+  if (variant.penPlaced) {
+    penX = variant.endX;
+    penY = variant.endY;
+  }
+  if (variant.penMoved)
+    penIsUp = variant.penIsUp;
+  ++textsFromPrograms;
+  return true;
+}
 
 // ---------------------------------------------------------------------------------
 // cGerberX2PolygonDrawer
@@ -173,9 +643,7 @@ GerberX2PlotDevice::GerberX2PlotDevice(oDrawing& plotDrawing, const cGerberX2Con
   // No scale, wheel, tolerance or emulation option of the CAM processor applies.
   optionMask &= ~(0x4 | 0x8 | 0x10 | 0x20 | 0x100);
 
-  drawCommand.Parse(QStringLiteral("X%0.1dY%0.1dD01*\n"));
-  moveCommand.Parse(QStringLiteral("X%0.1dY%0.1dD02*\n"));
-  flashCommand.Parse(QStringLiteral("X%0.1dY%0.1dD03*\n"));
+  GerberX2::ParsePointCommands(*this);
   apertureSelectCommand.Parse(QStringLiteral("%s*\n"));
   areaBeginCommand.Parse(QStringLiteral("G36*\n"));
   areaEndCommand.Parse(QStringLiteral("G37*\n"));
@@ -418,8 +886,15 @@ void GerberX2PlotDevice::Text(int size, uint8_t ratio, int font, const cTransfor
                               const QString& text, uint16_t layer, int alignment, int pitch,
                               const QBrush& brush)
 {
-  if (ready)
-    AnyPlotDevice::Text(size, ratio, font, textTransformation, text, layer, alignment, pitch, brush);
+  if (!ready)
+    return;
+  if (collectingTexts) {
+    textPrograms->calls.push_back({text, textTransformation, size, font, alignment, pitch, layer, ratio});
+    return;
+  }
+  if (textPrograms && WriteTextProgram(size, ratio, font, textTransformation, text, layer, alignment, pitch))
+    return;
+  AnyPlotDevice::Text(size, ratio, font, textTransformation, text, layer, alignment, pitch, brush);
 }
 
 void GerberX2PlotDevice::RawLine(int x1, int y1, int x2, int y2, int width, uint16_t layer)

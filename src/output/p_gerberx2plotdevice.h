@@ -81,6 +81,9 @@ struct cGerberX2LayerConfig {
 };
 
 class GerberX2PlotDevice;
+class cCamWorkQueue;
+class cGerberTextRecorder;
+struct cGerberTextPrograms;
 
 // The pen of one solid pour's region: the region is what that round pen leaves when it
 // strokes the outline and fills the inside.
@@ -162,6 +165,19 @@ public:
   // writes nothing.
   bool IsReady() const { return ready; }
 
+  // Texts drawn by helper threads. While texts are collected, Text only notes what it
+  // is asked to draw; once the collection ends, helpers of the queue make each noted
+  // text's commands, for either end the pen may start from, and the walk that then
+  // draws writes them where it draws a text that is the next one noted (the same text,
+  // size, placement and device state), choosing the end as the pen then stands. Any
+  // other text is drawn as ever. The queue must outlive the device's use of it.
+  void BeginTextCollection();
+  void EndTextCollection(cCamWorkQueue& queue);
+  // Lets go of the commands not taken.
+  void DropTextPrograms();
+  // How many texts were written from the helpers' commands.
+  size_t TextsWrittenByHelpers() const { return textsFromPrograms; }
+
   const cApertureTable& GetApertures() const { return apertures; }
 
   cBinaryString flashCommand;
@@ -171,7 +187,19 @@ public:
   cBinaryString polygonDefinition;
   cBinaryString commentLine;
 
+protected:
+  // A recorder of a helper thread: draws as the device does, into its own bytes.
+  GerberX2PlotDevice(const GerberX2PlotDevice& source, bool textRecorder);
+
 private:
+  friend class cGerberTextRecorder;
+  // Writes the commands the helpers made for the text when it is the next one noted;
+  // false when the text is to be drawn as ever.
+  bool WriteTextProgram(int size, uint8_t ratio, int font, const cTransformation& textTransformation,
+                        const QString& text, uint16_t layer, int alignment, int pitch);
+  // The device state a text's commands depend on, besides the pen.
+  bool TextStateIsNoted() const;
+
   // A pour kept for the region block: its area, found by helper threads while the
   // board is drawn, in the list of areas.
   struct cRegion {
@@ -221,4 +249,7 @@ private:
   bool finished = false;
   // The output being assembled while Finish writes it.
   cFile* assembling = nullptr;
+  bool collectingTexts = false;
+  size_t textsFromPrograms = 0;
+  std::unique_ptr<cGerberTextPrograms> textPrograms;
 };

@@ -952,3 +952,210 @@ TEST_F(GerberX2Device, KeepsTheEarlierOutputWhenItCannotBeWritten)
 }
 
 } // namespace gerberx2_test
+
+// ---------------------------------------------------------------------------------
+// Texts made by helper threads
+
+namespace gerberx2_test {
+
+// One step of a plot: a text, a flash that leaves the pen where it stands, or a thin
+// line that starts at the end nearer to the pen.
+struct tPlotStep {
+  bool line = false;
+  int x2 = 0, y2 = 0;
+  QString text;
+  int size = 0;
+  uint8_t ratio = 8;
+  cTransformation placement;
+  int alignment = 0;
+  int x = 0, y = 0;
+  bool IsText() const { return !text.isEmpty(); }
+};
+
+tPlotStep TextStep(const char* text, int size, uint8_t ratio, cRotation rotation, int x, int y, int alignment = 0)
+{
+  tPlotStep step;
+  step.text = QString::fromUtf8(text);
+  step.size = size;
+  step.ratio = ratio;
+  step.placement = cTransformation(rotation, x, y);
+  step.alignment = alignment;
+  return step;
+}
+
+// A flash whose centre is the device point.
+tPlotStep PenAt(long long deviceX, long long deviceY)
+{
+  tPlotStep step;
+  step.x = int(deviceX * 32);
+  step.y = int(deviceY * 32);
+  return step;
+}
+
+tPlotStep LineBetween(QPair<long long, long long> a, QPair<long long, long long> b)
+{
+  tPlotStep step = PenAt(a.first, a.second);
+  step.line = true;
+  step.x2 = int(b.first * 32);
+  step.y2 = int(b.second * 32);
+  return step;
+}
+
+void DrawStep(GerberX2PlotDevice& device, const tPlotStep& step)
+{
+  if (step.line)
+    device.Line(step.x, step.y, step.x2, step.y2, Mm / 10, 21);
+  else if (step.IsText())
+    device.Text(step.size, step.ratio, 0, step.placement, step.text, 21, step.alignment, step.size * 3 / 2);
+  else
+    device.Pie(step.x, step.y, Mm / 4, 21);
+}
+
+// The first point a body moves to, the first it draws to and the last.
+struct tStrokeEnds {
+  QPair<long long, long long> moved{0, 0}, drawn{0, 0}, last{0, 0};
+};
+tStrokeEnds FirstStroke(const QByteArray& file)
+{
+  static const QRegularExpression point(QStringLiteral("^X(-?\\d+)Y(-?\\d+)D0([12])\\*$"));
+  tStrokeEnds ends;
+  bool haveMove = false, haveDraw = false;
+  for (const QByteArray& line : file.split('\n')) {
+    const QRegularExpressionMatch m = point.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+      continue;
+    const QPair<long long, long long> at{m.captured(1).toLongLong(), m.captured(2).toLongLong()};
+    if (!haveMove && m.captured(3) == "2") {
+      ends.moved = at;
+      haveMove = true;
+    } else if (haveMove && m.captured(3) == "1") {
+      if (!haveDraw)
+        ends.drawn = at;
+      haveDraw = true;
+      ends.last = at;
+    }
+  }
+  return ends;
+}
+
+// The commands helpers make for the texts a walk will draw are written where the walk
+// draws each one, choosing the start of its first stroke as the pen then stands: the
+// file is the one the device writes drawing every text itself, wherever the pen stood
+// before (at either end of the first stroke, near it or far), whatever the text (lines
+// or arcs first, a dot, overbars, several lines, turned, mirrored, aligned), with texts
+// noted and not drawn and texts drawn and not noted.
+TEST_F(GerberX2Device, TextsMadeByHelpersAreWrittenAsTheDeviceDrawsThem)
+{
+  const cRotation r0, r90(cRotation::QuarterTurn), r180(cRotation::HalfTurn);
+  cRotation mirrored;
+  mirrored.word |= cRotation::MirrorBit;
+  cRotation r45;
+  r45.SetAngle(cRotation::QuarterTurn / 2);
+  cRotation mirrored90(cRotation::QuarterTurn);
+  mirrored90.word |= cRotation::MirrorBit;
+  std::vector<tPlotStep> texts = {
+      TextStep("R1", Mm, 8, r0, 10 * Mm, 10 * Mm),
+      TextStep("OSC", 2 * Mm, 12, r0, 20 * Mm, 12 * Mm),
+      TextStep("c0.1", Mm, 10, r90, 5 * Mm, 30 * Mm),
+      TextStep("!RESET!", Mm + 17, 8, r180, 40 * Mm, 40 * Mm, 4),
+      TextStep("A\nB2", Mm, 16, mirrored, 60 * Mm, 10 * Mm, 8),
+      TextStep("10k", 3 * Mm / 2, 8, r45, 25 * Mm, 50 * Mm),
+      TextStep("SUPPLY", Mm, 20, mirrored90, 70 * Mm, 70 * Mm, 2),
+      TextStep("IC7", Mm, 8, r0, 90 * Mm, 5 * Mm),
+      TextStep(".", Mm, 8, r0, 91 * Mm, 5 * Mm),
+      TextStep("J_2", Mm / 2, 14, r90, 15 * Mm, 80 * Mm, 6),
+  };
+  // Texts whose first stroke may be an arc.
+  const char* const rounded[] = {"O", "o", "C", "c", "S", "s", "G", "e", "0", "3", "6", "8", "9", "@", "&", "(", ")", "?"};
+  for (size_t i = 0; i < std::size(rounded); ++i)
+    texts.push_back(TextStep(rounded[i], Mm, 10, i % 2 ? r90 : r0, int(i) * 3 * Mm, 100 * Mm));
+  // Where each text first moves and draws, and where it ends, when the pen came from
+  // far below and left of it (where an open leaves the pen), or from far above and right.
+  const long long far = 2000000;
+  std::vector<std::vector<tStrokeEnds>> firstStrokes;
+  for (const tPlotStep& text : texts) {
+    firstStrokes.emplace_back();
+    for (const bool fromAbove : {false, true})
+      firstStrokes.back().push_back(FirstStroke(Plot([&](GerberX2PlotDevice& device) {
+        if (fromAbove)
+          DrawStep(device, PenAt(far, far));
+        DrawStep(device, text);
+      })));
+  }
+  // Each text after the pen stood at either end of its first stroke, beside them, far
+  // in each direction, and straight after the text before; after a text a line between
+  // its first and last points starts at the end the text left the pen nearer to.
+  std::vector<tPlotStep> steps;
+  const long long around[][2] = {{0, 0}, {far, 0}, {-far, 0}, {0, far}, {0, -far}, {far, far}, {-far, -far}};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (const tStrokeEnds& ends : firstStrokes[i]) {
+      const std::vector<QPair<long long, long long>> places = {
+          ends.moved, ends.drawn, {ends.moved.first + 3, ends.moved.second}, {ends.drawn.first, ends.drawn.second - 2}};
+      for (const auto& place : places) {
+        steps.push_back(PenAt(place.first, place.second));
+        steps.push_back(texts[i]);
+        steps.push_back(LineBetween(ends.moved, ends.last));
+      }
+    }
+    const QPair<long long, long long> moved = firstStrokes[i][0].moved;
+    for (const auto& offset : around) {
+      steps.push_back(PenAt(moved.first + offset[0], moved.second + offset[1]));
+      steps.push_back(texts[i]);
+      steps.push_back(texts[(i + 3) % texts.size()]);
+    }
+  }
+  const QByteArray alone = Plot([&](GerberX2PlotDevice& device) {
+    for (const tPlotStep& step : steps)
+      DrawStep(device, step);
+  });
+  ASSERT_GT(StrokePoints(alone).size(), 200);
+
+  const struct {
+    const char* name;
+    int threads;
+    // Noted texts the walk does not draw, and drawn ones it did not note: each
+    // tenth text of the walk.
+    bool notedNotDrawn, drawnNotNoted;
+  } cases[] = {
+      {"made on the drawing thread", 1, false, false},
+      {"made by helpers", 4, false, false},
+      {"with texts noted that are not drawn", 4, true, false},
+      {"with texts drawn that were not noted", 4, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCamWorkerThreads(c.threads);
+    size_t written = 0, drawnTexts = 0;
+    const QByteArray made = Plot([&](GerberX2PlotDevice& device) {
+      device.BeginTextCollection();
+      int n = 0;
+      for (const tPlotStep& step : steps)
+        if (step.IsText()) {
+          if (c.drawnNotNoted && ++n % 10 == 0)
+            continue;
+          DrawStep(device, step);
+          if (c.notedNotDrawn && ++n % 10 == 0)
+            DrawStep(device, TextStep("NOT DRAWN", Mm, 8, r0, Mm, Mm));
+        }
+      {
+        cCamWorkQueue queue;
+        device.EndTextCollection(queue);
+        for (const tPlotStep& step : steps) {
+          drawnTexts += step.IsText();
+          DrawStep(device, step);
+        }
+        device.DropTextPrograms();
+      }
+      written = device.TextsWrittenByHelpers();
+    });
+    SetCamWorkerThreads(0);
+    EXPECT_TRUE(made == alone);
+    // Most texts come from the helpers' commands: those made for the other end of
+    // their first stroke, and those not noted, are drawn by the device (a text drawn
+    // and not noted may take the place of the same text noted a little later).
+    EXPECT_GT(written, c.drawnNotNoted ? drawnTexts / 8 : drawnTexts / 2);
+    EXPECT_LT(written, drawnTexts);
+  }
+}
+
+} // namespace gerberx2_test
