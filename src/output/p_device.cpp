@@ -87,6 +87,16 @@ double Distance(int x1, int y1, int x2, int y2)
   return std::hypot(double(x1) - x2, double(y1) - y2);
 }
 
+bool LineStartsAtItsEnd(int penX, int penY, int ax, int ay, int bx, int by)
+{
+  return std::trunc(Distance(penX, penY, bx, by)) < std::trunc(Distance(penX, penY, ax, ay));
+}
+
+bool ArcStartsAtItsEnd(int penX, int penY, int ax, int ay, int bx, int by)
+{
+  return Distance(penX, penY, bx, by) < Distance(penX, penY, ax, ay);
+}
+
 // The text of a "%D{...}" or "%I{...}" group starting at position (the brace); the
 // position moves past the group. A missing group leaves the position and answers null.
 QString TakeBraceGroup(const QString& text, int& position)
@@ -1097,8 +1107,7 @@ void DrawingDevice::DrawDeviceLine(int x1, int y1, int x2, int y2)
       return;
     } else if (shapeDepth > 0) {
       GoTo(x1, y1);
-    } else if (std::trunc(PDevice::Distance(penX, penY, x2, y2)) <
-               std::trunc(PDevice::Distance(penX, penY, x1, y1))) {
+    } else if (PDevice::LineStartsAtItsEnd(penX, penY, x1, y1, x2, y2)) {
       GoTo(x2, y2);
       std::swap(x1, x2);
       std::swap(y1, y2);
@@ -1297,7 +1306,7 @@ void DrawingDevice::StrokeArc(int x, int y, int radius, double start, double swe
   const int bx = RoundToInt(x + radius * std::cos(start + sweep)),
             by = RoundToInt(y + radius * std::sin(start + sweep));
   ArcEndsFound(ax, ay, bx, by);
-  const bool reverse = PDevice::Distance(penX, penY, bx, by) < PDevice::Distance(penX, penY, ax, ay);
+  const bool reverse = PDevice::ArcStartsAtItsEnd(penX, penY, ax, ay, bx, by);
   const int sx = reverse ? bx : ax, sy = reverse ? by : ay;
   if (!PenAt(sx, sy)) {
     if (connectInShape)

@@ -206,6 +206,14 @@ protected:
 // A device that draws with a pen or an aperture moving over the page. Strokes become
 // MOVE and DRAW commands; thick shapes are filled by several passes of the pen, joined
 // where they meet, each started from its end nearer to the pen.
+namespace PDevice {
+// Whether a stroke from a to b starts at b with the pen where it stands: at the nearer
+// end, a line's ends compared by whole units and an arc's exactly. A device that makes a
+// stroke's commands ahead of the pen asks the same.
+bool LineStartsAtItsEnd(int penX, int penY, int ax, int ay, int bx, int by);
+bool ArcStartsAtItsEnd(int penX, int penY, int ax, int ay, int bx, int by);
+} // namespace PDevice
+
 class DrawingDevice : public cPlotDevice {
 public:
   DrawingDevice();

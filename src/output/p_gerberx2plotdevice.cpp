@@ -199,17 +199,15 @@ struct tTextProgram {
 void ChooseFirstStrokeStart(const tTextProgram& program, int32_t penX, int32_t penY, bool& reversed, bool& move)
 {
   const auto at = [&](int32_t x, int32_t y) { return penX == x && penY == y; };
-  const double toStart = std::hypot(double(penX) - program.ax, double(penY) - program.ay);
-  const double toEnd = std::hypot(double(penX) - program.bx, double(penY) - program.by);
   reversed = move = false;
   if (program.arc) {
-    reversed = toEnd < toStart;
+    reversed = PDevice::ArcStartsAtItsEnd(penX, penY, program.ax, program.ay, program.bx, program.by);
     move = reversed ? !at(program.bx, program.by) : !at(program.ax, program.ay);
   } else if (at(program.ax, program.ay)) {
   } else if (at(program.bx, program.by)) {
     reversed = true;
   } else {
-    reversed = std::trunc(toEnd) < std::trunc(toStart);
+    reversed = PDevice::LineStartsAtItsEnd(penX, penY, program.ax, program.ay, program.bx, program.by);
     move = true;
   }
 }
@@ -853,8 +851,7 @@ void GerberX2PlotDevice::DrawDeviceLine(int x1, int y1, int x2, int y2)
   } else if (shapeDepth > 0) {
     GoTo(x1, y1);
     LineTo(x2, y2);
-  } else if (std::trunc(std::hypot(double(penX) - x2, double(penY) - y2)) <
-             std::trunc(std::hypot(double(penX) - x1, double(penY) - y1))) {
+  } else if (PDevice::LineStartsAtItsEnd(penX, penY, x1, y1, x2, y2)) {
     GoTo(x2, y2);
     LineTo(x1, y1);
   } else {

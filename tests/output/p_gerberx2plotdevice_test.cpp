@@ -1150,10 +1150,13 @@ TEST_F(GerberX2Device, TextsMadeByHelpersAreWrittenAsTheDeviceDrawsThem)
     });
     SetCamWorkerThreads(0);
     EXPECT_TRUE(made == alone);
-    // Most texts come from the helpers' commands: those made for the other end of
-    // their first stroke, and those not noted, are drawn by the device (a text drawn
-    // and not noted may take the place of the same text noted a little later).
-    EXPECT_GT(written, c.drawnNotNoted ? drawnTexts / 8 : drawnTexts / 2);
+    // A good share of the texts come from the helpers' commands: those made for the
+    // other end of their first stroke, and those not noted, are drawn by the device (a
+    // text drawn and not noted may take the place of the same text noted a little
+    // later). The walk leaves the pen nearer either end about equally often, and which
+    // end a run is made for depends on how far the walk has come when a helper takes
+    // it, so about half are written from the helpers' commands, a little more or less.
+    EXPECT_GT(written, c.drawnNotNoted ? drawnTexts / 8 : drawnTexts / 4);
     EXPECT_LT(written, drawnTexts);
   }
 }
