@@ -365,6 +365,22 @@ void WalkPieceFrom(tSegmentPoints& found, const tSegmentPoints::tEntry& start, T
   }
 }
 
+// Classes of points under links that always point to the smaller point, so that a
+// class's root is its first point and one pass in point order can number the classes.
+void StartPointClasses(std::vector<uint32_t>& parent, size_t count)
+{
+  parent.resize(count);
+  for (uint32_t p = 0; p < parent.size(); ++p)
+    parent[p] = p;
+}
+
+uint32_t PointClassRoot(std::vector<uint32_t>& parent, uint32_t p)
+{
+  while (parent[p] != p)
+    p = parent[p] = parent[parent[p]];
+  return p;
+}
+
 // Each point's class under a union of every wire's two points, numbered from 0 in the
 // order of the classes' first points; false, with nothing numbered, when the entries
 // lie on different layers or there are none. With every connection point on one layer,
@@ -379,16 +395,9 @@ bool ClassifyPoints(const tSegmentPoints& found, std::vector<uint32_t>& classOf,
   for (const tSegmentPoints::tEntry& entry : entries)
     if (entry.layer != layer)
       return false;
-  // Every link points to a smaller point, so a class's root is its first point.
   std::vector<uint32_t>& parent = classOf;
-  parent.resize(found.points.size());
-  for (uint32_t p = 0; p < parent.size(); ++p)
-    parent[p] = p;
-  const auto root = [&parent](uint32_t p) {
-    while (parent[p] != p)
-      p = parent[p] = parent[parent[p]];
-    return p;
-  };
+  StartPointClasses(parent, found.points.size());
+  const auto root = [&parent](uint32_t p) { return PointClassRoot(parent, p); };
   for (const tSegmentPoints::tObject& object : found.objects) {
     if (!object.wire)
       continue;
@@ -459,14 +468,9 @@ tSegmentPieces FindPiecesToSplit(tSegmentPoints found)
   const uint8_t layer = entries.front().layer;
   bool oneLayer = true;
   constexpr uint32_t kNone = UINT32_MAX;
-  std::vector<uint32_t> parent(points.size());
-  for (uint32_t p = 0; p < parent.size(); ++p)
-    parent[p] = p;
-  const auto root = [&parent](uint32_t p) {
-    while (parent[p] != p)
-      p = parent[p] = parent[parent[p]];
-    return p;
-  };
+  std::vector<uint32_t> parent;
+  StartPointClasses(parent, points.size());
+  const auto root = [&parent](uint32_t p) { return PointClassRoot(parent, p); };
   std::vector<uint32_t> newestEntry(points.size(), kNone);
   tSegmentPoints::tArray<uint32_t> olderEntry(entries.size());
   std::vector<int32_t> weightAt(points.size(), 0);

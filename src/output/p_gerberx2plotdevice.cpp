@@ -282,26 +282,17 @@ public:
     if (!flashCommand.AppendPoint(out->bytes, x, y))
       unsound = true;
   }
-  void MoveTo(int x, int y) override
+  void MoveTo(int x, int y) override { PenTo(x, y, moveCommand, penUpCommand, true); }
+  void DrawTo(int x, int y) override { PenTo(x, y, drawCommand, penDownCommand, false); }
+  void PenTo(int x, int y, cBinaryString& command, const cBinaryString& penCommand, bool up)
   {
-    if (penUnknown || !penUpCommand.IsEmpty())
+    if (penUnknown || !penCommand.IsEmpty())
       unsound = true;
-    if (moveCommand.IsEmpty())
+    if (command.IsEmpty())
       return;
-    penIsUp = true;
+    penIsUp = up;
     out->penMoved = true;
-    if (!moveCommand.AppendPoint(out->bytes, x, y))
-      unsound = true;
-  }
-  void DrawTo(int x, int y) override
-  {
-    if (penUnknown || !penDownCommand.IsEmpty())
-      unsound = true;
-    if (drawCommand.IsEmpty())
-      return;
-    penIsUp = false;
-    out->penMoved = true;
-    if (!drawCommand.AppendPoint(out->bytes, x, y))
+    if (!command.AppendPoint(out->bytes, x, y))
       unsound = true;
   }
   void DrawDeviceLine(int x1, int y1, int x2, int y2) override
