@@ -1068,10 +1068,6 @@ bool JitterSumIsSure(double coordinate, double move, double& sum)
   return SumIsSure(coordinate, move, sum);
 }
 
-} // namespace polygon_engine
-
-namespace polygon_engine {
-
 // The shape's corners into `corners` and each edge's heading into the first of three
 // parts of `work`, the other two left for the corners' moves. Each edge's heading serves
 // both of its ends; every vertex moves by what its unmoved neighbours give.
@@ -1090,10 +1086,6 @@ double* JitterHeadings(const cEngineRing* shape, std::vector<cEngineNode*>& corn
   }
   return heading;
 }
-
-} // namespace polygon_engine
-
-namespace polygon_engine {
 
 // An edge's unit normal on the right, (y, -x) over its length; false far from where the
 // square leaves the normal range.
@@ -1128,13 +1120,21 @@ bool QuickCornerMove(double inX, double inY, double outX, double outY, double am
          CornerMoveByNormals(inNormalX, inNormalY, outNormalX, outNormalY, amount, moveX, moveY);
 }
 
-void CornerMoveByHeadings(double in, double out, double amount, double& moveX, double& moveY)
+// The turn from a corner's way back to its way on, in [0, 2π]; the move's heading lies
+// half of it before the way on.
+inline double CornerTurn(double in, double out)
 {
   double d = out - in + M_PI;
   while (d < 0)
     d += 2 * M_PI;
   while (d > 2 * M_PI)
     d -= 2 * M_PI;
+  return d;
+}
+
+void CornerMoveByHeadings(double in, double out, double amount, double& moveX, double& moveY)
+{
+  const double d = CornerTurn(in, out);
   moveX = amount * std::cos(out - d / 2);
   moveY = amount * std::sin(out - d / 2);
 }
@@ -1167,16 +1167,12 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
     for (size_t i = 0; i < n; ++i) {
       const double in = heading[i > 0 ? i - 1 : n - 1];
       const double out = heading[i];
-      double d = out - in + M_PI;
+      const double unturned = out - in + M_PI;
       // The library's headings could take the other way at either end of the range.
-      if (std::fabs(d) <= 0x1p-30 || std::fabs(d - 2 * M_PI) <= 0x1p-30)
+      if (std::fabs(unturned) <= 0x1p-30 || std::fabs(unturned - 2 * M_PI) <= 0x1p-30)
         return false;
-      while (d < 0)
-        d += 2 * M_PI;
-      while (d > 2 * M_PI)
-        d -= 2 * M_PI;
       double sine, cosine;
-      QuickSinCos(out - d / 2, sine, cosine);
+      QuickSinCos(out - CornerTurn(in, out) / 2, sine, cosine);
       move[2 * i] = amount * cosine;
       move[2 * i + 1] = amount * sine;
     }

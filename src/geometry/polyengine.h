@@ -489,9 +489,6 @@ void CornerMoveByHeadings(double in, double out, double amount, double& moveX, d
 bool QuickCornerMove(double inX, double inY, double outX, double outY, double amount, double& moveX,
                      double& moveY);
 constexpr double kQuickCornerLeast = 0.0625;
-} // namespace polygon_engine
-
-namespace polygon_engine {
 // The ring's bounding box, and the chunks of a ring long enough to have three or more.
 void ComputeBox(cEngineRing* ring);
 } // namespace polygon_engine

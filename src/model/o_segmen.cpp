@@ -247,7 +247,7 @@ tSegmentPoints oSegment::CollectConnectionPoints(const std::vector<tPoint>* ends
       enter(child, true);
       add(wire->x1, wire->y1, wire->layer);
       add(wire->x2, wire->y2, wire->layer);
-      found.wireLayers.Add(uint8_t(wire->layer));
+      found.wireLayers.set(uint8_t(wire->layer));
       // A wire is locked by its own switch unless it is the edge of a polygon, which a
       // segment's wires never are, and only a wire on no layer or with both ends at one
       // point can be empty: most wires of a long segment are settled without asking.
@@ -899,7 +899,7 @@ bool oSegment::OptimizeWalked(const cLayerSet& layers, const tSegmentPoints& poi
     // Each layer a wire lies on is asked once, not once for each wire.
     bool all = !points.lockedWire;
     for (int layer = 0; layer < 256 && all; ++layer)
-      all = !points.wireLayers.Has(layer) || set.Contains(layer);
+      all = !points.wireLayers.test(size_t(layer)) || set.Contains(layer);
     if (all) {
       // Usually every wire takes part: the walk's entries and points serve as they are,
       // and the table gets the joinable wires alone, in their order.

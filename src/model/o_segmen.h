@@ -5,6 +5,7 @@
 #include "geometry/overlap.h"
 #include "model/o_multip.h"
 
+#include <bitset>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,12 +64,8 @@ struct tSegmentPoints {
   // The first entry of each wire in list order (its second end is the next entry): the
   // optimiser reads the wires' ends from the entries and points.
   tArray<uint32_t> wireEntries;
-  // The layers of the wires, as a set of bits.
-  struct tLayerBits {
-    uint64_t bits[4] = {0, 0, 0, 0};
-    void Add(uint8_t layer) { bits[layer >> 6] |= uint64_t(1) << (layer & 63); }
-    bool Has(int layer) const { return (bits[layer >> 6] >> (layer & 63)) & 1; }
-  } wireLayers;
+  // The layers of the wires.
+  std::bitset<256> wireLayers;
   // The entries at the points a caller named to the walk, in entry order; kept only
   // when it named a few (endsFound says so).
   std::vector<uint32_t> entriesAtEnds;

@@ -549,8 +549,9 @@ bool cPourBatch::Finish()
 }
 
 namespace {
-// The pieces not yet run, oldest first; used on the calculating thread alone.
-std::deque<cWhilePoursCompute*> waitingPieces;
+// The pieces not yet run, oldest first, of each thread: a batch finished on another
+// thread (a check's or an editor's pours) never runs a piece made for this one.
+thread_local std::deque<cWhilePoursCompute*> waitingPieces;
 } // namespace
 
 cWhilePoursCompute::cWhilePoursCompute(std::function<void()> work) : work(std::move(work))

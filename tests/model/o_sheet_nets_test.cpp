@@ -1740,7 +1740,7 @@ tSegmentPoints WalkedOneByOne(const oSegment* segment)
       walked.objects.push_back({child, entry, true});
       add(wire->x1, wire->y1, wire->layer);
       add(wire->x2, wire->y2, wire->layer);
-      walked.wireLayers.Add(uint8_t(wire->layer));
+      walked.wireLayers.set(uint8_t(wire->layer));
       walked.lockedWire |= wire->IsLocked();
       walked.emptyWire |= !wire->ToSpline() && wire->Empty();
     } else if (const oJunction* junction = child->ToJunction()) {
@@ -1794,7 +1794,7 @@ TEST(SegmentSplitting, TheWalksRecordsAreThoseOfAWalkNumberingAsItGoes)
       EXPECT_EQ(points.points, expected.points);
       EXPECT_EQ(points.wireEntries, expected.wireEntries);
       for (int layer = 0; layer < 256; ++layer)
-        EXPECT_EQ(points.wireLayers.Has(layer), expected.wireLayers.Has(layer)) << "layer " << layer;
+        EXPECT_EQ(points.wireLayers.test(size_t(layer)), expected.wireLayers.test(size_t(layer))) << "layer " << layer;
       EXPECT_EQ(points.lockedWire, expected.lockedWire);
       EXPECT_EQ(points.emptyWire, expected.emptyWire);
       EXPECT_EQ(points.labels, expected.labels);
