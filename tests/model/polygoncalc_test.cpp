@@ -21,6 +21,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 using namespace PourTest;
 
@@ -731,6 +732,20 @@ TEST_F(BoardPour, WorkWhilePoursComputeRunsOnceWhileTheHelpersPour)
       ExpectSoundFill(board.Polygon(name));
   }
   SetPourThreadCount(threadsBefore);
+}
+
+// A pour batch that another thread finishes (a check's, an editor's) leaves the work
+// made on this one alone: it runs where it was made.
+TEST_F(BoardPour, WorkWhilePoursComputeIsLeftToTheThreadThatMadeIt)
+{
+  std::vector<QString> order;
+  cWhilePoursCompute piece([&] { order.push_back("piece"); });
+  std::thread other([] { cWhilePoursCompute::RunWaiting(); });
+  other.join();
+  EXPECT_TRUE(order.empty());
+  EXPECT_FALSE(piece.HasRun());
+  cWhilePoursCompute::RunWaiting();
+  EXPECT_EQ(order, (std::vector<QString>{"piece"}));
 }
 
 } // namespace BoardPourTest
