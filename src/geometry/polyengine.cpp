@@ -310,7 +310,8 @@ double EdgeLengthSquared(const cEngineNode* a, const cEngineNode* b)
 // A known box that the vertical line misses, or that lies wholly above or below the
 // point by more than the crossings' rounding, decides without a walk: every crossing
 // then lies on one side of the point, and a closed ring crosses an even number of times.
-inline bool BoxExcludes(const cEngineRing* ring, double px, double py)
+// A ring's box, or a copy of it beside others.
+template <typename tBox> inline bool BoxExcludes(const tBox* ring, double px, double py)
 {
   return ring->minX != 2147483647.0 &&
          (px < ring->minX || px > ring->maxX || py < ring->minY - 1 || py > ring->maxY + 1);
@@ -721,6 +722,7 @@ int cPolygonEngine::CountSubtractedShapes(const cContour* shapes)
 
 void cPolygonEngine::PassOverFarShapes(int count)
 {
+  ForgetMarkCandidates();
   if (HasFailed())
     return;
   // As Subtract takes shapes wholly beyond the outline's box: each counts towards the
@@ -784,6 +786,7 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
 
 void cPolygonEngine::Clear()
 {
+  ForgetMarkCandidates();
   LeaveIndex();
   while (rings) {
     cEngineRing* next = rings->next;
@@ -953,6 +956,7 @@ void cPolygonEngine::Fail(int code, const cEngineNode* node)
 // the pools, which release their blocks with the engine.
 void cPolygonEngine::AbandonSet()
 {
+  ForgetMarkCandidates();
   rings = nullptr;
   indexed = false;
   arranged = false;
@@ -1237,6 +1241,7 @@ void cPolygonEngine::DisplaceCorners(cEngineRing* shape, double amount)
 
 void cPolygonEngine::Subtract(const cContour* shapes)
 {
+  ForgetMarkCandidates();
   if (HasFailed())
     return;
   cEngineRing* list = ContoursToRings(shapes, true, true);
@@ -2038,6 +2043,7 @@ void cPolygonEngine::AddAtFront(cEngineRing* ring)
 
 void cPolygonEngine::EnterIndex()
 {
+  ForgetMarkCandidates();
   indexRings.clear();
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   int64_t key = 0;
@@ -2086,6 +2092,7 @@ void cPolygonEngine::LeaveIndex()
 {
   if (!indexed)
     return;
+  ForgetMarkCandidates();
   // In the list's order, by the keys beside the rings (each ring's own).
   const int64_t d = direction;
   renumbered.clear();
@@ -2451,6 +2458,7 @@ void cPolygonEngine::SortByKey(std::vector<tKeyedRing>& list, std::vector<tKeyed
 
 void cPolygonEngine::RemoveRingsInside(const cContour* list)
 {
+  ForgetMarkCandidates();
   if (HasFailed())
     return;
   LeaveIndex();
@@ -2557,6 +2565,7 @@ bool cPolygonEngine::ContainsPoint(double x, double y, bool onBoundary) const
 
 void cPolygonEngine::Arrange()
 {
+  ForgetMarkCandidates();
   LeaveIndex();
   std::vector<cEngineRing*> outer;
   std::vector<cEngineRing*> holes;
@@ -2660,7 +2669,20 @@ bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t 
     return false;
   LeaveIndex();
   EnsureArranged();
-  for (cEngineRing* ring = rings; ring; ring = ring->next) {
+  if (!markCandidatesListed) {
+    // A hole or a marked ring never becomes a candidate again.
+    for (cEngineRing* ring = rings; ring; ring = ring->next)
+      if (ring->state == cEngineRing::Outer || ring->state == cEngineRing::ContactMarked)
+        markCandidates.push_back({ring->minX, ring->minY, ring->maxX, ring->maxY, ring});
+    markCandidatesListed = true;
+  }
+  // A hole the point lies in passes the scan on to the rings after it; the rings between
+  // an outer ring and the next candidate are that ring's holes.
+  for (const tMarkCandidate& entry : markCandidates) {
+    // The point test's own box test, from the list.
+    if (BoxExcludes(&entry, x, y))
+      continue;
+    cEngineRing* ring = entry.ring;
     const bool candidate = ring->state == cEngineRing::Outer ||
                            (ring->state == cEngineRing::ContactMarked && ring->markValue != value);
     if (!candidate || !RingContainsPoint(ring, x, y, true))
@@ -2671,10 +2693,8 @@ bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t 
         inHole = h;
         break;
       }
-    if (inHole) {
-      ring = inHole;
+    if (inHole)
       continue;
-    }
     ring->markValue = value;
     if (!withCircle) {
       ring->state = cEngineRing::Marked;
@@ -2692,6 +2712,7 @@ bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t 
 cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32_t hatchOriginX,
                                      int32_t hatchOriginY)
 {
+  ForgetMarkCandidates();
   if (HasFailed())
     return NewContour(0, 0);
   LeaveIndex();

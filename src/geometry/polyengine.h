@@ -451,6 +451,21 @@ private:
   double cellHeight = 1;
   cEngineRing* rings = nullptr;
   bool arranged = false;
+  // The rings a mark may fall in, in the list's order, with their boxes side by side: a
+  // pour's marks each scan every ring, and a walk of the list reads a ring's cache line
+  // for each. Marks change only the rings' states, so the list holds until the set
+  // changes; every change of the set forgets it.
+  struct tMarkCandidate {
+    double minX, minY, maxX, maxY;
+    cEngineRing* ring;
+  };
+  std::vector<tMarkCandidate> markCandidates;
+  bool markCandidatesListed = false;
+  void ForgetMarkCandidates()
+  {
+    markCandidates.clear();
+    markCandidatesListed = false;
+  }
   bool invalid = false;
   bool jitter = false;
   int32_t jitterCounter = 1;

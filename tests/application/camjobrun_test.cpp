@@ -1545,10 +1545,26 @@ void PrintRegionPasses(const tJobRecord& record, const tRegionPasses& passes)
 TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
 {
   using namespace CamJobRunTest;
-  const tJobRecord seeded = RunJobTimed(MakeSeededBoardText(1, 2000, 8), DemoJob(false));
-  PrintJobRecord("seeded board, 2000 elements, template job", seeded);
-  std::printf("  the DXF %.1f ms = %.2f x the Gerber export (%.1f ms, with the pour calculation it starts with)\n",
-              seeded.dxfMs, seeded.dxfMs / std::max(seeded.gerberMs, 1e-3), seeded.gerberMs);
+  // A single pour calculation on a shared machine reads up to a third slower or faster
+  // from one run to the next, so the seeded board is timed in five rounds, each its
+  // reference beside its job, and the middle ratio is the figure.
+  const QString seededText = MakeSeededBoardText(1, 2000, 8);
+  std::vector<double> ratios;
+  uint64_t firstHash = 0;
+  for (int round = 1; round <= 5; ++round) {
+    const tJobRecord seeded = RunJobTimed(seededText, DemoJob(false));
+    std::printf("round %d: ", round);
+    PrintJobRecord("seeded board, 2000 elements, template job", seeded);
+    std::printf("  the DXF %.1f ms = %.2f x the Gerber export (%.1f ms, with the pour calculation it starts with)\n",
+                seeded.dxfMs, seeded.dxfMs / std::max(seeded.gerberMs, 1e-3), seeded.gerberMs);
+    ratios.push_back(seeded.jobMs / std::max(seeded.loadMs + seeded.pourMs, 1e-3));
+    if (round == 1)
+      firstHash = seeded.hash;
+    EXPECT_EQ(seeded.hash, firstHash);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("seeded board, template job: the middle of five rounds %.2f x (load + pours), the rounds %.2f to %.2f x\n",
+              ratios[2], ratios.front(), ratios.back());
   const QString smallText = MakeGridBoardText(2000), largeText = MakeGridBoardText(10000);
   uint64_t hashes[2][2] = {};
   for (const bool passing : {false, true}) {

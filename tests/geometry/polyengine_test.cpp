@@ -773,6 +773,78 @@ TEST(PolygonEngine, MarkingKeepsConnectedPieces)
   EXPECT_FALSE(engine.MarkPieceAt(500, 500, false, 1));
 }
 
+// One engine that pours one set after another, arranging again between marks, marks
+// each set as an engine of its own does: what a mark found in one set tells nothing of
+// the next one's rings.
+TEST(PolygonEngine, AnEngineUsedAgainMarksAsFreshEnginesDo)
+{
+  struct tSet {
+    tContourList outline;
+    std::vector<tContourList> shapes;
+    std::vector<tPoint> marks;
+  };
+  const auto makeSet = [](std::mt19937& random, int32_t width, int32_t height) {
+    tSet set;
+    set.outline = MakeContourList({EngineRect(0, 0, width, height)});
+    std::uniform_int_distribution<int32_t> x(0, width), y(0, height);
+    for (int i = 0; i < 120; ++i) {
+      const int32_t cx = x(random), cy = y(random);
+      if (i % 4 == 0) {
+        // Walls across the set cut it into pieces.
+        tContourList wall(NewContour(300, 2));
+        wall->SetRoundedLine(cx, 0, x(random), height, 3000 + int32_t(random() % 4000), -2);
+        set.shapes.push_back(std::move(wall));
+      } else {
+        set.shapes.push_back(RandomClearanceShape(random, 5, cx, cy, 6000 + int32_t(random() % 20000)));
+      }
+    }
+    // Marks anywhere, some in the clearances, some twice at one place.
+    for (int i = 0; i < 24; ++i)
+      set.marks.push_back(i % 6 == 5 ? set.marks.back() : tPoint(x(random), y(random)));
+    return set;
+  };
+  const auto pour = [](cPolygonEngine& engine, const tSet& set, bool arrangeBetween, int& found) {
+    engine.Create(set.outline.get(), true, true);
+    for (const tContourList& shape : set.shapes)
+      engine.Subtract(shape.get());
+    for (size_t i = 0; i < set.marks.size(); ++i) {
+      if (arrangeBetween && i == set.marks.size() / 2)
+        engine.Arrange();
+      found += engine.MarkPieceAt(set.marks[i].x, set.marks[i].y, i % 3 == 0, int32_t(i % 5), set.marks[i].x,
+                                  set.marks[i].y, 9000);
+    }
+    return EngineTakeAll(engine, false);
+  };
+  int found = 0, missed = 0, pieces = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const tSet first = makeSet(random, 400000, 250000), second = makeSet(random, 300000, 350000);
+    const bool arrange = seed % 2 == 0;
+    cPolygonEngine reused;
+    int reusedFound = 0, freshFound = 0;
+    const auto firstReused = pour(reused, first, arrange, reusedFound);
+    const auto secondReused = pour(reused, second, arrange, reusedFound);
+    cPolygonEngine freshFirst, freshSecond;
+    const auto firstFresh = pour(freshFirst, first, arrange, freshFound);
+    const auto secondFresh = pour(freshSecond, second, arrange, freshFound);
+    ASSERT_EQ(reusedFound, freshFound) << "seed " << seed;
+    for (const auto& [got, expected] : {std::pair(&firstReused, &firstFresh), std::pair(&secondReused, &secondFresh)}) {
+      ASSERT_EQ(got->size(), expected->size()) << "seed " << seed;
+      for (size_t i = 0; i < got->size(); ++i) {
+        EXPECT_EQ((*got)[i].flags, (*expected)[i].flags) << "seed " << seed;
+        EXPECT_EQ((*got)[i].points, (*expected)[i].points) << "seed " << seed;
+      }
+    }
+    found += freshFound;
+    missed += 2 * int(first.marks.size()) - freshFound;
+    pieces += int(firstFresh.size() + secondFresh.size());
+  }
+  // Marks that found a piece and marks that found none, over sets of many pieces.
+  EXPECT_GT(found, 200);
+  EXPECT_GT(missed, 200);
+  EXPECT_GT(pieces, 400);
+}
+
 TEST(PolygonEngine, ContactCircleDropsPiecesWhollyInside)
 {
   const struct {
