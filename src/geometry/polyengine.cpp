@@ -2043,7 +2043,6 @@ void cPolygonEngine::AddAtFront(cEngineRing* ring)
 
 void cPolygonEngine::EnterIndex()
 {
-  ForgetMarkCandidates();
   indexRings.clear();
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   int64_t key = 0;

@@ -561,6 +561,11 @@ cWhilePoursCompute::cWhilePoursCompute(std::function<void()> work) : work(std::m
 
 cWhilePoursCompute::~cWhilePoursCompute()
 {
+  Unlist();
+}
+
+void cWhilePoursCompute::Unlist()
+{
   const auto at = std::find(waitingPieces.begin(), waitingPieces.end(), this);
   if (at != waitingPieces.end())
     waitingPieces.erase(at);
@@ -571,9 +576,7 @@ void cWhilePoursCompute::Run()
   if (ran)
     return;
   ran = true;
-  const auto at = std::find(waitingPieces.begin(), waitingPieces.end(), this);
-  if (at != waitingPieces.end())
-    waitingPieces.erase(at);
+  Unlist();
   work();
 }
 

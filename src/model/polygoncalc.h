@@ -117,6 +117,8 @@ public:
   static void RunWaiting();
 
 private:
+  // Takes the piece off its thread's waiting pieces.
+  void Unlist();
   std::function<void()> work;
   bool ran = false;
 };
