@@ -1,6 +1,7 @@
 // The speed of "RIPUP;" answered Yes on the seeded board of 2,000 elements, beside a
 // plain loop of the wires' and vias' own ripups over the same objects in one undo step,
-// measured in the same run on a second copy of the board.
+// measured in the same run on a second copy of the board. Each copy's window finishes
+// its start-up before its clock starts, as it has when a user types the command.
 #include "route_board.h"
 
 #include "message_answers.h"
@@ -10,7 +11,9 @@
 
 #include "seeded_board.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,19 @@ size_t CountAirwires(oBoard* board)
   return count;
 }
 
+// A new board window leaves work to its event loop: the design manager chooses its first
+// device class and lists that class's devices, sizes its columns to the rows, and turns
+// sorting on a second later. The command's first cancel poll lets pending events run,
+// so without this the command's figure carried the whole list of 2,000 devices, and the
+// plain loop, which polls nothing, did not.
+void LetTheWindowSettle()
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1500)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 } // namespace
 
 TEST(RipupBenchmark, DISABLED_RipupAllOnTheSeededBoard)
@@ -40,6 +56,7 @@ TEST(RipupBenchmark, DISABLED_RipupAllOnTheSeededBoard)
   RouteBoard::tRouteBoard command(text);
   ASSERT_TRUE(command.board());
   const size_t airwiresBefore = CountAirwires(command.board());
+  LetTheWindowSettle();
   QElapsedTimer timer;
   timer.start();
   {
@@ -59,6 +76,7 @@ TEST(RipupBenchmark, DISABLED_RipupAllOnTheSeededBoard)
          it.Next())
       if (child->ToWire() || child->ToVia())
         copper.push_back(child);
+  LetTheWindowSettle();
   timer.restart();
   plain.drawing()->BeginUndoStep(QStringLiteral("Ripup"));
   for (oAny* object : copper) {
