@@ -1,6 +1,7 @@
 #include "checks/drc.h"
 
 #include "checks/connectivitygraph.h"
+#include "checks/convexcut.h"
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
@@ -1483,9 +1484,18 @@ int64_t gBooleanTests = 0;
 int64_t gBooleanNs = 0;
 bool gTimeBooleanTests = false;
 
+// Most pairs that meet are of two convex outlines in general position, whose
+// intersection comes out the same without the engine's sweep.
+bool gConvexIntersections = true;
+int64_t gConvexIntersectionCount = 0;
+
 // The intersection of two closed outlines (non-zero).
 void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
 {
+  if (gConvexIntersections && IntersectConvexOutlines(a, b, solution)) {
+    ++gConvexIntersectionCount;
+    return;
+  }
   ++gBooleanTests;
   const auto start = gTimeBooleanTests ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   // One clipper for every test: it keeps the room of its lists between them.
@@ -1966,6 +1976,16 @@ void SetDrcOutlineTrimming(bool on)
 void SetDrcOutlineReuse(bool on)
 {
   gReuseOutlines = on;
+}
+
+void SetDrcConvexIntersections(bool on)
+{
+  gConvexIntersections = on;
+}
+
+int64_t GetDrcConvexIntersections()
+{
+  return gConvexIntersectionCount;
 }
 
 void SetDrcBooleanTiming(bool on)

@@ -440,6 +440,11 @@ void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPai
 // Times each intersection of two grown outlines for the run's statistics; off, only
 // their number is counted.
 void SetDrcBooleanTiming(bool on);
+// Two convex outlines in general position are intersected without the polygon engine,
+// with the same points; off, the engine takes every pair.
+void SetDrcConvexIntersections(bool on);
+// The intersections made so since the program started.
+int64_t GetDrcConvexIntersections();
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
 // The required distance of two shapes from their facts, as GetRequiredDistance.

@@ -150,9 +150,18 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   // The reference of the grid of long lines: their partners sought in their whole boxes.
   // The reference of the shapes built on the layers the groups read: shapes on every
   // check layer.
-  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce, withoutGrid, everyLayer;
+  // The reference of the quick intersections of convex outlines: the polygon engine for
+  // every one.
+  drc_benchmark_test::tDrcRecord indexed, wholeOutlines, atOnce, withoutGrid, everyLayer, engineOnly;
   for (int round = 0; round < 3; ++round) {
     drc_benchmark_test::tDrcRecord cut = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcConvexIntersections(false);
+    drc_benchmark_test::tDrcRecord engine = drc_benchmark_test::TimeDrc(*drawing, true);
+    SetDrcConvexIntersections(true);
+    EXPECT_EQ(cut.hash, engine.hash);
+    EXPECT_EQ(cut.kinds, engine.kinds);
+    if (round == 0 || engine.milliseconds + engine.outlinesMs < engineOnly.milliseconds + engineOnly.outlinesMs)
+      engineOnly = engine;
     SetDrcReadLayersOnly(false);
     drc_benchmark_test::tDrcRecord allLayers = drc_benchmark_test::TimeDrc(*drawing, true);
     SetDrcReadLayersOnly(true);
@@ -210,6 +219,10 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
   drc_benchmark_test::PrintStages(indexed);
+  std::printf("  every finding asked for its outline after the check: %.1f ms (%.2f x load); with the polygon engine "
+              "for every intersection the check %.1f ms (%.2f x load) and the outlines %.1f ms (%.2f x load)\n",
+              indexed.outlinesMs, indexed.outlinesMs / loadMs, engineOnly.milliseconds,
+              engineOnly.milliseconds / loadMs, engineOnly.outlinesMs, engineOnly.outlinesMs / loadMs);
   std::printf("  findings %d; the polygon engine's intersections %.1f ms of a check of %.1f ms (%.0f %%), "
               "%.2f x load\n",
               int(std::accumulate(indexed.kinds.begin(), indexed.kinds.end(), 0,

@@ -2419,8 +2419,9 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       return double(state >> 11) / double(1ull << 53);
     };
-    int found = 0, differing = 0, differingLater = 0;
+    int found = 0, differing = 0, differingLater = 0, differingQuick = 0;
     const int64_t deferredBefore = GetDrcDeferredRegions();
+    const int64_t quickBefore = GetDrcConvexIntersections();
     for (int i = 0; i < 1500; ++i) {
       const tCompactPair pair = kind.make(next);
       SetDrcOutlineTrimming(false);
@@ -2432,16 +2433,26 @@ TEST(DrcShapes, CuttingTheGrownOutlinesKeepsEveryRegion)
       SetDrcSegmentPairFilter(true);
       SetDrcDeferredRegions(false);
       const auto atOnce = drc_test::PairRegions(pair);
+      SetDrcConvexIntersections(false);
+      const auto engine = drc_test::PairRegions(pair);
+      SetDrcConvexIntersections(true);
       SetDrcDeferredRegions(true);
       const auto cut = drc_test::PairRegions(pair);
       found += !whole.first.empty();
       if (whole != atOnce && ++differing <= 3)
         ADD_FAILURE() << "pair " << i << " gives other regions from the cut outlines";
+      if (engine != atOnce && ++differingQuick <= 3)
+        ADD_FAILURE() << "pair " << i << " gives other regions without the polygon engine";
       if (atOnce != cut && ++differingLater <= 3)
         ADD_FAILURE() << "pair " << i << " gives other regions when they are made later";
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(differingLater, 0);
+    EXPECT_EQ(differingQuick, 0);
+    // Beyond the limits of the quick products every pair is the engine's.
+    if (std::string(kind.name) != "wires next to the integer limits") {
+      EXPECT_GT(GetDrcConvexIntersections() - quickBefore, found / 2);
+    }
     // Most overlaps are deep enough to leave their regions for later.
     EXPECT_GT(GetDrcDeferredRegions() - deferredBefore, found / 4);
     // Most pairs of each kind come close enough to be tested.

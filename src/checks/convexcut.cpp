@@ -1,0 +1,447 @@
+#include "checks/convexcut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+
+// Coordinates within this keep every product of two differences within 62 bits.
+constexpr cInt kLimit = cInt(1) << 29;
+// How far across an edge a point, or another edge at a height the sweep stops at, must
+// lie for the engine's rounding of its crossings to keep the order of the exact ones.
+constexpr int64_t kClear = 2;
+
+// Rounded as the engine rounds: half away from zero, by truncation.
+inline cInt RoundLikeEngine(double value)
+{
+  return value < 0 ? static_cast<cInt>(value - 0.5) : static_cast<cInt>(value + 0.5);
+}
+
+inline int64_t Cross(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+  return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// A convex outline as its two chains, each rising from a lowest point to a highest. An
+// outline with a level edge at its foot or top has two lowest or highest points: the
+// left chain starts or ends on the left one, the right chain on the right one.
+struct tChains {
+  std::vector<IntPoint> left, right;
+  cInt minY = 0, maxY = 0;
+  bool levelFoot = false, levelTop = false;
+};
+
+// False unless the outline is convex, turns one way at every point, goes up and down
+// once, and has no point beyond the limit.
+bool SplitIntoChains(const Path& path, tChains& chains)
+{
+  const size_t n = path.size();
+  if (n < 3)
+    return false;
+  int turn = 0, yChanges = 0, yWay = 0, firstWay = 0;
+  size_t low = 0, high = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const IntPoint& a = path[i];
+    const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+    const IntPoint& c = path[i + 2 < n ? i + 2 : i + 2 - n];
+    if (a.X > kLimit || a.X < -kLimit || a.Y > kLimit || a.Y < -kLimit)
+      return false;
+    if (a.Y < path[low].Y)
+      low = i;
+    if (a.Y > path[high].Y)
+      high = i;
+    const int64_t cross = Cross(a, b, c);
+    const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (side == 0 || (turn != 0 && side != turn))
+      return false;
+    turn = side;
+    const int way = b.Y > a.Y ? 1 : b.Y < a.Y ? -1 : 0;
+    if (way == 0)
+      continue;
+    if (firstWay == 0)
+      firstWay = way;
+    yChanges += yWay != 0 && way != yWay;
+    yWay = way;
+  }
+  yChanges += firstWay != yWay;
+  if (yChanges != 2)
+    return false;
+  const auto up = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
+  const auto down = [n](size_t k) { return k == 0 ? n - 1 : k - 1; };
+  // Counter-clockwise, rising indices climb the right chain and run from the right
+  // lowest point to the left one along a level foot.
+  const auto climbRight = [&](size_t k) { return turn > 0 ? up(k) : down(k); };
+  const auto climbLeft = [&](size_t k) { return turn > 0 ? down(k) : up(k); };
+  chains.minY = path[low].Y;
+  chains.maxY = path[high].Y;
+  if (chains.minY == chains.maxY)
+    return false;
+  // The lowest points: a level foot has its right end before the climb of the right
+  // chain and its left end before that of the left chain.
+  size_t footRight = low, footLeft = low, topRight = high, topLeft = high;
+  while (path[climbRight(footRight)].Y == chains.minY)
+    footRight = climbRight(footRight);
+  while (path[climbLeft(footLeft)].Y == chains.minY)
+    footLeft = climbLeft(footLeft);
+  while (path[climbLeft(topRight)].Y == chains.maxY)
+    topRight = climbLeft(topRight);
+  while (path[climbRight(topLeft)].Y == chains.maxY)
+    topLeft = climbRight(topLeft);
+  chains.levelFoot = footLeft != footRight;
+  chains.levelTop = topLeft != topRight;
+  chains.left.clear();
+  chains.right.clear();
+  for (size_t k = footRight;; k = climbRight(k)) {
+    chains.right.push_back(path[k]);
+    if (k == topRight)
+      break;
+  }
+  for (size_t k = footLeft;; k = climbLeft(k)) {
+    chains.left.push_back(path[k]);
+    if (k == topLeft)
+      break;
+  }
+  return true;
+}
+
+// An edge as the engine keeps it: its lower end in the engine's terms (the greater
+// height) and its inverse slope.
+struct tEngineEdge {
+  IntPoint bot, top;
+  double dx;
+};
+
+tEngineEdge EngineEdge(const IntPoint& a, const IntPoint& b)
+{
+  tEngineEdge edge;
+  if (a.Y > b.Y) {
+    edge.bot = a;
+    edge.top = b;
+  } else {
+    edge.bot = b;
+    edge.top = a;
+  }
+  edge.dx = double(edge.top.X - edge.bot.X) / double(edge.top.Y - edge.bot.Y);
+  return edge;
+}
+
+// The crossing of two edges as the engine computes it, e1 being the one that lies left
+// at the greater height; neither is horizontal.
+IntPoint EngineCrossing(const tEngineEdge& e1, const tEngineEdge& e2)
+{
+  IntPoint ip;
+  if (e1.dx == 0) {
+    ip.X = e1.bot.X;
+    const double b2 = double(e2.bot.Y) - (double(e2.bot.X) / e2.dx);
+    ip.Y = RoundLikeEngine(double(ip.X) / e2.dx + b2);
+  } else if (e2.dx == 0) {
+    ip.X = e2.bot.X;
+    const double b1 = double(e1.bot.Y) - (double(e1.bot.X) / e1.dx);
+    ip.Y = RoundLikeEngine(double(ip.X) / e1.dx + b1);
+  } else {
+    const double b1 = double(e1.bot.X) - double(e1.bot.Y) * e1.dx;
+    const double b2 = double(e2.bot.X) - double(e2.bot.Y) * e2.dx;
+    const double q = (b2 - b1) / (e1.dx - e2.dx);
+    ip.Y = RoundLikeEngine(q);
+    if (std::fabs(e1.dx) < std::fabs(e2.dx))
+      ip.X = RoundLikeEngine(e1.dx * q + b1);
+    else
+      ip.X = RoundLikeEngine(e2.dx * q + b2);
+  }
+  return ip;
+}
+
+// The x of the edge p-q (p.Y < q.Y) at height y.
+inline double XAt(const IntPoint& p, const IntPoint& q, cInt y)
+{
+  return double(p.X) + double((q.X - p.X) * (y - p.Y)) / double(q.Y - p.Y);
+}
+
+// The side of the edge p-q (p.Y <= v.Y <= q.Y, p.Y < q.Y) that v lies on: 1 right, -1
+// left, 0 within the clearance across.
+inline int ClearSide(const IntPoint& v, const IntPoint& p, const IntPoint& q)
+{
+  const int64_t rise = q.Y - p.Y;
+  const int64_t across = (v.X - p.X) * rise - (q.X - p.X) * (v.Y - p.Y);
+  return across >= kClear * rise ? 1 : across <= -kClear * rise ? -1 : 0;
+}
+
+// A point of the intersection with the place on it that it takes: on a chain, the one
+// lowest or highest point, or an end of a level foot or top.
+enum class tPlace { left, right, lowest, highest, footLeft, footRight, topLeft, topRight };
+struct tPlacedPoint {
+  IntPoint point;
+  tPlace place;
+};
+
+struct tScratch {
+  tChains a, b;
+  std::vector<tPlacedPoint> points;
+  std::vector<IntPoint> left, right;
+};
+
+// The crossings of chain ca of the one outline with chain cb of the other over the
+// heights from low to high; false when the engine might see them otherwise.
+bool AddChainCrossings(const std::vector<IntPoint>& ca, const std::vector<IntPoint>& cb, bool leftA, bool leftB,
+                       cInt low, cInt high, const Path& pathA, const Path& pathB,
+                       std::vector<tPlacedPoint>& points)
+{
+  // The edges across the current height and the next points of each chain.
+  size_t ea = 0, eb = 0, va = 0, vb = 0;
+  while (va < ca.size() && ca[va].Y < low)
+    ++va;
+  while (vb < cb.size() && cb[vb].Y < low)
+    ++vb;
+  int lastSign = 0;
+  cInt lastY = 0;
+  for (;;) {
+    const bool haveA = va < ca.size() && ca[va].Y <= high;
+    const bool haveB = vb < cb.size() && cb[vb].Y <= high;
+    if (!haveA && !haveB)
+      return true;
+    // The side of chain a to chain b at the next point of either: x(a) - x(b).
+    int sign = 0;
+    cInt y = 0;
+    if (haveA && (!haveB || ca[va].Y <= cb[vb].Y)) {
+      y = ca[va].Y;
+      while (cb[eb + 1].Y < y)
+        ++eb;
+      sign = ClearSide(ca[va], cb[eb], cb[eb + 1]);
+      ++va;
+      // The other chain's point at the same height tells the same.
+      if (haveB && cb[vb].Y == y)
+        ++vb;
+    } else {
+      y = cb[vb].Y;
+      while (ca[ea + 1].Y < y)
+        ++ea;
+      sign = -ClearSide(cb[vb], ca[ea], ca[ea + 1]);
+      ++vb;
+    }
+    if (sign == 0)
+      return false;
+    if (lastSign != 0 && sign != lastSign) {
+      // A crossing strictly between the last height and this one, where each chain
+      // keeps one edge.
+      while (ca[ea + 1].Y <= lastY)
+        ++ea;
+      while (cb[eb + 1].Y <= lastY)
+        ++eb;
+      const IntPoint &p1 = ca[ea], &p2 = ca[ea + 1], &q1 = cb[eb], &q2 = cb[eb + 1];
+      const tEngineEdge edgeA = EngineEdge(p1, p2), edgeB = EngineEdge(q1, q2);
+      if (std::fabs(edgeA.dx) == std::fabs(edgeB.dx))
+        return false;
+      // The engine sweeps from the greater heights down: the edge left at this height
+      // comes first.
+      const IntPoint ip = sign < 0 ? EngineCrossing(edgeA, edgeB) : EngineCrossing(edgeB, edgeA);
+      // The crossing rounded lies within a unit of the exact one, so that both lie
+      // between the same two heights the sweep stops at.
+      const int64_t c3 = Cross(q1, q2, p1), c4 = Cross(q1, q2, p2);
+      const double exactY = double(p1.Y) + double(p2.Y - p1.Y) * (double(c3) / (double(c3) - double(c4)));
+      if (!(std::fabs(double(ip.Y) - exactY) < 0.9))
+        return false;
+      // Those heights: no point of either outline at the crossing's, and the two edges
+      // clear of each other at both.
+      cInt below = std::numeric_limits<cInt>::min(), above = std::numeric_limits<cInt>::max();
+      for (const Path* path : {&pathA, &pathB})
+        for (const IntPoint& v : *path) {
+          if (v.Y == ip.Y)
+            return false;
+          if (v.Y < ip.Y && v.Y > below)
+            below = v.Y;
+          if (v.Y > ip.Y && v.Y < above)
+            above = v.Y;
+        }
+      if (below < std::max(p1.Y, q1.Y) || above > std::min(p2.Y, q2.Y))
+        return false;
+      constexpr double kClearAtStops = double(kClear) + 1e-3;
+      if (std::fabs(XAt(p1, p2, below) - XAt(q1, q2, below)) < kClearAtStops ||
+          std::fabs(XAt(p1, p2, above) - XAt(q1, q2, above)) < kClearAtStops)
+        return false;
+      tPlace place;
+      if (leftA == leftB)
+        place = leftA ? tPlace::left : tPlace::right;
+      else if (leftA)
+        // The left side of the one passing the right side of the other: the two begin
+        // to overlap going up, or cease to.
+        place = sign < 0 ? tPlace::lowest : tPlace::highest;
+      else
+        place = sign > 0 ? tPlace::lowest : tPlace::highest;
+      points.push_back(tPlacedPoint{ip, place});
+    }
+    lastSign = sign;
+    lastY = y;
+  }
+}
+
+// The points of the one outline clear inside the other.
+void AddInnerPoints(const tChains& chains, const tChains& other, std::vector<tPlacedPoint>& points)
+{
+  for (int side = 0; side < 2; ++side) {
+    const bool right = side == 1;
+    const std::vector<IntPoint>& chain = right ? chains.right : chains.left;
+    const size_t count = chain.size();
+    size_t l = 0, r = 0;
+    // A lone lowest or highest point is in both chains; it counts with the right one.
+    const size_t first = right || chains.levelFoot ? 0 : 1;
+    const size_t end = right || chains.levelTop ? count : count - 1;
+    for (size_t k = first; k < end; ++k) {
+      const IntPoint& v = chain[k];
+      if (v.Y <= other.minY || v.Y >= other.maxY)
+        continue;
+      while (other.left[l + 1].Y < v.Y)
+        ++l;
+      while (other.right[r + 1].Y < v.Y)
+        ++r;
+      if (ClearSide(v, other.left[l], other.left[l + 1]) <= 0 || ClearSide(v, other.right[r], other.right[r + 1]) >= 0)
+        continue;
+      tPlace place = right ? tPlace::right : tPlace::left;
+      if (k == 0)
+        place = !chains.levelFoot ? tPlace::lowest : right ? tPlace::footRight : tPlace::footLeft;
+      else if (k + 1 == count)
+        place = !chains.levelTop ? tPlace::highest : right ? tPlace::topRight : tPlace::topLeft;
+      points.push_back(tPlacedPoint{v, place});
+    }
+  }
+}
+
+// The x the engine's sweep gives an edge of a chain at a height strictly within it.
+cInt EngineXAt(const std::vector<IntPoint>& chain, cInt y)
+{
+  size_t e = 0;
+  while (chain[e + 1].Y < y)
+    ++e;
+  const tEngineEdge edge = EngineEdge(chain[e], chain[e + 1]);
+  return edge.bot.X + RoundLikeEngine(edge.dx * double(y - edge.bot.Y));
+}
+
+// Where the chains of the other outline cross a level foot or top of this one, which the
+// engine takes at the x its sweep gives those edges there. False when a point of the
+// other lies at that height, which the engine treats apart.
+bool AddLevelCrossings(const tChains& chains, const tChains& other, const Path& otherPath,
+                       std::vector<tPlacedPoint>& points)
+{
+  for (int end = 0; end < 2; ++end) {
+    const bool top = end == 1;
+    if (!(top ? chains.levelTop : chains.levelFoot))
+      continue;
+    const cInt y = top ? chains.maxY : chains.minY;
+    for (const IntPoint& v : otherPath)
+      if (v.Y == y)
+        return false;
+    if (y <= other.minY || y >= other.maxY)
+      continue;
+    const cInt from = top ? chains.left.back().X : chains.left.front().X;
+    const cInt to = top ? chains.right.back().X : chains.right.front().X;
+    // The ends of the level edge lie clear of the other's chains (the chain walks saw
+    // to that), so an x rounded by the sweep falls on the same side of them.
+    for (int side = 0; side < 2; ++side) {
+      const cInt x = EngineXAt(side == 0 ? other.left : other.right, y);
+      if (x <= from || x >= to)
+        continue;
+      const tPlace place = top ? (side == 0 ? tPlace::topLeft : tPlace::topRight)
+                               : (side == 0 ? tPlace::footLeft : tPlace::footRight);
+      points.push_back(tPlacedPoint{IntPoint(x, y), place});
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
+{
+  thread_local tScratch scratch;
+  tChains& ca = scratch.a;
+  tChains& cb = scratch.b;
+  if (!SplitIntoChains(a, ca) || !SplitIntoChains(b, cb))
+    return false;
+  solution.clear();
+  const cInt low = std::max(ca.minY, cb.minY), high = std::min(ca.maxY, cb.maxY);
+  if (low > high)
+    return true;
+  std::vector<tPlacedPoint>& points = scratch.points;
+  points.clear();
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      if (!AddChainCrossings(i == 0 ? ca.left : ca.right, j == 0 ? cb.left : cb.right, i == 0, j == 0, low, high, a,
+                             b, points))
+        return false;
+  if (!AddLevelCrossings(ca, cb, b, points) || !AddLevelCrossings(cb, ca, a, points))
+    return false;
+  AddInnerPoints(ca, cb, points);
+  AddInnerPoints(cb, ca, points);
+  if (points.empty())
+    return true;
+  if (points.size() < 3)
+    return false;
+  // The engine's region goes counter-clockwise and ends on its lowest point, the right
+  // one of a level foot: up the right chain, over the top, down the left chain.
+  std::vector<IntPoint>& left = scratch.left;
+  std::vector<IntPoint>& right = scratch.right;
+  left.clear();
+  right.clear();
+  const IntPoint* placed[8] = {};
+  for (const tPlacedPoint& point : points) {
+    if (point.place == tPlace::left) {
+      left.push_back(point.point);
+    } else if (point.place == tPlace::right) {
+      right.push_back(point.point);
+    } else {
+      const IntPoint*& slot = placed[int(point.place)];
+      if (slot)
+        return false;
+      slot = &point.point;
+    }
+  }
+  const auto at = [&placed](tPlace place) { return placed[int(place)]; };
+  const bool loneFoot = at(tPlace::lowest) != nullptr, loneTop = at(tPlace::highest) != nullptr;
+  const bool levelFoot = at(tPlace::footLeft) && at(tPlace::footRight);
+  const bool levelTop = at(tPlace::topLeft) && at(tPlace::topRight);
+  if (loneFoot == (at(tPlace::footLeft) || at(tPlace::footRight)) || (!loneFoot && !levelFoot) ||
+      loneTop == (at(tPlace::topLeft) || at(tPlace::topRight)) || (!loneTop && !levelTop))
+    return false;
+  const auto byHeight = [](const IntPoint& p, const IntPoint& q) { return p.Y < q.Y; };
+  std::sort(right.begin(), right.end(), byHeight);
+  std::sort(left.begin(), left.end(), byHeight);
+  solution.resize(1);
+  Path& region = solution[0];
+  region.clear();
+  region.insert(region.end(), right.begin(), right.end());
+  if (loneTop) {
+    region.push_back(*at(tPlace::highest));
+  } else {
+    region.push_back(*at(tPlace::topRight));
+    region.push_back(*at(tPlace::topLeft));
+  }
+  region.insert(region.end(), left.rbegin(), left.rend());
+  if (loneFoot) {
+    region.push_back(*at(tPlace::lowest));
+  } else {
+    region.push_back(*at(tPlace::footLeft));
+    region.push_back(*at(tPlace::footRight));
+  }
+  // The engine drops points on a line with their neighbours and treats level edges
+  // apart: a region with such a point, or a level edge but at its foot or top, is left
+  // to it.
+  const size_t n = region.size();
+  const size_t topEdge = right.size();
+  for (size_t k = 0; k < n; ++k) {
+    const IntPoint& p = region[k];
+    const IntPoint& q = region[k + 1 < n ? k + 1 : 0];
+    const IntPoint& r = region[k + 2 < n ? k + 2 : k + 2 - n];
+    if (Cross(p, q, r) <= 0)
+      return false;
+    const bool levelAllowed = (!loneTop && k == topEdge) || (!loneFoot && k == n - 2);
+    if (p.Y == q.Y && !levelAllowed)
+      return false;
+  }
+  return true;
+}

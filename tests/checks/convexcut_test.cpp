@@ -1,0 +1,352 @@
+#include "checks/convexcut.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "geometry/contour.h"
+#include "geometry/shapes.h"
+#include "model/o_drawin.h"
+
+#include "../model/board_file.h"
+#include "arc_outlines.h"
+#include "seeded_board.h"
+
+#include <gtest/gtest.h>
+
+#include <clipper.hpp>
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace convexcut_test {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Paths EngineIntersection(const Path& a, const Path& b)
+{
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(a, ClipperLib::ptSubject, true);
+  clipper.AddPath(b, ClipperLib::ptClip, true);
+  Paths solution;
+  clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return solution;
+}
+
+Path FromContour(const cContour* contour)
+{
+  Path path;
+  for (int32_t i = 0; i < contour->GetCount(); ++i)
+    path.emplace_back(contour->GetPoint(i).x, contour->GetPoint(i).y);
+  if (path.size() > 1 && path.front() == path.back())
+    path.pop_back();
+  return path;
+}
+
+// The outlines the checks intersect: circles and round-ended lines as polygons.
+Path CircleOutline(double x, double y, double diameter)
+{
+  tContourList contour(NewContour(ArcScratchRecords));
+  contour->SetCircle(int32_t(x), int32_t(y), std::max(int32_t(diameter), 2), tmFine);
+  return FromContour(contour.get());
+}
+
+Path LineOutline(double x1, double y1, double x2, double y2, double width)
+{
+  tContourList contour(NewContour(ArcScratchRecords));
+  contour->SetRoundedLine(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), std::max(int32_t(width), 2), tmFine);
+  return FromContour(contour.get());
+}
+
+// The convex hull of the points, counter-clockwise, without points on its edges.
+Path Hull(std::vector<IntPoint> points)
+{
+  std::sort(points.begin(), points.end(),
+            [](const IntPoint& p, const IntPoint& q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3)
+    return Path(points.begin(), points.end());
+  const auto cross = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
+    return double(a.X - o.X) * double(b.Y - o.Y) - double(a.Y - o.Y) * double(b.X - o.X);
+  };
+  Path hull(2 * points.size());
+  size_t k = 0;
+  for (const IntPoint& p : points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0)
+      --k;
+    hull[k++] = p;
+  }
+  for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+      --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+struct tPair {
+  Path a, b;
+};
+
+using tNext = std::function<double()>;
+
+struct tKind {
+  const char* name;
+  std::function<tPair(const tNext&)> make;
+  // The share of the pairs of this kind that must be decided without the engine.
+  double decided;
+};
+
+// Either way round: the engine takes both orientations.
+Path MaybeReversed(Path path, const tNext& next)
+{
+  if (next() < 0.5)
+    std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::vector<tKind> Kinds()
+{
+  const auto width = [](const tNext& next) { return 16000 + next() * 150000; };
+  const auto lineThrough = [](double x, double y, double angle, double before, double after, double w) {
+    return LineOutline(x - before * std::cos(angle), y - before * std::sin(angle), x + after * std::cos(angle),
+                       y + after * std::sin(angle), w);
+  };
+  return {
+      {"tracks crossing at any angle",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tPair{MaybeReversed(lineThrough(x, y, next() * kPi, next() * 2e6, next() * 2e6, width(next)), next),
+                      lineThrough(x + (next() - 0.5) * 1e5, y + (next() - 0.5) * 1e5, next() * kPi, next() * 2e6,
+                                  next() * 2e6, width(next))};
+       },
+       0.9},
+      {"tracks along the axes and the diagonals, which have level edges",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tPair{lineThrough(x, y, int(next() * 4) * kPi / 4, next() * 2e6, next() * 2e6, width(next)),
+                      MaybeReversed(lineThrough(x + (next() - 0.5) * 1e5, y + (next() - 0.5) * 1e5,
+                                                int(next() * 4) * kPi / 4, next() * 2e6, next() * 2e6, width(next)),
+                                    next)};
+       },
+       0.6},
+      {"vias and pads on tracks and on each other",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         Path a = next() < 0.5 ? lineThrough(x, y, next() * kPi, next() * 2e6, next() * 2e6, width(next))
+                               : CircleOutline(x, y, 32000 + next() * 320000);
+         return tPair{std::move(a),
+                      CircleOutline(x + (next() - 0.5) * 2e5, y + (next() - 0.5) * 2e5, 32000 + next() * 320000)};
+       },
+       0.6},
+      {"short tracks that end within each other",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tPair{lineThrough(x, y, next() * kPi, next() * 4e4, next() * 4e4, width(next)),
+                      lineThrough(x + (next() - 0.5) * 6e4, y + (next() - 0.5) * 6e4, next() * kPi, next() * 4e4,
+                                  next() * 4e4, width(next))};
+       },
+       0.6},
+      {"convex polygons of a few corners",
+       [](const tNext& next) {
+         const auto polygon = [&next](double x, double y) {
+           std::vector<IntPoint> points;
+           for (int i = 3 + int(next() * 8); i > 0; --i)
+             points.emplace_back(cInt(x + (next() - 0.5) * 4e5), cInt(y + (next() - 0.5) * 4e5));
+           return Hull(points);
+         };
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tPair{polygon(x, y), MaybeReversed(polygon(x + (next() - 0.5) * 3e5, y + (next() - 0.5) * 3e5), next)};
+       },
+       0.5},
+      {"rectangles, level and turned",
+       [](const tNext& next) {
+         const auto rectangle = [&next](double x, double y) {
+           const double angle = next() < 0.5 ? 0 : next() * kPi, w = 1e4 + next() * 3e5, h = 1e4 + next() * 3e5;
+           std::vector<IntPoint> points;
+           for (const auto& [u, v] : {std::pair(-1, -1), std::pair(1, -1), std::pair(1, 1), std::pair(-1, 1)})
+             points.emplace_back(cInt(x + u * w / 2 * std::cos(angle) - v * h / 2 * std::sin(angle)),
+                                 cInt(y + u * w / 2 * std::sin(angle) + v * h / 2 * std::cos(angle)));
+           return Hull(points);
+         };
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tPair{rectangle(x, y), rectangle(x + (next() - 0.5) * 3e5, y + (next() - 0.5) * 3e5)};
+       },
+       0.5},
+      // The cases the engine treats apart: whatever is decided must still be its answer.
+      {"outlines sharing corners, edges and heights",
+       [](const tNext& next) {
+         const cInt x = cInt(next() * 1e6), y = cInt(next() * 1e6), s = 1000 + cInt(next() * 1000);
+         const cInt dx = cInt(next() * 3) * s / 2, dy = cInt(next() * 3) * s / 2;
+         Path a{{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+         Path b{{x + dx, y + dy}, {x + dx + s, y + dy + cInt(next() * 2)}, {x + dx + s / 2, y + dy + s}};
+         return tPair{a, MaybeReversed(b, next)};
+       },
+       0},
+      {"one outline within the other, or the same outline twice",
+       [](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7, d = 32000 + next() * 320000;
+         Path a = CircleOutline(x, y, d);
+         Path b = next() < 0.3 ? a : CircleOutline(x + (next() - 0.5) * d / 4, y + (next() - 0.5) * d / 4, d / 3);
+         return tPair{MaybeReversed(a, next), b};
+       },
+       0},
+      {"tracks that barely touch or cross within a unit",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7, w = width(next), angle = next() * kPi;
+         const double offset = w + (next() - 0.5) * 6;
+         return tPair{lineThrough(x, y, angle, 1e6, 1e6, w),
+                      lineThrough(x - offset * std::sin(angle), y + offset * std::cos(angle), angle + (next() - 0.5) * 1e-5,
+                                  1e6, 1e6, w)};
+       },
+       0},
+      {"outlines beyond the limit of the quick products",
+       [=](const tNext& next) {
+         const double x = (next() < 0.5 ? -1 : 1) * 6e8, y = (next() < 0.5 ? -1 : 1) * 6e8;
+         return tPair{lineThrough(x, y, next() * kPi, 2e6, 2e6, width(next)),
+                      lineThrough(x, y, next() * kPi, 2e6, 2e6, width(next))};
+       },
+       0},
+  };
+}
+
+} // namespace convexcut_test
+
+// Every intersection decided without the engine is the engine's, point for point, in
+// its order; most of the pairs the checks meet are decided so.
+TEST(ConvexCut, TheIntersectionOfTwoConvexOutlinesIsTheEngines)
+{
+  for (const convexcut_test::tKind& kind : convexcut_test::Kinds()) {
+    SCOPED_TRACE(kind.name);
+    uint64_t state = 0x2545f4914f6cdd1dull;
+    const convexcut_test::tNext next = [&state] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return double(state >> 11) / double(1ull << 53);
+    };
+    int decided = 0, meeting = 0, differing = 0;
+    constexpr int kPairs = 4000;
+    for (int i = 0; i < kPairs; ++i) {
+      const convexcut_test::tPair pair = kind.make(next);
+      const ClipperLib::Paths engine = convexcut_test::EngineIntersection(pair.a, pair.b);
+      meeting += !engine.empty();
+      ClipperLib::Paths quick{{ClipperLib::IntPoint(1, 2)}};
+      if (!IntersectConvexOutlines(pair.a, pair.b, quick))
+        continue;
+      ++decided;
+      if (quick != engine && ++differing <= 3)
+        ADD_FAILURE() << "pair " << i << ": " << quick.size() << " regions, the engine's " << engine.size();
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(decided, int(kind.decided * kPairs));
+    if (kind.decided > 0) {
+      EXPECT_GT(meeting, kPairs / 4);
+    }
+  }
+}
+
+// Outlines the quick intersection cannot take are left to the engine.
+TEST(ConvexCut, AnOutlineThatIsNotConvexIsLeftToTheEngine)
+{
+  using ClipperLib::IntPoint;
+  const ClipperLib::Path square{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  const struct {
+    const char* name;
+    ClipperLib::Path path;
+  } rows[] = {
+      {"a notch", {{0, 0}, {1000, 0}, {500, 500}, {1000, 1000}, {0, 1000}}},
+      {"a point on an edge", {{0, 0}, {500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}},
+      {"a point twice", {{0, 0}, {1000, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}},
+      {"two points", {{0, 0}, {1000, 10}}},
+      {"a line", {{0, 0}, {500, 5}, {1000, 10}}},
+      {"a star that turns one way at every point", {{0, 0}, {1000, 300}, {200, 600}, {600, -400}, {700, 800}}},
+  };
+  for (const auto& row : rows) {
+    ClipperLib::Paths solution;
+    EXPECT_FALSE(IntersectConvexOutlines(row.path, square, solution)) << row.name;
+    EXPECT_FALSE(IntersectConvexOutlines(square, row.path, solution)) << row.name;
+  }
+  ClipperLib::Paths solution;
+  ASSERT_TRUE(IntersectConvexOutlines(square, ClipperLib::Path{{300, -200}, {1300, 400}, {200, 1300}}, solution));
+  EXPECT_EQ(solution, convexcut_test::EngineIntersection(square, ClipperLib::Path{{300, -200}, {1300, 400}, {200, 1300}}));
+  // Apart, and at heights of their own.
+  ASSERT_TRUE(IntersectConvexOutlines(square, ClipperLib::Path{{3000, 10}, {4000, 20}, {3500, 900}}, solution));
+  EXPECT_TRUE(solution.empty());
+  // A point of the one at the height of a level edge of the other.
+  EXPECT_FALSE(IntersectConvexOutlines(square, ClipperLib::Path{{300, 0}, {1300, 400}, {200, 1300}}, solution));
+}
+
+namespace convexcut_test {
+
+QString ReadFixture(const char* name)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(name)));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Each finding of a check of the board: its kind, layers, the records of its outline
+// and its signature, in the list's order.
+std::vector<std::string> CheckFindings(const QString& text)
+{
+  std::vector<std::string> findings;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  if (!loaded.Board()) {
+    ADD_FAILURE() << loaded.report.toStdString();
+    return findings;
+  }
+  oDrawing& drawing = *loaded.drawing;
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  {
+    cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    EXPECT_TRUE(run.Run());
+  }
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    std::string seen = std::to_string(finding->GetKind()) + " " + std::to_string(finding->GetLayer()) + " " +
+                       std::to_string(finding->GetSecondLayer()) + " " + finding->GetSignatureText().toStdString() + ":";
+    for (const int32_t record : arc_outlines::ListRecords(finding->GetOutline()))
+      seen += " " + std::to_string(record);
+    findings.push_back(seen);
+  }
+  list.ClearErrors(true);
+  return findings;
+}
+
+} // namespace convexcut_test
+
+// The boards of single faults and a seeded board with one of each: the same findings with
+// the same outlines whether the engine intersects every pair or not.
+TEST(ConvexCut, ACheckFindsWhatItFindsWithTheEngineAlone)
+{
+  std::vector<std::pair<std::string, QString>> boards;
+  for (const char* fixture : {"clearance", "class", "overlap", "arc", "dimension", "restrict", "keepout", "stop",
+                              "rank", "plain-polygon", "same-signal", "via-in-pad", "ends", "strokes-wire",
+                              "strokes-stop", "custom"})
+    boards.emplace_back(fixture, convexcut_test::ReadFixture(fixture));
+  boards.emplace_back("seeded", MakeSeededBoardText(7, 150, 2, false, true));
+  const int64_t quickBefore = GetDrcConvexIntersections();
+  for (const auto& [name, text] : boards) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(text.isEmpty());
+    SetDrcConvexIntersections(false);
+    const std::vector<std::string> engine = convexcut_test::CheckFindings(text);
+    SetDrcConvexIntersections(true);
+    const std::vector<std::string> quick = convexcut_test::CheckFindings(text);
+    EXPECT_FALSE(engine.empty());
+    ASSERT_EQ(quick.size(), engine.size());
+    for (size_t i = 0; i < engine.size(); ++i)
+      EXPECT_EQ(quick[i], engine[i]) << i;
+  }
+  EXPECT_GT(GetDrcConvexIntersections(), quickBefore);
+}
