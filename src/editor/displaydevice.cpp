@@ -57,6 +57,14 @@ bool IsDark(const QColor& colour)
   return (11 * colour.red() + 16 * colour.green() + 5 * colour.blue()) / 32 <= 127;
 }
 
+// The brush of shapes that take their layer's: one made once, since a board draws tens
+// of thousands of shapes and each new brush costs two atomic counts.
+const QBrush& NoBrush()
+{
+  static const QBrush none;
+  return none;
+}
+
 // The quarter of a whole number of quarter turns (1 to 3), else 0.
 int QuarterOf(int angle)
 {
@@ -358,6 +366,15 @@ cMatrixPainter* cDisplayDevice::GetMatrixPainter()
 {
   if (m_layerBufferMode && m_painter && m_painter == m_buffers.painters[0].get())
     m_buffers.ForgetLayerZeroReach();
+  if (m_layerBufferMode && m_painter)
+    for (size_t layer = 1; layer < m_buffers.painters.size(); ++layer)
+      if (m_painter == m_buffers.painters[layer].get()) {
+        cDirectCheck& check = m_directChecks[layer];
+        check = cDirectCheck();
+        check.painter = m_painter;
+        check.serial = m_buffers.painterSerials[layer];
+        check.handedOut = true;
+      }
   return m_painter;
 }
 
@@ -375,29 +392,31 @@ void cDisplayDevice::SelectLayerPen(const QBrush& brush, int layer, int width)
   if (penWidth <= 1)
     penWidth = 0;
   // The masks of the layer buffers take only the width: they are drawn in white.
-  QBrush source;
-  if (!m_layerBufferMode || layer == 0) {
-    if (brush.style() != Qt::NoBrush && layer == 0)
-      source = brush;
-    else
-      GetLayerBrush(source, layer);
-  }
-  if (m_layerBufferMode) {
+  if (m_layerBufferMode && layer != 0) {
     m_painter = m_buffers.GetLayerPainter(layer);
     QPainter& qt = m_painter->Painter();
-    if (layer == 0) {
-      // The full-colour buffer takes the objects' own colours.
-      QPen pen = m_bufferPen;
-      pen.setWidth(penWidth);
-      pen.setColor(source.color());
-      if (qt.pen() != pen)
-        qt.setPen(pen);
-      if (qt.brush().color() != source.color() || qt.brush().style() != source.style())
-        qt.setBrush(source);
-    } else if (qt.pen().width() != penWidth || qt.pen().color() != m_bufferPen.color()) {
+    if (qt.pen().width() != penWidth || qt.pen().color() != m_bufferPen.color()) {
       m_bufferPen.setWidth(penWidth);
       qt.setPen(m_bufferPen);
     }
+    return;
+  }
+  QBrush source;
+  if (brush.style() != Qt::NoBrush && layer == 0)
+    source = brush;
+  else
+    GetLayerBrush(source, layer);
+  if (m_layerBufferMode) {
+    // The full-colour buffer takes the objects' own colours.
+    m_painter = m_buffers.GetLayerPainter(layer);
+    QPainter& qt = m_painter->Painter();
+    QPen pen = m_bufferPen;
+    pen.setWidth(penWidth);
+    pen.setColor(source.color());
+    if (qt.pen() != pen)
+      qt.setPen(pen);
+    if (qt.brush().color() != source.color() || qt.brush().style() != source.style())
+      qt.setBrush(source);
     return;
   }
   if (!m_painter)
@@ -472,6 +491,33 @@ QImage* cDisplayDevice::DirectMask(int layer, bool rectangle, bool wide)
   layer &= 0xFF;
   if (!m_layerBufferMode || layer == 0 || !m_painter || m_painter != m_buffers.painters[layer].get())
     return nullptr;
+  // A board sets tens of thousands of shapes into the masks, and looking at the
+  // painter's whole state for each costs more than setting most of them.
+  cDirectCheck& check = m_directChecks[size_t(layer)];
+  const uint32_t serial = m_buffers.painterSerials[size_t(layer)];
+  if (check.painter != m_painter || check.serial != serial) {
+    check = cDirectCheck();
+    check.painter = m_painter;
+    check.serial = serial;
+  }
+  if (check.handedOut)
+    return CheckDirectMask(layer, rectangle, wide);
+  const QPainter& qt = m_painter->Painter();
+  if (!(qt.pen() == check.pen) || !(qt.brush() == check.brush)) {
+    check.pen = qt.pen();
+    check.brush = qt.brush();
+    std::fill(std::begin(check.may), std::end(check.may), int8_t(-1));
+  }
+  int8_t& may = check.may[rectangle ? 1 : wide ? 2 : 0];
+  if (may < 0) {
+    check.mask = CheckDirectMask(layer, rectangle, wide);
+    may = check.mask ? 1 : 0;
+  }
+  return may ? m_buffers.images[size_t(layer)].get() : nullptr;
+}
+
+QImage* cDisplayDevice::CheckDirectMask(int layer, bool rectangle, bool wide)
+{
   QImage* mask = m_buffers.images[layer].get();
   if (!mask || mask->format() != QImage::Format_MonoLSB || mask->devicePixelRatio() != 1.0)
     return nullptr;
@@ -553,7 +599,7 @@ void cDisplayDevice::DrawEllipse(int layer, const QRectF& rect)
 
 void cDisplayDevice::DrawStarMarker(int32_t x, int32_t y, int layer)
 {
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   const double p3 = PixelsToLength(3), p4 = PixelsToLength(4);
@@ -600,7 +646,7 @@ void cDisplayDevice::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 void cDisplayDevice::Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
                                cRotation rotation)
 {
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   if (!rotation.IsRightAngle()) {
@@ -647,7 +693,7 @@ void cDisplayDevice::Rectangle(int x, int y, int width, int height, uint16_t lay
 
 void cDisplayDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
 {
-  if (int64_t(radius) > 5 * int64_t(width) && UseStrokedOutline(QBrush(), layer, width, true)) {
+  if (int64_t(radius) > 5 * int64_t(width) && UseStrokedOutline(NoBrush(), layer, width, true)) {
     QPainter& qt = m_painter->Painter();
     const QBrush brush = qt.brush();
     qt.setBrush(Qt::NoBrush);
@@ -655,7 +701,7 @@ void cDisplayDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
     qt.setBrush(brush);
     return;
   }
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   tContourList ring(NewContour(ShapeRecords));
@@ -699,7 +745,7 @@ void cDisplayDevice::Arc(double x, double y, double radius, int width, double st
 
 void cDisplayDevice::Pie(int x, int y, int diameter, uint16_t layer)
 {
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   if (diameter < 2 * m_onePixel)
@@ -714,7 +760,7 @@ void cDisplayDevice::Dot(int x, int y, int diameter, uint16_t layer)
     Pie(x, y, diameter, layer);
     return;
   }
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   const QPointF c = m_painter->SnapPoint(QPointF(x, y));
@@ -723,7 +769,7 @@ void cDisplayDevice::Dot(int x, int y, int diameter, uint16_t layer)
 
 void cDisplayDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation)
 {
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   // Centre and half size on whole pixels, so that octagons of equal size look alike.
@@ -739,7 +785,7 @@ void cDisplayDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotati
 
 void cDisplayDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
 {
-  if (UseStrokedOutline(QBrush(), layer, width, true)) {
+  if (UseStrokedOutline(NoBrush(), layer, width, true)) {
     QPainter& qt = m_painter->Painter();
     const QBrush brush = qt.brush();
     qt.setBrush(Qt::NoBrush);
@@ -749,7 +795,7 @@ void cDisplayDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
     qt.setBrush(brush);
     return;
   }
-  SelectLayerPen(QBrush(), layer, 0);
+  SelectLayerPen(NoBrush(), layer, 0);
   if (!m_painter)
     return;
   const int pixelWidth = RoundToInt(width * std::fabs(m_xScale));
@@ -1084,7 +1130,7 @@ void cDisplayDevice::BeginPaint(const QPoint& origin, QPaintDevice* device)
 }
 
 void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque,
-                                  bool black, bool dimmed)
+                                  bool black, bool dimmed, std::vector<cMaskColour>& waiting)
 {
   if (!m_buffers.images[layer])
     return;
@@ -1102,6 +1148,9 @@ void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& targe
     colour = QColor(0, 0, 0, colour.alpha());
   const cImage& image = *m_buffers.images[layer];
   if (layer == 0) {
+    // The masks before it lie below it.
+    BlendMasks(target, waiting, origin);
+    waiting.clear();
     QPainter painter(&target);
     // Only where it holds anything: a clear pixel leaves the target as it is.
     if (image.devicePixelRatio() == 1) {
@@ -1112,7 +1161,8 @@ void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& targe
     }
     return;
   }
-  BlendMask(target, image, origin, colour);
+  // Laid with the masks that follow, up to the next full-colour layer.
+  waiting.push_back({&image, colour});
 }
 
 bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clearFirst, bool highlight,
@@ -1143,15 +1193,17 @@ bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clea
       add(layer);
   add(0);
   const auto inFocus = [&focus](int layer) { return std::find(focus.begin(), focus.end(), layer) != focus.end(); };
+  std::vector<cMaskColour> waiting;
   cLayerSequence order(reversed, orderFlag, currentLayer);
   for (int layer = order.Next(); layer >= 0; layer = order.Next()) {
     if (dim && inFocus(layer))
       continue;
-    ComposeLayer(layer, origin, target, highlight, opaque, black, dim);
+    ComposeLayer(layer, origin, target, highlight, opaque, black, dim, waiting);
   }
   if (dim)
     for (int layer : focus)
-      ComposeLayer(layer, origin, target, highlight, opaque, black, false);
+      ComposeLayer(layer, origin, target, highlight, opaque, black, false, waiting);
+  BlendMasks(target, waiting, origin);
   return true;
 }
 

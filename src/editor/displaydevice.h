@@ -21,6 +21,10 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 class cLayerInfo;
 class oAny;
 class QPaintDevice;
@@ -206,6 +210,7 @@ private:
   // pixels. With wide, the same for lines of the painter's pen when it is a plain white
   // round-capped one of two pixels or more. Null when the painter has to draw.
   QImage* DirectMask(int layer, bool rectangle, bool wide = false);
+  QImage* CheckDirectMask(int layer, bool rectangle, bool wide);
   // One mapped line or rectangle of the current painter.
   void DrawThinLine(int layer, const QLineF& line);
   void DrawRect(int layer, const QRectF& rect);
@@ -229,8 +234,10 @@ public:
   };
 
 private:
+  // A mask goes to the waiting ones, laid together at the next full-colour layer or at
+  // the end.
   void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,
-                    bool dimmed);
+                    bool dimmed, std::vector<cMaskColour>& waiting);
 
   cLayerBuffers m_buffers;
   cMatrixPainter* m_painter = nullptr;
@@ -272,6 +279,20 @@ private:
   bool m_drawsSelectionLinks = false;
   bool m_markerMode = false;
   QHash<cTextWidthKey, int> m_textWidths;
+  // What DirectMask found for the painter of a layer, for each kind of shape; it holds
+  // while the painter keeps the pen and brush it was found with, and is looked for anew
+  // every time once the painter has been handed out, since its state may change then.
+  struct cDirectCheck {
+    const cMatrixPainter* painter = nullptr;
+    uint32_t serial = 0;
+    bool handedOut = false;
+    QPen pen;
+    QBrush brush;
+    QImage* mask = nullptr;
+    // Thin lines, rectangles, wide lines: -1 not yet known, else whether they may.
+    int8_t may[3] = {-1, -1, -1};
+  };
+  std::array<cDirectCheck, 256> m_directChecks;
   // The proportional and the fixed font in the pixel size last asked for.
   struct cTextFont {
     int pixelSize = 0;

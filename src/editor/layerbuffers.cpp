@@ -12,11 +12,18 @@
 
 #include <immintrin.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -711,6 +718,7 @@ cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer, bool draws)
   qt.setBrushOrigin(-originX, -originY);
   painter->SetMirrored(mirrored);
   painters[layer] = std::move(painter);
+  ++painterSerials[layer];
   if (cleared)
     m_reach = {images[0]->cacheKey(), !untold, {}};
   else if (kept)
@@ -831,45 +839,156 @@ bool SetWideBlend(bool on)
   return on && LayerBuffers::WideBlendAvailable();
 }
 
+namespace LayerBuffers {
+
+// One mask ready to be laid: where its rows and columns land on the target, and its
+// colour's blend.
+struct cLaidMask {
+  cLaidMask(const QImage& image, const QPoint& origin, const QSize& target, const QColor& colour)
+      : bits(image.constBits()), stride(int(image.bytesPerLine())), lsbFirst(image.format() == QImage::Format_MonoLSB),
+        blend(colour)
+  {
+    from = std::max(0, -origin.x());
+    to = std::min(image.width(), target.width() - origin.x());
+    firstRow = std::max(0, -origin.y());
+    lastRow = std::min(image.height(), target.height() - origin.y());
+  }
+  bool Lands() const { return from < to && firstRow < lastRow; }
+
+  const uchar* bits;
+  int stride;
+  bool lsbFirst;
+  cColourBlend blend;
+  int from = 0, to = 0, firstRow = 0, lastRow = 0;
+};
+
+// The mask's row y laid onto the target row, which holds the pixel of the mask's
+// column 0.
+void LayRow(const cLaidMask& laid, int y, QRgb* row)
+{
+  const uint8_t* const reversed = ReversedBits();
+  const auto blendWhole = WideBlendWanted() && WideBlendAvailable() ? BlendWholeBytesWide : BlendWholeBytesNarrow;
+  const uchar* bits = laid.bits + size_t(y) * size_t(laid.stride);
+  const int from = laid.from, to = laid.to;
+  // The bytes that land on the target, and those whose eight pixels all do.
+  const int firstByte = from >> 3, lastByte = (to - 1) >> 3;
+  const int firstWhole = (from + 7) >> 3, endWhole = to >> 3;
+  // Columns outside the target are left out of a first and a last byte that only
+  // partly land on it.
+  const auto part = [&](int byte) {
+    const unsigned set = laid.lsbFirst ? bits[byte] : reversed[bits[byte]];
+    const int base = byte << 3;
+    for (int x = std::max(base, from); x < std::min(base + 8, to); ++x)
+      if ((set >> (x - base)) & 1)
+        row[x] = laid.blend.One(row[x]);
+  };
+  if (firstByte < firstWhole)
+    part(firstByte);
+  if (firstWhole < endWhole)
+    blendWhole(row + 8 * firstWhole, bits, firstWhole, endWhole, laid.lsbFirst, laid.blend);
+  // A byte partly on the target at both ends has been laid above.
+  if (lastByte >= endWhole && !(lastByte == firstByte && firstByte < firstWhole))
+    part(lastByte);
+}
+
+int ProcessorsForThisProgram()
+{
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::atomic<int>& BlendThreadLimit()
+{
+  static std::atomic<int> limit{0};
+  return limit;
+}
+
+} // namespace LayerBuffers
+
+int SetBlendThreads(int count)
+{
+  return LayerBuffers::BlendThreadLimit().exchange(std::max(0, count));
+}
+
+void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin)
+{
+  using namespace LayerBuffers;
+  if (masks.empty())
+    return;
+  if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
+    target = target.convertToFormat(QImage::Format_ARGB32);
+  std::vector<cLaidMask> laid;
+  laid.reserve(masks.size());
+  int top = target.height(), bottom = 0;
+  for (const cMaskColour& mask : masks) {
+    cLaidMask one(*mask.mask, origin, target.size(), mask.colour);
+    if (!one.Lands())
+      continue;
+    top = std::min(top, one.firstRow + origin.y());
+    bottom = std::max(bottom, one.lastRow + origin.y());
+    laid.push_back(one);
+  }
+  if (laid.empty())
+    return;
+  // Taken once here: on the threads below the picture must not be detached.
+  uchar* const pixels = target.bits();
+  const size_t stride = size_t(target.bytesPerLine());
+  // The rows are laid in bands, each band with every mask in turn while its rows stay in
+  // the cache; a pixel meets the masks in their order whichever thread lays its band.
+  constexpr int BandRows = 8;
+  const int bands = (bottom - top + BandRows - 1) / BandRows;
+  const auto layBand = [&](int band) {
+    const int first = top + band * BandRows, end = std::min(bottom, first + BandRows);
+    for (const cLaidMask& mask : laid) {
+      const int from = std::max(first, mask.firstRow + origin.y()), to = std::min(end, mask.lastRow + origin.y());
+      for (int y = from; y < to; ++y)
+        LayRow(mask, y - origin.y(), reinterpret_cast<QRgb*>(pixels + size_t(y) * stride) + origin.x());
+    }
+  };
+  // Other threads only for pictures large enough to repay starting them.
+  constexpr qint64 PixelsPerThread = 200000;
+  const int limit = BlendThreadLimit().load();
+  const qint64 area = qint64(bottom - top) * target.width() * qint64(laid.size());
+  int threads = int(std::min<qint64>({limit > 0 ? limit : ProcessorsForThisProgram(), area / PixelsPerThread,
+                                      qint64(bands), 8}));
+  if (threads <= 1) {
+    for (int band = 0; band < bands; ++band)
+      layBand(band);
+    return;
+  }
+  std::atomic<int> next{0};
+  const auto work = [&] {
+    for (int band = next++; band < bands; band = next++)
+      layBand(band);
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i) {
+    // Without another thread the ones there lay every band.
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
+}
+
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour)
 {
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
     target = target.convertToFormat(QImage::Format_ARGB32);
-  const LayerBuffers::cColourBlend blend(colour);
-  const bool lsbFirst = mask.format() == QImage::Format_MonoLSB;
-  const uint8_t* const reversed = LayerBuffers::ReversedBits();
-  const auto blendWhole = LayerBuffers::WideBlendWanted() && LayerBuffers::WideBlendAvailable()
-                            ? LayerBuffers::BlendWholeBytesWide
-                            : LayerBuffers::BlendWholeBytesNarrow;
-  // The mask columns that land on the target, and the bytes whose eight pixels all do.
-  const int from = std::max(0, -origin.x());
-  const int to = std::min(mask.width(), target.width() - origin.x());
-  const int firstRow = std::max(0, -origin.y());
-  const int lastRow = std::min(mask.height(), target.height() - origin.y());
-  if (from >= to || firstRow >= lastRow)
+  const LayerBuffers::cLaidMask laid(mask, origin, target.size(), colour);
+  if (!laid.Lands())
     return;
-  const int firstByte = from >> 3, lastByte = (to - 1) >> 3;
-  const int firstWhole = (from + 7) >> 3, endWhole = to >> 3;
-  for (int y = firstRow; y < lastRow; ++y) {
-    const uchar* bits = mask.constScanLine(y);
-    QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
-    // Columns outside the target are left out of a first and a last byte that only
-    // partly land on it.
-    const auto part = [&](int byte) {
-      const unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
-      const int base = byte << 3;
-      for (int x = std::max(base, from); x < std::min(base + 8, to); ++x)
-        if ((set >> (x - base)) & 1)
-          row[x] = blend.One(row[x]);
-    };
-    if (firstByte < firstWhole)
-      part(firstByte);
-    if (firstWhole < endWhole)
-      blendWhole(row + 8 * firstWhole, bits, firstWhole, endWhole, lsbFirst, blend);
-    // A byte partly on the target at both ends has been laid above.
-    if (lastByte >= endWhole && !(lastByte == firstByte && firstByte < firstWhole))
-      part(lastByte);
-  }
+  for (int y = laid.firstRow; y < laid.lastRow; ++y)
+    LayerBuffers::LayRow(laid, y, reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x());
 }
 
 void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b)

@@ -65,6 +65,9 @@ struct cLayerBuffers {
   int originY = 0;
   std::array<std::unique_ptr<cImage>, 256> images;
   std::array<std::unique_ptr<cMatrixPainter>, 256> painters;
+  // How many painters each layer has had, so that what is known of one is not taken for
+  // a later one made at the same address.
+  std::array<uint32_t, 256> painterSerials{};
   bool highResolution = false;
   bool valid = true;
   bool mirrored = false;
@@ -105,6 +108,17 @@ std::vector<QRect> FindUsedBands(const QImage& image);
 // Lays the set pixels of a one-bit mask onto the target at the origin: red, green and
 // blue become colour x alpha / 255 + pixel x (255 - alpha) / 255, the result opaque.
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour);
+// A mask and the colour it is laid in.
+struct cMaskColour {
+  const QImage* mask;
+  QColor colour;
+};
+// Lays the masks onto the target at the origin one after the other, each as BlendMask
+// lays it; the picture comes out the same, but its rows are shared among threads.
+void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin);
+// At most this many threads lay the masks of BlendMasks (1: all on the calling thread;
+// 0, the default: the processors the program may run on). Returns the limit before.
+int SetBlendThreads(int count);
 // Whether BlendMask lays eight pixels at once in the wide registers where the processor
 // has them (the default), or four; the result is the same. True when it now does.
 bool SetWideBlend(bool on);

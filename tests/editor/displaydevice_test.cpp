@@ -437,6 +437,70 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
   SetWideBlend(true);
 }
 
+TEST(LayerComposition, MaskStacksComeOutTheSameOnAnyNumberOfThreads)
+{
+  // Masks of both bit orders and of sizes of their own, some sticking out of the target,
+  // in translucent and opaque colours, over a picture of many colours large enough to
+  // be shared among threads: laid together on one thread or several, they give the
+  // picture of laying them one by one in their order.
+  QRandomGenerator random(4099);
+  struct Layer {
+    QImage mask;
+    QPoint origin;
+    QColor colour;
+  };
+  std::vector<Layer> layers;
+  const QSize sizes[] = {{900, 640}, {900, 640}, {613, 301}, {900, 640}, {77, 700}, {1000, 9}};
+  const QPoint origins[] = {{0, 0}, {0, 0}, {150, 211}, {0, 0}, {-20, -30}, {-50, 600}};
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    QImage mask(sizes[i], i == 2 ? QImage::Format_Mono : QImage::Format_MonoLSB);
+    for (int y = 0; y < mask.height(); ++y) {
+      uchar* bits = mask.scanLine(y);
+      for (int b = 0; b < mask.bytesPerLine(); ++b)
+        bits[b] = (y / 7 + b / 3 + int(i)) % 4 == 0 ? 0 : (y + b) % 5 == 0 ? 0xFF : uchar(random.bounded(256));
+    }
+    layers.push_back({mask, origins[i], QColor(int(random.bounded(256)), int(random.bounded(256)),
+                                               int(random.bounded(256)), i == 3 ? 255 : int(random.bounded(256)))});
+  }
+  QImage picture(900, 640, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
+  QImage expected = picture;
+  for (const Layer& layer : layers)
+    BlendMask(expected, layer.mask, layer.origin, layer.colour);
+  std::vector<cMaskColour> stack;
+  for (const Layer& layer : layers)
+    // One origin for the stack: the masks are placed by their own offset inside one
+    // larger mask each.
+    if (layer.origin == QPoint(0, 0))
+      stack.push_back({&layer.mask, layer.colour});
+  QImage byOne = picture;
+  for (const cMaskColour& mask : stack)
+    BlendMask(byOne, *mask.mask, QPoint(0, 0), mask.colour);
+  for (const int threads : {1, 2, 5}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const int before = SetBlendThreads(threads);
+    for (const QPoint& origin : {QPoint(0, 0), QPoint(-3, 5)}) {
+      QImage laid = picture, single = picture;
+      BlendMasks(laid, stack, origin);
+      for (const cMaskColour& mask : stack)
+        BlendMask(single, *mask.mask, origin, mask.colour);
+      EXPECT_EQ(laid, single) << "at " << origin.x() << ", " << origin.y();
+    }
+    // Masks of other sizes and origins, laid at their own places.
+    QImage each = picture;
+    for (const Layer& layer : layers)
+      BlendMasks(each, {{&layer.mask, layer.colour}}, layer.origin);
+    EXPECT_EQ(each, expected);
+    SetBlendThreads(before);
+  }
+  QImage laid = picture;
+  BlendMasks(laid, stack, QPoint(0, 0));
+  EXPECT_EQ(laid, byOne);
+  EXPECT_NE(laid, picture) << "the masks lay some pixels";
+}
+
 TEST(LayerComposition, LayerZeroIsLaidAndClearedWhereverItHoldsPixels)
 {
   using namespace DisplayTest;
@@ -721,6 +785,49 @@ TEST(DisplayDevice, ThinLinesAndRectanglesInTheBuffersAreThoseOfTheLayerPainter)
   ASSERT_TRUE(screen.device.HasLayerImage(1) && screen.device.HasLayerImage(16));
   EXPECT_EQ(*screen.device.GetLayerImage(1), expected[0]);
   EXPECT_EQ(*screen.device.GetLayerImage(16), expected[1]);
+}
+
+TEST(DisplayDevice, APainterHandedOutIsLookedAtForEveryShape)
+{
+  // Lines and rectangles set straight into a mask, then the layer's painter handed out,
+  // more shapes, and the painter clipped, or given a thin pen with flat ends, by its
+  // taker: what follows on the layer honours the painter's new state, as the layer
+  // painter itself draws it.
+  struct Case {
+    const char* what;
+    std::function<void(QPainter&)> change;
+  } cases[] = {
+      {"clipped", [](QPainter& painter) { painter.setClipRect(QRect(0, 0, 60, Size)); }},
+      {"a pen with flat ends", [](QPainter& painter) {
+         painter.setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tScreen screen(1);
+    QImage expected = EmptyMask(Size, Size);
+    cMatrixPainter reference(&expected);
+    UseLayerPen(reference, screen.device, QBrush(Qt::white));
+    const auto draw = [&](double at) {
+      const int32_t y = int32_t(at);
+      screen.device.Line(1 * Mm, y, 9 * Mm, y + Mm / 3, 0, 1);
+      reference.DrawLine(QLineF(1 * Mm, y, 9 * Mm, y + Mm / 3));
+      screen.device.Rectangle(5 * Mm, y + Mm, 6 * Mm, Mm / 2, 1, 0, cRotation());
+      reference.DrawRect(QRectF(5 * Mm - 3 * Mm, y + Mm - Mm / 4, 6 * Mm + 1.0, Mm / 2 + 1.0));
+    };
+    draw(1 * Mm);
+    cMatrixPainter* taken = screen.device.GetMatrixPainter();
+    ASSERT_NE(taken, nullptr);
+    // The taker may change the painter any time later.
+    draw(3.5 * Mm);
+    c.change(taken->Painter());
+    c.change(reference.Painter());
+    draw(6 * Mm);
+    reference.Painter().end();
+    screen.device.EndLayerPainters();
+    ASSERT_TRUE(screen.device.HasLayerImage(1));
+    EXPECT_EQ(*screen.device.GetLayerImage(1), expected);
+  }
 }
 
 TEST(DisplayDevice, CirclesInTheBuffersAreThoseOfTheLayerPainter)
