@@ -374,6 +374,7 @@ cMatrixPainter* cDisplayDevice::GetMatrixPainter()
         check.painter = m_painter;
         check.serial = m_buffers.painterSerials[layer];
         check.handedOut = true;
+        m_buffers.WriteAtOnce(int(layer));
       }
   return m_painter;
 }
@@ -542,10 +543,10 @@ QImage* cDisplayDevice::CheckDirectMask(int layer, bool rectangle, bool wide)
 
 void cDisplayDevice::DrawThinLine(int layer, const QLineF& line)
 {
-  if (QImage* mask = DirectMask(layer, false)) {
+  if (DirectMask(layer, false)) {
     QPoint a, b;
     m_painter->MapLine(line, a, b);
-    DrawMaskLine(*mask, a, b);
+    m_buffers.WriteMask(layer & 0xFF, {cLayerBuffers::cMaskWrite::ThinLine, a, b});
     return;
   }
   if (m_layerBufferMode) {
@@ -557,9 +558,11 @@ void cDisplayDevice::DrawThinLine(int layer, const QLineF& line)
     if (!SegmentMeetsBox(a.x(), a.y(), b.x(), b.y(),
                          cBox(-reach, -reach, m_buffers.width + reach, m_buffers.height + reach)))
       return;
-    if (QImage* mask = DirectMask(layer, false, true))
-      if (DrawMaskWideLine(*mask, a, b, m_painter->Painter().pen().width()))
-        return;
+    const int width = m_painter->Painter().pen().width();
+    if (DirectMask(layer, false, true) && WideLineFitsMask(a, b, width)) {
+      m_buffers.WriteMask(layer & 0xFF, {cLayerBuffers::cMaskWrite::WideLine, a, b, width});
+      return;
+    }
   }
   m_painter->DrawLine(line);
 }
@@ -573,7 +576,9 @@ void cDisplayDevice::DrawRect(int layer, const QRectF& rect)
     // own rules.
     const QRect block(mapped.topLeft(), QSize(mapped.width() + 1, mapped.height() + 1));
     if (mask->rect().contains(block)) {
-      DrawMaskBlock(*mask, block, m_painter->Painter().brush().style() == Qt::SolidPattern);
+      const bool filled = m_painter->Painter().brush().style() == Qt::SolidPattern;
+      m_buffers.WriteMask(layer & 0xFF, {filled ? cLayerBuffers::cMaskWrite::FilledBlock : cLayerBuffers::cMaskWrite::Block,
+                                         block.topLeft(), block.bottomRight()});
       return;
     }
   }
@@ -590,7 +595,9 @@ void cDisplayDevice::DrawEllipse(int layer, const QRectF& rect)
     if (mapped.width() == mapped.height() && mapped.width() <= LargestKept &&
         mask->rect().contains(mapped.adjusted(-Margin, -Margin, Margin + 1, Margin + 1))) {
       const QPainter& qt = m_painter->Painter();
-      DrawMaskRuns(*mask, m_buffers.GetCircleRuns(mapped.width(), qt.pen(), qt.brush()), mapped.topLeft());
+      cLayerBuffers::cMaskWrite runs{cLayerBuffers::cMaskWrite::Runs, mapped.topLeft(), QPoint()};
+      runs.runs = &m_buffers.GetCircleRuns(mapped.width(), qt.pen(), qt.brush());
+      m_buffers.WriteMask(layer & 0xFF, runs);
       return;
     }
   }
@@ -1114,6 +1121,14 @@ void cDisplayDevice::SwapLayerImages(std::array<std::unique_ptr<cImage>, 256>& k
   m_buffers.images.swap(kept);
 }
 
+const QImage* cDisplayDevice::GetLayerImage(int layer)
+{
+  if (!HasLayerImage(layer))
+    return nullptr;
+  m_buffers.SettleWrites(layer);
+  return m_buffers.images[size_t(layer)].get();
+}
+
 void cDisplayDevice::GetBufferSize(int& width, int& height) const
 {
   width = m_buffers.width;
@@ -1170,6 +1185,7 @@ bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clea
 {
   if (m_layerBufferMode)
     m_painter = nullptr;
+  m_buffers.SettleWrites();
   if (clearFirst)
     BeginPaint(origin, &target);
   // Seen from below, the layers lie the other way round.

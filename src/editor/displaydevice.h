@@ -170,7 +170,7 @@ public:
   void ReturnLayerImage(std::unique_ptr<cImage> image) { m_buffers.KeepSpare(std::move(image)); }
   // Whether the buffer of the layer has been drawn on.
   bool HasLayerImage(int layer) const { return layer >= 0 && layer < 256 && m_buffers.images[layer] != nullptr; }
-  const QImage* GetLayerImage(int layer) const { return HasLayerImage(layer) ? m_buffers.images[layer].get() : nullptr; }
+  const QImage* GetLayerImage(int layer);
 
   // Program-wide: raised while a rectangle that a command is creating draws itself, so
   // that rectangles are mapped as whole boxes.

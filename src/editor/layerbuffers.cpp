@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +226,7 @@ class cMaskBits
 {
 public:
   explicit cMaskBits(QImage& mask) : m_bits(mask.bits()), m_stride(mask.bytesPerLine()), m_width(mask.width()), m_height(mask.height()) {}
+  cMaskBits(uchar* bits, int stride, int width, int height) : m_bits(bits), m_stride(stride), m_width(width), m_height(height) {}
   void Set(int x, int y)
   {
     if (x >= 0 && y >= 0 && x < m_width && y < m_height)
@@ -520,6 +524,7 @@ cLayerBuffers::~cLayerBuffers()
 
 void cLayerBuffers::Free()
 {
+  SettleWrites();
   for (auto& painter : painters)
     painter.reset();
   KeepSpare(std::move(images[0]));
@@ -638,6 +643,7 @@ void cLayerBuffers::Resize(int w, int h)
 
 void cLayerBuffers::EndPainters()
 {
+  SettleWrites();
   for (auto& painter : painters)
     painter.reset();
 }
@@ -717,8 +723,11 @@ cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer, bool draws)
   painter->SetMatrix(viewMatrix * QMatrix(1, 0, 0, 1, -originX, -originY), false);
   qt.setBrushOrigin(-originX, -originY);
   painter->SetMirrored(mirrored);
+  if (layer != 0)
+    painter->SetBeforeDrawing(&cLayerBuffers::BeforePainterDraws, this, layer);
   painters[layer] = std::move(painter);
   ++painterSerials[layer];
+  m_writeAtOnce[size_t(layer)] = false;
   if (cleared)
     m_reach = {images[0]->cacheKey(), !untold, {}};
   else if (kept)
@@ -991,28 +1000,28 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
     LayerBuffers::LayRow(laid, y, reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x());
 }
 
-void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b)
+namespace LayerBuffers {
+
+void MaskLine(cMaskBits& bits, const QPoint& a, const QPoint& b)
 {
-  LayerBuffers::cMaskBits bits(mask);
   // Clipped in floating point to one pixel beyond the mask on each side, in this order
   // of the axes and with these very operations, so that the steps below land on the
   // pixels of the raster engine's own line.
   const double xmin = -1, xmax = bits.Width() + 1, ymin = -1, ymax = bits.Height() + 1;
   double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
-  if (!LayerBuffers::ClipAxis(x1, y1, x2, y2, xmin, xmax) || !LayerBuffers::ClipAxis(y1, x1, y2, x2, ymin, ymax))
+  if (!ClipAxis(x1, y1, x2, y2, xmin, xmax) || !ClipAxis(y1, x1, y2, x2, ymin, ymax))
     return;
   // 26.6 fixed point from here, the running coordinate in 16.16.
   const int fx1 = int(x1 * 64.), fy1 = int(y1 * 64.), fx2 = int(x2 * 64.), fy2 = int(y2 * 64.);
   const auto set = [&bits](int x, int y) { bits.Set(x, y); };
   if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1))
-    LayerBuffers::StepLine(fy1, fx1, fy2, fx2, [&set](int y, int x) { set(x, y); });
+    StepLine(fy1, fx1, fy2, fx2, [&set](int y, int x) { set(x, y); });
   else if (fx1 != fx2)
-    LayerBuffers::StepLine(fx1, fy1, fx2, fy2, set);
+    StepLine(fx1, fy1, fx2, fy2, set);
 }
 
-void DrawMaskBlock(QImage& mask, const QRect& block, bool filled)
+void MaskBlock(cMaskBits& bits, const QRect& block, bool filled)
 {
-  LayerBuffers::cMaskBits bits(mask);
   const QRect inside = block & QRect(0, 0, bits.Width(), bits.Height());
   if (inside.isEmpty())
     return;
@@ -1028,25 +1037,225 @@ void DrawMaskBlock(QImage& mask, const QRect& block, bool filled)
   }
 }
 
-void DrawMaskRuns(QImage& mask, const std::vector<cLayerBuffers::cRun>& runs, const QPoint& offset)
+void MaskRuns(cMaskBits& bits, const std::vector<cLayerBuffers::cRun>& runs, const QPoint& offset)
 {
-  LayerBuffers::cMaskBits bits(mask);
   for (const cLayerBuffers::cRun& run : runs)
     bits.SetRun(run.y + offset.y(), run.from + offset.x(), run.to + offset.x());
 }
 
-bool DrawMaskWideLine(QImage& mask, const QPoint& a, const QPoint& b, int width)
+void MaskWideLine(cMaskBits& bits, const QPoint& a, const QPoint& b, int width)
+{
+  static thread_local std::vector<QPointF> outline;
+  static thread_local std::vector<cScanEdge> edges;
+  cWideLineOutline(outline).Stroke(QPointF(a), QPointF(b), width);
+  FillOutline(bits, outline, edges);
+}
+
+using cMaskWrite = cLayerBuffers::cMaskWrite;
+
+void RunMaskWrite(cMaskBits& bits, const cMaskWrite& write)
+{
+  switch (write.kind) {
+  case cMaskWrite::ThinLine:
+    MaskLine(bits, write.a, write.b);
+    break;
+  case cMaskWrite::WideLine:
+    MaskWideLine(bits, write.a, write.b, write.width);
+    break;
+  case cMaskWrite::Block:
+  case cMaskWrite::FilledBlock:
+    MaskBlock(bits, QRect(write.a, write.b), write.kind == cMaskWrite::FilledBlock);
+    break;
+  case cMaskWrite::Runs:
+    MaskRuns(bits, *write.runs, write.a);
+    break;
+  }
+}
+
+void RunMaskWrites(cMaskBits& bits, const std::vector<cMaskWrite>& writes)
+{
+  for (const cMaskWrite& write : writes)
+    RunMaskWrite(bits, write);
+}
+
+} // namespace LayerBuffers
+
+void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  LayerBuffers::MaskLine(bits, a, b);
+}
+
+void DrawMaskBlock(QImage& mask, const QRect& block, bool filled)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  LayerBuffers::MaskBlock(bits, block, filled);
+}
+
+void DrawMaskRuns(QImage& mask, const std::vector<cLayerBuffers::cRun>& runs, const QPoint& offset)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  LayerBuffers::MaskRuns(bits, runs, offset);
+}
+
+bool WideLineFitsMask(const QPoint& a, const QPoint& b, int width)
 {
   // The raster engine clips outlines reaching far out before it fills them, and 16.16
   // fixed point holds no more.
   constexpr int Reach = 16000;
   const auto near = [width](int coordinate) { return std::abs(coordinate) <= Reach - width; };
-  if (width < 2 || width > Reach || !near(a.x()) || !near(a.y()) || !near(b.x()) || !near(b.y()))
+  return width >= 2 && width <= Reach && near(a.x()) && near(a.y()) && near(b.x()) && near(b.y());
+}
+
+bool DrawMaskWideLine(QImage& mask, const QPoint& a, const QPoint& b, int width)
+{
+  if (!WideLineFitsMask(a, b, width))
     return false;
-  static thread_local std::vector<QPointF> outline;
-  static thread_local std::vector<LayerBuffers::cScanEdge> edges;
-  LayerBuffers::cWideLineOutline(outline).Stroke(QPointF(a), QPointF(b), width);
   LayerBuffers::cMaskBits bits(mask);
-  LayerBuffers::FillOutline(bits, outline, edges);
+  LayerBuffers::MaskWideLine(bits, a, b, width);
   return true;
+}
+
+// ---- writes into the masks on a thread of their own
+
+// Writes handed to the helper thread: those of one layer, into the pixels of its mask.
+struct cLayerBuffers::cWriteBatch {
+  int layer;
+  uchar* bits;
+  int stride, width, height;
+  std::vector<cMaskWrite> writes;
+};
+
+class cLayerBuffers::cWriter
+{
+public:
+  cWriter() : m_thread([this] { Work(); }) {}
+  ~cWriter()
+  {
+    {
+      const std::lock_guard<std::mutex> guard(m_lock);
+      m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  void Add(cWriteBatch batch)
+  {
+    {
+      const std::lock_guard<std::mutex> guard(m_lock);
+      ++m_unfinished[size_t(batch.layer)];
+      ++m_total;
+      m_batches.push_back(std::move(batch));
+    }
+    m_wake.notify_all();
+  }
+  // Returns once every batch of the layer, or of every layer (-1), is written.
+  void Wait(int layer)
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_done.wait(guard, [&] { return layer < 0 ? m_total == 0 : m_unfinished[size_t(layer)] == 0; });
+  }
+
+private:
+  void Work()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+      m_wake.wait(guard, [this] { return m_stopping || !m_batches.empty(); });
+      if (m_batches.empty())
+        return;
+      cWriteBatch batch = std::move(m_batches.front());
+      m_batches.pop_front();
+      guard.unlock();
+      LayerBuffers::cMaskBits bits(batch.bits, batch.stride, batch.width, batch.height);
+      LayerBuffers::RunMaskWrites(bits, batch.writes);
+      batch.writes.clear();
+      guard.lock();
+      --m_unfinished[size_t(batch.layer)];
+      --m_total;
+      m_done.notify_all();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake, m_done;
+  std::deque<cWriteBatch> m_batches;
+  std::array<int, 256> m_unfinished{};
+  int m_total = 0;
+  bool m_stopping = false;
+  std::thread m_thread;
+};
+
+namespace LayerBuffers {
+
+std::atomic<bool>& MaskWriterWanted()
+{
+  static std::atomic<bool> wanted{true};
+  return wanted;
+}
+
+} // namespace LayerBuffers
+
+bool SetMaskWriter(bool on)
+{
+  return LayerBuffers::MaskWriterWanted().exchange(on);
+}
+
+void cLayerBuffers::WriteMask(int layer, const cMaskWrite& write)
+{
+  cImage& mask = *images[size_t(layer)];
+  // Small buffers, a single processor, and a layer whose painter went to others, write
+  // at once.
+  constexpr int LargeBuffer = 512 * 512;
+  // Asked once: the processors the program may run on seldom change while it runs.
+  static const bool severalProcessors = LayerBuffers::ProcessorsForThisProgram() > 1;
+  if (width * height < LargeBuffer || m_writeAtOnce[size_t(layer)] || !LayerBuffers::MaskWriterWanted() ||
+      !severalProcessors) {
+    LayerBuffers::cMaskBits bits(mask);
+    LayerBuffers::RunMaskWrite(bits, write);
+    return;
+  }
+  std::vector<cMaskWrite>& waiting = m_waiting[size_t(layer)];
+  waiting.push_back(write);
+  // Enough for a hand-over to be worth its locking.
+  constexpr size_t Batch = 1024;
+  if (waiting.size() < Batch)
+    return;
+  if (!m_writer)
+    m_writer = std::make_unique<cWriter>();
+  cWriteBatch batch{layer, mask.bits(), int(mask.bytesPerLine()), mask.width(), mask.height(), {}};
+  batch.writes.swap(waiting);
+  waiting.reserve(Batch);
+  m_writer->Add(std::move(batch));
+}
+
+void cLayerBuffers::SettleWrites(int layer)
+{
+  const auto settle = [this](size_t one) {
+    std::vector<cMaskWrite>& waiting = m_waiting[one];
+    if (waiting.empty() || !images[one])
+      return;
+    LayerBuffers::cMaskBits bits(*images[one]);
+    LayerBuffers::RunMaskWrites(bits, waiting);
+    waiting.clear();
+  };
+  if (m_writer)
+    m_writer->Wait(layer);
+  if (layer >= 0 && layer < 256) {
+    settle(size_t(layer));
+    return;
+  }
+  for (size_t one = 0; one < m_waiting.size(); ++one)
+    settle(one);
+}
+
+void cLayerBuffers::WriteAtOnce(int layer)
+{
+  SettleWrites(layer);
+  m_writeAtOnce[size_t(layer)] = true;
+}
+
+void cLayerBuffers::BeforePainterDraws(void* buffers, int layer)
+{
+  static_cast<cLayerBuffers*>(buffers)->SettleWrites(layer);
 }

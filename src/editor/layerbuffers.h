@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -81,7 +82,32 @@ struct cLayerBuffers {
   };
   const std::vector<cRun>& GetCircleRuns(int size, const QPen& pen, const QBrush& brush);
 
+  // A write of set pixels into a layer's mask, as DrawMaskLine, DrawMaskWideLine,
+  // DrawMaskBlock (from a to b, both included) or DrawMaskRuns (moved by a) makes it.
+  struct cMaskWrite {
+    enum tKind : uint8_t { ThinLine, WideLine, Block, FilledBlock, Runs } kind;
+    QPoint a, b;
+    int width = 0;
+    const std::vector<cRun>* runs = nullptr;
+  };
+  // Writes into the mask of the layer, which must have its image: at once, or, in large
+  // buffers, later on a thread of their own while the drawing goes on. Such writes only
+  // set pixels, so their order does not matter; the layer's painter waits for them
+  // before it draws, and so does everything that ends the painters or frees the images.
+  void WriteMask(int layer, const cMaskWrite& write);
+  // Every write of the layer, or of all layers (-1), is in its mask on return.
+  void SettleWrites(int layer = -1);
+  // The layer's painter is handed to others, who may draw with it at any time: its
+  // writes are done at once until it has a new painter.
+  void WriteAtOnce(int layer);
+
 private:
+  struct cWriteBatch;
+  class cWriter;
+  static void BeforePainterDraws(void* buffers, int layer);
+  std::array<std::vector<cMaskWrite>, 256> m_waiting;
+  std::array<bool, 256> m_writeAtOnce{};
+  std::unique_ptr<cWriter> m_writer;
   std::map<std::tuple<int, bool, int>, std::vector<cRun>> m_circles;
   std::unique_ptr<cImage> m_spare;
   // What is known of one full-colour image: its key while it stays unchanged, and the
@@ -138,6 +164,11 @@ void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b);
 // one-bit image on its slow path. False, with nothing set, when the line reaches so far
 // out that the raster engine would clip its outline first.
 bool DrawMaskWideLine(QImage& mask, const QPoint& a, const QPoint& b, int width);
+// Whether DrawMaskWideLine sets the line's pixels rather than refusing it.
+bool WideLineFitsMask(const QPoint& a, const QPoint& b, int width);
+// Whether large layer buffers may write their masks on a thread of their own (the
+// default) or always at once; the pictures are the same. Returns the choice before.
+bool SetMaskWriter(bool on);
 // Sets the pixels of a rectangle from its left and top up to and including its right
 // and bottom pixel, or only those of its edges: what the raster engine sets for a
 // rectangle with a one-pixel pen, filled solid or not filled.

@@ -106,26 +106,31 @@ void cMatrixPainter::DrawLine(const QLineF& line)
 {
   QPoint a, b;
   MapLine(line, a, b);
+  BeforeDrawing();
   m_painter.drawLine(a, b);
 }
 
 void cMatrixPainter::DrawPoint(const QPointF& p)
 {
+  BeforeDrawing();
   m_painter.drawPoint(MapToPixel(p));
 }
 
 void cMatrixPainter::DrawConvexPolygon(const QPolygonF& points)
 {
+  BeforeDrawing();
   m_painter.drawConvexPolygon(MapPolygon(points));
 }
 
 void cMatrixPainter::DrawPolygon(const QPolygonF& points)
 {
+  BeforeDrawing();
   m_painter.drawPolygon(MapPolygon(points), Qt::OddEvenFill);
 }
 
 void cMatrixPainter::DrawPolyline(const QPolygonF& points)
 {
+  BeforeDrawing();
   m_painter.drawPolyline(MapPolygon(points));
 }
 
@@ -133,21 +138,25 @@ void cMatrixPainter::FillPath(const QPolygonF& points)
 {
   QPainterPath path;
   path.addPolygon(QPolygonF(MapPolygon(points)));
+  BeforeDrawing();
   m_painter.fillPath(path, QBrush(Qt::black));
 }
 
 void cMatrixPainter::DrawRect(const QRectF& rect)
 {
+  BeforeDrawing();
   m_painter.drawRect(MapRect(rect));
 }
 
 void cMatrixPainter::DrawRoundRect(const QRectF& rect, int xRoundness, int yRoundness)
 {
+  BeforeDrawing();
   m_painter.drawRoundedRect(MapRect(rect), xRoundness, yRoundness, Qt::RelativeSize);
 }
 
 void cMatrixPainter::DrawEllipse(const QRectF& rect)
 {
+  BeforeDrawing();
   m_painter.drawEllipse(MapRect(rect));
 }
 
@@ -155,6 +164,7 @@ void cMatrixPainter::DrawBezier(const QPointF points[4])
 {
   QPainterPath path(m_matrix.map(points[0]));
   path.cubicTo(m_matrix.map(points[1]), m_matrix.map(points[2]), m_matrix.map(points[3]));
+  BeforeDrawing();
   m_painter.drawPath(path);
 }
 
@@ -164,6 +174,7 @@ void cMatrixPainter::DrawText(const QPointF& p, const QString& text)
   // under the matrix, for the text and for everything drawn after it.
   const QTransform own = m_painter.worldTransform();
   m_painter.setWorldTransform(QTransform(m_matrix) * own);
+  BeforeDrawing();
   m_painter.drawText(p, text);
   m_painter.setWorldTransform(own);
 }

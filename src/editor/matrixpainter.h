@@ -40,6 +40,14 @@ public:
   const QMatrix& GetInverse() const { return m_inverse; }
   bool IsMirrored() const { return m_mirrored; }
   void SetMirrored(bool on) { m_mirrored = on; }
+  // Called with the context and the tag before anything is drawn through the painter,
+  // so that writes into its image made apart from it are done first.
+  void SetBeforeDrawing(void (*hook)(void* context, int tag), void* context, int tag)
+  {
+    m_beforeDrawing = hook;
+    m_beforeContext = context;
+    m_beforeTag = tag;
+  }
 
   // Each change puts its own step in front of the matrix, so it acts on the drawing
   // units first.
@@ -79,11 +87,19 @@ public:
 private:
   QPolygon MapPolygon(const QPolygonF& points) const;
   void Refresh() { m_inverse = m_matrix.inverted(); }
+  void BeforeDrawing()
+  {
+    if (m_beforeDrawing)
+      m_beforeDrawing(m_beforeContext, m_beforeTag);
+  }
 
   QPainter m_painter;
   QMatrix m_matrix;
   QMatrix m_inverse;
   bool m_mirrored = false;
+  void (*m_beforeDrawing)(void*, int) = nullptr;
+  void* m_beforeContext = nullptr;
+  int m_beforeTag = 0;
 };
 
 // An image whose pixel size follows the screen's device pixel ratio when it is made

@@ -830,6 +830,49 @@ TEST(DisplayDevice, APainterHandedOutIsLookedAtForEveryShape)
   }
 }
 
+TEST(DisplayDevice, MaskWritesOnAHelperThreadComeBeforeThePaintersOwn)
+{
+  // Buffers large enough for their masks to be written on a helper thread: pads set
+  // into the mask and their holes punched by the layer's painter, thousands of lines,
+  // wide lines, rectangles and dots, and holes again: the masks are those of writing
+  // every shape at once.
+  const auto draw = [](bool helper) {
+    const bool before = SetMaskWriter(helper);
+    cLayerInfo table;
+    cDisplayDevice device;
+    constexpr int Pixels = 800;
+    device.SetViewport(&table, 0, 0, 40 * Mm, 40 * Mm, Pixels, Pixels, false);
+    const auto pads = [&device](int32_t shift) {
+      for (int i = 0; i < 40; ++i) {
+        const int32_t x = (i % 8) * 5 * Mm + 2 * Mm + shift, y = (i / 8) * 7 * Mm + 3 * Mm;
+        device.Pie(x, y, Mm + i * Mm / 50, 17);
+        device.Point(x, y, Mm / 2, 17);
+      }
+    };
+    pads(0);
+    QRandomGenerator random(31);
+    const auto at = [&random] { return int32_t(random.bounded(44 * Mm)) - 2 * Mm; };
+    for (int i = 0; i < 3000; ++i) {
+      device.Line(at(), at(), at(), at(), i % 3 == 0 ? Mm / 4 : 0, 1);
+      device.Pie(at(), at(), Mm / 3, 17);
+      device.Rectangle(at(), at(), Mm, Mm / 2, 16, 0, cRotation());
+    }
+    pads(Mm);
+    device.EndLayerPainters();
+    std::vector<QImage> masks;
+    for (const int layer : {1, 16, 17})
+      masks.push_back(device.HasLayerImage(layer) ? *device.GetLayerImage(layer) : QImage());
+    SetMaskWriter(before);
+    return masks;
+  };
+  const std::vector<QImage> atOnce = draw(false), written = draw(true);
+  for (size_t i = 0; i < atOnce.size(); ++i) {
+    SCOPED_TRACE("mask " + std::to_string(i));
+    ASSERT_FALSE(atOnce[i].isNull());
+    EXPECT_EQ(written[i], atOnce[i]);
+  }
+}
+
 TEST(DisplayDevice, CirclesInTheBuffersAreThoseOfTheLayerPainter)
 {
   // Filled dots and thin rings of many sizes, each size at several places between

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
+#include "editor/layerbuffers.h"
 #include "editor/palettes.h"
 #include "geometry/units.h"
 #include "message_answers.h"
@@ -1112,4 +1113,46 @@ TEST(CanvasPainting, MasksAreKeptOnlyWhileTheBackBufferShowsThem)
   board.canvas.ScrollBy(30, 0, true);
   board.canvas.RenderPicture();
   EXPECT_FALSE(board.canvas.HasKeptLayers());
+}
+
+TEST(CanvasPainting, MasksWrittenOnAHelperThreadGiveTheSamePictures)
+{
+  // A board with pads whose holes are punched after their copper, vias, labels and
+  // pours, on a surface large enough for the masks to be written on a helper thread:
+  // fitted, zoomed in twice and scrolled, every picture is the one of writing each mask
+  // at once.
+  cMessageAnswers answers;
+  QString report;
+  std::unique_ptr<oDrawing> drawing(
+      LoadDrawingFromXml(QStringLiteral("seeded.brd"), MakeSeededBoardText(5, 300, 3), &report));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+  cDrawWindow canvas;
+  canvas.SetSurfaceSize(900, 700);
+  canvas.SetDrawing(drawing.get());
+  const auto pictures = [&canvas] {
+    std::vector<QImage> shown;
+    canvas.FitDrawing(false);
+    canvas.Redraw(true);
+    shown.push_back(canvas.RenderPicture().copy());
+    for (const double factor : {4.0, 3.0}) {
+      canvas.ZoomBy(factor);
+      canvas.Redraw(true);
+      shown.push_back(canvas.RenderPicture().copy());
+    }
+    canvas.ScrollBy(150, 40, true);
+    shown.push_back(canvas.RenderPicture().copy());
+    return shown;
+  };
+  const bool before = SetMaskWriter(false);
+  const std::vector<QImage> atOnce = pictures();
+  SetMaskWriter(true);
+  const std::vector<QImage> written = pictures();
+  SetMaskWriter(before);
+  ASSERT_EQ(written.size(), atOnce.size());
+  for (size_t i = 0; i < written.size(); ++i) {
+    SCOPED_TRACE("picture " + std::to_string(i));
+    EXPECT_EQ(written[i], atOnce[i]);
+    EXPECT_GT(written[i].convertToFormat(QImage::Format_Indexed8).colorCount(), 3) << "the board shows";
+  }
+  canvas.SetDrawing(nullptr);
 }
