@@ -1149,31 +1149,50 @@ public:
     }
     m_wake.notify_all();
   }
-  // Returns once every batch of the layer, or of every layer (-1), is written.
-  void Wait(int layer)
+  // Writes batches of the layer, or of any layer (-1), on the calling thread too, and
+  // returns once every batch of it is written.
+  void Finish(int layer)
   {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_done.wait(guard, [&] { return layer < 0 ? m_total == 0 : m_unfinished[size_t(layer)] == 0; });
+    const auto done = [&] { return layer < 0 ? m_total == 0 : m_unfinished[size_t(layer)] == 0; };
+    while (!done()) {
+      if (!RunOne(guard, layer))
+        m_done.wait(guard);
+    }
   }
 
 private:
+  // With the lock held: writes the first batch of the layer (or of any layer) whose
+  // mask no other thread is writing; false when there is none.
+  bool RunOne(std::unique_lock<std::mutex>& guard, int layer)
+  {
+    const auto free = std::find_if(m_batches.begin(), m_batches.end(), [&](const cWriteBatch& batch) {
+      return (layer < 0 || batch.layer == layer) && !m_writing[size_t(batch.layer)];
+    });
+    if (free == m_batches.end())
+      return false;
+    cWriteBatch batch = std::move(*free);
+    m_batches.erase(free);
+    m_writing[size_t(batch.layer)] = true;
+    guard.unlock();
+    LayerBuffers::cMaskBits bits(batch.bits, batch.stride, batch.width, batch.height);
+    LayerBuffers::RunMaskWrites(bits, batch.writes);
+    guard.lock();
+    m_writing[size_t(batch.layer)] = false;
+    --m_unfinished[size_t(batch.layer)];
+    --m_total;
+    m_done.notify_all();
+    // A batch of the same mask may have waited for this one.
+    m_wake.notify_all();
+    return true;
+  }
+
   void Work()
   {
     std::unique_lock<std::mutex> guard(m_lock);
-    for (;;) {
-      m_wake.wait(guard, [this] { return m_stopping || !m_batches.empty(); });
-      if (m_batches.empty())
-        return;
-      cWriteBatch batch = std::move(m_batches.front());
-      m_batches.pop_front();
-      guard.unlock();
-      LayerBuffers::cMaskBits bits(batch.bits, batch.stride, batch.width, batch.height);
-      LayerBuffers::RunMaskWrites(bits, batch.writes);
-      batch.writes.clear();
-      guard.lock();
-      --m_unfinished[size_t(batch.layer)];
-      --m_total;
-      m_done.notify_all();
+    while (!m_stopping) {
+      if (!RunOne(guard, -1))
+        m_wake.wait(guard);
     }
   }
 
@@ -1181,6 +1200,8 @@ private:
   std::condition_variable m_wake, m_done;
   std::deque<cWriteBatch> m_batches;
   std::array<int, 256> m_unfinished{};
+  // A mask is written by one thread at a time.
+  std::array<bool, 256> m_writing{};
   int m_total = 0;
   bool m_stopping = false;
   std::thread m_thread;
@@ -1192,6 +1213,12 @@ std::atomic<bool>& MaskWriterWanted()
 {
   static std::atomic<bool> wanted{true};
   return wanted;
+}
+
+// What a write costs beside a thin line, for the size of a batch.
+int WriteCost(const cMaskWrite& write)
+{
+  return write.kind == cMaskWrite::WideLine ? 32 : write.kind == cMaskWrite::Runs ? 4 : 1;
 }
 
 } // namespace LayerBuffers
@@ -1215,38 +1242,58 @@ void cLayerBuffers::WriteMask(int layer, const cMaskWrite& write)
     LayerBuffers::RunMaskWrite(bits, write);
     return;
   }
-  std::vector<cMaskWrite>& waiting = m_waiting[size_t(layer)];
-  waiting.push_back(write);
+  m_waiting[size_t(layer)].push_back(write);
+  m_waitingCost[size_t(layer)] += LayerBuffers::WriteCost(write);
   // Enough for a hand-over to be worth its locking.
-  constexpr size_t Batch = 1024;
-  if (waiting.size() < Batch)
+  constexpr int Batch = 1024;
+  if (m_waitingCost[size_t(layer)] >= Batch)
+    HandOver(layer);
+}
+
+void cLayerBuffers::HandOver(int layer)
+{
+  std::vector<cMaskWrite>& waiting = m_waiting[size_t(layer)];
+  m_waitingCost[size_t(layer)] = 0;
+  if (waiting.empty())
     return;
   if (!m_writer)
     m_writer = std::make_unique<cWriter>();
+  cImage& mask = *images[size_t(layer)];
   cWriteBatch batch{layer, mask.bits(), int(mask.bytesPerLine()), mask.width(), mask.height(), {}};
   batch.writes.swap(waiting);
-  waiting.reserve(Batch);
   m_writer->Add(std::move(batch));
 }
 
 void cLayerBuffers::SettleWrites(int layer)
 {
+  const bool all = layer < 0 || layer > 255;
   const auto settle = [this](size_t one) {
     std::vector<cMaskWrite>& waiting = m_waiting[one];
+    m_waitingCost[one] = 0;
     if (waiting.empty() || !images[one])
       return;
     LayerBuffers::cMaskBits bits(*images[one]);
     LayerBuffers::RunMaskWrites(bits, waiting);
     waiting.clear();
   };
-  if (m_writer)
-    m_writer->Wait(layer);
-  if (layer >= 0 && layer < 256) {
+  if (!m_writer) {
+    if (!all)
+      settle(size_t(layer));
+    else
+      for (size_t one = 0; one < m_waiting.size(); ++one)
+        settle(one);
+    return;
+  }
+  if (!all) {
+    m_writer->Finish(layer);
     settle(size_t(layer));
     return;
   }
+  // Every mask at once: the helper and this thread share what waits.
   for (size_t one = 0; one < m_waiting.size(); ++one)
-    settle(one);
+    if (images[one])
+      HandOver(int(one));
+  m_writer->Finish(-1);
 }
 
 void cLayerBuffers::WriteAtOnce(int layer)

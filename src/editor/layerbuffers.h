@@ -105,7 +105,10 @@ private:
   struct cWriteBatch;
   class cWriter;
   static void BeforePainterDraws(void* buffers, int layer);
+  // The writes of the layer waiting go to the helper thread.
+  void HandOver(int layer);
   std::array<std::vector<cMaskWrite>, 256> m_waiting;
+  std::array<int, 256> m_waitingCost{};
   std::array<bool, 256> m_writeAtOnce{};
   std::unique_ptr<cWriter> m_writer;
   std::map<std::tuple<int, bool, int>, std::vector<cRun>> m_circles;
