@@ -305,7 +305,7 @@ bool cPairAnswerMemo::tKey::operator==(const tKey& other) const
          a == other.a && b == other.b;
 }
 
-size_t cPairAnswerMemo::tKeyHash::operator()(const tKey& key) const
+size_t cPairAnswerMemo::SlotOf(const tKey& key)
 {
   uint64_t hash = (uint64_t(uint32_t(key.serial)) << 32 | uint32_t(key.distance)) * 0x9E3779B97F4A7C15ull;
   for (const tPoint& p : {key.a, key.b}) {
@@ -313,31 +313,68 @@ size_t cPairAnswerMemo::tKeyHash::operator()(const tKey& key) const
     hash = (hash ^ (hash >> 31)) * 0xFF51AFD7ED558CCDull;
   }
   hash ^= uint64_t(key.layer) << 8 | uint32_t(key.kind);
-  return size_t(hash ^ (hash >> 29));
+  // The high bits of a product depend on every bit of the key.
+  static_assert((SlotCount & (SlotCount - 1)) == 0, "a power of two");
+  constexpr int SlotBits = __builtin_ctzll(SlotCount);
+  return size_t((hash * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
 }
 
 void cPairAnswerMemo::Follow()
 {
   const uint64_t clears = oAnyPolyMap::Instance().ClearCount();
   if (clears != m_mapClears) {
-    m_answers.clear();
+    Clear();
     m_mapClears = clears;
+  }
+}
+
+void cPairAnswerMemo::Clear()
+{
+  m_size = 0;
+  if (++m_generation == 0) {
+    // After four thousand million clears the oldest generations come round again.
+    for (tSlot& slot : m_slots)
+      slot.generation = 0;
+    m_generation = 1;
   }
 }
 
 cPairAnswerMemo::tAnswer* cPairAnswerMemo::Find(const tKey& key)
 {
-  const auto at = m_answers.find(key);
-  return at == m_answers.end() ? nullptr : &at->second;
+  if (m_slots.empty())
+    return nullptr;
+  // The table is never more than half full: an empty slot ends every probe.
+  for (size_t at = SlotOf(key);; at = (at + 1) & (SlotCount - 1)) {
+    tSlot& slot = m_slots[at];
+    if (slot.generation != m_generation)
+      return nullptr;
+    if (slot.key == key)
+      return &slot.answer;
+  }
 }
 
 void cPairAnswerMemo::Store(const tKey& key, const tAnswer& answer)
 {
   // A long route command proposes new wires at every step: the oldest answers are the
   // least likely to be asked for again, and all go at once before the memo grows large.
-  if (m_answers.size() >= (size_t(1) << 17))
-    m_answers.clear();
-  m_answers[key] = answer;
+  if (m_size >= MaxAnswers)
+    Clear();
+  if (m_slots.empty())
+    m_slots.resize(SlotCount);
+  for (size_t at = SlotOf(key);; at = (at + 1) & (SlotCount - 1)) {
+    tSlot& slot = m_slots[at];
+    if (slot.generation != m_generation) {
+      slot.key = key;
+      slot.answer = answer;
+      slot.generation = m_generation;
+      ++m_size;
+      return;
+    }
+    if (slot.key == key) {
+      slot.answer = answer;
+      return;
+    }
+  }
 }
 
 namespace ViolationDetail {

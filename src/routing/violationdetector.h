@@ -9,7 +9,6 @@
 #include "routing/contourmaker.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class cDesignRules;
@@ -104,17 +103,32 @@ public:
 
   // Forgets every answer when the polygon map was emptied since the last call.
   void Follow();
-  // The answer kept under the key; null when there is none.
+  // The answer kept under the key; null when there is none. It stays valid until the
+  // next Store or Clear.
   tAnswer* Find(const tKey& key);
   void Store(const tKey& key, const tAnswer& answer);
-  void Clear() { m_answers.clear(); }
-  size_t Size() const { return m_answers.size(); }
+  void Clear();
+  size_t Size() const { return m_size; }
+
+  // The most answers kept: the table is emptied whole before it would hold more.
+  static constexpr size_t MaxAnswers = size_t(1) << 17;
 
 private:
-  struct tKeyHash {
-    size_t operator()(const tKey& key) const;
+  // A search asks for thousands of pairs a step, most of them once or twice: the answers
+  // lie in one open table, probed linearly from the slot the key's hash names, so a
+  // look-up reads one or two neighbouring slots instead of a bucket and a node, and a
+  // new answer takes no allocation. A slot holds an answer of the current generation
+  // only; emptying the table starts a new generation.
+  struct tSlot {
+    tKey key;
+    tAnswer answer;
+    uint32_t generation = 0;
   };
-  std::unordered_map<tKey, tAnswer, tKeyHash> m_answers;
+  static constexpr size_t SlotCount = MaxAnswers * 2;
+  static size_t SlotOf(const tKey& key);
+  std::vector<tSlot> m_slots;
+  uint32_t m_generation = 1;
+  size_t m_size = 0;
   uint64_t m_mapClears = 0;
 };
 

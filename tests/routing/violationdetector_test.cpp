@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -701,6 +703,79 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
   }
   EXPECT_GT(violating, 100) << "the searches find enough to compare";
   EXPECT_GT(memo.Size(), 0u);
+}
+
+// The memo's table against a plain map of the same answers: keys that differ in one
+// field only, keys asked for again with another answer, misses, and a table filled past
+// its most answers, which forgets them all at once and takes the next one.
+TEST(PairAnswerMemo, TheTableAnswersAsAPlainMapOfItsAnswers)
+{
+  using tKey = cPairAnswerMemo::tKey;
+  using tAnswer = cPairAnswerMemo::tAnswer;
+  const auto order = [](const tKey& a, const tKey& b) {
+    return std::make_tuple(a.serial, a.layer, a.kind, a.distance, a.a.x, a.a.y, a.b.x, a.b.y) <
+           std::make_tuple(b.serial, b.layer, b.kind, b.distance, b.a.x, b.a.y, b.b.x, b.b.y);
+  };
+  std::map<tKey, tAnswer, decltype(order)> plain(order);
+  cPairAnswerMemo memo;
+  std::mt19937 random(1871);
+  // Few values a field, so that keys often share all fields but one.
+  const auto small = [&random] { return int32_t(random() % 5) - 2; };
+  const auto key = [&] {
+    tKey made;
+    made.serial = small();
+    made.layer = 1 + int32_t(random() % 2);
+    made.kind = int32_t(random() % 2);
+    made.distance = Mm(0.2) + small();
+    made.a = tPoint(small(), small());
+    made.b = tPoint(small() * 1000, small());
+    return made;
+  };
+  const auto same = [](const tAnswer& a, const tAnswer& b) {
+    return a.hit == b.hit && a.pointKnown == b.pointKnown && a.point == b.point;
+  };
+  int found = 0, missed = 0;
+  for (int step = 0; step < 60000; ++step) {
+    const tKey asked = key();
+    const tAnswer* answer = memo.Find(asked);
+    const auto expected = plain.find(asked);
+    ASSERT_EQ(answer != nullptr, expected != plain.end()) << "step " << step;
+    if (answer) {
+      ASSERT_TRUE(same(*answer, expected->second)) << "step " << step;
+      ++found;
+    } else {
+      ++missed;
+    }
+    if (random() % 3 == 0) {
+      tAnswer stored;
+      stored.hit = random() % 2;
+      stored.pointKnown = random() % 2;
+      stored.point = tPoint(small(), small());
+      memo.Store(asked, stored);
+      plain[asked] = stored;
+    }
+    ASSERT_EQ(memo.Size(), plain.size());
+  }
+  EXPECT_GT(found, 5000);
+  EXPECT_GT(missed, 1000);
+
+  // Filled to its most answers, the next new answer comes alone into an empty table.
+  memo.Clear();
+  tKey filler;
+  for (size_t k = 0; k < cPairAnswerMemo::MaxAnswers; ++k) {
+    filler.serial = int32_t(k);
+    memo.Store(filler, tAnswer{true, false, tPoint(-1, -1)});
+  }
+  EXPECT_EQ(memo.Size(), cPairAnswerMemo::MaxAnswers);
+  filler.serial = 7;
+  ASSERT_TRUE(memo.Find(filler));
+  tKey last;
+  last.serial = -5;
+  memo.Store(last, tAnswer{false, true, tPoint(3, 4)});
+  EXPECT_EQ(memo.Size(), 1u);
+  EXPECT_FALSE(memo.Find(filler));
+  ASSERT_TRUE(memo.Find(last));
+  EXPECT_EQ(memo.Find(last)->point, tPoint(3, 4));
 }
 
 // ---------------------------------------------------------------------------------
