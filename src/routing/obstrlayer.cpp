@@ -22,6 +22,7 @@
 #include <boost/geometry/algorithms/envelope.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace ObstrLayerDetail {
@@ -180,6 +181,8 @@ bool cObstructionLayer::Build()
 {
   built = false;
   obstrPolyList.clear();
+  freshOutlines.clear();
+  segmentAnswers.clear();
   spatialIndex.clear();
   queryIndex.clear();
   temporaryObjects.clear();
@@ -194,6 +197,7 @@ bool cObstructionLayer::Build()
   CollectObstructionObjects(objects);
   BuildObstructionPolygons(objects);
   IndexObstructions();
+  freshOutlines.assign(obstrPolyList.size(), tFreshOutline());
   queryIndex = spatialIndex;
   built = true;
   return true;
@@ -227,4 +231,101 @@ bool cObstructionLayer::IsPointFree(tPoint point)
       return false;
   }
   return true;
+}
+
+void cObstructionLayer::TakeShapeOf(const oAny* object, tFreshOutline& kept)
+{
+  kept.area = object->GetArea();
+  if (const oWire* wire = object->ToWire()) {
+    const int32_t shape[8] = {wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->curve, wire->cap, wire->layer};
+    std::copy(std::begin(shape), std::end(shape), kept.wire);
+  }
+}
+
+bool cObstructionLayer::HasShapeOf(const oAny* object, const tFreshOutline& kept)
+{
+  const cBox& area = object->GetArea();
+  if (area.left != kept.area.left || area.bottom != kept.area.bottom || area.right != kept.area.right ||
+      area.top != kept.area.top)
+    return false;
+  const oWire* wire = object->ToWire();
+  return !wire || (wire->x1 == kept.wire[0] && wire->y1 == kept.wire[1] && wire->x2 == kept.wire[2] &&
+                   wire->y2 == kept.wire[3] && wire->width == kept.wire[4] && wire->curve == kept.wire[5] &&
+                   wire->cap == kept.wire[6] && wire->layer == kept.wire[7]);
+}
+
+void cObstructionLayer::SetKeepOutlines(bool on)
+{
+  keepOutlines = on;
+  for (tFreshOutline& kept : freshOutlines)
+    kept = tFreshOutline();
+  segmentAnswers.clear();
+}
+
+const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
+{
+  if (index >= obstrPolyList.size())
+    return nullptr;
+  const cObstructionPolygon& polygon = *obstrPolyList[index];
+  if (!keepOutlines || index >= freshOutlines.size()) {
+    if (!MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, madeOutline))
+      return nullptr;
+    return &madeOutline;
+  }
+  tFreshOutline& kept = freshOutlines[index];
+  if (!kept.made || !HasShapeOf(polygon.object, kept)) {
+    // The crossings told for the old outline no longer hold.
+    if (kept.made)
+      ++outlineGeneration;
+    kept.made = true;
+    kept.valid = MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, kept.outline);
+    TakeShapeOf(polygon.object, kept);
+  }
+  return kept.valid ? &kept.outline : nullptr;
+}
+
+size_t cObstructionLayer::tSegmentKeyHash::operator()(const tSegmentKey& key) const
+{
+  uint64_t hash = (uint64_t(key.index) << 32 | key.outlines) * 0x9E3779B97F4A7C15ull;
+  for (double value : {key.ax, key.ay, key.bx, key.by}) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  return size_t(hash);
+}
+
+cObstructionLayer::tSegmentAnswer& cObstructionLayer::SegmentAnswer(const tDoublePoint& a, const tDoublePoint& b,
+                                                                    uint32_t index)
+{
+  // A long route command keeps proposing new segments: the answers go all at once
+  // before they grow large.
+  if (segmentAnswers.size() >= (size_t(1) << 20))
+    segmentAnswers.clear();
+  return segmentAnswers[tSegmentKey{a.x(), a.y(), b.x(), b.y(), index, outlineGeneration}];
+}
+
+bool cObstructionLayer::SegmentCrosses(const tDoublePoint& a, const tDoublePoint& b, uint32_t index,
+                                       const tPolygon& outline)
+{
+  if (!keepOutlines)
+    return CrossesPolygon(a, b, outline.outer());
+  tSegmentAnswer& answer = SegmentAnswer(a, b, index);
+  if (answer.crosses < 0)
+    answer.crosses = CrossesPolygon(a, b, outline.outer()) ? 1 : 0;
+  return answer.crosses == 1;
+}
+
+double cObstructionLayer::SegmentDistance(const tDoublePoint& a, const tDoublePoint& b, uint32_t index)
+{
+  const tRing& ring = obstrPolyList[index]->polygon.outer();
+  if (!keepOutlines)
+    return DistanceToPolygon(a, b, ring);
+  tSegmentAnswer& answer = SegmentAnswer(a, b, index);
+  if (!answer.distanceKnown) {
+    answer.distance = DistanceToPolygon(a, b, ring);
+    answer.distanceKnown = true;
+  }
+  return answer.distance;
 }

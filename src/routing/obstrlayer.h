@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,20 @@ public:
   const std::vector<std::unique_ptr<oAny>>& GetTemporaryObjects() const { return temporaryObjects; }
   size_t GetIndexedCount() const { return spatialIndex.size(); }
   const tPolyIndex& GetIndex() const { return spatialIndex; }
+  // The outline of the indexed polygon made at its distance less 4, as MakeObstacleRing
+  // makes it afresh from its source object; null when it cannot be made. Kept from walk
+  // to walk while the object keeps the shape it had (see tFreshOutline); off, it is made
+  // afresh at every call, for the reference the kept ones are compared with.
+  const tPolygon* FreshOutline(uint32_t index);
+  // Off, outlines and the answers about segments are worked out afresh at every call.
+  void SetKeepOutlines(bool on);
+  // CrossesPolygon of the segment and the polygon's fresh outline, and DistanceToPolygon
+  // of the segment and its stored outline, kept for the segment while the layer lives:
+  // the walks of one move test the same segments against the same obstructions again
+  // after every detour and in both directions, and the next move proposes most of the
+  // same segments again.
+  bool SegmentCrosses(const tDoublePoint& a, const tDoublePoint& b, uint32_t index, const tPolygon& outline);
+  double SegmentDistance(const tDoublePoint& a, const tDoublePoint& b, uint32_t index);
   // The index entries whose envelopes meet the segment, as the index's own query for
   // the segment gives them.
   void FindEntriesOnSegment(const tDoublePoint& a, const tDoublePoint& b, std::vector<PolyEntry>& entries) const;
@@ -126,6 +141,41 @@ protected:
                     const std::vector<cObstructionPolygon*>& touched);
   void ClearVisited(const std::vector<uint32_t>& visited);
 
+  // An outline made from a source object, with what it was made from: the walkaround
+  // asks for the outlines of the same few obstructions at every mouse move. The router
+  // changes no obstruction but wires of other signals, pushed and glossed in place when
+  // the layer was built in another mode; a wire's outline depends on nothing but its
+  // geometry, and every object's geometry moves its area.
+  struct tFreshOutline {
+    bool made = false;
+    bool valid = false;
+    cBox area;
+    int32_t wire[8] = {};
+    tPolygon outline;
+  };
+  struct tSegmentKey {
+    double ax, ay, bx, by;
+    uint32_t index;
+    // The outlines' generation the crossing was told for.
+    uint32_t outlines;
+    bool operator==(const tSegmentKey& other) const
+    {
+      return ax == other.ax && ay == other.ay && bx == other.bx && by == other.by && index == other.index &&
+             outlines == other.outlines;
+    }
+  };
+  struct tSegmentKeyHash {
+    size_t operator()(const tSegmentKey& key) const;
+  };
+  struct tSegmentAnswer {
+    int8_t crosses = -1;
+    bool distanceKnown = false;
+    double distance = 0;
+  };
+  tSegmentAnswer& SegmentAnswer(const tDoublePoint& a, const tDoublePoint& b, uint32_t index);
+  static void TakeShapeOf(const oAny* object, tFreshOutline& kept);
+  static bool HasShapeOf(const oAny* object, const tFreshOutline& kept);
+
   oSignal* routedSignal;
   int32_t layer;
   int32_t width;
@@ -136,4 +186,10 @@ protected:
   tPolyIndex spatialIndex;
   tPolyIndex queryIndex;
   std::vector<std::unique_ptr<oAny>> temporaryObjects;
+  bool keepOutlines = true;
+  std::vector<tFreshOutline> freshOutlines;
+  tPolygon madeOutline;
+  // Moves on when an outline is made again for an object that changed its shape.
+  uint32_t outlineGeneration = 0;
+  std::unordered_map<tSegmentKey, tSegmentAnswer, tSegmentKeyHash> segmentAnswers;
 };

@@ -288,24 +288,24 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
       const cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
       if (!polygon || polygon->visited)
         continue;
-      tPolygon outline;
-      if (!MakeObstacleRing(polygon->object, polygon->clearance - 4, polygon->layer, polygon->mode == 0, outline))
+      const tPolygon* outline = FreshOutline(entry.second);
+      if (!outline)
         return false;
-      if (!CrossesPolygon(a, b, outline.outer()))
+      if (!SegmentCrosses(a, b, entry.second, *outline))
         continue;
       if (kept) {
         if (!measured) {
-          nearest = DistanceToPolygon(a, b, kept->polygon.outer());
+          nearest = SegmentDistance(a, b, violation.entry.second);
           measured = true;
         }
-        const double distance = DistanceToPolygon(a, b, polygon->polygon.outer());
+        const double distance = SegmentDistance(a, b, entry.second);
         if (!(distance < nearest))
           continue;
         nearest = distance;
       }
       kept = polygon;
       violation.entry = entry;
-      violation.outline = std::move(outline);
+      violation.outline = *outline;
     }
     if (kept)
       return true;

@@ -8,6 +8,7 @@
 #include "routing/obstrlayer.h"
 #include "routing/obstrlayout.h"
 #include "routing/routepath.h"
+#include "routing/routesegments.h"
 #include "routing/violationdetector.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,75 @@ TEST_F(Walkarounds, TheEntriesOnASegmentAreThoseOfTheIndexsSegmentQuery)
     met += !found.empty();
   }
   EXPECT_GT(met, 1000) << "enough segments meet envelopes";
+}
+
+// A layer that keeps the outlines of its obstructions and its answers about segments
+// from walk to walk against one that makes them afresh at every call, on a seeded
+// board: walks from and to points at random, walks twice over the same way, and, after
+// wires of other signals in the layer moved where they lie, walks across the moved
+// wires, whose outlines must follow them.
+TEST_F(Walkarounds, KeptOutlinesAndSegmentAnswersWalkAsOutlinesMadeAfresh)
+{
+  tRouteBoard board(MakeSeededBoardText(5, 160, 3).toUtf8());
+  ASSERT_TRUE(board.board());
+  oSignal* signal = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    if (!signal)
+      signal = item->ToSignal();
+  ASSERT_TRUE(signal);
+  cObstructionLayer kept(signal, 1, RouteWidth), fresh(signal, 1, RouteWidth);
+  ASSERT_TRUE(kept.Build());
+  ASSERT_TRUE(fresh.Build());
+  fresh.SetKeepOutlines(false);
+  std::vector<oWire*> foreignWires;
+  for (const tObstructionPolygonPtr& polygon : kept.GetPolygons())
+    if (oWire* wire = polygon->object ? polygon->object->ToWire() : nullptr; wire && wire->Signal() && wire->curve == 0)
+      foreignWires.push_back(wire);
+  ASSERT_GT(foreignWires.size(), 20u);
+  const cBox extent = board.board()->GetExtent();
+  std::mt19937 random(1866);
+  std::uniform_int_distribution<int32_t> x(extent.left, extent.right), y(extent.bottom, extent.top);
+  const auto walk = [&](cObstructionLayer& layer, tPoint from, tPoint to, QString& text) {
+    tBendState bend = InitBendState();
+    const std::vector<oWire*> wires = MakeRouteSegments(bend, from, to, 1, RouteWidth, 1, 0, nullptr);
+    tWireList toRemove, toAdd;
+    const bool found = !wires.empty() && layer.WalkAround(tWireList(wires.begin(), wires.end()), toRemove, toAdd);
+    text = QStringLiteral("%1 %2 removed, %3").arg(found).arg(toRemove.size()).arg(Points(toAdd));
+    for (oWire* wire : toAdd)
+      delete wire;
+    for (oWire* wire : wires)
+      delete wire;
+    return found && !toAdd.empty();
+  };
+  int bent = 0, bentAcrossMoved = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    SCOPED_TRACE(trial);
+    tPoint from(x(random), y(random)), to(x(random), y(random));
+    if (trial >= 300) {
+      // Every 50 walks some foreign wires move a little where they lie, and the walks
+      // go across one of them.
+      if (trial % 50 == 0)
+        for (int k = 0; k < 6; ++k) {
+          oWire* wire = foreignWires[random() % foreignWires.size()];
+          wire->x1 += Mm(0.3);
+          wire->y2 -= Mm(0.2);
+        }
+      const oWire* across = foreignWires[random() % foreignWires.size()];
+      const tPoint middle((across->x1 + across->x2) / 2, (across->y1 + across->y2) / 2);
+      from = tPoint(middle.x - Mm(1.5), middle.y - Mm(1.1));
+      to = tPoint(middle.x + Mm(1.4), middle.y + Mm(1.3));
+    }
+    QString a, b, again;
+    const bool bends = walk(kept, from, to, a);
+    walk(fresh, from, to, b);
+    ASSERT_EQ(a.toStdString(), b.toStdString());
+    walk(kept, from, to, again);
+    ASSERT_EQ(again.toStdString(), b.toStdString()) << "the same walk again";
+    bent += bends;
+    bentAcrossMoved += bends && trial >= 300;
+  }
+  EXPECT_GT(bent, 150) << "enough walks go around obstructions";
+  EXPECT_GT(bentAcrossMoved, 100) << "enough walks go around the moved wires";
 }
 
 TEST_F(Walkarounds, AStraightWireGoesOverTheTopOfAForeignVia)
