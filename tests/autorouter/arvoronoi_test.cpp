@@ -29,6 +29,7 @@
 #include <boost/geometry/algorithms/sym_difference.hpp>
 #include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/strategies/strategies.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -393,7 +393,7 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   return text;
 }
 
-QString MakeSeededRoutingBoardText(uint32_t seed, int netCount)
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour)
 {
   using namespace SeededBoard;
   std::mt19937 random(seed);
@@ -443,6 +443,20 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount)
       continue;
     }
     signalText += QStringLiteral("<signal name=\"N%1\">\n").arg(++made) + body + QStringLiteral("</signal>\n");
+  }
+  if (groundPour) {
+    signalText += QStringLiteral("<signal name=\"GND\">\n");
+    for (size_t element = 0; element < placed.size(); element += 3) {
+      const auto free = std::find(used[element].begin(), used[element].end(), false);
+      if (free != used[element].end())
+        signalText += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
+                          .arg(placed[element].name)
+                          .arg(int(free - used[element].begin()) + 1);
+    }
+    signalText += QStringLiteral("<polygon width=\"0.254\" layer=\"16\" isolate=\"0.3\">\n");
+    for (const auto& [vx, vy] : {std::pair<int, int>{5, 5}, {right - 5, 5}, {right - 5, top - 5}, {5, top - 5}})
+      signalText += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
+    signalText += QStringLiteral("</polygon>\n</signal>\n");
   }
   signalText += QStringLiteral("</signals>\n");
 

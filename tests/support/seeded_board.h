@@ -23,8 +23,10 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
 
 // A two-layer board for routing of about netCount signals: the seeded library's SMD and
 // through-hole packages on a 12 mm grid inside an outline, every signal of net class 0
-// with two or three contact references and no copper of its own.
-QString MakeSeededRoutingBoardText(uint32_t seed, int netCount);
+// with two or three contact references and no copper of its own. With groundPour the
+// board also has a signal GND: the first free contact of every third element and a pour
+// over the whole bottom layer inside the outline; without, the text is the same as ever.
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour = false);
 
 // A regular board as large boards are often laid out: one two-pad package (names and
 // values in the vector font) on a 5.08 mm grid in rows of about the square root of the

@@ -1,0 +1,60 @@
+// AUTO on small seeded boards, with and without pours, leaves the copper, the progress
+// text and the statistics file that the router left before its painter kept the cells of
+// the pours and repainted only what a net class changes. The fingerprints were taken
+// from runs of that router on these very boards (Release build, one pool thread): HashText
+// of the board's signals section, of the last "% finished" text and of the statistics
+// file with its path and clock times blanked (ArStatisticsWithoutTimes).
+#include "ar_auto_outcome.h"
+#include "seeded_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+struct tResultCase {
+  const char* name;
+  // A routing board (seed, nets, bottom pour) or, with elements, the seeded board of
+  // that many elements and pours.
+  uint32_t seed;
+  int nets;
+  bool pour;
+  int elements;
+  int pours;
+  uint64_t copper;
+  uint64_t finished;
+  uint64_t statistics;
+};
+
+QString CaseText(const tResultCase& c)
+{
+  return c.elements > 0 ? MakeSeededBoardText(c.seed, c.elements, c.pours)
+                        : MakeSeededRoutingBoardText(c.seed, c.nets, c.pour);
+}
+
+} // namespace
+
+TEST(ArJobRunResults, SmallBoardsWithAndWithoutPoursGiveTheCopperAndStatisticsTheyGaveBefore)
+{
+  const tResultCase cases[] = {
+      {"routing board 1, 12 nets", 1, 12, false, 0, 0, 0xd2be4a479db29a19ull, 0x50b701727a7f5b23ull, 0xd57129892c6359eeull},
+      {"routing board 1, 12 nets, bottom pour", 1, 12, true, 0, 0, 0xf32a1081ff51a9a5ull, 0x50b701727a7f5b23ull, 0x615aac8fd9a3e5dbull},
+      {"routing board 2, 20 nets", 2, 20, false, 0, 0, 0x746f8f7ab7283100ull, 0x50b701727a7f5b23ull, 0xa8e2ea0234e31b62ull},
+      {"routing board 2, 20 nets, bottom pour", 2, 20, true, 0, 0, 0xa56601ed385ddfe3ull, 0x50b701727a7f5b23ull, 0xb904b222a55eddc2ull},
+      {"seeded board, 12 elements, 2 pours", 1, 0, false, 12, 2, 0x120ec103e96a4c37ull, 0x50b701727a7f5b23ull, 0x880d296298e8ba8aull},
+      {"seeded board, 20 elements, 3 pours", 3, 0, false, 20, 3, 0x98190d016cde7b21ull, 0x7053d9cbfc92b7c6ull, 0x384143206a3f1b75ull},
+  };
+  for (const tResultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tArAutoOutcome outcome = ArRunAuto(CaseText(c), 1, false);
+    ASSERT_FALSE(outcome.finished.isEmpty());
+    std::printf("%s: %.0f ms, %s, {0x%" PRIx64 "ull, 0x%" PRIx64 "ull, 0x%" PRIx64 "ull}\n", c.name, outcome.ms,
+                qPrintable(outcome.finished), HashText(outcome.signalText), HashText(outcome.finished),
+                HashText(outcome.statistics));
+    EXPECT_EQ(HashText(outcome.signalText), c.copper);
+    EXPECT_EQ(HashText(outcome.finished), c.finished) << outcome.finished.toStdString();
+    EXPECT_EQ(HashText(outcome.statistics), c.statistics) << outcome.statistics.toStdString();
+  }
+}
