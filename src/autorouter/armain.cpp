@@ -686,6 +686,7 @@ bool JobLoop(cAutoMain& job)
     }
   }
   job.matrix.FreeMatrix();
+  job.polygonCells.Clear();
   if (failed) {
     job.Loops.JobNeedsProcessing = 1;
     return false;

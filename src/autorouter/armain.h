@@ -314,6 +314,8 @@ public:
   cArMatrix matrix;
   // What the last full painting of the matrix left, for painting a region anew.
   tArRepaintRecords repaintRecords;
+  // The cells the polygons were painted with, painted from there again.
+  tArPolygonCells polygonCells;
   tArSearchState search;
   tArFillState fill;
   tArPaintContext paint;

@@ -165,6 +165,8 @@ public:
   // Whether the painter may write any cell of the box (columns x1..x2, rows y1..y2)
   // or has to reach them for the recorder.
   bool BoxWritable(int x1, int y1, int x2, int y2) const;
+  // Whether BoxWritable answers true for every box: nothing is left out for a clip.
+  bool Unclipped() const { return m_recorder || !m_clip; }
   // While set, every cell the painter reaches adds its tile, written or not.
   void SetTouchRecorder(cArTileSet* recorder) { m_recorder = recorder; }
   // The painter reaches a cell of the matrix: whether it may write it.

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 void cAutoMain::PaintCell(int x, int y, int type)
 {
+  if (tArPaintLog* log = repaintRecords.log)
+    log->Cell(x, y, type);
   if (x < 0 || y < 0 || x > matrix.MaxX() || y > matrix.MaxY())
     return;
   if (type == 0 && paint.terminalCore) {
@@ -107,6 +110,13 @@ void cAutoMain::PaintCell(int x, int y, int type)
 
 void cAutoMain::PaintCostCell(int x, int y)
 {
+  if (tArPaintLog* log = repaintRecords.log) {
+    log->Cell(x, y, tArPaintLog::kArCostCell);
+    repaintRecords.log = nullptr;
+    PaintCostCell(x, y);
+    repaintRecords.log = log;
+    return;
+  }
   if (paint.mode != 0) {
     PaintCell(x, y, 0);
     return;
@@ -487,22 +497,8 @@ void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int3
   }
 }
 
-void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
+void PaintPolygonCells(cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second)
 {
-  if (!polygon.contour || polygon.contour->IsTerminator())
-    return;
-  const tArPassParams& w = job.WorkingRecord();
-  PaintOneLayer(job, polygon.layer);
-  const int32_t isolate = int32_t(polygon.isolate);
-  const int32_t minimum = int32_t(PaintGrid(job)) + 1;
-  const int32_t ownWidth = 2 * polygon.halfWidth;
-  int32_t first =
-      job.paint.mode == 0 ? w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth : ownWidth;
-  if (job.paint.passKind == 4)
-    first = w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth;
-  first = std::max(first, minimum);
-  const int32_t second = std::max(first, job.paint.viaSize[polygon.layer & 15] +
-                                             2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
   const int savedMode = job.paint.mode;
   if (polygon.shape && savedMode == 0) {
     // A pad's own shape costs where it lies and blocks nothing.
@@ -521,6 +517,131 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
     return;
   ArPaintStep(job.repaintRecords, job.matrix,
               [&] { cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false); });
+}
+
+// What the cells of a polygon's painting depend on besides the job's grid frame.
+std::vector<uint8_t> PolygonCellsKey(const cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second)
+{
+  std::vector<uint8_t> key;
+  auto add = [&key](const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    key.insert(key.end(), p, p + size);
+  };
+  const int32_t values[] = {job.paint.mode, job.paint.passKind, first, second, polygon.halfWidth,
+                            int32_t(polygon.isolate), polygon.layer, polygon.shape};
+  add(values, sizeof values);
+  for (const cContour* c = polygon.contour; c && !c->IsTerminator(); c = c->Next()) {
+    const int32_t head[] = {c->GetCount(), int32_t(c->GetFlags())};
+    add(head, sizeof head);
+    add(c->Records() + 2, sizeof(int32_t) * 2 * size_t(c->GetCount()));
+  }
+  return key;
+}
+
+std::vector<uint8_t> PolygonCellsFrame(const cAutoMain& job)
+{
+  std::vector<uint8_t> frame(sizeof(double) + 6 * sizeof(int32_t));
+  const double grid = PaintGrid(job);
+  const int32_t values[] = {job.GridOriginX(), job.GridOriginY(), job.GridMargin(), job.matrix.MaxX(),
+                            job.matrix.MaxY(), job.matrix.Layers()};
+  std::memcpy(frame.data(), &grid, sizeof grid);
+  std::memcpy(frame.data() + sizeof grid, values, sizeof values);
+  return frame;
+}
+
+uint64_t PolygonCellsHash(const std::vector<uint8_t>& key)
+{
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (uint8_t b : key) {
+    hash ^= b;
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
+}
+
+// The painting of a record, step by step, in the modes it was recorded in.
+void ReplayPolygonCells(cAutoMain& job, const tArPaintLog& log)
+{
+  const int savedMode = job.paint.mode;
+  const size_t steps = log.stepStart.size();
+  for (size_t s = 0; s < steps; ++s) {
+    job.paint.mode = log.stepMode[s];
+    const size_t from = log.stepStart[s], to = s + 1 < steps ? log.stepStart[s + 1] : log.runs.size();
+    ArPaintStep(job.repaintRecords, job.matrix, [&] {
+      for (size_t r = from; r < to; ++r) {
+        const tArPaintLog::tRun& run = log.runs[r];
+        const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
+        for (int k = 0; k < int(run.count); ++k) {
+          if (run.kind == tArPaintLog::kArCostCell)
+            job.PaintCostCell(run.x + k * dx, run.y + k * dy);
+          else
+            job.PaintCell(run.x + k * dx, run.y + k * dy, run.kind);
+        }
+      }
+    });
+  }
+  job.paint.mode = savedMode;
+}
+
+// Large records are kept up to this many bytes per job.
+constexpr size_t kPolygonCellsBytes = size_t(256) << 20;
+
+void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
+{
+  if (!polygon.contour || polygon.contour->IsTerminator())
+    return;
+  const tArPassParams& w = job.WorkingRecord();
+  PaintOneLayer(job, polygon.layer);
+  const int32_t isolate = int32_t(polygon.isolate);
+  const int32_t minimum = int32_t(PaintGrid(job)) + 1;
+  const int32_t ownWidth = 2 * polygon.halfWidth;
+  int32_t first =
+      job.paint.mode == 0 ? w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth : ownWidth;
+  if (job.paint.passKind == 4)
+    first = w.wireWidth + 2 * std::max(job.paint.wire, isolate) + ownWidth;
+  first = std::max(first, minimum);
+  const int32_t second = std::max(first, job.paint.viaSize[polygon.layer & 15] +
+                                             2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
+  // A hit test stops at its hit; every other painting hands on the cells its values
+  // give, which a record holds.
+  if (HitTestMode(job) || job.repaintRecords.log) {
+    PaintPolygonCells(job, polygon, first, second);
+    return;
+  }
+  tArPolygonCells& cells = job.polygonCells;
+  std::vector<uint8_t> frame = PolygonCellsFrame(job);
+  if (frame != cells.frame) {
+    cells.Clear();
+    cells.frame = std::move(frame);
+  }
+  std::vector<uint8_t> key = PolygonCellsKey(job, polygon, first, second);
+  const uint64_t hash = PolygonCellsHash(key);
+  std::vector<std::unique_ptr<tArPolygonCells::tEntry>>& sameHash = cells.entries[hash];
+  for (const auto& entry : sameHash)
+    if (entry->key == key) {
+      ++cells.replayed;
+      ReplayPolygonCells(job, entry->log);
+      return;
+    }
+  if (!job.matrix.Unclipped() || (job.repaintRecords.steps && !job.repaintRecords.recordSteps)) {
+    PaintPolygonCells(job, polygon, first, second);
+    return;
+  }
+  auto entry = std::make_unique<tArPolygonCells::tEntry>();
+  entry->log.mode = &job.paint.mode;
+  entry->log.maxX = job.matrix.MaxX();
+  entry->log.maxY = job.matrix.MaxY();
+  job.repaintRecords.log = &entry->log;
+  PaintPolygonCells(job, polygon, first, second);
+  job.repaintRecords.log = nullptr;
+  entry->log.mode = nullptr;
+  const size_t bytes = entry->log.Bytes() + key.size();
+  if (entry->log.incomplete || cells.bytes + bytes > kPolygonCellsBytes)
+    return;
+  entry->key = std::move(key);
+  cells.bytes += bytes;
+  ++cells.recorded;
+  sameHash.push_back(std::move(entry));
 }
 
 void BeginTerminalCore(cAutoMain& job, bool terminal, int32_t x, int32_t y)

@@ -14,7 +14,10 @@
 #include "autorouter/armatrix.h"
 #include "autorouter/arstruct.h"
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class cAutoMain;
@@ -28,8 +31,83 @@ struct tArPaintUnit {
   std::vector<tArCellBox> steps;
 };
 
+// The steps of one painting and the cells they handed to the painter's cell operations,
+// in order: painting the same object with the same values again hands on the same cells,
+// so a large object (a pour) is rasterised once and then painted from its record.
+struct tArPaintLog {
+  // Cells of one kind in a line: count cells from (x, y), one column (along 1) or one row
+  // (along 2) apart; a single cell has along 0.
+  struct tRun {
+    int16_t x, y;
+    uint16_t count;
+    // The run type PaintCell was given, or kArCostCell for PaintCostCell.
+    int16_t kind;
+    uint8_t along;
+  };
+  static constexpr int16_t kArCostCell = INT16_MIN;
+  std::vector<tRun> runs;
+  // Per step: its first run and the paint mode it was painted in.
+  std::vector<uint32_t> stepStart;
+  std::vector<int8_t> stepMode;
+  // The mode each step begins in is read from here.
+  const int* mode = nullptr;
+  // A step was left out: the record is not the whole painting.
+  bool incomplete = false;
+  int maxX = 0, maxY = 0;
+
+  void BeginStep()
+  {
+    stepStart.push_back(uint32_t(runs.size()));
+    stepMode.push_back(int8_t(mode ? *mode : 0));
+  }
+  // Cells outside the matrix change nothing and are left out.
+  void Cell(int x, int y, int kind)
+  {
+    if (x < 0 || y < 0 || x > maxX || y > maxY)
+      return;
+    if (!runs.empty() && runs.size() > stepStart.back()) {
+      tRun& last = runs.back();
+      if (last.kind == kind && last.count < UINT16_MAX) {
+        if (last.count == 1 && last.along == 0)
+          last.along = (x == last.x + 1 && y == last.y) ? 1 : (x == last.x && y == last.y + 1) ? 2 : 0;
+        if ((last.along == 1 && y == last.y && x == last.x + last.count) ||
+            (last.along == 2 && x == last.x && y == last.y + last.count)) {
+          ++last.count;
+          return;
+        }
+        if (last.count == 1)
+          last.along = 0;
+      }
+    }
+    runs.push_back(tRun{int16_t(x), int16_t(y), 1, int16_t(kind), 0});
+  }
+  size_t Bytes() const { return runs.size() * sizeof(tRun) + stepStart.size() * 5; }
+};
+
+// The records of the polygons painted so far, by what their painting depends on.
+struct tArPolygonCells {
+  struct tEntry {
+    std::vector<uint8_t> key;
+    tArPaintLog log;
+  };
+  // The job's values every entry was recorded with (grid, origin, matrix size).
+  std::vector<uint8_t> frame;
+  std::unordered_map<uint64_t, std::vector<std::unique_ptr<tEntry>>> entries;
+  size_t bytes = 0;
+  // Records, taken and replayed.
+  uint64_t recorded = 0, replayed = 0;
+  void Clear()
+  {
+    frame.clear();
+    entries.clear();
+    bytes = 0;
+  }
+};
+
 struct tArRepaintRecords {
   bool valid = false;
+  // While set, the painter's steps and cells are written into it.
+  tArPaintLog* log = nullptr;
   // The job's values the painting depends on, as bytes.
   std::vector<uint8_t> key;
   std::vector<tArPaintUnit> units;
@@ -71,6 +149,8 @@ template <class Paint> void ForEachPaintUnit(tLayout& layout, Paint paint)
 template <class Step> void ArPaintStep(tArRepaintRecords& records, cArMatrix& matrix, Step step)
 {
   std::vector<tArCellBox>* steps = records.steps;
+  if (records.log)
+    records.log->BeginStep();
   if (steps && records.recordSteps) {
     records.reached.BeginBox();
     step();
@@ -79,8 +159,11 @@ template <class Step> void ArPaintStep(tArRepaintRecords& records, cArMatrix& ma
   }
   if (steps && records.stepIndex < steps->size()) {
     const tArCellBox& box = (*steps)[records.stepIndex++];
-    if (box.Empty() || !matrix.BoxWritable(box.x1, box.y1, box.x2, box.y2))
+    if (box.Empty() || !matrix.BoxWritable(box.x1, box.y1, box.x2, box.y2)) {
+      if (records.log)
+        records.log->incomplete = true;
       return;
+    }
   }
   step();
 }

@@ -290,3 +290,54 @@ TEST(ArPaint, ObstacleWiresGiveTheCellsBesideThemABonus)
     EXPECT_FALSE(board.AnyCost()) << "the removal takes the bonus back";
   }
 }
+
+TEST(ArPaint, APolygonPaintedAgainFromItsRecordGivesTheCellsItsRasterisingGave)
+{
+  // The same adds and removes on two boards: one keeps the record of each painting and
+  // paints from it the next time, the other forgets its records and rasterises again.
+  struct tKindCase {
+    const char* name;
+    uint8_t kind;
+    bool ownShape;
+  };
+  const tKindCase cases[] = {{"obstacle", kSegObstacle, false},
+                             {"pad's own shape", kSegObstacle, true},
+                             {"target", kSegTarget, false},
+                             {"start", kSegStart, false}};
+  for (const tKindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaintBoard kept, fresh;
+    tContourList shapes[2] = {PaintSquare(20, 30), PaintSquare(8, 9)};
+    // A slanted edge gives runs of single cells besides the straight ones.
+    shapes[1]->SetPoint(2, 19 * kPaintGrid + 7000, 17 * kPaintGrid + 3000);
+    for (tPaintBoard* board : {&kept, &fresh}) {
+      board->w.cfPolygon = 3;
+      tSignal* signal = board->Signal(1, 2);
+      for (const tContourList& shape : shapes)
+        AddPolygon(board->job, *signal->segments, shape.get(), 4000, 0, 0, c.ownShape);
+      uint16_t rotation = 0;
+      AddPad(board->job, *signal->segments->next, 60 * kPaintGrid, 60 * kPaintGrid, 96000, 80000, 96000, 48000, 1, 1,
+             rotation, 0);
+      SetChainFlags(*signal->segments, kSegKindMask, c.kind);
+    }
+    for (int step = 0; step < 5; ++step) {
+      SCOPED_TRACE(testing::Message() << "painting " << step);
+      for (tPaintBoard* board : {&kept, &fresh}) {
+        if (board == &fresh)
+          board->job.polygonCells.Clear();
+        tSignal& signal = *board->job.layout->signalList;
+        if (step % 2 == 0)
+          AddSignalToMatrix(board->job, signal);
+        else
+          RemoveSignalFromMatrix(board->job, signal);
+      }
+      EXPECT_EQ(kept.Bytes(), fresh.Bytes());
+      EXPECT_EQ(kept.job.paint.startPainted, fresh.job.paint.startPainted);
+      EXPECT_EQ(kept.job.paint.targetPainted, fresh.job.paint.targetPainted);
+      EXPECT_EQ(kept.job.matrix.paintedX1, fresh.job.matrix.paintedX1);
+      EXPECT_EQ(kept.job.matrix.paintedY2, fresh.job.matrix.paintedY2);
+    }
+    EXPECT_GT(kept.job.polygonCells.replayed, 0u) << "the kept records were painted from";
+    EXPECT_EQ(fresh.job.polygonCells.replayed, 0u);
+  }
+}
