@@ -239,10 +239,50 @@ void cArMatrix::ReadNeighbourhood(int x, int y, int l)
 
 void cArMatrix::ClearWaveStates(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [](uint8_t& cell, int, int) {
+  if (m_clip) {
+    ForBox(x1, y1, x2, y2, [](uint8_t& cell, int, int) {
+      if ((cell & 0x0F) > kArTerminal)
+        cell &= 0xF0;
+    });
+    return;
+  }
+  if (!Clip(x1, y1, x2, y2))
+    return;
+  // Eight bytes at a time, as ResetWaveStates looks for the same states: most words of
+  // a row hold none after a search.
+  const size_t stride = size_t(2 * m_layers);
+  constexpr uint64_t kNibbles = 0x0F0F0F0F0F0F0F0Full, kAdd = 0x0B0B0B0B0B0B0B0Bull, kCarry = 0x1010101010101010ull;
+  const size_t period = stride % 8 == 0 ? stride : stride % 4 == 0 ? 2 * stride : stride % 2 == 0 ? 4 * stride : 8 * stride;
+  uint64_t masks[32] = {};
+  for (size_t byte = 0; byte < period; ++byte)
+    if (byte % stride < size_t(m_layers))
+      masks[byte / 8] |= uint64_t(0x10) << (8 * (byte % 8));
+  const size_t words = period / 8;
+  auto clear = [&](size_t address) {
+    const uint8_t cell = m_cells[address];
     if ((cell & 0x0F) > kArTerminal)
-      cell &= 0xF0;
-  });
+      Write(address) = uint8_t(cell & 0xF0);
+  };
+  for (int y = y1; y <= y2; ++y) {
+    size_t address = Address(x1, y, 0);
+    const size_t end = Address(x2, y, 0) + stride;
+    // Byte by byte up to the start of a period, where the masks begin.
+    for (; address < end && address % period != 0; ++address)
+      if (address % stride < size_t(m_layers))
+        clear(address);
+    for (size_t word = 0; address + 8 <= end; address += 8, word = word + 1 == words ? 0 : word + 1) {
+      uint64_t bytes;
+      std::memcpy(&bytes, &m_cells[address], 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      bytes = __builtin_bswap64(bytes);
+#endif
+      for (uint64_t flags = ((bytes & kNibbles) + kAdd) & kCarry & masks[word]; flags != 0; flags &= flags - 1)
+        clear(address + size_t(__builtin_ctzll(flags) >> 3));
+    }
+    for (; address < end; ++address)
+      if (address % stride < size_t(m_layers))
+        clear(address);
+  }
 }
 
 bool cArMatrix::ResetWaveStates(const tStartCell& start)

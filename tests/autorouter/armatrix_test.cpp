@@ -320,6 +320,47 @@ TEST(ArMatrix, ResettingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerC
     }
 }
 
+TEST(ArMatrix, ClearingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerCountAndBox)
+{
+  std::mt19937 random(5);
+  for (int layers = 1; layers <= 16; ++layers)
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(testing::Message() << layers << " layers, round " << round);
+      cArMatrix fast, walked;
+      const int nx = int(random() % 13), ny = int(random() % 5);
+      ASSERT_TRUE(fast.AllocMatrix(nx, ny, layers - 1));
+      ASSERT_TRUE(walked.AllocMatrix(nx, ny, layers - 1));
+      ArFillMatrix(fast, random);
+      for (int y = 0; y <= fast.MaxY(); ++y)
+        for (int x = 0; x <= fast.MaxX(); ++x)
+          for (int l = 0; l < layers; ++l) {
+            walked.SetCell(x, y, l, fast.GetCell(x, y, l));
+            walked.AddCost(x, y, l, fast.GetCost(x, y, l));
+          }
+      // Boxes from inside the matrix to past its borders, a negative corner among them;
+      // odd rounds clear while a snapshot notes the writes, and then restore it.
+      const int x1 = int(random() % 8) - 2, y1 = int(random() % 4) - 1;
+      const int x2 = x1 + int(random() % 20), y2 = y1 + int(random() % 8);
+      const bool noted = round % 2 == 1;
+      std::vector<uint8_t> before = ArMatrixBytes(fast);
+      if (noted)
+        ASSERT_TRUE(fast.SaveMatrix());
+      fast.ClearWaveStates(x1, y1, x2, y2);
+      for (int y = std::max(0, y1); y <= std::min(walked.MaxY(), y2); ++y)
+        for (int x = std::max(0, x1); x <= std::min(walked.MaxX(), x2); ++x)
+          for (int l = 0; l < layers; ++l) {
+            const uint8_t cell = walked.GetCell(x, y, l);
+            if ((cell & 0x0F) > kArTerminal)
+              walked.SetCell(x, y, l, uint8_t(cell & 0xF0));
+          }
+      EXPECT_EQ(ArMatrixBytes(fast), ArMatrixBytes(walked));
+      if (noted) {
+        ASSERT_TRUE(fast.RestoreMatrix());
+        EXPECT_EQ(ArMatrixBytes(fast), before) << "the snapshot noted every cleared byte";
+      }
+    }
+}
+
 TEST(ArMatrix, RestoringTheNotedCellsGivesTheSavedMatrixBackAfterEveryKindOfWrite)
 {
   std::mt19937 random(11);
