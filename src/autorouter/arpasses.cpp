@@ -3,6 +3,7 @@
 #include "autorouter/arbackup.h"
 #include "autorouter/armain.h"
 #include "autorouter/arpaint.h"
+#include "autorouter/arrepaint.h"
 #include "autorouter/arripup.h"
 #include "autorouter/arstat.h"
 #include "autorouter/arstruct.h"
@@ -21,11 +22,12 @@ void ArRouteOnAllLayers(cAutoMain& job)
     job.matrix.SetLayerFlag(l, true);
 }
 
-// The matrix is painted for the class being routed: a class change paints it anew.
+// The matrix is painted for the class being routed: a class change paints anew what
+// the class changes, the whole matrix when it changes the job's sizes.
 void ArSelectClass(cAutoMain& job, int netClass)
 {
   if (job.SelectNetClass(netClass) && job.layout && job.matrix.HasMatrix())
-    BuildMatrix(job, *job.layout);
+    RepaintMatrix(job, *job.layout);
 }
 
 tSegment* ArPartWithGroup(tSignal& signal, int group)

@@ -90,10 +90,20 @@ void ArRecordReach(cAutoMain& job, tSignal& signal, tArPaintUnit& unit)
 
 } // namespace
 
-uint64_t ArPaintPrint(const tSegment* segments, int netClass)
+uint64_t ArPaintPrint(cAutoMain& job, const tSignal& signal)
 {
+  const tSegment* segments = signal.segments;
   cArPrintHash hash;
-  hash.Value(int32_t(netClass));
+  hash.Value(int32_t(signal.netClass));
+  // The sizes the signal is grown by against the class being routed: a change of class
+  // that leaves them as they were leaves its painting as it was.
+  const tArPaintContext saved = job.paint;
+  SetupClearances(job, signal);
+  const tArPaintContext& p = job.paint;
+  const int32_t sizes[] = {p.wire, p.wireToPad, p.padToVia, p.viaToVia, p.wireToVia, p.halo};
+  hash.Value(sizes);
+  hash.Value(p.viaSize);
+  job.paint = saved;
   uint32_t count = 0;
   for (const tSegment* s = segments; s; s = s->next, ++count) {
     for (const tSegment* piece = s; piece; piece = piece->chain)
@@ -114,8 +124,7 @@ std::vector<uint8_t> ArPaintKey(const cAutoMain& job)
   add(&job.WorkingRecord(), sizeof(tArPassParams));
   add(job.LayerOrder(), 16);
   const int32_t values[] = {job.LastRouterLayer(), job.GridOriginX(), job.GridOriginY(), job.GridMargin(),
-                            job.CurrentNetClass(), job.ruleDrillDistance, job.matrix.MaxX(), job.matrix.MaxY(),
-                            job.matrix.Layers()};
+                            job.ruleDrillDistance, job.matrix.MaxX(), job.matrix.MaxY(), job.matrix.Layers()};
   add(values, sizeof values);
   const cDesignRules* rules = job.designRules;
   add(&rules, sizeof rules);
@@ -135,7 +144,7 @@ void PaintAndRecord(cAutoMain& job, tSignal& signal, const void* key)
 {
   tArPaintUnit unit;
   unit.key = key;
-  unit.print = ArPaintPrint(signal.segments, signal.netClass);
+  unit.print = ArPaintPrint(job, signal);
   ArRecordReach(job, signal, unit);
   job.repaintRecords.units.push_back(std::move(unit));
 }
@@ -177,7 +186,7 @@ void RepaintMatrix(cAutoMain& job, tLayout& layout)
   size_t index = 0;
   ForEachPaintUnit(layout, [&](tSignal& unit, const void*, bool) {
     tArPaintUnit& recorded = r.units[index++];
-    const uint64_t print = ArPaintPrint(unit.segments, unit.netClass);
+    const uint64_t print = ArPaintPrint(job, unit);
     if (print == recorded.print)
       return;
     for (int tile : recorded.tiles)

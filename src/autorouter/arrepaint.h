@@ -168,8 +168,9 @@ template <class Step> void ArPaintStep(tArRepaintRecords& records, cArMatrix& ma
   step();
 }
 
-// What the painter reads of a signal's segments; the class of a signal (0 for a list).
-uint64_t ArPaintPrint(const tSegment* segments, int netClass);
+// What the painter reads of a signal's segments, its class (0 for a list) and the
+// clearances and sizes it is painted with against the job's current class.
+uint64_t ArPaintPrint(cAutoMain& job, const tSignal& signal);
 // The bytes of the job's values the painting depends on.
 std::vector<uint8_t> ArPaintKey(const cAutoMain& job);
 

@@ -6,6 +6,7 @@
 #include "autorouter/arrepaint.h"
 #include "autorouter/arripup.h"
 #include "autorouter/arstruct.h"
+#include "checks/designrules.h"
 #include "geometry/contour.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,9 @@ std::string DifferenceFromAFullPainting(cAutoMain& job, const tSignal* leftOut)
 {
   cAutoMain full(0);
   SetupRepaintJob(full);
+  full.designRules = job.designRules;
+  if (job.CurrentNetClass() >= 0)
+    full.SelectNetClass(job.CurrentNetClass());
   full.WorkingRecord() = job.WorkingRecord();
   tSignal obstacles{};
   obstacles.segments = job.layout->obstacles;
@@ -362,4 +366,44 @@ TEST(ArRepaint, TheOverflowFlagsAreThoseOfThePaintingNotOfTheStepsBefore)
   RepaintMatrix(job, *job.layout);
   EXPECT_TRUE(job.matrix.WireOverflow());
   EXPECT_EQ(DifferenceFromAFullPainting(job, nullptr), "");
+}
+
+TEST(ArRepaint, AChangeOfTheClassBeingRoutedPaintsOnlyWhatItsClearancesChange)
+{
+  // Class 1 keeps 0.5 mm from class 2 only; class 3 is as class 0 but for a wider track.
+  cDesignRules rules;
+  QVector<const cNetClass*> classes;
+  cNetClass c0(0, QStringLiteral("default")), c1(1, QStringLiteral("wide gap")), c2(2, QStringLiteral("other")),
+      c3(3, QStringLiteral("wide"));
+  c2.SetClearance(1, 160000);
+  c3.SetWidth(64000);
+  classes << &c0 << &c1 << &c2 << &c3;
+  rules.SetNetClasses(classes);
+  struct tCase {
+    const char* name;
+    int from, to;
+    bool full;
+  };
+  const tCase cases[] = {{"to a class with other clearances to some signals", 0, 1, false},
+                         {"back again", 1, 0, false},
+                         {"to a class of the same clearances and sizes", 0, 0, false},
+                         {"to a class of another track width", 0, 3, true}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cAutoMain job(0);
+    SetupRepaintJob(job);
+    job.designRules = &rules;
+    cRandomCopper copper(11);
+    for (int n = 1; n <= 12; ++n)
+      copper.AddSignal(job, n, true)->netClass = uint8_t(n % 3);
+    job.SelectNetClass(c.from);
+    BuildMatrix(job, *job.layout);
+    job.ResetNetClass();
+    job.SelectNetClass(c.to);
+    const tArRepaintRecords before = job.repaintRecords;
+    RepaintMatrix(job, *job.layout);
+    EXPECT_EQ(job.repaintRecords.fullPaintings - before.fullPaintings, c.full ? 1u : 0u);
+    EXPECT_EQ(job.repaintRecords.regionPaintings - before.regionPaintings, c.full ? 0u : 1u);
+    EXPECT_EQ(DifferenceFromAFullPainting(job, nullptr), "");
+  }
 }
