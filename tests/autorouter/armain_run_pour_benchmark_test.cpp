@@ -2,7 +2,8 @@
 // signals, without a pour and with a GND pour over the whole bottom layer, for one pool
 // thread and for every core the process may run on; beside the board's load and polygon
 // calculation measured in the same run. KELVO_AUTO_BENCH_NETS picks the sizes ("100,400"
-// by default), KELVO_AUTO_BENCH_THREADS the pool sizes ("1,0": one thread and every core).
+// by default), KELVO_AUTO_BENCH_THREADS the pool sizes ("1,0": one thread and every core),
+// KELVO_AUTO_BENCH_FORMS the boards ("0,1": without and with the pour).
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -57,13 +58,15 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomP
 {
   const std::vector<int> sizes = NumbersOf("KELVO_AUTO_BENCH_NETS", {100, 400});
   std::vector<int> poolSizes = NumbersOf("KELVO_AUTO_BENCH_THREADS", {1, 0});
+  const std::vector<int> forms = NumbersOf("KELVO_AUTO_BENCH_FORMS", {0, 1});
   const int cores = CoresOfThisProcess();
   for (int& threads : poolSizes)
     if (threads == 0)
       threads = cores;
   for (int nets : sizes) {
     double plainMs[2] = {0, 0};
-    for (bool pour : {false, true}) {
+    for (int form : forms) {
+      const bool pour = form != 0;
       const QString text = MakeSeededRoutingBoardText(1, nets, pour);
       double loadMs = 0, polygonMs = 0;
       {
