@@ -40,7 +40,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,7 +69,82 @@ bool gReadLayersOnly = true;
 // for; how many were deferred, and how many of them made since.
 bool gDeferRegions = true;
 int64_t gDeferredRegions = 0;
-int64_t gDeferredRegionsMade = 0;
+
+// What the making of regions counts, each thread for itself: the list of findings makes
+// their deferred outlines on several threads at once, and a count shared by all would
+// cost them more than the counting is worth. A thread's counts join those of the
+// threads gone when it ends; the sums are asked for while no helper thread runs.
+struct tRegionCounts {
+  int64_t regionsMade = 0;
+  int64_t trimmedPoints = 0;
+  int64_t secondCuts = 0;
+  int64_t booleanTests = 0;
+  int64_t booleanNs = 0;
+  int64_t convexIntersections = 0;
+
+  void Add(const tRegionCounts& other)
+  {
+    regionsMade += other.regionsMade;
+    trimmedPoints += other.trimmedPoints;
+    secondCuts += other.secondCuts;
+    booleanTests += other.booleanTests;
+    booleanNs += other.booleanNs;
+    convexIntersections += other.convexIntersections;
+  }
+};
+
+class cThreadRegionCounts;
+
+struct tRegionCountBook {
+  std::mutex busy;
+  tRegionCounts ended;
+  std::vector<const cThreadRegionCounts*> live;
+};
+
+tRegionCountBook& RegionCountBook()
+{
+  // Never destroyed: threads may end while the program ends.
+  static tRegionCountBook* const book = new tRegionCountBook;
+  return *book;
+}
+
+class cThreadRegionCounts {
+public:
+  cThreadRegionCounts()
+  {
+    tRegionCountBook& book = RegionCountBook();
+    const std::lock_guard<std::mutex> lock(book.busy);
+    book.live.push_back(this);
+  }
+  ~cThreadRegionCounts()
+  {
+    tRegionCountBook& book = RegionCountBook();
+    const std::lock_guard<std::mutex> lock(book.busy);
+    book.ended.Add(counts);
+    book.live.erase(std::remove(book.live.begin(), book.live.end(), this), book.live.end());
+  }
+  cThreadRegionCounts(const cThreadRegionCounts&) = delete;
+  cThreadRegionCounts& operator=(const cThreadRegionCounts&) = delete;
+
+  tRegionCounts counts;
+};
+
+inline tRegionCounts& RegionCounts()
+{
+  thread_local cThreadRegionCounts mine;
+  return mine.counts;
+}
+
+tRegionCounts SumOfRegionCounts()
+{
+  RegionCounts();
+  tRegionCountBook& book = RegionCountBook();
+  const std::lock_guard<std::mutex> lock(book.busy);
+  tRegionCounts sum = book.ended;
+  for (const cThreadRegionCounts* counts : book.live)
+    sum.Add(counts->counts);
+  return sum;
+}
 
 // The shared scratch block for outlines; everything runs on the main thread.
 cContour* Scratch()
@@ -251,7 +328,7 @@ ClipperLib::Path ToPath(const cContour* contour)
 // polygon grown by the distance on every side.
 ClipperLib::Path GrownCompactPath(bool circle, tPoint a, tPoint b, int32_t size, int32_t distance)
 {
-  static tContourList polygon(NewContour(ArcScratchRecords));
+  thread_local tContourList polygon(NewContour(ArcScratchRecords));
   if (circle)
     polygon->SetCircle(a.x, a.y, 2 * (size + distance), tmFine);
   else
@@ -676,9 +753,10 @@ private:
 
 bool gReuseOutlines = true;
 
+// Each thread's own: the list of findings makes deferred regions on several.
 cGrownCompactMemo& GrownCompactOutlines()
 {
-  static cGrownCompactMemo memo;
+  thread_local cGrownCompactMemo memo;
   return memo;
 }
 
@@ -698,7 +776,7 @@ void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& p
                                                               : GrownPolygonPath(contour, half);
     return;
   }
-  static cGrownPathMemo memo;
+  thread_local cGrownPathMemo memo;
   const ClipperLib::Path& grown = memo.Get(contour, half);
   path.assign(grown.begin(), grown.end());
 }
@@ -748,8 +826,6 @@ cLastGrownOutline& LastGrownOutline()
 // ---- outlines cut to the window of a pair
 
 bool gTrimOutlines = true;
-int64_t gTrimmedPoints = 0;
-int64_t gSecondCuts = 0;
 // Room around the window of a pair that its chords keep clear of.
 constexpr ClipperLib::cInt kTrimMargin = 4;
 
@@ -910,7 +986,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindo
     return false;
   const bool small = IsSmallWindow(box) && IsSmallWindow(window);
   // A point stays when its height lies within the window's or an edge of it reaches in.
-  static std::vector<char> keep;
+  thread_local std::vector<char> keep;
   keep.assign(n, 0);
   for (size_t k = 0; k < n; ++k) {
     const ClipperLib::IntPoint& p = path[k];
@@ -1480,32 +1556,29 @@ void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRu
 
 namespace {
 
-int64_t gBooleanTests = 0;
-int64_t gBooleanNs = 0;
 bool gTimeBooleanTests = false;
 
 // Most pairs that meet are of two convex outlines in general position, whose
 // intersection comes out the same without the engine's sweep.
 bool gConvexIntersections = true;
-int64_t gConvexIntersectionCount = 0;
 
 // The intersection of two closed outlines (non-zero).
 void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
 {
   if (gConvexIntersections && IntersectConvexOutlines(a, b, solution)) {
-    ++gConvexIntersectionCount;
+    ++RegionCounts().convexIntersections;
     return;
   }
-  ++gBooleanTests;
+  ++RegionCounts().booleanTests;
   const auto start = gTimeBooleanTests ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   // One clipper for every test: it keeps the room of its lists between them.
-  static ClipperLib::Clipper clipper;
+  thread_local ClipperLib::Clipper clipper;
   clipper.Clear();
   clipper.AddPath(a, ClipperLib::ptSubject, true);
   clipper.AddPath(b, ClipperLib::ptClip, true);
   clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   if (gTimeBooleanTests)
-    gBooleanNs +=
+    RegionCounts().booleanNs +=
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -1552,8 +1625,8 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
     return false;
   const tWindow window{common.left - kTrimMargin, common.bottom - kTrimMargin, common.right + kTrimMargin,
                        common.top + kTrimMargin};
-  static ClipperLib::Path cutA, cutB;
-  static std::vector<ClipperLib::cInt> dropped;
+  thread_local ClipperLib::Path cutA, cutB;
+  thread_local std::vector<ClipperLib::cInt> dropped;
   const auto cut = [&](ClipperLib::cInt low, ClipperLib::cInt high) {
     dropped.clear();
     const bool cutFromA = compactA && TrimToWindow(a, boxA, window, low, high, cutA, dropped);
@@ -1565,12 +1638,12 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
   // Nothing is held at first: low above high.
   const auto [firstA, firstB] = cut(1, 0);
   if (dropped.empty() || SweepStepsKept(*firstA, *firstB, solution, common, dropped)) {
-    gTrimmedPoints += int64_t(dropped.size());
+    RegionCounts().trimmedPoints += int64_t(dropped.size());
     return true;
   }
-  ++gSecondCuts;
+  ++RegionCounts().secondCuts;
   cut(common.bottom - 1, common.top + 1);
-  gTrimmedPoints += int64_t(dropped.size());
+  RegionCounts().trimmedPoints += int64_t(dropped.size());
   return true;
 }
 
@@ -1687,8 +1760,8 @@ double ChordAllowance(const cContour* contour, int32_t half)
     return 0;
   // A group's pairs ask with one distance after another, several times a pair: the last
   // answer is kept, as the pair checks keep their other scratch between calls.
-  static int32_t lastHalf = 0;
-  static double last = -1;
+  thread_local int32_t lastHalf = 0;
+  thread_local double last = -1;
   if (last >= 0 && half == lastHalf)
     return last;
   const double radius = std::max(half, 1);
@@ -1755,7 +1828,7 @@ bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const
   if (pathA.empty() || pathB.empty())
     return false;
   // Each path of it is moved out below, so only the list keeps its room.
-  static ClipperLib::Paths solution;
+  thread_local ClipperLib::Paths solution;
   solution.clear();
   if (trim) {
     if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
@@ -1798,8 +1871,8 @@ public:
   cContour* Make() const override
   {
     // The lists keep their room from finding to finding.
-    static ClipperLib::Paths regions;
-    static ClipperLib::Path pathA, pathB;
+    thread_local ClipperLib::Paths regions;
+    thread_local ClipperLib::Path pathA, pathB;
     regions.clear();
     const auto add = [](const tPair& pair) {
       GrownContourPath(pair.a.Get(), pair.half, pathA, true);
@@ -1810,7 +1883,7 @@ public:
     add(m_first);
     for (const tPair& pair : m_more)
       add(pair);
-    ++gDeferredRegionsMade;
+    ++RegionCounts().regionsMade;
     cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
     regions.clear();
     return outline;
@@ -1985,7 +2058,7 @@ void SetDrcConvexIntersections(bool on)
 
 int64_t GetDrcConvexIntersections()
 {
-  return gConvexIntersectionCount;
+  return SumOfRegionCounts().convexIntersections;
 }
 
 void SetDrcBooleanTiming(bool on)
@@ -2005,7 +2078,7 @@ int64_t GetDrcDeferredRegions()
 
 int64_t GetDrcDeferredRegionsMade()
 {
-  return gDeferredRegionsMade;
+  return SumOfRegionCounts().regionsMade;
 }
 
 void SetDrcSegmentPairFilter(bool on)
@@ -2128,7 +2201,7 @@ bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t
 
 int64_t GetDrcTrimmedPoints()
 {
-  return gTrimmedPoints;
+  return SumOfRegionCounts().trimmedPoints;
 }
 
 cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
@@ -3384,8 +3457,7 @@ bool cDrcRun::Run()
     nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(now - stageStart).count();
     stageStart = now;
   };
-  const int64_t trimmedBefore = gTrimmedPoints, secondCutsBefore = gSecondCuts;
-  const int64_t booleanTestsBefore = gBooleanTests, booleanNsBefore = gBooleanNs;
+  const tRegionCounts countsBefore = RegionCounts();
   const int64_t deferredBefore = gDeferredRegions;
   // A shape no group reads would only be built to be freed again; the stop-mask shapes
   // decide pairs only while the stop mask is checked, when its groups read them anyway.
@@ -3460,10 +3532,12 @@ bool cDrcRun::Run()
     completed = !stopped && CheckUserBreak();
     stageEnd(m_statistics.copperGroupsNs);
   }
-  m_statistics.trimmedPoints += gTrimmedPoints - trimmedBefore;
-  m_statistics.secondCuts += gSecondCuts - secondCutsBefore;
-  m_statistics.booleanTests += gBooleanTests - booleanTestsBefore;
-  m_statistics.booleanNs += gBooleanNs - booleanNsBefore;
+  // The check runs on this thread alone.
+  const tRegionCounts& countsAfter = RegionCounts();
+  m_statistics.trimmedPoints += countsAfter.trimmedPoints - countsBefore.trimmedPoints;
+  m_statistics.secondCuts += countsAfter.secondCuts - countsBefore.secondCuts;
+  m_statistics.booleanTests += countsAfter.booleanTests - countsBefore.booleanTests;
+  m_statistics.booleanNs += countsAfter.booleanNs - countsBefore.booleanNs;
   m_statistics.deferredRegions += gDeferredRegions - deferredBefore;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();

@@ -12,10 +12,18 @@
 #include <QColor>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <exception>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -341,6 +349,76 @@ std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) cons
   return m_objectIndex.value(object);
 }
 
+namespace {
+
+int ProcessorsForThisProgram()
+{
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Fewer deferred outlines than this are made on the calling thread: a helper thread
+// costs about as much to start as a few hundred outlines.
+constexpr size_t kOutlinesForThreads = 4096;
+// The threads take the findings in runs of this many, the next free run each time.
+constexpr size_t kOutlineRun = 512;
+
+} // namespace
+
+void cDrcErrorHandler::MakeOutlines(int threads)
+{
+  std::vector<cDrcPolygon*> deferred;
+  for (cDrcPolygon* finding : m_errors)
+    if (!finding->IsOutlineMade())
+      deferred.push_back(finding);
+  if (threads <= 0)
+    threads = ProcessorsForThisProgram();
+  const size_t runs = (deferred.size() + kOutlineRun - 1) / kOutlineRun;
+  threads = int(std::min<size_t>(size_t(threads), runs));
+  if (threads <= 1 || deferred.size() < kOutlinesForThreads) {
+    for (cDrcPolygon* finding : deferred)
+      finding->MakeOutline();
+    return;
+  }
+  // Each finding's outline is its own: which thread makes it changes nothing in it.
+  std::atomic<size_t> nextRun{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+  const auto work = [&](size_t slot) {
+    try {
+      for (size_t run = nextRun++; run < runs && !failed; run = nextRun++) {
+        const size_t end = std::min(deferred.size(), (run + 1) * kOutlineRun);
+        for (size_t k = run * kOutlineRun; k < end; ++k)
+          deferred[k]->MakeOutline();
+      }
+    } catch (...) {
+      errors[slot] = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(size_t(threads - 1));
+  for (int slot = 1; slot < threads; ++slot) {
+    try {
+      helpers.emplace_back(work, size_t(slot));
+    } catch (const std::system_error&) {
+      // Without more threads the ones there do the rest.
+      break;
+    }
+  }
+  work(0);
+  for (std::thread& helper : helpers)
+    helper.join();
+  for (const std::exception_ptr& error : errors)
+    if (error)
+      std::rethrow_exception(error);
+}
+
 void cDrcErrorHandler::FileUnder() const
 {
   // In the order of the list, as each would have been filed when added.
@@ -397,6 +475,8 @@ int cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool
       finding->SetState(cError::ERROR_STATE_ACTIVE);
     return 0;
   }
+  // Every signature hashes its finding's outline.
+  MakeOutlines();
   std::vector<cErrorSignature> matched;
   for (cDrcPolygon* finding : m_errors) {
     const cErrorSignature& signature = finding->GetSignature();

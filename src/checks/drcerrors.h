@@ -144,6 +144,12 @@ public:
   // The findings that name the object.
   std::vector<cDrcPolygon*> GetErrorsOfObject(oAny* object) const;
 
+  // Makes every deferred outline of the list, each as when first asked for alone, on up
+  // to the given number of threads, the calling one among them; 0 for as many as the
+  // processors the program may run on. A deferred outline reads nothing but its own
+  // records; nothing may change the list meanwhile.
+  void MakeOutlines(int threads = 0);
+
   // The area a check looks at; findings outside it are dropped. The enlarged area
   // grows it by an inch on every side that stays within the 32-bit range.
   void SetArea(int32_t left, int32_t bottom, int32_t right, int32_t top);

@@ -48,6 +48,8 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex)
   record.statistics = run.GetStatistics();
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   timer.restart();
+  // As the list of findings makes them when first asked for all: on every core given.
+  list.MakeOutlines();
   int64_t points = 0;
   for (int i = 0; i < list.GetErrorCount(false); ++i)
     if (const cContour* outline = list.GetError(i)->GetOutline())

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -484,6 +485,58 @@ TEST(DrcRun, DeferredRegionsGiveTheListOfRegionsMadeAtOnce)
   // Most findings of the seeded board are deep overlaps of circles and lines.
   EXPECT_GT(seededDeferred, seededFindings / 2);
   EXPECT_GT(deferredAnywhere, seededDeferred);
+}
+
+// The list makes its deferred outlines on several threads as one thread makes them:
+// finding for finding the same box, outline and signature, the same hash of the sorted
+// signatures, and every outline counted once, with the quick intersections of convex
+// outlines and with the polygon engine for every pair. The seeded board of 600 elements
+// leaves tens of thousands of deep overlaps for later.
+TEST(DrcRun, DeferredOutlinesMadeOnSeveralThreadsAreThoseOfOne)
+{
+  using drc_test::CheckBoard;
+  using drc_test::DeferredFindings;
+  tDrcRunList guard;
+  const QString seeded = MakeSeededBoardText(3, 600, 2, false, true);
+  for (const bool convex : {true, false}) {
+    SCOPED_TRACE(convex);
+    SetDrcConvexIntersections(convex);
+    std::vector<drc_test::tListed> listed[2];
+    uint64_t hash[2] = {0, 0};
+    int deferred[2] = {0, 0};
+    int64_t made[2] = {0, 0};
+    for (const int threads : {1, 4}) {
+      const int run = threads == 1 ? 0 : 1;
+      SCOPED_TRACE(threads);
+      const auto checked = CheckBoard(seeded);
+      ASSERT_NE(checked->loaded.Board(), nullptr);
+      deferred[run] = DeferredFindings();
+      const int64_t madeBefore = GetDrcDeferredRegionsMade();
+      guard.list.MakeOutlines(threads);
+      made[run] = GetDrcDeferredRegionsMade() - madeBefore;
+      EXPECT_EQ(DeferredFindings(), 0);
+      listed[run] = drc_test::ListEverything(*checked->loaded.Board());
+      QStringList signatures;
+      for (const drc_test::tListed& item : listed[run])
+        signatures << item.signature;
+      signatures.sort();
+      hash[run] = HashText(signatures.join(QLatin1Char('\n')));
+      guard.list.ClearErrors(true);
+    }
+    EXPECT_GT(deferred[0], 20000);
+    EXPECT_EQ(deferred[1], deferred[0]);
+    EXPECT_EQ(made[0], deferred[0]);
+    EXPECT_EQ(made[1], deferred[1]);
+    EXPECT_EQ(hash[1], hash[0]);
+    ASSERT_EQ(listed[1].size(), listed[0].size());
+    int differing = 0;
+    for (size_t i = 0; i < listed[0].size(); ++i)
+      if (!(listed[1][i] == listed[0][i]) && ++differing <= 5)
+        ADD_FAILURE() << i << " " << listed[1][i].signature.toStdString() << " "
+                      << listed[0][i].signature.toStdString();
+    EXPECT_EQ(differing, 0);
+  }
+  SetDrcConvexIntersections(true);
 }
 
 // Approving findings whose regions were left for later stores the signatures of regions
