@@ -358,7 +358,8 @@ bool AddLevelCrossings(const tChains& chains, const tChains& other, const Path& 
 
 bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
 {
-  thread_local tScratch scratch;
+  // Reached without a call: the library is linked at the program's start.
+  thread_local __attribute__((tls_model("initial-exec"))) tScratch scratch;
   tChains& ca = scratch.a;
   tChains& cb = scratch.b;
   if (!SplitIntoChains(a, ca) || !SplitIntoChains(b, cb))

@@ -44,6 +44,11 @@
 #include <utility>
 #include <vector>
 
+// The scratch and the memos each thread keeps for itself: the library is linked at the
+// program's start and never opened later, so they are reached as the program's own,
+// without a call for each.
+#define KELVO_THREAD_SCRATCH thread_local __attribute__((tls_model("initial-exec")))
+
 namespace {
 
 // Room for any single object's outline.
@@ -131,7 +136,7 @@ public:
 
 inline tRegionCounts& RegionCounts()
 {
-  thread_local cThreadRegionCounts mine;
+  KELVO_THREAD_SCRATCH cThreadRegionCounts mine;
   return mine.counts;
 }
 
@@ -328,7 +333,7 @@ ClipperLib::Path ToPath(const cContour* contour)
 // polygon grown by the distance on every side.
 ClipperLib::Path GrownCompactPath(bool circle, tPoint a, tPoint b, int32_t size, int32_t distance)
 {
-  thread_local tContourList polygon(NewContour(ArcScratchRecords));
+  KELVO_THREAD_SCRATCH tContourList polygon(NewContour(ArcScratchRecords));
   if (circle)
     polygon->SetCircle(a.x, a.y, 2 * (size + distance), tmFine);
   else
@@ -756,7 +761,7 @@ bool gReuseOutlines = true;
 // Each thread's own: the list of findings makes deferred regions on several.
 cGrownCompactMemo& GrownCompactOutlines()
 {
-  thread_local cGrownCompactMemo memo;
+  KELVO_THREAD_SCRATCH cGrownCompactMemo memo;
   return memo;
 }
 
@@ -776,7 +781,7 @@ void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& p
                                                               : GrownPolygonPath(contour, half);
     return;
   }
-  thread_local cGrownPathMemo memo;
+  KELVO_THREAD_SCRATCH cGrownPathMemo memo;
   const ClipperLib::Path& grown = memo.Get(contour, half);
   path.assign(grown.begin(), grown.end());
 }
@@ -986,7 +991,7 @@ bool TrimToWindow(const ClipperLib::Path& path, const tWindow& box, const tWindo
     return false;
   const bool small = IsSmallWindow(box) && IsSmallWindow(window);
   // A point stays when its height lies within the window's or an edge of it reaches in.
-  thread_local std::vector<char> keep;
+  KELVO_THREAD_SCRATCH std::vector<char> keep;
   keep.assign(n, 0);
   for (size_t k = 0; k < n; ++k) {
     const ClipperLib::IntPoint& p = path[k];
@@ -1572,7 +1577,7 @@ void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, Cli
   ++RegionCounts().booleanTests;
   const auto start = gTimeBooleanTests ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   // One clipper for every test: it keeps the room of its lists between them.
-  thread_local ClipperLib::Clipper clipper;
+  KELVO_THREAD_SCRATCH ClipperLib::Clipper clipper;
   clipper.Clear();
   clipper.AddPath(a, ClipperLib::ptSubject, true);
   clipper.AddPath(b, ClipperLib::ptClip, true);
@@ -1625,8 +1630,8 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
     return false;
   const tWindow window{common.left - kTrimMargin, common.bottom - kTrimMargin, common.right + kTrimMargin,
                        common.top + kTrimMargin};
-  thread_local ClipperLib::Path cutA, cutB;
-  thread_local std::vector<ClipperLib::cInt> dropped;
+  KELVO_THREAD_SCRATCH ClipperLib::Path cutA, cutB;
+  KELVO_THREAD_SCRATCH std::vector<ClipperLib::cInt> dropped;
   const auto cut = [&](ClipperLib::cInt low, ClipperLib::cInt high) {
     dropped.clear();
     const bool cutFromA = compactA && TrimToWindow(a, boxA, window, low, high, cutA, dropped);
@@ -1760,8 +1765,8 @@ double ChordAllowance(const cContour* contour, int32_t half)
     return 0;
   // A group's pairs ask with one distance after another, several times a pair: the last
   // answer is kept, as the pair checks keep their other scratch between calls.
-  thread_local int32_t lastHalf = 0;
-  thread_local double last = -1;
+  KELVO_THREAD_SCRATCH int32_t lastHalf = 0;
+  KELVO_THREAD_SCRATCH double last = -1;
   if (last >= 0 && half == lastHalf)
     return last;
   const double radius = std::max(half, 1);
@@ -1828,7 +1833,7 @@ bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const
   if (pathA.empty() || pathB.empty())
     return false;
   // Each path of it is moved out below, so only the list keeps its room.
-  thread_local ClipperLib::Paths solution;
+  KELVO_THREAD_SCRATCH ClipperLib::Paths solution;
   solution.clear();
   if (trim) {
     if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
@@ -1871,8 +1876,8 @@ public:
   cContour* Make() const override
   {
     // The lists keep their room from finding to finding.
-    thread_local ClipperLib::Paths regions;
-    thread_local ClipperLib::Path pathA, pathB;
+    KELVO_THREAD_SCRATCH ClipperLib::Paths regions;
+    KELVO_THREAD_SCRATCH ClipperLib::Path pathA, pathB;
     regions.clear();
     const auto add = [](const tPair& pair) {
       GrownContourPath(pair.a.Get(), pair.half, pathA, true);

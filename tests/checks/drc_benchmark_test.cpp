@@ -35,7 +35,8 @@ struct tDrcRecord {
   uint64_t hash = 0;
 };
 
-tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex)
+// The outlines made on that many threads; 0 for every core given.
+tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex, int outlineThreads = 0)
 {
   tDrcRecord record;
   cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
@@ -49,7 +50,7 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex)
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   timer.restart();
   // As the list of findings makes them when first asked for all: on every core given.
-  list.MakeOutlines();
+  list.MakeOutlines(outlineThreads);
   int64_t points = 0;
   for (int i = 0; i < list.GetErrorCount(false); ++i)
     if (const cContour* outline = list.GetError(i)->GetOutline())
@@ -204,6 +205,14 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   const drc_benchmark_test::tDrcRecord timed = drc_benchmark_test::TimeDrc(*drawing, true);
   SetDrcBooleanTiming(false);
   EXPECT_EQ(timed.hash, indexed.hash);
+  // The reference of the outlines made on every core: one thread, the best of three.
+  drc_benchmark_test::tDrcRecord oneThread;
+  for (int round = 0; round < 3; ++round) {
+    const drc_benchmark_test::tDrcRecord single = drc_benchmark_test::TimeDrc(*drawing, true, 1);
+    EXPECT_EQ(single.hash, indexed.hash);
+    if (round == 0 || single.outlinesMs < oneThread.outlinesMs)
+      oneThread = single;
+  }
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
   EXPECT_EQ(indexed.hash, allPairs.hash);
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
@@ -225,6 +234,8 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
               "for every intersection the check %.1f ms (%.2f x load) and the outlines %.1f ms (%.2f x load)\n",
               indexed.outlinesMs, indexed.outlinesMs / loadMs, engineOnly.milliseconds,
               engineOnly.milliseconds / loadMs, engineOnly.outlinesMs, engineOnly.outlinesMs / loadMs);
+  std::printf("  the outlines on one thread %.1f ms (%.2f x load); on every core given %.2f x one thread\n",
+              oneThread.outlinesMs, oneThread.outlinesMs / loadMs, indexed.outlinesMs / oneThread.outlinesMs);
   std::printf("  findings %d; the polygon engine's intersections %.1f ms of a check of %.1f ms (%.0f %%), "
               "%.2f x load\n",
               int(std::accumulate(indexed.kinds.begin(), indexed.kinds.end(), 0,
