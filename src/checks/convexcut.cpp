@@ -364,10 +364,12 @@ bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& 
   tChains& cb = scratch.b;
   if (!SplitIntoChains(a, ca) || !SplitIntoChains(b, cb))
     return false;
-  solution.clear();
+  // The region's path keeps its room from call to call: it is cleared only for none.
   const cInt low = std::max(ca.minY, cb.minY), high = std::min(ca.maxY, cb.maxY);
-  if (low > high)
+  if (low > high) {
+    solution.clear();
     return true;
+  }
   std::vector<tPlacedPoint>& points = scratch.points;
   points.clear();
   for (int i = 0; i < 2; ++i)
@@ -379,8 +381,10 @@ bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& 
     return false;
   AddInnerPoints(ca, cb, points);
   AddInnerPoints(cb, ca, points);
-  if (points.empty())
+  if (points.empty()) {
+    solution.clear();
     return true;
+  }
   if (points.size() < 3)
     return false;
   // The engine's region goes counter-clockwise and ends on its lowest point, the right

@@ -1579,6 +1579,7 @@ void IntersectOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, Cli
   // One clipper for every test: it keeps the room of its lists between them.
   KELVO_THREAD_SCRATCH ClipperLib::Clipper clipper;
   clipper.Clear();
+  solution.clear();
   clipper.AddPath(a, ClipperLib::ptSubject, true);
   clipper.AddPath(b, ClipperLib::ptClip, true);
   clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
@@ -1636,7 +1637,6 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
     dropped.clear();
     const bool cutFromA = compactA && TrimToWindow(a, boxA, window, low, high, cutA, dropped);
     const bool cutFromB = compactB && TrimToWindow(b, boxB, window, low, high, cutB, dropped);
-    solution.clear();
     IntersectOutlines(cutFromA ? cutA : a, cutFromB ? cutB : b, solution);
     return std::pair(cutFromA ? &cutA : &a, cutFromB ? &cutB : &b);
   };
@@ -1825,31 +1825,70 @@ tWindow GrownReach(const cContour* contour, int32_t half)
                  std::max<ClipperLib::cInt>(p.x, q.x) + r, std::max<ClipperLib::cInt>(p.y, q.y) + r};
 }
 
+// The intersection of one pair of grown outlines, cut as the pair checks do; null when
+// their boxes do not meet. Its paths of fewer than three points have no area. The list
+// is this thread's and holds the intersection until the next.
+const ClipperLib::Paths* IntersectPair(const ClipperLib::Path& pathA, const tWindow& boxA,
+                                       const ClipperLib::Path& pathB, bool compactA, bool compactB, bool trim)
+{
+  if (pathA.empty() || pathB.empty())
+    return nullptr;
+  // Its paths keep their room from pair to pair.
+  KELVO_THREAD_SCRATCH ClipperLib::Paths solution;
+  if (trim) {
+    if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
+      return nullptr;
+  } else {
+    IntersectOutlines(pathA, pathB, solution);
+  }
+  return &solution;
+}
+
 // The regions of one pair of contours, grown and cut as the pair checks do, appended to
 // the list; false when there is none.
 bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const ClipperLib::Path& pathB,
                        bool compactA, bool compactB, bool trim, ClipperLib::Paths& regions)
 {
-  if (pathA.empty() || pathB.empty())
+  const ClipperLib::Paths* solution = IntersectPair(pathA, boxA, pathB, compactA, compactB, trim);
+  if (!solution)
     return false;
-  // Each path of it is moved out below, so only the list keeps its room.
-  KELVO_THREAD_SCRATCH ClipperLib::Paths solution;
-  solution.clear();
-  if (trim) {
-    if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
-      return false;
-  } else {
-    IntersectOutlines(pathA, pathB, solution);
-  }
   // Where the intersection falls apart (a track crossing an arc twice), every piece
   // with an area is a region of the finding.
   bool found = false;
-  for (ClipperLib::Path& path : solution)
+  for (const ClipperLib::Path& path : *solution)
     if (path.size() >= 3) {
-      regions.push_back(std::move(path));
+      regions.push_back(path);
       found = true;
     }
   return found;
+}
+
+// The pieces with an area of the paths as one contour list; null for none.
+cContour* RegionsToContours(const ClipperLib::Paths& paths)
+{
+  if (std::none_of(paths.begin(), paths.end(), [](const ClipperLib::Path& path) { return path.size() >= 3; }))
+    return nullptr;
+  int32_t records = 1;
+  for (const ClipperLib::Path& path : paths)
+    if (path.size() >= 3)
+      records += int32_t(path.size()) + 2;
+  cContour* list = NewContour(records);
+  if (!list)
+    return nullptr;
+  cContour* contour = list;
+  for (const ClipperLib::Path& path : paths) {
+    if (path.size() < 3)
+      continue;
+    int32_t n = 0;
+    const bool reverse = ClipperLib::Orientation(path);
+    for (size_t i = 0; i < path.size(); ++i) {
+      const ClipperLib::IntPoint& p = reverse ? path[path.size() - 1 - i] : path[i];
+      contour->SetPoint(n++, int32_t(p.X), int32_t(p.Y));
+    }
+    contour->Records()[1] = cContour::PolygonStart;
+    contour = contour->Close(n);
+  }
+  return list;
 }
 
 // The regions of pairs of contours that surely overlap, made when the finding is first
@@ -1878,17 +1917,28 @@ public:
     // The lists keep their room from finding to finding.
     KELVO_THREAD_SCRATCH ClipperLib::Paths regions;
     KELVO_THREAD_SCRATCH ClipperLib::Path pathA, pathB;
-    regions.clear();
-    const auto add = [](const tPair& pair) {
+    const auto grow = [](const tPair& pair) {
       GrownContourPath(pair.a.Get(), pair.half, pathA, true);
       GrownContourPath(pair.b.Get(), pair.half, pathB, true);
+    };
+    ++RegionCounts().regionsMade;
+    // Most findings stem from one pair: its intersection is their outline, without a
+    // list of regions between.
+    if (m_more.empty()) {
+      grow(m_first);
+      const ClipperLib::Paths* solution = IntersectPair(pathA, pathA.empty() ? tWindow{} : PathBox(pathA), pathB,
+                                                        IsCompact(m_first.a.Get()), IsCompact(m_first.b.Get()), true);
+      return solution ? RegionsToContours(*solution) : nullptr;
+    }
+    regions.clear();
+    const auto add = [&grow](const tPair& pair) {
+      grow(pair);
       AppendPairRegions(pathA, PathBox(pathA), pathB, IsCompact(pair.a.Get()), IsCompact(pair.b.Get()), true,
                         regions);
     };
     add(m_first);
     for (const tPair& pair : m_more)
       add(pair);
-    ++RegionCounts().regionsMade;
     cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
     regions.clear();
     return outline;
