@@ -8,22 +8,15 @@
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
 #include "settings.h"
+#include "threadwork.h"
 
 #include <QColor>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -351,17 +344,6 @@ std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) cons
 
 namespace {
 
-int ProcessorsForThisProgram()
-{
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return CPU_COUNT(&set);
-#endif
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // Fewer deferred outlines than this are made on the calling thread: a helper thread
 // costs about as much to start as a few hundred outlines.
 constexpr size_t kOutlinesForThreads = 4096;
@@ -386,37 +368,11 @@ void cDrcErrorHandler::MakeOutlines(int threads)
     return;
   }
   // Each finding's outline is its own: which thread makes it changes nothing in it.
-  std::atomic<size_t> nextRun{0};
-  std::atomic<bool> failed{false};
-  std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
-  const auto work = [&](size_t slot) {
-    try {
-      for (size_t run = nextRun++; run < runs && !failed; run = nextRun++) {
-        const size_t end = std::min(deferred.size(), (run + 1) * kOutlineRun);
-        for (size_t k = run * kOutlineRun; k < end; ++k)
-          deferred[k]->MakeOutline();
-      }
-    } catch (...) {
-      errors[slot] = std::current_exception();
-      failed = true;
-    }
-  };
-  std::vector<std::thread> helpers;
-  helpers.reserve(size_t(threads - 1));
-  for (int slot = 1; slot < threads; ++slot) {
-    try {
-      helpers.emplace_back(work, size_t(slot));
-    } catch (const std::system_error&) {
-      // Without more threads the ones there do the rest.
-      break;
-    }
-  }
-  work(0);
-  for (std::thread& helper : helpers)
-    helper.join();
-  for (const std::exception_ptr& error : errors)
-    if (error)
-      std::rethrow_exception(error);
+  RunOnThreads(runs, size_t(threads), [&](size_t run) {
+    const size_t end = std::min(deferred.size(), (run + 1) * kOutlineRun);
+    for (size_t k = run * kOutlineRun; k < end; ++k)
+      deferred[k]->MakeOutline();
+  });
 }
 
 void cDrcErrorHandler::FileUnder() const

@@ -2,6 +2,7 @@
 
 #include "editor/palettes.h"
 #include "model/dflayers.h"
+#include "threadwork.h"
 
 #include <QBrush>
 #include <QGuiApplication>
@@ -12,10 +13,6 @@
 
 #include <immintrin.h>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -25,7 +22,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -900,17 +896,6 @@ void LayRow(const cLaidMask& laid, int y, QRgb* row)
     part(lastByte);
 }
 
-int ProcessorsForThisProgram()
-{
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return CPU_COUNT(&set);
-#endif
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 std::atomic<int>& BlendThreadLimit()
 {
   static std::atomic<int> limit{0};
@@ -970,23 +955,7 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
       layBand(band);
     return;
   }
-  std::atomic<int> next{0};
-  const auto work = [&] {
-    for (int band = next++; band < bands; band = next++)
-      layBand(band);
-  };
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i) {
-    // Without another thread the ones there lay every band.
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& helper : helpers)
-    helper.join();
+  RunOnThreads(size_t(bands), size_t(threads), [&](size_t band) { layBand(int(band)); });
 }
 
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour)
@@ -1235,7 +1204,7 @@ void cLayerBuffers::WriteMask(int layer, const cMaskWrite& write)
   // at once.
   constexpr int LargeBuffer = 512 * 512;
   // Asked once: the processors the program may run on seldom change while it runs.
-  static const bool severalProcessors = LayerBuffers::ProcessorsForThisProgram() > 1;
+  static const bool severalProcessors = ProcessorsForThisProgram() > 1;
   if (width * height < LargeBuffer || m_writeAtOnce[size_t(layer)] || !LayerBuffers::MaskWriterWanted() ||
       !severalProcessors) {
     LayerBuffers::cMaskBits bits(mask);

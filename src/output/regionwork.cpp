@@ -1,6 +1,7 @@
 #include "output/regionwork.h"
 
 #include "geometry/contour.h"
+#include "threadwork.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,20 +26,6 @@
 namespace {
 
 std::atomic<int> workerLimit{0};
-
-int ProcessorsForThisProgram()
-{
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0)
-      return count;
-  }
-#endif
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 ClipperLib::IntRect BoxOf(const ClipperLib::Path& path)
 {
@@ -107,37 +94,7 @@ int CamWorkerThreads()
 
 void RunCamWork(size_t count, const std::function<void(size_t)>& task)
 {
-  const size_t threads = std::min(count, size_t(std::max(CamWorkerThreads(), 1)));
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const auto work = [&]() {
-    for (size_t i = next++; i < count; i = next++) {
-      try {
-        task(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure)
-          failure = std::current_exception();
-      }
-    }
-  };
-  // A failed task leaves the others to run, on one thread as on several.
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads > 1 ? threads - 1 : 0);
-  for (size_t i = 1; i < threads; ++i) {
-    // Without another thread the ones there do the work.
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& helper : helpers)
-    helper.join();
-  if (failure)
-    std::rethrow_exception(failure);
+  RunOnThreads(count, size_t(std::max(CamWorkerThreads(), 1)), task);
 }
 
 cCamWorkQueue::cCamWorkQueue(tPriority priority)
