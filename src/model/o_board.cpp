@@ -58,6 +58,8 @@
 #include "synchalcyn_ui/halcynmodels.h"
 #include "u_ctrl/commandtext.h"
 
+#include <unordered_set>
+
 namespace BoardDetail {
 
 // The working area a board without contents shows: (-0.5 in, -0.5 in) to (6.5 in, 4 in).
@@ -327,12 +329,18 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
   const auto carried = [&device](const oAny* element) {
     return device.skipMarked && element->HasFlags(ofMarked | ofMarkedInside) && (element->GetPickMask() & 0x80);
   };
+  // An element found draws all it holds; what the index finds of it besides would be
+  // drawn a second time.
+  std::unordered_set<const oAny*> drawnElements;
+  for (oAny* object : visible)
+    if (object->ToElement() && !carried(object))
+      drawnElements.insert(object);
   for (oAny* object : visible) {
     if (object->ToElement()) {
       if (!carried(object))
         object->Draw(device, settings, transformation);
     } else if (oElement* element = object->GetOwnerElement()) {
-      if (!carried(element))
+      if (!carried(element) && !drawnElements.count(element))
         element->DrawInPopulateState(device, settings, object, IdentityTransformation);
     } else {
       object->Draw(device, settings, transformation);

@@ -25,9 +25,12 @@
 #include <algorithm>
 
 #include "board_file.h"
+#include "message_answers.h"
+#include "seeded_board.h"
 #include "signal_board.h"
 
 #include <memory>
+#include <tuple>
 
 using SignalBoardTest::AddTrack;
 using BoardWindow = SignalBoardTest::SignalBoardFixture;
@@ -359,6 +362,36 @@ TEST_F(BoardWindow, DrawingTakesTheVisibleObjectsFromTheLayerIndex)
   EXPECT_EQ(drawnLines(false, cTransformation()),
             (std::vector<std::pair<int32_t, int>>{
                 {0, 1}, {0, WireKinds::UnroutedLayer}, {500, WireKinds::UnroutedLayer}}));
+}
+
+// An element the index finds draws all it holds; the index finds its pads and lines as
+// well, and they must not be drawn a second time: on the screen a shape drawn twice
+// over its blended edge comes out darker than the same shape drawn once.
+TEST(BoardDrawing, ObjectsOfAnElementInViewAreDrawnOnceAsInTheFullWalk)
+{
+  cMessageAnswers answers;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(3, 12, 0));
+  ASSERT_TRUE(loaded.drawing && loaded.drawing->GetBoard()) << loaded.report.toStdString();
+  oDrawing& drawing = *loaded.drawing;
+  drawing.RebuildLocators();
+  oBoard* board = drawing.GetBoard();
+  const auto calls = [&](bool everything) {
+    TestObjects::tRecordingDevice device;
+    device.mode = 3;
+    device.visibleBox = board->GetBoundingBox();
+    device.drawEverything = everything;
+    board->Draw(device, &drawing.GetSettings(), cTransformation());
+    std::vector<std::tuple<QString, int32_t, int32_t, int32_t, int32_t, int, QString>> drawn;
+    for (const TestObjects::tDrawCall& call : device.calls)
+      drawn.emplace_back(call.kind, call.x, call.y, call.a, call.b, call.layer, call.text);
+    std::sort(drawn.begin(), drawn.end());
+    return drawn;
+  };
+  const auto walked = calls(true);
+  const auto indexed = calls(false);
+  ASSERT_GT(walked.size(), 100u) << "the seeded board's elements draw pads, SMDs and lines";
+  EXPECT_EQ(indexed.size(), walked.size());
+  EXPECT_TRUE(indexed == walked) << "the index hands over each object of the view once";
 }
 
 TEST(BoardLookups, LibrariesByReferenceAndNameAndOutdatedPackages)
