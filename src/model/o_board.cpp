@@ -329,6 +329,13 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
   const auto carried = [&device](const oAny* element) {
     return device.skipMarked && element->HasFlags(ofMarked | ofMarkedInside) && (element->GetPickMask() & 0x80);
   };
+  // Elements hold no board: the walk up from a signal's wire ends at this one.
+  const auto ownerElement = [this](const oAny* object) -> oElement* {
+    for (oAny* owner = object->Parent(); owner && owner != this; owner = owner->Parent())
+      if (oElement* element = owner->ToElement())
+        return element;
+    return nullptr;
+  };
   // An element found draws all it holds; what the index finds of it besides would be
   // drawn a second time.
   std::unordered_set<const oAny*> drawnElements;
@@ -339,7 +346,7 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
     if (object->ToElement()) {
       if (!carried(object))
         object->Draw(device, settings, transformation);
-    } else if (oElement* element = object->GetOwnerElement()) {
+    } else if (oElement* element = ownerElement(object)) {
       if (!carried(element) && !drawnElements.count(element))
         element->DrawInPopulateState(device, settings, object, IdentityTransformation);
     } else {
