@@ -52,34 +52,51 @@ void oPad::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aS
 
 int32_t oPad::GetDiameter(int layer) const
 {
-  const cDesignRules* rules = GetRules();
+  return DiameterUnder(GetRules(), layer);
+}
+
+int oPad::GetShape(int layer) const
+{
+  return ShapeUnder(GetRules(), layer);
+}
+
+int32_t oPad::GetElongation(int aShape, int32_t aDiameter) const
+{
+  return ElongationUnder(GetRules(), aShape, aDiameter);
+}
+
+int32_t oPad::GetNameTextSize() const
+{
+  return NameTextSizeUnder(GetRules());
+}
+
+int32_t oPad::DiameterUnder(const cDesignRules* rules, int layer) const
+{
   if (layer == 17 || !rules)
     return diameter;
   return rules->GetPadDiameter(layer, drill, diameter);
 }
 
-int oPad::GetShape(int layer) const
+int oPad::ShapeUnder(const cDesignRules* rules, int layer) const
 {
-  const cDesignRules* rules = GetRules();
   if (layer == 17 || !rules)
     return shape;
   return rules->GetPadShape(layer, shape, first);
 }
 
-int32_t oPad::GetElongation(int aShape, int32_t aDiameter) const
+int32_t oPad::ElongationUnder(const cDesignRules* rules, int aShape, int32_t aDiameter) const
 {
-  const cDesignRules* rules = GetRules();
   if (rules)
     return rules->GetPadElongation(aShape, aDiameter);
   return aShape == psLong || aShape == psOffset ? aDiameter : 0;
 }
 
-int32_t oPad::GetNameTextSize() const
+int32_t oPad::NameTextSizeUnder(const cDesignRules* rules) const
 {
-  const int32_t d = GetDiameter(1);
+  const int32_t d = DiameterUnder(rules, 1);
   if (OptionVariables.signalNamesOnPads)
     return d * 5 / 20;
-  const int s = GetShape(1);
+  const int s = ShapeUnder(rules, 1);
   return s == psLong || s == psOffset ? 2 * d / 3 : d / 2;
 }
 
@@ -487,14 +504,15 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   const cLayerInfo* table = settings ? &settings->GetLayerInfo() : nullptr;
   const auto shown = [table](int l) { return !table || table->IsShown(l); };
   const auto active = [table](int l) { return !table || (table->flags[l] & 0x06) == 0x06; };
+  const cDesignRules* rules = GetRules();
   const auto drawShape = [&](int padShape, int32_t d, int32_t frame, int layer) {
-    DrawPadShape(device, padShape, cx, cy, d, frame, outline.rotation, uint16_t(layer), GetElongation(padShape, d));
+    DrawPadShape(device, padShape, cx, cy, d, frame, outline.rotation, uint16_t(layer),
+                 ElongationUnder(rules, padShape, d));
   };
   const auto drillHole = [&] {
     if (device.drillMarkers)
       device.DrawMarker(cx, cy, drill, IdentityTransformation);
   };
-  const cDesignRules* rules = GetRules();
   if (shown(17) && device.IsPadsAfterCopper()) {
     // The copper passes drew the pad; this pass only punches the hole.
     device.Point(cx, cy, drill, 17);
@@ -509,20 +527,20 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       // Layer 1, one inner layer and layer 16 stand for the whole stack.
       for (int l = 1; l <= 16; ++l)
         if (active(l)) {
-          stack.Add(GetShape(l), GetDiameter(l));
+          stack.Add(ShapeUnder(rules, l), DiameterUnder(rules, l));
           if (l != 1)
             l = std::max(l, 15);
         }
       if (stack.IsEmpty())
         for (int l : {1, 16})
-          stack.Add(GetShape(l), GetDiameter(l));
+          stack.Add(ShapeUnder(rules, l), DiameterUnder(rules, l));
       for (int shape, size; ShapeStackNext(stack, shape, size);)
         drawShape(shape, size, 0, 17);
       drillHole();
     } else {
       for (int l = 1; l <= 16; ++l)
         if (active(l)) {
-          drawShape(GetShape(l), GetDiameter(l), 0, l);
+          drawShape(ShapeUnder(rules, l), DiameterUnder(rules, l), 0, l);
           drillHole();
         }
     }
@@ -531,7 +549,7 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
     cRotation turn(uint16_t(outline.rotation.GetEffectiveAngle()));
     if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
       turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
-    const int32_t t = GetNameTextSize();
+    const int32_t t = NameTextSizeUnder(rules);
     // A label too small to draw is not made either: a redraw of the whole board meets
     // every pad.
     const QString text = t >= 2 * device.GetMinTextSize()
@@ -547,8 +565,8 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
     for (int outer : {1, 16}) {
       const int maskLayer = outer == 1 ? 29 : 30;
       if (shown(maskLayer)) {
-        const int32_t d = GetDiameter(outer);
-        drawShape(GetShape(outer), d, rules ? rules->GetStopMaskFrame(d) : 0, maskLayer);
+        const int32_t d = DiameterUnder(rules, outer);
+        drawShape(ShapeUnder(rules, outer), d, rules ? rules->GetStopMaskFrame(d) : 0, maskLayer);
       }
     }
   if (shown(44))

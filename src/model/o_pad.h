@@ -86,6 +86,12 @@ private:
   // rules of its drawing (none: the nominal sizes).
   int32_t GetLargestSize(const cDesignRules* rules, bool withDrill) const;
   cBox GetOutlineBox(bool withDrill) const;
+  // The per-layer values under rules already looked up: a drawing of the pad asks for a
+  // dozen of them, and the way to the rules leads through package, element and board.
+  int32_t DiameterUnder(const cDesignRules* rules, int layer) const;
+  int ShapeUnder(const cDesignRules* rules, int layer) const;
+  int32_t ElongationUnder(const cDesignRules* rules, int aShape, int32_t aDiameter) const;
+  int32_t NameTextSizeUnder(const cDesignRules* rules) const;
 
   // The flag first: it fits beside the contact's last field.
   bool first = false;

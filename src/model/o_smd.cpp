@@ -467,14 +467,15 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       return;
   }
   const auto shown = [settings](int l) { return !settings || settings->layerInfo.IsShown(l); };
-  const int effective = GetEffectiveRoundness();
+  // The rules are looked up once, the way to them leading through package, element and board.
+  const cDesignRules* rules = GetRules();
+  const int effective = rules ? rules->GetSmdRoundness(dx, dy, roundness) : roundness;
   if (shown(drawnLayer)) {
     device.Rectangle(cx, cy, dx, dy, uint16_t(drawnLayer), uint8_t(effective), outline.rotation);
     if (labelAllowed)
       DrawLabel(device, cx, cy, outline.rotation);
   }
   const int32_t s = std::min(dx, dy);
-  const cDesignRules* rules = GetRules();
   if ((drawnLayer == 1 || drawnLayer == 16) && s != 0 && rules) {
     const int stopFrame = rules->GetStopMaskFrame(s);
     const int creamFrame = -rules->GetCreamMaskFrame(s);
