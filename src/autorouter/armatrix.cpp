@@ -67,6 +67,56 @@ namespace {
 // More notes than this share of the cells cost more than the copy they stand for.
 constexpr size_t kArCellsPerNote = 8;
 
+// The state bytes of the cells (the first layers bytes of each cell's stride) whose
+// state is the terminal one or above, found eight bytes at a time: a state nibble of 5
+// or more carries into bit 4 when 11 is added, and most words hold none after a search.
+// The state bytes' positions repeat every period, a whole number of words.
+struct tArStateWords {
+  static_assert(kArTerminal == 5, "the carry finds states of 5 and more");
+  static constexpr uint64_t kNibbles = 0x0F0F0F0F0F0F0F0Full, kAdd = 0x0B0B0B0B0B0B0B0Bull,
+                            kCarry = 0x1010101010101010ull;
+  size_t stride, layers, period, words;
+  uint64_t masks[16] = {};
+
+  explicit tArStateWords(int layerCount)
+      : stride(size_t(2 * layerCount)), layers(size_t(layerCount)),
+        period(stride % 8 == 0   ? stride
+               : stride % 4 == 0 ? 2 * stride
+               : stride % 2 == 0 ? 4 * stride
+                                 : 8 * stride),
+        words(period / 8)
+  {
+    for (size_t byte = 0; byte < period; ++byte)
+      if (byte % stride < layers)
+        masks[byte / 8] |= uint64_t(0x10) << (8 * (byte % 8));
+  }
+
+  // Visits those state bytes from `from` up to `end` in order, until a visit answers
+  // false; state bytes outside whole words are visited whatever their state, so the
+  // visit tests the state itself.
+  template <class Visitor> bool Visit(const std::vector<uint8_t>& cells, size_t from, size_t end, Visitor visit) const
+  {
+    size_t address = from;
+    for (; address < end && address % period != 0; ++address)
+      if (address % stride < layers && !visit(address))
+        return false;
+    for (size_t word = 0; address + 8 <= end; address += 8, word = word + 1 == words ? 0 : word + 1) {
+      uint64_t bytes;
+      std::memcpy(&bytes, &cells[address], 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      bytes = __builtin_bswap64(bytes);
+#endif
+      for (uint64_t flags = ((bytes & kNibbles) + kAdd) & kCarry & masks[word]; flags != 0; flags &= flags - 1)
+        if (!visit(address + size_t(__builtin_ctzll(flags) >> 3)))
+          return false;
+    }
+    for (; address < end; ++address)
+      if (address % stride < layers && !visit(address))
+        return false;
+    return true;
+  }
+};
+
 } // namespace
 
 bool cArMatrix::SaveMatrix()
@@ -248,41 +298,15 @@ void cArMatrix::ClearWaveStates(int x1, int y1, int x2, int y2)
   }
   if (!Clip(x1, y1, x2, y2))
     return;
-  // Eight bytes at a time, as ResetWaveStates looks for the same states: most words of
-  // a row hold none after a search.
-  const size_t stride = size_t(2 * m_layers);
-  constexpr uint64_t kNibbles = 0x0F0F0F0F0F0F0F0Full, kAdd = 0x0B0B0B0B0B0B0B0Bull, kCarry = 0x1010101010101010ull;
-  const size_t period = stride % 8 == 0 ? stride : stride % 4 == 0 ? 2 * stride : stride % 2 == 0 ? 4 * stride : 8 * stride;
-  uint64_t masks[32] = {};
-  for (size_t byte = 0; byte < period; ++byte)
-    if (byte % stride < size_t(m_layers))
-      masks[byte / 8] |= uint64_t(0x10) << (8 * (byte % 8));
-  const size_t words = period / 8;
+  const tArStateWords states(m_layers);
   auto clear = [&](size_t address) {
     const uint8_t cell = m_cells[address];
     if ((cell & 0x0F) > kArTerminal)
       Write(address) = uint8_t(cell & 0xF0);
+    return true;
   };
-  for (int y = y1; y <= y2; ++y) {
-    size_t address = Address(x1, y, 0);
-    const size_t end = Address(x2, y, 0) + stride;
-    // Byte by byte up to the start of a period, where the masks begin.
-    for (; address < end && address % period != 0; ++address)
-      if (address % stride < size_t(m_layers))
-        clear(address);
-    for (size_t word = 0; address + 8 <= end; address += 8, word = word + 1 == words ? 0 : word + 1) {
-      uint64_t bytes;
-      std::memcpy(&bytes, &m_cells[address], 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      bytes = __builtin_bswap64(bytes);
-#endif
-      for (uint64_t flags = ((bytes & kNibbles) + kAdd) & kCarry & masks[word]; flags != 0; flags &= flags - 1)
-        clear(address + size_t(__builtin_ctzll(flags) >> 3));
-    }
-    for (; address < end; ++address)
-      if (address % stride < size_t(m_layers))
-        clear(address);
-  }
+  for (int y = y1; y <= y2; ++y)
+    states.Visit(m_cells, Address(x1, y, 0), Address(x2, y, 0) + states.stride, clear);
 }
 
 bool cArMatrix::ResetWaveStates(const tStartCell& start)
@@ -303,30 +327,7 @@ bool cArMatrix::ResetWaveStates(const tStartCell& start)
     }
     return true;
   };
-  // Eight bytes at a time: a state nibble of 5 or more carries into bit 4 when 11 is
-  // added, and most words hold none. The state bytes' positions repeat every period.
-  constexpr uint64_t kNibbles = 0x0F0F0F0F0F0F0F0Full, kAdd = 0x0B0B0B0B0B0B0B0Bull, kCarry = 0x1010101010101010ull;
-  const size_t period = stride % 8 == 0 ? stride : stride % 4 == 0 ? 2 * stride : stride % 2 == 0 ? 4 * stride : 8 * stride;
-  uint64_t masks[16] = {};
-  for (size_t byte = 0; byte < period; ++byte)
-    if (byte % stride < size_t(m_layers))
-      masks[byte / 8] |= uint64_t(0x10) << (8 * (byte % 8));
-  const size_t words = period / 8, size = m_cells.size();
-  size_t address = 0;
-  for (size_t word = 0; address + 8 <= size; address += 8, word = word + 1 == words ? 0 : word + 1) {
-    uint64_t bytes;
-    std::memcpy(&bytes, &m_cells[address], 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    bytes = __builtin_bswap64(bytes);
-#endif
-    for (uint64_t flags = ((bytes & kNibbles) + kAdd) & kCarry & masks[word]; flags != 0; flags &= flags - 1)
-      if (!reset(address + size_t(__builtin_ctzll(flags) >> 3)))
-        return false;
-  }
-  for (; address < size; ++address)
-    if (address % stride < size_t(m_layers) && !reset(address))
-      return false;
-  return true;
+  return tArStateWords(m_layers).Visit(m_cells, 0, m_cells.size(), reset);
 }
 
 namespace {

@@ -34,6 +34,7 @@
 #include <clipper.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -1866,29 +1867,12 @@ bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const
 // The pieces with an area of the paths as one contour list; null for none.
 cContour* RegionsToContours(const ClipperLib::Paths& paths)
 {
-  if (std::none_of(paths.begin(), paths.end(), [](const ClipperLib::Path& path) { return path.size() >= 3; }))
-    return nullptr;
-  int32_t records = 1;
-  for (const ClipperLib::Path& path : paths)
-    if (path.size() >= 3)
-      records += int32_t(path.size()) + 2;
-  cContour* list = NewContour(records);
-  if (!list)
-    return nullptr;
-  cContour* contour = list;
-  for (const ClipperLib::Path& path : paths) {
-    if (path.size() < 3)
-      continue;
-    int32_t n = 0;
-    const bool reverse = ClipperLib::Orientation(path);
-    for (size_t i = 0; i < path.size(); ++i) {
-      const ClipperLib::IntPoint& p = reverse ? path[path.size() - 1 - i] : path[i];
-      contour->SetPoint(n++, int32_t(p.X), int32_t(p.Y));
-    }
-    contour->Records()[1] = cContour::PolygonStart;
-    contour = contour->Close(n);
-  }
-  return list;
+  const auto hasArea = [](const ClipperLib::Path& path) { return path.size() >= 3; };
+  if (std::all_of(paths.begin(), paths.end(), hasArea))
+    return paths.empty() ? nullptr : PathsToContours(paths);
+  ClipperLib::Paths regions;
+  std::copy_if(paths.begin(), paths.end(), std::back_inserter(regions), hasArea);
+  return regions.empty() ? nullptr : PathsToContours(regions);
 }
 
 // The regions of pairs of contours that surely overlap, made when the finding is first

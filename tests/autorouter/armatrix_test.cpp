@@ -343,8 +343,9 @@ TEST(ArMatrix, ClearingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerCo
       const int x2 = x1 + int(random() % 20), y2 = y1 + int(random() % 8);
       const bool noted = round % 2 == 1;
       std::vector<uint8_t> before = ArMatrixBytes(fast);
-      if (noted)
+      if (noted) {
         ASSERT_TRUE(fast.SaveMatrix());
+      }
       fast.ClearWaveStates(x1, y1, x2, y2);
       for (int y = std::max(0, y1); y <= std::min(walked.MaxY(), y2); ++y)
         for (int x = std::max(0, x1); x <= std::min(walked.MaxX(), x2); ++x)
