@@ -1563,7 +1563,10 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
     joined->group = sourceGroup < 0 ? sourceGroup : reachedGroup;
     joined->flags &= uint8_t(~kSegGivenUp);
     segment = joined;
-    if (sourceGroup < 0)
+    // Only a join of two ripped pieces repairs a rip-up: a piece that reaches a part of
+    // its signal that was never ripped takes that part into its group, and as many pieces
+    // as before stay to be joined.
+    if (sourceGroup < 0 && reachedGroup < 0)
       ArRipupFigures(job, [](tArStatistics& st, tPassDataRec&) {
         if (st.pendingRipups > 0)
           --st.pendingRipups;

@@ -11,6 +11,9 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,17 @@ QString CaseText(const tResultCase& c)
 {
   return c.elements > 0 ? MakeSeededBoardText(c.seed, c.elements, c.pours)
                         : MakeSeededRoutingBoardText(c.seed, c.nets, c.pour);
+}
+
+// AUTO in a process of its own, which leaves with 0 when the run ended with every
+// connection made; the alarm ends a run that does not end.
+[[noreturn]] void RouteUnderAlarm(const QString& text, unsigned seconds)
+{
+  alarm(seconds);
+  const tArAutoOutcome outcome = ArRunAuto(text, 1, false);
+  std::fprintf(stderr, "%s\n", qPrintable(outcome.finished));
+  std::fflush(stderr);
+  std::_Exit(outcome.finished.startsWith(QLatin1String("100")) ? 0 : 1);
 }
 
 } // namespace
@@ -57,4 +71,15 @@ TEST(ArJobRunResults, SmallBoardsWithAndWithoutPoursGiveTheCopperAndStatisticsTh
     EXPECT_EQ(HashText(outcome.finished), c.finished) << outcome.finished.toStdString();
     EXPECT_EQ(HashText(outcome.statistics), c.statistics) << outcome.statistics.toStdString();
   }
+}
+
+// On this board a ripped piece of a connection reaches a contact of its own signal that
+// was never ripped before it meets the other piece. Taking that for a repaired rip-up let
+// the pending count fall to nothing while a piece was still open: every attempt then
+// began afresh, the successful rip-ups never reached their limit, and two signals ripped
+// each other up for ever.
+TEST(ArJobRunResults, ARippedPieceThatFirstReachesItsOwnSignalLeavesTheRunAnEnd)
+{
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  EXPECT_EXIT(RouteUnderAlarm(MakeSeededRoutingBoardText(1, 26, true), 240), ::testing::ExitedWithCode(0), "");
 }
