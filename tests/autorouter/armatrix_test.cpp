@@ -275,6 +275,17 @@ void ArFillMatrix(cArMatrix& matrix, std::mt19937& random)
       }
 }
 
+// The states and costs of every cell of one matrix written into another of its size.
+void ArCopyCells(const cArMatrix& from, cArMatrix& to, int layers)
+{
+  for (int y = 0; y <= from.MaxY(); ++y)
+    for (int x = 0; x <= from.MaxX(); ++x)
+      for (int l = 0; l < layers; ++l) {
+        to.SetCell(x, y, l, from.GetCell(x, y, l));
+        to.AddCost(x, y, l, from.GetCost(x, y, l));
+      }
+}
+
 } // namespace
 
 TEST(ArMatrix, ResettingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerCount)
@@ -288,12 +299,7 @@ TEST(ArMatrix, ResettingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerC
       ASSERT_TRUE(fast.AllocMatrix(nx, ny, layers - 1));
       ASSERT_TRUE(walked.AllocMatrix(nx, ny, layers - 1));
       ArFillMatrix(fast, random);
-      for (int y = 0; y <= fast.MaxY(); ++y)
-        for (int x = 0; x <= fast.MaxX(); ++x)
-          for (int l = 0; l < layers; ++l) {
-            walked.SetCell(x, y, l, fast.GetCell(x, y, l));
-            walked.AddCost(x, y, l, fast.GetCost(x, y, l));
-          }
+      ArCopyCells(fast, walked, layers);
       // Some rounds refuse a start part of the way through.
       const size_t refusal = round % 2 ? size_t(random() % 40) : SIZE_MAX;
       std::vector<std::vector<int>> fastStarts, walkedStarts;
@@ -331,12 +337,7 @@ TEST(ArMatrix, ClearingWaveStatesWordWiseMatchesTheCellByCellWalkForEveryLayerCo
       ASSERT_TRUE(fast.AllocMatrix(nx, ny, layers - 1));
       ASSERT_TRUE(walked.AllocMatrix(nx, ny, layers - 1));
       ArFillMatrix(fast, random);
-      for (int y = 0; y <= fast.MaxY(); ++y)
-        for (int x = 0; x <= fast.MaxX(); ++x)
-          for (int l = 0; l < layers; ++l) {
-            walked.SetCell(x, y, l, fast.GetCell(x, y, l));
-            walked.AddCost(x, y, l, fast.GetCost(x, y, l));
-          }
+      ArCopyCells(fast, walked, layers);
       // Boxes from inside the matrix to past its borders, a negative corner among them;
       // odd rounds clear while a snapshot notes the writes, and then restore it.
       const int x1 = int(random() % 8) - 2, y1 = int(random() % 4) - 1;

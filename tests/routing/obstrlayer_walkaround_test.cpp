@@ -90,6 +90,15 @@ struct tWalk {
   }
 };
 
+// The first signal of the board, null for none.
+oSignal* FirstSignal(oBoard* board)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* item = it.Current(); it.Next())
+    if (oSignal* signal = item->ToSignal())
+      return signal;
+  return nullptr;
+}
+
 // The entries the walk looks at for each segment against the index's own query for the
 // segment, in order, on a seeded board: segments at random, and segments along, through
 // and just beside the corners and sides of the indexed envelopes, where the box that
@@ -98,10 +107,7 @@ TEST_F(Walkarounds, TheEntriesOnASegmentAreThoseOfTheIndexsSegmentQuery)
 {
   tRouteBoard board(MakeSeededBoardText(3, 120, 2).toUtf8());
   ASSERT_TRUE(board.board());
-  oSignal* signal = nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    if (!signal)
-      signal = item->ToSignal();
+  oSignal* signal = FirstSignal(board.board());
   ASSERT_TRUE(signal);
   cObstructionLayer layer(signal, 1, RouteWidth);
   ASSERT_TRUE(layer.Build());
@@ -168,10 +174,7 @@ TEST_F(Walkarounds, KeptOutlinesAndSegmentAnswersWalkAsOutlinesMadeAfresh)
 {
   tRouteBoard board(MakeSeededBoardText(5, 160, 3).toUtf8());
   ASSERT_TRUE(board.board());
-  oSignal* signal = nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetSignals())); oAny* item = it.Current(); it.Next())
-    if (!signal)
-      signal = item->ToSignal();
+  oSignal* signal = FirstSignal(board.board());
   ASSERT_TRUE(signal);
   cObstructionLayer kept(signal, 1, RouteWidth), fresh(signal, 1, RouteWidth);
   ASSERT_TRUE(kept.Build());
