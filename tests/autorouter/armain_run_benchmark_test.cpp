@@ -10,10 +10,8 @@
 #include "model/o_list.h"
 #include "model/o_signal.h"
 
-#include "ar_run_board.h"
-#include "message_answers.h"
+#include "ar_auto_outcome.h"
 #include "seeded_board.h"
-#include "status_texts.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -46,8 +44,6 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
   }
   std::printf("%d elements, %d pours: polygon calculation %.1f ms\n", elements, pours, polygonMs);
   std::fflush(stdout);
-  QThreadPool* pool = QThreadPool::globalInstance();
-  const int saved = pool->maxThreadCount();
   std::vector<int> poolSizes;
   for (const QByteArray& word : qgetenv("KELVO_AUTO_BENCH_THREADS").split(',')) {
     bool ok = false;
@@ -58,31 +54,11 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
   if (poolSizes.empty())
     poolSizes = {1, QThread::idealThreadCount()};
   for (int threads : poolSizes) {
-    ArRunBoard::tArRunBoard board(text, QStringLiteral("seeded.brd"), 0);
-    tArPassList passes = board.board()->GetAutorouterParams().GetPasses();
-    ASSERT_FALSE(passes.empty());
-    passes.front().Efforts = 0;
-    board.board()->GetAutorouterParams().SetPasses(passes);
-    cMessageAnswers answers;
-    cStatusTexts status;
-    pool->setMaxThreadCount(threads);
-    QElapsedTimer clock;
-    clock.start();
-    board.Type(QStringLiteral("AUTO;"));
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    const QStringList finished = status.texts.filter(QStringLiteral("% finished"));
-    int vias = 0;
-    ForEachObject(board.board()->GetSignals(), [&](oAny* object) {
-      if (const oSignal* signal = object->ToSignal())
-        for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
-             it.Next())
-          vias += child->ToVia() != nullptr;
-    });
-    std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias\n", threads, ms,
-                polygonMs > 0 ? ms / polygonMs : 0.0,
-                finished.isEmpty() ? "no result" : qPrintable(finished.last()), vias);
+    const tArAutoOutcome outcome = ArRunAuto(text, threads, false);
+    std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias\n", threads, outcome.ms,
+                polygonMs > 0 ? outcome.ms / polygonMs : 0.0,
+                outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias);
     std::fflush(stdout);
-    EXPECT_FALSE(finished.isEmpty());
+    EXPECT_FALSE(outcome.finished.isEmpty());
   }
-  pool->setMaxThreadCount(saved);
 }

@@ -10,27 +10,17 @@
 
 #include "ar_auto_outcome.h"
 #include "seeded_board.h"
+#include "threadwork.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
-#include <sched.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-
-int CoresOfThisProcess()
-{
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0)
-    return QThread::idealThreadCount();
-  return std::max(1, CPU_COUNT(&set));
-}
 
 std::vector<int> NumbersOf(const char* variable, std::vector<int> fallback)
 {
@@ -59,7 +49,7 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomP
   const std::vector<int> sizes = NumbersOf("KELVO_AUTO_BENCH_NETS", {100, 400});
   std::vector<int> poolSizes = NumbersOf("KELVO_AUTO_BENCH_THREADS", {1, 0});
   const std::vector<int> forms = NumbersOf("KELVO_AUTO_BENCH_FORMS", {0, 1});
-  const int cores = CoresOfThisProcess();
+  const int cores = ProcessorsForThisProgram();
   for (int& threads : poolSizes)
     if (threads == 0)
       threads = cores;
