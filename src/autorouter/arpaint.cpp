@@ -903,6 +903,10 @@ tSegment* FindTerminalHit(cAutoMain& job, tSignal& signal, int x, int y, int lay
   p.hitY = y;
   p.hitLayer = layer;
   p.hit = false;
+  // A hit on the area of a polygon lies on the cell itself; only the objects with a
+  // position of their own move it.
+  p.hitPositionX = PaintCentre(job, x, job.GridOriginX());
+  p.hitPositionY = PaintCentre(job, y, job.GridOriginY());
   tSegment* found = nullptr;
   for (int passKind : {2, 1}) {
     for (tSegment* segment = signal.segments; segment && !found; segment = segment->next)

@@ -83,3 +83,27 @@ TEST(ArJobRunResults, ARippedPieceThatFirstReachesItsOwnSignalLeavesTheRunAnEnd)
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   EXPECT_EXIT(RouteUnderAlarm(MakeSeededRoutingBoardText(1, 26, true), 240), ::testing::ExitedWithCode(0), "");
 }
+
+// A connection of GND that drops through a via into the bottom pour meets the pour where
+// it lands. The hit test of the landing cell once gave the position of whatever an
+// earlier test had hit, and a wire from the landing cell to there crossed other signals'
+// pads on the bottom.
+TEST(ArJobRunResults, ConnectionsIntoABottomPourLayNoCopperThatBreaksTheRules)
+{
+  const struct {
+    const char* name;
+    uint32_t seed;
+    int nets;
+  } cases[] = {{"routing board 1, 14 nets", 1, 14}, {"routing board 4, 18 nets", 4, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tArAutoOutcome outcome = ArRunAuto(MakeSeededRoutingBoardText(c.seed, c.nets, true), 1, true);
+    ASSERT_FALSE(outcome.finished.isEmpty());
+    EXPECT_GE(outcome.vias, 1) << "a contact of GND reaches the pour through a via";
+    for (int kind : {int(dkOverlap), int(dkClearance), int(dkWireStub)}) {
+      const auto found = outcome.findings.find(kind);
+      EXPECT_EQ(found == outcome.findings.end() ? 0 : found->second, 0)
+          << qPrintable(cDrcPolygon::GetKindName(kind));
+    }
+  }
+}

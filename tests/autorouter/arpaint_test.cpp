@@ -257,6 +257,36 @@ TEST(ArPaint, TheHitTestFindsTheObjectUnderACell)
   EXPECT_EQ(board.Bytes(), tPaintBoard().Bytes()) << "the hit test paints nothing";
 }
 
+// A connection that ends inside a pour meets it where it ends: the hit gives the cell's
+// own centre, whatever an earlier hit test found, and nothing more is to be drawn.
+TEST(ArPaint, AHitOnAPolygonsAreaLiesOnTheCellItself)
+{
+  const struct {
+    const char* name;
+    bool padHitFirst;
+  } cases[] = {{"first hit test of the job", false}, {"after a hit on a pad far off", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaintBoard board;
+    tSignal* signal = board.Signal(1, 2);
+    uint16_t rotation = 0;
+    AddPad(board.job, *signal->segments, 10 * kPaintGrid, 10 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1,
+           rotation, 0);
+    tContourList square = PaintSquare(30, 30);
+    AddPolygon(board.job, *signal->segments->next, square.get(), 0, 0, 1, false);
+    int32_t x = 0, y = 0;
+    bool differs = false;
+    if (c.padHitFirst) {
+      ASSERT_EQ(FindTerminalHit(board.job, *signal, 11, 10, 0, x, y, differs), signal->segments);
+      ASSERT_TRUE(differs);
+    }
+    EXPECT_EQ(FindTerminalHit(board.job, *signal, 45, 44, 1, x, y, differs), signal->segments->next);
+    EXPECT_EQ(x, 45 * kPaintGrid);
+    EXPECT_EQ(y, 44 * kPaintGrid);
+    EXPECT_FALSE(differs);
+  }
+}
+
 TEST(ArPaint, ObstacleWiresGiveTheCellsBesideThemABonus)
 {
   struct tCase {
