@@ -1366,6 +1366,48 @@ bool SplitRippedSegment(cAutoMain& job, tSignal& signal, tSegment* segment, int&
   return removedVias > 0 || pieces > 0;
 }
 
+namespace {
+
+// The path's wire on the layer that ends at the cell and runs there over the point the
+// connection meets. A meeting wire back along it would leave the stretch beyond the point
+// doubled, and once the two copies are merged, a stub whose free end stops on the copper.
+tWire* ArWireRunningOverMeetPoint(tSegment& path, int layer, int32_t cx, int32_t cy, int32_t tx, int32_t ty)
+{
+  for (tWire* wire = path.wires; wire; wire = wire->next) {
+    if (wire->layer != layer)
+      continue;
+    int64_t ox = 0, oy = 0;
+    if (wire->x2 == cx && wire->y2 == cy) {
+      ox = wire->x1;
+      oy = wire->y1;
+    } else if (wire->x1 == cx && wire->y1 == cy) {
+      ox = wire->x2;
+      oy = wire->y2;
+    } else {
+      continue;
+    }
+    const int64_t ax = cx - ox, ay = cy - oy, bx = tx - ox, by = ty - oy;
+    const int64_t along = ax * bx + ay * by;
+    if (ax * by - ay * bx == 0 && along > 0 && along < ax * ax + ay * ay)
+      return wire;
+  }
+  return nullptr;
+}
+
+// Ends the wire at the meeting point instead of the cell.
+void ArShortenWireToMeetPoint(tWire& wire, int32_t cx, int32_t cy, int32_t tx, int32_t ty)
+{
+  if (wire.x2 == cx && wire.y2 == cy) {
+    wire.x2 = tx;
+    wire.y2 = ty;
+  } else {
+    wire.x1 = tx;
+    wire.y1 = ty;
+  }
+}
+
+} // namespace
+
 tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int x, int y, int layer)
 {
   int32_t boardX = 0, boardY = 0;
@@ -1376,7 +1418,12 @@ tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int
   const int32_t cx = int32_t(ArCellCentre(job, x, job.GridOriginX()));
   const int32_t cy = int32_t(ArCellCentre(job, y, job.GridOriginY()));
   if (differs) {
-    if (tWire* wire = AddWire(job, path, cx, cy, boardX, boardY, job.classWireWidth, layer, false)) {
+    if (tWire* wire = ArWireRunningOverMeetPoint(path, layer, cx, cy, boardX, boardY)) {
+      QMutexLocker lock(job.Mutex());
+      ArShortenWireToMeetPoint(*wire, cx, cy, boardX, boardY);
+      wire->flags |= kObjMeetsExisting;
+      job.DrawLayoutWire(*wire, 0);
+    } else if (tWire* wire = AddWire(job, path, cx, cy, boardX, boardY, job.classWireWidth, layer, false)) {
       QMutexLocker lock(job.Mutex());
       wire->flags |= kObjMeetsExisting;
       job.DrawLayoutWire(*wire, 0);
@@ -1433,8 +1480,13 @@ void ArJoinOffGridTerminal(cAutoMain& job, tSegment& path, int column, int row, 
     const int32_t y = int32_t(ArCellCentre(job, row, job.GridOriginY()));
     if (x == terminal.x && y == terminal.y)
       return;
-    if (tWire* wire = AddWire(job, path, x, y, terminal.x, terminal.y, job.classWireWidth, layer, false))
+    if (tWire* wire = ArWireRunningOverMeetPoint(path, layer, x, y, terminal.x, terminal.y)) {
+      QMutexLocker lock(job.Mutex());
+      ArShortenWireToMeetPoint(*wire, x, y, terminal.x, terminal.y);
       job.DrawLayoutWire(*wire, 0);
+    } else if (tWire* wire = AddWire(job, path, x, y, terminal.x, terminal.y, job.classWireWidth, layer, false)) {
+      job.DrawLayoutWire(*wire, 0);
+    }
     return;
   }
 }

@@ -94,12 +94,17 @@ TEST(ArJobRunResults, ConnectionsIntoABottomPourLayNoCopperThatBreaksTheRules)
     const char* name;
     uint32_t seed;
     int nets;
-  } cases[] = {{"routing board 1, 14 nets", 1, 14}, {"routing board 4, 18 nets", 4, 18}};
+    int vias;
+  } cases[] = {{"routing board 1, 14 nets", 1, 14, 1},
+               {"routing board 4, 18 nets", 4, 18, 1},
+               // Paths that end on an SMD's cell beyond its centre and meet it back along
+               // their own last wire.
+               {"routing board 7, 10 nets", 7, 10, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const tArAutoOutcome outcome = ArRunAuto(MakeSeededRoutingBoardText(c.seed, c.nets, true), 1, true);
     ASSERT_FALSE(outcome.finished.isEmpty());
-    EXPECT_GE(outcome.vias, 1) << "a contact of GND reaches the pour through a via";
+    EXPECT_GE(outcome.vias, c.vias) << "a contact of GND reaches the pour through a via";
     for (int kind : {int(dkOverlap), int(dkClearance), int(dkWireStub)}) {
       const auto found = outcome.findings.find(kind);
       EXPECT_EQ(found == outcome.findings.end() ? 0 : found->second, 0)
