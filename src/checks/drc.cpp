@@ -30,6 +30,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 #include "settings.h"
+#include "threadwork.h"
 
 #include <clipper.hpp>
 
@@ -74,13 +75,14 @@ bool gReadLayersOnly = true;
 // Findings of circles and lines that surely overlap make their regions when first asked
 // for; how many were deferred, and how many of them made since.
 bool gDeferRegions = true;
-int64_t gDeferredRegions = 0;
 
-// What the making of regions counts, each thread for itself: the list of findings makes
-// their deferred outlines on several threads at once, and a count shared by all would
-// cost them more than the counting is worth. A thread's counts join those of the
+// What the pair checks and the making of regions count, each thread for itself: a check
+// compares the pairs of its groups and the list of findings makes their deferred
+// outlines on several threads at once, and a count shared by all would cost them more
+// than the counting is worth. A thread's counts join those of the
 // threads gone when it ends; the sums are asked for while no helper thread runs.
 struct tRegionCounts {
+  int64_t deferredRegions = 0;
   int64_t regionsMade = 0;
   int64_t trimmedPoints = 0;
   int64_t secondCuts = 0;
@@ -90,6 +92,7 @@ struct tRegionCounts {
 
   void Add(const tRegionCounts& other)
   {
+    deferredRegions += other.deferredRegions;
     regionsMade += other.regionsMade;
     trimmedPoints += other.trimmedPoints;
     secondCuts += other.secondCuts;
@@ -823,9 +826,10 @@ private:
   bool m_active = false;
 };
 
+// Each thread's own: a check compares the pairs of its groups on several.
 cLastGrownOutline& LastGrownOutline()
 {
-  static cLastGrownOutline last;
+  KELVO_THREAD_SCRATCH cLastGrownOutline last;
   return last;
 }
 
@@ -1369,9 +1373,10 @@ private:
   bool m_active = false;
 };
 
+// Each thread's own, as the pairs of a group are compared on several.
 cClassClearanceMemo& ClassClearances()
 {
-  static cClassClearanceMemo memo;
+  KELVO_THREAD_SCRATCH cClassClearanceMemo memo;
   return memo;
 }
 
@@ -2029,11 +2034,11 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
       result.pairHalf = half;
       if (gap <= 0 && overlap)
         *overlap = true;
-      ++gDeferredRegions;
+      ++RegionCounts().deferredRegions;
       return result;
     }
   }
-  static std::vector<tClose> close;
+  KELVO_THREAD_SCRATCH std::vector<tClose> close;
   close.clear();
   for (const cContour* ca = a; !ca->IsTerminator(); ca = ca->Next())
     for (const cContour* cb = b; !cb->IsTerminator(); cb = cb->Next()) {
@@ -2052,18 +2057,18 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
     for (const tClose& pair : close)
       if (pair.gap <= 0 && overlap)
         *overlap = true;
-    ++gDeferredRegions;
+    ++RegionCounts().deferredRegions;
     result.deferred = std::move(regions);
     return result;
   }
   // The list keeps its room from call to call.
-  static ClipperLib::Paths regions;
+  KELVO_THREAD_SCRATCH ClipperLib::Paths regions;
   regions.clear();
   for (const tClose& pair : close) {
     // The paths keep their room from test to test.
-    static ClipperLib::Path pathA, pathB;
+    KELVO_THREAD_SCRATCH ClipperLib::Path pathA, pathB;
     // The box of the first outline, kept with it.
-    static tWindow boxA;
+    KELVO_THREAD_SCRATCH tWindow boxA;
     if (LastGrownOutline().Grow(pair.a, half, pathA) && !pathA.empty())
       boxA = PathBox(pathA);
     GrownContourPath(pair.b, half, pathB);
@@ -2112,7 +2117,7 @@ void SetDrcDeferredRegions(bool on)
 
 int64_t GetDrcDeferredRegions()
 {
-  return gDeferredRegions;
+  return SumOfRegionCounts().deferredRegions;
 }
 
 int64_t GetDrcDeferredRegionsMade()
@@ -2261,7 +2266,7 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
 }
 
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule, uint8_t mode,
-                    cDrcFindingList& findings)
+                    cDrcFindingList& findings, const std::shared_ptr<const cDesignRules>* findingRules)
 {
   const int32_t distance = rule.distance;
   const int flags = rule.flags, netClass = rule.netClass;
@@ -2269,7 +2274,7 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
     return;
   const cDrcObject* objectA = a.GetObject();
   const cDrcObject* objectB = b.GetObject();
-  const std::shared_ptr<const cDesignRules>& shared = objectA->GetSharedRules();
+  const std::shared_ptr<const cDesignRules>& shared = findingRules ? *findingRules : objectA->GetSharedRules();
   const oPolygon* polygonA = AsPolygon(objectA);
   const oPolygon* polygonB = AsPolygon(objectB);
   if (!polygonA && !polygonB) {
@@ -3356,8 +3361,70 @@ void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPai
     pairs.emplace_back(pair.first, pair.second);
 }
 
+// A group's comparison: what its shapes answered on the run's thread, its close pairs
+// by first shape and, for each stretch of first shapes, the findings in the order the
+// pairs gave them until the list takes them.
+struct cDrcRun::tGroupWork {
+  // A finding of a pair with the pair's shapes.
+  struct tFound {
+    cDrcPolygon* finding;
+    const cDrcShape* a;
+    const cDrcShape* b;
+  };
+  // First shapes from begin to end with their findings and the number of pairs compared.
+  struct tStretch {
+    size_t begin = 0, end = 0;
+    std::vector<tFound> found;
+    int64_t pairs = 0;
+  };
+
+  tGroupWork(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
+      : layer(layer), mode(mode), shapes(shapes)
+  {
+  }
+  tGroupWork(const tGroupWork&) = delete;
+  tGroupWork& operator=(const tGroupWork&) = delete;
+  // Findings the list never took, the run having stopped, go with the group.
+  ~tGroupWork()
+  {
+    for (tStretch& stretch : stretches)
+      for (tFound& found : stretch.found)
+        delete found.finding;
+  }
+
+  int layer;
+  uint8_t mode;
+  const std::vector<cDrcShape*>& shapes;
+  // Empty when no shape comes twice; else the same number for the same shape.
+  std::vector<uint32_t> names;
+  std::vector<cDrcShapeFacts> facts;
+  // The table of the pairs' rules as yet unasked; each stretch asks a copy of its own.
+  std::unique_ptr<cDrcPairRules> pairRules;
+  // The rules the findings keep.
+  std::shared_ptr<const cDesignRules> findingRules;
+  // Each first shape's partners from firsts[i] to firsts[i + 1], in order.
+  std::vector<uint32_t> firsts, partners;
+  int64_t setAside = 0;
+  int64_t searchNs = 0;
+  std::vector<tStretch> stretches;
+};
+
+namespace {
+
+// About the pairs one thread compares at a time: fewer and the threads spend more on
+// taking the next stretch, more and they wait longer on each other's last ones.
+constexpr size_t kPairsForStretch = 8192;
+
+} // namespace
+
 bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
 {
+  const auto compared = m_comparedGroups.find(layer);
+  if (compared != m_comparedGroups.end() && &compared->second->shapes == &shapes) {
+    AddGroupFindings(*compared->second);
+    m_comparedGroups.erase(compared);
+    return CheckUserBreak();
+  }
   ClassClearances().Start();
   LastGrownOutline().Start();
   CheckGroupPairs(layer, mode, shapes);
@@ -3365,13 +3432,12 @@ bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcSha
   ClassClearances().Stop();
   return CheckUserBreak();
 }
-
 void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
 {
   const size_t count = shapes.size();
-  cDrcProgress progress(&m_progress, int(count));
   const int64_t reach = m_rules->GetMaxClearance();
   if (!m_useIndex) {
+    cDrcProgress progress(&m_progress, int(count));
     for (size_t i = 0; i < count; ++i) {
       for (size_t j = i; j < count; ++j) {
         const cDrcShape* a = shapes[i];
@@ -3384,17 +3450,58 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
     }
     return;
   }
-  const auto searchStart = std::chrono::steady_clock::now();
+  std::unique_ptr<tGroupWork> group = PrepareGroup(layer, mode, shapes);
+  SearchGroup(*group, reach);
+  for (size_t k = 0; k < group->stretches.size(); ++k)
+    CompareStretch(*group, k, *m_rules);
+  AddGroupFindings(*group);
+}
+
+std::unique_ptr<cDrcRun::tGroupWork> cDrcRun::PrepareGroup(int layer, uint8_t mode,
+                                                            const std::vector<cDrcShape*>& shapes)
+{
+  auto group = std::make_unique<tGroupWork>(layer, mode, shapes);
+  const size_t count = shapes.size();
   // A group names each shape once, as each of its layers is another: the marks show that
   // in one pass. Were one named twice, the names say which, and it is not paired with
   // itself; a mark left by another run only costs that sort.
   ++m_groupSerial;
   bool repeated = false;
-  std::vector<cBox> boxes(count);
-  for (size_t i = 0; i < count; ++i) {
-    boxes[i] = shapes[i]->GetBox();
+  for (size_t i = 0; i < count; ++i)
     repeated = shapes[i]->MarkGroup(m_groupSerial) || repeated;
+  if (repeated) {
+    std::vector<std::pair<const cDrcShape*, uint32_t>> named(count);
+    for (size_t i = 0; i < count; ++i)
+      named[i] = {shapes[i], uint32_t(i)};
+    std::sort(named.begin(), named.end());
+    if (std::adjacent_find(named.begin(), named.end(), [](const auto& x, const auto& y) {
+          return x.first == y.first;
+        }) != named.end()) {
+      std::vector<uint32_t>& names = group->names;
+      names.resize(count);
+      for (size_t k = 0; k < count; ++k)
+        names[named[k].second] = k > 0 && named[k].first == named[k - 1].first ? names[named[k - 1].second]
+                                                                                 : uint32_t(k);
+    }
   }
+  // The facts of the shapes that take part, side by side in the shapes' order: they ask
+  // the objects for their owners, signals and classes.
+  group->facts.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    group->facts[i] = shapes[i]->GetFacts();
+  group->pairRules = std::make_unique<cDrcPairRules>(group->facts, *m_rules, mode);
+  group->findingRules = m_sharedRules;
+  return group;
+}
+
+void cDrcRun::SearchGroup(tGroupWork& group, int64_t reach)
+{
+  const auto searchStart = std::chrono::steady_clock::now();
+  const std::vector<cDrcShape*>& shapes = group.shapes;
+  const size_t count = shapes.size();
+  std::vector<cBox> boxes(count);
+  for (size_t i = 0; i < count; ++i)
+    boxes[i] = shapes[i]->GetBox();
   // Made in the order of the shapes, which lie in memory about as they were built.
   std::vector<cDrcPairFilter> filters;
   if (gFilterSegmentPairs) {
@@ -3404,29 +3511,15 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       filters[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
     }
   }
-  std::vector<uint32_t> names;
-  if (repeated) {
-    std::vector<std::pair<const cDrcShape*, uint32_t>> named(count);
-    for (size_t i = 0; i < count; ++i)
-      named[i] = {shapes[i], uint32_t(i)};
-    std::sort(named.begin(), named.end());
-    if (std::adjacent_find(named.begin(), named.end(), [](const auto& x, const auto& y) {
-          return x.first == y.first;
-        }) != named.end()) {
-      names.resize(count);
-      for (size_t k = 0; k < count; ++k)
-        names[named[k].second] = k > 0 && named[k].first == named[k - 1].first ? names[named[k - 1].second]
-                                                                                 : uint32_t(k);
-    }
-  }
   // The close pairs, each with its smaller index first, found in any order: they are
-  // put in the order of the plain loop below.
+  // put in the order of the plain loop.
   cDrcClosePairs pairs;
-  FindClosePairs(boxes, gFilterSegmentPairs ? &filters : nullptr, names.empty() ? nullptr : &names, reach, pairs,
-                 m_statistics.pairsSetAside);
+  FindClosePairs(boxes, gFilterSegmentPairs ? &filters : nullptr, group.names.empty() ? nullptr : &group.names,
+                 reach, pairs, group.setAside);
   boxes = {};
   filters = {};
-  std::vector<uint32_t> firsts(count + 1, 0);
+  std::vector<uint32_t>& firsts = group.firsts;
+  firsts.assign(count + 1, 0);
   for (const auto& pair : pairs)
     ++firsts[pair.first + 1];
   // Each shape's partners together, by their first shape, then in order within: the
@@ -3434,7 +3527,8 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   // stretch, which thus holds its partners in order.
   for (size_t i = 0; i < count; ++i)
     firsts[i + 1] += firsts[i];
-  std::vector<uint32_t> partners(pairs.size());
+  std::vector<uint32_t>& partners = group.partners;
+  partners.resize(pairs.size());
   {
     std::vector<uint32_t> seconds(count + 1, 0);
     for (const auto& pair : pairs)
@@ -3453,15 +3547,43 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
       for (uint32_t k = seconds[second]; k < seconds[second + 1]; ++k)
         partners[next[bySecond[k]]++] = uint32_t(second);
   }
-  m_statistics.pairSearchNs +=
+  // Stretches of first shapes with about the same number of pairs each.
+  group.stretches.clear();
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    while (end < count && firsts[end] - firsts[begin] < kPairsForStretch)
+      ++end;
+    tGroupWork::tStretch stretch;
+    stretch.begin = begin;
+    stretch.end = end;
+    group.stretches.push_back(std::move(stretch));
+    begin = end;
+  }
+  group.searchNs +=
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - searchStart).count();
-  // The facts of the shapes that take part, side by side in the shapes' order.
-  std::vector<cDrcShapeFacts> facts(count);
-  for (size_t i = 0; i < count; ++i)
-    facts[i] = shapes[i]->GetFacts();
-  cDrcPairRules pairRules(facts, *m_rules, mode);
-  for (size_t i = 0; i < count; ++i) {
-    const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
+}
+
+void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules& rules)
+{
+  tGroupWork::tStretch& stretch = group.stretches[index];
+  const std::vector<cDrcShape*>& shapes = group.shapes;
+  const std::vector<uint32_t>& partners = group.partners;
+  const std::vector<cDrcShapeFacts>& facts = group.facts;
+  // The table fills as its pairs of kinds are asked: each stretch fills its own.
+  cDrcPairRules pairRules(*group.pairRules);
+  // The findings keep the run's rules through a count of the stretch's own: counting
+  // them all on one, the threads would wait on each other for every finding. The
+  // records come from the thread's own reserve for the same reason.
+  const std::shared_ptr<const cDesignRules> findingRules(group.findingRules.get(),
+                                                         [keep = group.findingRules](const cDesignRules*) {});
+  const DrcRecords::cThreadReserve reserve;
+  // The memos of a group's pairs on this thread start afresh with each stretch.
+  ClassClearances().Start();
+  LastGrownOutline().Start();
+  cDrcFindingList findings;
+  for (size_t i = stretch.begin; i < stretch.end; ++i) {
+    const auto begin = partners.begin() + group.firsts[i], end = partners.begin() + group.firsts[i + 1];
+    const cDrcShape& a = *shapes[i];
     for (auto partner = begin; partner != end; ++partner) {
       // The partners lie anywhere in memory: their records are asked for a few pairs
       // ahead, the shape first and what it points to once the shape has come.
@@ -3473,10 +3595,53 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
         const cDrcShape* ahead = shapes[partner[4]];
         __builtin_prefetch(ahead->GetContours().data());
       }
-      ComparePair(layer, mode, *shapes[i], *shapes[*partner], pairRules.Get(i, *partner));
+      const cDrcShape& b = *shapes[*partner];
+      ++stretch.pairs;
+      CheckShapePair(a, b, pairRules.Get(i, *partner), group.mode, findings, &findingRules);
+      a.CheckUnconnectedWireEnds(b, rules, findings);
+      for (std::unique_ptr<cDrcPolygon>& finding : findings)
+        stretch.found.push_back(tGroupWork::tFound{finding.release(), &a, &b});
+      findings.clear();
     }
-    progress.SetStep(int(i + 1));
   }
+  LastGrownOutline().Stop();
+  ClassClearances().Stop();
+}
+
+void cDrcRun::AddGroupFindings(tGroupWork& group)
+{
+  cDrcProgress progress(&m_progress, int(group.shapes.size()));
+  m_statistics.pairsSetAside += group.setAside;
+  m_statistics.pairSearchNs += group.searchNs;
+  cDrcErrorHandler& list = *m_list;
+  for (tGroupWork::tStretch& stretch : group.stretches) {
+    m_statistics.closePairs += stretch.pairs;
+    for (tGroupWork::tFound& found : stretch.found) {
+      const int secondLayer = found.a->GetLayer() == group.layer ? found.b->GetLayer() : found.a->GetLayer();
+      list.AddError(std::exchange(found.finding, nullptr), group.layer, found.a->GetObject()->GetObject(),
+                    found.b->GetObject()->GetObject(), secondLayer);
+    }
+    stretch.found.clear();
+    progress.SetStep(int(stretch.end));
+  }
+}
+
+void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads)
+{
+  const int64_t reach = m_rules->GetMaxClearance();
+  const cDesignRules& rules = *m_rules;
+  // The searches first, the largest groups first so that none is left to run alone at
+  // the end; then every stretch of every group.
+  std::vector<tGroupWork*> bySize(groups);
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [](const tGroupWork* x, const tGroupWork* y) { return x->shapes.size() > y->shapes.size(); });
+  RunOnThreads(bySize.size(), size_t(threads), [&](size_t k) { SearchGroup(*bySize[k], reach); });
+  std::vector<std::pair<tGroupWork*, size_t>> stretches;
+  for (tGroupWork* group : groups)
+    for (size_t k = 0; k < group->stretches.size(); ++k)
+      stretches.emplace_back(group, k);
+  RunOnThreads(stretches.size(), size_t(threads),
+               [&](size_t k) { CompareStretch(*stretches[k].first, stretches[k].second, rules); });
 }
 
 bool cDrcRun::Run()
@@ -3496,8 +3661,7 @@ bool cDrcRun::Run()
     nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(now - stageStart).count();
     stageStart = now;
   };
-  const tRegionCounts countsBefore = RegionCounts();
-  const int64_t deferredBefore = gDeferredRegions;
+  const tRegionCounts countsBefore = SumOfRegionCounts();
   // A shape no group reads would only be built to be freed again; the stop-mask shapes
   // decide pairs only while the stop mask is checked, when its groups read them anyway.
   // A check of an area weighs each object by the box of all its shapes.
@@ -3531,6 +3695,28 @@ bool cDrcRun::Run()
     stageEnd(m_statistics.drillNs);
     CheckObjects();
     stageEnd(m_statistics.objectsNs);
+    // Every group that will be checked, compared at once on the threads: the largest
+    // group alone holds most of the pairs. Each gives its findings in its turn below.
+    if (m_useIndex) {
+      const int threads = m_threads > 0 ? m_threads : ProcessorsForThisProgram();
+      std::vector<tGroupWork*> compared;
+      const auto prepare = [&](int layer) {
+        const auto group = groups.find(layer);
+        if (group == groups.end() || m_comparedGroups.count(layer))
+          return;
+        std::unique_ptr<tGroupWork>& work = m_comparedGroups[layer];
+        work = PrepareGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), group->second);
+        compared.push_back(work.get());
+      };
+      for (const int layer : {39, 40, 29, 30})
+        prepare(layer);
+      for (int layer = 1; layer <= 46; ++layer)
+        if (IsCopperLayer(layer) && setupLayers.Contains(layer))
+          prepare(layer);
+      CompareGroups(compared, threads);
+      m_statistics.groupThreads = threads;
+      stageEnd(m_statistics.groupWorkNs);
+    }
     outer.SetStep(1);
     const auto checkGroup = [this, &groups](int layer) {
       return CheckLayerGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), groups[layer]);
@@ -3571,13 +3757,13 @@ bool cDrcRun::Run()
     completed = !stopped && CheckUserBreak();
     stageEnd(m_statistics.copperGroupsNs);
   }
-  // The check runs on this thread alone.
-  const tRegionCounts& countsAfter = RegionCounts();
+  // With the counts of the threads that compared pairs.
+  const tRegionCounts countsAfter = SumOfRegionCounts();
   m_statistics.trimmedPoints += countsAfter.trimmedPoints - countsBefore.trimmedPoints;
   m_statistics.secondCuts += countsAfter.secondCuts - countsBefore.secondCuts;
   m_statistics.booleanTests += countsAfter.booleanTests - countsBefore.booleanTests;
   m_statistics.booleanNs += countsAfter.booleanNs - countsBefore.booleanNs;
-  m_statistics.deferredRegions += gDeferredRegions - deferredBefore;
+  m_statistics.deferredRegions += countsAfter.deferredRegions - countsBefore.deferredRegions;
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   // The list holds this run's findings alone, each filed active: with no signature
@@ -3601,6 +3787,8 @@ bool cDrcRun::Run()
   }
   if (cDrawWindow* window = m_drawing->GetWindow())
     window->SetErrorOverlay(&list);
+  // The findings of groups a stop left unchecked go with them.
+  m_comparedGroups.clear();
   DropObjects();
   m_serials.clear();
   m_serialSet.clear();

@@ -506,9 +506,10 @@ private:
 // of shapes of one group.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
                     cDrcFindingList& findings);
-// The same with the pair's rule worked out before.
+// The same with the pair's rule worked out before; the findings keep the given rules
+// to name their net class, or without them those of the first shape's object.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule, uint8_t mode,
-                    cDrcFindingList& findings);
+                    cDrcFindingList& findings, const std::shared_ptr<const cDesignRules>* findingRules = nullptr);
 // Whether the wire ends nowhere: one end connects to something, the other to nothing and
 // lies in none of the signal's polygons.
 bool IsWireStub(const oWire* wire);
@@ -569,8 +570,14 @@ struct cDrcStatistics {
   int64_t objectsNs = 0;
   int64_t maskGroupsNs = 0;
   int64_t copperGroupsNs = 0;
-  // Nanoseconds of the groups' searches of close pairs, with putting them in order.
+  // Nanoseconds of the groups' searches of close pairs, with putting them in order,
+  // summed over the threads.
   int64_t pairSearchNs = 0;
+  // Nanoseconds of a whole run's comparing of the groups' pairs, before the groups give
+  // their findings to the list (which the two group stages above time); the threads it
+  // ran on.
+  int64_t groupWorkNs = 0;
+  int groupThreads = 0;
 };
 
 // One check of a board, or of a selected area of it.
@@ -593,6 +600,10 @@ public:
   // Close pairs found through boxes sorted by their left side and drills sorted by x, or
   // with this off by trying every pair; both give the same pairs in the same order.
   void SetUseIndex(bool on) { m_useIndex = on; }
+  // A whole run compares the pairs of its groups (found through the boxes) on up to this
+  // many threads, the calling one among them; 0 for as many as the processors the
+  // program may run on. The findings come in the order one thread gives.
+  void SetThreads(int threads) { m_threads = threads; }
   const cDrcStatistics& GetStatistics() const { return m_statistics; }
 
   // Called by the collecting visitor.
@@ -601,9 +612,24 @@ public:
   uint64_t GetGroupReadLayers() const;
 
 private:
+  struct tGroupWork;
+
   bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule);
   // The close pairs of a group in the order of the plain loop, each compared.
   void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
+  // What a group's comparison asks of the shapes and their objects, asked on this
+  // thread; the rest of its work reads nothing but the shapes and those answers.
+  std::unique_ptr<tGroupWork> PrepareGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
+  // The close pairs of the groups found and compared, on the threads; each group keeps
+  // its findings for the list.
+  void CompareGroups(const std::vector<tGroupWork*>& groups, int threads);
+  // Gives the findings of a compared group to the list in their order.
+  void AddGroupFindings(tGroupWork& group);
+  // The close pairs of a prepared group, found and put in the order of the plain loop,
+  // and its stretches of first shapes; on any thread.
+  static void SearchGroup(tGroupWork& group, int64_t reach);
+  // The pairs of one stretch of a searched group compared; on any thread.
+  static void CompareStretch(tGroupWork& group, size_t stretch, const cDesignRules& rules);
   int GetFontMode() const;
   // Ends the collected objects and gives their room back.
   void DropObjects();
@@ -626,6 +652,9 @@ private:
   uint64_t m_shapeBuildLayers = ~uint64_t(0);
   bool m_areaRun = false;
   bool m_useIndex = true;
+  int m_threads = 0;
+  // The groups of a whole run compared before their turn comes, by layer.
+  std::map<int, std::unique_ptr<tGroupWork>> m_comparedGroups;
   // The serial of the group checked last, which its shapes are marked with.
   uint32_t m_groupSerial = 0;
   cDrcProgress* m_progress = nullptr;

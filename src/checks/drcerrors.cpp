@@ -81,12 +81,49 @@ inline cDrcRecordLists& RecordLists()
   return *lists;
 }
 
+// The blocks a thread keeps while it reserves, by list, and how many reservations are
+// open on it.
+struct tRecordReserve {
+  static constexpr size_t kBatch = 32;
+  static constexpr size_t kLists = cDrcRecordLists::kLargest / cDrcRecordLists::kStep + 1;
+  void* blocks[kLists][kBatch];
+  size_t counts[kLists];
+  int open;
+};
+// Reached without a call: the library is linked at the program's start.
+thread_local __attribute__((tls_model("initial-exec"))) tRecordReserve gReserve = {};
+
 } // namespace
+
+DrcRecords::cThreadReserve::cThreadReserve()
+{
+  ++gReserve.open;
+}
+
+DrcRecords::cThreadReserve::~cThreadReserve()
+{
+  if (--gReserve.open > 0)
+    return;
+  for (size_t list = 0; list < tRecordReserve::kLists; ++list) {
+    for (size_t k = 0; k < gReserve.counts[list]; ++k)
+      RecordLists().Give(gReserve.blocks[list][k], list * cDrcRecordLists::kStep);
+    gReserve.counts[list] = 0;
+  }
+}
 
 void* DrcRecords::Take(size_t size)
 {
   if (size == 0 || size > cDrcRecordLists::kLargest)
     return ::operator new(size);
+  if (gReserve.open > 0) {
+    const size_t list = (size + cDrcRecordLists::kStep - 1) / cDrcRecordLists::kStep;
+    size_t& count = gReserve.counts[list];
+    if (count == 0) {
+      RecordLists().TakeMany(size, gReserve.blocks[list], tRecordReserve::kBatch);
+      count = tRecordReserve::kBatch;
+    }
+    return gReserve.blocks[list][--count];
+  }
   return RecordLists().Take(size);
 }
 

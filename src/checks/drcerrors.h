@@ -24,6 +24,18 @@ class cDrawWindow;
 namespace DrcRecords {
 void* Take(size_t size);
 void Give(void* block, size_t size) noexcept;
+// While one lives on a thread, the thread takes its records from a reserve of its own,
+// filled a few dozen at a time: threads that make records side by side would otherwise
+// wait on each other for every one. What is left goes back when the last one on the
+// thread ends.
+class cThreadReserve
+{
+public:
+  cThreadReserve();
+  ~cThreadReserve();
+  cThreadReserve(const cThreadReserve&) = delete;
+  cThreadReserve& operator=(const cThreadReserve&) = delete;
+};
 } // namespace DrcRecords
 
 // The outline of a finding that is made only when first asked for: a check knows that a

@@ -42,6 +42,38 @@ public:
     return block;
   }
 
+  // That many blocks of the size into the room, under one lock.
+  void TakeMany(size_t size, void** blocks, size_t count)
+  {
+    const size_t list = (size + kStep - 1) / kStep;
+    const size_t bytes = list * kStep;
+    const tLock lock(m_busy);
+    for (size_t k = 0; k < count; ++k) {
+      ++m_live;
+      if (tFree* block = m_free[list]) {
+        m_free[list] = block->next;
+        blocks[k] = block;
+        continue;
+      }
+      if (m_left < bytes) {
+        try {
+          m_chunks.emplace_back(new char[kChunk]);
+        } catch (...) {
+          // The blocks taken so far go back, as if none had been asked for.
+          for (size_t given = 0; given < k; ++given)
+            m_free[list] = new (blocks[given]) tFree{m_free[list]};
+          m_live -= k + 1;
+          throw;
+        }
+        m_next = m_chunks.back().get();
+        m_left = kChunk;
+      }
+      blocks[k] = m_next;
+      m_next += bytes;
+      m_left -= bytes;
+    }
+  }
+
   // The size is the one the block was taken with.
   void Give(void* block, size_t size) noexcept
   {

@@ -35,13 +35,15 @@ struct tDrcRecord {
   uint64_t hash = 0;
 };
 
-// The outlines made on that many threads; 0 for every core given.
-tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex, int outlineThreads = 0)
+// The outlines made on that many threads, and the groups' pairs compared on that many;
+// 0 for every core given.
+tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex, int outlineThreads = 0, int checkThreads = 0)
 {
   tDrcRecord record;
   cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
               INT32_MAX, INT32_MAX);
   run.SetUseIndex(useIndex);
+  run.SetThreads(checkThreads);
   QElapsedTimer timer;
   timer.start();
   EXPECT_TRUE(run.Run());
@@ -78,13 +80,14 @@ void PrintStages(const tDrcRecord& record)
 {
   const cDrcStatistics& s = record.statistics;
   const double total = double(std::max<int64_t>(
-      1, s.collectNs + s.drillNs + s.objectsNs + s.maskGroupsNs + s.copperGroupsNs));
+      1, s.collectNs + s.drillNs + s.objectsNs + s.groupWorkNs + s.maskGroupsNs + s.copperGroupsNs));
   const auto share = [total](int64_t ns) { return 100.0 * double(ns) / total; };
   std::printf("  stages: collecting %.1f ms (%.0f %%), drill distances %.1f ms (%.0f %%), single objects %.1f ms "
-              "(%.0f %%), keepout and stop-mask groups %.1f ms (%.0f %%), copper groups %.1f ms (%.0f %%)\n",
+              "(%.0f %%), the groups' pairs compared on %d threads %.1f ms (%.0f %%), then keepout and stop-mask "
+              "groups %.1f ms (%.0f %%), copper groups %.1f ms (%.0f %%)\n",
               s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
-              share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
-              share(s.copperGroupsNs));
+              share(s.objectsNs), s.groupThreads, s.groupWorkNs / 1e6, share(s.groupWorkNs), s.maskGroupsNs / 1e6,
+              share(s.maskGroupsNs), s.copperGroupsNs / 1e6, share(s.copperGroupsNs));
   std::printf("  shapes %lld, pairs compared %lld (pairs whose boxes met set aside by the line test, a line far "
               "from the other's box, %lld; the small shapes in cells far from a long line's course are passed over "
               "uncounted), "
@@ -205,13 +208,18 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   const drc_benchmark_test::tDrcRecord timed = drc_benchmark_test::TimeDrc(*drawing, true);
   SetDrcBooleanTiming(false);
   EXPECT_EQ(timed.hash, indexed.hash);
-  // The reference of the outlines made on every core: one thread, the best of three.
-  drc_benchmark_test::tDrcRecord oneThread;
+  // The reference of the outlines made and the groups' pairs compared on every core: one
+  // thread, the best of three of each.
+  drc_benchmark_test::tDrcRecord oneThread, oneThreadCheck;
   for (int round = 0; round < 3; ++round) {
-    const drc_benchmark_test::tDrcRecord single = drc_benchmark_test::TimeDrc(*drawing, true, 1);
+    const drc_benchmark_test::tDrcRecord single = drc_benchmark_test::TimeDrc(*drawing, true, 1, 1);
     EXPECT_EQ(single.hash, indexed.hash);
+    EXPECT_EQ(single.statistics.closePairs, indexed.statistics.closePairs);
+    EXPECT_EQ(single.statistics.deferredRegions, indexed.statistics.deferredRegions);
     if (round == 0 || single.outlinesMs < oneThread.outlinesMs)
       oneThread = single;
+    if (round == 0 || single.milliseconds < oneThreadCheck.milliseconds)
+      oneThreadCheck = single;
   }
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
   EXPECT_EQ(indexed.hash, allPairs.hash);
@@ -230,6 +238,11 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
   drc_benchmark_test::PrintStages(indexed);
+  std::printf("  the check with the groups' pairs compared on one thread %.1f ms (%.2f x load); on every core given "
+              "%.2f x one thread\n",
+              oneThreadCheck.milliseconds, oneThreadCheck.milliseconds / loadMs,
+              indexed.milliseconds / oneThreadCheck.milliseconds);
+  drc_benchmark_test::PrintStages(oneThreadCheck);
   std::printf("  every finding asked for its outline after the check: %.1f ms (%.2f x load); with the polygon engine "
               "for every intersection the check %.1f ms (%.2f x load) and the outlines %.1f ms (%.2f x load)\n",
               indexed.outlinesMs, indexed.outlinesMs / loadMs, engineOnly.milliseconds,

@@ -328,23 +328,25 @@ struct tCheckedBoard {
 
 constexpr cBox kWholeBoard(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
 
-bool RunCheck(oDrawing& drawing, const cBox& area, QString* status)
+// The groups' pairs compared on that many threads; 0 for every processor.
+bool RunCheck(oDrawing& drawing, const cBox& area, QString* status, int threads = 0)
 {
   cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, area.left, area.bottom,
               area.right, area.top);
+  run.SetThreads(threads);
   const bool result = run.Run();
   *status = GetConsoleStatusText();
   return result;
 }
 
-std::unique_ptr<tCheckedBoard> CheckBoard(const QString& text, const cBox& area = kWholeBoard)
+std::unique_ptr<tCheckedBoard> CheckBoard(const QString& text, const cBox& area = kWholeBoard, int threads = 0)
 {
   auto checked = std::make_unique<tCheckedBoard>();
   checked->loaded = BoardFileTest::LoadBoard(text);
   oDrawing* drawing = checked->loaded.drawing.get();
   if (!checked->loaded.Board())
     return checked;
-  checked->result = RunCheck(*drawing, area, &checked->status);
+  checked->result = RunCheck(*drawing, area, &checked->status, threads);
   return checked;
 }
 
@@ -537,6 +539,64 @@ TEST(DrcRun, DeferredOutlinesMadeOnSeveralThreadsAreThoseOfOne)
     EXPECT_EQ(differing, 0);
   }
   SetDrcConvexIntersections(true);
+}
+
+// The groups' pairs compared on several threads give the list of one thread, finding
+// for finding in its order, each with its layers, objects, net class and outline: of
+// seeded boards with pours and supplies, of a board of every fault, and of an area.
+TEST(DrcRun, GroupsComparedOnSeveralThreadsGiveTheListOfOne)
+{
+  using drc_test::CheckBoard;
+  tDrcRunList guard;
+  struct tBoard {
+    QString name, text;
+    size_t fewest;
+    // Checked in an area round the middle finding of the whole board.
+    bool area = false;
+  };
+  const QString seeded = MakeSeededBoardText(3, 600, 2, false, true);
+  std::vector<tBoard> boards = {
+      {QStringLiteral("seeded"), seeded, 20000},
+      {QStringLiteral("seeded with supplies"), MakeSeededBoardText(11, 300, 4, true, true), 5000},
+      {QStringLiteral("area of the seeded"), seeded, 100, true},
+  };
+  for (const char* fixture : {"rank", "plain-polygon", "dimension", "ends", "stop", "keepout", "restrict", "custom"})
+    boards.push_back({QLatin1String(fixture), ReadFixture(fixture), 1});
+  for (const tBoard& board : boards) {
+    SCOPED_TRACE(board.name.toStdString());
+    cBox area = drc_test::kWholeBoard;
+    if (board.area) {
+      const auto whole = CheckBoard(board.text, drc_test::kWholeBoard, 1);
+      ASSERT_GT(guard.list.GetErrorCount(false), 0);
+      const cBox middle = guard.list.GetError(guard.list.GetErrorCount(false) / 2)->GetBox();
+      const int32_t margin = int32_t(5 * drc_test::kUnitsPerMm);
+      area = cBox(middle.left - margin, middle.bottom - margin, middle.right + margin, middle.top + margin);
+      guard.list.ClearErrors(true);
+    }
+    std::vector<drc_test::tListed> one;
+    QString oneStatus;
+    for (const int threads : {1, 2, 5}) {
+      SCOPED_TRACE(threads);
+      const auto checked = CheckBoard(board.text, area, threads);
+      ASSERT_NE(checked->loaded.Board(), nullptr);
+      EXPECT_TRUE(checked->result);
+      std::vector<drc_test::tListed> listed = drc_test::ListEverything(*checked->loaded.Board());
+      guard.list.ClearErrors(true);
+      if (threads == 1) {
+        EXPECT_GE(listed.size(), board.fewest);
+        one = std::move(listed);
+        oneStatus = checked->status;
+        continue;
+      }
+      EXPECT_EQ(checked->status, oneStatus);
+      ASSERT_EQ(listed.size(), one.size());
+      int differing = 0;
+      for (size_t i = 0; i < one.size(); ++i)
+        if (!(listed[i] == one[i]) && ++differing <= 5)
+          ADD_FAILURE() << i << " " << listed[i].signature.toStdString() << " " << one[i].signature.toStdString();
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 // Approving findings whose regions were left for later stores the signatures of regions
