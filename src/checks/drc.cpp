@@ -35,6 +35,11 @@
 #include <clipper.hpp>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <exception>
+#include <condition_variable>
+#include <atomic>
 #include <iterator>
 #include <chrono>
 #include <climits>
@@ -658,6 +663,22 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
   return gap < threshold;
 }
 
+struct tWindow {
+  ClipperLib::cInt left, bottom, right, top;
+};
+
+tWindow PathBox(const ClipperLib::Path& path)
+{
+  tWindow box{path[0].X, path[0].Y, path[0].X, path[0].Y};
+  for (const ClipperLib::IntPoint& p : path) {
+    box.left = std::min(box.left, p.X);
+    box.right = std::max(box.right, p.X);
+    box.bottom = std::min(box.bottom, p.Y);
+    box.top = std::max(box.top, p.Y);
+  }
+  return box;
+}
+
 // The grown outlines of the contours met last, found by the contour's records and the
 // distance: a shape is compared with each of its neighbours in turn, and the pads,
 // wires and vias of a board repeat. Nothing in it depends on where a contour came from.
@@ -703,8 +724,9 @@ private:
 // neighbour to the next.
 class cGrownCompactMemo {
 public:
-  // False where the offsets might not fit the outline's integers.
-  bool Get(const cContour* contour, int32_t half, ClipperLib::Path& path)
+  // False where the offsets might not fit the outline's integers. With a box, the box of
+  // a path that has points, from the box kept with the offsets.
+  bool Get(const cContour* contour, int32_t half, ClipperLib::Path& path, tWindow* box = nullptr)
   {
     const tPoint origin = contour->GetPoint(0);
     const bool circle = contour->IsCircleShape();
@@ -720,12 +742,16 @@ public:
     tSlot& slot = m_slots[size_t(tKeyHash()(key) % kSlots)];
     if (!slot.used || !(slot.key == key)) {
       slot.path = GrownCompactPath(circle, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
+      slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
       slot.key = key;
       slot.used = true;
     }
     path.resize(slot.path.size());
     for (size_t i = 0; i < path.size(); ++i)
       path[i] = ClipperLib::IntPoint(slot.path[i].X + origin.x, slot.path[i].Y + origin.y);
+    if (box && !path.empty())
+      *box = tWindow{slot.box.left + origin.x, slot.box.bottom + origin.y, slot.box.right + origin.x,
+                     slot.box.top + origin.y};
     return true;
   }
 
@@ -755,6 +781,7 @@ private:
   struct tSlot {
     tKey key{};
     ClipperLib::Path path;
+    tWindow box{};
     bool used = false;
   };
   std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
@@ -770,24 +797,37 @@ cGrownCompactMemo& GrownCompactOutlines()
 }
 
 // The grown outline into the path, which keeps its room from call to call; with reuse
-// through the memos, which give the same points.
-void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path, bool reuse = gReuseOutlines)
+// through the memos, which give the same points. With a box, the path's box when it has
+// points.
+void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path, bool reuse = gReuseOutlines,
+                      tWindow* box = nullptr);
+
+void GrownPathBox(const ClipperLib::Path& path, tWindow* box)
+{
+  if (box && !path.empty())
+    *box = PathBox(path);
+}
+
+void GrownContourPath(const cContour* contour, int32_t half, ClipperLib::Path& path, bool reuse, tWindow* box)
 {
   if (!reuse) {
     path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
                                                               : GrownPolygonPath(contour, half);
+    GrownPathBox(path, box);
     return;
   }
-  if ((contour->IsCircleShape() || contour->IsLineShape()) && GrownCompactOutlines().Get(contour, half, path))
+  if ((contour->IsCircleShape() || contour->IsLineShape()) && GrownCompactOutlines().Get(contour, half, path, box))
     return;
   if (contour->GetCount() > cGrownPathMemo::kLargestContour) {
     path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
                                                               : GrownPolygonPath(contour, half);
+    GrownPathBox(path, box);
     return;
   }
   KELVO_THREAD_SCRATCH cGrownPathMemo memo;
   const ClipperLib::Path& grown = memo.Get(contour, half);
   path.assign(grown.begin(), grown.end());
+  GrownPathBox(path, box);
 }
 
 // The grown outline of the first contour of the pair met last, while a run checks a
@@ -838,22 +878,6 @@ cLastGrownOutline& LastGrownOutline()
 bool gTrimOutlines = true;
 // Room around the window of a pair that its chords keep clear of.
 constexpr ClipperLib::cInt kTrimMargin = 4;
-
-struct tWindow {
-  ClipperLib::cInt left, bottom, right, top;
-};
-
-tWindow PathBox(const ClipperLib::Path& path)
-{
-  tWindow box{path[0].X, path[0].Y, path[0].X, path[0].Y};
-  for (const ClipperLib::IntPoint& p : path) {
-    box.left = std::min(box.left, p.X);
-    box.right = std::max(box.right, p.X);
-    box.bottom = std::min(box.bottom, p.Y);
-    box.top = std::max(box.top, p.Y);
-  }
-  return box;
-}
 
 // The side of the line from a through b that p lies on: 1 left, -1 right, 0 on it.
 // Differences below 2^31 keep both products and their difference within 64 bits.
@@ -1628,9 +1652,9 @@ bool SweepStepsKept(const ClipperLib::Path& a, const ClipperLib::Path& b, const 
 // out point lies at a height the sweep stops at near the intersection, they are cut
 // again keeping every point at the heights of the common box.
 bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const ClipperLib::Path& b, bool compactA,
-                          bool compactB, ClipperLib::Paths& solution)
+                          bool compactB, ClipperLib::Paths& solution, const tWindow* knownBoxB = nullptr)
 {
-  const tWindow boxB = PathBox(b);
+  const tWindow boxB = knownBoxB ? *knownBoxB : PathBox(b);
   const tWindow common{std::max(boxA.left, boxB.left), std::max(boxA.bottom, boxB.bottom),
                        std::min(boxA.right, boxB.right), std::min(boxA.top, boxB.top)};
   if (common.left > common.right || common.bottom > common.top)
@@ -1833,16 +1857,18 @@ tWindow GrownReach(const cContour* contour, int32_t half)
 
 // The intersection of one pair of grown outlines, cut as the pair checks do; null when
 // their boxes do not meet. Its paths of fewer than three points have no area. The list
-// is this thread's and holds the intersection until the next.
+// is this thread's and holds the intersection until the next. The box of the second
+// outline is worked out unless given.
 const ClipperLib::Paths* IntersectPair(const ClipperLib::Path& pathA, const tWindow& boxA,
-                                       const ClipperLib::Path& pathB, bool compactA, bool compactB, bool trim)
+                                       const ClipperLib::Path& pathB, bool compactA, bool compactB, bool trim,
+                                       const tWindow* boxB = nullptr)
 {
   if (pathA.empty() || pathB.empty())
     return nullptr;
   // Its paths keep their room from pair to pair.
   KELVO_THREAD_SCRATCH ClipperLib::Paths solution;
   if (trim) {
-    if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution))
+    if (!IntersectCutOutlines(pathA, boxA, pathB, compactA, compactB, solution, boxB))
       return nullptr;
   } else {
     IntersectOutlines(pathA, pathB, solution);
@@ -1906,7 +1932,12 @@ public:
     // The lists keep their room from finding to finding.
     KELVO_THREAD_SCRATCH ClipperLib::Paths regions;
     KELVO_THREAD_SCRATCH ClipperLib::Path pathA, pathB;
+    // The first contour's records and half distance that pathA and boxA were grown from:
+    // the findings of a shape follow each other, and each names its contour first.
+    KELVO_THREAD_SCRATCH std::vector<int32_t> grownA;
+    KELVO_THREAD_SCRATCH tWindow boxA, boxB;
     const auto grow = [](const tPair& pair) {
+      grownA.clear();
       GrownContourPath(pair.a.Get(), pair.half, pathA, true);
       GrownContourPath(pair.b.Get(), pair.half, pathB, true);
     };
@@ -1914,9 +1945,19 @@ public:
     // Most findings stem from one pair: its intersection is their outline, without a
     // list of regions between.
     if (m_more.empty()) {
-      grow(m_first);
-      const ClipperLib::Paths* solution = IntersectPair(pathA, pathA.empty() ? tWindow{} : PathBox(pathA), pathB,
-                                                        IsCompact(m_first.a.Get()), IsCompact(m_first.b.Get()), true);
+      const cContour* a = m_first.a.Get();
+      const int32_t* records = a->Records();
+      const size_t length = size_t(2 * (a->GetCount() + 2));
+      if (grownA.size() != length + 1 || grownA[length] != m_first.half ||
+          !std::equal(records, records + length, grownA.begin())) {
+        GrownContourPath(a, m_first.half, pathA, true, &boxA);
+        grownA.assign(records, records + length);
+        grownA.push_back(m_first.half);
+      }
+      GrownContourPath(m_first.b.Get(), m_first.half, pathB, true, &boxB);
+      const ClipperLib::Paths* solution =
+          IntersectPair(pathA, pathA.empty() ? tWindow{} : boxA, pathB, IsCompact(a), IsCompact(m_first.b.Get()),
+                        true, pathB.empty() ? nullptr : &boxB);
       return solution ? RegionsToContours(*solution) : nullptr;
     }
     regions.clear();
@@ -3616,7 +3657,12 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
   cDrcErrorHandler& list = *m_list;
   for (tGroupWork::tStretch& stretch : group.stretches) {
     m_statistics.closePairs += stretch.pairs;
-    for (tGroupWork::tFound& found : stretch.found) {
+    const size_t count = stretch.found.size();
+    for (size_t k = 0; k < count; ++k) {
+      // Made on other threads, the findings are asked for a few ahead.
+      if (k + 8 < count)
+        __builtin_prefetch(stretch.found[k + 8].finding);
+      tGroupWork::tFound& found = stretch.found[k];
       const int secondLayer = found.a->GetLayer() == group.layer ? found.b->GetLayer() : found.a->GetLayer();
       list.AddError(std::exchange(found.finding, nullptr), group.layer, found.a->GetObject()->GetObject(),
                     found.b->GetObject()->GetObject(), secondLayer);
@@ -3626,22 +3672,80 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
   }
 }
 
-void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads)
+void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
+                           const std::function<void()>& alongside)
 {
   const int64_t reach = m_rules->GetMaxClearance();
   const cDesignRules& rules = *m_rules;
   // The searches first, the largest groups first so that none is left to run alone at
-  // the end; then every stretch of every group.
+  // the end; each group's stretches are taken as soon as its search has made them, by
+  // the threads that find no search left.
   std::vector<tGroupWork*> bySize(groups);
   std::stable_sort(bySize.begin(), bySize.end(),
                    [](const tGroupWork* x, const tGroupWork* y) { return x->shapes.size() > y->shapes.size(); });
-  RunOnThreads(bySize.size(), size_t(threads), [&](size_t k) { SearchGroup(*bySize[k], reach); });
-  std::vector<std::pair<tGroupWork*, size_t>> stretches;
-  for (tGroupWork* group : groups)
-    for (size_t k = 0; k < group->stretches.size(); ++k)
-      stretches.emplace_back(group, k);
-  RunOnThreads(stretches.size(), size_t(threads),
-               [&](size_t k) { CompareStretch(*stretches[k].first, stretches[k].second, rules); });
+  const size_t searches = bySize.size();
+  std::atomic<size_t> nextSearch{0};
+  std::mutex busy;
+  std::condition_variable changed;
+  std::vector<std::pair<tGroupWork*, size_t>> ready;
+  size_t nextReady = 0, searched = 0;
+  std::exception_ptr failure;
+  const auto fail = [&]() {
+    const std::lock_guard<std::mutex> lock(busy);
+    if (!failure)
+      failure = std::current_exception();
+  };
+  const auto work = [&]() {
+    for (size_t k = nextSearch++; k < searches; k = nextSearch++) {
+      tGroupWork& group = *bySize[k];
+      bool done = false;
+      try {
+        SearchGroup(group, reach);
+        done = true;
+      } catch (...) {
+        fail();
+      }
+      {
+        const std::lock_guard<std::mutex> lock(busy);
+        if (done)
+          for (size_t s = 0; s < group.stretches.size(); ++s)
+            ready.emplace_back(&group, s);
+        ++searched;
+      }
+      changed.notify_all();
+    }
+    for (;;) {
+      std::unique_lock<std::mutex> lock(busy);
+      changed.wait(lock, [&]() { return nextReady < ready.size() || searched == searches; });
+      if (nextReady == ready.size())
+        return;
+      const std::pair<tGroupWork*, size_t> stretch = ready[nextReady++];
+      lock.unlock();
+      try {
+        CompareStretch(*stretch.first, stretch.second, rules);
+      } catch (...) {
+        fail();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  try {
+    alongside();
+  } catch (...) {
+    fail();
+  }
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 bool cDrcRun::Run()
@@ -3691,12 +3795,9 @@ bool cDrcRun::Run()
     cDrcProgress outer(&m_progress, 25);
     ShowStatusMessage(TR("Processing..."));
     stageEnd(m_statistics.collectNs);
-    CheckDrillDistances();
-    stageEnd(m_statistics.drillNs);
-    CheckObjects();
-    stageEnd(m_statistics.objectsNs);
-    // Every group that will be checked, compared at once on the threads: the largest
-    // group alone holds most of the pairs. Each gives its findings in its turn below.
+    // Every group that will be checked is compared at once on the threads, beside the
+    // drill distances and the checks of single objects on this thread: the largest group
+    // alone holds most of the pairs. Each gives its findings in its turn below.
     if (m_useIndex) {
       const int threads = m_threads > 0 ? m_threads : ProcessorsForThisProgram();
       std::vector<tGroupWork*> compared;
@@ -3713,9 +3814,20 @@ bool cDrcRun::Run()
       for (int layer = 1; layer <= 46; ++layer)
         if (IsCopperLayer(layer) && setupLayers.Contains(layer))
           prepare(layer);
-      CompareGroups(compared, threads);
+      stageEnd(m_statistics.groupWorkNs);
+      CompareGroups(compared, threads, [&]() {
+        CheckDrillDistances();
+        stageEnd(m_statistics.drillNs);
+        CheckObjects();
+        stageEnd(m_statistics.objectsNs);
+      });
       m_statistics.groupThreads = threads;
       stageEnd(m_statistics.groupWorkNs);
+    } else {
+      CheckDrillDistances();
+      stageEnd(m_statistics.drillNs);
+      CheckObjects();
+      stageEnd(m_statistics.objectsNs);
     }
     outer.SetStep(1);
     const auto checkGroup = [this, &groups](int layer) {

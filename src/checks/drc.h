@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -573,9 +574,10 @@ struct cDrcStatistics {
   // Nanoseconds of the groups' searches of close pairs, with putting them in order,
   // summed over the threads.
   int64_t pairSearchNs = 0;
-  // Nanoseconds of a whole run's comparing of the groups' pairs, before the groups give
-  // their findings to the list (which the two group stages above time); the threads it
-  // ran on.
+  // Nanoseconds of a whole run's comparing of the groups' pairs before the groups give
+  // their findings to the list (which the two group stages above time): preparing the
+  // groups and waiting for the threads after the drill distances and the single objects,
+  // which this thread checks meanwhile. And the threads it ran on.
   int64_t groupWorkNs = 0;
   int groupThreads = 0;
 };
@@ -621,8 +623,9 @@ private:
   // thread; the rest of its work reads nothing but the shapes and those answers.
   std::unique_ptr<tGroupWork> PrepareGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   // The close pairs of the groups found and compared, on the threads; each group keeps
-  // its findings for the list.
-  void CompareGroups(const std::vector<tGroupWork*>& groups, int threads);
+  // its findings for the list. This thread first does the work alongside, which alone
+  // may ask the objects and the list, while the other threads begin.
+  void CompareGroups(const std::vector<tGroupWork*>& groups, int threads, const std::function<void()>& alongside);
   // Gives the findings of a compared group to the list in their order.
   void AddGroupFindings(tGroupWork& group);
   // The close pairs of a prepared group, found and put in the order of the plain loop,
