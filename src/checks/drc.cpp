@@ -3406,11 +3406,14 @@ void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPai
 // by first shape and, for each stretch of first shapes, the findings in the order the
 // pairs gave them until the list takes them.
 struct cDrcRun::tGroupWork {
-  // A finding of a pair with the pair's shapes.
+  // A finding of a pair with what the list files it under: the objects of the pair's
+  // shapes and the layer of the one not on the group's layer, read where the pair was
+  // compared, as the list's thread would wait on each for memory.
   struct tFound {
     cDrcPolygon* finding;
-    const cDrcShape* a;
-    const cDrcShape* b;
+    oAny* first;
+    oAny* second;
+    int secondLayer;
   };
   // First shapes from begin to end with their findings and the number of pairs compared.
   struct tStretch {
@@ -3640,8 +3643,12 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
       ++stretch.pairs;
       CheckShapePair(a, b, pairRules.Get(i, *partner), group.mode, findings, &findingRules);
       a.CheckUnconnectedWireEnds(b, rules, findings);
+      if (findings.empty())
+        continue;
+      const int secondLayer = a.GetLayer() == group.layer ? b.GetLayer() : a.GetLayer();
       for (std::unique_ptr<cDrcPolygon>& finding : findings)
-        stretch.found.push_back(tGroupWork::tFound{finding.release(), &a, &b});
+        stretch.found.push_back(
+            tGroupWork::tFound{finding.release(), a.GetObject()->GetObject(), b.GetObject()->GetObject(), secondLayer});
       findings.clear();
     }
   }
@@ -3663,9 +3670,8 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
       if (k + 8 < count)
         __builtin_prefetch(stretch.found[k + 8].finding);
       tGroupWork::tFound& found = stretch.found[k];
-      const int secondLayer = found.a->GetLayer() == group.layer ? found.b->GetLayer() : found.a->GetLayer();
-      list.AddError(std::exchange(found.finding, nullptr), group.layer, found.a->GetObject()->GetObject(),
-                    found.b->GetObject()->GetObject(), secondLayer);
+      list.AddError(std::exchange(found.finding, nullptr), group.layer, found.first, found.second,
+                    found.secondLayer);
     }
     stretch.found.clear();
     progress.SetStep(int(stretch.end));
