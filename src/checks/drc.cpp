@@ -3502,7 +3502,7 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
 }
 
 std::unique_ptr<cDrcRun::tGroupWork> cDrcRun::PrepareGroup(int layer, uint8_t mode,
-                                                            const std::vector<cDrcShape*>& shapes)
+                                                            const std::vector<cDrcShape*>& shapes, bool facts)
 {
   auto group = std::make_unique<tGroupWork>(layer, mode, shapes);
   const size_t count = shapes.size();
@@ -3528,14 +3528,21 @@ std::unique_ptr<cDrcRun::tGroupWork> cDrcRun::PrepareGroup(int layer, uint8_t mo
                                                                                  : uint32_t(k);
     }
   }
+  if (facts)
+    AskFacts(*group);
+  return group;
+}
+
+void cDrcRun::AskFacts(tGroupWork& group)
+{
   // The facts of the shapes that take part, side by side in the shapes' order: they ask
   // the objects for their owners, signals and classes.
-  group->facts.resize(count);
-  for (size_t i = 0; i < count; ++i)
-    group->facts[i] = shapes[i]->GetFacts();
-  group->pairRules = std::make_unique<cDrcPairRules>(group->facts, *m_rules, mode);
-  group->findingRules = m_sharedRules;
-  return group;
+  const std::vector<cDrcShape*>& shapes = group.shapes;
+  group.facts.resize(shapes.size());
+  for (size_t i = 0; i < shapes.size(); ++i)
+    group.facts[i] = shapes[i]->GetFacts();
+  group.pairRules = std::make_unique<cDrcPairRules>(group.facts, *m_rules, group.mode);
+  group.findingRules = m_sharedRules;
 }
 
 void cDrcRun::SearchGroup(tGroupWork& group, int64_t reach)
@@ -3695,6 +3702,7 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
   std::condition_variable changed;
   std::vector<std::pair<tGroupWork*, size_t>> ready;
   size_t nextReady = 0, searched = 0;
+  bool factsKnown = false;
   std::exception_ptr failure;
   const auto fail = [&]() {
     const std::lock_guard<std::mutex> lock(busy);
@@ -3722,11 +3730,15 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     }
     for (;;) {
       std::unique_lock<std::mutex> lock(busy);
-      changed.wait(lock, [&]() { return nextReady < ready.size() || searched == searches; });
+      changed.wait(lock, [&]() { return factsKnown && (nextReady < ready.size() || searched == searches); });
       if (nextReady == ready.size())
         return;
       const std::pair<tGroupWork*, size_t> stretch = ready[nextReady++];
+      // Without every fact the stretches are only taken off.
+      const bool compare = !failure;
       lock.unlock();
+      if (!compare)
+        continue;
       try {
         CompareStretch(*stretch.first, stretch.second, rules);
       } catch (...) {
@@ -3742,6 +3754,17 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
       break;
     }
   }
+  try {
+    for (tGroupWork* group : groups)
+      AskFacts(*group);
+  } catch (...) {
+    fail();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(busy);
+    factsKnown = true;
+  }
+  changed.notify_all();
   try {
     alongside();
   } catch (...) {
@@ -3812,7 +3835,7 @@ bool cDrcRun::Run()
         if (group == groups.end() || m_comparedGroups.count(layer))
           return;
         std::unique_ptr<tGroupWork>& work = m_comparedGroups[layer];
-        work = PrepareGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), group->second);
+        work = PrepareGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), group->second, false);
         compared.push_back(work.get());
       };
       for (const int layer : {39, 40, 29, 30})
@@ -3822,6 +3845,8 @@ bool cDrcRun::Run()
           prepare(layer);
       stageEnd(m_statistics.groupWorkNs);
       CompareGroups(compared, threads, [&]() {
+        // The groups' facts were asked just before.
+        stageEnd(m_statistics.groupWorkNs);
         CheckDrillDistances();
         stageEnd(m_statistics.drillNs);
         CheckObjects();

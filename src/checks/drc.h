@@ -621,10 +621,14 @@ private:
   void CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
   // What a group's comparison asks of the shapes and their objects, asked on this
   // thread; the rest of its work reads nothing but the shapes and those answers.
-  std::unique_ptr<tGroupWork> PrepareGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
+  // With facts off, the facts are left for AskFacts: the search reads none of them.
+  std::unique_ptr<tGroupWork> PrepareGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes,
+                                           bool facts = true);
+  void AskFacts(tGroupWork& group);
   // The close pairs of the groups found and compared, on the threads; each group keeps
-  // its findings for the list. This thread first does the work alongside, which alone
-  // may ask the objects and the list, while the other threads begin.
+  // its findings for the list. While the other threads begin their searches, this
+  // thread asks the groups' facts, which their comparisons wait for, and then does the
+  // work alongside; these two alone may ask the objects and the list.
   void CompareGroups(const std::vector<tGroupWork*>& groups, int threads, const std::function<void()>& alongside);
   // Gives the findings of a compared group to the list in their order.
   void AddGroupFindings(tGroupWork& group);
