@@ -9,6 +9,7 @@
 #include "model/o_list.h"
 #include "model/o_macro.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/o_wire.h"
 
 #include <QAbstractItemView>
@@ -144,58 +145,159 @@ void cBoardInformation::Update()
 {
   if (!board)
     return;
+  recount = recountBox = false;
+  tCounts fresh;
   // The box of what the board holds: the board's own box gives an empty board the
   // working area the canvas opens with, which is no size of the board.
-  const cBox box = board->oEditable::GetBoundingBox();
-  const int32_t boardWidth = box.right > box.left ? box.right - box.left : 0;
-  const int32_t boardHeight = box.top > box.bottom ? box.top - box.bottom : 0;
-  // Lengths read like the canvas's coordinates: in the drawing's grid unit.
-  const oDrawing* drawing = board->GetOwnerDrawing();
-  const int unit = drawing ? drawing->GetGrid().GetUnit() : int(unitMm);
+  fresh.box = board->oEditable::GetBoundingBox();
 
-  int elements = 0, bottom = 0, contacts = 0;
   ForEachObject(board->GetElements(), [&](oAny* object) {
-    ++elements;
+    ++fresh.elements;
     if (object->GetRotation().IsMirrored())
-      ++bottom;
+      ++fresh.bottom;
     const oElement* element = object->ToElement();
     if (const oPackage* package = element ? element->GetPackage() : nullptr)
-      contacts += package->CountContacts();
+      fresh.contacts += package->CountContacts();
   });
 
-  int signalCount = 0, airwireCount = 0, viaCount = 0, pourCount = 0;
   ForEachObject(board->GetSignals(), [&](oAny* object) {
-    ++signalCount;
+    ++fresh.signalCount;
     const oSignal* signal = object->ToSignal();
     if (!signal)
       return;
     ForEachObject(signal->GetChildren(), [&](oAny* child) {
       const oWire* wire = child->ToWire();
       if (wire && wire->IsAirWire())
-        ++airwireCount;
+        ++fresh.airwireCount;
       if (child->ToVia())
-        ++viaCount;
+        ++fresh.viaCount;
       if (child->ToPolygon())
-        ++pourCount;
+        ++fresh.pourCount;
     });
   });
 
   // Only the board's own holes: those of packages belong to their elements.
-  int holeCount = 0;
   ForEachObject(board->GetChildren(), [&](oAny* object) {
     if (object->ToHole())
-      ++holeCount;
+      ++fresh.holeCount;
   });
+  counts = fresh;
+  Show();
+}
 
+void cBoardInformation::Show()
+{
+  const int32_t boardWidth = counts.box.right > counts.box.left ? counts.box.right - counts.box.left : 0;
+  const int32_t boardHeight = counts.box.top > counts.box.bottom ? counts.box.top - counts.box.bottom : 0;
+  // Lengths read like the canvas's coordinates: in the drawing's grid unit.
+  const oDrawing* drawing = board->GetOwnerDrawing();
+  const int unit = drawing ? drawing->GetGrid().GetUnit() : int(unitMm);
   width->setText(FormatLengthInUnit(boardWidth, unit));
   height->setText(FormatLengthInUnit(boardHeight, unit));
-  elementsTotal->setText(QString::number(elements));
-  elementsTop->setText(QString::number(elements - bottom));
-  elementsBottom->setText(QString::number(bottom));
-  signalsTotal->setText(QString::number(signalCount));
-  airwires->setText(QString::number(airwireCount));
-  pads->setText(QString::number(contacts));
-  vias->setText(QString::number(viaCount));
-  holes->setText(QString::number(holeCount));
-  copperPours->setText(QString::number(pourCount));
+  elementsTotal->setText(QString::number(counts.elements));
+  elementsTop->setText(QString::number(counts.elements - counts.bottom));
+  elementsBottom->setText(QString::number(counts.bottom));
+  signalsTotal->setText(QString::number(counts.signalCount));
+  airwires->setText(QString::number(counts.airwireCount));
+  pads->setText(QString::number(counts.contacts));
+  vias->setText(QString::number(counts.viaCount));
+  holes->setText(QString::number(counts.holeCount));
+  copperPours->setText(QString::number(counts.pourCount));
+}
+
+namespace {
+
+// A wire or a via directly in a signal of the board, whose share of the counts is known
+// from the object alone. Wires of the whole drawing area (and arcs, whose box may be
+// that) are left to a count.
+bool IsFollowedKind(const oAny* object, const oBoard* board)
+{
+  const oAny* owner = object ? object->Parent() : nullptr;
+  if (!owner || !owner->ToSignal() || owner->Parent() != board)
+    return false;
+  if (const oWire* wire = object->ToWire())
+    return !wire->IsArc() && !(wire->GetFlags() & 0x40);
+  return object->ToVia() != nullptr;
+}
+
+} // namespace
+
+bool cBoardInformation::Follow(const oAny* object, int sign)
+{
+  if (!IsFollowedKind(object, board))
+    return false;
+  if (const oWire* wire = object->ToWire()) {
+    if (wire->IsAirWire())
+      counts.airwireCount += sign;
+  } else {
+    counts.viaCount += sign;
+  }
+  return true;
+}
+
+cBox cBoardInformation::OldBoxOf(const oAny* object)
+{
+  cBox box = object->GetBoundingBox();
+  // A copy has no window, so the room that a wide track's name may take on the screen
+  // is not in its box: it is added as it may have been.
+  if (const oWire* wire = object->ToWire())
+    box.Inflate(int32_t(0.15 * wire->width) + 1);
+  return box;
+}
+
+bool cBoardInformation::LeavesBox(const cBox& box) const
+{
+  const cBox& all = counts.box;
+  return !all.IsEmpty() && !box.IsEmpty() && all.left < box.left && box.right < all.right && all.bottom < box.bottom &&
+         box.top < all.top;
+}
+
+void cBoardInformation::NoteAdded(const oAny* object)
+{
+  if (recount || !Follow(object, 1)) {
+    recount = true;
+    return;
+  }
+  counts.box.Unite(object->GetBoundingBox());
+}
+
+void cBoardInformation::NoteRemoved(const oAny* object)
+{
+  if (recount || !Follow(object, -1)) {
+    recount = true;
+    return;
+  }
+  if (!LeavesBox(OldBoxOf(object)))
+    recountBox = true;
+}
+
+void cBoardInformation::NoteChanged(const oAny* object, const oAny* oldCopy)
+{
+  const oWire* wire = object ? object->ToWire() : nullptr;
+  const oWire* oldWire = oldCopy ? oldCopy->ToWire() : nullptr;
+  // A via's box may depend on its drawing, which a copy lacks: only wires are followed.
+  if (recount || !wire || !oldWire || !IsFollowedKind(object, board) || oldWire->IsArc() ||
+      (oldWire->GetFlags() & 0x40)) {
+    recount = true;
+    return;
+  }
+  // The copy has no owner; in the same signal it was an airwire on the layer of airwires.
+  counts.airwireCount += int(wire->IsAirWire()) - int(oldWire->layer == WireKinds::UnroutedLayer);
+  if (!LeavesBox(OldBoxOf(oldCopy)))
+    recountBox = true;
+  counts.box.Unite(object->GetBoundingBox());
+}
+
+void cBoardInformation::Refresh()
+{
+  if (!board)
+    return;
+  if (recount) {
+    Update();
+    return;
+  }
+  if (recountBox)
+    counts.box = board->oEditable::GetBoundingBox();
+  recountBox = false;
+  Show();
 }

@@ -40,19 +40,28 @@ cDrawingChangeObserver::cDrawingChangeObserver(oDrawing* drawing, cDrawingInspec
     drawing->AddObserver(this);
 }
 
-void cDrawingChangeObserver::OnObjectAdded(oAny*)
+void cDrawingChangeObserver::OnObjectAdded(oAny* object)
 {
   dirty = true;
+  if (inspector)
+    if (cBoardInformation* information = inspector->GetBoardInformation())
+      information->NoteAdded(object);
 }
 
-void cDrawingChangeObserver::OnObjectRemoved(oAny*)
+void cDrawingChangeObserver::OnObjectRemoved(oAny* object)
 {
   dirty = true;
+  if (inspector)
+    if (cBoardInformation* information = inspector->GetBoardInformation())
+      information->NoteRemoved(object);
 }
 
-void cDrawingChangeObserver::OnObjectChanged(oAny*, oAny*)
+void cDrawingChangeObserver::OnObjectChanged(oAny* object, oAny* oldCopy)
 {
   dirty = true;
+  if (inspector)
+    if (cBoardInformation* information = inspector->GetBoardInformation())
+      information->NoteChanged(object, oldCopy);
 }
 
 void cDrawingChangeObserver::ProcessChanges()
@@ -129,7 +138,7 @@ void cDrawingInspector::ResetAfterStateChanged()
     const QSignalBlocker quiet(boardInformationFold.data());
     boardInformationFold->SetWidget(boardInformation);
   } else if (boardInformation) {
-    boardInformation->Update();
+    boardInformation->Refresh();
   }
 }
 

@@ -16,8 +16,8 @@ class QVBoxLayout;
 class cDrawingInspector;
 class oDrawing;
 
-// Tells the page at the end of a step whether the drawing changed in it; what
-// changed does not matter, so nothing is collected.
+// Tells the page at the end of a step whether the drawing changed in it, and the
+// board's table each change as it happens, so that the table can follow it.
 class cDrawingChangeObserver : public cObserver {
 public:
   cDrawingChangeObserver(oDrawing* drawing, cDrawingInspector* inspector);
@@ -56,8 +56,8 @@ public:
 public slots:
   void Rebuild();
   void SaveFoldStates();
-  // Builds the board's table on the section's first unfolding, and counts afresh
-  // once it is there.
+  // Builds the board's table on the section's first unfolding, and brings it up to
+  // date once it is there.
   void ResetAfterStateChanged() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "UI/Inspector/drawinginspector.h"
 
 #include "UI/Inspector/boardinformation.h"
+#include "model/o_via.h"
 #include "dialogs/widgets/foldwidget.h"
 #include "settings.h"
 
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -215,5 +219,115 @@ TEST(DrawingInspector, AnUndoneStepRefreshesTheTableOnce)
     b.drawing()->BeginUndoStep(QStringLiteral("Nothing"));
     b.drawing()->EndUndoStep(0);
     EXPECT_EQ(bottom->text(), QStringLiteral("stale"));
+  }
+}
+
+namespace {
+
+// Every value cell of the table, top to bottom.
+std::string DrawingPageValues(const QTableWidget& table)
+{
+  QStringList values;
+  for (int row = 0; row < table.rowCount(); ++row)
+    if (const QTableWidgetItem* value = table.item(row, 3))
+      values << value->text();
+  return values.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What a fresh count of the board shows.
+std::string FreshBoardValues(oBoard* board)
+{
+  return DrawingPageValues(*cBoardInformation(board).GetTable());
+}
+
+// The observers of a step run in no fixed order, and the airwires that the ratsnest
+// makes at the end of a step or an undo may reach the table after the table was
+// written: the next step shows them. Empty steps let every late change arrive.
+void Settle(oDrawing* drawing, const cDrawingChangeObserver& observer)
+{
+  for (int step = 0; step < 3 && observer.IsDirty(); ++step) {
+    drawing->BeginUndoStep(QStringLiteral("Settle"));
+    drawing->EndUndoStep(0);
+  }
+  EXPECT_FALSE(observer.IsDirty());
+}
+
+oWire* AddTrack(InspectorFixture::tInspectedBoard& shown, tPoint a, tPoint b, int layer)
+{
+  auto* wire = new oWire();
+  wire->SetEnds(a, b);
+  wire->width = 320000 / 4;
+  wire->layer = layer;
+  shown.Signal()->Add(wire);
+  return wire;
+}
+
+} // namespace
+
+// The table follows the edits of routing without counting the board again: after each
+// step, and after its undo, it shows what a fresh count of the board shows.
+TEST(DrawingInspector, TheTableFollowsEditsAsAFreshCountSeesThem)
+{
+  constexpr int32_t mm = 320000;
+  struct tCase {
+    const char* what;
+    std::function<void(InspectorFixture::tInspectedBoard&)> edit;
+  };
+  const std::vector<tCase> cases = {
+      {"a track beyond the right edge", [](auto& s) { AddTrack(s, {40 * mm, 40 * mm}, {60 * mm, 40 * mm}, 1); }},
+      {"an airwire inside the board", [](auto& s) { AddTrack(s, {5 * mm, 5 * mm}, {6 * mm, 6 * mm}, 19); }},
+      {"the track that makes the left edge goes", [](auto& s) { s.Signal()->RemoveChild(s.Wire(), true); }},
+      {"the track that makes the left edge moves in",
+       [](auto& s) {
+         oWire* wire = s.Wire();
+         s.drawing->ModifyObject(wire, [wire] { wire->SetEnds({5 * mm, 20 * mm}, {10 * mm, 20 * mm}); });
+       }},
+      {"the track moves beyond the bottom edge",
+       [](auto& s) {
+         oWire* wire = s.Wire();
+         s.drawing->ModifyObject(wire, [wire] { wire->SetEnds({0, -20 * mm}, {10 * mm, -20 * mm}); });
+       }},
+      {"the track becomes an airwire",
+       [](auto& s) {
+         oWire* wire = s.Wire();
+         s.drawing->ModifyObject(wire, [wire] { wire->layer = 19; });
+       }},
+      {"a track added and taken away again",
+       [](auto& s) { s.Signal()->RemoveChild(AddTrack(s, {0, 0}, {90 * mm, 90 * mm}, 1), true); }},
+      {"the via that makes the top right corner goes", [](auto& s) { s.Signal()->RemoveChild(s.Via(), true); }},
+      {"a via beyond the top edge",
+       [](auto& s) {
+         auto* via = new oVia(s.Signal());
+         via->Set(20 * mm, 70 * mm, mm, mm / 2, 1, 0xF0, false);
+         s.Signal()->Add(via);
+       }},
+      {"an element mirrored and the track moved",
+       [](auto& s) {
+         oElement* element = s.Element("E1");
+         s.drawing->ModifyObject(element, [element] { element->SetRotation(cRotation(cRotation::MirrorBit)); });
+         oWire* wire = s.Wire();
+         s.drawing->ModifyObject(wire, [wire] { wire->SetEnds({-5 * mm, 20 * mm}, {10 * mm, 20 * mm}); });
+       }},
+  };
+  for (const tCase& c : cases) {
+    cMessageAnswers answers;
+    InspectorFixture::tInspectedBoard shown;
+    ASSERT_TRUE(shown.Board());
+    cDrawingInspector page(shown.drawing.get(), cInspectorViewState());
+    ASSERT_NE(page.GetBoardInformation(), nullptr);
+    const std::string before = DrawingPageValues(*page.GetBoardInformation()->GetTable());
+    const int steps = shown.Log().GetStepCount();
+    shown.drawing->BeginUndoStep(QStringLiteral("Edit"));
+    c.edit(shown);
+    shown.drawing->EndUndoStep(0);
+    Settle(shown.drawing.get(), *page.GetObserver());
+    const std::string after = DrawingPageValues(*page.GetBoardInformation()->GetTable());
+    EXPECT_NE(after, before) << c.what << ": the edit shows";
+    EXPECT_EQ(after, FreshBoardValues(shown.Board())) << c.what;
+    for (int step = shown.Log().GetStepCount(); step > steps; --step)
+      shown.Log().Undo(false);
+    Settle(shown.drawing.get(), *page.GetObserver());
+    EXPECT_EQ(DrawingPageValues(*page.GetBoardInformation()->GetTable()), FreshBoardValues(shown.Board()))
+        << c.what << ", undone";
   }
 }
