@@ -319,6 +319,18 @@ bool oContact::SetLocked(bool on)
   return true;
 }
 
+bool oContact::ReachesView(const AnyPlotDevice& device, const cTransformation& transformation, int32_t cx,
+                            int32_t cy) const
+{
+  const cBox& view = device.visibleBox;
+  if (transformation.rotation.IsRightAngle() && cx >= view.left && cx <= view.right && cy >= view.bottom &&
+      cy <= view.top)
+    return true;
+  cBox box = GetBoundingBox();
+  box.Transform(transformation);
+  return device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0);
+}
+
 bool oContact::IsHidden(AnyPlotDevice& device) const
 {
   if (device.objectFilter[2])

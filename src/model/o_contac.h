@@ -120,6 +120,11 @@ protected:
   const cDesignRules* GetRules() const;
   // Widens the box about its middle to at least the size (a label that must fit).
   static void GrowBoxTo(cBox& box, int64_t width, int64_t height);
+  // Whether the contact, placed by the transformation with its centre at (cx, cy), reaches
+  // into the device's visible area. Its box holds its centre, and a turn by quarters maps
+  // both exactly: a centre in view settles it without the box, which a redraw of a whole
+  // board would otherwise work out for every pad and SMD.
+  bool ReachesView(const AnyPlotDevice& device, const cTransformation& transformation, int32_t cx, int32_t cy) const;
   // Swaps every contact field except the attached wires, which stay with their object.
   void ExchangeContact(oContact& other);
 

@@ -495,12 +495,8 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   cTransformation outline = transformation;
   cRotation own = rotation;
   outline.Move(own, x, y);
-  if (device.IsScreenMode()) {
-    cBox box = GetBoundingBox();
-    box.Transform(transformation);
-    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
-      return;
-  }
+  if (device.IsScreenMode() && !ReachesView(device, transformation, cx, cy))
+    return;
   const cLayerInfo* table = settings ? &settings->GetLayerInfo() : nullptr;
   const auto shown = [table](int l) { return !table || table->IsShown(l); };
   const auto active = [table](int l) { return !table || (table->flags[l] & 0x06) == 0x06; };

@@ -460,12 +460,8 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   cTransformation outline = transformation;
   cRotation own = rotation;
   outline.Move(own, x, y);
-  if (device.IsScreenMode()) {
-    cBox box = GetBoundingBox();
-    box.Transform(transformation);
-    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
-      return;
-  }
+  if (device.IsScreenMode() && !ReachesView(device, transformation, cx, cy))
+    return;
   const auto shown = [settings](int l) { return !settings || settings->layerInfo.IsShown(l); };
   // The rules are looked up once, the way to them leading through package, element and board.
   const cDesignRules* rules = GetRules();

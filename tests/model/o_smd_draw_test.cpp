@@ -315,6 +315,63 @@ TEST(SmdDraw, ScreenSkipsPadsOutsideTheClipRectangle)
   }
 }
 
+// A pad or SMD is drawn on the screen where its placed box reaches into the view, its
+// centre in view or not, under placements that turn it by quarters and by other angles.
+TEST(ContactDraw, ScreenDrawsContactsWhoseBoxReachesTheView)
+{
+  tOptionsGuard options(false, false);
+  const struct {
+    const char* placement;
+    cTransformation transformation;
+  } placements[] = {
+      {"as it lies", IdentityTransformation},
+      {"turned by a quarter and moved", cTransformation(cRotation(cRotation::QuarterTurn), 5000000, -300000)},
+      {"mirrored", cTransformation(cRotation(uint16_t(cRotation::MirrorBit)), 0, 0)},
+      {"turned by 30 degrees and moved", cTransformation(cRotation(uint16_t(341)), 700000, 900000)},
+  };
+  // Where the view's left edge lies: right of the placed centre by the first amount and
+  // of the placed box's right side by the second, a share of the way between the two.
+  const struct {
+    const char* view;
+    int centreShare;  // of 4: 4 at the centre, 0 at the box's side
+    int32_t beyondSide;
+    bool drawn;
+  } views[] = {
+      {"the centre in view", 5, 0, true},
+      {"the centre on the view's edge", 4, 0, true},
+      {"only the box's side in view", 2, 0, true},
+      {"the box's last column in view", 0, 0, true},
+      {"beyond the box", 0, 1, false},
+  };
+  for (const auto& placement : placements)
+    for (const auto& view : views)
+      for (const bool pad : {true, false}) {
+        SCOPED_TRACE(testing::Message() << placement.placement << ", " << view.view << (pad ? ", pad" : ", SMD"));
+        tPads pads;
+        oAny* contact = nullptr;
+        if (pad) {
+          auto* created = new oPad(pads.box);
+          pads.box->children.InsertBefore(created, nullptr);
+          created->Set(1000000, 2000000, 0, 400000, 1, cRotation(), QStringLiteral("1"), false, true, false);
+          contact = created;
+        } else {
+          contact = pads.Add(400000, 400000);
+        }
+        int32_t cx = 1000000, cy = 2000000;
+        placement.transformation.TransformPoint(cx, cy);
+        cBox placed = contact->GetBoundingBox();
+        placed.Transform(placement.transformation);
+        ASSERT_GT(placed.right, cx);
+        const int32_t left =
+          int32_t(placed.right + (int64_t(cx) - placed.right) * view.centreShare / 4) + view.beyondSide;
+        tRecordingDevice device;
+        device.mode = 0;
+        device.visibleBox = cBox(left, cy - 100000, left + 3000000, cy + 100000);
+        contact->Draw(device, pads.Settings(), placement.transformation);
+        EXPECT_EQ(!device.calls.empty(), view.drawn);
+      }
+}
+
 TEST(SmdBox, WidenedByTheLabelOnlyOnAnOrdinaryCanvas)
 {
   struct Case {
