@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 bool cDisplayDevice::RectangleMapping = false;
@@ -948,6 +949,21 @@ void cDisplayDevice::Text(int size, uint8_t ratio, int font, const cTransformati
   AnyPlotDevice::Text(size, ratio, font, placement, text, layer, alignment, pitch, brush);
 }
 
+namespace {
+
+bool& ShapedTextsKept()
+{
+  static bool kept = true;
+  return kept;
+}
+
+} // namespace
+
+bool SetShapedTextsKept(bool on)
+{
+  return std::exchange(ShapedTextsKept(), on);
+}
+
 void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& placement, const QString& text,
                                 uint16_t layer, int alignment, int pitch, const QBrush& brush)
 {
@@ -1037,8 +1053,14 @@ void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& place
   const bool source = qt.compositionMode() == QPainter::CompositionMode_Source;
   if (source)
     qt.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  for (int i = 0; i < n; ++i)
-    painter->DrawText(QPointF(lineX(i), baseline(i)), lines[i]);
+  // Points and baselines are whole pixels, which the shaped line keeps exactly.
+  if (!ShapedTextsKept())
+    for (int i = 0; i < n; ++i)
+      painter->DrawText(QPointF(lineX(i), baseline(i)), lines[i]);
+  else if (qt.pen().style() != Qt::NoPen)
+    for (int i = 0; i < n; ++i)
+      if (const QTextLayout* shaped = ShapedLine(qt, font == 2, pixelSize, dpiX, dpiY, lines[i]))
+        painter->DrawText(QPointF(lineX(i), baseline(i)), *shaped);
   if (markup.hasOverbar) {
     const int barY = markup.GetQtOverbarY(metrics);
     const QList<int> bars = markup.GetQtOverbarSegments(metrics);
@@ -1092,6 +1114,34 @@ int cDisplayDevice::TextWidth(const QFontMetrics& metrics, bool fixed, int pixel
   const int width = metrics.horizontalAdvance(line);
   m_textWidths.insert(key, width);
   return width;
+}
+
+const QTextLayout* cDisplayDevice::ShapedLine(const QPainter& qt, bool fixed, int pixelSize, int dpiX, int dpiY,
+                                              const QString& line)
+{
+  if (line.isEmpty())
+    return nullptr;
+  constexpr int Kept = 4096;
+  const cTextWidthKey key{line, pixelSize, dpiX, dpiY, fixed};
+  const QFont& font = qt.font();
+  const auto known = m_shapedLines.constFind(key);
+  if (known != m_shapedLines.constEnd() && known->font == font)
+    return known->layout.get();
+  if (m_shapedLines.size() >= Kept)
+    m_shapedLines.clear();
+  // Shaped as the painter shapes a text it is given: one line, in the painter's
+  // direction, never wrapped.
+  auto layout = std::make_shared<QTextLayout>(line, font, qt.device());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(qt.layoutDirection());
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  layout->createLine();
+  layout->endLayout();
+  m_shapedLines.insert(key, {font, layout});
+  return layout.get();
 }
 
 uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed)

@@ -20,9 +20,11 @@
 #include <QPen>
 #include <QPoint>
 #include <QString>
+#include <QTextLayout>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cLayerInfo;
@@ -220,6 +222,10 @@ private:
   // The advance of a line of a Qt text in the font of the pixel size on a target of the
   // resolution, measured once.
   int TextWidth(const QFontMetrics& metrics, bool fixed, int pixelSize, int dpiX, int dpiY, const QString& line);
+  // A line of a Qt text shaped in the painter's font, kept for the next time it is
+  // written; null for an empty line.
+  const QTextLayout* ShapedLine(const QPainter& qt, bool fixed, int pixelSize, int dpiX, int dpiY,
+                                const QString& line);
 
 public:
   struct cTextWidthKey {
@@ -279,6 +285,13 @@ private:
   bool m_drawsSelectionLinks = false;
   bool m_markerMode = false;
   QHash<cTextWidthKey, int> m_textWidths;
+  // Shaping is most of what writing a label costs, and a board repeats a few names many
+  // times: each line is shaped once, in the font it was shaped in.
+  struct cShapedLine {
+    QFont font;
+    std::shared_ptr<QTextLayout> layout;
+  };
+  QHash<cTextWidthKey, cShapedLine> m_shapedLines;
   // What DirectMask found for the painter of a layer, for each kind of shape; it holds
   // while the painter keeps the pen and brush it was found with, and is looked for anew
   // every time once the painter has been handed out, since its state may change then.
@@ -302,3 +315,7 @@ private:
 };
 
 uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed = 0);
+
+// Whether the canvases keep the lines of Qt texts they shaped for their next writing
+// (the default) or give each text to the painter as it comes; returns the setting before.
+bool SetShapedTextsKept(bool on);

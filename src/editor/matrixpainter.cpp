@@ -179,6 +179,15 @@ void cMatrixPainter::DrawText(const QPointF& p, const QString& text)
   m_painter.setWorldTransform(own);
 }
 
+void cMatrixPainter::DrawText(const QPointF& p, const QTextLayout& shaped)
+{
+  const QTransform own = m_painter.worldTransform();
+  m_painter.setWorldTransform(QTransform(m_matrix) * own);
+  BeforeDrawing();
+  shaped.draw(&m_painter, QPointF(p.x(), p.y() - shaped.lineAt(0).ascent()));
+  m_painter.setWorldTransform(own);
+}
+
 cImage::cImage(int width, int height, QImage::Format format, bool highResolution)
     : QImage(int(width * (highResolution && qApp ? qApp->devicePixelRatio() : 1.0)),
              int(height * (highResolution && qApp ? qApp->devicePixelRatio() : 1.0)), format)

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
   // Through the painter's own transformation, which glyphs need, with the matrix on top
   // of whatever transformation the painter had.
   void DrawText(const QPointF& p, const QString& text);
+  // The same with the text shaped before: its single line's baseline at the point.
+  void DrawText(const QPointF& p, const QTextLayout& shaped);
 
 private:
   QPolygon MapPolygon(const QPolygonF& points) const;

@@ -1182,6 +1182,63 @@ TEST(DisplayText, CentredTextsTakeTheWidthsOfTheirOwnFontAndSize)
   }
 }
 
+// A line of a Qt text is shaped once and kept: written from what was kept, and again
+// after other texts in other fonts and sizes, each text gives the very pixels the
+// painter gives when it shapes the text itself, turned, mirrored, over several lines,
+// with overbars and aligned every way.
+TEST(DisplayText, KeptShapesWriteThePixelsOfThePaintersOwnShaping)
+{
+  struct Case {
+    const char* what;
+    const char* text;
+    int32_t size;
+    int font;
+    uint16_t rotation;
+    int alignment;
+    double x, y;
+  } cases[] = {
+      {"one line", "Abc", Mm, 1, 0, 0, 2, 5},
+      {"two lines centred", "R12\nGND", Mm, 1, 0, alCenter, 5, 5},
+      {"the fixed font", "R12\nGND", Mm, 2, 0, alCenter, 5, 5},
+      {"larger", "Vcc", 2 * Mm, 1, 0, 0, 1, 6},
+      {"a quarter turn", "Q7", Mm, 1, 1024, alCenter, 5, 5},
+      {"turned by 30 degrees", "Wg", Mm, 1, 341, 0, 4, 4},
+      {"upside down", "Fgj", Mm, 1, 2048, alCenter, 5, 5},
+      {"mirrored", "Lk", Mm, 1, uint16_t(cRotation::MirrorBit), 0, 6, 4},
+      {"an overbar", "!RST!\nEN", Mm, 1, 0, alCenter, 5, 5},
+      {"at a fraction of a pixel", "Abc", Mm, 1, 0, 0, 2.013, 5.037},
+  };
+  const auto write = [](cDisplayDevice& device, const Case& c) {
+    device.Text(c.size, 8, c.font, cTransformation(cRotation(c.rotation), int32_t(c.x * Mm), int32_t(c.y * Mm)),
+                QString::fromLatin1(c.text), 1, c.alignment, c.size);
+  };
+  const auto picture = [&write](const Case& c, bool kept) {
+    const bool before = SetShapedTextsKept(kept);
+    tDirect direct;
+    write(direct.device, c);
+    SetShapedTextsKept(before);
+    return direct.Finish().copy();
+  };
+  // One device writes every case once before the pictures are taken: what it kept of
+  // the other texts is there when it writes each.
+  tDirect shared;
+  for (const Case& c : cases)
+    write(shared.device, c);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage painters = picture(c, false);
+    ASSERT_FALSE(Ink(painters, Qt::white).isEmpty()) << "the case writes ink";
+    EXPECT_EQ(picture(c, true), painters) << "shaped anew";
+    QImage again(Size, Size, QImage::Format_ARGB32);
+    again.fill(shared.Background());
+    cMatrixPainter painter(&again);
+    shared.device.SetPainter(&painter);
+    write(shared.device, c);
+    shared.device.SetPainter(nullptr);
+    EXPECT_EQ(again, painters) << "written from what the device kept";
+  }
+}
+
 TEST(DisplayText, TurnedAndAlignedTextsReadNormally)
 {
   const QColor white(Qt::white);
