@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,9 +56,11 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
     poolSizes = {1, QThread::idealThreadCount()};
   for (int threads : poolSizes) {
     const tArAutoOutcome outcome = ArRunAuto(text, threads, false);
-    std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias\n", threads, outcome.ms,
-                polygonMs > 0 ? outcome.ms / polygonMs : 0.0,
-                outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias);
+    std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias, copper %016" PRIx64
+                ", statistics %016" PRIx64 "\n",
+                threads, outcome.ms, polygonMs > 0 ? outcome.ms / polygonMs : 0.0,
+                outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias,
+                HashText(outcome.signalText), HashText(outcome.statistics));
     std::fflush(stdout);
     EXPECT_FALSE(outcome.finished.isEmpty());
   }

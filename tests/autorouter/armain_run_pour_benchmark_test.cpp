@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -78,10 +79,12 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomP
       for (size_t run = 0; run < poolSizes.size(); ++run) {
         const int threads = poolSizes[run];
         const tArAutoOutcome outcome = ArRunAuto(text, threads, true);
-        std::printf("  %d pool threads: AUTO %.0f ms (%.0fx load and polygons), %s, %d vias, DRC %d (%s)",
+        std::printf("  %d pool threads: AUTO %.0f ms (%.0fx load and polygons), %s, %d vias, DRC %d (%s), copper %016" PRIx64
+                    ", statistics %016" PRIx64,
                     threads, outcome.ms, reference > 0 ? outcome.ms / reference : 0.0,
                     outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias,
-                    outcome.Findings(), qPrintable(FindingsText(outcome)));
+                    outcome.Findings(), qPrintable(FindingsText(outcome)), HashText(outcome.signalText),
+                    HashText(outcome.statistics));
         if (threads == 1)
           oneThreadMs = outcome.ms;
         else if (oneThreadMs > 0)
