@@ -30,6 +30,7 @@ constexpr uint8_t kArDiagonalCount = 0xC0;
 // The matrix is kept in square tiles of cells for the repaint of a region: a tile is
 // the unit that is cleared, painted anew and compared with the last full painting.
 constexpr int kArTileShift = 3;
+constexpr int kArTileSize = 1 << kArTileShift;
 // Overflow bits of one tile: which saturated counts the painting of the tile met.
 constexpr uint8_t kArTileWireOverflow = 1;
 constexpr uint8_t kArTileViaOverflow = 2;
@@ -165,10 +166,20 @@ public:
   // Whether the painter may write any cell of the box (columns x1..x2, rows y1..y2)
   // or has to reach them for the recorder.
   bool BoxWritable(int x1, int y1, int x2, int y2) const;
+  // The clip lifted for a while and set again as it was, its sums kept.
+  const uint8_t* SuspendClip()
+  {
+    const uint8_t* clip = m_clip;
+    m_clip = nullptr;
+    return clip;
+  }
+  void ResumeClip(const uint8_t* clip) { m_clip = clip; }
   // Whether BoxWritable answers true for every box: nothing is left out for a clip.
   bool Unclipped() const { return m_recorder || !m_clip; }
   // While set, every cell the painter reaches adds its tile, written or not.
   void SetTouchRecorder(cArTileSet* recorder) { m_recorder = recorder; }
+  // Whether the painter reaching the cell would neither write it nor record it.
+  bool ClipsOut(int x, int y) const { return !m_recorder && m_clip && !m_clip[TileOf(x, y)]; }
   // The painter reaches a cell of the matrix: whether it may write it.
   bool Reach(int x, int y)
   {

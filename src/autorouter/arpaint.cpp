@@ -22,8 +22,11 @@
 
 void cAutoMain::PaintCell(int x, int y, int type)
 {
-  if (tArPaintLog* log = repaintRecords.log)
+  if (tArPaintLog* log = repaintRecords.log) {
     log->Cell(x, y, type);
+    if (log->dry)
+      return;
+  }
   if (x < 0 || y < 0 || x > matrix.MaxX() || y > matrix.MaxY())
     return;
   if (type == 0 && paint.terminalCore) {
@@ -112,6 +115,8 @@ void cAutoMain::PaintCostCell(int x, int y)
 {
   if (tArPaintLog* log = repaintRecords.log) {
     log->Cell(x, y, tArPaintLog::kArCostCell);
+    if (log->dry)
+      return;
     repaintRecords.log = nullptr;
     PaintCostCell(x, y);
     repaintRecords.log = log;
@@ -568,14 +573,24 @@ void ReplayPolygonCells(cAutoMain& job, const tArPaintLog& log)
     job.paint.mode = log.stepMode[s];
     const size_t from = log.stepStart[s], to = s + 1 < steps ? log.stepStart[s + 1] : log.runs.size();
     ArPaintStep(job.repaintRecords, job.matrix, [&] {
+      // The cells of a tile the clip leaves out change nothing, unless a terminal's
+      // centre is looked for, which every cell takes part in.
+      const bool skip = !job.paint.terminalCore;
       for (size_t r = from; r < to; ++r) {
         const tArPaintLog::tRun& run = log.runs[r];
         const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
         for (int k = 0; k < int(run.count); ++k) {
+          const int x = run.x + k * dx, y = run.y + k * dy;
+          if (skip && job.matrix.ClipsOut(x, y)) {
+            // On to the next tile along the run.
+            const int inTile = (kArTileSize - 1) - ((dx ? x : y) & (kArTileSize - 1));
+            k += (dx | dy) ? inTile : 0;
+            continue;
+          }
           if (run.kind == tArPaintLog::kArCostCell)
-            job.PaintCostCell(run.x + k * dx, run.y + k * dy);
+            job.PaintCostCell(x, y);
           else
-            job.PaintCell(run.x + k * dx, run.y + k * dy, run.kind);
+            job.PaintCell(x, y, run.kind);
         }
       }
     });
@@ -623,18 +638,34 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
       ReplayPolygonCells(job, entry->log);
       return;
     }
-  if (!job.matrix.Unclipped() || (job.repaintRecords.steps && !job.repaintRecords.recordSteps)) {
-    PaintPolygonCells(job, polygon, first, second);
-    return;
-  }
+  tArRepaintRecords& records = job.repaintRecords;
   auto entry = std::make_unique<tArPolygonCells::tEntry>();
   entry->log.mode = &job.paint.mode;
   entry->log.maxX = job.matrix.MaxX();
   entry->log.maxY = job.matrix.MaxY();
-  job.repaintRecords.log = &entry->log;
+  // A painting that leaves out what a clip or the recorded steps of a region exclude
+  // would make an incomplete record: the whole polygon is rasterised into the record
+  // alone and then painted from it, so that the next painting with these values, clipped
+  // or not, only replays it.
+  const bool clipped = !job.matrix.Unclipped() || (records.steps && !records.recordSteps);
+  entry->log.dry = clipped;
+  std::vector<tArCellBox>* steps = records.steps;
+  const uint8_t* clip = nullptr;
+  if (clipped) {
+    records.steps = nullptr;
+    clip = job.matrix.SuspendClip();
+  }
+  records.log = &entry->log;
   PaintPolygonCells(job, polygon, first, second);
-  job.repaintRecords.log = nullptr;
+  records.log = nullptr;
+  if (clipped) {
+    job.matrix.ResumeClip(clip);
+    records.steps = steps;
+  }
   entry->log.mode = nullptr;
+  entry->log.dry = false;
+  if (clipped)
+    ReplayPolygonCells(job, entry->log);
   const size_t bytes = entry->log.Bytes() + key.size();
   if (entry->log.incomplete || cells.bytes + bytes > kPolygonCellsBytes)
     return;

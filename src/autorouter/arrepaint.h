@@ -53,6 +53,8 @@ struct tArPaintLog {
   const int* mode = nullptr;
   // A step was left out: the record is not the whole painting.
   bool incomplete = false;
+  // The cells only go into the record; the painter's operations are left out.
+  bool dry = false;
   int maxX = 0, maxY = 0;
 
   void BeginStep()

@@ -371,3 +371,71 @@ TEST(ArPaint, APolygonPaintedAgainFromItsRecordGivesTheCellsItsRasterisingGave)
     EXPECT_EQ(fresh.job.polygonCells.replayed, 0u);
   }
 }
+
+TEST(ArPaint, APolygonPaintedUnderAClipKeepsARecordAndIsPaintedFromItAfterwards)
+{
+  // The same adds and removes on two boards: one under a clip, keeping its records; the
+  // other without a clip, forgetting its records and rasterising every time. A painting
+  // under a clip still records the whole polygon, so the paintings after it only replay,
+  // and the tiles it may write get what the full painting gives, the others nothing.
+  struct tClipCase {
+    const char* name;
+    // Whether tile (column, row) may be written.
+    bool (*writable)(int column, int row);
+  };
+  const tClipCase clips[] = {
+      {"the left half", [](int column, int) { return column < 5; }},
+      {"every other tile", [](int column, int row) { return (column + row) % 2 == 0; }},
+      {"one tile on an edge", [](int column, int row) { return column == 2 && row == 3; }},
+  };
+  const uint8_t kinds[] = {kSegObstacle, kSegTarget};
+  for (const tClipCase& clip : clips)
+    for (const bool ownShape : {false, true})
+      for (const uint8_t kind : kinds) {
+        SCOPED_TRACE(testing::Message() << clip.name << (ownShape ? ", pad's own shape" : "") << ", kind "
+                                        << int(kind));
+        tPaintBoard kept, fresh;
+        tContourList shapes[2] = {PaintSquare(20, 30), PaintSquare(8, 9)};
+        shapes[1]->SetPoint(2, 19 * kPaintGrid + 7000, 17 * kPaintGrid + 3000);
+        const cArMatrix& m = kept.job.matrix;
+        std::vector<uint8_t> tiles(size_t(m.TileCount()), 0);
+        for (int row = 0; row < m.TileRows(); ++row)
+          for (int column = 0; column < m.TileColumns(); ++column)
+            tiles[size_t(row * m.TileColumns() + column)] = clip.writable(column, row) ? 1 : 0;
+        for (tPaintBoard* board : {&kept, &fresh}) {
+          board->w.cfPolygon = 3;
+          tSignal* signal = board->Signal(1, 2);
+          for (const tContourList& shape : shapes)
+            AddPolygon(board->job, *signal->segments, shape.get(), 4000, 0, 0, ownShape);
+          SetChainFlags(*signal->segments, kSegKindMask, kind);
+        }
+        kept.job.matrix.SetPaintClip(tiles.data());
+        for (int step = 0; step < 3; ++step) {
+          SCOPED_TRACE(testing::Message() << "painting " << step);
+          fresh.job.polygonCells.Clear();
+          for (tPaintBoard* board : {&kept, &fresh}) {
+            tSignal& signal = *board->job.layout->signalList;
+            if (step % 2 == 0)
+              AddSignalToMatrix(board->job, signal);
+            else
+              RemoveSignalFromMatrix(board->job, signal);
+          }
+          int differing = 0, written = 0;
+          for (int l = 0; l < m.Layers(); ++l)
+            for (int y = 0; y <= m.MaxY(); ++y)
+              for (int x = 0; x <= m.MaxX(); ++x) {
+                const bool inside = tiles[size_t(m.TileOf(x, y))] != 0;
+                const uint8_t state = inside ? fresh.job.matrix.GetCell(x, y, l) : 0;
+                const int cost = inside ? fresh.job.matrix.GetCost(x, y, l) : 0;
+                differing += kept.job.matrix.GetCell(x, y, l) != state || kept.job.matrix.GetCost(x, y, l) != cost;
+                written += state != 0 || cost != 0;
+              }
+          EXPECT_EQ(differing, 0);
+          if (step % 2 == 0)
+            EXPECT_GT(written, 0) << "the clip leaves cells of the polygon to write";
+        }
+        EXPECT_GT(kept.job.polygonCells.recorded, 0u) << "a clipped painting leaves a record";
+        EXPECT_GT(kept.job.polygonCells.replayed, 0u) << "the paintings after it replay the record";
+        kept.job.matrix.SetPaintClip(nullptr);
+      }
+}
