@@ -37,6 +37,9 @@ bool cArMatrix::AllocMatrix(int nx, int ny, int lastLayer)
   m_tileRows = (m_maxY >> kArTileShift) + 1;
   m_reference = std::vector<uint8_t>();
   m_tileOverflow.assign(size_t(TileCount()), 0);
+  m_stateBytes.assign(size_t(m_rowLength) * size_t(2 * m_layers) + 8, 0);
+  for (size_t i = 0; i < m_stateBytes.size(); ++i)
+    m_stateBytes[i] = i % size_t(2 * m_layers) < size_t(m_layers) ? 0xFF : 0;
   return true;
 }
 
@@ -233,6 +236,58 @@ template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y
               std::min(y2, ty * side + side - 1));
 }
 
+template <class CellChange>
+void cArMatrix::ForMarkedBox(int x1, int y1, int x2, int y2, uint8_t marks, CellChange change)
+{
+  if (!Clip(x1, y1, x2, y2))
+    return;
+  const size_t cellBytes = size_t(2 * m_layers);
+  const uint64_t wanted = uint64_t(marks) * 0x0101010101010101ull;
+  auto cells = [&](int ax, int ay, int bx, int by) {
+    for (int y = ay; y <= by; ++y) {
+      const size_t row = Address(0, y, 0);
+      const size_t from = Address(ax, y, 0), to = Address(bx, y, 0) + cellBytes;
+      int next = ax;
+      for (size_t a = from; a < to; a += 8) {
+        const size_t n = std::min<size_t>(8, to - a);
+        uint64_t word = 0, mask = 0;
+        std::memcpy(&word, &m_cells[a], n);
+        std::memcpy(&mask, &m_stateBytes[a - row], 8);
+        if ((word & mask & wanted) == 0)
+          continue;
+        const int last = int((a + n - 1 - row) / cellBytes);
+        for (int x = std::max(next, int((a - row) / cellBytes)); x <= last; ++x) {
+          const size_t address = row + size_t(x) * cellBytes;
+          uint8_t* cell = &m_cells[address];
+          for (int l = 0; l < m_layers; ++l) {
+            if (!(cell[l] & marks))
+              continue;
+            if (!m_noting) {
+              change(cell[l], x, y);
+              continue;
+            }
+            uint8_t changed = cell[l];
+            change(changed, x, y);
+            if (changed != cell[l])
+              Write(address + size_t(l)) = changed;
+          }
+        }
+        next = last + 1;
+      }
+    }
+  };
+  if (!m_clip) {
+    cells(x1, y1, x2, y2);
+    return;
+  }
+  const int side = 1 << kArTileShift;
+  for (int ty = y1 >> kArTileShift; ty <= y2 >> kArTileShift; ++ty)
+    for (int tx = x1 >> kArTileShift; tx <= x2 >> kArTileShift; ++tx)
+      if (m_clip[size_t(ty) * size_t(m_tileColumns) + size_t(tx)])
+        cells(std::max(x1, tx * side), std::max(y1, ty * side), std::min(x2, tx * side + side - 1),
+              std::min(y2, ty * side + side - 1));
+}
+
 void cArMatrix::AddCostBox(int x1, int y1, int x2, int y2, int l, int delta)
 {
   if (delta == 0 || l < 0 || l >= m_layers || !Clip(x1, y1, x2, y2))
@@ -361,7 +416,7 @@ void cArMatrix::CountUp(uint8_t& cell, int shift, bool& overflow, int x, int y, 
 
 void cArMatrix::CountObjects(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [this](uint8_t& cell, int x, int y) {
+  ForMarkedBox(x1, y1, x2, y2, kArWireMark | kArViaMark, [this](uint8_t& cell, int x, int y) {
     if (!(cell & (kArWireMark | kArViaMark)))
       return;
     if (cell & kArViaMark)
@@ -375,7 +430,7 @@ void cArMatrix::CountObjects(int x1, int y1, int x2, int y2)
 bool cArMatrix::UncountObjects(int x1, int y1, int x2, int y2)
 {
   bool exact = true;
-  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell, int, int) {
+  ForMarkedBox(x1, y1, x2, y2, kArWireMark | kArViaMark, [this, &exact](uint8_t& cell, int, int) {
     if (!(cell & (kArWireMark | kArViaMark)))
       return;
     if (cell & kArViaMark)
@@ -389,7 +444,7 @@ bool cArMatrix::UncountObjects(int x1, int y1, int x2, int y2)
 
 void cArMatrix::CountDiagonal(int x1, int y1, int x2, int y2)
 {
-  ForBox(x1, y1, x2, y2, [this](uint8_t& cell, int x, int y) {
+  ForMarkedBox(x1, y1, x2, y2, kArViaMark, [this](uint8_t& cell, int x, int y) {
     if (!(cell & kArViaMark))
       return;
     CountUp(cell, 6, m_diagonalOverflow, x, y, kArTileDiagonalOverflow);
@@ -400,7 +455,7 @@ void cArMatrix::CountDiagonal(int x1, int y1, int x2, int y2)
 bool cArMatrix::UncountDiagonal(int x1, int y1, int x2, int y2)
 {
   bool exact = true;
-  ForBox(x1, y1, x2, y2, [this, &exact](uint8_t& cell, int, int) {
+  ForMarkedBox(x1, y1, x2, y2, kArViaMark, [this, &exact](uint8_t& cell, int, int) {
     if (!(cell & kArViaMark))
       return;
     CountDown(cell, 6, m_diagonalOverflow, exact);

@@ -259,6 +259,9 @@ private:
   // Clips a box to the matrix; false when nothing is left.
   bool Clip(int& x1, int& y1, int& x2, int& y2) const;
   template <class CellChange> void ForBox(int x1, int y1, int x2, int y2, CellChange change);
+  // ForBox for a change that leaves every state byte without one of the marks as it is:
+  // the rows are read eight bytes at a time and only cells with a mark are handed on.
+  template <class CellChange> void ForMarkedBox(int x1, int y1, int x2, int y2, uint8_t marks, CellChange change);
   // One step of a saturating count; an overflow sets the flag and, while recorded,
   // the tile's bit.
   void CountUp(uint8_t& cell, int shift, bool& overflow, int x, int y, uint8_t tileBit);
@@ -268,6 +271,8 @@ private:
 
   QMutex* m_mutex;
   std::vector<uint8_t> m_cells;
+  // Per byte of a row: 0xFF under a state byte, 0 under a cost byte; eight bytes more.
+  std::vector<uint8_t> m_stateBytes;
   std::vector<uint8_t> m_snapshot;
   bool m_haveSnapshot = false;
   // While set, the saved matrix is the cells with m_notes (address << 8 | old byte)

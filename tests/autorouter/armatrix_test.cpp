@@ -418,3 +418,83 @@ TEST(ArMatrix, RestoringTheNotedCellsGivesTheSavedMatrixBackAfterEveryKindOfWrit
     EXPECT_EQ(ArMatrixBytes(matrix), saved);
   }
 }
+
+TEST(ArMatrix, CountingWordWiseMatchesTheCellByCellWalkForEveryLayerCountBoxAndClip)
+{
+  // Few marks among many bytes, costs with the mark bits set among them, so that a word
+  // read across cells and layers must tell state bytes from cost bytes.
+  enum tOp { kCount, kUncount, kCountDiagonal, kUncountDiagonal };
+  std::mt19937 random(11);
+  for (int layers = 1; layers <= 16; ++layers)
+    for (int round = 0; round < 16; ++round) {
+      const tOp op = tOp(round % 4);
+      SCOPED_TRACE(testing::Message() << layers << " layers, round " << round);
+      cArMatrix fast, walked;
+      const int nx = int(random() % 19), ny = int(random() % 9);
+      ASSERT_TRUE(fast.AllocMatrix(nx, ny, layers - 1));
+      ASSERT_TRUE(walked.AllocMatrix(nx, ny, layers - 1));
+      for (int y = 0; y <= fast.MaxY(); ++y)
+        for (int x = 0; x <= fast.MaxX(); ++x)
+          for (int l = 0; l < layers; ++l) {
+            const unsigned kind = random() % 8;
+            const uint8_t marks = kind == 0 ? kArWireMark : kind == 1 ? kArViaMark : kind == 2 ? kArWireMark | kArViaMark : 0;
+            fast.SetCell(x, y, l, uint8_t((random() & 0xF3) | marks));
+            fast.AddCost(x, y, l, int(int8_t(uint8_t(random() | 0x0C))));
+          }
+      ArCopyCells(fast, walked, layers);
+      const int x1 = int(random() % 8) - 2, y1 = int(random() % 4) - 1;
+      const int x2 = x1 + int(random() % 24), y2 = y1 + int(random() % 10);
+      // Half the rounds under a clip of every other tile.
+      std::vector<uint8_t> tiles(size_t(fast.TileCount()));
+      for (size_t t = 0; t < tiles.size(); ++t)
+        tiles[t] = uint8_t(t % 2);
+      const bool clipped = round % 8 >= 4;
+      if (clipped)
+        fast.SetPaintClip(tiles.data());
+      bool fastExact = true;
+      switch (op) {
+      case kCount: fast.CountObjects(x1, y1, x2, y2); break;
+      case kUncount: fastExact = fast.UncountObjects(x1, y1, x2, y2); break;
+      case kCountDiagonal: fast.CountDiagonal(x1, y1, x2, y2); break;
+      case kUncountDiagonal: fastExact = fast.UncountDiagonal(x1, y1, x2, y2); break;
+      }
+      fast.SetPaintClip(nullptr);
+      bool walkedExact = true, wireOverflow = false, viaOverflow = false, diagonalOverflow = false;
+      auto step = [&](uint8_t& cell, int shift, bool up, bool& overflow) {
+        const int count = (cell >> shift) & 3;
+        if (up && count == 3)
+          overflow = true;
+        else if (up)
+          cell = uint8_t(cell + (1 << shift));
+        else if (count == 3 && overflow)
+          walkedExact = false;
+        else if (count > 0)
+          cell = uint8_t(cell - (1 << shift));
+      };
+      for (int y = std::max(0, y1); y <= std::min(walked.MaxY(), y2); ++y)
+        for (int x = std::max(0, x1); x <= std::min(walked.MaxX(), x2); ++x) {
+          if (clipped && !tiles[size_t(walked.TileOf(x, y))])
+            continue;
+          for (int l = 0; l < layers; ++l) {
+            uint8_t cell = walked.GetCell(x, y, l);
+            const bool up = op == kCount || op == kCountDiagonal;
+            if (op == kCount || op == kUncount) {
+              if (cell & kArViaMark)
+                step(cell, 4, up, viaOverflow);
+              if (cell & kArWireMark)
+                step(cell, 0, up, wireOverflow);
+              cell &= uint8_t(~(kArWireMark | kArViaMark));
+            } else if (cell & kArViaMark) {
+              step(cell, 6, up, diagonalOverflow);
+              cell &= uint8_t(~kArViaMark);
+            }
+            walked.SetCell(x, y, l, cell);
+          }
+        }
+      EXPECT_EQ(ArMatrixBytes(fast), ArMatrixBytes(walked));
+      EXPECT_EQ(fastExact, walkedExact);
+      EXPECT_EQ(fast.WireOverflow(), wireOverflow);
+      EXPECT_EQ(fast.ViaOverflow(), viaOverflow);
+      EXPECT_EQ(fast.DiagonalOverflow(), diagonalOverflow);
+    }
+}
