@@ -219,8 +219,9 @@ void PrepareCutTable(cAutoMain& job, bool vertical, bool allContours)
     if (!allContours)
       break;
   }
-  std::stable_sort(table.edges.begin(), table.edges.end(),
-                   [](const tArCutEdge& a, const tArCutEdge& b) { return a.low < b.low; });
+  // The cuts of a line are sorted before they are used, so the order of edges with the
+  // same low end does not matter.
+  std::sort(table.edges.begin(), table.edges.end(), [](const tArCutEdge& a, const tArCutEdge& b) { return a.low < b.low; });
 }
 
 void DropCutTable(cAutoMain& job)
