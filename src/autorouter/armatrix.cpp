@@ -201,6 +201,22 @@ bool cArMatrix::Clip(int& x1, int& y1, int& x2, int& y2) const
   return x1 <= x2 && y1 <= y2;
 }
 
+// The box as it is, or while a region is painted the parts of it in the region's tiles:
+// only those hold marks to count.
+template <class BoxWork> void cArMatrix::ForClippedBox(int x1, int y1, int x2, int y2, BoxWork cells)
+{
+  if (!m_clip) {
+    cells(x1, y1, x2, y2);
+    return;
+  }
+  const int side = 1 << kArTileShift;
+  for (int ty = y1 >> kArTileShift; ty <= y2 >> kArTileShift; ++ty)
+    for (int tx = x1 >> kArTileShift; tx <= x2 >> kArTileShift; ++tx)
+      if (m_clip[size_t(ty) * size_t(m_tileColumns) + size_t(tx)])
+        cells(std::max(x1, tx * side), std::max(y1, ty * side), std::min(x2, tx * side + side - 1),
+              std::min(y2, ty * side + side - 1));
+}
+
 template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y2, CellChange change)
 {
   if (!Clip(x1, y1, x2, y2))
@@ -223,17 +239,7 @@ template <class CellChange> void cArMatrix::ForBox(int x1, int y1, int x2, int y
         }
       }
   };
-  if (!m_clip) {
-    cells(x1, y1, x2, y2);
-    return;
-  }
-  // While a region is painted only its tiles hold marks to count.
-  const int side = 1 << kArTileShift;
-  for (int ty = y1 >> kArTileShift; ty <= y2 >> kArTileShift; ++ty)
-    for (int tx = x1 >> kArTileShift; tx <= x2 >> kArTileShift; ++tx)
-      if (m_clip[size_t(ty) * size_t(m_tileColumns) + size_t(tx)])
-        cells(std::max(x1, tx * side), std::max(y1, ty * side), std::min(x2, tx * side + side - 1),
-              std::min(y2, ty * side + side - 1));
+  ForClippedBox(x1, y1, x2, y2, cells);
 }
 
 template <class CellChange>
@@ -276,16 +282,7 @@ void cArMatrix::ForMarkedBox(int x1, int y1, int x2, int y2, uint8_t marks, Cell
       }
     }
   };
-  if (!m_clip) {
-    cells(x1, y1, x2, y2);
-    return;
-  }
-  const int side = 1 << kArTileShift;
-  for (int ty = y1 >> kArTileShift; ty <= y2 >> kArTileShift; ++ty)
-    for (int tx = x1 >> kArTileShift; tx <= x2 >> kArTileShift; ++tx)
-      if (m_clip[size_t(ty) * size_t(m_tileColumns) + size_t(tx)])
-        cells(std::max(x1, tx * side), std::max(y1, ty * side), std::min(x2, tx * side + side - 1),
-              std::min(y2, ty * side + side - 1));
+  ForClippedBox(x1, y1, x2, y2, cells);
 }
 
 void cArMatrix::AddCostBox(int x1, int y1, int x2, int y2, int l, int delta)

@@ -258,6 +258,7 @@ private:
   size_t Address(int x, int y, int l) const { return (size_t(y) * size_t(m_rowLength) + size_t(x)) * size_t(2 * m_layers) + size_t(l); }
   // Clips a box to the matrix; false when nothing is left.
   bool Clip(int& x1, int& y1, int& x2, int& y2) const;
+  template <class BoxWork> void ForClippedBox(int x1, int y1, int x2, int y2, BoxWork cells);
   template <class CellChange> void ForBox(int x1, int y1, int x2, int y2, CellChange change);
   // ForBox for a change that leaves every state byte without one of the marks as it is:
   // the rows are read eight bytes at a time and only cells with a mark are handed on.
