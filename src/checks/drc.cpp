@@ -1091,8 +1091,7 @@ bool IsSignalPolygon(const cDrcObject* object)
 
 int PolygonRank(const cDrcObject* object)
 {
-  const oPolygon* polygon = AsPolygon(object);
-  return polygon ? polygon->rank : -1;
+  return AsPolygon(object) ? object->GetPolygonRank() : -1;
 }
 
 bool IsConnectedRole(int role)
@@ -1563,13 +1562,15 @@ void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRu
 {
   if (m_layer != 20 || other.m_layer != 20)
     return;
-  const oWire* a = m_object->GetObject()->ToWire();
-  const oWire* b = other.m_object->GetObject()->ToWire();
-  if (!a || !b)
+  const int32_t* widthA = m_object->GetWireWidth();
+  const int32_t* widthB = other.m_object->GetWireWidth();
+  if (!widthA || !widthB)
     return;
-  const int32_t g = std::max(a->width, b->width) / 2;
-  for (const tPoint p : a->GetEndPoints())
-    for (const tPoint q : b->GetEndPoints()) {
+  const int32_t g = std::max(*widthA, *widthB) / 2;
+  const tPoint* endsA = m_object->GetWireEnds();
+  const tPoint* endsB = other.m_object->GetWireEnds();
+  for (const tPoint p : {endsA[0], endsA[1]})
+    for (const tPoint q : {endsB[0], endsB[1]}) {
       const double length = PointDistance(p, q);
       if (length <= 0 || length >= g)
         continue;
@@ -2329,7 +2330,7 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
       }
     return;
   }
-  if ((polygonA && polygonA->pour == ppCutout) || (polygonB && polygonB->pour == ppCutout))
+  if ((polygonA && objectA->GetPolygonPour() == ppCutout) || (polygonB && objectB->GetPolygonPour() == ppCutout))
     return;
   const bool sameRank = PolygonRank(objectA) == PolygonRank(objectB);
   const bool differentSignals = objectA->GetSignal() != objectB->GetSignal();
@@ -2391,6 +2392,16 @@ cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
     : m_object(object), m_polygon(object->ToPolygon()), m_rules(rules), m_sharedRules(std::move(sharedRules)),
       m_setupLayers(setupLayers), m_shapes(tShapeList::allocator_type(blocks))
 {
+  if (m_polygon) {
+    m_pour = m_polygon->pour;
+    m_rank = m_polygon->rank;
+  }
+  if (const oWire* wire = object->ToWire()) {
+    m_isWire = true;
+    m_wireWidth = wire->width;
+    m_wireEnds[0] = wire->OneEnd();
+    m_wireEnds[1] = wire->OtherEnd();
+  }
 }
 
 cDrcObject::~cDrcObject()

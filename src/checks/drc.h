@@ -251,6 +251,14 @@ public:
   oAny* GetObject() const { return m_object; }
   // The object as a polygon; null for any other object.
   const oPolygon* GetPolygon() const { return m_polygon; }
+  // What the pair checks ask of the object itself, read when the record is made: the
+  // pairs are compared on other threads, which leave the board's objects alone. A
+  // changed object gets a new record.
+  int GetPolygonPour() const { return m_pour; }
+  int GetPolygonRank() const { return m_rank; }
+  // A wire's width and ends; null for any other object.
+  const int32_t* GetWireWidth() const { return m_isWire ? &m_wireWidth : nullptr; }
+  const tPoint* GetWireEnds() const { return m_wireEnds; }
   const cDesignRules* GetRules() const { return m_rules; }
   // The rules the findings keep to name their net class.
   const std::shared_ptr<const cDesignRules>& GetSharedRules() const { return m_sharedRules; }
@@ -320,6 +328,11 @@ private:
 
   oAny* m_object;
   const oPolygon* m_polygon;
+  int m_pour = -1;
+  int m_rank = -1;
+  bool m_isWire = false;
+  int32_t m_wireWidth = 0;
+  tPoint m_wireEnds[2] = {};
   const cDesignRules* m_rules;
   std::shared_ptr<const cDesignRules> m_sharedRules;
   const cLayerSet* m_setupLayers;
