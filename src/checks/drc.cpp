@@ -1562,11 +1562,9 @@ void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRu
 {
   if (m_layer != 20 || other.m_layer != 20)
     return;
-  const int32_t* widthA = m_object->GetWireWidth();
-  const int32_t* widthB = other.m_object->GetWireWidth();
-  if (!widthA || !widthB)
+  if (!m_object->IsWire() || !other.m_object->IsWire())
     return;
-  const int32_t g = std::max(*widthA, *widthB) / 2;
+  const int32_t g = std::max(m_object->GetWireWidth(), other.m_object->GetWireWidth()) / 2;
   const tPoint* endsA = m_object->GetWireEnds();
   const tPoint* endsB = other.m_object->GetWireEnds();
   for (const tPoint p : {endsA[0], endsA[1]})

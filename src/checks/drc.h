@@ -256,8 +256,9 @@ public:
   // changed object gets a new record.
   int GetPolygonPour() const { return m_pour; }
   int GetPolygonRank() const { return m_rank; }
-  // A wire's width and ends; null for any other object.
-  const int32_t* GetWireWidth() const { return m_isWire ? &m_wireWidth : nullptr; }
+  bool IsWire() const { return m_isWire; }
+  // A wire's width and ends.
+  int32_t GetWireWidth() const { return m_wireWidth; }
   const tPoint* GetWireEnds() const { return m_wireEnds; }
   const cDesignRules* GetRules() const { return m_rules; }
   // The rules the findings keep to name their net class.
