@@ -310,6 +310,10 @@ public:
   std::shared_ptr<struct tArBlockerIndex> keptBlockerIndex;
   bool keepBlockerIndex = true;
   tArSearchBudget searchBudget;
+  // The maze search leaves out the pushes that cannot come first at their cell; false
+  // stores every one of them (the same paths, slower).
+  cArQueuedCosts queuedCosts;
+  bool skipCoveredPushes = true;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;
   // What the last full painting of the matrix left, for painting a region anew.

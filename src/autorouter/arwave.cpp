@@ -119,14 +119,26 @@ void tArSearchQueue::DropBucket(int slot, tOverflow::iterator it)
   --m_bucketCount;
 }
 
-bool tArSearchQueue::QueuePush(const tArSearchElement& element)
+bool tArSearchQueue::Budget(const tArSearchElement& element)
 {
   if (element.layer >= 16 || !m_job.matrix.LayerFlag(element.layer))
-    return true;
+    return false;
   tArSearchBudget& budget = m_job.searchBudget;
   ++budget.count;
   if (budget.enabled && budget.count > budget.limit)
     Compact();
+  return true;
+}
+
+void tArSearchQueue::CountPush(const tArSearchElement& element)
+{
+  Budget(element);
+}
+
+bool tArSearchQueue::QueuePush(const tArSearchElement& element)
+{
+  if (!Budget(element))
+    return true;
   if ((m_capacity != 0 && m_size >= m_capacity) || !ReserveBlock())
     return false;
   tBucket* bucket;
@@ -146,6 +158,7 @@ bool tArSearchQueue::QueuePush(const tArSearchElement& element)
   }
   m_blocks[size_t(bucket->tail)].elements[bucket->end++] = element;
   ++m_size;
+  ++m_stored;
   return true;
 }
 
@@ -258,10 +271,58 @@ void tArSearchQueue::Compact()
         DropBucket(slot, m_overflow.end());
     }
   filterMap(m_overflow.lower_bound(int32_t(std::max<int64_t>(m_base, INT32_MIN))), m_overflow.end());
+  m_job.queuedCosts.Forget();
   tArSearchBudget& budget = m_job.searchBudget;
   budget.limit = std::max<int32_t>(budget.limit, int32_t(std::min<size_t>(2 * m_size, INT32_MAX)));
   // Counted from what is left, so that the next compaction waits for the queue to grow.
   budget.count = int32_t(m_size);
+}
+
+// ---- the cells queued
+
+void cArQueuedCosts::Begin(int columns, int rows, int layers)
+{
+  columns = std::max(columns, 0);
+  rows = std::max(rows, 0);
+  layers = std::max(layers, 0);
+  const size_t size = size_t(columns) * size_t(rows) * size_t(layers);
+  // The noted indices have to fit their type, or the table is left empty.
+  if (size != m_costs.size() || columns != m_columns || rows != m_rows || layers != m_layers) {
+    m_noted.clear();
+    m_costs = std::vector<int32_t>();
+    m_columns = m_rows = m_layers = 0;
+    if (size == 0 || size > size_t(UINT32_MAX))
+      return;
+    try {
+      m_costs.assign(size, kNone);
+    } catch (const std::bad_alloc&) {
+      // Without the table every push is stored, as it always may be.
+      m_costs = std::vector<int32_t>();
+      return;
+    }
+    m_columns = columns;
+    m_rows = rows;
+    m_layers = layers;
+    return;
+  }
+  Forget();
+}
+
+bool cArQueuedCosts::Noted(size_t index)
+{
+  try {
+    m_noted.push_back(uint32_t(index));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void cArQueuedCosts::Forget()
+{
+  for (uint32_t i : m_noted)
+    m_costs[i] = kNone;
+  m_noted.clear();
 }
 
 // ---- seeds
@@ -404,6 +465,10 @@ int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, i
   y1 = std::max(y1, 0);
   x2 = std::min(x2, job.matrix.MaxX());
   y2 = std::min(y2, job.matrix.MaxY());
+  if (job.skipCoveredPushes)
+    job.queuedCosts.Begin(job.matrix.MaxX() + 1, job.matrix.MaxY() + 1, job.matrix.Layers());
+  else
+    job.queuedCosts.Begin(0, 0, 0);
   tArSearchState& s = job.search;
   tArSearchElement& e = s.current;
   while (Queue(job).QueuePop(e)) {
@@ -565,7 +630,17 @@ bool PushNeighbour(cAutoMain& job, int x, int y, int layer, int code, uint8_t st
   }
   // Kept below the costs the probe gives its own elements.
   ne.cost = int32_t(std::max<int64_t>(INT_MIN + 1, std::min<int64_t>(INT_MAX - 1, total)));
-  return Queue(job).QueuePush(ne);
+  tArSearchQueue& queue = Queue(job);
+  // Most neighbours are pushed again by each of their expanded neighbours before they
+  // are popped; the copies that cannot come first would only be popped and dropped.
+  if (job.queuedCosts.Covers(x, y, layer, ne.cost)) {
+    queue.CountPush(ne);
+    return true;
+  }
+  if (!queue.QueuePush(ne))
+    return false;
+  job.queuedCosts.Note(x, y, layer, ne.cost);
+  return true;
 }
 
 bool ViaPossible(cAutoMain& job, int fromLayer, int toLayer)

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <memory>
 #include <vector>
 
 class cAutoMain;
@@ -51,12 +50,18 @@ public:
   // True also for an element on a layer the router leaves out (it is not stored);
   // false when no room for it can be had.
   bool QueuePush(const tArSearchElement& element);
+  // What QueuePush does for an element that is not stored after all: it is counted
+  // against the search budget as a stored one would be, so that the queue compacts
+  // when it would have.
+  void CountPush(const tArSearchElement& element);
   // The first element of the cheapest bucket, with the bucket's cost; false when empty.
   bool QueuePop(tArSearchElement& element);
   // When only one bucket is left, its elements cost 0 from now on.
   void QueueZeroLastBucket();
 
   size_t Size() const { return m_size; }
+  // The elements stored since the queue was made.
+  size_t Stored() const { return m_stored; }
   size_t BucketCount() const { return m_bucketCount; }
   bool IsEmpty() const { return m_size == 0; }
   // The most elements the queue may hold at once, standing for the memory a job may
@@ -88,6 +93,9 @@ private:
   static constexpr int kWindowWords = kWindowSize / 64;
 
   // Makes sure that a block can be had without allocating; false when memory ran out.
+  // Counts the element against the budget and compacts when it runs over; false for an
+  // element on a layer the router leaves out, which is not counted.
+  bool Budget(const tArSearchElement& element);
   bool ReserveBlock();
   int32_t TakeBlock();
   void FreeBlock(int32_t index);
@@ -118,7 +126,54 @@ private:
   std::vector<tBlock> m_blocks;
   int32_t m_freeBlocks = -1;
   size_t m_size = 0;
+  size_t m_stored = 0;
   size_t m_capacity = 0;
+};
+
+// The cheapest cost at which the running maze search has queued each cell, so that a
+// push that cannot come first at its cell is left out: the queue hands out equal costs
+// first in first out, so an element costing no less than one queued earlier for the
+// same cell is popped after it and finds the cell taken. Four bytes a cell keep the
+// table near the size of the matrix; the cells noted are reset one by one.
+class cArQueuedCosts {
+public:
+  // A new search over a matrix of that many columns, rows and layers.
+  void Begin(int columns, int rows, int layers);
+  // The queue lost elements it held (its compaction): no entry speaks for them now.
+  void Forget();
+  // Whether an element of the cell costing cost would be popped after one still queued.
+  bool Covers(int x, int y, int layer, int32_t cost) const
+  {
+    const size_t i = Index(x, y, layer);
+    return i < m_costs.size() && m_costs[i] <= cost;
+  }
+  void Note(int x, int y, int layer, int32_t cost)
+  {
+    const size_t i = Index(x, y, layer);
+    if (i >= m_costs.size())
+      return;
+    if (m_costs[i] == kNone && !Noted(i))
+      return;
+    m_costs[i] = cost;
+  }
+
+private:
+  // No search pushes this cost: it stands for a cell not queued.
+  static constexpr int32_t kNone = INT32_MAX;
+  // Out of the matrix gives an index past the end.
+  size_t Index(int x, int y, int layer) const
+  {
+    if (x < 0 || y < 0 || layer < 0 || x >= m_columns || y >= m_rows || layer >= m_layers)
+      return SIZE_MAX;
+    return (size_t(y) * size_t(m_columns) + size_t(x)) * size_t(m_layers) + size_t(layer);
+  }
+
+  // Keeps the index for the reset; false (and the cell not noted) when memory ran out.
+  bool Noted(size_t index);
+
+  std::vector<int32_t> m_costs;
+  std::vector<uint32_t> m_noted;
+  int m_columns = 0, m_rows = 0, m_layers = 0;
 };
 
 // What the searches keep between the steps of one search, in the job.

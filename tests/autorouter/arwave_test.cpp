@@ -968,3 +968,79 @@ TEST(ArRipupProbe, PhaseTwoPushesWhatTheLoadedNeighbourhoodSaysAlsoOnTheBorder)
     EXPECT_EQ(ArMatrixBytes(fast.job.matrix), ArMatrixBytes(loaded.job.matrix));
   }
 }
+
+// A search that leaves out the copies of a cell that cannot come first ends as one that
+// stores them all: the same answer, the same cells marked with the same codes, the same
+// count against the search budget; only fewer elements pass through the queue.
+TEST(ArMazeSearch, LeavingOutCoveredPushesChangesNoSearch)
+{
+  struct tCase {
+    const char* name;
+    bool targetWalledIn;
+    bool budget; // a small budget, so that the queue compacts during the search
+  };
+  const tCase cases[] = {
+      {"target reached", false, false},
+      {"target reached, compacting", false, true},
+      {"target walled in", true, false},
+      {"target walled in, compacting", true, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct tOutcome {
+      int result, x, y, layer, direction;
+      std::vector<uint8_t> cells;
+      int32_t budgetCount, budgetLimit;
+      size_t stored;
+    };
+    auto run = [&](bool skip) {
+      tSearchBoard board(2, 30, 24);
+      board.job.skipCoveredPushes = skip;
+      board.job.searchBudget.enabled = c.budget ? 1 : 0;
+      board.job.SetSearchBudget(c.budget ? 200 : 1000000);
+      for (int y = 0; y <= 16; ++y)
+        board.Set(12, y, 0, 2);
+      for (int x = 4; x <= 20; ++x)
+        board.Set(x, 19, 1, 3);
+      board.job.matrix.AddCostBox(14, 2, 18, 9, 0, 20);
+      board.job.matrix.AddCostBox(3, 10, 9, 14, 1, -15);
+      board.Set(22, 6, 0, 5);
+      if (c.targetWalledIn)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0) {
+              board.Set(22 + dx, 6 + dy, 0, 2);
+              board.Set(22 + dx, 6 + dy, 1, 2);
+            }
+      board.Source(4, 5, 0);
+      board.Source(5, 5, 0);
+      const auto found = board.Search();
+      tOutcome outcome{found.result, found.x, found.y, found.layer, found.direction, {}, 0, 0, 0};
+      for (int l = 0; l < 2; ++l)
+        for (int y = 0; y <= board.job.matrix.MaxY(); ++y)
+          for (int x = 0; x <= board.job.matrix.MaxX(); ++x)
+            outcome.cells.push_back(board.job.matrix.GetCell(x, y, l));
+      outcome.budgetCount = board.job.searchBudget.count;
+      outcome.budgetLimit = board.job.searchBudget.limit;
+      outcome.stored = board.job.SearchSet()->Stored();
+      return outcome;
+    };
+    const tOutcome all = run(false), skipped = run(true);
+    EXPECT_EQ(all.result, c.targetWalledIn ? 0 : 1);
+    EXPECT_EQ(skipped.result, all.result);
+    EXPECT_EQ(skipped.x, all.x);
+    EXPECT_EQ(skipped.y, all.y);
+    EXPECT_EQ(skipped.layer, all.layer);
+    EXPECT_EQ(skipped.direction, all.direction);
+    EXPECT_TRUE(skipped.cells == all.cells) << "the cells the search marked differ";
+    EXPECT_EQ(skipped.budgetCount, all.budgetCount);
+    EXPECT_EQ(skipped.budgetLimit, all.budgetLimit);
+    EXPECT_LT(skipped.stored, all.stored);
+    // A compaction forgets what was queued, so only the search without one leaves out
+    // every covered copy: most cells are pushed by several neighbours before they are
+    // popped.
+    if (!c.budget) {
+      EXPECT_LT(skipped.stored * 3, all.stored * 2) << skipped.stored << " of " << all.stored << " elements stored";
+    }
+  }
+}
