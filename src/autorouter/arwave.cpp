@@ -506,13 +506,17 @@ bool ExpandCell(cAutoMain& job)
   tArSearchState& s = job.search;
   const tArSearchElement e = s.current;
   const int x = e.x, y = e.y, l = e.layer, m = e.direction;
+  job.queuedCosts.Prefetch(x, y, l);
   job.matrix.ReadNeighbourhood(x, y, l);
   const cArMatrix::tNeighbourhood& n = job.matrix.Neighbourhood();
   for (const tPlanarStep& step : kPlanarSteps) {
     if (step.blockIndex >= 0 && HasDiagonalBlock(n.states[step.blockIndex]))
       continue;
-    if (!PushNeighbour(job, x + step.dx, y + step.dy, l, step.code, n.states[step.index] & kLowNibble,
-                       n.costs[step.index]))
+    // Most neighbours are taken already; PushNeighbour would turn them away first thing.
+    const uint8_t state = n.states[step.index] & kLowNibble;
+    if (state != 0 && state != kArTerminal)
+      continue;
+    if (!PushNeighbour(job, x + step.dx, y + step.dy, l, step.code, state, n.costs[step.index]))
       return false;
   }
   if (HasViaBlock(s.popState) && m != 0)

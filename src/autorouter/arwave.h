@@ -147,6 +147,17 @@ public:
     const size_t i = Index(x, y, layer);
     return i < m_costs.size() && m_costs[i] <= cost;
   }
+  // Asks for the entries of the cell's neighbours on its layer before they are read.
+  void Prefetch(int x, int y, int layer) const
+  {
+    if (x < 1 || y < 1 || x + 1 >= m_columns || y + 1 >= m_rows || layer >= m_layers)
+      return;
+    const int32_t* row = m_costs.data() + Index(x - 1, y, layer);
+    const ptrdiff_t stride = ptrdiff_t(m_columns) * m_layers;
+    __builtin_prefetch(row - stride);
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + stride);
+  }
   void Note(int x, int y, int layer, int32_t cost)
   {
     const size_t i = Index(x, y, layer);
