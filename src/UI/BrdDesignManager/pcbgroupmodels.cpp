@@ -401,13 +401,24 @@ void PcbGroupsModel::UpdateUngroupedRows(const ObjectSet& added, const ObjectSet
   }
   bool differs = false;
   for (auto it = pendingVerdicts.cbegin(); it != pendingVerdicts.cend(); ++it) {
-    if (it.value() == ungroupedObjects.contains(it.key()))
+    const auto place = ungroupedPlaces.constFind(it.key());
+    if (it.value() == (place != ungroupedPlaces.cend()))
       continue;
     differs = true;
-    if (it.value())
-      ungroupedObjects.insert(it.key());
-    else
-      ungroupedObjects.remove(it.key());
+    if (it.value()) {
+      ungroupedPlaces.insert(it.key(), int(ungroupedList.size()));
+      ungroupedList.push_back(it.key());
+    } else {
+      // The last object fills the gap: the row is read as a set.
+      const int gap = place.value();
+      ungroupedPlaces.erase(place);
+      oAny* last = ungroupedList.back();
+      ungroupedList.pop_back();
+      if (gap < int(ungroupedList.size())) {
+        ungroupedList[size_t(gap)] = last;
+        ungroupedPlaces[last] = gap;
+      }
+    }
   }
   pendingVerdicts.clear();
   if (differs)
@@ -418,7 +429,11 @@ void PcbGroupsModel::RefreshUngroupedRow(const QModelIndex& index, oBoard* board
 {
   cObjectSet objects;
   board->GetUngroupedObjects(objects);
-  ungroupedObjects = objects;
+  ungroupedList.assign(objects.begin(), objects.end());
+  ungroupedPlaces.clear();
+  ungroupedPlaces.reserve(int(ungroupedList.size()));
+  for (size_t place = 0; place < ungroupedList.size(); ++place)
+    ungroupedPlaces.insert(ungroupedList[place], int(place));
   ungroupedBoard = board;
   pendingVerdicts.clear();
   recountPending = false;
@@ -427,9 +442,8 @@ void PcbGroupsModel::RefreshUngroupedRow(const QModelIndex& index, oBoard* board
 
 void PcbGroupsModel::ShowUngroupedObjects(const QModelIndex& index)
 {
-  const std::vector<oAny*> list(ungroupedObjects.begin(), ungroupedObjects.end());
-  setData(index, QVariant::fromValue(list), UserRole::AnyObjectRole);
-  setData(index.sibling(index.row(), 2), int(list.size()), Qt::DisplayRole);
+  setData(index, QVariant::fromValue(ungroupedList), UserRole::AnyObjectRole);
+  setData(index.sibling(index.row(), 2), int(ungroupedList.size()), Qt::DisplayRole);
 }
 
 // ---- The members of the chosen groups ----

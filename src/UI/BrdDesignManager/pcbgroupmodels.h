@@ -11,6 +11,8 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 
+#include <vector>
+
 class oBaseGroup;
 class oBoard;
 
@@ -61,8 +63,11 @@ private:
   int TopLevelRowOf(oAny* object) const;
 
   QHash<QPersistentModelIndex, QList<QPersistentModelIndex>> pendingRemovals;
-  // What the ungrouped row shows, and of which board.
-  QSet<oAny*> ungroupedObjects;
+  // What the ungrouped row shows, and of which board. The row's list is kept as it is
+  // shown, with each object's place in it: a step that moves a few tracks changes a few
+  // places, where listing the whole set again would cost more than the step.
+  std::vector<oAny*> ungroupedList;
+  QHash<oAny*, int> ungroupedPlaces;
   oBoard* ungroupedBoard = nullptr;
   // What noted changes make of their objects, the last change of each counting; or
   // that only a count over the board will do.

@@ -321,6 +321,75 @@ oAny* FirstChildOf(oAny* holder, bool (*pick)(oAny*))
 // After a step the row must list what a count over the whole board gives, whether the
 // step touched only tracks and vias (looked at alone) or anything else (counted anew).
 // An undo's changes are only noted: the row stays until the next step.
+// Track steps follow one another: wires of the row go from its front, its back and its
+// middle, come back and new ones join. After each the row lists every ungrouped object
+// once, as a count over the board does, and shows how many.
+TEST(PcbGroups, TheUngroupedRowFollowsTrackStepsWithEachObjectListedOnce)
+{
+  tGroupLists lists(GroupParts());
+  ASSERT_TRUE(lists.board.board);
+  oBoard* board = lists.board.board;
+  oSignal* signal = board->FindSignal(QStringLiteral("S1"));
+  ASSERT_TRUE(signal);
+  std::vector<std::unique_ptr<oAny>> takenOut;
+  for (int k = 0; k < 6; ++k) {
+    auto* wire = new oWire();
+    wire->Set(0, 1000000 * (k + 1), 254000, 1000000 * (k + 1), 25400, 1, 0);
+    signal->Add(wire);
+    lists.tree.UpdateUngroupedRows({wire}, {}, {});
+  }
+  const auto shownList = [&lists] {
+    const QModelIndex row = lists.TopRow(UngroupedRowText());
+    return row.data(UserRole::AnyObjectRole).value<std::vector<oAny*>>();
+  };
+  // Where in the shown list the step takes its wire: front, back or middle.
+  enum class ePlace { Front, Back, Middle };
+  const auto takeWire = [&](ePlace place) {
+    std::vector<oAny*> wires;
+    for (oAny* object : shownList())
+      if (object->ToWire() && object->Parent() == signal)
+        wires.push_back(object);
+    EXPECT_GE(wires.size(), 3u);
+    if (wires.size() < 3)
+      return;
+    oAny* wire = place == ePlace::Front ? wires.front() : place == ePlace::Back ? wires.back() : wires[wires.size() / 2];
+    signal->Take(wire);
+    takenOut.emplace_back(wire);
+    lists.tree.UpdateUngroupedRows({}, {wire}, {});
+  };
+  const auto putBack = [&] {
+    ASSERT_FALSE(takenOut.empty());
+    oAny* wire = takenOut.back().release();
+    takenOut.pop_back();
+    signal->Add(wire);
+    lists.tree.UpdateUngroupedRows({wire}, {}, {});
+  };
+  const struct {
+    const char* name;
+    std::function<void()> apply;
+  } steps[] = {
+      {"the front wire goes", [&] { takeWire(ePlace::Front); }},
+      {"the back wire goes", [&] { takeWire(ePlace::Back); }},
+      {"a middle wire goes", [&] { takeWire(ePlace::Middle); }},
+      {"it comes back", putBack},
+      {"the back wire goes again", [&] { takeWire(ePlace::Back); }},
+      {"both come back", [&] { putBack(); putBack(); }},
+      {"a middle wire goes, then the front one", [&] { takeWire(ePlace::Middle); takeWire(ePlace::Front); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.apply();
+    cObjectSet counted;
+    board->GetUngroupedObjects(counted);
+    const std::vector<oAny*> shown = shownList();
+    const cObjectSet shownSet(shown.begin(), shown.end());
+    EXPECT_EQ(shown.size(), size_t(shownSet.size()));
+    EXPECT_EQ(shownSet, counted);
+    const QModelIndex row = lists.TopRow(UngroupedRowText());
+    EXPECT_EQ(row.sibling(row.row(), 2).data().toInt(), counted.size());
+  }
+}
+
 TEST(PcbGroups, TheUngroupedRowAfterAStepListsWhatACountOverTheBoardGives)
 {
   struct tStep {
