@@ -797,31 +797,65 @@ void BlendWholeBytesNarrow(QRgb* row, const uchar* bits, int first, int end, boo
     blend.Eight(row + 8 * (byte - first), pixelsOfBits + 2 * (lsbFirst ? bits[byte] : reversed[bits[byte]]));
 }
 
-// The same steps eight pixels at a time in the sixteen-bit lanes of the wide registers:
-// the lanes are widened and narrowed within each half, which keeps the pixels in order.
+// The lanes of one colour's blend in the wide registers.
+struct cWideLanes {
+  __m256i keep, colour, rounding, opaque, zero, bitOfLane;
+};
+
+// The same steps as cColourBlend::Eight for the eight pixels at the run, eight at a time
+// in the sixteen-bit lanes of the wide registers: the lanes are widened and narrowed
+// within each half, which keeps the pixels in order. Bit k of the set picks pixel k.
+__attribute__((target("avx2"), always_inline)) inline void BlendEightWide(QRgb* run, unsigned set,
+                                                                           const cWideLanes& lanes)
+{
+  __m256i* const at = reinterpret_cast<__m256i*>(run);
+  const __m256i pixels = _mm256_loadu_si256(at);
+  __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, lanes.zero), lanes.keep),
+                                 lanes.colour);
+  __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, lanes.zero), lanes.keep),
+                                  lanes.colour);
+  low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), lanes.rounding), 8);
+  high = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), lanes.rounding), 8);
+  const __m256i laid = _mm256_or_si256(_mm256_packus_epi16(low, high), lanes.opaque);
+  // Each pixel's lane all ones where its bit is set: computed rather than looked up, as
+  // a table read after each store may have to wait for the store.
+  const __m256i chosen =
+    _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(set)), lanes.bitOfLane), lanes.bitOfLane);
+  _mm256_storeu_si256(at, _mm256_blendv_epi8(pixels, laid, chosen));
+}
+
+// BlendWholeBytesNarrow in the wide registers. The mask is read eight bytes at a time,
+// which passes over clear stretches and reads the set bytes with one load rather than
+// one each.
 __attribute__((target("avx2"))) void BlendWholeBytesWide(QRgb* row, const uchar* bits, int first, int end,
                                                          bool lsbFirst, const cColourBlend& blend)
 {
   const uint8_t* const reversed = ReversedBits();
-  const cPixels* const pixelsOfBits = PixelsOfBits();
   uint16_t keep[16], colour[16];
   blend.Lanes(keep, colour);
-  const __m256i keepLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep));
-  const __m256i colourLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour));
-  const __m256i rounding = _mm256_set1_epi16(0x80), opaque = _mm256_set1_epi32(int(0xFF000000u));
-  const __m256i zero = _mm256_setzero_si256();
-  for (int byte = NextSetByte(bits, first, end); byte < end; byte = NextSetByte(bits, byte + 1, end)) {
-    __m256i* const at = reinterpret_cast<__m256i*>(row + 8 * (byte - first));
-    const __m256i pixels = _mm256_loadu_si256(at);
-    __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), keepLanes), colourLanes);
-    __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), keepLanes), colourLanes);
-    low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), rounding), 8);
-    high = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), rounding), 8);
-    const __m256i laid = _mm256_or_si256(_mm256_packus_epi16(low, high), opaque);
-    const unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
-    const __m256i chosen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixelsOfBits + 2 * set));
-    _mm256_storeu_si256(at, _mm256_xor_si256(pixels, _mm256_and_si256(_mm256_xor_si256(laid, pixels), chosen)));
+  cWideLanes lanes;
+  lanes.keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep));
+  lanes.colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour));
+  lanes.rounding = _mm256_set1_epi16(0x80);
+  lanes.opaque = _mm256_set1_epi32(int(0xFF000000u));
+  lanes.zero = _mm256_setzero_si256();
+  lanes.bitOfLane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  int byte = first;
+  // Up to the first byte that starts a word of the row, and after the last whole word.
+  const int words = std::max(first, std::min(end, (first + 7) & ~7));
+  for (; byte < words; ++byte)
+    if (const unsigned value = bits[byte])
+      BlendEightWide(row + 8 * (byte - first), lsbFirst ? value : reversed[value], lanes);
+  for (; byte + 8 <= end; byte += 8) {
+    uint64_t word;
+    std::memcpy(&word, bits + byte, sizeof word);
+    for (int k = 0; word != 0; ++k, word >>= 8)
+      if (const unsigned value = unsigned(word & 0xFF))
+        BlendEightWide(row + 8 * (byte + k - first), lsbFirst ? value : reversed[value], lanes);
   }
+  for (; byte < end; ++byte)
+    if (const unsigned value = bits[byte])
+      BlendEightWide(row + 8 * (byte - first), lsbFirst ? value : reversed[value], lanes);
 }
 
 bool WideBlendAvailable()
