@@ -18,7 +18,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <system_error>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -936,6 +938,112 @@ std::atomic<int>& BlendThreadLimit()
   return limit;
 }
 
+std::atomic<int>& BlendThreadsStartedCount()
+{
+  static std::atomic<int> started{0};
+  return started;
+}
+
+// The threads that lay the bands of BlendMasks, kept from one picture to the next: a
+// screen's picture takes about a millisecond, of which starting and joining threads
+// took a good part.
+class cBlendCrew
+{
+public:
+  static cBlendCrew& Get()
+  {
+    static cBlendCrew crew;
+    return crew;
+  }
+
+  ~cBlendCrew()
+  {
+    {
+      const std::lock_guard<std::mutex> guard(m_lock);
+      m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+      thread.join();
+  }
+
+  // Calls the task for every index below the count on up to the given number of
+  // threads, the calling one among them. A call while another runs, from another
+  // thread, starts threads of its own.
+  void Run(int count, int threads, const std::function<void(size_t)>& task)
+  {
+    std::unique_lock<std::mutex> use(m_use, std::try_to_lock);
+    if (!use.owns_lock()) {
+      RunOnThreads(size_t(count), size_t(threads), task);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      while (int(m_threads.size()) < threads - 1) {
+        try {
+          m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+          // The threads there are do the work.
+          break;
+        }
+        ++BlendThreadsStartedCount();
+      }
+      m_task = &task;
+      m_count = count;
+      m_next = 0;
+      m_joining = threads - 1;
+      ++m_round;
+    }
+    m_wake.notify_all();
+    Share(task);
+    std::unique_lock<std::mutex> guard(m_lock);
+    // Helpers that have not woken yet stay out of this round.
+    m_joining = 0;
+    m_done.wait(guard, [this] { return m_busy == 0; });
+    m_task = nullptr;
+  }
+
+private:
+  cBlendCrew() = default;
+
+  void Share(const std::function<void(size_t)>& task)
+  {
+    for (int index = m_next++; index < m_count; index = m_next++)
+      task(size_t(index));
+  }
+
+  void Work()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    uint64_t seen = m_round;
+    for (;;) {
+      m_wake.wait(guard, [&] { return m_stopping || (m_round != seen && m_joining > 0); });
+      if (m_stopping)
+        return;
+      seen = m_round;
+      --m_joining;
+      ++m_busy;
+      const std::function<void(size_t)>& task = *m_task;
+      guard.unlock();
+      Share(task);
+      guard.lock();
+      if (--m_busy == 0)
+        m_done.notify_all();
+    }
+  }
+
+  std::mutex m_use, m_lock;
+  std::condition_variable m_wake, m_done;
+  std::vector<std::thread> m_threads;
+  const std::function<void(size_t)>* m_task = nullptr;
+  std::atomic<int> m_next{0};
+  int m_count = 0;
+  int m_joining = 0;
+  int m_busy = 0;
+  uint64_t m_round = 0;
+  bool m_stopping = false;
+};
+
 } // namespace LayerBuffers
 
 int SetBlendThreads(int count)
@@ -989,7 +1097,12 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
       layBand(band);
     return;
   }
-  RunOnThreads(size_t(bands), size_t(threads), [&](size_t band) { layBand(int(band)); });
+  cBlendCrew::Get().Run(bands, threads, [&](size_t band) { layBand(int(band)); });
+}
+
+int BlendThreadsStarted()
+{
+  return LayerBuffers::BlendThreadsStartedCount().load();
 }
 
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour)

@@ -148,6 +148,9 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
 // At most this many threads lay the masks of BlendMasks (1: all on the calling thread;
 // 0, the default: the processors the program may run on). Returns the limit before.
 int SetBlendThreads(int count);
+// How many threads BlendMasks has started since the program began: they stay for the
+// pictures that follow.
+int BlendThreadsStarted();
 // Whether BlendMask lays eight pixels at once in the wide registers where the processor
 // has them (the default), or four; the result is the same. True when it now does.
 bool SetWideBlend(bool on);

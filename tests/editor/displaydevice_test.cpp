@@ -501,6 +501,51 @@ TEST(LayerComposition, MaskStacksComeOutTheSameOnAnyNumberOfThreads)
   EXPECT_NE(laid, picture) << "the masks lay some pixels";
 }
 
+TEST(LayerComposition, BlendThreadsStayForTheNextPictures)
+{
+  // Pictures large enough to be shared among three threads, one after the other: the
+  // threads started for the first lay the next ones too, and every picture is the one
+  // a single thread lays.
+  QImage picture(1000, 700, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, (x ^ y) % 256));
+  std::vector<QImage> masks;
+  for (int i = 0; i < 2; ++i) {
+    QImage mask(picture.size(), QImage::Format_MonoLSB);
+    for (int y = 0; y < mask.height(); ++y) {
+      uchar* bits = mask.scanLine(y);
+      for (int b = 0; b < mask.bytesPerLine(); ++b)
+        bits[b] = uchar((y * 31 + b * 7 + i * 101) % 256);
+    }
+    masks.push_back(mask);
+  }
+  const std::vector<cMaskColour> stack{{&masks[0], QColor(200, 30, 60, 120)}, {&masks[1], QColor(20, 230, 90, 200)}};
+  QImage expected = picture;
+  for (const cMaskColour& mask : stack)
+    BlendMask(expected, *mask.mask, QPoint(0, 0), mask.colour);
+  const int before = SetBlendThreads(3);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("picture " + std::to_string(round + 1));
+    const int started = BlendThreadsStarted();
+    QImage laid = picture;
+    BlendMasks(laid, stack, QPoint(0, 0));
+    EXPECT_EQ(laid, expected);
+    if (round == 0)
+      EXPECT_GE(BlendThreadsStarted(), 2) << "two threads beside this one lay the bands";
+    else
+      EXPECT_EQ(BlendThreadsStarted(), started) << "no thread is started again";
+  }
+  // More threads than before start only those that are missing.
+  SetBlendThreads(4);
+  const int started = BlendThreadsStarted();
+  QImage laid = picture;
+  BlendMasks(laid, stack, QPoint(0, 0));
+  EXPECT_EQ(laid, expected);
+  EXPECT_LE(BlendThreadsStarted() - started, 1);
+  SetBlendThreads(before);
+}
+
 TEST(LayerComposition, LayerZeroIsLaidAndClearedWhereverItHoldsPixels)
 {
   using namespace DisplayTest;
