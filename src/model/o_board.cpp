@@ -353,16 +353,26 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
       object->Draw(device, settings, transformation);
     }
   }
-  for (oAny* entry : Entries(m_signals)) {
+  // The signals and then their children are each asked for from memory before any is
+  // looked at: a board's thousands lie apart, and each read would wait for the last.
+  const std::vector<oAny*> signalEntries = Entries(m_signals);
+  for (const oAny* entry : signalEntries)
+    __builtin_prefetch(entry);
+  std::vector<oAny*> children;
+  for (oAny* entry : signalEntries) {
     // A signal's box holds its airwires.
     if (!entry->GetBoundingBox().Overlaps(device.visibleBox))
       continue;
     for (cObjectList* list : entry->GetChildLists())
-      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-        const oWire* wire = child->ToWire();
-        if (wire && wire->IsAirWire() && child->GetBoundingBox().Overlaps(device.visibleBox))
-          child->Draw(device, settings, transformation);
-      }
+      ForEachObject(*list, [&children](oAny* child) {
+        __builtin_prefetch(child);
+        children.push_back(child);
+      });
+  }
+  for (oAny* child : children) {
+    const oWire* wire = child->ToWire();
+    if (wire && wire->IsAirWire() && child->GetBoundingBox().Overlaps(device.visibleBox))
+      child->Draw(device, settings, transformation);
   }
 }
 
