@@ -110,6 +110,11 @@ public:
     // opaque whatever they compute.
     m_keep = cWide{} + uint16_t(255 - m_alpha);
     m_colour = cWide{part(m_blue), part(m_green), part(m_red), 0, part(m_blue), part(m_green), part(m_red), 0};
+    // Made once for the mask rather than for each of its rows.
+    for (int i = 0; i < 16; ++i) {
+      m_keepLanes[i] = m_keep[i % 8];
+      m_colourLanes[i] = m_colour[i % 8];
+    }
   }
 
   // Lays the colour over the eight pixels where the chosen lanes are all ones.
@@ -124,13 +129,8 @@ public:
   }
 
   // The lanes of two pixels: what each channel keeps of the pixel, and the colour's part.
-  void Lanes(uint16_t keep[16], uint16_t colour[16]) const
-  {
-    for (int i = 0; i < 16; ++i) {
-      keep[i] = m_keep[i % 8];
-      colour[i] = m_colour[i % 8];
-    }
-  }
+  const uint16_t* KeepLanes() const { return m_keepLanes; }
+  const uint16_t* ColourLanes() const { return m_colourLanes; }
 
   QRgb One(QRgb pixel) const
   {
@@ -160,6 +160,7 @@ private:
 
   int m_red, m_green, m_blue, m_alpha;
   cWide m_keep, m_colour;
+  uint16_t m_keepLanes[16], m_colourLanes[16];
 };
 
 // x / y in 16.16 fixed point.
@@ -833,11 +834,9 @@ __attribute__((target("avx2"))) void BlendWholeBytesWide(QRgb* row, const uchar*
                                                          bool lsbFirst, const cColourBlend& blend)
 {
   const uint8_t* const reversed = ReversedBits();
-  uint16_t keep[16], colour[16];
-  blend.Lanes(keep, colour);
   cWideLanes lanes;
-  lanes.keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep));
-  lanes.colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour));
+  lanes.keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blend.KeepLanes()));
+  lanes.colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blend.ColourLanes()));
   lanes.rounding = _mm256_set1_epi16(0x80);
   lanes.opaque = _mm256_set1_epi32(int(0xFF000000u));
   lanes.zero = _mm256_setzero_si256();
