@@ -182,7 +182,8 @@ bool cObstructionLayer::Build()
   built = false;
   obstrPolyList.clear();
   freshOutlines.clear();
-  segmentAnswers.clear();
+  shapeChecked.clear();
+  segmentRecords.clear();
   spatialIndex.clear();
   queryIndex.clear();
   temporaryObjects.clear();
@@ -198,6 +199,7 @@ bool cObstructionLayer::Build()
   BuildObstructionPolygons(objects);
   IndexObstructions();
   freshOutlines.assign(obstrPolyList.size(), tFreshOutline());
+  shapeChecked.assign(obstrPolyList.size(), 0);
   queryIndex = spatialIndex;
   built = true;
   return true;
@@ -259,7 +261,7 @@ void cObstructionLayer::SetKeepOutlines(bool on)
   keepOutlines = on;
   for (tFreshOutline& kept : freshOutlines)
     kept = tFreshOutline();
-  segmentAnswers.clear();
+  segmentRecords.clear();
 }
 
 const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
@@ -273,7 +275,8 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
     return &madeOutline;
   }
   tFreshOutline& kept = freshOutlines[index];
-  if (!kept.made || !HasShapeOf(polygon.object, kept)) {
+  const bool settled = settledWalk != 0 && index < shapeChecked.size() && shapeChecked[index] == settledWalk;
+  if (!kept.made || (!settled && !HasShapeOf(polygon.object, kept))) {
     // The crossings told for the old outline no longer hold.
     if (kept.made)
       ++outlineGeneration;
@@ -281,12 +284,30 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
     kept.valid = MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, kept.outline);
     TakeShapeOf(polygon.object, kept);
   }
+  if (settledWalk != 0 && index < shapeChecked.size())
+    shapeChecked[index] = settledWalk;
   return kept.valid ? &kept.outline : nullptr;
+}
+
+cObstructionLayer::tShapesSettled::tShapesSettled(cObstructionLayer& owner) : layer(owner)
+{
+  // The marks of an earlier walkaround must never match: the count skips 0 and, once
+  // round, starts the marks afresh.
+  if (++layer.walkCount == 0) {
+    std::fill(layer.shapeChecked.begin(), layer.shapeChecked.end(), 0);
+    layer.walkCount = 1;
+  }
+  layer.settledWalk = layer.walkCount;
+}
+
+cObstructionLayer::tShapesSettled::~tShapesSettled()
+{
+  layer.settledWalk = 0;
 }
 
 size_t cObstructionLayer::tSegmentKeyHash::operator()(const tSegmentKey& key) const
 {
-  uint64_t hash = (uint64_t(key.index) << 32 | key.outlines) * 0x9E3779B97F4A7C15ull;
+  uint64_t hash = 0x9E3779B97F4A7C15ull;
   for (double value : {key.ax, key.ay, key.bx, key.by}) {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -296,36 +317,65 @@ size_t cObstructionLayer::tSegmentKeyHash::operator()(const tSegmentKey& key) co
   return size_t(hash);
 }
 
-cObstructionLayer::tSegmentAnswer& cObstructionLayer::SegmentAnswer(const tDoublePoint& a, const tDoublePoint& b,
-                                                                    uint32_t index)
+void cObstructionLayer::FillSegmentRecord(const tDoublePoint& a, const tDoublePoint& b, tSegmentRecord& record)
 {
-  // A long route command keeps proposing new segments: the answers go all at once
-  // before they grow large.
-  if (segmentAnswers.size() >= (size_t(1) << 20))
-    segmentAnswers.clear();
-  return segmentAnswers[tSegmentKey{a.x(), a.y(), b.x(), b.y(), index, outlineGeneration}];
-}
-
-bool cObstructionLayer::SegmentCrosses(const tDoublePoint& a, const tDoublePoint& b, uint32_t index,
-                                       const tPolygon& outline)
-{
-  if (!keepOutlines)
-    return CrossesPolygon(a, b, outline.outer());
-  tSegmentAnswer& answer = SegmentAnswer(a, b, index);
-  if (answer.crosses < 0)
-    answer.crosses = CrossesPolygon(a, b, outline.outer()) ? 1 : 0;
-  return answer.crosses == 1;
-}
-
-double cObstructionLayer::SegmentDistance(const tDoublePoint& a, const tDoublePoint& b, uint32_t index)
-{
-  const tRing& ring = obstrPolyList[index]->polygon.outer();
-  if (!keepOutlines)
-    return DistanceToPolygon(a, b, ring);
-  tSegmentAnswer& answer = SegmentAnswer(a, b, index);
-  if (!answer.distanceKnown) {
-    answer.distance = DistanceToPolygon(a, b, ring);
-    answer.distanceKnown = true;
+  std::vector<PolyEntry> entries;
+  FindEntriesOnSegment(a, b, entries);
+  ++segmentQueries;
+  std::sort(entries.begin(), entries.end(),
+            [](const PolyEntry& x, const PolyEntry& y) { return x.second < y.second; });
+  record.outlines = outlineGeneration;
+  record.candidates.clear();
+  record.candidates.reserve(entries.size());
+  for (const PolyEntry& entry : entries) {
+    record.candidates.emplace_back();
+    record.candidates.back().entry = entry;
   }
-  return answer.distance;
+}
+
+void cObstructionLayer::ForgetSegmentAnswers(tSegmentRecord& record)
+{
+  for (tSegmentCandidate& candidate : record.candidates) {
+    candidate.crosses = -1;
+    candidate.distanceKnown = false;
+  }
+  record.outlines = outlineGeneration;
+}
+
+cObstructionLayer::tSegmentRecord& cObstructionLayer::SegmentRecord(const tDoublePoint& a, const tDoublePoint& b)
+{
+  if (!keepOutlines) {
+    FillSegmentRecord(a, b, scratchRecord);
+    return scratchRecord;
+  }
+  // A long route command keeps proposing new segments: the records go all at once
+  // before they grow large.
+  if (segmentRecords.size() >= (size_t(1) << 18))
+    segmentRecords.clear();
+  const auto [it, added] = segmentRecords.try_emplace(tSegmentKey{a.x(), a.y(), b.x(), b.y()});
+  tSegmentRecord& record = it->second;
+  // The entries on a segment stay what they are while the layer lives, the answers
+  // only while no outline was made again.
+  if (added)
+    FillSegmentRecord(a, b, record);
+  else if (record.outlines != outlineGeneration)
+    ForgetSegmentAnswers(record);
+  return record;
+}
+
+bool cObstructionLayer::Crosses(const tDoublePoint& a, const tDoublePoint& b, tSegmentCandidate& candidate,
+                                const tPolygon& outline)
+{
+  if (candidate.crosses < 0)
+    candidate.crosses = CrossesPolygon(a, b, outline.outer()) ? 1 : 0;
+  return candidate.crosses == 1;
+}
+
+double cObstructionLayer::Distance(const tDoublePoint& a, const tDoublePoint& b, tSegmentCandidate& candidate)
+{
+  if (!candidate.distanceKnown) {
+    candidate.distance = DistanceToPolygon(a, b, obstrPolyList[candidate.entry.second]->polygon.outer());
+    candidate.distanceKnown = true;
+  }
+  return candidate.distance;
 }

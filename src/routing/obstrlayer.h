@@ -86,13 +86,12 @@ public:
   const tPolygon* FreshOutline(uint32_t index);
   // Off, outlines and the answers about segments are worked out afresh at every call.
   void SetKeepOutlines(bool on);
-  // CrossesPolygon of the segment and the polygon's fresh outline, and DistanceToPolygon
-  // of the segment and its stored outline, kept for the segment while the layer lives:
-  // the walks of one move test the same segments against the same obstructions again
-  // after every detour and in both directions, and the next move proposes most of the
-  // same segments again.
-  bool SegmentCrosses(const tDoublePoint& a, const tDoublePoint& b, uint32_t index, const tPolygon& outline);
-  double SegmentDistance(const tDoublePoint& a, const tDoublePoint& b, uint32_t index);
+  // How often the index was asked for the entries on a segment: the walks of one move
+  // test the same segments against the same obstructions again after every detour and
+  // in both directions, and the next move proposes most of the same segments again, so
+  // a segment's entries, and whether it crosses each one's fresh outline and how far
+  // along it meets its stored one, are kept for the segment while the layer lives.
+  uint64_t GetSegmentQueries() const { return segmentQueries; }
   // The index entries whose envelopes meet the segment, as the index's own query for
   // the segment gives them.
   void FindEntriesOnSegment(const tDoublePoint& a, const tDoublePoint& b, std::vector<PolyEntry>& entries) const;
@@ -155,24 +154,41 @@ protected:
   };
   struct tSegmentKey {
     double ax, ay, bx, by;
-    uint32_t index;
-    // The outlines' generation the crossing was told for.
-    uint32_t outlines;
     bool operator==(const tSegmentKey& other) const
     {
-      return ax == other.ax && ay == other.ay && bx == other.bx && by == other.by && index == other.index &&
-             outlines == other.outlines;
+      return ax == other.ax && ay == other.ay && bx == other.bx && by == other.by;
     }
   };
   struct tSegmentKeyHash {
     size_t operator()(const tSegmentKey& key) const;
   };
-  struct tSegmentAnswer {
+  // One entry on a segment and what was told about the two of them.
+  struct tSegmentCandidate {
+    PolyEntry entry;
     int8_t crosses = -1;
     bool distanceKnown = false;
     double distance = 0;
   };
-  tSegmentAnswer& SegmentAnswer(const tDoublePoint& a, const tDoublePoint& b, uint32_t index);
+  struct tSegmentRecord {
+    // The outlines' generation the answers were told for.
+    uint32_t outlines = 0;
+    // In the order of the polygon list.
+    std::vector<tSegmentCandidate> candidates;
+  };
+  // The kept record of the segment, its answers forgotten when an outline was made again
+  // since; off, the scratch record filled afresh.
+  tSegmentRecord& SegmentRecord(const tDoublePoint& a, const tDoublePoint& b);
+  void FillSegmentRecord(const tDoublePoint& a, const tDoublePoint& b, tSegmentRecord& record);
+  void ForgetSegmentAnswers(tSegmentRecord& record);
+  bool Crosses(const tDoublePoint& a, const tDoublePoint& b, tSegmentCandidate& candidate, const tPolygon& outline);
+  double Distance(const tDoublePoint& a, const tDoublePoint& b, tSegmentCandidate& candidate);
+  // While one walkaround runs nothing on the board moves: each outline is checked
+  // against its object's shape once in it.
+  struct tShapesSettled {
+    explicit tShapesSettled(cObstructionLayer& layer);
+    ~tShapesSettled();
+    cObstructionLayer& layer;
+  };
   static void TakeShapeOf(const oAny* object, tFreshOutline& kept);
   static bool HasShapeOf(const oAny* object, const tFreshOutline& kept);
 
@@ -191,5 +207,11 @@ protected:
   tPolygon madeOutline;
   // Moves on when an outline is made again for an object that changed its shape.
   uint32_t outlineGeneration = 0;
-  std::unordered_map<tSegmentKey, tSegmentAnswer, tSegmentKeyHash> segmentAnswers;
+  std::unordered_map<tSegmentKey, tSegmentRecord, tSegmentKeyHash> segmentRecords;
+  tSegmentRecord scratchRecord;
+  uint64_t segmentQueries = 0;
+  // Non-zero while a walkaround runs; an outline whose mark holds it was checked in it.
+  uint32_t settledWalk = 0;
+  uint32_t walkCount = 0;
+  std::vector<uint32_t> shapeChecked;
 };

@@ -275,40 +275,43 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
     const tDoublePoint& b = lineString[i + 1];
     if (IsSamePointExact(a, b))
       continue;
-    std::vector<PolyEntry> entries;
-    FindEntriesOnSegment(a, b, entries);
-    std::sort(entries.begin(), entries.end(),
-              [](const PolyEntry& x, const PolyEntry& y) { return x.second < y.second; });
+    tSegmentRecord& record = SegmentRecord(a, b);
     // Most segments cross one obstruction only: the distances that choose the nearest
     // are worked out once a second one crosses.
-    const cObstructionPolygon* kept = nullptr;
+    tSegmentCandidate* kept = nullptr;
     bool measured = false;
     double nearest = ObstrWalkDetail::Infinity;
-    for (const PolyEntry& entry : entries) {
-      const cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
+    for (tSegmentCandidate& candidate : record.candidates) {
+      const cObstructionPolygon* polygon = PolygonOf(candidate.entry, ObstrWalkDetail::IndexCondition);
       if (!polygon || polygon->visited)
         continue;
-      const tPolygon* outline = FreshOutline(entry.second);
+      const tPolygon* outline = FreshOutline(candidate.entry.second);
       if (!outline)
         return false;
-      if (!SegmentCrosses(a, b, entry.second, *outline))
+      if (record.outlines != outlineGeneration)
+        ForgetSegmentAnswers(record);
+      if (!Crosses(a, b, candidate, *outline))
         continue;
       if (kept) {
         if (!measured) {
-          nearest = SegmentDistance(a, b, violation.entry.second);
+          nearest = Distance(a, b, *kept);
           measured = true;
         }
-        const double distance = SegmentDistance(a, b, entry.second);
+        const double distance = Distance(a, b, candidate);
         if (!(distance < nearest))
           continue;
         nearest = distance;
       }
-      kept = polygon;
-      violation.entry = entry;
-      violation.outline = *outline;
+      kept = &candidate;
     }
-    if (kept)
+    if (kept) {
+      violation.entry = kept->entry;
+      const tPolygon* outline = FreshOutline(kept->entry.second);
+      if (!outline)
+        return false;
+      violation.outline = *outline;
       return true;
+    }
   }
   return false;
 }
@@ -517,6 +520,7 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
     return false;
   if (wires.empty())
     return false;
+  const tShapesSettled settled(*this);
   tLineString lineString = MakeLineString(wires);
   MoveEndPointOut(lineString);
   if (lineString.empty())

@@ -231,6 +231,47 @@ TEST_F(Walkarounds, KeptOutlinesAndSegmentAnswersWalkAsOutlinesMadeAfresh)
   EXPECT_GT(bentAcrossMoved, 100) << "enough walks go around the moved wires";
 }
 
+// The walks of one walkaround search the same segments again after every detour and in
+// both directions, and the next move proposes the same ones again: on a seeded board the
+// same walkaround a second time asks the index for no segment and bends the same way.
+TEST_F(Walkarounds, ASegmentIsLookedUpInTheIndexOnceWhileTheLayerLives)
+{
+  tRouteBoard board(MakeSeededBoardText(5, 160, 3).toUtf8());
+  ASSERT_TRUE(board.board());
+  oSignal* signal = FirstSignal(board.board());
+  ASSERT_TRUE(signal);
+  cObstructionLayer layer(signal, 1, RouteWidth);
+  ASSERT_TRUE(layer.Build());
+  const cBox extent = board.board()->GetExtent();
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int32_t> x(extent.left, extent.right), y(extent.bottom, extent.top);
+  int bent = 0;
+  for (int trial = 0; trial < 200 && bent < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    tBendState bend = InitBendState();
+    const std::vector<oWire*> wires =
+        MakeRouteSegments(bend, tPoint(x(random), y(random)), tPoint(x(random), y(random)), 1, RouteWidth, 1, 0, nullptr);
+    const tWireList chain(wires.begin(), wires.end());
+    tWireList toRemove, toAdd, againRemove, againAdd;
+    const uint64_t before = layer.GetSegmentQueries();
+    const bool found = !wires.empty() && layer.WalkAround(chain, toRemove, toAdd);
+    const uint64_t first = layer.GetSegmentQueries() - before;
+    if (found && toAdd.size() > 2) {
+      ++bent;
+      EXPECT_GT(first, 0u);
+      ASSERT_TRUE(layer.WalkAround(chain, againRemove, againAdd));
+      EXPECT_EQ(layer.GetSegmentQueries() - before, first) << "the same walkaround again";
+      EXPECT_EQ(Points(againAdd).toStdString(), Points(toAdd).toStdString());
+    }
+    for (tWireList* list : {&toAdd, &againAdd})
+      for (oWire* wire : *list)
+        delete wire;
+    for (oWire* wire : wires)
+      delete wire;
+  }
+  EXPECT_GE(bent, 20) << "enough walkarounds bend";
+}
+
 TEST_F(Walkarounds, AStraightWireGoesOverTheTopOfAForeignVia)
 {
   const tPoint centre = At(20, 15);
