@@ -70,6 +70,8 @@ bool SplitCircleIntoArcs(const oCircle* circle, std::unique_ptr<oWire>& first,
 // Whether the line string enters the obstacle's outline grown by its distance less 4
 // (its extent box when its outline kind is 0).
 bool ViolatesObstacle(const tLineString& lineString, const cObstructionPolygon& obstacle);
+// The same with the obstacle's outline at its distance less 4 made already.
+bool ViolatesObstacle(const tLineString& lineString, const tPolygon& outline);
 // MakeBoxBand of the object's bounding box.
 bool MakeBoundingBoxBand(const oAny* object, int32_t swell, tRing& ring);
 
@@ -194,9 +196,10 @@ bool SelectNextPolygon(const tLineString& lineString, const std::vector<tPolygon
 bool WalkAroundPolygon(tLineString& lineString, const tRing& contour, const tRing& violation,
                        eContourDirection ContourDir);
 // The crossings of the line string, from the start on, with the contour ring; nothing
-// when it does not meet the violation ring's interior.
+// when it does not meet the violation ring's interior. With entersViolation the caller
+// knows that it does, from a segment of it found crossing that ring.
 void FindPolygonIntersections(const tLineString& WireLineString, const tIntersection& start, const tRing& violation,
-                              const tRing& contour, tIntersectionList& PntSegHits);
+                              const tRing& contour, tIntersectionList& PntSegHits, bool entersViolation = false);
 // Where the line string enters the contour, first is inside, leaves and exits: indexes
 // into the hits, all four found or false.
 bool FindEntryExit(const tLineString& WireLineString, const tRing& contour, const tIntersectionList& PntSegHits,

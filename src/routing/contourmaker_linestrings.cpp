@@ -656,5 +656,10 @@ bool ViolatesObstacle(const tLineString& lineString, const cObstructionPolygon& 
   tPolygon polygon;
   if (!MakeObstacleRing(obstacle.object, obstacle.clearance - 4, obstacle.layer, !obstacle.mode, polygon))
     return false;
-  return LineStringDetail::InteriorsMeet(lineString, polygon);
+  return ViolatesObstacle(lineString, polygon);
+}
+
+bool ViolatesObstacle(const tLineString& lineString, const tPolygon& outline)
+{
+  return LineStringDetail::InteriorsMeet(lineString, outline);
 }

@@ -201,20 +201,36 @@ void SetEngineClock(tEngineClock clock)
 // Crossings and contour paths
 
 void FindPolygonIntersections(const tLineString& WireLineString, const tIntersection& start, const tRing& violation,
-                              const tRing& contour, tIntersectionList& PntSegHits)
+                              const tRing& contour, tIntersectionList& PntSegHits, bool entersViolation)
 {
   namespace bg = boost::geometry;
   PntSegHits.clear();
-  if (WireLineString.size() < 2 || contour.size() < 3 || !IntersectsInterior(WireLineString, violation))
+  if (WireLineString.size() < 2 || contour.size() < 3 ||
+      (!entersViolation && !IntersectsInterior(WireLineString, violation)))
     return;
   const WalkAroundDetail::tEdgeIndex edges = WalkAroundDetail::IndexEdges(contour);
   const tPolygon violationPolygon = WalkAroundDetail::PolygonOf(violation);
   const tPolygon contourPolygon = WalkAroundDetail::PolygonOf(contour);
   const size_t n = contour.size();
   const size_t lastSegment = WireLineString.size() - 2;
+  // A segment whose box keeps a unit clear of both rings' boxes has both ends outside
+  // the contour and is disjoint from the violation ring: it has no crossing, and most
+  // segments of a long line string are such, far from the one obstruction.
+  double left = WalkAroundDetail::Infinity, bottom = WalkAroundDetail::Infinity;
+  double right = -WalkAroundDetail::Infinity, top = -WalkAroundDetail::Infinity;
+  for (const tRing* ring : {&violation, &contour})
+    for (const tDoublePoint& p : *ring) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      bottom = std::min(bottom, p.y());
+      top = std::max(top, p.y());
+    }
   for (size_t i = start.lineStringPosn; i <= lastSegment; ++i) {
     const tDoublePoint a = i == start.lineStringPosn ? start.point : WireLineString[i];
     const tDoublePoint& b = WireLineString[i + 1];
+    if (std::max(a.x(), b.x()) + 1 < left || std::min(a.x(), b.x()) - 1 > right ||
+        std::max(a.y(), b.y()) + 1 < bottom || std::min(a.y(), b.y()) - 1 > top)
+      continue;
     tLineString segment;
     segment.push_back(a);
     segment.push_back(b);

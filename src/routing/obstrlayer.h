@@ -45,6 +45,9 @@ struct tWalkResult {
 struct tLayerViolation {
   PolyEntry entry;
   tPolygon outline;
+  // Found on a segment of the line string that is walked around, which so enters the
+  // outline.
+  bool entered = false;
 };
 
 class cObstructionLayer {

@@ -310,6 +310,7 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
       if (!outline)
         return false;
       violation.outline = *outline;
+      violation.entered = true;
       return true;
     }
   }
@@ -327,7 +328,7 @@ bool cObstructionLayer::WalkAroundObstruction(tLineString& lineString, const tIn
     return false;
   const tRing& contour = polygon->polygon.outer();
   tIntersectionList IntrxnList;
-  FindPolygonIntersections(lineString, start, violation.outline.outer(), contour, IntrxnList);
+  FindPolygonIntersections(lineString, start, violation.outline.outer(), contour, IntrxnList, violation.entered);
   if (IntrxnList.size() < 2)
     return false;
   tLineString copy = lineString;
@@ -402,7 +403,9 @@ bool cObstructionLayer::CheckLoopBack(tLineString& lineString, tIntersection& st
     return false;
   const size_t count = std::min<size_t>(3, visited.size());
   for (size_t k = 0; k < count; ++k) {
-    if (visited[k] >= obstrPolyList.size() || !ViolatesObstacle(between, *obstrPolyList[visited[k]]))
+    // The outline the walk went around, kept.
+    const tPolygon* outline = visited[k] < obstrPolyList.size() ? FreshOutline(visited[k]) : nullptr;
+    if (!outline || !ViolatesObstacle(between, *outline))
       continue;
     tLineString cut;
     if (CutLineStringAt(original, firstEntry, cut) || !cut.empty())
