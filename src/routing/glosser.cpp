@@ -136,6 +136,7 @@ bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const 
     return false;
   }
   GlossingEngine& engine = GlossingEngine::Instance();
+  engine.CountReplacedRun();
   if (engine.IsKeepingSearches()) {
     // A run that leaves nothing in its place may take the signal with it.
     if (added.empty())
@@ -270,7 +271,21 @@ bool GlossingEngine::RunCycles(cRoutePath& path)
 bool GlossingEngine::RunCycle(cRoutePath& path)
 {
   CollinearWireGlossingPass collinear;
-  collinear.Apply(path);
+  // A merge that found nothing finds nothing again while no run of the path was replaced
+  // since: the path and the copper round its ends are as they were, and the neighbours
+  // it looks up beside the ends, each a search of the board, would be the same. Most
+  // passes change nothing on most paths.
+  bool settled = false;
+  uint64_t settledAt = 0;
+  const auto merge = [&] {
+    if (settled && GetReplacedRuns() == settledAt)
+      return;
+    const uint64_t before = GetReplacedRuns();
+    collinear.Apply(path);
+    settled = GetReplacedRuns() == before;
+    settledAt = before;
+  };
+  merge();
   bool changed = false;
   // One walk over the passes in the given order; false when the path became empty.
   const auto walk = [&](auto first, auto last) {
@@ -281,7 +296,7 @@ bool GlossingEngine::RunCycle(cRoutePath& path)
         changed = true;
       if (path.empty())
         return false;
-      collinear.Apply(path);
+      merge();
     }
     return true;
   };

@@ -111,6 +111,10 @@ public:
   void NoteTouched(const oAny* object);
   // Called with what the glossing replaces or adds.
   void NoteReplaced(const oAny* object);
+  // Every change of a path goes through ReplaceGlossedRun, which counts the runs it
+  // replaces.
+  void CountReplacedRun() { ++replacedRuns; }
+  uint64_t GetReplacedRuns() const { return replacedRuns; }
   bool IsSearchMemoActive() const { return memoSignal != nullptr; }
   bool IsKeepingSearches() const { return !memos.empty(); }
   // On by default; off, every question is searched afresh, which is what the kept
@@ -140,6 +144,7 @@ private:
   const oSignal* memoSignal = nullptr;
   tSearchMemo* memo = nullptr;
   bool memoAllowed = true;
+  uint64_t replacedRuns = 0;
   int mode = 1;
   bool orthoBendStyle = false;
 };
