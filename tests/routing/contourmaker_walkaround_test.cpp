@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace WalkAroundTest {
@@ -128,6 +129,45 @@ TEST(WalkAroundSteps, FindPolygonIntersectionsListsTheCrossingsInLineOrder)
   FindPolygonIntersections(MakeLine({{5, 5}, {5, 10}}), Hit(5, 5, 0, 0), ring, ring, hits);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].segmentPosn, 1u);
+}
+
+// A caller that found a segment of the line string crossing the violation ring may say
+// so, and the crossings are the same as when the whole line string is tested: zigzag
+// lines at random over a row of squares, most of their segments far from the square
+// asked about, and their start anywhere on their first segment.
+TEST(WalkAroundSteps, FindPolygonIntersectionsOfALineKnownToEnterAreThoseFoundByTesting)
+{
+  std::mt19937 random(77);
+  std::uniform_real_distribution<double> x(-40, 140), y(-30, 40), along(0, 1);
+  int entering = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE(trial);
+    const tRing violation = Square(10 * double(random() % 10), 0, 10);
+    const tRing contour = Square(violation.front().x() - 1, -1, 12);
+    tLineString line;
+    const int count = 2 + int(random() % 9);
+    for (int k = 0; k < count; ++k)
+      line.push_back(tDoublePoint(x(random), y(random)));
+    const double t = along(random);
+    const tIntersection start = Hit(line[0].x() + t * (line[1].x() - line[0].x()),
+                                    line[0].y() + t * (line[1].y() - line[0].y()), 0, 0);
+    bool enters = false;
+    for (size_t i = 0; i + 1 < line.size() && !enters; ++i)
+      enters = CrossesPolygon(i == 0 ? start.point : line[i], line[i + 1], violation);
+    if (!enters)
+      continue;
+    ++entering;
+    tIntersectionList tested, told;
+    FindPolygonIntersections(line, start, violation, contour, tested);
+    FindPolygonIntersections(line, start, violation, contour, told, true);
+    ASSERT_EQ(told.size(), tested.size());
+    for (size_t k = 0; k < told.size(); ++k) {
+      EXPECT_EQ(told[k].lineStringPosn, tested[k].lineStringPosn) << k;
+      EXPECT_EQ(told[k].segmentPosn, tested[k].segmentPosn) << k;
+      EXPECT_TRUE(IsSamePointExact(told[k].point, tested[k].point)) << k;
+    }
+  }
+  EXPECT_GT(entering, 300) << "enough lines enter the square";
 }
 
 // ---------------------------------------------------------------------------------
