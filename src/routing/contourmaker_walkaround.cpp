@@ -235,7 +235,9 @@ void FindPolygonIntersections(const tLineString& WireLineString, const tIntersec
     segment.push_back(a);
     segment.push_back(b);
     const int h = PointInRing(a, contour), l = PointInRing(b, contour);
-    if ((h == 1) == (l == 1) && bg::disjoint(segment, violationPolygon))
+    // A segment that keeps clearly outside the violation ring is disjoint from it; the
+    // quick test costs a small part of the full one.
+    if ((h == 1) == (l == 1) && (IsClearlyOutside(segment, violation) || bg::disjoint(segment, violationPolygon)))
       continue;
     // A piece of an earlier detour runs along the contour.
     if (i != 0 && i != lastSegment && h == 0 && l == 0 && bg::touches(segment, contourPolygon))

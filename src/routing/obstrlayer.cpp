@@ -184,6 +184,8 @@ bool cObstructionLayer::Build()
   freshOutlines.clear();
   shapeChecked.clear();
   segmentRecords.clear();
+  startHeldKnown = false;
+  startHeld.clear();
   spatialIndex.clear();
   queryIndex.clear();
   temporaryObjects.clear();

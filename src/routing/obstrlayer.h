@@ -217,4 +217,9 @@ protected:
   uint32_t settledWalk = 0;
   uint32_t walkCount = 0;
   std::vector<uint32_t> shapeChecked;
+  // The polygons whose stored outlines hold the start of the last line string checked
+  // whole, or touch it.
+  bool startHeldKnown = false;
+  tDoublePoint startHeldAt;
+  std::vector<uint32_t> startHeld;
 };

@@ -425,16 +425,29 @@ bool cObstructionLayer::RunsThroughObstruction(const tLineString& lineString, bo
   namespace bgi = boost::geometry::index;
   if (lineString.size() < 2)
     return false;
-  std::vector<PolyEntry> entries;
-  if (leaveOutStart)
-    spatialIndex.query(bgi::contains(lineString.front()), std::back_inserter(entries));
   std::vector<uint32_t> around;
-  for (const PolyEntry& entry : entries) {
-    cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
-    if (polygon && !polygon->visited && polygon->polygon.outer().size() >= 3 &&
-        PointInRing(lineString.front(), polygon->polygon.outer()) >= 0) {
-      polygon->visited = 1;
-      around.push_back(entry.second);
+  if (leaveOutStart) {
+    // Every walkaround of one route step starts at the same point, and the stored
+    // outlines stay as the build left them: which hold the point is found once.
+    if (!startHeldKnown || !IsSamePointExact(startHeldAt, lineString.front())) {
+      std::vector<PolyEntry> entries;
+      spatialIndex.query(bgi::contains(lineString.front()), std::back_inserter(entries));
+      startHeld.clear();
+      for (const PolyEntry& entry : entries) {
+        const cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
+        if (polygon && polygon->polygon.outer().size() >= 3 &&
+            PointInRing(lineString.front(), polygon->polygon.outer()) >= 0)
+          startHeld.push_back(entry.second);
+      }
+      startHeldAt = lineString.front();
+      startHeldKnown = true;
+    }
+    for (uint32_t index : startHeld) {
+      cObstructionPolygon* polygon = obstrPolyList[index].get();
+      if (!polygon->visited) {
+        polygon->visited = 1;
+        around.push_back(index);
+      }
     }
   }
   tLayerViolation violation;
