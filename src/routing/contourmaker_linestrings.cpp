@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -182,9 +183,12 @@ int PointInRing(const tDoublePoint& point, const tRing& ring)
 {
   if (ring.size() < 3)
     return -1;
-  if (boost::geometry::within(point, ring))
-    return 1;
-  return boost::geometry::covered_by(point, ring) ? 0 : -1;
+  // Within and covered-by are both the one winding pass of the same strategy, within
+  // asking for the interior and covered-by for the boundary too: one pass tells both.
+  using tWithin = boost::geometry::strategy::within::services::default_strategy<tDoublePoint, tRing>::type;
+  using tCoveredBy = boost::geometry::strategy::covered_by::services::default_strategy<tDoublePoint, tRing>::type;
+  static_assert(std::is_same<tWithin, tCoveredBy>::value, "one strategy answers both");
+  return boost::geometry::detail::within::point_in_geometry(point, ring, tWithin());
 }
 
 tLineString MakeLineString(const oWire* wire)
