@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -176,22 +177,83 @@ inline int ClearSide(const IntPoint& v, const IntPoint& p, const IntPoint& q)
 // A point of the intersection with the place on it that it takes: on a chain, the one
 // lowest or highest point, or an end of a level foot or top.
 enum class tPlace { left, right, lowest, highest, footLeft, footRight, topLeft, topRight };
-struct tPlacedPoint {
-  IntPoint point;
-  tPlace place;
+// The points of the intersection as they are found: those on a chain by side, in the
+// order found, the others each in the one slot of its place.
+struct tRegionPoints {
+  std::vector<IntPoint> left, right;
+  IntPoint placed[8];
+  bool taken[8];
+  size_t count;
+  // A second point for one place leaves the region to the engine.
+  bool twice;
+
+  void Clear()
+  {
+    left.clear();
+    right.clear();
+    std::fill(std::begin(taken), std::end(taken), false);
+    count = 0;
+    twice = false;
+  }
+  void Add(const IntPoint& point, tPlace place)
+  {
+    ++count;
+    if (place == tPlace::left) {
+      left.push_back(point);
+    } else if (place == tPlace::right) {
+      right.push_back(point);
+    } else {
+      twice |= taken[int(place)];
+      taken[int(place)] = true;
+      placed[int(place)] = point;
+    }
+  }
+};
+
+// The chains of the outline split last, kept with its points: the findings of one shape
+// follow each other, and each names that shape's outline first.
+struct tSplitOutline {
+  Path path;
+  tChains chains;
+  bool convex = false;
+
+  bool Split(const Path& outline)
+  {
+    if (outline.size() == path.size() && std::equal(outline.begin(), outline.end(), path.begin()))
+      return convex;
+    path.assign(outline.begin(), outline.end());
+    convex = SplitIntoChains(outline, chains);
+    return convex;
+  }
 };
 
 struct tScratch {
-  tChains a, b;
-  std::vector<tPlacedPoint> points;
-  std::vector<IntPoint> left, right;
+  tSplitOutline a, b;
+  tRegionPoints points;
 };
+
+// Narrows below and above to the heights of the chain's points nearest under and over
+// y; false when a point lies at y. Every point of an outline is on one of its chains,
+// and each chain rises: a search in each stands for a walk round the whole outline.
+inline bool NearestHeights(const std::vector<IntPoint>& chain, cInt y, cInt& below, cInt& above)
+{
+  const auto over = std::lower_bound(chain.begin(), chain.end(), y,
+                                     [](const IntPoint& p, cInt height) { return p.Y < height; });
+  if (over != chain.end()) {
+    if (over->Y == y)
+      return false;
+    above = std::min(above, over->Y);
+  }
+  if (over != chain.begin())
+    below = std::max(below, (over - 1)->Y);
+  return true;
+}
 
 // The crossings of chain ca of the one outline with chain cb of the other over the
 // heights from low to high; false when the engine might see them otherwise.
 bool AddChainCrossings(const std::vector<IntPoint>& ca, const std::vector<IntPoint>& cb, bool leftA, bool leftB,
-                       cInt low, cInt high, const Path& pathA, const Path& pathB,
-                       std::vector<tPlacedPoint>& points)
+                       cInt low, cInt high, const tChains& chainsA, const tChains& chainsB,
+                       tRegionPoints& points)
 {
   // The edges across the current height and the next points of each chain.
   size_t ea = 0, eb = 0, va = 0, vb = 0;
@@ -250,15 +312,9 @@ bool AddChainCrossings(const std::vector<IntPoint>& ca, const std::vector<IntPoi
       // Those heights: no point of either outline at the crossing's, and the two edges
       // clear of each other at both.
       cInt below = std::numeric_limits<cInt>::min(), above = std::numeric_limits<cInt>::max();
-      for (const Path* path : {&pathA, &pathB})
-        for (const IntPoint& v : *path) {
-          if (v.Y == ip.Y)
-            return false;
-          if (v.Y < ip.Y && v.Y > below)
-            below = v.Y;
-          if (v.Y > ip.Y && v.Y < above)
-            above = v.Y;
-        }
+      for (const tChains* chains : {&chainsA, &chainsB})
+        if (!NearestHeights(chains->left, ip.Y, below, above) || !NearestHeights(chains->right, ip.Y, below, above))
+          return false;
       if (below < std::max(p1.Y, q1.Y) || above > std::min(p2.Y, q2.Y))
         return false;
       constexpr double kClearAtStops = double(kClear) + 1e-3;
@@ -274,7 +330,7 @@ bool AddChainCrossings(const std::vector<IntPoint>& ca, const std::vector<IntPoi
         place = sign < 0 ? tPlace::lowest : tPlace::highest;
       else
         place = sign > 0 ? tPlace::lowest : tPlace::highest;
-      points.push_back(tPlacedPoint{ip, place});
+      points.Add(ip, place);
     }
     lastSign = sign;
     lastY = y;
@@ -282,7 +338,7 @@ bool AddChainCrossings(const std::vector<IntPoint>& ca, const std::vector<IntPoi
 }
 
 // The points of the one outline clear inside the other.
-void AddInnerPoints(const tChains& chains, const tChains& other, std::vector<tPlacedPoint>& points)
+void AddInnerPoints(const tChains& chains, const tChains& other, tRegionPoints& points)
 {
   for (int side = 0; side < 2; ++side) {
     const bool right = side == 1;
@@ -307,7 +363,7 @@ void AddInnerPoints(const tChains& chains, const tChains& other, std::vector<tPl
         place = !chains.levelFoot ? tPlace::lowest : right ? tPlace::footRight : tPlace::footLeft;
       else if (k + 1 == count)
         place = !chains.levelTop ? tPlace::highest : right ? tPlace::topRight : tPlace::topLeft;
-      points.push_back(tPlacedPoint{v, place});
+      points.Add(v, place);
     }
   }
 }
@@ -326,7 +382,7 @@ cInt EngineXAt(const std::vector<IntPoint>& chain, cInt y)
 // engine takes at the x its sweep gives those edges there. False when a point of the
 // other lies at that height, which the engine treats apart.
 bool AddLevelCrossings(const tChains& chains, const tChains& other, const Path& otherPath,
-                       std::vector<tPlacedPoint>& points)
+                       tRegionPoints& points)
 {
   for (int end = 0; end < 2; ++end) {
     const bool top = end == 1;
@@ -348,7 +404,7 @@ bool AddLevelCrossings(const tChains& chains, const tChains& other, const Path& 
         continue;
       const tPlace place = top ? (side == 0 ? tPlace::topLeft : tPlace::topRight)
                                : (side == 0 ? tPlace::footLeft : tPlace::footRight);
-      points.push_back(tPlacedPoint{IntPoint(x, y), place});
+      points.Add(IntPoint(x, y), place);
     }
   }
   return true;
@@ -360,52 +416,41 @@ bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& 
 {
   // Reached without a call: the library is linked at the program's start.
   thread_local __attribute__((tls_model("initial-exec"))) tScratch scratch;
-  tChains& ca = scratch.a;
-  tChains& cb = scratch.b;
-  if (!SplitIntoChains(a, ca) || !SplitIntoChains(b, cb))
+  if (!scratch.a.Split(a) || !scratch.b.Split(b))
     return false;
+  const tChains& ca = scratch.a.chains;
+  const tChains& cb = scratch.b.chains;
   // The region's path keeps its room from call to call: it is cleared only for none.
   const cInt low = std::max(ca.minY, cb.minY), high = std::min(ca.maxY, cb.maxY);
   if (low > high) {
     solution.clear();
     return true;
   }
-  std::vector<tPlacedPoint>& points = scratch.points;
-  points.clear();
+  tRegionPoints& points = scratch.points;
+  points.Clear();
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
-      if (!AddChainCrossings(i == 0 ? ca.left : ca.right, j == 0 ? cb.left : cb.right, i == 0, j == 0, low, high, a,
-                             b, points))
+      if (!AddChainCrossings(i == 0 ? ca.left : ca.right, j == 0 ? cb.left : cb.right, i == 0, j == 0, low, high, ca,
+                             cb, points))
         return false;
   if (!AddLevelCrossings(ca, cb, b, points) || !AddLevelCrossings(cb, ca, a, points))
     return false;
   AddInnerPoints(ca, cb, points);
   AddInnerPoints(cb, ca, points);
-  if (points.empty()) {
+  if (points.count == 0) {
     solution.clear();
     return true;
   }
-  if (points.size() < 3)
+  if (points.count < 3 || points.twice)
     return false;
   // The engine's region goes counter-clockwise and ends on its lowest point, the right
   // one of a level foot: up the right chain, over the top, down the left chain.
-  std::vector<IntPoint>& left = scratch.left;
-  std::vector<IntPoint>& right = scratch.right;
-  left.clear();
-  right.clear();
+  std::vector<IntPoint>& left = points.left;
+  std::vector<IntPoint>& right = points.right;
   const IntPoint* placed[8] = {};
-  for (const tPlacedPoint& point : points) {
-    if (point.place == tPlace::left) {
-      left.push_back(point.point);
-    } else if (point.place == tPlace::right) {
-      right.push_back(point.point);
-    } else {
-      const IntPoint*& slot = placed[int(point.place)];
-      if (slot)
-        return false;
-      slot = &point.point;
-    }
-  }
+  for (int place = 0; place < 8; ++place)
+    if (points.taken[place])
+      placed[place] = &points.placed[place];
   const auto at = [&placed](tPlace place) { return placed[int(place)]; };
   const bool loneFoot = at(tPlace::lowest) != nullptr, loneTop = at(tPlace::highest) != nullptr;
   const bool levelFoot = at(tPlace::footLeft) && at(tPlace::footRight);

@@ -255,6 +255,63 @@ TEST(ConvexCut, TheIntersectionOfTwoConvexOutlinesIsTheEngines)
   }
 }
 
+// A shape is intersected with one neighbour after another, its outline in the same
+// list each time, and that list then changed in place: each answer is that of its own
+// outlines, the engine's where decided, and an outline made concave in place is left to
+// the engine even right after its convex self was decided.
+TEST(ConvexCut, AnOutlineMetAgainIsTakenAsItIsNow)
+{
+  using ClipperLib::IntPoint;
+  using ClipperLib::Path;
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  const convexcut_test::tNext next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 11) / double(1ull << 53);
+  };
+  Path shape, neighbour;
+  int decided = 0, differing = 0;
+  for (int round = 0; round < 200; ++round) {
+    const double x = next() * 3.2e7, y = next() * 3.2e7, angle = next() * convexcut_test::kPi;
+    shape = convexcut_test::LineOutline(x - 1e6 * std::cos(angle), y - 1e6 * std::sin(angle), x + 1e6 * std::cos(angle),
+                                        y + 1e6 * std::sin(angle), 40000 + next() * 100000);
+    // The shape's neighbours, one after another; then the same shape moved by a unit,
+    // in the same list, against the last neighbour again.
+    for (int k = 0; k < 6; ++k) {
+      if (k == 5)
+        for (IntPoint& p : shape)
+          p.X += 1;
+      else
+        neighbour = convexcut_test::LineOutline(x + (next() - 0.5) * 1e6, y + (next() - 0.5) * 1e6,
+                                                x + (next() - 0.5) * 4e6, y + (next() - 0.5) * 4e6,
+                                                30000 + next() * 100000);
+      for (const bool shapeFirst : {true, false}) {
+        ClipperLib::Paths quick{{IntPoint(1, 2)}};
+        const Path& a = shapeFirst ? shape : neighbour;
+        const Path& b = shapeFirst ? neighbour : shape;
+        if (!IntersectConvexOutlines(a, b, quick))
+          continue;
+        ++decided;
+        if (quick != convexcut_test::EngineIntersection(a, b) && ++differing <= 3)
+          ADD_FAILURE() << "round " << round << " neighbour " << k;
+      }
+    }
+    // A notch pressed into the outline just taken, in place, on either side.
+    const Path convex = shape;
+    for (const bool shapeFirst : {true, false}) {
+      shape = convex;
+      ClipperLib::Paths solution;
+      const Path& a = shapeFirst ? shape : neighbour;
+      const Path& b = shapeFirst ? neighbour : shape;
+      IntersectConvexOutlines(a, b, solution);
+      shape[shape.size() / 4] =
+          IntPoint((shape[0].X + shape[shape.size() / 2].X) / 2, (shape[0].Y + shape[shape.size() / 2].Y) / 2);
+      EXPECT_FALSE(IntersectConvexOutlines(a, b, solution)) << round << " " << shapeFirst;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(decided, 800);
+}
+
 // Outlines the quick intersection cannot take are left to the engine.
 TEST(ConvexCut, AnOutlineThatIsNotConvexIsLeftToTheEngine)
 {
