@@ -39,6 +39,17 @@ struct tChains {
   bool levelFoot = false, levelTop = false;
 };
 
+// The points from index from up to index to, round the end of the path if need be.
+void CopyRun(const Path& path, size_t from, size_t to, std::vector<IntPoint>& run)
+{
+  if (from <= to) {
+    run.assign(path.begin() + std::ptrdiff_t(from), path.begin() + std::ptrdiff_t(to) + 1);
+    return;
+  }
+  run.assign(path.begin() + std::ptrdiff_t(from), path.end());
+  run.insert(run.end(), path.begin(), path.begin() + std::ptrdiff_t(to) + 1);
+}
+
 // False unless the outline is convex, turns one way at every point, goes up and down
 // once, and has no point beyond the limit.
 bool SplitIntoChains(const Path& path, tChains& chains)
@@ -97,17 +108,15 @@ bool SplitIntoChains(const Path& path, tChains& chains)
     topLeft = climbRight(topLeft);
   chains.levelFoot = footLeft != footRight;
   chains.levelTop = topLeft != topRight;
-  chains.left.clear();
-  chains.right.clear();
-  for (size_t k = footRight;; k = climbRight(k)) {
-    chains.right.push_back(path[k]);
-    if (k == topRight)
-      break;
-  }
-  for (size_t k = footLeft;; k = climbLeft(k)) {
-    chains.left.push_back(path[k]);
-    if (k == topLeft)
-      break;
+  // Counter-clockwise, the right chain runs up the indices and the left one down them.
+  if (turn > 0) {
+    CopyRun(path, footRight, topRight, chains.right);
+    CopyRun(path, topLeft, footLeft, chains.left);
+    std::reverse(chains.left.begin(), chains.left.end());
+  } else {
+    CopyRun(path, footLeft, topLeft, chains.left);
+    CopyRun(path, topRight, footRight, chains.right);
+    std::reverse(chains.right.begin(), chains.right.end());
   }
   return true;
 }
