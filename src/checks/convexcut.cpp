@@ -504,3 +504,298 @@ bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& 
   }
   return true;
 }
+
+void DescribeTrackOutline(const ClipperLib::Path& outline, const ClipperLib::IntPoint& second,
+                          tTrackOutlineFacts& facts)
+{
+  facts.usable = false;
+  facts.heights.clear();
+  const size_t n = outline.size();
+  if (n < 8 || n % 8 != 0 || (second.X == 0 && second.Y == 0))
+    return;
+  if (second.X > kLimit || second.X < -kLimit || second.Y > kLimit || second.Y < -kLimit)
+    return;
+  int turn = 0, yChanges = 0, yWay = 0, firstWay = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const IntPoint& a = outline[i];
+    const IntPoint& b = outline[i + 1 < n ? i + 1 : 0];
+    const IntPoint& c = outline[i + 2 < n ? i + 2 : i + 2 - n];
+    if (a.X > kLimit || a.X < -kLimit || a.Y > kLimit || a.Y < -kLimit)
+      return;
+    const int64_t cross = Cross(a, b, c);
+    const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (side == 0 || (turn != 0 && side != turn))
+      return;
+    turn = side;
+    const int way = b.Y > a.Y ? 1 : b.Y < a.Y ? -1 : 0;
+    if (way == 0)
+      continue;
+    if (firstWay == 0)
+      firstWay = way;
+    yChanges += yWay != 0 && way != yWay;
+    yWay = way;
+  }
+  yChanges += firstWay != yWay;
+  if (yChanges != 2)
+    return;
+  double reach = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const IntPoint& end = i < n / 2 ? second : IntPoint(0, 0);
+    const double x = double(outline[i].X - end.X), y = double(outline[i].Y - end.Y);
+    reach = std::max(reach, x * x + y * y);
+  }
+  // A unit more, for the rounding of the squares.
+  facts.reach = std::sqrt(reach) + 1;
+  facts.turn = turn;
+  facts.heights.reserve(n);
+  for (const IntPoint& p : outline)
+    facts.heights.push_back(p.Y);
+  std::sort(facts.heights.begin(), facts.heights.end());
+  const cInt minY = facts.heights.front(), maxY = facts.heights.back();
+  facts.levelFoot = facts.heights[1] == minY;
+  facts.levelTop = facts.heights[n - 2] == maxY;
+  facts.footLeft = facts.topLeft = std::numeric_limits<cInt>::max();
+  facts.footRight = facts.topRight = std::numeric_limits<cInt>::min();
+  for (const IntPoint& p : outline) {
+    if (p.Y == minY) {
+      facts.footLeft = std::min(facts.footLeft, p.X);
+      facts.footRight = std::max(facts.footRight, p.X);
+    }
+    if (p.Y == maxY) {
+      facts.topLeft = std::min(facts.topLeft, p.X);
+      facts.topRight = std::max(facts.topRight, p.X);
+    }
+  }
+  facts.usable = true;
+}
+
+namespace {
+
+// How far beyond the outlines' reach the ends of each line must lie from the other line:
+// every point of a round end then lies more than the clearance across from every edge
+// of the other outline, and so does every edge of the round end.
+constexpr double kEndRoom = 2 * kClear;
+
+// A straight side of a placed outline, its ends by height, and the chain it belongs to.
+struct tSide {
+  IntPoint low, high;
+  bool level, left;
+};
+
+inline IntPoint PlacedPoint(const tPlacedTrack& track, size_t i)
+{
+  const IntPoint& p = (*track.outline)[i];
+  return IntPoint(track.first.X + p.X, track.first.Y + p.Y);
+}
+
+void PlacedSides(const tPlacedTrack& track, tSide sides[2])
+{
+  const size_t n = track.outline->size();
+  const size_t ends[2][2] = {{n / 2 - 1, n / 2}, {n - 1, 0}};
+  for (int k = 0; k < 2; ++k) {
+    const IntPoint from = PlacedPoint(track, ends[k][0]), to = PlacedPoint(track, ends[k][1]);
+    const bool up = to.Y > from.Y;
+    sides[k].low = up ? from : to;
+    sides[k].high = up ? to : from;
+    sides[k].level = from.Y == to.Y;
+    // Clockwise, the edges that climb belong to the left chain.
+    sides[k].left = up == (track.facts->turn < 0);
+  }
+}
+
+// Squared: the room it is held against is squared as well.
+double SquaredDistanceToSegment(const IntPoint& p, const IntPoint& s, const IntPoint& t)
+{
+  const double dx = double(t.X - s.X), dy = double(t.Y - s.Y);
+  const double ex = double(p.X - s.X), ey = double(p.Y - s.Y);
+  const double length = dx * dx + dy * dy;
+  const double along = length > 0 ? std::clamp((ex * dx + ey * dy) / length, 0.0, 1.0) : 0.0;
+  const double nx = ex - along * dx, ny = ey - along * dy;
+  return nx * nx + ny * ny;
+}
+
+// Both ends of the track lie so far from the other line that its round ends, which lie
+// within its reach of them, keep clear of the other outline, which lies within its
+// reach of its line. The room is a unit more than needed, for the rounding of the
+// squares.
+bool EndsClearOf(const tPlacedTrack& track, const tPlacedTrack& other)
+{
+  const double room = track.facts->reach + other.facts->reach + kEndRoom + 1;
+  return SquaredDistanceToSegment(track.first, other.first, other.second) > room * room &&
+         SquaredDistanceToSegment(track.second, other.first, other.second) > room * room;
+}
+
+inline int SignOf(int64_t value)
+{
+  return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+// Each side's ends strictly on either side of the other's line.
+inline bool SidesCross(const tSide& s, const tSide& t)
+{
+  return SignOf(Cross(s.low, s.high, t.low)) * SignOf(Cross(s.low, s.high, t.high)) < 0 &&
+         SignOf(Cross(t.low, t.high, s.low)) * SignOf(Cross(t.low, t.high, s.high)) < 0;
+}
+
+// As NearestHeights, over the sorted heights of a placed outline.
+inline bool NearestPlacedHeights(const tPlacedTrack& track, cInt y, cInt& below, cInt& above)
+{
+  const std::vector<cInt>& heights = track.facts->heights;
+  const cInt height = y - track.first.Y;
+  const auto over = std::lower_bound(heights.begin(), heights.end(), height);
+  if (over != heights.end()) {
+    if (*over == height)
+      return false;
+    above = std::min(above, *over + track.first.Y);
+  }
+  if (over != heights.begin())
+    below = std::max(below, *(over - 1) + track.first.Y);
+  return true;
+}
+
+inline bool HasPointAt(const tPlacedTrack& track, cInt y)
+{
+  return std::binary_search(track.facts->heights.begin(), track.facts->heights.end(), y - track.first.Y);
+}
+
+// Whether the region turns left at every point and has no level edge but those allowed.
+bool RegionTurnsLeft(const Path& region, size_t levelOne, size_t levelTwo)
+{
+  const size_t n = region.size();
+  for (size_t k = 0; k < n; ++k) {
+    const IntPoint& p = region[k];
+    const IntPoint& q = region[k + 1 < n ? k + 1 : 0];
+    const IntPoint& r = region[k + 2 < n ? k + 2 : k + 2 - n];
+    if (Cross(p, q, r) <= 0)
+      return false;
+    if (p.Y == q.Y && k != levelOne && k != levelTwo)
+      return false;
+  }
+  return true;
+}
+
+// The level sides of the one outline are its foot and top, each crossed by both sides of
+// the other, which the engine takes at the x its sweep gives those sides there.
+bool LevelSideCrossings(const tPlacedTrack& level, const tSide levelSides[2], const tPlacedTrack& other,
+                        const tSide otherSides[2], Path& region)
+{
+  const tTrackOutlineFacts& facts = *level.facts;
+  const cInt foot = level.first.Y + facts.heights.front(), top = level.first.Y + facts.heights.back();
+  const cInt lower = std::min(levelSides[0].low.Y, levelSides[1].low.Y);
+  const cInt upper = std::max(levelSides[0].low.Y, levelSides[1].low.Y);
+  if (!facts.levelFoot || !facts.levelTop || lower != foot || upper != top)
+    return false;
+  if (foot <= other.first.Y + other.facts->heights.front() || top >= other.first.Y + other.facts->heights.back())
+    return false;
+  if (otherSides[0].left == otherSides[1].left)
+    return false;
+  IntPoint footAt[2], topAt[2];
+  for (int k = 0; k < 2; ++k) {
+    const tSide& side = otherSides[k];
+    const tEngineEdge edge = EngineEdge(side.low, side.high);
+    const int chain = side.left ? 0 : 1;
+    footAt[chain] = IntPoint(edge.bot.X + RoundLikeEngine(edge.dx * double(foot - edge.bot.Y)), foot);
+    topAt[chain] = IntPoint(edge.bot.X + RoundLikeEngine(edge.dx * double(top - edge.bot.Y)), top);
+  }
+  for (int chain = 0; chain < 2; ++chain)
+    if (footAt[chain].X <= level.first.X + facts.footLeft || footAt[chain].X >= level.first.X + facts.footRight ||
+        topAt[chain].X <= level.first.X + facts.topLeft || topAt[chain].X >= level.first.X + facts.topRight)
+      return false;
+  region.assign({topAt[1], topAt[0], footAt[0], footAt[1]});
+  return RegionTurnsLeft(region, 0, 2);
+}
+
+} // namespace
+
+bool IntersectCrossingTracks(const tPlacedTrack& a, const tPlacedTrack& b, ClipperLib::Path& region)
+{
+  if (!a.facts->usable || !b.facts->usable)
+    return false;
+  // Every point then lies within the limit of the quick products.
+  for (const tPlacedTrack* track : {&a, &b}) {
+    if (!(track->facts->reach < double(kLimit / 4)))
+      return false;
+    for (const IntPoint& end : {track->first, track->second})
+      if (end.X > kLimit / 2 || end.X < -kLimit / 2 || end.Y > kLimit / 2 || end.Y < -kLimit / 2)
+        return false;
+  }
+  if (!EndsClearOf(a, b) || !EndsClearOf(b, a))
+    return false;
+  // The engine treats a point at the height of a level edge apart.
+  for (const auto& [track, other] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+    if (track->facts->levelFoot && HasPointAt(*other, track->first.Y + track->facts->heights.front()))
+      return false;
+    if (track->facts->levelTop && HasPointAt(*other, track->first.Y + track->facts->heights.back()))
+      return false;
+  }
+  tSide sidesA[2], sidesB[2];
+  PlacedSides(a, sidesA);
+  PlacedSides(b, sidesB);
+  if (sidesA[0].level != sidesA[1].level || sidesB[0].level != sidesB[1].level ||
+      (sidesA[0].level && sidesB[0].level))
+    return false;
+  // A side of each chain, unless level.
+  if ((!sidesA[0].level && sidesA[0].left == sidesA[1].left) || (!sidesB[0].level && sidesB[0].left == sidesB[1].left))
+    return false;
+  for (const tSide& s : sidesA)
+    for (const tSide& t : sidesB)
+      if (!SidesCross(s, t))
+        return false;
+  if (sidesA[0].level)
+    return LevelSideCrossings(a, sidesA, b, sidesB, region);
+  if (sidesB[0].level)
+    return LevelSideCrossings(b, sidesB, a, sidesA, region);
+  // Four crossings of the chains, as IntersectConvexOutlines finds and checks them.
+  IntPoint left[2], right[2], lowest, highest;
+  size_t lefts = 0, rights = 0;
+  bool haveLowest = false, haveHighest = false;
+  for (const tSide& s : sidesA)
+    for (const tSide& t : sidesB) {
+      const IntPoint &p1 = s.low, &p2 = s.high, &q1 = t.low, &q2 = t.high;
+      const tEngineEdge edgeA = EngineEdge(p1, p2), edgeB = EngineEdge(q1, q2);
+      if (std::fabs(edgeA.dx) == std::fabs(edgeB.dx))
+        return false;
+      // The side of a to b above the crossing, both rising.
+      const int sign = SignOf((p2.X - p1.X) * (q2.Y - q1.Y) - (q2.X - q1.X) * (p2.Y - p1.Y));
+      const IntPoint ip = sign < 0 ? EngineCrossing(edgeA, edgeB) : EngineCrossing(edgeB, edgeA);
+      const int64_t c3 = Cross(q1, q2, p1), c4 = Cross(q1, q2, p2);
+      const double exactY = double(p1.Y) + double(p2.Y - p1.Y) * (double(c3) / (double(c3) - double(c4)));
+      if (!(std::fabs(double(ip.Y) - exactY) < 0.9))
+        return false;
+      cInt below = std::numeric_limits<cInt>::min(), above = std::numeric_limits<cInt>::max();
+      if (!NearestPlacedHeights(a, ip.Y, below, above) || !NearestPlacedHeights(b, ip.Y, below, above))
+        return false;
+      if (below < std::max(p1.Y, q1.Y) || above > std::min(p2.Y, q2.Y))
+        return false;
+      constexpr double kClearAtStops = double(kClear) + 1e-3;
+      if (std::fabs(XAt(p1, p2, below) - XAt(q1, q2, below)) < kClearAtStops ||
+          std::fabs(XAt(p1, p2, above) - XAt(q1, q2, above)) < kClearAtStops)
+        return false;
+      if (s.left == t.left) {
+        if (s.left)
+          left[lefts++] = ip;
+        else
+          right[rights++] = ip;
+        continue;
+      }
+      const bool low = s.left ? sign < 0 : sign > 0;
+      bool& have = low ? haveLowest : haveHighest;
+      if (have)
+        return false;
+      have = true;
+      (low ? lowest : highest) = ip;
+    }
+  if (!haveLowest || !haveHighest)
+    return false;
+  const auto byHeight = [](const IntPoint& p, const IntPoint& q) { return p.Y < q.Y; };
+  std::sort(right, right + rights, byHeight);
+  std::sort(left, left + lefts, byHeight);
+  region.clear();
+  region.insert(region.end(), right, right + rights);
+  region.push_back(highest);
+  for (size_t k = lefts; k-- > 0;)
+    region.push_back(left[k]);
+  region.push_back(lowest);
+  const size_t none = region.size();
+  return RegionTurnsLeft(region, none, none);
+}

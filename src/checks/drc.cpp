@@ -94,6 +94,7 @@ struct tRegionCounts {
   int64_t booleanTests = 0;
   int64_t booleanNs = 0;
   int64_t convexIntersections = 0;
+  int64_t crossingTracks = 0;
 
   void Add(const tRegionCounts& other)
   {
@@ -104,6 +105,7 @@ struct tRegionCounts {
     booleanTests += other.booleanTests;
     booleanNs += other.booleanNs;
     convexIntersections += other.convexIntersections;
+    crossingTracks += other.crossingTracks;
   }
 };
 
@@ -745,6 +747,7 @@ public:
       slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
       slot.key = key;
       slot.used = true;
+      slot.described = false;
     }
     path.resize(slot.path.size());
     for (size_t i = 0; i < path.size(); ++i)
@@ -752,6 +755,40 @@ public:
     if (box && !path.empty())
       *box = tWindow{slot.box.left + origin.x, slot.box.bottom + origin.y, slot.box.right + origin.x,
                      slot.box.top + origin.y};
+    return true;
+  }
+
+  // The outline of a round-ended line where it lies, with the facts of its outline,
+  // which stay while the slot holds it; the slot's number tells whether a later call
+  // took the slot over. False where Get would fail.
+  bool Track(const cContour* contour, int32_t half, tPlacedTrack& track, size_t& slotNumber)
+  {
+    const tPoint origin = contour->GetPoint(0), other = contour->GetPoint(1);
+    const int32_t size = contour->GetPoint(2).x;
+    constexpr int64_t kLimit = int64_t(1) << 29;
+    const int64_t dx = int64_t(other.x) - origin.x, dy = int64_t(other.y) - origin.y;
+    if (std::abs(int64_t(origin.x)) > kLimit || std::abs(int64_t(origin.y)) > kLimit ||
+        std::abs(dx) > kLimit || std::abs(dy) > kLimit || std::abs(int64_t(size)) > kLimit ||
+        std::abs(int64_t(half)) > kLimit)
+      return false;
+    const tKey key{false, int32_t(dx), int32_t(dy), size, half};
+    slotNumber = size_t(tKeyHash()(key) % kSlots);
+    tSlot& slot = m_slots[slotNumber];
+    if (!slot.used || !(slot.key == key)) {
+      slot.path = GrownCompactPath(false, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
+      slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
+      slot.key = key;
+      slot.used = true;
+      slot.described = false;
+    }
+    if (!slot.described) {
+      DescribeTrackOutline(slot.path, ClipperLib::IntPoint(dx, dy), slot.facts);
+      slot.described = true;
+    }
+    track.outline = &slot.path;
+    track.facts = &slot.facts;
+    track.first = ClipperLib::IntPoint(origin.x, origin.y);
+    track.second = ClipperLib::IntPoint(other.x, other.y);
     return true;
   }
 
@@ -783,6 +820,9 @@ private:
     ClipperLib::Path path;
     tWindow box{};
     bool used = false;
+    // The facts of a line's outline, worked out when first asked for.
+    bool described = false;
+    tTrackOutlineFacts facts;
   };
   std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
 };
@@ -1905,6 +1945,30 @@ cContour* RegionsToContours(const ClipperLib::Paths& paths)
   return regions.empty() ? nullptr : PathsToContours(regions);
 }
 
+bool gCrossingTracks = true;
+
+// The region of two round-ended lines whose straight sides cross, worked out from the
+// sides of their grown outlines alone, as the engine gives it; false leaves the pair to
+// the cut outlines.
+bool CrossingTracksRegion(const cContour* a, const cContour* b, int32_t half, ClipperLib::Path& region)
+{
+  if (!gCrossingTracks || !gConvexIntersections || !gReuseOutlines || !a->IsLineShape() || !b->IsLineShape() ||
+      a->IsCircleShape() || b->IsCircleShape())
+    return false;
+  cGrownCompactMemo& memo = GrownCompactOutlines();
+  tPlacedTrack trackA, trackB;
+  size_t slotA = 0, slotB = 0;
+  if (!memo.Track(a, half, trackA, slotA) || !memo.Track(b, half, trackB, slotB))
+    return false;
+  // The second outline took the first one's slot over.
+  if (slotA == slotB &&
+      !(a->GetPoint(1).x - a->GetPoint(0).x == b->GetPoint(1).x - b->GetPoint(0).x &&
+        a->GetPoint(1).y - a->GetPoint(0).y == b->GetPoint(1).y - b->GetPoint(0).y &&
+        a->GetPoint(2).x == b->GetPoint(2).x))
+    return false;
+  return IntersectCrossingTracks(trackA, trackB, region);
+}
+
 // The regions of pairs of contours that surely overlap, made when the finding is first
 // asked for, as the pair checks would have made them with cut outlines and the memos of
 // grown ones.
@@ -1945,6 +2009,12 @@ public:
     // list of regions between.
     if (m_more.empty()) {
       const cContour* a = m_first.a.Get();
+      // Most findings of a board are of crossing tracks.
+      KELVO_THREAD_SCRATCH ClipperLib::Paths crossing(1);
+      if (CrossingTracksRegion(a, m_first.b.Get(), m_first.half, crossing[0])) {
+        ++RegionCounts().crossingTracks;
+        return PathsToContours(crossing);
+      }
       const int32_t* records = a->Records();
       const size_t length = size_t(2 * (a->GetCount() + 2));
       if (grownA.size() != length + 1 || grownA[length] != m_first.half ||
@@ -2138,6 +2208,16 @@ void SetDrcOutlineReuse(bool on)
 void SetDrcConvexIntersections(bool on)
 {
   gConvexIntersections = on;
+}
+
+void SetDrcCrossingTracks(bool on)
+{
+  gCrossingTracks = on;
+}
+
+int64_t GetDrcCrossingTracks()
+{
+  return SumOfRegionCounts().crossingTracks;
 }
 
 int64_t GetDrcConvexIntersections()

@@ -458,6 +458,12 @@ void SetDrcBooleanTiming(bool on);
 // Two convex outlines in general position are intersected without the polygon engine,
 // with the same points; off, the engine takes every pair.
 void SetDrcConvexIntersections(bool on);
+// The region a finding of two tracks whose straight sides cross is worked out from the
+// sides, with the same points; off (or with the quick intersections off), such findings
+// take the way of every other.
+void SetDrcCrossingTracks(bool on);
+// The regions worked out so since the program started.
+int64_t GetDrcCrossingTracks();
 // The intersections made so since the program started.
 int64_t GetDrcConvexIntersections();
 // The points the cutting has left out since the program started.

@@ -407,3 +407,183 @@ TEST(ConvexCut, ACheckFindsWhatItFindsWithTheEngineAlone)
   }
   EXPECT_GT(GetDrcConvexIntersections(), quickBefore);
 }
+
+namespace convexcut_test {
+
+struct tTrack {
+  int64_t x1, y1, x2, y2, width;
+};
+
+struct tTrackPair {
+  tTrack a, b;
+  int32_t distance;
+};
+
+// The records of the outline of the finding of the two tracks, made when first asked
+// for as the list makes them; empty for none.
+std::vector<int32_t> TrackPairOutline(const tTrackPair& pair)
+{
+  tContourList a(NewContour(4)), b(NewContour(4));
+  a->SetLineShape(int32_t(pair.a.x1), int32_t(pair.a.y1), int32_t(pair.a.x2), int32_t(pair.a.y2),
+                  int32_t(pair.a.width));
+  b->SetLineShape(int32_t(pair.b.x1), int32_t(pair.b.y1), int32_t(pair.b.x2), int32_t(pair.b.y2),
+                  int32_t(pair.b.width));
+  bool overlap = false;
+  std::unique_ptr<cDrcPolygon> finding(CheckContourDistance(a.get(), b.get(), pair.distance, &overlap));
+  if (!finding)
+    return {};
+  std::vector<int32_t> records = arc_outlines::ListRecords(finding->GetOutline());
+  records.push_back(overlap);
+  return records;
+}
+
+// A track of the width through the point at the angle, reaching that far before and
+// after it, its ends rounded to the unit.
+tTrack TrackThrough(double x, double y, double angle, double before, double after, double width)
+{
+  return tTrack{int64_t(std::lround(x - before * std::cos(angle))), int64_t(std::lround(y - before * std::sin(angle))),
+                int64_t(std::lround(x + after * std::cos(angle))), int64_t(std::lround(y + after * std::sin(angle))),
+                int64_t(width)};
+}
+
+struct tTrackKind {
+  const char* name;
+  std::function<tTrackPair(const tNext&)> make;
+  // The share of the pairs that meet whose region must be worked out from the sides.
+  double fromSides;
+};
+
+std::vector<tTrackKind> TrackKinds()
+{
+  const auto width = [](const tNext& next) { return 16000 + next() * 150000; };
+  const auto distance = [](const tNext& next) { return int32_t(next() < 0.2 ? 0 : next() * 64000); };
+  const auto reach = [](const tNext& next) { return 200000 + next() * 3e6; };
+  return {
+      {"crossing at any angle",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tTrackPair{TrackThrough(x, y, next() * 2 * kPi, reach(next), reach(next), width(next)),
+                           TrackThrough(x + (next() - 0.5) * 1e5, y + (next() - 0.5) * 1e5, next() * 2 * kPi,
+                                        reach(next), reach(next), width(next)),
+                           distance(next)};
+       },
+       0.8},
+      {"along the axes and the diagonals, their sides level, upright or turned by an eighth",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tTrackPair{TrackThrough(x, y, int(next() * 8) * kPi / 4, reach(next), reach(next), width(next)),
+                           TrackThrough(x + (next() - 0.5) * 1e5, y + (next() - 0.5) * 1e5, int(next() * 8) * kPi / 4,
+                                        reach(next), reach(next), width(next)),
+                           distance(next)};
+       },
+       0.5},
+      {"crossing at less than a degree",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7, angle = next() * 2 * kPi;
+         return tTrackPair{TrackThrough(x, y, angle, reach(next), reach(next), width(next)),
+                           TrackThrough(x + (next() - 0.5) * 1e5, y + (next() - 0.5) * 1e5,
+                                        angle + (next() - 0.5) * kPi / 180, reach(next), reach(next), width(next)),
+                           distance(next)};
+       },
+       0},
+      {"one ending on, in or just beyond the other",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7, angle = next() * 2 * kPi;
+         const tTrack a = TrackThrough(x, y, angle, reach(next), reach(next), width(next));
+         const double across = angle + kPi / 2 + (next() - 0.5) * kPi / 2;
+         // The end from the far side of the other's outline to well beyond it.
+         const double end = (next() - 0.3) * 4 * (double(a.width) + 64000);
+         return tTrackPair{a, TrackThrough(x + end * std::cos(across), y + end * std::sin(across), across, reach(next), 0,
+                                           width(next)),
+                           distance(next)};
+       },
+       0},
+      // Small steps and equal sizes put the points of the two outlines, and the crossings,
+      // on the same heights and within a unit of each other's edges.
+      {"at small steps of slope, at heights the outlines share",
+       [=](const tNext& next) {
+         const int64_t x = int64_t(next() * 1e6), y = int64_t(next() * 1e6), w = 16000 + 2 * int64_t(next() * 8) * 1000;
+         const int64_t run = 1 + int64_t(next() * 4), rise = int64_t(next() * 5) - 2;
+         const int64_t length = 10000 * (20 + int64_t(next() * 100));
+         const int64_t dx = int64_t(next() * 3) - 1, dy = int64_t(next() * 3) - 1;
+         return tTrackPair{tTrack{x - length * run, y - length * rise, x + length * run, y + length * rise, w},
+                           tTrack{x + dx - length * rise, y + dy + length * run, x + dx + length * rise,
+                                  y + dy - length * run, next() < 0.5 ? w : w + 2},
+                           int32_t(2000 * int64_t(next() * 8))};
+       },
+       0},
+      // A side that rises or runs by a few units only has its ends at nearly the height
+      // or the place of the crossings on it.
+      {"a few units off level or upright",
+       [=](const tNext& next) {
+         const int64_t x = int64_t(next() * 3.2e7), y = int64_t(next() * 3.2e7), length = int64_t(reach(next));
+         const int64_t off = int64_t(next() * 9) - 4;
+         const bool upright = next() < 0.3;
+         const tTrack a = upright ? tTrack{x - off, y - length, x + off, y + length, int64_t(width(next))}
+                                  : tTrack{x - length, y - off, x + length, y + off, int64_t(width(next))};
+         const double angle = next() < 0.5 ? next() * 2 * kPi : (upright ? 0 : kPi / 2) + (next() - 0.5) * 1e-4;
+         return tTrackPair{a, TrackThrough(double(x) + (next() - 0.5) * 1e5, double(y) + (next() - 0.5) * 1e5, angle,
+                                           reach(next), reach(next), width(next)),
+                           distance(next)};
+       },
+       0},
+      {"thin, with no distance",
+       [=](const tNext& next) {
+         const double x = next() * 3.2e7, y = next() * 3.2e7;
+         return tTrackPair{TrackThrough(x, y, next() * 2 * kPi, reach(next), reach(next), next() * 400),
+                           TrackThrough(x + (next() - 0.5) * 100, y + (next() - 0.5) * 100, next() * 2 * kPi, reach(next),
+                                        reach(next), next() * 400),
+                           int32_t(next() * 100)};
+       },
+       0},
+      {"round the limit of the quick products",
+       [=](const tNext& next) {
+         const double x = (next() < 0.5 ? -1 : 1) * (2.55e8 + next() * 3e7), y = (next() < 0.5 ? -1 : 1) * (2.55e8 + next() * 3e7);
+         return tTrackPair{TrackThrough(x, y, next() * 2 * kPi, 2e6, 2e6, width(next)),
+                           TrackThrough(x, y, next() * 2 * kPi, 2e6, 2e6, width(next)), distance(next)};
+       },
+       0},
+  };
+}
+
+} // namespace convexcut_test
+
+// The region of two tracks whose straight sides cross is worked out from the sides: for
+// every pair its outline is, point for point, the one of the cut outlines, and the one
+// of the polygon engine with the whole grown outlines; most crossings are so worked out,
+// the others left to the cut outlines.
+TEST(ConvexCut, TracksWhoseSidesCrossGiveTheRegionOfTheirWholeOutlines)
+{
+  for (const convexcut_test::tTrackKind& kind : convexcut_test::TrackKinds()) {
+    SCOPED_TRACE(kind.name);
+    uint64_t state = 0x243f6a8885a308d3ull;
+    const convexcut_test::tNext next = [&state] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return double(state >> 11) / double(1ull << 53);
+    };
+    int meeting = 0, differingCut = 0, differingEngine = 0;
+    const int64_t fromSidesBefore = GetDrcCrossingTracks();
+    constexpr int kPairs = 3000;
+    for (int i = 0; i < kPairs; ++i) {
+      const convexcut_test::tTrackPair pair = kind.make(next);
+      const std::vector<int32_t> fromSides = convexcut_test::TrackPairOutline(pair);
+      SetDrcCrossingTracks(false);
+      const std::vector<int32_t> cut = convexcut_test::TrackPairOutline(pair);
+      SetDrcCrossingTracks(true);
+      SetDrcConvexIntersections(false);
+      SetDrcOutlineTrimming(false);
+      const std::vector<int32_t> engine = convexcut_test::TrackPairOutline(pair);
+      SetDrcOutlineTrimming(true);
+      SetDrcConvexIntersections(true);
+      meeting += !engine.empty();
+      if (fromSides != cut && ++differingCut <= 3)
+        ADD_FAILURE() << "pair " << i << ": " << fromSides.size() << " records, the cut outlines' " << cut.size();
+      if (fromSides != engine && ++differingEngine <= 3)
+        ADD_FAILURE() << "pair " << i << ": " << fromSides.size() << " records, the engine's " << engine.size();
+    }
+    EXPECT_EQ(differingCut, 0);
+    EXPECT_EQ(differingEngine, 0);
+    EXPECT_GT(meeting, kPairs / 2);
+    EXPECT_GE(GetDrcCrossingTracks() - fromSidesBefore, int64_t(kind.fromSides * meeting));
+  }
+}

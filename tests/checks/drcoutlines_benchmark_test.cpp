@@ -36,6 +36,8 @@ struct tOutlineRecord {
   double milliseconds = 0;
   int findings = 0;
   int deferred = 0;
+  // Those worked out from the straight sides of two crossing tracks.
+  int64_t crossing = 0;
   uint64_t hash = 0;
 };
 
@@ -52,9 +54,11 @@ tOutlineRecord TimeOutlines(oDrawing& drawing, int threads)
   for (int i = 0; i < record.findings; ++i)
     record.deferred += !list.GetError(i)->IsOutlineMade();
   QElapsedTimer timer;
+  const int64_t crossingBefore = GetDrcCrossingTracks();
   timer.start();
   list.MakeOutlines(threads);
   record.milliseconds = timer.nsecsElapsed() / 1e6;
+  record.crossing = GetDrcCrossingTracks() - crossingBefore;
   record.hash = OutlineHash(list);
   list.ClearErrors(true);
   return record;
@@ -94,8 +98,8 @@ TEST(DrcOutlinesBenchmark, DISABLED_OutlinesOfEveryFinding)
       every = all;
   }
   std::printf("seeded board of 2000 elements: load %.1f ms; findings %d, %d of them with their outlines left for "
-              "later\n",
-              loadMs, one.findings, one.deferred);
+              "later, %lld of those worked out from the sides of crossing tracks\n",
+              loadMs, one.findings, one.deferred, static_cast<long long>(one.crossing));
   std::printf("  every outline made on one thread %.1f ms (%.2f x load, %.3f us a finding); on every core given "
               "%.1f ms (%.2f x load, %.2f x one thread)\n",
               one.milliseconds, one.milliseconds / loadMs, 1000.0 * one.milliseconds / std::max(1, one.deferred),
