@@ -547,25 +547,31 @@ void DescribeTrackOutline(const ClipperLib::Path& outline, const ClipperLib::Int
   // A unit more, for the rounding of the squares.
   facts.reach = std::sqrt(reach) + 1;
   facts.turn = turn;
-  facts.heights.reserve(n);
-  for (const IntPoint& p : outline)
-    facts.heights.push_back(p.Y);
-  std::sort(facts.heights.begin(), facts.heights.end());
-  const cInt minY = facts.heights.front(), maxY = facts.heights.back();
-  facts.levelFoot = facts.heights[1] == minY;
-  facts.levelTop = facts.heights[n - 2] == maxY;
+  facts.sorted = false;
+  cInt minY = outline[0].Y, maxY = outline[0].Y;
+  for (const IntPoint& p : outline) {
+    minY = std::min(minY, p.Y);
+    maxY = std::max(maxY, p.Y);
+  }
+  facts.minY = minY;
+  facts.maxY = maxY;
   facts.footLeft = facts.topLeft = std::numeric_limits<cInt>::max();
   facts.footRight = facts.topRight = std::numeric_limits<cInt>::min();
+  int feet = 0, tops = 0;
   for (const IntPoint& p : outline) {
     if (p.Y == minY) {
+      ++feet;
       facts.footLeft = std::min(facts.footLeft, p.X);
       facts.footRight = std::max(facts.footRight, p.X);
     }
     if (p.Y == maxY) {
+      ++tops;
       facts.topLeft = std::min(facts.topLeft, p.X);
       facts.topRight = std::max(facts.topRight, p.X);
     }
   }
+  facts.levelFoot = feet > 1;
+  facts.levelTop = tops > 1;
   facts.usable = true;
 }
 
@@ -637,10 +643,31 @@ inline bool SidesCross(const tSide& s, const tSide& t)
          SignOf(Cross(t.low, t.high, s.low)) * SignOf(Cross(t.low, t.high, s.high)) < 0;
 }
 
+const std::vector<cInt>& SortedHeights(const tPlacedTrack& track)
+{
+  const tTrackOutlineFacts& facts = *track.facts;
+  if (!facts.sorted) {
+    facts.heights.clear();
+    for (const IntPoint& p : *track.outline)
+      facts.heights.push_back(p.Y);
+    std::sort(facts.heights.begin(), facts.heights.end());
+    facts.sorted = true;
+  }
+  return facts.heights;
+}
+
+// Whether no point of the placed outline can lie within the margin of the height: every
+// point lies within the reach of an end.
+inline bool FarFromHeight(const tPlacedTrack& track, double y, double margin)
+{
+  const double room = track.facts->reach + margin;
+  return std::fabs(double(track.first.Y) - y) > room && std::fabs(double(track.second.Y) - y) > room;
+}
+
 // As NearestHeights, over the sorted heights of a placed outline.
 inline bool NearestPlacedHeights(const tPlacedTrack& track, cInt y, cInt& below, cInt& above)
 {
-  const std::vector<cInt>& heights = track.facts->heights;
+  const std::vector<cInt>& heights = SortedHeights(track);
   const cInt height = y - track.first.Y;
   const auto over = std::lower_bound(heights.begin(), heights.end(), height);
   if (over != heights.end()) {
@@ -655,7 +682,10 @@ inline bool NearestPlacedHeights(const tPlacedTrack& track, cInt y, cInt& below,
 
 inline bool HasPointAt(const tPlacedTrack& track, cInt y)
 {
-  return std::binary_search(track.facts->heights.begin(), track.facts->heights.end(), y - track.first.Y);
+  if (FarFromHeight(track, double(y), 1))
+    return false;
+  const std::vector<cInt>& heights = SortedHeights(track);
+  return std::binary_search(heights.begin(), heights.end(), y - track.first.Y);
 }
 
 // Whether the region turns left at every point and has no level edge but those allowed.
@@ -680,12 +710,12 @@ bool LevelSideCrossings(const tPlacedTrack& level, const tSide levelSides[2], co
                         const tSide otherSides[2], Path& region)
 {
   const tTrackOutlineFacts& facts = *level.facts;
-  const cInt foot = level.first.Y + facts.heights.front(), top = level.first.Y + facts.heights.back();
+  const cInt foot = level.first.Y + facts.minY, top = level.first.Y + facts.maxY;
   const cInt lower = std::min(levelSides[0].low.Y, levelSides[1].low.Y);
   const cInt upper = std::max(levelSides[0].low.Y, levelSides[1].low.Y);
   if (!facts.levelFoot || !facts.levelTop || lower != foot || upper != top)
     return false;
-  if (foot <= other.first.Y + other.facts->heights.front() || top >= other.first.Y + other.facts->heights.back())
+  if (foot <= other.first.Y + other.facts->minY || top >= other.first.Y + other.facts->maxY)
     return false;
   if (otherSides[0].left == otherSides[1].left)
     return false;
@@ -723,9 +753,9 @@ bool IntersectCrossingTracks(const tPlacedTrack& a, const tPlacedTrack& b, Clipp
     return false;
   // The engine treats a point at the height of a level edge apart.
   for (const auto& [track, other] : {std::pair(&a, &b), std::pair(&b, &a)}) {
-    if (track->facts->levelFoot && HasPointAt(*other, track->first.Y + track->facts->heights.front()))
+    if (track->facts->levelFoot && HasPointAt(*other, track->first.Y + track->facts->minY))
       return false;
-    if (track->facts->levelTop && HasPointAt(*other, track->first.Y + track->facts->heights.back()))
+    if (track->facts->levelTop && HasPointAt(*other, track->first.Y + track->facts->maxY))
       return false;
   }
   tSide sidesA[2], sidesB[2];
@@ -762,15 +792,23 @@ bool IntersectCrossingTracks(const tPlacedTrack& a, const tPlacedTrack& b, Clipp
       const double exactY = double(p1.Y) + double(p2.Y - p1.Y) * (double(c3) / (double(c3) - double(c4)));
       if (!(std::fabs(double(ip.Y) - exactY) < 0.9))
         return false;
-      cInt below = std::numeric_limits<cInt>::min(), above = std::numeric_limits<cInt>::max();
-      if (!NearestPlacedHeights(a, ip.Y, below, above) || !NearestPlacedHeights(b, ip.Y, below, above))
-        return false;
-      if (below < std::max(p1.Y, q1.Y) || above > std::min(p2.Y, q2.Y))
-        return false;
       constexpr double kClearAtStops = double(kClear) + 1e-3;
-      if (std::fabs(XAt(p1, p2, below) - XAt(q1, q2, below)) < kClearAtStops ||
-          std::fabs(XAt(p1, p2, above) - XAt(q1, q2, above)) < kClearAtStops)
-        return false;
+      // The sides part by this much a unit of height from the crossing: with no point
+      // of either outline within the height over which they come within the clearance,
+      // and a unit more, the heights the sweep stops at next to the crossing lie beyond
+      // it, and the ends of the sides as well.
+      const double parting = std::fabs(edgeA.dx - edgeB.dx);
+      const double band = std::max(1.0, (kClearAtStops + 0.01) / parting) + 1;
+      if (!(parting > 0) || !FarFromHeight(a, exactY, band) || !FarFromHeight(b, exactY, band)) {
+        cInt below = std::numeric_limits<cInt>::min(), above = std::numeric_limits<cInt>::max();
+        if (!NearestPlacedHeights(a, ip.Y, below, above) || !NearestPlacedHeights(b, ip.Y, below, above))
+          return false;
+        if (below < std::max(p1.Y, q1.Y) || above > std::min(p2.Y, q2.Y))
+          return false;
+        if (std::fabs(XAt(p1, p2, below) - XAt(q1, q2, below)) < kClearAtStops ||
+            std::fabs(XAt(p1, p2, above) - XAt(q1, q2, above)) < kClearAtStops)
+          return false;
+      }
       if (s.left == t.left) {
         if (s.left)
           left[lefts++] = ip;

@@ -24,8 +24,12 @@ struct tTrackOutlineFacts {
   bool usable = false;
   // 1 counter-clockwise, -1 clockwise.
   int turn = 0;
-  // The heights of its points, sorted.
-  std::vector<ClipperLib::cInt> heights;
+  // The heights of its points, sorted, made when first needed: most crossings lie far
+  // from the heights of the round ends.
+  mutable std::vector<ClipperLib::cInt> heights;
+  mutable bool sorted = false;
+  // Its lowest and highest height.
+  ClipperLib::cInt minY = 0, maxY = 0;
   // The greatest distance of a point of either half from the end it goes round.
   double reach = 0;
   // Two points at the lowest or the highest height: a level edge, from the left x to the
