@@ -1947,6 +1947,23 @@ cContour* RegionsToContours(const ClipperLib::Paths& paths)
 
 bool gCrossingTracks = true;
 
+// A region that turns left at every point, and so goes counter-clockwise, as the one
+// contour PathsToContours makes of it: clockwise, beginning a polygon.
+cContour* LeftTurningRegionToContour(const ClipperLib::Path& region)
+{
+  const int32_t n = int32_t(region.size());
+  cContour* contour = NewContour(n + 3);
+  if (!contour)
+    return nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    const ClipperLib::IntPoint& p = region[size_t(n - 1 - i)];
+    contour->SetPoint(i, int32_t(p.X), int32_t(p.Y));
+  }
+  contour->Records()[1] = cContour::PolygonStart;
+  contour->Close(n);
+  return contour;
+}
+
 // The region of two round-ended lines whose straight sides cross, worked out from the
 // sides of their grown outlines alone, as the engine gives it; false leaves the pair to
 // the cut outlines.
@@ -2010,10 +2027,10 @@ public:
     if (m_more.empty()) {
       const cContour* a = m_first.a.Get();
       // Most findings of a board are of crossing tracks.
-      KELVO_THREAD_SCRATCH ClipperLib::Paths crossing(1);
-      if (CrossingTracksRegion(a, m_first.b.Get(), m_first.half, crossing[0])) {
+      KELVO_THREAD_SCRATCH ClipperLib::Path crossing;
+      if (CrossingTracksRegion(a, m_first.b.Get(), m_first.half, crossing)) {
         ++RegionCounts().crossingTracks;
-        return PathsToContours(crossing);
+        return LeftTurningRegionToContour(crossing);
       }
       const int32_t* records = a->Records();
       const size_t length = size_t(2 * (a->GetCount() + 2));
