@@ -779,10 +779,14 @@ bool IntersectCrossingTracks(const tPlacedTrack& a, const tPlacedTrack& b, Clipp
   IntPoint left[2], right[2], lowest, highest;
   size_t lefts = 0, rights = 0;
   bool haveLowest = false, haveHighest = false;
-  for (const tSide& s : sidesA)
-    for (const tSide& t : sidesB) {
+  // Each side meets two others: its edge is made once.
+  const tEngineEdge edgesA[2] = {EngineEdge(sidesA[0].low, sidesA[0].high), EngineEdge(sidesA[1].low, sidesA[1].high)};
+  const tEngineEdge edgesB[2] = {EngineEdge(sidesB[0].low, sidesB[0].high), EngineEdge(sidesB[1].low, sidesB[1].high)};
+  for (int k = 0; k < 2; ++k)
+    for (int l = 0; l < 2; ++l) {
+      const tSide &s = sidesA[k], &t = sidesB[l];
       const IntPoint &p1 = s.low, &p2 = s.high, &q1 = t.low, &q2 = t.high;
-      const tEngineEdge edgeA = EngineEdge(p1, p2), edgeB = EngineEdge(q1, q2);
+      const tEngineEdge &edgeA = edgesA[k], &edgeB = edgesB[l];
       if (std::fabs(edgeA.dx) == std::fabs(edgeB.dx))
         return false;
       // The side of a to b above the crossing, both rising.
