@@ -609,15 +609,20 @@ void PlacedSides(const tPlacedTrack& track, tSide sides[2])
   }
 }
 
-// Squared: the room it is held against is squared as well.
-double SquaredDistanceToSegment(const IntPoint& p, const IntPoint& s, const IntPoint& t)
+// Whether p lies further than the room from the segment s-t, without a division.
+inline bool FartherThan(const IntPoint& p, const IntPoint& s, const IntPoint& t, double room)
 {
   const double dx = double(t.X - s.X), dy = double(t.Y - s.Y);
   const double ex = double(p.X - s.X), ey = double(p.Y - s.Y);
-  const double length = dx * dx + dy * dy;
-  const double along = length > 0 ? std::clamp((ex * dx + ey * dy) / length, 0.0, 1.0) : 0.0;
-  const double nx = ex - along * dx, ny = ey - along * dy;
-  return nx * nx + ny * ny;
+  const double along = ex * dx + ey * dy, length = dx * dx + dy * dy;
+  if (along <= 0)
+    return ex * ex + ey * ey > room * room;
+  if (along >= length) {
+    const double fx = double(p.X - t.X), fy = double(p.Y - t.Y);
+    return fx * fx + fy * fy > room * room;
+  }
+  const double cross = ex * dy - ey * dx;
+  return cross * cross > room * room * length;
 }
 
 // Both ends of the track lie so far from the other line that its round ends, which lie
@@ -627,8 +632,8 @@ double SquaredDistanceToSegment(const IntPoint& p, const IntPoint& s, const IntP
 bool EndsClearOf(const tPlacedTrack& track, const tPlacedTrack& other)
 {
   const double room = track.facts->reach + other.facts->reach + kEndRoom + 1;
-  return SquaredDistanceToSegment(track.first, other.first, other.second) > room * room &&
-         SquaredDistanceToSegment(track.second, other.first, other.second) > room * room;
+  return FartherThan(track.first, other.first, other.second, room) &&
+         FartherThan(track.second, other.first, other.second, room);
 }
 
 inline int SignOf(int64_t value)
