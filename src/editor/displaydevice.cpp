@@ -1194,6 +1194,24 @@ void cDisplayDevice::BeginPaint(const QPoint& origin, QPaintDevice* device)
   painter.fillRect(QRect(origin, QSize(m_buffers.width, m_buffers.height)), background);
 }
 
+bool cDisplayDevice::PlainBackground(const QPoint& origin, QColor& colour) const
+{
+  Q_UNUSED(origin);
+  Q_UNUSED(colour);
+  return false;
+}
+
+void cDisplayDevice::LayWaiting(QImage& target, std::vector<cMaskColour>& waiting, const QPoint& origin)
+{
+  if (m_groundPending) {
+    m_groundPending = false;
+    BlendMasksOnGround(target, waiting, origin, QSize(m_buffers.width, m_buffers.height), m_ground);
+  } else {
+    BlendMasks(target, waiting, origin);
+  }
+  waiting.clear();
+}
+
 void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque,
                                   bool black, bool dimmed, std::vector<cMaskColour>& waiting)
 {
@@ -1214,8 +1232,7 @@ void cDisplayDevice::ComposeLayer(int layer, const QPoint& origin, QImage& targe
   const cImage& image = *m_buffers.images[layer];
   if (layer == 0) {
     // The masks before it lie below it.
-    BlendMasks(target, waiting, origin);
-    waiting.clear();
+    LayWaiting(target, waiting, origin);
     QPainter painter(&target);
     // Only where it holds anything: a clear pixel leaves the target as it is.
     if (image.devicePixelRatio() == 1) {
@@ -1236,7 +1253,12 @@ bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clea
   if (m_layerBufferMode)
     m_painter = nullptr;
   m_buffers.SettleWrites();
-  if (clearFirst)
+  // A plain background is filled together with the first masks, in bands that are then
+  // in the cache, rather than in a pass of its own over the whole picture.
+  m_groundPending = clearFirst && m_buffers.valid &&
+                    (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32) &&
+                    PlainBackground(origin, m_ground);
+  if (clearFirst && !m_groundPending)
     BeginPaint(origin, &target);
   // Seen from below, the layers lie the other way round.
   const bool reversed = transformation.rotation.IsMirrored() || IsMirrored();
@@ -1269,7 +1291,7 @@ bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clea
   if (dim)
     for (int layer : focus)
       ComposeLayer(layer, origin, target, highlight, opaque, black, false, waiting);
-  BlendMasks(target, waiting, origin);
+  LayWaiting(target, waiting, origin);
   return true;
 }
 

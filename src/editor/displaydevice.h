@@ -153,6 +153,9 @@ public:
   void GetBufferSize(int& width, int& height) const;
   // Fills the buffer-sized rectangle at the origin with the background.
   virtual void BeginPaint(const QPoint& origin, QPaintDevice* device);
+  // Whether BeginPaint at the origin would fill the whole rectangle with one opaque
+  // colour, and which: the layers are then laid with the fill rather than after it.
+  virtual bool PlainBackground(const QPoint& origin, QColor& colour) const;
   // Lays the layer buffers onto the target in the drawing's layer order: the
   // palette's colours and alphas, or all opaque, or all black. With dim, every layer
   // but the current one and its companions shows in the dim colour, faint, and those
@@ -244,6 +247,12 @@ private:
   // the end.
   void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,
                     bool dimmed, std::vector<cMaskColour>& waiting);
+  // Lays the waiting masks, with the background still to fill if there is one.
+  void LayWaiting(QImage& target, std::vector<cMaskColour>& waiting, const QPoint& origin);
+
+  // The background PaintLayers has not filled yet, for the first masks it lays.
+  bool m_groundPending = false;
+  QColor m_ground;
 
   cLayerBuffers m_buffers;
   cMatrixPainter* m_painter = nullptr;

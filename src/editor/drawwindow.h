@@ -321,6 +321,7 @@ public:
 
   // ---- Display device
   void BeginPaint(const QPoint& origin, QPaintDevice* device) override;
+  bool PlainBackground(const QPoint& origin, QColor& colour) const override;
   void DrawLockSymbol(int size, int layer, const cTransformation& placement, const QBrush& brush);
   void DrawKeySymbol(int size, int layer, const cTransformation& placement, const QBrush& brush);
 

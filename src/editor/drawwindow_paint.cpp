@@ -487,6 +487,39 @@ void cDrawWindow::BeginPaint(const QPoint& origin, QPaintDevice* device)
   painter.fillPath(toSurface.map(cutOuts), outside);
 }
 
+bool cDrawWindow::PlainBackground(const QPoint& origin, QColor& colour) const
+{
+  const int palette = std::clamp(GetPaletteType(), 0, 2);
+  QColor background = PaletteColor(palette, 0, false);
+  background.setAlpha(255);
+  std::shared_ptr<oBoardShape> shape;
+  if (oBoard* board = m_drawing ? m_drawing->GetBoard() : nullptr)
+    if ((shape = board->GetBoardShape()) && !shape->GetOutline())
+      shape.reset();
+  if (shape) {
+    // Plain when the board's outline holds the whole rectangle and no cut-out reaches
+    // into it: every pixel's centre then lies inside what BeginPaint fills last.
+    int width = 0, height = 0;
+    GetBufferSize(width, height);
+    const QRectF area(QPointF(origin), QSizeF(width, height));
+    QPainterPath outline, cutOuts;
+    outline.setFillRule(Qt::WindingFill);
+    cutOuts.setFillRule(Qt::WindingFill);
+    shape->AddToPainterPath(outline);
+    shape->AddInnerContoursToPainterPath(cutOuts);
+    int offsetX = 0, offsetY = 0;
+    GetOffset(offsetX, offsetY);
+    const QTransform toSurface(GetXScale(), 0, 0, GetYScale(), offsetX - GetHorizontalPosition(),
+                               offsetY - GetVerticalPosition());
+    if (!toSurface.map(outline).contains(area))
+      return false;
+    if (!cutOuts.isEmpty() && toSurface.map(cutOuts).intersects(area))
+      return false;
+  }
+  colour = background;
+  return true;
+}
+
 QRect cDrawWindow::GetObjectScreenRect(const oAny* object) const
 {
   if (!object)

@@ -1050,16 +1050,124 @@ int SetBlendThreads(int count)
   return LayerBuffers::BlendThreadLimit().exchange(std::max(0, count));
 }
 
-void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin)
+namespace LayerBuffers {
+
+// The most masks laid at once by looking up what they make of the ground together: two
+// to the power of it colours.
+constexpr int MostLookedUp = 4;
+
+// One row of the looked-up masks written over the ground, from the whole byte first on
+// for the given count of bytes: each pixel takes the colour of the set of masks that
+// cover it, found from its bit in each. The ground itself is never read.
+void LookUpBytesNarrow(QRgb* row, const uchar* const* bits, const bool* lsbFirst, int masks, int first, int count,
+                       const QRgb* colours)
 {
-  using namespace LayerBuffers;
-  if (masks.empty())
+  const uint8_t* const reversed = ReversedBits();
+  for (int byte = 0; byte < count; ++byte) {
+    unsigned set[MostLookedUp] = {};
+    unsigned any = 0;
+    for (int m = 0; m < masks; ++m) {
+      const unsigned value = bits[m][first + byte];
+      set[m] = lsbFirst[m] ? value : reversed[value];
+      any |= set[m];
+    }
+    QRgb* const eight = row + 8 * byte;
+    if (any == 0) {
+      std::fill(eight, eight + 8, colours[0]);
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) {
+      unsigned index = 0;
+      for (int m = 0; m < masks; ++m)
+        index |= ((set[m] >> k) & 1u) << m;
+      eight[k] = colours[index];
+    }
+  }
+}
+
+// The eight pixels of one word of LookUpBytesWide.
+__attribute__((target("avx2"), always_inline)) inline void LookUpEightWide(QRgb* at, uint32_t word, int masks,
+                                                                            const __m256i& lower, const __m256i& upper,
+                                                                            const __m256i& ground)
+{
+  if (word == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), ground);
+    return;
+  }
+  const __m256i spread = _mm256_and_si256(
+    _mm256_srlv_epi32(_mm256_set1_epi32(int(word)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+    _mm256_set1_epi32(0x01010101));
+  const __m256i index = _mm256_srli_epi32(_mm256_mullo_epi32(spread, _mm256_set1_epi32(0x01020408)), 24);
+  __m256i pixels = _mm256_permutevar8x32_epi32(lower, index);
+  if (masks > 3)
+    pixels = _mm256_blendv_epi8(pixels, _mm256_permutevar8x32_epi32(upper, index),
+                                _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixels);
+}
+
+// LookUpBytesNarrow in the wide registers. The masks' bytes for eight pixels go into one
+// word, a byte each; every lane shifts its pixel's bits down, and a multiplication
+// gathers the four bits into the set's number, which picks the lane's colour. Eight
+// bytes of every mask are read at once, so that clear stretches cost one store a byte.
+__attribute__((target("avx2"))) void LookUpBytesWide(QRgb* row, const uchar* const* bits, const bool* lsbFirst,
+                                                     int masks, int first, int count, const QRgb* colours)
+{
+  const uint8_t* const reversed = ReversedBits();
+  const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours));
+  const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + 8));
+  const __m256i ground = _mm256_set1_epi32(int(colours[0]));
+  bool allLsb = true;
+  for (int m = 0; m < masks; ++m)
+    allLsb = allLsb && lsbFirst[m];
+  int byte = 0;
+  if (allLsb) {
+    for (; byte + 8 <= count; byte += 8) {
+      uint64_t words[MostLookedUp] = {};
+      uint64_t any = 0;
+      for (int m = 0; m < masks; ++m) {
+        std::memcpy(&words[m], bits[m] + first + byte, sizeof words[m]);
+        any |= words[m];
+      }
+      if (any == 0) {
+        for (int k = 0; k < 8; ++k)
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 8 * (byte + k)), ground);
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) {
+        uint32_t word = 0;
+        for (int m = 0; m < masks; ++m)
+          word |= uint32_t((words[m] >> (8 * k)) & 0xFF) << (8 * m);
+        LookUpEightWide(row + 8 * (byte + k), word, masks, lower, upper, ground);
+      }
+    }
+  }
+  for (; byte < count; ++byte) {
+    uint32_t word = 0;
+    for (int m = 0; m < masks; ++m) {
+      const unsigned value = bits[m][first + byte];
+      word |= uint32_t(lsbFirst[m] ? value : reversed[value]) << (8 * m);
+    }
+    LookUpEightWide(row + 8 * byte, word, masks, lower, upper, ground);
+  }
+}
+
+// Lays the masks onto the target at the origin one after the other; with a ground, the
+// area first takes the ground's colour, as though filled before.
+void LayMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin, const QRect& filled,
+              QRgb ground)
+{
+  const QRect grounded = filled & target.rect();
+  if (masks.empty() && grounded.isEmpty())
     return;
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
     target = target.convertToFormat(QImage::Format_ARGB32);
   std::vector<cLaidMask> laid;
   laid.reserve(masks.size());
   int top = target.height(), bottom = 0;
+  if (!grounded.isEmpty()) {
+    top = grounded.top();
+    bottom = grounded.bottom() + 1;
+  }
   for (const cMaskColour& mask : masks) {
     cLaidMask one(*mask.mask, origin, target.size(), mask.colour);
     if (!one.Lands())
@@ -1068,8 +1176,58 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
     bottom = std::max(bottom, one.lastRow + origin.y());
     laid.push_back(one);
   }
-  if (laid.empty())
+  if (laid.empty() && grounded.isEmpty())
     return;
+  // The first masks that cover the whole ground go over it together: each of their sets
+  // gives one colour, worked out once with the blends of one pixel, in the masks' order.
+  size_t lookedUp = 0;
+  if (!grounded.isEmpty()) {
+    const auto covers = [&](const cLaidMask& mask) {
+      return mask.from + origin.x() == grounded.left() && mask.to + origin.x() == grounded.right() + 1 &&
+             mask.firstRow + origin.y() == grounded.top() && mask.lastRow + origin.y() == grounded.bottom() + 1;
+    };
+    while (lookedUp < laid.size() && lookedUp < size_t(MostLookedUp) && covers(laid[lookedUp]))
+      ++lookedUp;
+  }
+  QRgb colours[1 << MostLookedUp];
+  colours[0] = ground;
+  for (size_t m = 0; m < lookedUp; ++m) {
+    const size_t before = size_t(1) << m;
+    for (size_t set = 0; set < before; ++set)
+      colours[before + set] = laid[m].blend.One(colours[set]);
+  }
+  std::fill(colours + (size_t(1) << lookedUp), std::end(colours), ground);
+  bool lookedUpLsb[MostLookedUp] = {};
+  for (size_t m = 0; m < lookedUp; ++m)
+    lookedUpLsb[m] = laid[m].lsbFirst;
+  // The looked-up masks' first column, and the pixels of the ground laid a byte at a time.
+  const int column = grounded.left() - origin.x();
+  const int wholeFrom = (column + 7) & ~7;
+  const int wholeBytes = std::max(0, (grounded.right() - origin.x() + 1 - wholeFrom) >> 3);
+  const auto lookUpBytes = WideBlendWanted() && WideBlendAvailable() ? LookUpBytesWide : LookUpBytesNarrow;
+  const auto lookUpRow = [&](int y, QRgb* row) {
+    const int maskRow = y - origin.y();
+    // Each thread's own: the bands' rows are laid on several.
+    const uchar* lookedUpRows[MostLookedUp] = {};
+    for (size_t m = 0; m < lookedUp; ++m)
+      lookedUpRows[m] = laid[m].bits + size_t(maskRow) * size_t(laid[m].stride);
+    const auto one = [&](int x) {
+      unsigned index = 0;
+      for (size_t m = 0; m < lookedUp; ++m) {
+        const unsigned value = lookedUpRows[m][x >> 3];
+        const unsigned bit = lookedUpLsb[m] ? (value >> (x & 7)) & 1u : (value >> (7 - (x & 7))) & 1u;
+        index |= bit << m;
+      }
+      row[x] = colours[index];
+    };
+    const int end = grounded.right() - origin.x() + 1, wholeEnd = wholeFrom + 8 * wholeBytes;
+    for (int x = column; x < std::min(end, wholeFrom); ++x)
+      one(x);
+    if (wholeBytes > 0)
+      lookUpBytes(row + wholeFrom, lookedUpRows, lookedUpLsb, int(lookedUp), wholeFrom >> 3, wholeBytes, colours);
+    for (int x = std::max(column, wholeEnd); x < end; ++x)
+      one(x);
+  };
   // Taken once here: on the threads below the picture must not be detached.
   uchar* const pixels = target.bits();
   const size_t stride = size_t(target.bytesPerLine());
@@ -1079,7 +1237,11 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
   const int bands = (bottom - top + BandRows - 1) / BandRows;
   const auto layBand = [&](int band) {
     const int first = top + band * BandRows, end = std::min(bottom, first + BandRows);
-    for (const cLaidMask& mask : laid) {
+    if (!grounded.isEmpty())
+      for (int y = std::max(first, grounded.top()); y < std::min(end, grounded.bottom() + 1); ++y)
+        lookUpRow(y, reinterpret_cast<QRgb*>(pixels + size_t(y) * stride) + origin.x());
+    for (size_t m = lookedUp; m < laid.size(); ++m) {
+      const cLaidMask& mask = laid[m];
       const int from = std::max(first, mask.firstRow + origin.y()), to = std::min(end, mask.lastRow + origin.y());
       for (int y = from; y < to; ++y)
         LayRow(mask, y - origin.y(), reinterpret_cast<QRgb*>(pixels + size_t(y) * stride) + origin.x());
@@ -1088,7 +1250,7 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
   // Other threads only for pictures large enough to repay starting them.
   constexpr qint64 PixelsPerThread = 200000;
   const int limit = BlendThreadLimit().load();
-  const qint64 area = qint64(bottom - top) * target.width() * qint64(laid.size());
+  const qint64 area = qint64(bottom - top) * target.width() * qint64(std::max<size_t>(1, laid.size()));
   int threads = int(std::min<qint64>({limit > 0 ? limit : ProcessorsForThisProgram(), area / PixelsPerThread,
                                       qint64(bands), 8}));
   if (threads <= 1) {
@@ -1097,6 +1259,21 @@ void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPo
     return;
   }
   cBlendCrew::Get().Run(bands, threads, [&](size_t band) { layBand(int(band)); });
+}
+
+} // namespace LayerBuffers
+
+void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin)
+{
+  LayerBuffers::LayMasks(target, masks, origin, QRect(), 0);
+}
+
+void BlendMasksOnGround(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin,
+                        const QSize& size, const QColor& ground)
+{
+  QColor opaque = ground;
+  opaque.setAlpha(255);
+  LayerBuffers::LayMasks(target, masks, origin, QRect(origin, size), opaque.rgba());
 }
 
 int BlendThreadsStarted()

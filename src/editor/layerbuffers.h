@@ -145,6 +145,12 @@ struct cMaskColour {
 // Lays the masks onto the target at the origin one after the other, each as BlendMask
 // lays it; the picture comes out the same, but its rows are shared among threads.
 void BlendMasks(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin);
+// BlendMasks on a target whose rectangle of the given size at the origin is first to be
+// filled with the ground colour, made opaque: the picture is that of the fill and then
+// BlendMasks, but the rectangle's old pixels are not read, and it is filled band by band
+// with the masks while its rows are in the cache.
+void BlendMasksOnGround(QImage& target, const std::vector<cMaskColour>& masks, const QPoint& origin,
+                        const QSize& size, const QColor& ground);
 // At most this many threads lay the masks of BlendMasks (1: all on the calling thread;
 // 0, the default: the processors the program may run on). Returns the limit before.
 int SetBlendThreads(int count);

@@ -501,6 +501,77 @@ TEST(LayerComposition, MaskStacksComeOutTheSameOnAnyNumberOfThreads)
   EXPECT_NE(laid, picture) << "the masks lay some pixels";
 }
 
+TEST(LayerComposition, MasksOnAGroundGiveThePictureOfTheFillAndTheMasks)
+{
+  // The ground's rectangle filled and the masks laid after it, against the masks laid
+  // with the fill: none to more than can be looked up together, of both bit orders, one
+  // of another size among them that breaks the run looked up, at rectangles inside the
+  // picture, off the bytes of the masks and partly outside it, on one thread or three,
+  // in the wide registers or not. Pixels outside the rectangle stay as they were.
+  QRandomGenerator random(8191);
+  const QSize size(517, 300);
+  std::vector<QImage> masks;
+  for (int i = 0; i < 7; ++i) {
+    QImage mask(i == 5 ? QSize(300, 120) : size, i == 2 ? QImage::Format_Mono : QImage::Format_MonoLSB);
+    for (int y = 0; y < mask.height(); ++y) {
+      uchar* bits = mask.scanLine(y);
+      for (int b = 0; b < mask.bytesPerLine(); ++b)
+        bits[b] = (y / 9 + b / 11 + i) % 3 == 0 ? 0 : (y + b + i) % 7 == 0 ? 0xFF : uchar(random.bounded(256));
+    }
+    masks.push_back(mask);
+  }
+  std::vector<QColor> colours;
+  for (int i = 0; i < 7; ++i)
+    colours.push_back(QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256)),
+                             i == 1 ? 255 : int(random.bounded(256))));
+  QImage picture(640, 420, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 5) % 256, (y * 11) % 256, (x ^ y) % 256));
+  const QColor ground(250, 240, 10, 90);
+  struct Case {
+    const char* name;
+    std::vector<int> masks;
+    QPoint origin;
+  };
+  const Case cases[] = {
+    {"no mask", {}, {8, 16}},
+    {"one mask", {0}, {0, 0}},
+    {"three masks", {0, 1, 2}, {8, 16}},
+    {"four masks", {0, 1, 2, 3}, {3, 5}},
+    {"more than four", {3, 1, 0, 4, 6, 2}, {8, 16}},
+    {"another size among them", {0, 5, 1, 6}, {8, 16}},
+    {"another size first", {5, 0, 1}, {3, 5}},
+    {"partly outside", {0, 1, 2, 3, 4}, {-5, -2}},
+    {"off the right and bottom", {0, 1, 6}, {200, 250}},
+  };
+  for (const Case& one : cases) {
+    std::vector<cMaskColour> stack;
+    for (int i : one.masks)
+      stack.push_back({&masks[size_t(i)], colours[size_t(i)]});
+    QImage expected = picture;
+    {
+      QPainter painter(&expected);
+      QColor opaque = ground;
+      opaque.setAlpha(255);
+      painter.fillRect(QRect(one.origin, size), opaque);
+    }
+    for (const cMaskColour& mask : stack)
+      BlendMask(expected, *mask.mask, one.origin, mask.colour);
+    for (const int threads : {1, 3})
+      for (const bool wide : {true, false}) {
+        SCOPED_TRACE(std::string(one.name) + ", " + std::to_string(threads) + " threads" + (wide ? ", wide" : ""));
+        const int before = SetBlendThreads(threads);
+        SetWideBlend(wide);
+        QImage laid = picture;
+        BlendMasksOnGround(laid, stack, one.origin, size, ground);
+        SetWideBlend(true);
+        SetBlendThreads(before);
+        EXPECT_EQ(laid, expected);
+      }
+  }
+}
+
 TEST(LayerComposition, BlendThreadsStayForTheNextPictures)
 {
   // Pictures large enough to be shared among three threads, one after the other: the
