@@ -511,7 +511,7 @@ TEST(LayerComposition, MasksOnAGroundGiveThePictureOfTheFillAndTheMasks)
   QRandomGenerator random(8191);
   const QSize size(517, 300);
   std::vector<QImage> masks;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 11; ++i) {
     QImage mask(i == 5 ? QSize(300, 120) : size, i == 2 ? QImage::Format_Mono : QImage::Format_MonoLSB);
     for (int y = 0; y < mask.height(); ++y) {
       uchar* bits = mask.scanLine(y);
@@ -521,7 +521,7 @@ TEST(LayerComposition, MasksOnAGroundGiveThePictureOfTheFillAndTheMasks)
     masks.push_back(mask);
   }
   std::vector<QColor> colours;
-  for (int i = 0; i < 7; ++i)
+  for (int i = 0; i < 11; ++i)
     colours.push_back(QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256)),
                              i == 1 ? 255 : int(random.bounded(256))));
   QImage picture(640, 420, QImage::Format_RGB32);
@@ -540,6 +540,7 @@ TEST(LayerComposition, MasksOnAGroundGiveThePictureOfTheFillAndTheMasks)
     {"three masks", {0, 1, 2}, {8, 16}},
     {"four masks", {0, 1, 2, 3}, {3, 5}},
     {"more than four", {3, 1, 0, 4, 6, 2}, {8, 16}},
+    {"more than are looked up", {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}, {3, 5}},
     {"another size among them", {0, 5, 1, 6}, {8, 16}},
     {"another size first", {5, 0, 1}, {3, 5}},
     {"partly outside", {0, 1, 2, 3, 4}, {-5, -2}},
