@@ -964,6 +964,21 @@ bool SetShapedTextsKept(bool on)
   return std::exchange(ShapedTextsKept(), on);
 }
 
+namespace {
+
+bool& BackgroundLaidWithMasks()
+{
+  static bool laid = true;
+  return laid;
+}
+
+} // namespace
+
+bool SetBackgroundLaidWithMasks(bool on)
+{
+  return std::exchange(BackgroundLaidWithMasks(), on);
+}
+
 void cDisplayDevice::DrawQtText(int size, int font, const cTransformation& placement, const QString& text,
                                 uint16_t layer, int alignment, int pitch, const QBrush& brush)
 {
@@ -1255,7 +1270,7 @@ bool cDisplayDevice::PaintLayers(const QPoint& origin, QImage& target, bool clea
   m_buffers.SettleWrites();
   // A plain background is filled together with the first masks, in bands that are then
   // in the cache, rather than in a pass of its own over the whole picture.
-  m_groundPending = clearFirst && m_buffers.valid &&
+  m_groundPending = clearFirst && m_buffers.valid && BackgroundLaidWithMasks() &&
                     (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32) &&
                     PlainBackground(origin, m_ground);
   if (clearFirst && !m_groundPending)

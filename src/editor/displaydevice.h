@@ -328,3 +328,6 @@ uint qHash(const cDisplayDevice::cTextWidthKey& key, uint seed = 0);
 // Whether the canvases keep the lines of Qt texts they shaped for their next writing
 // (the default) or give each text to the painter as it comes; returns the setting before.
 bool SetShapedTextsKept(bool on);
+// Whether a plain background is laid together with the first masks (the default) or
+// filled in a pass of its own first; returns the setting before.
+bool SetBackgroundLaidWithMasks(bool on);

@@ -795,6 +795,68 @@ TEST(CanvasPainting, BoardOutlineAndOutsideColours)
   }
 }
 
+// A view that lies wholly on the board has its background laid together with the
+// layers; the picture must be the one of filling it first. Views that reach the
+// outside or a cut-out, and a board without outline, are the controls.
+TEST(CanvasPainting, ABackgroundLaidWithTheLayersGivesThePictureOfFillingItFirst)
+{
+  struct Case {
+    const char* what;
+    bool outline;
+    int32_t left, right, bottom, top;
+    bool plain;
+  } cases[] = {
+    {"inside the outline", true, 20 * OneMm, 40 * OneMm, 5 * OneMm, 18 * OneMm, true},
+    {"over the cut-out", true, 5 * OneMm, 25 * OneMm, 15 * OneMm, 28 * OneMm, false},
+    {"across the outline", true, 35 * OneMm, 60 * OneMm, 5 * OneMm, 20 * OneMm, false},
+    {"around the whole board", true, -10 * OneMm, 60 * OneMm, -10 * OneMm, 40 * OneMm, false},
+    {"a board without outline", false, -10 * OneMm, 60 * OneMm, -10 * OneMm, 40 * OneMm, true},
+  };
+  for (const Case& c : cases) {
+    tOutlinedBoard board(c.outline);
+    // Copper on both sides and over a few layers, so that masks lie on the background.
+    const struct {
+      int layer;
+      int32_t x1, y1, x2, y2, width;
+    } wires[] = {{1, 2, 3, 48, 27, 800000}, {16, 3, 27, 47, 4, 600000}, {1, 15, 10, 45, 10, 1500000},
+                 {16, 30, 2, 30, 28, 400000}, {21, 5, 5, 45, 25, 100000}, {2, 10, 26, 40, 26, 300000}};
+    for (const auto& w : wires) {
+      oWire* wire = new oWire();
+      wire->Set(w.x1 * OneMm, w.y1 * OneMm, w.x2 * OneMm, w.y2 * OneMm, w.width, w.layer, 0);
+      board.drawing.GetBoard()->Add(wire);
+    }
+    cDrawWindow canvas;
+    canvas.SetSurfaceSize(400, 300);
+    canvas.SetDrawing(&board.drawing);
+    canvas.SetViewArea(c.left, c.right, c.bottom, c.top);
+    canvas.Redraw(true);
+    canvas.RenderPicture();
+    ASSERT_TRUE(canvas.GetBackBuffer()) << c.what;
+    const QImage laid = *canvas.GetBackBuffer();
+    QColor colour;
+    EXPECT_EQ(canvas.PlainBackground(QPoint(0, 0), colour), c.plain) << c.what;
+
+    // The same view with the background filled in a pass of its own.
+    const bool before = SetBackgroundLaidWithMasks(false);
+    canvas.Redraw(true);
+    canvas.RenderPicture();
+    SetBackgroundLaidWithMasks(before);
+    ASSERT_TRUE(canvas.GetBackBuffer()) << c.what;
+    const QImage filledFirst = *canvas.GetBackBuffer();
+    ASSERT_EQ(laid.size(), filledFirst.size()) << c.what;
+    const QRgb background = PaletteColor(canvas.GetPaletteType(), 0, false).rgb();
+    int differing = 0, coloured = 0;
+    for (int y = 0; y < laid.height(); ++y)
+      for (int x = 0; x < laid.width(); ++x) {
+        differing += laid.pixel(x, y) != filledFirst.pixel(x, y);
+        coloured += laid.pixel(x, y) != background;
+      }
+    EXPECT_EQ(differing, 0) << c.what;
+    EXPECT_GT(coloured, 2000) << c.what << ": the copper shows";
+    canvas.SetDrawing(nullptr);
+  }
+}
+
 TEST(CanvasPainting, PointObjectScreenRectangle)
 {
   tCanvasBoard board(400, 300);
