@@ -3218,7 +3218,8 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
   return true;
 }
 
-namespace {
+// The records of the search of close pairs, which the search's pieces keep between them.
+namespace DrcPairSearch {
 
 // A box in the search of close pairs, widened by the reach on its right and top: two
 // boxes come close exactly when their widened boxes meet.
@@ -3226,6 +3227,12 @@ struct tDrcSweepBox {
   int64_t left, right, bottom, top;
   uint32_t index;
 };
+
+} // namespace DrcPairSearch
+
+namespace {
+
+using DrcPairSearch::tDrcSweepBox;
 
 // Most boxes a sweep meets overlap in x and miss in y: those sides first.
 inline bool SweepBoxesMeet(const tDrcSweepBox& a, const tDrcSweepBox& b)
@@ -3242,13 +3249,13 @@ void SortDrcBoxes(std::vector<tDrcSweepBox>& boxes)
 
 // The boxes sorted by left side: a pair comes close only when the left side of the one
 // further right lies within the other's widened right side, so a scan forward from
-// each box finds all its partners. Each pair that meets goes to meet with its places in
-// the sorted order.
+// each box finds all its partners. Each pair that meets with its first box from `from`
+// to `to` goes to meet with its places in the sorted order.
 template <typename tMeet>
-void SweepDrcBoxes(const std::vector<tDrcSweepBox>& sorted, const tMeet& meet)
+void SweepDrcBoxes(const std::vector<tDrcSweepBox>& sorted, size_t from, size_t to, const tMeet& meet)
 {
   const size_t count = sorted.size();
-  for (size_t k = 0; k < count; ++k) {
+  for (size_t k = from; k < to; ++k) {
     const tDrcSweepBox a = sorted[k];
     for (size_t l = k + 1; l < count; ++l) {
       const tDrcSweepBox& b = sorted[l];
@@ -3259,6 +3266,10 @@ void SweepDrcBoxes(const std::vector<tDrcSweepBox>& sorted, const tMeet& meet)
     }
   }
 }
+
+} // namespace
+
+namespace DrcPairSearch {
 
 // A small shape in the grid of the long lines' search, with what the line test needs.
 struct tDrcGridShape {
@@ -3306,29 +3317,100 @@ private:
   size_t m_count = 0, m_room = 0;
 };
 
-void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
-                    const std::vector<uint32_t>* names, int64_t reach, cDrcClosePairs& pairs,
-                    int64_t& setAside)
+} // namespace DrcPairSearch
+
+using DrcPairSearch::tDrcGridShape;
+using DrcPairSearch::tDrcClosePair;
+using DrcPairSearch::cDrcClosePairs;
+
+
+// What the pieces of a search share, made once: the widened boxes sorted for the sweeps
+// and the grid of the small shapes.
+struct cDrcPairSearch::tState {
+  enum : uint8_t { kSmall, kLong, kLarge };
+  // A piece: the first places of one of the sweeps or the long lines of the grid.
+  enum tStage : uint8_t { kPlainSweep, kFirstSweep, kLongSweep, kGrid };
+  struct tPiece {
+    tStage stage;
+    size_t from, to;
+  };
+  // A sweep's boxes in their sorted order and the filters in that order, which the scan
+  // reads in a row.
+  struct tSweep {
+    std::vector<tDrcSweepBox> sorted;
+    std::vector<cDrcPairFilter> inOrder;
+  };
+
+  const std::vector<cDrcPairFilter>* filters = nullptr;
+  const std::vector<uint32_t>* names = nullptr;
+  int64_t reach = 0;
+  double apartMargin = 0;
+  std::vector<tDrcSweepBox> widened;
+  std::vector<uint8_t> kinds;
+  std::vector<uint32_t> longOnes;
+  tSweep plain, first, lines;
+  // The grid of the small shapes by the centres of their filter boxes.
+  double cell = 0, margin = 0, grown = 0;
+  int64_t x0 = 0, y0 = 0, columns = 0, rows = 0;
+  std::vector<uint32_t> starts;
+  std::vector<tDrcGridShape> grid;
+  std::vector<tPiece> pieces;
+
+  bool Named(uint32_t i, uint32_t j) const { return names && (*names)[i] == (*names)[j]; }
+  void AddSweepPieces(tStage stage, const tSweep& sweep, size_t count);
+  template <typename tKeep> void Find(size_t piece, const tKeep& keep, int64_t& setAside) const;
+  template <typename tKeep> void FindAlongLines(size_t from, size_t to, const tKeep& keep, int64_t& setAside) const;
+};
+
+// Pieces of about the same work: a box's scan reaches the boxes whose left sides lie
+// within its widened right side.
+void cDrcPairSearch::tState::AddSweepPieces(tStage stage, const tSweep& sweep, size_t count)
 {
+  const std::vector<tDrcSweepBox>& sorted = sweep.sorted;
+  const size_t n = sorted.size();
+  if (n == 0)
+    return;
+  if (count <= 1 || n < 2 * count) {
+    pieces.push_back(tPiece{stage, 0, n});
+    return;
+  }
+  std::vector<uint64_t> work(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const auto reached = std::upper_bound(sorted.begin() + ptrdiff_t(k), sorted.end(), sorted[k].right,
+                                          [](int64_t right, const tDrcSweepBox& box) { return right < box.left; });
+    // One for the box itself, which costs a little even when it meets none.
+    work[k + 1] = work[k] + uint64_t(reached - sorted.begin()) - k;
+  }
+  size_t from = 0;
+  for (size_t piece = 1; piece <= count && from < n; ++piece) {
+    const uint64_t goal = work[n] * piece / count;
+    size_t to = piece == count ? n : size_t(std::lower_bound(work.begin(), work.end(), goal) - work.begin());
+    to = std::clamp(to, from + 1, n);
+    pieces.push_back(tPiece{stage, from, to});
+    from = to;
+  }
+}
+
+cDrcPairSearch::cDrcPairSearch(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
+                               const std::vector<uint32_t>* names, int64_t reach, size_t pieces)
+    : m_state(std::make_unique<tState>())
+{
+  tState& state = *m_state;
+  state.filters = filters;
+  state.names = names;
+  state.reach = reach;
+  state.apartMargin = ApartMargin(reach);
   const size_t count = boxes.size();
-  std::vector<tDrcSweepBox> widened(count);
+  std::vector<tDrcSweepBox>& widened = state.widened;
+  widened.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const cBox& box = boxes[i];
     widened[i] = tDrcSweepBox{box.left, int64_t(box.right) + reach, box.bottom, int64_t(box.top) + reach, uint32_t(i)};
   }
-  const auto named = [names](uint32_t i, uint32_t j) { return names && (*names)[i] == (*names)[j]; };
-  // A board's group keeps about ten pairs a shape; the room is not touched before a pair
-  // is written there.
-  pairs.Reserve(pairs.size() + 16 * count);
-  const auto keep = [&pairs](uint32_t i, uint32_t j) { pairs.Add(std::min(i, j), std::max(i, j)); };
-  const double apartMargin = ApartMargin(reach);
   if (!filters) {
-    SortDrcBoxes(widened);
-    SweepDrcBoxes(widened, [&](size_t k, size_t l) {
-      const uint32_t i = widened[k].index, j = widened[l].index;
-      if (!named(i, j))
-        keep(i, j);
-    });
+    state.plain.sorted = widened;
+    SortDrcBoxes(state.plain.sorted);
+    state.AddSweepPieces(tState::kPlainSweep, state.plain, pieces);
     return;
   }
   const std::vector<cDrcPairFilter>& filter = *filters;
@@ -3353,55 +3435,43 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
     }
   }
   small = std::max({small, double(reach), 1024.0});
-  enum : uint8_t { kSmall, kLong, kLarge };
-  std::vector<uint8_t> kinds(count, kLarge);
-  std::vector<uint32_t> smallOnes, longOnes;
+  std::vector<uint8_t>& kinds = state.kinds;
+  kinds.assign(count, tState::kLarge);
+  std::vector<uint32_t> smallOnes;
   for (size_t i = 0; i < count; ++i) {
     const cDrcPairFilter& shape = filter[i];
     if (shape.halfWidth < 0)
       continue;
     if (shape.halfWidth <= small && shape.halfHeight <= small) {
-      kinds[i] = kSmall;
+      kinds[i] = tState::kSmall;
       smallOnes.push_back(uint32_t(i));
     } else if (gLineGrid && shape.line && !shape.dimension) {
       // A dimension line and another dimension shape are always compared, which the
       // grid's passing over whole cells would not know.
-      kinds[i] = kLong;
-      longOnes.push_back(uint32_t(i));
+      kinds[i] = tState::kLong;
+      state.longOnes.push_back(uint32_t(i));
     }
   }
-  // A sweep over the boxes of the shapes of the kinds taken, keeping the pairs wanted
-  // that the line test leaves; the filters lie in the order of the sorted boxes, which
-  // the scan reads in a row.
-  const auto sweep = [&](const auto& takes, bool longWanted) {
-    std::vector<tDrcSweepBox> sorted;
-    sorted.reserve(count);
+  const auto sorted = [&](tState::tSweep& sweep, const auto& takes) {
+    sweep.sorted.reserve(count);
     for (size_t i = 0; i < count; ++i)
       if (takes(kinds[i]))
-        sorted.push_back(widened[i]);
-    SortDrcBoxes(sorted);
-    std::vector<cDrcPairFilter> inOrder(sorted.size());
-    for (size_t k = 0; k < sorted.size(); ++k)
-      inOrder[k] = filter[sorted[k].index];
-    SweepDrcBoxes(sorted, [&](size_t k, size_t l) {
-      const uint32_t i = sorted[k].index, j = sorted[l].index;
-      if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || named(i, j))
-        return;
-      if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
-        ++setAside;
-      else
-        keep(i, j);
-    });
+        sweep.sorted.push_back(widened[i]);
+    SortDrcBoxes(sweep.sorted);
+    sweep.inOrder.resize(sweep.sorted.size());
+    for (size_t k = 0; k < sweep.sorted.size(); ++k)
+      sweep.inOrder[k] = filter[sweep.sorted[k].index];
   };
-  sweep([](uint8_t kind) { return kind != kLong; }, false);
-  if (longOnes.empty())
+  sorted(state.first, [](uint8_t kind) { return kind != tState::kLong; });
+  state.AddSweepPieces(tState::kFirstSweep, state.first, pieces);
+  if (state.longOnes.empty())
     return;
-  sweep([](uint8_t kind) { return kind != kSmall; }, true);
+  sorted(state.lines, [](uint8_t kind) { return kind != tState::kSmall; });
+  state.AddSweepPieces(tState::kLongSweep, state.lines, pieces);
   if (smallOnes.empty())
     return;
 
-  // The grid of the small shapes by the centres of their filter boxes, in as few cells
-  // as about four a shape at most.
+  // The grid of the small shapes, in as few cells as about four a shape at most.
   double cell = 2 * small;
   double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
   for (uint32_t i : smallOnes) {
@@ -3424,25 +3494,87 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
     return size_t((int64_t(std::floor(shape.centreY / cell)) - y0) * columns +
                   (int64_t(std::floor(shape.centreX / cell)) - x0));
   };
-  std::vector<uint32_t> starts(size_t(columns * rows) + 1, 0);
+  std::vector<uint32_t>& starts = state.starts;
+  starts.assign(size_t(columns * rows) + 1, 0);
   for (uint32_t i : smallOnes)
     ++starts[cellOf(filter[i]) + 1];
   for (size_t c = 0; c + 1 < starts.size(); ++c)
     starts[c + 1] += starts[c];
-  std::vector<tDrcGridShape> grid(smallOnes.size());
+  state.grid.resize(smallOnes.size());
   {
     std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
     for (uint32_t i : smallOnes)
-      grid[next[cellOf(filter[i])]++] = tDrcGridShape{widened[i], filter[i]};
+      state.grid[next[cellOf(filter[i])]++] = tDrcGridShape{widened[i], filter[i]};
   }
+  state.cell = cell;
+  state.x0 = x0;
+  state.y0 = y0;
+  state.columns = columns;
+  state.rows = rows;
   // A cell the line test sets aside holds no partner: the test sets aside every box
   // within a box it sets aside. Two units more for the rounding of the grown cell's
   // sides and of a centre on a cell's edge.
-  const double margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9) + 2.0;
-  const double grown = cell / 2 + small;
+  state.margin = (double(std::max<int64_t>(reach, 1)) + 4.0) * (1.0 + 1e-9) + 2.0;
+  state.grown = cell / 2 + small;
+  // The long lines in runs of about the same number.
+  const size_t lines = state.longOnes.size();
+  const size_t runs = std::max<size_t>(1, std::min(pieces, lines / 8));
+  for (size_t run = 0; run < runs; ++run)
+    if (lines * run / runs < lines * (run + 1) / runs)
+      state.pieces.push_back(tState::tPiece{tState::kGrid, lines * run / runs, lines * (run + 1) / runs});
+}
+
+cDrcPairSearch::~cDrcPairSearch() = default;
+
+size_t cDrcPairSearch::GetPieceCount() const
+{
+  return m_state->pieces.size();
+}
+
+template <typename tKeep>
+void cDrcPairSearch::tState::Find(size_t index, const tKeep& keep, int64_t& setAside) const
+{
+  const tPiece& piece = pieces[index];
+  if (piece.stage == kPlainSweep) {
+    const std::vector<tDrcSweepBox>& sorted = plain.sorted;
+    SweepDrcBoxes(sorted, piece.from, piece.to, [&](size_t k, size_t l) {
+      const uint32_t i = sorted[k].index, j = sorted[l].index;
+      if (!Named(i, j))
+        keep(i, j);
+    });
+    return;
+  }
+  if (piece.stage == kGrid) {
+    FindAlongLines(piece.from, piece.to, keep, setAside);
+    return;
+  }
+  // A sweep over the boxes of the shapes of the kinds taken, keeping the pairs wanted
+  // that the line test leaves.
+  const bool longWanted = piece.stage == kLongSweep;
+  const tSweep& sweep = longWanted ? lines : first;
+  const std::vector<tDrcSweepBox>& sorted = sweep.sorted;
+  const std::vector<cDrcPairFilter>& inOrder = sweep.inOrder;
+  SweepDrcBoxes(sorted, piece.from, piece.to, [&](size_t k, size_t l) {
+    const uint32_t i = sorted[k].index, j = sorted[l].index;
+    if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || Named(i, j))
+      return;
+    if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
+      ++setAside;
+    else
+      keep(i, j);
+  });
+}
+
+template <typename tKeep>
+void cDrcPairSearch::tState::FindAlongLines(size_t fromLine, size_t toLine, const tKeep& keep,
+                                            int64_t& setAside) const
+{
+  const std::vector<cDrcPairFilter>& filter = *filters;
   cDrcPairFilter around;
   around.halfWidth = around.halfHeight = grown;
-  for (uint32_t i : longOnes) {
+  const double cell = this->cell;
+  for (size_t n = fromLine; n < toLine; ++n) {
+    const uint32_t i = longOnes[n];
     const cDrcPairFilter& line = filter[i];
     const tDrcSweepBox a = widened[i];
     // The line test keeps a grown cell just when its centre lies within `beyond` of the
@@ -3484,7 +3616,7 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
           continue;
         for (uint32_t k = starts[c]; k < starts[c + 1]; ++k) {
           const tDrcGridShape& b = grid[k];
-          if (!SweepBoxesMeet(a, b.box) || named(i, b.box.index))
+          if (!SweepBoxesMeet(a, b.box) || Named(i, b.box.index))
             continue;
           if (PairSurelyApartBy(line, b.filter, apartMargin))
             ++setAside;
@@ -3496,16 +3628,31 @@ void FindClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFi
   }
 }
 
+void cDrcPairSearch::FindPiece(size_t piece, std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                               int64_t& setAside) const
+{
+  m_state->Find(
+      piece, [&pairs](uint32_t i, uint32_t j) { pairs.emplace_back(std::min(i, j), std::max(i, j)); }, setAside);
+}
+
+namespace {
+
+// A piece's close pairs written in place.
+void FindPairsOfPiece(const cDrcPairSearch::tState& search, size_t piece, cDrcClosePairs& pairs, int64_t& setAside)
+{
+  search.Find(
+      piece, [&pairs](uint32_t i, uint32_t j) { pairs.Add(std::min(i, j), std::max(i, j)); }, setAside);
+}
+
 } // namespace
 
 void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
                        const std::vector<uint32_t>* names, int64_t reach,
                        std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside)
 {
-  cDrcClosePairs found;
-  FindClosePairs(boxes, filters, names, reach, found, setAside);
-  for (const tDrcClosePair& pair : found)
-    pairs.emplace_back(pair.first, pair.second);
+  const cDrcPairSearch search(boxes, filters, names, reach, 1);
+  for (size_t piece = 0; piece < search.GetPieceCount(); ++piece)
+    search.FindPiece(piece, pairs, setAside);
 }
 
 // A group's comparison: what its shapes answered on the run's thread, its close pairs
@@ -3557,6 +3704,17 @@ struct cDrcRun::tGroupWork {
   int64_t setAside = 0;
   int64_t searchNs = 0;
   std::vector<tStretch> stretches;
+  // While the search runs: what it reads, and for each of its pieces the pairs found and
+  // set aside and the nanoseconds taken.
+  std::vector<cBox> boxes;
+  std::vector<cDrcPairFilter> filters;
+  std::unique_ptr<cDrcPairSearch> search;
+  struct tPiece {
+    cDrcClosePairs pairs;
+    int64_t setAside = 0;
+    int64_t ns = 0;
+  };
+  std::vector<tPiece> pieces;
 };
 
 namespace {
@@ -3653,52 +3811,94 @@ void cDrcRun::AskFacts(tGroupWork& group)
 
 void cDrcRun::SearchGroup(tGroupWork& group, int64_t reach)
 {
+  BeginSearch(group, reach, 1);
+  for (size_t piece = 0; piece < group.pieces.size(); ++piece)
+    SearchPiece(group, piece);
+  EndSearch(group);
+}
+
+namespace {
+
+int64_t NanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+void cDrcRun::BeginSearch(tGroupWork& group, int64_t reach, size_t pieces)
+{
   const auto searchStart = std::chrono::steady_clock::now();
   const std::vector<cDrcShape*>& shapes = group.shapes;
   const size_t count = shapes.size();
-  std::vector<cBox> boxes(count);
+  group.boxes.resize(count);
   for (size_t i = 0; i < count; ++i)
-    boxes[i] = shapes[i]->GetBox();
+    group.boxes[i] = shapes[i]->GetBox();
   // Made in the order of the shapes, which lie in memory about as they were built.
-  std::vector<cDrcPairFilter> filters;
   if (gFilterSegmentPairs) {
-    filters.resize(count);
+    group.filters.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const cDrcShape& shape = *shapes[i];
-      filters[i] = GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
+      group.filters[i] =
+          GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
     }
   }
+  group.search = std::make_unique<cDrcPairSearch>(group.boxes, gFilterSegmentPairs ? &group.filters : nullptr,
+                                                  group.names.empty() ? nullptr : &group.names, reach, pieces);
+  group.pieces.clear();
+  group.pieces.resize(group.search->GetPieceCount());
+  group.searchNs += NanosecondsSince(searchStart);
+}
+
+void cDrcRun::SearchPiece(tGroupWork& group, size_t piece)
+{
+  const auto searchStart = std::chrono::steady_clock::now();
+  tGroupWork::tPiece& found = group.pieces[piece];
+  FindPairsOfPiece(group.search->GetState(), piece, found.pairs, found.setAside);
+  found.ns = NanosecondsSince(searchStart);
+}
+
+void cDrcRun::EndSearch(tGroupWork& group)
+{
+  const auto searchStart = std::chrono::steady_clock::now();
+  group.search.reset();
+  group.boxes = {};
+  group.filters = {};
+  const size_t count = group.shapes.size();
   // The close pairs, each with its smaller index first, found in any order: they are
   // put in the order of the plain loop.
-  cDrcClosePairs pairs;
-  FindClosePairs(boxes, gFilterSegmentPairs ? &filters : nullptr, group.names.empty() ? nullptr : &group.names,
-                 reach, pairs, group.setAside);
-  boxes = {};
-  filters = {};
+  const auto eachPair = [&group](const auto& function) {
+    for (const tGroupWork::tPiece& piece : group.pieces)
+      for (const tDrcClosePair& pair : piece.pairs)
+        function(pair);
+  };
+  size_t total = 0;
+  for (const tGroupWork::tPiece& piece : group.pieces) {
+    total += piece.pairs.size();
+    group.setAside += piece.setAside;
+    group.searchNs += piece.ns;
+  }
   std::vector<uint32_t>& firsts = group.firsts;
   firsts.assign(count + 1, 0);
-  for (const auto& pair : pairs)
-    ++firsts[pair.first + 1];
+  eachPair([&firsts](const tDrcClosePair& pair) { ++firsts[pair.first + 1]; });
   // Each shape's partners together, by their first shape, then in order within: the
   // pairs go by their second shape first, then, in that order, each to its first one's
   // stretch, which thus holds its partners in order.
   for (size_t i = 0; i < count; ++i)
     firsts[i + 1] += firsts[i];
   std::vector<uint32_t>& partners = group.partners;
-  partners.resize(pairs.size());
+  partners.resize(total);
   {
     std::vector<uint32_t> seconds(count + 1, 0);
-    for (const auto& pair : pairs)
-      ++seconds[pair.second + 1];
+    eachPair([&seconds](const tDrcClosePair& pair) { ++seconds[pair.second + 1]; });
     for (size_t i = 0; i < count; ++i)
       seconds[i + 1] += seconds[i];
-    std::vector<uint32_t> bySecond(pairs.size());
+    std::vector<uint32_t> bySecond(total);
     {
       std::vector<uint32_t> next(seconds.begin(), seconds.end() - 1);
-      for (const auto& [first, second] : pairs)
-        bySecond[next[second]++] = first;
+      eachPair([&](const tDrcClosePair& pair) { bySecond[next[pair.second]++] = pair.first; });
     }
-    pairs = {};
+    std::vector<tGroupWork::tPiece>().swap(group.pieces);
     std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
     for (size_t second = 0; second < count; ++second)
       for (uint32_t k = seconds[second]; k < seconds[second + 1]; ++k)
@@ -3716,8 +3916,7 @@ void cDrcRun::SearchGroup(tGroupWork& group, int64_t reach)
     group.stretches.push_back(std::move(stretch));
     begin = end;
   }
-  group.searchNs +=
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - searchStart).count();
+  group.searchNs += NanosecondsSince(searchStart);
 }
 
 void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules& rules)
@@ -3738,6 +3937,19 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
   ClassClearances().Start();
   LastGrownOutline().Start();
   cDrcFindingList findings;
+  // The stretches lie side by side and the threads compare neighbours at once: what a
+  // stretch gathers stays with this thread until it is done, or each pair would write
+  // where the neighbour's thread writes too.
+  struct tGathered {
+    tGroupWork::tStretch& stretch;
+    std::vector<tGroupWork::tFound> found;
+    int64_t pairs = 0;
+    ~tGathered()
+    {
+      stretch.found = std::move(found);
+      stretch.pairs = pairs;
+    }
+  } gathered{stretch, {}};
   for (size_t i = stretch.begin; i < stretch.end; ++i) {
     const auto begin = partners.begin() + group.firsts[i], end = partners.begin() + group.firsts[i + 1];
     const cDrcShape& a = *shapes[i];
@@ -3753,14 +3965,14 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
         __builtin_prefetch(ahead->GetContours().data());
       }
       const cDrcShape& b = *shapes[*partner];
-      ++stretch.pairs;
+      ++gathered.pairs;
       CheckShapePair(a, b, pairRules.Get(i, *partner), group.mode, findings, &findingRules);
       a.CheckUnconnectedWireEnds(b, rules, findings);
       if (findings.empty())
         continue;
       const int secondLayer = a.GetLayer() == group.layer ? b.GetLayer() : a.GetLayer();
       for (std::unique_ptr<cDrcPolygon>& finding : findings)
-        stretch.found.push_back(
+        gathered.found.push_back(
             tGroupWork::tFound{finding.release(), a.GetObject()->GetObject(), b.GetObject()->GetObject(), secondLayer});
       findings.clear();
     }
@@ -3797,17 +4009,25 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
   const int64_t reach = m_rules->GetMaxClearance();
   const cDesignRules& rules = *m_rules;
   // The searches first, the largest groups first so that none is left to run alone at
-  // the end; each group's stretches are taken as soon as its search has made them, by
-  // the threads that find no search left.
+  // the end. A search is begun on one thread and its pieces then taken by any, before
+  // another search is begun; the thread that ends its last piece puts its pairs in
+  // order, and the group's stretches are then taken by the threads that find no search
+  // work left.
   std::vector<tGroupWork*> bySize(groups);
   std::stable_sort(bySize.begin(), bySize.end(),
                    [](const tGroupWork* x, const tGroupWork* y) { return x->shapes.size() > y->shapes.size(); });
   const size_t searches = bySize.size();
-  std::atomic<size_t> nextSearch{0};
+  // On one thread the search is not cut.
+  const size_t pieces = threads > 1 ? size_t(4 * threads) : 1;
   std::mutex busy;
   std::condition_variable changed;
+  size_t nextSearch = 0;
+  // The pieces by their group's place in bySize, and the stretches.
+  std::vector<std::pair<size_t, size_t>> searchPieces;
   std::vector<std::pair<tGroupWork*, size_t>> ready;
-  size_t nextReady = 0, searched = 0;
+  size_t nextPiece = 0, nextReady = 0, searched = 0;
+  // The pieces of each group not yet done, by the group's place.
+  std::vector<size_t> piecesLeft(searches, 0);
   bool factsKnown = false;
   std::exception_ptr failure;
   const auto fail = [&]() {
@@ -3815,41 +4035,97 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     if (!failure)
       failure = std::current_exception();
   };
-  const auto work = [&]() {
-    for (size_t k = nextSearch++; k < searches; k = nextSearch++) {
-      tGroupWork& group = *bySize[k];
-      bool done = false;
+  // Ends the search of the group at that place, with the lock not held.
+  const auto endSearch = [&](size_t k) {
+    tGroupWork& group = *bySize[k];
+    bool done = false;
+    {
+      const std::lock_guard<std::mutex> lock(busy);
+      done = !failure;
+    }
+    if (done) {
       try {
-        SearchGroup(group, reach);
-        done = true;
+        EndSearch(group);
       } catch (...) {
         fail();
+        done = false;
       }
-      {
-        const std::lock_guard<std::mutex> lock(busy);
-        if (done)
-          for (size_t s = 0; s < group.stretches.size(); ++s)
-            ready.emplace_back(&group, s);
-        ++searched;
-      }
-      changed.notify_all();
     }
+    {
+      const std::lock_guard<std::mutex> lock(busy);
+      if (done)
+        for (size_t s = 0; s < group.stretches.size(); ++s)
+          ready.emplace_back(&group, s);
+      ++searched;
+    }
+    changed.notify_all();
+  };
+  const auto work = [&]() {
+    std::unique_lock<std::mutex> lock(busy);
     for (;;) {
-      std::unique_lock<std::mutex> lock(busy);
-      changed.wait(lock, [&]() { return factsKnown && (nextReady < ready.size() || searched == searches); });
+      changed.wait(lock, [&]() {
+        return nextPiece < searchPieces.size() || nextSearch < searches ||
+               (factsKnown && (nextReady < ready.size() || searched == searches));
+      });
+      if (nextPiece < searchPieces.size()) {
+        const auto [k, piece] = searchPieces[nextPiece++];
+        const bool search = !failure;
+        lock.unlock();
+        if (search) {
+          try {
+            SearchPiece(*bySize[k], piece);
+          } catch (...) {
+            fail();
+          }
+        }
+        lock.lock();
+        if (--piecesLeft[k] == 0) {
+          lock.unlock();
+          endSearch(k);
+          lock.lock();
+        }
+        continue;
+      }
+      if (nextSearch < searches) {
+        const size_t k = nextSearch++;
+        lock.unlock();
+        tGroupWork& group = *bySize[k];
+        bool begun = false;
+        try {
+          BeginSearch(group, reach, pieces);
+          begun = true;
+        } catch (...) {
+          fail();
+        }
+        const size_t count = begun ? group.pieces.size() : 0;
+        if (count == 0) {
+          endSearch(k);
+          lock.lock();
+          continue;
+        }
+        lock.lock();
+        piecesLeft[k] = count;
+        for (size_t p = 0; p < count; ++p)
+          searchPieces.emplace_back(k, p);
+        lock.unlock();
+        changed.notify_all();
+        lock.lock();
+        continue;
+      }
       if (nextReady == ready.size())
         return;
       const std::pair<tGroupWork*, size_t> stretch = ready[nextReady++];
       // Without every fact the stretches are only taken off.
       const bool compare = !failure;
       lock.unlock();
-      if (!compare)
-        continue;
-      try {
-        CompareStretch(*stretch.first, stretch.second, rules);
-      } catch (...) {
-        fail();
+      if (compare) {
+        try {
+          CompareStretch(*stretch.first, stretch.second, rules);
+        } catch (...) {
+          fail();
+        }
       }
+      lock.lock();
     }
   };
   std::vector<std::thread> helpers;

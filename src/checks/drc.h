@@ -452,6 +452,31 @@ bool ShapesSurelyApart(const cDrcPairFilter& a, const cDrcPairFilter& b, int64_t
 void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
                        const std::vector<uint32_t>* names, int64_t reach,
                        std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside);
+// The same search cut into pieces that may be run in any order and on any threads: the
+// pairs of all its pieces together are those of the whole search, each once, and so are
+// the pairs set aside. The largest group of a board holds most of its pairs, and its
+// search alone would keep one thread busy while the others wait for its pairs.
+class cDrcPairSearch {
+public:
+  // Each of the search's sweeps is cut into about that many pieces of about the same
+  // work; the vectors must outlive the search.
+  cDrcPairSearch(const std::vector<cBox>& boxes, const std::vector<cDrcPairFilter>* filters,
+                 const std::vector<uint32_t>* names, int64_t reach, size_t pieces);
+  ~cDrcPairSearch();
+  cDrcPairSearch(const cDrcPairSearch&) = delete;
+  cDrcPairSearch& operator=(const cDrcPairSearch&) = delete;
+
+  size_t GetPieceCount() const;
+  // Appends the pairs of the piece, each with its smaller index first, and counts those
+  // it sets aside; reads nothing but the search.
+  void FindPiece(size_t piece, std::vector<std::pair<uint32_t, uint32_t>>& pairs, int64_t& setAside) const;
+
+  struct tState;
+  const tState& GetState() const { return *m_state; }
+
+private:
+  std::unique_ptr<tState> m_state;
+};
 // Times each intersection of two grown outlines for the run's statistics; off, only
 // their number is counted.
 void SetDrcBooleanTiming(bool on);
@@ -655,6 +680,12 @@ private:
   // The close pairs of a prepared group, found and put in the order of the plain loop,
   // and its stretches of first shapes; on any thread.
   static void SearchGroup(tGroupWork& group, int64_t reach);
+  // The same in steps: the group's search made, its sweeps cut into about that many
+  // pieces each; each of its pieces, on any threads at once; and once all are done,
+  // their pairs put in order and the stretches made.
+  static void BeginSearch(tGroupWork& group, int64_t reach, size_t pieces);
+  static void SearchPiece(tGroupWork& group, size_t piece);
+  static void EndSearch(tGroupWork& group);
   // The pairs of one stretch of a searched group compared; on any thread.
   static void CompareStretch(tGroupWork& group, size_t stretch, const cDesignRules& rules);
   int GetFontMode() const;

@@ -15,6 +15,7 @@
 #include "arc_outlines.h"
 #include "scoped_setting.h"
 #include "seeded_board.h"
+#include "threadwork.h"
 
 #include <gtest/gtest.h>
 
@@ -2251,6 +2252,81 @@ TEST(DrcShapes, TheCloseShapeSearchFindsThePairsOfTheFullTrial)
     }
   EXPECT_GT(keptInAll, 10000);
   EXPECT_GT(passedOver, 20000);
+}
+
+// The search cut into pieces gives the pairs of the whole search, each once, and sets
+// aside as many, whichever order its pieces run in and on however many threads: the
+// large layouts are cut into many pieces of each sweep and of the long lines through the
+// grid, the small ones into few, with names given twice too.
+TEST(DrcShapes, TheSearchCutInPiecesFindsThePairsOfTheWholeSearch)
+{
+  using drc_test::tPairSearchGroup;
+  const struct {
+    const char* name;
+    std::function<tPairSearchGroup(int64_t)> make;
+    // Whether the layout is large enough to be cut into several pieces.
+    bool large;
+  } layouts[] = {
+      {"tracks skimming a lattice of vias", drc_test::SkimmedLattice, true},
+      {"a scattered board", [](int64_t) { return drc_test::Scattered(2.0e7); }, true},
+      {"a scattered board with shapes named twice",
+       [](int64_t) {
+         tPairSearchGroup group = drc_test::Scattered(2.0e7);
+         for (size_t i = 0; i + 1 < group.names.size(); i += 7)
+           group.names[i + 1] = group.names[i];
+         return group;
+       },
+       true},
+      {"three vias", [](int64_t) {
+         tPairSearchGroup group;
+         for (int64_t i = 0; i < 3; ++i)
+           group.Add(drc_test::CircleShape(i * 20000, 0, 16000));
+         return group;
+       }, false},
+      {"no shapes", [](int64_t) { return tPairSearchGroup(); }, false},
+  };
+  for (const auto& layout : layouts)
+    for (const int64_t reach : {int64_t(0), int64_t(8000), int64_t(32000)}) {
+      SCOPED_TRACE(std::string(layout.name) + " at " + std::to_string(reach));
+      const tPairSearchGroup group = layout.make(reach);
+      for (const bool filtered : {true, false}) {
+        SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        const std::vector<cDrcPairFilter>* filters = filtered ? &group.filters : nullptr;
+        std::vector<std::pair<uint32_t, uint32_t>> whole;
+        int64_t wholeAside = 0;
+        FindDrcClosePairs(group.boxes, filters, &group.names, reach, whole, wholeAside);
+        std::sort(whole.begin(), whole.end());
+        ASSERT_TRUE(std::adjacent_find(whole.begin(), whole.end()) == whole.end());
+        if (layout.large) {
+          EXPECT_GT(whole.size(), 300u);
+        }
+        for (const size_t cut : {size_t(1), size_t(3), size_t(16)}) {
+          SCOPED_TRACE(cut);
+          const cDrcPairSearch search(group.boxes, filters, &group.names, reach, cut);
+          const size_t pieces = search.GetPieceCount();
+          if (layout.large) {
+            EXPECT_GE(pieces, cut);
+          }
+          // Each piece into its own list, the last piece first, on several threads.
+          std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(pieces);
+          std::vector<int64_t> aside(pieces, 0);
+          RunOnThreads(pieces, 3, [&](size_t k) {
+            const size_t piece = pieces - 1 - k;
+            search.FindPiece(piece, found[piece], aside[piece]);
+          });
+          std::vector<std::pair<uint32_t, uint32_t>> together;
+          int64_t setAside = 0;
+          for (size_t piece = 0; piece < pieces; ++piece) {
+            together.insert(together.end(), found[piece].begin(), found[piece].end());
+            setAside += aside[piece];
+          }
+          std::sort(together.begin(), together.end());
+          EXPECT_EQ(together.size(), whole.size());
+          EXPECT_TRUE(together == whole);
+          EXPECT_EQ(setAside, wholeAside);
+        }
+      }
+    }
 }
 
 // Pairs whose grown outlines just meet or just miss: circles side by side, parallel
