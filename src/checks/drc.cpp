@@ -1727,8 +1727,12 @@ bool IntersectCutOutlines(const ClipperLib::Path& a, const tWindow& boxA, const 
 // block lists, as a check copies them by the ten thousand.
 struct tContourCopy {
   static constexpr size_t kInline = 10;
+  // A contour longer than the room keeps its records in a block of their own, whose
+  // address then lies in the room after a count no contour has: a check copies two
+  // contours for each of its few hundred thousand findings, and every byte of them is
+  // memory the system must hand over afresh.
+  static constexpr int32_t kLongerCount = -1;
   int32_t records[kInline];
-  int32_t* longer = nullptr;
 
   explicit tContourCopy(const cContour* contour)
   {
@@ -1746,13 +1750,18 @@ struct tContourCopy {
       std::copy(from, from + length, records);
       std::fill(records + length, records + kInline, 0);
     } else {
-      longer = static_cast<int32_t*>(DrcRecords::Take(length * sizeof(int32_t)));
+      int32_t* longer = static_cast<int32_t*>(DrcRecords::Take(length * sizeof(int32_t)));
       std::copy(from, from + length, longer);
+      std::fill(records, records + kInline, 0);
+      records[0] = kLongerCount;
+      std::memcpy(records + 2, &longer, sizeof longer);
     }
   }
-  tContourCopy(tContourCopy&& other) noexcept : longer(std::exchange(other.longer, nullptr))
+  tContourCopy(tContourCopy&& other) noexcept
   {
     std::copy(other.records, other.records + kInline, records);
+    // The block of a longer contour goes with the copy.
+    other.records[0] = 0;
   }
   tContourCopy(const tContourCopy&) = delete;
   tContourCopy& operator=(const tContourCopy&) = delete;
@@ -1760,13 +1769,22 @@ struct tContourCopy {
   ~tContourCopy()
   {
     // The copied count gives the size the block was taken with.
-    if (longer)
-      DrcRecords::Give(longer, RecordLength(Get()) * sizeof(int32_t));
+    if (records[0] == kLongerCount)
+      DrcRecords::Give(Longer(), RecordLength(Get()) * sizeof(int32_t));
   }
-  const cContour* Get() const { return reinterpret_cast<const cContour*>(longer ? longer : records); }
+  const cContour* Get() const
+  {
+    return reinterpret_cast<const cContour*>(records[0] == kLongerCount ? Longer() : records);
+  }
 
 private:
   static size_t RecordLength(const cContour* contour) { return size_t(2 * (contour->GetCount() + 2)); }
+  int32_t* Longer() const
+  {
+    int32_t* longer = nullptr;
+    std::memcpy(&longer, records + 2, sizeof longer);
+    return longer;
+  }
 };
 
 // The grown outlines of two contours meet in a region with an area when their shapes,
@@ -2004,7 +2022,9 @@ public:
   static void operator delete(void* block, size_t size) noexcept { DrcRecords::Give(block, size); }
   void Add(const cContour* a, const cContour* b, int32_t half)
   {
-    m_more.push_back(tPair{tContourCopy(a), tContourCopy(b), half});
+    if (!m_more)
+      m_more = std::make_unique<std::vector<tPair>>();
+    m_more->push_back(tPair{tContourCopy(a), tContourCopy(b), half});
   }
 
   cContour* Make() const override
@@ -2024,7 +2044,7 @@ public:
     ++RegionCounts().regionsMade;
     // Most findings stem from one pair: its intersection is their outline, without a
     // list of regions between.
-    if (m_more.empty()) {
+    if (!m_more) {
       const cContour* a = m_first.a.Get();
       // Most findings of a board are of crossing tracks.
       KELVO_THREAD_SCRATCH ClipperLib::Path crossing;
@@ -2053,7 +2073,7 @@ public:
                         regions);
     };
     add(m_first);
-    for (const tPair& pair : m_more)
+    for (const tPair& pair : *m_more)
       add(pair);
     cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
     regions.clear();
@@ -2063,8 +2083,9 @@ public:
   cBox GetReach() const override
   {
     cBox reach = PairReach(m_first);
-    for (const tPair& pair : m_more)
-      reach.Unite(PairReach(pair));
+    if (m_more)
+      for (const tPair& pair : *m_more)
+        reach.Unite(PairReach(pair));
     return reach;
   }
 
@@ -2081,7 +2102,8 @@ private:
   }
 
   tPair m_first;
-  std::vector<tPair> m_more;
+  // Most findings stem from one pair: the list of more is made only for more.
+  std::unique_ptr<std::vector<tPair>> m_more;
 };
 
 // The deferred regions of one pair kept in the record of their finding: most findings of
