@@ -76,8 +76,9 @@ using cDrcRecordLists = cBlockLists<16, 256>;
 // Inline: a check takes two records for each of its few hundred thousand findings.
 inline cDrcRecordLists& RecordLists()
 {
-  // Never destroyed: records may be deleted while the program ends.
-  static cDrcRecordLists* const lists = new cDrcRecordLists;
+  // Never destroyed: records may be deleted while the program ends. The chunks are
+  // kept: each check deletes the last one's findings and makes about as many again.
+  static cDrcRecordLists* const lists = new cDrcRecordLists(true);
   return *lists;
 }
 

@@ -14,6 +14,12 @@
 template <size_t Step, size_t Largest>
 class cBlockLists {
 public:
+  // Kept, the chunks stay when the last block goes, and the next blocks are cut from
+  // them again in their order: a list that is emptied and filled again with as many
+  // records, as a check replacing the findings of the last one, no longer asks the system
+  // for its pages afresh each time. The memory held is the most the lists ever held.
+  explicit cBlockLists(bool keepChunks = false) : m_keepChunks(keepChunks) {}
+
   static constexpr size_t kStep = Step;
   static constexpr size_t kLargest = Largest;
   static constexpr size_t kChunk = 64 * 1024;
@@ -32,9 +38,7 @@ public:
     if (m_left < bytes) {
       // The end of the last chunk is too short for the block; what is left there stays
       // unused until every chunk goes.
-      m_chunks.emplace_back(new char[kChunk]);
-      m_next = m_chunks.back().get();
-      m_left = kChunk;
+      NextChunk();
     }
     void* block = m_next;
     m_next += bytes;
@@ -57,7 +61,7 @@ public:
       }
       if (m_left < bytes) {
         try {
-          m_chunks.emplace_back(new char[kChunk]);
+          NextChunk();
         } catch (...) {
           // The blocks taken so far go back, as if none had been asked for.
           for (size_t given = 0; given < k; ++given)
@@ -65,8 +69,6 @@ public:
           m_live -= k + 1;
           throw;
         }
-        m_next = m_chunks.back().get();
-        m_left = kChunk;
       }
       blocks[k] = m_next;
       m_next += bytes;
@@ -83,7 +85,9 @@ public:
     // The last block gone, as when a drawing is closed or a list of findings cleared,
     // the memory goes back too.
     if (--m_live == 0) {
-      m_chunks.clear();
+      if (!m_keepChunks)
+        m_chunks.clear();
+      m_used = 0;
       std::fill(std::begin(m_free), std::end(m_free), nullptr);
       m_next = nullptr;
       m_left = 0;
@@ -97,6 +101,15 @@ public:
   }
 
 private:
+  // Under the lock. The chunk after the one in use, a kept one when there is one.
+  void NextChunk()
+  {
+    if (m_used == m_chunks.size())
+      m_chunks.emplace_back(new char[kChunk]);
+    m_next = m_chunks[m_used++].get();
+    m_left = kChunk;
+  }
+
   struct tFree {
     tFree* next;
   };
@@ -118,4 +131,7 @@ private:
   char* m_next = nullptr;
   size_t m_left = 0;
   size_t m_live = 0;
+  // The chunks blocks have been cut from since the lists were last empty.
+  size_t m_used = 0;
+  const bool m_keepChunks;
 };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -411,6 +413,41 @@ TEST(DrcFindings, RecordBlocksNeverOverlap)
     for (const auto& [block, size] : blocks)
       DrcRecords::Give(block, size);
   }
+}
+
+// The minor page faults this thread has met so far.
+long ThreadMinorFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A check deletes the last one's findings and makes about as many again: the records of
+// the second lot lie in the memory of the first, which the system does not hand out
+// afresh page by page.
+TEST(DrcFindings, RecordsOfAListFilledAgainReuseTheMemoryOfTheLast)
+{
+  constexpr size_t kSize = 224;
+  constexpr size_t kCount = 200000;
+  const long pages = long(kSize * kCount / 4096);
+  std::vector<unsigned char*> blocks(kCount);
+  long faults[2] = {};
+  for (long& lot : faults) {
+    const long before = ThreadMinorFaults();
+    for (size_t b = 0; b < kCount; ++b) {
+      blocks[b] = static_cast<unsigned char*>(DrcRecords::Take(kSize));
+      std::fill(blocks[b], blocks[b] + kSize, static_cast<unsigned char>(b % 251));
+    }
+    lot = ThreadMinorFaults() - before;
+    for (size_t b = 0; b < kCount; ++b) {
+      const auto mark = static_cast<unsigned char>(b % 251);
+      ASSERT_TRUE(std::all_of(blocks[b], blocks[b] + kSize, [mark](unsigned char c) { return c == mark; })) << b;
+    }
+    for (unsigned char* block : blocks)
+      DrcRecords::Give(block, kSize);
+  }
+  EXPECT_LT(faults[1], pages / 10) << "faults of the first lot " << faults[0] << ", pages " << pages;
 }
 
 TEST(DrcFindings, FindingsAreFiledUnderTheObjectsTheyName)
