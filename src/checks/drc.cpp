@@ -3681,19 +3681,13 @@ void FindDrcClosePairs(const std::vector<cBox>& boxes, const std::vector<cDrcPai
 // by first shape and, for each stretch of first shapes, the findings in the order the
 // pairs gave them until the list takes them.
 struct cDrcRun::tGroupWork {
-  // A finding of a pair with what the list files it under: the objects of the pair's
-  // shapes and the layer of the one not on the group's layer, read where the pair was
-  // compared, as the list's thread would wait on each for memory.
-  struct tFound {
-    cDrcPolygon* finding;
-    oAny* first;
-    oAny* second;
-    int secondLayer;
-  };
   // First shapes from begin to end with their findings and the number of pairs compared.
+  // A finding already holds what the list files it under: the objects of the pair's
+  // shapes and the layer of the one not on the group's layer, set where the pair was
+  // compared, as the list's thread would wait on each record for memory.
   struct tStretch {
     size_t begin = 0, end = 0;
-    std::vector<tFound> found;
+    std::vector<cDrcPolygon*> found;
     int64_t pairs = 0;
   };
 
@@ -3707,8 +3701,8 @@ struct cDrcRun::tGroupWork {
   ~tGroupWork()
   {
     for (tStretch& stretch : stretches)
-      for (tFound& found : stretch.found)
-        delete found.finding;
+      for (cDrcPolygon* finding : stretch.found)
+        delete finding;
   }
 
   int layer;
@@ -3964,7 +3958,7 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
   // where the neighbour's thread writes too.
   struct tGathered {
     tGroupWork::tStretch& stretch;
-    std::vector<tGroupWork::tFound> found;
+    std::vector<cDrcPolygon*> found;
     int64_t pairs = 0;
     ~tGathered()
     {
@@ -3993,9 +3987,12 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
       if (findings.empty())
         continue;
       const int secondLayer = a.GetLayer() == group.layer ? b.GetLayer() : a.GetLayer();
-      for (std::unique_ptr<cDrcPolygon>& finding : findings)
-        gathered.found.push_back(
-            tGroupWork::tFound{finding.release(), a.GetObject()->GetObject(), b.GetObject()->GetObject(), secondLayer});
+      oAny* const first = a.GetObject()->GetObject();
+      oAny* const second = b.GetObject()->GetObject();
+      for (std::unique_ptr<cDrcPolygon>& finding : findings) {
+        cDrcErrorHandler::PrepareError(finding.get(), group.layer, first, second, secondLayer);
+        gathered.found.push_back(finding.release());
+      }
       findings.clear();
     }
   }
@@ -4011,15 +4008,8 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
   cDrcErrorHandler& list = *m_list;
   for (tGroupWork::tStretch& stretch : group.stretches) {
     m_statistics.closePairs += stretch.pairs;
-    const size_t count = stretch.found.size();
-    for (size_t k = 0; k < count; ++k) {
-      // Made on other threads, the findings are asked for a few ahead.
-      if (k + 8 < count)
-        __builtin_prefetch(stretch.found[k + 8].finding);
-      tGroupWork::tFound& found = stretch.found[k];
-      list.AddError(std::exchange(found.finding, nullptr), group.layer, found.first, found.second,
-                    found.secondLayer);
-    }
+    for (cDrcPolygon*& finding : stretch.found)
+      list.AddPreparedError(std::exchange(finding, nullptr));
     stretch.found.clear();
     progress.SetStep(int(stretch.end));
   }

@@ -262,8 +262,23 @@ cDrcErrorHandler::~cDrcErrorHandler()
 
 void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer)
 {
+  PrepareError(finding, layer, first, second, secondLayer);
+  AddPreparedError(finding);
+}
+
+void cDrcErrorHandler::PrepareError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer)
+{
   if (finding->m_outline)
     finding->m_box = finding->m_outline->GetBoundingBox(true);
+  finding->m_layer = layer;
+  finding->m_secondLayer = secondLayer;
+  finding->m_state = cError::ERROR_STATE_ACTIVE;
+  finding->m_first = first;
+  finding->m_second = second;
+}
+
+void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
+{
   const auto outside = [this](const cBox& box) {
     return box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top;
   };
@@ -288,11 +303,6 @@ void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oA
     delete finding;
     return;
   }
-  finding->m_layer = layer;
-  finding->m_secondLayer = secondLayer;
-  finding->m_state = cError::ERROR_STATE_ACTIVE;
-  finding->m_first = first;
-  finding->m_second = second;
   // Filed under its objects when somebody first asks by object.
   m_errors.push_back(finding);
   // A whole check files a few hundred thousand findings with no window to repaint.

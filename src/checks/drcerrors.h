@@ -138,6 +138,12 @@ public:
   // Takes the finding over; a finding whose box lies wholly outside the selected area
   // is deleted at once. It starts active and is filed under both objects.
   void AddError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer);
+  // AddError in two halves. The first reads and writes nothing but the finding, so that
+  // the thread that made it does it while the record is still in its cache; the list's
+  // thread then only takes it, and for a check of the whole board with no canvas to
+  // repaint does not touch its record at all.
+  static void PrepareError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer);
+  void AddPreparedError(cDrcPolygon* finding);
   int GetErrorCount(bool notApprovedOnly) const override;
   cDrcPolygon* GetError(int index) const override;
   // Unlinks the finding from the objects it names before deleting it, so that no later

@@ -415,6 +415,73 @@ TEST(DrcFindings, RecordBlocksNeverOverlap)
   }
 }
 
+// A rectangle made only when asked for, in a reach of its own.
+class cDeferredRectangle : public cDrcDeferredOutline
+{
+public:
+  cDeferredRectangle(const cBox& box, const cBox& reach) : m_box(box), m_reach(reach) {}
+  cContour* Make() const override { return Rectangle(m_box.left, m_box.bottom, m_box.right, m_box.top); }
+  cBox GetReach() const override { return m_reach; }
+
+private:
+  cBox m_box, m_reach;
+};
+
+// A finding prepared on the thread that made it and then taken by the list ends as one
+// the list adds at once: dropped outside the area, its outline made where its reach
+// crosses the area's edge, and filed with the same layers and objects.
+TEST(DrcFindings, APreparedFindingIsTakenAsOneAddedAtOnce)
+{
+  oHole a, b;
+  const struct {
+    cBox box;
+    // Deferred with this reach when not empty.
+    cBox reach;
+    int layer, secondLayer;
+    oAny* first;
+    oAny* second;
+  } cases[] = {
+      {{3, 3, 4, 4}, {}, 1, 255, &a, &b},
+      {{11, 0, 12, 5}, {}, 16, 1, &b, nullptr},
+      {{-5, -5, 20, 20}, {}, 2, 16, nullptr, nullptr},
+      {{2, 2, 5, 5}, {1, 1, 6, 6}, 1, 16, &a, &a},
+      {{12, 12, 14, 14}, {-2, -2, 15, 15}, 1, 255, &b, &a},
+      {{8, 8, 9, 9}, {7, 7, 12, 12}, 16, 255, &a, nullptr},
+      {{20, 20, 30, 30}, {19, 19, 31, 31}, 1, 255, &a, &b},
+  };
+  const auto make = [](const auto& c) {
+    if (c.reach.left == 0 && c.reach.right == 0)
+      return new cDrcPolygon(5, Rectangle(c.box.left, c.box.bottom, c.box.right, c.box.top));
+    return new cDrcPolygon(5, std::make_unique<cDeferredRectangle>(c.box, c.reach));
+  };
+  for (const cBox area : {cBox(0, 0, 10, 10), cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)}) {
+    cDrcErrorHandler atOnce, prepared;
+    atOnce.SetArea(area.left, area.bottom, area.right, area.top);
+    prepared.SetArea(area.left, area.bottom, area.right, area.top);
+    for (const auto& c : cases) {
+      atOnce.AddError(make(c), c.layer, c.first, c.second, c.secondLayer);
+      cDrcPolygon* finding = make(c);
+      cDrcErrorHandler::PrepareError(finding, c.layer, c.first, c.second, c.secondLayer);
+      prepared.AddPreparedError(finding);
+    }
+    ASSERT_EQ(prepared.GetErrorCount(false), atOnce.GetErrorCount(false)) << area.left;
+    for (int i = 0; i < atOnce.GetErrorCount(false); ++i) {
+      const cDrcPolygon& x = *atOnce.GetError(i);
+      const cDrcPolygon& y = *prepared.GetError(i);
+      EXPECT_EQ(y.IsOutlineMade(), x.IsOutlineMade()) << i;
+      EXPECT_EQ(y.GetBox(), x.GetBox()) << i;
+      EXPECT_EQ(y.GetLayer(), x.GetLayer()) << i;
+      EXPECT_EQ(y.GetSecondLayer(), x.GetSecondLayer()) << i;
+      EXPECT_EQ(y.GetFirstObject(), x.GetFirstObject()) << i;
+      EXPECT_EQ(y.GetSecondObject(), x.GetSecondObject()) << i;
+      EXPECT_EQ(y.GetState(), x.GetState()) << i;
+      EXPECT_EQ(y.GetSignatureText(), x.GetSignatureText()) << i;
+    }
+    EXPECT_EQ(prepared.GetErrorsOfObject(&a).size(), atOnce.GetErrorsOfObject(&a).size());
+    EXPECT_EQ(prepared.GetErrorsOfObject(&b).size(), atOnce.GetErrorsOfObject(&b).size());
+  }
+}
+
 // The minor page faults this thread has met so far.
 long ThreadMinorFaults()
 {
