@@ -1273,21 +1273,50 @@ bool IsDecomposingText()
 // ---------------------------------------------------------------------------------
 // Shapes
 
+namespace {
+
+// The chunks that checks' blocks gave back, for the blocks of the next check; at most
+// 64 MB, what a large board's check cuts, lest one huge check hold its memory for good.
+struct tSpareChunks {
+  static constexpr size_t kMost = 256;
+  std::mutex busy;
+  std::vector<std::unique_ptr<char[]>> chunks;
+};
+
+tSpareChunks& SpareChunks()
+{
+  // Never destroyed: a check's blocks may go while the program ends.
+  static tSpareChunks* const spare = new tSpareChunks;
+  return *spare;
+}
+
+} // namespace
+
 void* cDrcBlocks::Take(size_t bytes)
 {
   constexpr size_t align = alignof(std::max_align_t);
   bytes = (std::max<size_t>(bytes, 1) + align - 1) / align * align;
   if (bytes > kChunk / 4) {
     // A large record gets a chunk of its own; the current one keeps its rest.
-    m_chunks.emplace_back(new (std::nothrow) char[bytes]);
-    if (!m_chunks.back()) {
-      m_chunks.pop_back();
+    m_large.emplace_back(new (std::nothrow) char[bytes]);
+    if (!m_large.back()) {
+      m_large.pop_back();
       return nullptr;
     }
-    return m_chunks.back().get();
+    return m_large.back().get();
   }
   if (m_left < bytes) {
-    std::unique_ptr<char[]> chunk(new (std::nothrow) char[kChunk]);
+    std::unique_ptr<char[]> chunk;
+    {
+      tSpareChunks& spare = SpareChunks();
+      const std::lock_guard<std::mutex> lock(spare.busy);
+      if (!spare.chunks.empty()) {
+        chunk = std::move(spare.chunks.back());
+        spare.chunks.pop_back();
+      }
+    }
+    if (!chunk)
+      chunk.reset(new (std::nothrow) char[kChunk]);
     if (!chunk)
       return nullptr;
     m_next = chunk.get();
@@ -1302,6 +1331,16 @@ void* cDrcBlocks::Take(size_t bytes)
 
 void cDrcBlocks::Clear()
 {
+  m_large.clear();
+  if (!m_chunks.empty()) {
+    tSpareChunks& spare = SpareChunks();
+    const std::lock_guard<std::mutex> lock(spare.busy);
+    // The chunks cut first go back last, to be taken first again.
+    while (!m_chunks.empty() && spare.chunks.size() < tSpareChunks::kMost) {
+      spare.chunks.push_back(std::move(m_chunks.back()));
+      m_chunks.pop_back();
+    }
+  }
   m_chunks.clear();
   m_next = nullptr;
   m_left = 0;

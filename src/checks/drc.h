@@ -125,17 +125,22 @@ struct cDrcShapeFacts {
 class cDrcBlocks {
 public:
   cDrcBlocks() = default;
+  ~cDrcBlocks() { Clear(); }
   cDrcBlocks(const cDrcBlocks&) = delete;
   cDrcBlocks& operator=(const cDrcBlocks&) = delete;
 
   // Room for the bytes, aligned for any record; null when there is no more memory.
   void* Take(size_t bytes);
-  // Gives all the room back; nothing cut from it may be used afterwards.
+  // Gives all the room back; nothing cut from it may be used afterwards. The chunks of
+  // the common size are kept, up to a bound, for the next check's blocks: each check
+  // cuts about as many again, and chunks new from the system come page by page.
   void Clear();
 
 private:
   static constexpr size_t kChunk = size_t(256) * 1024;
   std::vector<std::unique_ptr<char[]>> m_chunks;
+  // The records too large for a chunk, each in one of its own.
+  std::vector<std::unique_ptr<char[]>> m_large;
   char* m_next = nullptr;
   size_t m_left = 0;
 };

@@ -18,6 +18,7 @@
 #include "threadwork.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -1128,6 +1129,44 @@ TEST(DrcBlocks, TakeAlignedRoomThatNoOtherRecordShares)
     }
     blocks.Clear();
   }
+}
+
+// The minor page faults this thread has met so far.
+long ThreadMinorFaultsOfBlocks()
+{
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A check's blocks go at its end and the next check cuts about as many again: the
+// second lot of records lies in memory the first one had, which the system does not
+// hand out afresh page by page. Blocks that go without being cleared give their room
+// back all the same.
+TEST(DrcBlocks, TheNextChecksBlocksReuseTheMemoryOfTheLast)
+{
+  constexpr size_t kSize = 96;
+  constexpr size_t kCount = 300000;
+  const long pages = long(kSize * kCount / 4096);
+  long faults[4] = {};
+  for (int lot = 0; lot < 4; ++lot) {
+    cDrcBlocks blocks;
+    const long before = ThreadMinorFaultsOfBlocks();
+    std::vector<unsigned char*> taken(kCount);
+    for (size_t k = 0; k < kCount; ++k) {
+      taken[k] = static_cast<unsigned char*>(blocks.Take(kSize));
+      ASSERT_NE(taken[k], nullptr);
+      std::memset(taken[k], int(k % 251), kSize);
+    }
+    faults[lot] = ThreadMinorFaultsOfBlocks() - before;
+    for (size_t k = 0; k < kCount; ++k)
+      ASSERT_TRUE(std::all_of(taken[k], taken[k] + kSize, [k](unsigned char b) { return b == k % 251; })) << k;
+    // Every other lot's blocks end with the scope.
+    if (lot % 2 == 0)
+      blocks.Clear();
+  }
+  for (int lot = 1; lot < 4; ++lot)
+    EXPECT_LT(faults[lot], pages / 10) << "lot " << lot << ", faults of the first " << faults[0] << ", pages " << pages;
 }
 
 namespace drc_test {
