@@ -1072,6 +1072,38 @@ int cArRipupProbe::Search(int x1, int y1, int x2, int y2, int& x, int& y, int& l
   return result;
 }
 
+int cArRipupProbe::MeetableTargets(int x1, int y1, int x2, int y2) const
+{
+  const cArMatrix& m = m_job.matrix;
+  if (!m_active || m_lists->capacity != 0 || !m.HasMatrix())
+    return -1;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, m.MaxX());
+  y2 = std::min(y2, m.MaxY());
+  const uint8_t* cells = m.CellData();
+  // A seed is expanded whatever its cell holds; the rip-up step's seeds stand on cells
+  // it made copper, and any other seed leaves the count unknown.
+  for (const tArSearchElement& seed : m_lists->seeds)
+    if (!m.Contains(seed.x, seed.y, seed.layer) || (cells[m.CellAddress(seed.x, seed.y, seed.layer)] & 0x0F) > 3)
+      return -1;
+  const ptrdiff_t c = m.ColumnStride(), r = m.RowStride();
+  const auto expanded = [&](int x, int y, size_t address) {
+    return x > x1 && x < x2 && y > y1 && y < y2 && (cells[address] & 0x0F) <= 3;
+  };
+  int count = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      for (int l = 0; l < m.Layers(); ++l) {
+        const size_t a = m.CellAddress(x, y, l);
+        if ((cells[a] & 0x0F) == kArTerminal &&
+            (expanded(x - 1, y, a - c) || expanded(x, y + 1, a + r) || expanded(x + 1, y, a + c) ||
+             expanded(x, y - 1, a - r)))
+          ++count;
+      }
+  return count;
+}
+
 cArBlockerIndexScope::cArBlockerIndexScope(cAutoMain& job, const tArWindow* window) : m_job(job)
 {
   const std::vector<int32_t>& table = ArBlockerClearances(job);
@@ -1104,6 +1136,11 @@ namespace {
 int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& routed, cArRipupProbe& probe,
                     tSignal*& signal, tSegment*& segment)
 {
+  // On a board with large pours the probe's second phase goes on through all of their
+  // copper after the last target it could meet; the search that would run it empty can
+  // only answer that nothing more was met.
+  const int meetable = probe.MeetableTargets(window.x1, window.y1, window.x2, window.y2);
+  int met = 0;
   int searches = 0;
   int bestScore = INT_MAX;
   for (;;) {
@@ -1128,6 +1165,8 @@ int ArSearchBlocker(cAutoMain& job, const tArWindow& window, const tSignal& rout
     if (searches % 32 == 0 && !job.PollStop())
       return -1;
     if (signal && (bestScore == 0 || bestScore < searches / 16))
+      break;
+    if (++met == meetable)
       break;
   }
   return signal ? 1 : 0;

@@ -77,6 +77,11 @@ public:
   bool Active() const { return m_active; }
   // RipupProbeSearch's answers; while not Active, RipupProbeSearch itself.
   int Search(int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction, int phase);
+  // Before the first search: how many answers of 1 the searches in that window can give
+  // at most, counting the targets next to a cell the probe may expand (a seed, or copper
+  // or a free cell strictly inside the window). -1 when not known (not Active, or a queue
+  // with a limit, whose pushes may still fail after the last meeting).
+  int MeetableTargets(int x1, int y1, int x2, int y2) const;
 
 private:
   cAutoMain& m_job;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -360,5 +361,133 @@ TEST(ArRipupProbeLists, LeaveTheJobsQueueWhenTheyCannotStandForIt)
       EXPECT_EQ(job.searchBudget.count, count);
     }
     EXPECT_EQ(job.SearchSet()->Size(), size);
+  }
+}
+
+namespace {
+
+// One routing layer drawn as text, as the rip-up step leaves it for the probe: '.' free,
+// '#' copper, 'T' a cell the failed search reached, 'S' a start of the probe (copper,
+// queued). The first text row is the matrix's top row.
+struct tDrawnProbeJob {
+  cAutoMain job{0};
+  tLayout* layout = nullptr;
+
+  explicit tDrawnProbeJob(const std::vector<std::string>& rows)
+  {
+    tArPassParams& w = job.WorkingRecord();
+    w.RoutingGrid = 10000;
+    job.CheckRoutingGrid(w);
+    job.SetGridOffsets(0, 0);
+    job.SetLastRouterLayer(0);
+    const int columns = int(rows.front().size()), height = int(rows.size());
+    // The matrix keeps a border of its own around the cells asked for.
+    EXPECT_TRUE(job.matrix.AllocMatrix(columns - 6, height - 6, 0));
+    EXPECT_EQ(job.matrix.MaxX(), columns - 1);
+    EXPECT_EQ(job.matrix.MaxY(), height - 1);
+    job.matrix.SetLayerFlag(0, true);
+    InitViaSpanTable(job.ViaSpanTable());
+    // No copper in the layout: no meeting point has a track that may be ripped up, so
+    // the search for one goes on as long as the probe meets anything.
+    layout = NewLayout(job);
+    job.layout = layout;
+    job.NewSearchSet();
+    for (int row = 0; row < height; ++row)
+      for (int x = 0; x < columns; ++x) {
+        const int y = height - 1 - row;
+        const char c = rows[size_t(row)][size_t(x)];
+        job.matrix.SetCell(x, y, 0, c == '#' || c == 'S' ? 1 : c == 'T' ? kArTerminal : 0);
+        if (c == 'S') {
+          EXPECT_TRUE(QueueSeed(job, x, y, 0));
+        }
+      }
+    job.searchBudget.enabled = 0;
+  }
+  ~tDrawnProbeJob() { FreeLayout(job, job.layout); }
+};
+
+// A pocket of reached cells behind a copper ring beside a pour; the ring's targets are
+// all met within a few steps of the free space, the pour takes many more.
+const std::vector<std::string> kPocketBesideAPour = {
+    "..................................................",
+    "..................................................",
+    "..#####...........................##############..",
+    "..#TTT#...........................##############..",
+    "..#TTT#.........S.................##############..",
+    "..#TTT#...........................##############..",
+    "..#####...........................##############..",
+    "..................................##############..",
+    "..................................##############..",
+    "..................................##############..",
+    "..................................##############..",
+    "..................................................",
+};
+
+// The same with a free cell walled in by targets inside the pocket: the targets around
+// it could be met from it, but the probe never gets there.
+const std::vector<std::string> kPocketWithAnUnreachedCell = {
+    "..................................................",
+    "..................................................",
+    "..#######.........................##############..",
+    "..#TTTTT#.........................##############..",
+    "..#TTTTT#.......S.................##############..",
+    "..#TT.TT#.........................##############..",
+    "..#TTTTT#.........................##############..",
+    "..#TTTTT#.........................##############..",
+    "..#######.........................##############..",
+    "..................................##############..",
+    "..................................##############..",
+    "..................................................",
+};
+
+} // namespace
+
+// The search for a connection to rip up asks the probe for meeting points until none is
+// left. Once it has met every target it can still meet, it stops where the probe would
+// only have run on through the pour to an empty queue: the same answer, the elements
+// queued up to the last meeting point and no more.
+TEST(ArRipupCandidate, TheSearchEndsAtTheLastTargetTheProbeCanMeet)
+{
+  struct tCase {
+    const char* name;
+    const std::vector<std::string>* rows;
+    bool endsAtTheLastMeeting;
+  };
+  const tCase cases[] = {
+      {"every target next to copper is met", &kPocketBesideAPour, true},
+      {"a target the probe cannot meet", &kPocketWithAnUnreachedCell, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tArWindow window{0, 0, int(c.rows->front().size()) - 1, int(c.rows->size()) - 1};
+    // The probe asked until its queue runs empty.
+    int32_t atLastMeeting = 0, atTheEnd = 0;
+    int meetings = 0, last = 0;
+    {
+      tDrawnProbeJob drawn(*c.rows);
+      cArRipupProbe probe(drawn.job);
+      ASSERT_TRUE(probe.Active());
+      for (;;) {
+        int x, y, layer, direction;
+        last = probe.Search(window.x1, window.y1, window.x2, window.y2, x, y, layer, direction, meetings ? 1 : 0);
+        if (last != 1)
+          break;
+        ++meetings;
+        atLastMeeting = drawn.job.searchBudget.count;
+      }
+      atTheEnd = drawn.job.searchBudget.count;
+    }
+    ASSERT_EQ(last, 0);
+    ASSERT_GT(meetings, 4);
+    // The pour is 14 by 9 cells.
+    ASSERT_GT(atTheEnd, atLastMeeting + 50) << "the probe goes on through the pour after the last meeting";
+
+    tDrawnProbeJob drawn(*c.rows);
+    tSignal routed{};
+    tSignal* signal = nullptr;
+    tSegment* segment = nullptr;
+    EXPECT_EQ(FindRipupCandidate(drawn.job, window, routed, signal, segment), 0);
+    EXPECT_FALSE(signal);
+    EXPECT_EQ(drawn.job.searchBudget.count, c.endsAtTheLastMeeting ? atLastMeeting : atTheEnd);
   }
 }
