@@ -50,15 +50,15 @@ void CopyRun(const Path& path, size_t from, size_t to, std::vector<IntPoint>& ru
   run.insert(run.end(), path.begin(), path.begin() + std::ptrdiff_t(to) + 1);
 }
 
-// False unless the outline is convex, turns one way at every point, goes up and down
-// once, and has no point beyond the limit.
-bool SplitIntoChains(const Path& path, tChains& chains)
+// True when the outline turns one way at every point, goes up and down once and has
+// no point beyond the limit; turn is then the sign of its turns, low and high the first
+// of its lowest and of its highest points.
+bool TurnsOneWayAndRisesOnce(const Path& path, int& turn, size_t& low, size_t& high)
 {
   const size_t n = path.size();
-  if (n < 3)
-    return false;
-  int turn = 0, yChanges = 0, yWay = 0, firstWay = 0;
-  size_t low = 0, high = 0;
+  int yChanges = 0, yWay = 0, firstWay = 0;
+  turn = 0;
+  low = high = 0;
   for (size_t i = 0; i < n; ++i) {
     const IntPoint& a = path[i];
     const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
@@ -83,7 +83,18 @@ bool SplitIntoChains(const Path& path, tChains& chains)
     yWay = way;
   }
   yChanges += firstWay != yWay;
-  if (yChanges != 2)
+  return yChanges == 2;
+}
+
+// False unless the outline is convex in that way.
+bool SplitIntoChains(const Path& path, tChains& chains)
+{
+  const size_t n = path.size();
+  if (n < 3)
+    return false;
+  int turn = 0;
+  size_t low = 0, high = 0;
+  if (!TurnsOneWayAndRisesOnce(path, turn, low, high))
     return false;
   const auto up = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
   const auto down = [n](size_t k) { return k == 0 ? n - 1 : k - 1; };
@@ -515,28 +526,9 @@ void DescribeTrackOutline(const ClipperLib::Path& outline, const ClipperLib::Int
     return;
   if (second.X > kLimit || second.X < -kLimit || second.Y > kLimit || second.Y < -kLimit)
     return;
-  int turn = 0, yChanges = 0, yWay = 0, firstWay = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const IntPoint& a = outline[i];
-    const IntPoint& b = outline[i + 1 < n ? i + 1 : 0];
-    const IntPoint& c = outline[i + 2 < n ? i + 2 : i + 2 - n];
-    if (a.X > kLimit || a.X < -kLimit || a.Y > kLimit || a.Y < -kLimit)
-      return;
-    const int64_t cross = Cross(a, b, c);
-    const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-    if (side == 0 || (turn != 0 && side != turn))
-      return;
-    turn = side;
-    const int way = b.Y > a.Y ? 1 : b.Y < a.Y ? -1 : 0;
-    if (way == 0)
-      continue;
-    if (firstWay == 0)
-      firstWay = way;
-    yChanges += yWay != 0 && way != yWay;
-    yWay = way;
-  }
-  yChanges += firstWay != yWay;
-  if (yChanges != 2)
+  int turn = 0;
+  size_t low = 0, high = 0;
+  if (!TurnsOneWayAndRisesOnce(outline, turn, low, high))
     return;
   double reach = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -734,21 +734,11 @@ public:
     const bool circle = contour->IsCircleShape();
     const tPoint other = circle ? origin : contour->GetPoint(1);
     const int32_t size = circle ? contour->GetPoint(1).x : contour->GetPoint(2).x;
-    constexpr int64_t kLimit = int64_t(1) << 29;
-    const int64_t dx = int64_t(other.x) - origin.x, dy = int64_t(other.y) - origin.y;
-    if (std::abs(int64_t(origin.x)) > kLimit || std::abs(int64_t(origin.y)) > kLimit ||
-        std::abs(dx) > kLimit || std::abs(dy) > kLimit || std::abs(int64_t(size)) > kLimit ||
-        std::abs(int64_t(half)) > kLimit)
+    size_t number = 0;
+    tSlot* found = Slot(circle, origin, other, size, half, number);
+    if (!found)
       return false;
-    const tKey key{circle, int32_t(dx), int32_t(dy), size, half};
-    tSlot& slot = m_slots[size_t(tKeyHash()(key) % kSlots)];
-    if (!slot.used || !(slot.key == key)) {
-      slot.path = GrownCompactPath(circle, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
-      slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
-      slot.key = key;
-      slot.used = true;
-      slot.described = false;
-    }
+    const tSlot& slot = *found;
     path.resize(slot.path.size());
     for (size_t i = 0; i < path.size(); ++i)
       path[i] = ClipperLib::IntPoint(slot.path[i].X + origin.x, slot.path[i].Y + origin.y);
@@ -765,24 +755,13 @@ public:
   {
     const tPoint origin = contour->GetPoint(0), other = contour->GetPoint(1);
     const int32_t size = contour->GetPoint(2).x;
-    constexpr int64_t kLimit = int64_t(1) << 29;
-    const int64_t dx = int64_t(other.x) - origin.x, dy = int64_t(other.y) - origin.y;
-    if (std::abs(int64_t(origin.x)) > kLimit || std::abs(int64_t(origin.y)) > kLimit ||
-        std::abs(dx) > kLimit || std::abs(dy) > kLimit || std::abs(int64_t(size)) > kLimit ||
-        std::abs(int64_t(half)) > kLimit)
+    tSlot* found = Slot(false, origin, other, size, half, slotNumber);
+    if (!found)
       return false;
-    const tKey key{false, int32_t(dx), int32_t(dy), size, half};
-    slotNumber = size_t(tKeyHash()(key) % kSlots);
-    tSlot& slot = m_slots[slotNumber];
-    if (!slot.used || !(slot.key == key)) {
-      slot.path = GrownCompactPath(false, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
-      slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
-      slot.key = key;
-      slot.used = true;
-      slot.described = false;
-    }
+    tSlot& slot = *found;
     if (!slot.described) {
-      DescribeTrackOutline(slot.path, ClipperLib::IntPoint(dx, dy), slot.facts);
+      DescribeTrackOutline(slot.path, ClipperLib::IntPoint(int64_t(other.x) - origin.x, int64_t(other.y) - origin.y),
+                           slot.facts);
       slot.described = true;
     }
     track.outline = &slot.path;
@@ -824,6 +803,30 @@ private:
     bool described = false;
     tTrackOutlineFacts facts;
   };
+
+  // The slot that holds the outline's offsets, grown into it when another outline held
+  // it; null where the offsets might not fit the outline's integers.
+  tSlot* Slot(bool circle, tPoint origin, tPoint other, int32_t size, int32_t half, size_t& number)
+  {
+    constexpr int64_t kLimit = int64_t(1) << 29;
+    const int64_t dx = int64_t(other.x) - origin.x, dy = int64_t(other.y) - origin.y;
+    if (std::abs(int64_t(origin.x)) > kLimit || std::abs(int64_t(origin.y)) > kLimit ||
+        std::abs(dx) > kLimit || std::abs(dy) > kLimit || std::abs(int64_t(size)) > kLimit ||
+        std::abs(int64_t(half)) > kLimit)
+      return nullptr;
+    const tKey key{circle, int32_t(dx), int32_t(dy), size, half};
+    number = size_t(tKeyHash()(key) % kSlots);
+    tSlot& slot = m_slots[number];
+    if (!slot.used || !(slot.key == key)) {
+      slot.path = GrownCompactPath(circle, tPoint(0, 0), tPoint(int32_t(dx), int32_t(dy)), size, half);
+      slot.box = slot.path.empty() ? tWindow{} : PathBox(slot.path);
+      slot.key = key;
+      slot.used = true;
+      slot.described = false;
+    }
+    return &slot;
+  }
+
   std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
 };
 

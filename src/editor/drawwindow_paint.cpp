@@ -450,6 +450,34 @@ bool cDrawWindow::DrawGrid(QPainter* painter, const QPoint& origin) const
   return true;
 }
 
+namespace {
+
+// The board's outline and cut-outs as the canvas shows them, or false when the board
+// has no outline.
+bool BoardShapeOnSurface(const cDrawWindow& window, oDrawing* drawing, QPainterPath& outline,
+                         QPainterPath& cutOuts)
+{
+  std::shared_ptr<oBoardShape> shape;
+  if (oBoard* board = drawing ? drawing->GetBoard() : nullptr)
+    if ((shape = board->GetBoardShape()) && !shape->GetOutline())
+      shape.reset();
+  if (!shape)
+    return false;
+  outline.setFillRule(Qt::WindingFill);
+  cutOuts.setFillRule(Qt::WindingFill);
+  shape->AddToPainterPath(outline);
+  shape->AddInnerContoursToPainterPath(cutOuts);
+  int offsetX = 0, offsetY = 0;
+  window.GetOffset(offsetX, offsetY);
+  const QTransform toSurface(window.GetXScale(), 0, 0, window.GetYScale(), offsetX - window.GetHorizontalPosition(),
+                             offsetY - window.GetVerticalPosition());
+  outline = toSurface.map(outline);
+  cutOuts = toSurface.map(cutOuts);
+  return true;
+}
+
+} // namespace
+
 void cDrawWindow::BeginPaint(const QPoint& origin, QPaintDevice* device)
 {
   const int palette = std::clamp(GetPaletteType(), 0, 2);
@@ -457,34 +485,23 @@ void cDrawWindow::BeginPaint(const QPoint& origin, QPaintDevice* device)
   QColor outside = PaletteColor(palette, OptionVariables.backgrounds[palette].canvas, false);
   background.setAlpha(255);
   outside.setAlpha(255);
-  std::shared_ptr<oBoardShape> shape;
-  if (oBoard* board = m_drawing ? m_drawing->GetBoard() : nullptr)
-    if ((shape = board->GetBoardShape()) && !shape->GetOutline())
-      shape.reset();
+  QPainterPath outline, cutOuts;
+  const bool shaped = BoardShapeOnSurface(*this, m_drawing, outline, cutOuts);
   int width = 0, height = 0;
   GetBufferSize(width, height);
   QPainter painter(device);
   const QRect area(origin, QSize(width, height));
   painter.setClipRect(area);
-  const QColor fill = shape ? outside : background;
+  const QColor fill = shaped ? outside : background;
   painter.setPen(fill);
   painter.setBrush(fill);
   painter.fillRect(area, fill);
-  if (!shape)
+  if (!shaped)
     return;
-  QPainterPath outline, cutOuts;
-  outline.setFillRule(Qt::WindingFill);
-  cutOuts.setFillRule(Qt::WindingFill);
-  shape->AddToPainterPath(outline);
-  shape->AddInnerContoursToPainterPath(cutOuts);
-  int offsetX = 0, offsetY = 0;
-  GetOffset(offsetX, offsetY);
-  const QTransform toSurface(GetXScale(), 0, 0, GetYScale(), offsetX - GetHorizontalPosition(),
-                             offsetY - GetVerticalPosition());
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.setPen(Qt::NoPen);
-  painter.fillPath(toSurface.map(outline), background);
-  painter.fillPath(toSurface.map(cutOuts), outside);
+  painter.fillPath(outline, background);
+  painter.fillPath(cutOuts, outside);
 }
 
 bool cDrawWindow::PlainBackground(const QPoint& origin, QColor& colour) const
@@ -492,28 +509,16 @@ bool cDrawWindow::PlainBackground(const QPoint& origin, QColor& colour) const
   const int palette = std::clamp(GetPaletteType(), 0, 2);
   QColor background = PaletteColor(palette, 0, false);
   background.setAlpha(255);
-  std::shared_ptr<oBoardShape> shape;
-  if (oBoard* board = m_drawing ? m_drawing->GetBoard() : nullptr)
-    if ((shape = board->GetBoardShape()) && !shape->GetOutline())
-      shape.reset();
-  if (shape) {
+  QPainterPath outline, cutOuts;
+  if (BoardShapeOnSurface(*this, m_drawing, outline, cutOuts)) {
     // Plain when the board's outline holds the whole rectangle and no cut-out reaches
     // into it: every pixel's centre then lies inside what BeginPaint fills last.
     int width = 0, height = 0;
     GetBufferSize(width, height);
     const QRectF area(QPointF(origin), QSizeF(width, height));
-    QPainterPath outline, cutOuts;
-    outline.setFillRule(Qt::WindingFill);
-    cutOuts.setFillRule(Qt::WindingFill);
-    shape->AddToPainterPath(outline);
-    shape->AddInnerContoursToPainterPath(cutOuts);
-    int offsetX = 0, offsetY = 0;
-    GetOffset(offsetX, offsetY);
-    const QTransform toSurface(GetXScale(), 0, 0, GetYScale(), offsetX - GetHorizontalPosition(),
-                               offsetY - GetVerticalPosition());
-    if (!toSurface.map(outline).contains(area))
+    if (!outline.contains(area))
       return false;
-    if (!cutOuts.isEmpty() && toSurface.map(cutOuts).intersects(area))
+    if (!cutOuts.isEmpty() && cutOuts.intersects(area))
       return false;
   }
   colour = background;

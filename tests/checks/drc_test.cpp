@@ -17,8 +17,9 @@
 #include "seeded_board.h"
 #include "threadwork.h"
 
+#include "page_faults.h"
+
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -1131,14 +1132,6 @@ TEST(DrcBlocks, TakeAlignedRoomThatNoOtherRecordShares)
   }
 }
 
-// The minor page faults this thread has met so far.
-long ThreadMinorFaultsOfBlocks()
-{
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_minflt;
-}
-
 // A check's blocks go at its end and the next check cuts about as many again: the
 // second lot of records lies in memory the first one had, which the system does not
 // hand out afresh page by page. Blocks that go without being cleared give their room
@@ -1151,14 +1144,14 @@ TEST(DrcBlocks, TheNextChecksBlocksReuseTheMemoryOfTheLast)
   long faults[4] = {};
   for (int lot = 0; lot < 4; ++lot) {
     cDrcBlocks blocks;
-    const long before = ThreadMinorFaultsOfBlocks();
+    const long before = ThreadMinorFaults();
     std::vector<unsigned char*> taken(kCount);
     for (size_t k = 0; k < kCount; ++k) {
       taken[k] = static_cast<unsigned char*>(blocks.Take(kSize));
       ASSERT_NE(taken[k], nullptr);
       std::memset(taken[k], int(k % 251), kSize);
     }
-    faults[lot] = ThreadMinorFaultsOfBlocks() - before;
+    faults[lot] = ThreadMinorFaults() - before;
     for (size_t k = 0; k < kCount; ++k)
       ASSERT_TRUE(std::all_of(taken[k], taken[k] + kSize, [k](unsigned char b) { return b == k % 251; })) << k;
     // Every other lot's blocks end with the scope.

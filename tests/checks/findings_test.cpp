@@ -8,9 +8,10 @@
 #include "../model/recording_device.h"
 #include "../model/undoable_drawing.h"
 
+#include "page_faults.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -480,14 +481,6 @@ TEST(DrcFindings, APreparedFindingIsTakenAsOneAddedAtOnce)
     EXPECT_EQ(prepared.GetErrorsOfObject(&a).size(), atOnce.GetErrorsOfObject(&a).size());
     EXPECT_EQ(prepared.GetErrorsOfObject(&b).size(), atOnce.GetErrorsOfObject(&b).size());
   }
-}
-
-// The minor page faults this thread has met so far.
-long ThreadMinorFaults()
-{
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_minflt;
 }
 
 // A check deletes the last one's findings and makes about as many again: the records of
