@@ -1138,6 +1138,8 @@ TEST(DrcBlocks, TakeAlignedRoomThatNoOtherRecordShares)
 // back all the same.
 TEST(DrcBlocks, TheNextChecksBlocksReuseTheMemoryOfTheLast)
 {
+  if (kPageFaultsShadowed)
+    GTEST_SKIP() << "the memory checker faults pages of its own";
   constexpr size_t kSize = 96;
   constexpr size_t kCount = 300000;
   const long pages = long(kSize * kCount / 4096);

@@ -488,6 +488,8 @@ TEST(DrcFindings, APreparedFindingIsTakenAsOneAddedAtOnce)
 // afresh page by page.
 TEST(DrcFindings, RecordsOfAListFilledAgainReuseTheMemoryOfTheLast)
 {
+  if (kPageFaultsShadowed)
+    GTEST_SKIP() << "the memory checker faults pages of its own";
   constexpr size_t kSize = 224;
   constexpr size_t kCount = 200000;
   const long pages = long(kSize * kCount / 4096);
