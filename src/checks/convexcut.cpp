@@ -430,6 +430,22 @@ bool AddLevelCrossings(const tChains& chains, const tChains& other, const Path& 
   return true;
 }
 
+// Whether the region turns left at every point and has no level edge but those allowed.
+bool RegionTurnsLeft(const Path& region, size_t levelOne, size_t levelTwo)
+{
+  const size_t n = region.size();
+  for (size_t k = 0; k < n; ++k) {
+    const IntPoint& p = region[k];
+    const IntPoint& q = region[k + 1 < n ? k + 1 : 0];
+    const IntPoint& r = region[k + 2 < n ? k + 2 : k + 2 - n];
+    if (Cross(p, q, r) <= 0)
+      return false;
+    if (p.Y == q.Y && k != levelOne && k != levelTwo)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& b, ClipperLib::Paths& solution)
@@ -501,19 +517,8 @@ bool IntersectConvexOutlines(const ClipperLib::Path& a, const ClipperLib::Path& 
   // The engine drops points on a line with their neighbours and treats level edges
   // apart: a region with such a point, or a level edge but at its foot or top, is left
   // to it.
-  const size_t n = region.size();
-  const size_t topEdge = right.size();
-  for (size_t k = 0; k < n; ++k) {
-    const IntPoint& p = region[k];
-    const IntPoint& q = region[k + 1 < n ? k + 1 : 0];
-    const IntPoint& r = region[k + 2 < n ? k + 2 : k + 2 - n];
-    if (Cross(p, q, r) <= 0)
-      return false;
-    const bool levelAllowed = (!loneTop && k == topEdge) || (!loneFoot && k == n - 2);
-    if (p.Y == q.Y && !levelAllowed)
-      return false;
-  }
-  return true;
+  constexpr size_t kNone = SIZE_MAX;
+  return RegionTurnsLeft(region, loneTop ? kNone : right.size(), loneFoot ? kNone : region.size() - 2);
 }
 
 void DescribeTrackOutline(const ClipperLib::Path& outline, const ClipperLib::IntPoint& second,
@@ -683,22 +688,6 @@ inline bool HasPointAt(const tPlacedTrack& track, cInt y)
     return false;
   const std::vector<cInt>& heights = SortedHeights(track);
   return std::binary_search(heights.begin(), heights.end(), y - track.first.Y);
-}
-
-// Whether the region turns left at every point and has no level edge but those allowed.
-bool RegionTurnsLeft(const Path& region, size_t levelOne, size_t levelTwo)
-{
-  const size_t n = region.size();
-  for (size_t k = 0; k < n; ++k) {
-    const IntPoint& p = region[k];
-    const IntPoint& q = region[k + 1 < n ? k + 1 : 0];
-    const IntPoint& r = region[k + 2 < n ? k + 2 : k + 2 - n];
-    if (Cross(p, q, r) <= 0)
-      return false;
-    if (p.Y == q.Y && k != levelOne && k != levelTwo)
-      return false;
-  }
-  return true;
 }
 
 // The level sides of the one outline are its foot and top, each crossed by both sides of
