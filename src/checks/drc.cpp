@@ -1487,7 +1487,7 @@ cClassClearanceMemo& ClassClearances()
 
 } // namespace
 
-cDrcShapeFacts cDrcShape::GetFacts() const
+cDrcShapeFacts cDrcShape::AskFacts() const
 {
   cDrcShapeFacts facts;
   facts.element = m_object->GetElement();
@@ -2583,17 +2583,22 @@ void cDrcObject::BuildShapes(const cBox& area, uint64_t wanted)
         layers |= uint64_t(1) << layer;
     return layers;
   }();
+  // The layers first, so that the list of shapes is cut once at its size.
+  uint64_t onLayers = 0;
   for (uint64_t left = wanted & checkLayers; left; left &= left - 1)
+    if (m_object->IsOnLayer(__builtin_ctzll(left)))
+      onLayers |= left & -left;
+  m_shapes.reserve(m_shapes.size() + size_t(__builtin_popcountll(onLayers)));
+  for (uint64_t left = onLayers; left; left &= left - 1)
     BuildShape(__builtin_ctzll(left), false);
   // Whether the object is collected at all depends on a shape anywhere.
   for (uint64_t left = ~wanted & checkLayers; left && m_shapes.empty(); left &= left - 1)
-    BuildShape(__builtin_ctzll(left), true);
+    if (m_object->IsOnLayer(__builtin_ctzll(left)))
+      BuildShape(__builtin_ctzll(left), true);
 }
 
 void cDrcObject::BuildShape(int layer, bool sketch)
 {
-  if (!m_object->IsOnLayer(layer))
-    return;
   cDrcBlocks* blocks = m_shapes.get_allocator().GetBlocks();
   // A shape cut from the blocks is only ended when it is not kept.
   struct tNewShape {
@@ -3129,9 +3134,9 @@ cDrcRun::~cDrcRun()
 
 void cDrcRun::DropObjects()
 {
-  // Their shapes and outlines lie in the blocks: only their ends are run.
-  for (cDrcObject* object : m_order)
-    object->~cDrcObject();
+  // The records, their shapes and outlines lie in the blocks and own nothing beyond
+  // them (the run gives them no rules of their own to keep): their room goes back
+  // without their ends being run, which would only read each of them once more.
   m_order.clear();
   m_blocks.Clear();
 }
@@ -3149,7 +3154,7 @@ void cDrcRun::Collect(oAny* object)
       if (object)
         object->~cDrcObject();
     }
-  } collected{new (room) cDrcObject(object, m_rules, m_sharedRules, &settings.copperLayers, &m_blocks)};
+  } collected{new (room) cDrcObject(object, m_rules, nullptr, &settings.copperLayers, &m_blocks)};
   collected.object->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea(), m_shapeBuildLayers);
   if (!collected.object->HasShapes()) {
     const oWire* wire = object->ToWire();
@@ -3164,7 +3169,18 @@ void cDrcRun::Collect(oAny* object)
   }
   m_statistics.shapes += int64_t(collected.object->GetShapes().size());
   m_serials.push_back(object->GetSerial());
-  m_order.push_back(std::exchange(collected.object, nullptr));
+  cDrcObject* const kept = collected.object;
+  m_order.push_back(kept);
+  collected.object = nullptr;
+  for (const auto& entry : kept->GetShapes())
+    entry.second->KeepFacts();
+  // In the order of the objects, and of the partner layers for each object.
+  const uint64_t layers = kept->GetShapeLayers();
+  for (tGroupLayers& group : m_groupLayers)
+    if (layers & group.mask)
+      for (const int partner : group.partners)
+        if (cDrcShape* shape = kept->GetShape(partner))
+          group.shapes.push_back(shape);
 }
 
 uint64_t cDrcRun::GetGroupReadLayers() const
@@ -3269,7 +3285,7 @@ bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDr
   // The list keeps its room from pair to pair.
   cDrcFindingList& findings = m_pairFindings;
   findings.clear();
-  CheckShapePair(a, b, rule, mode, findings);
+  CheckShapePair(a, b, rule, mode, findings, &m_sharedRules);
   a.CheckUnconnectedWireEnds(b, *m_rules, findings);
   if (findings.empty())
     return false;
@@ -3861,8 +3877,12 @@ void cDrcRun::AskFacts(tGroupWork& group)
   // the objects for their owners, signals and classes.
   const std::vector<cDrcShape*>& shapes = group.shapes;
   group.facts.resize(shapes.size());
-  for (size_t i = 0; i < shapes.size(); ++i)
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    // The shapes lie in the blocks about in the group's order, but not side by side.
+    if (i + 8 < shapes.size())
+      __builtin_prefetch(shapes[i + 8]);
     group.facts[i] = shapes[i]->GetFacts();
+  }
   group.pairRules = std::make_unique<cDrcPairRules>(group.facts, *m_rules, group.mode);
   group.findingRules = m_sharedRules;
 }
@@ -4235,31 +4255,38 @@ bool cDrcRun::Run()
   // decide pairs only while the stop mask is checked, when its groups read them anyway.
   // A check of an area weighs each object by the box of all its shapes.
   m_shapeBuildLayers = gReadLayersOnly && !m_areaRun ? GetGroupReadLayers() : ~uint64_t(0);
+  // The groups of the layers, filled as the objects are collected.
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  int copperLayers = 0;
+  m_groupLayers.clear();
+  {
+    std::vector<int> partners;
+    for (int layer = 1; layer <= 46; ++layer) {
+      if (!GetGroupPartners(layer, setupLayers, *m_rules, partners))
+        continue;
+      if (IsCopperLayer(layer))
+        ++copperLayers;
+      uint64_t mask = 0;
+      for (const int partner : partners)
+        if (partner >= 0 && partner < 64)
+          mask |= uint64_t(1) << partner;
+      m_groupLayers.push_back(tGroupLayers{layer, partners, mask, {}});
+    }
+  }
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
+  stageEnd(m_statistics.collectNs);
 
-  // The groups of the layers.
-  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
   std::map<int, std::vector<cDrcShape*>> groups;
-  int copperLayers = 0;
-  std::vector<int> partners;
-  for (int layer = 1; layer <= 46; ++layer) {
-    if (!GetGroupPartners(layer, setupLayers, *m_rules, partners))
-      continue;
-    if (IsCopperLayer(layer))
-      ++copperLayers;
-    std::vector<cDrcShape*>& group = groups[layer];
-    for (cDrcObject* object : m_order)
-      for (int partner : partners)
-        if (cDrcShape* shape = object->GetShape(partner))
-          group.push_back(shape);
-  }
+  for (tGroupLayers& group : m_groupLayers)
+    groups[group.layer] = std::move(group.shapes);
+  m_groupLayers.clear();
 
   bool completed = false;
   {
     cDrcProgress outer(&m_progress, 25);
     ShowStatusMessage(TR("Processing..."));
-    stageEnd(m_statistics.collectNs);
+    stageEnd(m_statistics.groupingNs);
     // Every group that will be checked is compared at once on the threads, beside the
     // drill distances and the checks of single objects on this thread: the largest group
     // alone holds most of the pairs. Each gives its findings in its turn below.
@@ -4282,6 +4309,7 @@ bool cDrcRun::Run()
       stageEnd(m_statistics.groupWorkNs);
       CompareGroups(compared, threads, [&]() {
         // The groups' facts were asked just before.
+        m_statistics.factsNs += NanosecondsSince(stageStart);
         stageEnd(m_statistics.groupWorkNs);
         CheckDrillDistances();
         stageEnd(m_statistics.drillNs);
@@ -4376,5 +4404,6 @@ bool cDrcRun::Run()
   GrownCompactOutlines().Clear();
   SetProgressText(QString());
   ClearUserBreak();
+  stageEnd(m_statistics.endNs);
   return completed;
 }

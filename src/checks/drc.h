@@ -222,7 +222,15 @@ public:
   // that mode; check tells whether they are compared at all.
   int32_t GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode, bool& check,
                               int& flags, int& netClass) const;
-  cDrcShapeFacts GetFacts() const;
+  // Once kept, the facts as they were then: a run keeps them while it collects the
+  // object, whose records lie at hand just then, and its groups ask them again and
+  // again; a record that may see its object change keeps none.
+  cDrcShapeFacts GetFacts() const { return m_factsKept ? m_facts : AskFacts(); }
+  void KeepFacts()
+  {
+    m_facts = AskFacts();
+    m_factsKept = true;
+  }
   // Marks the shape as named by the group of that serial; true when it already was.
   bool MarkGroup(uint32_t serial) const { return std::exchange(m_group, serial) == serial; }
   // Ends of two dimension wires that nearly meet.
@@ -231,14 +239,17 @@ public:
 
 private:
   void Add(cContour* list);
+  cDrcShapeFacts AskFacts() const;
 
   cDrcObject* m_object;
   tDrcContourLists m_contours;
   uint8_t m_layer;
+  bool m_factsKept = false;
   cBox m_box;
   mutable int m_layerClass = -1;
   mutable int m_role = -1;
   mutable uint32_t m_group = 0;
+  cDrcShapeFacts m_facts;
 };
 
 // One collected object with its shapes and the facts the checks ask for, each worked out
@@ -294,6 +305,8 @@ public:
   // reads it.
   void BuildShapes(const cBox& area, uint64_t wanted = ~uint64_t(0));
   bool HasShapes() const { return !m_shapes.empty(); }
+  // A bit for each layer number the object has a shape on.
+  uint64_t GetShapeLayers() const { return m_shapeLayers; }
 
   oElement* GetElement() const;
   oSignal* GetSignal() const;
@@ -316,8 +329,8 @@ public:
   cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
 
 private:
-  // The shape on one check layer, when the object has one there; a sketch of it holds
-  // at least one of its contours.
+  // The shape on one check layer the object lies on, when it has one there; a sketch of
+  // it holds at least one of its contours.
   void BuildShape(int layer, bool sketch);
   void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
                  cDrcObjectFindings& findings) const;
@@ -613,14 +626,19 @@ struct cDrcStatistics {
   int64_t booleanNs = 0;
   // Findings whose regions were left to be made when first asked for.
   int64_t deferredRegions = 0;
-  // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
-  // the drill distances, the checks of single objects, the keepout and stop-mask
-  // groups, the copper groups.
+  // Nanoseconds of each stage of a whole run: collecting the shapes, putting them in
+  // their groups, the drill distances, the checks of single objects, the keepout and
+  // stop-mask groups, the copper groups, and the end (matching the approved findings,
+  // the report, dropping the records).
   int64_t collectNs = 0;
+  int64_t groupingNs = 0;
   int64_t drillNs = 0;
   int64_t objectsNs = 0;
   int64_t maskGroupsNs = 0;
   int64_t copperGroupsNs = 0;
+  int64_t endNs = 0;
+  // Nanoseconds this thread spent asking the groups' facts, within groupWorkNs.
+  int64_t factsNs = 0;
   // Nanoseconds of the groups' searches of close pairs, with putting them in order,
   // summed over the threads.
   int64_t pairSearchNs = 0;
@@ -702,6 +720,17 @@ private:
   oDrawing* m_drawing;
   oBoard* m_board = nullptr;
   const uint8_t* m_layerFlags;
+  // The groups a whole run checks, each layer's shapes gathered as its objects are
+  // collected: the objects' records are at hand then, and walking all of them again for
+  // each group cost a good part of the collecting.
+  struct tGroupLayers {
+    int layer;
+    // The partner layers in their order, and a bit for each.
+    std::vector<int> partners;
+    uint64_t mask;
+    std::vector<cDrcShape*> shapes;
+  };
+  std::vector<tGroupLayers> m_groupLayers;
   // The serials of the collected objects; the set of them is brought up to date only
   // when a polygon without shapes asks, which most checks never do.
   std::vector<int32_t> m_serials;

@@ -80,14 +80,17 @@ void PrintStages(const tDrcRecord& record)
 {
   const cDrcStatistics& s = record.statistics;
   const double total = double(std::max<int64_t>(
-      1, s.collectNs + s.drillNs + s.objectsNs + s.groupWorkNs + s.maskGroupsNs + s.copperGroupsNs));
+      1, s.collectNs + s.groupingNs + s.drillNs + s.objectsNs + s.groupWorkNs + s.maskGroupsNs + s.copperGroupsNs +
+             s.endNs));
   const auto share = [total](int64_t ns) { return 100.0 * double(ns) / total; };
-  std::printf("  stages: collecting %.1f ms (%.0f %%), drill distances %.1f ms (%.0f %%), single objects %.1f ms "
-              "(%.0f %%), the groups' pairs compared on %d threads %.1f ms (%.0f %%), then keepout and stop-mask "
-              "groups %.1f ms (%.0f %%), copper groups %.1f ms (%.0f %%)\n",
-              s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
-              share(s.objectsNs), s.groupThreads, s.groupWorkNs / 1e6, share(s.groupWorkNs), s.maskGroupsNs / 1e6,
-              share(s.maskGroupsNs), s.copperGroupsNs / 1e6, share(s.copperGroupsNs));
+  std::printf("  stages: collecting %.1f ms (%.0f %%), grouping %.1f ms (%.0f %%), drill distances %.1f ms (%.0f %%), "
+              "single objects %.1f ms (%.0f %%), the groups' pairs compared on %d threads %.1f ms (%.0f %%; this "
+              "thread asking their facts %.1f ms), then keepout and stop-mask groups %.1f ms (%.0f %%), copper "
+              "groups %.1f ms (%.0f %%), the end %.1f ms (%.0f %%)\n",
+              s.collectNs / 1e6, share(s.collectNs), s.groupingNs / 1e6, share(s.groupingNs), s.drillNs / 1e6,
+              share(s.drillNs), s.objectsNs / 1e6, share(s.objectsNs), s.groupThreads, s.groupWorkNs / 1e6,
+              share(s.groupWorkNs), s.factsNs / 1e6, s.maskGroupsNs / 1e6, share(s.maskGroupsNs),
+              s.copperGroupsNs / 1e6, share(s.copperGroupsNs), s.endNs / 1e6, share(s.endNs));
   std::printf("  shapes %lld, pairs compared %lld (pairs whose boxes met set aside by the line test, a line far "
               "from the other's box, %lld; the small shapes in cells far from a long line's course are passed over "
               "uncounted), "
