@@ -2585,10 +2585,13 @@ void cDrcObject::BuildShapes(const cBox& area, uint64_t wanted)
   }();
   // The layers first, so that the list of shapes is cut once at its size.
   uint64_t onLayers = 0;
+  size_t layers = 0;
   for (uint64_t left = wanted & checkLayers; left; left &= left - 1)
-    if (m_object->IsOnLayer(__builtin_ctzll(left)))
+    if (m_object->IsOnLayer(__builtin_ctzll(left))) {
       onLayers |= left & -left;
-  m_shapes.reserve(m_shapes.size() + size_t(__builtin_popcountll(onLayers)));
+      ++layers;
+    }
+  m_shapes.reserve(m_shapes.size() + layers);
   for (uint64_t left = onLayers; left; left &= left - 1)
     BuildShape(__builtin_ctzll(left), false);
   // Whether the object is collected at all depends on a shape anywhere.
@@ -3415,10 +3418,19 @@ struct cDrcPairSearch::tState {
     size_t from, to;
   };
   // A sweep's boxes in their sorted order and the filters in that order, which the scan
-  // reads in a row.
+  // reads in a row. A filtered sweep runs in bands across the board, each box in every
+  // band its widened box reaches into, sorted by left side within each band: a scan
+  // along x alone met every box of the board's height in its stretch, and most of them
+  // lie far off in y. A pair is kept in the band where the higher of its two bottoms
+  // lies, which both boxes reach into, so once.
   struct tSweep {
     std::vector<tDrcSweepBox> sorted;
     std::vector<cDrcPairFilter> inOrder;
+    // For each place: where its band ends, and the band's lowest y (none for the first
+    // band, and in a plain sweep no bands at all).
+    std::vector<uint32_t> bandEnd;
+    std::vector<int64_t> bandLow;
+    size_t End(size_t k) const { return bandEnd.empty() ? sorted.size() : bandEnd[k]; }
   };
 
   const std::vector<cDrcPairFilter>* filters = nullptr;
@@ -3456,7 +3468,8 @@ void cDrcPairSearch::tState::AddSweepPieces(tStage stage, const tSweep& sweep, s
   }
   std::vector<uint64_t> work(n + 1, 0);
   for (size_t k = 0; k < n; ++k) {
-    const auto reached = std::upper_bound(sorted.begin() + ptrdiff_t(k), sorted.end(), sorted[k].right,
+    const auto reached = std::upper_bound(sorted.begin() + ptrdiff_t(k), sorted.begin() + ptrdiff_t(sweep.End(k)),
+                                          sorted[k].right,
                                           [](int64_t right, const tDrcSweepBox& box) { return right < box.left; });
     // One for the box itself, which costs a little even when it meets none.
     work[k + 1] = work[k] + uint64_t(reached - sorted.begin()) - k;
@@ -3532,12 +3545,63 @@ cDrcPairSearch::cDrcPairSearch(const std::vector<cBox>& boxes, const std::vector
       state.longOnes.push_back(uint32_t(i));
     }
   }
+  // Bands a few small shapes high, so that a small shape reaches into one or two.
+  const int64_t bandHeight = std::max<int64_t>(int64_t(8 * small), 1);
   const auto sorted = [&](tState::tSweep& sweep, const auto& takes) {
-    sweep.sorted.reserve(count);
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    size_t taken = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (takes(kinds[i])) {
+        low = std::min(low, widened[i].bottom);
+        high = std::max(high, widened[i].top);
+        ++taken;
+      }
+    if (taken == 0)
+      return;
+    // At most about a band for every four boxes, and fewer while the tall boxes would
+    // be in too many of them.
+    const int64_t span = high - low;
+    int64_t bands = std::clamp<int64_t>(span / bandHeight + 1, 1, std::max<int64_t>(1, int64_t(taken / 4)));
+    int64_t height = span / bands + 1;
+    for (;;) {
+      uint64_t places = 0;
+      for (size_t i = 0; i < count; ++i)
+        if (takes(kinds[i]))
+          places += uint64_t((widened[i].top - low) / height - (widened[i].bottom - low) / height + 1);
+      if (bands == 1 || places <= 3 * uint64_t(taken) + 1024)
+        break;
+      bands = (bands + 1) / 2;
+      height = span / bands + 1;
+    }
+    const auto bandOf = [low, height](int64_t y) { return size_t((y - low) / height); };
+    std::vector<uint32_t> starts(size_t(bands) + 1, 0);
     for (size_t i = 0; i < count; ++i)
       if (takes(kinds[i]))
-        sweep.sorted.push_back(widened[i]);
-    SortDrcBoxes(sweep.sorted);
+        for (size_t band = bandOf(widened[i].bottom), last = bandOf(widened[i].top); band <= last; ++band)
+          ++starts[band + 1];
+    for (size_t band = 0; band < size_t(bands); ++band)
+      starts[band + 1] += starts[band];
+    sweep.sorted.resize(starts.back());
+    {
+      std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+      for (size_t i = 0; i < count; ++i)
+        if (takes(kinds[i]))
+          for (size_t band = bandOf(widened[i].bottom), last = bandOf(widened[i].top); band <= last; ++band)
+            sweep.sorted[next[band]++] = widened[i];
+    }
+    sweep.bandEnd.resize(sweep.sorted.size());
+    sweep.bandLow.resize(sweep.sorted.size());
+    for (size_t band = 0; band < size_t(bands); ++band) {
+      const auto from = sweep.sorted.begin() + starts[band], to = sweep.sorted.begin() + starts[band + 1];
+      std::sort(from, to, [](const tDrcSweepBox& x, const tDrcSweepBox& y) {
+        return x.left != y.left ? x.left < y.left : x.index < y.index;
+      });
+      const int64_t bandLow = band == 0 ? INT64_MIN : low + int64_t(band) * height;
+      for (uint32_t k = starts[band]; k < starts[band + 1]; ++k) {
+        sweep.bandEnd[k] = starts[band + 1];
+        sweep.bandLow[k] = bandLow;
+      }
+    }
     sweep.inOrder.resize(sweep.sorted.size());
     for (size_t k = 0; k < sweep.sorted.size(); ++k)
       sweep.inOrder[k] = filter[sweep.sorted[k].index];
@@ -3634,15 +3698,24 @@ void cDrcPairSearch::tState::Find(size_t index, const tKeep& keep, int64_t& setA
   const tSweep& sweep = longWanted ? lines : first;
   const std::vector<tDrcSweepBox>& sorted = sweep.sorted;
   const std::vector<cDrcPairFilter>& inOrder = sweep.inOrder;
-  SweepDrcBoxes(sorted, piece.from, piece.to, [&](size_t k, size_t l) {
-    const uint32_t i = sorted[k].index, j = sorted[l].index;
-    if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || Named(i, j))
-      return;
-    if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
-      ++setAside;
-    else
-      keep(i, j);
-  });
+  for (size_t k = piece.from; k < piece.to; ++k) {
+    const tDrcSweepBox a = sorted[k];
+    const int64_t bandLow = sweep.bandLow[k];
+    for (size_t l = k + 1, end = sweep.bandEnd[k]; l < end; ++l) {
+      const tDrcSweepBox& b = sorted[l];
+      if (b.left > a.right)
+        break;
+      if (!SweepBoxesMeet(a, b) || std::max(a.bottom, b.bottom) < bandLow)
+        continue;
+      const uint32_t i = a.index, j = b.index;
+      if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || Named(i, j))
+        continue;
+      if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
+        ++setAside;
+      else
+        keep(i, j);
+    }
+  }
 }
 
 template <typename tKeep>
@@ -3931,8 +4004,15 @@ void cDrcRun::BeginSearch(tGroupWork& group, int64_t reach, size_t pieces)
 void cDrcRun::SearchPiece(tGroupWork& group, size_t piece)
 {
   const auto searchStart = std::chrono::steady_clock::now();
+  // The pieces lie side by side and the threads search neighbours at once: the pairs are
+  // counted here until the piece is done, or each pair would write where the
+  // neighbour's thread writes too.
+  cDrcClosePairs pairs;
+  int64_t setAside = 0;
+  FindPairsOfPiece(group.search->GetState(), piece, pairs, setAside);
   tGroupWork::tPiece& found = group.pieces[piece];
-  FindPairsOfPiece(group.search->GetState(), piece, found.pairs, found.setAside);
+  found.pairs = std::move(pairs);
+  found.setAside = setAside;
   found.ns = NanosecondsSince(searchStart);
 }
 
