@@ -2475,7 +2475,12 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
     return;
   const cDrcObject* objectA = a.GetObject();
   const cDrcObject* objectB = b.GetObject();
-  const std::shared_ptr<const cDesignRules>& shared = findingRules ? *findingRules : objectA->GetSharedRules();
+  // A finding names a net class only when one decided it (above class 0): only such a
+  // finding keeps the rules, and the many others take no count of them, a locked step
+  // for every finding of the threads.
+  static const std::shared_ptr<const cDesignRules> none;
+  const std::shared_ptr<const cDesignRules>& shared =
+      netClass <= 0 ? none : findingRules ? *findingRules : objectA->GetSharedRules();
   const oPolygon* polygonA = AsPolygon(objectA);
   const oPolygon* polygonB = AsPolygon(objectB);
   if (!polygonA && !polygonB) {
