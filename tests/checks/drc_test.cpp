@@ -2202,6 +2202,25 @@ tPairSearchGroup Scattered(double extent)
 
 } // namespace drc_test
 
+namespace drc_test {
+
+// Columns of vias touching their neighbours above and below, with tall shapes, polygons
+// among them, that overlap each other and the columns over the board's whole height: the
+// sweeps' bands cut through pairs of every kind, and a tall shape lies in all of them.
+tPairSearchGroup TallShapesAmongColumns()
+{
+  tPairSearchGroup group;
+  for (int64_t i = 0; i < 2400; ++i)
+    group.Add(CircleShape(i % 12 * 40000, i / 12 * 2500, 3000));
+  for (int64_t i = 0; i < 12; ++i) {
+    group.Add(RectangleShape(i * 40000 + 1000, -5000 + i * 7001, i * 40000 + 6000, 480000 - i * 3001), i % 2 == 0);
+    group.Add(RectangleShape(i * 40000 + 5000, i * 9001, i * 40000 + 9000, 300000 + i * 5003), i % 3 == 0);
+  }
+  return group;
+}
+
+} // namespace drc_test
+
 // The search of a group's close pairs gives each pair the plain trial of every pair
 // keeps exactly once: filtered, with its long tracks finding their partners in the
 // cells along their course and in their whole boxes, and unfiltered. The lattice puts vias on cell edges with tracks
@@ -2252,6 +2271,8 @@ TEST(DrcShapes, TheCloseShapeSearchFindsThePairsOfTheFullTrial)
            group.Add(drc_test::CircleShape(i % 8 * 50000, i / 8 * 61000, 60000));
          return group;
        }},
+      {"tall shapes across the bands among columns of vias",
+       [](int64_t) { return drc_test::TallShapesAmongColumns(); }},
   };
   int64_t keptInAll = 0, passedOver = 0;
   for (const auto& layout : layouts)
@@ -2318,6 +2339,8 @@ TEST(DrcShapes, TheSearchCutInPiecesFindsThePairsOfTheWholeSearch)
          return group;
        }, false},
       {"no shapes", [](int64_t) { return tPairSearchGroup(); }, false},
+      {"tall shapes across the bands among columns of vias",
+       [](int64_t) { return drc_test::TallShapesAmongColumns(); }, true},
   };
   for (const auto& layout : layouts)
     for (const int64_t reach : {int64_t(0), int64_t(8000), int64_t(32000)}) {
