@@ -210,6 +210,25 @@ bool IsLiveBesideSide(const cDrcLiveRecord& mine, const cDrcLiveCapsule& b, int6
   return (sideP > limit && sideQ > limit) || (sideP < -limit && sideQ < -limit);
 }
 
+// The relations of the layer numbers a shape can have, worked out once: the pair check
+// asks for them for every shape of every pair it tests.
+constexpr int kLiveLayerNumbers = 64;
+const cDrcLayerRelation& LiveRelation(int layer)
+{
+  static const std::vector<cDrcLayerRelation> relations = [] {
+    std::vector<cDrcLayerRelation> all;
+    for (int number = 0; number < kLiveLayerNumbers; ++number)
+      all.push_back(GetDrcLayerRelation(number));
+    return all;
+  }();
+  return relations[size_t(std::clamp(layer, 0, kLiveLayerNumbers - 1))];
+}
+
+bool LiveLayerBit(uint64_t bits, int layer)
+{
+  return layer >= 0 && layer < kLiveLayerNumbers && (bits >> layer & 1);
+}
+
 bool AreLiveRecordsApart(const cDrcLiveRecord& mine, const cDrcLiveRecord& theirs, int64_t distance)
 {
   if (!theirs.capsulesKnown)
@@ -568,6 +587,22 @@ cLayerSet cDRCObserver::NeighbourLayers(const oAny* object) const
   return layers;
 }
 
+void cDRCObserver::UpdateLayerBits()
+{
+  m_pairLayers = 0;
+  m_checkedLayers = 0;
+  if (!m_drawing || !m_rules)
+    return;
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  for (int layer = 0; layer < kLiveLayerNumbers; ++layer) {
+    if (!IsLayerChecked(layer))
+      continue;
+    m_checkedLayers |= uint64_t(1) << layer;
+    if (IsDrcLayer(layer, setupLayers, true))
+      m_pairLayers |= uint64_t(1) << layer;
+  }
+}
+
 bool cDRCObserver::IsLayerChecked(int layer) const
 {
   if (layer == 27 || layer == 28)
@@ -605,14 +640,13 @@ bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
 {
   ++m_statistics.pairsChecked;
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
   bool added = false;
   for (const auto& [layer, shape] : record.GetShapes()) {
-    if (!IsLayerChecked(layer) || !IsDrcLayer(layer, setupLayers, true))
+    if (!LiveLayerBit(m_pairLayers, layer))
       continue;
-    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+    const cDrcLayerRelation& relation = LiveRelation(layer);
     for (int related : relation.layers) {
-      if (!IsLayerChecked(related))
+      if (!LiveLayerBit(m_checkedLayers, related))
         continue;
       const cDrcShape* otherShape = other.GetShape(related);
       if (!otherShape || (&other == &record && related == layer))
@@ -706,6 +740,7 @@ void cDRCObserver::ProcessChanges()
   // The drawing replaces its rules object when they change.
   m_rules = m_drawing->GetDesignRules();
   m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
+  UpdateLayerBits();
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   const int64_t reach = m_rules->GetMaxClearance();
   const int64_t reachOffDimension = LiveReachOffDimension(*m_rules);
@@ -772,21 +807,32 @@ void cDRCObserver::ProcessChanges()
       found.clear();
       m_drawing->FindObjectsInBox(area, layers, found);
       const bool capsulesKnown = m_skipDistantPairs && entry->capsulesKnown;
+      // No rule asks for more than the reach, and off the dimension layer for no more
+      // than the largest of the other rules: a pair of stretches further apart than
+      // that gives no finding, and the clearance test is left out. The search keeps
+      // the whole reach, so that the same neighbours get their records.
+      const auto apart = [&](const cDrcLiveRecord& other) {
+        const int64_t pairReach = entry->onDimension || other.onDimension ? reach : reachOffDimension;
+        return capsulesKnown && AreLiveRecordsApart(*entry, other, pairReach);
+      };
       for (oAny* neighbour : found) {
-        if (neighbour == object || neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
+        if (neighbour == object)
+          continue;
+        // Most neighbours have their records and lie apart: they are left out before
+        // their objects are read. A contact reference never has a record, and one
+        // left out for its flags or the filter would be left out all the same.
+        cDrcLiveRecord* other = m_records.Find(neighbour);
+        if (other && apart(*other))
+          continue;
+        if (neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
           continue;
         if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
           continue;
-        cDrcLiveRecord* other = GetEntry(neighbour);
-        if (!other)
-          continue;
-        // No rule asks for more than the reach, and off the dimension layer for no more
-        // than the largest of the other rules: a pair of stretches further apart than
-        // that gives no finding, and the clearance test is left out. The search keeps
-        // the whole reach, so that the same neighbours get their records.
-        const int64_t pairReach = entry->onDimension || other->onDimension ? reach : reachOffDimension;
-        if (capsulesKnown && AreLiveRecordsApart(*entry, *other, pairReach))
-          continue;
+        if (!other) {
+          other = GetEntry(neighbour);
+          if (!other || apart(*other))
+            continue;
+        }
         CheckPair(*record, other->record);
       }
     }

@@ -141,6 +141,9 @@ private:
   // added any.
   bool CheckPair(cDrcObject& record, cDrcObject& other);
   bool IsLayerChecked(int layer) const;
+  // Works out, for the processing, the layers the pair check takes shapes on and the
+  // layers it compares them with.
+  void UpdateLayerBits();
   // Adds the wires of the work's signals whose stub finding no longer holds.
   void AddWiresWithStaleStubs(std::vector<oAny*>& work);
   // A visible errors window shows the list anew.
@@ -162,4 +165,8 @@ private:
   bool m_checkAllPairs = true;
   uint32_t m_checkMask = 0xc0f;
   bool m_skipDistantPairs = true;
+  // A bit per layer number: a pair's shapes are taken on the first, compared with the
+  // other's on the second.
+  uint64_t m_pairLayers = 0;
+  uint64_t m_checkedLayers = 0;
 };
