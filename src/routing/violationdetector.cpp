@@ -209,10 +209,51 @@ bool ViolatesShape(const oWire* wire, const tLineString& lineString, const oAny*
 
 } // namespace ViolationDetail
 
+bool GetWireShapeReachBound(const oAny* candidate, int32_t kind, int32_t distance, double& reach)
+{
+  const oWire* other = candidate ? candidate->ToWire() : nullptr;
+  if (!other || other->curve != 0)
+    return false;
+  const int64_t dx = std::llabs(int64_t(other->x2) - other->x1), dy = std::llabs(int64_t(other->y2) - other->y1);
+  // A band of a wire this short may collapse while its ends are snapped, and the
+  // bounding box it then falls back on can be as large as the drawing.
+  if (std::max(dx, dy) < 4)
+    return false;
+  // The band ends in octagons round the ends, whose corners lie 1.0824 half widths out.
+  // The grown extent box of a wire near an axis has two corners 1.4142 half widths out,
+  // and the other two beside the ends, as far across as the wire runs across the axis
+  // and a half width more. Snapping the ends onto even units, the radii rounded up to
+  // even values and the points rounded to whole units move them by a few units more.
+  const double half = std::fabs(0.5 * double(other->width) + double(distance));
+  reach = 1.5 * half + 32 + (kind == 0 ? double(std::min(dx, dy)) : 0);
+  return true;
+}
+
+namespace ViolationDetail {
+
+// True when the wire surely keeps clear of the candidate's grown shape, told from the
+// two wires' centre lines alone: the shape lies within its reach of the candidate's
+// centre line, and the wire passes further away than any reach it can have. Most
+// neighbours of a wire on a crowded board are long tracks whose boxes hold it, far from
+// it; this answers for them without the shape or its outline.
+bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny* candidate,
+                   const tRouteShapeKey& shape)
+{
+  double reach = 0;
+  if (lineString.size() > 2 || !GetWireShapeReachBound(candidate, shape.kind, shape.distance, reach))
+    return false;
+  const oWire* other = candidate->ToWire();
+  return SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
+}
+
+} // namespace ViolationDetail
+
 bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
 {
-  const tObstructionPolygonPtr obstruction =
-      GetRouteObstructionPolygon(candidate, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
+  const tRouteShapeKey key = GetRouteShapeKey(candidate, wire->Signal(), wire->width - 8);
+  if (ViolationDetail::IsSurelyApart(wire, lineString, candidate, key))
+    return false;
+  const tObstructionPolygonPtr obstruction = GetObstructionPolygon(candidate, uint8_t(wire->layer), key.kind, key.distance);
   return ViolationDetail::ViolatesShape(wire, lineString, candidate, *obstruction, point);
 }
 
@@ -406,6 +447,13 @@ bool ViolatesRemembered(oAny* object, oAny* neighbour, tPoint* point, const tLin
   cPairAnswerMemo::tKey key;
   if (!MemoKeyOf(object, neighbour, key))
     return ViolatesPair(object, neighbour, point, &line);
+  // An answer the pair's ends alone give is not kept: it costs less than a look in
+  // the memo, and keeping it would crowd out the answers worth keeping.
+  if (IsSurelyApart(object->ToWire(), line, neighbour, tRouteShapeKey{key.kind, key.distance})) {
+    if (point)
+      *point = tPoint(-1, -1);
+    return false;
+  }
   cPairAnswerMemo::tAnswer* known = memo.Find(key);
   if (known && (!known->hit || !point || known->pointKnown)) {
     if (point)

@@ -33,6 +33,10 @@ using tViolationList = std::vector<tViolation>;
 bool Violates(oAny* A, oAny* B, tPoint* point = nullptr);
 // One wire, as its line string, against one object.
 bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point);
+// How far the grown shape, by the distance, of a straight wire of at least four units
+// can reach from the wire's centre line, with the outline kind it is asked for in (0
+// the extent box); false for any other object.
+bool GetWireShapeReachBound(const oAny* candidate, int32_t kind, int32_t distance, double& reach);
 // True at the first object near the object on its own layer that it violates.
 bool HasViolation(oAny* object);
 // What earlier searches with the same object found of its neighbours, for a caller that

@@ -8,12 +8,14 @@
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "model/o_board.h"
+#include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_hole.h"
 #include "model/o_macro.h"
 #include "model/o_pad.h"
 #include "model/o_smd.h"
+#include "routing/anypolymap.h"
 #include "routing/contourmaker.h"
 #include "routing/obstructionpolygon.h"
 #include "routing/routetoolutils.h"
@@ -140,6 +142,69 @@ TEST_F(Violations, ThePairTestAgreesWithTheInteriorTestOfATracksBand)
   // Both answers come up often enough for the comparison to mean something.
   EXPECT_GT(violating, 100);
   EXPECT_GT(beside, 100);
+}
+
+// The reach that the searches allow a wire's grown shape, against the reach of the shape
+// itself from the wire's centre line: wires at every angle and along the axes and
+// diagonals, with odd and even ends, from the shortest that have a bound to long ones,
+// narrow and wide, grown by small, large and negative distances, in both outline kinds.
+TEST_F(Violations, AWiresGrownShapeNeverReachesBeyondItsBound)
+{
+  tRouteBoard board(Text(Signal("A", Wire(10, 10, 12, 10))));
+  oWire* wire = board.WireOf("A", 0);
+  struct tCase {
+    const char* name;
+    int32_t kind;
+    int32_t maxWidth, minDistance, maxDistance;
+  };
+  const std::vector<tCase> cases = {
+      {"bands, narrow", 1, 400, -200, 400},
+      {"bands, wide", 1, Mm(3), 0, Mm(2)},
+      {"grown extent boxes", 0, Mm(3), -200, Mm(2)},
+  };
+  std::mt19937 random(1861);
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::uniform_int_distribution<int32_t> width(0, test.maxWidth), distance(test.minDistance, test.maxDistance),
+        start(-Mm(5), Mm(5)), span(-Mm(4), Mm(4)), shortSpan(-9, 9);
+    std::uniform_real_distribution<double> nearAxis(-0.1, 0.1);
+    int measured = 0, nearBound = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+      wire->x1 = start(random);
+      wire->y1 = start(random);
+      const int32_t dx = trial % 3 ? span(random) : shortSpan(random);
+      // Along an axis, along a diagonal, near an axis (as near as the extent box stands
+      // for) or at any angle.
+      const int32_t dy = trial % 5 == 0   ? 0
+                         : trial % 5 == 1 ? dx
+                         : trial % 5 == 2 ? int32_t(std::lround(dx * nearAxis(random)))
+                         : trial % 3      ? span(random)
+                                          : shortSpan(random);
+      wire->x2 = wire->x1 + dx;
+      wire->y2 = wire->y1 + dy;
+      wire->width = width(random);
+      const int32_t grownBy = distance(random);
+      double bound = 0;
+      if (!GetWireShapeReachBound(wire, test.kind, grownBy, bound)) {
+        EXPECT_LT(std::max(std::abs(dx), std::abs(dy)), 4) << "a wire of four units or more has a bound";
+        continue;
+      }
+      oAnyPolyMap::Instance().Clear();
+      const tObstructionPolygonPtr shape = GetObstructionPolygon(wire, 1, test.kind, grownBy);
+      if (shape->polygon.outer().empty())
+        continue;
+      const double reach = shape->GetReachFrom(wire->OneEnd(), wire->OtherEnd());
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << wire->x1 << "," << wire->y1 << " to "
+                                        << wire->x2 << "," << wire->y2 << " width " << wire->width << " by "
+                                        << grownBy);
+      EXPECT_LE(reach, bound);
+      ++measured;
+      nearBound += reach > bound / 2;
+    }
+    EXPECT_GT(measured, 1000);
+    // The bound stays close enough to the shapes to answer for most wires beside them.
+    EXPECT_GT(nearBound, measured / 2);
+  }
 }
 
 TEST_F(Violations, APairWithoutAStraightSignalWireIsReported)
@@ -703,6 +768,75 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
   }
   EXPECT_GT(violating, 100) << "the searches find enough to compare";
   EXPECT_GT(memo.Size(), 0u);
+}
+
+// Every pair of a seeded board's wires and their neighbours, in both bend styles, by a
+// small and a large clearance and with some wires made wide, against the interior test
+// of the neighbour's grown shape alone: the answers that the two centre lines give
+// without the shape are the full test's, with the pair's point asked for or not, and
+// in the searches with and without a memo of answers.
+TEST_F(Violations, EveryPairOfASeededBoardAnswersAsTheInteriorTestOfItsShape)
+{
+  tRouteBoard board(MakeSeededBoardText(5, 120, 2).toUtf8());
+  ASSERT_TRUE(board.board());
+  std::vector<oWire*> wires = SignalCopperWires(board);
+  ASSERT_GT(wires.size(), 100u);
+  std::mt19937 random(1862);
+  for (size_t k = 0; k < wires.size(); k += 7)
+    wires[k]->width += Mm(1.2);
+  if (wires.size() > 160)
+    wires.resize(160);
+  int violating = 0, clear = 0;
+  cPairAnswerMemo memo;
+  for (int bend : {1, 0}) {
+    for (int32_t clearance : {Mm(0.1), Mm(0.8)}) {
+      SCOPED_TRACE(::testing::Message() << "bend style " << bend << ", clearance " << clearance);
+      board.drawing()->GetSettings().wireBend = bend;
+      SetClearances(board, clearance);
+      oAnyPolyMap::Instance().Clear();
+      for (oWire* wire : wires) {
+        std::vector<oAny*> neighbours;
+        CollectObjectsInBox(wire, wire->layer, GetNeighbourhoodBox(wire), neighbours);
+        const tLineString line = MakeLineString(wire);
+        std::vector<oAny*> expected;
+        for (oAny* neighbour : neighbours) {
+          if (const oCircle* circle = neighbour->ToCircle(); circle && circle->GetLayer() == 20)
+            continue;
+          const tObstructionPolygonPtr shape =
+              GetRouteObstructionPolygon(neighbour, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
+          const bool plain = IntersectsInterior(line, shape->polygon.outer());
+          SCOPED_TRACE((tRouteBoard::Name(wire) + QStringLiteral(" against ") + tRouteBoard::Name(neighbour)).toStdString());
+          tPoint point;
+          EXPECT_EQ(Violates(wire, neighbour), plain);
+          EXPECT_EQ(Violates(wire, neighbour, &point), plain);
+          // A wire neighbour is the wire of the pair the other way round, with its own
+          // width: the test is of its centre line against the first wire's shape.
+          if (const oWire* other = neighbour->ToWire(); other && other->curve == 0 && other->Signal())
+            EXPECT_EQ(Violates(neighbour, wire),
+                      IntersectsInterior(MakeLineString(other), GetRouteObstructionPolygon(wire, other->Signal(),
+                                                                                           uint8_t(other->layer),
+                                                                                           other->width - 8)
+                                                                    ->polygon.outer()));
+          else
+            EXPECT_EQ(Violates(neighbour, wire), plain);
+          if (plain && (IsMovableWire(wire) || IsMovableWire(neighbour)))
+            expected.push_back(neighbour);
+          violating += plain;
+          clear += !plain;
+        }
+        for (cPairAnswerMemo* with : {static_cast<cPairAnswerMemo*>(nullptr), &memo}) {
+          tViolationList records;
+          CollectViolations(wire, wire->layer, records, random() % 2 == 0, nullptr, with);
+          std::vector<oAny*> found;
+          for (const tViolation& record : records)
+            found.push_back(record.violator);
+          EXPECT_EQ(tRouteBoard::Names(found).toStdString(), tRouteBoard::Names(expected).toStdString()) << tRouteBoard::Name(wire).toStdString();
+        }
+      }
+    }
+  }
+  EXPECT_GT(violating, 200);
+  EXPECT_GT(clear, violating);
 }
 
 // The memo's table against a plain map of the same answers: keys that differ in one
