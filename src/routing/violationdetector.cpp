@@ -72,6 +72,16 @@ double PointSegmentSquaredDistance(tPoint p, tPoint a, tPoint b)
   return ex * ex + ey * ey;
 }
 
+double PointSegmentSquaredDistance(const tDoublePoint& p, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double squared = dx * dx + dy * dy;
+  double t = squared > 0 ? ((p.x() - a.x) * dx + (p.y() - a.y) * dy) / squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = p.x() - (a.x + t * dx), ey = p.y() - (a.y + t * dy);
+  return ex * ex + ey * ey;
+}
+
 // The distance between two segments; 0 when they cross or touch, which the signs of
 // whole-unit cross products tell exactly.
 double SegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
@@ -229,21 +239,50 @@ bool GetWireShapeReachBound(const oAny* candidate, int32_t kind, int32_t distanc
   return true;
 }
 
+bool GetContactShapeReachBound(const oAny* candidate, int32_t distance, tDoublePoint& centre, double& reach)
+{
+  if (!candidate || !(candidate->ToVia() || candidate->ToPad() || candidate->ToSmd()))
+    return false;
+  const cBox extent = candidate->GetExtent();
+  if (extent.IsEmpty() || extent.bottom > extent.top)
+    return false;
+  const double width = double(extent.right) - extent.left, height = double(extent.top) - extent.bottom;
+  centre = tDoublePoint(extent.left + width / 2, extent.bottom + height / 2);
+  // The copper lies in the extent, within its half diagonal of the centre. Its grown
+  // shape keeps within 1.0824 times the distance plus the copper's own size of the
+  // copper: the octagons round a round pad or the ends of a long one reach 1.0824 of
+  // their radius, the rounded corners of an SMD are cut at 1.0824 of the swell plus
+  // their radius; a grown extent box reaches 1.4142 times the distance at its corners.
+  // Radii rounded up to even values and points to whole units add a few units.
+  const double halfDiagonal = std::hypot(width, height) / 2;
+  reach = halfDiagonal + 1.5 * (std::fabs(double(distance)) + halfDiagonal) + 64;
+  return true;
+}
+
 namespace ViolationDetail {
 
 // True when the wire surely keeps clear of the candidate's grown shape, told from the
 // two wires' centre lines alone: the shape lies within its reach of the candidate's
 // centre line, and the wire passes further away than any reach it can have. Most
 // neighbours of a wire on a crowded board are long tracks whose boxes hold it, far from
-// it; this answers for them without the shape or its outline.
+// it; this answers for them without the shape or its outline. A via, pad or SMD is
+// told from its extent in the same way.
 bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny* candidate,
                    const tRouteShapeKey& shape)
 {
-  double reach = 0;
-  if (lineString.size() > 2 || !GetWireShapeReachBound(candidate, shape.kind, shape.distance, reach))
+  if (lineString.size() > 2)
     return false;
-  const oWire* other = candidate->ToWire();
-  return SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
+  double reach = 0;
+  if (GetWireShapeReachBound(candidate, shape.kind, shape.distance, reach)) {
+    const oWire* other = candidate->ToWire();
+    return SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
+  }
+  tDoublePoint centre;
+  if (GetContactShapeReachBound(candidate, shape.distance, centre, reach)) {
+    const double squared = PointSegmentSquaredDistance(centre, wire->OneEnd(), wire->OtherEnd());
+    return squared > (reach + 2) * (reach + 2);
+  }
+  return false;
 }
 
 } // namespace ViolationDetail

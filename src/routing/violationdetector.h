@@ -37,6 +37,10 @@ bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candid
 // can reach from the wire's centre line, with the outline kind it is asked for in (0
 // the extent box); false for any other object.
 bool GetWireShapeReachBound(const oAny* candidate, int32_t kind, int32_t distance, double& reach);
+// For a via, pad or SMD, a point and how far from it the object's grown shape, by the
+// distance, on any layer and in either outline kind, can reach; false for any other
+// object.
+bool GetContactShapeReachBound(const oAny* candidate, int32_t distance, tDoublePoint& centre, double& reach);
 // True at the first object near the object on its own layer that it violates.
 bool HasViolation(oAny* object);
 // What earlier searches with the same object found of its neighbours, for a caller that

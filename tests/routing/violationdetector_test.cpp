@@ -291,6 +291,99 @@ std::vector<oAny*> SignalVias(tRouteBoard& board)
   return vias;
 }
 
+// The reach that the searches allow the grown shape of a via, pad or SMD, against the
+// shape's points: pads of every shape, SMDs square and rounded, turned by the package
+// and by the element, on both outer layers, grown by small, large and negative
+// distances in both outline kinds; then wires that pass them at every distance against
+// the interior test of the shape alone.
+TEST_F(Violations, AContactsGrownShapeNeverReachesBeyondItsBound)
+{
+  // The package has contacts 1 and 2 already.
+  QString contacts;
+  int number = 2;
+  for (const char* shape : {"square", "round", "octagon", "long", "offset"})
+    for (const char* turn : {"R0", "R30", "R45", "R90", "R137"}) {
+      ++number;
+      contacts += QStringLiteral("<pad name=\"%1\" x=\"%2\" y=\"0\" drill=\"0.6\" diameter=\"1.4\" shape=\"%3\" rot=\"%4\"/>\n")
+                      .arg(number)
+                      .arg(4 * number)
+                      .arg(QLatin1String(shape), QLatin1String(turn));
+    }
+  for (int roundness : {0, 40, 100})
+    for (const char* turn : {"R0", "R30", "R45", "R137"}) {
+      ++number;
+      contacts += QStringLiteral("<smd name=\"%1\" x=\"%2\" y=\"8\" dx=\"%3\" dy=\"1.1\" layer=\"1\" roundness=\"%4\" rot=\"%5\"/>\n")
+                      .arg(number)
+                      .arg(4 * number - 100)
+                      .arg(roundness == 40 ? 1.1 : 2.3)
+                      .arg(roundness)
+                      .arg(QLatin1String(turn));
+    }
+  QString text = QString::fromUtf8(Text(Signal("A", Wire(10, 10, 12, 10)) + Signal("V", Via(30, 40) + Via(50, 40))));
+  text.replace(QStringLiteral("</package>"), contacts + QStringLiteral("</package>"));
+  text.replace(QStringLiteral("y=\"10\"/>\n</elements>"), QStringLiteral("y=\"10\" rot=\"R17\"/>\n</elements>"));
+  tRouteBoard board(text.toUtf8());
+  ASSERT_TRUE(board.board());
+  std::vector<oAny*> objects;
+  for (int k = 1; k <= number; ++k)
+    if (oAny* contact = board.Contact(QByteArray::number(k).constData()))
+      objects.push_back(contact);
+  ASSERT_EQ(objects.size(), size_t(number));
+  ASSERT_TRUE(board.answers.Messages().isEmpty());
+  const std::vector<oAny*> vias = SignalVias(board);
+  ASSERT_EQ(vias.size(), 2u);
+  objects.insert(objects.end(), vias.begin(), vias.end());
+  int measured = 0;
+  for (oAny* object : objects) {
+    SCOPED_TRACE(tRouteBoard::Name(object).toStdString());
+    for (int32_t kind : {1, 0})
+      for (int layer : {1, 16})
+        for (int32_t distance : {-100, 0, 3200, Mm(0.5), Mm(2)}) {
+          tDoublePoint centre;
+          double reach = 0;
+          ASSERT_TRUE(GetContactShapeReachBound(object, distance, centre, reach));
+          oAnyPolyMap::Instance().Clear();
+          const tObstructionPolygonPtr shape = GetObstructionPolygon(object, uint8_t(layer), kind, distance);
+          for (const tDoublePoint& point : shape->polygon.outer())
+            EXPECT_LE(std::hypot(point.x() - centre.x(), point.y() - centre.y()), reach)
+                << "kind " << kind << ", layer " << layer << ", distance " << distance;
+          measured += !shape->polygon.outer().empty();
+        }
+  }
+  EXPECT_GT(measured, int(objects.size()) * 10);
+
+  // Wires at every angle through points round each contact, near its shape and far.
+  oWire* wire = board.WireOf("A", 0);
+  std::mt19937 random(1863);
+  std::uniform_real_distribution<double> turn(0, 2 * M_PI), off(0, Mm(4)), length(0, Mm(3));
+  int violating = 0, beside = 0;
+  for (int32_t clearance : {Mm(0.1), Mm(0.6)}) {
+    SetClearances(board, clearance);
+    oAnyPolyMap::Instance().Clear();
+    for (oAny* object : objects) {
+      const cBox extent = object->GetExtent();
+      for (int trial = 0; trial < 40; ++trial) {
+        const double angle = turn(random), away = off(random), direction = turn(random);
+        const double px = extent.GetCenterX() + away * std::cos(angle), py = extent.GetCenterY() + away * std::sin(angle);
+        const double before = length(random), after = length(random);
+        wire->x1 = int32_t(std::lround(px - before * std::cos(direction)));
+        wire->y1 = int32_t(std::lround(py - before * std::sin(direction)));
+        wire->x2 = int32_t(std::lround(px + after * std::cos(direction)));
+        wire->y2 = int32_t(std::lround(py + after * std::sin(direction)));
+        const tObstructionPolygonPtr shape =
+            GetRouteObstructionPolygon(object, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
+        const bool plain = IntersectsInterior(MakeLineString(wire), shape->polygon.outer());
+        EXPECT_EQ(Violates(wire, object), plain) << tRouteBoard::Name(object).toStdString() << " trial " << trial;
+        violating += plain;
+        beside += !plain;
+      }
+    }
+  }
+  EXPECT_GT(violating, 100);
+  EXPECT_GT(beside, 100);
+}
+
+
 // The neighbour search asks the drawing's layers one by one, without the layer search's
 // dropping of repeats: it gives the same objects in the same order, as each object is
 // filed under one layer only, vias and pads too.
