@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <vector>
 
 int RepetitionScore(const cAutoMain& job, uint16_t signalNumber)
 {
@@ -1091,16 +1092,47 @@ int cArRipupProbe::MeetableTargets(int x1, int y1, int x2, int y2) const
   const auto expanded = [&](int x, int y, size_t address) {
     return x > x1 && x < x2 && y > y1 && y < y2 && (cells[address] & 0x0F) <= 3;
   };
+  if (x1 > x2 || y1 > y2)
+    return 0;
+  // A row of the window is one run of bytes, each cell its states and then its costs.
+  // Eight bytes are tested at a time for a state byte that holds a target, and only
+  // such a byte is looked at on its own: most of a board holds none.
+  const int layers = m.Layers();
+  const size_t cellBytes = size_t(2 * layers);
+  const size_t rowBytes = size_t(x2 - x1 + 1) * cellBytes;
+  // 1 in every cost byte, which keeps it from passing for a target; eight more for a word
+  // that reaches past the row.
+  std::vector<uint8_t> costBytes(rowBytes + 8, 1);
+  for (size_t k = 0; k < rowBytes; ++k)
+    costBytes[k] = k % cellBytes >= size_t(layers) ? 1 : 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   int count = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
-      for (int l = 0; l < m.Layers(); ++l) {
-        const size_t a = m.CellAddress(x, y, l);
-        if ((cells[a] & 0x0F) == kArTerminal &&
-            (expanded(x - 1, y, a - c) || expanded(x, y + 1, a + r) || expanded(x + 1, y, a + c) ||
-             expanded(x, y - 1, a - r)))
-          ++count;
-      }
+  const auto test = [&](size_t rowStart, int y, size_t k) {
+    const size_t a = rowStart + k;
+    if (costBytes[k] || (cells[a] & 0x0F) != kArTerminal)
+      return;
+    const int x = x1 + int(k / cellBytes);
+    if (expanded(x - 1, y, a - c) || expanded(x, y + 1, a + r) || expanded(x + 1, y, a + c) ||
+        expanded(x, y - 1, a - r))
+      ++count;
+  };
+  for (int y = y1; y <= y2; ++y) {
+    const size_t rowStart = m.CellAddress(x1, y, 0);
+    size_t k = 0;
+    for (; k + 8 <= rowBytes; k += 8) {
+      uint64_t word, mask;
+      std::memcpy(&word, cells + rowStart + k, 8);
+      std::memcpy(&mask, costBytes.data() + k, 8);
+      // A byte of 0 where a state byte holds a target.
+      const uint64_t v = ((word & (0x0F * kOnes)) ^ (kArTerminal * kOnes)) | mask;
+      if (((v - kOnes) & ~v & (0x80 * kOnes)) == 0)
+        continue;
+      for (size_t j = k; j < k + 8; ++j)
+        test(rowStart, y, j);
+    }
+    for (; k < rowBytes; ++k)
+      test(rowStart, y, k);
+  }
   return count;
 }
 

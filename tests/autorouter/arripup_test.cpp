@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -329,6 +330,53 @@ TEST(ArRipupProbeLists, AnswerCallForCallAsTheJobsQueueAndLeaveTheSameState)
   EXPECT_GT(meetings, 50);
   EXPECT_GT(empties, 0);
   EXPECT_GT(failures, 1);
+}
+
+// The count of the targets a probe can meet, taken over the matrix of each case in
+// windows of every kind, is the number of target cells next to a cell strictly inside
+// the window that holds copper or is free, counted cell by cell.
+TEST(ArRipupProbeLists, CountTheTargetsNextToACellTheProbeMayExpand)
+{
+  int targets = 0;
+  for (const tProbeCase& c : kProbeCases) {
+    if (c.capacity != 0)
+      continue;
+    SCOPED_TRACE(c.name);
+    tProbeJob probeJob(c);
+    const cArMatrix& m = probeJob.job.matrix;
+    cArRipupProbe probe(probeJob.job);
+    ASSERT_TRUE(probe.Active());
+    const std::array<int, 4> windows[] = {
+        c.window,
+        {0, 0, m.MaxX(), m.MaxY()},
+        {-3, -4, m.MaxX() + 9, m.MaxY() + 2},
+        {1, 2, m.MaxX() - 3, m.MaxY() - 1},
+        {5, 0, 5, m.MaxY()},     // one column: nothing strictly inside
+        {0, 7, m.MaxX(), 9},     // three rows
+        {3, 3, 2, 8},            // empty
+        {7, 4, 7 + 2, 4 + 11},   // a narrow strip, shorter than a word per row
+        {m.MaxX() - 12, 1, m.MaxX(), m.MaxY()},
+    };
+    for (const std::array<int, 4>& w : windows) {
+      SCOPED_TRACE(testing::Message() << w[0] << "," << w[1] << "," << w[2] << "," << w[3]);
+      const int x1 = std::max(w[0], 0), y1 = std::max(w[1], 0);
+      const int x2 = std::min(w[2], m.MaxX()), y2 = std::min(w[3], m.MaxY());
+      const auto expandable = [&](int x, int y, int l) {
+        return x > x1 && x < x2 && y > y1 && y < y2 && (m.GetCell(x, y, l) & 0x0F) <= 3;
+      };
+      int expected = 0;
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+          for (int l = 0; l < m.Layers(); ++l)
+            if ((m.GetCell(x, y, l) & 0x0F) == kArTerminal &&
+                (expandable(x - 1, y, l) || expandable(x + 1, y, l) || expandable(x, y - 1, l) ||
+                 expandable(x, y + 1, l)))
+              ++expected;
+      EXPECT_EQ(probe.MeetableTargets(w[0], w[1], w[2], w[3]), expected);
+      targets += expected;
+    }
+  }
+  EXPECT_GT(targets, 100);
 }
 
 // A queue that compacts itself or a seed cost near the special costs keeps the job's
