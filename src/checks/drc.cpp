@@ -1199,7 +1199,9 @@ bool IsDrcLayer(int layer, const cLayerSet& setupLayers, bool flag)
   return !(flag && IsCopperLayer(layer) && !setupLayers.Contains(layer));
 }
 
-cDrcLayerRelation GetDrcLayerRelation(int layer)
+namespace {
+
+cDrcLayerRelation MakeDrcLayerRelation(int layer)
 {
   cDrcLayerRelation relation;
   switch (layer) {
@@ -1246,6 +1248,22 @@ cDrcLayerRelation GetDrcLayerRelation(int layer)
   }
 }
 
+} // namespace
+
+const cDrcLayerRelation& GetDrcLayerRelation(int layer)
+{
+  // Asked for every shape of every pair the live check tests: made once.
+  constexpr int kNumbers = 64;
+  static const std::vector<cDrcLayerRelation> relations = [] {
+    std::vector<cDrcLayerRelation> all;
+    for (int number = 0; number < kNumbers; ++number)
+      all.push_back(MakeDrcLayerRelation(number));
+    return all;
+  }();
+  static const cDrcLayerRelation none;
+  return layer >= 0 && layer < kNumbers ? relations[size_t(layer)] : none;
+}
+
 namespace {
 
 // Whether the layer has a group in a check of a board with the setup's copper layers,
@@ -1256,7 +1274,7 @@ bool GetGroupPartners(int layer, const cLayerSet& setupLayers, const cDesignRule
   const bool copper = IsCopperLayer(layer) && setupLayers.Contains(layer);
   if (!copper && layer != 29 && layer != 30 && layer != 39 && layer != 40)
     return false;
-  const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+  const cDrcLayerRelation& relation = GetDrcLayerRelation(layer);
   if (relation.flags == dgmStopMask && !rules.checkStop)
     return true;
   for (int partner : relation.layers)
@@ -3328,31 +3346,11 @@ inline bool SweepBoxesMeet(const tDrcSweepBox& a, const tDrcSweepBox& b)
   return a.top >= b.bottom && b.top >= a.bottom && a.right >= b.left && b.right >= a.left;
 }
 
-void SortDrcBoxes(std::vector<tDrcSweepBox>& boxes)
+void SortDrcBoxes(std::vector<tDrcSweepBox>::iterator from, std::vector<tDrcSweepBox>::iterator to)
 {
-  std::sort(boxes.begin(), boxes.end(), [](const tDrcSweepBox& x, const tDrcSweepBox& y) {
+  std::sort(from, to, [](const tDrcSweepBox& x, const tDrcSweepBox& y) {
     return x.left != y.left ? x.left < y.left : x.index < y.index;
   });
-}
-
-// The boxes sorted by left side: a pair comes close only when the left side of the one
-// further right lies within the other's widened right side, so a scan forward from
-// each box finds all its partners. Each pair that meets with its first box from `from`
-// to `to` goes to meet with its places in the sorted order.
-template <typename tMeet>
-void SweepDrcBoxes(const std::vector<tDrcSweepBox>& sorted, size_t from, size_t to, const tMeet& meet)
-{
-  const size_t count = sorted.size();
-  for (size_t k = from; k < to; ++k) {
-    const tDrcSweepBox a = sorted[k];
-    for (size_t l = k + 1; l < count; ++l) {
-      const tDrcSweepBox& b = sorted[l];
-      if (b.left > a.right)
-        break;
-      if (SweepBoxesMeet(a, b))
-        meet(k, l);
-    }
-  }
 }
 
 } // namespace
@@ -3436,6 +3434,25 @@ struct cDrcPairSearch::tState {
     std::vector<uint32_t> bandEnd;
     std::vector<int64_t> bandLow;
     size_t End(size_t k) const { return bandEnd.empty() ? sorted.size() : bandEnd[k]; }
+    // Sorted by left side, a pair comes close only when the left side of the one further
+    // right lies within the other's widened right side, so a scan forward from each box
+    // finds all its partners. Each pair that meets, with its first box from `from` to
+    // `to`, goes to meet with its places in the sorted order.
+    template <typename tMeet>
+    void Scan(size_t from, size_t to, const tMeet& meet) const
+    {
+      for (size_t k = from; k < to; ++k) {
+        const tDrcSweepBox a = sorted[k];
+        const int64_t low = bandLow.empty() ? INT64_MIN : bandLow[k];
+        for (size_t l = k + 1, end = End(k); l < end; ++l) {
+          const tDrcSweepBox& b = sorted[l];
+          if (b.left > a.right)
+            break;
+          if (SweepBoxesMeet(a, b) && std::max(a.bottom, b.bottom) >= low)
+            meet(k, l);
+        }
+      }
+    }
   };
 
   const std::vector<cDrcPairFilter>* filters = nullptr;
@@ -3507,7 +3524,7 @@ cDrcPairSearch::cDrcPairSearch(const std::vector<cBox>& boxes, const std::vector
   }
   if (!filters) {
     state.plain.sorted = widened;
-    SortDrcBoxes(state.plain.sorted);
+    SortDrcBoxes(state.plain.sorted.begin(), state.plain.sorted.end());
     state.AddSweepPieces(tState::kPlainSweep, state.plain, pieces);
     return;
   }
@@ -3597,10 +3614,7 @@ cDrcPairSearch::cDrcPairSearch(const std::vector<cBox>& boxes, const std::vector
     sweep.bandEnd.resize(sweep.sorted.size());
     sweep.bandLow.resize(sweep.sorted.size());
     for (size_t band = 0; band < size_t(bands); ++band) {
-      const auto from = sweep.sorted.begin() + starts[band], to = sweep.sorted.begin() + starts[band + 1];
-      std::sort(from, to, [](const tDrcSweepBox& x, const tDrcSweepBox& y) {
-        return x.left != y.left ? x.left < y.left : x.index < y.index;
-      });
+      SortDrcBoxes(sweep.sorted.begin() + starts[band], sweep.sorted.begin() + starts[band + 1]);
       const int64_t bandLow = band == 0 ? INT64_MIN : low + int64_t(band) * height;
       for (uint32_t k = starts[band]; k < starts[band + 1]; ++k) {
         sweep.bandEnd[k] = starts[band + 1];
@@ -3686,7 +3700,7 @@ void cDrcPairSearch::tState::Find(size_t index, const tKeep& keep, int64_t& setA
   const tPiece& piece = pieces[index];
   if (piece.stage == kPlainSweep) {
     const std::vector<tDrcSweepBox>& sorted = plain.sorted;
-    SweepDrcBoxes(sorted, piece.from, piece.to, [&](size_t k, size_t l) {
+    plain.Scan(piece.from, piece.to, [&](size_t k, size_t l) {
       const uint32_t i = sorted[k].index, j = sorted[l].index;
       if (!Named(i, j))
         keep(i, j);
@@ -3703,24 +3717,15 @@ void cDrcPairSearch::tState::Find(size_t index, const tKeep& keep, int64_t& setA
   const tSweep& sweep = longWanted ? lines : first;
   const std::vector<tDrcSweepBox>& sorted = sweep.sorted;
   const std::vector<cDrcPairFilter>& inOrder = sweep.inOrder;
-  for (size_t k = piece.from; k < piece.to; ++k) {
-    const tDrcSweepBox a = sorted[k];
-    const int64_t bandLow = sweep.bandLow[k];
-    for (size_t l = k + 1, end = sweep.bandEnd[k]; l < end; ++l) {
-      const tDrcSweepBox& b = sorted[l];
-      if (b.left > a.right)
-        break;
-      if (!SweepBoxesMeet(a, b) || std::max(a.bottom, b.bottom) < bandLow)
-        continue;
-      const uint32_t i = a.index, j = b.index;
-      if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || Named(i, j))
-        continue;
-      if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
-        ++setAside;
-      else
-        keep(i, j);
-    }
-  }
+  sweep.Scan(piece.from, piece.to, [&](size_t k, size_t l) {
+    const uint32_t i = sorted[k].index, j = sorted[l].index;
+    if ((longWanted && kinds[i] != kLong && kinds[j] != kLong) || Named(i, j))
+      return;
+    if (PairSurelyApartBy(inOrder[k], inOrder[l], apartMargin))
+      ++setAside;
+    else
+      keep(i, j);
+  });
 }
 
 template <typename tKeep>

@@ -90,7 +90,7 @@ struct cDrcLayerRelation {
   std::vector<int> layers;
   uint32_t flags = dgmCopper;
 };
-cDrcLayerRelation GetDrcLayerRelation(int layer);
+const cDrcLayerRelation& GetDrcLayerRelation(int layer);
 
 // What the layer setup says to the checks: its copper layers and via spans.
 struct cDrcLayerSetup {

@@ -210,19 +210,8 @@ bool IsLiveBesideSide(const cDrcLiveRecord& mine, const cDrcLiveCapsule& b, int6
   return (sideP > limit && sideQ > limit) || (sideP < -limit && sideQ < -limit);
 }
 
-// The relations of the layer numbers a shape can have, worked out once: the pair check
-// asks for them for every shape of every pair it tests.
+// The layer numbers a processing works out its layer bits for.
 constexpr int kLiveLayerNumbers = 64;
-const cDrcLayerRelation& LiveRelation(int layer)
-{
-  static const std::vector<cDrcLayerRelation> relations = [] {
-    std::vector<cDrcLayerRelation> all;
-    for (int number = 0; number < kLiveLayerNumbers; ++number)
-      all.push_back(GetDrcLayerRelation(number));
-    return all;
-  }();
-  return relations[size_t(std::clamp(layer, 0, kLiveLayerNumbers - 1))];
-}
 
 bool LiveLayerBit(uint64_t bits, int layer)
 {
@@ -563,7 +552,7 @@ cLayerSet cDRCObserver::NeighbourLayers(const oAny* object) const
   for (int layer = 1; layer <= 46; ++layer) {
     if (!IsDrcLayer(layer, setupLayers, true) || !object->IsOnLayer(layer))
       continue;
-    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+    const cDrcLayerRelation& relation = GetDrcLayerRelation(layer);
     uint32_t flags = relation.flags & 0xFF;
     for (int related : relation.layers)
       if (!(flags & kLiveRelationStop) || checkStop)
@@ -644,7 +633,7 @@ bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
   for (const auto& [layer, shape] : record.GetShapes()) {
     if (!LiveLayerBit(m_pairLayers, layer))
       continue;
-    const cDrcLayerRelation& relation = LiveRelation(layer);
+    const cDrcLayerRelation& relation = GetDrcLayerRelation(layer);
     for (int related : relation.layers) {
       if (!LiveLayerBit(m_checkedLayers, related))
         continue;

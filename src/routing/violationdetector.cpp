@@ -62,16 +62,6 @@ int64_t WholeCross(tPoint o, tPoint a, tPoint b)
 }
 
 // Squared, so that the nearest of several distances takes one root.
-double PointSegmentSquaredDistance(tPoint p, tPoint a, tPoint b)
-{
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double squared = dx * dx + dy * dy;
-  double t = squared > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / squared : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-  return ex * ex + ey * ey;
-}
-
 double PointSegmentSquaredDistance(const tDoublePoint& p, tPoint a, tPoint b)
 {
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
@@ -80,6 +70,11 @@ double PointSegmentSquaredDistance(const tDoublePoint& p, tPoint a, tPoint b)
   t = std::clamp(t, 0.0, 1.0);
   const double ex = p.x() - (a.x + t * dx), ey = p.y() - (a.y + t * dy);
   return ex * ex + ey * ey;
+}
+
+double PointSegmentSquaredDistance(tPoint p, tPoint a, tPoint b)
+{
+  return PointSegmentSquaredDistance(tDoublePoint(p.x, p.y), a, b);
 }
 
 // The distance between two segments; 0 when they cross or touch, which the signs of
