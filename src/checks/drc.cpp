@@ -4225,6 +4225,8 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     changed.notify_all();
   };
   const auto work = [&]() {
+    // For all of the thread's stretches, so that their blocks go back once.
+    const DrcRecords::cThreadReserve reserve;
     std::unique_lock<std::mutex> lock(busy);
     for (;;) {
       changed.wait(lock, [&]() {
@@ -4311,12 +4313,16 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     factsKnown = true;
   }
   changed.notify_all();
-  try {
-    alongside();
-  } catch (...) {
-    fail();
+  {
+    // The findings of single objects, made beside the threads' findings.
+    const DrcRecords::cThreadReserve reserve;
+    try {
+      alongside();
+    } catch (...) {
+      fail();
+    }
+    work();
   }
-  work();
   for (std::thread& helper : helpers)
     helper.join();
   if (failure)

@@ -13,7 +13,9 @@
 #include <QColor>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -83,9 +85,11 @@ inline cDrcRecordLists& RecordLists()
 }
 
 // The blocks a thread keeps while it reserves, by list, and how many reservations are
-// open on it.
+// open on it. The lists' lock is one line of memory that the threads of a check hand to
+// each other on every refill: with fewer than a hundred blocks a refill, four threads
+// spend a sixth of their comparing on that lock.
 struct tRecordReserve {
-  static constexpr size_t kBatch = 32;
+  static constexpr size_t kBatch = 128;
   static constexpr size_t kLists = cDrcRecordLists::kLargest / cDrcRecordLists::kStep + 1;
   void* blocks[kLists][kBatch];
   size_t counts[kLists];
@@ -94,7 +98,25 @@ struct tRecordReserve {
 // Reached without a call: the library is linked at the program's start.
 thread_local __attribute__((tls_model("initial-exec"))) tRecordReserve gReserve = {};
 
+// The outline, made on the heap, moved into a record; the heap's block goes back at
+// once, to be taken again by the next outline made on the thread.
+cContour* MoveToRecord(cContour* made)
+{
+  if (!made)
+    return nullptr;
+  const tContourList owned(made);
+  const size_t size = GetContourListSize(made);
+  void* record = DrcRecords::Take(size);
+  std::memcpy(record, made, size);
+  return static_cast<cContour*>(record);
+}
+
 } // namespace
+
+void cDrcOutlineFree::operator()(cContour* list) const noexcept
+{
+  DrcRecords::Give(list, GetContourListSize(list));
+}
 
 DrcRecords::cThreadReserve::cThreadReserve()
 {
@@ -140,7 +162,7 @@ void DrcRecords::Give(void* block, size_t size) noexcept
 }
 
 cDrcPolygon::cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDesignRules> rules, int netClass)
-    : m_kind(kind), m_netClass(netClass), m_rules(std::move(rules)), m_outline(outline)
+    : m_kind(kind), m_netClass(netClass), m_rules(std::move(rules)), m_outline(MoveToRecord(outline))
 {
   if (m_outline)
     m_box = m_outline->GetBoundingBox(true);
@@ -158,7 +180,7 @@ void cDrcPolygon::MakeOutline() const
 {
   if (!m_deferred)
     return;
-  m_outline.reset(m_deferred->Make());
+  m_outline.reset(MoveToRecord(m_deferred->Make()));
   m_deferred.reset();
   if (m_outline)
     m_box = m_outline->GetBoundingBox(true);
@@ -416,10 +438,16 @@ void cDrcErrorHandler::MakeOutlines(int threads)
     return;
   }
   // Each finding's outline is its own: which thread makes it changes nothing in it.
-  RunOnThreads(runs, size_t(threads), [&](size_t run) {
-    const size_t end = std::min(deferred.size(), (run + 1) * kOutlineRun);
-    for (size_t k = run * kOutlineRun; k < end; ++k)
-      deferred[k]->MakeOutline();
+  // Each thread takes the next free run until none is left, with the records of all its
+  // outlines from one reserve.
+  std::atomic<size_t> nextRun{0};
+  RunOnThreads(size_t(threads), size_t(threads), [&](size_t) {
+    const DrcRecords::cThreadReserve reserve;
+    for (size_t run = nextRun++; run < runs; run = nextRun++) {
+      const size_t end = std::min(deferred.size(), (run + 1) * kOutlineRun);
+      for (size_t k = run * kOutlineRun; k < end; ++k)
+        deferred[k]->MakeOutline();
+    }
   });
 }
 

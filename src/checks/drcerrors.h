@@ -50,6 +50,14 @@ public:
   virtual cBox GetReach() const = 0;
 };
 
+// A finding's outline lies in a record too: a whole check's outlines, given back to the
+// heap when the next check clears them, would leave hundreds of thousands of small blocks
+// that the heap merges all at once at its next large block, in the middle of that check.
+struct cDrcOutlineFree {
+  void operator()(cContour* list) const noexcept;
+};
+using tDrcOutline = std::unique_ptr<cContour, cDrcOutlineFree>;
+
 // One finding: its kind, the layers it lies on, the objects it names, its outline with
 // the box around it and whether the user approved it.
 class cDrcPolygon : public cError
@@ -122,7 +130,7 @@ private:
   std::shared_ptr<const cDesignRules> m_rules;
   oAny* m_first = nullptr;
   oAny* m_second = nullptr;
-  mutable tContourList m_outline;
+  mutable tDrcOutline m_outline;
   mutable std::unique_ptr<cDrcDeferredOutline> m_deferred;
 };
 

@@ -23,6 +23,10 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace drc_benchmark_test {
 
@@ -59,14 +63,34 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex, int outlineThreads = 0, int
       points += outline->GetCount();
   record.outlinesMs = timer.nsecsElapsed() / 1e6;
   EXPECT_EQ(points > 0, list.GetErrorCount(false) > 0);
-  QStringList signatures;
+  // The texts lie in one buffer and are sorted through their places: as many texts of
+  // their own, freed together with the findings that would keep them, leave the heap
+  // hundreds of thousands of small blocks, which it merges at the first large block the
+  // next timed check gives back: 4 to 5 ms of that check were this hash's.
+  std::string texts;
+  std::vector<std::pair<size_t, size_t>> places;
   for (int i = 0; i < list.GetErrorCount(false); ++i) {
     const cDrcPolygon* finding = list.GetError(i);
     ++record.kinds[cDrcPolygon::GetKindName(finding->GetKind())];
-    signatures << finding->GetSignatureText();
+    // A copy keeps the text, not the finding.
+    const cErrorSignature signature = finding->GetSignature();
+    const QByteArray text = signature.ToString().toLatin1();
+    places.emplace_back(texts.size(), size_t(text.size()));
+    texts.append(text.constData(), size_t(text.size()));
   }
-  signatures.sort();
-  record.hash = HashText(signatures.join(QLatin1Char('\n')));
+  const auto view = [&texts](const std::pair<size_t, size_t>& place) {
+    return std::string_view(texts.data() + place.first, place.second);
+  };
+  // The texts are ASCII: their bytes sort as their characters do.
+  std::sort(places.begin(), places.end(), [&view](const auto& a, const auto& b) { return view(a) < view(b); });
+  QString joined;
+  joined.reserve(int(texts.size() + places.size()));
+  for (size_t k = 0; k < places.size(); ++k) {
+    if (k)
+      joined += QLatin1Char('\n');
+    joined += QLatin1String(texts.data() + places[k].first, int(places[k].second));
+  }
+  record.hash = HashText(joined);
   list.ClearErrors(true);
   return record;
 }

@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -510,6 +513,69 @@ TEST(DrcFindings, RecordsOfAListFilledAgainReuseTheMemoryOfTheLast)
       DrcRecords::Give(block, kSize);
   }
   EXPECT_LT(faults[1], pages / 10) << "faults of the first lot " << faults[0] << ", pages " << pages;
+}
+
+// An outline of one of a few forms by number: a circle, a line, a rectangle, none at
+// all, or a ring of points larger than the largest record.
+class cDeferredForm : public cDrcDeferredOutline
+{
+public:
+  explicit cDeferredForm(int number) : m_number(number) {}
+  cContour* Make() const override
+  {
+    const int32_t x = 1000 * (m_number % 500), y = 1000 * (m_number / 500);
+    switch (m_number % 5) {
+    case 0:
+      return findings_test::Circle(x, y, 300 + m_number % 7);
+    case 1:
+      return findings_test::Line(x, y, x + 400, y + m_number % 300, 50);
+    case 2:
+      return Rectangle(x, y, x + 200, y + 100 + m_number % 11);
+    case 3:
+      return NewContour(0);
+    default: {
+      constexpr int kPoints = 40;
+      cContour* ring = NewContour(kPoints + 1);
+      for (int k = 0; k < kPoints; ++k)
+        ring->SetPoint(k, x + 10 * k, y + (k % 2) * 30 + (k < kPoints / 2 ? 0 : 500));
+      ring->Close(kPoints);
+      return ring;
+    }
+    }
+  }
+  cBox GetReach() const override { return cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
+
+private:
+  int m_number;
+};
+
+// A list's outlines, made on one thread or on several and then cleared with the list,
+// leave the heap no small free blocks: a check's few hundred thousand outlines, given
+// back to the heap one by one, lay on its lists of small blocks until its next large
+// block, in the middle of the next check, had it merge them all. Each outline reads
+// back as it was made, from an empty one to one larger than the largest record.
+TEST(DrcFindings, ClearedOutlinesLeaveTheHeapNoSmallBlocksToMerge)
+{
+  if (kPageFaultsShadowed)
+    GTEST_SKIP() << "the memory checker keeps a heap of its own";
+  findings_test::tDrcList guard;
+  constexpr int kCount = 60000;
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    for (int i = 0; i < kCount; ++i)
+      guard.list.AddError(new cDrcPolygon(5, std::make_unique<cDeferredForm>(i)), 1, nullptr, nullptr, 255);
+    guard.list.MakeOutlines(threads);
+    for (int i = 0; i < kCount; ++i) {
+      const tContourList expected(cDeferredForm(i).Make());
+      const cContour* outline = guard.list.GetError(i)->GetOutline();
+      ASSERT_NE(outline, nullptr) << i;
+      const size_t size = GetContourListSize(expected.get());
+      ASSERT_EQ(GetContourListSize(outline), size) << i;
+      ASSERT_EQ(std::memcmp(outline, expected.get(), size), 0) << i;
+    }
+    guard.list.ClearErrors(true);
+    EXPECT_LT(mallinfo2().smblks, size_t(kCount / 10));
+  }
 }
 
 TEST(DrcFindings, FindingsAreFiledUnderTheObjectsTheyName)
