@@ -3993,16 +3993,18 @@ void cDrcRun::BeginSearch(tGroupWork& group, int64_t reach, size_t pieces)
   const std::vector<cDrcShape*>& shapes = group.shapes;
   const size_t count = shapes.size();
   group.boxes.resize(count);
-  for (size_t i = 0; i < count; ++i)
-    group.boxes[i] = shapes[i]->GetBox();
-  // Made in the order of the shapes, which lie in memory about as they were built.
-  if (gFilterSegmentPairs) {
+  if (gFilterSegmentPairs)
     group.filters.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const cDrcShape& shape = *shapes[i];
+  // Made in the order of the shapes, which lie in memory about as they were built, each
+  // shape's box and filter at one visit.
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 8 < count)
+      __builtin_prefetch(shapes[i + 8]);
+    const cDrcShape& shape = *shapes[i];
+    group.boxes[i] = shape.GetBox();
+    if (gFilterSegmentPairs)
       group.filters[i] =
           GetDrcPairFilter(shape.GetContours(), shape.GetObject()->GetPolygon() != nullptr, shape.GetLayer());
-    }
   }
   group.search = std::make_unique<cDrcPairSearch>(group.boxes, gFilterSegmentPairs ? &group.filters : nullptr,
                                                   group.names.empty() ? nullptr : &group.names, reach, pieces);
