@@ -268,8 +268,8 @@ int32_t cContour::DistanceToPoint(int32_t x, int32_t y, bool insideFlag) const
     ForEdges(this, true, [&](const tSegment& e) {
       if (onSpan)
         return;
-      const int64_t side = (int64_t(e.b.x) - e.a.x) * (int64_t(y) - e.a.y) -
-                           (int64_t(e.b.y) - e.a.y) * (int64_t(x) - e.a.x);
+      const __int128 side = __int128(int64_t(e.b.x) - e.a.x) * (int64_t(y) - e.a.y) -
+                            __int128(int64_t(e.b.y) - e.a.y) * (int64_t(x) - e.a.x);
       if (side < 0)
         return;
       const double d = EdgeDistance(e.a, e.b, p, onSpan);

@@ -459,8 +459,10 @@ double Cross(tPoint a, tPoint b, tPoint c)
 
 int Orientation(tPoint a, tPoint b, tPoint c)
 {
-  const int64_t v = (int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
-  return Sign(v);
+  // Differences of coordinates reach 2^32, their products 2^64: past an int64_t.
+  const __int128 v =
+      __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
 int GetTurn(tPoint p, tPoint q, tPoint r)

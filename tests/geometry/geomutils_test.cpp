@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 
 TEST(Angles, OfVectorsAndDirections)
@@ -246,6 +248,12 @@ TEST(Orientation, ConventionsAndSmallOperations)
     EXPECT_EQ(Sign(Cross(a, b, c.c)), c.orientation);
   }
   EXPECT_EQ(Orientation(tPoint(-640000000, -640000000), tPoint(640000000, 640000000), tPoint(640000000, -640000000)), -1);
+  // Across the whole coordinate range the two products pass 2^63.
+  const tPoint low(INT32_MIN, INT32_MIN), high(INT32_MAX, INT32_MAX);
+  EXPECT_EQ(Orientation(low, high, tPoint(INT32_MIN, INT32_MAX)), 1);
+  EXPECT_EQ(Orientation(low, high, tPoint(INT32_MAX, INT32_MIN)), -1);
+  EXPECT_EQ(Orientation(high, low, tPoint(INT32_MIN, INT32_MAX)), -1);
+  EXPECT_EQ(Orientation(low, high, tPoint(0, 0)), 0);
   EXPECT_TRUE(AreCollinear(a, b, tPoint(20, 0), tPoint(-3, 0)));
   EXPECT_FALSE(AreCollinear(a, b, tPoint(20, 0), tPoint(-3, 1)));
   EXPECT_EQ(Sign(int64_t(-5)), -1);
