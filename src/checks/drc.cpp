@@ -508,13 +508,8 @@ bool SegmentsSurelyApart(tPoint p1, tPoint p2, tPoint q1, tPoint q2, int64_t rea
 // turns SegmentDistance tests first: then it measures 0.
 bool SegmentsCross(tPoint p1, tPoint p2, tPoint q1, tPoint q2)
 {
-  // Orientation's turn, in place: most close pairs of tracks ask for four.
-  const auto turn = [](tPoint a, tPoint b, tPoint c) {
-    const __int128 v =
-        __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-  };
-  return turn(p1, p2, q1) * turn(p1, p2, q2) < 0 && turn(q1, q2, p1) * turn(q1, q2, p2) < 0;
+  return Orientation(p1, p2, q1) * Orientation(p1, p2, q2) < 0 &&
+         Orientation(q1, q2, p1) * Orientation(q1, q2, p2) < 0;
 }
 
 // Whether the point lies at least `reach` from the line through p1 and p2, and so from
@@ -1879,9 +1874,7 @@ bool IsSmallConvexPolygon(const cContour* contour)
   int turn = 0, xChanges = 0, yChanges = 0, xWay = 0, yWay = 0;
   for (int32_t i = 0; i < n; ++i) {
     const tPoint p = contour->GetPoint(i), q = contour->GetPoint((i + 1) % n), r = contour->GetPoint((i + 2) % n);
-    const __int128 cross =
-        __int128(int64_t(q.x) - p.x) * (int64_t(r.y) - q.y) - __int128(int64_t(q.y) - p.y) * (int64_t(r.x) - q.x);
-    const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    const int side = Orientation(p, q, r);
     if (side != 0) {
       if (turn != 0 && side != turn)
         return false;

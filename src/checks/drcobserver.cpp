@@ -6,6 +6,7 @@
 #include "checks/drcerrors.h"
 #include "checks/ratsnestobserver.h"
 #include "geometry/contour.h"
+#include "geometry/geomutils.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "kelvoassert.h"
@@ -147,13 +148,6 @@ double LiveSquaredDistance(tPoint c, tPoint p, tPoint q)
   return ex * ex + ey * ey;
 }
 
-int LiveOrientation(tPoint a, tPoint b, tPoint c)
-{
-  const __int128 cross = __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) -
-                         __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
-  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
-}
-
 // Whether the two stretches' edges keep more than the distance apart.
 bool AreLiveCapsulesApart(const cDrcLiveCapsule& a, const cDrcLiveCapsule& b, int64_t distance)
 {
@@ -171,8 +165,8 @@ bool AreLiveCapsulesApart(const cDrcLiveCapsule& a, const cDrcLiveCapsule& b, in
         LiveSquaredDistance(b.p, a.p, a.q) > squared && LiveSquaredDistance(b.q, a.p, a.q) > squared))
     return false;
   // Stretches that cross are not apart, though all their ends keep away.
-  return !(LiveOrientation(a.p, a.q, b.p) * LiveOrientation(a.p, a.q, b.q) < 0 &&
-           LiveOrientation(b.p, b.q, a.p) * LiveOrientation(b.p, b.q, a.q) < 0);
+  return !(Orientation(a.p, a.q, b.p) * Orientation(a.p, a.q, b.q) < 0 &&
+           Orientation(b.p, b.q, a.p) * Orientation(b.p, b.q, a.q) < 0);
 }
 
 // The largest distance a pair without a shape on the dimension layer can ask for: every

@@ -197,8 +197,7 @@ bool cContour::IsClockwise() const
   const tPoint vertex = GetPoint(v);
   const tPoint previous = GetPoint((v + n - 1) % n);
   const tPoint next = GetPoint((v + 1) % n);
-  const __int128 turn = __int128(int64_t(vertex.x) - previous.x) * (int64_t(next.y) - vertex.y) -
-                        __int128(int64_t(vertex.y) - previous.y) * (int64_t(next.x) - vertex.x);
+  const int turn = Orientation(previous, vertex, next);
   if (turn != 0)
     return turn < 0;
   // Degenerate corner: add up the turns along the whole contour.
@@ -268,9 +267,7 @@ int32_t cContour::DistanceToPoint(int32_t x, int32_t y, bool insideFlag) const
     ForEdges(this, true, [&](const tSegment& e) {
       if (onSpan)
         return;
-      const __int128 side = __int128(int64_t(e.b.x) - e.a.x) * (int64_t(y) - e.a.y) -
-                            __int128(int64_t(e.b.y) - e.a.y) * (int64_t(x) - e.a.x);
-      if (side < 0)
+      if (Orientation(e.a, e.b, p) < 0)
         return;
       const double d = EdgeDistance(e.a, e.b, p, onSpan);
       if (best < 0 || d < best)

@@ -457,14 +457,6 @@ double Cross(tPoint a, tPoint b, tPoint c)
   return (double(c.y) - a.y) * (double(b.x) - a.x) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
-int Orientation(tPoint a, tPoint b, tPoint c)
-{
-  // Differences of coordinates reach 2^32, their products 2^64: past an int64_t.
-  const __int128 v =
-      __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
-  return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
 int GetTurn(tPoint p, tPoint q, tPoint r)
 {
   const double v = (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);

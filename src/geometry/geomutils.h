@@ -60,8 +60,14 @@ void GetNearestBoxSide(int32_t px, int32_t py, int32_t left, int32_t bottom, int
 // ---- orientation and small vector operations
 
 double Cross(tPoint a, tPoint b, tPoint c);
-// 1 when c lies left of a->b, -1 right, 0 collinear.
-int Orientation(tPoint a, tPoint b, tPoint c);
+// 1 when c lies left of a->b, -1 right, 0 collinear, exactly. Differences of coordinates
+// reach 2^32 and their products 2^64, past an int64_t.
+inline int Orientation(tPoint a, tPoint b, tPoint c)
+{
+  const __int128 v =
+      __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
 // 0 when r lies left of p->q, 1 right, 2 collinear.
 int GetTurn(tPoint p, tPoint q, tPoint r);
 bool AreCollinear(tPoint a, tPoint b, tPoint c, tPoint d);

@@ -2,6 +2,7 @@
 
 #include "checks/designrules.h"
 #include "cstools.h"
+#include "geometry/geomutils.h"
 #include "kelvoassert.h"
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
@@ -55,12 +56,6 @@ bool Contains(const std::vector<oAny*>& list, const oAny* object)
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-// Exact for the coordinates of a board: each product stays within 63 bits.
-int64_t WholeCross(tPoint o, tPoint a, tPoint b)
-{
-  return (int64_t(a.x) - o.x) * (int64_t(b.y) - o.y) - (int64_t(a.y) - o.y) * (int64_t(b.x) - o.x);
-}
-
 // Squared, so that the nearest of several distances takes one root.
 double PointSegmentSquaredDistance(const tDoublePoint& p, tPoint a, tPoint b)
 {
@@ -78,11 +73,11 @@ double PointSegmentSquaredDistance(tPoint p, tPoint a, tPoint b)
 }
 
 // The distance between two segments; 0 when they cross or touch, which the signs of
-// whole-unit cross products tell exactly.
+// whole-unit turns tell exactly.
 double SegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
 {
   if (p != q && a != b) {
-    const int64_t d1 = WholeCross(p, q, a), d2 = WholeCross(p, q, b), d3 = WholeCross(a, b, p), d4 = WholeCross(a, b, q);
+    const int d1 = Orientation(p, q, a), d2 = Orientation(p, q, b), d3 = Orientation(a, b, p), d4 = Orientation(a, b, q);
     if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
       return 0;
   }

@@ -72,9 +72,7 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex, int outlineThreads = 0, int
   for (int i = 0; i < list.GetErrorCount(false); ++i) {
     const cDrcPolygon* finding = list.GetError(i);
     ++record.kinds[cDrcPolygon::GetKindName(finding->GetKind())];
-    // A copy keeps the text, not the finding.
-    const cErrorSignature signature = finding->GetSignature();
-    const QByteArray text = signature.ToString().toLatin1();
+    const QByteArray text = finding->GetSignatureText().toLatin1();
     places.emplace_back(texts.size(), size_t(text.size()));
     texts.append(text.constData(), size_t(text.size()));
   }

@@ -14,11 +14,10 @@
 
 #include <malloc.h>
 
-
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
