@@ -103,18 +103,14 @@ struct tMiterCorner {
   double cx = 0, cy = 0, radius = 0;
 };
 
-// Whether the straight wire's grown shape keeps clear of the corner: the shape lies
-// within its reach of the wire, so a wire further than that reach, with two units for
-// the rounding of the distances, from the circle round the corner, or outside the
-// corner and as far from every edge of it, gives no piece when the corner is cut with
-// it.
-bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape, const tMiterCorner& corner)
+// Whether a straight wire whose grown shape lies within the reach of its centre line
+// keeps clear of the corner: a wire further than that reach, with two units for the
+// rounding of the distances, from the circle round the corner, or outside the corner
+// and as far from every edge of it, gives no piece when the corner is cut with it.
+bool IsWireBeyondReachOfCorner(const oWire* wire, double shapeReach, const tMiterCorner& corner)
 {
-  const oWire* wire = object->ToWire();
-  if (!wire || wire->curve != 0 || corner.points.size() < 3)
-    return false;
   const tPoint p = wire->OneEnd(), q = wire->OtherEnd();
-  const double reach = shape.GetReachFrom(p, q) + 2;
+  const double reach = shapeReach + 2;
   const double apart = reach + corner.radius;
   if (SquaredDistanceToSegment(corner.cx, corner.cy, p, q) > apart * apart)
     return true;
@@ -123,6 +119,30 @@ bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape,
     if (SquaredSegmentDistance(p, q, corner.points[i], corner.points[(i + 1) % n]) <= reach * reach)
       return false;
   return !IsWoundRoundBy(p, corner.points);
+}
+
+const oWire* CornerTestWire(const oAny* object, const tMiterCorner& corner)
+{
+  const oWire* wire = object->ToWire();
+  return wire && wire->curve == 0 && corner.points.size() >= 3 ? wire : nullptr;
+}
+
+// The same told from the shape's outline.
+bool IsBeyondReachOfCorner(const oAny* object, const cObstructionPolygon& shape, const tMiterCorner& corner)
+{
+  const oWire* wire = CornerTestWire(object, corner);
+  return wire && IsWireBeyondReachOfCorner(wire, shape.GetReachFrom(wire->OneEnd(), wire->OtherEnd()), corner);
+}
+
+// The same told from the wire alone, with a reach that no shape of that key passes:
+// most tracks the search box meets lie far from the corner, and their shapes need not
+// be looked up.
+bool IsSurelyBeyondReachOfCorner(const oAny* object, const tRouteShapeKey& key, const tMiterCorner& corner)
+{
+  const oWire* wire = CornerTestWire(object, corner);
+  double reach = 0;
+  return wire && GetWireShapeReachBound(wire, key.kind, key.distance, reach) &&
+         IsWireBeyondReachOfCorner(wire, reach, corner);
 }
 
 } // namespace GlosserDetail
@@ -452,8 +472,11 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   // the corner answers before the edge lines of their bands are tried.
   std::vector<tPoint> ring;
   for (oAny* object : found) {
+    const tRouteShapeKey key = GetRouteShapeKey(object, miter->Signal(), miter->width);
+    if (GlosserDetail::IsSurelyBeyondReachOfCorner(object, key, corner))
+      continue;
     const tObstructionPolygonPtr shape =
-        GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
+        GetObstructionPolygon(object, uint8_t(miter->layer), key.kind, key.distance);
     if (!shape || shape->polygon.outer().size() < 3 ||
         GlosserDetail::IsBeyondReachOfCorner(object, *shape, corner) ||
         IsKeptApartByAnEdgeLine(cornerLine, shape->polygon.outer()))
