@@ -293,14 +293,14 @@ uint8_t LayerSpan(int layer)
 }
 
 // The points of one island; false only when memory runs out.
-bool AddIslandPoints(tRatsnestData& record, uint16_t group, const std::vector<oAny*>& members)
+bool AddIslandPoints(tRatsnestData& record, uint16_t group, const std::vector<oAny*>& members, cFreeWireEnds& ends)
 {
   for (oAny* member : members) {
     if (const oWire* wire = member->ToWire()) {
       for (int end = 0; end < 2; ++end) {
         const int32_t x = end ? wire->x2 : wire->x1;
         const int32_t y = end ? wire->y2 : wire->y1;
-        if (IsFreeWireEnd(wire, tPoint(x, y)) && !record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
+        if (ends.IsFree(wire, tPoint(x, y)) && !record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
           return false;
       }
     } else if (const oVia* via = member->ToVia()) {
@@ -338,8 +338,9 @@ bool CollectSignalPoints(tRatsnestData& record, oSignal* signal, const cLayerSet
   record.ClearPoints();
   if (islands.size() < 2)
     return false;
+  cFreeWireEnds ends;
   for (std::size_t i = 0; i < islands.size(); ++i)
-    if (!CalcRatDetail::AddIslandPoints(record, uint16_t(i + 1), islands[i]))
+    if (!CalcRatDetail::AddIslandPoints(record, uint16_t(i + 1), islands[i], ends))
       return false;
   if (signal->GetDiffPairPartner())
     record.RemoveRepeatedPoints();

@@ -388,6 +388,30 @@ bool IsFreeWireEnd(const oWire* wire, tPoint point)
   return connected.empty();
 }
 
+size_t cFreeWireEnds::tPlaceHash::operator()(const tPlace& place) const
+{
+  const uint64_t point = (uint64_t(uint32_t(place.x)) << 32 | uint32_t(place.y)) * 0x9E3779B97F4A7C15ull;
+  return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(place.drawing)) + uint64_t(place.layer)) * 0xC2B2AE3D27D4EB4Full);
+}
+
+bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
+{
+  if (!wire)
+    return true;
+  const oSignal* signal = wire->Signal();
+  const oDrawing* drawing = signal ? wire->GetOwnerDrawing() : nullptr;
+  if (!drawing)
+    return true;
+  // The search's layers follow the wire's own layer alone.
+  const auto [place, made] = m_found.try_emplace(tPlace{drawing, point.x, point.y, wire->GetLayer()});
+  if (made)
+    drawing->FindObjectsAtPoint(point.x, point.y, SearchLayers(wire), place->second);
+  for (oAny* candidate : place->second)
+    if (candidate != wire && candidate->Signal() == signal && candidate->ConnectsAt(point.x, point.y, wire->layer))
+      return false;
+  return true;
+}
+
 bool IsPushableWire(const oAny* Obj)
 {
   const oWire* wire = Obj ? Obj->ToWire() : nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class cLayerSet;
@@ -87,6 +88,29 @@ bool IsOpenEnd(const oAny* Obj, tPoint point, int layer);
 // No other object of the wire's signal touches the wire at the point on its layer; a
 // wire outside a signal has nothing to touch.
 bool IsFreeWireEnd(const oWire* wire, tPoint point);
+// The same answer for the many ends of the wires of a signal, which meet in pairs: what
+// lies at a point is looked up once for every wire that ends there. Good while the
+// drawing does not change.
+class cFreeWireEnds
+{
+public:
+  bool IsFree(const oWire* wire, tPoint point);
+
+private:
+  struct tPlace {
+    const oDrawing* drawing;
+    int32_t x, y;
+    int layer;
+    bool operator==(const tPlace& other) const
+    {
+      return drawing == other.drawing && x == other.x && y == other.y && layer == other.layer;
+    }
+  };
+  struct tPlaceHash {
+    size_t operator()(const tPlace& place) const;
+  };
+  std::unordered_map<tPlace, std::vector<oAny*>, tPlaceHash> m_found;
+};
 // A straight, unlocked, unheld copper wire of a signal, not an airwire and not the open
 // end of the route in progress: the router may push it.
 bool IsPushableWire(const oAny* Obj);

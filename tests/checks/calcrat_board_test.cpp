@@ -214,31 +214,41 @@ TEST(Airwires, RepeatedPointsOfADifferentialPair)
 TEST(Airwires, IsFreeWireEnd)
 {
   tEditBoard board(EditBoard(Element("A", "P2", 0, 0),
-                             Signal("N", Ref("A", "1") + Wire(-2, 0, 5, 0, 1) + Wire(5, 0, 5, 5, 1) + Wire(5, 5, 9, 5, 2))));
+                             Signal("N", Ref("A", "1") + Wire(-2, 0, 5, 0, 1) + Wire(5, 0, 5, 5, 1) + Wire(5, 5, 9, 5, 2) +
+                                             Wire(5, 5, 5, 9, 2))));
   oSignal* signal = board.Sig("N");
   std::vector<oWire*> wires;
   for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
     if (oWire* wire = child->ToWire())
       wires.push_back(wire);
-  ASSERT_EQ(wires.size(), 3u);
+  ASSERT_EQ(wires.size(), 4u);
   struct tCase {
     const char* name;
     int wire;
     double x, y;
     bool open;
   };
+  // In this order the answers kept for a point must not serve a wire on another layer:
+  // the layer-1 wire ends free beside the two layer-2 wires that meet each other there.
   const tCase cases[] = {
     {"on the pad", 0, -2, 0, false},
     {"meets the next track", 0, 5, 0, false},
+    {"the other end of that track", 1, 5, 0, false},
     {"another layer only", 1, 5, 5, true},
+    {"meets a track of its layer where another layer's ends", 2, 5, 5, false},
     {"free end", 2, 9, 5, true},
+    {"the far end of the fourth", 3, 5, 9, true},
   };
-  for (const tCase& c : cases)
-    EXPECT_EQ(IsFreeWireEnd(wires[size_t(c.wire)], tPoint(int32_t(std::lround(c.x * kMm)), int32_t(std::lround(c.y * kMm)))),
-              c.open)
-      << c.name;
+  cFreeWireEnds ends;
+  for (const tCase& c : cases) {
+    const tPoint point(int32_t(std::lround(c.x * kMm)), int32_t(std::lround(c.y * kMm)));
+    EXPECT_EQ(IsFreeWireEnd(wires[size_t(c.wire)], point), c.open) << c.name;
+    EXPECT_EQ(ends.IsFree(wires[size_t(c.wire)], point), c.open) << c.name << ", asked of the kept answers";
+  }
   oWire loose;
   EXPECT_TRUE(IsFreeWireEnd(&loose, tPoint(0, 0)));
+  EXPECT_TRUE(ends.IsFree(&loose, tPoint(0, 0)));
+  EXPECT_TRUE(ends.IsFree(nullptr, tPoint(0, 0)));
 }
 
 // Random boards: pads of P2 elements on a grid, some joined by tracks between their
