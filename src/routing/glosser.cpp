@@ -471,8 +471,9 @@ std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a,
   // before their outlines are copied. Most of them are long tracks, whose distance from
   // the corner answers before the edge lines of their bands are tried.
   std::vector<tPoint> ring;
+  cRouteShapeKeys keys(miter->Signal(), miter->width);
   for (oAny* object : found) {
-    const tRouteShapeKey key = GetRouteShapeKey(object, miter->Signal(), miter->width);
+    const tRouteShapeKey key = keys.Of(object);
     if (GlosserDetail::IsSurelyBeyondReachOfCorner(object, key, corner))
       continue;
     const tObstructionPolygonPtr shape =

@@ -78,6 +78,19 @@ tRouteShapeKey GetRouteShapeKey(const oAny* object, const oSignal* routeSignal, 
   return key;
 }
 
+cRouteShapeKeys::cRouteShapeKeys(const oSignal* routeSignal, int32_t routeWidth)
+    : m_clearances(routeSignal), m_halfWidth(HalfWidth(routeWidth))
+{
+}
+
+tRouteShapeKey cRouteShapeKeys::Of(const oAny* object)
+{
+  tRouteShapeKey key;
+  key.kind = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) && IsAxisAligned(object) ? 0 : 1;
+  key.distance = m_halfWidth + m_clearances.Of(object);
+  return key;
+}
+
 tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,
                                                   int32_t routeWidth)
 {

@@ -57,6 +57,17 @@ struct tRouteShapeKey {
   int32_t distance = 0;
 };
 tRouteShapeKey GetRouteShapeKey(const oAny* object, const oSignal* routeSignal, int32_t routeWidth);
+// The same keys for the many objects a search meets against one route signal and width.
+class cRouteShapeKeys
+{
+public:
+  cRouteShapeKeys(const oSignal* routeSignal, int32_t routeWidth);
+  tRouteShapeKey Of(const oAny* object);
+
+private:
+  ObstrUtils::cWireClearances m_clearances;
+  int32_t m_halfWidth;
+};
 tObstructionPolygonPtr GetClearanceObstructionPolygon(oAny* object, uint8_t layer, int32_t clearance);
 // Grown by half the via size plus the via clearance, on the object's contact layer:
 // layer 1 for an object on the Pads layer, a via's first layer for a via.

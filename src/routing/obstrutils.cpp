@@ -759,35 +759,63 @@ bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, do
 
 namespace {
 
-int32_t ObjectClearance(const oSignal* RouteSignal, const oAny* object, bool forVia)
+const cDesignRules& RulesOf(const oSignal* RouteSignal, const oAny* object)
 {
-  KELVO_ASSERT(RouteSignal);
   const oDrawing* drawing = RouteSignal ? RouteSignal->GetOwnerDrawing() : nullptr;
   if (!drawing && object)
     drawing = object->GetOwnerDrawing();
   static const cDesignRules defaultRules;
-  const cDesignRules& rules =
-      drawing && drawing->GetDesignRules() ? *drawing->GetDesignRules() : defaultRules;
-  if (!object)
-    return 0;
-  const oSignal* objectSignal = object->Signal();
-  const int routeClass = RouteSignal ? RouteSignal->netClass : 0;
-  const int objectClass = objectSignal ? objectSignal->netClass : 0;
-  const auto withClasses = [&](int base) {
-    return rules.GetNetClassClearance(base, routeClass, objectClass);
-  };
+  return drawing && drawing->GetDesignRules() ? *drawing->GetDesignRules() : defaultRules;
+}
+
+// Which of the class clearances stands between the route and the object, or -1 for
+// one that no class changes.
+enum eClassKind { ckPad, ckVia, ckTrack };
+int ClassKindOf(const oAny* object, int& layer)
+{
   if (object->ToContactRef() || object->ToContact())
-    return withClasses(forVia ? rules.mdPadVia : rules.mdWirePad);
+    return ckPad;
   if (object->ToVia())
-    return withClasses(forVia ? rules.mdViaVia : rules.mdWireVia);
-  const int layer = object->GetLayer();
-  if (SignalLayers.Contains(layer))
-    return withClasses(forVia ? rules.mdWireVia : rules.mdWireWire);
+    return ckVia;
+  layer = object->GetLayer();
+  return SignalLayers.Contains(layer) ? ckTrack : -1;
+}
+
+int ClassBase(const cDesignRules& rules, int kind, bool forVia)
+{
+  switch (kind) {
+  case ckPad:
+    return forVia ? rules.mdPadVia : rules.mdWirePad;
+  case ckVia:
+    return forVia ? rules.mdViaVia : rules.mdWireVia;
+  default:
+    return forVia ? rules.mdWireVia : rules.mdWireWire;
+  }
+}
+
+int32_t ClearanceOffClasses(const cDesignRules& rules, const oAny* object, int layer, bool forVia)
+{
   if (layer == 20 || object->ToHole())
     return rules.mdCopperDimension;
   if (layer == 41 || layer == 42 || (forVia && layer == 43))
     return rules.mdRestrict;
   return 0;
+}
+
+int32_t ObjectClearance(const oSignal* RouteSignal, const oAny* object, bool forVia)
+{
+  KELVO_ASSERT(RouteSignal);
+  const cDesignRules& rules = RulesOf(RouteSignal, object);
+  if (!object)
+    return 0;
+  const oSignal* objectSignal = object->Signal();
+  const int routeClass = RouteSignal ? RouteSignal->netClass : 0;
+  const int objectClass = objectSignal ? objectSignal->netClass : 0;
+  int layer = 0;
+  const int kind = ClassKindOf(object, layer);
+  if (kind < 0)
+    return ClearanceOffClasses(rules, object, layer, forVia);
+  return rules.GetNetClassClearance(ClassBase(rules, kind, forVia), routeClass, objectClass);
 }
 
 } // namespace
@@ -800,6 +828,35 @@ int32_t GetWireClearance(const oSignal* RouteSignal, const oAny* object)
 int32_t GetViaClearance(const oSignal* RouteSignal, const oAny* object)
 {
   return ObjectClearance(RouteSignal, object, true);
+}
+
+cWireClearances::cWireClearances(const oSignal* RouteSignal) : m_signal(RouteSignal)
+{
+  for (auto& row : m_known)
+    std::fill(std::begin(row), std::end(row), -1);
+  // Without a drawing of the route's own the rules follow each object's: asked in full.
+  if (RouteSignal && RouteSignal->GetOwnerDrawing()) {
+    m_rules = &RulesOf(RouteSignal, nullptr);
+    m_routeClass = RouteSignal->netClass;
+  }
+}
+
+int32_t cWireClearances::Of(const oAny* object)
+{
+  if (!m_rules || !object)
+    return GetWireClearance(m_signal, object);
+  int layer = 0;
+  const int kind = ClassKindOf(object, layer);
+  if (kind < 0)
+    return ClearanceOffClasses(*m_rules, object, layer, false);
+  const oSignal* objectSignal = object->Signal();
+  const int objectClass = objectSignal ? objectSignal->netClass : 0;
+  if (objectClass < 0 || objectClass >= KnownClasses)
+    return m_rules->GetNetClassClearance(ClassBase(*m_rules, kind, false), m_routeClass, objectClass);
+  int32_t& known = m_known[kind][objectClass];
+  if (known < 0)
+    known = m_rules->GetNetClassClearance(ClassBase(*m_rules, kind, false), m_routeClass, objectClass);
+  return known;
 }
 
 } // namespace ObstrUtils

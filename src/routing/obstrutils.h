@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class cDesignRules;
 class oAny;
 class oSignal;
 
@@ -156,5 +157,25 @@ bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, do
 int32_t GetWireClearance(const oSignal* RouteSignal, const oAny* object);
 // The least distance between a via of RouteSignal and the object.
 int32_t GetViaClearance(const oSignal* RouteSignal, const oAny* object);
+
+// GetWireClearance for many objects against one route signal, as long as no rule and
+// no net class changes: the route's side, its rules and class, is found once, and each
+// pairing of a class with a kind of object is worked out once.
+class cWireClearances
+{
+public:
+  explicit cWireClearances(const oSignal* RouteSignal);
+  cWireClearances(const cWireClearances&) = delete;
+  cWireClearances& operator=(const cWireClearances&) = delete;
+  int32_t Of(const oAny* object);
+
+private:
+  const oSignal* m_signal;
+  const cDesignRules* m_rules = nullptr;
+  int m_routeClass = 0;
+  // By the object's class, for the pads, the vias and the tracks; -1 not yet known.
+  static constexpr int KnownClasses = 16;
+  int32_t m_known[3][KnownClasses];
+};
 
 } // namespace ObstrUtils

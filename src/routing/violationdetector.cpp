@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #define VIOLATION_ASSERT(condition, text) \
   ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
@@ -452,14 +453,15 @@ namespace ViolationDetail {
 // The pair as the memo knows it; false for a pair whose test the memo does not stand
 // for: the object no straight wire of a signal (the neighbour is then the wire) or the
 // neighbour a dimension circle (tested as two arcs made for the test).
-bool MemoKeyOf(const oAny* object, const oAny* neighbour, cPairAnswerMemo::tKey& key)
+bool MemoKeyOf(const oAny* object, const oAny* neighbour, cPairAnswerMemo::tKey& key, cRouteShapeKeys* keys)
 {
   const oWire* wire = SignalStraightWire(object);
   if (!wire)
     return false;
   if (const oCircle* circle = neighbour->ToCircle(); circle && circle->GetLayer() == 20)
     return false;
-  const tRouteShapeKey shape = GetRouteShapeKey(neighbour, wire->Signal(), wire->width - 8);
+  const tRouteShapeKey shape =
+      keys ? keys->Of(neighbour) : GetRouteShapeKey(neighbour, wire->Signal(), wire->width - 8);
   key.serial = neighbour->GetSerial();
   key.layer = uint8_t(wire->layer);
   key.kind = shape.kind;
@@ -471,10 +473,10 @@ bool MemoKeyOf(const oAny* object, const oAny* neighbour, cPairAnswerMemo::tKey&
 
 // The pair's answer from the memo, or tested and kept there.
 bool ViolatesRemembered(oAny* object, oAny* neighbour, tPoint* point, const tLineString& line,
-                        cPairAnswerMemo& memo)
+                        cPairAnswerMemo& memo, cRouteShapeKeys* keys)
 {
   cPairAnswerMemo::tKey key;
-  if (!MemoKeyOf(object, neighbour, key))
+  if (!MemoKeyOf(object, neighbour, key, keys))
     return ViolatesPair(object, neighbour, point, &line);
   // An answer the pair's ends alone give is not kept: it costs less than a look in
   // the memo, and keeping it would crowd out the answers worth keeping.
@@ -513,6 +515,10 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
   const tLineString line = LineOfObject(object);
   if (memo)
     memo->Follow();
+  // The memo's keys for every neighbour of the object's wire, as MemoKeyOf asks them.
+  std::optional<cRouteShapeKeys> keys;
+  if (const oWire* wire = memo ? SignalStraightWire(object) : nullptr)
+    keys.emplace(wire->Signal(), wire->width - 8);
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
@@ -521,7 +527,8 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
     record.object = object;
     record.violator = neighbour;
     tPoint* point = wantPoints ? &record.point : nullptr;
-    if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo) : ViolatesPair(object, neighbour, point, &line))
+    if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo, keys ? &*keys : nullptr)
+             : ViolatesPair(object, neighbour, point, &line))
       out.push_back(record);
   }
 }

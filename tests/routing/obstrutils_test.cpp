@@ -520,13 +520,18 @@ TEST(ObstructionGeometry, ClearancesByObjectKind)
   };
   for (bool pairAbove : {false, true}) {
     board.Rules().GetNetClass(1)->SetClearance(0, pairAbove ? 20000 : 0);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (pairAbove ? ", class pair 20000" : ""));
-      ASSERT_TRUE(c.object);
-      const bool raised = pairAbove && c.classApplies;
-      EXPECT_EQ(GetWireClearance(route, c.object), raised ? 20000 : c.wire);
-      EXPECT_EQ(GetViaClearance(route, c.object), raised ? 20000 : c.via);
-    }
+    // The kept answers of one search, asked twice for each object: the second time
+    // from what the first kept.
+    cWireClearances search(route);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (pairAbove ? ", class pair 20000" : "") + (pass ? ", kept" : ""));
+        ASSERT_TRUE(c.object);
+        const bool raised = pairAbove && c.classApplies;
+        EXPECT_EQ(GetWireClearance(route, c.object), raised ? 20000 : c.wire);
+        EXPECT_EQ(GetViaClearance(route, c.object), raised ? 20000 : c.via);
+        EXPECT_EQ(search.Of(c.object), raised ? 20000 : c.wire);
+      }
   }
   EXPECT_TRUE(board.answers.Messages().isEmpty());
 }
@@ -541,6 +546,9 @@ TEST(ObstructionGeometry, ClearanceWithoutRouteSignal)
   board.Rules().GetNetClass(1)->SetClearance(0, 20000);
   EXPECT_EQ(GetWireClearance(nullptr, board.SignalObject("SLOW", "Via")), 3000);
   ASSERT_EQ(board.answers.Messages().size(), 1);
+  cWireClearances search(nullptr);
+  EXPECT_EQ(search.Of(board.SignalObject("SLOW", "Via")), 3000);
+  EXPECT_EQ(board.answers.Messages().size(), 2);
   EXPECT_TRUE(board.answers.Contains(QStringLiteral("obstrutils.cpp")));
   EXPECT_EQ(GetViaClearance(board.Sig("FAST"), board.SignalObject("SLOW", "Via")), 20000);
 }
