@@ -278,20 +278,39 @@ bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny*
 
 } // namespace ViolationDetail
 
-bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
+namespace ViolationDetail {
+
+// keys: the wire's keys for the search it is part of, or none.
+bool ViolatesWireWithKeys(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point,
+                          cRouteShapeKeys* keys)
 {
-  const tRouteShapeKey key = GetRouteShapeKey(candidate, wire->Signal(), wire->width - 8);
-  if (ViolationDetail::IsSurelyApart(wire, lineString, candidate, key))
+  const tRouteShapeKey key = keys ? keys->Of(candidate) : GetRouteShapeKey(candidate, wire->Signal(), wire->width - 8);
+  if (IsSurelyApart(wire, lineString, candidate, key))
     return false;
   const tObstructionPolygonPtr obstruction = GetObstructionPolygon(candidate, uint8_t(wire->layer), key.kind, key.distance);
-  return ViolationDetail::ViolatesShape(wire, lineString, candidate, *obstruction, point);
+  return ViolatesShape(wire, lineString, candidate, *obstruction, point);
+}
+
+// The shape keys of a search over the object's neighbours, where the object is the
+// straight wire of each pair; none otherwise.
+void MakeKeysOfWire(const oAny* object, std::optional<cRouteShapeKeys>& keys)
+{
+  if (const oWire* wire = SignalStraightWire(object))
+    keys.emplace(wire->Signal(), wire->width - 8);
+}
+
+} // namespace ViolationDetail
+
+bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
+{
+  return ViolationDetail::ViolatesWireWithKeys(wire, lineString, candidate, point, nullptr);
 }
 
 namespace ViolationDetail {
 
 // The searches compare one object with each of its neighbours: when it is the straight
-// wire of the pair, its line string is made once for all of them.
-bool ViolatesPair(oAny* A, oAny* B, tPoint* point, const tLineString* lineOfA)
+// wire of the pair, its line string and its shape keys are made once for all of them.
+bool ViolatesPair(oAny* A, oAny* B, tPoint* point, const tLineString* lineOfA, cRouteShapeKeys* keysOfA)
 {
   const oWire* wire = SignalStraightWire(A);
   oAny* candidate = B;
@@ -299,6 +318,7 @@ bool ViolatesPair(oAny* A, oAny* B, tPoint* point, const tLineString* lineOfA)
     wire = SignalStraightWire(B);
     candidate = A;
     lineOfA = nullptr;
+    keysOfA = nullptr;
   }
   if (!VIOLATION_ASSERT(wire, "false"))
     return false;
@@ -314,9 +334,9 @@ bool ViolatesPair(oAny* A, oAny* B, tPoint* point, const tLineString* lineOfA)
   const tLineString& lineString = lineOfA ? *lineOfA : made;
   if (point)
     *point = tPoint(-1, -1);
-  bool hit = ViolatesWire(wire, lineString, candidate, point);
+  bool hit = ViolatesWireWithKeys(wire, lineString, candidate, point, keysOfA);
   if (secondArc && (point || !hit))
-    hit = ViolatesWire(wire, lineString, secondArc.get(), point) || hit;
+    hit = ViolatesWireWithKeys(wire, lineString, secondArc.get(), point, keysOfA) || hit;
   return hit;
 }
 
@@ -331,7 +351,7 @@ tLineString LineOfObject(const oAny* object)
 
 bool Violates(oAny* A, oAny* B, tPoint* point)
 {
-  return ViolationDetail::ViolatesPair(A, B, point, nullptr);
+  return ViolationDetail::ViolatesPair(A, B, point, nullptr, nullptr);
 }
 
 bool HasViolation(oAny* object)
@@ -339,8 +359,10 @@ bool HasViolation(oAny* object)
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
   const tLineString line = ViolationDetail::LineOfObject(object);
-  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line](oAny* neighbour) {
-    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line);
+  std::optional<cRouteShapeKeys> keys;
+  ViolationDetail::MakeKeysOfWire(object, keys);
+  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line, &keys](oAny* neighbour) {
+    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys ? &*keys : nullptr);
   });
 }
 
@@ -349,13 +371,15 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
   const tLineString line = ViolationDetail::LineOfObject(object);
+  std::optional<cRouteShapeKeys> keys;
+  ViolationDetail::MakeKeysOfWire(object, keys);
   for (oAny* neighbour : neighbours) {
     if (neighbour == known.violator)
       return true;
     const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
     if (at != known.clear.end() && *at == neighbour)
       continue;
-    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line)) {
+    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys ? &*keys : nullptr)) {
       known.violator = neighbour;
       return true;
     }
@@ -477,7 +501,7 @@ bool ViolatesRemembered(oAny* object, oAny* neighbour, tPoint* point, const tLin
 {
   cPairAnswerMemo::tKey key;
   if (!MemoKeyOf(object, neighbour, key, keys))
-    return ViolatesPair(object, neighbour, point, &line);
+    return ViolatesPair(object, neighbour, point, &line, keys);
   // An answer the pair's ends alone give is not kept: it costs less than a look in
   // the memo, and keeping it would crowd out the answers worth keeping.
   if (IsSurelyApart(object->ToWire(), line, neighbour, tRouteShapeKey{key.kind, key.distance})) {
@@ -515,10 +539,8 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
   const tLineString line = LineOfObject(object);
   if (memo)
     memo->Follow();
-  // The memo's keys for every neighbour of the object's wire, as MemoKeyOf asks them.
   std::optional<cRouteShapeKeys> keys;
-  if (const oWire* wire = memo ? SignalStraightWire(object) : nullptr)
-    keys.emplace(wire->Signal(), wire->width - 8);
+  MakeKeysOfWire(object, keys);
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
@@ -528,7 +550,7 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
     record.violator = neighbour;
     tPoint* point = wantPoints ? &record.point : nullptr;
     if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo, keys ? &*keys : nullptr)
-             : ViolatesPair(object, neighbour, point, &line))
+             : ViolatesPair(object, neighbour, point, &line, keys ? &*keys : nullptr))
       out.push_back(record);
   }
 }
