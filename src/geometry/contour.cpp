@@ -27,13 +27,13 @@ using namespace contour_kernel;
 cContour* NewContour(int32_t records, int32_t spare)
 {
   // Even an empty list gets two records, so that anything that copies the 16 bytes
-  // an empty list reports never reads past the block.
+  // an empty list reports never reads past the block, and both are zero, as in a copy
+  // of an empty list: a copy of those 16 bytes is the same wherever the block came from.
   const int64_t total = std::max<int64_t>(int64_t(records) + spare + 1, 2);
   auto* block = static_cast<int32_t*>(std::malloc(size_t(total) * 8));
   if (!block)
     return nullptr;
-  block[0] = 0;
-  block[1] = 0;
+  std::fill(block, block + 4, 0);
   return reinterpret_cast<cContour*>(block);
 }
 
