@@ -8,9 +8,9 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
-#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -71,24 +71,6 @@ public:
 private:
   std::vector<std::vector<oAny*>> m_blocks;
   size_t m_count = 0;
-};
-
-// An output iterator that keeps the object of each entry the tree gives.
-struct tObjectInserter {
-  using iterator_category = std::output_iterator_tag;
-  using value_type = void;
-  using difference_type = void;
-  using pointer = void;
-  using reference = void;
-  std::vector<oAny*>* out;
-  tObjectInserter& operator=(const tEntry& entry)
-  {
-    out->push_back(entry.second);
-    return *this;
-  }
-  tObjectInserter& operator*() { return *this; }
-  tObjectInserter& operator++() { return *this; }
-  tObjectInserter operator++(int) { return *this; }
 };
 
 } // namespace LocatorDetail
@@ -169,8 +151,9 @@ void cLocator::QueryBox(const cBox& area, std::vector<oAny*>& result) const
   // Straight into the caller's list, in the tree's order: the router asks this
   // thousands of times a step, and a list of the entries to copy from cost more than
   // the walk.
-  m_tree->tree.query(boost::geometry::index::intersects(LocatorDetail::ToKey(area)),
-                     LocatorDetail::tObjectInserter{&result});
+  m_tree->tree.query(
+      boost::geometry::index::intersects(LocatorDetail::ToKey(area)),
+      boost::make_function_output_iterator([&result](const LocatorDetail::tEntry& entry) { result.push_back(entry.second); }));
 }
 
 void cLocator::QueryBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const

@@ -68,14 +68,16 @@ int32_t HalfWidth(int32_t width)
   return RoundToInt(width * 0.5);
 }
 
+int32_t RouteShapeKind(const oAny* object)
+{
+  return object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) && IsAxisAligned(object) ? 0 : 1;
+}
+
 } // namespace
 
 tRouteShapeKey GetRouteShapeKey(const oAny* object, const oSignal* routeSignal, int32_t routeWidth)
 {
-  tRouteShapeKey key;
-  key.kind = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) && IsAxisAligned(object) ? 0 : 1;
-  key.distance = HalfWidth(routeWidth) + ObstrUtils::GetWireClearance(routeSignal, object);
-  return key;
+  return {RouteShapeKind(object), HalfWidth(routeWidth) + ObstrUtils::GetWireClearance(routeSignal, object)};
 }
 
 cRouteShapeKeys::cRouteShapeKeys(const oSignal* routeSignal, int32_t routeWidth)
@@ -85,10 +87,7 @@ cRouteShapeKeys::cRouteShapeKeys(const oSignal* routeSignal, int32_t routeWidth)
 
 tRouteShapeKey cRouteShapeKeys::Of(const oAny* object)
 {
-  tRouteShapeKey key;
-  key.kind = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) && IsAxisAligned(object) ? 0 : 1;
-  key.distance = m_halfWidth + m_clearances.Of(object);
-  return key;
+  return {RouteShapeKind(object), m_halfWidth + m_clearances.Of(object)};
 }
 
 tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,

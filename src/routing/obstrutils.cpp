@@ -851,11 +851,14 @@ int32_t cWireClearances::Of(const oAny* object)
     return ClearanceOffClasses(*m_rules, object, layer, false);
   const oSignal* objectSignal = object->Signal();
   const int objectClass = objectSignal ? objectSignal->netClass : 0;
-  if (objectClass < 0 || objectClass >= KnownClasses)
+  const auto clearance = [&] {
     return m_rules->GetNetClassClearance(ClassBase(*m_rules, kind, false), m_routeClass, objectClass);
+  };
+  if (objectClass < 0 || objectClass >= KnownClasses)
+    return clearance();
   int32_t& known = m_known[kind][objectClass];
   if (known < 0)
-    known = m_rules->GetNetClassClearance(ClassBase(*m_rules, kind, false), m_routeClass, objectClass);
+    known = clearance();
   return known;
 }
 

@@ -101,6 +101,19 @@ cLayerSet ShownLayers(const oDrawing* drawing, const cLayerSet& candidates)
   return shown;
 }
 
+// Whether the candidate, found at the point, is another object of obj's signal that
+// meets obj there on the layer; vias meet vias where they stand and their spans share
+// a layer.
+bool ConnectsTo(const oAny* Obj, const oSignal* Signal, const oAny* candidate, tPoint point, int layer)
+{
+  if (candidate == Obj || candidate->Signal() != Signal)
+    return false;
+  const oVia* via = Obj->ToVia();
+  const oVia* other = candidate->ToVia();
+  return via && other ? other->Location() == via->Location() && ViaSpanOverlap(via->GetSpan(), other->GetSpan()) > 0
+                      : candidate->ConnectsAt(point.x, point.y, layer);
+}
+
 // GetConnectedObjects into any list that appends: the walks keep their candidates in
 // vectors, which cost far less to make than the callers' lists.
 template <class List>
@@ -115,17 +128,9 @@ void AppendConnected(const oAny* Obj, tPoint point, int layer, List& out)
     return;
   std::vector<oAny*> found;
   drawing->FindObjectsAtPoint(point.x, point.y, SearchLayers(Obj), found);
-  const oVia* via = Obj->ToVia();
-  for (oAny* candidate : found) {
-    if (candidate == Obj || candidate->Signal() != Signal)
-      continue;
-    const oVia* other = candidate->ToVia();
-    const bool connects = via && other ? other->Location() == via->Location() &&
-                                             ViaSpanOverlap(via->GetSpan(), other->GetSpan()) > 0
-                                       : candidate->ConnectsAt(point.x, point.y, layer);
-    if (connects)
+  for (oAny* candidate : found)
+    if (ConnectsTo(Obj, Signal, candidate, point, layer))
       out.push_back(candidate);
-  }
 }
 
 // One step of the depth-first flood: the objects met at a point of obj and how far
@@ -406,10 +411,9 @@ bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
   const auto [place, made] = m_found.try_emplace(tPlace{drawing, point.x, point.y, wire->GetLayer()});
   if (made)
     drawing->FindObjectsAtPoint(point.x, point.y, SearchLayers(wire), place->second);
-  for (oAny* candidate : place->second)
-    if (candidate != wire && candidate->Signal() == signal && candidate->ConnectsAt(point.x, point.y, wire->layer))
-      return false;
-  return true;
+  return std::none_of(place->second.begin(), place->second.end(), [&](const oAny* candidate) {
+    return ConnectsTo(wire, signal, candidate, point, wire->layer);
+  });
 }
 
 bool IsPushableWire(const oAny* Obj)

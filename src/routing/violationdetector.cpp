@@ -291,12 +291,12 @@ bool ViolatesWireWithKeys(const oWire* wire, const tLineString& lineString, oAny
   return ViolatesShape(wire, lineString, candidate, *obstruction, point);
 }
 
-// The shape keys of a search over the object's neighbours, where the object is the
-// straight wire of each pair; none otherwise.
-void MakeKeysOfWire(const oAny* object, std::optional<cRouteShapeKeys>& keys)
+// The shape keys of a search over the object's neighbours, made in the storage, where
+// the object is the straight wire of each pair; none otherwise.
+cRouteShapeKeys* MakeKeysOfWire(const oAny* object, std::optional<cRouteShapeKeys>& storage)
 {
-  if (const oWire* wire = SignalStraightWire(object))
-    keys.emplace(wire->Signal(), wire->width - 8);
+  const oWire* wire = SignalStraightWire(object);
+  return wire ? &storage.emplace(wire->Signal(), wire->width - 8) : nullptr;
 }
 
 } // namespace ViolationDetail
@@ -359,10 +359,10 @@ bool HasViolation(oAny* object)
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
   const tLineString line = ViolationDetail::LineOfObject(object);
-  std::optional<cRouteShapeKeys> keys;
-  ViolationDetail::MakeKeysOfWire(object, keys);
-  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line, &keys](oAny* neighbour) {
-    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys ? &*keys : nullptr);
+  std::optional<cRouteShapeKeys> storage;
+  cRouteShapeKeys* keys = ViolationDetail::MakeKeysOfWire(object, storage);
+  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line, keys](oAny* neighbour) {
+    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys);
   });
 }
 
@@ -371,15 +371,15 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
   const tLineString line = ViolationDetail::LineOfObject(object);
-  std::optional<cRouteShapeKeys> keys;
-  ViolationDetail::MakeKeysOfWire(object, keys);
+  std::optional<cRouteShapeKeys> storage;
+  cRouteShapeKeys* keys = ViolationDetail::MakeKeysOfWire(object, storage);
   for (oAny* neighbour : neighbours) {
     if (neighbour == known.violator)
       return true;
     const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
     if (at != known.clear.end() && *at == neighbour)
       continue;
-    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys ? &*keys : nullptr)) {
+    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys)) {
       known.violator = neighbour;
       return true;
     }
@@ -539,8 +539,8 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
   const tLineString line = LineOfObject(object);
   if (memo)
     memo->Follow();
-  std::optional<cRouteShapeKeys> keys;
-  MakeKeysOfWire(object, keys);
+  std::optional<cRouteShapeKeys> storage;
+  cRouteShapeKeys* keys = MakeKeysOfWire(object, storage);
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
@@ -549,8 +549,8 @@ void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, t
     record.object = object;
     record.violator = neighbour;
     tPoint* point = wantPoints ? &record.point : nullptr;
-    if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo, keys ? &*keys : nullptr)
-             : ViolatesPair(object, neighbour, point, &line, keys ? &*keys : nullptr))
+    if (memo ? ViolatesRemembered(object, neighbour, point, line, *memo, keys)
+             : ViolatesPair(object, neighbour, point, &line, keys))
       out.push_back(record);
   }
 }
