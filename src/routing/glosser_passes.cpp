@@ -258,43 +258,37 @@ bool FlattenTopHat(cRoutePath& window, cRoutePath& path)
   if (GPD::IsRouteMode() && GPD::Length(w0) > GPD::RouteModeShortLength &&
       GPD::Length(w1) > GPD::RouteModeShortLength && GPD::Length(w2) > GPD::RouteModeShortLength)
     return false;
+  // A hat is three wires end to end; the path keeps its wires that way.
+  if (w0->OtherEnd() != w1->OneEnd() || w1->OtherEnd() != w2->OneEnd())
+    return false;
   if (!GPD::IsSameTurnTwice(w0, w1, w2))
     return false;
+  // A hat is flattened from its longer side. From the far end the run is read the other
+  // way round, in its points alone: turning the drawing's wires round and back cost
+  // six recorded changes for every hat tried, each seen by every observer at the step's
+  // end.
   const bool reversed = GPD::Length(w2) < GPD::Length(w0);
-  if (reversed) {
-    window.Reverse();
-    w0 = window.objects[0]->ToWire();
-    w1 = window.objects[1]->ToWire();
-    w2 = window.objects[2]->ToWire();
-  }
-  const tDirection step = GetCompassStep(tDirection{w1->x2 - w1->x1, w1->y2 - w1->y1});
+  const oWire* first = reversed ? w2 : w0;
+  const oWire* last = reversed ? w0 : w2;
+  const auto from = [reversed](const oWire* wire) { return reversed ? wire->OtherEnd() : wire->OneEnd(); };
+  const auto to = [reversed](const oWire* wire) { return reversed ? wire->OneEnd() : wire->OtherEnd(); };
+  const tPoint a = from(w1), b = to(w1);
+  const tDirection step = GetCompassStep(tDirection{b.x - a.x, b.y - a.y});
   tPoint X;
   // (0, 0) is a board coordinate like any other: whether the ray met the long side is
   // what the intersection's answer says.
-  if (!IntersectRaySegment(tPoint(step.dx, step.dy), w2->OneEnd(), w2->OtherEnd(), w0->OneEnd(), X)) {
-    if (reversed)
-      window.Reverse();
+  if (!IntersectRaySegment(tPoint(step.dx, step.dy), from(last), to(last), from(first), X))
     return false;
-  }
   std::vector<oWire*> added;
-  added.push_back(GPD::Copy(w2));
-  added.back()->SetEnds(w0->OneEnd(), X);
-  if (X != w2->OtherEnd()) {
-    added.push_back(GPD::Copy(w2));
-    added.back()->SetEnds(X, w2->OtherEnd());
+  added.push_back(GPD::Copy(last));
+  added.back()->SetEnds(from(first), X);
+  if (X != to(last)) {
+    added.push_back(GPD::Copy(last));
+    added.back()->SetEnds(X, to(last));
   }
   oWire* miter = added.front();
-  const tPoint a = w1->OneEnd(), b = w1->OtherEnd();
   const bool accept = GPD::Engine().FitMiter(a, b, miter, added);
-  std::vector<oAny*> old = {w0, w1, w2};
-  if (!accept) {
-    if (reversed)
-      window.Reverse();
-    return GPD::Finish(path, added, old, false);
-  }
-  if (reversed) {
-    window.Reverse();
-    std::reverse(old.begin(), old.end());
+  if (accept && reversed) {
     cRoutePath run;
     run.objects.assign(added.begin(), added.end());
     run.Reverse();
@@ -302,7 +296,7 @@ bool FlattenTopHat(cRoutePath& window, cRoutePath& path)
     for (oAny* object : run.objects)
       added.push_back(object->ToWire());
   }
-  return GPD::Finish(path, added, old, true);
+  return GPD::Finish(path, added, {w0, w1, w2}, accept);
 }
 
 bool TopHatGlossingPass::Apply(cRoutePath& path)

@@ -231,6 +231,55 @@ TEST_F(Glossing, SquaredAndFlattenedShapes)
   }
 }
 
+// A hat is flattened from its longer side, so the same hat drawn the other way round
+// gives the same copper. Trying it from the far end must not turn the drawing's wires
+// round and back: each turn is a recorded change that the step's observers check again.
+TEST_F(Glossing, TopHatFromItsFarEndRecordsOnlyItsReplacement)
+{
+  const auto openEvents = [](tGlossRun& run) { return run.board.canvas().GetUndoHandler().GetOpenEventCount(); };
+  struct tHat {
+    const char* what;
+    QString copper;
+    std::vector<std::vector<double>> wires;
+    const char* flattened; // the path's wires afterwards
+  };
+  const tHat hats[] = {
+      {"the long side last", Wire(-3, 0, -3, 0.2) + Wire(-3, 0.2, 0, 0.2) + Wire(0, 0.2, 0, -1),
+       {{-3, 0, 0, 0}, {0, 0, 0, -1}}, "W -3,0>0,0 L1; W 0,0>0,-1 L1"},
+      {"the long side first", Wire(0, -1, 0, 0.2) + Wire(0, 0.2, -3, 0.2) + Wire(-3, 0.2, -3, 0),
+       {{0, -1, 0, 0}, {0, 0, -3, 0}}, "W 0,-1>0,0 L1; W 0,0>-3,0 L1"},
+  };
+  std::vector<int> events;
+  for (const tHat& hat : hats) {
+    SCOPED_TRACE(hat.what);
+    tGlossRun run(hat.copper);
+    GlossingEngine::Instance().SetMode(0);
+    run.Run([&] {
+      EXPECT_TRUE(TopHatGlossingPass().Apply(run.path));
+      events.push_back(openEvents(run));
+    });
+    EXPECT_EQ(SignalXml(run.board, "S"), WiresXml(hat.wires));
+    EXPECT_EQ(tRouteBoard::Names(run.path.objects), QLatin1String(hat.flattened));
+    EXPECT_EQ(GlosserReports(run.board), 0);
+    run.ExpectUndoRestores();
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_GT(events[0], 0);
+  EXPECT_EQ(events[1], events[0]) << "the far end's hat records what the near end's does";
+
+  // A foreign via over the whole corner: no miter fits, and nothing is recorded.
+  tGlossRun blocked(hats[1].copper, Signal("O", Via(-1.5, 0.1)));
+  GlossingEngine::Instance().SetMode(0);
+  const QString original = SignalXml(blocked.board, "S");
+  blocked.Run([&] {
+    EXPECT_FALSE(TopHatGlossingPass().Apply(blocked.path));
+    EXPECT_EQ(openEvents(blocked), 0);
+  });
+  EXPECT_EQ(SignalXml(blocked.board, "S"), original);
+  EXPECT_EQ(tRouteBoard::Names(blocked.path.objects), QStringLiteral("W 0,-1>0,0.2 L1; W 0,0.2>-3,0.2 L1; W -3,0.2>-3,0 L1"));
+  blocked.ExpectUndoRestores();
+}
+
 TEST_F(Glossing, DifferentialPairKeepsAllButTheAcuteCorner)
 {
   const double c = std::cos(140 * M_PI / 180), s = std::sin(140 * M_PI / 180);
