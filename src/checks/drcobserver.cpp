@@ -251,6 +251,12 @@ cDrcLiveRecord* cDrcLiveRecordMap::Find(const oAny* object) const
   }
 }
 
+void cDrcLiveRecordMap::Prefetch(const oAny* object) const
+{
+  if (!m_slots.empty())
+    __builtin_prefetch(&m_slots[Home(object)]);
+}
+
 void cDrcLiveRecordMap::Grow()
 {
   std::vector<tSlot> old;
@@ -763,6 +769,7 @@ void cDRCObserver::ProcessChanges()
   const int fontMode = GetDrcFontMode(m_drawing);
   const int countAfterRemoval = list.GetErrorCount(false);
   std::vector<oAny*> found;
+  std::vector<cDrcLiveRecord*> neighbourRecords;
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -798,13 +805,29 @@ void cDRCObserver::ProcessChanges()
         const int64_t pairReach = entry->onDimension || other.onDimension ? reach : reachOffDimension;
         return capsulesKnown && AreLiveRecordsApart(*entry, other, pairReach);
       };
+      // Most neighbours have their records and lie apart: they are left out before
+      // their objects are read. Slots and records lie all over memory, so their loads
+      // are started for every neighbour at once rather than met one after another. No
+      // record goes while the neighbours are gone through, and only a neighbour's own
+      // turn makes one for it.
+      for (oAny* neighbour : found)
+        m_records.Prefetch(neighbour);
+      neighbourRecords.clear();
       for (oAny* neighbour : found) {
+        cDrcLiveRecord* other = m_records.Find(neighbour);
+        if (other) {
+          __builtin_prefetch(other);
+          __builtin_prefetch(reinterpret_cast<const char*>(other) + sizeof(cDrcLiveCapsule) * 2);
+        }
+        neighbourRecords.push_back(other);
+      }
+      for (size_t index = 0; index < found.size(); ++index) {
+        oAny* neighbour = found[index];
         if (neighbour == object)
           continue;
-        // Most neighbours have their records and lie apart: they are left out before
-        // their objects are read. A contact reference never has a record, and one
-        // left out for its flags or the filter would be left out all the same.
-        cDrcLiveRecord* other = m_records.Find(neighbour);
+        // A contact reference never has a record, and one left out for its flags or
+        // the filter would be left out all the same.
+        cDrcLiveRecord* other = neighbourRecords[index];
         if (other && apart(*other))
           continue;
         if (neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))

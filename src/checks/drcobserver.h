@@ -39,6 +39,8 @@ public:
   // Takes the object out and gives its entry; null when it was not listed.
   cDrcLiveRecord* Take(const oAny* object);
   bool Contains(const oAny* object) const { return Find(object) != nullptr; }
+  // Starts loading the object's home slot, for a Find soon after.
+  void Prefetch(const oAny* object) const;
   int Size() const { return m_size; }
   // In the table's order.
   std::vector<oAny*> Keys() const;
