@@ -166,6 +166,9 @@ void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::ve
   drawing->FindObjectsInBox(box, layers, found);
   out.reserve(out.size() + found.size());
   const oSignal* own = object->Signal();
+  // The objects lie all over memory: their loads start together, not one after another.
+  for (const oAny* candidate : found)
+    __builtin_prefetch(candidate);
   for (oAny* candidate : found) {
     if (candidate == object || candidate->Signal() == own)
       continue;
