@@ -283,23 +283,27 @@ bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny*
 
 namespace ViolationDetail {
 
-// keys: the wire's keys for the search it is part of, or none.
+// The width a straight wire of a signal is tested with against its neighbours' shapes.
+int32_t TestedWidth(const oWire* wire)
+{
+  return wire->width - 8;
+}
+
+// The candidate's shape key against the wire, from the keys of the search the wire is
+// part of, or asked alone without them.
+tRouteShapeKey ShapeKeyOf(const oWire* wire, const oAny* candidate, cRouteShapeKeys* keys)
+{
+  return keys ? keys->Of(candidate) : GetRouteShapeKey(candidate, wire->Signal(), TestedWidth(wire));
+}
+
 bool ViolatesWireWithKeys(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point,
                           cRouteShapeKeys* keys)
 {
-  const tRouteShapeKey key = keys ? keys->Of(candidate) : GetRouteShapeKey(candidate, wire->Signal(), wire->width - 8);
+  const tRouteShapeKey key = ShapeKeyOf(wire, candidate, keys);
   if (IsSurelyApart(wire, lineString, candidate, key))
     return false;
   const tObstructionPolygonPtr obstruction = GetObstructionPolygon(candidate, uint8_t(wire->layer), key.kind, key.distance);
   return ViolatesShape(wire, lineString, candidate, *obstruction, point);
-}
-
-// The shape keys of a search over the object's neighbours, made in the storage, where
-// the object is the straight wire of each pair; none otherwise.
-cRouteShapeKeys* MakeKeysOfWire(const oAny* object, std::optional<cRouteShapeKeys>& storage)
-{
-  const oWire* wire = SignalStraightWire(object);
-  return wire ? &storage.emplace(wire->Signal(), wire->width - 8) : nullptr;
 }
 
 } // namespace ViolationDetail
@@ -350,6 +354,24 @@ tLineString LineOfObject(const oAny* object)
   return wire ? MakeLineString(wire) : tLineString();
 }
 
+// What a search over one object's neighbours makes once for all its pairs: where the
+// object is a straight wire of a signal, its line string and its shape keys.
+class cNeighbourSearch
+{
+public:
+  explicit cNeighbourSearch(const oAny* object) : line(LineOfObject(object))
+  {
+    if (const oWire* wire = SignalStraightWire(object))
+      m_keys.emplace(wire->Signal(), TestedWidth(wire));
+  }
+  cRouteShapeKeys* Keys() { return m_keys ? &*m_keys : nullptr; }
+
+  const tLineString line;
+
+private:
+  std::optional<cRouteShapeKeys> m_keys;
+};
+
 } // namespace ViolationDetail
 
 bool Violates(oAny* A, oAny* B, tPoint* point)
@@ -361,11 +383,9 @@ bool HasViolation(oAny* object)
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
-  const tLineString line = ViolationDetail::LineOfObject(object);
-  std::optional<cRouteShapeKeys> storage;
-  cRouteShapeKeys* keys = ViolationDetail::MakeKeysOfWire(object, storage);
-  return std::any_of(neighbours.begin(), neighbours.end(), [object, &line, keys](oAny* neighbour) {
-    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys);
+  ViolationDetail::cNeighbourSearch search(object);
+  return std::any_of(neighbours.begin(), neighbours.end(), [object, &search](oAny* neighbour) {
+    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys());
   });
 }
 
@@ -373,16 +393,14 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
 {
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
-  const tLineString line = ViolationDetail::LineOfObject(object);
-  std::optional<cRouteShapeKeys> storage;
-  cRouteShapeKeys* keys = ViolationDetail::MakeKeysOfWire(object, storage);
+  ViolationDetail::cNeighbourSearch search(object);
   for (oAny* neighbour : neighbours) {
     if (neighbour == known.violator)
       return true;
     const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
     if (at != known.clear.end() && *at == neighbour)
       continue;
-    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &line, keys)) {
+    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys())) {
       known.violator = neighbour;
       return true;
     }
@@ -487,8 +505,7 @@ bool MemoKeyOf(const oAny* object, const oAny* neighbour, cPairAnswerMemo::tKey&
     return false;
   if (const oCircle* circle = neighbour->ToCircle(); circle && circle->GetLayer() == 20)
     return false;
-  const tRouteShapeKey shape =
-      keys ? keys->Of(neighbour) : GetRouteShapeKey(neighbour, wire->Signal(), wire->width - 8);
+  const tRouteShapeKey shape = ShapeKeyOf(wire, neighbour, keys);
   key.serial = neighbour->GetSerial();
   key.layer = uint8_t(wire->layer);
   key.kind = shape.kind;
@@ -539,11 +556,11 @@ namespace ViolationDetail {
 void CollectFromNeighbours(oAny* object, const std::vector<oAny*>& neighbours, tViolationList& out, bool wantPoints,
                            const oSignal* onlySignal, cPairAnswerMemo* memo)
 {
-  const tLineString line = LineOfObject(object);
+  cNeighbourSearch search(object);
+  const tLineString& line = search.line;
+  cRouteShapeKeys* keys = search.Keys();
   if (memo)
     memo->Follow();
-  std::optional<cRouteShapeKeys> storage;
-  cRouteShapeKeys* keys = MakeKeysOfWire(object, storage);
   for (oAny* neighbour : neighbours) {
     if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)) ||
         (onlySignal && neighbour->Signal() != onlySignal))
