@@ -432,11 +432,18 @@ void DesignAspectHelper::UpdateSectionItem(QItemSelectionModel* ObjectSelection)
 {
   if (!document || !itemModel)
     return;
-  if (itemView)
+  // The list leaves its view while it is rebuilt, which spares the view's proxies a
+  // change for every row taken out and put in. An empty list with nothing chosen has no
+  // rows to spare them, and leaving and coming back would reset each proxy after every
+  // undone route step.
+  const bool detached =
+      itemView && (itemModel->rowCount() > 0 || (ObjectSelection && ObjectSelection->hasSelection()));
+  if (detached)
     itemView->DetachModel();
   itemModel->Rebuild(ObjectSelection);
   if (itemView) {
-    itemView->ReattachModel();
+    if (detached)
+      itemView->ReattachModel();
     // The group members' columns follow the chosen groups: the view takes them anew
     // when they changed. With the same columns its proxies already show the rebuilt
     // rows, and new ones would reset the whole view after every undone route step.

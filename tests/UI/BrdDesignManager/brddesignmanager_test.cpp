@@ -301,6 +301,49 @@ TEST(BrdDesignManagerHelpers, AfterAnUndoTheMembersViewTakesNewColumnsOnlyWhenTh
   }
 }
 
+// A route in progress undoes its tentative step at every move of the cursor. With no
+// group chosen the members' list is empty and stays so: it is rebuilt without leaving
+// its view, whose proxies are not reset; once a group is chosen again it is listed.
+TEST(BrdDesignManagerHelpers, AnUndoWithNoGroupChosenLeavesTheEmptyMembersViewAsItIs)
+{
+  tPanelBoard b;
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  oBoardGroup* g1 = b.board()->FindGroup(QStringLiteral("G1"));
+  ASSERT_TRUE(g1);
+  b.Choose(b.form().sectionGroup, {g1});
+  b.Choose(b.form().sectionGroup, {});
+  DesignManagerSectionView* section = b.form().sectionGroupItem;
+  QAbstractItemView* items = section->TreeView();
+  ASSERT_TRUE(section->SearchProxy());
+  ASSERT_EQ(items->model()->rowCount(), 0);
+  QSignalSpy resets(section->SearchProxy(), &QAbstractItemModel::modelReset);
+  oWire* wire = b.WireOn("S3", 1);
+  for (int step = 0; step < 3; ++step) {
+    b.drawing()->BeginUndoStep(QStringLiteral("width"));
+    b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
+    b.drawing()->EndUndoStep();
+    b.Undo();
+  }
+  b.drawing()->BeginUndoStep(QStringLiteral("width"));
+  b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
+  b.drawing()->EndUndoStep();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(items->model()->rowCount(), 0);
+
+  b.Choose(b.form().sectionGroup, {g1});
+  EXPECT_FALSE(PanelBoard::RowsOf(items, {b.Element("E1")}).isEmpty());
+  // With the group chosen the undo rebuilds the list as before.
+  b.drawing()->BeginUndoStep(QStringLiteral("join"));
+  g1->AddObjects({b.Element("E2")});
+  b.drawing()->EndUndoStep();
+  b.Undo();
+  b.drawing()->BeginUndoStep(QStringLiteral("width"));
+  b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
+  b.drawing()->EndUndoStep();
+  EXPECT_FALSE(PanelBoard::RowsOf(items, {b.Element("E1")}).isEmpty());
+  EXPECT_TRUE(PanelBoard::RowsOf(items, {b.Element("E2")}).isEmpty());
+}
+
 TEST(BrdDesignManagerPanel, TheWindowsParameterChangesReachTheHeaders)
 {
   tPanelBoard b;
