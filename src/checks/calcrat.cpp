@@ -339,6 +339,10 @@ bool CollectSignalPoints(tRatsnestData& record, oSignal* signal, const cLayerSet
   if (islands.size() < 2)
     return false;
   cFreeWireEnds ends;
+  for (const std::vector<oAny*>& island : islands)
+    for (oAny* member : island)
+      if (const oWire* wire = member->ToWire())
+        ends.NoteWire(wire);
   for (std::size_t i = 0; i < islands.size(); ++i)
     if (!CalcRatDetail::AddIslandPoints(record, uint16_t(i + 1), islands[i], ends))
       return false;

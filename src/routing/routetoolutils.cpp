@@ -399,6 +399,36 @@ size_t cFreeWireEnds::tPlaceHash::operator()(const tPlace& place) const
   return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(place.drawing)) + uint64_t(place.layer)) * 0xC2B2AE3D27D4EB4Full);
 }
 
+size_t cFreeWireEnds::tWireEndHash::operator()(const tWireEnd& end) const
+{
+  const uint64_t point = (uint64_t(uint32_t(end.x)) << 32 | uint32_t(end.y)) * 0x9E3779B97F4A7C15ull;
+  return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(end.signal)) + uint64_t(end.layer)) * 0xC2B2AE3D27D4EB4Full);
+}
+
+namespace {
+
+// A wire that the search of another wire's end on its layer finds and that meets that end
+// whenever it ends there too: a copper wire of a signal in a drawing.
+bool IsNotableWire(const oWire* wire)
+{
+  return wire && !wire->IsAirWire() && IsCopperLayer(wire->layer) && wire->Signal() && wire->GetOwnerDrawing();
+}
+
+} // namespace
+
+void cFreeWireEnds::NoteWire(const oWire* wire)
+{
+  if (!IsNotableWire(wire))
+    return;
+  for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
+    tNotedEnd& noted = m_noted[tWireEnd{wire->Signal(), end.x, end.y, wire->layer}];
+    if (!noted.first)
+      noted.first = wire;
+    else if (noted.first != wire)
+      noted.shared = true;
+  }
+}
+
 bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
 {
   if (!wire)
@@ -407,6 +437,11 @@ bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
   const oDrawing* drawing = signal ? wire->GetOwnerDrawing() : nullptr;
   if (!drawing)
     return true;
+  if (IsNotableWire(wire) && !m_noted.empty()) {
+    const auto noted = m_noted.find(tWireEnd{signal, point.x, point.y, wire->layer});
+    if (noted != m_noted.end() && (noted->second.shared || noted->second.first != wire))
+      return false;
+  }
   // The search's layers follow the wire's own layer alone.
   const auto [place, made] = m_found.try_emplace(tPlace{drawing, point.x, point.y, wire->GetLayer()});
   if (made)

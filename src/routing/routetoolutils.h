@@ -95,8 +95,32 @@ class cFreeWireEnds
 {
 public:
   bool IsFree(const oWire* wire, tPoint point);
+  // A wire whose ends will be asked about. Where two wires noted of one signal end at
+  // one point on one copper layer, each lies in the other's search there and meets its
+  // end: that point is answered without a search. A chain of tracks has one at every
+  // bend, and its ends are most of what a signal's airwires ask about.
+  void NoteWire(const oWire* wire);
 
 private:
+  struct tWireEnd {
+    const oSignal* signal;
+    int32_t x, y;
+    int layer;
+    bool operator==(const tWireEnd& other) const
+    {
+      return signal == other.signal && x == other.x && y == other.y && layer == other.layer;
+    }
+  };
+  struct tWireEndHash {
+    size_t operator()(const tWireEnd& end) const;
+  };
+  struct tNotedEnd {
+    const oWire* first = nullptr;
+    // Another wire ends there too.
+    bool shared = false;
+  };
+  std::unordered_map<tWireEnd, tNotedEnd, tWireEndHash> m_noted;
+
   struct tPlace {
     const oDrawing* drawing;
     int32_t x, y;

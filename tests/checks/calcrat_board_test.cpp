@@ -9,6 +9,7 @@
 #include "routing/routetoolutils.h"
 
 #include "../model/board_editing.h"
+#include "seeded_board.h"
 
 #include <gtest/gtest.h>
 
@@ -213,15 +214,24 @@ TEST(Airwires, RepeatedPointsOfADifferentialPair)
 
 TEST(Airwires, IsFreeWireEnd)
 {
+  // M's track ends on N's free end at 9,5: it does not connect there.
   tEditBoard board(EditBoard(Element("A", "P2", 0, 0),
                              Signal("N", Ref("A", "1") + Wire(-2, 0, 5, 0, 1) + Wire(5, 0, 5, 5, 1) + Wire(5, 5, 9, 5, 2) +
-                                             Wire(5, 5, 5, 9, 2))));
+                                             Wire(5, 5, 5, 9, 2)) +
+                                 Signal("M", Wire(9, 5, 12, 5, 2) + Ref("A", "2"))));
   oSignal* signal = board.Sig("N");
   std::vector<oWire*> wires;
   for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
     if (oWire* wire = child->ToWire())
       wires.push_back(wire);
   ASSERT_EQ(wires.size(), 4u);
+  // The same answers from ends that know every wire beforehand, M's too.
+  cFreeWireEnds noted;
+  for (const char* name : {"N", "M"})
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.Sig(name)->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (oWire* wire = child->ToWire())
+        noted.NoteWire(wire);
   struct tCase {
     const char* name;
     int wire;
@@ -244,11 +254,49 @@ TEST(Airwires, IsFreeWireEnd)
     const tPoint point(int32_t(std::lround(c.x * kMm)), int32_t(std::lround(c.y * kMm)));
     EXPECT_EQ(IsFreeWireEnd(wires[size_t(c.wire)], point), c.open) << c.name;
     EXPECT_EQ(ends.IsFree(wires[size_t(c.wire)], point), c.open) << c.name << ", asked of the kept answers";
+    EXPECT_EQ(noted.IsFree(wires[size_t(c.wire)], point), c.open) << c.name << ", asked of the noted wires";
   }
   oWire loose;
+  noted.NoteWire(&loose);
   EXPECT_TRUE(IsFreeWireEnd(&loose, tPoint(0, 0)));
+  EXPECT_TRUE(noted.IsFree(&loose, tPoint(0, 0)));
   EXPECT_TRUE(ends.IsFree(&loose, tPoint(0, 0)));
   EXPECT_TRUE(ends.IsFree(nullptr, tPoint(0, 0)));
+}
+
+// On a seeded board, whose tracks meet at bends, vias and pads, every end of every wire,
+// the airwires' too, answers as the plain search does once every wire of the board is
+// noted.
+TEST(Airwires, NotedWireEndsAnswerAsTheSearchOnASeededBoard)
+{
+  tEditBoard board(MakeSeededBoardText(5, 150, 2));
+  ASSERT_TRUE(board.Board());
+  board.Drawing().BeginUndoStep(QStringLiteral("airwires"));
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.Board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    CalculateSignalAirwires(item->ToSignal());
+  board.Drawing().EndUndoStep();
+  std::vector<oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.Board()->GetSignals())); oAny* item = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(item->ToSignal()->GetChildren())); oAny* object = child.Current();
+         child.Next())
+      if (oWire* wire = object->ToWire())
+        wires.push_back(wire);
+  cFreeWireEnds noted;
+  for (const oWire* wire : wires)
+    noted.NoteWire(wire);
+  int open = 0, closed = 0, airwires = 0;
+  for (const oWire* wire : wires) {
+    airwires += wire->IsAirWire();
+    for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
+      const bool free = IsFreeWireEnd(wire, end);
+      EXPECT_EQ(noted.IsFree(wire, end), free) << "wire on layer " << wire->layer << " at " << end.x << "," << end.y;
+      open += free;
+      closed += !free;
+    }
+  }
+  EXPECT_GT(open, 40);
+  EXPECT_GT(closed, 300);
+  EXPECT_GT(airwires, 40);
 }
 
 // Random boards: pads of P2 elements on a grid, some joined by tracks between their
