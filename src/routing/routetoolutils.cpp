@@ -396,13 +396,7 @@ bool IsFreeWireEnd(const oWire* wire, tPoint point)
 size_t cFreeWireEnds::tPlaceHash::operator()(const tPlace& place) const
 {
   const uint64_t point = (uint64_t(uint32_t(place.x)) << 32 | uint32_t(place.y)) * 0x9E3779B97F4A7C15ull;
-  return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(place.drawing)) + uint64_t(place.layer)) * 0xC2B2AE3D27D4EB4Full);
-}
-
-size_t cFreeWireEnds::tWireEndHash::operator()(const tWireEnd& end) const
-{
-  const uint64_t point = (uint64_t(uint32_t(end.x)) << 32 | uint32_t(end.y)) * 0x9E3779B97F4A7C15ull;
-  return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(end.signal)) + uint64_t(end.layer)) * 0xC2B2AE3D27D4EB4Full);
+  return size_t(point ^ (uint64_t(reinterpret_cast<uintptr_t>(place.owner)) + uint64_t(place.layer)) * 0xC2B2AE3D27D4EB4Full);
 }
 
 namespace {
@@ -421,7 +415,7 @@ void cFreeWireEnds::NoteWire(const oWire* wire)
   if (!IsNotableWire(wire))
     return;
   for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
-    tNotedEnd& noted = m_noted[tWireEnd{wire->Signal(), end.x, end.y, wire->layer}];
+    tNotedEnd& noted = m_noted[tPlace{wire->Signal(), end.x, end.y, wire->layer}];
     if (!noted.first)
       noted.first = wire;
     else if (noted.first != wire)
@@ -438,7 +432,7 @@ bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
   if (!drawing)
     return true;
   if (IsNotableWire(wire) && !m_noted.empty()) {
-    const auto noted = m_noted.find(tWireEnd{signal, point.x, point.y, wire->layer});
+    const auto noted = m_noted.find(tPlace{signal, point.x, point.y, wire->layer});
     if (noted != m_noted.end() && (noted->second.shared || noted->second.first != wire))
       return false;
   }

@@ -102,37 +102,25 @@ public:
   void NoteWire(const oWire* wire);
 
 private:
-  struct tWireEnd {
-    const oSignal* signal;
+  // A point on a layer of a drawing, or of a signal.
+  struct tPlace {
+    const void* owner;
     int32_t x, y;
     int layer;
-    bool operator==(const tWireEnd& other) const
+    bool operator==(const tPlace& other) const
     {
-      return signal == other.signal && x == other.x && y == other.y && layer == other.layer;
+      return owner == other.owner && x == other.x && y == other.y && layer == other.layer;
     }
   };
-  struct tWireEndHash {
-    size_t operator()(const tWireEnd& end) const;
+  struct tPlaceHash {
+    size_t operator()(const tPlace& place) const;
   };
   struct tNotedEnd {
     const oWire* first = nullptr;
     // Another wire ends there too.
     bool shared = false;
   };
-  std::unordered_map<tWireEnd, tNotedEnd, tWireEndHash> m_noted;
-
-  struct tPlace {
-    const oDrawing* drawing;
-    int32_t x, y;
-    int layer;
-    bool operator==(const tPlace& other) const
-    {
-      return drawing == other.drawing && x == other.x && y == other.y && layer == other.layer;
-    }
-  };
-  struct tPlaceHash {
-    size_t operator()(const tPlace& place) const;
-  };
+  std::unordered_map<tPlace, tNotedEnd, tPlaceHash> m_noted;
   std::unordered_map<tPlace, std::vector<oAny*>, tPlaceHash> m_found;
 };
 // A straight, unlocked, unheld copper wire of a signal, not an airwire and not the open

@@ -318,15 +318,16 @@ TEST(BrdDesignManagerHelpers, AnUndoWithNoGroupChosenLeavesTheEmptyMembersViewAs
   ASSERT_EQ(items->model()->rowCount(), 0);
   QSignalSpy resets(section->SearchProxy(), &QAbstractItemModel::modelReset);
   oWire* wire = b.WireOn("S3", 1);
-  for (int step = 0; step < 3; ++step) {
+  const auto widen = [&b, wire] {
     b.drawing()->BeginUndoStep(QStringLiteral("width"));
     b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
     b.drawing()->EndUndoStep();
+  };
+  for (int step = 0; step < 3; ++step) {
+    widen();
     b.Undo();
   }
-  b.drawing()->BeginUndoStep(QStringLiteral("width"));
-  b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
-  b.drawing()->EndUndoStep();
+  widen();
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(items->model()->rowCount(), 0);
 
@@ -337,9 +338,7 @@ TEST(BrdDesignManagerHelpers, AnUndoWithNoGroupChosenLeavesTheEmptyMembersViewAs
   g1->AddObjects({b.Element("E2")});
   b.drawing()->EndUndoStep();
   b.Undo();
-  b.drawing()->BeginUndoStep(QStringLiteral("width"));
-  b.drawing()->ModifyObject(wire, [wire] { wire->width += EditBoard::Mm(0.1); });
-  b.drawing()->EndUndoStep();
+  widen();
   EXPECT_FALSE(PanelBoard::RowsOf(items, {b.Element("E1")}).isEmpty());
   EXPECT_TRUE(PanelBoard::RowsOf(items, {b.Element("E2")}).isEmpty());
 }
