@@ -401,18 +401,18 @@ size_t cFreeWireEnds::tPlaceHash::operator()(const tPlace& place) const
 
 namespace {
 
-// A wire that the search of another wire's end on its layer finds and that meets that end
-// whenever it ends there too: a copper wire of a signal in a drawing.
-bool IsNotableWire(const oWire* wire)
+// A wire of a signal in a drawing that the search of another wire's end on its layer
+// finds, and that meets that end whenever it ends there too: a copper one.
+bool IsCopperWire(const oWire* wire)
 {
-  return wire && !wire->IsAirWire() && IsCopperLayer(wire->layer) && wire->Signal() && wire->GetOwnerDrawing();
+  return !wire->IsAirWire() && IsCopperLayer(wire->layer);
 }
 
 } // namespace
 
 void cFreeWireEnds::NoteWire(const oWire* wire)
 {
-  if (!IsNotableWire(wire))
+  if (!wire || !IsCopperWire(wire) || !wire->Signal() || !wire->GetOwnerDrawing())
     return;
   for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
     tNotedEnd& noted = m_noted[tPlace{wire->Signal(), end.x, end.y, wire->layer}];
@@ -431,7 +431,7 @@ bool cFreeWireEnds::IsFree(const oWire* wire, tPoint point)
   const oDrawing* drawing = signal ? wire->GetOwnerDrawing() : nullptr;
   if (!drawing)
     return true;
-  if (IsNotableWire(wire) && !m_noted.empty()) {
+  if (!m_noted.empty() && IsCopperWire(wire)) {
     const auto noted = m_noted.find(tPlace{signal, point.x, point.y, wire->layer});
     if (noted != m_noted.end() && (noted->second.shared || noted->second.first != wire))
       return false;
