@@ -11,6 +11,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 
@@ -73,6 +74,14 @@ private:
   size_t m_count = 0;
 };
 
+// Any thread may change an index of its own drawing.
+std::atomic<uint64_t> changes{0};
+
+void NoteChange()
+{
+  changes.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace LocatorDetail
 
 struct cLocator::cTree {
@@ -121,6 +130,7 @@ void cLocator::Insert(oAny* object)
 void cLocator::Insert(oAny* object, const cBox& box)
 {
   object->SetArea(box);
+  LocatorDetail::NoteChange();
   if (box.IsEmpty())
     m_tree->empty.insert(object);
   else
@@ -130,6 +140,7 @@ void cLocator::Insert(oAny* object, const cBox& box)
 bool cLocator::Remove(oAny* object)
 {
   const cBox area = object->GetArea();
+  LocatorDetail::NoteChange();
   m_tree->Flush();
   const bool RetCode = area.IsEmpty()
                            ? m_tree->empty.erase(object) > 0
@@ -140,6 +151,7 @@ bool cLocator::Remove(oAny* object)
 
 void cLocator::Clear()
 {
+  LocatorDetail::NoteChange();
   m_tree->tree.clear();
   m_tree->waiting.clear();
   m_tree->empty.clear();
@@ -170,6 +182,11 @@ void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oA
   for (auto it = m_tree->tree.qbegin(boost::geometry::index::intersects(bounds)); it != m_tree->tree.qend(); ++it)
     if (SegmentMeetsBox(from.x, from.y, to.x, to.y, LocatorDetail::FromKey(it->first)))
       result.push_back(it->second);
+}
+
+uint64_t cLocator::Changes()
+{
+  return LocatorDetail::changes.load(std::memory_order_relaxed);
 }
 
 int cLocator::Count() const

@@ -4,6 +4,7 @@
 
 #include "geometry/primitiv.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
   // Appends every entered object whose box the segment meets, touching included.
   void QuerySegment(const tPoint& from, const tPoint& to, std::vector<oAny*>& result) const;
   int Count() const;
+  // How many entries every index of the program has taken or given up so far: while
+  // the count stays, each query meets the same objects in the same order as before.
+  static uint64_t Changes();
 
 private:
   struct cTree;

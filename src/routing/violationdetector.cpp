@@ -3,6 +3,7 @@
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "geometry/geomutils.h"
+#include "geometry/locator.h"
 #include "kelvoassert.h"
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
@@ -389,19 +390,45 @@ bool HasViolation(oAny* object)
   });
 }
 
+bool tKnownNeighbours::tPlace::operator==(const tPlace& other) const
+{
+  return drawing == other.drawing && box.left == other.box.left && box.bottom == other.box.bottom &&
+         box.right == other.box.right && box.top == other.box.top && layers == other.layers &&
+         signal == other.signal && indexed == other.indexed && indexChanges == other.indexChanges;
+}
+
 bool HasViolation(oAny* object, tKnownNeighbours& known)
 {
+  // Read before the search: a search enters what waits for its index, which changes
+  // no count.
+  tKnownNeighbours::tPlace place;
+  place.drawing = object->GetOwnerDrawing();
+  place.box = GetNeighbourhoodBox(object);
+  place.layers = GetCheckLayers(object, object->GetLayer());
+  place.signal = object->Signal();
+  place.indexed = object->IsIndexed() ? object : nullptr;
+  place.indexChanges = cLocator::Changes();
+  // Glossing tries the same wire against the same copper again and again, and most
+  // tries are in the way.
+  if (known.violator && known.placed && known.place == place)
+    return true;
   std::vector<oAny*> neighbours;
-  CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
+  CollectObjectsInBox(object, object->GetLayer(), place.box, neighbours);
   ViolationDetail::cNeighbourSearch search(object);
   for (oAny* neighbour : neighbours) {
-    if (neighbour == known.violator)
+    // Everything before it from this place is known clear now.
+    if (neighbour == known.violator) {
+      known.place = place;
+      known.placed = true;
       return true;
+    }
     const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
     if (at != known.clear.end() && *at == neighbour)
       continue;
     if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys())) {
       known.violator = neighbour;
+      known.place = place;
+      known.placed = true;
       return true;
     }
     known.clear.insert(at, neighbour);

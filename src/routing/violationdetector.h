@@ -14,6 +14,7 @@
 class cDesignRules;
 class oAny;
 class oDrawing;
+class oSignal;
 class oWire;
 
 // One violation: the object, the object it comes too close to, and where the object's
@@ -49,10 +50,26 @@ bool HasViolation(oAny* object);
 struct tKnownNeighbours {
   std::vector<const oAny*> clear;
   const oAny* violator = nullptr;
+  // What decides the neighbours a search meets and their order, for the search that
+  // found the violator: made by HasViolation, unset for answers planted by a caller.
+  struct tPlace {
+    const oDrawing* drawing = nullptr;
+    cBox box;
+    cLayerSet layers;
+    const oSignal* signal = nullptr;
+    // The object itself where an index holds it: its own search leaves it out.
+    const oAny* indexed = nullptr;
+    uint64_t indexChanges = 0;
+    bool operator==(const tPlace& other) const;
+  };
+  tPlace place;
+  bool placed = false;
 };
 // The same answer, with the known neighbours passed over without a test and the newly
 // tested ones added. The order of the search stays, so every neighbour that the search
-// alone would test is tested once.
+// alone would test is tested once. Where the violator was found from the same place,
+// and no index has changed since, the search would pass over the same neighbours and
+// stop at it again without a test: the answer is given without the search.
 bool HasViolation(oAny* object, tKnownNeighbours& known);
 
 // The layers on which objects can conflict with the object on the layer; none outside

@@ -5,6 +5,7 @@
 #include "route_board.h"
 
 #include "checks/designrules.h"
+#include "geometry/locator.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "model/o_board.h"
@@ -477,6 +478,70 @@ TEST_F(Violations, KnownNeighboursArePassedOverAndNewOnesAdded)
     }
     EXPECT_TRUE(HasViolation(wire)) << "the search alone";
   }
+}
+
+// A search that found its violator answers again from the same place without a search
+// while no index changes: the search would meet the same neighbours in the same order.
+// Any other place, or a change of an index, searches again.
+TEST_F(Violations, AViolatorFoundFromOnePlaceAnswersUntilThePlaceOrAnIndexChanges)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(15, 20.1, 25, 20.1)) +
+                         Signal("C", Wire(15, 20.22, 25, 20.22))));
+  SetClearances(board, 3200);
+  oWire* wire = board.WireOf("A", 0);
+  oWire* b = board.WireOf("B", 0);
+  const oAny* c = board.WireOf("C", 0);
+  ASSERT_TRUE(Violates(wire, b));
+  ASSERT_FALSE(Violates(wire, board.WireOf("C", 0)));
+
+  tKnownNeighbours known;
+  ASSERT_TRUE(HasViolation(wire, known));
+  EXPECT_EQ(known.violator, b);
+  ASSERT_TRUE(known.placed);
+  EXPECT_EQ(known.place.indexChanges, cLocator::Changes());
+  EXPECT_EQ(known.place.indexed, wire) << "an indexed object leaves itself out of its search";
+  const std::vector<const oAny*> clearBefore = known.clear;
+  EXPECT_TRUE(HasViolation(wire, known));
+  EXPECT_EQ(known.clear, clearBefore) << "nothing tested again";
+
+  // Probes outside the index, like the glossing's wires: from another place each is
+  // searched and answers for itself (on the violator, of its signal, A is in the way).
+  struct tRow {
+    const char* what;
+    int32_t gaps;
+    const char* signal;
+    bool violates;
+  };
+  const tRow rows[] = {
+      {"the same place", 0, "A", true},
+      {"moved clear of both by forty gaps", -40, "A", false},
+      {"moved onto the violator, of its own signal", 1, "B", true},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tKnownNeighbours probeKnown;
+    oWire probe;
+    probe.SetOwner(board.Signal("A"));
+    probe.Set(wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->layer, 0);
+    ASSERT_TRUE(HasViolation(&probe, probeKnown));
+    ASSERT_EQ(probeKnown.violator, b);
+    EXPECT_EQ(probeKnown.place.indexed, nullptr);
+    probe.SetOwner(board.Signal(row.signal));
+    const int32_t dy = row.gaps * (b->y1 - wire->y1);
+    probe.Set(wire->x1, wire->y1 + dy, wire->x2, wire->y2 + dy, wire->width, wire->layer, 0);
+    EXPECT_EQ(HasViolation(&probe, probeKnown), row.violates);
+    tKnownNeighbours fresh;
+    EXPECT_EQ(HasViolation(&probe, fresh), row.violates) << "a search with nothing known";
+    probe.SetOwner(nullptr);
+  }
+
+  // Taking the violator out changes an index: the wire is searched again and C, now
+  // its only neighbour, is tested.
+  const uint64_t before = cLocator::Changes();
+  board.drawing()->RemoveObject(b, false);
+  EXPECT_GT(cLocator::Changes(), before);
+  EXPECT_FALSE(HasViolation(wire, known));
+  EXPECT_TRUE(std::binary_search(known.clear.begin(), known.clear.end(), c));
 }
 
 // The searches of one handled path keep the rules' largest clearance while a scope is
