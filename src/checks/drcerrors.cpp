@@ -176,6 +176,24 @@ cDrcPolygon::cDrcPolygon(int kind, std::unique_ptr<cDrcDeferredOutline> outline,
 
 cDrcPolygon::~cDrcPolygon() = default;
 
+namespace {
+
+std::atomic<uint64_t> inactiveStatesSet{0};
+
+} // namespace
+
+void cDrcPolygon::SetState(int state)
+{
+  m_state = state;
+  if (state != ERROR_STATE_ACTIVE)
+    inactiveStatesSet.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t cDrcPolygon::InactiveStatesSet()
+{
+  return inactiveStatesSet.load(std::memory_order_relaxed);
+}
+
 void cDrcPolygon::MakeOutline() const
 {
   if (!m_deferred)
@@ -354,6 +372,7 @@ void cDrcErrorHandler::RemoveError(int index)
   if (size_t(index) < m_filed) {
     Unlink(finding);
     --m_filed;
+    m_serials.erase(m_serials.begin() + index);
   }
   m_errors.erase(m_errors.begin() + index);
   delete finding;
@@ -366,6 +385,7 @@ void cDrcErrorHandler::ClearErrors(bool invalidate)
     delete finding;
   }
   m_errors.clear();
+  m_serials.clear();
   m_objectIndex.clear();
   m_filed = 0;
   m_valid = !invalidate;
@@ -392,14 +412,32 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
     for (cDrcPolygon* finding : findings) {
       Unlink(finding);
       RepaintFinding(*finding);
-      finding->m_doomed = true;
       doomed.push_back(finding);
     }
   }
   if (doomed.empty())
     return false;
-  m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(), [](const cDrcPolygon* finding) { return finding->m_doomed; }),
-                 m_errors.end());
+  // The router's steps take out mostly what the last ones added, at the end of the
+  // list: only what follows the first finding taken out moves up.
+  std::vector<size_t> places;
+  places.reserve(doomed.size());
+  for (const cDrcPolygon* finding : doomed) {
+    const auto at = std::lower_bound(m_serials.begin(), m_serials.end(), finding->m_serial);
+    const bool listed = at != m_serials.end() && *at == finding->m_serial;
+    KELVO_ASSERT(listed);
+    if (listed)
+      places.push_back(size_t(at - m_serials.begin()));
+  }
+  std::sort(places.begin(), places.end());
+  size_t kept = places.empty() ? m_errors.size() : places.front();
+  for (size_t k = 0; k < places.size(); ++k) {
+    const size_t from = places[k] + 1, to = k + 1 < places.size() ? places[k + 1] : m_errors.size();
+    std::move(m_errors.begin() + from, m_errors.begin() + to, m_errors.begin() + kept);
+    std::move(m_serials.begin() + from, m_serials.begin() + to, m_serials.begin() + kept);
+    kept += to - from;
+  }
+  m_errors.resize(kept);
+  m_serials.resize(kept);
   m_filed = m_errors.size();
   for (cDrcPolygon* finding : doomed)
     delete finding;
@@ -456,6 +494,8 @@ void cDrcErrorHandler::FileUnder() const
   // In the order of the list, as each would have been filed when added.
   for (; m_filed < m_errors.size(); ++m_filed) {
     cDrcPolygon* finding = m_errors[m_filed];
+    finding->m_serial = ++m_lastSerial;
+    m_serials.push_back(finding->m_serial);
     if (finding->m_first)
       m_objectIndex[finding->m_first].push_back(finding);
     // A finding that names one object twice is filed under it once, so that removing
@@ -503,8 +543,14 @@ int cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool
   // Without approved signatures nothing can match and nothing be pruned: no finding
   // need make its outline for a signature.
   if (approved.empty()) {
+    // The live check asks after every step of the router, with tens of thousands of
+    // findings all over memory and most of them active since the last time.
+    const uint64_t inactive = cDrcPolygon::InactiveStatesSet();
+    if (m_allActiveAt == inactive)
+      return 0;
     for (cDrcPolygon* finding : m_errors)
       finding->SetState(cError::ERROR_STATE_ACTIVE);
+    m_allActiveAt = inactive;
     return 0;
   }
   // Every signature hashes its finding's outline.

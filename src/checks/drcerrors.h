@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cDesignRules;
@@ -102,7 +103,11 @@ public:
 
   int GetType() const override;
   int GetState() const override { return m_state; }
-  void SetState(int state) override { m_state = state; }
+  void SetState(int state) override;
+  // How many times any finding was made other than active: a list all of whose findings
+  // were active when the count read the same holds no other, for a new finding starts
+  // active.
+  static uint64_t InactiveStatesSet();
   bool GetBoardArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const override;
   // The code is the kind, the location the layer.
   QString GetText(int& code, int& location) const override;
@@ -119,8 +124,9 @@ private:
 
   mutable cErrorSignature m_signature;
   mutable bool m_signatureKnown = false;
-  // Set while a removal by objects has taken the finding and not yet deleted it.
-  bool m_doomed = false;
+  // Its place in the order of its list once filed: the filed findings have rising
+  // numbers.
+  uint64_t m_serial = 0;
   int m_kind;
   int m_netClass = -1;
   int m_state = ERROR_STATE_ACTIVE;
@@ -208,9 +214,16 @@ private:
   void RepaintFinding(const cDrcPolygon& finding);
 
   std::vector<cDrcPolygon*> m_errors;
+  // The numbers of the filed findings, side by side in the same order: a removal finds
+  // its findings here, where a walk over the findings would read each of them. They are
+  // given as the findings are filed, for a whole check adds its findings untouched.
+  mutable std::vector<uint64_t> m_serials;
+  mutable uint64_t m_lastSerial = 0;
   mutable QHash<oAny*, std::vector<cDrcPolygon*>> m_objectIndex;
   // The findings at the front of the list that the index holds.
   mutable size_t m_filed = 0;
+  // The count of inactive states set when every finding of the list was made active.
+  std::optional<uint64_t> m_allActiveAt;
   cDrawWindow* m_window = nullptr;
   cBox m_area;
   cBox m_enlargedArea;

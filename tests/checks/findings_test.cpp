@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace findings_test {
@@ -646,6 +647,66 @@ TEST(DrcFindings, RemovingTheFindingsOfManyObjectsAtOnceMatchesRemovingThemOneBy
   EXPECT_EQ(kinds(batch), (std::vector<int>{6}));
 }
 
+// Long mixed runs of additions, removals by index and by objects, and clears, against
+// a plain list of what each finding names: the order of the list and what each object
+// is filed under always match, wherever in the list the removed findings lie.
+TEST(DrcFindings, MixedRemovalsKeepTheListInOrder)
+{
+  oHole objects[6];
+  struct tFiled {
+    int kind;
+    oAny *first, *second;
+  };
+  std::mt19937 random(11);
+  const auto pick = [&]() -> oAny* {
+    const int n = int(random() % 7);
+    return n == 6 ? nullptr : &objects[n];
+  };
+  cDrcErrorHandler list;
+  std::vector<tFiled> model;
+  int nextKind = 0;
+  for (int op = 0; op < 3000; ++op) {
+    const int what = int(random() % 20);
+    if (what < 11 || model.empty()) {
+      const tFiled f{nextKind++ % 25, pick(), pick()};
+      list.AddError(new cDrcPolygon(f.kind, Rectangle(0, 0, 1 + f.kind, 1)), 1, f.first, f.second, 255);
+      model.push_back(f);
+    } else if (what < 14) {
+      const size_t index = random() % model.size();
+      list.RemoveError(int(index));
+      model.erase(model.begin() + long(index));
+    } else if (what < 19) {
+      std::vector<oAny*> removed;
+      for (int k = int(random() % 3); k >= 0; --k)
+        if (oAny* object = pick())
+          removed.push_back(object);
+      const auto names = [&removed](const tFiled& f) {
+        return std::find(removed.begin(), removed.end(), f.first) != removed.end() ||
+               std::find(removed.begin(), removed.end(), f.second) != removed.end();
+      };
+      const bool any = std::any_of(model.begin(), model.end(), names);
+      EXPECT_EQ(list.RemoveErrorsOfObjects(removed), any);
+      model.erase(std::remove_if(model.begin(), model.end(), names), model.end());
+    } else if (random() % 8 == 0) {
+      list.ClearErrors(false);
+      model.clear();
+    }
+    ASSERT_EQ(list.GetErrorCount(false), int(model.size())) << op;
+    for (size_t i = 0; i < model.size(); ++i) {
+      const cDrcPolygon* finding = list.GetError(int(i));
+      ASSERT_EQ(finding->GetKind(), model[i].kind) << op << " at " << i;
+      ASSERT_EQ(finding->GetFirstObject(), model[i].first) << op << " at " << i;
+    }
+    if (op % 50 == 0)
+      for (oAny& object : objects) {
+        const size_t filed = size_t(std::count_if(model.begin(), model.end(), [&object](const tFiled& f) {
+          return f.first == &object || f.second == &object;
+        }));
+        EXPECT_EQ(list.GetErrorsOfObject(&object).size(), filed) << op;
+      }
+  }
+}
+
 TEST(DrcFindings, ObjectsFiledAgainAfterTheirEntriesWentAreFoundAgain)
 {
   // Each way of emptying an object's entry between two findings filed under the same
@@ -802,6 +863,30 @@ TEST(DrcFindings, ApprovalsMatchBySignature)
       EXPECT_EQ(list.GetError(i)->GetState(), cError::ERROR_STATE_ACTIVE) << i;
     EXPECT_EQ(list.GetErrorCount(true), 4);
     EXPECT_TRUE(none.empty());
+
+    // Asked again with nothing approved: a finding approved since, as the findings
+    // dialog does it, or added approved, is made active; what changes in another
+    // list changes nothing here.
+    cDrcErrorHandler another;
+    another.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      if (round == 0)
+        list.GetError(1)->SetState(cError::ERROR_STATE_APPROVED);
+      if (round == 1) {
+        auto* added = new cDrcPolygon(3, TwoRectangles());
+        cDrcErrorHandler::PrepareError(added, 16, nullptr, nullptr, 255);
+        added->SetState(cError::ERROR_STATE_PROCESSED);
+        list.AddPreparedError(added);
+      }
+      if (round == 2)
+        another.GetError(0)->SetState(cError::ERROR_STATE_APPROVED);
+      EXPECT_EQ(list.MatchApproved(none, prune), 0);
+      for (int i = 0; i < list.GetErrorCount(false); ++i)
+        EXPECT_EQ(list.GetError(i)->GetState(), cError::ERROR_STATE_ACTIVE) << i;
+    }
+    EXPECT_EQ(list.GetErrorCount(true), 5);
+    EXPECT_EQ(another.GetError(0)->GetState(), cError::ERROR_STATE_APPROVED) << "each list answers for its own";
   }
 }
 
