@@ -392,9 +392,8 @@ bool HasViolation(oAny* object)
 
 bool tKnownNeighbours::tPlace::operator==(const tPlace& other) const
 {
-  return drawing == other.drawing && box.left == other.box.left && box.bottom == other.box.bottom &&
-         box.right == other.box.right && box.top == other.box.top && layers == other.layers &&
-         signal == other.signal && indexed == other.indexed && indexChanges == other.indexChanges;
+  return drawing == other.drawing && box == other.box && layers == other.layers && signal == other.signal &&
+         indexed == other.indexed && indexChanges == other.indexChanges;
 }
 
 bool HasViolation(oAny* object, tKnownNeighbours& known)
@@ -410,7 +409,7 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
   place.indexChanges = cLocator::Changes();
   // Glossing tries the same wire against the same copper again and again, and most
   // tries are in the way.
-  if (known.violator && known.placed && known.place == place)
+  if (known.violator && known.place == place)
     return true;
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), place.box, neighbours);
@@ -419,7 +418,6 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
     // Everything before it from this place is known clear now.
     if (neighbour == known.violator) {
       known.place = place;
-      known.placed = true;
       return true;
     }
     const auto at = std::lower_bound(known.clear.begin(), known.clear.end(), neighbour);
@@ -428,7 +426,6 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
     if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys())) {
       known.violator = neighbour;
       known.place = place;
-      known.placed = true;
       return true;
     }
     known.clear.insert(at, neighbour);

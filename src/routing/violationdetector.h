@@ -9,6 +9,7 @@
 #include "routing/contourmaker.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class cDesignRules;
@@ -51,7 +52,7 @@ struct tKnownNeighbours {
   std::vector<const oAny*> clear;
   const oAny* violator = nullptr;
   // What decides the neighbours a search meets and their order, for the search that
-  // found the violator: made by HasViolation, unset for answers planted by a caller.
+  // found the violator: made by HasViolation, none for answers planted by a caller.
   struct tPlace {
     const oDrawing* drawing = nullptr;
     cBox box;
@@ -62,8 +63,7 @@ struct tKnownNeighbours {
     uint64_t indexChanges = 0;
     bool operator==(const tPlace& other) const;
   };
-  tPlace place;
-  bool placed = false;
+  std::optional<tPlace> place;
 };
 // The same answer, with the known neighbours passed over without a test and the newly
 // tested ones added. The order of the search stays, so every neighbour that the search

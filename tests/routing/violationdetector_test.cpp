@@ -497,9 +497,9 @@ TEST_F(Violations, AViolatorFoundFromOnePlaceAnswersUntilThePlaceOrAnIndexChange
   tKnownNeighbours known;
   ASSERT_TRUE(HasViolation(wire, known));
   EXPECT_EQ(known.violator, b);
-  ASSERT_TRUE(known.placed);
-  EXPECT_EQ(known.place.indexChanges, cLocator::Changes());
-  EXPECT_EQ(known.place.indexed, wire) << "an indexed object leaves itself out of its search";
+  ASSERT_TRUE(known.place);
+  EXPECT_EQ(known.place->indexChanges, cLocator::Changes());
+  EXPECT_EQ(known.place->indexed, wire) << "an indexed object leaves itself out of its search";
   const std::vector<const oAny*> clearBefore = known.clear;
   EXPECT_TRUE(HasViolation(wire, known));
   EXPECT_EQ(known.clear, clearBefore) << "nothing tested again";
@@ -525,7 +525,8 @@ TEST_F(Violations, AViolatorFoundFromOnePlaceAnswersUntilThePlaceOrAnIndexChange
     probe.Set(wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->layer, 0);
     ASSERT_TRUE(HasViolation(&probe, probeKnown));
     ASSERT_EQ(probeKnown.violator, b);
-    EXPECT_EQ(probeKnown.place.indexed, nullptr);
+    ASSERT_TRUE(probeKnown.place);
+    EXPECT_EQ(probeKnown.place->indexed, nullptr);
     probe.SetOwner(board.Signal(row.signal));
     const int32_t dy = row.gaps * (b->y1 - wire->y1);
     probe.Set(wire->x1, wire->y1 + dy, wire->x2, wire->y2 + dy, wire->width, wire->layer, 0);
