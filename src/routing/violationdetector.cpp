@@ -89,6 +89,25 @@ double SegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
 
 } // namespace ViolationDetail
 
+bool AreSegmentsSurelyFurtherApart(tPoint p, tPoint q, tPoint a, tPoint b, double bound)
+{
+  // The unit more than the bound keeps the answer on the side the nearest points take,
+  // however either reckoning rounds.
+  const double margin = bound + 1;
+  if (!(margin >= 0))
+    return false;
+  const auto oneSide = [margin](tPoint a, tPoint b, tPoint p, tPoint q) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double turnP = dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x);
+    const double turnQ = dx * (double(q.y) - a.y) - dy * (double(q.x) - a.x);
+    if (turnP == 0 || turnQ == 0 || (turnP > 0) != (turnQ > 0))
+      return false;
+    const double nearer = std::min(std::fabs(turnP), std::fabs(turnQ));
+    return nearer * nearer > margin * margin * (dx * dx + dy * dy);
+  };
+  return oneSide(a, b, p, q) || oneSide(p, q, a, b);
+}
+
 cLayerSet GetCheckLayers(const oAny* object, int layer)
 {
   cLayerSet layers;
@@ -192,11 +211,12 @@ bool ViolatesShape(const oWire* wire, const tLineString& lineString, const oAny*
   // their bands beside nearly every one: a band whose points all keep within its reach of
   // the track, and a wire further from the track than that reach and two units, cannot
   // meet, and the interior test is not asked.
-  if (const oWire* other = candidate->ToWire(); other && other->curve == 0 && lineString.size() <= 2 &&
-                                                 ViolationDetail::SegmentDistance(wire->OneEnd(), wire->OtherEnd(),
-                                                                                  other->OneEnd(), other->OtherEnd()) >
-                                                     obstruction.GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2)
-    return false;
+  if (const oWire* other = candidate->ToWire(); other && other->curve == 0 && lineString.size() <= 2) {
+    const double reach = obstruction.GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2;
+    if (AreSegmentsSurelyFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(), reach) ||
+        ViolationDetail::SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach)
+      return false;
+  }
   bool interiorsMeet = false;
   if (!IntersectsInterior(lineString, ring, interiorsMeet))
     return false;
@@ -270,7 +290,10 @@ bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny*
   double reach = 0;
   if (GetWireShapeReachBound(candidate, shape.kind, shape.distance, reach)) {
     const oWire* other = candidate->ToWire();
-    return SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
+    // Most such neighbours are long tracks beside the wire, wholly to one side of it.
+    return AreSegmentsSurelyFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(),
+                                         reach + 2) ||
+           SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
   }
   tDoublePoint centre;
   if (GetContactShapeReachBound(candidate, shape.distance, centre, reach)) {
@@ -726,7 +749,8 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
   records.clear();
   // The closest violator is known once the first object with violations has them, and
   // of the later objects' violations only those of its signal are kept: the others'
-  // shapes need not be tested. A violator of no signal keeps every record.
+  // shapes need not be tested. A violator of no signal goes alone to the list, and no
+  // later object's records could change that: they are not looked for.
   const oSignal* closestSignal = nullptr;
   for (size_t k = 0; k < objects.size(); ++k) {
     oAny* object = objects[k];
@@ -738,7 +762,7 @@ bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vec
         return ViolationDetail::Distance(a.point, start) < ViolationDetail::Distance(b.point, start);
       });
       closestSignal = records.front().violator->Signal();
-      if (closestSignal && ViolationDetail::CollectSignalViolations(objects, k + 1, layer, closestSignal, records, memo))
+      if (!closestSignal || ViolationDetail::CollectSignalViolations(objects, k + 1, layer, closestSignal, records, memo))
         break;
     }
   }

@@ -43,6 +43,10 @@ bool GetWireShapeReachBound(const oAny* candidate, int32_t kind, int32_t distanc
 // distance, on any layer and in either outline kind, can reach; false for any other
 // object.
 bool GetContactShapeReachBound(const oAny* candidate, int32_t distance, tDoublePoint& centre, double& reach);
+// True only where the segments pq and ab are surely further apart than the bound: one
+// lies wholly to one side of the other's line and more than a unit beyond the bound
+// from it. False says nothing.
+bool AreSegmentsSurelyFurtherApart(tPoint p, tPoint q, tPoint a, tPoint b, double bound);
 // True at the first object near the object on its own layer that it violates.
 bool HasViolation(oAny* object);
 // What earlier searches with the same object found of its neighbours, for a caller that
@@ -166,8 +170,9 @@ void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPo
 
 // The track to push for a path: true when nothing blocks the push, that is when there
 // is no violation (the outputs stay untouched), when the closest violator belongs to no
-// signal (it alone goes to the list, with the given layer), or when the track found
-// holds every violating wire of the closest violator's signal.
+// signal (it alone goes to the list, with the given layer, and the records are those of
+// the first object that has any), or when the track found holds every violating wire of
+// the closest violator's signal.
 bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out,
                           uint8_t& outLayer, int32_t& outWidth, tViolationList& records,
                           cPairAnswerMemo* memo = nullptr);

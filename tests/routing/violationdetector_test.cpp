@@ -708,7 +708,8 @@ TEST_F(Violations, RecordsOfTheFirstObjectAreSortedByTheirDistance)
 }
 
 // Of the objects after the first that meets a violator, only violators of the closest
-// one's signal are recorded; a closest violator of no signal keeps every record.
+// one's signal are recorded; after a closest violator of no signal, which goes alone to
+// the track, none are: they could not change it.
 TEST_F(Violations, LaterObjectsRecordOnlyTheClosestViolatorsSignal)
 {
   const QString hole = QStringLiteral("<hole x=\"17\" y=\"20\" drill=\"1\"/>\n");
@@ -722,9 +723,9 @@ TEST_F(Violations, LaterObjectsRecordOnlyTheClosestViolatorsSignal)
        Signal("B", Wire(18, 15, 18, 25) + Wire(28, 15, 28, 25)) + Signal("C", Wire(22, 15, 22, 25) + Wire(32, 15, 32, 25)),
        QString(),
        {"W 18,15>18,25 L1", "W 28,15>28,25 L1"}},
-      {"a hole is closest: every violator is kept",
+      {"a hole is closest: the first wire's records alone",
        Signal("B", Wire(28, 15, 28, 25)) + Signal("C", Wire(22, 15, 22, 25) + Wire(32, 15, 32, 25)), hole,
-       {"H", "W 22,15>22,25 L1", "W 28,15>28,25 L1", "W 32,15>32,25 L1"}},
+       {"H", "W 22,15>22,25 L1"}},
       {"the first wire meets nothing: the second one's nearest decides",
        Signal("B", Wire(28, 15, 28, 25)) + Signal("C", Wire(32, 15, 32, 25)), QString(), {"W 28,15>28,25 L1"}},
   };
@@ -832,6 +833,8 @@ tViolationList RecordsStepByStep(const std::vector<oAny*>& objects, int layer)
       std::stable_sort(records.begin(), records.end(),
                        [&](const tViolation& a, const tViolation& b) { return distance(a) < distance(b); });
       closest = records.front().violator->Signal();
+      if (!closest)
+        break;
     }
   }
   if (closest)
@@ -927,6 +930,91 @@ TEST_F(Violations, SearchesWithRememberedPairsAnswerAsSearchesWithout)
   }
   EXPECT_GT(violating, 100) << "the searches find enough to compare";
   EXPECT_GT(memo.Size(), 0u);
+}
+
+// The distance between two segments by the nearest points, in long doubles: the
+// reference the one-sided test must never contradict.
+long double ReferenceSegmentDistance(tPoint p, tPoint q, tPoint a, tPoint b)
+{
+  const auto toSegment = [](tPoint c, tPoint a, tPoint b) {
+    const long double dx = (long double)b.x - a.x, dy = (long double)b.y - a.y, squared = dx * dx + dy * dy;
+    long double t = squared > 0 ? (((long double)c.x - a.x) * dx + ((long double)c.y - a.y) * dy) / squared : 0;
+    t = std::clamp(t, (long double)0, (long double)1);
+    return std::hypot((long double)c.x - (a.x + t * dx), (long double)c.y - (a.y + t * dy));
+  };
+  const auto turn = [](tPoint a, tPoint b, tPoint c) {
+    const long double value = ((long double)b.x - a.x) * ((long double)c.y - a.y) - ((long double)b.y - a.y) * ((long double)c.x - a.x);
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+  };
+  if (p != q && a != b && turn(p, q, a) * turn(p, q, b) <= 0 && turn(a, b, p) * turn(a, b, q) <= 0)
+    return 0;
+  return std::min(std::min(toSegment(p, a, b), toSegment(q, a, b)), std::min(toSegment(a, p, q), toSegment(b, p, q)));
+}
+
+// The one-sided test answers for a short wire beside a long track, the usual pair of a
+// crowded board, and says nothing where the segments cross, touch, meet end to end, lie
+// on one line or come within the bound. Seeded pairs at several scales, with bounds at
+// and about their distance, never find it claiming a pair apart that comes within the
+// bound.
+TEST(SegmentsApart, OneSideOfTheOtherLineAnswersOnlyWhatTheNearestPointsSay)
+{
+  const struct {
+    const char* name;
+    tPoint p, q, a, b;
+    double bound;
+    bool apart;
+  } rows[] = {
+      {"a short wire beside a long track", {1000, 5000}, {3000, 5000}, {-90000, 0}, {90000, 100}, 4000, true},
+      {"the same wire within the bound", {1000, 5000}, {3000, 5000}, {-90000, 0}, {90000, 100}, 5000, false},
+      {"a unit beyond the bound is not enough", {0, 1001}, {10, 1001}, {-500, 0}, {500, 0}, 1000, false},
+      {"two units beyond the bound", {0, 1002}, {10, 1002}, {-500, 0}, {500, 0}, 1000, true},
+      {"the tracks cross", {0, -50}, {0, 50}, {-50, 0}, {50, 0}, 0, false},
+      {"an end on the other line", {0, 0}, {0, 50}, {-50, 0}, {50, 0}, 0, false},
+      {"one line, apart along it", {0, 0}, {10, 0}, {5000, 0}, {6000, 0}, 10, false},
+      {"beyond the track's end only", {7000, -10}, {7000, 10}, {0, 0}, {5000, 0}, 100, true},
+      {"a point beside a track", {0, 300}, {0, 300}, {-100, 0}, {100, 0}, 100, true},
+      {"a point on a track", {0, 0}, {0, 0}, {-100, 0}, {100, 0}, 0, false},
+      {"far coordinates", {2000000000, 2000000000}, {2000001000, 2000000000}, {-2000000000, -2000000000},
+       {2000000000, 1999990000}, 5000, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(AreSegmentsSurelyFurtherApart(row.p, row.q, row.a, row.b, row.bound), row.apart);
+    EXPECT_EQ(AreSegmentsSurelyFurtherApart(row.a, row.b, row.p, row.q, row.bound), row.apart) << "either way round";
+    if (row.apart) {
+      EXPECT_GT(ReferenceSegmentDistance(row.p, row.q, row.a, row.b), row.bound + 1);
+    }
+  }
+  std::mt19937 random(2027);
+  int apart = 0, claimedApart = 0;
+  for (int32_t scale : {50, 100000, 100000000, 1000000000}) {
+    std::uniform_int_distribution<int32_t> coordinate(-scale, scale);
+    for (int k = 0; k < 20000; ++k) {
+      const tPoint p(coordinate(random), coordinate(random)), a(coordinate(random), coordinate(random));
+      // Short wires beside long ones, nearly parallel ones and points among them.
+      const int32_t reach = std::max(1, scale >> (random() % 12));
+      std::uniform_int_distribution<int32_t> offset(-reach, reach);
+      const tPoint q = k % 7 == 0 ? p : tPoint(p.x + offset(random), p.y + offset(random));
+      const auto along = [scale](int32_t from, int64_t by) {
+        return int32_t(std::clamp<int64_t>(from + by, -2 * int64_t(scale), 2 * int64_t(scale)));
+      };
+      const tPoint b = k % 3 == 0 ? tPoint(along(a.x, int64_t(q.x - p.x) * 9 + offset(random) / 64),
+                                           along(a.y, int64_t(q.y - p.y) * 9 + offset(random) / 64))
+                                  : tPoint(coordinate(random), coordinate(random));
+      const long double distance = ReferenceSegmentDistance(p, q, a, b);
+      // Bounds a unit or more below the distance may be answered; at the distance or
+      // half a unit below it, only a test off by more than its unit could claim them.
+      const double offsets[] = {-3, -2, -1, -0.5, 0};
+      const double bound = k % 2 ? double(distance) + offsets[random() % 5] : double(distance) * (0.5 + (random() % 100) / 100.0);
+      const bool claimed = AreSegmentsSurelyFurtherApart(p, q, a, b, bound);
+      claimedApart += claimed;
+      apart += distance > bound + 1;
+      if (claimed) {
+        ASSERT_GT(distance, (long double)bound) << "scale " << scale << ", pair " << k;
+      }
+    }
+  }
+  EXPECT_GT(claimedApart, apart / 2) << "the test answers for many of the pairs apart";
 }
 
 // Every pair of a seeded board's wires and their neighbours, in both bend styles, by a
