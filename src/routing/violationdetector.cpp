@@ -108,6 +108,17 @@ bool AreSegmentsSurelyFurtherApart(tPoint p, tPoint q, tPoint a, tPoint b, doubl
   return oneSide(a, b, p, q) || oneSide(p, q, a, b);
 }
 
+namespace ViolationDetail {
+
+// Whether two segments lie further apart than the bound: most pairs the searches give
+// are a short wire beside a long track, answered by one side of a line alone.
+bool AreSegmentsFurtherApart(tPoint p, tPoint q, tPoint a, tPoint b, double bound)
+{
+  return AreSegmentsSurelyFurtherApart(p, q, a, b, bound) || SegmentDistance(p, q, a, b) > bound;
+}
+
+} // namespace ViolationDetail
+
 cLayerSet GetCheckLayers(const oAny* object, int layer)
 {
   cLayerSet layers;
@@ -213,8 +224,7 @@ bool ViolatesShape(const oWire* wire, const tLineString& lineString, const oAny*
   // meet, and the interior test is not asked.
   if (const oWire* other = candidate->ToWire(); other && other->curve == 0 && lineString.size() <= 2) {
     const double reach = obstruction.GetReachFrom(other->OneEnd(), other->OtherEnd()) + 2;
-    if (AreSegmentsSurelyFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(), reach) ||
-        ViolationDetail::SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach)
+    if (AreSegmentsFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(), reach))
       return false;
   }
   bool interiorsMeet = false;
@@ -290,10 +300,7 @@ bool IsSurelyApart(const oWire* wire, const tLineString& lineString, const oAny*
   double reach = 0;
   if (GetWireShapeReachBound(candidate, shape.kind, shape.distance, reach)) {
     const oWire* other = candidate->ToWire();
-    // Most such neighbours are long tracks beside the wire, wholly to one side of it.
-    return AreSegmentsSurelyFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(),
-                                         reach + 2) ||
-           SegmentDistance(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd()) > reach + 2;
+    return AreSegmentsFurtherApart(wire->OneEnd(), wire->OtherEnd(), other->OneEnd(), other->OtherEnd(), reach + 2);
   }
   tDoublePoint centre;
   if (GetContactShapeReachBound(candidate, shape.distance, centre, reach)) {
