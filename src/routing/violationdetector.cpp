@@ -5,6 +5,7 @@
 #include "geometry/geomutils.h"
 #include "geometry/locator.h"
 #include "kelvoassert.h"
+#include "model/o_board.h"
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
@@ -17,9 +18,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #define VIOLATION_ASSERT(condition, text) \
   ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
@@ -410,14 +413,114 @@ bool Violates(oAny* A, oAny* B, tPoint* point)
   return ViolationDetail::ViolatesPair(A, B, point, nullptr, nullptr);
 }
 
+namespace ViolationDetail {
+
+// The signal wire that was last found in the way of a wire of a signal with the same
+// ends, width and layer. The router undoes and proposes its steps again, and glossing
+// tries the same wires against the same copper again and again, so the wire in the way
+// is mostly the one found before. It is only a guess: it is believed while its signal is
+// still on the board and holds it, only where the search would meet it, and only after
+// the pair is tested again. Its pointers are compared before either is read.
+struct tViolatorGuess {
+  const oSignal* signal = nullptr;
+  const oAny* violator = nullptr;
+};
+using tGuessKey = std::array<int64_t, 9>;
+struct tGuessKeyHash {
+  size_t operator()(const tGuessKey& key) const
+  {
+    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (const int64_t part : key)
+      hash = (hash ^ uint64_t(part)) * 0xFF51AFD7ED558CCDull;
+    return size_t(hash ^ (hash >> 29));
+  }
+};
+using tViolatorGuesses = std::unordered_map<tGuessKey, tViolatorGuess, tGuessKeyHash>;
+// Far more than the wires a route tries; past it the guesses start again.
+constexpr size_t kViolatorGuessLimit = size_t(1) << 16;
+
+tViolatorGuesses& ViolatorGuesses()
+{
+  // Each thread routes in a drawing of its own.
+  thread_local tViolatorGuesses guesses;
+  return guesses;
+}
+
+std::optional<tGuessKey> GuessKeyOf(const oAny* object)
+{
+  const oWire* wire = SignalStraightWire(object);
+  if (wire != object || !wire)
+    return std::nullopt;
+  return tGuessKey{wire->x1,   wire->y1,    wire->x2,  wire->y2, wire->width,
+                   wire->layer, wire->curve, wire->cap, int64_t(reinterpret_cast<intptr_t>(wire->Signal()))};
+}
+
+// The guessed violator of the object, when the search of the object's neighbourhood box
+// over the layers would meet it and the pair is in the way: then that search's answer
+// is yes. Null otherwise.
+oAny* GuessedViolator(oAny* object, const cBox& box, const cLayerSet& layers, const tLineString& line,
+                      cRouteShapeKeys* keys)
+{
+  const std::optional<tGuessKey> key = GuessKeyOf(object);
+  if (!key)
+    return nullptr;
+  const tViolatorGuesses& guesses = ViolatorGuesses();
+  const auto guess = guesses.find(*key);
+  if (guess == guesses.end())
+    return nullptr;
+  const oDrawing* drawing = object->GetOwnerDrawing();
+  const oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  if (!board || !board->GetSignals().Contains(guess->second.signal))
+    return nullptr;
+  const oSignal* signal = guess->second.signal;
+  if (!signal->GetChildren().Contains(guess->second.violator))
+    return nullptr;
+  // Alive, as a child of a signal on the board: what the search would ask of it.
+  oAny* violator = const_cast<oAny*>(guess->second.violator);
+  if (violator == object || !violator->IsIndexed() || !layers.Contains(oDrawing::GetLocatorLayer(violator)) ||
+      !violator->GetArea().Overlaps(box) || violator->Signal() == object->Signal() ||
+      (violator->ToPolygon() && violator->Signal()))
+    return nullptr;
+  return ViolatesPair(object, violator, nullptr, &line, keys) ? violator : nullptr;
+}
+
+void NoteViolator(const oAny* object, const oAny* violator)
+{
+  const oAny* owner = violator->Parent();
+  const oSignal* signal = owner ? owner->ToSignal() : nullptr;
+  if (!signal)
+    return;
+  const std::optional<tGuessKey> key = GuessKeyOf(object);
+  if (!key)
+    return;
+  tViolatorGuesses& guesses = ViolatorGuesses();
+  if (guesses.size() >= kViolatorGuessLimit)
+    guesses.clear();
+  guesses[*key] = {signal, violator};
+}
+
+} // namespace ViolationDetail
+
+void ForgetViolatorGuesses()
+{
+  ViolationDetail::ViolatorGuesses().clear();
+}
+
 bool HasViolation(oAny* object)
 {
-  std::vector<oAny*> neighbours;
-  CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
+  const cBox box = GetNeighbourhoodBox(object);
   ViolationDetail::cNeighbourSearch search(object);
-  return std::any_of(neighbours.begin(), neighbours.end(), [object, &search](oAny* neighbour) {
-    return ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys());
-  });
+  if (ViolationDetail::GuessedViolator(object, box, GetCheckLayers(object, object->GetLayer()), search.line,
+                                       search.Keys()))
+    return true;
+  std::vector<oAny*> neighbours;
+  CollectObjectsInBox(object, object->GetLayer(), box, neighbours);
+  for (oAny* neighbour : neighbours)
+    if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys())) {
+      ViolationDetail::NoteViolator(object, neighbour);
+      return true;
+    }
+  return false;
 }
 
 bool tKnownNeighbours::tPlace::operator==(const tPlace& other) const
@@ -441,9 +544,17 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
   // tries are in the way.
   if (known.violator && known.place == place)
     return true;
+  ViolationDetail::cNeighbourSearch search(object);
+  // A wire in the way that the search would meet answers as the violator it finds would;
+  // one the caller knows to be clear is left to the search, which passes over it.
+  if (oAny* guessed = ViolationDetail::GuessedViolator(object, place.box, place.layers, search.line, search.Keys());
+      guessed && !std::binary_search(known.clear.begin(), known.clear.end(), guessed)) {
+    known.violator = guessed;
+    known.place = place;
+    return true;
+  }
   std::vector<oAny*> neighbours;
   CollectObjectsInBox(object, object->GetLayer(), place.box, neighbours);
-  ViolationDetail::cNeighbourSearch search(object);
   for (oAny* neighbour : neighbours) {
     // Everything before it from this place is known clear now.
     if (neighbour == known.violator) {
@@ -456,6 +567,7 @@ bool HasViolation(oAny* object, tKnownNeighbours& known)
     if (ViolationDetail::ViolatesPair(object, neighbour, nullptr, &search.line, search.Keys())) {
       known.violator = neighbour;
       known.place = place;
+      ViolationDetail::NoteViolator(object, neighbour);
       return true;
     }
     known.clear.insert(at, neighbour);

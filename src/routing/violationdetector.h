@@ -47,8 +47,14 @@ bool GetContactShapeReachBound(const oAny* candidate, int32_t distance, tDoubleP
 // lies wholly to one side of the other's line and more than a unit beyond the bound
 // from it. False says nothing.
 bool AreSegmentsSurelyFurtherApart(tPoint p, tPoint q, tPoint a, tPoint b, double bound);
-// True at the first object near the object on its own layer that it violates.
+// True at the first object near the object on its own layer that it violates. For a
+// straight wire of a signal, the signal wire found in the way of the last wire with the
+// same ends, width, layer and signal is tested first: while it is still on the board
+// where the search would meet it and still in the way, the answer is yes without the
+// search.
 bool HasViolation(oAny* object);
+// Forgets the wires in the way that the searches of this thread remember.
+void ForgetViolatorGuesses();
 // What earlier searches with the same object found of its neighbours, for a caller that
 // knows that neither changed since: the neighbours it was tested with and kept clear
 // of, in address order, and the one it violated.
@@ -70,10 +76,12 @@ struct tKnownNeighbours {
   std::optional<tPlace> place;
 };
 // The same answer, with the known neighbours passed over without a test and the newly
-// tested ones added. The order of the search stays, so every neighbour that the search
-// alone would test is tested once. Where the violator was found from the same place,
-// and no index has changed since, the search would pass over the same neighbours and
-// stop at it again without a test: the answer is given without the search.
+// tested ones added; a remembered wire in the way that is not known clear answers first,
+// as for the search alone, and becomes the known violator. The order of the search
+// stays, so every neighbour that the search alone would test is tested once. Where the
+// violator was found from the same place, and no index has changed since, the search
+// would pass over the same neighbours and stop at it again without a test: the answer is
+// given without the search.
 bool HasViolation(oAny* object, tKnownNeighbours& known);
 
 // The layers on which objects can conflict with the object on the layer; none outside

@@ -464,6 +464,8 @@ TEST_F(Violations, KnownNeighboursArePassedOverAndNewOnesAdded)
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.what);
+    // The known neighbours alone: no remembered wire in the way answers first.
+    ForgetViolatorGuesses();
     tKnownNeighbours known;
     known.clear = row.clear;
     known.violator = row.violator;
@@ -478,6 +480,84 @@ TEST_F(Violations, KnownNeighboursArePassedOverAndNewOnesAdded)
     }
     EXPECT_TRUE(HasViolation(wire)) << "the search alone";
   }
+}
+
+// The wire found in the way of a wire answers first for the next wire with the same
+// ends, width, layer and signal, before any neighbour is tested: only while its signal
+// holds it on the board, where the search would meet it, and while the pair is still in
+// the way. The caller's known clear neighbours stay clear.
+TEST_F(Violations, AWireFoundInTheWayAnswersFirstWhileItIsThereAndInTheWay)
+{
+  // Clear wires on both sides of the violator B, so that the search meets some of them
+  // before it.
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("C", Wire(15, 20.22, 25, 20.22)) +
+                         Signal("D", Wire(15, 19.78, 25, 19.78)) + Signal("B", Wire(15, 20.1, 25, 20.1)) +
+                         Signal("E", Wire(14, 20.25, 26, 20.25)) + Signal("F", Wire(14, 19.75, 26, 19.75))));
+  SetClearances(board, 3200);
+  oWire* wire = board.WireOf("A", 0);
+  oWire* b = board.WireOf("B", 0);
+  ASSERT_TRUE(Violates(wire, b));
+  std::vector<oAny*> near;
+  CollectObjectsInBox(wire, 1, GetNeighbourhoodBox(wire), near);
+  ASSERT_EQ(near.size(), 5u) << tRouteBoard::Names(near).toStdString();
+  ASSERT_NE(near.front(), b) << "the search meets a clear wire before the violator: " << tRouteBoard::Names(near).toStdString();
+  for (oAny* other : near)
+    ASSERT_EQ(Violates(wire, other), other == b) << tRouteBoard::Name(other).toStdString();
+
+  ForgetViolatorGuesses();
+  {
+    tKnownNeighbours known;
+    ASSERT_TRUE(HasViolation(wire, known));
+    EXPECT_EQ(known.violator, b);
+    EXPECT_FALSE(known.clear.empty()) << "with nothing remembered the search tests what comes before B";
+  }
+  {
+    tKnownNeighbours known;
+    ASSERT_TRUE(HasViolation(wire, known));
+    EXPECT_EQ(known.violator, b);
+    ASSERT_TRUE(known.place);
+    EXPECT_TRUE(known.clear.empty()) << "B answered before any neighbour was tested";
+  }
+  {
+    // A wire outside the index, with the same ends, width, layer and signal.
+    oWire probe;
+    probe.SetOwner(board.Signal("A"));
+    probe.Set(wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->layer, 0);
+    tKnownNeighbours known;
+    EXPECT_TRUE(HasViolation(&probe, known));
+    EXPECT_TRUE(known.clear.empty());
+    EXPECT_TRUE(HasViolation(&probe));
+    probe.SetOwner(nullptr);
+  }
+  {
+    // What the caller knows to be clear stays clear: the search passes over B.
+    tKnownNeighbours known;
+    known.clear = {b};
+    EXPECT_FALSE(HasViolation(wire, known));
+    EXPECT_EQ(known.violator, nullptr);
+  }
+
+  // B moved out of the way in place: the same object, still on the board, is tested
+  // again and the search answers.
+  const int32_t away = Mm(5);
+  board.drawing()->ModifyObject(b, [b, away] { b->Set(b->x1, b->y1 + away, b->x2, b->y2 + away, b->width, b->layer, 0); });
+  EXPECT_FALSE(HasViolation(wire));
+  {
+    tKnownNeighbours known;
+    EXPECT_FALSE(HasViolation(wire, known));
+    EXPECT_EQ(known.clear.size(), 4u) << "every neighbour tested";
+  }
+  // Back in the way, found by the search, and then taken off the board with its signal:
+  // the remembered wire is no longer there to answer.
+  board.drawing()->ModifyObject(b, [b, away] { b->Set(b->x1, b->y1 - away, b->x2, b->y2 - away, b->width, b->layer, 0); });
+  ASSERT_TRUE(HasViolation(wire));
+  oAny* signalB = board.Signal("B");
+  board.drawing()->RemoveObject(b, false);
+  ASSERT_FALSE(board.board()->GetSignals().Contains(signalB));
+  EXPECT_FALSE(HasViolation(wire));
+  tKnownNeighbours known;
+  EXPECT_FALSE(HasViolation(wire, known));
+  EXPECT_EQ(known.clear.size(), 4u);
 }
 
 // A search that found its violator answers again from the same place without a search
