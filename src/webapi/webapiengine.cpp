@@ -1,6 +1,7 @@
 #include "webapi/webapiengine.h"
 
 #include "application/version.h"
+#include "cstools.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "webapi/endpoints.h"
@@ -16,12 +17,15 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
@@ -31,6 +35,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <clocale>
 #include <unistd.h>
 
@@ -81,6 +86,96 @@ QWebEngineProfile* MakeStoredProfile(const QString& name)
   profile->setPersistentStoragePath(folder);
   profile->setCachePath(folder);
   return profile;
+}
+
+// Follows the clearing of one profile's page cache and cookies until both are done.
+// Neither tells when it is. Clearing the cache brings up the storage of a profile that
+// no page of this run has used, and replaces it once the cache is empty; the cookie
+// store works on whatever storage is up, and a deletion that was still waiting in the
+// old one for its cookies to load goes with it, leaving them to the next run. Quitting
+// before the replacement has happened can also bring the program down on its way out.
+// So the deletion goes to the store round after round, each followed by a session
+// cookie of our own with a new value: the store carries out what it is given in that
+// order and tells of the cookies it adds and removes. A round's cookie told of without
+// the removal of the round before's shows a storage that never had that one, the
+// replacement: the cache is clear, and the deletion has been carried out where the
+// profile's cookies now are. Our cookie goes then; no later run loads a session cookie.
+class cProfileClearing : public QObject {
+public:
+  explicit cProfileClearing(QWebEngineProfile* profile);
+  bool Done() const { return done; }
+  // Not done and still sending rounds.
+  bool Following() const { return !done && resending.isActive(); }
+
+private:
+  void Send();
+
+  QWebEngineCookieStore* store;
+  QNetworkCookie mark;
+  // The values of our cookie of each round sent so far, the first round's first.
+  QList<QByteArray> sent;
+  // The values whose removal the store told of.
+  QList<QByteArray> removed;
+  QTimer resending;
+  QElapsedTimer followed;
+  bool done = false;
+};
+
+// The time between two rounds, and how long a profile is followed at most; one that is
+// given up on counts as not cleared. The first round after the replacement has the new
+// storage open the cookie file. The first round had the old one open it, and while that
+// one was still at the file, slowed down by a loaded machine, the new one's deletion was
+// seen to get lost on the way to the disk: two seconds let a slow store finish.
+const int ClearingRoundMs = 2000;
+const int ClearingFollowedMs = 120000;
+
+cProfileClearing::cProfileClearing(QWebEngineProfile* profile) : QObject(profile), store(profile->cookieStore())
+{
+  mark.setName("KELVO_CLEARED");
+  // A host no page is ever on: the cookie goes to nobody while it lives.
+  mark.setDomain(QStringLiteral("clearing.kelvo.invalid"));
+  mark.setPath(QStringLiteral("/"));
+  connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& cookie) {
+    if (cookie.name() == mark.name())
+      removed << cookie.value();
+  });
+  connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& cookie) {
+    if (done || cookie.name() != mark.name())
+      return;
+    const int round = sent.indexOf(cookie.value());
+    // The first round goes to the storage that clearing the cache brought up or found.
+    if (round < 1 || removed.contains(sent[round - 1]))
+      return;
+    done = true;
+    resending.stop();
+    store->deleteCookie(cookie);
+    deleteLater();
+  });
+  connect(&resending, &QTimer::timeout, this, [this, profile] {
+    if (followed.elapsed() < ClearingFollowedMs) {
+      Send();
+      return;
+    }
+    resending.stop();
+    qWarning("The web profile %s did not confirm the clearing of its cache and cookies.",
+             qUtf8Printable(profile->storageName()));
+  });
+  // A deletion sent again after a new sign-in would take the new user's cookies.
+  connect(&cUserSession::Instance(), &cUserSession::Changed, this, [this] {
+    if (cUserSession::Instance().IsSignedIn())
+      resending.stop();
+  });
+  followed.start();
+  Send();
+  resending.start(ClearingRoundMs);
+}
+
+void cProfileClearing::Send()
+{
+  sent << MakeRandomText(24).toLatin1();
+  mark.setValue(sent.last());
+  store->deleteAllCookies();
+  store->setCookie(mark);
 }
 
 } // namespace WebEngineViews
@@ -166,7 +261,50 @@ void cWebAPIEngine::ClearProfiles()
       continue;
     profile->clearAllVisitedLinks();
     profile->clearHttpCache();
-    profile->cookieStore()->deleteAllCookies();
+    // A clearing still following the profile takes every cookie until it is done, and
+    // the cache that is being cleared takes no second clearing.
+    const bool followed = std::any_of(clearings.begin(), clearings.end(),
+                                      [profile](const QPointer<WebEngineViews::cProfileClearing>& clearing) {
+                                        return clearing && clearing->parent() == profile && clearing->Following();
+                                      });
+    if (!followed)
+      clearings << new WebEngineViews::cProfileClearing(profile);
+  }
+  clearings.erase(std::remove_if(clearings.begin(), clearings.end(),
+                                 [](const QPointer<WebEngineViews::cProfileClearing>& clearing) {
+                                   return clearing.isNull();
+                                 }),
+                  clearings.end());
+  // Signing out and quitting at once must not leave the cookies to the next run.
+  if (!quitWatch && QCoreApplication::instance()) {
+    quitWatch = std::make_unique<QObject>();
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, quitWatch.get(),
+                     [this] { WaitForProfilesCleared(10000); });
+  }
+}
+
+bool cWebAPIEngine::ProfilesCleared() const
+{
+  for (const QPointer<WebEngineViews::cProfileClearing>& clearing : clearings)
+    if (clearing && !clearing->Done())
+      return false;
+  return true;
+}
+
+void cWebAPIEngine::WaitForProfilesCleared(int limitMs)
+{
+  const auto following = [this] {
+    return std::any_of(clearings.begin(), clearings.end(),
+                       [](const QPointer<WebEngineViews::cProfileClearing>& clearing) {
+                         return clearing && clearing->Following();
+                       });
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (following() && waited.elapsed() < limitMs) {
+    QEventLoop slice;
+    QTimer::singleShot(20, &slice, &QEventLoop::quit);
+    slice.exec();
   }
 }
 

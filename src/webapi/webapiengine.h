@@ -13,6 +13,8 @@
 
 #include "webapi/endpoints.h"
 
+#include <memory>
+
 class QAuthenticator;
 class QObject;
 class QUrl;
@@ -20,6 +22,9 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 class cWebAPI;
+namespace WebEngineViews {
+class cProfileClearing;
+}
 
 class cWebAPIEngine {
 public:
@@ -33,8 +38,13 @@ public:
   QWebEngineProfile* GetPackageEditorProfile();
   // Forgets what the signed-in user left in the named profiles: visited links, page
   // cache and cookies of "User", "ControlPanel" and "PackageEditor". The engine's
-  // default profile and the views' private ones keep theirs.
+  // default profile and the views' private ones keep theirs. The cache and the cookies
+  // go in the background, after the call has returned; a program that quits meanwhile
+  // waits for them a while first.
   void ClearProfiles();
+  // Whether the caches and cookies of the ClearProfiles calls so far are gone (true
+  // before any).
+  bool ProfilesCleared() const;
   cWebAPI* GetOwner() const { return owner; }
 
   // A new view of the address, owned by the caller, with the objects offered to the
@@ -59,7 +69,15 @@ private:
   // shows one (console, hosted or offscreen) never starts the web engine.
   void SetUpProfiles();
 
+  // Lets the events run while a clearing is still followed, up to the limit.
+  void WaitForProfilesCleared(int limitMs);
+
   cWebAPI* owner = nullptr;
+  // One for each profile that ClearProfiles cleared, until its cache and cookies are
+  // gone; each goes with its profile.
+  QList<QPointer<WebEngineViews::cProfileClearing>> clearings;
+  // The program's quitting waits for the clearings while it lives.
+  std::unique_ptr<QObject> quitWatch;
   QPointer<QWebEngineProfile> controlPanelProfile;
   QPointer<QWebEngineProfile> packageEditorProfile;
   QPointer<QWebEngineProfile> userProfile;

@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebChannel>
@@ -50,6 +52,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -340,25 +343,45 @@ std::unique_ptr<QWebEnginePage> PageInUse(QWebEngineProfile* profile)
   return page;
 }
 
-// The steps of the next test, each a run of the program of its own on one home folder.
+// The steps of the next tests, each a run of the program of its own on one home folder.
 TEST(WebEngineClearingChild, Step)
 {
   const QByteArray step = qgetenv("KELVO_TEST_CLEARING_STEP");
   if (step.isEmpty())
-    GTEST_SKIP() << "runs in the child processes of WebEngineProfiles.SignOutClearingReachesAnEarlierRunsCookies";
+    GTEST_SKIP() << "runs in the child processes of the clearing tests of WebEngineProfiles";
   cWebAPIEngine& engine = *cWebAPI::Instance().GetEngine();
   QWebEngineProfile* profile = engine.GetControlPanelProfile();
-  if (step == "clear") {
+  if (step == "clear" || step == "clear-and-quit") {
     // No page of this run has used the profile.
     engine.ClearProfiles();
-    RunPast(2000);
+    // The profiles are cleared in the background, once the events run.
+    EXPECT_FALSE(engine.ProfilesCleared());
+    if (step == "clear") {
+      // The run ends as soon as the engine tells that the profiles are cleared.
+      ASSERT_TRUE(ProcessEventsUntil([&engine] { return engine.ProfilesCleared(); }, 60000));
+      return;
+    }
+    // The program quits at once, as a user who signs out and closes it would; by the end
+    // of its quitting the profiles are cleared.
+    bool clearedAtQuit = false;
+    QObject receiver;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &receiver,
+                     [&clearedAtQuit, &engine] { clearedAtQuit = engine.ProfilesCleared(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(clearedAtQuit);
     return;
   }
-  std::unique_ptr<QWebEnginePage> page = PageInUse(profile);
+  // Watched before any page: the store tells of the cookies it loads once only.
   bool held = false;
+  bool marked = false;
   QObject receiver;
   QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
-                   [&held](const QNetworkCookie& cookie) { held = held || cookie.name() == "LEFT"; });
+                   [&held, &marked](const QNetworkCookie& cookie) {
+                     held = held || cookie.name() == "LEFT";
+                     marked = marked || cookie.name() == "LISTED";
+                   });
+  std::unique_ptr<QWebEnginePage> page = PageInUse(profile);
   if (step == "set") {
     QNetworkCookie cookie("LEFT", "by-an-earlier-user");
     cookie.setDomain(QStringLiteral(".example.org"));
@@ -366,18 +389,38 @@ TEST(WebEngineClearingChild, Step)
     cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(5));
     profile->cookieStore()->setCookie(cookie);
     ASSERT_TRUE(ProcessEventsUntil([&held] { return held; }, 20000));
+    // The store writes its cookie file out when its storage goes, which clearing the
+    // cache brings about; left to the end of the run, the writing was seen cut short
+    // now and then under load, and the next run found no cookie to clear. So the run
+    // ends once the file holds the cookie, its journal empty.
+    profile->clearHttpCache();
+    const QString file = profile->persistentStoragePath() + QStringLiteral("/Cookies");
+    ASSERT_TRUE(ProcessEventsUntil(
+      [&file] {
+        QFile cookies(file);
+        return QFileInfo(file + QStringLiteral("-journal")).size() == 0 && cookies.open(QIODevice::ReadOnly) &&
+               cookies.readAll().contains("by-an-earlier-user");
+      },
+      60000))
+      << file.toStdString();
     return;
   }
+  // The store carries out what it is asked in that order, and tells of every cookie it
+  // loads as added: a cookie set after the loading is told of after all the loaded ones.
   profile->cookieStore()->loadAllCookies();
-  const bool expected = step == "list-present";
-  ProcessEventsUntil([&held] { return held; }, expected ? 20000 : 3000);
-  EXPECT_EQ(held, expected);
+  QNetworkCookie mark("LISTED", "after-the-loading");
+  mark.setDomain(QStringLiteral(".example.org"));
+  mark.setPath(QStringLiteral("/"));
+  profile->cookieStore()->setCookie(mark);
+  ASSERT_TRUE(ProcessEventsUntil([&marked] { return marked; }, 20000)) << "the store loaded its cookies";
+  EXPECT_EQ(held, step == "list-present");
 }
 
-TEST(WebEngineProfiles, SignOutClearingReachesAnEarlierRunsCookies)
+// Each step in a run of the program of its own, all on one home folder.
+void RunClearingSteps(std::initializer_list<const char*> steps)
 {
   QTemporaryDir home;
-  for (const char* step : {"set", "list-present", "clear", "list-absent"}) {
+  for (const char* step : steps) {
     SCOPED_TRACE(step);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -392,6 +435,16 @@ TEST(WebEngineProfiles, SignOutClearingReachesAnEarlierRunsCookies)
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
     ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
   }
+}
+
+TEST(WebEngineProfiles, SignOutClearingReachesAnEarlierRunsCookies)
+{
+  RunClearingSteps({"set", "list-present", "clear", "list-absent"});
+}
+
+TEST(WebEngineProfiles, QuittingRightAfterTheSignOutClearingStillReachesTheCookies)
+{
+  RunClearingSteps({"set", "list-present", "clear-and-quit", "list-absent"});
 }
 
 } // namespace WebEnginePagesTest
