@@ -187,6 +187,17 @@ cBox GetNeighbourhoodBox(const oAny* object)
   return box;
 }
 
+namespace ViolationDetail {
+
+// Whether an object that the index found near the object is one of its neighbours:
+// neither the object itself nor copper of its own signal, nor a polygon of a signal.
+bool IsSearchNeighbour(const oAny* object, const oSignal* own, const oAny* candidate)
+{
+  return candidate != object && candidate->Signal() != own && !(candidate->ToPolygon() && candidate->Signal());
+}
+
+} // namespace ViolationDetail
+
 void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::vector<oAny*>& out)
 {
   const cLayerSet layers = GetCheckLayers(object, layer);
@@ -203,13 +214,9 @@ void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::ve
   // The objects lie all over memory: their loads start together, not one after another.
   for (const oAny* candidate : found)
     __builtin_prefetch(candidate);
-  for (oAny* candidate : found) {
-    if (candidate == object || candidate->Signal() == own)
-      continue;
-    if (candidate->ToPolygon() && candidate->Signal())
-      continue;
-    out.push_back(candidate);
-  }
+  for (oAny* candidate : found)
+    if (ViolationDetail::IsSearchNeighbour(object, own, candidate))
+      out.push_back(candidate);
 }
 
 namespace ViolationDetail {
@@ -477,9 +484,8 @@ oAny* GuessedViolator(oAny* object, const cBox& box, const cLayerSet& layers, co
     return nullptr;
   // Alive, as a child of a signal on the board: what the search would ask of it.
   oAny* violator = const_cast<oAny*>(guess->second.violator);
-  if (violator == object || !violator->IsIndexed() || !layers.Contains(oDrawing::GetLocatorLayer(violator)) ||
-      !violator->GetArea().Overlaps(box) || violator->Signal() == object->Signal() ||
-      (violator->ToPolygon() && violator->Signal()))
+  if (!violator->IsIndexed() || !layers.Contains(oDrawing::GetLocatorLayer(violator)) ||
+      !violator->GetArea().Overlaps(box) || !IsSearchNeighbour(object, object->Signal(), violator))
     return nullptr;
   return ViolatesPair(object, violator, nullptr, &line, keys) ? violator : nullptr;
 }
