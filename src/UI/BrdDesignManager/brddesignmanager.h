@@ -97,6 +97,8 @@ public:
   void Refresh() override;
   void DesignChanged(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
                      bool undone) override;
+  // Its models take an object they list as inserted again without a second row.
+  bool WaitsWhileHidden() const override { return true; }
   void NetClassesChanged(const std::vector<int>& added, const std::vector<int>& removed,
                          const std::vector<int>& changed) override;
   void SelectionChanged(QItemSelectionModel* selection) override;

@@ -7,6 +7,7 @@
 #include "editor/documentpanels.h"
 #include "editor/editorwindow.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QVariant>
 
@@ -35,6 +36,25 @@ DocumentDesignManagerView::DocumentDesignManagerView(IDesignDocument* document, 
   }
   setObjectName(QStringLiteral("DesignManagerView"));
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+}
+
+bool DocumentDesignManagerView::ShowsLists() const
+{
+  // A dock behind another tab is moved out of its window rather than hidden: the test
+  // the dock's own visibility signal makes.
+  return isVisible() && geometry().right() >= 0 && geometry().bottom() >= 0;
+}
+
+bool DocumentDesignManagerView::event(QEvent* event)
+{
+  const bool handled = DocumentPanelView::event(event);
+  // What waited while the dock was not shown reaches its lists as they show: when the
+  // window or the dock shows, its tab comes up, or it grows from nothing.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && observer &&
+      observer->HasWaitingChanges() && ShowsLists())
+    observer->FlushWaiting();
+  return handled;
 }
 
 DocumentDesignManagerView::~DocumentDesignManagerView()

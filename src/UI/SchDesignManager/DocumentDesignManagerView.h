@@ -37,8 +37,14 @@ public:
   // took the batch.
   bool DeliverObjectChanges(const cObserver::cObjects& added, const cObserver::cObjects& removed,
                             const cObserver::cChanges& changed, bool undoRedo);
+  // Whether the user can see the lists: the dock is shown, in a shown window, and not
+  // behind another tab.
+  bool ShowsLists() const;
   void DeliverNetClassChanges(const std::vector<int>& added, const std::vector<int>& removed,
                               const std::vector<int>& changed);
+
+protected:
+  bool event(QEvent* event) override;
 
 signals:
   // Repeats the window's parameter bar changes.

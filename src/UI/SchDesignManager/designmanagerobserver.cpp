@@ -3,6 +3,7 @@
 #include "Document/DesignDocument.h"
 #include "UI/SchDesignManager/DocumentDesignManagerView.h"
 #include "checks/designrules.h"
+#include "dialogs/widgets/designmanagerbase.h"
 #include "model/o_drawin.h"
 
 #include <vector>
@@ -32,12 +33,77 @@ void DesignManagerObserver::OnStepUndoRedo()
   Flush(true);
 }
 
+bool DesignManagerObserver::Waits() const
+{
+  const BaseDesignManager* manager = view ? view->GetManager() : nullptr;
+  return manager && manager->WaitsWhileHidden() && !view->ShowsLists();
+}
+
 void DesignManagerObserver::Flush(bool undoRedo)
 {
   if (!view)
     return;
-  if (view->DeliverObjectChanges(GetInsertedObjects(), GetRemovedObjects(), GetChangedObjects(), undoRedo))
+  if (!HasWaitingChanges() && !Waits()) {
+    if (view->DeliverObjectChanges(GetInsertedObjects(), GetRemovedObjects(), GetChangedObjects(), undoRedo))
+      ClearChanges();
+    return;
+  }
+  const cObjects removed = GetRemovedObjects();
+  FoldIntoWaiting();
+  if (Waits()) {
+    // Flagged as undone, a removal leaves the rest of the lists for the next ordinary
+    // change, which the waiting objects bring as the dock shows.
+    if (removed.isEmpty() || view->DeliverObjectChanges(cObjects(), removed, cChanges(), true))
+      ClearChanges();
+    return;
+  }
+  if (DeliverWaiting(removed, false))
     ClearChanges();
+}
+
+void DesignManagerObserver::FoldIntoWaiting()
+{
+  for (oAny* object : GetRemovedObjects()) {
+    waitingInserted.remove(object);
+    waitingChanged.remove(object);
+  }
+  waitingInserted.unite(GetInsertedObjects());
+  for (auto it = GetChangedObjects().begin(); it != GetChangedObjects().end(); ++it)
+    waitingChanged.insert(it.key());
+}
+
+bool DesignManagerObserver::DeliverWaiting(const cObjects& removed, bool undoRedo)
+{
+  cChanges changed;
+  for (oAny* object : waitingChanged)
+    changed.insert(object, nullptr);
+  if (!view->DeliverObjectChanges(waitingInserted, removed, changed, undoRedo))
+    return false;
+  waitingInserted.clear();
+  waitingChanged.clear();
+  return true;
+}
+
+void DesignManagerObserver::FlushWaiting()
+{
+  if (!view || !HasWaitingChanges())
+    return;
+  // A step still open may have taken a waiting object out: that one waits for the
+  // step's own end, which tells its removal.
+  for (oAny* object : GetRemovedObjects()) {
+    waitingInserted.remove(object);
+    waitingChanged.remove(object);
+  }
+  DeliverWaiting(cObjects(), false);
+}
+
+void DesignManagerObserver::ForgetObjects(const cObjects& objects)
+{
+  for (oAny* object : objects) {
+    waitingInserted.remove(object);
+    waitingChanged.remove(object);
+  }
+  cObserver::ForgetObjects(objects);
 }
 
 void DesignManagerObserver::OnDesignRulesChanged(cDesignRules* rules)

@@ -34,6 +34,10 @@ public:
   virtual void Refresh();
   virtual void DesignChanged(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
                              bool undone);
+  // Whether the lists may leave what came and changed until they are shown again. Such a
+  // manager still hears of every removal at once, flagged as undone, and must take an
+  // object it already lists as inserted again without listing it twice.
+  virtual bool WaitsWhileHidden() const { return false; }
   virtual void NetClassesChanged(const std::vector<int>& added, const std::vector<int>& removed,
                                  const std::vector<int>& changed);
   virtual void SelectionChanged(QItemSelectionModel* selection);

@@ -208,6 +208,7 @@ TEST(BrdDesignManagerHelpers, ADoubleClickOpensThePropertiesOfWiresViasAndDevice
 TEST(BrdDesignManagerHelpers, GroupMembersWaitForTheNextOrdinaryStepAfterAnUndo)
 {
   tPanelBoard b;
+  b.ShowDock();
   b.panel->SetView(BrdDesignManager::PCBGroups);
   oBoardGroup* g1 = b.board()->FindGroup(QStringLiteral("G1"));
   ASSERT_TRUE(g1);
@@ -254,6 +255,7 @@ TEST(BrdDesignManagerHelpers, AfterAnUndoTheMembersViewTakesNewColumnsOnlyWhenTh
   for (bool wireJoins : {false, true}) {
     SCOPED_TRACE(wireJoins ? "a wire joined" : "nothing joined");
     tPanelBoard b;
+    b.ShowDock();
     b.panel->SetView(BrdDesignManager::PCBGroups);
     oBoardGroup* g1 = b.board()->FindGroup(QStringLiteral("G1"));
     ASSERT_TRUE(g1);
@@ -492,6 +494,7 @@ TEST(BrdDesignManagerMirror, AnEmptyBoardNeverZooms)
 TEST(BrdDesignManagerSlots, DeletingTwoViasIsOneUndoStep)
 {
   tPanelBoard b;
+  b.ShowDock();
   oVia* first = b.ViaOf("S1");
   oVia* second = b.ViaOf("S3");
   QItemSelectionModel* chosen = b.ChooseSignalItems({b.Signal("S1"), b.Signal("S3")}, {first, second});
@@ -773,20 +776,54 @@ QStringList AllLists(tPanelBoard& b)
   return lists;
 }
 
+// The edits are typed while the user looks at the lists, while another panel's tab is
+// on top of the dock, and while the dock is closed: then they wait, and reach the lists
+// as the dock's tab comes up again.
 TEST(BrdDesignManagerPanel, ListsFollowTypedEditsAsAFreshPanelOnTheWrittenFile)
 {
   const QString edits = QStringLiteral("RIPUP S3; RIPUP S1; DELETE E4");
-  tPanelBoard typed;
-  typed.dock->show();
-  // Everything is chosen first, so that the edits reach the lists as changes.
-  const QStringList before = AllLists(typed);
-  for (const QString& line : edits.split(QStringLiteral("; ")))
-    typed.Type(line);
-  tPanelBoard::Settle();
-  QStringList live;
-  live << PanelBoard::RowTexts(typed.form().sectionNet) << PanelBoard::RowTexts(typed.form().sectionNetItem);
-  const QStringList afterTyping = AllLists(typed);
-  EXPECT_NE(afterTyping, before);
+  enum eHiding { Shown, BehindTab, Closed };
+  QStringList afterTyping, live;
+  for (eHiding hiding : {Shown, BehindTab, Closed}) {
+    SCOPED_TRACE(hiding == Shown ? "typed with the dock shown"
+                 : hiding == BehindTab ? "typed with another tab on top" : "typed with the dock closed");
+    tPanelBoard typed;
+    typed.ShowDock();
+    ASSERT_TRUE(typed.dock->ShowsLists());
+    // Everything is chosen first, so that the edits reach the lists as changes.
+    const QStringList before = AllLists(typed);
+    if (hiding == BehindTab) {
+      const QList<QDockWidget*> tabs = typed.window->tabifiedDockWidgets(typed.dock);
+      ASSERT_FALSE(tabs.isEmpty());
+      tabs.front()->raise();
+    } else if (hiding == Closed) {
+      typed.dock->hide();
+    }
+    tPanelBoard::Settle();
+    ASSERT_EQ(typed.dock->ShowsLists(), hiding == Shown);
+    for (const QString& line : edits.split(QStringLiteral("; ")))
+      typed.Type(line);
+    tPanelBoard::Settle();
+    if (hiding != Shown) {
+      ASSERT_TRUE(typed.dock->GetObserver()->HasWaitingChanges());
+      typed.dock->show();
+      typed.dock->raise();
+      tPanelBoard::Settle();
+      ASSERT_TRUE(typed.dock->ShowsLists());
+      EXPECT_FALSE(typed.dock->GetObserver()->HasWaitingChanges());
+    }
+    QStringList liveNow;
+    liveNow << PanelBoard::RowTexts(typed.form().sectionNet) << PanelBoard::RowTexts(typed.form().sectionNetItem);
+    const QStringList listsNow = AllLists(typed);
+    EXPECT_NE(listsNow, before);
+    if (hiding == Shown) {
+      live = liveNow;
+      afterTyping = listsNow;
+    } else {
+      EXPECT_EQ(liveNow.join(QLatin1Char('\n')).toStdString(), live.join(QLatin1Char('\n')).toStdString());
+      EXPECT_EQ(listsNow.join(QLatin1Char('\n')).toStdString(), afterTyping.join(QLatin1Char('\n')).toStdString());
+    }
+  }
 
   QTemporaryDir home;
   const QString file = QDir(home.path()).filePath(QStringLiteral("panel.brd"));

@@ -95,6 +95,16 @@ public:
     BoardZoomToSelectionEnabled = false;
   }
 
+  // The window shown with the dock on top of its tabs, as a user who looks at the lists
+  // has it: a dock that is not shown leaves its lists as they are until it shows.
+  void ShowDock()
+  {
+    window->show();
+    dock->show();
+    dock->raise();
+    Settle();
+  }
+
   static void Settle()
   {
     for (int i = 0; i < 3; ++i)

@@ -27,6 +27,7 @@ public:
     bool undone;
   };
   void SetDocument(IDesignDocument* document) override { this->document = document; }
+  bool WaitsWhileHidden() const override { return waits; }
   void DesignChanged(const ObjectSet& added, const ObjectSet& removed, const ObjectSet& changed, bool undone) override
   {
     batches.push_back({added, removed, changed, undone});
@@ -38,6 +39,7 @@ public:
   }
 
   IDesignDocument* document = nullptr;
+  bool waits = false;
   std::vector<Batch> batches;
   std::vector<std::array<std::vector<int>, 3>> classes;
 };
@@ -114,6 +116,68 @@ TEST(DesignManagerObserver, OneBatchPerStepWithWhatTheStepLeft)
   EXPECT_TRUE(b.Last().undone);
   EXPECT_TRUE(Holds(b.Last().added, via));
   EXPECT_FALSE(Holds(b.Last().removed, via));
+}
+
+// A manager that lets them wait hears of removals at once, flagged as undone, while the
+// dock is not shown; what came and changed reaches it in one ordinary batch as the dock
+// shows, without what left the drawing meanwhile. A manager that does not wait hears of
+// everything at once, shown or not.
+TEST(DesignManagerObserver, WhileTheDockIsNotShownAManagerThatWaitsHearsOnlyOfRemovals)
+{
+  for (bool waits : {true, false}) {
+    SCOPED_TRACE(waits ? "the manager waits" : "the manager follows");
+    tProbedBoard b;
+    b.probe.waits = waits;
+    ASSERT_FALSE(b.dock->ShowsLists());
+    oVia* via = b.ViaOf("S1");
+    oWire* wire = b.WireOn("S1", 1);
+
+    b.drawing()->BeginUndoStep(QStringLiteral("changed and added"));
+    b.drawing()->ModifyObject(wire, [wire] { wire->x2 += EditBoard::Mm(1); });
+    oAny* copy = b.drawing()->AddObject(via->Duplicate(), b.Signal("S1"), nullptr);
+    ASSERT_TRUE(copy);
+    oAny* passing = b.drawing()->AddObject(via->Duplicate(), b.Signal("S1"), nullptr);
+    ASSERT_TRUE(passing);
+    b.drawing()->EndUndoStep();
+    EXPECT_EQ(b.probe.batches.size(), waits ? 0u : 1u);
+
+    // The copy that came while the dock waited leaves again, and the via goes.
+    b.drawing()->BeginUndoStep(QStringLiteral("deleted"));
+    b.drawing()->RemoveObject(passing, true);
+    b.drawing()->RemoveObject(via, true);
+    b.drawing()->EndUndoStep();
+    ASSERT_EQ(b.probe.batches.size(), waits ? 1u : 2u);
+    EXPECT_TRUE(Holds(b.Last().removed, passing));
+    EXPECT_TRUE(Holds(b.Last().removed, via));
+    if (waits) {
+      EXPECT_TRUE(b.Last().added.empty());
+      EXPECT_TRUE(b.Last().changed.empty());
+      EXPECT_TRUE(b.Last().undone) << "a removal alone leaves the rest for the next ordinary change";
+    }
+    EXPECT_TRUE(b.dock->GetObserver()->HasWaitingChanges() == waits);
+
+    const size_t count = b.probe.batches.size();
+    b.ShowDock();
+    ASSERT_TRUE(b.dock->ShowsLists());
+    if (!waits) {
+      EXPECT_EQ(b.probe.batches.size(), count);
+      continue;
+    }
+    ASSERT_EQ(b.probe.batches.size(), count + 1);
+    EXPECT_FALSE(b.Last().undone);
+    EXPECT_TRUE(Holds(b.Last().added, copy));
+    EXPECT_FALSE(Holds(b.Last().added, passing));
+    EXPECT_FALSE(Holds(b.Last().added, via));
+    EXPECT_TRUE(Holds(b.Last().changed, wire));
+    EXPECT_TRUE(b.Last().removed.empty());
+    EXPECT_FALSE(b.dock->GetObserver()->HasWaitingChanges());
+    // Shown, the lists follow every step again.
+    b.drawing()->BeginUndoStep(QStringLiteral("changed again"));
+    b.drawing()->ModifyObject(wire, [wire] { wire->x2 -= EditBoard::Mm(1); });
+    b.drawing()->EndUndoStep();
+    ASSERT_EQ(b.probe.batches.size(), count + 2);
+    EXPECT_TRUE(Holds(b.Last().changed, wire));
+  }
 }
 
 TEST(DesignManagerObserver, NetClassesByIndexWhenTheRulesAreReplaced)
