@@ -93,6 +93,10 @@ void FilterResultsItemModel::ClearResults()
 {
   if (!workingFilter)
     return;
+  // Every step of an edit clears the results again: results already cleared stay as
+  // they are, without listing nothing anew.
+  if (records.isEmpty() && rowCount() == 0 && !circular && workingFilter->GetExpression() == QLatin1String("None"))
+    return;
   workingFilter->SetExpression(QStringLiteral("None"));
   RunFilter();
 }

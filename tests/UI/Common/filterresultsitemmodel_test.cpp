@@ -136,6 +136,18 @@ TEST(FilterResultsItemModel, ClearingRunsNoneAndKeepsTheGivenExpression)
   EXPECT_EQ(model.GetExpression(), WireViaText);
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(model.columnCount(), 0);
+  // Every edit step clears again: cleared results are left alone, and results that came
+  // back meanwhile are cleared.
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  model.ClearResults();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(model.rowCount(), 0);
+  model.SetExpression(WireViaText);
+  model.RunFilter();
+  ASSERT_EQ(model.rowCount(), 3);
+  model.ClearResults();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 0);
 }
 
 TEST(FilterResultsItemModel, ACircularReferenceKeepsThePreviousRows)
