@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -400,8 +401,28 @@ bool cDrcErrorHandler::RemoveErrorsOfObject(oAny* object)
 
 bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
 {
-  FileUnder();
+  if (objects.empty())
+    return false;
   std::vector<cDrcPolygon*> doomed;
+  // The router's steps take out mostly what the step before added, not filed yet: those
+  // findings go from the list's end without being filed first, and only the others are
+  // filed, in the order of the list as before.
+  if (m_filed < m_errors.size()) {
+    const std::unordered_set<const oAny*> leaving(objects.begin(), objects.end());
+    size_t kept = m_filed;
+    for (size_t index = m_filed; index < m_errors.size(); ++index) {
+      cDrcPolygon* finding = m_errors[index];
+      if (leaving.count(finding->m_first) || (finding->m_second && leaving.count(finding->m_second))) {
+        RepaintFinding(*finding);
+        doomed.push_back(finding);
+      } else {
+        m_errors[kept++] = finding;
+      }
+    }
+    m_errors.resize(kept);
+  }
+  const size_t tailDoomed = doomed.size();
+  FileUnder();
   for (oAny* object : objects) {
     const auto entry = m_objectIndex.find(object);
     if (entry == m_objectIndex.end())
@@ -421,7 +442,8 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
   // list: only what follows the first finding taken out moves up.
   std::vector<size_t> places;
   places.reserve(doomed.size());
-  for (const cDrcPolygon* finding : doomed) {
+  for (size_t k = tailDoomed; k < doomed.size(); ++k) {
+    const cDrcPolygon* finding = doomed[k];
     const auto at = std::lower_bound(m_serials.begin(), m_serials.end(), finding->m_serial);
     const bool listed = at != m_serials.end() && *at == finding->m_serial;
     KELVO_ASSERT(listed);
