@@ -19,7 +19,10 @@ DelegateType::Type HeaderDelegateType(const QAbstractItemModel* model, int colum
     return value.value<DelegateType::Type>();
   bool converted = false;
   const int number = value.toInt(&converted);
-  return converted ? DelegateType::Type(number) : DelegateType::None;
+  // A number no kind has asks for no delegate; as an enum value it would be none of them.
+  if (!converted || number < DelegateType::None || number > DelegateType::Rotation)
+    return DelegateType::None;
+  return DelegateType::Type(number);
 }
 
 }  // namespace
