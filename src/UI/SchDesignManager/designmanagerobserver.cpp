@@ -43,41 +43,47 @@ void DesignManagerObserver::Flush(bool undoRedo)
 {
   if (!view)
     return;
-  if (!HasWaitingChanges() && !Waits()) {
+  const bool waits = Waits();
+  if (!HasWaitingChanges() && !waits) {
     if (view->DeliverObjectChanges(GetInsertedObjects(), GetRemovedObjects(), GetChangedObjects(), undoRedo))
       ClearChanges();
     return;
   }
   const cObjects removed = GetRemovedObjects();
   FoldIntoWaiting();
-  if (Waits()) {
+  if (waits) {
     // Flagged as undone, a removal leaves the rest of the lists for the next ordinary
     // change, which the waiting objects bring as the dock shows.
     if (removed.isEmpty() || view->DeliverObjectChanges(cObjects(), removed, cChanges(), true))
       ClearChanges();
     return;
   }
-  if (DeliverWaiting(removed, false))
+  if (DeliverWaiting(removed))
     ClearChanges();
+}
+
+void DesignManagerObserver::StopWaitingFor(const cObjects& objects)
+{
+  for (oAny* object : objects) {
+    waitingInserted.remove(object);
+    waitingChanged.remove(object);
+  }
 }
 
 void DesignManagerObserver::FoldIntoWaiting()
 {
-  for (oAny* object : GetRemovedObjects()) {
-    waitingInserted.remove(object);
-    waitingChanged.remove(object);
-  }
+  StopWaitingFor(GetRemovedObjects());
   waitingInserted.unite(GetInsertedObjects());
   for (auto it = GetChangedObjects().begin(); it != GetChangedObjects().end(); ++it)
     waitingChanged.insert(it.key());
 }
 
-bool DesignManagerObserver::DeliverWaiting(const cObjects& removed, bool undoRedo)
+bool DesignManagerObserver::DeliverWaiting(const cObjects& removed)
 {
   cChanges changed;
   for (oAny* object : waitingChanged)
     changed.insert(object, nullptr);
-  if (!view->DeliverObjectChanges(waitingInserted, removed, changed, undoRedo))
+  if (!view->DeliverObjectChanges(waitingInserted, removed, changed, false))
     return false;
   waitingInserted.clear();
   waitingChanged.clear();
@@ -90,19 +96,13 @@ void DesignManagerObserver::FlushWaiting()
     return;
   // A step still open may have taken a waiting object out: that one waits for the
   // step's own end, which tells its removal.
-  for (oAny* object : GetRemovedObjects()) {
-    waitingInserted.remove(object);
-    waitingChanged.remove(object);
-  }
-  DeliverWaiting(cObjects(), false);
+  StopWaitingFor(GetRemovedObjects());
+  DeliverWaiting(cObjects());
 }
 
 void DesignManagerObserver::ForgetObjects(const cObjects& objects)
 {
-  for (oAny* object : objects) {
-    waitingInserted.remove(object);
-    waitingChanged.remove(object);
-  }
+  StopWaitingFor(objects);
   cObserver::ForgetObjects(objects);
 }
 

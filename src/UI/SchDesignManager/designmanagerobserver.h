@@ -52,7 +52,9 @@ private:
   cObjects waitingChanged;
 
   bool Waits() const;
+  void StopWaitingFor(const cObjects& objects);
   // The batch collected so far joins the waiting objects; its removals leave them.
   void FoldIntoWaiting();
-  bool DeliverWaiting(const cObjects& removed, bool undoRedo);
+  // The waiting objects and the removals as one ordinary batch.
+  bool DeliverWaiting(const cObjects& removed);
 };
