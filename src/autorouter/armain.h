@@ -313,6 +313,7 @@ public:
   // The maze search leaves out the pushes that cannot come first at their cell; false
   // stores every one of them (the same paths, slower).
   cArQueuedCosts queuedCosts;
+  cArCellMarks compactedCells;
   bool skipCoveredPushes = true;
   tArStatistics* statistics = nullptr;
   cArMatrix matrix;

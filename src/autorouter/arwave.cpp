@@ -202,7 +202,7 @@ void tArSearchQueue::Compact()
 {
   const cArMatrix& matrix = m_job.matrix;
   // One copy per cell is enough: the cheapest, as the walk goes by rising cost.
-  std::unordered_set<uint64_t> seen;
+  cArCellMarks& seen = m_job.compactedCells;
   // Keeps the bucket's open first copies, moved up in place; false when none is left.
   auto filter = [&](tBucket& bucket) {
     int32_t write = bucket.head;
@@ -218,8 +218,7 @@ void tArSearchQueue::Compact()
         const uint8_t state = matrix.GetCellChecked(e.x, e.y, e.layer) & 0x0F;
         // A seed stands on its own copper until it is popped.
         const bool open = state == 0 || state == kArTerminal || (state == 1 && e.direction == 0);
-        const uint64_t key = (uint64_t(uint16_t(e.x)) << 24) | (uint64_t(uint16_t(e.y)) << 8) | e.layer;
-        if (!open || !seen.insert(key).second) {
+        if (!open || !seen.Mark(matrix, e.x, e.y, e.layer)) {
           --m_size;
           continue;
         }
@@ -271,11 +270,55 @@ void tArSearchQueue::Compact()
         DropBucket(slot, m_overflow.end());
     }
   filterMap(m_overflow.lower_bound(int32_t(std::max<int64_t>(m_base, INT32_MIN))), m_overflow.end());
+  seen.Clear();
   m_job.queuedCosts.Forget();
   tArSearchBudget& budget = m_job.searchBudget;
   budget.limit = std::max<int32_t>(budget.limit, int32_t(std::min<size_t>(2 * m_size, INT32_MAX)));
   // Counted from what is left, so that the next compaction waits for the queue to grow.
   budget.count = int32_t(m_size);
+}
+
+// ---- the cells a compaction kept
+
+bool cArCellMarks::Mark(const cArMatrix& matrix, int x, int y, int layer)
+{
+  if (matrix.Contains(x, y, layer)) {
+    const int columns = matrix.MaxX() + 1, rows = matrix.MaxY() + 1, layers = matrix.Layers();
+    if (columns != m_columns || rows != m_rows || layers != m_layers) {
+      // Every mark is taken back at the end of a compaction: a new size starts clear.
+      m_columns = columns;
+      m_rows = rows;
+      m_layers = layers;
+      m_bits.clear();
+      try {
+        m_bits.assign((size_t(columns) * size_t(rows) * size_t(layers) + 63) / 64, 0);
+      } catch (const std::bad_alloc&) {
+        m_bits.clear();
+        m_bits.shrink_to_fit();
+      }
+    }
+    if (!m_bits.empty()) {
+      const size_t index = (size_t(y) * size_t(columns) + size_t(x)) * size_t(layers) + size_t(layer);
+      uint64_t& word = m_bits[index / 64];
+      const uint64_t bit = uint64_t(1) << (index % 64);
+      if (word & bit)
+        return false;
+      word |= bit;
+      m_marked.push_back(index);
+      return true;
+    }
+  }
+  // The coordinates as the queue holds them, each in a field of its own.
+  const uint64_t key = (uint64_t(uint16_t(x)) << 24) | (uint64_t(uint16_t(y)) << 8) | uint8_t(layer);
+  return m_outside.insert(key).second;
+}
+
+void cArCellMarks::Clear()
+{
+  for (const size_t index : m_marked)
+    m_bits[index / 64] &= ~(uint64_t(1) << (index % 64));
+  m_marked.clear();
+  m_outside.clear();
 }
 
 // ---- the cells queued

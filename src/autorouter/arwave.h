@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
+class cArMatrix;
 class cAutoMain;
 struct tSegment;
 struct tVia;
@@ -184,6 +186,24 @@ private:
 
   std::vector<int32_t> m_costs;
   std::vector<uint32_t> m_noted;
+  int m_columns = 0, m_rows = 0, m_layers = 0;
+};
+
+// The cells a compaction of the queue has kept an element of: a bit a cell of the
+// matrix, whose marks are taken back one by one when the compaction ends. A hash set of
+// every element's cell made and freed a node for each element, and a long search
+// compacts its queue many times; a cell outside the matrix (or a matrix too large for
+// the bits) is kept in such a set still.
+class cArCellMarks {
+public:
+  // Whether the cell had no mark yet; it has one afterwards.
+  bool Mark(const cArMatrix& matrix, int x, int y, int layer);
+  void Clear();
+
+private:
+  std::vector<uint64_t> m_bits;
+  std::vector<size_t> m_marked;
+  std::unordered_set<uint64_t> m_outside;
   int m_columns = 0, m_rows = 0, m_layers = 0;
 };
 

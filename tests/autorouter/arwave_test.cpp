@@ -234,6 +234,34 @@ TEST(ArSearchQueue, CompactionDropsTakenCellsAndLaterCopiesButKeepsSeeds)
   EXPECT_EQ(queue.Size(), 3u) << "a disabled budget never compacts";
 }
 
+// A compaction keeps one element a cell: the marks must tell every cell apart, inside
+// the matrix and outside it, and leave none behind for the next compaction, also after
+// the matrix was made anew in another size.
+TEST(ArCellMarks, EachCellIsMarkedOnceAndEveryMarkGoesWithTheClear)
+{
+  tSearchBoard board(2, 20, 20);
+  cArCellMarks marks;
+  struct tCell {
+    int x, y, layer;
+  };
+  const tCell cells[] = {{0, 0, 0},  {0, 0, 1},  {19, 19, 1}, {1, 0, 0}, {0, 1, 0},   {-1, 0, 0},
+                         {20, 0, 0}, {0, 20, 0}, {0, 0, 2},   {-1, -1, 1}, {32767, 5, 0}};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) {
+      // The bits of a 20 by 20 matrix would give a 30 by 7 one's cells other indices.
+      board.job.matrix.FreeMatrix();
+      ASSERT_TRUE(board.job.matrix.AllocMatrix(30, 7, 2));
+    }
+    const cArMatrix& matrix = board.job.matrix;
+    for (const tCell& c : cells)
+      EXPECT_TRUE(marks.Mark(matrix, c.x, c.y, c.layer)) << c.x << " " << c.y << " " << c.layer;
+    for (const tCell& c : cells)
+      EXPECT_FALSE(marks.Mark(matrix, c.x, c.y, c.layer)) << c.x << " " << c.y << " " << c.layer;
+    marks.Clear();
+  }
+}
+
 namespace {
 
 // The queue as a plain list ordered by (cost, arrival): what the buckets must give back
