@@ -289,7 +289,6 @@ bool cArCellMarks::Mark(const cArMatrix& matrix, int x, int y, int layer)
       m_columns = columns;
       m_rows = rows;
       m_layers = layers;
-      m_bits.clear();
       try {
         m_bits.assign((size_t(columns) * size_t(rows) * size_t(layers) + 63) / 64, 0);
       } catch (const std::bad_alloc&) {
