@@ -10,6 +10,7 @@
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "kelvoassert.h"
+#include "threadwork.h"
 #include "model/o_any.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
@@ -30,6 +31,9 @@
 
 namespace {
 
+// From this many objects in a processing on, the threads sort their neighbours out:
+// with fewer, starting the threads costs more than they share.
+constexpr size_t kLiveThreadedWork = 300;
 // Marks an object whose pairs this processing has checked already.
 constexpr uint32_t kLivePairsCheckedFlag = 0x40000;
 // From this many tPlace and bPlace rectangles on, a package's rectangles are left out.
@@ -768,8 +772,88 @@ void cDRCObserver::ProcessChanges()
   const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};
   const int fontMode = GetDrcFontMode(m_drawing);
   const int countAfterRemoval = list.GetErrorCount(false);
+
+  // An object's turn: its record, and its neighbours in the index within the reach.
+  struct tTurn {
+    oAny* object;
+    cDrcLiveRecord* entry;
+    bool airwire;
+    size_t begin, end; // its neighbours in found
+  };
+  std::vector<tTurn> turns;
   std::vector<oAny*> found;
   std::vector<cDrcLiveRecord*> neighbourRecords;
+  std::vector<uint8_t> left;
+  // No rule asks for more than the reach, and off the dimension layer for no more than
+  // the largest of the other rules: a pair of stretches further apart than that gives no
+  // finding, and the clearance test is left out. The search keeps the whole reach, so
+  // that the same neighbours get their records.
+  const auto apart = [&](const cDrcLiveRecord& mine, const cDrcLiveRecord& other) {
+    const int64_t pairReach = mine.onDimension || other.onDimension ? reach : reachOffDimension;
+    return m_skipDistantPairs && mine.capsulesKnown && AreLiveRecordsApart(mine, other, pairReach);
+  };
+  // Most neighbours have their records and lie apart: they are left out before their
+  // objects are read. That reads only records, which no one changes meanwhile. Slots and
+  // records lie all over memory, so their loads are started for a turn's neighbours at
+  // once rather than met one after another.
+  const auto sortOut = [&](size_t index) {
+    const tTurn& turn = turns[index];
+    for (size_t k = turn.begin; k < turn.end; ++k)
+      m_records.Prefetch(found[k]);
+    for (size_t k = turn.begin; k < turn.end; ++k) {
+      cDrcLiveRecord* other = m_records.Find(found[k]);
+      if (other) {
+        __builtin_prefetch(other);
+        __builtin_prefetch(reinterpret_cast<const char*>(other) + sizeof(cDrcLiveCapsule) * 2);
+      }
+      neighbourRecords[k] = other;
+    }
+    for (size_t k = turn.begin; k < turn.end; ++k)
+      left[k] = found[k] == turn.object || (neighbourRecords[k] && apart(*turn.entry, *neighbourRecords[k]));
+  };
+  // The rest of a turn, in the order of the work: the object's own checks, then its
+  // pairs, each neighbour once. Only a neighbour's own turn makes a record for it, and no
+  // record goes meanwhile.
+  const auto finish = [&](const tTurn& turn) {
+    oAny* object = turn.object;
+    cDrcObject* record = &turn.entry->record;
+    if (m_fullRecheck || NeedsObjectCheck(object)) {
+      cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1);
+      for (auto& [layer, onLayer] : findings)
+        for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
+          list.AddError(finding.release(), layer, object, nullptr, 255);
+    }
+    if (turn.airwire)
+      return;
+    for (size_t k = turn.begin; k < turn.end; ++k) {
+      if (left[k])
+        continue;
+      oAny* neighbour = found[k];
+      // A contact reference never has a record, and one left out for its flags or the
+      // filter would be left out all the same.
+      if (neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
+        continue;
+      if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
+        continue;
+      cDrcLiveRecord* other = neighbourRecords[k];
+      if (!other) {
+        other = GetEntry(neighbour);
+        if (!other || apart(*turn.entry, *other))
+          continue;
+      }
+      CheckPair(*record, other->record);
+    }
+    object->SetFlags(kLivePairsCheckedFlag);
+  };
+  // After a push, hundreds of new tracks meet hundreds of neighbours each: the threads
+  // sort all turns' neighbours out once every turn has its own, and the turns then end
+  // one after another as they would have one by one. A neighbour whose record an earlier
+  // turn's end made is then tested by its record after the other tests instead of
+  // before them, and a neighbour left out is left out whichever test comes first: the
+  // findings and their order are the same.
+  const size_t threads = m_searchThreads > 0                 ? size_t(m_searchThreads)
+                         : work.size() >= kLiveThreadedWork ? size_t(ProcessorsForThisProgram())
+                                                            : 1;
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -780,69 +864,33 @@ void cDRCObserver::ProcessChanges()
     cDrcLiveRecord* entry = GetEntry(object);
     if (!entry)
       continue;
-    cDrcObject* record = &entry->record;
-    if (m_fullRecheck || NeedsObjectCheck(object)) {
-      cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1);
-      for (auto& [layer, onLayer] : findings)
-        for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
-          list.AddError(finding.release(), layer, object, nullptr, 255);
+    if (threads <= 1) {
+      // One turn at a time, while its neighbours' records are at hand.
+      found.clear();
+      turns.clear();
     }
-    if (airwire)
-      continue;
-    cBox area = record->GetBox();
-    if (!area.IsEmpty()) {
+    const size_t begin = found.size();
+    cBox area = entry->record.GetBox();
+    if (!airwire && !area.IsEmpty()) {
       const auto grown = [reach](int64_t side) { return int32_t(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX)); };
       area = cBox(grown(int64_t(area.left) - reach), grown(int64_t(area.bottom) - reach),
                   grown(int64_t(area.right) + reach), grown(int64_t(area.top) + reach));
-      found.clear();
       m_drawing->FindObjectsInBox(area, layers, found);
-      const bool capsulesKnown = m_skipDistantPairs && entry->capsulesKnown;
-      // No rule asks for more than the reach, and off the dimension layer for no more
-      // than the largest of the other rules: a pair of stretches further apart than
-      // that gives no finding, and the clearance test is left out. The search keeps
-      // the whole reach, so that the same neighbours get their records.
-      const auto apart = [&](const cDrcLiveRecord& other) {
-        const int64_t pairReach = entry->onDimension || other.onDimension ? reach : reachOffDimension;
-        return capsulesKnown && AreLiveRecordsApart(*entry, other, pairReach);
-      };
-      // Most neighbours have their records and lie apart: they are left out before
-      // their objects are read. Slots and records lie all over memory, so their loads
-      // are started for every neighbour at once rather than met one after another. No
-      // record goes while the neighbours are gone through, and only a neighbour's own
-      // turn makes one for it.
-      for (oAny* neighbour : found)
-        m_records.Prefetch(neighbour);
-      neighbourRecords.clear();
-      for (oAny* neighbour : found) {
-        cDrcLiveRecord* other = m_records.Find(neighbour);
-        if (other) {
-          __builtin_prefetch(other);
-          __builtin_prefetch(reinterpret_cast<const char*>(other) + sizeof(cDrcLiveCapsule) * 2);
-        }
-        neighbourRecords.push_back(other);
-      }
-      for (size_t index = 0; index < found.size(); ++index) {
-        oAny* neighbour = found[index];
-        if (neighbour == object)
-          continue;
-        // A contact reference never has a record, and one left out for its flags or
-        // the filter would be left out all the same.
-        cDrcLiveRecord* other = neighbourRecords[index];
-        if (other && apart(*other))
-          continue;
-        if (neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
-          continue;
-        if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
-          continue;
-        if (!other) {
-          other = GetEntry(neighbour);
-          if (!other || apart(*other))
-            continue;
-        }
-        CheckPair(*record, other->record);
-      }
     }
-    object->SetFlags(kLivePairsCheckedFlag);
+    turns.push_back({object, entry, airwire, begin, found.size()});
+    if (threads <= 1) {
+      neighbourRecords.resize(found.size());
+      left.resize(found.size());
+      sortOut(0);
+      finish(turns.front());
+    }
+  }
+  if (threads > 1) {
+    neighbourRecords.resize(found.size());
+    left.resize(found.size());
+    RunOnThreads(turns.size(), threads, sortOut);
+    for (const tTurn& turn : turns)
+      finish(turn);
   }
   for (oAny* object : work)
     if (!m_removedSet.contains(object))

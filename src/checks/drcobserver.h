@@ -96,6 +96,10 @@ public:
   // copper-to-dimension distance); off, every pair the search finds is tested, for the
   // reference this is tested against.
   void SetDistantPairsSkipped(bool on) { m_skipDistantPairs = on; }
+  // The threads that sort a processing's neighbours out by their records; 0, the
+  // default, takes the processors for a large processing and one thread otherwise.
+  // The findings are the same on any number.
+  void SetPairSearchThreads(int threads) { m_searchThreads = threads; }
   // Checks again, with every check, what was processed while the switches were off:
   // the findings of a placed move are those of any other step. The mover calls it once
   // it has rebuilt the connectivity graphs.
@@ -167,6 +171,7 @@ private:
   bool m_checkAllPairs = true;
   uint32_t m_checkMask = 0xc0f;
   bool m_skipDistantPairs = true;
+  int m_searchThreads = 0;
   // A bit per layer number: a pair's shapes are taken on the first, compared with the
   // other's on the second.
   uint64_t m_pairLayers = 0;

@@ -88,8 +88,9 @@ struct tLiveRun {
 
 // Routes along the first airwires of the seeded board, longer than 3 mm, in tentative
 // steps of the driver, and after the last one withdraws the route. The reference checks
-// each undo by itself and tests every pair the search finds.
-tLiveRun RouteAlongAirWires(int mode, bool reference)
+// each undo by itself and tests every pair the search finds. With threads, the check
+// shares its neighbours out among that many threads whatever its size.
+tLiveRun RouteAlongAirWires(int mode, bool reference, int threads = 0)
 {
   tDrcListReset reset;
   const tWorkClock clock;
@@ -112,6 +113,7 @@ tLiveRun RouteAlongAirWires(int mode, bool reference)
         break;
       }
   board.board()->GetDrcObserver()->SetDistantPairsSkipped(!reference);
+  board.board()->GetDrcObserver()->SetPairSearchThreads(threads);
   tLiveRun run;
   const int64_t pairsBefore = board.board()->GetDrcObserver()->GetStatistics().pairsChecked;
   for (const auto& [signal, ends] : airWires) {
@@ -159,6 +161,29 @@ TEST_F(LiveCheckOfRouteSteps, TheWaitingCheckOfAWithdrawnStepShowsWhatItsOwnChec
     EXPECT_LT(deferred.pairsChecked, reference.pairsChecked);
     if (mode == 2)
       EXPECT_GT(reference.refused, 0) << "failed pushes leave their rebuilt tracks in the tentative step";
+  }
+}
+
+// A large step's neighbours are sorted out on several threads before its objects' turns
+// end one by one: after every step, four threads must have found what one thread finds,
+// from the same pairs. (The list's order follows the order the drawing's objects lie in
+// memory, which no two boards share.)
+TEST_F(LiveCheckOfRouteSteps, FourThreadsFindWhatOneThreadFinds)
+{
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const tLiveRun one = RouteAlongAirWires(mode, false, 1);
+    const tLiveRun four = RouteAlongAirWires(mode, false, 4);
+    ASSERT_EQ(four.seen.size(), one.seen.size());
+    int changes = 0;
+    for (size_t i = 0; i < one.seen.size(); ++i) {
+      changes += i > 0 && one.seen[i] != one.seen[i - 1];
+      ASSERT_EQ(four.copper[i].toStdString(), one.copper[i].toStdString()) << "the routes differ after step " << i;
+      ASSERT_EQ(four.seen[i].join(QLatin1Char('\n')).toStdString(), one.seen[i].join(QLatin1Char('\n')).toStdString())
+          << "after step " << i;
+    }
+    EXPECT_GT(changes, 5);
+    EXPECT_EQ(four.pairsChecked, one.pairsChecked);
   }
 }
 
