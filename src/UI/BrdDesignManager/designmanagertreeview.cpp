@@ -9,6 +9,7 @@
 #include "model/o_drawin.h"
 
 #include <QAbstractItemModel>
+#include <QMetaEnum>
 
 namespace {
 
@@ -20,7 +21,7 @@ DelegateType::Type HeaderDelegateType(const QAbstractItemModel* model, int colum
   bool converted = false;
   const int number = value.toInt(&converted);
   // A number no kind has asks for no delegate; as an enum value it would be none of them.
-  if (!converted || number < DelegateType::None || number > DelegateType::Rotation)
+  if (!converted || !QMetaEnum::fromType<DelegateType::Type>().valueToKey(number))
     return DelegateType::None;
   return DelegateType::Type(number);
 }
