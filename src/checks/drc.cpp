@@ -2806,11 +2806,19 @@ cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind, int option
   return outline ? new cDrcPolygon(kind, outline) : nullptr;
 }
 
-bool IsWireStub(const oWire* wire)
+bool cDrcAirwireMemo::SignalHasAirwires(const oSignal* signal)
+{
+  const auto [at, added] = m_known.try_emplace(signal, false);
+  if (added)
+    at->second = signal->HasAirwires();
+  return at->second;
+}
+
+bool IsWireStub(const oWire* wire, cDrcAirwireMemo* airwires)
 {
   const oAny* owner = wire->Parent();
   const oSignal* signal = owner ? owner->ToSignal() : nullptr;
-  if (!signal || signal->HasAirwires())
+  if (!signal || (airwires ? airwires->SignalHasAirwires(signal) : signal->HasAirwires()))
     return false;
   const cConnectivityGraph& graph = signal->GetConnectivityGraph();
   const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
@@ -2838,13 +2846,13 @@ bool IsWireStub(const oWire* wire)
 }
 
 void cDrcObject::CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
-                           cDrcObjectFindings& findings) const
+                           cDrcObjectFindings& findings, cDrcAirwireMemo* airwires) const
 {
   if (wire->IsAirWire()) {
     AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkAirwire));
     return;
   }
-  if (stubFlag == 1 && rules.checkWireStubs && IsWireStub(wire))
+  if (stubFlag == 1 && rules.checkWireStubs && IsWireStub(wire, airwires))
     AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkWireStub));
   if (wire->IsArc()) {
     double cx = 0, cy = 0, radius = 0, start = 0, end = 0;
@@ -2997,7 +3005,7 @@ void cDrcObject::CheckHole(const cDesignRules& rules, cDrcObjectFindings& findin
 }
 
 cDrcObjectFindings cDrcObject::CheckObject(const cDesignRules& rules, const cDrcLayerSetup& setup,
-                                           int fontMode, int stubFlag) const
+                                           int fontMode, int stubFlag, cDrcAirwireMemo* airwires) const
 {
   cDrcObjectFindings findings;
   oAny* object = m_object;
@@ -3044,13 +3052,13 @@ cDrcObjectFindings cDrcObject::CheckObject(const cDesignRules& rules, const cDrc
         else if (const oPolygon* polygon = member->ToPolygon())
           CheckPolygon(polygon, rules, minWidth, findings);
         else if (const oWire* wire = member->ToWire(); wire && contact->GetLayer() != 0)
-          CheckWire(wire, rules, minWidth, stubFlag, findings);
+          CheckWire(wire, rules, minWidth, stubFlag, findings, airwires);
       }
     return findings;
   }
   if (const oWire* wire = object->ToWire()) {
     if (wire->layer != 0)
-      CheckWire(wire, rules, minWidth, stubFlag, findings);
+      CheckWire(wire, rules, minWidth, stubFlag, findings, airwires);
   } else if (object->ToRectangle()) {
     CheckRectangle(object, minWidth, findings);
   } else if (object->ToCircle()) {
@@ -3234,8 +3242,9 @@ void cDrcRun::CheckObjects()
   const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};
   const int fontMode = GetFontMode();
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  cDrcAirwireMemo airwires;
   for (cDrcObject* object : m_order) {
-    cDrcObjectFindings findings = object->CheckObject(*m_rules, setup, fontMode, 1);
+    cDrcObjectFindings findings = object->CheckObject(*m_rules, setup, fontMode, 1, &airwires);
     for (auto& [layer, onLayer] : findings)
       for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
         list.AddError(finding.release(), layer, object->GetObject(), nullptr, 255);

@@ -33,6 +33,7 @@ class oSignal;
 class oText;
 class oWire;
 class cDrcObject;
+class cDrcAirwireMemo;
 class cDrcRun;
 
 // The kinds of findings, as numbered in the list's kind names.
@@ -323,7 +324,7 @@ public:
 
   // The checks of the object by itself.
   cDrcObjectFindings CheckObject(const cDesignRules& rules, const cDrcLayerSetup& setup, int fontMode,
-                                 int stubFlag) const;
+                                 int stubFlag, cDrcAirwireMemo* airwires = nullptr) const;
   // The overlap of the two drill holes grown by the drill distance; null when they keep
   // it.
   cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
@@ -333,7 +334,7 @@ private:
   // it holds at least one of its contours.
   void BuildShape(int layer, bool sketch);
   void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
-                 cDrcObjectFindings& findings) const;
+                 cDrcObjectFindings& findings, cDrcAirwireMemo* airwires = nullptr) const;
   void CheckPolygon(const oPolygon* polygon, const cDesignRules& rules, int minWidth,
                     cDrcObjectFindings& findings) const;
   void CheckRectangle(const oAny* rectangle, int minWidth, cDrcObjectFindings& findings) const;
@@ -574,9 +575,19 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
 // to name their net class, or without them those of the first shape's object.
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule, uint8_t mode,
                     cDrcFindingList& findings, const std::shared_ptr<const cDesignRules>* findingRules = nullptr);
+// Whether signals have airwires, each asked once by a check of many wires while the
+// drawing stays as it is: the answer walks all of a signal's children, and a step or a
+// board check asks it for every wire of the signal.
+class cDrcAirwireMemo {
+public:
+  bool SignalHasAirwires(const oSignal* signal);
+
+private:
+  std::unordered_map<const oSignal*, bool> m_known;
+};
 // Whether the wire ends nowhere: one end connects to something, the other to nothing and
 // lies in none of the signal's polygons.
-bool IsWireStub(const oWire* wire);
+bool IsWireStub(const oWire* wire, cDrcAirwireMemo* airwires = nullptr);
 // A finding with the object's outline on the layer, as the polygon calculator gets it
 // with the options; null when it has none there.
 cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind, int options = 0);

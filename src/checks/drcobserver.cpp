@@ -661,7 +661,7 @@ bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
   return added;
 }
 
-void cDRCObserver::AddWiresWithStaleStubs(std::vector<oAny*>& work)
+void cDRCObserver::AddWiresWithStaleStubs(std::vector<oAny*>& work, cDrcAirwireMemo& airwires)
 {
   QSet<oSignal*> signalSet;
   for (oAny* object : work) {
@@ -693,7 +693,7 @@ void cDRCObserver::AddWiresWithStaleStubs(std::vector<oAny*>& work)
       bool found = false;
       for (const cDrcPolygon* finding : list.GetErrorsOfObject(child))
         found = found || finding->GetKind() == cDrcPolygon::kindWireStub;
-      if (found != IsWireStub(wire))
+      if (found != IsWireStub(wire, &airwires))
         work.push_back(child);
     }
   }
@@ -748,10 +748,12 @@ void cDRCObserver::ProcessChanges()
     work = std::vector<oAny*>(all.begin(), all.end());
   }
 
+  // Nothing changes the drawing until the check ends.
+  cDrcAirwireMemo airwires;
   // A wire's stub finding depends on its whole signal (its airwires, what meets each
   // end): a wire whose finding no longer matches is checked along with the step.
   if (!m_fullRecheck && m_checkAllObjects && m_checkAllPairs && m_rules->checkWireStubs)
-    AddWiresWithStaleStubs(work);
+    AddWiresWithStaleStubs(work, airwires);
 
   const bool removed = list.RemoveErrorsOfObjects(work);
   for (oAny* object : work)
@@ -818,7 +820,7 @@ void cDRCObserver::ProcessChanges()
     oAny* object = turn.object;
     cDrcObject* record = &turn.entry->record;
     if (m_fullRecheck || NeedsObjectCheck(object)) {
-      cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1);
+      cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1, &airwires);
       for (auto& [layer, onLayer] : findings)
         for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
           list.AddError(finding.release(), layer, object, nullptr, 255);

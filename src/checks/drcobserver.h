@@ -15,6 +15,7 @@
 
 class cDesignRules;
 class cDrcObject;
+class cDrcAirwireMemo;
 struct cDrcLiveRecord;
 class oAny;
 class oDrawing;
@@ -151,7 +152,7 @@ private:
   // layers it compares them with.
   void UpdateLayerBits();
   // Adds the wires of the work's signals whose stub finding no longer holds.
-  void AddWiresWithStaleStubs(std::vector<oAny*>& work);
+  void AddWiresWithStaleStubs(std::vector<oAny*>& work, cDrcAirwireMemo& airwires);
   // A visible errors window shows the list anew.
   void RefreshErrorsWindow();
 

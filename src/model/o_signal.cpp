@@ -753,7 +753,10 @@ bool oSignal::HasAirwireAt(int32_t x, int32_t y) const
 
 bool oSignal::HasAirwires() const
 {
-  return !Airwires().empty();
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* wire = child->ToWire(); wire && wire->IsAirWire())
+      return true;
+  return false;
 }
 
 int oSignal::CountAirwires() const
