@@ -103,10 +103,11 @@ TEST(ObstrHandlerBenchmark, DISABLED_SeededBoardRouteStepsInBothModes)
       std::fflush(stdout);
     }
     const double median = Median(stepMs);
+    const double worst = *std::max_element(stepMs.begin(), stepMs.end());
     std::printf("mode %d: load %.1f ms; layer builds median %.2f ms, worst %.2f ms; %zu steps median %.2f ms "
-                "(%.4f of the load), worst %.2f ms; accepted %.1f%%; wires %016llx\n",
+                "(%.4f of the load), worst %.2f ms (%.4f of the load); accepted %.1f%%; wires %016llx\n",
                 mode, loadMs, Median(layerMs), *std::max_element(layerMs.begin(), layerMs.end()), stepMs.size(),
-                median, median / loadMs, *std::max_element(stepMs.begin(), stepMs.end()),
+                median, median / loadMs, worst, worst / loadMs,
                 100.0 * accepted / double(stepMs.size()), static_cast<unsigned long long>(HashText(RouteBoard::SignalWiresText(*board))));
     board.reset();
   }
