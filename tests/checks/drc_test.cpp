@@ -216,6 +216,9 @@ TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
       {"angle-passes", {}},
       {"style", {At("Wire Style", 1, 2.5, 0)}},
       {"stub", {At("Wire Stub", 1, 5, 1.5)}},
+      // Each signal answers for its own wires: S2 is not routed yet, so its wire that
+      // ends nowhere is no stub, while S1's is.
+      {"stubs-two-signals", {At("Wire Stub", 1, 5, 1.5), At("Airwire", 19, 2.5, 10)}},
       {"airwire", {At("Airwire", 19, 2.5, 0)}},
       {"abuse", {At("Layer Abuse", 17, 2.5, 0)}},
       {"setup", {At("Layer Setup", 2, 2.5, 0), At("Layer Setup", 1, 0, 5)}},

@@ -859,7 +859,7 @@ QStringList FullCheck(tLiveBoard& b)
 TEST(LiveDrc, AfterEveryEditTheLiveListEqualsAWholeCheck)
 {
   using namespace drcobserver_seeded_test;
-  const char* const fixtures[] = {"clearance", "width", "stub", "ends", "drill", "overlap", "via-in-pad",
+  const char* const fixtures[] = {"clearance", "width", "stub", "stubs-two-signals", "ends", "drill", "overlap", "via-in-pad",
                                   "dimension", "keepout", "airwire", "angle", "ratio", "restrict", "stop",
                                   "same-signal"};
   std::mt19937 random(20261231);
