@@ -5,7 +5,8 @@
 // move rolling the last live step back and placing the next. In "Walkaround Obstacles"
 // and, as the reference in the same run, with obstacles ignored (placement and roll-back
 // without the engine): the time per move, the wires the moves placed and a hash of the
-// copper after the last move, and the ratio of the two times.
+// copper after the last move, and the ratio of the two times; in five rounds of the two
+// in turn, each round printed and their middle ratio the figure.
 #include "route_command_fixture.h"
 
 #include "model/o_board.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace SingleRouteBenchmark {
 
@@ -138,15 +141,35 @@ tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
 
 TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIgnoring)
 {
+  // Rounds of both modes in turn: a single pair of runs read a fifth apart from one
+  // process to the next, the first run of a process paying for what warms up.
+  constexpr int Rounds = 5;
   const QByteArray text = RouteCommand::SeededBoardText();
-  const tRun reference = RouteMoves(text, "IGNORE");
-  const tRun walkaround = RouteMoves(text, "WALKAROUND");
+  std::vector<double> ratios;
+  tRun reference, walkaround;
+  for (int round = 0; round < Rounds; ++round) {
+    const tRun ignoring = RouteMoves(text, "IGNORE");
+    const tRun walking = RouteMoves(text, "WALKAROUND");
+    const double ratio = ignoring.msPerMove > 0 ? walking.msPerMove / ignoring.msPerMove : 0.0;
+    std::printf("round %d: ignoring %.3f ms, walkaround %.3f ms per move: %.2f\n", round + 1, ignoring.msPerMove,
+                walking.msPerMove, ratio);
+    ratios.push_back(ratio);
+    if (round > 0) {
+      // Every round places the same copper.
+      EXPECT_EQ(ignoring.hash, reference.hash);
+      EXPECT_EQ(walking.hash, walkaround.hash);
+      EXPECT_EQ(walking.wiresPlaced, walkaround.wiresPlaced);
+    }
+    reference = ignoring;
+    walkaround = walking;
+  }
+  std::sort(ratios.begin(), ratios.end());
   std::printf("airwire of %.1f mm, board load %.0f ms\n", walkaround.airWireMm, walkaround.loadMs);
   std::printf("ignoring obstacles: %.3f ms per move, %ld wires placed, hash %016llx\n", reference.msPerMove,
               reference.wiresPlaced, static_cast<unsigned long long>(reference.hash));
   std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx\n", walkaround.msPerMove,
               walkaround.wiresPlaced, static_cast<unsigned long long>(walkaround.hash));
-  std::printf("walkaround / ignoring: %.2f\n", reference.msPerMove > 0 ? walkaround.msPerMove / reference.msPerMove : 0.0);
+  std::printf("walkaround / ignoring: %.2f, the middle of %d rounds\n", ratios[Rounds / 2], Rounds);
   EXPECT_GT(reference.wiresPlaced, 0);
   EXPECT_GT(walkaround.wiresPlaced, 0);
 }
