@@ -17,7 +17,6 @@
 #include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/algorithms/touches.hpp>
 #include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/index/rtree.hpp>
 
 #include <clipper.hpp>
 
@@ -25,6 +24,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #define CONTOUR_ASSERT(condition, text) \
@@ -33,11 +33,8 @@
 namespace WalkAroundDetail {
 
 namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
 
 using tDoubleBox = bg::model::box<tDoublePoint>;
-using tEdgeEntry = std::pair<tDoubleBox, int>;
-using tEdgeIndex = bgi::rtree<tEdgeEntry, bgi::quadratic<16>>;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 // The budget of one walk direction.
@@ -53,15 +50,6 @@ tDoubleBox BoxOf(const tDoublePoint& a, const tDoublePoint& b)
 {
   return tDoubleBox(tDoublePoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                     tDoublePoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
-tEdgeIndex IndexEdges(const tRing& ring)
-{
-  std::vector<tEdgeEntry> entries;
-  entries.reserve(ring.size());
-  for (size_t k = 0; k < ring.size(); ++k)
-    entries.emplace_back(BoxOf(ring[k], ring[(k + 1) % ring.size()]), int(k));
-  return tEdgeIndex(entries.begin(), entries.end());
 }
 
 tPolygon PolygonOf(const tRing& ring)
@@ -208,9 +196,8 @@ void FindPolygonIntersections(const tLineString& WireLineString, const tIntersec
   if (WireLineString.size() < 2 || contour.size() < 3 ||
       (!entersViolation && !IntersectsInterior(WireLineString, violation)))
     return;
-  const WalkAroundDetail::tEdgeIndex edges = WalkAroundDetail::IndexEdges(contour);
-  const tPolygon violationPolygon = WalkAroundDetail::PolygonOf(violation);
-  const tPolygon contourPolygon = WalkAroundDetail::PolygonOf(contour);
+  // The rings as polygons only for the few segments the quick tests leave open.
+  std::optional<tPolygon> violationPolygon, contourPolygon;
   const size_t n = contour.size();
   const size_t lastSegment = WireLineString.size() - 2;
   // A segment whose box keeps a unit clear of both rings' boxes has both ends outside
@@ -225,6 +212,7 @@ void FindPolygonIntersections(const tLineString& WireLineString, const tIntersec
       bottom = std::min(bottom, p.y());
       top = std::max(top, p.y());
     }
+  std::vector<std::pair<double, tIntersection>> found;
   for (size_t i = start.lineStringPosn; i <= lastSegment; ++i) {
     const tDoublePoint a = i == start.lineStringPosn ? start.point : WireLineString[i];
     const tDoublePoint& b = WireLineString[i + 1];
@@ -237,22 +225,34 @@ void FindPolygonIntersections(const tLineString& WireLineString, const tIntersec
     const int h = PointInRing(a, contour), l = PointInRing(b, contour);
     // A segment that keeps clearly outside the violation ring is disjoint from it; the
     // quick test costs a small part of the full one.
-    if ((h == 1) == (l == 1) && (IsClearlyOutside(segment, violation) || bg::disjoint(segment, violationPolygon)))
-      continue;
+    if ((h == 1) == (l == 1)) {
+      if (IsClearlyOutside(segment, violation))
+        continue;
+      if (!violationPolygon)
+        violationPolygon = WalkAroundDetail::PolygonOf(violation);
+      if (bg::disjoint(segment, *violationPolygon))
+        continue;
+    }
     // A piece of an earlier detour runs along the contour.
-    if (i != 0 && i != lastSegment && h == 0 && l == 0 && bg::touches(segment, contourPolygon))
-      continue;
-    std::vector<WalkAroundDetail::tEdgeEntry> candidates;
-    edges.query(boost::geometry::index::intersects(WalkAroundDetail::BoxOf(a, b)), std::back_inserter(candidates));
-    std::sort(candidates.begin(), candidates.end(),
-              [](const WalkAroundDetail::tEdgeEntry& x, const WalkAroundDetail::tEdgeEntry& y) {
-                return x.second < y.second;
-              });
-    std::vector<std::pair<double, tIntersection>> found;
-    for (const WalkAroundDetail::tEdgeEntry& candidate : candidates) {
-      const size_t k = size_t(candidate.second);
+    if (i != 0 && i != lastSegment && h == 0 && l == 0) {
+      if (!contourPolygon)
+        contourPolygon = WalkAroundDetail::PolygonOf(contour);
+      if (bg::touches(segment, *contourPolygon))
+        continue;
+    }
+    // The edges whose boxes meet the segment's, in their order round the contour: the
+    // few segments that get here ask a ring of tens of edges, cheaper looked through
+    // than indexed.
+    const WalkAroundDetail::tDoubleBox reach = WalkAroundDetail::BoxOf(a, b);
+    found.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const tDoublePoint& p = contour[k];
+      const tDoublePoint& q = contour[(k + 1) % n];
+      if (std::max(p.x(), q.x()) < reach.min_corner().x() || std::min(p.x(), q.x()) > reach.max_corner().x() ||
+          std::max(p.y(), q.y()) < reach.min_corner().y() || std::min(p.y(), q.y()) > reach.max_corner().y())
+        continue;
       tDoublePoint point;
-      if (!ObstrUtils::IntersectSegments(a, b, contour[k], contour[(k + 1) % n], point))
+      if (!ObstrUtils::IntersectSegments(a, b, p, q, point))
         continue;
       tIntersection hit;
       hit.point = point;
