@@ -42,25 +42,30 @@ tPolygon PolygonOf(const tRing& ring)
 // answer: a unit of the board, many orders above the rounding of its products.
 constexpr double ClearMargin = 1.0;
 
-double PointSegmentDistance(const tDoublePoint& p, const tDoublePoint& a, const tDoublePoint& b)
+// The square of the distance from p to the segment a-b: the tests below compare it with
+// the square of the margin, which spares them a root for every pair of edges.
+double PointSegmentDistanceSquared(const tDoublePoint& p, const tDoublePoint& a, const tDoublePoint& b)
 {
   const double dx = b.x() - a.x(), dy = b.y() - a.y();
   const double squared = dx * dx + dy * dy;
   double t = squared > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / squared : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+  const double ex = p.x() - (a.x() + t * dx), ey = p.y() - (a.y() + t * dy);
+  return ex * ex + ey * ey;
 }
 
 // Both points lie more than the margin to one side of the line through a and b.
 bool OnOneSideOfLine(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& a, const tDoublePoint& b)
 {
   const double dx = b.x() - a.x(), dy = b.y() - a.y();
-  const double length = std::hypot(dx, dy);
+  const double length = std::sqrt(dx * dx + dy * dy);
   if (length == 0)
     return false;
-  const double sp = (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / length;
-  const double sq = (dx * (q.y() - a.y()) - dy * (q.x() - a.x())) / length;
-  return (sp > ClearMargin && sq > ClearMargin) || (sp < -ClearMargin && sq < -ClearMargin);
+  // The products against the margin times the length, not the distances against it.
+  const double reach = ClearMargin * length;
+  const double sp = dx * (p.y() - a.y()) - dy * (p.x() - a.x());
+  const double sq = dx * (q.y() - a.y()) - dy * (q.x() - a.x());
+  return (sp > reach && sq > reach) || (sp < -reach && sq < -reach);
 }
 
 // The segments p-q and a-b are certainly more than the margin apart: every end is, from
@@ -73,8 +78,9 @@ bool AreSegmentsApart(const tDoublePoint& p, const tDoublePoint& q, const tDoubl
       std::max(p.y(), q.y()) + ClearMargin < std::min(a.y(), b.y()) ||
       std::max(a.y(), b.y()) + ClearMargin < std::min(p.y(), q.y()))
     return true;
-  if (PointSegmentDistance(p, a, b) <= ClearMargin || PointSegmentDistance(q, a, b) <= ClearMargin ||
-      PointSegmentDistance(a, p, q) <= ClearMargin || PointSegmentDistance(b, p, q) <= ClearMargin)
+  constexpr double margin = ClearMargin * ClearMargin;
+  if (PointSegmentDistanceSquared(p, a, b) <= margin || PointSegmentDistanceSquared(q, a, b) <= margin ||
+      PointSegmentDistanceSquared(a, p, q) <= margin || PointSegmentDistanceSquared(b, p, q) <= margin)
     return false;
   if (IsSamePointExact(p, q) || IsSamePointExact(a, b))
     return true;
@@ -91,13 +97,15 @@ bool IsBeyondLine(const tDoublePoint& a, const tDoublePoint& b, const tNear& nea
   const double length = std::sqrt(dx * dx + dy * dy);
   if (length == 0 || far.empty())
     return false;
-  const auto distance = [&](const tDoublePoint& p) { return (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / length; };
-  const double first = distance(far.front());
-  if (std::fabs(first) <= 1.5 * ClearMargin)
+  // Each point's product against the margins times the length: no division per point.
+  const auto across = [&](const tDoublePoint& p) { return dx * (p.y() - a.y()) - dy * (p.x() - a.x()); };
+  const double farReach = 1.5 * ClearMargin * length, nearReach = 0.5 * ClearMargin * length;
+  const double first = across(far.front());
+  if (std::fabs(first) <= farReach)
     return false;
   const double side = first > 0 ? 1.0 : -1.0;
-  return std::all_of(far.begin(), far.end(), [&](const tDoublePoint& p) { return side * distance(p) > 1.5 * ClearMargin; }) &&
-         std::all_of(near.begin(), near.end(), [&](const tDoublePoint& p) { return side * distance(p) <= 0.5 * ClearMargin; });
+  return std::all_of(far.begin(), far.end(), [&](const tDoublePoint& p) { return side * across(p) > farReach; }) &&
+         std::all_of(near.begin(), near.end(), [&](const tDoublePoint& p) { return side * across(p) <= nearReach; });
 }
 
 } // namespace LineStringDetail
