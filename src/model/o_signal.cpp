@@ -754,7 +754,7 @@ bool oSignal::HasAirwireAt(int32_t x, int32_t y) const
 bool oSignal::HasAirwires() const
 {
   for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    if (const oWire* wire = child->ToWire(); wire && wire->IsAirWire())
+    if (IsAirWireObject(child))
       return true;
   return false;
 }
