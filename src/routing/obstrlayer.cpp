@@ -240,7 +240,8 @@ bool cObstructionLayer::IsPointFree(tPoint point)
 void cObstructionLayer::TakeShapeOf(const oAny* object, tFreshOutline& kept)
 {
   kept.area = object->GetArea();
-  if (const oWire* wire = object->ToWire()) {
+  kept.wireObject = object->ToWire();
+  if (const oWire* wire = kept.wireObject) {
     const int32_t shape[8] = {wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->curve, wire->cap, wire->layer};
     std::copy(std::begin(shape), std::end(shape), kept.wire);
   }
@@ -248,14 +249,13 @@ void cObstructionLayer::TakeShapeOf(const oAny* object, tFreshOutline& kept)
 
 bool cObstructionLayer::HasShapeOf(const oAny* object, const tFreshOutline& kept)
 {
+  if (const oWire* wire = kept.wireObject)
+    return wire->x1 == kept.wire[0] && wire->y1 == kept.wire[1] && wire->x2 == kept.wire[2] &&
+           wire->y2 == kept.wire[3] && wire->width == kept.wire[4] && wire->curve == kept.wire[5] &&
+           wire->cap == kept.wire[6] && wire->layer == kept.wire[7];
   const cBox& area = object->GetArea();
-  if (area.left != kept.area.left || area.bottom != kept.area.bottom || area.right != kept.area.right ||
-      area.top != kept.area.top)
-    return false;
-  const oWire* wire = object->ToWire();
-  return !wire || (wire->x1 == kept.wire[0] && wire->y1 == kept.wire[1] && wire->x2 == kept.wire[2] &&
-                   wire->y2 == kept.wire[3] && wire->width == kept.wire[4] && wire->curve == kept.wire[5] &&
-                   wire->cap == kept.wire[6] && wire->layer == kept.wire[7]);
+  return area.left == kept.area.left && area.bottom == kept.area.bottom && area.right == kept.area.right &&
+         area.top == kept.area.top;
 }
 
 void cObstructionLayer::SetKeepOutlines(bool on)

@@ -148,9 +148,12 @@ protected:
   // changes no obstruction but wires of other signals, pushed and glossed in place when
   // the layer was built in another mode; a wire's outline depends on nothing but its
   // geometry, and every object's geometry moves its area.
+  // A wire is told by its geometry alone, with no look at its area or its kind, which
+  // lie on other lines of its record: the test runs for every obstruction of every walk.
   struct tFreshOutline {
     bool made = false;
     bool valid = false;
+    const oWire* wireObject = nullptr;
     cBox area;
     int32_t wire[8] = {};
     tPolygon outline;
