@@ -182,7 +182,7 @@ bool cObstructionLayer::Build()
   built = false;
   obstrPolyList.clear();
   freshOutlines.clear();
-  shapeChecked.clear();
+  marks.clear();
   segmentRecords.clear();
   startHeldKnown = false;
   startHeld.clear();
@@ -201,7 +201,7 @@ bool cObstructionLayer::Build()
   BuildObstructionPolygons(objects);
   IndexObstructions();
   freshOutlines.assign(obstrPolyList.size(), tFreshOutline());
-  shapeChecked.assign(obstrPolyList.size(), 0);
+  marks.assign(obstrPolyList.size(), tMarks());
   queryIndex = spatialIndex;
   built = true;
   return true;
@@ -263,6 +263,10 @@ void cObstructionLayer::SetKeepOutlines(bool on)
   keepOutlines = on;
   for (tFreshOutline& kept : freshOutlines)
     kept = tFreshOutline();
+  for (tMarks& mark : marks) {
+    mark.made = mark.valid = false;
+    mark.checkedInWalk = 0;
+  }
   segmentRecords.clear();
 }
 
@@ -277,18 +281,20 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
     return &madeOutline;
   }
   tFreshOutline& kept = freshOutlines[index];
-  const bool settled = settledWalk != 0 && index < shapeChecked.size() && shapeChecked[index] == settledWalk;
-  if (!kept.made || (!settled && !HasShapeOf(polygon.object, kept))) {
+  tMarks& mark = marks[index];
+  // An outline checked in this walkaround was kept then.
+  const bool settled = settledWalk != 0 && mark.checkedInWalk == settledWalk;
+  if (!settled && (!mark.made || !HasShapeOf(polygon.object, kept))) {
     // The crossings told for the old outline no longer hold.
-    if (kept.made)
+    if (mark.made)
       ++outlineGeneration;
-    kept.made = true;
-    kept.valid = MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, kept.outline);
+    mark.made = true;
+    mark.valid = MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, kept.outline);
     TakeShapeOf(polygon.object, kept);
   }
-  if (settledWalk != 0 && index < shapeChecked.size())
-    shapeChecked[index] = settledWalk;
-  return kept.valid ? &kept.outline : nullptr;
+  if (settledWalk != 0)
+    mark.checkedInWalk = settledWalk;
+  return mark.valid ? &kept.outline : nullptr;
 }
 
 cObstructionLayer::tShapesSettled::tShapesSettled(cObstructionLayer& owner) : layer(owner)
@@ -296,7 +302,8 @@ cObstructionLayer::tShapesSettled::tShapesSettled(cObstructionLayer& owner) : la
   // The marks of an earlier walkaround must never match: the count skips 0 and, once
   // round, starts the marks afresh.
   if (++layer.walkCount == 0) {
-    std::fill(layer.shapeChecked.begin(), layer.shapeChecked.end(), 0);
+    for (tMarks& mark : layer.marks)
+      mark.checkedInWalk = 0;
     layer.walkCount = 1;
   }
   layer.settledWalk = layer.walkCount;

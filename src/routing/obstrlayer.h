@@ -151,8 +151,6 @@ protected:
   // A wire is told by its geometry alone, with no look at its area or its kind, which
   // lie on other lines of its record: the test runs for every obstruction of every walk.
   struct tFreshOutline {
-    bool made = false;
-    bool valid = false;
     const oWire* wireObject = nullptr;
     cBox area;
     int32_t wire[8] = {};
@@ -219,7 +217,19 @@ protected:
   // Non-zero while a walkaround runs; an outline whose mark holds it was checked in it.
   uint32_t settledWalk = 0;
   uint32_t walkCount = 0;
-  std::vector<uint32_t> shapeChecked;
+  // What the walks ask of each obstruction they meet, side by side in one table by the
+  // obstruction's place: read from the obstructions' and the kept outlines' own records,
+  // each answer was a line of memory to wait for, at every candidate of every segment.
+  struct tMarks {
+    // The walkaround that last checked the kept outline against its object.
+    uint32_t checkedInWalk = 0;
+    // Whether an outline is kept, and whether it could be made.
+    bool made = false;
+    bool valid = false;
+    // Set and cleared by a walk while it deals with the obstruction.
+    bool visited = false;
+  };
+  std::vector<tMarks> marks;
   // The polygons whose stored outlines hold the start of the last line string checked
   // whole, or touch it.
   bool startHeldKnown = false;

@@ -119,8 +119,8 @@ void KeepOnSegment(tIntersection& position, const tLineString& lineString)
 void cObstructionLayer::ClearVisited(const std::vector<uint32_t>& visited)
 {
   for (uint32_t index : visited)
-    if (index < obstrPolyList.size())
-      obstrPolyList[index]->visited = 0;
+    if (index < marks.size())
+      marks[index].visited = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -175,6 +175,7 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
 {
   namespace bgi = boost::geometry::index;
   std::vector<cObstructionPolygon*> touched;
+  std::vector<uint32_t> touchedAt;
   tPolygon united;
   bool started = false, moved = false;
   int edge = -1;
@@ -186,7 +187,7 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
     bool taken = false;
     for (const PolyEntry& entry : entries) {
       cObstructionPolygon* polygon = PolygonOf(entry, ObstrWalkDetail::IndexCondition);
-      if (!polygon || polygon->visited || polygon->polygon.outer().size() < 3 ||
+      if (!polygon || marks[entry.second].visited || polygon->polygon.outer().size() < 3 ||
           PointInRing(point, polygon->polygon.outer()) != 1)
         continue;
       if (!started) {
@@ -199,8 +200,9 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
         if (!output.empty())
           united = std::move(output.front());
       }
-      polygon->visited = 1;
+      marks[entry.second].visited = true;
       touched.push_back(polygon);
+      touchedAt.push_back(entry.second);
       taken = true;
     }
     if (!taken)
@@ -214,8 +216,7 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
   }
   if (moved)
     NudgeOutward(point, edge, united, touched);
-  for (cObstructionPolygon* polygon : touched)
-    polygon->visited = 0;
+  ClearVisited(touchedAt);
   return moved;
 }
 
@@ -283,7 +284,7 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
     double nearest = ObstrWalkDetail::Infinity;
     for (tSegmentCandidate& candidate : record.candidates) {
       const cObstructionPolygon* polygon = PolygonOf(candidate.entry, ObstrWalkDetail::IndexCondition);
-      if (!polygon || polygon->visited)
+      if (!polygon || marks[candidate.entry.second].visited)
         continue;
       const tPolygon* outline = FreshOutline(candidate.entry.second);
       if (!outline)
@@ -443,9 +444,8 @@ bool cObstructionLayer::RunsThroughObstruction(const tLineString& lineString, bo
       startHeldKnown = true;
     }
     for (uint32_t index : startHeld) {
-      cObstructionPolygon* polygon = obstrPolyList[index].get();
-      if (!polygon->visited) {
-        polygon->visited = 1;
+      if (!marks[index].visited) {
+        marks[index].visited = true;
         around.push_back(index);
       }
     }
@@ -496,7 +496,7 @@ tWalkResult cObstructionLayer::WalkAroundOneWay(const tLineString& lineString, c
     }
     tIntersection entry, exit;
     const bool crossed = WalkAroundObstruction(work, start, resume, violation, direction, entry, exit);
-    polygon->visited = 1;
+    marks[violation.entry.second].visited = true;
     visited.push_back(violation.entry.second);
     if (!crossed) {
       if (FindNextViolation(work, start, violation))

@@ -26,8 +26,6 @@ public:
   int32_t layer = 0;
   // 1 the object's outline, 0 its extent box.
   int32_t mode = 1;
-  // Set and cleared by the walk-around while it deals with the polygon.
-  int32_t visited = 0;
 
   // The greatest distance of a point of the outer ring from the segment a-b: the whole
   // shape lies within it. Kept for the last segment and ring size asked about, since the

@@ -64,7 +64,6 @@ TEST_F(ObstructionPolygons, ANewPolygon)
   EXPECT_EQ(polygon.clearance, 0);
   EXPECT_EQ(polygon.layer, 0);
   EXPECT_EQ(polygon.mode, 1);
-  EXPECT_EQ(polygon.visited, 0);
 }
 
 // The reach is the greatest distance of a ring point from the segment asked about: it
