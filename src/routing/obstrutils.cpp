@@ -111,11 +111,6 @@ bool IsSameValue(double a, double b)
   return std::fabs(a - b) <= Tolerance;
 }
 
-bool IsSamePoint(const tDoublePoint& p, const tDoublePoint& q)
-{
-  return Distance(p, q) <= Tolerance;
-}
-
 double Cross(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& c)
 {
   return (c.y() - a.y()) * (b.x() - a.x()) - (c.x() - a.x()) * (b.y() - a.y());

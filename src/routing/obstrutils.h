@@ -14,6 +14,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/ring.hpp>
 
+#include <cmath>
 #include <cstdint>
 
 class cDesignRules;
@@ -66,7 +67,16 @@ constexpr double Tolerance = 1e-7;
 
 double Distance(const tDoublePoint& p, const tDoublePoint& q);
 bool IsSameValue(double a, double b);
-bool IsSamePoint(const tDoublePoint& p, const tDoublePoint& q);
+// Asked of nearly every point a walk makes, and most lie far apart: a difference of
+// more than twice the tolerance tells that without the root, which no rounding of the
+// root could bring down to the tolerance.
+inline bool IsSamePoint(const tDoublePoint& p, const tDoublePoint& q)
+{
+  const double dx = q.x() - p.x(), dy = q.y() - p.y();
+  if (std::fabs(dx) > 2 * Tolerance || std::fabs(dy) > 2 * Tolerance)
+    return false;
+  return std::sqrt(dx * dx + dy * dy) <= Tolerance;
+}
 // Positive when c lies left of a->b.
 double Cross(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& c);
 double NormalizeAngle(double x);
