@@ -139,8 +139,8 @@ public:
 protected:
   // The polygon an index entry names; null, after a report, for an index past the list.
   cObstructionPolygon* PolygonOf(const PolyEntry& entry, const char* condition);
-  void NudgeOutward(tDoublePoint& point, int edge, const tPolygon& united,
-                    const std::vector<cObstructionPolygon*>& touched);
+  // Touched holds the places of the obstructions united.
+  void NudgeOutward(tDoublePoint& point, int edge, const tPolygon& united, const std::vector<uint32_t>& touched);
   void ClearVisited(const std::vector<uint32_t>& visited);
 
   // An outline made from a source object, with what it was made from: the walkaround

@@ -127,7 +127,7 @@ void cObstructionLayer::ClearVisited(const std::vector<uint32_t>& visited)
 // The end point
 
 void cObstructionLayer::NudgeOutward(tDoublePoint& point, int edge, const tPolygon& united,
-                                     const std::vector<cObstructionPolygon*>& touched)
+                                     const std::vector<uint32_t>& touched)
 {
   namespace D = ObstrWalkDetail;
   const tRing& ring = united.outer();
@@ -156,8 +156,9 @@ void cObstructionLayer::NudgeOutward(tDoublePoint& point, int edge, const tPolyg
   const auto inside = [&](const tDoublePoint& p) {
     if (PointInRing(p, ring) >= 0)
       return true;
-    return std::any_of(touched.begin(), touched.end(), [&p](const cObstructionPolygon* polygon) {
-      return polygon->polygon.outer().size() >= 3 && PointInRing(p, polygon->polygon.outer()) >= 0;
+    return std::any_of(touched.begin(), touched.end(), [this, &p](uint32_t index) {
+      const tRing& outer = obstrPolyList[index]->polygon.outer();
+      return outer.size() >= 3 && PointInRing(p, outer) >= 0;
     });
   };
   const tDoublePoint boundary = point;
@@ -174,8 +175,7 @@ void cObstructionLayer::NudgeOutward(tDoublePoint& point, int edge, const tPolyg
 bool cObstructionLayer::PushPointOut(tDoublePoint& point)
 {
   namespace bgi = boost::geometry::index;
-  std::vector<cObstructionPolygon*> touched;
-  std::vector<uint32_t> touchedAt;
+  std::vector<uint32_t> touched;
   tPolygon united;
   bool started = false, moved = false;
   int edge = -1;
@@ -201,8 +201,7 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
           united = std::move(output.front());
       }
       marks[entry.second].visited = true;
-      touched.push_back(polygon);
-      touchedAt.push_back(entry.second);
+      touched.push_back(entry.second);
       taken = true;
     }
     if (!taken)
@@ -216,7 +215,7 @@ bool cObstructionLayer::PushPointOut(tDoublePoint& point)
   }
   if (moved)
     NudgeOutward(point, edge, united, touched);
-  ClearVisited(touchedAt);
+  ClearVisited(touched);
   return moved;
 }
 
