@@ -61,8 +61,13 @@ oAny::oAny(oAny* owner) : m_owner(owner), m_serial(NextSerial())
 {
 }
 
+oAny::oAny(oAny* owner, tDrawingTag) : m_owner(owner), m_serial(NextSerial()), m_isDrawing(true)
+{
+}
+
 oAny::oAny(const oAny& other)
-    : iSelectable(other), m_owner(other.m_owner), m_flags(other.m_flags), m_serial(NextSerial())
+    : iSelectable(other), m_owner(other.m_owner), m_flags(other.m_flags), m_serial(NextSerial()),
+      m_isDrawing(other.m_isDrawing)
 {
   CopyRelationsOf(other);
   ReferenceAll();
@@ -189,8 +194,8 @@ void oAny::UnreferenceAll()
 oDrawing* oAny::GetOwnerDrawing() const
 {
   for (oAny* object = const_cast<oAny*>(this); object; object = object->m_owner)
-    if (oDrawing* drawing = object->ToDrawing())
-      return drawing;
+    if (object->m_isDrawing)
+      return static_cast<oDrawing*>(object);
   return nullptr;
 }
 

@@ -409,6 +409,10 @@ public:
   cBox GetRedrawArea(const cTransformation& transformation) const;
 
 protected:
+  // The drawing's own: it is a drawing before any of its members is made, as its
+  // virtual cast is.
+  struct tDrawingTag {};
+  oAny(oAny* owner, tDrawingTag);
   // Swaps owner, flags, links and group references with the other object, for the
   // Exchange of classes whose other fields can't simply be assigned.
   void ExchangeAnyPart(oAny& other);
@@ -450,6 +454,10 @@ private:
   int32_t m_serial;
   cBox m_area;
   bool m_indexed = false;
+  // Whether this is a drawing: the owner chain is walked for one by nearly every
+  // question an object asks of its rules and settings, and this test reads the line the
+  // chain's own pointer lies on, where each step asked a virtual cast.
+  bool m_isDrawing = false;
 };
 
 // The base of temporary objects: they are never copied, undone or stored.

@@ -280,7 +280,7 @@ void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
 // ---- oDrawing: construction, copying, destruction ----
 
 oDrawing::oDrawing(int mode, oAny* owner)
-    : oAny(owner),
+    : oAny(owner, tDrawingTag{}),
       m_observers(cObserverManager::Create()),
       m_settings(mode),
       m_designRules(std::make_shared<cDesignRules>(this)),

@@ -160,6 +160,15 @@ TEST(ObjectRoot, OwnerChainFindsTheDrawing)
   EXPECT_EQ(item.GetDrawingSettings(), &drawing.GetSettings());
   EXPECT_EQ(loose.GetOwnerDrawing(), nullptr);
   EXPECT_EQ(loose.GetDrawingSettings(), nullptr);
+  // The nearest drawing up the chain, and a copy of a drawing is one too.
+  oDrawing inner(emSchematic, &box);
+  tItem innerItem(QStringLiteral("inner item"), 0, &inner);
+  EXPECT_EQ(innerItem.GetOwnerDrawing(), &inner);
+  EXPECT_EQ(inner.GetOwnerDrawing(), &inner);
+  const oDrawing copy(drawing);
+  tItem copyItem(QStringLiteral("copy item"), 0, const_cast<oDrawing*>(&copy));
+  EXPECT_EQ(copyItem.GetOwnerDrawing(), &copy);
+  EXPECT_EQ(copyItem.GetDrawingSettings(), &copy.GetSettings());
   EXPECT_EQ(item.GetDrawWindow(), nullptr);
   EXPECT_FALSE(item.IsCurrentEditObject());
   drawing.SetCurrentObject(&item);
