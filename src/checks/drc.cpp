@@ -2579,6 +2579,10 @@ cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
     m_pour = m_polygon->pour;
     m_rank = m_polygon->rank;
   }
+  // A contact's signal is asked once its shapes are built: its reference lies elsewhere
+  // in memory, and each of a board's thousands of contacts waited for it.
+  if (const oContact* contact = object->ToContact())
+    __builtin_prefetch(contact->GetContactRef());
   if (const oWire* wire = object->ToWire()) {
     m_isWire = true;
     m_wireWidth = wire->width;
@@ -4382,7 +4386,12 @@ bool cDrcRun::Run()
     }
   }
   cDrcDecomposer collector(*this);
-  m_board->Accept(collector, IdentityTransformation);
+  {
+    // Nothing changes while the objects are collected: each kind of pad and SMD has its
+    // box worked out once.
+    const oContact::cBoxMemoScope contactBoxes;
+    m_board->Accept(collector, IdentityTransformation);
+  }
   stageEnd(m_statistics.collectNs);
 
   std::map<int, std::vector<cDrcShape*>> groups;
