@@ -4176,8 +4176,7 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
   cDrcErrorHandler& list = *m_list;
   for (tGroupWork::tStretch& stretch : group.stretches) {
     m_statistics.closePairs += stretch.pairs;
-    for (cDrcPolygon*& finding : stretch.found)
-      list.AddPreparedError(std::exchange(finding, nullptr));
+    list.AddPreparedErrors(stretch.found);
     stretch.found.clear();
     progress.SetStep(int(stretch.end));
   }

@@ -351,6 +351,20 @@ void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
     RepaintFinding(*finding);
 }
 
+void cDrcErrorHandler::AddPreparedErrors(std::vector<cDrcPolygon*>& findings)
+{
+  // With nothing outside the area and no window to repaint, each is only listed.
+  const bool everywhere = m_area.left == INT32_MIN && m_area.bottom == INT32_MIN && m_area.right == INT32_MAX &&
+                          m_area.top == INT32_MAX;
+  if (!everywhere || m_window) {
+    for (cDrcPolygon*& finding : findings)
+      AddPreparedError(std::exchange(finding, nullptr));
+    return;
+  }
+  m_errors.insert(m_errors.end(), findings.begin(), findings.end());
+  std::fill(findings.begin(), findings.end(), nullptr);
+}
+
 int cDrcErrorHandler::GetErrorCount(bool notApprovedOnly) const
 {
   if (!notApprovedOnly)

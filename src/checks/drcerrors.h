@@ -158,6 +158,9 @@ public:
   // repaint does not touch its record at all.
   static void PrepareError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer);
   void AddPreparedError(cDrcPolygon* finding);
+  // AddPreparedError for each in their order, each taken from the list (left null): a
+  // check of the whole board files its few hundred thousand at once.
+  void AddPreparedErrors(std::vector<cDrcPolygon*>& findings);
   int GetErrorCount(bool notApprovedOnly) const override;
   cDrcPolygon* GetError(int index) const override;
   // Unlinks the finding from the objects it names before deleting it, so that no later
