@@ -367,6 +367,22 @@ void cConnectivityGraph::CollectObjectsAt(int32_t x, int32_t y, int layer, std::
         list.push_back(standing.object);
 }
 
+bool cConnectivityGraph::HasObjectAtOtherThan(int32_t x, int32_t y, int layer, const oAny* object) const
+{
+  if (!IsSignalLayer(layer))
+    return false;
+  if (const cGraphVertex* vertex = FindVertex(tVertexPosition{x, y, uint8_t(layer)}))
+    for (const cEdge* edge : vertex->incident)
+      if (edge->data && std::any_of(edge->data->begin(), edge->data->end(),
+                                    [object](const oAny* other) { return other != object; }))
+        return true;
+  if (const tColumn* column = Column(x, y))
+    for (const tStanding& standing : *column)
+      if (standing.first <= layer && layer <= standing.last && standing.object != object)
+        return true;
+  return false;
+}
+
 void cConnectivityGraph::CollectObjectsInLayerSpan(int32_t x, int32_t y, uint8_t span, std::vector<oAny*>& list,
                                                    bool skipWires) const
 {

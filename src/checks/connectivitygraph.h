@@ -94,6 +94,9 @@ public:
   // wires of every edge there, then the vias, pads and SMDs standing there. A wire may
   // come more than once.
   void CollectObjectsAt(int32_t x, int32_t y, int layer, std::vector<oAny*>& list, bool skipWires = false) const;
+  // Whether CollectObjectsAt would list anything but that object there: the check of
+  // wire stubs asks it at both ends of every wire, and the first other one answers.
+  bool HasObjectAtOtherThan(int32_t x, int32_t y, int layer, const oAny* object) const;
   // CollectObjectsAt on every layer of the span byte (low nibble first layer - 1, high
   // nibble last layer - 1).
   void CollectObjectsInLayerSpan(int32_t x, int32_t y, uint8_t span, std::vector<oAny*>& list,

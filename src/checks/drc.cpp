@@ -2833,12 +2833,8 @@ bool IsWireStub(const oWire* wire, cDrcAirwireMemo* airwires)
   const cConnectivityGraph& graph = signal->GetConnectivityGraph();
   const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
   bool connected[2] = {false, false};
-  for (int end = 0; end < 2; ++end) {
-    std::vector<oAny*> objects;
-    graph.CollectObjectsAt(ends[end].x, ends[end].y, wire->layer, objects);
-    connected[end] =
-        std::any_of(objects.begin(), objects.end(), [wire](const oAny* object) { return object != wire; });
-  }
+  for (int end = 0; end < 2; ++end)
+    connected[end] = graph.HasObjectAtOtherThan(ends[end].x, ends[end].y, wire->layer, wire);
   if (connected[0] == connected[1])
     return false;
   const tPoint free = connected[0] ? ends[1] : ends[0];

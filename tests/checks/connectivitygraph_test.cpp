@@ -94,6 +94,12 @@ TEST(ConnectivityGraph, AnswersWhatMeetsAtAPointOnALayer)
         found[0] == c.expected[1])
       std::swap(found[0], found[1]); // the order of the wires of one point is not kept
     EXPECT_EQ(found, c.expected) << c.x << "," << c.y << " on " << c.layer;
+    // Anything there but each object, as the list tells it.
+    std::vector<const oAny*> asked{nullptr, top.get(), branch.get(), buried.get(), toVia.get(), pad.get(), smd.get()};
+    for (const oAny* object : asked)
+      EXPECT_EQ(graph.HasObjectAtOtherThan(c.x, c.y, c.layer, object),
+                std::any_of(found.begin(), found.end(), [object](const oAny* other) { return other != object; }))
+          << c.x << "," << c.y << " on " << c.layer;
   }
   EXPECT_EQ(At(graph, 5000, 0, 3, true), std::vector<oAny*>{buried.get()}) << "the wires can be left out";
   EXPECT_FALSE(graph.Holds(airwire.get()));
