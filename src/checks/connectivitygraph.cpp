@@ -350,37 +350,37 @@ std::vector<tVertexPosition> cConnectivityGraph::GetObjectConnectionPoints(const
   return points;
 }
 
+template <typename tVisit>
+bool cConnectivityGraph::VisitObjectsAt(int32_t x, int32_t y, int layer, bool skipWires, const tVisit& visit) const
+{
+  if (!IsSignalLayer(layer))
+    return false;
+  if (!skipWires)
+    if (const cGraphVertex* vertex = FindVertex(tVertexPosition{x, y, uint8_t(layer)}))
+      for (const cEdge* edge : vertex->incident)
+        if (edge->data)
+          for (oAny* wire : *edge->data)
+            if (visit(wire))
+              return true;
+  if (const tColumn* column = Column(x, y))
+    for (const tStanding& standing : *column)
+      if (standing.first <= layer && layer <= standing.last && visit(standing.object))
+        return true;
+  return false;
+}
+
 void cConnectivityGraph::CollectObjectsAt(int32_t x, int32_t y, int layer, std::vector<oAny*>& list,
                                           bool skipWires) const
 {
-  if (!IsSignalLayer(layer))
-    return;
-  const tVertexPosition key{x, y, uint8_t(layer)};
-  if (!skipWires)
-    if (const cGraphVertex* vertex = FindVertex(key))
-      for (const cEdge* edge : vertex->incident)
-        if (edge->data)
-          list.insert(list.end(), edge->data->begin(), edge->data->end());
-  if (const tColumn* column = Column(x, y))
-    for (const tStanding& standing : *column)
-      if (standing.first <= layer && layer <= standing.last)
-        list.push_back(standing.object);
+  VisitObjectsAt(x, y, layer, skipWires, [&list](oAny* object) {
+    list.push_back(object);
+    return false;
+  });
 }
 
 bool cConnectivityGraph::HasObjectAtOtherThan(int32_t x, int32_t y, int layer, const oAny* object) const
 {
-  if (!IsSignalLayer(layer))
-    return false;
-  if (const cGraphVertex* vertex = FindVertex(tVertexPosition{x, y, uint8_t(layer)}))
-    for (const cEdge* edge : vertex->incident)
-      if (edge->data && std::any_of(edge->data->begin(), edge->data->end(),
-                                    [object](const oAny* other) { return other != object; }))
-        return true;
-  if (const tColumn* column = Column(x, y))
-    for (const tStanding& standing : *column)
-      if (standing.first <= layer && layer <= standing.last && standing.object != object)
-        return true;
-  return false;
+  return VisitObjectsAt(x, y, layer, false, [object](const oAny* other) { return other != object; });
 }
 
 void cConnectivityGraph::CollectObjectsInLayerSpan(int32_t x, int32_t y, uint8_t span, std::vector<oAny*>& list,

@@ -163,6 +163,10 @@ private:
 
   static uint64_t ColumnKey(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
   const tColumn* Column(int32_t x, int32_t y) const;
+  // Hands each object CollectObjectsAt lists to the visit, in that order, until the
+  // visit answers true; true then.
+  template <typename tVisit>
+  bool VisitObjectsAt(int32_t x, int32_t y, int layer, bool skipWires, const tVisit& visit) const;
   bool HasStandingAt(const tVertexPosition& key) const;
   // The first pad or SMD standing at the point, or null.
   oAny* ContactAt(const tVertexPosition& key) const;

@@ -1338,7 +1338,7 @@ void* cDrcBlocks::Take(size_t bytes)
     // the lines are this thread's again for a fraction of that.
     if (chunk)
       std::memset(chunk.get(), 0, kChunk);
-    if (!chunk)
+    else
       chunk.reset(new (std::nothrow) char[kChunk]);
     if (!chunk)
       return nullptr;

@@ -323,10 +323,7 @@ void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
   const auto outside = [this](const cBox& box) {
     return box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top;
   };
-  // Nothing lies outside the whole coordinate range, the area of a check of the whole
-  // board.
-  const bool everywhere = m_area.left == INT32_MIN && m_area.bottom == INT32_MIN && m_area.right == INT32_MAX &&
-                          m_area.top == INT32_MAX;
+  const bool everywhere = AreaIsEverywhere();
   // A deferred outline lies within its reach: a reach outside the area puts the outline
   // outside, a reach within it the outline within; only a reach across the area's edge
   // needs the outline itself.
@@ -354,9 +351,7 @@ void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
 void cDrcErrorHandler::AddPreparedErrors(std::vector<cDrcPolygon*>& findings)
 {
   // With nothing outside the area and no window to repaint, each is only listed.
-  const bool everywhere = m_area.left == INT32_MIN && m_area.bottom == INT32_MIN && m_area.right == INT32_MAX &&
-                          m_area.top == INT32_MAX;
-  if (!everywhere || m_window) {
+  if (!AreaIsEverywhere() || m_window) {
     for (cDrcPolygon*& finding : findings)
       AddPreparedError(std::exchange(finding, nullptr));
     return;

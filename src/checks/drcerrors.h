@@ -209,6 +209,13 @@ public:
   QString GetTypeName() const override { return QStringLiteral("DrcErrors"); }
 
 private:
+  // Whether the area is the whole coordinate range, that of a check of the whole board:
+  // nothing lies outside it.
+  bool AreaIsEverywhere() const
+  {
+    return m_area.left == INT32_MIN && m_area.bottom == INT32_MIN && m_area.right == INT32_MAX &&
+           m_area.top == INT32_MAX;
+  }
   void Unlink(cDrcPolygon* finding);
   // Files the findings added since the last question by object under their objects: a
   // check adds hundreds of thousands, and only a change of the board asks by object.
