@@ -75,7 +75,7 @@ inline bool IsSamePoint(const tDoublePoint& p, const tDoublePoint& q)
   const double dx = q.x() - p.x(), dy = q.y() - p.y();
   if (std::fabs(dx) > 2 * Tolerance || std::fabs(dy) > 2 * Tolerance)
     return false;
-  return std::sqrt(dx * dx + dy * dy) <= Tolerance;
+  return Distance(p, q) <= Tolerance;
 }
 // Positive when c lies left of a->b.
 double Cross(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& c);
