@@ -1,0 +1,374 @@
+// The CAM jobs the installation ships in "examples/cam/examples": the two-layer and
+// four-layer jobs (Gerber layers, drills, pick-and-place and bill of materials), which
+// are also the jobs the one-click manufacturing export takes for boards of two and four
+// layers. Each file is its built-in template byte for byte, loads without a warning on a
+// board of its layer count, runs headless on the demonstration board into files that
+// gerbv reads, and the CAM window's "Load Job File" takes it from the examples folder.
+#include "install_data.h"
+
+#include "cam_ui/camexporterinterface.h"
+#include "cam_ui/processor/drillcollector.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/drillpreview.h"
+#include "files.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
+#include "output/camjob.h"
+#include "output/jsonloader.h"
+
+#include "../output/gerbv_runner.h"
+#include "file_contents.h"
+#include "message_answers.h"
+#include "qt_print.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace install_cam_jobs_test {
+
+const char* const Folder = "examples/cam/examples/";
+const char* const TemplateFolder = ":/cam/job_templates/";
+
+// The board the shipped jobs run on (the installation's demonstration project), and its
+// schematic beside it.
+QString DemoBoardPath()
+{
+  return InstalledPath(QStringLiteral("examples/projects/examples/led-driver/led-driver.brd"));
+}
+
+// A shipped job, the template it stands for, and the rules whose layer setup makes the
+// demonstration board one of its layer count.
+struct tShippedJob {
+  const char* file;
+  const char* layerRules;
+  QVector<int> copper;
+};
+
+const tShippedJob Jobs[] = {
+    {"template_2_layer.cam", "default.dru", {1, 16}},
+    {"template_4_layer.cam", "4-layer-0.125mm.dru", {1, 2, 15, 16}},
+};
+
+QString Installed(const char* file)
+{
+  return InstalledPath(QLatin1String(Folder) + QLatin1String(file));
+}
+
+QString Template(const char* file)
+{
+  return QLatin1String(TemplateFolder) + QLatin1String(file);
+}
+
+QByteArray ResourceBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject LoadJob(const QString& path, QStringList* errors = nullptr)
+{
+  QFile file(path);
+  cJsonLoader loader;
+  loader.LoadFile(file);
+  if (errors)
+    *errors = loader.GetErrors();
+  return loader.IsValid() ? loader.GetRootObject() : QJsonObject();
+}
+
+// The demonstration board with the layer setup of the rules file applied as DRC LOAD
+// applies it, written into the folder under its own name with its schematic beside it.
+QString WriteBoardOfLayers(const QString& folder, const char* rules)
+{
+  QString report;
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(QStringLiteral("demo.brd"), QString::fromUtf8(ReadFileBytes(DemoBoardPath())), &report));
+  if (!board || !board->GetBoard())
+    return QString();
+  if (!board->LoadDesignRules(InstalledPath(QStringLiteral("examples/design rules/examples/") + QLatin1String(rules)),
+                              false))
+    return QString();
+  const QString path = folder + QStringLiteral("/demo.brd");
+  if (!WriteFileBytes(path, board->WriteString().toUtf8()))
+    return QString();
+  if (!QFile::copy(ReplaceFileExtension(DemoBoardPath(), QStringLiteral(".sch")), folder + QStringLiteral("/demo.sch")))
+    return QString();
+  return path;
+}
+
+std::unique_ptr<oDrawing> ReadBoard(const QString& path)
+{
+  QString report;
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(QFileInfo(path).fileName(), QString::fromUtf8(ReadFileBytes(path)), &report));
+  EXPECT_TRUE(board && board->GetBoard()) << report.toStdString();
+  return board;
+}
+
+QVector<int> CopperLayersOf(oDrawing* board)
+{
+  QVector<int> layers;
+  for (uint32_t layer : cDrillCollector(board).GetCopperLayers())
+    layers << int(layer);
+  return layers;
+}
+
+QStringList WarningTexts(const cCamJob& job)
+{
+  QStringList texts;
+  for (const auto& warning : job.GetWarnings())
+    texts << warning.text;
+  return texts;
+}
+
+// The files below the folder, relative to it, sorted.
+QStringList FilesBelow(const QString& folder)
+{
+  QStringList files;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (walk.hasNext())
+    files << QDir(folder).relativeFilePath(walk.next());
+  files.sort();
+  return files;
+}
+
+// The Gerber files the job names, relative to the output folder.
+QStringList GerberFilesOf(const QJsonObject& job)
+{
+  QStringList files;
+  for (const QJsonValue& section : job.value("outputs").toArray()) {
+    const QJsonObject object = section.toObject();
+    if (object.value("output_type").toString() != QLatin1String("gerber"))
+      continue;
+    for (const QJsonValue& item : object.value("outputs").toArray())
+      files << item.toObject()
+                   .value("filename_format")
+                   .toString()
+                   .replace(QStringLiteral("%PREFIX"), object.value("filename_prefix").toString());
+  }
+  return files;
+}
+
+QString Gerbv()
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  EXPECT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  return gerbv;
+}
+
+// Empty when gerbv's picture of the file has a pixel other than its background.
+QString BlankImage(const QString& path)
+{
+  const QString png = path + QStringLiteral(".png");
+  output_test::RunGerbv(Gerbv(), {"-x", "png", "-B", "0", "-D", "200", "-o", png, path});
+  const QImage image(png);
+  QFile::remove(png);
+  if (image.isNull())
+    return QStringLiteral("no picture of ") + path;
+  const QRgb background = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background)
+        return QString();
+  return QStringLiteral("blank picture of ") + path;
+}
+
+
+// Each shipped job is its built-in template, byte for byte, and the folder holds no
+// other job. Setting KELVO_WRITE_INSTALL_DATA while the test runs writes the files from
+// the templates into the source tree.
+TEST(ShippedCamJobs, EachFileIsItsBuiltInTemplateByteForByte)
+{
+  const bool update = !qEnvironmentVariableIsEmpty("KELVO_WRITE_INSTALL_DATA");
+  QStringList names;
+  for (const tShippedJob& job : Jobs) {
+    SCOPED_TRACE(job.file);
+    const QByteArray templateText = ResourceBytes(Template(job.file));
+    ASSERT_FALSE(templateText.isEmpty());
+    if (update) {
+      const QString source = InstallDataSource() + QLatin1Char('/') + QLatin1String(Folder) + QLatin1String(job.file);
+      QDir().mkpath(QFileInfo(source).path());
+      ASSERT_TRUE(WriteFileBytes(source, templateText));
+    }
+    EXPECT_EQ(ReadFileBytes(Installed(job.file)), templateText);
+    names << QLatin1String(job.file);
+  }
+  names.sort();
+  EXPECT_EQ(QDir(InstalledPath(QLatin1String(Folder))).entryList({QStringLiteral("*")}, QDir::Files, QDir::Name), names);
+}
+
+// The one-click manufacturing export takes, for the demonstration board as a two-layer
+// and as a four-layer board, the template one of the shipped files stands for.
+TEST(ShippedCamJobs, TheOneClickExportOfEachLayerCountUsesAShippedJob)
+{
+  for (const tShippedJob& job : Jobs) {
+    SCOPED_TRACE(job.file);
+    QTemporaryDir folder;
+    const QString path = WriteBoardOfLayers(folder.path(), job.layerRules);
+    ASSERT_FALSE(path.isEmpty());
+    std::unique_ptr<oDrawing> board = ReadBoard(path);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(CopperLayersOf(board.get()), job.copper);
+    const std::vector<int> layers(job.copper.begin(), job.copper.end());
+    EXPECT_EQ(ChooseCamJobTemplate(layers), Template(job.file));
+  }
+}
+
+// The CAM job reader takes each file without an error, and the job parsed on a board of
+// its layer count has no warning; on a board with more layers it warns of exactly the
+// layers it leaves out.
+TEST(ShippedCamJobs, EachJobLoadsWithoutAWarningOnABoardOfItsLayers)
+{
+  const struct {
+    const char* job;
+    const char* board;
+    QStringList warnings;
+  } cases[] = {
+      {"template_2_layer.cam", "default.dru", {}},
+      {"template_4_layer.cam", "4-layer-0.125mm.dru", {}},
+      {"template_4_layer.cam", "default.dru", {}},
+      {"template_2_layer.cam", "4-layer-0.125mm.dru",
+       {"Copper layer 2 specified in layer stack, not referenced by any Gerber output item",
+        "Copper layer 15 specified in layer stack, not referenced by any Gerber output item"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " on " + c.board);
+    cMessageAnswers answers;
+    QTemporaryDir folder;
+    const QString path = WriteBoardOfLayers(folder.path(), c.board);
+    ASSERT_FALSE(path.isEmpty());
+    std::unique_ptr<oDrawing> board = ReadBoard(path);
+    ASSERT_TRUE(board);
+    QStringList errors;
+    const QJsonObject root = LoadJob(Installed(c.job), &errors);
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_FALSE(root.isEmpty());
+    cCamJob job;
+    job.SetBoard(board.get());
+    job.SetOutputDirectory(folder.path());
+    EXPECT_TRUE(job.Parse(root));
+    EXPECT_EQ(job.GetErrors(), QStringList());
+    EXPECT_EQ(job.GetHeaderErrors(), QStringList());
+    EXPECT_EQ(WarningTexts(job), c.warnings);
+    EXPECT_EQ(job.GetDescription(), root.value("description").toObject().value("EN").toString());
+    EXPECT_EQ(answers.Texts(), QStringList());
+  }
+}
+
+// "kelvo -X -dCAMJOB -j <job> -o <folder> <board>" runs each shipped job headless on the
+// demonstration board of its layer count: it writes every Gerber file the job names,
+// each of which gerbv reads without a message and draws something, the one drill file
+// of the board's through span, the placement lists of both sides and the job file, and
+// nothing else; the run says nothing of an error.
+TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
+{
+  for (const tShippedJob& shipped : Jobs) {
+    SCOPED_TRACE(shipped.file);
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("board")));
+    const QString board = WriteBoardOfLayers(work.filePath(QStringLiteral("board")), shipped.layerRules);
+    ASSERT_FALSE(board.isEmpty());
+    const QString out = work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList arguments{"-X", "-dCAMJOB", "-j", Installed(shipped.file), "-o", out, board};
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 120000;
+    // A console run needs no window system.
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    const std::string said = "stdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << said;
+    EXPECT_EQ(run.exitCode, 0) << said;
+    EXPECT_TRUE(run.standardError.isEmpty()) << said;
+    EXPECT_FALSE(run.standardOutput.contains("rror")) << said;
+
+    const QJsonObject job = LoadJob(Installed(shipped.file));
+    const QStringList gerbers = GerberFilesOf(job);
+    QStringList expected = gerbers;
+    expected << "CAMOutputs/GerberFiles/gerber_job.gbrjob"
+             << "CAMOutputs/DrillFiles/drill_1_16.xln"
+             << "CAMOutputs/Assembly/PnP_demo_front.txt"
+             << "CAMOutputs/Assembly/PnP_demo_back.txt"
+             << "CAMOutputs/Assembly/demo.txt";
+    expected.sort();
+    ASSERT_EQ(FilesBelow(out), expected);
+    for (const QString& file : FilesBelow(out))
+      EXPECT_GT(QFileInfo(out + QLatin1Char('/') + file).size(), 0) << qPrintable(file);
+
+    const int copperItems = int(std::count_if(gerbers.begin(), gerbers.end(),
+                                              [](const QString& name) { return name.contains("copper_"); }));
+    EXPECT_EQ(copperItems, shipped.copper.size()) << "one copper file per layer of the board";
+    for (const QString& gerber : gerbers) {
+      SCOPED_TRACE(qPrintable(gerber));
+      const QString path = out + QLatin1Char('/') + gerber;
+      QString messages;
+      output_test::ReadGerbvExport(Gerbv(), path, &messages);
+      EXPECT_EQ(messages, QString());
+      // Copper, outline and solder mask have content on every board with parts; paste
+      // and legend only on a side that carries SMDs or parts.
+      if (!gerber.contains("solderpaste_") && !gerber.contains("silkscreen_"))
+        EXPECT_EQ(BlankImage(path), QString()) << "the layers the job names have content on the board";
+    }
+    // The drill file: gerbv reads a hole for every hole of the board.
+    std::unique_ptr<oDrawing> read = ReadBoard(board);
+    ASSERT_TRUE(read);
+    int holes = 0;
+    for (const tDrillGroup& group : cDrillCollector(read.get()).GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255))
+      holes += int(group.size());
+    QString messages;
+    const auto flashes =
+        output_test::ReadGerbvFlashes(Gerbv(), out + QStringLiteral("/CAMOutputs/DrillFiles/drill_1_16.xln"), &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_GT(holes, 0);
+    EXPECT_EQ(int(flashes.size()), holes);
+  }
+}
+
+// The CAM window's "Load Job File" opens in the first CAM folder; the folder list ends
+// with the examples folder of the program folder, and a shipped job chosen there
+// becomes the window's job as its file holds it, without a message.
+TEST(ShippedCamJobs, TheCamWindowLoadsEachShippedJobFromTheExamplesFolder)
+{
+  const QStringList folders = GetCamDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  ASSERT_FALSE(folders.isEmpty());
+  EXPECT_EQ(QDir::cleanPath(folders.last()), QDir::cleanPath(GetProgramFolder() + QStringLiteral("/examples/cam/examples")));
+  // The user's own folder, where the dialog opens.
+  ASSERT_TRUE(QDir().mkpath(folders.first()));
+  for (const tShippedJob& shipped : Jobs) {
+    SCOPED_TRACE(shipped.file);
+    cMessageAnswers answers;
+    cCamExporterInterface window{tCamJobRecord()};
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QString title, start;
+    SetFileDialogContextHook([&](const FileDialogContext& context) {
+      title = context.title;
+      start = context.directory;
+      return QStringList{Installed(shipped.file)};
+    });
+    window.OnRequestSelectCamJobFile();
+    SetFileDialogContextHook(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Select CAM file"));
+    EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(folders.first()));
+    EXPECT_EQ(window.GetJobFilePath(), Installed(shipped.file));
+    EXPECT_EQ(window.GetCamJob(), LoadJob(Installed(shipped.file)));
+    EXPECT_EQ(answers.Texts(), QStringList());
+  }
+}
+
+} // namespace install_cam_jobs_test
