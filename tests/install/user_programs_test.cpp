@@ -1,0 +1,513 @@
+// The user programs the installation ships, run headless by the built program on a copy
+// of the demonstration project, and what they write checked against the design as the
+// program's own reader has it.
+#include "file_contents.h"
+#include "filelocation.h"
+#include "install_data.h"
+
+#include "checks/designrules.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_hole.h"
+#include "model/o_macro.h"
+#include "model/o_pad.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace user_programs_test {
+
+// The folder of the shipped user programs, relative to the program folder.
+const QString ProgramFolder = QStringLiteral("examples/ulps/examples");
+
+// The demonstration project, as the installation holds it.
+QString ProjectFile(const QString& extension)
+{
+  // Until the demonstration project is in the tree, the output tests' small project.
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo") + extension;
+  return InstalledPath(QStringLiteral("examples/projects/examples/led-driver/led-driver") + extension);
+}
+
+// A copy of the demonstration project in a folder of its own, so that what the programs
+// write beside the board lands there; a private home for the runs.
+class tProject {
+public:
+  tProject()
+  {
+    EXPECT_TRUE(work.isValid() && home.isValid());
+    for (const QString& extension : {QStringLiteral(".brd"), QStringLiteral(".sch")}) {
+      const QByteArray bytes = ReadFileBytes(ProjectFile(extension));
+      EXPECT_FALSE(bytes.isEmpty()) << qPrintable(ProjectFile(extension)) << " is missing";
+      EXPECT_TRUE(WriteFileBytes(Path(QStringLiteral("led-driver") + extension), bytes));
+    }
+  }
+  QString Path(const QString& name) const { return work.filePath(name); }
+  QString Board() const { return Path(QStringLiteral("led-driver.brd")); }
+  QString Schematic() const { return Path(QStringLiteral("led-driver.sch")); }
+
+  // kelvo -C with the commands and QUIT on the file; the windows stay until QUIT.
+  cProcessResult Run(const QString& commands, const QString& file) const
+  {
+    cProcessOptions options;
+    options.home = home.path();
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const cProcessResult run =
+        RunKelvo({QStringLiteral("-C"), commands + QStringLiteral("; QUIT"), file}, options);
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << run.standardError.constData();
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    return run;
+  }
+
+  QTemporaryDir work;
+  QTemporaryDir home;
+};
+
+// What a run said, less the offscreen platform's notes on what it cannot do.
+QString Said(const cProcessResult& run)
+{
+  QString text;
+  for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
+    if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
+        !line.trimmed().isEmpty())
+      text += QString::fromUtf8(line) + QLatin1Char('\n');
+  return text;
+}
+
+// A headless run of a program reports its faults on standard error; a clean run says nothing.
+void ExpectNothingSaid(const cProcessResult& run)
+{
+  EXPECT_EQ(Said(run).toStdString(), std::string());
+}
+
+std::unique_ptr<oDrawing> Load(const QString& path)
+{
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(path, cFileLocation(path), false, true));
+  EXPECT_NE(drawing, nullptr) << qPrintable(path);
+  return drawing;
+}
+
+QStringList Lines(const QString& path)
+{
+  QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+// The cells of a line of comma- or semicolon-separated values, quotes taken off and
+// doubled quotes made single.
+QStringList Cells(const QString& line, QChar separator)
+{
+  QStringList cells;
+  QString cell;
+  bool quoted = false;
+  for (int i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (quoted) {
+      if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"'))
+        cell += c, ++i;
+      else if (c == QLatin1Char('"'))
+        quoted = false;
+      else
+        cell += c;
+    } else if (c == QLatin1Char('"')) {
+      quoted = true;
+    } else if (c == separator) {
+      cells << cell;
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  cells << cell;
+  return cells;
+}
+
+double Mm(int32_t units)
+{
+  return units * 3.125e-6;
+}
+
+template <class Visit> void ForEachChild(const cObjectList& list, Visit visit)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    visit(object);
+}
+
+// The program's own file beside the executable.
+QString Program(const QString& name)
+{
+  return InstalledPath(ProgramFolder + QLatin1Char('/') + name);
+}
+
+} // namespace user_programs_test
+
+using namespace user_programs_test;
+
+// Each shipped program says in its usage what it does and how it is run.
+TEST(UserPrograms, EveryProgramStartsWithItsUsage)
+{
+  const struct {
+    const char* file;
+    const char* call;
+  } programs[] = {{"bom_for_cam_sch.ulp", "RUN bom_for_cam_sch"},
+                  {"centroid.ulp", "RUN centroid"},
+                  {"drill_report.ulp", "RUN drill_report"},
+                  {"layer_stack.ulp", "RUN layer_stack"}};
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.file);
+    const QByteArray text = ReadFileBytes(Program(QLatin1String(program.file)));
+    EXPECT_TRUE(text.startsWith("#usage \"")) << text.left(80).constData();
+    EXPECT_TRUE(text.contains(program.call));
+  }
+}
+
+// The centroid list holds every element of the board once, at the place, rotation and
+// side the board gives it, whether it is named or goes beside the board.
+TEST(UserPrograms, TheCentroidListPlacesEveryElementOnce)
+{
+  tProject project;
+  const std::unique_ptr<oDrawing> drawing = Load(project.Board());
+  ASSERT_TRUE(drawing && drawing->GetBoard());
+  QMap<QString, QStringList> expected;
+  ForEachChild(drawing->GetBoard()->GetElements(), [&](oAny* object) {
+    const oElement* element = object->ToElement();
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    expected.insert(element->GetName(),
+                    {element->GetName(), element->GetValue(), element->GetPackage()->GetName(),
+                     QString::number(Mm(x), 'f', 4), QString::number(Mm(y), 'f', 4),
+                     QString::number(element->GetRotation().GetDegrees(), 'f', 1),
+                     element->GetRotation().IsMirrored() ? QStringLiteral("Bottom") : QStringLiteral("Top")});
+  });
+  ASSERT_GE(expected.size(), 2);
+
+  const struct {
+    const char* name;
+    QString command;
+    QString file;
+  } cases[] = {
+      {"a file named", QStringLiteral("RUN centroid '%1'").arg(project.Path(QStringLiteral("pnp.csv"))),
+       project.Path(QStringLiteral("pnp.csv"))},
+      {"beside the board", QStringLiteral("RUN centroid"),
+       project.Path(QStringLiteral("led-driver_centroid.csv"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectNothingSaid(project.Run(c.command, project.Board()));
+    const QStringList lines = Lines(c.file);
+    ASSERT_FALSE(lines.isEmpty()) << qPrintable(c.file) << " was not written";
+    EXPECT_EQ(lines.first(), QStringLiteral("Name,Value,Package,X (mm),Y (mm),Rotation,Side"));
+    QMap<QString, QStringList> listed;
+    for (int i = 1; i < lines.size(); ++i) {
+      const QStringList cells = Cells(lines[i], QLatin1Char(','));
+      ASSERT_EQ(cells.size(), 7) << qPrintable(lines[i]);
+      EXPECT_FALSE(listed.contains(cells[0])) << qPrintable(cells[0]) << " is listed twice";
+      listed.insert(cells[0], cells);
+    }
+    EXPECT_EQ(listed, expected);
+  }
+}
+
+// The drill report counts the pads, vias and holes of every drill diameter as the board
+// holds them, and the vias of each layer span.
+TEST(UserPrograms, TheDrillReportCountsEveryDrillOfTheBoard)
+{
+  tProject project;
+  const std::unique_ptr<oDrawing> drawing = Load(project.Board());
+  ASSERT_TRUE(drawing && drawing->GetBoard());
+  struct tCounts {
+    int pads = 0, vias = 0, holes = 0;
+  };
+  QMap<int32_t, tCounts> drills;
+  QMap<QString, int> spans;
+  int vias = 0;
+  const auto countHole = [&](oAny* object) {
+    if (const oHole* hole = object->ToHole())
+      ++drills[hole->GetDrill()].holes;
+  };
+  ForEachChild(drawing->GetBoard()->GetElements(), [&](oAny* object) {
+    ForEachChild(object->ToElement()->GetPackage()->GetChildren(), [&](oAny* child) {
+      if (const oPad* pad = child->ToPad())
+        ++drills[pad->GetDrill()].pads;
+      countHole(child);
+    });
+  });
+  ForEachChild(drawing->GetBoard()->GetChildren(), countHole);
+  ForEachChild(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
+    ForEachChild(signal->ToSignal()->GetChildren(), [&](oAny* child) {
+      if (const oVia* via = child->ToVia()) {
+        ++drills[via->GetDrill()].vias;
+        int first = 0, last = 0;
+        for (int layer = 1; layer <= 16; ++layer)
+          if (via->SpansLayer(layer))
+            last = layer, first = first ? first : layer;
+        ++spans[QStringLiteral("%1-%2").arg(first).arg(last)];
+        ++vias;
+      }
+    });
+  });
+  ASSERT_FALSE(drills.isEmpty());
+  ASSERT_GT(vias, 0) << "the project has no via to count";
+
+  const QString report = project.Path(QStringLiteral("drills.txt"));
+  ExpectNothingSaid(project.Run(QStringLiteral("RUN drill_report '%1'").arg(report), project.Board()));
+  const QStringList lines = Lines(report);
+  ASSERT_GT(lines.size(), 3) << "no report written";
+  EXPECT_EQ(lines[0], QStringLiteral("Drill report of ") + project.Board());
+  const QRegularExpression row(
+      QStringLiteral("^ *(\\d+\\.\\d{3}) +(\\d+\\.\\d) +(\\d+) +(\\d+) +(\\d+) +(\\d+)$"));
+  QStringList rows, expectedRows;
+  tCounts total;
+  for (auto it = drills.begin(); it != drills.end(); ++it) {
+    const tCounts& n = it.value();
+    expectedRows << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(QString::number(Mm(it.key()), 'f', 3))
+                        .arg(n.pads)
+                        .arg(n.vias)
+                        .arg(n.holes)
+                        .arg(n.pads + n.vias + n.holes);
+    total.pads += n.pads, total.vias += n.vias, total.holes += n.holes;
+  }
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch()) {
+      EXPECT_NEAR(m.captured(2).toDouble(), m.captured(1).toDouble() / 0.0254, 0.051) << qPrintable(line);
+      rows << QStringList{m.captured(1), m.captured(3), m.captured(4), m.captured(5), m.captured(6)}.join(
+          QLatin1Char(' '));
+    }
+  }
+  // Ascending diameters, each once.
+  EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(), expectedRows.join(QLatin1Char('\n')).toStdString());
+  const auto has = [&](const QString& line) { return lines.contains(line); };
+  EXPECT_TRUE(lines
+                  .filter(QRegularExpression(QStringLiteral("^Total +%1 +%2 +%3 +%4$")
+                                                 .arg(total.pads)
+                                                 .arg(total.vias)
+                                                 .arg(total.holes)
+                                                 .arg(total.pads + total.vias + total.holes)))
+                  .size() == 1)
+      << qPrintable(lines.join(QLatin1Char('\n')));
+  EXPECT_TRUE(has(QStringLiteral("Drill sizes: %1").arg(drills.size())));
+  EXPECT_TRUE(has(QStringLiteral("Plated drills (pads and vias): %1").arg(total.pads + total.vias)));
+  EXPECT_TRUE(has(QStringLiteral("Unplated holes: %1").arg(total.holes)));
+  EXPECT_TRUE(has(QStringLiteral("Vias: %1").arg(vias)));
+  QStringList spanLines;
+  for (auto it = spans.begin(); it != spans.end(); ++it)
+    spanLines << QStringLiteral("  Layers %1: %2").arg(it.key()).arg(it.value());
+  QStringList reported = lines.filter(QRegularExpression(QStringLiteral("^  Layers ")));
+  reported.sort();
+  spanLines.sort();
+  EXPECT_EQ(reported.join(QLatin1Char('\n')).toStdString(), spanLines.join(QLatin1Char('\n')).toStdString());
+}
+
+// The layer stack lists the copper layers of the board's layer setup from top to bottom
+// with the material between them and the thicknesses of its rules, and the layers the
+// board's objects lie on.
+TEST(UserPrograms, TheLayerStackListsTheCopperLayersOfTheRules)
+{
+  const struct {
+    const char* name;
+    const char* setup;
+  } cases[] = {{"the project's own setup", nullptr},
+               {"six layers with buried and blind vias", "[2:(1+(2*3)+(14*15)+16):15]"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tProject project;
+    if (c.setup) {
+      QString text = QString::fromUtf8(ReadFileBytes(project.Board()));
+      const QRegularExpression param(QStringLiteral("<param name=\"layerSetup\" value=\"[^\"]*\"/>"));
+      ASSERT_TRUE(text.contains(param));
+      text.replace(param,
+                   QStringLiteral("<param name=\"layerSetup\" value=\"%1\"/>").arg(QLatin1String(c.setup)));
+      ASSERT_TRUE(WriteFileBytes(project.Board(), text.toUtf8()));
+    }
+    const std::unique_ptr<oDrawing> drawing = Load(project.Board());
+    ASSERT_TRUE(drawing && drawing->GetBoard());
+    const cDesignRules& rules = *drawing->GetDesignRules();
+    cLayerStack stack(rules.GetLayerSetup());
+    ASSERT_TRUE(stack.ParseSetup()) << qPrintable(rules.GetLayerSetup());
+    QStringList expected;
+    QList<int> copper;
+    for (int layer = 1; layer <= 16; ++layer)
+      if (stack.IsPresent(layer))
+        copper << layer;
+    ASSERT_GE(copper.size(), 2);
+    for (int i = 0; i < copper.size(); ++i) {
+      const int layer = copper[i];
+      expected << QStringLiteral("%1 %2 Copper %3")
+                      .arg(layer)
+                      .arg(drawing->GetLayerName(layer))
+                      .arg(QString::number(Mm(rules.mtCopper[layer - 1]), 'f', 3));
+      if (i < copper.size() - 1)
+        expected << QStringLiteral("%1 %2")
+                        .arg(stack.IsCoreAfter(layer) ? QStringLiteral("Core") : QStringLiteral("Prepreg"))
+                        .arg(QString::number(Mm(rules.mtIsolate[layer - 1]), 'f', 3));
+    }
+
+    const QString text = project.Path(QStringLiteral("layers.txt"));
+    ExpectNothingSaid(project.Run(QStringLiteral("RUN layer_stack '%1'").arg(text), project.Board()));
+    const QStringList lines = Lines(text);
+    ASSERT_GT(lines.size(), 5) << "nothing written";
+    EXPECT_EQ(lines[0], QStringLiteral("Layer stack of ") + project.Board());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Design rules: ") + rules.GetName()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Layer setup: ") + rules.GetLayerSetup()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Copper layers: %1").arg(copper.size())));
+    const int header =
+        lines.indexOf(QRegularExpression(QStringLiteral("^Layer +Name +Material +Thickness \\(mm\\)$")));
+    ASSERT_GE(header, 0);
+    QStringList rows;
+    for (int i = header + 1;
+         i < lines.size() && !lines[i].isEmpty() && !lines[i].startsWith(QStringLiteral("Total")); ++i)
+      rows << lines[i].simplified();
+    for (QString& line : expected)
+      line = line.simplified();
+    EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total board thickness: %1 mm")
+                                   .arg(QString::number(Mm(rules.GetBoardThickness(stack)), 'f', 3))));
+
+    // The used layers: each once, by its name, and among them every layer a signal's
+    // wire lies on.
+    const int used = lines.indexOf(QStringLiteral("Used layers:"));
+    ASSERT_GE(used, 0);
+    QMap<int, QString> listed;
+    for (int i = used + 1; i < lines.size(); ++i) {
+      const QStringList parts = lines[i].simplified().split(QLatin1Char(' '));
+      ASSERT_EQ(parts.size(), 2) << qPrintable(lines[i]);
+      const int layer = parts[0].toInt();
+      EXPECT_FALSE(listed.contains(layer)) << layer;
+      EXPECT_EQ(parts[1], drawing->GetLayerName(layer));
+      listed.insert(layer, parts[1]);
+    }
+    ForEachChild(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
+      ForEachChild(signal->ToSignal()->GetChildren(), [&](oAny* child) {
+        if (const oWire* wire = child->ToWire())
+          EXPECT_TRUE(listed.contains(wire->GetLayer())) << "layer " << wire->GetLayer() << " holds a wire";
+      });
+    });
+  }
+}
+
+namespace user_programs_test {
+
+// The parts a bill of materials lists: those whose device has a package, by name, with
+// their value and package.
+QMap<QString, QStringList> MountedParts(const QString& schematicPath)
+{
+  QMap<QString, QStringList> parts;
+  const std::unique_ptr<oDrawing> drawing = Load(schematicPath);
+  if (!drawing || !drawing->GetSchematic())
+    return parts;
+  ForEachChild(drawing->GetSchematic()->GetParts(), [&](oAny* object) {
+    const oPart* part = object->ToPart();
+    if (part->GetDevice() && part->GetDevice()->GetPackage() && part->GetPopulate())
+      parts.insert(part->GetName(),
+                   {part->GetName(), part->GetValue(), part->GetDevice()->GetPackage()->GetName()});
+  });
+  return parts;
+}
+
+} // namespace user_programs_test
+
+// Run by hand in the schematic, the bill of materials program writes one row per
+// mounted part; supply symbols and other parts without a package stay out.
+TEST(UserPrograms, TheBillOfMaterialsListsEveryMountedPartOnce)
+{
+  tProject project;
+  const QMap<QString, QStringList> expected = MountedParts(project.Schematic());
+  ASSERT_GE(expected.size(), 2);
+  ExpectNothingSaid(
+      project.Run(QStringLiteral("RUN bom_for_cam_sch parts false csv '%1' bom.csv").arg(project.work.path()),
+                  project.Schematic()));
+  const QStringList lines = Lines(project.Path(QStringLiteral("bom.csv")));
+  ASSERT_FALSE(lines.isEmpty()) << "no list written";
+  EXPECT_EQ(Cells(lines[0], QLatin1Char(';')),
+            (QStringList{"Part", "Value", "Device", "Package", "Description", "", ""}));
+  QMap<QString, QStringList> listed;
+  for (int i = 1; i < lines.size(); ++i) {
+    const QStringList cells = Cells(lines[i], QLatin1Char(';'));
+    ASSERT_EQ(cells.size(), 7) << qPrintable(lines[i]);
+    EXPECT_FALSE(listed.contains(cells[0])) << qPrintable(cells[0]) << " is listed twice";
+    listed.insert(cells[0], {cells[0], cells[1], cells[3]});
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// The CAM processor's bill of materials is the shipped program: the default two-layer
+// job writes the values list of the board's schematic through it, every mounted part in
+// exactly one row of its value.
+TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
+{
+  EXPECT_EQ(ReadFileBytes(QStringLiteral(":/cam/ulp/bom_for_cam_sch.ulp")),
+            ReadFileBytes(Program(QStringLiteral("bom_for_cam_sch.ulp"))));
+
+  tProject project;
+  const QMap<QString, QStringList> parts = MountedParts(project.Schematic());
+  ASSERT_GE(parts.size(), 2);
+  const QString out = project.Path(QStringLiteral("cam"));
+  ASSERT_TRUE(QDir().mkpath(out));
+  cProcessOptions options;
+  options.home = project.home.path();
+  options.timeoutMs = 120000;
+  const cProcessResult run = RunKelvo({QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
+                                       QStringLiteral(":/cam/job_templates/template_2_layer.cam"),
+                                       QStringLiteral("-o"), out, project.Board()},
+                                      options);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(Said(run).toStdString(), std::string());
+
+  const QStringList lines = Lines(out + QStringLiteral("/CAMOutputs/Assembly/led-driver.txt"));
+  ASSERT_GT(lines.size(), 2) << "no bill of materials written";
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from ")) &&
+              lines[0].contains(QStringLiteral("led-driver.sch")))
+      << qPrintable(lines[0]);
+  EXPECT_EQ(lines[1], QString());
+  // The cells start where the header's names start.
+  const QString header = lines[2];
+  ASSERT_TRUE(header.startsWith(QStringLiteral("Qty ")));
+  QList<int> starts;
+  QRegularExpressionMatchIterator words = QRegularExpression(QStringLiteral("\\S+")).globalMatch(header);
+  while (words.hasNext())
+    starts << words.next().capturedStart();
+  ASSERT_GE(starts.size(), 6);
+  QMap<QString, QString> valueOfPart;
+  int rows = 0;
+  for (int i = 3; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const auto cell = [&](int column) {
+      return line.mid(starts[column], starts[column + 1] - starts[column] - 1).trimmed();
+    };
+    const QStringList names = cell(4).split(QStringLiteral(", "));
+    EXPECT_EQ(cell(0).toInt(), names.size()) << qPrintable(line);
+    for (const QString& name : names) {
+      EXPECT_FALSE(valueOfPart.contains(name)) << qPrintable(name) << " is listed twice";
+      valueOfPart.insert(name, cell(1));
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+  QMap<QString, QString> expected;
+  for (const QStringList& part : parts)
+    expected.insert(part[0], part[1]);
+  EXPECT_EQ(valueOfPart, expected);
+}
