@@ -452,7 +452,7 @@ TEST(UserPrograms, TheBillOfMaterialsListsEveryMountedPartOnce)
   EXPECT_EQ(listed, expected);
 }
 
-// The CAM processor's bill of materials is the shipped program: the default two-layer
+// The CAM processor's bill of materials is the shipped program: the shipped two-layer
 // job writes the values list of the board's schematic through it, every mounted part in
 // exactly one row of its value.
 TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
@@ -468,10 +468,11 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
   cProcessOptions options;
   options.home = project.home.path();
   options.timeoutMs = 120000;
-  const cProcessResult run = RunKelvo({QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
-                                       QStringLiteral(":/cam/job_templates/template_2_layer.cam"),
-                                       QStringLiteral("-o"), out, project.Board()},
-                                      options);
+  const cProcessResult run =
+      RunKelvo({QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
+                InstalledPath(QStringLiteral("examples/cam/examples/template_2_layer.cam")),
+                QStringLiteral("-o"), out, project.Board()},
+               options);
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   EXPECT_EQ(Said(run).toStdString(), std::string());
@@ -510,4 +511,30 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
   for (const QStringList& part : parts)
     expected.insert(part[0], part[1]);
   EXPECT_EQ(valueOfPart, expected);
+}
+
+// A program run in the wrong kind of drawing says so and writes nothing: a headless run
+// says it on standard error and goes on to its QUIT.
+TEST(UserPrograms, AProgramRunInTheWrongEditorSaysSoAndWritesNothing)
+{
+  const struct {
+    const char* command;
+    const char* drawing;
+    const char* message;
+  } cases[] = {
+      {"RUN centroid", ".sch", "This program can only be run in a board."},
+      {"RUN drill_report", ".sch", "This program can only be run in a board."},
+      {"RUN layer_stack", ".sch", "This program can only be run in a board."},
+      {"RUN bom_for_cam_sch parts false csv . bom.csv", ".brd",
+       "This program can only be run in a schematic."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    tProject project;
+    const QStringList before = QDir(project.work.path()).entryList(QDir::Files);
+    const cProcessResult run = project.Run(
+        QLatin1String(c.command), project.Path(QStringLiteral("led-driver") + QLatin1String(c.drawing)));
+    EXPECT_EQ(Said(run).trimmed().toStdString(), c.message);
+    EXPECT_EQ(QDir(project.work.path()).entryList(QDir::Files), before);
+  }
 }
