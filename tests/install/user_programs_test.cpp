@@ -397,6 +397,7 @@ TEST(UserPrograms, TheLayerStackListsTheCopperLayersOfTheRules)
       EXPECT_FALSE(listed.contains(layer)) << layer;
       EXPECT_EQ(parts[1], drawing->GetLayerName(layer));
       listed.insert(layer, parts[1]);
+      EXPECT_TRUE(layer > 16 || copper.contains(layer)) << "copper layer " << layer << " is not in the stack";
     }
     ForEachChild(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
       ForEachChild(signal->ToSignal()->GetChildren(), [&](oAny* child) {
