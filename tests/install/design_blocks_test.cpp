@@ -1,0 +1,570 @@
+// The design blocks the installation ships: each is what the program's design-block
+// writer makes of its small design, reads back without a message as a consistent
+// schematic/board pair, and is placed into a new pair with both its halves, which stays
+// consistent and is written and read back.
+#include "Document/DocumentLink.h"
+#include "Document/DocumentManager.h"
+#include "checks/consist.h"
+#include "checks/o_projec.h"
+#include "commands/commands.h"
+#include "commands/d_paste.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "install_data.h"
+#include "message_answers.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_designblock.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_signal.h"
+#include "optionvariables.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace DesignBlocksTest {
+
+const char* const BlockFolder = "examples/design blocks/examples";
+
+// ---- The designs of the blocks ----
+
+const char* const BoardLayers =
+    "<layers>\n"
+    "<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"16\" name=\"Bottom\" color=\"1\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"17\" name=\"Pads\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"18\" name=\"Vias\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"19\" name=\"Unrouted\" color=\"6\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"20\" name=\"Dimension\" color=\"24\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"21\" name=\"tPlace\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"25\" name=\"tNames\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"27\" name=\"tValues\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"29\" name=\"tStop\" color=\"7\" fill=\"3\" visible=\"no\" active=\"yes\"/>\n"
+    "<layer number=\"31\" name=\"tCream\" color=\"7\" fill=\"4\" visible=\"no\" active=\"yes\"/>\n"
+    "<layer number=\"51\" name=\"tDocu\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "</layers>\n";
+
+const char* const SchematicLayers =
+    "<layers>\n"
+    "<layer number=\"91\" name=\"Nets\" color=\"2\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"92\" name=\"Busses\" color=\"1\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"94\" name=\"Symbols\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"95\" name=\"Names\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "<layer number=\"96\" name=\"Values\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+    "</layers>\n";
+
+QByteArray Head(const char* unit)
+{
+  return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n"
+                    "<kelvo version=\"9.6.2\">\n<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n"
+                    "</settings>\n<grid distance=\"") +
+         (QByteArray(unit) == "mm" ? "0.5" : "0.1") + "\" unitdist=\"" + unit + "\" unit=\"" + unit +
+         "\" style=\"lines\" multiple=\"1\" display=\"no\" altdistance=\"0.01\" altunitdist=\"" + unit +
+         "\" altunit=\"" + unit + "\"/>\n";
+}
+
+// The footprints: SOT-223 (JEDEC TO-261AA: 2.3 mm pitch, leads and tab 6.3 mm apart,
+// body 6.5 x 3.5 mm) and the 0805 chip (2.0 x 1.25 mm) for capacitors, resistors and LEDs.
+const char* const Packages =
+    "<packages>\n"
+    "<package name=\"SOT223\">\n<description>SOT-223, 3 leads and tab, 2.3 mm pitch</description>\n"
+    "<smd name=\"1\" x=\"-2.3\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"0\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"3\" x=\"2.3\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"4\" x=\"0\" y=\"3.15\" dx=\"3.4\" dy=\"2\" layer=\"1\"/>\n"
+    "<wire x1=\"-3.25\" y1=\"-1.75\" x2=\"3.25\" y2=\"-1.75\" width=\"0.15\" layer=\"21\"/>\n"
+    "<wire x1=\"3.25\" y1=\"-1.75\" x2=\"3.25\" y2=\"1.75\" width=\"0.15\" layer=\"21\"/>\n"
+    "<wire x1=\"3.25\" y1=\"1.75\" x2=\"-3.25\" y2=\"1.75\" width=\"0.15\" layer=\"21\"/>\n"
+    "<wire x1=\"-3.25\" y1=\"1.75\" x2=\"-3.25\" y2=\"-1.75\" width=\"0.15\" layer=\"21\"/>\n"
+    "<text x=\"-3.3\" y=\"4.6\" size=\"1\" layer=\"25\">&gt;NAME</text>\n"
+    "<text x=\"-3.3\" y=\"-5.6\" size=\"1\" layer=\"27\">&gt;VALUE</text>\n"
+    "</package>\n"
+    "<package name=\"0805\">\n<description>0805 chip, 2.0 x 1.25 mm</description>\n"
+    "<smd name=\"1\" x=\"-0.95\" y=\"0\" dx=\"1\" dy=\"1.4\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"0.95\" y=\"0\" dx=\"1\" dy=\"1.4\" layer=\"1\"/>\n"
+    "<wire x1=\"-1\" y1=\"0.625\" x2=\"1\" y2=\"0.625\" width=\"0.1\" layer=\"51\"/>\n"
+    "<wire x1=\"1\" y1=\"-0.625\" x2=\"-1\" y2=\"-0.625\" width=\"0.1\" layer=\"51\"/>\n"
+    "<text x=\"-1.5\" y=\"1\" size=\"0.8\" layer=\"25\">&gt;NAME</text>\n"
+    "<text x=\"-1.5\" y=\"-1.8\" size=\"0.8\" layer=\"27\">&gt;VALUE</text>\n"
+    "</package>\n"
+    "</packages>\n";
+
+const char* const Symbols =
+    "<symbols>\n"
+    "<symbol name=\"REGULATOR\">\n"
+    "<wire x1=\"-5.08\" y1=\"-5.08\" x2=\"5.08\" y2=\"-5.08\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"5.08\" y1=\"-5.08\" x2=\"5.08\" y2=\"2.54\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"5.08\" y1=\"2.54\" x2=\"-5.08\" y2=\"2.54\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"-5.08\" y1=\"2.54\" x2=\"-5.08\" y2=\"-5.08\" width=\"0.254\" layer=\"94\"/>\n"
+    "<text x=\"-5.08\" y=\"3.81\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
+    "<text x=\"-5.08\" y=\"-7.62\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
+    "<pin name=\"IN\" x=\"-7.62\" y=\"0\" length=\"short\" direction=\"pwr\"/>\n"
+    "<pin name=\"OUT\" x=\"7.62\" y=\"0\" length=\"short\" direction=\"sup\" rot=\"R180\"/>\n"
+    "<pin name=\"GND\" x=\"0\" y=\"-7.62\" length=\"short\" direction=\"pwr\" rot=\"R90\"/>\n"
+    "</symbol>\n"
+    "<symbol name=\"C\">\n"
+    "<wire x1=\"-1.524\" y1=\"0.508\" x2=\"1.524\" y2=\"0.508\" width=\"0.4064\" layer=\"94\"/>\n"
+    "<wire x1=\"-1.524\" y1=\"-0.508\" x2=\"1.524\" y2=\"-0.508\" width=\"0.4064\" layer=\"94\"/>\n"
+    "<text x=\"2.54\" y=\"0.635\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
+    "<text x=\"2.54\" y=\"-2.54\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
+    "<pin name=\"1\" x=\"0\" y=\"2.54\" visible=\"off\" length=\"point\" direction=\"pas\" swaplevel=\"1\"/>\n"
+    "<pin name=\"2\" x=\"0\" y=\"-2.54\" visible=\"off\" length=\"point\" direction=\"pas\" swaplevel=\"1\"/>\n"
+    "<wire x1=\"0\" y1=\"2.54\" x2=\"0\" y2=\"0.508\" width=\"0.1524\" layer=\"94\"/>\n"
+    "<wire x1=\"0\" y1=\"-2.54\" x2=\"0\" y2=\"-0.508\" width=\"0.1524\" layer=\"94\"/>\n"
+    "</symbol>\n"
+    "<symbol name=\"R\">\n"
+    "<wire x1=\"-2.54\" y1=\"-0.889\" x2=\"2.54\" y2=\"-0.889\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"2.54\" y1=\"-0.889\" x2=\"2.54\" y2=\"0.889\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"2.54\" y1=\"0.889\" x2=\"-2.54\" y2=\"0.889\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"-2.54\" y1=\"0.889\" x2=\"-2.54\" y2=\"-0.889\" width=\"0.254\" layer=\"94\"/>\n"
+    "<text x=\"-3.81\" y=\"1.4986\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
+    "<text x=\"-3.81\" y=\"-3.302\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
+    "<pin name=\"1\" x=\"-5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" swaplevel=\"1\"/>\n"
+    "<pin name=\"2\" x=\"5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" swaplevel=\"1\" "
+    "rot=\"R180\"/>\n"
+    "</symbol>\n"
+    "<symbol name=\"LED\">\n"
+    "<wire x1=\"-1.27\" y1=\"1.27\" x2=\"1.27\" y2=\"0\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"1.27\" y1=\"0\" x2=\"-1.27\" y2=\"-1.27\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"-1.27\" y1=\"-1.27\" x2=\"-1.27\" y2=\"1.27\" width=\"0.254\" layer=\"94\"/>\n"
+    "<wire x1=\"1.27\" y1=\"1.27\" x2=\"1.27\" y2=\"-1.27\" width=\"0.254\" layer=\"94\"/>\n"
+    "<text x=\"-2.54\" y=\"2.54\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
+    "<text x=\"-2.54\" y=\"-3.81\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
+    "<pin name=\"A\" x=\"-3.81\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\"/>\n"
+    "<pin name=\"C\" x=\"3.81\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" rot=\"R180\"/>\n"
+    "</symbol>\n"
+    "</symbols>\n";
+
+QByteArray DeviceSet(const char* name, const char* prefix, const char* symbol, const char* connects,
+                     const char* description)
+{
+  return QByteArray("<deviceset name=\"") + name + "\" prefix=\"" + prefix + "\" uservalue=\"yes\">\n<description>" +
+         description + "</description>\n<gates>\n<gate name=\"G$1\" symbol=\"" + symbol +
+         "\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n<device name=\"" + (QByteArray(name) == "LDO" ? "SOT223" : "0805") +
+         "\" package=\"" + (QByteArray(name) == "LDO" ? "SOT223" : "0805") + "\">\n<connects>\n" + connects +
+         "</connects>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n";
+}
+
+QByteArray SchematicLibrary()
+{
+  const char* twoPads = "<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n";
+  return QByteArray("<libraries>\n<library name=\"blocks\">\n") + Packages + Symbols + "<devicesets>\n" +
+         DeviceSet("LDO", "U", "REGULATOR",
+                   "<connect gate=\"G$1\" pin=\"GND\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"IN\" pad=\"3\"/>\n"
+                   "<connect gate=\"G$1\" pin=\"OUT\" pad=\"2 4\"/>\n",
+                   "Fixed low-dropout regulator, SOT-223: 1 GND, 2 and tab OUT, 3 IN") +
+         DeviceSet("C", "C", "C", twoPads, "Ceramic capacitor") +
+         DeviceSet("R", "R", "R", twoPads, "Resistor") +
+         DeviceSet("LED", "D", "LED",
+                   "<connect gate=\"G$1\" pin=\"A\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"C\" pad=\"2\"/>\n",
+                   "Light-emitting diode, 0805; pad 1 anode") +
+         "</devicesets>\n</library>\n</libraries>\n";
+}
+
+QByteArray BoardLibrary()
+{
+  return QByteArray("<libraries>\n<library name=\"blocks\">\n") + Packages + "</library>\n</libraries>\n";
+}
+
+const char* const Classes = "<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n<classes>\n"
+                            "<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\">\n</class>\n</classes>\n";
+
+// One part of a block: name, device set, value, its symbol's place in the schematic and
+// its package's place and rotation on the board.
+struct tBlockPart {
+  const char* name;
+  const char* deviceSet;
+  const char* value;
+  const char* sx;
+  const char* sy;
+  const char* bx;
+  const char* by;
+  const char* rotation;
+};
+
+// One net: its pins as "part pin", the schematic's wires and the board's tracks, each as
+// "x1 y1 x2 y2".
+struct tBlockNet {
+  const char* name;
+  std::vector<const char*> pins;
+  std::vector<const char*> pads;
+  std::vector<const char*> wires;
+  std::vector<const char*> tracks;
+};
+
+struct tBlockDesign {
+  const char* file;
+  const char* description;
+  std::vector<std::pair<const char*, const char*>> attributes;
+  std::vector<tBlockPart> parts;
+  std::vector<tBlockNet> nets;
+};
+
+QByteArray Wire(const char* coordinates, const char* width, const char* layer)
+{
+  const QList<QByteArray> c = QByteArray(coordinates).split(' ');
+  return "<wire x1=\"" + c.value(0) + "\" y1=\"" + c.value(1) + "\" x2=\"" + c.value(2) + "\" y2=\"" + c.value(3) +
+         "\" width=\"" + width + "\" layer=\"" + layer + "\"/>\n";
+}
+
+QByteArray SchematicXml(const tBlockDesign& design)
+{
+  QByteArray xml = Head("inch") + SchematicLayers + "<schematic>\n<description>" + design.description +
+                   "</description>\n" + SchematicLibrary() + Classes + "<parts>\n";
+  for (const tBlockPart& part : design.parts)
+    xml += QByteArray("<part name=\"") + part.name + "\" library=\"blocks\" deviceset=\"" + part.deviceSet +
+           "\" device=\"" + (QByteArray(part.deviceSet) == "LDO" ? "SOT223" : "0805") + "\" value=\"" + part.value +
+           "\"/>\n";
+  xml += "</parts>\n<sheets>\n<sheet>\n<plain>\n</plain>\n<instances>\n";
+  for (const tBlockPart& part : design.parts)
+    xml += QByteArray("<instance part=\"") + part.name + "\" gate=\"G$1\" x=\"" + part.sx + "\" y=\"" + part.sy +
+           "\"/>\n";
+  xml += "</instances>\n<busses>\n</busses>\n<nets>\n";
+  for (const tBlockNet& net : design.nets) {
+    xml += QByteArray("<net name=\"") + net.name + "\" class=\"0\">\n<segment>\n";
+    for (const char* pin : net.pins) {
+      const QList<QByteArray> words = QByteArray(pin).split(' ');
+      xml += "<pinref part=\"" + words.value(0) + "\" gate=\"G$1\" pin=\"" + words.value(1) + "\"/>\n";
+    }
+    for (const char* wire : net.wires)
+      xml += Wire(wire, "0.1524", "91");
+    xml += "</segment>\n</net>\n";
+  }
+  return xml + "</nets>\n</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n";
+}
+
+QByteArray BoardXml(const tBlockDesign& design)
+{
+  QByteArray xml = Head("mm") + BoardLayers + "<board>\n<description>" + design.description +
+                   "</description>\n<plain>\n</plain>\n" + BoardLibrary() + Classes +
+                   "<designrules name=\"default\">\n</designrules>\n<elements>\n";
+  for (const tBlockPart& part : design.parts) {
+    xml += QByteArray("<element name=\"") + part.name + "\" library=\"blocks\" package=\"" +
+           (QByteArray(part.deviceSet) == "LDO" ? "SOT223" : "0805") + "\" value=\"" + part.value + "\" x=\"" + part.bx +
+           "\" y=\"" + part.by + "\"";
+    if (*part.rotation)
+      xml += QByteArray(" rot=\"") + part.rotation + "\"";
+    xml += "/>\n";
+  }
+  xml += "</elements>\n<signals>\n";
+  for (const tBlockNet& net : design.nets) {
+    xml += QByteArray("<signal name=\"") + net.name + "\">\n";
+    for (const char* pad : net.pads) {
+      const QList<QByteArray> words = QByteArray(pad).split(' ');
+      xml += "<contactref element=\"" + words.value(0) + "\" pad=\"" + words.value(1) + "\"/>\n";
+    }
+    for (const char* track : net.tracks)
+      xml += Wire(track, "0.5", "1");
+    xml += "</signal>\n";
+  }
+  return xml + "</signals>\n</board>\n</drawing>\n</kelvo>\n";
+}
+
+const std::vector<tBlockDesign>& Designs()
+{
+  // The regulator: SOT-223 at (10 10), its leads at y = 6.85 (GND 7.7, OUT 10, IN 12.3)
+  // and its tab (OUT) at y = 13.15; the capacitors stand below it, their first pad at
+  // y = 3.95 under OUT and IN, the second at y = 2.05 on the ground track.
+  // The LED: the resistor's pads at x = 4.05 and 5.95, the LED's at 8.05 and 9.95.
+  static const std::vector<tBlockDesign> designs{
+      {"regulator-3v3-sot223.dbl",
+       "3.3 V low-dropout regulator in SOT-223 (fixed output, 1 A class) with 10 uF ceramic capacitors at its "
+       "input and output, placed and routed on the top side",
+       {{"FUNCTION", "Power supply"}, {"VIN", "4.5 V to 12 V"}, {"VOUT", "3.3 V"}},
+       {{"U1", "LDO", "3.3V", "25.4", "25.4", "10", "10", ""},
+        {"C1", "C", "10uF", "12.7", "22.86", "12.3", "3", "R270"},
+        {"C2", "C", "10uF", "38.1", "22.86", "10", "3", "R270"}},
+       {{"VIN",
+         {"U1 IN", "C1 1"},
+         {"U1 3", "C1 1"},
+         {"12.7 25.4 17.78 25.4", "7.62 25.4 12.7 25.4"},
+         {"12.3 6.85 12.3 3.95"}},
+        {"+3V3",
+         {"U1 OUT", "C2 1"},
+         {"U1 2", "U1 4", "C2 1"},
+         {"33.02 25.4 38.1 25.4", "38.1 25.4 43.18 25.4"},
+         {"10 6.85 10 3.95", "10 13.15 10 6.85"}},
+        {"GND",
+         {"U1 GND", "C1 2", "C2 2"},
+         {"U1 1", "C1 2", "C2 2"},
+         {"12.7 20.32 12.7 15.24", "12.7 15.24 38.1 15.24", "38.1 15.24 38.1 20.32", "25.4 17.78 25.4 15.24"},
+         {"7.7 6.85 7.7 2.05", "7.7 2.05 12.3 2.05"}}}},
+      {"led-indicator-0805.dbl",
+       "Indicator LED with its series resistor, both 0805: 1 kohm gives about 1.4 mA from 3.3 V and 3 mA from "
+       "5 V with a red LED",
+       {{"FUNCTION", "Indicator"}},
+       {{"R1", "R", "1k", "15.24", "25.4", "5", "5", ""}, {"D1", "LED", "red", "30.48", "25.4", "9", "5", ""}},
+       {{"IN", {"R1 1"}, {"R1 1"}, {"5.08 25.4 10.16 25.4"}, {}},
+        {"N$1", {"R1 2", "D1 A"}, {"R1 2", "D1 1"}, {"20.32 25.4 26.67 25.4"}, {"5.95 5 8.05 5"}},
+        {"GND", {"D1 C"}, {"D1 2"}, {"34.29 25.4 39.37 25.4"}, {}}}},
+  };
+  return designs;
+}
+
+// The program's design-block writer applied to the design: false (with the reason in the
+// test's failures) when a half does not read or the block refuses the pair.
+bool WriteBlock(const tBlockDesign& design, const QString& path)
+{
+  QString report;
+  std::unique_ptr<oDrawing> schematic(
+      LoadDrawingFromXml(QStringLiteral("block.sch"), QString::fromUtf8(SchematicXml(design)), &report));
+  EXPECT_TRUE(schematic && report.isEmpty()) << qPrintable(report);
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(QStringLiteral("block.brd"), QString::fromUtf8(BoardXml(design)), &report));
+  EXPECT_TRUE(board && report.isEmpty()) << qPrintable(report);
+  if (!schematic || !board || !report.isEmpty())
+    return false;
+  oDesignblock block;
+  if (!block.SetSchematic(schematic.release(), true) || !block.AddDrawing(board.get(), true))
+    return false;
+  board.release();
+  block.AssignDescription(QString::fromUtf8(design.description));
+  QHash<QString, QString> attributes;
+  for (const auto& attribute : design.attributes)
+    attributes.insert(QString::fromUtf8(attribute.first), QString::fromUtf8(attribute.second));
+  block.AssignAttributes(attributes);
+  return block.WriteFile(path, false);
+}
+
+QString InstalledBlock(const tBlockDesign& design)
+{
+  return InstalledPath(QLatin1String(BlockFolder) + QLatin1Char('/') + QLatin1String(design.file));
+}
+
+QSet<QString> NamesOf(const cObjectList& list)
+{
+  QSet<QString> names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    names.insert(object->GetName());
+  return names;
+}
+
+QSet<QString> PartNames(const tBlockDesign& design)
+{
+  QSet<QString> names;
+  for (const tBlockPart& part : design.parts)
+    names.insert(QLatin1String(part.name));
+  return names;
+}
+
+QSet<QString> NetNames(const tBlockDesign& design)
+{
+  QSet<QString> names;
+  for (const tBlockNet& net : design.nets)
+    names.insert(QString::fromUtf8(net.name));
+  return names;
+}
+
+// A new, empty board and schematic, written as files of a folder, opened in their
+// editor windows and linked as the program's consistent pair.
+class tNewPair
+{
+public:
+  tNewPair()
+  {
+    OptionVariables.groupDefault = false;
+    PendingDrop().pending = false;
+    const QString boardPath = Path("new.brd");
+    const QString schematicPath = Path("new.sch");
+    WriteFileBytes(schematicPath, Head("inch") + SchematicLayers + "<schematic>\n<libraries>\n</libraries>\n" +
+                                      Classes + "<parts>\n</parts>\n<sheets>\n<sheet>\n<plain>\n</plain>\n"
+                                      "<instances>\n</instances>\n<busses>\n</busses>\n<nets>\n</nets>\n</sheet>\n"
+                                      "</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+    WriteFileBytes(boardPath, Head("mm") + BoardLayers + "<board>\n<plain>\n" + Wire("0 0 60 0", "0", "20") +
+                                  Wire("60 0 60 40", "0", "20") + Wire("60 40 0 40", "0", "20") +
+                                  Wire("0 40 0 0", "0", "20") + "</plain>\n<libraries>\n</libraries>\n" + Classes +
+                                  "<designrules name=\"default\">\n</designrules>\n<elements>\n</elements>\n"
+                                  "<signals>\n</signals>\n</board>\n</drawing>\n</kelvo>\n");
+    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematicPath.toStdString(), 0);
+    boardDocument = cDocumentManager::Instance().OpenDocumentByPath(boardPath.toStdString(), 0);
+    if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
+      link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
+    boardWindow = std::make_unique<cEditorWindow>(wkBoard);
+    boardWindow->SetDocument(boardDocument);
+    ClearCommandQueue(boardWindow->GetQueue());
+    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
+    schematicWindow->SetDocument(schematicDocument);
+    ClearCommandQueue(schematicWindow->GetQueue());
+    if (oSheet* first = schematic()->GetSchematic()->GetSheet(1))
+      schematicWindow->EditSheet(first->GetSheetID());
+    if (oProject* project = board()->GetProject())
+      project->CheckConsistency(true);
+  }
+  ~tNewPair()
+  {
+    boardWindow->EndCommand(true);
+    schematicWindow->EndCommand(true);
+    boardWindow.reset();
+    schematicWindow.reset();
+    if (link)
+      cDocumentManager::Instance().UnlinkDocuments(link);
+    OptionVariables.groupDefault = savedGroupDefault;
+  }
+  tNewPair(const tNewPair&) = delete;
+  tNewPair& operator=(const tNewPair&) = delete;
+
+  oDrawing* board() { return boardWindow->GetDrawing(); }
+  oDrawing* schematic() { return schematicWindow->GetDrawing(); }
+  QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+  bool Consistent() { return cConsistencyChecker(board(), schematic(), nullptr).RunConsistencyCheck(); }
+  QString Shown() const { return answers.Texts().join(QLatin1Char('\n')); }
+
+  FileDialogContextHandler files;
+  cMessageAnswers answers;
+  cModalDriver driver;
+  QTemporaryDir dir;
+  ManagedRef boardDocument;
+  ManagedRef schematicDocument;
+  std::shared_ptr<Document::cDocumentLink> link;
+  std::unique_ptr<cEditorWindow> boardWindow;
+  std::unique_ptr<cEditorWindow> schematicWindow;
+
+private:
+  bool savedGroupDefault = OptionVariables.groupDefault;
+};
+
+} // namespace DesignBlocksTest
+
+using namespace DesignBlocksTest;
+
+// Each shipped block is byte for byte what the program's design-block writer makes of
+// its design. KELVO_REGENERATE_INSTALL_DATA=1 writes them into the source tree first
+// (then build again, so that the copies beside the executable follow).
+TEST(DesignBlocks, TheShippedBlocksAreWhatTheWriterMakesOfTheirDesigns)
+{
+  const bool regenerate = !qEnvironmentVariableIsEmpty("KELVO_REGENERATE_INSTALL_DATA");
+  QTemporaryDir folder;
+  for (const tBlockDesign& design : Designs()) {
+    SCOPED_TRACE(design.file);
+    if (regenerate) {
+      const QString source = InstallDataSource() + QLatin1Char('/') + QLatin1String(BlockFolder);
+      ASSERT_TRUE(QDir().mkpath(source));
+      ASSERT_TRUE(WriteBlock(design, source + QLatin1Char('/') + QLatin1String(design.file)));
+    }
+    const QString written = QDir(folder.path()).filePath(QLatin1String(design.file));
+    cMessageAnswers answers;
+    ASSERT_TRUE(WriteBlock(design, written));
+    EXPECT_EQ(answers.Texts(), QStringList());
+    if (!regenerate)
+      EXPECT_EQ(ReadFileBytes(InstalledBlock(design)), ReadFileBytes(written));
+  }
+}
+
+// Each block reads without a message, whole and header only, as a consistent pair with
+// the parts, nets, elements and routed signals of its design, and the attributes the
+// writer computes of its board.
+TEST(DesignBlocks, EachBlockIsReadWithoutAWarningAsAConsistentPair)
+{
+  for (const tBlockDesign& design : Designs()) {
+    SCOPED_TRACE(design.file);
+    cMessageAnswers answers;
+    std::unique_ptr<oDesignblock> block(LoadDesignBlockFile(InstalledBlock(design), false));
+    ASSERT_TRUE(block) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_EQ(block->GetDescription(), QString::fromUtf8(design.description));
+    ASSERT_EQ(block->GetBoardCount(), 1);
+    oDrawing* schematic = block->GetSchematic(false);
+    oDrawing* board = block->GetBoard(0, false);
+    ASSERT_TRUE(schematic && schematic->GetSchematic() && board && board->GetBoard());
+    EXPECT_TRUE(cConsistencyChecker(board, schematic, nullptr).RunConsistencyCheck());
+    EXPECT_EQ(NamesOf(schematic->GetSchematic()->GetParts()), PartNames(design));
+    EXPECT_EQ(NamesOf(board->GetBoard()->GetElements()), PartNames(design));
+    EXPECT_EQ(NamesOf(board->GetBoard()->GetSignals()), NetNames(design));
+    QSet<QString> nets;
+    for (oSheet* sheet : schematic->GetSchematic()->GetAllSheets())
+      nets += NamesOf(sheet->GetNets());
+    EXPECT_EQ(nets, NetNames(design));
+    // Every connection is routed: no airwire is left for the user to route.
+    const QHash<QString, QString> attributes = block->GetAttributes();
+    EXPECT_FALSE(attributes.contains(QStringLiteral("AIRWIRES")));
+    EXPECT_EQ(attributes.value(QStringLiteral("LAYERS")), QStringLiteral("1: 1"));
+    EXPECT_TRUE(attributes.value(QStringLiteral("BOARDSIZE")).endsWith(QLatin1String(" mm")));
+    for (const auto& attribute : design.attributes)
+      EXPECT_EQ(attributes.value(QString::fromUtf8(attribute.first)), QString::fromUtf8(attribute.second));
+
+    std::unique_ptr<oDesignblock> header(LoadDesignBlockFile(InstalledBlock(design), true));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->GetDescription(), block->GetDescription());
+    EXPECT_EQ(header->GetAttributes(), attributes);
+    EXPECT_EQ(answers.Texts(), QStringList());
+  }
+}
+
+// PASTE DBL, the command the editors' design-block entry issues, places each block into a
+// new board/schematic pair: the board half at the point given in the board, the
+// schematic half at the click in the schematic. The pair then holds the block's parts,
+// nets, elements and tracks, stays consistent, and is written and read back whole.
+TEST(DesignBlocks, EachBlockIsPlacedIntoANewPairThatStaysConsistent)
+{
+  for (const tBlockDesign& design : Designs()) {
+    SCOPED_TRACE(design.file);
+    tNewPair pair;
+    ASSERT_TRUE(pair.Consistent());
+    const QString path = InstalledBlock(design);
+    TypeCommandLine(pair.boardWindow.get(), QStringLiteral("PASTE DBL '%1' (20 20);").arg(path));
+    EXPECT_TRUE(PendingDrop().pending) << pair.Shown().toStdString();
+    pair.schematicWindow->ProcessEvents();
+    cCommand* second = pair.schematicWindow->GetCurrentCommand();
+    ASSERT_TRUE(second) << pair.Shown().toStdString();
+    EXPECT_EQ(second->GetCode(), int(cmdPaste));
+    pair.driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("(50.8 50.8);"));
+    EXPECT_FALSE(PendingDrop().pending);
+    EXPECT_EQ(pair.answers.Texts(), QStringList());
+
+    oSchematic* schematic = pair.schematic()->GetSchematic();
+    oBoard* board = pair.board()->GetBoard();
+    EXPECT_EQ(NamesOf(schematic->GetParts()), PartNames(design));
+    EXPECT_EQ(NamesOf(board->GetElements()), PartNames(design));
+    EXPECT_EQ(NamesOf(board->GetSignals()), NetNames(design));
+    QSet<QString> nets;
+    for (oSheet* sheet : schematic->GetAllSheets())
+      nets += NamesOf(sheet->GetNets());
+    EXPECT_EQ(nets, NetNames(design));
+    EXPECT_EQ(schematic->GetSheetCount(), 1) << "the block's only sheet went into the current sheet";
+    // The board half keeps its tracks, moved with the block inside the new outline.
+    int tracks = 0;
+    for (const tBlockNet& net : design.nets)
+      tracks += int(net.tracks.size());
+    const QString boardText = pair.board()->WriteString();
+    EXPECT_EQ(boardText.count(QStringLiteral("width=\"0.5\" layer=\"1\"")), tracks) << qPrintable(boardText);
+    for (const tBlockPart& part : design.parts) {
+      const oElement* element = board->FindElement(QLatin1String(part.name));
+      ASSERT_TRUE(element) << part.name;
+    }
+    EXPECT_TRUE(pair.Consistent());
+
+    // Written by the program and read back by its reader, the pair is still whole.
+    TypeCommandLine(pair.boardWindow.get(), QStringLiteral("WRITE;"));
+    TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("WRITE;"));
+    EXPECT_EQ(pair.answers.Texts(), QStringList());
+    QString report;
+    std::unique_ptr<oDrawing> readSchematic(LoadDrawingFromXml(
+        pair.Path("new.sch"), QString::fromUtf8(ReadFileBytes(pair.Path("new.sch"))), &report));
+    ASSERT_TRUE(readSchematic && report.isEmpty()) << qPrintable(report);
+    std::unique_ptr<oDrawing> readBoard(
+        LoadDrawingFromXml(pair.Path("new.brd"), QString::fromUtf8(ReadFileBytes(pair.Path("new.brd"))), &report));
+    ASSERT_TRUE(readBoard && report.isEmpty()) << qPrintable(report);
+    EXPECT_EQ(NamesOf(readSchematic->GetSchematic()->GetParts()), PartNames(design));
+    EXPECT_EQ(NamesOf(readBoard->GetBoard()->GetElements()), PartNames(design));
+    EXPECT_EQ(NamesOf(readBoard->GetBoard()->GetSignals()), NetNames(design));
+    EXPECT_TRUE(cConsistencyChecker(readBoard.get(), readSchematic.get(), nullptr).RunConsistencyCheck());
+  }
+}
