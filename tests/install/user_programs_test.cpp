@@ -39,8 +39,6 @@ const QString ProgramFolder = QStringLiteral("examples/ulps/examples");
 // The demonstration project, as the installation holds it.
 QString ProjectFile(const QString& extension)
 {
-  // Until the demonstration project is in the tree, the output tests' small project.
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo") + extension;
   return InstalledPath(QStringLiteral("examples/projects/examples/led-driver/led-driver") + extension);
 }
 
