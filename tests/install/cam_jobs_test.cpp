@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -308,8 +309,13 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
              << "CAMOutputs/Assembly/demo.txt";
     expected.sort();
     ASSERT_EQ(FilesBelow(out), expected);
-    for (const QString& file : FilesBelow(out))
-      EXPECT_GT(QFileInfo(out + QLatin1Char('/') + file).size(), 0) << qPrintable(file);
+    // The demonstration board carries every part on its top side: the placement list of
+    // the bottom is empty, and is so only while no element is mirrored.
+    const bool partsBelow = QString::fromUtf8(ReadFileBytes(board)).contains(QRegularExpression(QStringLiteral("<element [^>]*rot=\"S?M")));
+    for (const QString& file : FilesBelow(out)) {
+      const bool mayBeEmpty = file.endsWith(QStringLiteral("_back.txt")) && !partsBelow;
+      EXPECT_EQ(QFileInfo(out + QLatin1Char('/') + file).size() > 0, !mayBeEmpty) << qPrintable(file);
+    }
 
     const int copperItems = int(std::count_if(gerbers.begin(), gerbers.end(),
                                               [](const QString& name) { return name.contains("copper_"); }));
@@ -317,13 +323,23 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
     for (const QString& gerber : gerbers) {
       SCOPED_TRACE(qPrintable(gerber));
       const QString path = out + QLatin1Char('/') + gerber;
+      const QString text = QString::fromLatin1(ReadFileBytes(path));
+      EXPECT_TRUE(text.startsWith(QStringLiteral("G04 ")) && text.trimmed().endsWith(QStringLiteral("M02*")));
+      if (!text.contains(QStringLiteral("%ADD"))) {
+        // gerbv takes a file without an aperture definition for RS-274D and fails on it;
+        // such a layer is only allowed to be empty: no draw, flash or region at all.
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("D0[123]\\*|G36"))));
+        EXPECT_TRUE(gerber.contains("_bottom") && !partsBelow) << "only the empty side of the board has no apertures";
+        continue;
+      }
       QString messages;
       output_test::ReadGerbvExport(Gerbv(), path, &messages);
       EXPECT_EQ(messages, QString());
       // Copper, outline and solder mask have content on every board with parts; paste
       // and legend only on a side that carries SMDs or parts.
-      if (!gerber.contains("solderpaste_") && !gerber.contains("silkscreen_"))
+      if (!gerber.contains("solderpaste_") && !gerber.contains("silkscreen_")) {
         EXPECT_EQ(BlankImage(path), QString()) << "the layers the job names have content on the board";
+      }
     }
     // The drill file: gerbv reads a hole for every hole of the board.
     std::unique_ptr<oDrawing> read = ReadBoard(board);

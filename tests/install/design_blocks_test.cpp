@@ -462,8 +462,9 @@ TEST(DesignBlocks, TheShippedBlocksAreWhatTheWriterMakesOfTheirDesigns)
     cMessageAnswers answers;
     ASSERT_TRUE(WriteBlock(design, written));
     EXPECT_EQ(answers.Texts(), QStringList());
-    if (!regenerate)
+    if (!regenerate) {
       EXPECT_EQ(ReadFileBytes(InstalledBlock(design)), ReadFileBytes(written));
+    }
   }
 }
 

@@ -270,8 +270,9 @@ TEST_F(StartupScript, EachEditorGetsItsPresetsAndNothingElseChanges)
       for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetLayers())); oAny* object = it.Current();
            it.Next()) {
         const int layer = object->GetLayer();
-        if ((table.flags[layer] & (lfUsable | lfActive)) == (lfUsable | lfActive))
+        if ((table.flags[layer] & (lfUsable | lfActive)) == (lfUsable | lfActive)) {
           EXPECT_EQ(table.IsShown(layer), wanted.contains(layer)) << "layer " << layer;
+        }
       }
     }
     CloseEditorWindowsAndPanel();
@@ -569,8 +570,9 @@ TEST(StartupScriptProcess, AWindowRunFindsTheStartupScriptAsTheProgramLooksForIt
     SCOPED_TRACE(c.what);
     tRun run;
     ASSERT_TRUE(run.Prepare());
-    if (c.userScript)
+    if (c.userScript) {
       ASSERT_TRUE(WriteFileBytes(run.UserScripts() + QStringLiteral("/kelvo.scr"), c.userScript));
+    }
     const QString other = run.work.filePath(QStringLiteral("other.scr"));
     ASSERT_TRUE(WriteFileBytes(other, "BRD:\nDISPLAY = other None 16;\n"));
     const QString board = run.work.filePath(QStringLiteral("design.brd"));
@@ -651,8 +653,9 @@ TEST(InstalledScriptsProcess, EachRunsHeadlessAndTheWrittenBoardReadsBack)
            ASSERT_NE(layer, nullptr) << number;
            const bool used = number == 1 || number == 2 || number == 15 || number == 16;
            EXPECT_EQ(layer->IsActive(), used) << number;
-           if (used)
+           if (used) {
              EXPECT_TRUE(layer->IsLayerVisible()) << number;
+           }
          }
          // The other rules are the board's own still.
          QMap<QString, QString> merged = RuleParameters(board->WriteString());
@@ -684,8 +687,9 @@ TEST(InstalledScriptsProcess, EachRunsHeadlessAndTheWrittenBoardReadsBack)
     SCOPED_TRACE(c.what);
     const QString board = run.work.filePath(QStringLiteral("board.brd"));
     QFile::remove(board);
-    if (!c.newBoard)
+    if (!c.newBoard) {
       ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(fixture)));
+    }
     cProcessOptions options = run.Options();
     // The commands end the run; no window is closed under a running script.
     options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());

@@ -399,8 +399,9 @@ TEST(UserPrograms, TheLayerStackListsTheCopperLayersOfTheRules)
     }
     ForEachChild(drawing->GetBoard()->GetSignals(), [&](oAny* signal) {
       ForEachChild(signal->ToSignal()->GetChildren(), [&](oAny* child) {
-        if (const oWire* wire = child->ToWire())
+        if (const oWire* wire = child->ToWire()) {
           EXPECT_TRUE(listed.contains(wire->GetLayer())) << "layer " << wire->GetLayer() << " holds a wire";
+        }
       });
     });
   }
