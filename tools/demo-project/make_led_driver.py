@@ -11,7 +11,8 @@ through the channel's LED.
 
 The footprints are the public land patterns of their packages: 0805 chips for the
 resistors, capacitors and LEDs, SOT-23 for the transistors, SOD-123 for the diodes
-and 2.54 mm headers for the power input and the jumper.
+2.54 mm headers for the power input and the jumper, and a round pad on the bottom as
+the ground test point, which the ground pour reaches.
 
 Every part carries what the SPICE export needs: resistors and capacitors their value,
 the semiconductors a model name that names a ".mdl" file of the simulation model
@@ -83,10 +84,10 @@ def chip_0805(name, description, silk):
 
 def packages():
     out = []
-    out.append(chip_0805("R0805", "Chip resistor 0805 (2012 metric)",
-                         ("1", "2", wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) + wire(-0.25, -0.85, 0.25, -0.85, 0.127, 21))))
-    out.append(chip_0805("C0805", "Ceramic chip capacitor 0805 (2012 metric)",
-                         ("1", "2", wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) + wire(-0.25, -0.85, 0.25, -0.85, 0.127, 21))))
+    # Silk lines above and below the body, between the lands.
+    bars = wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) + wire(-0.25, -0.85, 0.25, -0.85, 0.127, 21)
+    out.append(chip_0805("R0805", "Chip resistor 0805 (2012 metric)", ("1", "2", bars)))
+    out.append(chip_0805("C0805", "Ceramic chip capacitor 0805 (2012 metric)", ("1", "2", bars)))
     # The LED's cathode is marked by a bar beside its land.
     out.append(chip_0805("LED0805", "Chip LED 0805 (2012 metric), cathode on the right",
                          ("A", "C", wire(1.65, 0.8, 1.65, -0.8, 0.2, 21) + wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) +
@@ -112,6 +113,11 @@ def packages():
                wire(-1.27, 2.54, 1.27, 2.54, 0.127, 21) + wire(1.27, 2.54, 1.27, -2.54, 0.127, 21) +
                wire(1.27, -2.54, -1.27, -2.54, 0.127, 21) + wire(-1.27, -2.54, -1.27, 2.54, 0.127, 21) +
                names(-1.27, 2.9, -1.27, -3.7) + "</package>\n")
+    # A round test pad of 1.5 mm for a probe.
+    out.append("<package name=\"TP1R5\">\n<description>Test pad, round, 1.5 mm</description>\n" +
+               "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1.5\" dy=\"1.5\" layer=\"1\" roundness=\"100\"/>\n" +
+               "<circle x=\"0\" y=\"0\" radius=\"1.1\" width=\"0.127\" layer=\"21\"/>\n" +
+               names(-1.3, 1.4, -1.3, -2.2) + "</package>\n")
     return "<packages>\n" + "".join(out) + "</packages>\n"
 
 
@@ -133,8 +139,9 @@ def symbols():
                wire(-0.508, -1.778, -0.508, 1.778, 0.4064, 94) + wire(0.508, -1.778, 0.508, 1.778, 0.4064, 94) +
                text(-3.81, 2.286, 1.778, 95, ">NAME") + text(-3.81, -4.064, 1.778, 96, ">VALUE") +
                pin("1", -2, 0) + pin("2", 2, 0, "R180") + "</symbol>\n")
-    diode = (wire(-2.54, 0, 2.54, 0, 0.1524, 94) + wire(-1.27, 1.27, 1.27, 0, sw, 94) + wire(1.27, 0, -1.27, -1.27, sw, 94) +
-             wire(-1.27, -1.27, -1.27, 1.27, sw, 94) + wire(1.27, 1.27, 1.27, -1.27, sw, 94))
+    diode = (wire(-2.54, 0, 2.54, 0, 0.1524, 94) + wire(-1.27, 1.27, 1.27, 0, sw, 94) +
+             wire(1.27, 0, -1.27, -1.27, sw, 94) + wire(-1.27, -1.27, -1.27, 1.27, sw, 94) +
+             wire(1.27, 1.27, 1.27, -1.27, sw, 94))
     out.append("<symbol name=\"D\">\n" + diode +
                text(-3.81, 2.032, 1.778, 95, ">NAME") + text(-3.81, -3.81, 1.778, 96, ">VALUE") +
                pin("A", -2, 0) + pin("C", 2, 0, "R180") + "</symbol>\n")
@@ -164,6 +171,11 @@ def symbols():
                wire(-0.635, -1.27, 0.635, -1.27, 0.254, 94) +
                text(-2.54, -3.302, 1.778, 96, ">VALUE") +
                pin("GND", 0, 0, length="point", direction="sup") + "</symbol>\n")
+    out.append("<symbol name=\"TP\">\n" +
+               "<circle x=\"0\" y=\"0\" radius=\"1.016\" width=\"0.254\" layer=\"94\"/>\n" +
+               wire(0, -2.54, 0, -1.016, 0.1524, 94) +
+               text(1.524, 0.508, 1.778, 95, ">NAME") + text(1.524, -1.778, 1.778, 96, ">VALUE") +
+               pin("1", 0, -2, "R90") + "</symbol>\n")
     return "<symbols>\n" + "".join(out) + "</symbols>\n"
 
 
@@ -221,6 +233,10 @@ def devicesets():
     out.append(deviceset("JUMPER", "JP", "JUMPER", "HDR1X02", [("1", "1"), ("2", "2")], spice("R", ["1", "2"], True),
                          "Jumper on a 2-pin header; closed it switches the driver on", False,
                          [("SPICEPREFIX", "R"), ("SPICEEXTRA", "10m")]))
+    # The ground test pad is the reference point of the simulation as it is of a probe.
+    out.append(deviceset("TESTPAD", "TP", "TP", "TP1R5", [("1", "1")], "",
+                         "Test pad for a probe; on the ground net it is the ground of the simulation", True,
+                         [("SPICEGROUND", "")]))
     out.append(deviceset("GND", "GND", "GND", None, [], "", "Ground supply symbol", False, [("SPICEGROUND", "")]))
     return "<devicesets>\n" + "".join(out) + "</devicesets>\n"
 
@@ -242,9 +258,10 @@ SYMBOL_PINS = {
     "HDR2": {"1": (2, 1), "2": (2, -1)},
     "JUMPER": {"1": (-2, 0), "2": (2, 0)},
     "GND": {"GND": (0, 0)},
+    "TP": {"1": (0, -2)},
 }
 DEVICESET_SYMBOL = {"R": "R", "C": "C", "LED": "LED", "1N4148": "D", "MMBT3904": "NPN", "USB-PWR": "HDR2",
-                    "JUMPER": "JUMPER", "GND": "GND"}
+                    "JUMPER": "JUMPER", "GND": "GND", "TESTPAD": "TP"}
 
 
 def rotate(point, rot):
@@ -368,6 +385,7 @@ def build():
     s.part("R2", "R", "1k", 40, 52, "R270")
     s.part("D1", "1N4148", None, 40, 46, "R270")
     s.part("D2", "1N4148", None, 40, 40, "R270")
+    s.part("TP1", "TESTPAD", "GND", 18, 44)
     for k, x in enumerate(CHANNELS, 1):
         s.part("R%d" % (2 + k), "R", "470", x - 2, 42)
         s.part("Q%d" % k, "MMBT3904", None, x + 3, 42)
@@ -376,6 +394,7 @@ def build():
 
     s.net("VBUS", 1, [("J1", "1"), ("JP1", "1")], [[(12, 51), (18, 51)]])
     s.ground("J1", "2", [(15, 49), (15, 46)])
+    s.ground("TP1", "1", [(18, 40)])
     # The supply rail along the top: a drop to every part it feeds.
     drops = [26, 30, 34, 40] + [x + 4 for x in CHANNELS]
     rail = [[(22, 51), (22, 56)]]
@@ -409,6 +428,7 @@ def build():
 # ---------------------------------------------------------------- board
 
 BOARD_WIDTH, BOARD_HEIGHT = 50, 30  # mm
+CHANNEL_X = [21, 28, 35, 42]  # mm, the left edge of each channel's column
 
 
 def placement():
@@ -416,11 +436,36 @@ def placement():
     places = [("J1", 3.5, 15, "R0"), ("JP1", 7.5, 15, "R0"),
               ("C1", 11.5, 21.5, "R270"), ("C2", 11.5, 8.5, "R270"),
               ("R1", 3.5, 21.5, "R90"), ("LED1", 3.5, 25.5, "R90"),
-              ("R2", 15.5, 23, "R270"), ("D1", 15.5, 17, "R90"), ("D2", 15.5, 11, "R90")]
-    for k, cx in enumerate([21, 28, 35, 42], 1):
+              ("TP1", 8, 4, "R0"), ("R2", 15.5, 23, "R270"), ("D1", 15.5, 17, "R90"), ("D2", 15.5, 11, "R90")]
+    for k, cx in enumerate(CHANNEL_X, 1):
         places += [("LED%d" % (1 + k), cx + 1, 25.5, "R270"), ("Q%d" % k, cx + 1, 19.5, "R0"),
                    ("R%d" % (2 + k), cx - 1.5, 16, "R90"), ("R%d" % (6 + k), cx + 1.95, 13.5, "R270")]
     return places
+
+
+# Elements on the bottom side: the ground test pad, which the pour reaches.
+BOTTOM = ("TP1",)
+
+
+def labels():
+    """Where the name and value texts of the elements go: (text, x, y, rotation), the
+    texts of the top side read from the left, clear of the pads and of one another."""
+    out = [("J1>NAME", 2.3, 18.0, "R0"), ("J1>VALUE", 2.0, 12.3, "R90"),
+           ("JP1>NAME", 6.3, 18.0, "R0"), ("JP1>VALUE", 5.3, 11.2, "R0"),
+           ("LED1>NAME", 4.7, 25.7, "R0"), ("LED1>VALUE", 4.7, 24.5, "R0"),
+           ("R1>NAME", 4.7, 21.7, "R0"), ("R1>VALUE", 4.7, 20.5, "R0"),
+           ("R2>NAME", 12.8, 23.5, "R0"), ("R2>VALUE", 12.8, 22.3, "R0"),
+           ("D1>NAME", 12.8, 17.5, "R0"), ("D1>VALUE", 17.3, 14.9, "R90"),
+           ("D2>NAME", 12.8, 11.5, "R0"), ("D2>VALUE", 17.3, 8.9, "R90"),
+           ("C1>NAME", 9.0, 23.2, "R0"), ("C1>VALUE", 8.0, 19.2, "R0"),
+           ("C2>NAME", 9.0, 10.2, "R0"), ("C2>VALUE", 7.0, 6.1, "R0"),
+           ("TP1>NAME", 6.7, 3.7, "MR0"), ("TP1>VALUE", 6.7, 2.5, "MR0")]
+    for k, cx in enumerate(CHANNEL_X, 1):
+        out += [("LED%d>NAME" % (1 + k), cx + 2.0, 25.7, "R0"), ("LED%d>VALUE" % (1 + k), cx + 2.0, 24.5, "R0"),
+                ("Q%d>NAME" % k, cx - 1.6, 20.3, "R0"), ("Q%d>VALUE" % k, cx - 2.3, 21.6, "R0"),
+                ("R%d>NAME" % (2 + k), cx - 2.4, 13.2, "R0"), ("R%d>VALUE" % (2 + k), cx - 2.4, 12.0, "R0"),
+                ("R%d>NAME" % (6 + k), cx + 3.0, 13.8, "R0"), ("R%d>VALUE" % (6 + k), cx + 3.0, 12.6, "R0")]
+    return out
 
 
 def board_script():
@@ -433,10 +478,16 @@ def board_script():
     for name, x, y, rot in placement():
         lines.append("ROTATE =%s '%s';" % (rot, name))
         lines.append("MOVE '%s' (%s %s);" % (name, mm(x), mm(y)))
+        if name in BOTTOM:
+            lines.append("MIRROR '%s';" % name)
+    for name, x, y, rot in labels():
+        lines.append("ROTATE =%s '%s';" % (rot, name))
+        lines.append("MOVE '%s' (%s %s);" % (name, mm(x), mm(y)))
     w, h = BOARD_WIDTH, BOARD_HEIGHT
     lines += ["LAYER 20;", "WIRE 0 (0 0) (%d 0) (%d %d) (0 %d) (0 0);" % (w, w, h, h),
               "CHANGE FONT VECTOR;", "CHANGE SIZE 1.27;", "CHANGE RATIO 12;", "LAYER 21;",
               "TEXT 'USB LED DRIVER' R0 (20 2);",
+              "LAYER 22;", "TEXT 'KELVO DEMO REV A' MR0 (45 5);",
               "LAYER 16;", "POLYGON 'GND' 0.3 (0 0) (%d 0) (%d %d) (0 %d) (0 0);" % (w, w, h, h)]
     return "\n".join(lines) + "\n"
 
