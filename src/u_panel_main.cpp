@@ -391,7 +391,7 @@ const QString& LibrariesDescription()
          "managed folders.</p>\n"
          "<p>The libraries supplied with the program come without any guarantee of accuracy; check every part "
          "against its data sheet.</p>\n"
-         "<p>To choose the libraries in use, right-click on Libraries and pick \"Open libraries manager\". The "
+         "<p>To choose the libraries in use, right-click on Libraries and pick \"Open library manager\". The "
          "ADD command of the schematic and layout editors takes parts from the libraries in use.</p>\n"
          "<p>The file library.txt in the doc folder tells more.</p>")
           .arg(GetLibraryServiceUrl());
