@@ -35,6 +35,9 @@ packages+=(gpgv gnupg)
 packages+=(locales)
 # The credential store's tests run on a private session bus of their own.
 packages+=(dbus-daemon)
+# The installation's test checks the desktop entry with desktop-file-validate and
+# compiles the file types with update-mime-database.
+packages+=(desktop-file-utils shared-mime-info)
 # The simulation plot page's script libraries and web font come from npm at build time.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
