@@ -3,7 +3,10 @@
 # simulator folder. It links to the system's ngspice, so that a new user's first
 # simulation runs as installed. The simulation also gives ngspice the folders "lib" and
 # "share/ngspice/scripts" beside "bin" (its start-up script spinit lies in the latter),
-# so those link to the folders of the system's ngspice installation as well.
+# so "share/ngspice" links to the system's, and "lib/ngspice" to the folder of the
+# system's code models. The link is made below "lib", never of "lib" itself: a link to
+# the whole of /usr/lib would make the program folder hold the system's libraries for
+# every walk through it (a copy, a package, a search).
 #
 # Run with cmake -P, by the build (for the program folder of the build) and by the
 # install step (for the installed one):
@@ -47,9 +50,17 @@ function(kelvo_simulator_link target link)
 endfunction()
 
 kelvo_simulator_link("${NGSPICE}" "${FOLDER}/bin/ngspice")
-if(IS_DIRECTORY "${ngspice_prefix}/lib")
-  kelvo_simulator_link("${ngspice_prefix}/lib" "${FOLDER}/lib")
+# Builds before laid "lib" as a link to the system's whole library folder.
+if(IS_SYMLINK "${FOLDER}/lib")
+  file(REMOVE "${FOLDER}/lib")
 endif()
+file(GLOB ngspice_code_models LIST_DIRECTORIES true "${ngspice_prefix}/lib/ngspice" "${ngspice_prefix}/lib/*/ngspice")
+foreach(candidate ${ngspice_code_models})
+  if(IS_DIRECTORY "${candidate}")
+    kelvo_simulator_link("${candidate}" "${FOLDER}/lib/ngspice")
+    break()
+  endif()
+endforeach()
 if(IS_DIRECTORY "${ngspice_prefix}/share/ngspice")
   kelvo_simulator_link("${ngspice_prefix}/share/ngspice" "${FOLDER}/share/ngspice")
 endif()

@@ -153,7 +153,7 @@ TEST_F(CmakeInstall, TheProgramFolderHoldsWhatTheBuildLaysBesideTheExecutable)
   expected << Below(InstallDataSource());
   const bool simulator = !QStandardPaths::findExecutable(QStringLiteral("ngspice")).isEmpty();
   if (simulator)
-    expected << QStringLiteral("ngspice/bin/ngspice") << QStringLiteral("ngspice/lib")
+    expected << QStringLiteral("ngspice/bin/ngspice") << QStringLiteral("ngspice/lib/ngspice")
              << QStringLiteral("ngspice/share/ngspice");
   expected.sort();
   const QStringList installed = Below(Installed(QString()));
@@ -239,8 +239,9 @@ TEST_F(CmakeInstall, TheInstalledSimulatorFolderReachesTheSystemNgspice)
   ASSERT_TRUE(program.isSymLink());
   EXPECT_EQ(program.canonicalFilePath(), QFileInfo(ngspice).canonicalFilePath());
   EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("ngspice/share/ngspice/scripts/spinit"))).isFile());
-  EXPECT_EQ(QFileInfo(Installed(QStringLiteral("ngspice/lib"))).canonicalFilePath(),
-            QFileInfo(QFileInfo(ngspice).canonicalPath() + QStringLiteral("/../lib")).canonicalFilePath());
+  // The code models' folder, never the system's whole library folder.
+  EXPECT_FALSE(QFileInfo(Installed(QStringLiteral("ngspice/lib"))).isSymLink());
+  EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("ngspice/lib/ngspice/spice2poly.cm"))).isFile());
 }
 
 // The desktop entry starts the command of the prefix's bin folder by name, shows the

@@ -60,7 +60,7 @@ using namespace SimulatorFolderTest;
 
 // With a fresh home and no setting the program's simulator folder is the one beside its
 // executable, and that folder holds the system's ngspice; the folders the run names to
-// ngspice beside it reach the system's library and start-up script folders.
+// ngspice beside it reach the system's code models and start-up script folders.
 TEST(SimulatorFolder, ANewUsersSimulatorFolderHoldsTheSystemNgspice)
 {
   const QString ngspice = SystemNgspice();
@@ -75,7 +75,15 @@ TEST(SimulatorFolder, ANewUsersSimulatorFolderHoldsTheSystemNgspice)
   EXPECT_TRUE(program.isExecutable());
   EXPECT_EQ(program.canonicalFilePath(), Canonical(ngspice));
   const QString system = QFileInfo(Canonical(ngspice)).absolutePath() + QStringLiteral("/..");
-  EXPECT_EQ(Canonical(folder + QStringLiteral("/../lib")), Canonical(system + QStringLiteral("/lib")));
+  // The folder of the system's code models is linked below "lib", never "lib" itself: a
+  // link to the system's whole library folder would put it into every walk through the
+  // program folder.
+  const QFileInfo library(folder + QStringLiteral("/../lib"));
+  EXPECT_TRUE(library.isDir() && !library.isSymLink());
+  const QFileInfo models(folder + QStringLiteral("/../lib/ngspice"));
+  EXPECT_TRUE(models.isSymLink());
+  EXPECT_TRUE(models.canonicalFilePath().startsWith(Canonical(system + QStringLiteral("/lib")) + QLatin1Char('/')));
+  EXPECT_TRUE(QFileInfo(models.filePath() + QStringLiteral("/spice2poly.cm")).isFile());
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/../share/ngspice/scripts/spinit")).isFile());
 }
 
