@@ -76,15 +76,7 @@ const char* const BoardScript =
 
 struct tFirstDesign {
   QString Path(const QString& name) const { return work.filePath(name); }
-  QString Output(const cProcessResult& run) const
-  {
-    QString text;
-    for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
-      if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
-          !line.trimmed().isEmpty())
-        text += QString::fromUtf8(line) + QLatin1Char('\n');
-    return text;
-  }
+  QString Output(const cProcessResult& run) const { return SaidByRun(run); }
   QTemporaryDir work;
 };
 

@@ -17,6 +17,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "geometry/units.h"
+#include "linked_pair_windows.h"
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -68,12 +69,11 @@ QSet<QString> PastedNetNames(oDrawing* drawing)
 
 // A board and its schematic open in their editors, made from copies of the fixture
 // pair; with withBoard false only the schematic is open.
-class tFilePair
+class tFilePair : public cLinkedPairWindows
 {
 public:
   explicit tFilePair(bool withBoard = true)
   {
-    OptionVariables.groupDefault = false;
     PendingDrop().pending = false;
     const QString boardPath = dir.filePath(QStringLiteral("target.brd"));
     const QString schematicPath = dir.filePath(QStringLiteral("target.sch"));
@@ -81,42 +81,13 @@ public:
     WriteFileBytes(schematicPath, ReadFileBytes(PasteFileFixture("pair.sch")));
     for (const char* name : {"pair.brd", "pair.sch", "block.dbl", "board-only.dbl"})
       WriteFileBytes(dir.filePath(QLatin1String(name)), ReadFileBytes(PasteFileFixture(name)));
-    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematicPath.toStdString(), 0);
-    if (withBoard) {
-      boardDocument = cDocumentManager::Instance().OpenDocumentByPath(boardPath.toStdString(), 0);
-      if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
-        link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
-      boardWindow = std::make_unique<cEditorWindow>(wkBoard);
-      boardWindow->SetDocument(boardDocument);
-      ClearCommandQueue(boardWindow->GetQueue());
-    }
-    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
-    schematicWindow->SetDocument(schematicDocument);
-    ClearCommandQueue(schematicWindow->GetQueue());
-    if (oSheet* first = schematic_()->GetSheet(1))
-      schematicWindow->EditSheet(first->GetSheetID());
-    if (withBoard)
-      if (oProject* project = board()->GetProject())
-        project->CheckConsistency(true);
+    Open(withBoard ? boardPath : QString(), schematicPath);
   }
-  ~tFilePair()
-  {
-    if (boardWindow)
-      boardWindow->EndCommand(true);
-    schematicWindow->EndCommand(true);
-    boardWindow.reset();
-    schematicWindow.reset();
-    if (link)
-      cDocumentManager::Instance().UnlinkDocuments(link);
-    OptionVariables.groupDefault = savedGroupDefault;
-  }
+  ~tFilePair() override { Close(); }
 
-  oDrawing* board() { return boardWindow->GetDrawing(); }
-  oDrawing* schematic() { return schematicWindow->GetDrawing(); }
-  oSchematic* schematic_() { return schematicWindow->GetDrawing()->GetSchematic(); }
+  oSchematic* schematic_() { return schematic()->GetSchematic(); }
   QString BoardText() { return boardWindow ? board()->WriteString() : QString(); }
   QString SchematicText() { return schematic()->WriteString(); }
-  QString Path(const char* name) { return dir.filePath(QLatin1String(name)); }
   bool Consistent() { return cConsistencyChecker(board(), schematic(), nullptr).RunConsistencyCheck(); }
   QString Shown() { return answers.Texts().join(QLatin1Char('\n')); }
   // Accepts the next modal dialog (the review of the net names) as it is.
@@ -128,15 +99,6 @@ public:
   FileDialogContextHandler files;
   cMessageAnswers answers;
   cModalDriver driver;
-  QTemporaryDir dir;
-  ManagedRef boardDocument;
-  ManagedRef schematicDocument;
-  std::shared_ptr<Document::cDocumentLink> link;
-  std::unique_ptr<cEditorWindow> boardWindow;
-  std::unique_ptr<cEditorWindow> schematicWindow;
-
-private:
-  bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
 } // namespace PasteFileTest

@@ -49,15 +49,9 @@ QString ProjectFile(const char* name)
   return InstalledPath(QStringLiteral("%1/%2").arg(QLatin1String(ProjectFolder), QLatin1String(name)));
 }
 
-// What a run printed, without the lines of the platform plugin and the runtime folder.
 QString Said(const cProcessResult& run)
 {
-  QString text;
-  for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
-    if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
-        !line.trimmed().isEmpty())
-      text += QString::fromUtf8(line) + QLatin1Char('\n');
-  return text;
+  return SaidByRun(run);
 }
 
 // Copies of the project's drawings in a folder of their own, for runs that write them.

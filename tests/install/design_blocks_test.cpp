@@ -14,6 +14,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "install_data.h"
+#include "linked_pair_windows.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
@@ -374,12 +375,11 @@ QSet<QString> NetNames(const tBlockDesign& design)
 
 // A new, empty board and schematic, written as files of a folder, opened in their
 // editor windows and linked as the program's consistent pair.
-class tNewPair
+class tNewPair : public cLinkedPairWindows
 {
 public:
   tNewPair()
   {
-    OptionVariables.groupDefault = false;
     PendingDrop().pending = false;
     const QString boardPath = Path("new.brd");
     const QString schematicPath = Path("new.sch");
@@ -392,52 +392,16 @@ public:
                                   Wire("0 40 0 0", "0", "20") + "</plain>\n<libraries>\n</libraries>\n" + Classes +
                                   "<designrules name=\"default\">\n</designrules>\n<elements>\n</elements>\n"
                                   "<signals>\n</signals>\n</board>\n</drawing>\n</kelvo>\n");
-    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematicPath.toStdString(), 0);
-    boardDocument = cDocumentManager::Instance().OpenDocumentByPath(boardPath.toStdString(), 0);
-    if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
-      link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
-    boardWindow = std::make_unique<cEditorWindow>(wkBoard);
-    boardWindow->SetDocument(boardDocument);
-    ClearCommandQueue(boardWindow->GetQueue());
-    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
-    schematicWindow->SetDocument(schematicDocument);
-    ClearCommandQueue(schematicWindow->GetQueue());
-    if (oSheet* first = schematic()->GetSchematic()->GetSheet(1))
-      schematicWindow->EditSheet(first->GetSheetID());
-    if (oProject* project = board()->GetProject())
-      project->CheckConsistency(true);
+    Open(boardPath, schematicPath);
   }
-  ~tNewPair()
-  {
-    boardWindow->EndCommand(true);
-    schematicWindow->EndCommand(true);
-    boardWindow.reset();
-    schematicWindow.reset();
-    if (link)
-      cDocumentManager::Instance().UnlinkDocuments(link);
-    OptionVariables.groupDefault = savedGroupDefault;
-  }
-  tNewPair(const tNewPair&) = delete;
-  tNewPair& operator=(const tNewPair&) = delete;
+  ~tNewPair() override { Close(); }
 
-  oDrawing* board() { return boardWindow->GetDrawing(); }
-  oDrawing* schematic() { return schematicWindow->GetDrawing(); }
-  QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
   bool Consistent() { return cConsistencyChecker(board(), schematic(), nullptr).RunConsistencyCheck(); }
   QString Shown() const { return answers.Texts().join(QLatin1Char('\n')); }
 
   FileDialogContextHandler files;
   cMessageAnswers answers;
   cModalDriver driver;
-  QTemporaryDir dir;
-  ManagedRef boardDocument;
-  ManagedRef schematicDocument;
-  std::shared_ptr<Document::cDocumentLink> link;
-  std::unique_ptr<cEditorWindow> boardWindow;
-  std::unique_ptr<cEditorWindow> schematicWindow;
-
-private:
-  bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
 } // namespace DesignBlocksTest

@@ -530,15 +530,7 @@ struct tRun {
     return QDir().mkpath(Home());
   }
   // What the run said, without the platform's notes.
-  static QString Said(const cProcessResult& run)
-  {
-    QString text;
-    for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
-      if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
-          !line.startsWith("visible window:") && !line.trimmed().isEmpty())
-        text += QString::fromUtf8(line) + QLatin1Char('\n');
-    return text;
-  }
+  static QString Said(const cProcessResult& run) { return SaidByRun(run, true); }
   // The stored board presets of the settings file the run left.
   QStringList BoardPresets() const
   {

@@ -79,15 +79,9 @@ public:
   QTemporaryDir home;
 };
 
-// What a run said, less the offscreen platform's notes on what it cannot do.
 QString Said(const cProcessResult& run)
 {
-  QString text;
-  for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n'))
-    if (!line.startsWith("This plugin does not support") && !line.startsWith("QStandardPaths:") &&
-        !line.trimmed().isEmpty())
-      text += QString::fromUtf8(line) + QLatin1Char('\n');
-  return text;
+  return SaidByRun(run);
 }
 
 // A headless run of a program reports its faults on standard error; a clean run says nothing.

@@ -86,3 +86,15 @@ QString XmlLintErrors(const QString& path)
     return QString::fromUtf8(run.standardError) + QStringLiteral(" exit %1").arg(run.exitCode);
   return QString();
 }
+
+QString SaidByRun(const cProcessResult& run, bool windowNotes)
+{
+  QString text;
+  for (const QByteArray& line : (run.standardOutput + run.standardError).split('\n')) {
+    if (line.startsWith("This plugin does not support") || line.startsWith("QStandardPaths:") ||
+        (windowNotes && line.startsWith("visible window:")) || line.trimmed().isEmpty())
+      continue;
+    text += QString::fromUtf8(line) + QLatin1Char('\n');
+  }
+  return text;
+}

@@ -36,5 +36,11 @@ QString KelvoBinary();
 // run closes its windows once the event loop runs and lists them on standard error.
 cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options = cProcessOptions());
 
+// What a run printed on both channels, line by line, without blank lines and the notes
+// of the platform plugin and of the runtime folder that every headless run may print
+// (and, with windowNotes, the list of visible windows a test run's closing prints): a
+// clean run says nothing.
+QString SaidByRun(const cProcessResult& run, bool windowNotes = false);
+
 // xmllint's verdict on a file (--noout): empty when it has nothing to say.
 QString XmlLintErrors(const QString& path);
