@@ -11,6 +11,7 @@
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
+#include "linked_pair_windows.h"
 #include "file_windows.h"
 #include "geometry/units.h"
 #include "message_answers.h"
@@ -31,46 +32,19 @@
 
 namespace PastePairTest {
 
-class tPair
+class tPair : public cLinkedPairWindows
 {
 public:
   tPair()
   {
-    OptionVariables.groupDefault = false;
     const QString board = dir.filePath(QStringLiteral("pair.brd"));
     const QString schematic = dir.filePath(QStringLiteral("pair.sch"));
     WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.brd")));
     WriteFileBytes(schematic, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.sch")));
-    boardDocument = cDocumentManager::Instance().OpenDocumentByPath(board.toStdString(), 0);
-    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematic.toStdString(), 0);
-    if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
-      link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
-    boardWindow = std::make_unique<cEditorWindow>(wkBoard);
-    boardWindow->SetDocument(boardDocument);
-    ClearCommandQueue(boardWindow->GetQueue());
-    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
-    schematicWindow->SetDocument(schematicDocument);
-    ClearCommandQueue(schematicWindow->GetQueue());
-    if (oSchematic* schematic = schematicWindow->GetDrawing()->GetSchematic())
-      if (oSheet* first = schematic->GetSheet(1))
-        schematicWindow->EditSheet(first->GetSheetID());
-    // The pair's undo logs join once both windows have one, as when the editors open.
-    if (oProject* project = boardWindow->GetDrawing()->GetProject())
-      project->CheckConsistency(true);
+    Open(board, schematic);
   }
-  ~tPair()
-  {
-    boardWindow->EndCommand(true);
-    schematicWindow->EndCommand(true);
-    boardWindow.reset();
-    schematicWindow.reset();
-    if (link)
-      cDocumentManager::Instance().UnlinkDocuments(link);
-    OptionVariables.groupDefault = savedGroupDefault;
-  }
+  ~tPair() override { Close(); }
 
-  oDrawing* board() { return boardWindow->GetDrawing(); }
-  oDrawing* schematic() { return schematicWindow->GetDrawing(); }
   QString BoardText() { return board()->WriteString(); }
   QString SchematicText() { return schematic()->WriteString(); }
   QSet<QString> ElementNames()
@@ -84,15 +58,6 @@ public:
   bool Consistent() { return cConsistencyChecker(board(), schematic(), nullptr).RunConsistencyCheck(); }
 
   cMessageAnswers answers;
-  QTemporaryDir dir;
-  ManagedRef boardDocument;
-  ManagedRef schematicDocument;
-  std::shared_ptr<Document::cDocumentLink> link;
-  std::unique_ptr<cEditorWindow> boardWindow;
-  std::unique_ptr<cEditorWindow> schematicWindow;
-
-private:
-  bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
 const char* const BackAnnotation = "Can't backannotate this operation.\n\nPlease do this in the schematic!";
