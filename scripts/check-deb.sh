@@ -24,6 +24,12 @@ expect "/usr/lib/kelvo/kelvo.def"
 expect "/usr/lib/kelvo/bin/splash.jpg"
 expect "/usr/lib/kelvo/doc/library.txt"
 expect "/usr/lib/kelvo/ngspice/share/ngspice -> /usr/share/ngspice"
+grep -q "^/usr/lib/kelvo/ngspice/lib/ngspice -> /usr/lib/.*ngspice$" "$out/contents" ||
+  { echo "missing from the package: the link to the code models"; failed=1; }
+# Never a link to the system's whole library folder.
+if grep -q "^/usr/lib/kelvo/ngspice/lib -> " "$out/contents"; then
+  echo "the package links the system's library folder"; failed=1
+fi
 expect "/usr/share/applications/kelvo.desktop"
 expect "/usr/share/icons/hicolor/scalable/apps/kelvo.svg"
 expect "/usr/share/mime/packages/kelvo.xml"

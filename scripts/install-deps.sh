@@ -38,6 +38,8 @@ packages+=(dbus-daemon)
 # The installation's test checks the desktop entry with desktop-file-validate and
 # compiles the file types with update-mime-database.
 packages+=(desktop-file-utils shared-mime-info)
+# The Debian package's dependencies are found by dpkg-shlibdeps, of dpkg-dev.
+packages+=(dpkg-dev)
 # The simulation plot page's script libraries and web font come from npm at build time.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
