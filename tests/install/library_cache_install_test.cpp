@@ -1,0 +1,421 @@
+// The library cache of a program folder as a start and the Library Manager meet it: a
+// window start installs its libraries as managed copies, says what failed, and the
+// manager's two buttons take the copies away and bring them back, leaving a copy the
+// user edited as the user saved it.
+//
+// The control panel is built in this test program: the cache lies in "cache/lbr" of a
+// temporary folder inside this program's folder, made of a library file of the tests'
+// data and a list the test writes, and the cache folder is pointed there.
+#include "install_data.h"
+
+#include "../application/window_cleanup.h"
+#include "application/version.h"
+#include "controls/iconset.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "file_windows.h"
+#include "files.h"
+#include "kelvorc.h"
+#include "library/lbrtoc.h"
+#include "library/librarycache.h"
+#include "library/librarydialogs.h"
+#include "library/u_lbr.h"
+#include "library_settings.h"
+#include "message_answers.h"
+#include "messages.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+#include "u_panel.h"
+#include "u_panel_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include "editor/editorwindow.h"
+
+namespace LibraryCacheInstallTest {
+
+QByteArray ReadBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteBytes(const QString& path, const QByteArray& contents)
+{
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+QByteArray FixtureLibrary()
+{
+  return ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/library/data/rcl.lbr"));
+}
+
+QString InstalledKey()
+{
+  return QStringLiteral("Lbr.ManagedCacheInstalled.") + GetVersionString();
+}
+
+QStringList ErrorsShown(const cMessageAnswers& answers)
+{
+  QStringList errors;
+  for (const cMessageAnswers::Shown& shown : answers.Messages())
+    if (shown.flags & mkError)
+      errors << shown.text;
+  return errors;
+}
+
+void CollectNames(const QTreeWidgetItem* item, QStringList& names)
+{
+  for (int i = 0; i < item->childCount(); ++i) {
+    names << item->child(i)->text(0);
+    CollectNames(item->child(i), names);
+  }
+}
+
+class LibraryCacheInstall : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { LoadSvgIcons(GetProgramFolder()); }
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(program.isValid());
+    ASSERT_TRUE(IsInProgramFolder(program.path()));
+    NewCache();
+  }
+  void TearDown() override
+  {
+    CloseEditorWindowsAndPanel();
+    SetLibraryCacheDirectory(QString());
+  }
+
+  // An empty cache folder of the program folder, and library settings with no record.
+  void NewCache()
+  {
+    CloseEditorWindowsAndPanel();
+    settings.reset();
+    settings = std::make_unique<tLibrarySettings>();
+    QDir(program.filePath(QStringLiteral("cache"))).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Cache()));
+    SetLibraryCacheDirectory(Cache());
+    KelvoRc.Set(InstalledKey(), QString());
+    KelvoRc.Set(QStringLiteral("Lbr.ManagedInstallAutomatically"), QString());
+  }
+  QString Cache() const { return program.path() + QStringLiteral("/cache/lbr"); }
+  // An entry of the list as the cache's generator writes it, with its library file.
+  QJsonObject Entry(const QString& name, int version = 1)
+  {
+    EXPECT_TRUE(WriteBytes(Cache() + QLatin1Char('/') + name + QStringLiteral(".lbr"), FixtureLibrary()));
+    return QJsonObject{{QStringLiteral("id"), settings->Id(name)},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("author"), QStringLiteral("Kelvo")},
+                       {QStringLiteral("hub_id"), 7},
+                       {QStringLiteral("hub_name"), QStringLiteral("Kelvo Starter Libraries")},
+                       {QStringLiteral("version"), version},
+                       {QStringLiteral("has_urns"), true}};
+  }
+  void WriteList(const QJsonArray& entries)
+  {
+    ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"), QJsonDocument(entries).toJson()));
+  }
+  QString Urn(const QString& name) const
+  {
+    return QStringLiteral("urn:velm.kelvo:library:t%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
+  }
+  QString CopyPath(const QString& name) const
+  {
+    return GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(Urn(name)) + QLatin1Char('/') + name +
+           QStringLiteral(".lbr");
+  }
+  QString Field(const QString& name, const char* field) const
+  {
+    const int number = FindManagedRecordIndex(Urn(name));
+    return number < 0 ? QStringLiteral("<no record>") : settings->Get(number, field);
+  }
+  // A window start: the control panel as the start opens it.
+  cControlPanel* Start()
+  {
+    CloseEditorWindowsAndPanel();
+    cControlPanel* panel = cControlPanel::Instance();
+    panel->resize(1100, 700);
+    panel->show();
+    QApplication::processEvents();
+    return panel;
+  }
+  // The names of the rows below the Libraries entry of the panel along the path of
+  // row names given, each row opened on the way.
+  static QStringList LibrariesEntry(cControlPanel* panel, const QStringList& path)
+  {
+    QTreeWidget* tree = panel->GetMain()->GetTree();
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->text(0) == QLatin1String("Libraries"))
+        item = tree->topLevelItem(i);
+    for (const QString& step : path) {
+      if (!item)
+        break;
+      item->setExpanded(true);
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == step)
+          next = item->child(i);
+      if (!next) {
+        QStringList names;
+        CollectNames(item, names);
+        return {QStringLiteral("<no %1 in %2>").arg(step, names.join(QLatin1Char(',')))};
+      }
+      item = next;
+    }
+    if (!item)
+      return {QStringLiteral("<no Libraries entry>")};
+    item->setExpanded(true);
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+      names << item->child(i)->text(0);
+    return names;
+  }
+
+  QTemporaryDir home;
+  cScopedEnvironment homeVariable{"KELVO_HOME", home.path()};
+  cScopedEnvironment production{"KELVODEVENVIRONMENT", QString()};
+  cScopedSetting installed{InstalledKey(), QString()};
+  cScopedSetting automatic{"Lbr.ManagedInstallAutomatically", nullptr};
+  QTemporaryDir program{GetProgramFolder() + QStringLiteral("/library-cache-XXXXXX")};
+  std::unique_ptr<tLibrarySettings> settings;
+};
+
+// Each way the cache can be met at a start: what the start shows, what the installation
+// itself answers (its code and message), what lands in the managed-library folder and
+// what the settings say afterwards.
+TEST_F(LibraryCacheInstall, AStartInstallsTheCacheOrShowsWhyNot)
+{
+  enum tLayout { lyComplete, lyNoList, lyBrokenList, lyListNoArray, lyOneBlocked, lyDevelopment };
+  struct tCase {
+    const char* name;
+    tLayout layout;
+    int code;             // of the installation run after the start; -1 for success
+    const char* message;  // shown as an error at the start, and the installation's message
+    QStringList copied;   // libraries whose copies the start made
+    const char* mark;     // the installed mark of this version afterwards
+  };
+  const QString passives = QStringLiteral("passives");
+  const QString headers = QStringLiteral("headers");
+  const tCase cases[] = {
+      {"complete", lyComplete, -1, "", {passives, headers}, "1"},
+      {"no list", lyNoList, lcListNotLoaded, "Bundled library JSON can not be loaded.", {}, "0"},
+      {"broken list", lyBrokenList, lcListNotLoaded, "Bundled library JSON can not be loaded.", {}, "0"},
+      {"list of no array", lyListNoArray, lcListNotLoaded, "Bundled library JSON can not be loaded.", {}, "0"},
+      {"one not stored", lyOneBlocked, lcStoreFailed, "", {passives}, "0"},
+      {"development back end", lyDevelopment, lcDevelopmentBackEnd,
+       "Bundled libraries can be installed in production environment.", {}, "0"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewCache();
+    std::unique_ptr<cScopedEnvironment> development;
+    const QJsonArray entries{Entry(passives), Entry(headers)};
+    ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
+    switch (c.layout) {
+    case lyNoList:
+      break;
+    case lyBrokenList:
+      ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"), "[{\"id\": 1, \"name\": "));
+      break;
+    case lyListNoArray:
+      ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"),
+                             QJsonDocument(entries.first().toObject()).toJson()));
+      break;
+    case lyOneBlocked:
+      WriteList(entries);
+      // A folder where the second library's copy belongs: it cannot be stored.
+      ASSERT_TRUE(QDir().mkpath(CopyPath(headers)));
+      break;
+    case lyDevelopment:
+      WriteList(entries);
+      development = std::make_unique<cScopedEnvironment>("KELVODEVENVIRONMENT", QStringLiteral("STAGING"));
+      break;
+    case lyComplete:
+      WriteList(entries);
+      break;
+    }
+    cMessageAnswers answers;
+    Start();
+    const QStringList errors = ErrorsShown(answers);
+    if (*c.message)
+      EXPECT_EQ(errors, QStringList{QLatin1String(c.message)});
+    else
+      EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    for (const QString& name : {passives, headers}) {
+      SCOPED_TRACE(name.toStdString());
+      const bool copied = c.copied.contains(name);
+      EXPECT_EQ(QFileInfo(CopyPath(name)).isFile(), copied);
+      if (copied) {
+        EXPECT_EQ(ReadBytes(CopyPath(name)), FixtureLibrary());
+        EXPECT_EQ(Field(name, "version"), QStringLiteral("1"));
+        EXPECT_EQ(Field(name, "has_urns"), QStringLiteral("1"));
+        EXPECT_EQ(Field(name, "modified"), QStringLiteral("0"));
+        EXPECT_EQ(Field(name, "folder_id"), QStringLiteral("7"));
+      } else {
+        EXPECT_EQ(Field(name, "version"), QStringLiteral("<no record>"));
+      }
+    }
+    EXPECT_EQ(KelvoRc.GetString(InstalledKey(), QStringLiteral("0")), QLatin1String(c.mark));
+    EXPECT_EQ(IsLibraryCacheInstalled(), QLatin1String(c.mark) == QLatin1String("1"));
+    // The start stored the automatic installation's default; only a removal turns it off.
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
+    if (!c.copied.isEmpty()) {
+      EXPECT_EQ(ReadBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
+                QByteArray("The starter libraries.\n"));
+    }
+
+    int code = -1;
+    QString message;
+    EXPECT_EQ(InstallLibraryCache(code, message), c.code < 0);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(message, QLatin1String(c.message));
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+// A start with automatic installation off leaves the cache alone, even with no list.
+TEST_F(LibraryCacheInstall, AStartWithAutomaticInstallationOffInstallsNothing)
+{
+  for (const bool list : {true, false}) {
+    SCOPED_TRACE(list);
+    NewCache();
+    const QJsonObject entry = Entry(QStringLiteral("passives"));
+    if (list)
+      WriteList({entry});
+    KelvoRc.SetInt(QStringLiteral("Lbr.ManagedInstallAutomatically"), 0);
+    cMessageAnswers answers;
+    Start();
+    EXPECT_TRUE(ErrorsShown(answers).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("passives"))));
+    EXPECT_FALSE(IsLibraryCacheInstalled());
+  }
+}
+
+// The manager's buttons, clicked as the user does: "Delete Bundled Libraries" takes the
+// cache's copies away and turns the automatic installation off, so that the next start
+// does not bring them back; "Install Bundled Libraries" brings them back and turns it
+// on. A library the user edited and saved in the library editor stays as saved through
+// both, and through the next starts.
+TEST_F(LibraryCacheInstall, TheManagerButtonsActOnTheCacheAndKeepAUsersEdit)
+{
+  const QString edited = QStringLiteral("passives");
+  const QString plain = QStringLiteral("headers");
+  WriteList({Entry(edited), Entry(plain)});
+  cMessageAnswers answers;
+  Start();
+  ASSERT_TRUE(QFileInfo(CopyPath(edited)).isFile());
+  ASSERT_TRUE(QFileInfo(CopyPath(plain)).isFile());
+
+  // The user's edit: a new package in the installed library, saved from the editor.
+  // The installed copy belongs to the cache's folder, which the user may not change:
+  // the window edits a copy, and saving it asks where to, in the user's own folder.
+  QStringList dialogs;
+  QString savedAs;
+  const cFileDialogHook previousHook =
+      SetFileDialogHook([&](const QString& caption, const QString& folder, const QString& pattern) {
+        dialogs << caption;
+        savedAs = QDir(folder).filePath(GetFileNamePart(pattern));
+        return savedAs;
+      });
+  cEditorWindow* editor = OpenFileEditorWindow(CopyPath(edited));
+  ASSERT_NE(editor, nullptr);
+  TypeCommandLine(editor, QStringLiteral("EDIT USER_EDIT.pac; LAYER 21; WIRE 0.01 (0 0) (0.1 0.1);"));
+  editor->EndCommand(true);
+  TypeCommandLine(editor, QStringLiteral("WRITE;"));
+  SetFileDialogHook(previousHook);
+  delete editor;
+  QApplication::processEvents();
+  EXPECT_EQ(dialogs, QStringList{QStringLiteral("Save as")});
+  ASSERT_FALSE(savedAs.isEmpty());
+  EXPECT_FALSE(IsInManagedLibraryDirectory(savedAs)) << savedAs.toStdString();
+  EXPECT_FALSE(cControlPanel::IsInProgramDirectories(savedAs)) << savedAs.toStdString();
+  const QByteArray saved = ReadBytes(savedAs);
+  ASSERT_TRUE(saved.contains("<package name=\"USER_EDIT\"")) << saved.toStdString();
+  EXPECT_EQ(ReadBytes(CopyPath(edited)), FixtureLibrary()) << "the installed copy is as the cache has it";
+
+  // A copy edited in place and saved (a library of a folder the user may change counts
+  // so once the program hears of the save; here the cache's other library): its record
+  // says so.
+  QByteArray inPlace = FixtureLibrary();
+  inPlace.replace("Passives kept out of use", "Passives the user changed");
+  ASSERT_TRUE(WriteBytes(CopyPath(plain), inPlace));
+  MarkManagedLibraryModified(CopyPath(plain));
+  ASSERT_EQ(Field(plain, "modified"), QStringLiteral("1"));
+
+  auto manager = std::make_unique<cManageLibrariesDialog>();
+  QMetaObject::invokeMethod(manager.get(), "LoadLibraryList");
+  ASSERT_TRUE(manager->GetDeleteBundledButton()->isEnabled());
+  EXPECT_FALSE(manager->GetInstallBundledButton()->isEnabled());
+  manager->GetDeleteBundledButton()->click();
+  EXPECT_EQ(manager->GetStatusLabel()->text(), QStringLiteral("Bundled libraries removed."));
+  EXPECT_FALSE(QFileInfo::exists(CopyPath(edited)));
+  EXPECT_EQ(Field(edited, "version"), QStringLiteral("<no record>"));
+  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(Field(plain, "modified"), QStringLiteral("1"));
+  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_FALSE(IsLibraryCacheInstalled());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("0"));
+  EXPECT_TRUE(manager->GetInstallBundledButton()->isEnabled());
+  EXPECT_FALSE(manager->GetDeleteBundledButton()->isEnabled());
+  manager.reset();
+
+  // With the automatic installation off the next start brings nothing back.
+  Start();
+  EXPECT_FALSE(QFileInfo::exists(CopyPath(edited)));
+
+  manager = std::make_unique<cManageLibrariesDialog>();
+  QMetaObject::invokeMethod(manager.get(), "LoadLibraryList");
+  ASSERT_TRUE(manager->GetInstallBundledButton()->isEnabled());
+  manager->GetInstallBundledButton()->click();
+  EXPECT_EQ(manager->GetStatusLabel()->text(), QStringLiteral("Bundled libraries installed."));
+  EXPECT_EQ(ReadBytes(CopyPath(edited)), FixtureLibrary());
+  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_TRUE(IsLibraryCacheInstalled());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
+  EXPECT_FALSE(manager->GetInstallBundledButton()->isEnabled());
+  EXPECT_TRUE(manager->GetDeleteBundledButton()->isEnabled());
+  manager.reset();
+
+  // A newer cache replaces the unedited copy at the next start, never the edited one.
+  WriteList({Entry(edited, 2), Entry(plain, 2)});
+  Start();
+  EXPECT_EQ(Field(edited, "version"), QStringLiteral("2"));
+  EXPECT_EQ(Field(plain, "version"), QStringLiteral("1"));
+  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+}
+
+// A fresh home and a window start: no error, and the Libraries entry lists the cache's
+// libraries in their managed folder, each by its file name.
+TEST_F(LibraryCacheInstall, AFreshStartListsTheCachesLibraries)
+{
+  WriteList({Entry(QStringLiteral("passives")), Entry(QStringLiteral("headers"))});
+  cMessageAnswers answers;
+  cControlPanel* panel = Start();
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  QStringList names =
+      LibrariesEntry(panel, {QStringLiteral("Managed Libraries"), QStringLiteral("Kelvo Starter Libraries")});
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("headers.lbr"), QStringLiteral("passives.lbr")}));
+}
+
+}  // namespace LibraryCacheInstallTest
