@@ -1,6 +1,7 @@
 #include "UI/textwindow.h"
 
 #include "library/lbrtoc.h"
+#include "library/u_lbr.h"
 
 #include "cstools.h"
 #include "dialogs/u_text.h"
@@ -180,6 +181,10 @@ void NotifyFileSaved(cControlPanel* panel, const QString& path)
   if (!TextWindows::IsLibraryPath(path))
     return;
   LibraryFileChanged(path);
+  // A managed copy saved here holds edits of this computer: its record says so, or a
+  // newer copy of the installation's library cache, or the removal of the bundled
+  // libraries, would take them.
+  MarkManagedLibraryModified(path);
   if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(path, false)))
     editor->UpdateTitle();
   TextWindows::Tell(1, path);
