@@ -10,7 +10,16 @@
 
 #include "../application/window_cleanup.h"
 #include "application/version.h"
+#include "application_sheet.h"
 #include "controls/iconset.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
+#include "model/o_schema.h"
+#include "model/o_list.h"
+#include "editor/windowfiles.h"
+#include "screenshot.h"
 #include "dialogs/filedialog.h"
 #include "editor/editorwindow.h"
 #include "file_windows.h"
@@ -30,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -42,7 +52,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <memory>
+#include <vector>
 #include "editor/editorwindow.h"
 
 namespace LibraryCacheInstallTest {
@@ -416,6 +428,157 @@ TEST_F(LibraryCacheInstall, AFreshStartListsTheCachesLibraries)
       LibrariesEntry(panel, {QStringLiteral("Managed Libraries"), QStringLiteral("Kelvo Starter Libraries")});
   names.sort();
   EXPECT_EQ(names, (QStringList{QStringLiteral("headers.lbr"), QStringLiteral("passives.lbr")}));
+}
+
+// A part to place from the cache: the device as ADD names it, the footprint its board
+// element must show, and where it goes on the sheet.
+struct tPlacement {
+  const char* add;
+  const char* name;
+  const char* package;
+};
+
+// A new schematic of a fresh home places the parts by ADD from the libraries the start
+// installed; BOARD makes the board of it, whose elements are the parts' footprints.
+// Pictures of both windows, under the program's style sheet.
+// The window's drawing settles a moment after its layout; the picture is taken then.
+QImage SettledScreenshot(QWidget* window, const QString& name)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return SaveScreenshot(window, name);
+}
+
+void PlaceAndMakeBoard(const QString& folder, const std::vector<tPlacement>& parts, const QString& shots)
+{
+  const tApplicationSheet sheet;
+  FileDialogContextHandler contexts;
+  cMessageAnswers answers;
+  const QString schematicPath = folder + QStringLiteral("/first.sch");
+  cEditorWindow* schematic = OpenFileEditorWindow(schematicPath);
+  ASSERT_NE(schematic, nullptr);
+  schematic->resize(1000, 700);
+  schematic->show();
+  TypeCommandLine(schematic, QStringLiteral("GRID INCH 0.1;"));
+  double x = 1;
+  for (const tPlacement& part : parts) {
+    TypeCommandLine(schematic, QStringLiteral("ADD %1 '%2' (%3 2);").arg(QLatin1String(part.add), QLatin1String(part.name)).arg(x));
+    schematic->EndCommand(true);
+    x += 1.5;
+  }
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  const oSchematic* drawn = schematic->GetDrawing()->GetSchematic();
+  ASSERT_NE(drawn, nullptr);
+  QStringList placed;
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawn->GetParts())); oAny* object = it.Current(); it.Next())
+    placed << object->GetName();
+  placed.sort();
+  QStringList wanted;
+  for (const tPlacement& part : parts)
+    wanted << QLatin1String(part.name);
+  wanted.sort();
+  EXPECT_EQ(placed, wanted);
+  TypeCommandLine(schematic, QStringLiteral("WINDOW FIT;"));
+  const QImage schematicShot = SettledScreenshot(schematic, shots + QStringLiteral("_schematic"));
+  EXPECT_GT(CountInk(schematicShot), 0);
+
+  answers.Clear();
+  TypeCommandLine(schematic, QStringLiteral("BOARD;"));
+  auto* board = qobject_cast<cEditorWindow*>(FindWindowForFile(folder + QStringLiteral("/first.brd"), false));
+  ASSERT_NE(board, nullptr) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  const oBoard* made = board->GetDrawing()->GetBoard();
+  ASSERT_NE(made, nullptr);
+  QMap<QString, QString> packages;
+  for (cObjectListIterator it(const_cast<cObjectList&>(made->GetElements())); oAny* object = it.Current(); it.Next()) {
+    const auto* element = static_cast<const oElement*>(object);
+    packages.insert(element->GetName(), element->GetPackage() ? element->GetPackage()->GetName() : QString());
+  }
+  QMap<QString, QString> expected;
+  for (const tPlacement& part : parts)
+    expected.insert(QLatin1String(part.name), QLatin1String(part.package));
+  EXPECT_EQ(packages, expected);
+  board->resize(1000, 700);
+  board->show();
+  // On the board in a row, for the picture.
+  TypeCommandLine(board, QStringLiteral("GRID MM;"));
+  double at = 10;
+  for (const tPlacement& part : parts) {
+    TypeCommandLine(board, QStringLiteral("MOVE %1 (%2 20);").arg(QLatin1String(part.name)).arg(at));
+    board->EndCommand(true);
+    at += 15;
+  }
+  TypeCommandLine(board, QStringLiteral("WINDOW (0 5) (%1 35);").arg(at));
+  const QImage boardShot = SettledScreenshot(board, shots + QStringLiteral("_board"));
+  EXPECT_GT(CountInk(boardShot), 0);
+}
+
+// The mechanics on the small cache of the tests' data.
+TEST_F(LibraryCacheInstall, AddPlacesTheCachesPartsAndBoardTheirPackages)
+{
+  ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/design.lbr"),
+                         ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+  QJsonObject entry = Entry(QStringLiteral("design"));
+  QFile::remove(Cache() + QStringLiteral("/design.lbr"));
+  ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/design.lbr"),
+                         ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+  WriteList({entry});
+  cMessageAnswers answers;
+  Start();
+  ASSERT_TRUE(ErrorsShown(answers).isEmpty());
+  QTemporaryDir work;
+  PlaceAndMakeBoard(work.path(), {{"R0805@design", "R1", "R0805"}, {"BC547@design", "Q1", "TO92"}},
+                    QStringLiteral("library_cache_small"));
+}
+
+// The program itself, started from a copy of the installation with a cache of its own
+// in a fresh home: the start installs the cache, or says that its list does not load,
+// as the user sees it.
+TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
+{
+  for (const bool list : {true, false}) {
+    SCOPED_TRACE(list);
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const cProcessResult copy =
+        RunProcess(QStringLiteral("cp"), {QStringLiteral("-a"), InstalledProgramFolder() + QStringLiteral("/."), program.path()});
+    ASSERT_EQ(copy.exitCode, 0) << copy.standardError.toStdString();
+    const QString cache = program.path() + QStringLiteral("/cache/lbr");
+    QDir(program.path() + QStringLiteral("/cache")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/starter.lbr"), FixtureLibrary()));
+    ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
+    if (list)
+      ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/libraries.json"),
+                             "[{\"id\": \"start-1\", \"name\": \"starter\", \"author\": \"Kelvo\", \"hub_id\": 7, "
+                             "\"hub_name\": \"Kelvo Starter Libraries\", \"version\": 1, \"has_urns\": true}]"));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    cProcessOptions options;
+    options.home = home.path();
+    options.environment.insert(QStringLiteral("KELVODEVENVIRONMENT"), QString());
+    const cProcessResult run = RunProcess(program.path() + QStringLiteral("/kelvo"), {}, [&] {
+      options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QStringLiteral("0"));
+      return options;
+    }());
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0);
+    const QString said = SaidByRun(run);
+    EXPECT_EQ(said.contains(QStringLiteral("Bundled library JSON can not be loaded.")), !list) << said.toStdString();
+    const QString managed = home.path() + QStringLiteral("/data/Kelvo/lbr");
+    EXPECT_EQ(ReadBytes(managed + QStringLiteral("/velm.kelvo_library_start-1/starter.lbr")),
+              list ? FixtureLibrary() : QByteArray("<unreadable>"));
+    const QByteArray records = ReadBytes(managed + QStringLiteral("/libraries.rc"));
+    EXPECT_EQ(records.contains("Lbr.Managed.1.urn = \"urn:velm.kelvo:library:start-1\""), list) << records.toStdString();
+    const QByteArray settings =
+        ReadBytes(home.path() + QStringLiteral("/data/Kelvo/settings/") + GetVersionString() + QStringLiteral("/kelvorc"));
+    EXPECT_EQ(settings.contains(QStringLiteral("Lbr.ManagedCacheInstalled.%1 = \"1\"").arg(GetVersionString()).toUtf8()), list)
+        << settings.toStdString();
+  }
 }
 
 }  // namespace LibraryCacheInstallTest
