@@ -3,6 +3,7 @@
 #include "files.h"
 #include "filelocation.h"
 #include "kelvoassert.h"
+#include "kelvoopt.h"
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
@@ -175,7 +176,13 @@ void MarkLibraryCacheInstalled(int installed, int automatic)
     KelvoRc.SetInt(CacheInstalledKey(), installed);
   if (automatic >= 0)
     KelvoRc.SetInt(CacheAutomaticKey(), automatic);
-  KelvoRc.Save();
+  // A run of a start command leaves the user's settings file as it found it: what the
+  // run changed (its cleared project folder among it) is not the user's. The copies and
+  // their records stay, and the next start, finding them as new as the cache's, sets
+  // the mark again.
+  const cArgsKelvo* arguments = GetArgsKelvo();
+  if (!arguments || arguments->command.isNull())
+    KelvoRc.Save();
 }
 
 bool RemoveLibraryCache(QString& message)

@@ -5,6 +5,7 @@
 
 #include "application/version.h"
 #include "files.h"
+#include "kelvoopt.h"
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
@@ -318,6 +319,42 @@ TEST_F(LibraryCache, ACopyTheUserEditedIsNeitherReplacedNorRemoved)
   EXPECT_EQ(Field(QStringLiteral("kept"), "version"), QStringLiteral("3"));
   EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("taken"))));
   EXPECT_LT(RecordOf(QStringLiteral("taken")), 0);
+}
+
+// A run of a start command (-C) installs the cache but leaves the main settings file as
+// it found it; the same installation in any other run saves the mark into it.
+TEST_F(LibraryCache, ARunOfAStartCommandInstallsWithoutSavingTheMainSettings)
+{
+  const QString oldFile = KelvoRc.GetFileName();
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("kelvorc"));
+  cArgsKelvo* oldArguments = GetArgsKelvo();
+  for (const bool startCommand : {true, false}) {
+    SCOPED_TRACE(startCommand);
+    KelvoRc.Set(InstalledKey(), QStringLiteral("0"));
+    ASSERT_TRUE(WriteBytes(file, "Project.Dir = \"/the/users\"\n"));
+    KelvoRc.SetFileName(file);
+    QStringList line{QStringLiteral("kelvo")};
+    if (startCommand)
+      line << QStringLiteral("-C") << QStringLiteral("grid mm");
+    cArgsKelvo arguments(QString(), QStringLiteral("kelvo"), line, QString(),
+                         QStringLiteral("KELVO_LIBRARYCACHE_TEST_UNSET"));
+    ASSERT_TRUE(arguments.Parse());
+    ASSERT_EQ(arguments.command.isNull(), !startCommand);
+    SetArgsKelvo(&arguments);
+    WriteList({Entry(QString::fromLatin1(startCommand ? "run" : "window"), 1, true)});
+    int code = -1;
+    QString message;
+    const bool installed = InstallLibraryCache(code, message);
+    SetArgsKelvo(oldArguments);
+    KelvoRc.SetFileName(oldFile);
+    EXPECT_TRUE(installed) << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(CopyPath(QString::fromLatin1(startCommand ? "run" : "window"))));
+    EXPECT_TRUE(IsLibraryCacheInstalled());
+    const QByteArray saved = ReadBytes(file);
+    EXPECT_EQ(saved == "Project.Dir = \"/the/users\"\n", startCommand) << saved.toStdString();
+    EXPECT_EQ(saved.contains(InstalledKey().toUtf8() + " = \"1\""), !startCommand) << saved.toStdString();
+  }
 }
 
 TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
