@@ -29,6 +29,7 @@
 #include "library/librarycache.h"
 #include "library/librarydialogs.h"
 #include "library/u_lbr.h"
+#include "urns.h"
 #include "library_settings.h"
 #include "message_answers.h"
 #include "messages.h"
@@ -96,6 +97,16 @@ void CollectNames(const QTreeWidgetItem* item, QStringList& names)
     names << item->child(i)->text(0);
     CollectNames(item->child(i), names);
   }
+}
+
+// The window's drawing settles a moment after its layout; the picture is taken then.
+QImage SettledScreenshot(QWidget* window, const QString& name)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return SaveScreenshot(window, name);
 }
 
 class LibraryCacheInstall : public ::testing::Test {
@@ -441,16 +452,6 @@ struct tPlacement {
 // A new schematic of a fresh home places the parts by ADD from the libraries the start
 // installed; BOARD makes the board of it, whose elements are the parts' footprints.
 // Pictures of both windows, under the program's style sheet.
-// The window's drawing settles a moment after its layout; the picture is taken then.
-QImage SettledScreenshot(QWidget* window, const QString& name)
-{
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 300)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return SaveScreenshot(window, name);
-}
-
 void PlaceAndMakeBoard(const QString& folder, const std::vector<tPlacement>& parts, const QString& shots)
 {
   const tApplicationSheet sheet;
@@ -466,7 +467,7 @@ void PlaceAndMakeBoard(const QString& folder, const std::vector<tPlacement>& par
   for (const tPlacement& part : parts) {
     TypeCommandLine(schematic, QStringLiteral("ADD %1 '%2' (%3 2);").arg(QLatin1String(part.add), QLatin1String(part.name)).arg(x));
     schematic->EndCommand(true);
-    x += 1.5;
+    x += 1;
   }
   EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
   const oSchematic* drawn = schematic->GetDrawing()->GetSchematic();
@@ -533,6 +534,79 @@ TEST_F(LibraryCacheInstall, AddPlacesTheCachesPartsAndBoardTheirPackages)
                     QStringLiteral("library_cache_small"));
 }
 
+// The cache the installation brings, beside the executable.
+class InstalledLibraryCache : public LibraryCacheInstall {
+protected:
+  void SetUp() override
+  {
+    LibraryCacheInstall::SetUp();
+    SetLibraryCacheDirectory(InstalledPath(QStringLiteral("cache/lbr")));
+    const QJsonDocument list = LoadLibraryCacheList();
+    ASSERT_TRUE(list.isArray()) << "no library cache beside the executable";
+    for (const QJsonValue& value : list.array())
+      entries << value.toObject();
+    // Their copies go with the test's own.
+    for (const QJsonObject& entry : entries)
+      settings->urns << MakeLibraryUrn(entry.value(QStringLiteral("id")).toString());
+  }
+  QList<QJsonObject> entries;
+};
+
+// A fresh home and a window start: no error, every library of the installation's cache
+// is a managed copy as the cache has it, and the Libraries entry lists each in the
+// cache's managed folder.
+TEST_F(InstalledLibraryCache, AFreshStartInstallsAndListsEveryLibrary)
+{
+  ASSERT_FALSE(entries.isEmpty());
+  cMessageAnswers answers;
+  cControlPanel* panel = Start();
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(IsLibraryCacheInstalled());
+  QMap<QString, QStringList> byFolder;
+  for (const QJsonObject& entry : entries) {
+    ASSERT_TRUE(IsValidCacheEntry(entry));
+    const QString name = entry.value(QStringLiteral("name")).toString();
+    SCOPED_TRACE(name.toStdString());
+    const QString urn = MakeLibraryUrn(entry.value(QStringLiteral("id")).toString());
+    const int number = FindManagedRecordIndex(urn);
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(settings->Get(number, "version"), QString::number(entry.value(QStringLiteral("version")).toInt()));
+    EXPECT_EQ(ReadBytes(settings->Get(number, "path")),
+              ReadBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
+    byFolder[entry.value(QStringLiteral("hub_name")).toString()] << name + QStringLiteral(".lbr");
+  }
+  EXPECT_EQ(ReadBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
+            ReadBytes(InstalledPath(QStringLiteral("cache/lbr/DESCRIPTION"))));
+  for (auto folder = byFolder.begin(); folder != byFolder.end(); ++folder) {
+    QStringList shown = LibrariesEntry(panel, {QStringLiteral("Managed Libraries"), folder.key()});
+    shown.sort(Qt::CaseInsensitive);
+    folder.value().sort(Qt::CaseInsensitive);
+    EXPECT_EQ(shown, folder.value());
+  }
+  const tApplicationSheet sheet;
+  const QImage shot = SettledScreenshot(panel, QStringLiteral("library_cache_control_panel_libraries"));
+  EXPECT_GT(CountInk(shot), 0);
+}
+
+// What a new user's first design takes from the cache: a resistor, an LED, a SOIC-8
+// op-amp and a pin header, by the names the cache's libraries give them, and the
+// footprints the board then holds.
+const std::vector<tPlacement> starterParts = {
+    {"RR0805@kelvo-passives", "R1", "R0805"},
+    {"LEDLED0805@kelvo-discretes", "LED1", "LED0805"},
+    {"LM358SOIC-8@kelvo-ics", "IC1", "SOIC-8"},
+    {"PINHD-1X4-2.54@kelvo-connectors", "J1", "HDR1X04-2.54"},
+};
+
+TEST_F(InstalledLibraryCache, AddAndBoardPlaceTheStarterParts)
+{
+  cMessageAnswers answers;
+  Start();
+  ASSERT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  QTemporaryDir work;
+  PlaceAndMakeBoard(work.path(), starterParts, QStringLiteral("library_cache_first_design"));
+}
+
 // The program itself, started from a copy of the installation with a cache of its own
 // in a fresh home: the start installs the cache, or says that its list does not load,
 // as the user sees it.
@@ -578,6 +652,37 @@ TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
         ReadBytes(home.path() + QStringLiteral("/data/Kelvo/settings/") + GetVersionString() + QStringLiteral("/kelvorc"));
     EXPECT_EQ(settings.contains(QStringLiteral("Lbr.ManagedCacheInstalled.%1 = \"1\"").arg(GetVersionString()).toUtf8()), list)
         << settings.toStdString();
+  }
+}
+
+// The program as built, a window start in a fresh home: nothing said but the window it
+// opened, and every library of the installation's cache a managed copy in the home.
+TEST(InstalledLibraryCacheStart, AWindowStartInAFreshHomeSaysNothingAndInstallsTheCache)
+{
+  const QJsonDocument list =
+      QJsonDocument::fromJson(ReadBytes(InstalledPath(QStringLiteral("cache/lbr/libraries.json"))));
+  ASSERT_TRUE(list.isArray() && !list.array().isEmpty());
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  cProcessOptions options;
+  options.home = home.path();
+  options.environment.insert(QStringLiteral("KELVODEVENVIRONMENT"), QString());
+  const cProcessResult run = RunKelvo({}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_FALSE(run.crashed);
+  EXPECT_EQ(run.exitCode, 0);
+  const QString said = SaidByRun(run);
+  EXPECT_FALSE(said.contains(QStringLiteral("Bundled"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("[Ok]"))) << "a message box: " << said.toStdString();
+  const QString managed = home.path() + QStringLiteral("/data/Kelvo/lbr/");
+  for (const QJsonValue& value : list.array()) {
+    const QJsonObject entry = value.toObject();
+    const QString name = entry.value(QStringLiteral("name")).toString();
+    SCOPED_TRACE(name.toStdString());
+    const QString urn = MakeLibraryUrn(entry.value(QStringLiteral("id")).toString());
+    EXPECT_EQ(ReadBytes(managed + UrnToFolderName(urn) + QLatin1Char('/') + name + QStringLiteral(".lbr")),
+              ReadBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
   }
 }
 
