@@ -3,6 +3,7 @@
 // take without a word, that are consistent, ERC and DRC clean and routed, a SPICE deck
 // that ngspice runs to the currents the circuit is made for, and a board that AUTO
 // routes again completely once every signal is ripped up.
+#include "drc_findings.h"
 #include "install_data.h"
 
 #include "Document/DocumentManager.h"
@@ -103,26 +104,6 @@ tCopper CountCopper(oBoard& board)
       copper.unrouted << signal->GetName();
   });
   return copper;
-}
-
-// The design rule check as the DRC command runs it, over the whole board, with the
-// rules given; the findings as "text on layer".
-QStringList DrcFindings(oDrawing& drawing, const cDesignRules& rules)
-{
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  {
-    cDrcRun check(&rules, &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN, INT32_MAX,
-                  INT32_MAX);
-    check.Run();
-  }
-  QStringList findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i) {
-    int code = 0, layer = 0;
-    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-  }
-  list.ClearErrors(true);
-  return findings;
 }
 
 // A board read as the program reads it, with its airwires and pour calculated.
@@ -247,7 +228,7 @@ TEST(DemoProject, TheErcAndTheDrcFindNothingAndTheBoardIsRouted)
   oBoard& board = *drawing->GetBoard();
   for (const auto& rules : demo_project::RuleSets(drawing.get())) {
     SCOPED_TRACE(rules.first);
-    EXPECT_EQ(demo_project::DrcFindings(*drawing, rules.second), QStringList());
+    EXPECT_EQ(DrcFindings(*drawing, rules.second), QStringList());
   }
   const demo_project::tCopper copper = demo_project::CountCopper(board);
   EXPECT_EQ(copper.open, QStringList());
@@ -388,5 +369,5 @@ TEST(DemoProject, AutoRoutesTheRippedUpBoardCompletelyAndCleanly)
   EXPECT_EQ(copper.unrouted, QStringList());
   EXPECT_GT(copper.wires, 30);
   EXPECT_GE(copper.pourPieces, 1);
-  EXPECT_EQ(demo_project::DrcFindings(*drawing, *drawing->GetDesignRules()), QStringList());
+  EXPECT_EQ(DrcFindings(*drawing, *drawing->GetDesignRules()), QStringList());
 }

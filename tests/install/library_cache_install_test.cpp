@@ -624,10 +624,11 @@ TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
     ASSERT_TRUE(QDir().mkpath(cache));
     ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/starter.lbr"), FixtureLibrary()));
     ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
-    if (list)
+    if (list) {
       ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/libraries.json"),
                              "[{\"id\": \"start-1\", \"name\": \"starter\", \"author\": \"Kelvo\", \"hub_id\": 7, "
                              "\"hub_name\": \"Kelvo Starter Libraries\", \"version\": 1, \"has_urns\": true}]"));
+    }
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     cProcessOptions options;

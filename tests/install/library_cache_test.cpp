@@ -3,6 +3,7 @@
 // word and saves back unchanged, its packages are the lands of the generator's table and
 // pass the DRC alone on a board with default.dru, every device wires each land once, and
 // the generator in tools/libgen writes the same bytes again from its tables.
+#include "drc_findings.h"
 #include "install_data.h"
 
 #include "checks/calcrat.h"
@@ -100,26 +101,6 @@ QString Said(const cProcessResult& run)
 {
   return SaidByRun(run);
 }
-
-// The DRC over the whole board with the rules given; the findings as texts.
-QStringList DrcFindings(oDrawing& drawing, const cDesignRules& rules)
-{
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  {
-    cDrcRun check(&rules, &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN, INT32_MAX,
-                  INT32_MAX);
-    check.Run();
-  }
-  QStringList findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i) {
-    int code = 0, layer = 0;
-    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-  }
-  list.ClearErrors(true);
-  return findings;
-}
-
 
 // The list names the five libraries with the fields the installation checks, each with
 // its file beside the list, and the description file the installation copies.
