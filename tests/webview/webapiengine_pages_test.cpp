@@ -282,8 +282,10 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
     ASSERT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 1; }, 20000))
       << profile->storageName().toStdString();
   engine.ClearProfiles();
+  // The clearing sends its rounds again until the store confirms one; on a loaded machine
+  // the storage that clearing the cache brings up has taken longer than twenty seconds.
   for (QWebEngineProfile* profile : named)
-    EXPECT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 0; }, 20000))
+    EXPECT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 0; }, 90000))
       << profile->storageName().toStdString();
   RunPast(500);
   EXPECT_EQ(held.value(QWebEngineProfile::defaultProfile()), 1) << "the default profile keeps its own";
