@@ -291,6 +291,30 @@ TEST(LibraryCache, EveryDeviceConnectsEachLandOnceAndNamesAModelThatExists)
   EXPECT_GE(simulated, 10);
 }
 
+// A net drawn on the schematic's 0.1 inch grid meets every pin of every symbol: a pin
+// half a step off it can only be reached on a finer grid, and a wire that ends beside it
+// connects nothing.
+TEST(LibraryCache, EveryPinOfEverySymbolLiesOnTheSchematicGrid)
+{
+  const int step = UnitsPerMm * 254 / 100;
+  int pins = 0;
+  for (const QString& name : LibraryNames()) {
+    QString report;
+    std::unique_ptr<oDrawing> drawing = LoadLibrary(name, &report);
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    for (oSymbol* symbol : drawing->GetLibrary()->GetSymbols())
+      for (oPin* pin : Children<oPin>(symbol)) {
+        int32_t x = 0, y = 0;
+        pin->GetCenter(x, y);
+        ++pins;
+        EXPECT_TRUE(x % step == 0 && y % step == 0)
+          << (name + QLatin1Char('/') + symbol->GetName() + QLatin1Char('/') + pin->GetName()).toStdString() << " at "
+          << double(x) / UnitsPerMm << " " << double(y) / UnitsPerMm << " mm";
+      }
+  }
+  EXPECT_GT(pins, 1000);
+}
+
 // Each library's packages, placed side by side on a board of their own with the rules of
 // default.dru, give the DRC nothing to report: no land nearer another than the rules
 // allow, no ring below the minimum, every text in the vector font.

@@ -28,12 +28,13 @@ def diode_drawing(extra=()):
 
 
 def two_pin_set(lib, name, prefix, desc, symbol, pkgs, spice=None, attrs=None, pins=("1", "2"), pads=None,
-                uservalue=True):
+                uservalue=True, device_names=None):
+    """device_names: the device of each package, where it is not the package's name."""
     ds = lib.add_deviceset(DeviceSet(name, prefix, desc, uservalue=uservalue))
     ds.gate("G$1", symbol)
-    for pkg in pkgs:
+    for i, pkg in enumerate(pkgs):
         names = pads or pkg.pad_names()
-        ds.devices.append(Device(pkg.name, pkg, [("G$1", pins[0], [names[0]]), ("G$1", pins[1], [names[1]])],
+        ds.devices.append(Device(device_names[i] if device_names else pkg.name, pkg, [("G$1", pins[0], [names[0]]), ("G$1", pins[1], [names[1]])],
                                  attrs))
     if spice:
         ds.spice = spice
@@ -111,11 +112,13 @@ def ic_symbol(name, left, right, w=7.62):
     """A box with pins on the left and on the right: lists of (name, direction)."""
     s = Symbol(name)
     rows = max(len(left), len(right))
-    h = (rows + 1) * G / 2
-    s.draw(rect_outline(-w, -h, w, h, 0.254, 94))
-    s.draw(text(-w, h + 0.762, 1.778, 95, ">NAME"))
-    s.draw(text(-w, -h - 2.54, 1.778, 96, ">VALUE"))
-    top = (rows - 1) * G / 2
+    # Every pin end on the 0.1 inch grid, where the schematic's nets meet it: an even
+    # number of rows sits half a step above the origin rather than off the grid.
+    top = (rows - 1) // 2 * G
+    bottom = top - (rows - 1) * G
+    s.draw(rect_outline(-w, bottom - G, w, top + G, 0.254, 94))
+    s.draw(text(-w, top + G + 0.762, 1.778, 95, ">NAME"))
+    s.draw(text(-w, bottom - G - 2.54, 1.778, 96, ">VALUE"))
     for i, (pin, direction) in enumerate(left):
         s.pin(pin, -w - 5.08, top - i * G, direction=direction, length="middle")
     for i, (pin, direction) in enumerate(right):
@@ -151,9 +154,11 @@ def discretes():
 
     two_pin_set(lib, "D", "D", "Rectifier or switching diode", sym_d, list(diodes.values()) + [do41],
                 pins=("C", "A"), uservalue=True)
+    # A part that takes no value shows its device set and device name: those of the
+    # 1N4148's packages make the names it is sold under.
     two_pin_set(lib, "1N4148", "D", "Small signal switching diode 1N4148 (SOD-123: 1N4148W, SOD-323: 1N4148WS)",
                 sym_d, [diodes["SOD-123"], diodes["SOD-323"]], ac, sim("1N4148", "D"), pins=("C", "A"),
-                uservalue=False)
+                uservalue=False, device_names=["W", "WS"])
     two_pin_set(lib, "LED_RED", "LED", "Red LED", sym_led, leds, ac, sim("LED_RED", "D"), pins=("C", "A"))
     two_pin_set(lib, "LED", "LED", "LED, colour as its value", sym_led, leds, pins=("C", "A"))
 
@@ -165,7 +170,10 @@ def discretes():
             for pad, pin in mapping:
                 pads_of.setdefault(pin, []).append(str(pad))
             connects = [("G$1", pin, pads_of[pin]) for pin in sorted(pads_of)]
-            ds.devices.append(Device(pkg.name, pkg, connects, sim(model, order[0]) if model else None))
+            # A type number names its package already (MMBT3904 is the SOT-23 2N3904): its
+            # one device has no name of its own, so that the value is the type.
+            device = "" if model and len(variants) == 1 else pkg.name
+            ds.devices.append(Device(device, pkg, connects, sim(model, order[0]) if model else None))
         if model:
             ds.spice = (None, [("G$1", pin, i + 1) for i, pin in enumerate(order[1])])
         return ds
@@ -307,17 +315,29 @@ def connectors():
                 sym = next((x for x in lib.symbols if x.name == s), None)
                 if sym is None:
                     sym = lib.add_symbol(Symbol(s))
-                    h = count * G / 2
-                    sym.draw(rect_outline(-2.54, -h, 2.54, h + 0.0, 0.254, 94))
-                    sym.draw(text(-2.54, h + 0.762, 1.778, 95, ">NAME"))
-                    sym.draw(text(-2.54, -h - 2.54, 1.778, 96, ">VALUE"))
+                    # The pins on the 0.1 inch grid, as in the box of an IC.
+                    top = (count - 1) // 2 * G
+                    bottom = top - (count - 1) * G
+                    sym.draw(rect_outline(-2.54, bottom - G / 2, 2.54, top + G / 2, 0.254, 94))
+                    sym.draw(text(-2.54, top + G / 2 + 0.762, 1.778, 95, ">NAME"))
+                    sym.draw(text(-2.54, bottom - G / 2 - 2.54, 1.778, 96, ">VALUE"))
                     for i in range(count):
-                        sym.pin(str(i + 1), -7.62, h - G / 2 - i * G, length="middle")
+                        sym.pin(str(i + 1), -7.62, top - i * G, length="middle")
                 name = "PINHD-%dX%d-%s" % (rows, n, "2.54" if pitch > 2 else "1.27")
                 ds = lib.add_deviceset(DeviceSet(name, "J", "Pin header %d x %d, %s mm" % (rows, n, pitch),
                                                  uservalue=True))
                 ds.gate("G$1", sym)
                 ds.devices.append(Device("", pkg, [("G$1", str(i + 1), [str(i + 1)]) for i in range(count)]))
+    # A jumper: a 1 x 2 header that a cap closes. Its symbol is a contact in the line it
+    # breaks, and its name says what it is, so it takes no value.
+    jumper = lib.add_symbol(two_pin_symbol("JUMPER", drawing=[
+        wire(-5.08, 0, -1.016, 0, 0.1524, 94), wire(1.016, 0, 5.08, 0, 0.1524, 94),
+        circle(-1.016, 0, 0.254, 0.1524, 94), circle(1.016, 0, 0.254, 0.1524, 94),
+        wire(-1.524, 0.762, 1.524, 0.762, 0.254, 94)]))
+    ds = lib.add_deviceset(DeviceSet("JUMPER-2", "JP", "Jumper on a 1 x 2 pin header, 2.54 mm, closed by a cap"))
+    ds.gate("G$1", jumper)
+    ds.devices.append(Device("", next(x for x in lib.packages if x.name == "HDR1X02-2.54"),
+                             [("G$1", "1", ["1"]), ("G$1", "2", ["2"])]))
     usb = lib.add_package(P.usb_c())
     pins = [("VBUS", "pwr", ["A4", "B4"]), ("GND", "pwr", ["A1", "B1"]), ("CC1", "io", ["A5"]),
             ("CC2", "io", ["B5"]), ("D+", "io", ["A6", "B6"]), ("D-", "io", ["A7", "B7"]),
