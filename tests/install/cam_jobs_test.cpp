@@ -4,6 +4,7 @@
 // layers. Each file is its built-in template byte for byte, loads without a warning on a
 // board of its layer count, runs headless on the demonstration board into files that
 // gerbv reads, and the CAM window's "Load Job File" takes it from the examples folder.
+#include "board_sides.h"
 #include "install_data.h"
 
 #include "cam_ui/camexporterinterface.h"
@@ -309,11 +310,11 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
              << "CAMOutputs/Assembly/demo.txt";
     expected.sort();
     ASSERT_EQ(FilesBelow(out), expected);
-    // The demonstration board carries every part on its top side: the placement list of
-    // the bottom is empty, and is so only while no element is mirrored.
-    const bool partsBelow = QString::fromUtf8(ReadFileBytes(board)).contains(QRegularExpression(QStringLiteral("<element [^>]*rot=\"S?M")));
+    // The placement list of a side is empty only while the side carries no element.
+    const tBoardSides sides = SidesOfBoard(board);
+    ASSERT_TRUE(sides.readable);
     for (const QString& file : FilesBelow(out)) {
-      const bool mayBeEmpty = file.endsWith(QStringLiteral("_back.txt")) && !partsBelow;
+      const bool mayBeEmpty = file.endsWith(QStringLiteral("_back.txt")) && !sides.partsBelow;
       EXPECT_EQ(QFileInfo(out + QLatin1Char('/') + file).size() > 0, !mayBeEmpty) << qPrintable(file);
     }
 
@@ -329,7 +330,12 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
         // gerbv takes a file without an aperture definition for RS-274D and fails on it;
         // such a layer is only allowed to be empty: no draw, flash or region at all.
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("D0[123]\\*|G36"))));
-        EXPECT_TRUE(gerber.contains("_bottom") && !partsBelow) << "only the empty side of the board has no apertures";
+        // The demonstration board's only part below is the ground test point, whose
+        // land takes no paste.
+        const bool top = gerber.contains("_top");
+        EXPECT_TRUE(gerber.contains("solderpaste_") ? !(top ? sides.pasteAbove : sides.pasteBelow)
+                                                    : !top && !sides.partsBelow)
+          << "only a side without parts, or a paste layer of a side whose lands take none, has no apertures";
         continue;
       }
       QString messages;

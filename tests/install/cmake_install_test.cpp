@@ -3,6 +3,7 @@
 // <prefix>/bin/kelvo a link to it), the desktop entry, icon and file types under share,
 // and the installed program run headless on the installed demonstration board, needing
 // nothing of the build tree. The installation is made once for all the tests.
+#include "board_sides.h"
 #include "install_data.h"
 
 #include "../output/gerbv_runner.h"
@@ -369,6 +370,8 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
   const QStringList written = Below(out);
   const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
   ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  const tBoardSides sides = SidesOfBoard(Installed(QLatin1String(DemoBoard)));
+  ASSERT_TRUE(sides.readable);
   // A side without parts has no paste and no legend: its files are written without a
   // drawing operation, which gerbv cannot take for RS-274X. Every other file it reads.
   const QRegularExpression operation(QStringLiteral("D0[123]\\*$"), QRegularExpression::MultilineOption);
@@ -379,11 +382,15 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
     const QString text = QString::fromLatin1(ReadFileBytes(path));
     EXPECT_TRUE(text.endsWith(QLatin1String("M02*\n"))) << "not ended";
     if (!text.contains(operation)) {
-      const QString side = file.contains(QLatin1String("_top")) ? QStringLiteral("front") : QStringLiteral("back");
+      const bool top = file.contains(QLatin1String("_top"));
+      const QString side = top ? QStringLiteral("front") : QStringLiteral("back");
       EXPECT_TRUE(file.contains(QLatin1String("solderpaste_")) || file.contains(QLatin1String("silkscreen_")))
         << "the board has content on each layer but paste and legend";
-      EXPECT_EQ(QFileInfo(out + QStringLiteral("/CAMOutputs/Assembly/PnP_led-driver_%1.txt").arg(side)).size(), 0)
-        << "the " << qPrintable(side) << " carries parts, but its file is empty";
+      if (file.contains(QLatin1String("solderpaste_")))
+        EXPECT_FALSE(top ? sides.pasteAbove : sides.pasteBelow) << "a land of the " << qPrintable(side) << " takes paste";
+      else
+        EXPECT_EQ(QFileInfo(out + QStringLiteral("/CAMOutputs/Assembly/PnP_led-driver_%1.txt").arg(side)).size(), 0)
+          << "the " << qPrintable(side) << " carries parts, but its legend is empty";
       continue;
     }
     QString messages;

@@ -31,6 +31,12 @@
 #include "process_runner.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTextStream>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -186,6 +192,77 @@ TEST(DemoProject, TheFolderIsAProjectThatOpensBothDrawingsWithoutAWord)
       << "the project is not saved automatically";
 }
 
+// Every part of the schematic and every element of the board comes from the library
+// cache of the installation: each library the drawings hold is one of the cache's, by
+// name and URN, and each device set, symbol and package in it is the cache's, element for
+// element, but for the version of the library it was copied from, which only a copy
+// says.
+TEST(DemoProject, ItsLibrariesAreThoseOfTheLibraryCache)
+{
+  QMap<QString, QString> urns;
+  for (const QJsonValue& entry :
+       QJsonDocument::fromJson(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/libraries.json")))).array())
+    urns.insert(entry[QStringLiteral("name")].toString(),
+                QStringLiteral("urn:velm.kelvo:library:") + entry[QStringLiteral("id")].toString());
+  ASSERT_GE(urns.size(), 5);
+  std::map<QString, QDomDocument> cache;
+  const auto text = [](QDomElement element) {
+    QDomNodeList all = element.elementsByTagName(QStringLiteral("*"));
+    element.removeAttribute(QStringLiteral("library_version"));
+    for (int i = 0; i < all.size(); ++i)
+      all.at(i).toElement().removeAttribute(QStringLiteral("library_version"));
+    QString out;
+    QTextStream stream(&out);
+    element.save(stream, 0);
+    return out;
+  };
+  for (const char* name : {"led-driver.sch", "led-driver.brd"}) {
+    SCOPED_TRACE(name);
+    QDomDocument drawing;
+    ASSERT_TRUE(drawing.setContent(ReadFileBytes(demo_project::ProjectFile(name))));
+    const QDomNodeList libraries = drawing.elementsByTagName(QStringLiteral("library"));
+    ASSERT_GE(libraries.size(), 3);
+    int copied = 0;
+    for (int i = 0; i < libraries.size(); ++i) {
+      const QDomElement library = libraries.at(i).toElement();
+      const QString libraryName = library.attribute(QStringLiteral("name"));
+      SCOPED_TRACE(libraryName.toStdString());
+      ASSERT_TRUE(urns.contains(libraryName)) << "a library the cache does not have";
+      EXPECT_EQ(library.attribute(QStringLiteral("urn")), urns.value(libraryName));
+      QDomDocument& original = cache[libraryName];
+      if (original.isNull()) {
+        ASSERT_TRUE(original.setContent(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(libraryName)))));
+      }
+      for (const char* kind : {"package", "symbol", "deviceset"}) {
+        const QDomNodeList copies = library.elementsByTagName(QLatin1String(kind));
+        const QDomNodeList originals = original.elementsByTagName(QLatin1String(kind));
+        for (int c = 0; c < copies.size(); ++c) {
+          const QDomElement copy = copies.at(c).toElement();
+          const QString elementName = copy.attribute(QStringLiteral("name"));
+          QDomElement match;
+          for (int o = 0; o < originals.size() && match.isNull(); ++o)
+            if (originals.at(o).toElement().attribute(QStringLiteral("name")) == elementName)
+              match = originals.at(o).toElement();
+          ASSERT_FALSE(match.isNull()) << kind << " " << elementName.toStdString() << " is not the cache's";
+          EXPECT_EQ(text(copy.cloneNode(true).toElement()), text(match.cloneNode(true).toElement()))
+            << kind << " " << elementName.toStdString();
+          ++copied;
+        }
+      }
+    }
+    EXPECT_GT(copied, 5);
+    // Each part and each element names the library it came from by its URN.
+    for (const char* tag : {"part", "element"}) {
+      const QDomNodeList users = drawing.elementsByTagName(QLatin1String(tag));
+      for (int i = 0; i < users.size(); ++i) {
+        const QDomElement user = users.at(i).toElement();
+        EXPECT_EQ(user.attribute(QStringLiteral("library_urn")), urns.value(user.attribute(QStringLiteral("library"))))
+          << tag << " " << user.attribute(QStringLiteral("name")).toStdString();
+      }
+    }
+  }
+}
+
 // The ERC of the schematic, with its board open, finds nothing and calls the pair
 // consistent; the DRC of the board finds nothing with the built-in rules the board
 // carries, nor with a 0.15/0.15 mm class. The board is routed: every signal has copper,
@@ -271,7 +348,7 @@ TEST(DemoProject, NgspiceRunsTheExportedDeckToTheChannelCurrents)
             .arg(InstalledPath(QStringLiteral("examples/spice/examples")), QLatin1String(model))))
         << model << "\n"
         << deck.toStdString();
-  for (const char* line : {"V_J1 VBUS 0 DC 5 ", "Q_Q1 K1 B1 E1 2N3904 ", "R_R7 E1 0 27 "})
+  for (const char* line : {"V_J1 VBUS 0 5V ", "Q_Q1 K1 B1 E1 2N3904 ", "R_R7 E1 0 27 "})
     EXPECT_TRUE(deck.split(QLatin1Char('\n')).contains(QLatin1String(line))) << line << "\n"
                                                                              << deck.toStdString();
 

@@ -9,22 +9,26 @@ through a base resistor, so its emitter sits one base-emitter drop lower, and th
 emitter resistor sets the current: (1.35 V - 0.08 V - 0.73 V) / 27 R = about 20 mA
 through the channel's LED.
 
-The footprints are the public land patterns of their packages: 0805 chips for the
-resistors, capacitors and LEDs, SOT-23 for the transistors, SOD-123 for the diodes
-2.54 mm headers for the power input and the jumper, and a round pad on the bottom as
-the ground test point, which the ground pour reaches.
+Every part is a device of the installation's library cache (resources/install/cache/lbr):
+0805 chips for the resistors, capacitors and LEDs, SOT-23 for the transistors, SOD-123
+for the diodes, 2.54 mm headers for the power input and the jumper, and a round test
+point on the bottom as the ground test point, which the ground pour reaches.
 
-Every part carries what the SPICE export needs: resistors and capacitors their value,
-the semiconductors a model name that names a ".mdl" file of the simulation model
-folders, the power header a 5 V source and the jumper a closed contact.
+The resistors and capacitors simulate by their value, the semiconductors by the model
+their device names (a ".mdl" file of the simulation model folders). The power header, the
+jumper and the test point have no model in the library; their parts say what they are
+in the simulation, as a user sets it: a 5 V source, a closed contact and the ground.
 
 The schematic is written here; the board is then made from it, placed and routed by
 the program itself (see make_led_driver.sh beside this file).
 
-Usage: make_led_driver.py OUTPUT.sch PLACEMENT.scr
+Usage: make_led_driver.py OUTPUT.sch PLACEMENT.scr [CACHE FOLDER]
 """
 
+import json
+import os
 import sys
+import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr, escape
 
 G = 2.54  # the schematic grid, 0.1 inch, in mm
@@ -47,8 +51,6 @@ def attrs(**kw):
     return " ".join(out)
 
 
-# ---------------------------------------------------------------- library
-
 def text(x, y, size, layer, value, align=None):
     return "<text %s>%s</text>\n" % (
         attrs(x=float(x), y=float(y), size=float(size), layer=layer, font="vector", ratio=12, align=align),
@@ -60,218 +62,129 @@ def wire(x1, y1, x2, y2, width, layer, curve=None):
                                   layer=layer, curve=curve)
 
 
-def smd(name, x, y, dx, dy):
-    return "<smd %s/>\n" % attrs(name=name, x=float(x), y=float(y), dx=float(dx), dy=float(dy), layer=1)
+# ---------------------------------------------------------------- library
+
+# The parts, each a device of the installation's library cache: library, device set,
+# device. A schematic holds the whole device set with every package of its devices, as
+# ADD copies it out of a library.
+PARTS = {
+    "R": ("kelvo-passives", "R", "R0805"),
+    "C": ("kelvo-passives", "C", "C0805"),
+    "LED": ("kelvo-discretes", "LED_RED", "LED0805"),
+    "1N4148": ("kelvo-discretes", "1N4148", "W"),
+    "MMBT3904": ("kelvo-discretes", "MMBT3904", ""),
+    "HEADER": ("kelvo-connectors", "PINHD-1X2-2.54", ""),
+    "JUMPER": ("kelvo-connectors", "JUMPER-2", ""),
+    "TESTPOINT": ("kelvo-connectors", "TESTPOINT", "TP-1.5"),
+    "GND": ("kelvo-supply", "GND", ""),
+}
+
+# What the simulation makes of a part whose device has no model of its own, set on the
+# part as a user of the program sets it: the power header is the 5 V the USB host gives
+# (its value, which its silk shows too), the jumper a closed contact, the ground test pad
+# the reference point of the deck as it is of a probe. (attributes, SPICE pin order or
+# None)
+PART_SPICE = {
+    "J1": ([("SPICEPREFIX", "V")], ["1", "2"]),
+    "JP1": ([("SPICEPREFIX", "R"), ("SPICEEXTRA", "10m")], ["1", "2"]),
+    "TP1": ([("SPICEGROUND", "")], None),
+}
 
 
-def pad(name, x, y, drill, diameter, shape):
-    return "<pad %s/>\n" % attrs(name=name, x=float(x), y=float(y), drill=float(drill), diameter=float(diameter),
-                                 shape=shape)
+class Cache:
+    """The library files of the cache, read once."""
 
+    def __init__(self, folder):
+        self.folder = folder
+        self.trees = {}
+        with open(os.path.join(folder, "libraries.json"), encoding="utf-8") as f:
+            self.entries = {entry["name"]: entry for entry in json.load(f)}
 
-def names(x_name, y_name, x_value, y_value, size=0.8):
-    return text(x_name, y_name, size, 25, ">NAME") + text(x_value, y_value, size, 27, ">VALUE")
+    def library(self, name):
+        if name not in self.trees:
+            self.trees[name] = ET.parse(os.path.join(self.folder, name + ".lbr")).getroot().find("drawing/library")
+        return self.trees[name]
 
+    def deviceset(self, library, name):
+        for element in self.library(library).iter("deviceset"):
+            if element.get("name") == name:
+                return element
+        raise SystemExit("%s has no device set %s" % (library, name))
 
-def chip_0805(name, description, silk):
-    # 0805 (2012 metric) chip: body 2.0 x 1.25 mm, lands 1.0 x 1.4 mm at 1.9 mm pitch.
-    body = (wire(-1.0, 0.625, 1.0, 0.625, 0.1, 51) + wire(1.0, 0.625, 1.0, -0.625, 0.1, 51) +
-            wire(1.0, -0.625, -1.0, -0.625, 0.1, 51) + wire(-1.0, -0.625, -1.0, 0.625, 0.1, 51))
-    return ("<package name=\"%s\">\n<description>%s</description>\n" % (name, escape(description)) +
-            smd(silk[0], -0.95, 0, 1.0, 1.4) + smd(silk[1], 0.95, 0, 1.0, 1.4) + silk[2] + body +
-            names(-1.5, 1.1, -1.5, -1.9) + "</package>\n")
+    def symbol(self, library, name):
+        for element in self.library(library).iter("symbol"):
+            if element.get("name") == name:
+                return element
+        raise SystemExit("%s has no symbol %s" % (library, name))
 
+    def package(self, library, name):
+        for element in self.library(library).iter("package"):
+            if element.get("name") == name:
+                return element
+        raise SystemExit("%s has no package %s" % (library, name))
 
-def packages():
-    out = []
-    # Silk lines above and below the body, between the lands.
-    bars = wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) + wire(-0.25, -0.85, 0.25, -0.85, 0.127, 21)
-    out.append(chip_0805("R0805", "Chip resistor 0805 (2012 metric)", ("1", "2", bars)))
-    out.append(chip_0805("C0805", "Ceramic chip capacitor 0805 (2012 metric)", ("1", "2", bars)))
-    # The LED's cathode is marked by a bar beside its land.
-    out.append(chip_0805("LED0805", "Chip LED 0805 (2012 metric), cathode on the right",
-                         ("A", "C", wire(1.65, 0.8, 1.65, -0.8, 0.2, 21) + wire(-0.25, 0.85, 0.25, 0.85, 0.127, 21) +
-                          wire(-0.25, -0.85, 0.25, -0.85, 0.127, 21))))
-    # SOT-23 (TO-236AB): leads 1 and 2 on one side 1.9 mm apart, lead 3 opposite.
-    out.append("<package name=\"SOT23\">\n<description>SOT-23 (TO-236AB), 3 leads</description>\n" +
-               smd("1", -0.95, -1.1, 0.8, 0.9) + smd("2", 0.95, -1.1, 0.8, 0.9) + smd("3", 0, 1.1, 0.8, 0.9) +
-               wire(-1.45, 0.65, 1.45, 0.65, 0.1, 51) + wire(1.45, 0.65, 1.45, -0.65, 0.1, 51) +
-               wire(1.45, -0.65, -1.45, -0.65, 0.1, 51) + wire(-1.45, -0.65, -1.45, 0.65, 0.1, 51) +
-               wire(-1.5, -0.3, -1.5, 0.3, 0.127, 21) + wire(1.5, -0.3, 1.5, 0.3, 0.127, 21) +
-               names(-1.5, 1.9, -1.5, -2.7) + "</package>\n")
-    # SOD-123: body 2.7 x 1.6 mm, lands 0.9 x 1.2 mm, 3.27 mm apart; land 1 is the cathode.
-    out.append("<package name=\"SOD123\">\n<description>SOD-123 diode, cathode is land 1</description>\n" +
-               smd("1", -1.635, 0, 0.9, 1.2) + smd("2", 1.635, 0, 0.9, 1.2) +
-               wire(-1.35, 0.8, 1.35, 0.8, 0.1, 51) + wire(1.35, 0.8, 1.35, -0.8, 0.1, 51) +
-               wire(1.35, -0.8, -1.35, -0.8, 0.1, 51) + wire(-1.35, -0.8, -1.35, 0.8, 0.1, 51) +
-               wire(-0.9, 0.95, 0.9, 0.95, 0.127, 21) + wire(-0.9, -0.95, 0.9, -0.95, 0.127, 21) +
-               wire(-0.6, 0.95, -0.6, -0.95, 0.2, 21) +
-               names(-1.8, 1.3, -1.8, -2.1) + "</package>\n")
-    # A 1 x 2 header of 2.54 mm pitch, 1.0 mm drills; pad 1 is square.
-    out.append("<package name=\"HDR1X02\">\n<description>Pin header 1 x 2, 2.54 mm pitch</description>\n" +
-               pad("1", 0, 1.27, 1.0, 1.7, "square") + pad("2", 0, -1.27, 1.0, 1.7, "round") +
-               wire(-1.27, 2.54, 1.27, 2.54, 0.127, 21) + wire(1.27, 2.54, 1.27, -2.54, 0.127, 21) +
-               wire(1.27, -2.54, -1.27, -2.54, 0.127, 21) + wire(-1.27, -2.54, -1.27, 2.54, 0.127, 21) +
-               names(-1.27, 2.9, -1.27, -3.7) + "</package>\n")
-    # A round test pad of 1.5 mm for a probe.
-    out.append("<package name=\"TP1R5\">\n<description>Test pad, round, 1.5 mm</description>\n" +
-               "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1.5\" dy=\"1.5\" layer=\"1\" roundness=\"100\"/>\n" +
-               "<circle x=\"0\" y=\"0\" radius=\"1.1\" width=\"0.127\" layer=\"21\"/>\n" +
-               names(-1.3, 1.4, -1.3, -2.2) + "</package>\n")
-    return "<packages>\n" + "".join(out) + "</packages>\n"
+    def pins(self, key):
+        """The pins of the part's symbol, in schematic grid units from its origin."""
+        library, deviceset, _ = PARTS[key]
+        gate = self.deviceset(library, deviceset).find("gates/gate")
+        out = {}
+        for element in self.symbol(library, gate.get("symbol")).iter("pin"):
+            x, y = float(element.get("x")) / G, float(element.get("y")) / G
+            if abs(x - round(x)) > 1e-6 or abs(y - round(y)) > 1e-6:
+                raise SystemExit("pin %s of %s is off the grid" % (element.get("name"), gate.get("symbol")))
+            out[element.get("name")] = (int(round(x)), int(round(y)))
+        return out
 
+    def xml(self, keys):
+        """The libraries section: the device sets used, their symbols and packages."""
+        out = "<libraries>\n"
+        for library in sorted({PARTS[key][0] for key in keys}):
+            used = [PARTS[key][1] for key in keys if PARTS[key][0] == library]
+            sets = [self.deviceset(library, name) for name in dict.fromkeys(used)]
+            packages, symbols = [], []
+            for element in sets:
+                for device in element.iter("device"):
+                    if device.get("package") and device.get("package") not in packages:
+                        packages.append(device.get("package"))
+                for gate in element.iter("gate"):
+                    if gate.get("symbol") not in symbols:
+                        symbols.append(gate.get("symbol"))
+            root = self.library(library)
+            version = self.entries[library]["version"]
+            # Copied out of a managed library, each element says which version of it it is.
+            for element in [self.package(library, name) for name in packages] + \
+                    [self.symbol(library, name) for name in symbols] + sets:
+                element.set("library_version", str(version))
+            out += "<library %s>\n" % attrs(name=library, urn=self.library_urn_of(library))
+            description = root.find("description")
+            if description is not None:
+                out += ET.tostring(description, encoding="unicode")
+            out += "<packages>\n%s</packages>\n" % "".join(
+                ET.tostring(self.package(library, name), encoding="unicode") for name in packages)
+            out += "<symbols>\n%s</symbols>\n" % "".join(
+                ET.tostring(self.symbol(library, name), encoding="unicode") for name in symbols)
+            out += "<devicesets>\n%s</devicesets>\n" % "".join(ET.tostring(e, encoding="unicode") for e in sets)
+            out += "</library>\n"
+        return out + "</libraries>\n"
 
-def pin(name, x, y, rot=None, length="short", direction="pas", visible="off"):
-    return "<pin %s/>\n" % attrs(name=name, x=float(x * G), y=float(y * G), visible=visible, length=length,
-                                 direction=direction, rot=rot)
+    def library_urn_of(self, library):
+        return "urn:velm.kelvo:library:" + self.entries[library]["id"]
 
-
-def symbols():
-    out = []
-    sw = 0.254
-    out.append("<symbol name=\"R\">\n" +
-               wire(-2.54, -0.889, 2.54, -0.889, sw, 94) + wire(2.54, -0.889, 2.54, 0.889, sw, 94) +
-               wire(2.54, 0.889, -2.54, 0.889, sw, 94) + wire(-2.54, 0.889, -2.54, -0.889, sw, 94) +
-               text(-3.81, 1.524, 1.778, 95, ">NAME") + text(-3.81, -3.302, 1.778, 96, ">VALUE") +
-               pin("1", -2, 0) + pin("2", 2, 0, "R180") + "</symbol>\n")
-    out.append("<symbol name=\"C\">\n" +
-               wire(-2.54, 0, -0.508, 0, 0.1524, 94) + wire(0.508, 0, 2.54, 0, 0.1524, 94) +
-               wire(-0.508, -1.778, -0.508, 1.778, 0.4064, 94) + wire(0.508, -1.778, 0.508, 1.778, 0.4064, 94) +
-               text(-3.81, 2.286, 1.778, 95, ">NAME") + text(-3.81, -4.064, 1.778, 96, ">VALUE") +
-               pin("1", -2, 0) + pin("2", 2, 0, "R180") + "</symbol>\n")
-    diode = (wire(-2.54, 0, 2.54, 0, 0.1524, 94) + wire(-1.27, 1.27, 1.27, 0, sw, 94) +
-             wire(1.27, 0, -1.27, -1.27, sw, 94) + wire(-1.27, -1.27, -1.27, 1.27, sw, 94) +
-             wire(1.27, 1.27, 1.27, -1.27, sw, 94))
-    out.append("<symbol name=\"D\">\n" + diode +
-               text(-3.81, 2.032, 1.778, 95, ">NAME") + text(-3.81, -3.81, 1.778, 96, ">VALUE") +
-               pin("A", -2, 0) + pin("C", 2, 0, "R180") + "</symbol>\n")
-    out.append("<symbol name=\"LED\">\n" + diode +
-               wire(0, 1.778, 1.016, 3.048, 0.1524, 94) + wire(1.016, 1.778, 2.032, 3.048, 0.1524, 94) +
-               text(-3.81, 3.556, 1.778, 95, ">NAME") + text(-3.81, -3.81, 1.778, 96, ">VALUE") +
-               pin("A", -2, 0) + pin("C", 2, 0, "R180") + "</symbol>\n")
-    out.append("<symbol name=\"NPN\">\n" +
-               wire(-2.54, 0, -1.27, 0, 0.1524, 94) + wire(-1.27, 2.032, -1.27, -2.032, 0.4064, 94) +
-               wire(-1.27, 1.016, 2.54, 2.54, 0.1524, 94) + wire(-1.27, -1.016, 2.54, -2.54, 0.1524, 94) +
-               wire(2.54, -2.54, 1.27, -1.524, 0.254, 94) + wire(2.54, -2.54, 1.524, -2.794, 0.254, 94) +
-               text(3.81, 1.27, 1.778, 95, ">NAME") + text(3.81, -1.27, 1.778, 96, ">VALUE") +
-               pin("B", -2, 0) + pin("C", 1, 2, "R270") + pin("E", 1, -2, "R90") + "</symbol>\n")
-    out.append("<symbol name=\"HDR2\">\n" +
-               wire(-2.54, -5.08, 2.54, -5.08, sw, 94) + wire(2.54, -5.08, 2.54, 5.08, sw, 94) +
-               wire(2.54, 5.08, -2.54, 5.08, sw, 94) + wire(-2.54, 5.08, -2.54, -5.08, sw, 94) +
-               text(-2.54, 5.842, 1.778, 95, ">NAME") + text(-2.54, -7.62, 1.778, 96, ">VALUE") +
-               text(-1.778, 1.778, 1.27, 94, "5V") + text(-1.778, -3.302, 1.27, 94, "GND") +
-               pin("1", 2, 1, "R180") + pin("2", 2, -1, "R180") + "</symbol>\n")
-    out.append("<symbol name=\"JUMPER\">\n" +
-               wire(-2.54, 0, -1.016, 0, 0.1524, 94) + wire(1.016, 0, 2.54, 0, 0.1524, 94) +
-               wire(-1.524, 0.762, 1.524, 0.762, sw, 94) +
-               text(-3.81, 1.524, 1.778, 95, ">NAME") + text(-3.81, -3.302, 1.778, 96, ">VALUE") +
-               pin("1", -2, 0) + pin("2", 2, 0, "R180") + "</symbol>\n")
-    out.append("<symbol name=\"GND\">\n" +
-               wire(-1.905, 0, 1.905, 0, 0.254, 94) + wire(-1.27, -0.635, 1.27, -0.635, 0.254, 94) +
-               wire(-0.635, -1.27, 0.635, -1.27, 0.254, 94) +
-               text(-2.54, -3.302, 1.778, 96, ">VALUE") +
-               pin("GND", 0, 0, length="point", direction="sup") + "</symbol>\n")
-    out.append("<symbol name=\"TP\">\n" +
-               "<circle x=\"0\" y=\"0\" radius=\"1.016\" width=\"0.254\" layer=\"94\"/>\n" +
-               wire(0, -2.54, 0, -1.016, 0.1524, 94) +
-               text(1.524, 0.508, 1.778, 95, ">NAME") + text(1.524, -1.778, 1.778, 96, ">VALUE") +
-               pin("1", 0, -2, "R90") + "</symbol>\n")
-    return "<symbols>\n" + "".join(out) + "</symbols>\n"
-
-
-def spice(prefix, pins, user=False):
-    out = "<spice>\n<pinmapping %s>\n" % attrs(isusermap="yes" if user else None,
-                                                isdevicewide="yes" if user else None,
-                                                spiceprefix=None if user else prefix)
-    for order, name in enumerate(pins, 1):
-        out += "<pinmap %s/>\n" % attrs(gate="G$1", pin=name, pinorder=order)
-    return out + "</pinmapping>\n</spice>\n"
-
-
-def technology(attributes):
-    out = "<technologies>\n<technology name=\"\">\n"
-    for name, value in attributes:
-        out += "<attribute %s/>\n" % attrs(name=name, value=value)
-    return out + "</technology>\n</technologies>\n"
-
-
-def deviceset(name, prefix, symbol, package, connects, mapping, description, uservalue, attributes=()):
-    out = "<deviceset %s>\n<description>%s</description>\n" % (
-        attrs(name=name, prefix=prefix, uservalue="yes" if uservalue else None), escape(description))
-    out += "<gates>\n<gate name=\"G$1\" symbol=\"%s\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n" % symbol
-    out += "<device %s>\n" % attrs(name="", package=package)
-    if connects:
-        out += "<connects>\n"
-        for pin_name, pad_name in connects:
-            out += "<connect %s/>\n" % attrs(gate="G$1", pin=pin_name, pad=pad_name)
-        out += "</connects>\n"
-    out += technology(attributes) + "</device>\n</devices>\n" + mapping + "</deviceset>\n"
-    return out
-
-
-def devicesets():
-    out = []
-    out.append(deviceset("R", "R", "R", "R0805", [("1", "1"), ("2", "2")], spice("R", ["1", "2"]),
-                         "Resistor, 0805 chip", True))
-    out.append(deviceset("C", "C", "C", "C0805", [("1", "1"), ("2", "2")], spice("C", ["1", "2"]),
-                         "Ceramic capacitor, 0805 chip", True))
-    out.append(deviceset("LED", "LED", "LED", "LED0805", [("A", "A"), ("C", "C")], spice("D", ["A", "C"], True),
-                         "Light emitting diode, 0805 chip; the value names the colour", True,
-                         [("SPICEPREFIX", "D"), ("SPICEMODEL", "LED_RED")]))
-    out.append(deviceset("1N4148", "D", "D", "SOD123", [("A", "2"), ("C", "1")], spice("D", ["A", "C"], True),
-                         "Small signal switching diode 1N4148 in SOD-123 (1N4148W)", False,
-                         [("SPICEPREFIX", "D"), ("SPICEMODEL", "1N4148")]))
-    out.append(deviceset("MMBT3904", "Q", "NPN", "SOT23", [("B", "1"), ("E", "2"), ("C", "3")],
-                         spice("Q", ["C", "B", "E"], True),
-                         "NPN transistor 2N3904 in SOT-23 (MMBT3904): 1 base, 2 emitter, 3 collector", False,
-                         [("SPICEPREFIX", "Q"), ("SPICEMODEL", "2N3904")]))
-    # The power input is simulated as the 5 V the USB host gives, the jumper as a
-    # closed contact.
-    out.append(deviceset("USB-PWR", "J", "HDR2", "HDR1X02", [("1", "1"), ("2", "2")], spice("V", ["1", "2"], True),
-                         "USB power input on a 2-pin header: pin 1 VBUS (5 V), pin 2 GND", False,
-                         [("SPICEPREFIX", "V"), ("SPICEEXTRA", "DC 5")]))
-    out.append(deviceset("JUMPER", "JP", "JUMPER", "HDR1X02", [("1", "1"), ("2", "2")], spice("R", ["1", "2"], True),
-                         "Jumper on a 2-pin header; closed it switches the driver on", False,
-                         [("SPICEPREFIX", "R"), ("SPICEEXTRA", "10m")]))
-    # The ground test pad is the reference point of the simulation as it is of a probe.
-    out.append(deviceset("TESTPAD", "TP", "TP", "TP1R5", [("1", "1")], "",
-                         "Test pad for a probe; on the ground net it is the ground of the simulation", True,
-                         [("SPICEGROUND", "")]))
-    out.append(deviceset("GND", "GND", "GND", None, [], "", "Ground supply symbol", False, [("SPICEGROUND", "")]))
-    return "<devicesets>\n" + "".join(out) + "</devicesets>\n"
-
-
-def library():
-    return ("<library name=\"led-driver\">\n<description>Parts of the LED driver demonstration project"
-            "</description>\n" + packages() + symbols() + devicesets() + "</library>\n")
+    def library_urn(self, key):
+        return self.library_urn_of(PARTS[key][0])
 
 
 # ---------------------------------------------------------------- circuit
 
-# Pin positions of the symbols in grid units, and how a rotation moves them.
-SYMBOL_PINS = {
-    "R": {"1": (-2, 0), "2": (2, 0)},
-    "C": {"1": (-2, 0), "2": (2, 0)},
-    "D": {"A": (-2, 0), "C": (2, 0)},
-    "LED": {"A": (-2, 0), "C": (2, 0)},
-    "NPN": {"B": (-2, 0), "C": (1, 2), "E": (1, -2)},
-    "HDR2": {"1": (2, 1), "2": (2, -1)},
-    "JUMPER": {"1": (-2, 0), "2": (2, 0)},
-    "GND": {"GND": (0, 0)},
-    "TP": {"1": (0, -2)},
-}
-DEVICESET_SYMBOL = {"R": "R", "C": "C", "LED": "LED", "1N4148": "D", "MMBT3904": "NPN", "USB-PWR": "HDR2",
-                    "JUMPER": "JUMPER", "GND": "GND", "TESTPAD": "TP"}
-
-
 def rotate(point, rot):
     x, y = point
-    return {"R0": (x, y), "R90": (-y, x), "R180": (-x, -y), "R270": (y, -x)}[rot]
+    return {"R0": (x, y), "R90": (-y, x), "R180": (-x, -y), "R270": (y, -x), "MR0": (-x, y)}[rot]
 
 
 class Schematic:
-    def __init__(self):
-        self.parts = []  # (name, deviceset, value)
+    def __init__(self, cache):
+        self.cache = cache
+        self.parts = []  # (name, key of PARTS, value)
         self.instances = {}  # name -> (x, y, rot)
         self.nets = []  # (name, class, [segments]); a segment: (pins, wires)
         self.ground_count = 0
@@ -281,9 +194,9 @@ class Schematic:
         self.instances[name] = (x, y, rot)
 
     def pin_at(self, part, pin_name):
-        deviceset = next(p[1] for p in self.parts if p[0] == part)
+        key = next(p[1] for p in self.parts if p[0] == part)
         x, y, rot = self.instances[part]
-        dx, dy = rotate(SYMBOL_PINS[DEVICESET_SYMBOL[deviceset]][pin_name], rot)
+        dx, dy = rotate(self.cache.pins(key)[pin_name], rot)
         return (x + dx, y + dy)
 
     def ground(self, part, pin_name, path):
@@ -338,19 +251,29 @@ class Schematic:
         out.append("</layers>\n<schematic xreflabel=\"%F%N/%S.%C%R\" xrefpart=\"/%S.%C%R\">\n")
         out.append("<description>USB-powered LED driver: four constant-current channels of 20 mA, "
                    "a power LED and a power jumper</description>\n")
-        out.append("<libraries>\n" + library() + "</libraries>\n")
+        out.append(self.cache.xml([key for _, key, _ in self.parts]))
         out.append("<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n<classes>\n"
                    "<class number=\"0\" name=\"default\" width=\"0.254\" drill=\"0\">\n</class>\n"
                    "<class number=\"1\" name=\"power\" width=\"0.4064\" drill=\"0\">\n</class>\n</classes>\n<parts>\n")
-        for name, deviceset, value in self.parts:
-            out.append("<part %s/>\n" % attrs(name=name, library="led-driver", deviceset=deviceset, device="",
-                                             value=value))
+        for name, key, value in self.parts:
+            library, deviceset, device = PARTS[key]
+            out.append("<part %s>\n" % attrs(name=name, library=library, library_urn=self.cache.library_urn(key),
+                                             deviceset=deviceset, device=device, value=value))
+            attributes, order = PART_SPICE.get(name, ([], None))
+            for attribute, value in attributes:
+                out.append("<attribute %s/>\n" % attrs(name=attribute, value=value))
+            if order:
+                out.append("<spice>\n<pinmapping isusermap=\"yes\">\n")
+                for number, pin_name in enumerate(order, 1):
+                    out.append("<pinmap %s/>\n" % attrs(gate="G$1", pin=pin_name, pinorder=number))
+                out.append("</pinmapping>\n</spice>\n")
+            out.append("</part>\n")
         out.append("</parts>\n<sheets>\n<sheet>\n<plain>\n")
         out.append(text(10 * G, 70 * G, 3.81, 97, "USB LED driver"))
         out.append(text(10 * G, 67 * G, 1.778, 97,
                         "Four 20 mA sinks: VBIAS = two diode drops, I = (VBIAS - VBE) / 27 R"))
         out.append("</plain>\n<instances>\n")
-        for name, deviceset, value in self.parts:
+        for name, _, value in self.parts:
             x, y, rot = self.instances[name]
             out.append("<instance %s/>\n" % attrs(part=name, gate="G$1", x=float(x * G), y=float(y * G),
                                                   rot=None if rot == "R0" else rot))
@@ -374,9 +297,10 @@ class Schematic:
 CHANNELS = [52, 66, 80, 94]  # x of each channel's base resistor's right end
 
 
-def build():
-    s = Schematic()
-    s.part("J1", "USB-PWR", None, 10, 50)
+def build(cache):
+    s = Schematic(cache)
+    # The header's pins are on the left of its symbol: mirrored, they face the circuit.
+    s.part("J1", "HEADER", "5V", 9, 51, "MR0")
     s.part("JP1", "JUMPER", None, 20, 51)
     s.part("C1", "C", "10uF", 26, 52, "R270")
     s.part("C2", "C", "100nF", 30, 52, "R270")
@@ -385,7 +309,7 @@ def build():
     s.part("R2", "R", "1k", 40, 52, "R270")
     s.part("D1", "1N4148", None, 40, 46, "R270")
     s.part("D2", "1N4148", None, 40, 40, "R270")
-    s.part("TP1", "TESTPAD", "GND", 18, 44)
+    s.part("TP1", "TESTPOINT", None, 18, 44)
     for k, x in enumerate(CHANNELS, 1):
         s.part("R%d" % (2 + k), "R", "470", x - 2, 42)
         s.part("Q%d" % k, "MMBT3904", None, x + 3, 42)
@@ -393,7 +317,7 @@ def build():
         s.part("LED%d" % (1 + k), "LED", "red", x + 4, 50, "R270")
 
     s.net("VBUS", 1, [("J1", "1"), ("JP1", "1")], [[(12, 51), (18, 51)]])
-    s.ground("J1", "2", [(15, 49), (15, 46)])
+    s.ground("J1", "2", [(14, 50), (14, 46)])
     s.ground("TP1", "1", [(18, 40)])
     # The supply rail along the top: a drop to every part it feeds.
     drops = [26, 30, 34, 40] + [x + 4 for x in CHANNELS]
@@ -433,12 +357,13 @@ CHANNEL_X = [21, 28, 35, 42]  # mm, the left edge of each channel's column
 
 def placement():
     """Where each element of the board goes: (name, x, y, rotation) in mm."""
+    # The LED's cathode is its left land: turned so that the anode faces its resistor.
     places = [("J1", 3.5, 15, "R0"), ("JP1", 7.5, 15, "R0"),
               ("C1", 11.5, 21.5, "R270"), ("C2", 11.5, 8.5, "R270"),
-              ("R1", 3.5, 21.5, "R90"), ("LED1", 3.5, 25.5, "R90"),
+              ("R1", 3.5, 21.5, "R90"), ("LED1", 3.5, 25.5, "R270"),
               ("TP1", 8, 4, "R0"), ("R2", 15.5, 23, "R270"), ("D1", 15.5, 17, "R90"), ("D2", 15.5, 11, "R90")]
     for k, cx in enumerate(CHANNEL_X, 1):
-        places += [("LED%d" % (1 + k), cx + 1, 25.5, "R270"), ("Q%d" % k, cx + 1, 19.5, "R0"),
+        places += [("LED%d" % (1 + k), cx + 1, 25.5, "R90"), ("Q%d" % k, cx + 1, 19.5, "R0"),
                    ("R%d" % (2 + k), cx - 1.5, 16, "R90"), ("R%d" % (6 + k), cx + 1.95, 13.5, "R270")]
     return places
 
@@ -458,7 +383,7 @@ def labels():
            ("D1>NAME", 12.8, 17.5, "R0"), ("D1>VALUE", 17.3, 14.9, "R90"),
            ("D2>NAME", 12.8, 11.5, "R0"), ("D2>VALUE", 17.3, 8.9, "R90"),
            ("C1>NAME", 9.0, 23.2, "R0"), ("C1>VALUE", 8.0, 19.2, "R0"),
-           ("C2>NAME", 9.0, 10.2, "R0"), ("C2>VALUE", 7.0, 6.1, "R0"),
+           ("C2>NAME", 9.0, 9.8, "R0"), ("C2>VALUE", 7.0, 6.1, "R0"),
            ("TP1>NAME", 6.7, 3.7, "MR0"), ("TP1>VALUE", 6.7, 2.5, "MR0")]
     for k, cx in enumerate(CHANNEL_X, 1):
         out += [("LED%d>NAME" % (1 + k), cx + 2.0, 25.7, "R0"), ("LED%d>VALUE" % (1 + k), cx + 2.0, 24.5, "R0"),
@@ -493,10 +418,12 @@ def board_script():
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    cache = Cache(sys.argv[3] if len(sys.argv) == 4 else os.path.join(root, "resources/install/cache/lbr"))
     with open(sys.argv[1], "w", encoding="utf-8") as f:
-        f.write(build().xml())
+        f.write(build(cache).xml())
     with open(sys.argv[2], "w", encoding="utf-8") as f:
         f.write(board_script())
 
