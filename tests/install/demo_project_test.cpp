@@ -233,6 +233,12 @@ TEST(DemoProject, ItsLibrariesAreThoseOfTheLibraryCache)
       if (original.isNull()) {
         ASSERT_TRUE(original.setContent(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(libraryName)))));
       }
+      EXPECT_EQ(library.firstChildElement(QStringLiteral("description")).text(),
+                original.documentElement()
+                    .firstChildElement(QStringLiteral("drawing"))
+                    .firstChildElement(QStringLiteral("library"))
+                    .firstChildElement(QStringLiteral("description"))
+                    .text());
       for (const char* kind : {"package", "symbol", "deviceset"}) {
         const QDomNodeList copies = library.elementsByTagName(QLatin1String(kind));
         const QDomNodeList originals = original.elementsByTagName(QLatin1String(kind));

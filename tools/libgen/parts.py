@@ -304,8 +304,8 @@ def ics():
 
 
 def connectors():
-    lib = Library("kelvo-connectors", "Pin headers, USB receptacles, screw terminals, mounting holes, fiducials "
-                  "and test points")
+    lib = Library("kelvo-connectors", "Pin headers, jumpers, USB receptacles, screw terminals, mounting holes, "
+                  "fiducials and test points")
     for pitch in (2.54, 1.27):
         for rows in (1, 2):
             for n in range(1, 41):
