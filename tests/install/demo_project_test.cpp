@@ -192,6 +192,34 @@ TEST(DemoProject, TheFolderIsAProjectThatOpensBothDrawingsWithoutAWord)
       << "the project is not saved automatically";
 }
 
+// Nothing of the board lies beyond its outline: every land, track and text is inside
+// the box of the outline's wires and of the ground pour drawn along it, so the size the
+// control panel shows is the outline's with the pour's edge.
+TEST(DemoProject, NothingLiesBeyondTheBoardOutline)
+{
+  const std::unique_ptr<oDrawing> drawing = demo_project::LoadBoard(demo_project::ProjectFile("led-driver.brd"));
+  ASSERT_TRUE(drawing && drawing->GetBoard());
+  oBoard* board = drawing->GetBoard();
+  cBox outline;
+  for (cObjectList* list : board->GetChildLists())
+    ForEachObject(*list, [&](oAny* object) {
+      if (const oWire* wire = object->ToWire())
+        if (wire->GetLayer() == 20)
+          outline.Unite(wire->GetExtent().Inflated(wire->width / 2));
+    });
+  ASSERT_FALSE(outline.IsEmpty());
+  ForEachObject(board->GetSignals(), [&](oAny* signal) {
+    ForEachObject(signal->ToSignal()->GetChildren(), [&](oAny* object) {
+      if (object->ToPolygon())
+        outline.Unite(object->GetBoundingBox());
+    });
+  });
+  const cBox all = board->GetBoundingBox();
+  EXPECT_EQ(all, outline) << "the board reaches " << all.left << " " << all.bottom << " " << all.right << " "
+                          << all.top << ", its outline " << outline.left << " " << outline.bottom << " "
+                          << outline.right << " " << outline.top;
+}
+
 // Every part of the schematic and every element of the board comes from the library
 // cache of the installation: each library the drawings hold is one of the cache's, by
 // name and URN, and each device set, symbol and package in it is the cache's, element for

@@ -309,7 +309,7 @@ def build(cache):
     s.part("R2", "R", "1k", 40, 52, "R270")
     s.part("D1", "1N4148", None, 40, 46, "R270")
     s.part("D2", "1N4148", None, 40, 40, "R270")
-    s.part("TP1", "TESTPOINT", None, 18, 44)
+    s.part("TP1", "TESTPOINT", "GND", 18, 44)
     for k, x in enumerate(CHANNELS, 1):
         s.part("R%d" % (2 + k), "R", "470", x - 2, 42)
         s.part("Q%d" % k, "MMBT3904", None, x + 3, 42)

@@ -378,7 +378,9 @@ def connectors():
     tp.draw(wire(0, -2.54, 0, -1.016, 0.1524, 94))
     tp.draw(text(1.524, 0.508, 1.778, 95, ">NAME"))
     tp.pin("1", 0, -5.08, visible="off", rot="R90")
-    ds = lib.add_deviceset(DeviceSet("TESTPOINT", "TP", "Test pad for a probe"))
+    # A test point is known by the signal it reaches: that is its value.
+    ds = lib.add_deviceset(DeviceSet("TESTPOINT", "TP", "Test pad for a probe, the signal it reaches as its value",
+                                     uservalue=True))
     ds.gate("G$1", tp)
     for d in (1.0, 1.5, 2.0):
         pkg = lib.add_package(P.test_point(d))
