@@ -11,8 +11,8 @@ through the channel's LED.
 
 Every part is a device of the installation's library cache (resources/install/cache/lbr):
 0805 chips for the resistors, capacitors and LEDs, SOT-23 for the transistors, SOD-123
-for the diodes, 2.54 mm headers for the power input and the jumper, and a round test
-point on the bottom as the ground test point, which the ground pour reaches.
+for the diodes, 2.54 mm headers for the power input and the jumper, and a round ground
+test point on the bottom, which the ground pour reaches.
 
 The resistors and capacitors simulate by their value, the semiconductors by the model
 their device names (a ".mdl" file of the simulation model folders). The power header, the
