@@ -865,7 +865,9 @@ void SetupClearances(cAutoMain& job, const tSignal& signal)
   for (int l = 0; l < 16; ++l) {
     const int board = job.LayerOrder()[l];
     const bool outer = board == 1 || board == 16;
-    int32_t size = std::max(o, outer ? w.viaDiameterOuter : w.viaDiameterInner);
+    // The pass record is packed: its fields are copied, never bound to a reference.
+    const int32_t diameter = outer ? w.viaDiameterOuter : w.viaDiameterInner;
+    int32_t size = std::max(o, diameter);
     if (rules && board >= 1 && board <= 16)
       size = std::max(size, rules->GetViaDiameter(outer ? board : 2, w.viaDrill, 0, false));
     p.viaSize[l] = size;

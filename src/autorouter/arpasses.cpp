@@ -59,7 +59,9 @@ int ArRouteBusConnection(cAutoMain& job, tSignal& signal, tSegment*& part, tSegm
     std::swap(x1, x2);
   if (y1 > y2)
     std::swap(y1, y2);
-  const int bias = std::max(-128, std::min(127, job.WorkingRecord().cfBusImpact));
+  // A copy of the packed record's field: std::min would bind it to a reference.
+  const int32_t impact = job.WorkingRecord().cfBusImpact;
+  const int bias = std::max(-128, std::min(127, impact));
   uint8_t cursor = uint8_t(0xC0 | (horizontal ? 10 : 8));
   int answer = 0;
   while (answer == 0 && job.FindLayerWithDirection(cursor)) {

@@ -463,7 +463,8 @@ void cMainMenuAuto::Load()
   for (int i = 0; i < 16; ++i)
     if (directionBoxes[i])
       directionBoxes[i]->BindCode(&Head().PrefDir[i]);
-  Head().Efforts = qBound(0, Head().Efforts, 2);
+  const int32_t efforts = Head().Efforts; // qBound would bind the packed field to a reference
+  Head().Efforts = qBound(0, efforts, 2);
   effort = Head().Efforts;
   {
     const QSignalBlocker blocker(effortBox);
