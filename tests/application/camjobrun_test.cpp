@@ -212,17 +212,6 @@ std::string Describe(const QStringList& arguments, const cProcessResult& run)
          "\nstdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
 }
 
-// The files below the folder, relative to it, sorted.
-QStringList FilesBelow(const QString& folder)
-{
-  QStringList files;
-  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (walk.hasNext())
-    files << QDir(folder).relativeFilePath(walk.next());
-  files.sort();
-  return files;
-}
-
 class CamJobRun : public testing::Test {
 protected:
   void SetUp() override

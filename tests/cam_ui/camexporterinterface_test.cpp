@@ -14,7 +14,6 @@
 #include "directories.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
-#include "files_below.h"
 #include "file_dialog_answer.h"
 #include "file_windows.h"
 #include "files.h"
@@ -87,7 +86,6 @@ QAction* Entry(QMenu* menu, const QString& text)
   return nullptr;
 }
 
-using CamRunTest::FilesBelow;
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {

@@ -4,7 +4,6 @@
 #include "cam_ui/UI/treewidgetitem/job.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
-#include "files_below.h"
 #include "file_dialog_answer.h"
 #include "kelvorc.h"
 #include "legacy_devices.h"
@@ -35,7 +34,6 @@ const QByteArray kLegacyJob =
     "[S0]\nName=\"Top Copper\"\nDevice=\"GERBER_RS274X\"\nOutput=\"%N.cmp\"\nLayers=\" 1 17 18\"\n\n"
     "[S1]\nName=\"Bottom Copper\"\nDevice=\"GERBER_RS274X\"\nOutput=\"%N.sol\"\nLayers=\" 16 17 18\"\n";
 
-using CamRunTest::FilesBelow;
 
 // A device description file in the working folder, so that the legacy machinery
 // starts; the demonstration board as demo.brd; a window on the 2-layer template.

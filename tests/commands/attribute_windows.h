@@ -26,6 +26,7 @@
 #include "command_window.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "linked_pair_windows.h"
 #include "message_answers.h"
 
 #include <QHash>
@@ -61,52 +62,24 @@ inline QString Describe(const oAttribute* text)
 }
 
 // A copy of the schematic and its board, linked and each in an editor window of its own.
-class tPair
+class tPair : public cLinkedPairWindows
 {
 public:
   // With millimetres the typed coordinates of both windows are millimetres; otherwise
   // the files' own grid stays, as a run of the program finds it.
   explicit tPair(bool millimetres = true)
   {
-    OptionVariables.groupDefault = false;
     const QString board = dir.filePath(QStringLiteral("attribute.brd"));
     const QString schematic = dir.filePath(QStringLiteral("attribute.sch"));
     WriteFileBytes(board, ReadFileBytes(Fixture("attribute.brd")));
     WriteFileBytes(schematic, ReadFileBytes(Fixture("attribute.sch")));
-    boardDocument = cDocumentManager::Instance().OpenDocumentByPath(board.toStdString(), 0);
-    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematic.toStdString(), 0);
-    if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
-      link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
-    boardWindow = std::make_unique<cEditorWindow>(wkBoard);
-    boardWindow->SetDocument(boardDocument);
-    ClearCommandQueue(boardWindow->GetQueue());
-    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
-    schematicWindow->SetDocument(schematicDocument);
-    ClearCommandQueue(schematicWindow->GetQueue());
-    if (oSchematic* content = Schematic()) {
-      cObjectListIterator sheets(const_cast<cObjectList&>(content->GetSheets()));
-      if (oAny* first = sheets.Current())
-        schematicWindow->EditSheet(first->ToSheet()->GetSheetID());
-    }
-    // The windows' undo logs become partners, so that a step in one drawing records
-    // what the project repeats in the other.
-    if (IsLinked())
-      if (oProject* project = schematicWindow->GetDrawing()->GetProject())
-        project->CheckConsistency(true);
+    Open(board, schematic);
     if (millimetres)
       for (cEditorWindow* window : {boardWindow.get(), schematicWindow.get()})
         CommandTest::UseMillimetres(window->GetDrawing());
   }
-  ~tPair()
-  {
-    boardWindow->EndCommand(true);
-    schematicWindow->EndCommand(true);
-    boardWindow.reset();
-    schematicWindow.reset();
-    if (link)
-      cDocumentManager::Instance().UnlinkDocuments(link);
-    OptionVariables.groupDefault = savedGroupDefault;
-  }
+  // The windows close while the message answers still stand.
+  ~tPair() override { Close(); }
 
   bool IsLinked() const { return boardDocument && schematicDocument && boardDocument->GetDrawing()->GetPartner(); }
   oSchematic* Schematic() const { return schematicDocument->GetDrawing()->GetSchematic(); }
@@ -130,15 +103,6 @@ public:
   void Type(cEditorWindow* window, const QString& text) { TypeCommandLine(window, text); }
 
   cMessageAnswers answers;
-  QTemporaryDir dir;
-  ManagedRef boardDocument;
-  ManagedRef schematicDocument;
-  std::shared_ptr<Document::cDocumentLink> link;
-  std::unique_ptr<cEditorWindow> boardWindow;
-  std::unique_ptr<cEditorWindow> schematicWindow;
-
-private:
-  bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
 // Undoes the last step of the window and redoes it: each time the pair is as it was.

@@ -8,6 +8,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "linked_pair_windows.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
@@ -34,54 +35,21 @@ QStringList Entries(CommandQueue& queue)
   return entries;
 }
 
-class tPairWindows
+class tPairWindows : public cLinkedPairWindows
 {
 public:
   tPairWindows()
   {
-    OptionVariables.groupDefault = false;
     const QString board = dir.filePath(QStringLiteral("pair.brd"));
     const QString schematic = dir.filePath(QStringLiteral("pair.sch"));
     WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.brd")));
     WriteFileBytes(schematic, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.sch")));
-    boardDocument = cDocumentManager::Instance().OpenDocumentByPath(board.toStdString(), 0);
-    schematicDocument = cDocumentManager::Instance().OpenDocumentByPath(schematic.toStdString(), 0);
-    if (boardDocument && schematicDocument && !boardDocument->GetDrawing()->GetPartner())
-      link = cDocumentManager::Instance().LinkDocuments({boardDocument, schematicDocument});
-    boardWindow = std::make_unique<cEditorWindow>(wkBoard);
-    boardWindow->SetDocument(boardDocument);
-    ClearCommandQueue(boardWindow->GetQueue());
-    schematicWindow = std::make_unique<cEditorWindow>(wkSchematic);
-    schematicWindow->SetDocument(schematicDocument);
-    ClearCommandQueue(schematicWindow->GetQueue());
-    // The first sheet is shown, as opening the file in the control panel does.
-    if (oSchematic* schematic = schematicWindow->GetDrawing()->GetSchematic()) {
-      cObjectListIterator sheets(const_cast<cObjectList&>(schematic->GetSheets()));
-      if (oAny* first = sheets.Current())
-        schematicWindow->EditSheet(first->ToSheet()->GetSheetID());
-    }
+    Open(board, schematic);
   }
-  ~tPairWindows()
-  {
-    boardWindow->EndCommand(true);
-    schematicWindow->EndCommand(true);
-    boardWindow.reset();
-    schematicWindow.reset();
-    if (link)
-      cDocumentManager::Instance().UnlinkDocuments(link);
-    OptionVariables.groupDefault = savedGroupDefault;
-  }
+  // The windows close while the message answers still stand.
+  ~tPairWindows() override { Close(); }
 
   cMessageAnswers answers;
-  QTemporaryDir dir;
-  ManagedRef boardDocument;
-  ManagedRef schematicDocument;
-  std::shared_ptr<Document::cDocumentLink> link;
-  std::unique_ptr<cEditorWindow> boardWindow;
-  std::unique_ptr<cEditorWindow> schematicWindow;
-
-private:
-  bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
 } // namespace DesignBlockTest

@@ -137,17 +137,6 @@ QStringList WarningTexts(const cCamJob& job)
   return texts;
 }
 
-// The files below the folder, relative to it, sorted.
-QStringList FilesBelow(const QString& folder)
-{
-  QStringList files;
-  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (walk.hasNext())
-    files << QDir(folder).relativeFilePath(walk.next());
-  files.sort();
-  return files;
-}
-
 // The Gerber files the job names, relative to the output folder.
 QStringList GerberFilesOf(const QJsonObject& job)
 {

@@ -40,7 +40,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -51,6 +50,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "file_contents.h"
+#include "wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -60,21 +62,9 @@
 
 namespace LibraryCacheInstallTest {
 
-QByteArray ReadBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteBytes(const QString& path, const QByteArray& contents)
-{
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
 QByteArray FixtureLibrary()
 {
-  return ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/library/data/rcl.lbr"));
+  return ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/library/data/rcl.lbr"));
 }
 
 QString InstalledKey()
@@ -102,10 +92,7 @@ void CollectNames(const QTreeWidgetItem* item, QStringList& names)
 // The window's drawing settles a moment after its layout; the picture is taken then.
 QImage SettledScreenshot(QWidget* window, const QString& name)
 {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 300)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  RunPast(300);
   return SaveScreenshot(window, name);
 }
 
@@ -141,7 +128,7 @@ protected:
   // An entry of the list as the cache's generator writes it, with its library file.
   QJsonObject Entry(const QString& name, int version = 1)
   {
-    EXPECT_TRUE(WriteBytes(Cache() + QLatin1Char('/') + name + QStringLiteral(".lbr"), FixtureLibrary()));
+    EXPECT_TRUE(WriteFileBytes(Cache() + QLatin1Char('/') + name + QStringLiteral(".lbr"), FixtureLibrary()));
     return QJsonObject{{QStringLiteral("id"), settings->Id(name)},
                        {QStringLiteral("name"), name},
                        {QStringLiteral("author"), QStringLiteral("Kelvo")},
@@ -152,7 +139,7 @@ protected:
   }
   void WriteList(const QJsonArray& entries)
   {
-    ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"), QJsonDocument(entries).toJson()));
+    ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/libraries.json"), QJsonDocument(entries).toJson()));
   }
   QString Urn(const QString& name) const
   {
@@ -250,15 +237,15 @@ TEST_F(LibraryCacheInstall, AStartInstallsTheCacheOrShowsWhyNot)
     NewCache();
     std::unique_ptr<cScopedEnvironment> development;
     const QJsonArray entries{Entry(passives), Entry(headers)};
-    ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
+    ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
     switch (c.layout) {
     case lyNoList:
       break;
     case lyBrokenList:
-      ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"), "[{\"id\": 1, \"name\": "));
+      ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/libraries.json"), "[{\"id\": 1, \"name\": "));
       break;
     case lyListNoArray:
-      ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/libraries.json"),
+      ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/libraries.json"),
                              QJsonDocument(entries.first().toObject()).toJson()));
       break;
     case lyOneBlocked:
@@ -286,7 +273,7 @@ TEST_F(LibraryCacheInstall, AStartInstallsTheCacheOrShowsWhyNot)
       const bool copied = c.copied.contains(name);
       EXPECT_EQ(QFileInfo(CopyPath(name)).isFile(), copied);
       if (copied) {
-        EXPECT_EQ(ReadBytes(CopyPath(name)), FixtureLibrary());
+        EXPECT_EQ(ReadFileBytes(CopyPath(name)), FixtureLibrary());
         EXPECT_EQ(Field(name, "version"), QStringLiteral("1"));
         EXPECT_EQ(Field(name, "has_urns"), QStringLiteral("1"));
         EXPECT_EQ(Field(name, "modified"), QStringLiteral("0"));
@@ -300,7 +287,7 @@ TEST_F(LibraryCacheInstall, AStartInstallsTheCacheOrShowsWhyNot)
     // The start stored the automatic installation's default; only a removal turns it off.
     EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
     if (!c.copied.isEmpty()) {
-      EXPECT_EQ(ReadBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
+      EXPECT_EQ(ReadFileBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
                 QByteArray("The starter libraries.\n"));
     }
 
@@ -369,16 +356,16 @@ TEST_F(LibraryCacheInstall, TheManagerButtonsActOnTheCacheAndKeepAUsersEdit)
   ASSERT_FALSE(savedAs.isEmpty());
   EXPECT_FALSE(IsInManagedLibraryDirectory(savedAs)) << savedAs.toStdString();
   EXPECT_FALSE(cControlPanel::IsInProgramDirectories(savedAs)) << savedAs.toStdString();
-  const QByteArray saved = ReadBytes(savedAs);
+  const QByteArray saved = ReadFileBytes(savedAs);
   ASSERT_TRUE(saved.contains("<package name=\"USER_EDIT\"")) << saved.toStdString();
-  EXPECT_EQ(ReadBytes(CopyPath(edited)), FixtureLibrary()) << "the installed copy is as the cache has it";
+  EXPECT_EQ(ReadFileBytes(CopyPath(edited)), FixtureLibrary()) << "the installed copy is as the cache has it";
 
   // A copy edited in place and saved (a library of a folder the user may change counts
   // so once the program hears of the save; here the cache's other library): its record
   // says so.
   QByteArray inPlace = FixtureLibrary();
   inPlace.replace("Passives kept out of use", "Passives the user changed");
-  ASSERT_TRUE(WriteBytes(CopyPath(plain), inPlace));
+  ASSERT_TRUE(WriteFileBytes(CopyPath(plain), inPlace));
   MarkManagedLibraryModified(CopyPath(plain));
   ASSERT_EQ(Field(plain, "modified"), QStringLiteral("1"));
 
@@ -390,9 +377,9 @@ TEST_F(LibraryCacheInstall, TheManagerButtonsActOnTheCacheAndKeepAUsersEdit)
   EXPECT_EQ(manager->GetStatusLabel()->text(), QStringLiteral("Bundled libraries removed."));
   EXPECT_FALSE(QFileInfo::exists(CopyPath(edited)));
   EXPECT_EQ(Field(edited, "version"), QStringLiteral("<no record>"));
-  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(ReadFileBytes(CopyPath(plain)), inPlace);
   EXPECT_EQ(Field(plain, "modified"), QStringLiteral("1"));
-  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_EQ(ReadFileBytes(savedAs), saved);
   EXPECT_FALSE(IsLibraryCacheInstalled());
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("0"));
   EXPECT_TRUE(manager->GetInstallBundledButton()->isEnabled());
@@ -408,9 +395,9 @@ TEST_F(LibraryCacheInstall, TheManagerButtonsActOnTheCacheAndKeepAUsersEdit)
   ASSERT_TRUE(manager->GetInstallBundledButton()->isEnabled());
   manager->GetInstallBundledButton()->click();
   EXPECT_EQ(manager->GetStatusLabel()->text(), QStringLiteral("Bundled libraries installed."));
-  EXPECT_EQ(ReadBytes(CopyPath(edited)), FixtureLibrary());
-  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
-  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_EQ(ReadFileBytes(CopyPath(edited)), FixtureLibrary());
+  EXPECT_EQ(ReadFileBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(ReadFileBytes(savedAs), saved);
   EXPECT_TRUE(IsLibraryCacheInstalled());
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Lbr.ManagedInstallAutomatically")), QStringLiteral("1"));
   EXPECT_FALSE(manager->GetInstallBundledButton()->isEnabled());
@@ -422,8 +409,8 @@ TEST_F(LibraryCacheInstall, TheManagerButtonsActOnTheCacheAndKeepAUsersEdit)
   Start();
   EXPECT_EQ(Field(edited, "version"), QStringLiteral("2"));
   EXPECT_EQ(Field(plain, "version"), QStringLiteral("1"));
-  EXPECT_EQ(ReadBytes(CopyPath(plain)), inPlace);
-  EXPECT_EQ(ReadBytes(savedAs), saved);
+  EXPECT_EQ(ReadFileBytes(CopyPath(plain)), inPlace);
+  EXPECT_EQ(ReadFileBytes(savedAs), saved);
   EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
 }
 
@@ -519,12 +506,12 @@ void PlaceAndMakeBoard(const QString& folder, const std::vector<tPlacement>& par
 // The mechanics on the small cache of the tests' data.
 TEST_F(LibraryCacheInstall, AddPlacesTheCachesPartsAndBoardTheirPackages)
 {
-  ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/design.lbr"),
-                         ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+  ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/design.lbr"),
+                         ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
   QJsonObject entry = Entry(QStringLiteral("design"));
   QFile::remove(Cache() + QStringLiteral("/design.lbr"));
-  ASSERT_TRUE(WriteBytes(Cache() + QStringLiteral("/design.lbr"),
-                         ReadBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
+  ASSERT_TRUE(WriteFileBytes(Cache() + QStringLiteral("/design.lbr"),
+                         ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr"))));
   WriteList({entry});
   cMessageAnswers answers;
   Start();
@@ -571,12 +558,12 @@ TEST_F(InstalledLibraryCache, AFreshStartInstallsAndListsEveryLibrary)
     const int number = FindManagedRecordIndex(urn);
     ASSERT_GT(number, 0);
     EXPECT_EQ(settings->Get(number, "version"), QString::number(entry.value(QStringLiteral("version")).toInt()));
-    EXPECT_EQ(ReadBytes(settings->Get(number, "path")),
-              ReadBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
+    EXPECT_EQ(ReadFileBytes(settings->Get(number, "path")),
+              ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
     byFolder[entry.value(QStringLiteral("hub_name")).toString()] << name + QStringLiteral(".lbr");
   }
-  EXPECT_EQ(ReadBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
-            ReadBytes(InstalledPath(QStringLiteral("cache/lbr/DESCRIPTION"))));
+  EXPECT_EQ(ReadFileBytes(GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION")),
+            ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/DESCRIPTION"))));
   for (auto folder = byFolder.begin(); folder != byFolder.end(); ++folder) {
     QStringList shown = LibrariesEntry(panel, {QStringLiteral("Managed Libraries"), folder.key()});
     shown.sort(Qt::CaseInsensitive);
@@ -622,10 +609,10 @@ TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
     const QString cache = program.path() + QStringLiteral("/cache/lbr");
     QDir(program.path() + QStringLiteral("/cache")).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(cache));
-    ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/starter.lbr"), FixtureLibrary()));
-    ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
+    ASSERT_TRUE(WriteFileBytes(cache + QStringLiteral("/starter.lbr"), FixtureLibrary()));
+    ASSERT_TRUE(WriteFileBytes(cache + QStringLiteral("/DESCRIPTION"), "The starter libraries.\n"));
     if (list) {
-      ASSERT_TRUE(WriteBytes(cache + QStringLiteral("/libraries.json"),
+      ASSERT_TRUE(WriteFileBytes(cache + QStringLiteral("/libraries.json"),
                              "[{\"id\": \"start-1\", \"name\": \"starter\", \"author\": \"Kelvo\", \"hub_id\": 7, "
                              "\"hub_name\": \"Kelvo Starter Libraries\", \"version\": 1, \"has_urns\": true}]"));
     }
@@ -645,12 +632,12 @@ TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
     const QString said = SaidByRun(run);
     EXPECT_EQ(said.contains(QStringLiteral("Bundled library JSON can not be loaded.")), !list) << said.toStdString();
     const QString managed = home.path() + QStringLiteral("/data/Kelvo/lbr");
-    EXPECT_EQ(ReadBytes(managed + QStringLiteral("/velm.kelvo_library_start-1/starter.lbr")),
-              list ? FixtureLibrary() : QByteArray("<unreadable>"));
-    const QByteArray records = ReadBytes(managed + QStringLiteral("/libraries.rc"));
+    EXPECT_EQ(ReadFileBytes(managed + QStringLiteral("/velm.kelvo_library_start-1/starter.lbr")),
+              list ? FixtureLibrary() : QByteArray("<missing>"));
+    const QByteArray records = ReadFileBytes(managed + QStringLiteral("/libraries.rc"));
     EXPECT_EQ(records.contains("Lbr.Managed.1.urn = \"urn:velm.kelvo:library:start-1\""), list) << records.toStdString();
     const QByteArray settings =
-        ReadBytes(home.path() + QStringLiteral("/data/Kelvo/settings/") + GetVersionString() + QStringLiteral("/kelvorc"));
+        ReadFileBytes(home.path() + QStringLiteral("/data/Kelvo/settings/") + GetVersionString() + QStringLiteral("/kelvorc"));
     EXPECT_EQ(settings.contains(QStringLiteral("Lbr.ManagedCacheInstalled.%1 = \"1\"").arg(GetVersionString()).toUtf8()), list)
         << settings.toStdString();
   }
@@ -661,7 +648,7 @@ TEST(LibraryCacheStart, AWindowStartOfTheProgramInstallsTheCacheBesideIt)
 TEST(InstalledLibraryCacheStart, AWindowStartInAFreshHomeSaysNothingAndInstallsTheCache)
 {
   const QJsonDocument list =
-      QJsonDocument::fromJson(ReadBytes(InstalledPath(QStringLiteral("cache/lbr/libraries.json"))));
+      QJsonDocument::fromJson(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/libraries.json"))));
   ASSERT_TRUE(list.isArray() && !list.array().isEmpty());
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -682,8 +669,8 @@ TEST(InstalledLibraryCacheStart, AWindowStartInAFreshHomeSaysNothingAndInstallsT
     const QString name = entry.value(QStringLiteral("name")).toString();
     SCOPED_TRACE(name.toStdString());
     const QString urn = MakeLibraryUrn(entry.value(QStringLiteral("id")).toString());
-    EXPECT_EQ(ReadBytes(managed + UrnToFolderName(urn) + QLatin1Char('/') + name + QStringLiteral(".lbr")),
-              ReadBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
+    EXPECT_EQ(ReadFileBytes(managed + UrnToFolderName(urn) + QLatin1Char('/') + name + QStringLiteral(".lbr")),
+              ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name))));
   }
 }
 

@@ -25,21 +25,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "file_contents.h"
+
 #include <gtest/gtest.h>
 
 namespace LibraryCacheTest {
-
-QByteArray ReadBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteBytes(const QString& path, const QByteArray& contents)
-{
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
 
 // A cache folder of its own, the library settings of the test and the two main
 // settings keys put back afterwards.
@@ -56,7 +46,7 @@ protected:
   // A cache entry with its library file.
   QJsonObject Entry(const QString& name, int version, bool hasUrns = false)
   {
-    WriteBytes(cache.filePath(name + QStringLiteral(".lbr")), "<kelvo cache=\"" + name.toUtf8() + "\"/>\n");
+    WriteFileBytes(cache.filePath(name + QStringLiteral(".lbr")), "<kelvo cache=\"" + name.toUtf8() + "\"/>\n");
     return QJsonObject{{QStringLiteral("id"), settings.Id(name)},
                        {QStringLiteral("name"), name},
                        {QStringLiteral("author"), QStringLiteral("Ada")},
@@ -67,7 +57,7 @@ protected:
   }
   void WriteList(const QJsonArray& entries)
   {
-    ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), QJsonDocument(entries).toJson()));
+    ASSERT_TRUE(WriteFileBytes(cache.filePath(QStringLiteral("libraries.json")), QJsonDocument(entries).toJson()));
   }
   // The copy of an earlier installation or download.
   void Record(const QString& name, int version, bool hasUrns)
@@ -136,7 +126,7 @@ TEST_F(LibraryCache, AnEntryIsInstalledOverAnOlderRecordOrOneWithoutUrns)
     const QString name = QString::fromLatin1(c.name);
     SCOPED_TRACE(c.name);
     const QByteArray expected = c.installed ? "<kelvo cache=\"" + name.toUtf8() + "\"/>\n" : QByteArray("<kelvo earlier/>\n");
-    EXPECT_EQ(ReadBytes(CopyPath(name)), expected);
+    EXPECT_EQ(ReadFileBytes(CopyPath(name)), expected);
     EXPECT_EQ(Field(name, "version"),
               QString::number(c.installed ? 5 : c.recordVersion));
     if (c.installed) {
@@ -224,7 +214,7 @@ TEST_F(LibraryCache, RefusalsCarryTheirCodeAndTextAndInstallNothing)
     SCOPED_TRACE(c.message);
     QFile::remove(cache.filePath(QStringLiteral("libraries.json")));
     if (c.list)
-      ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
+      ASSERT_TRUE(WriteFileBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
     cScopedEnvironment environment("KELVODEVENVIRONMENT", c.environment ? QString::fromLatin1(c.environment) : QString());
     int code = -1;
     QString message;
@@ -240,17 +230,17 @@ TEST_F(LibraryCache, TheDescriptionIsCopiedBesideTheManagedLibraries)
 {
   settings.Urn(QStringLiteral("described"));
   const QString target = GetManagedLibraryDirectory() + QStringLiteral("/DESCRIPTION");
-  const QByteArray before = QFileInfo::exists(target) ? ReadBytes(target) : QByteArray();
+  const QByteArray before = QFileInfo::exists(target) ? ReadFileBytes(target) : QByteArray();
   WriteList({Entry(QStringLiteral("described"), 1)});
-  ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("DESCRIPTION")), "Libraries of the installation\n"));
+  ASSERT_TRUE(WriteFileBytes(cache.filePath(QStringLiteral("DESCRIPTION")), "Libraries of the installation\n"));
   int code = -1;
   QString message;
   EXPECT_TRUE(InstallLibraryCache(code, message));
-  EXPECT_EQ(ReadBytes(target), QByteArray("Libraries of the installation\n"));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("Libraries of the installation\n"));
   if (before.isEmpty())
     QFile::remove(target);
   else
-    WriteBytes(target, before);
+    WriteFileBytes(target, before);
 }
 
 TEST_F(LibraryCache, RemovalKeepsALibraryUpdatedSinceAndTurnsTheKeysOff)
@@ -271,7 +261,7 @@ TEST_F(LibraryCache, RemovalKeepsALibraryUpdatedSinceAndTurnsTheKeysOff)
   EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("kept"))));
   EXPECT_TRUE(QFileInfo::exists(GetManagedLibraryDirectory())) << "the managed-library folder itself stays";
   EXPECT_EQ(Field(QStringLiteral("updated"), "version"), QStringLiteral("4"));
-  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("updated"))), QByteArray("<kelvo earlier/>\n"));
+  EXPECT_EQ(ReadFileBytes(CopyPath(QStringLiteral("updated"))), QByteArray("<kelvo earlier/>\n"));
   const cLbrTocLibrary* kept =
     cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(Urn(QStringLiteral("kept")), 3, 0, QStringLiteral("kept")));
   ASSERT_NE(kept, nullptr) << "the entry stays, no longer downloaded";
@@ -294,7 +284,7 @@ TEST_F(LibraryCache, ACopyTheUserEditedIsNeitherReplacedNorRemoved)
   const QByteArray edits = "<kelvo edited-by-user/>\n";
   auto markEdited = [&](const QString& name) {
     settings.store.SetInt(tLibrarySettings::Key(RecordOf(name), "modified"), 1);
-    ASSERT_TRUE(WriteBytes(CopyPath(name), edits));
+    ASSERT_TRUE(WriteFileBytes(CopyPath(name), edits));
   };
   for (const char* name : {"edited", "plain", "kept", "taken"})
     settings.Urn(QString::fromLatin1(name));
@@ -305,17 +295,17 @@ TEST_F(LibraryCache, ACopyTheUserEditedIsNeitherReplacedNorRemoved)
   int code = -1;
   QString message;
   EXPECT_TRUE(InstallLibraryCache(code, message));
-  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("edited"))), edits);
+  EXPECT_EQ(ReadFileBytes(CopyPath(QStringLiteral("edited"))), edits);
   EXPECT_EQ(Field(QStringLiteral("edited"), "modified"), QStringLiteral("1"));
   EXPECT_EQ(Field(QStringLiteral("edited"), "version"), QStringLiteral("4")) << "its update is the update dialog's";
-  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("plain"))), QByteArray("<kelvo cache=\"plain\"/>\n"));
+  EXPECT_EQ(ReadFileBytes(CopyPath(QStringLiteral("plain"))), QByteArray("<kelvo cache=\"plain\"/>\n"));
 
   WriteList({Entry(QStringLiteral("kept"), 3, true), Entry(QStringLiteral("taken"), 3, true)});
   ASSERT_TRUE(InstallLibraryCache(code, message));
   markEdited(QStringLiteral("kept"));
   cLbrToc::Instance().LoadManagedLibraries();
   EXPECT_TRUE(RemoveLibraryCache(message));
-  EXPECT_EQ(ReadBytes(CopyPath(QStringLiteral("kept"))), edits);
+  EXPECT_EQ(ReadFileBytes(CopyPath(QStringLiteral("kept"))), edits);
   EXPECT_EQ(Field(QStringLiteral("kept"), "version"), QStringLiteral("3"));
   EXPECT_FALSE(QFileInfo::exists(CopyPath(QStringLiteral("taken"))));
   EXPECT_LT(RecordOf(QStringLiteral("taken")), 0);
@@ -332,7 +322,7 @@ TEST_F(LibraryCache, ARunOfAStartCommandInstallsWithoutSavingTheMainSettings)
   for (const bool startCommand : {true, false}) {
     SCOPED_TRACE(startCommand);
     KelvoRc.Set(InstalledKey(), QStringLiteral("0"));
-    ASSERT_TRUE(WriteBytes(file, "Project.Dir = \"/the/users\"\n"));
+    ASSERT_TRUE(WriteFileBytes(file, "Project.Dir = \"/the/users\"\n"));
     KelvoRc.SetFileName(file);
     QStringList line{QStringLiteral("kelvo")};
     if (startCommand)
@@ -351,7 +341,7 @@ TEST_F(LibraryCache, ARunOfAStartCommandInstallsWithoutSavingTheMainSettings)
     EXPECT_TRUE(installed) << message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(CopyPath(QString::fromLatin1(startCommand ? "run" : "window"))));
     EXPECT_TRUE(IsLibraryCacheInstalled());
-    const QByteArray saved = ReadBytes(file);
+    const QByteArray saved = ReadFileBytes(file);
     EXPECT_EQ(saved == "Project.Dir = \"/the/users\"\n", startCommand) << saved.toStdString();
     EXPECT_EQ(saved.contains(InstalledKey().toUtf8() + " = \"1\""), !startCommand) << saved.toStdString();
   }
@@ -363,7 +353,7 @@ TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
   // back as they were.
   const QString userRecords = GetManagedLibraryDirectory() + QStringLiteral("/libraries.rc");
   const bool hadRecords = QFileInfo::exists(userRecords);
-  const QByteArray records = hadRecords ? ReadBytes(userRecords) : QByteArray();
+  const QByteArray records = hadRecords ? ReadFileBytes(userRecords) : QByteArray();
   struct tCase {
     const char* label;
     const char* automatic;
@@ -386,7 +376,7 @@ TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
       if (QLatin1String(c.list) == QLatin1String("good"))
         WriteList({Entry(QStringLiteral("startup"), 1)});
       else
-        ASSERT_TRUE(WriteBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
+        ASSERT_TRUE(WriteFileBytes(cache.filePath(QStringLiteral("libraries.json")), c.list));
     }
     cScopedSetting automaticInstall{"Lbr.ManagedInstallAutomatically", c.automatic};
     cLbrToc::Instance().Clear();
@@ -403,7 +393,7 @@ TEST_F(LibraryCache, TheControlPanelInstallsTheCacheAtItsStartWhileAutomatic)
       .removeRecursively();
   }
   if (hadRecords)
-    WriteBytes(userRecords, records);
+    WriteFileBytes(userRecords, records);
   else
     QFile::remove(userRecords);
   settings.store.SetFileName(settings.dir.filePath(QStringLiteral("libraries.rc")));

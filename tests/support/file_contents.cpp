@@ -1,6 +1,7 @@
 #include "file_contents.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,4 +25,14 @@ bool CopyFileTree(const QString& source, const QString& target)
   for (const QString& entry : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
     copied = CopyFileTree(QDir(source).filePath(entry), QDir(target).filePath(entry)) && copied;
   return copied;
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+  QStringList files;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (walk.hasNext())
+    files << QDir(folder).relativeFilePath(walk.next());
+  files.sort();
+  return files;
 }

@@ -57,8 +57,8 @@ QString Md5(const QByteArray& bytes)
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-// Every file below the folder, relative, sorted.
-QStringList FilesBelow(const QString& folder)
+// Every file below the folder, hidden and system ones too, relative, sorted.
+QStringList AllFilesBelow(const QString& folder)
 {
   QStringList files;
   QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -264,7 +264,7 @@ TEST_F(PagePackage, AnnouncementsDownloadOnlyANewPackageWithItsDigest)
     if (c.installs) {
       EXPECT_EQ(ReadAll(Folder() + QStringLiteral("/md5.txt")), Md5(package).toLatin1());
       EXPECT_EQ(content->GetInstalledDigest(), Md5(package));
-      EXPECT_EQ(FilesBelow(Folder()), (QStringList{"content/media/clip.txt", "css/style.css", "index.html", "md5.txt"}));
+      EXPECT_EQ(AllFilesBelow(Folder()), (QStringList{"content/media/clip.txt", "css/style.css", "index.html", "md5.txt"}));
       EXPECT_EQ(ReadAll(Folder() + QStringLiteral("/index.html")), QByteArray("<p>news</p>"));
       EXPECT_GE(updates, 1);
     }
@@ -315,7 +315,7 @@ TEST_F(PagePackage, ADamagedDigestFileEmptiesTheFolderAndKeepsTheKnownDigest)
   QObject::connect(content.get(), &cWebPageContent::ContentUpdated, [&updates] { ++updates; });
   ASSERT_TRUE(RunCheck(*content));
   EXPECT_EQ(packageServer.Paths(), (QStringList{"/info.json", "/p.zip", "/info.json"}));
-  EXPECT_TRUE(FilesBelow(Folder()).isEmpty());
+  EXPECT_TRUE(AllFilesBelow(Folder()).isEmpty());
   EXPECT_EQ(content->GetInstalledDigest(), Md5(package));
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
@@ -379,7 +379,7 @@ TEST_F(PagePackage, EntriesLeavingTheFolderFailTheUnpackingAndWriteNothingOutsid
     EXPECT_TRUE(QFileInfo(Folder()).isDir());
     EXPECT_TRUE(QDir(Folder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
-    EXPECT_TRUE(FilesBelow(outside.path()).isEmpty());
+    EXPECT_TRUE(AllFilesBelow(outside.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(GetAppDataDirectory() + QStringLiteral("/x")));
     EXPECT_FALSE(QFileInfo::exists(GetAppDataDirectory() + QLatin1Char('/') + name + QStringLiteral("-x")));
   }
@@ -394,7 +394,7 @@ TEST_F(PagePackage, AnUnreadableArchiveEmptiesTheFolder)
   ASSERT_TRUE(WriteAll(Folder() + QStringLiteral("/md5.txt"), OldDigest));
   auto content = MakeContent();
   ASSERT_TRUE(RunCheck(*content));
-  EXPECT_TRUE(FilesBelow(Folder()).isEmpty());
+  EXPECT_TRUE(AllFilesBelow(Folder()).isEmpty());
   EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
 }
 
@@ -480,17 +480,17 @@ TEST_F(PagePackage, PackagesBeyondTheirBoundsAreRefusedAndNothingOfThemIsKept)
     if (!c.reason) {
       EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
       EXPECT_EQ(content->GetInstalledDigest(), Md5(c.package));
-      EXPECT_EQ(FilesBelow(Folder()), (QStringList{"a", "b", "c", "d", "index.html", "md5.txt"}));
+      EXPECT_EQ(AllFilesBelow(Folder()), (QStringList{"a", "b", "c", "d", "index.html", "md5.txt"}));
       continue;
     }
     ASSERT_EQ(refusals.size(), 1) << log.Warnings().join('\n').toStdString();
     EXPECT_TRUE(refusals[0].contains(QLatin1String(c.reason))) << refusals[0].toStdString();
     EXPECT_NE(content->GetInstalledDigest(), Md5(c.package));
     if (c.oldKept) {
-      EXPECT_EQ(FilesBelow(Folder()), (QStringList{"index.html", "md5.txt"}));
+      EXPECT_EQ(AllFilesBelow(Folder()), (QStringList{"index.html", "md5.txt"}));
       EXPECT_EQ(ReadAll(Folder() + QStringLiteral("/index.html")), QByteArray("<p>old</p>"));
     } else {
-      EXPECT_TRUE(FilesBelow(Folder()).isEmpty()) << FilesBelow(Folder()).join(' ').toStdString();
+      EXPECT_TRUE(AllFilesBelow(Folder()).isEmpty()) << AllFilesBelow(Folder()).join(' ').toStdString();
       EXPECT_EQ(content->GetIndexPath(), QDir(builtIn.path()).filePath("index.html"));
     }
     EXPECT_FALSE(QFileInfo::exists(GetAppDataDirectory() + QStringLiteral("/x")));
