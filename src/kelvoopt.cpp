@@ -252,3 +252,9 @@ void SetArgsKelvo(cArgsKelvo* args)
 {
   KelvoOpt::args = args;
 }
+
+bool HasStartCommand()
+{
+  const cArgsKelvo* args = GetArgsKelvo();
+  return args && !args->command.isNull();
+}

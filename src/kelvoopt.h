@@ -97,3 +97,5 @@ public:
 // The one command line of the run (null before start-up parsed it and after shutdown).
 cArgsKelvo* GetArgsKelvo();
 void SetArgsKelvo(cArgsKelvo* args);
+// A "-C" command was given (its text is not null): the run is the command's, unattended.
+bool HasStartCommand();

@@ -412,21 +412,15 @@ QString FindSuppliedFile(const QString& folderList, const QString& name)
   return QString();
 }
 
-// A -C command runs unattended even where windows can be seen: nobody waits at the
-// panel to answer a question, and the command would wait for ever.
-bool GivesStartCommand()
-{
-  const cArgsKelvo* arguments = GetArgsKelvo();
-  return arguments && !arguments->command.isNull();
-}
-
 // Offers the start-up file of the kind (the script "kelvo.scr", the rules
 // "default.dru") that the program brings for the newly made user folder of its list.
 // Without such a file, or without anybody to answer, nothing is asked.
 void OfferStartupFile(const QString& title, const QString& question, const QString& kind,
                       const QString& folderList, const QString& name, const QString& extension)
 {
-  if (IsUnattendedRun() || GivesStartCommand())
+  // A -C command runs unattended even where windows can be seen: nobody waits at the
+  // panel to answer a question, and the command would wait for ever.
+  if (IsUnattendedRun() || HasStartCommand())
     return;
   const QString supplied = FindSuppliedFile(folderList, name);
   const QString folder = ExpandPathVariables(FindWritableFolder(folderList));

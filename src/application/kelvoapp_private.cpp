@@ -305,13 +305,6 @@ bool HasCommandLine()
   return GetArgsKelvo() != nullptr;
 }
 
-// A "-C" command was given (its text is not null).
-bool HasStartCommand()
-{
-  const cArgsKelvo* args = GetArgsKelvo();
-  return args && !args->command.isNull();
-}
-
 void DeleteCommandLine()
 {
   delete GetArgsKelvo();

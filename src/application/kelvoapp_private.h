@@ -92,7 +92,6 @@ void ReadHighDpiSwitches(bool& hdpiScaling, bool& autoScreenScaleFactor);
 void WriteHighDpiSwitches(bool hdpiScaling, bool autoScreenScaleFactor);
 bool ParseCommandLine(cKelvoAppPrivate& startup, const QStringList& arguments);
 bool HasCommandLine();
-bool HasStartCommand();
 void DeleteCommandLine();
 void LoadSettingsFiles(cKelvoAppPrivate& startup);
 void SaveSettingsFiles();

@@ -180,8 +180,7 @@ void MarkLibraryCacheInstalled(int installed, int automatic)
   // run changed (its cleared project folder among it) is not the user's. The copies and
   // their records stay, and the next start, finding them as new as the cache's, sets
   // the mark again.
-  const cArgsKelvo* arguments = GetArgsKelvo();
-  if (!arguments || arguments->command.isNull())
+  if (!HasStartCommand())
     KelvoRc.Save();
 }
 

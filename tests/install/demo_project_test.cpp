@@ -56,11 +56,6 @@ QString ProjectFile(const char* name)
   return InstalledPath(QStringLiteral("%1/%2").arg(QLatin1String(ProjectFolder), QLatin1String(name)));
 }
 
-QString Said(const cProcessResult& run)
-{
-  return SaidByRun(run);
-}
-
 // Copies of the project's drawings in a folder of their own, for runs that write them.
 bool CopyDrawings(const QString& folder)
 {
@@ -172,21 +167,21 @@ TEST(DemoProject, TheFolderIsAProjectThatOpensBothDrawingsWithoutAWord)
   const cProcessResult run = RunKelvo({demo_project::ProjectFile("kelvo.epf")}, options);
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0) << demo_project::Said(run).toStdString();
+  EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
   QStringList windows;
   QString rest;
-  for (const QString& line : demo_project::Said(run).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+  for (const QString& line : SaidByRun(run).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     if (line.startsWith(QLatin1String("visible window: ")))
       windows << line;
     else
       rest += line + QLatin1Char('\n');
   }
   EXPECT_EQ(windows.filter(QStringLiteral("led-driver.sch")).size(), 1)
-      << demo_project::Said(run).toStdString();
+      << SaidByRun(run).toStdString();
   EXPECT_EQ(windows.filter(QStringLiteral("led-driver.brd")).size(), 1)
-      << demo_project::Said(run).toStdString();
+      << SaidByRun(run).toStdString();
   EXPECT_EQ(windows.filter(QStringLiteral("Control Panel - ")).filter(QStringLiteral("led-driver")).size(), 1)
-      << demo_project::Said(run).toStdString();
+      << SaidByRun(run).toStdString();
   EXPECT_EQ(rest, QString()) << "a message of the start";
   EXPECT_EQ(ReadFileBytes(demo_project::ProjectFile("kelvo.epf")), shipped)
       << "the project is not saved automatically";
@@ -372,7 +367,7 @@ TEST(DemoProject, NgspiceRunsTheExportedDeckToTheChannelCurrents)
   ASSERT_TRUE(exported.started);
   ASSERT_FALSE(exported.timedOut);
   EXPECT_EQ(exported.exitCode, 0);
-  EXPECT_EQ(demo_project::Said(exported), QString()) << "the check after the export has nothing to say";
+  EXPECT_EQ(SaidByRun(exported), QString()) << "the check after the export has nothing to say";
   QString deck = QString::fromLocal8Bit(ReadFileBytes(deckPath));
   ASSERT_TRUE(deck.contains(QLatin1String("\n.END\n"))) << deck.toStdString();
   EXPECT_FALSE(deck.contains(QLatin1String("ERROR"))) << deck.toStdString();
@@ -449,7 +444,7 @@ TEST(DemoProject, AutoRoutesTheRippedUpBoardCompletelyAndCleanly)
       {QStringLiteral("-C"), QStringLiteral("SET CONFIRM YES; RIPUP; WRITE; QUIT"), boardPath}, options);
   ASSERT_TRUE(ripped.started);
   ASSERT_FALSE(ripped.timedOut);
-  EXPECT_EQ(ripped.exitCode, 0) << demo_project::Said(ripped).toStdString();
+  EXPECT_EQ(ripped.exitCode, 0) << SaidByRun(ripped).toStdString();
   {
     std::unique_ptr<oDrawing> drawing = demo_project::LoadBoard(boardPath);
     ASSERT_TRUE(drawing && drawing->GetBoard());
@@ -463,7 +458,7 @@ TEST(DemoProject, AutoRoutesTheRippedUpBoardCompletelyAndCleanly)
       RunKelvo({QStringLiteral("-C"), QStringLiteral("AUTO; RATSNEST; WRITE; QUIT"), boardPath}, options);
   ASSERT_TRUE(routed.started);
   ASSERT_FALSE(routed.timedOut);
-  EXPECT_EQ(routed.exitCode, 0) << demo_project::Said(routed).toStdString();
+  EXPECT_EQ(routed.exitCode, 0) << SaidByRun(routed).toStdString();
   const QString statistics =
       QString::fromLocal8Bit(ReadFileBytes(QDir(work.path()).filePath(QStringLiteral("led-driver.pro"))));
   EXPECT_TRUE(statistics.contains(QLatin1String("100.0% finished"))) << statistics.toStdString();

@@ -97,11 +97,6 @@ int Units(const QJsonValue& mm)
   return int(std::lround(mm.toDouble() * UnitsPerMm));
 }
 
-QString Said(const cProcessResult& run)
-{
-  return SaidByRun(run);
-}
-
 // The list names the five libraries with the fields the installation checks, each with
 // its file beside the list, and the description file the installation copies.
 TEST(LibraryCache, TheListNamesEveryLibraryFileWithTheFieldsOfAnEntry)
@@ -156,7 +151,7 @@ TEST(LibraryCache, EveryLibraryLoadsWithoutAWordAndSavesBackByteIdentical)
     const cProcessResult run = RunKelvo(
         {QStringLiteral("-C"), QStringLiteral("WRITE '%1'; QUIT").arg(written), copy}, options);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0) << Said(run).toStdString();
+    EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
     EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(CacheFile(name + ".lbr")));
   }
 }
@@ -379,9 +374,9 @@ TEST(LibraryCache, EveryPackagePassesTheDrcAloneOnABoardWithTheDefaultRules)
     const cProcessResult run =
         RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'").arg(scriptFile), board}, options);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0) << Said(run).toStdString();
+    EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
     std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
-    ASSERT_TRUE(drawing && drawing->GetBoard()) << Said(run).toStdString();
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
     EXPECT_EQ(drawing->GetBoard()->GetElements().Count(), packages.size());
     EXPECT_EQ(DrcFindings(*drawing, rules), QStringList());
   }

@@ -79,15 +79,10 @@ public:
   QTemporaryDir home;
 };
 
-QString Said(const cProcessResult& run)
-{
-  return SaidByRun(run);
-}
-
 // A headless run of a program reports its faults on standard error; a clean run says nothing.
 void ExpectNothingSaid(const cProcessResult& run)
 {
-  EXPECT_EQ(Said(run).toStdString(), std::string());
+  EXPECT_EQ(SaidByRun(run).toStdString(), std::string());
 }
 
 std::unique_ptr<oDrawing> Load(const QString& path)
@@ -469,7 +464,7 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
                options);
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
-  EXPECT_EQ(Said(run).toStdString(), std::string());
+  EXPECT_EQ(SaidByRun(run).toStdString(), std::string());
 
   const QStringList lines = Lines(out + QStringLiteral("/CAMOutputs/Assembly/led-driver.txt"));
   ASSERT_GT(lines.size(), 2) << "no bill of materials written";
@@ -528,7 +523,7 @@ TEST(UserPrograms, AProgramRunInTheWrongEditorSaysSoAndWritesNothing)
     const QStringList before = QDir(project.work.path()).entryList(QDir::Files);
     const cProcessResult run = project.Run(
         QLatin1String(c.command), project.Path(QStringLiteral("led-driver") + QLatin1String(c.drawing)));
-    EXPECT_EQ(Said(run).trimmed().toStdString(), c.message);
+    EXPECT_EQ(SaidByRun(run).trimmed().toStdString(), c.message);
     EXPECT_EQ(QDir(project.work.path()).entryList(QDir::Files), before);
   }
 }

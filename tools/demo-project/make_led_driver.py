@@ -105,30 +105,19 @@ class Cache:
             self.trees[name] = ET.parse(os.path.join(self.folder, name + ".lbr")).getroot().find("drawing/library")
         return self.trees[name]
 
-    def deviceset(self, library, name):
-        for element in self.library(library).iter("deviceset"):
+    def find(self, library, tag, name):
+        """The element of the library with the tag and name: a device set, symbol or package."""
+        for element in self.library(library).iter(tag):
             if element.get("name") == name:
                 return element
-        raise SystemExit("%s has no device set %s" % (library, name))
-
-    def symbol(self, library, name):
-        for element in self.library(library).iter("symbol"):
-            if element.get("name") == name:
-                return element
-        raise SystemExit("%s has no symbol %s" % (library, name))
-
-    def package(self, library, name):
-        for element in self.library(library).iter("package"):
-            if element.get("name") == name:
-                return element
-        raise SystemExit("%s has no package %s" % (library, name))
+        raise SystemExit("%s has no %s %s" % (library, tag, name))
 
     def pins(self, key):
         """The pins of the part's symbol, in schematic grid units from its origin."""
         library, deviceset, _ = PARTS[key]
-        gate = self.deviceset(library, deviceset).find("gates/gate")
+        gate = self.find(library, "deviceset", deviceset).find("gates/gate")
         out = {}
-        for element in self.symbol(library, gate.get("symbol")).iter("pin"):
+        for element in self.find(library, "symbol", gate.get("symbol")).iter("pin"):
             x, y = float(element.get("x")) / G, float(element.get("y")) / G
             if abs(x - round(x)) > 1e-6 or abs(y - round(y)) > 1e-6:
                 raise SystemExit("pin %s of %s is off the grid" % (element.get("name"), gate.get("symbol")))
@@ -140,7 +129,7 @@ class Cache:
         out = "<libraries>\n"
         for library in sorted({PARTS[key][0] for key in keys}):
             used = [PARTS[key][1] for key in keys if PARTS[key][0] == library]
-            sets = [self.deviceset(library, name) for name in dict.fromkeys(used)]
+            sets = [self.find(library, "deviceset", name) for name in dict.fromkeys(used)]
             packages, symbols = [], []
             for element in sets:
                 for device in element.iter("device"):
@@ -152,17 +141,17 @@ class Cache:
             root = self.library(library)
             version = self.entries[library]["version"]
             # Copied out of a managed library, each element says which version of it it is.
-            for element in [self.package(library, name) for name in packages] + \
-                    [self.symbol(library, name) for name in symbols] + sets:
+            for element in [self.find(library, "package", name) for name in packages] + \
+                    [self.find(library, "symbol", name) for name in symbols] + sets:
                 element.set("library_version", str(version))
             out += "<library %s>\n" % attrs(name=library, urn=self.library_urn_of(library))
             description = root.find("description")
             if description is not None:
                 out += ET.tostring(description, encoding="unicode")
             out += "<packages>\n%s</packages>\n" % "".join(
-                ET.tostring(self.package(library, name), encoding="unicode") for name in packages)
+                ET.tostring(self.find(library, "package", name), encoding="unicode") for name in packages)
             out += "<symbols>\n%s</symbols>\n" % "".join(
-                ET.tostring(self.symbol(library, name), encoding="unicode") for name in symbols)
+                ET.tostring(self.find(library, "symbol", name), encoding="unicode") for name in symbols)
             out += "<devicesets>\n%s</devicesets>\n" % "".join(ET.tostring(e, encoding="unicode") for e in sets)
             out += "</library>\n"
         return out + "</libraries>\n"
