@@ -85,13 +85,14 @@ public:
     painter.drawPolyline(points.data(), int(points.size()));
   }
 
-  void Via(const QPointF& centre)
+  // A plated hole: a via, or with larger radii a mounting hole.
+  void Via(const QPointF& centre, double ring = 5.5, double hole = 2.2)
   {
     painter.setPen(Qt::NoPen);
     painter.setBrush(PadGold);
-    painter.drawEllipse(centre, 5.5, 5.5);
+    painter.drawEllipse(centre, ring, ring);
     painter.setBrush(Drill);
-    painter.drawEllipse(centre, 2.2, 2.2);
+    painter.drawEllipse(centre, hole, hole);
   }
 
   void Pad(const QRectF& rect)
@@ -234,13 +235,8 @@ public:
     for (int i = 0; i < 5; ++i)
       Via({40.0 + i * 20, 28});
     // Mounting holes in the board's corners.
-    for (const QPointF& hole : {QPointF(22, 22), QPointF(22, BoardHeight - 22)}) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(PadGold);
-      painter.drawEllipse(hole, 10, 10);
-      painter.setBrush(Drill);
-      painter.drawEllipse(hole, 6, 6);
-    }
+    for (const QPointF& hole : {QPointF(22, 22), QPointF(22, BoardHeight - 22)})
+      Via(hole, 10, 6);
   }
 
   void Texts(const QString& version)
