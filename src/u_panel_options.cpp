@@ -119,7 +119,7 @@ cOptionsDirectories::cOptionsDirectories(QWidget* parent) : cDialog(parent, TR("
   includeExamples = KelvoRc.GetInt(QStringLiteral("Directories.UseSystemDirs"), 1, true) != 0;
   auto* grid = new QGridLayout;
   int line = 0;
-  for (const tDirectoryRow& row : Rows) {
+  for (const tDirectoryRow& row : PanelOptions::Rows) {
     auto* edit = new cFocusedLineEdit(Tr(row.displayName));
     edit->setObjectName(QLatin1String(row.kind));
     edit->setText(QDir::toNativeSeparators(row.lookup(dsUnexpanded | dsWithoutSystem)));

@@ -24,6 +24,7 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_sheet.h"
+#include "optionvariables.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "u_panel.h"
@@ -433,6 +434,9 @@ TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
   int argc = 1;
   char program[16] = "host";
   char* argv[2] = {program, nullptr};
+  // The host's start reads the option variables anew from the settings files; the
+  // tests after this one go on with the values they had.
+  const cOptionVariables options = OptionVariables;
   auto app = std::make_unique<Application::cKelvoApp>(argc, argv, Application::amHosted);
   ASSERT_TRUE(Application::IsHostedMode());
   QWidget* first = Open(QStringLiteral("x.brd"));
@@ -444,6 +448,7 @@ TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
   CloseEditorWindowsAndPanel();
   app.reset();
   EXPECT_FALSE(Application::IsHostedMode());
+  OptionVariables = options;
   panel = cControlPanel::Instance();
 }
 

@@ -7,6 +7,7 @@
 #include "model/o_any.h"
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
+#include "model/o_boardgroup.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"

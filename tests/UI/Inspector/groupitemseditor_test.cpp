@@ -8,6 +8,7 @@
 #include "UI/Inspector/singleanypropertiesinspector.h"
 #include "dialogs/widgets/contextmenuheaderview.h"
 #include "model/o_basegroup.h"
+#include "model/o_boardgroup.h"
 #include "model/objecttypes.h"
 #include "model/properties.h"
 

@@ -5,6 +5,7 @@
 #include "cam_ui/processor/bxml.h"
 
 #include "cam_ui/mfgpreviewcolors.h"
+#include "checks/designrules.h"
 #include "model/o_board.h"
 #include "model/o_spline.h"
 
