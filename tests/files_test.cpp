@@ -1,7 +1,7 @@
 #include "files.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QRegularExpression>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "editor/basewindow.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "files.h"
 #include "filelocation.h"
 #include "kelvoassert.h"

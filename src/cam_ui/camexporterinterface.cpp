@@ -30,7 +30,7 @@
 #include "model/layerset.h"
 #include "model/outputdevicescope.h"
 #include "settings.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "output/camjob.h"
 #include "output/jobfile.h"
 #include "output/jsonloader.h"

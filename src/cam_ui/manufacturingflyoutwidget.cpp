@@ -1,7 +1,7 @@
 #include "cam_ui/manufacturingflyoutwidget.h"
 
 #include "kelvoassert.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QWidget>
 

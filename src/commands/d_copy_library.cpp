@@ -10,7 +10,7 @@
 #include "editor/editorwindow.h"
 #include "files.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "messages.h"
@@ -32,7 +32,7 @@
 #include "model/o_symbol.h"
 #include "dialogs/u_dialog.h"
 #include "texttools.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "urns.h"
 #include "webapi/contentserver.h"
 

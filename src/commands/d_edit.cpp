@@ -25,7 +25,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "texttools.h"
 #include "urns.h"
 

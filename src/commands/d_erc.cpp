@@ -31,7 +31,7 @@
 #include "model/o_symbol.h"
 #include "model/o_wire.h"
 #include "settings.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QList>
 #include <QMap>

@@ -6,7 +6,7 @@
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 #include "model/o_group.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QList>
 #include <QString>

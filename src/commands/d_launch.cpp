@@ -1,5 +1,5 @@
 #include "commands/d_launch.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "dialogs/u_dialog.h"
 #include "editor/editorwindow.h"

@@ -1,9 +1,9 @@
 #include "commands/d_manage.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/managedlibraries.h"
 #include "library/packageweb.h"

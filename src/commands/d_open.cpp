@@ -7,7 +7,7 @@
 #include "filelocation.h"
 #include "library/lbrtoc.h"
 #include "messages.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "urns.h"
 
 namespace OpenCommandDetail {

@@ -9,7 +9,7 @@
 #include "model/o_drawin.h"
 #include "model/writereq.h"
 #include "synchalcyn_ui/publishwindow.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "webapi/googleanalytics.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "messages.h"

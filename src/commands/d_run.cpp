@@ -12,7 +12,7 @@
 #include "model/o_drawin.h"
 #include "model/o_group.h"
 #include "model/o_wire.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "ulp/ul_main.h"
 #include "webapi/googleanalytics.h"
 

@@ -5,7 +5,7 @@
 #include "commands/menuset.h"
 #include "commands/undo.h"
 #include "Document/DocumentSelection.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "editor/palettes.h"
@@ -23,7 +23,7 @@
 #include "settings.h"
 #include "texttools.h"
 #include "u_ctrl/objectcontextmenu.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDockWidget>
 #include <QVector>

@@ -7,7 +7,7 @@
 #include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/librarydialogs.h"
 #include "library/u_lbr.h"
@@ -19,7 +19,7 @@
 #include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "u_ctrl/commandtext.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "commands/undo.h"
 
 #include <QFileInfo>

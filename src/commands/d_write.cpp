@@ -13,7 +13,7 @@
 #include "model/o_schema.h"
 #include "model/writereq.h"
 #include "texttools.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "dialogs/u_dialog.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 
 #include <QString>
 #include <QTreeWidgetItem>

@@ -5,7 +5,7 @@
 #include "kelvoopt.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

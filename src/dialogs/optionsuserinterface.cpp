@@ -9,7 +9,7 @@
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

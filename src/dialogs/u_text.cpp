@@ -14,7 +14,7 @@
 #include "print/print.h"
 #include "texttools.h"
 #include "u_ctrl/bannernotification.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 // dialogs ask for, the marks of assets with newer versions and their updates, and the
 // reminder of local changes that were not uploaded.
 #include "editor/editorwindows.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "backup.h"
 #include "commands/undo.h"
@@ -29,7 +29,7 @@
 #include "operations/async/transactionmanager.h"
 #include "u_ctrl/bannernotification.h"
 #include "u_ctrl/pulldownmenu.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "urns.h"
 #include "webapi/libraryservice.h"
 

@@ -1,5 +1,5 @@
 #include "editor/editorwindowcore.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "dialogs/widgets/splitter.h"
 #include "editor/alertdisplay.h"

@@ -18,7 +18,7 @@
 #include "commands/scriptreader.h"
 #include "commands/undo.h"
 #include "messages.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "u_ctrl/actionbar.h"
 #include "u_ctrl/bannernotification.h"
 #include "u_ctrl/simulationmenu.h"

@@ -21,7 +21,7 @@
 #include "model/o_symbol.h"
 #include "geometry/units.h"
 #include "settings.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "model/o_symbol.h"
 #include "model/scanfile.h"
 #include "texttools.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "urns.h"
 #include "webapi/webapi.h"
 

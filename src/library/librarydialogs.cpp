@@ -22,7 +22,7 @@
 #include "model/o_librar.h"
 #include "model/o_schema.h"
 #include "u_ctrl/textbrowser.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "UI/textwindow.h"
 #include "urns.h"
 #include "webapi/libraryservice.h"

@@ -1,5 +1,5 @@
 #include "library/managedlibrarydialogs.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "kelvoassert.h"
 
@@ -20,7 +20,7 @@
 #include "operations/async/manageassetstatuscheck.h"
 #include "operations/async/transactionmanager.h"
 #include "operations/async/updatemanagedfoldersinformation.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "UI/textwindow.h"
 #include "urns.h"
 #include "webapi/contentserver.h"

@@ -21,7 +21,7 @@
 #include "model/o_group.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QHash>

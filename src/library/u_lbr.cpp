@@ -34,7 +34,7 @@
 #include "library/librarydialogs.h"
 #include "library/patterncombobox.h"
 #include "u_ctrl/textbrowser.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "controls/iconset.h"
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "messages.h"
 #include "model/layerset.h"
 #include "model/o_device.h"

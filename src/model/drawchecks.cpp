@@ -27,7 +27,7 @@
 #include "model/o_signal.h"
 #include "model/o_symbol.h"
 #include "model/writereq.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -12,7 +12,7 @@
 #include "model/o_librar.h"
 #include "model/parsexml.h"
 #include "UI/textwindow.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <memory>
 

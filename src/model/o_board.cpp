@@ -54,7 +54,7 @@
 #include "model/boardconnections.h"
 #include "model/objecttypes.h"
 #include "output/anyplotdevice.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "u_ctrl/commandtext.h"
 

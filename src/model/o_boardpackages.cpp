@@ -5,7 +5,7 @@
 
 #include "checks/o_projec.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "messages.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"

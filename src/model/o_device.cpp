@@ -2,7 +2,7 @@
 
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
 #include "model/o_librar.h"

@@ -5,7 +5,7 @@
 #include "checks/designrules.h"
 #include "checks/dfvias.h"
 #include "commands/cutpaste.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "model/o_circle.h"

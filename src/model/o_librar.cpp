@@ -1,11 +1,11 @@
 #include "model/o_librar.h"
 
-#include "expnet.h"
+#include "print/expnet.h"
 #include "files.h"
 #include "geometry/decomposer.h"
 #include "dialogs/u_dialog.h"
 #include "kelvoassert.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "messages.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"

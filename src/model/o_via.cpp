@@ -7,7 +7,7 @@
 #include "cstools.h"
 #include "geometry/gridsnap.h"
 #include "model/properties.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "geometry/shapes.h"

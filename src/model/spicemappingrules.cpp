@@ -1,6 +1,6 @@
 #include "model/spicemappingrules.h"
 
-#include "expnet.h"
+#include "print/expnet.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_device.h"

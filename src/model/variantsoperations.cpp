@@ -15,7 +15,7 @@
 #include "urns.h"
 #include "application/kelvoapp.h"
 #include "dialogs/u_dialog.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
 #include "model/drawfile.h"

@@ -11,7 +11,7 @@
 #include "editor/editorwindow.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
 #include <QFile>

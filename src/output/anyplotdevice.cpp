@@ -1,7 +1,7 @@
 #include "output/anyplotdevice.h"
 
 #include "cstools.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "font/textlayout.h"
 #include "font/strokepen.h"
 #include "geometry/contour.h"

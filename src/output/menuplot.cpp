@@ -18,7 +18,7 @@
 #include "output/p_device.h"
 #include "output/plotting.h"
 #include "texttools.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "UI/textwindow.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "messages.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "synchalcyn_ui/cloudtreeselection.h"
 
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "synchalcyn_ui/kilnortreemodels.h"
 
 #include <QAction>

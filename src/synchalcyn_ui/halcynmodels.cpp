@@ -1,9 +1,9 @@
 #include "synchalcyn_ui/halcynmodels.h"
 
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "model/o_drawin.h"
 #include "model/parsexml.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynerrors.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 
 #include "cam_ui/processor/bxml.h"
 #include "editor/drawwindow.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
@@ -14,7 +14,7 @@
 #include "model/o_elemen.h"
 #include "model/o_list.h"
 #include "model/o_wire.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynerrors.h"
 
 #include <QDateTime>

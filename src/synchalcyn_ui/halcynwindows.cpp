@@ -3,7 +3,7 @@
 #include "controls/iconset.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/stackedlayout.h"

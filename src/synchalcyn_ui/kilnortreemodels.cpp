@@ -2,7 +2,7 @@
 
 #include "controls/iconset.h"
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 
 #include <QIcon>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 
 #include "controls/iconset.h"
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/cloudtreeselection.h"
 #include "synchalcyn_ui/kilnortreemodels.h"
 #include "synchalcyn_ui/syncwindowpages.h"

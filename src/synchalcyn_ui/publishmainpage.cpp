@@ -2,9 +2,9 @@
 
 #include "files.h"
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "output/jsonloader.h"
 #include "dialogs/filedialog.h"
 #include "synchalcyn_ui/publishwindow.h"

@@ -2,11 +2,11 @@
 
 #include "controls/iconset.h"
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/publishlocationpage.h"
 #include "synchalcyn_ui/publishmainpage.h"
 #include "webapi/contentserver.h"

@@ -1,7 +1,7 @@
 #include "synchalcyn_ui/syncmainpage.h"
 
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "synchalcyn_ui/halcynerrors.h"
 #include "synchalcyn_ui/halcynmodels.h"

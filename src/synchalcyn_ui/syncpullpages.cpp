@@ -1,7 +1,7 @@
 #include "synchalcyn_ui/syncpullpages.h"
 
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/halcynwindows.h"

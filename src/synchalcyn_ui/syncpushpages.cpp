@@ -2,7 +2,7 @@
 
 #include "controls/iconset.h"
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"

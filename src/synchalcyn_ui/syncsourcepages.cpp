@@ -1,7 +1,7 @@
 #include "synchalcyn_ui/syncsourcepages.h"
 
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "synchalcyn_ui/cloudtreeselection.h"

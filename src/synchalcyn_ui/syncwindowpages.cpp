@@ -1,7 +1,7 @@
 #include "synchalcyn_ui/syncwindowpages.h"
 
 #include "kelvoassert.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "synchalcyn_ui/halcynwindows.h"
 #include "webapi/googleanalytics.h"
 

@@ -3,7 +3,7 @@
 #include "dialogs/widgets/fullscreenwindow.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "messages.h"
 #include "spice_simulation/halcynwebcontentapiinterface.h"
 #include "synchalcyn_ui/halcynwindows.h"

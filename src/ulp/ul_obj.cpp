@@ -1,7 +1,7 @@
 #include "ulp/ul_obj.h"
 
 #include "checks/designrules.h"
-#include "expnet.h"
+#include "print/expnet.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
@@ -53,7 +53,7 @@
 #include "model/o_wire.h"
 #include "output/anyplotdevice.h"
 #include "settings.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "checks/supplylist.h"
 #include "library/managedlibraries.h"
 #include "texttools.h"

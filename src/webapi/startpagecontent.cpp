@@ -1,7 +1,7 @@
 #include "webapi/startpagecontent.h"
 
 #include "application/kelvoapp.h"
-#include "controlpanelapiinterface.h"
+#include "UI/ControlPanel/controlpanelapiinterface.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "u_ctrl/textbrowser.h"

@@ -8,7 +8,7 @@
 #include "webapi/libraryservice.h"
 #include "webapi/usersession.h"
 #include "webapi/webapi.h"
-#include "controlpanelapiinterface.h"
+#include "UI/ControlPanel/controlpanelapiinterface.h"
 #include "kelvorc.h"
 #include "languages.h"
 #include "webapi/credentialstore.h"

@@ -20,7 +20,7 @@
 #include "screenshot.h"
 #include "settings.h"
 #include "u_ctrl/pulldownmenu.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
 #include "controls/iconset.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "files.h"
 #include "icon_sheet.h"
 #include "log_capture.h"

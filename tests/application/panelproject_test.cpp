@@ -13,7 +13,7 @@
 #include "scoped_setting.h"
 #include "window_cleanup.h"
 #include "u_ctrl/annotationindicator.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAction>
 #include <QApplication>

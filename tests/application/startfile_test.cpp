@@ -13,7 +13,7 @@
 #include "operations/async/transactionmanager.h"
 #include "scoped_environment.h"
 #include "window_cleanup.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "webapi/webapi.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The start-up steps around the command line: the process-wide object, the -C
 // command, the project folder and the drill symbols read after the settings.
 #include "application/kelvoapp_private.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "kelvoopt.h"
 #include "kelvorc.h"
 

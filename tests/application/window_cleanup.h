@@ -4,7 +4,7 @@
 
 #include "dialogs/u_text.h"
 #include "editor/editorwindow.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QList>

@@ -21,7 +21,7 @@
 #include "scoped_setting.h"
 #include "application_sheet.h"
 #include "screenshot.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 #include "webapi/googleanalytics.h"
 
 #include "../output/cam_demo.h"

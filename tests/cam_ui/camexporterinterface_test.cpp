@@ -23,7 +23,7 @@
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "url_catcher.h"
 #include "webapi/googleanalytics.h"
 #include "screenshot.h"

@@ -1,7 +1,7 @@
 #include "cam_ui/manufacturingflyoutwidget.h"
 
 #include "screenshot.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "model/o_signal.h"
 #include "model/writereq.h"
 #include "u_ctrl/annotationindicator.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include "../application/window_cleanup.h"
 #include "file_contents.h"

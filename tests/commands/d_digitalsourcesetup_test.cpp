@@ -9,7 +9,7 @@
 #include "drawing_xml.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
-#include "expnet.h"
+#include "print/expnet.h"
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "file_windows.h"

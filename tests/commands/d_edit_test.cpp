@@ -21,7 +21,7 @@
 #include "model/writereq.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "library_table.h"
 
 #include <QApplication>

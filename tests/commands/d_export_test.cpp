@@ -1,12 +1,12 @@
 // EXPORT on a board, a schematic and a library: the kinds and where they may be used,
 // the popup menu, and images into files and onto the clipboard, loaded back.
 #include "../application/window_cleanup.h"
-#include "../expnet_fixtures.h"
+#include "../print/expnet_fixtures.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
-#include "expimg.h"
+#include "print/expimg.h"
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "file_windows.h"

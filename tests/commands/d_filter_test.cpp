@@ -6,7 +6,7 @@
 #include "group_windows.h"
 #include "Document/DocumentSelection.h"
 #include "model/o_signal.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "scoped_setting.h"
 #include "status_texts.h"
 

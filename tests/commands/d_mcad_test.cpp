@@ -23,7 +23,7 @@
 #include "model/o_list.h"
 #include "model/writereq.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -9,7 +9,7 @@
 #include "application/kelvoapp_private.h"
 #include "cam_ui/camexporterinterface.h"
 #include "directories.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "commands/d_mfg.h"
 #include "command_window.h"
 #include "dialog_driver.h"

@@ -14,7 +14,7 @@
 #include "model/o_drawin.h"
 #include "model/writereq.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QDir>

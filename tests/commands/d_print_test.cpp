@@ -6,7 +6,7 @@
 #include "dialogs/filedialog.h"
 #include "application/kelvoapp.h"
 #include "editor/editorwindow.h"
-#include "expimg.h"
+#include "print/expimg.h"
 #include "model/o_drawin.h"
 #include "file_contents.h"
 #include "file_dialog_answer.h"

@@ -22,7 +22,7 @@
 #include "model/writereq.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -18,7 +18,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "u_ctrl/annotationindicator.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include "../application/window_cleanup.h"
 #include "erc_list_reset.h"

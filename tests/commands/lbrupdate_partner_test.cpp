@@ -1,7 +1,7 @@
 // The analysis of a schematic's library update looks into the partner board's library
 // too: a footprint the schematic holds unchanged but the board holds in another form is
 // recorded without an old object, and nothing in either drawing changes.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "model/drawfile.h"
 #include "model/o_board.h"

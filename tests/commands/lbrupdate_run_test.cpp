@@ -3,7 +3,7 @@
 // the elements through the pad mapping, supply connections follow the new pins, values
 // follow the device, and a run broken by an internal error leaves both drawings as they
 // were. Every case types the command into the pair and reads what both would write.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "model/o_board.h"
 #include "model/o_drawin.h"

@@ -1,7 +1,7 @@
 #include "command_window.h"
 #include "commands/menuset.h"
 #include "dialog_driver.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "editor/palettes.h"
 #include "kelvorc.h"
 #include "model/o_board.h"

@@ -3,7 +3,7 @@
 #include "commands/scriptreader.h"
 #include "Document/DocumentSelection.h"
 #include "dialogs/filedialog.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "file_contents.h"
 #include "filelocation.h"
 #include "editor/palettes.h"
@@ -14,7 +14,7 @@
 #include "scoped_setting.h"
 #include "settings.h"
 #include "u_ctrl/commandline.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QDockWidget>

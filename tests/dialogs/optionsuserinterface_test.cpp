@@ -16,7 +16,7 @@
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "screenshot.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QButtonGroup>
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "model/writereq.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
 #include <QEvent>

@@ -13,7 +13,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 #include "optionvariables.h"
 #include "process_runner.h"
 #include "screenshot.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QCoreApplication>
 #include <QDir>

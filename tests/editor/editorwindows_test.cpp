@@ -27,7 +27,7 @@
 #include "u_ctrl/parameterbar.h"
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "UI/textwindow.h"
 
 #include <QAction>

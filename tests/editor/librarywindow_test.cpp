@@ -21,7 +21,7 @@
 #include "scoped_setting.h"
 #include "screenshot.h"
 #include "u_ctrl/devicedisplay.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

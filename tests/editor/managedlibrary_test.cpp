@@ -23,7 +23,7 @@
 #include "u_ctrl/statusindicators.h"
 #include "urns.h"
 #include "url_catcher.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

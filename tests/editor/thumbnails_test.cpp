@@ -18,7 +18,7 @@
 #include "model/o_sheet.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAction>
 #include <QCoreApplication>

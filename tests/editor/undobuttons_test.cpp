@@ -14,7 +14,7 @@
 #include "u_ctrl/actionbar.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/pulldownmenu.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
 #include <QDir>

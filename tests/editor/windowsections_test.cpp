@@ -22,7 +22,7 @@
 #include "process_runner.h"
 #include "scoped_setting.h"
 #include "settings.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QCoreApplication>
 #include <QDir>

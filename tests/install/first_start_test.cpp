@@ -23,10 +23,10 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
-#include "u_panel.h"
-#include "u_panel_display.h"
-#include "u_panel_items.h"
-#include "u_panel_main.h"
+#include "UI/ControlPanel/u_panel.h"
+#include "UI/ControlPanel/u_panel_display.h"
+#include "UI/ControlPanel/u_panel_items.h"
+#include "UI/ControlPanel/u_panel_main.h"
 
 #include <QApplication>
 #include <QDir>

@@ -35,8 +35,8 @@
 #include "messages.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
-#include "u_panel_main.h"
+#include "UI/ControlPanel/u_panel.h"
+#include "UI/ControlPanel/u_panel_main.h"
 
 #include <QApplication>
 #include <QDir>

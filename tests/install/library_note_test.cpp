@@ -6,8 +6,8 @@
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "scoped_setting.h"
-#include "u_panel_items.h"
-#include "u_panel_main.h"
+#include "UI/ControlPanel/u_panel_items.h"
+#include "UI/ControlPanel/u_panel_main.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // without a complaint and offers its pins, the SPICE export of a schematic finds them in
 // the installation's model folder, and ngspice, running each in a small circuit, gives
 // the figures of the part's datasheet.
-#include "../expnet_fixtures.h"
+#include "../print/expnet_fixtures.h"
 #include "install_data.h"
 #include "message_answers.h"
 #include "model/spicemappingrules.h"

@@ -26,7 +26,7 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "u_ctrl/commandpopup.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "kelvorc.h"
 #include "library/u_lbr.h"
 #include "scoped_setting.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "UI/textwindow.h"
 #include "filelocation.h"
 #include "managed_toc_entry.h"

@@ -2,7 +2,7 @@
 // gates, devices, technologies, 3D packages and pin connections of each old device set
 // are paired with the new one's, the device sets that share symbols are pulled in, and
 // the user is asked where the pairing is open. Nothing in either drawing changes.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "dialogs/u_dialog.h"
 #include "model/drawfile.h"

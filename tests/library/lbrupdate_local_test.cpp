@@ -1,7 +1,7 @@
 // A footprint or symbol that comes into a library already holding a local version of
 // it: the conflict test and the backup, the lookup of the local versions with the
 // local-copy question, and the single-asset mapper's decision run.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "controls/iconset.h"
 #include "editor/objectviewer.h"

@@ -2,7 +2,7 @@
 // old object move onto the new one and the old one goes or stays as a backup; a
 // device's package change with its pad question; and the choices of package variant
 // and 3D package that a device-set update needs.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "library/u_lbr.h"
 #include "library/u_mergedialog.h"

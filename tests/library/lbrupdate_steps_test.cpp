@@ -1,7 +1,7 @@
 // A 3D package that comes into a library holding local versions of it or of its
 // footprints: the decision (with the keep/replace question and its thumbnails), the
 // replacement it leads to, and the apply steps of the single-asset mappers.
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 
 #include "controls/iconset.h"
 #include "editor/objectviewer.h"

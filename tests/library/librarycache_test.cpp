@@ -9,7 +9,7 @@
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library/u_lbr.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "../application/window_cleanup.h"
 #include "library_settings.h"
 #include "message_answers.h"

@@ -11,7 +11,7 @@
 #include "model/o_device.h"
 #include "model/o_macro.h"
 #include "model/writereq.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "u_ctrl/textbrowser.h"
 
 #include "add_dialog_libraries.h"

@@ -5,7 +5,7 @@
 #include "library/lbrtoc.h"
 #include "dialogs/u_dialog.h"
 #include "filelocation.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 #include "kelvorc.h"
 #include "../application/window_cleanup.h"
 

@@ -6,7 +6,7 @@
 #include "editor/objectviewer.h"
 #include "model/o_drawin.h"
 #include "settings.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "texttools.h"
 
 #include "../model/library_objects.h"

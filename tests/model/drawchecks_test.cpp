@@ -24,7 +24,7 @@
 #include "model/o_signal.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_variant.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include "drawing_pair.h"
 #include "library_objects.h"

@@ -1,7 +1,7 @@
 #include "model/o_board.h"
 
 #include "commands/cutpaste.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "dialog_driver.h"
 #include "model/drawfile.h"
 #include "model/o_basegroup.h"

@@ -1,5 +1,5 @@
 #include "UI/Inspector/PropertySet.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "model/o_circle.h"

@@ -2,7 +2,7 @@
 
 #include "dialog_driver.h"
 #include "dialogs/u_dialog.h"
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "library_objects.h"
 #include "qt_print.h"
 #include "undoable_drawing.h"

@@ -2,7 +2,7 @@
 // library: parts, placed gates and pin references follow the exchanged device sets.
 #include "model/o_schema.h"
 
-#include "lbrupdate.h"
+#include "library/lbrupdate.h"
 #include "model/o_module.h"
 #include "model/o_pinref.h"
 

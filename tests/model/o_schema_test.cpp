@@ -15,7 +15,7 @@
 #include "model/o_sheet.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 
 #include "test_objects.h"
 #include "test_schematic.h"

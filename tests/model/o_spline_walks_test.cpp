@@ -12,7 +12,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_spline.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "process_runner.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "font/textlayout.h"
 #include "geometry/contour.h"
 #include "geometry/plotitemgrid.h"
-#include "drillsymbols.h"
+#include "output/drillsymbols.h"
 #include "optionvariables.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "editor/basewindow.h"
 #include "editor/editorwindow.h"
 #include "message_answers.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include <QFile>
 #include <QString>

@@ -6,11 +6,11 @@
 #include "cloud_service_fake.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "mcad_link_files.h"
 #include "message_answers.h"
 #include "model/o_wire.h"
-#include "o_halcynteammodel.h"
+#include "synchalcyn_ui/o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynerrors.h"
 #include "wait_until.h"
 

@@ -8,7 +8,7 @@
 #include "cloud_service_fake.h"
 #include "file_contents.h"
 #include "file_windows.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "mcad_link_files.h"
 #include "model/o_circle.h"
 #include "model/o_elemen.h"

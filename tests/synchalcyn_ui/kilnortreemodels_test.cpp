@@ -2,7 +2,7 @@
 
 #include "cloud_service_fake.h"
 #include "controls/iconset.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "log_capture.h"
 #include "wait_until.h"
 

@@ -13,7 +13,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "files.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "mcad_link_files.h"
 #include "message_answers.h"
 #include "model/o_elemen.h"

@@ -8,7 +8,7 @@
 #include "controls/iconset.h"
 #include "dialog_driver.h"
 #include "files.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "mcad_link_files.h"
 #include "model/o_drawin.h"
 #include "message_answers.h"

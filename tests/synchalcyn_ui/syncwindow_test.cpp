@@ -8,7 +8,7 @@
 #include "cloud_service_fake.h"
 #include "file_contents.h"
 #include "kelvorc.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "mcad_link_files.h"
 #include "message_answers.h"
 #include "scoped_deployment.h"

@@ -8,9 +8,9 @@
 #include "signin_service_fake.h"
 #include "wait_until.h"
 
-#include "controlpanelapiinterface.h"
+#include "UI/ControlPanel/controlpanelapiinterface.h"
 #include "kelvorc.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 #include "messages.h"
 #include "webapi/usersession.h"
 #include "webapi/webapi.h"

@@ -2,7 +2,7 @@
 // features: one window at a time, its address, user agent, titles and postponed close,
 // a sign-in through the page that every later request carries, and the prompt's ways
 // to end.
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "dialog_driver.h"
 #include "local_http_server.h"

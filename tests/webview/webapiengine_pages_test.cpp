@@ -17,7 +17,7 @@
 #include "wait_until.h"
 
 #include "application/version.h"
-#include "controlpanelapiinterface.h"
+#include "UI/ControlPanel/controlpanelapiinterface.h"
 #include "editor/aboutkelvodialog.h"
 #include "files.h"
 #include "kelvorc.h"

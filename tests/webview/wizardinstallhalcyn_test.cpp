@@ -14,7 +14,7 @@
 #include "wait_until.h"
 
 #include "dialogs/widgets/fullscreenwindow.h"
-#include "kilnornode.h"
+#include "synchalcyn_ui/kilnornode.h"
 #include "spice_simulation/halcynwebcontentapiinterface.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "synchalcyn_ui/halcynwindows.h"

@@ -25,7 +25,7 @@
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/objecttypes.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "u_ctrl/objectproperties.h"
 
 #include <QComboBox>

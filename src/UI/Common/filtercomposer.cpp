@@ -3,7 +3,7 @@
 #include "Document/DesignDocument.h"
 #include "UI/Common/designmanagerfiltertab.h"
 #include "UI/Common/filterconditionrow.h"
-#include "filterproperties.h"
+#include "UI/QueryFilter/filterproperties.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/objecttypes.h"

@@ -3,7 +3,7 @@
 // composer turns the rows into expression text and an expression back into rows.
 #pragma once
 
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QList>
 #include <QString>

@@ -4,14 +4,14 @@
 #include "UI/Common/designmanagerfiltertab.h"
 #include "UI/Common/filtercomposer.h"
 #include "controls/iconset.h"
-#include "filterproperties.h"
+#include "UI/QueryFilter/filterproperties.h"
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
 #include "model/o_pad.h"
 #include "model/o_schema.h"
 #include "model/o_via.h"
 #include "model/objecttypes.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "UI/SchDesignManager/schdesignmanagerbasemodel.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QList>
 #include <QMap>

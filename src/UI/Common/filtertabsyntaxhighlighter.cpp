@@ -1,6 +1,6 @@
 #include "UI/Common/filtertabsyntaxhighlighter.h"
 
-#include "filterproperties.h"
+#include "UI/QueryFilter/filterproperties.h"
 
 #include <QBrush>
 #include <QColor>

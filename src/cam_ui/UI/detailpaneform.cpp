@@ -4,7 +4,7 @@
 #include "cam_ui/UI/treewidgetitem/detail/jsonjobdetail.h"
 #include "cam_ui/unitsviewerwidget.h"
 #include "kelvoassert.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -6,7 +6,7 @@
 #include "cam_ui/unitsviewerwidget.h"
 #include "cam_ui/validator/camvalidatorfactory.h"
 #include "kelvoassert.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <QAction>
 #include <QCheckBox>

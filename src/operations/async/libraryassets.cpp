@@ -1,5 +1,5 @@
 #include "operations/async/libraryassets.h"
-#include "loginwindow.h"
+#include "webapi/loginwindow.h"
 
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"

@@ -5,7 +5,7 @@
 #include "spice_simulation/sim_ui/simulatedialog.h"
 
 #include "commands/d_simulate.h"
-#include "expnet.h"
+#include "print/expnet.h"
 #include "kelvoassert.h"
 #include "model/o_simparams.h"
 

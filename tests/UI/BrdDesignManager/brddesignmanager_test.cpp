@@ -12,7 +12,7 @@
 #include "dialog_driver.h"
 #include "geometry/units.h"
 #include "model/o_grid.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "process_runner.h"
 #include "editor/runcommandbycode.h"
 #include "routing/quickrouteengine.h"

@@ -17,7 +17,7 @@
 #include "kelvorc.h"
 #include "model/drawfile.h"
 #include "model/objecttypes.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "process_runner.h"
 #include "screenshot.h"
 #include "u_ctrl/objectproperties.h"

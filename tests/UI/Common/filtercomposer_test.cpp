@@ -6,9 +6,9 @@
 #include "UI/Common/designmanagerfiltertab.h"
 #include "UI/Common/filtercomposer.h"
 #include "UI/Common/filterconditionrow.h"
-#include "filterproperties.h"
+#include "UI/QueryFilter/filterproperties.h"
 #include "model/drawfile.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

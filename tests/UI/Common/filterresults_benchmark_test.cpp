@@ -7,7 +7,7 @@
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 #include "seeded_board.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 #include "dialogs/widgets/userrole.h"
 #include "model/o_drawin.h"
 #include "model/objecttypes.h"
-#include "o_queryfilter.h"
+#include "UI/QueryFilter/o_queryfilter.h"
 
 #include <QIcon>
 #include <QSet>

@@ -31,7 +31,7 @@
 #include "model/objecttypes.h"
 #include "model/properties.h"
 #include "u_ctrl/pulldownmenu.h"
-#include "u_panel.h"
+#include "UI/ControlPanel/u_panel.h"
 
 #include "file_contents.h"
 #include "process_runner.h"

@@ -5,7 +5,7 @@
 
 #include "cam_ui/UI/excellondetailswidget.h"
 #include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

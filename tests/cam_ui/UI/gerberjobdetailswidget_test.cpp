@@ -7,7 +7,7 @@
 #include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
 #include "cam_ui/unitsviewerwidget.h"
 #include "screenshot.h"
-#include "zoomablegraphicsview.h"
+#include "cam_ui/UI/zoomablegraphicsview.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../application/window_cleanup.h"
-#include "../../expnet_fixtures.h"
+#include "../../print/expnet_fixtures.h"
 
 #include "editor/editorwindow.h"
 #include "file_contents.h"
