@@ -47,170 +47,21 @@ protected:
   QStringList errors;
 };
 
-class cFileFunctionCopperJsonParser : public cFileFunctionJsonParser {
+// The reader of every kind a CAM job can choose: the kind's row says which keys it reads,
+// the texts it fails with and how it names the result.
+class cTableFileFunctionJsonParser : public cFileFunctionJsonParser {
 public:
+  explicit cTableFileFunctionJsonParser(const tGerberX2FileFunctionRow& row) : row(row) {}
   std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
   QString GetFileFunctionName() const override { return name; }
 
 private:
+  // A layer number of a copper layer or a span.
+  bool ReadLayer(const QJsonObject& config, const char* key, bool aboveZero, uint8_t& layer,
+                 const char* error);
+
+  const tGerberX2FileFunctionRow& row;
   QString name;
-};
-
-class cFileFunctionPlatedJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return name; }
-
-private:
-  QString name;
-};
-
-class cFileFunctionNonPlatedJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return name; }
-
-private:
-  QString name;
-};
-
-class cFileFunctionProfileJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return name; }
-
-private:
-  QString name;
-};
-
-// The readers of the two-sided kinds ("layer_type" top or bottom), with or without an
-// optional "index": they differ only in their words, texts and model class.
-class cSidedFileFunctionJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return name; }
-
-protected:
-  using tMake = std::function<std::unique_ptr<GerberX2FileFunctionType>(eGerberX2Side side, uint8_t index)>;
-  // Without an index error text the kind has no index.
-  cSidedFileFunctionJsonParser(const char* namePrefix, const char* sideError, const char* indexError,
-                               tMake make);
-
-private:
-  const char* namePrefix;
-  const char* sideError;
-  const char* indexError;
-  tMake make;
-  QString name;
-};
-
-class cFileFunctionSoldermaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionSoldermaskJsonParser();
-};
-
-class cFileFunctionLegendJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionLegendJsonParser();
-};
-
-class cFileFunctionGoldMaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionGoldMaskJsonParser();
-};
-
-class cFileFunctionSilvermaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionSilvermaskJsonParser();
-};
-
-class cFileFunctionTinmaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionTinmaskJsonParser();
-};
-
-class cFileFunctionCarbonmaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionCarbonmaskJsonParser();
-};
-
-class cFileFunctionPeelableSoldermaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionPeelableSoldermaskJsonParser();
-};
-
-class cFileFunctionHeatsinkmaskJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionHeatsinkmaskJsonParser();
-};
-
-class cFileFunctionGlueJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionGlueJsonParser();
-};
-
-class cFileFunctionPasteJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionPasteJsonParser();
-};
-
-class cFileFunctionKeepOutJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionKeepOutJsonParser();
-};
-
-class cFileFunctionPadsJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionPadsJsonParser();
-};
-
-class cFileFunctionAssemblyDrawingJsonParser : public cSidedFileFunctionJsonParser {
-public:
-  cFileFunctionAssemblyDrawingJsonParser();
-};
-
-class cFileFunctionOtherJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("Other"); }
-};
-
-class cFileFunctionOtherDrawingJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("OtherDrawing"); }
-};
-
-// The kinds without keys: always valid, with a fixed name.
-
-class cFileFunctionArrayDrawingJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("ArrayDrawing"); }
-};
-
-class cFileFunctionDrillMapJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("drillmap"); }
-};
-
-class cFileFunctionFabricationDrawingJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("FabricationDrawing"); }
-};
-
-class cFileFunctionVcutJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("Vcut"); }
-};
-
-class cFileFunctionViaFillJsonParser : public cFileFunctionJsonParser {
-public:
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return QStringLiteral("ViaFill"); }
 };
 
 // The readers by lower-case "file_function" word; each user fills its own.
