@@ -82,23 +82,6 @@ bool AcceptChildren(QObject* parent, bool report)
   return ok;
 }
 
-// The bound controls' common steps: back to the initial value, stored and told; and
-// the variable shown again without telling anyone.
-template <typename Control, typename Value>
-void RestoreInitial(Control* control, const Value& initial)
-{
-  control->SetValue(initial);
-  control->StoreValue();
-}
-
-template <typename Control, typename Value>
-void ShowVariable(Control* control, const Value* variable)
-{
-  const QSignalBlocker blocker(control);
-  if (variable)
-    control->SetValue(*variable);
-}
-
 bool IsEnterKey(const QKeyEvent* event)
 {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -329,6 +312,15 @@ void cDialogItem::RunAfterEditHook() const
     afterEditHook();
 }
 
+void cDialogItem::RunEdit(bool accepts, const std::function<void()>& handling)
+{
+  RunBeforeEditHook();
+  if (accepts)
+    Accept(nullptr, true);
+  handling();
+  RunAfterEditHook();
+}
+
 // ---------------------------------------------------------------------------
 // cLineEdit
 
@@ -366,20 +358,12 @@ bool cLineEdit::IsReadOnly() const
 
 void cLineEdit::keyPressEvent(QKeyEvent* event)
 {
-  RunBeforeEditHook();
-  if (DialogItems::IsEnterKey(event))
-    Accept(nullptr, true);
-  QLineEdit::keyPressEvent(event);
-  RunAfterEditHook();
+  RunEdit(DialogItems::IsEnterKey(event), [&]() { QLineEdit::keyPressEvent(event); });
 }
 
 void cLineEdit::focusOutEvent(QFocusEvent* event)
 {
-  RunBeforeEditHook();
-  if (DialogItems::FocusLossAccepts(event))
-    Accept(nullptr, true);
-  QLineEdit::focusOutEvent(event);
-  RunAfterEditHook();
+  RunEdit(DialogItems::FocusLossAccepts(event), [&]() { QLineEdit::focusOutEvent(event); });
 }
 
 bool cLineEdit::ReportRefusal(const QString& message)
@@ -398,13 +382,10 @@ void cLineEdit::TakeFocusBackLater()
 // ---------------------------------------------------------------------------
 // cIntEdit
 
-int cIntEdit::reentry = 0;
-
 cIntEdit::cIntEdit(int value, int minimum, int maximum) : validator(new QIntValidator(minimum, maximum, this))
 {
   setValidator(validator);
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
 }
 
 cIntEdit::cIntEdit(int* variable, int minimum, int maximum) : cIntEdit(variable ? *variable : 0, minimum, maximum)
@@ -412,57 +393,16 @@ cIntEdit::cIntEdit(int* variable, int minimum, int maximum) : cIntEdit(variable 
   this->variable = variable;
 }
 
-void cIntEdit::Accept(bool* ok, bool report)
+bool cIntEdit::Read(const QString& typed, int* value, QString* refusal)
 {
-  if ((ok && !*ok) || reentry)
-    return;
-  cReentryGuard guard(reentry);
-  const QString typed = text();
-  if (typed.isEmpty())
-    return;
   bool converted = false;
   const long number = typed.toLong(&converted, 10);
-  QString message;
   if (!converted)
-    message = DialogItems::NotANumber(typed);
+    *refusal = DialogItems::NotANumber(typed);
   else if (number < Minimum() || number > Maximum())
-    message = DialogItems::OutOfRange(QString::number(number), QString::number(Minimum()), QString::number(Maximum()));
-  if (message.isEmpty()) {
-    if (int(number) != current) {
-      current = int(number);
-      StoreValue();
-    }
-    return;
-  }
-  if (report) {
-    if (!ReportRefusal(message))
-      SetValue(current);
-  }
-  if (ok)
-    *ok = false;
-}
-
-void cIntEdit::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cIntEdit::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
-}
-
-void cIntEdit::StoreValue()
-{
-  if (variable)
-    *variable = current;
-  emit ValueChanged(current);
-}
-
-void cIntEdit::SetInitialValue(int value)
-{
-  initial = value;
-  SetValue(value);
+    *refusal = DialogItems::OutOfRange(QString::number(number), QString::number(Minimum()), QString::number(Maximum()));
+  *value = int(number);
+  return refusal->isEmpty();
 }
 
 void cIntEdit::SetRange(int minimum, int maximum)
@@ -523,15 +463,14 @@ QValidator::State cRealValidator::validate(QString& text, int& position) const
   return std::min(unitState, numberState);
 }
 
-int cRealEdit::reentry = 0;
-
 cRealEdit::cRealEdit(double value, double minimum, double maximum)
 {
   Init(value, minimum, maximum, QString(), 1);
 }
 
-cRealEdit::cRealEdit(double* variable, const QString& unit, double minimum, double maximum) : variable(variable)
+cRealEdit::cRealEdit(double* variable, const QString& unit, double minimum, double maximum)
 {
+  this->variable = variable;
   double scale = 1;
   if (unit == QLatin1String("%"))
     scale = 100;
@@ -540,8 +479,9 @@ cRealEdit::cRealEdit(double* variable, const QString& unit, double minimum, doub
   Init(variable ? *variable : 0, minimum, maximum, unit, scale);
 }
 
-cRealEdit::cRealEdit(double* variable, double minimum, double maximum) : variable(variable)
+cRealEdit::cRealEdit(double* variable, double minimum, double maximum)
 {
+  this->variable = variable;
   Init(variable ? *variable : 0, minimum, maximum, QString(), 1);
 }
 
@@ -549,69 +489,25 @@ void cRealEdit::Init(double value, double minimum, double maximum, const QString
 {
   validator = new cRealValidator(minimum, maximum, this, unit, &lastParsed, scale);
   setValidator(validator);
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
 }
 
-void cRealEdit::Accept(bool* ok, bool report)
+bool cRealEdit::Read(const QString& entered, double* value, QString* refusal)
 {
-  if ((ok && !*ok) || reentry)
-    return;
-  cReentryGuard guard(reentry);
-  QString typed = text();
-  if (typed.isEmpty())
-    return;
+  QString typed = entered;
   int position = 0;
   const QValidator::State state = validator->validate(typed, position);
-  const double value = lastParsed / validator->GetScale();
-  if (state == QValidator::Acceptable && value >= Minimum() && value <= Maximum()) {
-    if (value != current) {
-      current = value;
-      StoreValue();
-    }
-    if (report)
-      SetValue(current);
-    return;
-  }
-  if (report) {
-    QString message;
-    if (state == QValidator::Acceptable)
-      message = TR("'%1' is not in the valid\nrange '%2..%3%4'")
-                    .arg(QString::number(lastParsed, 'g', 12),
-                         QString::number(Minimum() * validator->GetScale(), 'g', 12),
-                         QString::number(Maximum() * validator->GetScale(), 'g', 12), validator->GetUnit());
-    else
-      message = DialogItems::NotANumber(typed);
-    if (!ReportRefusal(message))
-      SetValue(current);
-  } else {
-    TakeFocusBackLater();
-  }
-  if (ok)
-    *ok = false;
-}
-
-void cRealEdit::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cRealEdit::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
-}
-
-void cRealEdit::StoreValue()
-{
-  if (variable)
-    *variable = current;
-  emit ValueChanged(current);
-}
-
-void cRealEdit::SetInitialValue(double value)
-{
-  initial = value;
-  SetValue(value);
+  *value = lastParsed / validator->GetScale();
+  if (state == QValidator::Acceptable && *value >= Minimum() && *value <= Maximum())
+    return true;
+  if (state == QValidator::Acceptable)
+    *refusal = TR("'%1' is not in the valid\nrange '%2..%3%4'")
+                   .arg(QString::number(lastParsed, 'g', 12),
+                        QString::number(Minimum() * validator->GetScale(), 'g', 12),
+                        QString::number(Maximum() * validator->GetScale(), 'g', 12), validator->GetUnit());
+  else
+    *refusal = DialogItems::NotANumber(typed);
+  return false;
 }
 
 void cRealEdit::SetRange(double minimum, double maximum)
@@ -656,14 +552,11 @@ QValidator::State cUnitValidator::validate(QString& text, int& position) const
   return std::min(unitState, QDoubleValidator::validate(number, numberPosition));
 }
 
-int cUnitEdit::reentry = 0;
-
 cUnitEdit::cUnitEdit(int value, int minimum, int maximum)
     : validator(new cUnitValidator(this)), minimum(minimum), maximum(maximum)
 {
   setValidator(validator);
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
 }
 
 cUnitEdit::cUnitEdit(int* variable, int minimum, int maximum)
@@ -672,14 +565,8 @@ cUnitEdit::cUnitEdit(int* variable, int minimum, int maximum)
   this->variable = variable;
 }
 
-void cUnitEdit::Accept(bool* ok, bool report)
+bool cUnitEdit::Read(const QString& typed, int* value, QString* refusal)
 {
-  if ((ok && !*ok) || reentry)
-    return;
-  cReentryGuard guard(reentry);
-  const QString typed = text();
-  if (typed.isEmpty())
-    return;
   QString unit = GetUnitSuffix(typed);
   const QString number = typed.left(typed.size() - unit.size());
   if (unit.isEmpty()) {
@@ -689,75 +576,40 @@ void cUnitEdit::Accept(bool* ok, bool report)
       unit = QString::fromLatin1(fixedUnitSource ? GetUnitName(fixedUnitSource->GetDisplayUnit()) : "inch");
   }
   const double factor = GetUnitFactor(unit.toLatin1(), unitInch);
-  QString message;
   // An ambiguous unit, and also one that is no unit at all: a negative factor would
   // turn the length's sign.
   if (factor <= 0) {
-    message = TR("'%1' is not a valid unit'").arg(unit);
-  } else {
-    bool converted = false;
-    const double product = ParseDouble(number, &converted) * factor;
-    // The range is tested before the conversion to 32 bits, so that a huge length is
-    // refused (or clamped) rather than wrapped into range.
-    const double rounded = product >= 0 ? std::floor(product + 0.5) : std::ceil(product - 0.5);
-    bool accepted = converted && rounded >= minimum && rounded <= maximum;
-    int value = accepted ? int(rounded) : 0;
-    if (converted && !accepted && clampFlag && std::isfinite(rounded)) {
-      accepted = true;
-      if (rounded <= 0)
-        value = minimum;
-      else if (rounded > maximum)
-        value = maximum;
-      else
-        value = int(rounded);
-    }
-    if (accepted) {
-      if (value != current) {
-        current = value;
-        lastUnit = unit;
-        StoreValue();
-      }
-      if (report)
-        SetValue(current);
-      return;
-    }
-    if (converted)
-      message = DialogItems::OutOfRange(typed, QString::number(minimum / factor, 'g', 6),
-                                        QString::number(maximum / factor, 'g', 6));
+    *refusal = TR("'%1' is not a valid unit'").arg(unit);
+    return false;
+  }
+  bool converted = false;
+  const double product = ParseDouble(number, &converted) * factor;
+  // The range is tested before the conversion to 32 bits, so that a huge length is
+  // refused (or clamped) rather than wrapped into range.
+  const double rounded = product >= 0 ? std::floor(product + 0.5) : std::ceil(product - 0.5);
+  bool accepted = converted && rounded >= minimum && rounded <= maximum;
+  *value = accepted ? int(rounded) : 0;
+  if (converted && !accepted && clampFlag && std::isfinite(rounded)) {
+    accepted = true;
+    if (rounded <= 0)
+      *value = minimum;
+    else if (rounded > maximum)
+      *value = maximum;
     else
-      message = DialogItems::NotANumber(typed);
+      *value = int(rounded);
   }
-  if (report) {
-    if (!ReportRefusal(message))
-      SetValue(current);
-  } else {
-    TakeFocusBackLater();
+  if (accepted) {
+    // A changed length remembers its unit for the bare numbers typed next.
+    if (*value != current)
+      lastUnit = unit;
+    return true;
   }
-  if (ok)
-    *ok = false;
-}
-
-void cUnitEdit::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cUnitEdit::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
-}
-
-void cUnitEdit::StoreValue()
-{
-  if (variable)
-    *variable = current;
-  emit ValueChanged(current);
-}
-
-void cUnitEdit::SetInitialValue(int value)
-{
-  initial = value;
-  SetValue(value);
+  if (converted)
+    *refusal = DialogItems::OutOfRange(typed, QString::number(minimum / factor, 'g', 6),
+                                       QString::number(maximum / factor, 'g', 6));
+  else
+    *refusal = DialogItems::NotANumber(typed);
+  return false;
 }
 
 void cUnitEdit::SetRange(int minimum, int maximum)
@@ -778,31 +630,31 @@ void cUnitEdit::SetValue(qint32 value)
 // ---------------------------------------------------------------------------
 // cCheckBox
 
-cCheckBox::cCheckBox(const QString& label) : QCheckBox(label)
+cCheckBox::cCheckBox(const QString& label) : cLiveControl(label)
 {
   Init(false);
 }
 
 cCheckBox::cCheckBox(const QString& settingsKey, bool defaultValue, const QString& label)
-    : QCheckBox(label), settingsKey(settingsKey)
+    : cLiveControl(label), settingsKey(settingsKey)
 {
   Init(KelvoRc.GetInt(settingsKey, defaultValue ? 1 : 0, true) != 0);
 }
 
-cCheckBox::cCheckBox(bool* variable, const QString& label) : QCheckBox(label), variable(variable)
+cCheckBox::cCheckBox(bool* variable, const QString& label) : cLiveControl(label)
 {
+  this->variable = variable;
   Init(variable && *variable);
 }
 
-cCheckBox::cCheckBox(bool value, const QString& label) : QCheckBox(label)
+cCheckBox::cCheckBox(bool value, const QString& label) : cLiveControl(label)
 {
   Init(value);
 }
 
 void cCheckBox::Init(bool value)
 {
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
   connect(this, &QCheckBox::stateChanged, this, &cCheckBox::MakeAcceptable);
 }
 
@@ -815,34 +667,10 @@ void cCheckBox::StoreValue()
   emit ValueChanged(current);
 }
 
-void cCheckBox::SetInitialValue(bool value)
-{
-  initial = value;
-  SetValue(value);
-}
-
-void cCheckBox::MakeAcceptable()
-{
-  current = isChecked();
-  StoreValue();
-}
-
 void cCheckBox::SetValue(bool value)
 {
   current = value;
   setChecked(value);
-}
-
-void cCheckBox::Accept(bool* ok, bool report)
-{
-  Q_UNUSED(report);
-  if (!ok || *ok)
-    MakeAcceptable();
-}
-
-void cCheckBox::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
 }
 
 void cCheckBox::Refresh()
@@ -875,8 +703,9 @@ cComboBox::cComboBox(int index, const char* const* texts)
   Init(index);
 }
 
-cComboBox::cComboBox(int* variable, const char* const* texts) : variable(variable)
+cComboBox::cComboBox(int* variable, const char* const* texts)
 {
+  this->variable = variable;
   AddTexts(texts);
   Init(variable ? *variable : -1);
 }
@@ -889,28 +718,8 @@ void cComboBox::AddTexts(const char* const* texts)
 
 void cComboBox::Init(int value)
 {
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
   connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &cComboBox::MakeAcceptable);
-}
-
-void cComboBox::MakeAcceptable()
-{
-  current = currentIndex();
-  StoreValue();
-}
-
-void cComboBox::StoreValue()
-{
-  if (variable)
-    *variable = current;
-  emit ValueChanged(current);
-}
-
-void cComboBox::SetInitialValue(int value)
-{
-  initial = value;
-  SetValue(value);
 }
 
 void cComboBox::SetValue(int value)
@@ -918,23 +727,6 @@ void cComboBox::SetValue(int value)
   current = value;
   if (value < count())
     setCurrentIndex(value);
-}
-
-void cComboBox::Accept(bool* ok, bool report)
-{
-  Q_UNUSED(report);
-  if (!ok || *ok)
-    MakeAcceptable();
-}
-
-void cComboBox::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cComboBox::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
 }
 
 void cComboBox::SetReadOnly(bool readOnly)
@@ -965,8 +757,9 @@ cSpinBox::cSpinBox(int value, int minimum, int maximum, int step)
   Init(value, minimum, maximum, step);
 }
 
-cSpinBox::cSpinBox(int* variable, int minimum, int maximum, int step) : variable(variable)
+cSpinBox::cSpinBox(int* variable, int minimum, int maximum, int step)
 {
+  this->variable = variable;
   Init(variable ? *variable : 0, minimum, maximum, step);
 }
 
@@ -974,28 +767,8 @@ void cSpinBox::Init(int value, int minimum, int maximum, int step)
 {
   setRange(minimum, maximum);
   setSingleStep(step);
-  initial = value;
-  SetValue(value);
+  SetInitialValue(value);
   connect(this, qOverload<int>(&QSpinBox::valueChanged), this, &cSpinBox::MakeAcceptable);
-}
-
-void cSpinBox::StoreValue()
-{
-  if (variable)
-    *variable = current;
-  emit ValueChanged(current);
-}
-
-void cSpinBox::SetInitialValue(int value)
-{
-  initial = value;
-  SetValue(value);
-}
-
-void cSpinBox::MakeAcceptable()
-{
-  current = value();
-  StoreValue();
 }
 
 void cSpinBox::SetValue(int value)
@@ -1008,20 +781,7 @@ void cSpinBox::Accept(bool* ok, bool report)
 {
   Q_UNUSED(ok);
   Q_UNUSED(report);
-  if (value() != current) {
-    current = value();
-    StoreValue();
-  }
-}
-
-void cSpinBox::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cSpinBox::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
+  Take(value());
 }
 
 // ---------------------------------------------------------------------------
@@ -1105,10 +865,9 @@ cColNumEdit::cColNumEdit(QWidget* parent, int minimum, int maximum) : QSpinBox(p
 // ---------------------------------------------------------------------------
 // Text fields
 
-int cStringEdit::reentry = 0;
-
-cStringEdit::cStringEdit(QString* variable, int maximumLength) : variable(variable)
+cStringEdit::cStringEdit(QString* variable, int maximumLength)
 {
+  this->variable = variable;
   if (maximumLength != 0)
     setMaxLength(maximumLength);
   if (variable)
@@ -1116,36 +875,11 @@ cStringEdit::cStringEdit(QString* variable, int maximumLength) : variable(variab
   SetValue(initial);
 }
 
-void cStringEdit::Accept(bool* ok, bool report)
-{
-  Q_UNUSED(report);
-  if ((ok && !*ok) || reentry)
-    return;
-  cReentryGuard guard(reentry);
-  StoreValue();
-}
-
-void cStringEdit::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cStringEdit::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
-}
-
 void cStringEdit::StoreValue()
 {
   if (variable)
     *variable = text();
   emit ValueChanged(text());
-}
-
-void cStringEdit::SetInitialValue(const QString& value)
-{
-  initial = value;
-  SetValue(value);
 }
 
 void cStringEdit::SetValue(const QString& value)
@@ -1170,35 +904,15 @@ void cStringEditI18N::SetValue(const QString& value)
   setText(SelectLanguageText(value));
 }
 
-int cTextEdit::reentry = 0;
-
-cTextEdit::cTextEdit(QString* variable) : variable(variable)
+cTextEdit::cTextEdit(QString* variable)
 {
+  this->variable = variable;
   setTabChangesFocus(true);
   setAttribute(Qt::WA_MacShowFocusRect, false);
   if (variable) {
     initial = *variable;
     SetValue(initial);
   }
-}
-
-void cTextEdit::Accept(bool* ok, bool report)
-{
-  Q_UNUSED(report);
-  if ((ok && !*ok) || reentry)
-    return;
-  cReentryGuard guard(reentry);
-  StoreValue();
-}
-
-void cTextEdit::Restore()
-{
-  DialogItems::RestoreInitial(this, initial);
-}
-
-void cTextEdit::Refresh()
-{
-  DialogItems::ShowVariable(this, variable);
 }
 
 void cTextEdit::StoreValue()
@@ -1209,12 +923,6 @@ void cTextEdit::StoreValue()
   emit ValueChanged(value);
 }
 
-void cTextEdit::SetInitialValue(const QString& value)
-{
-  initial = value;
-  SetValue(value);
-}
-
 void cTextEdit::SetValue(const QString& value)
 {
   setPlainText(value);
@@ -1222,24 +930,19 @@ void cTextEdit::SetValue(const QString& value)
 
 void cTextEdit::keyPressEvent(QKeyEvent* event)
 {
-  RunBeforeEditHook();
-  if (DialogItems::IsEnterKey(event) && !(event->modifiers() & Qt::ShiftModifier)) {
-    Accept(nullptr, true);
+  const bool confirms = DialogItems::IsEnterKey(event) && !(event->modifiers() & Qt::ShiftModifier);
+  RunEdit(confirms, [&]() {
     // Ignored, the key reaches the dialog and its default button.
-    event->ignore();
-  } else {
-    QTextEdit::keyPressEvent(event);
-  }
-  RunAfterEditHook();
+    if (confirms)
+      event->ignore();
+    else
+      QTextEdit::keyPressEvent(event);
+  });
 }
 
 void cTextEdit::focusOutEvent(QFocusEvent* event)
 {
-  RunBeforeEditHook();
-  if (DialogItems::FocusLossAccepts(event))
-    Accept(nullptr, true);
-  QTextEdit::focusOutEvent(event);
-  RunAfterEditHook();
+  RunEdit(DialogItems::FocusLossAccepts(event), [&]() { QTextEdit::focusOutEvent(event); });
 }
 
 cShadowEdit::cShadowEdit(std::function<QString()> source, QWidget* parent)

@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QSignalBlocker>
 #include <QSize>
 #include <QSpinBox>
 #include <QString>
@@ -27,6 +28,7 @@
 #include <QValidator>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 class cGridSnap;
@@ -165,6 +167,9 @@ public:
 protected:
   void RunBeforeEditHook() const;
   void RunAfterEditHook() const;
+  // A key press or loss of focus of an editing control, between the hooks: one that
+  // accepts checks the text (and reports) before the control handles the event.
+  void RunEdit(bool accepts, const std::function<void()>& handling);
 
 private:
   std::function<void()> beforeEditHook;
@@ -182,6 +187,119 @@ public:
 
 private:
   int& counter;
+};
+
+// A Qt control that takes part in the dialog's walks.
+template <typename QtControl>
+class cItemWidget : public QtControl, public cDialogItem {
+public:
+  using QtControl::QtControl;
+};
+
+// What every control bound to a variable of type Value shares: the value it started
+// with, which Restore puts back and stores, and the variable, which Refresh shows again
+// without telling anyone. Control, the control itself, gives the slot SetValue, the
+// virtual StoreValue and the signal ValueChanged.
+template <typename Control, typename Widget, typename Value>
+class cBoundControl : public Widget {
+public:
+  using Argument = std::conditional_t<std::is_scalar<Value>::value, Value, const Value&>;
+
+  using Widget::Widget;
+
+  // Without a check of its own the control stores what it shows.
+  void Accept(bool* ok, bool report) override
+  {
+    Q_UNUSED(report);
+    Guarded(ok, [this]() { Self()->StoreValue(); });
+  }
+  void Restore() override
+  {
+    Self()->SetValue(initial);
+    Self()->StoreValue();
+  }
+  void Refresh() override
+  {
+    const QSignalBlocker blocker(this);
+    if (variable)
+      Self()->SetValue(*variable);
+  }
+  virtual void SetInitialValue(Argument value)
+  {
+    initial = value;
+    Self()->SetValue(value);
+  }
+
+protected:
+  Control* Self() { return static_cast<Control*>(this); }
+  // Runs a check unless an earlier control of the same parent refused (*ok false) or
+  // a check of the same kind of control is running.
+  template <typename Check>
+  void Guarded(bool* ok, const Check& check)
+  {
+    if ((ok && !*ok) || reentry)
+      return;
+    cReentryGuard guard(reentry);
+    check();
+  }
+
+  Value initial{};
+  Value* variable = nullptr;
+
+private:
+  static inline int reentry = 0;
+};
+
+// A bound control that holds its value apart from what it shows: the value is taken
+// when the control accepts, stored into the variable and told.
+template <typename Control, typename Widget, typename Value>
+class cValueControl : public cBoundControl<Control, Widget, Value> {
+public:
+  using cBoundControl<Control, Widget, Value>::cBoundControl;
+
+  virtual void StoreValue()
+  {
+    if (this->variable)
+      *this->variable = current;
+    emit this->Self()->ValueChanged(current);
+  }
+  virtual Value GetValue() const { return current; }
+
+protected:
+  // A changed value is stored and told; the same value again is not.
+  void Take(Value value)
+  {
+    if (value != current) {
+      current = value;
+      StoreValue();
+    }
+  }
+
+  Value current{};
+};
+
+// A bound control whose Qt control holds the value itself: each change it reports is
+// taken, stored and told at once (Init connects it to MakeAcceptable).
+template <typename Control, typename QtControl, typename Value>
+class cLiveControl : public cValueControl<Control, cItemWidget<QtControl>, Value> {
+public:
+  using cValueControl<Control, cItemWidget<QtControl>, Value>::cValueControl;
+
+  // Takes the shown value unless an earlier control of the same parent refused.
+  void Accept(bool* ok, bool report) override
+  {
+    Q_UNUSED(report);
+    if (!ok || *ok)
+      MakeAcceptable();
+  }
+  virtual void MakeAcceptable()
+  {
+    this->current = Shown();
+    this->StoreValue();
+  }
+
+protected:
+  virtual Value Shown() const = 0;
 };
 
 // The line edit of the bound fields: printable text only, an optional preferred
@@ -211,20 +329,60 @@ private:
   int preferredWidth = 0;
 };
 
-class cIntEdit : public cLineEdit {
+// The check of the number fields. An empty field is left as it is. An accepted number
+// is taken and, when the check reports, shown again in the field's own form; a refused
+// one keeps the typed text, and Cancel in the report shows the value held again. A
+// check that does not report gives the focus back to the field instead.
+template <typename Control, typename Value>
+class cNumberEdit : public cValueControl<Control, cLineEdit, Value> {
+public:
+  using cValueControl<Control, cLineEdit, Value>::cValueControl;
+
+  static constexpr bool showsAccepted = true;
+  static constexpr bool refocusesSilently = true;
+
+  void Accept(bool* ok, bool report) override
+  {
+    this->Guarded(ok, [&]() {
+      const QString typed = this->text();
+      if (typed.isEmpty())
+        return;
+      Value value = this->current;
+      QString refusal;
+      if (Read(typed, &value, &refusal)) {
+        this->Take(value);
+        if (report && Control::showsAccepted)
+          this->Self()->SetValue(this->current);
+        return;
+      }
+      if (report) {
+        if (!this->ReportRefusal(refusal))
+          this->Self()->SetValue(this->current);
+      } else if (Control::refocusesSilently) {
+        this->TakeFocusBackLater();
+      }
+      if (ok)
+        *ok = false;
+    });
+  }
+
+protected:
+  // The number the text means, or false and the message of the refusal.
+  virtual bool Read(const QString& typed, Value* value, QString* refusal) = 0;
+};
+
+class cIntEdit : public cNumberEdit<cIntEdit, int> {
   Q_OBJECT
 public:
   cIntEdit(int value, int minimum, int maximum);
   cIntEdit(int* variable, int minimum, int maximum);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
+  // An accepted number keeps the text as typed, and a check that does not report
+  // leaves the focus where it went.
+  static constexpr bool showsAccepted = false;
+  static constexpr bool refocusesSilently = false;
 
-  virtual void StoreValue();
-  virtual void SetInitialValue(int value);
   virtual void SetRange(int minimum, int maximum);
-  virtual int GetValue() const { return current; }
   virtual int Minimum() const;
   virtual int Maximum() const;
 
@@ -234,12 +392,11 @@ signals:
 public slots:
   virtual void SetValue(int value);
 
+protected:
+  bool Read(const QString& typed, int* value, QString* refusal) override;
+
 private:
-  static int reentry;
   QIntValidator* validator;
-  int initial = 0;
-  int current = 0;
-  int* variable = nullptr;
 };
 
 // Validates a real number with an optional unit text after it; the field shows the
@@ -261,7 +418,7 @@ private:
   double scale;
 };
 
-class cRealEdit : public cLineEdit {
+class cRealEdit : public cNumberEdit<cRealEdit, double> {
   Q_OBJECT
 public:
   cRealEdit(double value, double minimum, double maximum);
@@ -269,14 +426,7 @@ public:
   cRealEdit(double* variable, const QString& unit, double minimum, double maximum);
   cRealEdit(double* variable, double minimum, double maximum);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
-
-  virtual void StoreValue();
-  virtual void SetInitialValue(double value);
   virtual void SetRange(double minimum, double maximum);
-  virtual double GetValue() const { return current; }
   virtual double Minimum() const;
   virtual double Maximum() const;
 
@@ -286,15 +436,14 @@ signals:
 public slots:
   virtual void SetValue(double value);
 
+protected:
+  bool Read(const QString& typed, double* value, QString* refusal) override;
+
 private:
   void Init(double value, double minimum, double maximum, const QString& unit, double scale);
 
-  static int reentry;
   cRealValidator* validator = nullptr;
-  double initial = 0;
-  double current = 0;
   double lastParsed = 0;
-  double* variable = nullptr;
 };
 
 // Validates a number followed by an optional length unit.
@@ -306,20 +455,13 @@ public:
 };
 
 // A length in internal units, typed and shown with a unit.
-class cUnitEdit : public cLineEdit {
+class cUnitEdit : public cNumberEdit<cUnitEdit, int> {
   Q_OBJECT
 public:
   cUnitEdit(int value, int minimum, int maximum);
   cUnitEdit(int* variable, int minimum, int maximum);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
-
-  virtual void StoreValue();
-  virtual void SetInitialValue(int value);
   virtual void SetRange(int minimum, int maximum);
-  virtual int GetValue() const { return current; }
   virtual int Minimum() const { return minimum; }
   virtual int Maximum() const { return maximum; }
 
@@ -337,18 +479,17 @@ signals:
 public slots:
   virtual void SetValue(qint32 value);
 
+protected:
+  bool Read(const QString& typed, int* value, QString* refusal) override;
+
 private:
-  static int reentry;
   cUnitValidator* validator;
   QString lastUnit;
   int minimum;
   int maximum;
-  int initial = 0;
-  int current = 0;
-  int* variable = nullptr;
 };
 
-class cCheckBox : public QCheckBox, public cDialogItem {
+class cCheckBox : public cLiveControl<cCheckBox, QCheckBox, bool> {
   Q_OBJECT
 public:
   explicit cCheckBox(const QString& label);
@@ -358,34 +499,24 @@ public:
   cCheckBox(bool* variable, const QString& label);
   cCheckBox(bool value, const QString& label);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
   void Refresh() override;
-
-  virtual void StoreValue();
-  virtual void SetInitialValue(bool value);
+  void StoreValue() override;
 
 public slots:
-  virtual void MakeAcceptable();
   virtual void SetValue(bool value);
-
-public:
-  virtual bool GetValue() const { return current; }
 
 signals:
   void ValueChanged(bool value);
 
 private:
   void Init(bool value);
+  bool Shown() const override { return isChecked(); }
 
-  bool initial = false;
-  bool current = false;
-  bool* variable = nullptr;
   QString settingsKey;
 };
 
 // A choice by index.
-class cComboBox : public QComboBox, public cDialogItem {
+class cComboBox : public cLiveControl<cComboBox, QComboBox, int> {
   Q_OBJECT
 public:
   cComboBox();
@@ -395,25 +526,12 @@ public:
   cComboBox(int index, const char* const* texts);
   cComboBox(int* variable, const char* const* texts);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
   void SetReadOnly(bool readOnly) override;
   bool IsReadOnly() const override;
 
 public slots:
-  virtual void MakeAcceptable();
-
-public:
-  virtual void StoreValue();
-  virtual void SetInitialValue(int value);
-
-public slots:
   // An index beyond the items only becomes the current value.
   virtual void SetValue(int value);
-
-public:
-  virtual int GetValue() const { return current; }
 
 signals:
   void ValueChanged(int value);
@@ -421,13 +539,10 @@ signals:
 private:
   void AddTexts(const char* const* texts);
   void Init(int value);
-
-  int initial = -1;
-  int current = -1;
-  int* variable = nullptr;
+  int Shown() const override { return currentIndex(); }
 };
 
-class cSpinBox : public QSpinBox, public cDialogItem {
+class cSpinBox : public cLiveControl<cSpinBox, QSpinBox, int> {
   Q_OBJECT
 public:
   cSpinBox(int value, int minimum, int maximum, int step);
@@ -435,17 +550,6 @@ public:
 
   // Stores the shown value even after an earlier control of the same parent refused.
   void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
-
-  virtual void StoreValue();
-  virtual void SetInitialValue(int value);
-
-public slots:
-  virtual void MakeAcceptable();
-
-public:
-  virtual int GetValue() const { return current; }
 
 public slots:
   virtual void SetValue(int value);
@@ -455,10 +559,7 @@ signals:
 
 private:
   void Init(int value, int minimum, int maximum, int step);
-
-  int initial = 0;
-  int current = 0;
-  int* variable = nullptr;
+  int Shown() const override { return value(); }
 };
 
 // A titled group of radio buttons (exclusive) or check boxes, read and set as the
@@ -504,31 +605,19 @@ public:
 int SelectComboText(QComboBox* combo, const QString& text);
 
 // A one-line text bound to a string; it never refuses.
-class cStringEdit : public cLineEdit {
+class cStringEdit : public cBoundControl<cStringEdit, cLineEdit, QString> {
   Q_OBJECT
 public:
   // A maximum length of 0 sets none.
   explicit cStringEdit(QString* variable, int maximumLength = 0);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
-
   virtual void StoreValue();
-  virtual void SetInitialValue(const QString& value);
 
 signals:
   void ValueChanged(const QString& value);
 
 public slots:
   virtual void SetValue(const QString& value);
-
-protected:
-  QString initial;
-  QString* variable;
-
-private:
-  static int reentry;
 };
 
 // Edits the section of the user-interface language of a multi-language text; the
@@ -546,17 +635,12 @@ public slots:
 
 // A multi-line text bound to a string. Enter accepts and closes the dialog through
 // its default button; Shift+Enter starts a new line.
-class cTextEdit : public QTextEdit, public cDialogItem {
+class cTextEdit : public cBoundControl<cTextEdit, cItemWidget<QTextEdit>, QString> {
   Q_OBJECT
 public:
   explicit cTextEdit(QString* variable);
 
-  void Accept(bool* ok, bool report) override;
-  void Restore() override;
-  void Refresh() override;
-
   virtual void StoreValue();
-  virtual void SetInitialValue(const QString& value);
 
 public slots:
   virtual void SetValue(const QString& value);
@@ -570,11 +654,6 @@ signals:
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-
-private:
-  static int reentry;
-  QString initial;
-  QString* variable;
 };
 
 // A read-only line that shows a value computed when the dialog refreshes.
