@@ -66,31 +66,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 // ---------------------------------------------------------------------------------
 // Shared rules
-
-eUlpIndexRule GetUlpIndexRule(int objectType, int member)
-{
-  switch (member) {
-  case umDiameter:
-    return objectType == UL_PAD || objectType == UL_VIA || objectType == UL_HOLE ? uiRequired : uiNone;
-  case umShape:
-    return objectType == UL_PAD || objectType == UL_VIA ? uiRequired : uiNone;
-  case umAttribute:
-    return objectType == UL_ELEMENT || objectType == UL_PART ? uiRequired : uiNone;
-  case umDx:
-  case umDy:
-    return objectType == UL_SMD ? uiOptional : uiNone;
-  case umClearance:
-    return objectType == UL_CLASS ? uiOptional : uiNone;
-  case umSmashed:
-    return objectType == UL_ELEMENT || objectType == UL_INSTANCE ? uiOptional : uiNone;
-  default:
-    return uiNone;
-  }
-}
 
 bool IsUlpStringIndex(int member)
 {
@@ -194,770 +177,628 @@ const oSheet* OwnerSheet(const oAny* object)
   return nullptr;
 }
 
-// ---- The catalogue: one reader per object type ----
+// ---- The catalogue: one member table per object type ----
 
-void ReadDrawingRoot(cUlpMemberRead& r)
+// One member of an object type, or several that one reader tells apart by the member
+// number; index says whether the member takes an index.
+template <class T>
+struct cMember {
+  using cReader = void (*)(cUlpMemberRead&, T*);
+  cMember(int member, cReader reader, eUlpIndexRule rule = uiNone) : members{member}, read(reader), index(rule) {}
+  cMember(std::initializer_list<int> numbers, cReader reader, eUlpIndexRule rule = uiNone)
+      : members(numbers), read(reader), index(rule)
+  {
+  }
+
+  std::vector<int> members;
+  cReader read;
+  eUlpIndexRule index = uiNone;
+};
+
+// The members of one object type, or the part of them that reads one kind of object.
+class cMemberSection {
+public:
+  virtual ~cMemberSection() = default;
+  // True when the read is over: the member is read, or the reference holds none of the
+  // section's kind of object and so nothing is read.
+  virtual bool Read(cUlpMemberRead& r) const = 0;
+  // The index rule of a member the section lists; null for another member.
+  virtual const eUlpIndexRule* IndexRule(int member) const = 0;
+};
+
+// Whether a section reads the referenced object itself or its copy placed by the
+// reference's transformation.
+enum eMemberTarget { mtObject, mtPlaced };
+
+template <class T>
+class cMemberTable final : public cMemberSection {
+public:
+  using cCast = std::remove_const_t<T>* (oAny::*)();
+  using cTarget = T* (*)(cUlpMemberRead&);
+
+  cMemberTable(cCast kind, eMemberTarget where, std::initializer_list<cMember<T>> list)
+      : cast(kind), placed(where == mtPlaced), members(list)
+  {
+  }
+  cMemberTable(cTarget find, std::initializer_list<cMember<T>> list) : target(find), members(list) {}
+
+  bool Read(cUlpMemberRead& r) const override
+  {
+    T* object = target ? target(r) : ((placed ? r.Placed() : r.object)->*cast)();
+    if (!object)
+      return true;
+    const cMember<T>* entry = Find(r.member);
+    if (entry)
+      entry->read(r, object);
+    return entry != nullptr;
+  }
+
+  const eUlpIndexRule* IndexRule(int member) const override
+  {
+    const cMember<T>* entry = Find(member);
+    return entry ? &entry->index : nullptr;
+  }
+
+private:
+  const cMember<T>* Find(int member) const
+  {
+    for (const cMember<T>& entry : members)
+      if (std::find(entry.members.begin(), entry.members.end(), member) != entry.members.end())
+        return &entry;
+    return nullptr;
+  }
+
+  cCast cast = nullptr;
+  bool placed = false;
+  cTarget target = nullptr;
+  std::vector<cMember<T>> members;
+};
+
+// The reference's object itself, of whatever kind.
+oAny* AnyObject(cUlpMemberRead& r)
 {
-  oAny* object = r.object;
-  oDrawing* drawing = object->GetOwnerDrawing();
-  switch (r.member) {
-  case umName:
-    r.SetString(drawing ? drawing->GetFilePath() : QString(QLatin1String("")));
-    break;
-  case umDescription:
-    r.SetString(object->GetDescription());
-    break;
-  case umHeadline:
-    r.SetString(GetFirstPlainTextLine(object->GetDescription()));
-    break;
-  case umArea:
-    r.SetSameObject();
-    break;
-  case umGrid:
-    r.SetObject(drawing ? &drawing->GetGrid() : nullptr, false);
-    break;
-  case umChecked: {
-    const oBoard* board = object->ToBoard();
-    r.SetInt(board && board->GetDrcState() ? 1 : 0);
-    break;
-  }
-  case umVerticaltext:
-    r.SetInt(drawing ? drawing->GetVerticalText() : 0);
-    break;
-  case umAlwaysvectorfont: {
-    int value = drawing && drawing->GetAlwaysVectorFont() ? 1 : 0;
-    if (KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0)
-      value += 2;
-    r.SetInt(value);
-    break;
-  }
-  case umXreflabel:
-    if (const oSchematic* schematic = object->ToSchematic())
-      r.SetString(schematic->GetXrefLabelFormat());
-    break;
-  case umXrefpart:
-    if (const oSchematic* schematic = object->ToSchematic())
-      r.SetString(schematic->GetXrefPartFormat());
-    break;
-  default:
-    break;
-  }
+  return r.object;
 }
 
-void ReadSheet(cUlpMemberRead& r)
+// ---- Readers that many object types share ----
+
+template <auto get, class T>
+void Int(cUlpMemberRead& r, T* object)
 {
-  const oSheet* sheet = r.object->ToSheet();
-  if (!sheet)
-    return;
-  switch (r.member) {
-  case umNumber:
-    r.SetInt(sheet->GetNumber());
-    break;
-  case umDescription:
-    r.SetString(sheet->GetDescription());
-    break;
-  case umHeadline:
-    r.SetString(GetFirstPlainTextLine(sheet->GetDescription()));
-    break;
-  case umArea:
-    r.SetSameObject();
-    break;
-  default:
-    break;
-  }
+  r.SetInt(std::invoke(get, object));
 }
 
-void ReadElement(cUlpMemberRead& r)
+template <auto get, class T>
+void Flag(cUlpMemberRead& r, T* object)
 {
-  oElement* element = r.object->ToElement();
-  if (!element)
-    return;
-  const cRotation rotation = PlaceRotation(r.record, element->GetRotation());
-  switch (r.member) {
-  case umName:
-    r.SetString(element->GetName());
-    break;
-  case umValue:
-    r.SetString(element->GetValue());
-    break;
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    element->GetCenter(x, y);
-    PlacePoint(r.record, x, y, x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umAngle:
+  r.SetInt(std::invoke(get, object) ? 1 : 0);
+}
+
+template <auto get, class T>
+void Text(cUlpMemberRead& r, T* object)
+{
+  r.SetString(std::invoke(get, object));
+}
+
+// An object the member leads to; adopted, it is reached through this object.
+template <auto get, class T>
+void Object(cUlpMemberRead& r, T* object)
+{
+  r.SetObject(std::invoke(get, object), false);
+}
+
+template <auto get, class T>
+void AdoptedObject(cUlpMemberRead& r, T* object)
+{
+  r.SetObject(std::invoke(get, object), true);
+}
+
+template <class T>
+void SameObject(cUlpMemberRead& r, T*)
+{
+  r.SetSameObject();
+}
+
+template <class T>
+void Headline(cUlpMemberRead& r, T* object)
+{
+  r.SetString(GetFirstPlainTextLine(object->GetDescription()));
+}
+
+// x and y of the object's centre; placed, through the reference's transformation.
+template <class T>
+void Center(cUlpMemberRead& r, T* object)
+{
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  r.SetInt(r.member == umX ? x : y);
+}
+
+template <class T>
+void PlacedCenter(cUlpMemberRead& r, T* object)
+{
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  PlacePoint(r.record, x, y, x, y);
+  r.SetInt(r.member == umX ? x : y);
+}
+
+// angle, mirror and spin of the object's rotation; placed, through the reference's
+// transformation.
+void ReadRotation(const cUlpMemberRead& r, cRotation rotation)
+{
+  if (r.member == umAngle)
     r.SetReal(UlpAngle(rotation.word));
-    break;
-  case umMirror:
-    r.SetInt(rotation.IsMirrored() ? 1 : 0);
-    break;
-  case umSpin:
-    r.SetInt(rotation.IsSpin() ? 1 : 0);
-    break;
-  case umLocked:
-    r.SetInt(element->IsLocked() ? 1 : 0);
-    break;
-  case umPopulate:
-    r.SetInt(element->GetPopulate() ? 1 : 0);
-    break;
-  case umAttribute: {
-    const oAttribute* attribute = element->FindAttribute(r.indexText, false);
-    r.SetString(attribute ? attribute->GetEffectiveValue() : QString(QLatin1String("")));
-    break;
-  }
-  case umSmashed:
-    r.SetInt(r.hasIndex ? (HasShownAttributeText(element, r.indexText) ? 1 : 0) : 1);
-    break;
-  case umColumn:
-  case umRow: {
-    int column = 0;
-    char row = 0;
-    element->GetFrameCell(column, row);
-    if (r.member == umColumn)
-      r.SetString(UlpFrameColumnText(column));
-    else
-      r.SetString(row ? QString(QLatin1Char(row)) : QStringLiteral("?"));
-    break;
-  }
-  case umPackage: {
-    // The library package, placed by the element: its contents read in board
-    // coordinates, transformed once.
-    cUlpObjectRef* package = r.SetObject(element->GetPackage(), true);
-    if (package) {
-      int32_t x = 0, y = 0;
-      element->GetCenter(x, y);
-      package->transformation = PlacedInside(r.record, element->GetRotation(), x, y);
-    }
-    break;
-  }
-  case umPackage3d:
-    r.SetObject(element->GetPackage3d(), false);
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadSignal(cUlpMemberRead& r)
-{
-  const oSignal* signal = r.object->ToSignal();
-  if (!signal)
-    return;
-  switch (r.member) {
-  case umName:
-    r.SetString(signal->GetName());
-    break;
-  case umAirwireshidden:
-    r.SetInt(signal->airwiresHidden ? 1 : 0);
-    break;
-  case umClass:
-    r.SetSameObject();
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadContactRef(cUlpMemberRead& r)
-{
-  const oContactRef* reference = r.object->ToContactRef();
-  if (!reference)
-    return;
-  switch (r.member) {
-  case umElement:
-    r.SetObject(reference->GetElement(), false);
-    break;
-  case umContact: {
-    // The contact lies in the element's placed package, already in board coordinates.
-    cUlpObjectRef* contact = r.SetObject(reference->GetContact(), false);
-    if (contact && reference->GetElement())
-      SetRefContext(contact, reference->GetElement());
-    break;
-  }
-  case umRoutetag:
-    r.SetString(reference->GetRouteTag());
-    break;
-  case umRoute:
-    r.SetInt(reference->GetRouteTag().isEmpty() ? 0 : 1);
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadClass(cUlpMemberRead& r)
-{
-  int number = 0;
-  if (const oNet* net = r.object->ToNet())
-    number = net->GetNetClass();
-  else if (const oSignal* signal = r.object->ToSignal())
-    number = signal->netClass;
   else
-    return;
-  if (r.member == umNumber) {
-    r.SetInt(number);
-    return;
-  }
-  oDrawing* drawing = SettingsDrawing(r.object);
+    r.SetInt((r.member == umMirror ? rotation.IsMirrored() : rotation.IsSpin()) ? 1 : 0);
+}
+
+template <class T>
+void Rotation(cUlpMemberRead& r, T* object)
+{
+  ReadRotation(r, object->GetRotation());
+}
+
+template <class T>
+void PlacedRotation(cUlpMemberRead& r, T* object)
+{
+  ReadRotation(r, PlaceRotation(r.record, object->GetRotation()));
+}
+
+// smashed: without an index always; with the name of an attribute, whether one of its
+// texts is shown.
+template <class T>
+void Smashed(cUlpMemberRead& r, T* object)
+{
+  r.SetInt(r.hasIndex ? (HasShownAttributeText(object, r.indexText) ? 1 : 0) : 1);
+}
+
+// column and row of the frame cell a placed object of a sheet stands in.
+template <class T>
+void FramePosition(cUlpMemberRead& r, T* object)
+{
+  int column = 0, row = 0;
+  object->GetFramePosition(column, row);
+  r.SetString(r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
+}
+
+// ---- Drawings, sheets and the schematic's and board's objects ----
+
+const cMemberTable<oAny> DrawingMembers(AnyObject, {
+    {umName,
+     [](cUlpMemberRead& r, oAny* object) {
+       const oDrawing* drawing = object->GetOwnerDrawing();
+       r.SetString(drawing ? drawing->GetFilePath() : QString(QLatin1String("")));
+     }},
+    {umDescription, Text<&oAny::GetDescription>},
+    {umHeadline, Headline},
+    {umArea, SameObject},
+    {umGrid,
+     [](cUlpMemberRead& r, oAny* object) {
+       oDrawing* drawing = object->GetOwnerDrawing();
+       r.SetObject(drawing ? &drawing->GetGrid() : nullptr, false);
+     }},
+    {umChecked,
+     [](cUlpMemberRead& r, oAny* object) {
+       const oBoard* board = object->ToBoard();
+       r.SetInt(board && board->GetDrcState() ? 1 : 0);
+     }},
+    {umVerticaltext,
+     [](cUlpMemberRead& r, oAny* object) {
+       const oDrawing* drawing = object->GetOwnerDrawing();
+       r.SetInt(drawing ? drawing->GetVerticalText() : 0);
+     }},
+    {umAlwaysvectorfont,
+     [](cUlpMemberRead& r, oAny* object) {
+       const oDrawing* drawing = object->GetOwnerDrawing();
+       int value = drawing && drawing->GetAlwaysVectorFont() ? 1 : 0;
+       if (KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0)
+         value += 2;
+       r.SetInt(value);
+     }},
+    {{umXreflabel, umXrefpart},
+     [](cUlpMemberRead& r, oAny* object) {
+       if (const oSchematic* schematic = object->ToSchematic())
+         r.SetString(r.member == umXreflabel ? schematic->GetXrefLabelFormat() : schematic->GetXrefPartFormat());
+     }},
+});
+
+const cMemberTable<const oSheet> SheetMembers(&oAny::ToSheet, mtObject, {
+    {umNumber, Int<&oSheet::GetNumber>},
+    {umDescription, Text<&oSheet::GetDescription>},
+    {umHeadline, Headline},
+    {umArea, SameObject},
+});
+
+const cMemberTable<oElement> ElementMembers(&oAny::ToElement, mtObject, {
+    {umName, Text<&oElement::GetName>},
+    {umValue, Text<&oElement::GetValue>},
+    {{umX, umY}, PlacedCenter},
+    {{umAngle, umMirror, umSpin}, PlacedRotation},
+    {umLocked, Flag<&oElement::IsLocked>},
+    {umPopulate, Flag<&oElement::GetPopulate>},
+    {umAttribute,
+     [](cUlpMemberRead& r, oElement* element) {
+       const oAttribute* attribute = element->FindAttribute(r.indexText, false);
+       r.SetString(attribute ? attribute->GetEffectiveValue() : QString(QLatin1String("")));
+     },
+     uiRequired},
+    {umSmashed, Smashed, uiOptional},
+    {{umColumn, umRow},
+     [](cUlpMemberRead& r, oElement* element) {
+       int column = 0;
+       char row = 0;
+       element->GetFrameCell(column, row);
+       if (r.member == umColumn)
+         r.SetString(UlpFrameColumnText(column));
+       else
+         r.SetString(row ? QString(QLatin1Char(row)) : QStringLiteral("?"));
+     }},
+    {umPackage,
+     [](cUlpMemberRead& r, oElement* element) {
+       // The library package, placed by the element: its contents read in board
+       // coordinates, transformed once.
+       cUlpObjectRef* package = r.SetObject(element->GetPackage(), true);
+       if (package) {
+         int32_t x = 0, y = 0;
+         element->GetCenter(x, y);
+         package->transformation = PlacedInside(r.record, element->GetRotation(), x, y);
+       }
+     }},
+    {umPackage3d, Object<&oElement::GetPackage3d>},
+});
+
+const cMemberTable<const oSignal> SignalMembers(&oAny::ToSignal, mtObject, {
+    {umName, Text<&oSignal::GetName>},
+    {umAirwireshidden, Flag<&oSignal::airwiresHidden>},
+    {umClass, SameObject},
+});
+
+const cMemberTable<const oContactRef> ContactRefMembers(&oAny::ToContactRef, mtObject, {
+    {umElement, Object<&oContactRef::GetElement>},
+    {umContact,
+     [](cUlpMemberRead& r, const oContactRef* reference) {
+       // The contact lies in the element's placed package, already in board coordinates.
+       cUlpObjectRef* contact = r.SetObject(reference->GetContact(), false);
+       if (contact && reference->GetElement())
+         SetRefContext(contact, reference->GetElement());
+     }},
+    {umRoutetag, Text<&oContactRef::GetRouteTag>},
+    {umRoute,
+     [](cUlpMemberRead& r, const oContactRef* reference) { r.SetInt(reference->GetRouteTag().isEmpty() ? 0 : 1); }},
+});
+
+// A net class is read through a net or a signal of the class.
+int NetClassNumber(const oAny* object)
+{
+  if (const oNet* net = object->ToNet())
+    return net->GetNetClass();
+  return object->ToSignal()->netClass;
+}
+
+const cNetClass* NetClassOf(const oAny* object)
+{
+  oDrawing* drawing = SettingsDrawing(object);
   const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
-  const cNetClass* netClass = rules ? rules->GetNetClass(number) : nullptr;
-  switch (r.member) {
-  case umName:
-    r.SetString(netClass ? netClass->GetName() : QString(QLatin1String("")));
-    break;
-  case umWidth:
-    r.SetInt(netClass ? netClass->GetWidth() : 0);
-    break;
-  case umDrill:
-    r.SetInt(netClass ? netClass->GetDrill() : 0);
-    break;
-  case umClearance: {
-    if (!r.hasIndex) {
-      r.SetInt(netClass ? netClass->GetClearance(number) : 0);
-      break;
-    }
-    if (r.index < 0 || r.index > number) {
-      r.Fail(TR("Invalid net class access '%1[%2]'.<br>Net class %3 contains only the clearances to net classes "
-                "0..%3.")
-                 .arg(MemberName(r.member))
-                 .arg(r.index)
-                 .arg(number));
-      break;
-    }
-    r.SetInt(netClass ? netClass->GetClearance(r.index) : 0);
-    break;
-  }
-  default:
-    break;
-  }
+  return rules ? rules->GetNetClass(NetClassNumber(object)) : nullptr;
 }
 
-void ReadLayer(cUlpMemberRead& r)
+template <auto get>
+void NetClassInt(cUlpMemberRead& r, const oAny* object)
 {
-  const oLayer* layer = r.object->ToLayer();
-  if (!layer)
-    return;
-  const int number = layer->GetLayer();
-  oDrawing* drawing = layer->GetOwnerDrawing();
-  switch (r.member) {
-  case umNumber:
-    r.SetInt(number);
-    break;
-  case umName:
-    r.SetString(layer->GetName());
-    break;
-  case umColor:
-    r.SetInt(layer->GetColour());
-    break;
-  case umFill:
-    r.SetInt(layer->GetFill());
-    break;
-  case umUsed:
-    r.SetInt(drawing && drawing->LayerHoldsObjects(number) ? 1 : 0);
-    break;
-  case umVisible: {
-    int visible = layer->IsLayerVisible() ? 1 : 0;
-    if (drawing && drawing->GetCurrentObject()) {
-      // A board or package editor hides the schematic layers, every other editor the
-      // board layers.
-      const bool boardEditor = drawing->GetBoard() || drawing->GetCurrentPackage();
-      if (boardEditor ? number >= 88 && number <= 99 : number >= 1 && number <= 80)
-        visible = 0;
-    }
-    r.SetInt(visible);
-    break;
-  }
-  default:
-    break;
-  }
+  const cNetClass* netClass = NetClassOf(object);
+  r.SetInt(netClass ? std::invoke(get, netClass) : 0);
 }
 
-void ReadGrid(cUlpMemberRead& r)
+const cMemberTable<const oAny> ClassMembers(
+    [](cUlpMemberRead& r) -> const oAny* { return r.object->ToNet() || r.object->ToSignal() ? r.object : nullptr; },
+    {
+        {umNumber, [](cUlpMemberRead& r, const oAny* object) { r.SetInt(NetClassNumber(object)); }},
+        {umName,
+         [](cUlpMemberRead& r, const oAny* object) {
+           const cNetClass* netClass = NetClassOf(object);
+           r.SetString(netClass ? netClass->GetName() : QString(QLatin1String("")));
+         }},
+        {umWidth, NetClassInt<&cNetClass::GetWidth>},
+        {umDrill, NetClassInt<&cNetClass::GetDrill>},
+        {umClearance,
+         [](cUlpMemberRead& r, const oAny* object) {
+           const int number = NetClassNumber(object);
+           const cNetClass* netClass = NetClassOf(object);
+           if (!r.hasIndex) {
+             r.SetInt(netClass ? netClass->GetClearance(number) : 0);
+           } else if (r.index < 0 || r.index > number) {
+             r.Fail(TR("Invalid net class access '%1[%2]'.<br>Net class %3 contains only the clearances to net "
+                       "classes 0..%3.")
+                        .arg(MemberName(r.member))
+                        .arg(r.index)
+                        .arg(number));
+           } else {
+             r.SetInt(netClass ? netClass->GetClearance(r.index) : 0);
+           }
+         },
+         uiOptional},
+    });
+
+const cMemberTable<const oLayer> LayerMembers(&oAny::ToLayer, mtObject, {
+    {umNumber, Int<&oLayer::GetLayer>},
+    {umName, Text<&oLayer::GetName>},
+    {umColor, Int<&oLayer::GetColour>},
+    {umFill, Int<&oLayer::GetFill>},
+    {umUsed,
+     [](cUlpMemberRead& r, const oLayer* layer) {
+       const oDrawing* drawing = layer->GetOwnerDrawing();
+       r.SetInt(drawing && drawing->LayerHoldsObjects(layer->GetLayer()) ? 1 : 0);
+     }},
+    {umVisible,
+     [](cUlpMemberRead& r, const oLayer* layer) {
+       const int number = layer->GetLayer();
+       const oDrawing* drawing = layer->GetOwnerDrawing();
+       int visible = layer->IsLayerVisible() ? 1 : 0;
+       if (drawing && drawing->GetCurrentObject()) {
+         // A board or package editor hides the schematic layers, every other editor the
+         // board layers.
+         const bool boardEditor = drawing->GetBoard() || drawing->GetCurrentPackage();
+         if (boardEditor ? number >= 88 && number <= 99 : number >= 1 && number <= 80)
+           visible = 0;
+       }
+       r.SetInt(visible);
+     }},
+});
+
+const cMemberTable<const oGrid> GridMembers(&oAny::ToGrid, mtObject, {
+    {umDistance, [](cUlpMemberRead& r, const oGrid* grid) { r.SetReal(grid->GetDistance()); }},
+    {umUnit, Int<&oGrid::GetUnit>},
+    {umUnitdist, Int<&oGrid::GetUnitDist>},
+    {umMultiple, Int<&oGrid::GetMultiple>},
+    {umOn, Flag<&oGrid::GetDisplay>},
+    {umDots, [](cUlpMemberRead& r, const oGrid* grid) { r.SetInt(grid->GetStyle() == gsDots ? 1 : 0); }},
+});
+
+const cMemberTable<oError> ErrorMembers(&oAny::ToError, mtObject, {
+    {umCode, Int<&oError::GetCode>},
+    {umType, Int<&oError::GetType>},
+    {umState, Int<&oError::GetState>},
+    {umDescription, Text<&oError::GetErrorDescription>},
+    {umSignature, Text<&oError::GetSignature>},
+    {umLayer, Int<&oError::GetLayer>},
+    {umX, Int<&oError::GetX>},
+    {umY, Int<&oError::GetY>},
+    {umSheet, Int<&oError::GetSheetNumber>},
+    {{umModulename, umS1, umS2, umS3, umS4, umS5, umS6},
+     [](cUlpMemberRead& r, oError* error) {
+       r.SetString(error->GetTextField(r.member == umModulename ? 0 : r.member - umS1 + 1));
+     }},
+    {{umArea, umArea2},
+     [](cUlpMemberRead& r, oError* error) {
+       // The mark lives in the error, so every area reference of it reads the last asked.
+       error->SetModeSwitch(r.member == umArea2 ? 2 : 0);
+       r.SetSameObject();
+     }},
+});
+
+const cMemberTable<oAny> AreaMembers(AnyObject, {
+    {{umX1, umY1, umX2, umY2},
+     [](cUlpMemberRead& r, oAny* object) {
+       int32_t left = 0, bottom = 0, right = 0, top = 0;
+       if (const oError* error = object->ToError()) {
+         if (!error->GetArea(left, bottom, right, top))
+           left = bottom = right = top = 0;
+       } else {
+         cBox box = object->GetBoundingBox();
+         if (!IsIdentity(r.record->transformation))
+           box.Transform(r.record->transformation);
+         box.GetCorners(left, bottom, right, top);
+       }
+       r.SetInt(r.member == umX1 ? left : r.member == umY1 ? bottom : r.member == umX2 ? right : top);
+     }},
+});
+
+oPart* ContextPart(const cUlpMemberRead& r)
 {
-  const oGrid* grid = r.object->ToGrid();
-  if (!grid)
-    return;
-  switch (r.member) {
-  case umDistance:
-    r.SetReal(grid->GetDistance());
-    break;
-  case umUnit:
-    r.SetInt(grid->GetUnit());
-    break;
-  case umUnitdist:
-    r.SetInt(grid->GetUnitDist());
-    break;
-  case umMultiple:
-    r.SetInt(grid->GetMultiple());
-    break;
-  case umOn:
-    r.SetInt(grid->GetDisplay() ? 1 : 0);
-    break;
-  case umDots:
-    r.SetInt(grid->GetStyle() == gsDots ? 1 : 0);
-    break;
-  default:
-    break;
-  }
+  return r.record->context ? r.record->context->ToPart() : nullptr;
 }
 
-void ReadError(cUlpMemberRead& r)
+const cMemberTable<oPart> PartMembers(&oAny::ToPart, mtObject, {
+    {umName, Text<&oPart::GetName>},
+    {umValue, [](cUlpMemberRead& r, oPart* part) { r.SetString(part->GetValue()); }},
+    {umAttribute,
+     [](cUlpMemberRead& r, oPart* part) {
+       const QString value = part->GetAttribute(r.indexText, false);
+       r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
+     },
+     uiRequired},
+    {umPopulate, [](cUlpMemberRead& r, oPart* part) { r.SetInt(part->GetPopulate() ? 1 : 0); }},
+    {umDevice, AdoptedObject<&oPart::GetDevice>},
+    {umDeviceset,
+     [](cUlpMemberRead& r, oPart* part) {
+       oDevice* device = part->GetDevice();
+       if (cUlpObjectRef* set = r.SetObject(device ? device->GetDeviceSet() : nullptr, false))
+         set->deviceContext = device;
+     }},
+    {umPackage3d, Object<&oPart::GetPackage3d>},
+    {umModule, Object<&oPart::GetModule>},
+    {umModulepart,
+     [](cUlpMemberRead& r, oPart*) {
+       if (cUlpObjectRef* modulePart = r.SetObject(ContextPart(r), false))
+         SetRefContext(modulePart, nullptr);
+     }},
+    {umModulepath,
+     [](cUlpMemberRead& r, oPart* part) {
+       QString path;
+       if (const oPart* contextPart = ContextPart(r)) {
+         const oDrawing* drawing = SettingsDrawing(part);
+         const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+         if (!schematic)
+           for (const oAny* up = contextPart; up && !schematic; up = up->Parent())
+             schematic = up->ToSchematic();
+         if (schematic)
+           path = schematic->GetModInstPathName(part->GetName(), contextPart->GetName(), contextPart->GetModule());
+       }
+       r.SetString(path);
+     }},
+});
+
+// Whether the reference reached its object through a sheet.
+bool InSheet(const cUlpMemberRead& r)
 {
-  oError* error = r.object->ToError();
-  if (!error)
-    return;
-  switch (r.member) {
-  case umCode:
-    r.SetInt(error->GetCode());
-    break;
-  case umType:
-    r.SetInt(error->GetType());
-    break;
-  case umState:
-    r.SetInt(error->GetState());
-    break;
-  case umDescription:
-    r.SetString(error->GetErrorDescription());
-    break;
-  case umSignature:
-    r.SetString(error->GetSignature());
-    break;
-  case umLayer:
-    r.SetInt(error->GetLayer());
-    break;
-  case umX:
-    r.SetInt(error->GetX());
-    break;
-  case umY:
-    r.SetInt(error->GetY());
-    break;
-  case umSheet:
-    r.SetInt(error->GetSheetNumber());
-    break;
-  case umModulename:
-    r.SetString(error->GetTextField(0));
-    break;
-  case umS1:
-  case umS2:
-  case umS3:
-  case umS4:
-  case umS5:
-  case umS6:
-    r.SetString(error->GetTextField(r.member - umS1 + 1));
-    break;
-  case umArea:
-  case umArea2:
-    // The mark lives in the error, so every area reference of it reads the last asked.
-    error->SetModeSwitch(r.member == umArea2 ? 2 : 0);
-    r.SetSameObject();
-    break;
-  default:
-    break;
-  }
+  return r.record->context && r.record->context->ToSheet();
 }
 
-void ReadArea(cUlpMemberRead& r)
-{
-  int32_t left = 0, bottom = 0, right = 0, top = 0;
-  if (const oError* error = r.object->ToError()) {
-    if (!error->GetArea(left, bottom, right, top))
-      left = bottom = right = top = 0;
-  } else {
-    cBox box = r.object->GetBoundingBox();
-    if (!IsIdentity(r.record->transformation))
-      box.Transform(r.record->transformation);
-    box.GetCorners(left, bottom, right, top);
-  }
-  switch (r.member) {
-  case umX1:
-    r.SetInt(left);
-    break;
-  case umY1:
-    r.SetInt(bottom);
-    break;
-  case umX2:
-    r.SetInt(right);
-    break;
-  case umY2:
-    r.SetInt(top);
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<oInstance> InstanceMembers(&oAny::ToInstance, mtObject, {
+    {umName, Text<&oInstance::GetName>},
+    {umValue, Text<&oInstance::GetValue>},
+    {{umX, umY}, PlacedCenter},
+    {{umAngle, umMirror}, PlacedRotation},
+    {umSmashed, Smashed, uiOptional},
+    {umPart, Object<&oInstance::GetPart>},
+    {umGate,
+     [](cUlpMemberRead& r, oInstance* instance) {
+       cUlpObjectRef* gate = r.SetObject(instance->GetGate(), true);
+       if (gate) {
+         gate->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
+         gate->transformation = r.record->transformation;
+         instance->ApplyPlacement(gate->transformation);
+       }
+     }},
+    {umSheet,
+     [](cUlpMemberRead& r, oInstance* instance) {
+       const oAny* context = r.record->context;
+       r.SetInt(context && context->ToSchematic() ? 0 : instance->GetSheetNumber());
+     }},
+    {{umColumn, umRow},
+     [](cUlpMemberRead& r, oInstance* instance) {
+       if (InSheet(r))
+         FramePosition(r, instance);
+       else
+         r.Fail(r.member == umColumn ? TR("Can't access instance column without a sheet context")
+                                     : TR("Can't access instance row without a sheet context"));
+     }},
+});
 
-void ReadPart(cUlpMemberRead& r)
-{
-  oPart* part = r.object->ToPart();
-  if (!part)
-    return;
-  oPart* contextPart = r.record->context ? r.record->context->ToPart() : nullptr;
-  switch (r.member) {
-  case umName:
-    r.SetString(part->GetName());
-    break;
-  case umValue:
-    r.SetString(part->GetValue());
-    break;
-  case umAttribute: {
-    const QString value = part->GetAttribute(r.indexText, false);
-    r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
-    break;
-  }
-  case umPopulate:
-    r.SetInt(part->GetPopulate() ? 1 : 0);
-    break;
-  case umDevice:
-    r.SetObject(part->GetDevice(), true);
-    break;
-  case umDeviceset: {
-    oDevice* device = part->GetDevice();
-    if (cUlpObjectRef* set = r.SetObject(device ? device->GetDeviceSet() : nullptr, false))
-      set->deviceContext = device;
-    break;
-  }
-  case umPackage3d:
-    r.SetObject(part->GetPackage3d(), false);
-    break;
-  case umModule:
-    r.SetObject(part->GetModule(), false);
-    break;
-  case umModulepart:
-    if (cUlpObjectRef* modulePart = r.SetObject(contextPart, false))
-      SetRefContext(modulePart, nullptr);
-    break;
-  case umModulepath: {
-    QString path;
-    if (contextPart) {
-      const oDrawing* drawing = SettingsDrawing(part);
-      const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
-      if (!schematic)
-        for (const oAny* up = contextPart; up && !schematic; up = up->Parent())
-          schematic = up->ToSchematic();
-      if (schematic)
-        path = schematic->GetModInstPathName(part->GetName(), contextPart->GetName(), contextPart->GetModule());
-    }
-    r.SetString(path);
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oNet> NetMembers(&oAny::ToNet, mtObject, {
+    {umName, Text<&oNet::GetName>},
+    {umClass, SameObject},
+    {{umColumn, umRow},
+     [](cUlpMemberRead& r, const oNet* net) {
+       if (!InSheet(r)) {
+         r.Fail(r.member == umColumn ? TR("Can't access net column without a sheet context")
+                                     : TR("Can't access net row without a sheet context"));
+         return;
+       }
+       QStringList texts;
+       for (int kind = 0; kind < 2; ++kind) {
+         uint8_t column = 0, row = 0;
+         net->GetFrameReference(column, row, kind);
+         texts << (r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
+       }
+       r.SetString(texts.join(QLatin1Char(' ')));
+     }},
+});
 
-void ReadInstance(cUlpMemberRead& r)
-{
-  oInstance* instance = r.object->ToInstance();
-  if (!instance)
-    return;
-  const oAny* context = r.record->context;
-  const cRotation rotation = PlaceRotation(r.record, instance->GetRotation());
-  switch (r.member) {
-  case umName:
-    r.SetString(instance->GetName());
-    break;
-  case umValue:
-    r.SetString(instance->GetValue());
-    break;
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    instance->GetCenter(x, y);
-    PlacePoint(r.record, x, y, x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umAngle:
-    r.SetReal(UlpAngle(rotation.word));
-    break;
-  case umMirror:
-    r.SetInt(rotation.IsMirrored() ? 1 : 0);
-    break;
-  case umSmashed:
-    r.SetInt(r.hasIndex ? (HasShownAttributeText(instance, r.indexText) ? 1 : 0) : 1);
-    break;
-  case umPart:
-    r.SetObject(instance->GetPart(), false);
-    break;
-  case umGate: {
-    cUlpObjectRef* gate = r.SetObject(instance->GetGate(), true);
-    if (gate) {
-      gate->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
-      gate->transformation = r.record->transformation;
-      instance->ApplyPlacement(gate->transformation);
-    }
-    break;
-  }
-  case umSheet:
-    r.SetInt(context && context->ToSchematic() ? 0 : instance->GetSheetNumber());
-    break;
-  case umColumn:
-  case umRow: {
-    if (!context || !context->ToSheet()) {
-      r.Fail(r.member == umColumn ? TR("Can't access instance column without a sheet context")
-                                  : TR("Can't access instance row without a sheet context"));
-      break;
-    }
-    int column = 0, row = 0;
-    instance->GetFramePosition(column, row);
-    r.SetString(r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPinRef> PinRefMembers(&oAny::ToPinRef, mtObject, {
+    {umPart,
+     [](cUlpMemberRead& r, const oPinRef* reference) {
+       const oInstance* instance = reference->GetInstance();
+       r.SetObject(instance ? instance->GetPart() : nullptr, false);
+     }},
+    {umInstance, Object<&oPinRef::GetInstance>},
+    {umPin,
+     [](cUlpMemberRead& r, const oPinRef* reference) {
+       oInstance* instance = reference->GetInstance();
+       cUlpObjectRef* pin = r.SetObject(reference->GetPin(), false);
+       if (pin && instance) {
+         SetRefContext(pin, instance);
+         pin->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
+         pin->transformation = r.record->transformation;
+         instance->ApplyPlacement(pin->transformation);
+       }
+     }},
+});
 
-void ReadNet(cUlpMemberRead& r)
-{
-  const oNet* net = r.object->ToNet();
-  if (!net)
-    return;
-  const oAny* context = r.record->context;
-  switch (r.member) {
-  case umName:
-    r.SetString(net->GetName());
-    break;
-  case umClass:
-    r.SetSameObject();
-    break;
-  case umColumn:
-  case umRow: {
-    if (!context || !context->ToSheet()) {
-      r.Fail(r.member == umColumn ? TR("Can't access net column without a sheet context")
-                                  : TR("Can't access net row without a sheet context"));
-      break;
-    }
-    QStringList texts;
-    for (int kind = 0; kind < 2; ++kind) {
-      uint8_t column = 0, row = 0;
-      net->GetFrameReference(column, row, kind);
-      texts << (r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
-    }
-    r.SetString(texts.join(QLatin1Char(' ')));
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPort> PortMembers(&oAny::ToPort, mtObject, {
+    {umName, Text<&oPort::GetName>},
+    {umDirection, Int<&oPort::GetDirection>},
+    {{umX, umY},
+     [](cUlpMemberRead& r, const oPort* port) {
+       int side = 0;
+       const tPoint point = port->GetConnection(r.record->transformation, side);
+       r.SetInt(r.member == umX ? point.x : point.y);
+     }},
+    {umBorder, Int<&oPort::GetSide>},
+    {{umNet, umBus},
+     [](cUlpMemberRead& r, const oPort* port) {
+       QString name = QLatin1String("");
+       const oModInst* instance = r.record->context ? r.record->context->ToModInst() : nullptr;
+       const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
+       const oSegment* segment = sheet ? sheet->FindSegmentOfPortRef(instance, port) : nullptr;
+       const oAny* owner = segment ? segment->Parent() : nullptr;
+       if (owner && (r.member == umNet ? owner->ToNet() != nullptr : owner->ToBus() != nullptr))
+         name = owner->GetName();
+       r.SetString(name);
+     }},
+});
 
-void ReadPinRef(cUlpMemberRead& r)
-{
-  const oPinRef* reference = r.object->ToPinRef();
-  if (!reference)
-    return;
-  oInstance* instance = reference->GetInstance();
-  switch (r.member) {
-  case umPart:
-    r.SetObject(instance ? instance->GetPart() : nullptr, false);
-    break;
-  case umInstance:
-    r.SetObject(instance, false);
-    break;
-  case umPin: {
-    cUlpObjectRef* pin = r.SetObject(reference->GetPin(), false);
-    if (pin && instance) {
-      SetRefContext(pin, instance);
-      pin->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
-      pin->transformation = r.record->transformation;
-      instance->ApplyPlacement(pin->transformation);
-    }
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPortRef> PortRefMembers(&oAny::ToPortRef, mtObject, {
+    {umModuleinst, Object<&oPortRef::GetModInst>},
+    {umPort,
+     [](cUlpMemberRead& r, const oPortRef* reference) {
+       oModInst* instance = reference->GetModInst();
+       cUlpObjectRef* port = r.SetObject(reference->GetPort(), false);
+       if (port && instance) {
+         SetRefContext(port, instance);
+         port->transformation = r.record->transformation;
+         instance->ApplyPlacement(port->transformation);
+       }
+     }},
+});
 
-void ReadPort(cUlpMemberRead& r)
-{
-  const oPort* port = r.object->ToPort();
-  if (!port)
-    return;
-  const oModInst* instance = r.record->context ? r.record->context->ToModInst() : nullptr;
-  switch (r.member) {
-  case umName:
-    r.SetString(port->GetName());
-    break;
-  case umDirection:
-    r.SetInt(port->GetDirection());
-    break;
-  case umX:
-  case umY: {
-    int side = 0;
-    const tPoint point = port->GetConnection(r.record->transformation, side);
-    r.SetInt(r.member == umX ? point.x : point.y);
-    break;
-  }
-  case umBorder:
-    r.SetInt(port->GetSide());
-    break;
-  case umNet:
-  case umBus: {
-    QString name = QLatin1String("");
-    const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
-    const oSegment* segment = sheet ? sheet->FindSegmentOfPortRef(instance, port) : nullptr;
-    const oAny* owner = segment ? segment->Parent() : nullptr;
-    if (owner && (r.member == umNet ? owner->ToNet() != nullptr : owner->ToBus() != nullptr))
-      name = owner->GetName();
-    r.SetString(name);
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oModule> ModuleMembers(&oAny::ToModule, mtObject, {
+    {umName, Text<&oModule::GetName>},
+    {umDescription, Text<&oModule::GetDescription>},
+    {umHeadline, Headline},
+    {umDx, Int<&oModule::GetDx>},
+    {umDy, Int<&oModule::GetDy>},
+    {umPrefix, Text<&oModule::GetPrefix>},
+});
 
-void ReadPortRef(cUlpMemberRead& r)
-{
-  const oPortRef* reference = r.object->ToPortRef();
-  if (!reference)
-    return;
-  oModInst* instance = reference->GetModInst();
-  switch (r.member) {
-  case umModuleinst:
-    r.SetObject(instance, false);
-    break;
-  case umPort: {
-    cUlpObjectRef* port = r.SetObject(reference->GetPort(), false);
-    if (port && instance) {
-      SetRefContext(port, instance);
-      port->transformation = r.record->transformation;
-      instance->ApplyPlacement(port->transformation);
-    }
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<oModInst> ModInstMembers(&oAny::ToModInst, mtObject, {
+    {umName, Text<&oModInst::GetName>},
+    {{umX, umY}, PlacedCenter},
+    {{umAngle, umMirror}, PlacedRotation},
+    {umOffset, Int<&oModInst::GetOffset>},
+    {umModulevariant, Text<&oModInst::GetModuleVariantName>},
+    {umModule,
+     [](cUlpMemberRead& r, oModInst* instance) {
+       cUlpObjectRef* module = r.SetObject(instance->GetModule(), true);
+       if (module) {
+         module->transformation = r.record->transformation;
+         instance->ApplyPlacement(module->transformation);
+       }
+     }},
+    {umSheet,
+     [](cUlpMemberRead& r, oModInst*) {
+       const oSheet* sheet = r.record->context ? r.record->context->ToSheet() : nullptr;
+       r.SetInt(sheet ? sheet->GetNumber() : 0);
+     }},
+    {umSmashed, [](cUlpMemberRead& r, oModInst*) { r.SetInt(1); }},
+    {{umColumn, umRow}, FramePosition},
+});
 
-void ReadModule(cUlpMemberRead& r)
-{
-  const oModule* module = r.object->ToModule();
-  if (!module)
-    return;
-  switch (r.member) {
-  case umName:
-    r.SetString(module->GetName());
-    break;
-  case umDescription:
-    r.SetString(module->GetDescription());
-    break;
-  case umHeadline:
-    r.SetString(GetFirstPlainTextLine(module->GetDescription()));
-    break;
-  case umDx:
-    r.SetInt(module->GetDx());
-    break;
-  case umDy:
-    r.SetInt(module->GetDy());
-    break;
-  case umPrefix:
-    r.SetString(module->GetPrefix());
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oVariant> VariantMembers(&oAny::ToVariant, mtObject, {
+    {umPopulate, Flag<&oVariant::GetPopulate>},
+    {umValue, Text<&oVariant::GetValue>},
+    {umTechnology, [](cUlpMemberRead& r, const oVariant* variant) { r.SetString(UlpQuoted(variant->GetTechnology())); }},
+    {umVariantdef, AdoptedObject<&oVariant::GetDefinition>},
+});
 
-void ReadModInst(cUlpMemberRead& r)
-{
-  oModInst* instance = r.object->ToModInst();
-  if (!instance)
-    return;
-  const oAny* context = r.record->context;
-  const cRotation rotation = PlaceRotation(r.record, instance->GetRotation());
-  switch (r.member) {
-  case umName:
-    r.SetString(instance->GetName());
-    break;
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    instance->GetCenter(x, y);
-    PlacePoint(r.record, x, y, x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umAngle:
-    r.SetReal(UlpAngle(rotation.word));
-    break;
-  case umMirror:
-    r.SetInt(rotation.IsMirrored() ? 1 : 0);
-    break;
-  case umOffset:
-    r.SetInt(instance->GetOffset());
-    break;
-  case umModulevariant:
-    r.SetString(instance->GetModuleVariantName());
-    break;
-  case umModule: {
-    cUlpObjectRef* module = r.SetObject(instance->GetModule(), true);
-    if (module) {
-      module->transformation = r.record->transformation;
-      instance->ApplyPlacement(module->transformation);
-    }
-    break;
-  }
-  case umSheet: {
-    const oSheet* sheet = context ? context->ToSheet() : nullptr;
-    r.SetInt(sheet ? sheet->GetNumber() : 0);
-    break;
-  }
-  case umSmashed:
-    r.SetInt(1);
-    break;
-  case umColumn:
-  case umRow: {
-    int column = 0, row = 0;
-    instance->GetFramePosition(column, row);
-    r.SetString(r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oVariantDef> VariantDefMembers(&oAny::ToVariantDef, mtObject, {
+    {umName, [](cUlpMemberRead& r, const oVariantDef*) { r.SetString(UlpQuoted(r.object->GetName())); }},
+});
 
-void ReadVariant(cUlpMemberRead& r)
-{
-  const oVariant* variant = r.object->ToVariant();
-  if (!variant)
-    return;
-  switch (r.member) {
-  case umPopulate:
-    r.SetInt(variant->GetPopulate() ? 1 : 0);
-    break;
-  case umValue:
-    r.SetString(variant->GetValue());
-    break;
-  case umTechnology:
-    r.SetString(UlpQuoted(variant->GetTechnology()));
-    break;
-  case umVariantdef:
-    r.SetObject(variant->GetDefinition(), true);
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadVariantDef(cUlpMemberRead& r)
-{
-  if (r.member == umName && r.object->ToVariantDef())
-    r.SetString(UlpQuoted(r.object->GetName()));
-}
-
-void ReadBus(cUlpMemberRead& r)
-{
-  if (r.member == umName && r.object->ToBus())
-    r.SetString(r.object->GetName());
-}
+const cMemberTable<const oBus> BusMembers(&oAny::ToBus, mtObject, {
+    {umName, [](cUlpMemberRead& r, const oBus*) { r.SetString(r.object->GetName()); }},
+});
 
 // The device the library editor shows of the device set it edits, with the technology
 // it shows; null for a set that is not being edited or without a device of that name.
@@ -972,64 +813,67 @@ const oDevice* EditedDevice(const oDeviceSet* set, QString* technology)
   return set->FindDevice(settings->currentDeviceName);
 }
 
-// The device's name and technologies as the context that reached it gives them.
-void ReadDevice(cUlpMemberRead& r)
+// The library information members of the objects that have them.
+const cMemberTable<oAny> LibraryInfoMembers(AnyObject, {
+    {{umLibrary, umLibraryurn, umLibraryversion, umLibrarylocallymodified, umLocallymodified, umUrn},
+     [](cUlpMemberRead& r, oAny*) { ReadUlpLibraryInfo(r); }},
+});
+
+// The device's name and technologies as the context that reached it gives them: the
+// part's technology, the one the library loop is at, else all of them.
+const oPart* DeviceContextPart(const cUlpMemberRead& r)
 {
-  const oDevice* device = r.object->ToDevice();
-  if (!device || ReadUlpLibraryInfo(r))
-    return;
-  const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
-  const bool library = r.record->context && r.record->context->ToLibrary();
-  switch (r.member) {
-  case umName:
-    if (part)
-      r.SetString(UlpQuoted(device->GetFullName(part->GetTechnology(), false)));
-    else if (library)
-      r.SetString(UlpQuoted(device->GetFullName(r.record->technology, false)));
-    else
-      r.SetString(device->GetName());
-    break;
-  case umTechnologies:
-    if (part)
-      r.SetString(UlpQuoted(part->GetTechnology()));
-    else if (library)
-      r.SetString(UlpQuoted(r.record->technology));
-    else
-      r.SetString(SortNaturallyUnique(device->GetTechnologies(false)).join(QLatin1Char(' ')));
-    break;
-  case umActivetechnology: {
-    QString technology;
-    if (part)
-      r.SetString(UlpQuoted(part->GetTechnology()));
-    else if (EditedDevice(device->GetDeviceSet(), &technology))
-      r.SetString(UlpQuoted(technology));
-    else
-      r.SetString(QString(QLatin1String("")));
-    break;
-  }
-  case umDescription:
-    r.SetString(device->GetDescription());
-    break;
-  case umHeadline:
-    r.SetString(GetFirstPlainTextLine(device->GetDescription()));
-    break;
-  case umPrefix:
-    r.SetString(device->GetDeviceSet() ? device->GetDeviceSet()->GetPrefix() : QString(QLatin1String("")));
-    break;
-  case umValue:
-    r.SetString(device->GetDeviceSet() && device->GetDeviceSet()->GetUserValue() ? QStringLiteral("On")
-                                                                                 : QStringLiteral("Off"));
-    break;
-  case umPackage:
-    r.SetObject(device->GetPackage(), false);
-    break;
-  case umArea:
-    r.SetSameObject();
-    break;
-  default:
-    break;
-  }
+  return r.record->context ? r.record->context->ToPart() : nullptr;
 }
+
+bool DeviceInLibrary(const cUlpMemberRead& r)
+{
+  return r.record->context && r.record->context->ToLibrary();
+}
+
+const cMemberTable<const oDevice> DeviceMembers(&oAny::ToDevice, mtObject, {
+    {umName,
+     [](cUlpMemberRead& r, const oDevice* device) {
+       if (const oPart* part = DeviceContextPart(r))
+         r.SetString(UlpQuoted(device->GetFullName(part->GetTechnology(), false)));
+       else if (DeviceInLibrary(r))
+         r.SetString(UlpQuoted(device->GetFullName(r.record->technology, false)));
+       else
+         r.SetString(device->GetName());
+     }},
+    {umTechnologies,
+     [](cUlpMemberRead& r, const oDevice* device) {
+       if (const oPart* part = DeviceContextPart(r))
+         r.SetString(UlpQuoted(part->GetTechnology()));
+       else if (DeviceInLibrary(r))
+         r.SetString(UlpQuoted(r.record->technology));
+       else
+         r.SetString(SortNaturallyUnique(device->GetTechnologies(false)).join(QLatin1Char(' ')));
+     }},
+    {umActivetechnology,
+     [](cUlpMemberRead& r, const oDevice* device) {
+       QString technology;
+       if (const oPart* part = DeviceContextPart(r))
+         r.SetString(UlpQuoted(part->GetTechnology()));
+       else if (EditedDevice(device->GetDeviceSet(), &technology))
+         r.SetString(UlpQuoted(technology));
+       else
+         r.SetString(QString(QLatin1String("")));
+     }},
+    {umDescription, Text<&oDevice::GetDescription>},
+    {umHeadline, Headline},
+    {umPrefix,
+     [](cUlpMemberRead& r, const oDevice* device) {
+       r.SetString(device->GetDeviceSet() ? device->GetDeviceSet()->GetPrefix() : QString(QLatin1String("")));
+     }},
+    {umValue,
+     [](cUlpMemberRead& r, const oDevice* device) {
+       r.SetString(device->GetDeviceSet() && device->GetDeviceSet()->GetUserValue() ? QStringLiteral("On")
+                                                                                    : QStringLiteral("Off"));
+     }},
+    {umPackage, Object<&oDevice::GetPackage>},
+    {umArea, SameObject},
+});
 
 // ---- Drawing primitives and library objects ----
 
@@ -1060,9 +904,10 @@ int RoundedInt(double value)
   return static_cast<int>(value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
 }
 
-int DrillSymbolNumber(int32_t drill)
+template <class T>
+void DrillSymbol(cUlpMemberRead& r, T* object)
 {
-  return GetDrillSymbol(drill) + 1;
+  r.SetInt(GetDrillSymbol(object->GetDrill()) + 1);
 }
 
 void FailLayer(cUlpMemberRead& r)
@@ -1091,221 +936,96 @@ QString SignalOfContact(const cUlpMemberRead& r, const oContact* contact)
   return signal ? signal->GetName() : QString(QLatin1String(""));
 }
 
-void ReadWire(cUlpMemberRead& r)
-{
-  const oWire* wire = r.Placed()->ToWire();
-  if (!wire)
-    return;
-  const bool arc = r.objectType == UL_ARC;
-  switch (r.member) {
-  case umX1:
-  case umY1:
-  case umX2:
-  case umY2: {
-    bool second = r.member == umX2 || r.member == umY2;
-    if (arc && wire->curve < 0)
-      second = !second;
-    const tPoint end = wire->GetEndPoint(second);
-    r.SetInt(r.member == umX1 || r.member == umX2 ? end.x : end.y);
-    break;
-  }
-  case umWidth:
-    r.SetInt(wire->width);
-    break;
-  case umLayer:
-    r.SetInt(wire->layer);
-    break;
-  case umCurve:
-    r.SetReal(wire->curve * 1e-6);
-    break;
-  case umCap:
-    r.SetInt(wire->cap == 1 ? 1 : 0);
-    break;
-  case umStyle:
-    r.SetInt(wire->style == 15 ? 0 : wire->style);
-    break;
-  case umArc:
-    if (wire->IsArc())
-      r.SetSameObject();
-    else
-      r.SetObject(nullptr, false);
-    break;
-  case umXc:
-  case umYc: {
-    double cx = 0, cy = 0;
-    wire->GetArcCenter(cx, cy);
-    r.SetInt(RoundedInt(r.member == umXc ? cx : cy));
-    break;
-  }
-  case umRadius:
-  case umAngle1:
-  case umAngle2: {
-    double start = 0, end = 0, radius = 0;
-    wire->GetArcAngles(start, end, &radius);
-    if (r.member == umRadius)
-      r.SetInt(RoundedInt(radius));
-    else
-      r.SetReal((r.member == umAngle1 ? start : end) * 57.29577951308232);
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oWire> WireMembers(&oAny::ToWire, mtPlaced, {
+    {{umX1, umY1, umX2, umY2},
+     [](cUlpMemberRead& r, const oWire* wire) {
+       bool second = r.member == umX2 || r.member == umY2;
+       if (r.objectType == UL_ARC && wire->curve < 0)
+         second = !second;
+       const tPoint end = wire->GetEndPoint(second);
+       r.SetInt(r.member == umX1 || r.member == umX2 ? end.x : end.y);
+     }},
+    {umWidth, Int<&oWire::width>},
+    {umLayer, Int<&oWire::layer>},
+    {umCurve, [](cUlpMemberRead& r, const oWire* wire) { r.SetReal(wire->curve * 1e-6); }},
+    {umCap, [](cUlpMemberRead& r, const oWire* wire) { r.SetInt(wire->cap == 1 ? 1 : 0); }},
+    {umStyle, [](cUlpMemberRead& r, const oWire* wire) { r.SetInt(wire->style == 15 ? 0 : wire->style); }},
+    {umArc,
+     [](cUlpMemberRead& r, const oWire* wire) {
+       if (wire->IsArc())
+         r.SetSameObject();
+       else
+         r.SetObject(nullptr, false);
+     }},
+    {{umXc, umYc},
+     [](cUlpMemberRead& r, const oWire* wire) {
+       double cx = 0, cy = 0;
+       wire->GetArcCenter(cx, cy);
+       r.SetInt(RoundedInt(r.member == umXc ? cx : cy));
+     }},
+    {{umRadius, umAngle1, umAngle2},
+     [](cUlpMemberRead& r, const oWire* wire) {
+       double start = 0, end = 0, radius = 0;
+       wire->GetArcAngles(start, end, &radius);
+       if (r.member == umRadius)
+         r.SetInt(RoundedInt(radius));
+       else
+         r.SetReal((r.member == umAngle1 ? start : end) * 57.29577951308232);
+     }},
+});
 
-void ReadCircle(cUlpMemberRead& r)
-{
-  const oCircle* circle = r.Placed()->ToCircle();
-  if (!circle)
-    return;
-  switch (r.member) {
-  case umX:
-    r.SetInt(circle->GetX());
-    break;
-  case umY:
-    r.SetInt(circle->GetY());
-    break;
-  case umRadius:
-    r.SetInt(circle->GetRadius());
-    break;
-  case umWidth:
-    r.SetInt(circle->GetWidth());
-    break;
-  case umLayer:
-    r.SetInt(circle->GetLayer());
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oCircle> CircleMembers(&oAny::ToCircle, mtPlaced, {
+    {umX, Int<&oCircle::GetX>},
+    {umY, Int<&oCircle::GetY>},
+    {umRadius, Int<&oCircle::GetRadius>},
+    {umWidth, Int<&oCircle::GetWidth>},
+    {umLayer, Int<&oCircle::GetLayer>},
+});
 
-void ReadRectangle(cUlpMemberRead& r)
-{
-  const oRectangle* rectangle = r.Placed()->ToRectangle();
-  if (!rectangle)
-    return;
-  switch (r.member) {
-  case umX1:
-    r.SetInt(rectangle->GetX1());
-    break;
-  case umY1:
-    r.SetInt(rectangle->GetY1());
-    break;
-  case umX2:
-    r.SetInt(rectangle->GetX2());
-    break;
-  case umY2:
-    r.SetInt(rectangle->GetY2());
-    break;
-  case umLayer:
-    r.SetInt(rectangle->GetLayer());
-    break;
-  case umAngle:
-    r.SetReal(UlpAngle(rectangle->GetRotation().word));
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oRectangle> RectangleMembers(&oAny::ToRectangle, mtPlaced, {
+    {umX1, Int<&oRectangle::GetX1>},
+    {umY1, Int<&oRectangle::GetY1>},
+    {umX2, Int<&oRectangle::GetX2>},
+    {umY2, Int<&oRectangle::GetY2>},
+    {umLayer, Int<&oRectangle::GetLayer>},
+    {umAngle, Rotation},
+});
 
-void ReadPolygon(cUlpMemberRead& r)
-{
-  const oPolygon* polygon = r.Placed()->ToPolygon();
-  if (!polygon)
-    return;
-  switch (r.member) {
-  case umWidth:
-    r.SetInt(polygon->width);
-    break;
-  case umLayer:
-    r.SetInt(polygon->layer);
-    break;
-  case umSpacing:
-    r.SetInt(polygon->spacing);
-    break;
-  case umPour:
-    r.SetInt(polygon->pour);
-    break;
-  case umRank:
-    r.SetInt(polygon->rank);
-    break;
-  case umIsolate:
-    r.SetInt(polygon->isolate);
-    break;
-  case umOrphans:
-    r.SetInt(polygon->orphans ? 1 : 0);
-    break;
-  case umThermals:
-    r.SetInt(polygon->thermals ? 1 : 0);
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPolygon> PolygonMembers(&oAny::ToPolygon, mtPlaced, {
+    {umWidth, Int<&oPolygon::width>},
+    {umLayer, Int<&oPolygon::layer>},
+    {umSpacing, Int<&oPolygon::spacing>},
+    {umPour, Int<&oPolygon::pour>},
+    {umRank, Int<&oPolygon::rank>},
+    {umIsolate, Int<&oPolygon::isolate>},
+    {umOrphans, Flag<&oPolygon::orphans>},
+    {umThermals, Flag<&oPolygon::thermals>},
+});
 
-void ReadSpline(cUlpMemberRead& r)
-{
-  const oSpline* spline = r.object->ToSpline();
-  if (!spline)
-    return;
-  if (r.member == umLayer)
-    r.SetInt(spline->GetLayer());
-  else if (r.member == umWidth)
-    r.SetInt(spline->width);
-}
+const cMemberTable<const oSpline> SplineMembers(&oAny::ToSpline, mtObject, {
+    {umLayer, Int<&oSpline::GetLayer>},
+    {umWidth, Int<&oSpline::width>},
+});
 
-void ReadText(cUlpMemberRead& r)
-{
-  const oText* original = r.object->ToText();
-  if (!original)
-    return;
-  if (r.member == umValue) {
-    const bool library = r.record->context && r.record->context->ToLibrary();
-    r.SetString(library ? original->GetText() : UlpTextValue(original));
-    return;
-  }
-  const oText* text = r.Placed()->ToText();
-  if (!text)
-    return;
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    text->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umSize:
-    r.SetInt(text->GetSize());
-    break;
-  case umRatio:
-    r.SetInt(text->GetRatio());
-    break;
-  case umLinedistance:
-    r.SetInt(text->GetLineDistance());
-    break;
-  case umLayer:
-    r.SetInt(text->GetLayer());
-    break;
-  case umAlign:
-    r.SetInt(text->GetAlignment());
-    break;
-  case umFont:
-    r.SetInt(text->GetEffectiveFont(false));
-    break;
-  case umAngle:
-    r.SetReal(UlpAngle(text->GetRotation().word));
-    break;
-  case umMirror:
-    r.SetInt(text->GetRotation().IsMirrored() ? 1 : 0);
-    break;
-  case umSpin:
-    r.SetInt(text->GetRotation().IsSpin() ? 1 : 0);
-    break;
-  default:
-    break;
-  }
-}
+// A text's value is read from the text itself, its geometry from its placed copy.
+const cMemberTable<const oText> TextValueMembers(&oAny::ToText, mtObject, {
+    {umValue,
+     [](cUlpMemberRead& r, const oText* text) {
+       const bool library = r.record->context && r.record->context->ToLibrary();
+       r.SetString(library ? text->GetText() : UlpTextValue(text));
+     }},
+});
+
+const cMemberTable<const oText> TextMembers(&oAny::ToText, mtPlaced, {
+    {{umX, umY}, Center},
+    {umSize, Int<&oText::GetSize>},
+    {umRatio, Int<&oText::GetRatio>},
+    {umLinedistance, Int<&oText::GetLineDistance>},
+    {umLayer, Int<&oText::GetLayer>},
+    {umAlign, Int<&oText::GetAlignment>},
+    {umFont, [](cUlpMemberRead& r, const oText* text) { r.SetInt(text->GetEffectiveFont(false)); }},
+    {{umAngle, umMirror, umSpin}, Rotation},
+});
 
 // The library device and technology that give an attribute its default.
 const oDevice* AttributeDevice(const cUlpMemberRead& r, QString& technology)
@@ -1333,426 +1053,225 @@ const oDevice* AttributeDevice(const cUlpMemberRead& r, QString& technology)
   return part->GetDevice();
 }
 
-void ReadAttribute(cUlpMemberRead& r)
+// What an attribute does not answer itself it answers as a text.
+const cMemberTable<const oAttribute> AttributeMembers(&oAny::ToAttribute, mtObject, {
+    {umName, Text<&oAttribute::GetName>},
+    {umValue,
+     [](cUlpMemberRead& r, const oAttribute* attribute) {
+       const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
+       const QString value = part ? part->GetAttribute(attribute->GetName(), false) : attribute->GetOwnValue();
+       r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
+     }},
+    {umDisplay, Int<&oAttribute::GetDisplay>},
+    {{umDefaultvalue, umConstant},
+     [](cUlpMemberRead& r, const oAttribute* attribute) {
+       QString technology;
+       const oDevice* device = AttributeDevice(r, technology);
+       bool variable = false;
+       const QString value =
+           device ? device->GetAttributeValue(technology, attribute->GetName(), false, &variable) : QString();
+       if (r.member == umDefaultvalue)
+         r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
+       else
+         r.SetInt(!value.isNull() && !variable ? 1 : 0);
+     }},
+    {umText, SameObject},
+});
+
+const cMemberTable<const oLabel> LabelMembers(&oAny::ToLabel, mtObject, {
+    {{umX, umY}, Center},
+    {umLayer, Int<&oLabel::GetLayer>},
+    {{umAngle, umMirror, umSpin}, Rotation},
+    {umXref, Flag<&oLabel::IsXref>},
+    {umText,
+     [](cUlpMemberRead& r, const oLabel* label) {
+       if (label->IsXref()) {
+         // A private text that shows the cross reference the label draws.
+         oText text(*label);
+         text.SetText(label->GetValue());
+         text.SetOwner(label->Parent());
+         r.node->SetObjectRef(MakeObjectRef(r.record, &text, false, true));
+       } else {
+         r.SetSameObject();
+       }
+     }},
+});
+
+const cMemberTable<const oDimension> DimensionMembers(&oAny::ToDimension, mtPlaced, {
+    {{umX1, umY1, umX2, umY2, umX3, umY3},
+     [](cUlpMemberRead& r, const oDimension* dimension) {
+       const int index = r.member == umX1 || r.member == umY1 ? 0 : r.member == umX2 || r.member == umY2 ? 1 : 2;
+       const tPoint point = dimension->GetPoint(index);
+       r.SetInt(r.member == umX1 || r.member == umX2 || r.member == umX3 ? point.x : point.y);
+     }},
+    {umDtype, Int<&oDimension::GetType>},
+    {umLayer, Int<&oDimension::GetLayer>},
+    {umWidth, Int<&oDimension::GetWidth>},
+    {umExtwidth, Int<&oDimension::GetExtWidth>},
+    {umExtlength, Int<&oDimension::GetExtLength>},
+    {umExtoffset, Int<&oDimension::GetExtOffset>},
+    {umSize, Int<&oDimension::GetTextSize>},
+    {umRatio, Int<&oDimension::GetTextRatio>},
+    {umUnit, Int<&oDimension::GetUnit>},
+    {umPrecision, Int<&oDimension::GetPrecision>},
+    {umVisible, Flag<&oDimension::GetUnitVisible>},
+});
+
+const cMemberTable<const oFrame> FrameMembers(&oAny::ToFrame, mtPlaced, {
+    {umX1, Int<&oFrame::GetX1>},
+    {umY1, Int<&oFrame::GetY1>},
+    {umX2, Int<&oFrame::GetX2>},
+    {umY2, Int<&oFrame::GetY2>},
+    {umLayer, Int<&oFrame::GetLayer>},
+    {umColumns, Int<&oFrame::GetColumns>},
+    {umRows, Int<&oFrame::GetRows>},
+    {umBorder, Int<&oFrame::GetBorderMask>},
+});
+
+const cMemberTable<const oJunction> JunctionMembers(&oAny::ToJunction, mtPlaced, {
+    {umX, Int<&oJunction::x>},
+    {umY, Int<&oJunction::y>},
+    {umDiameter, [](cUlpMemberRead& r, const oJunction*) { r.SetInt(325120); }},
+});
+
+const cMemberTable<const oHole> HoleMembers(&oAny::ToHole, mtPlaced, {
+    {{umX, umY}, Center},
+    {umDrill, Int<&oHole::GetDrill>},
+    {umDrillsymbol, DrillSymbol},
+    {umDiameter,
+     [](cUlpMemberRead& r, const oHole* hole) {
+       if (r.index != 29 && r.index != 30) {
+         FailLayer(r);
+         return;
+       }
+       const cDesignRules* rules = RulesFor(r.object);
+       r.SetInt(rules ? rules->GetStopMaskDiameter(hole->GetDrill()) : hole->GetDrill());
+     },
+     uiRequired},
+});
+
+bool IsMaskLayer(int layer)
 {
-  const oAttribute* attribute = r.object->ToAttribute();
-  if (!attribute)
+  return layer == 29 || layer == 30;
+}
+
+// The shape of a pad or via on a copper layer or on a stop mask, which takes the shape
+// of its outer copper layer; nominal is the index that asks for the nominal shape.
+template <class T>
+void ContactShape(cUlpMemberRead& r, const T* contact, int nominal)
+{
+  if (r.index == nominal)
+    r.SetInt(contact->GetNominalShape());
+  else if ((r.index >= 1 && r.index <= 16) || IsMaskLayer(r.index))
+    r.SetInt(contact->GetShape(r.index == 29 ? 1 : r.index == 30 ? 16 : r.index));
+  else
+    FailLayer(r);
+}
+
+// The diameter of a pad or via on a layer; on a stop mask 0 when masked is false.
+template <class T>
+void ContactDiameter(cUlpMemberRead& r, const T* contact, int nominal, bool masked)
+{
+  if (r.index == nominal) {
+    r.SetInt(contact->GetNominalDiameter());
     return;
-  switch (r.member) {
-  case umName:
-    r.SetString(attribute->GetName());
-    break;
-  case umValue: {
-    const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
-    const QString value = part ? part->GetAttribute(attribute->GetName(), false) : attribute->GetOwnValue();
-    r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
-    break;
   }
-  case umDisplay:
-    r.SetInt(attribute->GetDisplay());
-    break;
-  case umDefaultvalue:
-  case umConstant: {
-    QString technology;
-    const oDevice* device = AttributeDevice(r, technology);
-    bool variable = false;
-    const QString value =
-        device ? device->GetAttributeValue(technology, attribute->GetName(), false, &variable) : QString();
-    if (r.member == umDefaultvalue)
-      r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
-    else
-      r.SetInt(!value.isNull() && !variable ? 1 : 0);
-    break;
-  }
-  case umText:
-    r.SetSameObject();
-    break;
-  default:
-    ReadText(r);
-    break;
-  }
-}
-
-void ReadLabel(cUlpMemberRead& r)
-{
-  const oLabel* label = r.object->ToLabel();
-  if (!label)
+  if (IsMaskLayer(r.index) && !masked) {
+    r.SetInt(0);
     return;
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    label->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
   }
-  case umLayer:
-    r.SetInt(label->GetLayer());
-    break;
-  case umAngle:
-    r.SetReal(UlpAngle(label->GetRotation().word));
-    break;
-  case umMirror:
-    r.SetInt(label->GetRotation().IsMirrored() ? 1 : 0);
-    break;
-  case umSpin:
-    r.SetInt(label->GetRotation().IsSpin() ? 1 : 0);
-    break;
-  case umXref:
-    r.SetInt(label->IsXref() ? 1 : 0);
-    break;
-  case umText:
-    if (label->IsXref()) {
-      // A private text that shows the cross reference the label draws.
-      oText text(*label);
-      text.SetText(label->GetValue());
-      text.SetOwner(label->Parent());
-      r.node->SetObjectRef(MakeObjectRef(r.record, &text, false, true));
-    } else {
-      r.SetSameObject();
-    }
-    break;
-  default:
-    break;
-  }
+  int size = 0;
+  ReadUlpLayerIndexedSize(
+      r, [contact](int layer, int* diameter) { return *diameter = contact->GetDiameter(layer), true; }, false, &size);
 }
 
-void ReadDimension(cUlpMemberRead& r)
+const cMemberTable<const oVia> ViaMembers(&oAny::ToVia, mtPlaced, {
+    {{umX, umY}, Center},
+    {umDrill, Int<&oVia::GetDrill>},
+    {umDrillsymbol, DrillSymbol},
+    {umStart, [](cUlpMemberRead& r, const oVia* via) { r.SetInt((via->GetSpan() & 0x0f) + 1); }},
+    {umEnd, [](cUlpMemberRead& r, const oVia* via) { r.SetInt((via->GetSpan() >> 4) + 1); }},
+    {umFlags, Flag<&oVia::GetAlwaysStop>},
+    {umDiameter,
+     [](cUlpMemberRead& r, const oVia* via) { ContactDiameter(r, via, 18, via->HasStopMask()); },
+     uiRequired},
+    {umShape, [](cUlpMemberRead& r, const oVia* via) { ContactShape(r, via, 18); }, uiRequired},
+});
+
+// Pads and smds read what they do not answer themselves as contacts; a plain contact
+// has no angle.
+template <class T>
+void ContactAngle(cUlpMemberRead& r, T*)
 {
-  const oDimension* dimension = r.Placed()->ToDimension();
-  if (!dimension)
-    return;
-  switch (r.member) {
-  case umX1:
-  case umY1:
-  case umX2:
-  case umY2:
-  case umX3:
-  case umY3: {
-    const int index = r.member == umX1 || r.member == umY1 ? 0 : r.member == umX2 || r.member == umY2 ? 1 : 2;
-    const tPoint point = dimension->GetPoint(index);
-    r.SetInt(r.member == umX1 || r.member == umX2 || r.member == umX3 ? point.x : point.y);
-    break;
-  }
-  case umDtype:
-    r.SetInt(dimension->GetType());
-    break;
-  case umLayer:
-    r.SetInt(dimension->GetLayer());
-    break;
-  case umWidth:
-    r.SetInt(dimension->GetWidth());
-    break;
-  case umExtwidth:
-    r.SetInt(dimension->GetExtWidth());
-    break;
-  case umExtlength:
-    r.SetInt(dimension->GetExtLength());
-    break;
-  case umExtoffset:
-    r.SetInt(dimension->GetExtOffset());
-    break;
-  case umSize:
-    r.SetInt(dimension->GetTextSize());
-    break;
-  case umRatio:
-    r.SetInt(dimension->GetTextRatio());
-    break;
-  case umUnit:
-    r.SetInt(dimension->GetUnit());
-    break;
-  case umPrecision:
-    r.SetInt(dimension->GetPrecision());
-    break;
-  case umVisible:
-    r.SetInt(dimension->GetUnitVisible() ? 1 : 0);
-    break;
-  default:
-    break;
-  }
+  r.SetReal(UlpAngle(r.Placed()->ToContact()->GetRotation().word));
 }
 
-void ReadFrame(cUlpMemberRead& r)
-{
-  const oFrame* frame = r.Placed()->ToFrame();
-  if (!frame)
-    return;
-  switch (r.member) {
-  case umX1:
-    r.SetInt(frame->GetX1());
-    break;
-  case umY1:
-    r.SetInt(frame->GetY1());
-    break;
-  case umX2:
-    r.SetInt(frame->GetX2());
-    break;
-  case umY2:
-    r.SetInt(frame->GetY2());
-    break;
-  case umLayer:
-    r.SetInt(frame->GetLayer());
-    break;
-  case umColumns:
-    r.SetInt(frame->GetColumns());
-    break;
-  case umRows:
-    r.SetInt(frame->GetRows());
-    break;
-  case umBorder:
-    r.SetInt(frame->GetBorderMask());
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oContact> ContactMembers(&oAny::ToContact, mtObject, {
+    {{umX, umY}, [](cUlpMemberRead& r, const oContact*) { Center(r, r.Placed()->ToContact()); }},
+    {umName, Text<&oContact::GetName>},
+    {umSignal, [](cUlpMemberRead& r, const oContact* contact) { r.SetString(SignalOfContact(r, contact)); }},
+    {{umPad, umSmd},
+     [](cUlpMemberRead& r, const oContact* contact) {
+       if (r.member == umPad ? contact->ToPad() != nullptr : contact->ToSmd() != nullptr)
+         r.SetSameObject();
+       else
+         r.SetObject(nullptr, false);
+     }},
+});
 
-void ReadJunction(cUlpMemberRead& r)
-{
-  const oJunction* junction = r.Placed()->ToJunction();
-  if (!junction)
-    return;
-  switch (r.member) {
-  case umX:
-    r.SetInt(junction->x);
-    break;
-  case umY:
-    r.SetInt(junction->y);
-    break;
-  case umDiameter:
-    r.SetInt(325120);
-    break;
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPad> PadMembers(&oAny::ToPad, mtObject, {
+    {umDrill, Int<&oPad::GetDrill>},
+    {umDrillsymbol, DrillSymbol},
+    {umDiameter, [](cUlpMemberRead& r, const oPad* pad) { ContactDiameter(r, pad, 17, pad->GetStop()); }, uiRequired},
+    {umShape, [](cUlpMemberRead& r, const oPad* pad) { ContactShape(r, pad, 17); }, uiRequired},
+    {umElongation,
+     [](cUlpMemberRead& r, const oPad* pad) {
+       const int shape = pad->GetShape(17);
+       const cDesignRules* rules = RulesFor(r.object);
+       r.SetInt(!rules ? 0 : shape == 3 ? rules->psElongationLong : shape == 4 ? rules->psElongationOffset : 0);
+     }},
+    {umFlags,
+     [](cUlpMemberRead& r, const oPad* pad) {
+       r.SetInt((pad->IsFirst() ? 8 : 0) + (pad->GetThermals() ? 4 : 0) + (pad->GetStop() ? 1 : 0));
+     }},
+    {umAngle, ContactAngle},
+});
 
-void ReadHole(cUlpMemberRead& r)
-{
-  const oHole* hole = r.Placed()->ToHole();
-  if (!hole)
-    return;
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    hole->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umDrill:
-    r.SetInt(hole->GetDrill());
-    break;
-  case umDrillsymbol:
-    r.SetInt(DrillSymbolNumber(hole->GetDrill()));
-    break;
-  case umDiameter: {
-    if (r.index != 29 && r.index != 30) {
-      FailLayer(r);
-      break;
-    }
-    const cDesignRules* rules = RulesFor(r.object);
-    r.SetInt(rules ? rules->GetStopMaskDiameter(hole->GetDrill()) : hole->GetDrill());
-    break;
-  }
-  default:
-    break;
-  }
-}
-
-void ReadVia(cUlpMemberRead& r)
-{
-  const oVia* via = r.Placed()->ToVia();
-  if (!via)
-    return;
-  const bool maskLayer = r.index == 29 || r.index == 30;
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    via->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umDrill:
-    r.SetInt(via->GetDrill());
-    break;
-  case umDrillsymbol:
-    r.SetInt(DrillSymbolNumber(via->GetDrill()));
-    break;
-  case umStart:
-    r.SetInt((via->GetSpan() & 0x0f) + 1);
-    break;
-  case umEnd:
-    r.SetInt((via->GetSpan() >> 4) + 1);
-    break;
-  case umFlags:
-    r.SetInt(via->GetAlwaysStop() ? 1 : 0);
-    break;
-  case umDiameter: {
-    if (r.index == 18) {
-      r.SetInt(via->GetNominalDiameter());
-      break;
-    }
-    if (maskLayer && (r.index < 1 || !via->HasStopMask())) {
-      r.SetInt(0);
-      break;
-    }
-    int size = 0;
-    ReadUlpLayerIndexedSize(
-        r, [via](int layer, int* diameter) { return *diameter = via->GetDiameter(layer), true; }, false, &size);
-    break;
-  }
-  case umShape:
-    if (r.index == 18)
-      r.SetInt(via->GetNominalShape());
-    else if ((r.index >= 1 && r.index <= 16) || maskLayer)
-      r.SetInt(via->GetShape(r.index == 29 ? 1 : r.index == 30 ? 16 : r.index));
-    else
-      FailLayer(r);
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadContactCommon(cUlpMemberRead& r, const oContact* contact)
-{
-  const oContact* placed = r.Placed()->ToContact();
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    placed->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umName:
-    r.SetString(contact->GetName());
-    break;
-  case umAngle:
-    r.SetReal(UlpAngle(placed->GetRotation().word));
-    break;
-  case umSignal:
-    r.SetString(SignalOfContact(r, contact));
-    break;
-  case umPad:
-    if (contact->ToPad())
-      r.SetSameObject();
-    else
-      r.SetObject(nullptr, false);
-    break;
-  case umSmd:
-    if (contact->ToSmd())
-      r.SetSameObject();
-    else
-      r.SetObject(nullptr, false);
-    break;
-  default:
-    break;
-  }
-}
-
-void ReadContact(cUlpMemberRead& r)
-{
-  if (const oContact* contact = r.object->ToContact())
-    if (r.member != umAngle)
-      ReadContactCommon(r, contact);
-}
-
-void ReadPad(cUlpMemberRead& r)
-{
-  const oPad* pad = r.object->ToPad();
-  if (!pad)
-    return;
-  switch (r.member) {
-  case umDrill:
-    r.SetInt(pad->GetDrill());
-    break;
-  case umDrillsymbol:
-    r.SetInt(DrillSymbolNumber(pad->GetDrill()));
-    break;
-  case umDiameter: {
-    if (r.index == 17) {
-      r.SetInt(pad->GetNominalDiameter());
-      break;
-    }
-    if ((r.index == 29 || r.index == 30) && !pad->GetStop()) {
-      r.SetInt(0);
-      break;
-    }
-    int size = 0;
-    ReadUlpLayerIndexedSize(
-        r, [pad](int layer, int* diameter) { return *diameter = pad->GetDiameter(layer), true; }, false, &size);
-    break;
-  }
-  case umShape:
-    if (r.index == 17)
-      r.SetInt(pad->GetNominalShape());
-    else if ((r.index >= 1 && r.index <= 16) || r.index == 29 || r.index == 30)
-      r.SetInt(pad->GetShape(r.index == 29 ? 1 : r.index == 30 ? 16 : r.index));
-    else
-      FailLayer(r);
-    break;
-  case umElongation: {
-    const int shape = pad->GetShape(17);
-    const cDesignRules* rules = RulesFor(r.object);
-    r.SetInt(!rules ? 0 : shape == 3 ? rules->psElongationLong : shape == 4 ? rules->psElongationOffset : 0);
-    break;
-  }
-  case umFlags:
-    r.SetInt((pad->IsFirst() ? 8 : 0) + (pad->GetThermals() ? 4 : 0) + (pad->GetStop() ? 1 : 0));
-    break;
-  default:
-    ReadContactCommon(r, pad);
-    break;
-  }
-}
-
-void ReadSmd(cUlpMemberRead& r)
-{
-  const oSmd* smd = r.object->ToSmd();
-  if (!smd)
-    return;
-  switch (r.member) {
-  case umLayer:
-    r.SetInt(r.Placed()->GetLayer());
-    break;
-  case umDx:
-  case umDy: {
-    const oSmd* placed = r.Placed()->ToSmd();
-    const int32_t size = r.member == umDx ? placed->GetDx() : placed->GetDy();
-    if (!r.hasIndex) {
-      r.SetInt(size);
-      break;
-    }
-    const int side = r.index == 29 || r.index == 31 ? 1 : r.index == 30 || r.index == 32 ? 16 : r.index;
-    if (side != placed->GetLayer()) {
-      FailLayer(r);
-      break;
-    }
-    const cDesignRules* rules = RulesFor(r.object);
-    int value = size;
-    if (size != 0 && (r.index == 29 || r.index == 30))
-      value = !smd->GetStop() ? 0 : rules ? rules->GetStopMaskDiameter(size) : size;
-    else if (size != 0 && (r.index == 31 || r.index == 32))
-      value = !smd->GetCream() ? 0 : rules ? rules->GetCreamMaskSize(size) : size;
-    r.SetInt(value);
-    break;
-  }
-  case umRoundness: {
-    const bool element = r.record->context && r.record->context->ToElement();
-    r.SetInt(element ? smd->GetEffectiveRoundness() : smd->GetRoundness());
-    break;
-  }
-  case umFlags:
-    r.SetInt((smd->GetThermals() ? 4 : 0) + (smd->GetCream() ? 2 : 0) + (smd->GetStop() ? 1 : 0));
-    break;
-  default:
-    ReadContactCommon(r, smd);
-    break;
-  }
-}
+const cMemberTable<const oSmd> SmdMembers(&oAny::ToSmd, mtObject, {
+    {umLayer, [](cUlpMemberRead& r, const oSmd*) { r.SetInt(r.Placed()->GetLayer()); }},
+    {{umDx, umDy},
+     [](cUlpMemberRead& r, const oSmd* smd) {
+       const oSmd* placed = r.Placed()->ToSmd();
+       const int32_t size = r.member == umDx ? placed->GetDx() : placed->GetDy();
+       if (!r.hasIndex) {
+         r.SetInt(size);
+         return;
+       }
+       const int side = r.index == 29 || r.index == 31 ? 1 : r.index == 30 || r.index == 32 ? 16 : r.index;
+       if (side != placed->GetLayer()) {
+         FailLayer(r);
+         return;
+       }
+       const cDesignRules* rules = RulesFor(r.object);
+       int value = size;
+       if (size != 0 && IsMaskLayer(r.index))
+         value = !smd->GetStop() ? 0 : rules ? rules->GetStopMaskDiameter(size) : size;
+       else if (size != 0 && (r.index == 31 || r.index == 32))
+         value = !smd->GetCream() ? 0 : rules ? rules->GetCreamMaskSize(size) : size;
+       r.SetInt(value);
+     },
+     uiOptional},
+    {umRoundness,
+     [](cUlpMemberRead& r, const oSmd* smd) {
+       const bool element = r.record->context && r.record->context->ToElement();
+       r.SetInt(element ? smd->GetEffectiveRoundness() : smd->GetRoundness());
+     }},
+    {umFlags,
+     [](cUlpMemberRead& r, const oSmd* smd) {
+       r.SetInt((smd->GetThermals() ? 4 : 0) + (smd->GetCream() ? 2 : 0) + (smd->GetStop() ? 1 : 0));
+     }},
+    {umAngle, ContactAngle},
+});
 
 // The element on the partner board that stands for the part of a context instance.
 const oElement* PartnerElement(const oAny* context)
@@ -1776,320 +1295,239 @@ const oGate* GateOfPin(const cUlpObjectRef* record)
   return context->ToGate();
 }
 
-void ReadPin(cUlpMemberRead& r)
+const oDevice* DeviceContext(const cUlpObjectRef* record)
 {
-  const oPin* pin = r.object->ToPin();
-  if (!pin)
-    return;
-  const oGate* gate = GateOfPin(r.record);
-  const oDevice* device = r.record->deviceContext ? r.record->deviceContext->ToDevice() : nullptr;
-  switch (r.member) {
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    pin->GetCenter(x, y);
-    PlacePoint(r.record, x, y, x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umName:
-    r.SetString(pin->GetName());
-    break;
-  case umAngle:
-    r.SetReal(UlpAngle(PlaceRotation(r.record, pin->GetRotation()).word));
-    break;
-  case umDirection:
-    r.SetInt(pin->GetDirection());
-    break;
-  case umFunction:
-    r.SetInt(pin->GetFunction());
-    break;
-  case umLength:
-    r.SetInt(pin->GetLength());
-    break;
-  case umVisible:
-    r.SetInt(pin->GetVisible());
-    break;
-  case umSwaplevel:
-    r.SetInt(pin->GetSwapLevel());
-    break;
-  case umNet: {
-    QString name = QLatin1String("");
-    const oInstance* instance = r.record->context ? r.record->context->ToInstance() : nullptr;
-    const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
-    if (const oSegment* segment = sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr) {
-      if (segment->Parent())
-        name = segment->Parent()->GetName();
-    } else if (sheet && pin->GetDirection() == 5) {
-      cUlpContext* context = GetUlpContext();
-      if (SheetSupplyList* supplies = context ? context->GetSupplyList() : nullptr)
-        name = supplies->GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName());
-    }
-    r.SetString(name.isNull() ? QString(QLatin1String("")) : name);
-    break;
-  }
-  case umRoute:
-    if (gate && device) {
-      std::vector<oContact*> pads;
-      int route = 0;
-      device->GetPadsOfPin(gate, pin, pads, route);
-      r.SetInt(route);
-    } else {
-      r.SetInt(0);
-    }
-    break;
-  case umContact: {
-    if (!r.record->context || !gate) {
-      r.SetObject(nullptr, false);
-      break;
-    }
-    if (!device) {
-      r.Fail(TR("Can't access contact from pin without a device context"));
-      break;
-    }
-    const oElement* element = PartnerElement(r.record->context);
-    const oPackage* package = element ? element->GetPackage() : device->GetPackage();
-    const QStringList pads = device->GetPadNamesOfPin(gate, pin);
-    if (pads.size() > 1) {
-      r.Fail(TR("Multiple contacts on pin, use contacts() instead"));
-      break;
-    }
-    oContact* contact = package && pads.size() == 1 ? package->FindContact(pads.first()) : nullptr;
-    if (!contact) {
-      r.SetObject(nullptr, false);
-      break;
-    }
-    cUlpObjectRef blank;
-    blank.transformation = IdentityTransformation;
-    if (element) {
-      cTransformation placement = IdentityTransformation;
-      ApplyUlpPlacement(element, placement);
-      std::unique_ptr<oAny> copy(contact->TransformedCopy(&placement));
-      blank.context = const_cast<oElement*>(element);
-      r.node->SetObjectRef(MakeObjectRef(&blank, copy ? copy.get() : contact, false, true));
-    } else {
-      r.node->SetObjectRef(MakeObjectRef(&blank, contact, false, false));
-    }
-    break;
-  }
-  default:
-    break;
-  }
+  return record->deviceContext ? record->deviceContext->ToDevice() : nullptr;
 }
 
-void ReadGate(cUlpMemberRead& r)
-{
-  oGate* gate = r.object->ToGate();
-  if (!gate)
-    return;
-  switch (r.member) {
-  case umName:
-    r.SetString(gate->GetName());
-    break;
-  case umX:
-  case umY: {
-    int32_t x = 0, y = 0;
-    gate->GetCenter(x, y);
-    r.SetInt(r.member == umX ? x : y);
-    break;
-  }
-  case umAddlevel:
-    r.SetInt(gate->GetAddLevel());
-    break;
-  case umSwaplevel:
-    r.SetInt(gate->GetSwapLevel());
-    break;
-  case umSymbol: {
-    const bool instance = r.record->context && r.record->context->ToInstance();
-    cUlpObjectRef* symbol = r.SetObject(gate->GetSymbol(), !instance);
-    if (symbol && !instance) {
-      symbol->transformation = IdentityTransformation;
-      gate->ApplyPlacement(symbol->transformation);
-    }
-    break;
-  }
-  default:
-    break;
-  }
-}
+const cMemberTable<const oPin> PinMembers(&oAny::ToPin, mtObject, {
+    {{umX, umY}, PlacedCenter},
+    {umName, Text<&oPin::GetName>},
+    {umAngle, PlacedRotation},
+    {umDirection, Int<&oPin::GetDirection>},
+    {umFunction, Int<&oPin::GetFunction>},
+    {umLength, Int<&oPin::GetLength>},
+    {umVisible, Int<&oPin::GetVisible>},
+    {umSwaplevel, Int<&oPin::GetSwapLevel>},
+    {umNet,
+     [](cUlpMemberRead& r, const oPin* pin) {
+       QString name = QLatin1String("");
+       const oInstance* instance = r.record->context ? r.record->context->ToInstance() : nullptr;
+       const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
+       if (const oSegment* segment = sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr) {
+         if (segment->Parent())
+           name = segment->Parent()->GetName();
+       } else if (sheet && pin->GetDirection() == 5) {
+         cUlpContext* context = GetUlpContext();
+         if (SheetSupplyList* supplies = context ? context->GetSupplyList() : nullptr)
+           name = supplies->GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName());
+       }
+       r.SetString(name.isNull() ? QString(QLatin1String("")) : name);
+     }},
+    {umRoute,
+     [](cUlpMemberRead& r, const oPin* pin) {
+       const oGate* gate = GateOfPin(r.record);
+       const oDevice* device = DeviceContext(r.record);
+       if (gate && device) {
+         std::vector<oContact*> pads;
+         int route = 0;
+         device->GetPadsOfPin(gate, pin, pads, route);
+         r.SetInt(route);
+       } else {
+         r.SetInt(0);
+       }
+     }},
+    {umContact,
+     [](cUlpMemberRead& r, const oPin* pin) {
+       const oGate* gate = GateOfPin(r.record);
+       const oDevice* device = DeviceContext(r.record);
+       if (!r.record->context || !gate) {
+         r.SetObject(nullptr, false);
+         return;
+       }
+       if (!device) {
+         r.Fail(TR("Can't access contact from pin without a device context"));
+         return;
+       }
+       const oElement* element = PartnerElement(r.record->context);
+       const oPackage* package = element ? element->GetPackage() : device->GetPackage();
+       const QStringList pads = device->GetPadNamesOfPin(gate, pin);
+       if (pads.size() > 1) {
+         r.Fail(TR("Multiple contacts on pin, use contacts() instead"));
+         return;
+       }
+       oContact* contact = package && pads.size() == 1 ? package->FindContact(pads.first()) : nullptr;
+       if (!contact) {
+         r.SetObject(nullptr, false);
+         return;
+       }
+       cUlpObjectRef blank;
+       blank.transformation = IdentityTransformation;
+       if (element) {
+         cTransformation placement = IdentityTransformation;
+         ApplyUlpPlacement(element, placement);
+         std::unique_ptr<oAny> copy(contact->TransformedCopy(&placement));
+         blank.context = const_cast<oElement*>(element);
+         r.node->SetObjectRef(MakeObjectRef(&blank, copy ? copy.get() : contact, false, true));
+       } else {
+         r.node->SetObjectRef(MakeObjectRef(&blank, contact, false, false));
+       }
+     }},
+});
 
-// Name, description, headline and area of the library objects, and their library
-// information.
-bool ReadLibraryCommon(cUlpMemberRead& r)
-{
-  if (ReadUlpLibraryInfo(r))
-    return true;
-  switch (r.member) {
-  case umName:
-    r.SetString(r.object->GetName());
-    return true;
-  case umDescription:
-    r.SetString(r.object->GetDescription());
-    return true;
-  case umHeadline:
-    r.SetString(GetFirstPlainTextLine(r.object->GetDescription()));
-    return true;
-  case umArea:
-    r.SetSameObject();
-    return true;
-  default:
-    return false;
-  }
-}
+const cMemberTable<oGate> GateMembers(&oAny::ToGate, mtObject, {
+    {umName, Text<&oGate::GetName>},
+    {{umX, umY}, Center},
+    {umAddlevel, Int<&oGate::GetAddLevel>},
+    {umSwaplevel, Int<&oGate::GetSwapLevel>},
+    {umSymbol,
+     [](cUlpMemberRead& r, oGate* gate) {
+       const bool instance = r.record->context && r.record->context->ToInstance();
+       cUlpObjectRef* symbol = r.SetObject(gate->GetSymbol(), !instance);
+       if (symbol && !instance) {
+         symbol->transformation = IdentityTransformation;
+         gate->ApplyPlacement(symbol->transformation);
+       }
+     }},
+});
 
-void ReadLibraryObject(cUlpMemberRead& r)
-{
-  if (ReadLibraryCommon(r))
-    return;
-  const oDeviceSet* set = r.object->ToDeviceSet();
-  if (!set)
-    return;
-  switch (r.member) {
-  case umPrefix:
-    r.SetString(set->GetPrefix());
-    break;
-  case umValue:
-    r.SetString(set->GetUserValue() ? QStringLiteral("On") : QStringLiteral("Off"));
-    break;
-  case umActivedevice:
-    r.SetObject(const_cast<oDevice*>(EditedDevice(set, nullptr)), false);
-    break;
-  default:
-    break;
-  }
-}
+// Name, description, headline and area of the library objects; a device set answers
+// more.
+const cMemberTable<oAny> LibraryObjectMembers(AnyObject, {
+    {umName, Text<&oAny::GetName>},
+    {umDescription, Text<&oAny::GetDescription>},
+    {umHeadline, Headline},
+    {umArea, SameObject},
+});
 
-void ReadLibrary(cUlpMemberRead& r)
+const cMemberTable<const oDeviceSet> DeviceSetMembers(&oAny::ToDeviceSet, mtObject, {
+    {umPrefix, Text<&oDeviceSet::GetPrefix>},
+    {umValue,
+     [](cUlpMemberRead& r, const oDeviceSet* set) {
+       r.SetString(set->GetUserValue() ? QStringLiteral("On") : QStringLiteral("Off"));
+     }},
+    {umActivedevice,
+     [](cUlpMemberRead& r, const oDeviceSet* set) {
+       r.SetObject(const_cast<oDevice*>(EditedDevice(set, nullptr)), false);
+     }},
+});
+
+// The drawing's own library tells its file and description; another only its name.
+const oDrawing* OwningDrawing(const oLibrary* library)
 {
-  const oLibrary* library = r.object->ToLibrary();
-  if (!library)
-    return;
   const oDrawing* drawing = library->GetOwnerDrawing();
-  const bool own = drawing && drawing->GetLibrary() == library;
-  switch (r.member) {
-  case umName:
-    r.SetString(own ? drawing->GetFilePath() : library->GetName());
-    break;
-  case umDescription:
-    r.SetString(own ? library->GetDescription() : QString(QLatin1String("")));
-    break;
-  case umHeadline:
-    r.SetString(own ? GetFirstPlainTextLine(library->GetDescription()) : QString(QLatin1String("")));
-    break;
-  case umId:
-    r.SetString(library->GetLibraryRef().GetUrn());
-    break;
-  case umEditable:
-    r.SetInt(IsLibraryRefEditable(library->GetLibraryRef()) ? 1 : 0);
-    break;
-  case umGrid:
-    r.SetObject(drawing ? &const_cast<oDrawing*>(drawing)->GetGrid() : nullptr, false);
-    break;
-  default:
-    break;
-  }
+  return drawing && drawing->GetLibrary() == library ? drawing : nullptr;
 }
 
-using cMemberReader = void (*)(cUlpMemberRead&);
+const cMemberTable<const oLibrary> LibraryMembers(&oAny::ToLibrary, mtObject, {
+    {umName,
+     [](cUlpMemberRead& r, const oLibrary* library) {
+       const oDrawing* own = OwningDrawing(library);
+       r.SetString(own ? own->GetFilePath() : library->GetName());
+     }},
+    {umDescription,
+     [](cUlpMemberRead& r, const oLibrary* library) {
+       r.SetString(OwningDrawing(library) ? library->GetDescription() : QString(QLatin1String("")));
+     }},
+    {umHeadline,
+     [](cUlpMemberRead& r, const oLibrary* library) {
+       r.SetString(OwningDrawing(library) ? GetFirstPlainTextLine(library->GetDescription())
+                                          : QString(QLatin1String("")));
+     }},
+    {umId, [](cUlpMemberRead& r, const oLibrary* library) { r.SetString(library->GetLibraryRef().GetUrn()); }},
+    {umEditable,
+     [](cUlpMemberRead& r, const oLibrary* library) {
+       r.SetInt(IsLibraryRefEditable(library->GetLibraryRef()) ? 1 : 0);
+     }},
+    {umGrid,
+     [](cUlpMemberRead& r, const oLibrary* library) {
+       const oDrawing* drawing = library->GetOwnerDrawing();
+       r.SetObject(drawing ? &const_cast<oDrawing*>(drawing)->GetGrid() : nullptr, false);
+     }},
+});
 
-cMemberReader ReaderOf(int objectType)
+// The sections an object type's members are found in, in the order they are tried.
+struct cObjectMembers {
+  int objectType;
+  std::vector<const cMemberSection*> sections;
+};
+
+const cObjectMembers ObjectMembers[] = {
+    {UL_AREA, {&AreaMembers}},
+    {UL_BOARD, {&DrawingMembers}},
+    {UL_SCHEMATIC, {&DrawingMembers}},
+    {UL_BUS, {&BusMembers}},
+    {UL_CLASS, {&ClassMembers}},
+    {UL_CONTACTREF, {&ContactRefMembers}},
+    {UL_DEVICE, {&DeviceMembers, &LibraryInfoMembers}},
+    {UL_DEVICESET, {&LibraryInfoMembers, &LibraryObjectMembers, &DeviceSetMembers}},
+    {UL_PACKAGE, {&LibraryInfoMembers, &LibraryObjectMembers, &DeviceSetMembers}},
+    {UL_PACKAGE3D, {&LibraryInfoMembers, &LibraryObjectMembers, &DeviceSetMembers}},
+    {UL_SYMBOL, {&LibraryInfoMembers, &LibraryObjectMembers, &DeviceSetMembers}},
+    {UL_WIRE, {&WireMembers}},
+    {UL_ARC, {&WireMembers}},
+    {UL_CIRCLE, {&CircleMembers}},
+    {UL_RECTANGLE, {&RectangleMembers}},
+    {UL_POLYGON, {&PolygonMembers}},
+    {UL_SPLINE, {&SplineMembers}},
+    {UL_TEXT, {&TextValueMembers, &TextMembers}},
+    {UL_ATTRIBUTE, {&AttributeMembers, &TextValueMembers, &TextMembers}},
+    {UL_LABEL, {&LabelMembers}},
+    {UL_DIMENSION, {&DimensionMembers}},
+    {UL_FRAME, {&FrameMembers}},
+    {UL_JUNCTION, {&JunctionMembers}},
+    {UL_HOLE, {&HoleMembers}},
+    {UL_VIA, {&ViaMembers}},
+    {UL_CONTACT, {&ContactMembers}},
+    {UL_PAD, {&PadMembers, &ContactMembers}},
+    {UL_SMD, {&SmdMembers, &ContactMembers}},
+    {UL_PIN, {&PinMembers}},
+    {UL_GATE, {&GateMembers}},
+    {UL_LIBRARY, {&LibraryMembers}},
+    {UL_ELEMENT, {&ElementMembers}},
+    {UL_ERROR, {&ErrorMembers}},
+    {UL_GRID, {&GridMembers}},
+    {UL_INSTANCE, {&InstanceMembers}},
+    {UL_LAYER, {&LayerMembers}},
+    {UL_MODULE, {&ModuleMembers}},
+    {UL_MODULEINST, {&ModInstMembers}},
+    {UL_NET, {&NetMembers}},
+    {UL_PART, {&PartMembers}},
+    {UL_PINREF, {&PinRefMembers}},
+    {UL_PORT, {&PortMembers}},
+    {UL_PORTREF, {&PortRefMembers}},
+    {UL_SHEET, {&SheetMembers}},
+    {UL_SIGNAL, {&SignalMembers}},
+    {UL_VARIANT, {&VariantMembers}},
+    {UL_VARIANTDEF, {&VariantDefMembers}},
+};
+
+// The sections of an object type; empty for a type without members to read.
+const std::vector<const cMemberSection*>& SectionsOf(int objectType)
 {
-  switch (objectType) {
-  case UL_AREA:
-    return ReadArea;
-  case UL_BOARD:
-  case UL_SCHEMATIC:
-    return ReadDrawingRoot;
-  case UL_BUS:
-    return ReadBus;
-  case UL_CLASS:
-    return ReadClass;
-  case UL_CONTACTREF:
-    return ReadContactRef;
-  case UL_DEVICE:
-    return ReadDevice;
-  case UL_DEVICESET:
-  case UL_PACKAGE:
-  case UL_PACKAGE3D:
-  case UL_SYMBOL:
-    return ReadLibraryObject;
-  case UL_WIRE:
-  case UL_ARC:
-    return ReadWire;
-  case UL_CIRCLE:
-    return ReadCircle;
-  case UL_RECTANGLE:
-    return ReadRectangle;
-  case UL_POLYGON:
-    return ReadPolygon;
-  case UL_SPLINE:
-    return ReadSpline;
-  case UL_TEXT:
-    return ReadText;
-  case UL_ATTRIBUTE:
-    return ReadAttribute;
-  case UL_LABEL:
-    return ReadLabel;
-  case UL_DIMENSION:
-    return ReadDimension;
-  case UL_FRAME:
-    return ReadFrame;
-  case UL_JUNCTION:
-    return ReadJunction;
-  case UL_HOLE:
-    return ReadHole;
-  case UL_VIA:
-    return ReadVia;
-  case UL_CONTACT:
-    return ReadContact;
-  case UL_PAD:
-    return ReadPad;
-  case UL_SMD:
-    return ReadSmd;
-  case UL_PIN:
-    return ReadPin;
-  case UL_GATE:
-    return ReadGate;
-  case UL_LIBRARY:
-    return ReadLibrary;
-  case UL_ELEMENT:
-    return ReadElement;
-  case UL_ERROR:
-    return ReadError;
-  case UL_GRID:
-    return ReadGrid;
-  case UL_INSTANCE:
-    return ReadInstance;
-  case UL_LAYER:
-    return ReadLayer;
-  case UL_MODULE:
-    return ReadModule;
-  case UL_MODULEINST:
-    return ReadModInst;
-  case UL_NET:
-    return ReadNet;
-  case UL_PART:
-    return ReadPart;
-  case UL_PINREF:
-    return ReadPinRef;
-  case UL_PORT:
-    return ReadPort;
-  case UL_PORTREF:
-    return ReadPortRef;
-  case UL_SHEET:
-    return ReadSheet;
-  case UL_SIGNAL:
-    return ReadSignal;
-  case UL_VARIANT:
-    return ReadVariant;
-  case UL_VARIANTDEF:
-    return ReadVariantDef;
-  default:
-    return nullptr;
-  }
+  static const std::vector<const cMemberSection*> none;
+  for (const cObjectMembers& entry : ObjectMembers)
+    if (entry.objectType == objectType)
+      return entry.sections;
+  return none;
+}
+
+void ReadMember(cUlpMemberRead& r)
+{
+  for (const cMemberSection* section : SectionsOf(r.objectType))
+    if (section->Read(r))
+      return;
 }
 
 } // namespace UlpObjectDetail
+
+eUlpIndexRule GetUlpIndexRule(int objectType, int member)
+{
+  for (const UlpObjectDetail::cMemberSection* section : UlpObjectDetail::SectionsOf(objectType))
+    if (const eUlpIndexRule* rule = section->IndexRule(member))
+      return *rule;
+  return uiNone;
+}
 
 
 bool ReadUlpLibraryInfo(cUlpMemberRead& r)
@@ -2292,8 +1730,7 @@ bool cUlpObjectMember::Execute()
   read.record = record;
   read.object = record->object;
   read.objectType = object->GetType();
-  if (UlpObjectDetail::cMemberReader reader = UlpObjectDetail::ReaderOf(read.objectType))
-    reader(read);
+  UlpObjectDetail::ReadMember(read);
   return IsTrue();
 }
 
