@@ -179,21 +179,32 @@ const oSheet* OwnerSheet(const oAny* object)
 
 // ---- The catalogue: one member table per object type ----
 
-// One member of an object type, or several that one reader tells apart by the member
-// number; index says whether the member takes an index.
-template <class T>
-struct cMember {
-  using cReader = void (*)(cUlpMemberRead&, T*);
-  cMember(int member, cReader reader, eUlpIndexRule rule = uiNone) : members{member}, read(reader), index(rule) {}
-  cMember(std::initializer_list<int> numbers, cReader reader, eUlpIndexRule rule = uiNone)
-      : members(numbers), read(reader), index(rule)
+// One member of an object type, or several that one handler tells apart by the member
+// number; for a data member, index says whether it takes an index.
+template <class Handler>
+struct cMemberEntry {
+  cMemberEntry(int member, Handler with, eUlpIndexRule rule = uiNone) : members{member}, handler(with), index(rule) {}
+  cMemberEntry(std::initializer_list<int> numbers, Handler with, eUlpIndexRule rule = uiNone)
+      : members(numbers), handler(with), index(rule)
   {
   }
 
   std::vector<int> members;
-  cReader read;
-  eUlpIndexRule index = uiNone;
+  Handler handler;
+  eUlpIndexRule index;
 };
+
+template <class Entry>
+const Entry* FindMember(const std::vector<Entry>& entries, int member)
+{
+  for (const Entry& entry : entries)
+    if (std::find(entry.members.begin(), entry.members.end(), member) != entry.members.end())
+      return &entry;
+  return nullptr;
+}
+
+template <class T>
+using cMember = cMemberEntry<void (*)(cUlpMemberRead&, T*)>;
 
 // The members of one object type, or the part of them that reads one kind of object.
 class cMemberSection {
@@ -227,27 +238,19 @@ public:
     T* object = target ? target(r) : ((placed ? r.Placed() : r.object)->*cast)();
     if (!object)
       return true;
-    const cMember<T>* entry = Find(r.member);
+    const cMember<T>* entry = FindMember(members, r.member);
     if (entry)
-      entry->read(r, object);
+      entry->handler(r, object);
     return entry != nullptr;
   }
 
   const eUlpIndexRule* IndexRule(int member) const override
   {
-    const cMember<T>* entry = Find(member);
+    const cMember<T>* entry = FindMember(members, member);
     return entry ? &entry->index : nullptr;
   }
 
 private:
-  const cMember<T>* Find(int member) const
-  {
-    for (const cMember<T>& entry : members)
-      if (std::find(entry.members.begin(), entry.members.end(), member) != entry.members.end())
-        return &entry;
-    return nullptr;
-  }
-
   cCast cast = nullptr;
   bool placed = false;
   cTarget target = nullptr;
@@ -2248,455 +2251,558 @@ bool cUlpObjectLoop::Execute()
   return false;
 }
 
+// ---------------------------------------------------------------------------------
+// The loop members: one table per object type
+
+namespace UlpLoopDetail {
+
+// One run of a loop member: the loop, the object expression (where errors about the
+// object are reported), the reference and what it is.
+struct cLoopRun {
+  cUlpObjectLoop& loop;
+  cUlpNode* objectNode;
+  const cUlpObjectRef* record;
+  int objectType;
+  int member;
+};
+
+template <class T>
+using cLoopMember = UlpObjectDetail::cMemberEntry<void (*)(const cLoopRun&, T*)>;
+
+class cLoopSection {
+public:
+  virtual ~cLoopSection() = default;
+  virtual void Run(const cLoopRun& run) const = 0;
+};
+
+// The loop members of one object type. Before any of them runs, enter sets up the loop
+// state and answers the object that is the placement context while the loop runs (null
+// for none); a member the table does not list runs otherwise, where given.
+template <class T>
+class cLoopTable final : public cLoopSection {
+public:
+  using cCast = std::remove_const_t<T>* (oAny::*)();
+  using cEnter = oAny* (*)(const cLoopRun&, T*);
+  using cWalk = void (*)(const cLoopRun&, T*);
+
+  cLoopTable(cCast kind, cEnter start, std::initializer_list<cLoopMember<T>> list, cWalk rest = nullptr)
+      : cast(kind), enter(start), members(list), otherwise(rest)
+  {
+  }
+
+  void Run(const cLoopRun& run) const override
+  {
+    T* object = Target(run.record->object);
+    if (!object)
+      return;
+    cPlacementScope placement(object, enter ? enter(run, object) : nullptr);
+    if (const cLoopMember<T>* entry = UlpObjectDetail::FindMember(members, run.member))
+      entry->handler(run, object);
+    else if (otherwise)
+      otherwise(run, object);
+  }
+
+private:
+  T* Target(oAny* object) const
+  {
+    if constexpr (std::is_same_v<std::remove_const_t<T>, oAny>)
+      return cast ? (object->*cast)() : object;
+    else
+      return (object->*cast)();
+  }
+
+  cCast cast;
+  cEnter enter;
+  std::vector<cLoopMember<T>> members;
+  cWalk otherwise;
+};
+
+// ---- Walks that many object types share ----
+
+std::vector<oAny*> Items(const cObjectList& list)
+{
+  return Collect(list);
+}
+
+template <class T>
+std::vector<oAny*> Items(const QList<T*>& list)
+{
+  return FromList(list);
+}
+
+// The objects of a list, in the natural order of their names.
+template <class List>
+void WalkSorted(const cLoopRun& run, const List& list, const oAny* owner)
+{
+  WalkItems(run.loop, NaturalOrder(Items(list), owner, false));
+}
+
+template <auto list, class T>
+void Sorted(const cLoopRun& run, T* owner)
+{
+  WalkSorted(run, std::invoke(list, owner), owner);
+}
+
+// The objects of the kind in all the owner's child lists, in the natural order of their
+// names or as they are stored.
+template <cKind kind, class T>
+void SortedOfKind(const cLoopRun& run, T* owner)
+{
+  WalkItems(run.loop, NaturalOrder(CollectAll(owner, kind), owner, false));
+}
+
+template <cKind kind, class T>
+void OfKind(const cLoopRun& run, T* owner)
+{
+  WalkItems(run.loop, CollectAll(owner, kind));
+}
+
+// The objects of a list as they are stored, the list walked pinned.
+template <auto list, class T>
+void Listed(const cLoopRun& run, T* owner)
+{
+  WalkList(run.loop, std::invoke(list, owner));
+}
+
+// The drawing primitive the member names, among the owner's children.
+template <class T>
+void Primitives(const cLoopRun& run, T* owner)
+{
+  WalkList(run.loop, owner->GetChildren(), PrimitiveKind(run.member));
+}
+
+template <class T>
+void GlobalAttributes(const cLoopRun& run, T* drawing)
+{
+  WalkAttributes(run.loop, drawing, drawing->GetGlobalAttributes(), adOff);
+}
+
+template <class T>
+void Classes(const cLoopRun& run, T*)
+{
+  run.loop.LoopClasses();
+}
+
+template <class T>
+void Errors(const cLoopRun& run, T* drawing)
+{
+  WalkErrors(run.loop, drawing);
+}
+
+template <class T>
+void Layers(const cLoopRun& run, T* drawing)
+{
+  run.loop.LoopLayers(drawing);
+}
+
+template <class T>
+void VariantDefs(const cLoopRun& run, T* drawing)
+{
+  WalkVariantDefs(run.loop, drawing, drawing->GetVariantDefs());
+}
+
+// The object is the context of the items the loop yields; with placement, also the
+// placement context of its drawing while the loop runs.
+template <class T>
+oAny* Context(const cLoopRun& run, T* object)
+{
+  run.loop.State().context = object;
+  return nullptr;
+}
+
+template <class T>
+oAny* PlacementContext(const cLoopRun& run, T* object)
+{
+  run.loop.State().context = object;
+  return object;
+}
+
+bool IsSegment(oAny* o) { return o->ToSegment(); }
+
+// ---- The tables ----
+
+const cLoopTable<oBoard> BoardLoops(&oAny::ToBoard, Context, {
+    {{umCircles, umDimensions, umFrames, umHoles, umPolygons, umRectangles, umSplines, umTexts, umWires}, Primitives},
+    {umAttributes, GlobalAttributes},
+    {umClasses, Classes},
+    {umElements, Sorted<&oBoard::GetElements>},
+    {umErrors, Errors},
+    {umLayers, Layers},
+    {umLibraries, Sorted<&oBoard::GetLibraries>},
+    {umSignals, Sorted<&oBoard::GetSignals>},
+    {umVariantdefs, VariantDefs},
+});
+
+// What the schematic does not walk itself are the loops over its connectivity.
+const cLoopTable<oSchematic> SchematicLoops(&oAny::ToSchematic, PlacementContext, {
+    {umAttributes, GlobalAttributes},
+    {umClasses, Classes},
+    {umErrors, Errors},
+    {umLayers, Layers},
+    {umLibraries, Sorted<&oSchematic::GetLibraries>},
+    {umModules, Listed<&oSchematic::GetModules>},
+    {umParts, Sorted<&oSchematic::GetParts>},
+    {umSheets, Listed<&oSchematic::GetSheets>},
+    {umVariantdefs, VariantDefs},
+}, [](const cLoopRun& run, oSchematic*) {
+  RunUlpConnectivityLoop(run.loop, run.objectNode, run.record, run.objectType, run.member);
+});
+
+const cLoopTable<oSheet> SheetLoops(&oAny::ToSheet, PlacementContext, {
+    {umBusses, SortedOfKind<IsBus>},
+    {umInstances, SortedOfKind<IsInstance>},
+    {umModuleinsts, SortedOfKind<IsModInst>},
+    {umNets, SortedOfKind<IsNet>},
+    {umParts,
+     [](const cLoopRun& run, oSheet* sheet) {
+       std::vector<oAny*> parts;
+       if (const oSchematicBase* owner = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr)
+         for (oAny* part : Collect(owner->GetParts()))
+           if (sheet->FindInstance(part->ToPart()))
+             parts.push_back(part);
+       WalkItems(run.loop, NaturalOrder(parts, sheet, true));
+     }},
+    {{umCircles, umDimensions, umFrames, umPolygons, umRectangles, umTexts, umWires}, Primitives},
+});
+
+// A module reached through a module instance keeps the instance as the context.
+const cLoopTable<oModule> ModuleLoops(
+    &oAny::ToModule,
+    [](const cLoopRun& run, oModule* module) -> oAny* {
+      if (!(run.record->context && run.record->context->ToModInst()))
+        run.loop.State().context = module;
+      return module;
+    },
+    {
+        {umParts, Sorted<&oModule::GetParts>},
+        {umPorts, Sorted<&oModule::GetPorts>},
+        {umSheets, Listed<&oModule::GetSheets>},
+        {umVariantdefs, VariantDefs},
+    });
+
+const cLoopTable<oLibrary> LibraryLoops(&oAny::ToLibrary, PlacementContext, {
+    {umDevices,
+     [](const cLoopRun& run, oLibrary* library) {
+       // The order of the library directory.
+       std::unique_ptr<LibraryDeviceList> devices = library->GetDeviceList();
+       devices->Sort();
+       for (const LibraryDeviceEntry* entry = devices->First(); entry; entry = devices->Next()) {
+         run.loop.State().technology = entry->technology;
+         if (!run.loop.Yield(entry->device))
+           break;
+       }
+     }},
+    {umDevicesets, Sorted<&oLibrary::GetDeviceSets>},
+    {umPackages, Sorted<&oLibrary::GetPackages>},
+    {umPackages3d, SortedOfKind<IsPackage3d>},
+    {umSymbols, Sorted<&oLibrary::GetSymbols>},
+    {umLayers, Layers},
+});
+
+const cLoopTable<oDeviceSet> DeviceSetLoops(&oAny::ToDeviceSet, Context, {
+    {umDevices, [](const cLoopRun& run, oDeviceSet* set) { WalkSorted(run, set->GetDevices(), set); }},
+    {umGates,
+     [](const cLoopRun& run, oDeviceSet* set) {
+       if (!run.loop.State().deviceContext)
+         run.loop.State().deviceContext = set->GetDevices().First();
+       WalkSorted(run, set->GetGates(), set);
+     }},
+});
+
+const cLoopTable<oDevice> DeviceLoops(&oAny::ToDevice, nullptr, {
+    {umAttributes,
+     [](const cLoopRun& run, oDevice* device) {
+       cUlpNode* argument = run.loop.GetArgument();
+       if (!argument) {
+         run.objectNode->ReportError(
+             TR("'attributes()' in a UL_DEVICE context requires a second argument defining the technology"));
+         return;
+       }
+       QString technology = argument->GetStringValue() ? *argument->GetStringValue() : QString();
+       if (technology == QLatin1String("''"))
+         technology.clear();
+       if (!device->HasTechnology(technology))
+         return;
+       run.loop.State().context = device;
+       run.loop.State().technology = technology;
+       WalkAttributes(run.loop, device, device->GetTechnologyAttributes(technology, false, false), adValue);
+     }},
+    {umGates,
+     [](const cLoopRun& run, oDevice* device) {
+       run.loop.State().deviceContext = device;
+       if (oDeviceSet* set = device->GetDeviceSet())
+         WalkSorted(run, set->GetGates(), set);
+     }},
+    {umPackages3d, [](const cLoopRun& run, oDevice* device) { WalkItems(run.loop, FromList(device->GetPackages3d())); }},
+});
+
+// Attributes are stored in drawing coordinates: the placement is not applied.
+const cLoopTable<oAny> PlacedPartLoops(
+    nullptr,
+    [](const cLoopRun& run, oAny* object) -> oAny* {
+      run.loop.State().context = object;
+      run.loop.State().transformation = run.record->transformation;
+      return nullptr;
+    },
+    {
+        {umAttributes, OfKind<IsAttribute>},
+        {umTexts,
+         [](const cLoopRun& run, oAny* object) {
+           cPlacementScope placement(object, object);
+           OfKind<IsShownAttribute>(run, object);
+         }},
+    });
+
+const cLoopTable<oPart> PartLoops(&oAny::ToPart, nullptr, {
+    {umAttributes,
+     [](const cLoopRun& run, oPart* part) {
+       run.loop.State().context = part;
+       WalkAttributes(run.loop, part, part->GetAllAttributes(false, nullptr), adOff);
+     }},
+    {umVariants, Listed<&oPart::GetVariants>},
+});
+
+const cLoopTable<oAny> BusLoops(nullptr, nullptr, {
+    {umSegments, OfKind<IsSegment>},
+});
+
+const cLoopTable<oAny> SegmentLoops(nullptr, nullptr, {
+    {umJunctions, OfKind<IsJunction>},
+    {{umLabels, umTexts}, OfKind<IsLabel>},
+    {umPinrefs, OfKind<IsPinRef>},
+    {umPortrefs, OfKind<IsPortRef>},
+    {umWires, OfKind<IsPlainWire>},
+});
+
+const cLoopTable<oAny> SignalLoops(nullptr, nullptr, {
+    {umContactrefs, OfKind<IsContactRef>},
+    {umPolygons, OfKind<IsPolygon>},
+    {umVias, OfKind<IsVia>},
+    {umWires, OfKind<IsPlainWire>},
+});
+
+// The copper a contact draws as its own shape.
+const cLoopTable<const oContact> ContactLoops(&oAny::ToContact, nullptr, {
+    {{umPolygons, umWires},
+     [](const cLoopRun& run, const oContact* contact) {
+       if (const oContainer* shape = contact->GetAttachedWires())
+         WalkItems(run.loop, CollectAll(const_cast<oContainer*>(shape), run.member == umPolygons ? IsPolygon : IsPlainWire));
+     }},
+});
+
+oElement* ContextElement(const cUlpObjectRef* record)
+{
+  return record->context ? record->context->ToElement() : nullptr;
+}
+
+oInstance* ContextInstance(const cUlpObjectRef* record)
+{
+  return record->context ? record->context->ToInstance() : nullptr;
+}
+
+// A package read through an element shows its texts as the element does, and not the
+// copper its contacts draw.
+const cLoopTable<oPackage> PackageLoops(&oAny::ToPackage, nullptr, {
+    {umContacts,
+     [](const cLoopRun& run, oPackage* package) {
+       WalkItems(run.loop, NaturalOrder(Collect(package->GetChildren(), IsContact), package, false));
+     }},
+    {umTexts,
+     [](const cLoopRun& run, oPackage* package) {
+       cPlacementScope placement(package, ContextElement(run.record));
+       WalkList(run.loop, package->GetChildren(), IsText);
+     }},
+    {{umPolygons, umWires},
+     [](const cLoopRun& run, oPackage* package) {
+       if (!ContextElement(run.record))
+         Primitives(run, package);
+       else
+         WalkList(run.loop, package->GetChildren(), run.member == umPolygons ? IsElementPolygon : IsElementWire);
+     }},
+    {{umCircles, umDimensions, umFrames, umHoles, umRectangles}, Primitives},
+});
+
+const cLoopTable<oSymbol> SymbolLoops(&oAny::ToSymbol, nullptr, {
+    {umPins,
+     [](const cLoopRun& run, oSymbol* symbol) {
+       WalkItems(run.loop, NaturalOrder(FromList(symbol->GetPins()), symbol, true));
+     }},
+    {umTexts,
+     [](const cLoopRun& run, oSymbol* symbol) {
+       oInstance* instance = ContextInstance(run.record);
+       cPlacementScope placement(symbol, instance);
+       const cUlpContext* context = GetUlpContext();
+       if (instance && context && context->IsXrefMode()) {
+         // A contact gate below its coil shows only where that contact is placed.
+         if (const oText* text = context->GetXrefText()) {
+           run.loop.State().transformation = IdentityTransformation;
+           WalkMade(run.loop, {const_cast<oText*>(text)}, text->Parent());
+         }
+         return;
+       }
+       WalkList(run.loop, symbol->GetChildren(), IsText);
+     }},
+    {umWires,
+     [](const cLoopRun& run, oSymbol* symbol) {
+       oInstance* instance = ContextInstance(run.record);
+       if (!WalkList(run.loop, symbol->GetChildren(), IsPlainWire) || !instance)
+         return;
+       // The cross over an instance of a part left out of the assembly variant, already
+       // placed on the sheet.
+       std::vector<std::unique_ptr<oWire>> marks;
+       instance->DrawUnpopulatedMark(&marks, nullptr, SettingsOf(instance));
+       std::vector<oAny*> items;
+       for (const auto& mark : marks)
+         items.push_back(mark.get());
+       run.loop.State().transformation = IdentityTransformation;
+       WalkMade(run.loop, items, symbol->Parent());
+     }},
+    {{umCircles, umDimensions, umFrames, umPolygons, umRectangles}, Primitives},
+});
+
+const cLoopTable<const oPin> PinLoops(&oAny::ToPin, nullptr, {
+    {umWires, [](const cLoopRun& run, const oPin* pin) { WalkPinWires(run.loop, pin); }},
+    {umCircles, [](const cLoopRun& run, const oPin* pin) { WalkPinCircles(run.loop, pin); }},
+    {umTexts,
+     [](const cLoopRun& run, const oPin* pin) {
+       WalkPinTexts(run.loop, pin, UlpObjectDetail::GateOfPin(run.record), UlpObjectDetail::DeviceContext(run.record));
+     }},
+    {umContacts,
+     [](const cLoopRun& run, const oPin* pin) { WalkPinContacts(run.loop, run.objectNode, run.record, pin); }},
+});
+
+// Made in the object's own coordinates: the loop's transformation places them once.
+const cLoopTable<oAny> DecomposedLoops(nullptr, nullptr, {
+    {{umWires, umTexts},
+     [](const cLoopRun& run, oAny* target) {
+       cObjectList wires, texts;
+       if (const oDimension* dimension = target->ToDimension())
+         dimension->Decompose(&wires, &texts, nullptr, IdentityTransformation);
+       else if (const oFrame* frame = target->ToFrame())
+         frame->Decompose(&wires, &texts, nullptr, IdentityTransformation);
+       WalkMade(run.loop, Entries(run.member == umWires ? wires : texts), target->Parent());
+     }},
+});
+
+// Drawn already placed by the reference.
+const cLoopTable<oAny> DrawnLoops(nullptr, nullptr, {
+    {{umWires, umTexts},
+     [](const cLoopRun& run, oAny* target) {
+       cFrameCollector made;
+       const cDrawingSettings* settings = SettingsOf(target);
+       if (oModInst* instance = target->ToModInst())
+         instance->DrawOrCollect(&made, nullptr, settings, run.record->transformation);
+       else if (const oPort* port = target->ToPort())
+         port->DrawOrCollect(&made, nullptr, settings, run.record->transformation);
+       run.loop.State().transformation = IdentityTransformation;
+       std::vector<oAny*> items;
+       if (run.member == umWires)
+         for (const auto& wire : made.wires)
+           items.push_back(wire.get());
+       else
+         for (const auto& text : made.texts)
+           items.push_back(text.get());
+       WalkMade(run.loop, items, target->Parent());
+     }},
+});
+
+// Only a cross-reference label has an outline of its own.
+const cLoopTable<oLabel> LabelLoops(&oAny::ToLabel, nullptr, {
+    {umWires,
+     [](const cLoopRun& run, oLabel* label) {
+       if (!label->IsXref())
+         return;
+       std::vector<std::unique_ptr<oAny>> made;
+       AnyPlotDevice unused;
+       label->DrawXref(&made, unused, SettingsOf(label), run.record->transformation);
+       run.loop.State().transformation = IdentityTransformation;
+       std::vector<oAny*> items;
+       for (const auto& item : made)
+         if (item->ToWire())
+           items.push_back(item.get());
+       WalkMade(run.loop, items, label->Parent());
+     }},
+});
+
+const cLoopTable<const oSpline> SplineLoops(&oAny::ToSpline, nullptr, {
+    {umWires,
+     [](const cLoopRun& run, const oSpline* spline) {
+       std::vector<std::unique_ptr<oAny>> owned;
+       std::vector<oAny*> items;
+       for (oWire* wire : spline->ToWires()) {
+         owned.emplace_back(wire);
+         items.push_back(wire);
+       }
+       WalkMade(run.loop, items, run.record->object->Parent());
+     }},
+});
+
+const cLoopTable<oAny> PolygonLoops(nullptr, nullptr, {
+    {umWires,
+     [](const cLoopRun& run, oAny* target) {
+       if (oPolygon* polygon = target->ToPolygon())
+         WalkList(run.loop, polygon->GetChildren(), IsPlainWire);
+     }},
+    {{umContours, umFillings},
+     [](const cLoopRun& run, oAny*) { LoopUlpPolygonGeometry(run.loop, run.record, run.member == umFillings); }},
+});
+
+const cLoopTable<oAny> ErrorLoops(nullptr, nullptr, {
+    {umContours, [](const cLoopRun& run, oAny*) { LoopUlpErrorContours(run.loop, run.record); }},
+});
+
+const cLoopTable<oAny> TextLoops(nullptr, nullptr, {
+    {umWires, [](const cLoopRun& run, oAny*) { LoopUlpTextWires(run.loop, run.record); }},
+});
+
+const cLoopTable<oAny> WireLoops(nullptr, nullptr, {
+    {umPieces, [](const cLoopRun& run, oAny*) { LoopUlpWirePieces(run.loop, run.record); }},
+});
+
+const std::pair<int, const cLoopSection*> ObjectLoops[] = {
+    {UL_BOARD, &BoardLoops},
+    {UL_SCHEMATIC, &SchematicLoops},
+    {UL_SHEET, &SheetLoops},
+    {UL_MODULE, &ModuleLoops},
+    {UL_LIBRARY, &LibraryLoops},
+    {UL_DEVICESET, &DeviceSetLoops},
+    {UL_DEVICE, &DeviceLoops},
+    {UL_ELEMENT, &PlacedPartLoops},
+    {UL_INSTANCE, &PlacedPartLoops},
+    {UL_PART, &PartLoops},
+    {UL_BUS, &BusLoops},
+    {UL_SEGMENT, &SegmentLoops},
+    {UL_SIGNAL, &SignalLoops},
+    {UL_CONTACT, &ContactLoops},
+    {UL_PACKAGE, &PackageLoops},
+    {UL_SYMBOL, &SymbolLoops},
+    {UL_PIN, &PinLoops},
+    {UL_DIMENSION, &DecomposedLoops},
+    {UL_FRAME, &DecomposedLoops},
+    {UL_MODULEINST, &DrawnLoops},
+    {UL_PORT, &DrawnLoops},
+    {UL_LABEL, &LabelLoops},
+    {UL_SPLINE, &SplineLoops},
+    {UL_POLYGON, &PolygonLoops},
+    {UL_ERROR, &ErrorLoops},
+    {UL_TEXT, &TextLoops},
+    {UL_WIRE, &WireLoops},
+};
+
+} // namespace UlpLoopDetail
+
 void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
 {
   using namespace UlpLoopDetail;
-  oAny* target = record->object;
-  const cKind primitive = PrimitiveKind(member);
   if (objectType != UL_SCHEMATIC && RunUlpConnectivityLoop(*this, object, record, objectType, member))
     return;
-  switch (objectType) {
-  case UL_BOARD: {
-    oBoard* board = target->ToBoard();
-    if (!board)
-      return;
-    state.context = board;
-    if (primitive) {
-      WalkList(*this, board->GetChildren(), primitive);
-      return;
-    }
-    switch (member) {
-    case umAttributes:
-      WalkAttributes(*this, board, board->GetGlobalAttributes(), adOff);
-      break;
-    case umClasses:
-      LoopClasses();
-      break;
-    case umElements:
-      WalkItems(*this, NaturalOrder(Collect(board->GetElements()), board, false));
-      break;
-    case umErrors:
-      WalkErrors(*this, board);
-      break;
-    case umLayers:
-      LoopLayers(board);
-      break;
-    case umLibraries:
-      WalkItems(*this, NaturalOrder(Collect(board->GetLibraries()), board, false));
-      break;
-    case umSignals:
-      WalkItems(*this, NaturalOrder(Collect(board->GetSignals()), board, false));
-      break;
-    case umVariantdefs:
-      WalkVariantDefs(*this, board, board->GetVariantDefs());
-      break;
-    default:
-      break;
-    }
-    return;
-  }
-  case UL_SCHEMATIC: {
-    oSchematic* schematic = target->ToSchematic();
-    if (!schematic)
-      return;
-    state.context = schematic;
-    cPlacementScope placement(schematic, schematic);
-    switch (member) {
-    case umAttributes:
-      WalkAttributes(*this, schematic, schematic->GetGlobalAttributes(), adOff);
-      break;
-    case umClasses:
-      LoopClasses();
-      break;
-    case umErrors:
-      WalkErrors(*this, schematic);
-      break;
-    case umLayers:
-      LoopLayers(schematic);
-      break;
-    case umLibraries:
-      WalkItems(*this, NaturalOrder(Collect(schematic->GetLibraries()), schematic, false));
-      break;
-    case umModules:
-      WalkList(*this, schematic->GetModules());
-      break;
-    case umParts:
-      WalkItems(*this, NaturalOrder(Collect(schematic->GetParts()), schematic, false));
-      break;
-    case umSheets:
-      WalkList(*this, schematic->GetSheets());
-      break;
-    case umVariantdefs:
-      WalkVariantDefs(*this, schematic, schematic->GetVariantDefs());
-      break;
-    default:
-      RunUlpConnectivityLoop(*this, object, record, objectType, member);
-      break;
-    }
-    // What the pin-reference loops looked up may change once the walk is over.
+  for (const auto& entry : ObjectLoops)
+    if (entry.first == objectType)
+      entry.second->Run({*this, object, record, objectType, member});
+  // What the pin-reference loops looked up may change once the walk is over.
+  if (objectType == UL_SCHEMATIC && record->object->ToSchematic())
     if (cUlpContext* context = GetUlpContext())
       context->GetConnectivityCache().Clear();
-    return;
-  }
-  case UL_SHEET: {
-    oSheet* sheet = target->ToSheet();
-    if (!sheet)
-      return;
-    state.context = sheet;
-    cPlacementScope placement(sheet, sheet);
-    switch (member) {
-    case umBusses:
-      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsBus), sheet, false));
-      break;
-    case umInstances:
-      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsInstance), sheet, false));
-      break;
-    case umModuleinsts:
-      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsModInst), sheet, false));
-      break;
-    case umNets:
-      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsNet), sheet, false));
-      break;
-    case umParts: {
-      std::vector<oAny*> parts;
-      if (const oSchematicBase* owner = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr)
-        for (oAny* part : Collect(owner->GetParts()))
-          if (sheet->FindInstance(part->ToPart()))
-            parts.push_back(part);
-      WalkItems(*this, NaturalOrder(parts, sheet, true));
-      break;
-    }
-    default:
-      if (primitive && member != umHoles && member != umSplines)
-        WalkList(*this, sheet->GetChildren(), primitive);
-      break;
-    }
-    return;
-  }
-  case UL_MODULE: {
-    oModule* module = target->ToModule();
-    if (!module)
-      return;
-    if (!(record->context && record->context->ToModInst()))
-      state.context = module;
-    cPlacementScope placement(module, module);
-    switch (member) {
-    case umParts:
-      WalkItems(*this, NaturalOrder(Collect(module->GetParts()), module, false));
-      break;
-    case umPorts:
-      WalkItems(*this, NaturalOrder(Collect(module->GetPorts()), module, false));
-      break;
-    case umSheets:
-      WalkList(*this, module->GetSheets());
-      break;
-    case umVariantdefs:
-      WalkVariantDefs(*this, module, module->GetVariantDefs());
-      break;
-    default:
-      break;
-    }
-    return;
-  }
-  case UL_LIBRARY: {
-    oLibrary* library = target->ToLibrary();
-    if (!library)
-      return;
-    state.context = library;
-    cPlacementScope placement(library, library);
-    switch (member) {
-    case umDevices: {
-      // The order of the library directory.
-      std::unique_ptr<LibraryDeviceList> devices = library->GetDeviceList();
-      devices->Sort();
-      for (const LibraryDeviceEntry* entry = devices->First(); entry; entry = devices->Next()) {
-        state.technology = entry->technology;
-        if (!Yield(entry->device))
-          break;
-      }
-      break;
-    }
-    case umDevicesets:
-      WalkItems(*this, NaturalOrder(FromList(library->GetDeviceSets()), library, false));
-      break;
-    case umPackages:
-      WalkItems(*this, NaturalOrder(FromList(library->GetPackages()), library, false));
-      break;
-    case umPackages3d:
-      WalkItems(*this, NaturalOrder(CollectAll(library, IsPackage3d), library, false));
-      break;
-    case umSymbols:
-      WalkItems(*this, NaturalOrder(FromList(library->GetSymbols()), library, false));
-      break;
-    case umLayers:
-      LoopLayers(library);
-      break;
-    default:
-      break;
-    }
-    return;
-  }
-  case UL_DEVICESET: {
-    oDeviceSet* set = target->ToDeviceSet();
-    if (!set)
-      return;
-    state.context = set;
-    if (member == umDevices) {
-      WalkItems(*this, NaturalOrder(Collect(set->GetDevices()), set, false));
-    } else if (member == umGates) {
-      if (!state.deviceContext)
-        state.deviceContext = set->GetDevices().First();
-      WalkItems(*this, NaturalOrder(Collect(set->GetGates()), set, false));
-    }
-    return;
-  }
-  case UL_DEVICE: {
-    oDevice* device = target->ToDevice();
-    if (!device)
-      return;
-    if (member == umAttributes) {
-      if (!argument) {
-        object->ReportError(
-            TR("'attributes()' in a UL_DEVICE context requires a second argument defining the technology"));
-        return;
-      }
-      QString technology = argument->GetStringValue() ? *argument->GetStringValue() : QString();
-      if (technology == QLatin1String("''"))
-        technology.clear();
-      if (!device->HasTechnology(technology))
-        return;
-      state.context = device;
-      state.technology = technology;
-      WalkAttributes(*this, device, device->GetTechnologyAttributes(technology, false, false), adValue);
-    } else if (member == umGates) {
-      state.deviceContext = device;
-      if (oDeviceSet* set = device->GetDeviceSet())
-        WalkItems(*this, NaturalOrder(Collect(set->GetGates()), set, false));
-    } else if (member == umPackages3d) {
-      WalkItems(*this, FromList(device->GetPackages3d()));
-    }
-    return;
-  }
-  case UL_ELEMENT:
-  case UL_INSTANCE: {
-    // Attributes are stored in drawing coordinates: the placement is not applied.
-    state.context = target;
-    state.transformation = record->transformation;
-    if (member == umAttributes) {
-      WalkItems(*this, CollectAll(target, IsAttribute));
-    } else if (member == umTexts) {
-      cPlacementScope placement(target, target);
-      WalkItems(*this, CollectAll(target, IsShownAttribute));
-    }
-    return;
-  }
-  case UL_PART: {
-    oPart* part = target->ToPart();
-    if (!part)
-      return;
-    if (member == umAttributes) {
-      state.context = part;
-      WalkAttributes(*this, part, part->GetAllAttributes(false, nullptr), adOff);
-    } else if (member == umVariants) {
-      WalkList(*this, part->GetVariants());
-    }
-    return;
-  }
-  case UL_BUS:
-    if (member == umSegments)
-      WalkItems(*this, CollectAll(target, [](oAny* o) -> bool { return o->ToSegment(); }));
-    return;
-  case UL_SEGMENT: {
-    cKind kind = nullptr;
-    switch (member) {
-    case umJunctions:
-      kind = IsJunction;
-      break;
-    case umLabels:
-    case umTexts:
-      kind = IsLabel;
-      break;
-    case umPinrefs:
-      kind = IsPinRef;
-      break;
-    case umPortrefs:
-      kind = IsPortRef;
-      break;
-    case umWires:
-      kind = IsPlainWire;
-      break;
-    default:
-      return;
-    }
-    WalkItems(*this, CollectAll(target, kind));
-    return;
-  }
-  case UL_SIGNAL: {
-    cKind kind = member == umContactrefs ? IsContactRef
-                 : member == umPolygons  ? IsPolygon
-                 : member == umVias      ? IsVia
-                 : member == umWires     ? IsPlainWire
-                                         : nullptr;
-    if (kind)
-      WalkItems(*this, CollectAll(target, kind));
-    return;
-  }
-  case UL_CONTACT: {
-    const oContact* contact = target->ToContact();
-    const oContainer* shape = contact ? contact->GetAttachedWires() : nullptr;
-    if (shape && (member == umPolygons || member == umWires))
-      WalkItems(*this, CollectAll(const_cast<oContainer*>(shape), member == umPolygons ? IsPolygon : IsPlainWire));
-    return;
-  }
-  case UL_PACKAGE: {
-    oPackage* package = target->ToPackage();
-    if (!package)
-      return;
-    oElement* element = record->context ? record->context->ToElement() : nullptr;
-    if (member == umContacts) {
-      WalkItems(*this, NaturalOrder(Collect(package->GetChildren(), IsContact), package, false));
-    } else if (member == umTexts) {
-      cPlacementScope placement(package, element);
-      WalkList(*this, package->GetChildren(), IsText);
-    } else if (element && (member == umPolygons || member == umWires)) {
-      WalkList(*this, package->GetChildren(), member == umPolygons ? IsElementPolygon : IsElementWire);
-    } else if (primitive && member != umSplines) {
-      WalkList(*this, package->GetChildren(), primitive);
-    }
-    return;
-  }
-  case UL_SYMBOL: {
-    oSymbol* symbol = target->ToSymbol();
-    if (!symbol)
-      return;
-    oInstance* instance = record->context ? record->context->ToInstance() : nullptr;
-    if (member == umPins) {
-      WalkItems(*this, NaturalOrder(FromList(symbol->GetPins()), symbol, true));
-    } else if (member == umTexts) {
-      cPlacementScope placement(symbol, instance);
-      const cUlpContext* context = GetUlpContext();
-      if (instance && context && context->IsXrefMode()) {
-        // A contact gate below its coil shows only where that contact is placed.
-        if (const oText* text = context->GetXrefText()) {
-          state.transformation = IdentityTransformation;
-          WalkMade(*this, {const_cast<oText*>(text)}, text->Parent());
-        }
-        return;
-      }
-      WalkList(*this, symbol->GetChildren(), IsText);
-    } else if (member == umWires) {
-      if (!WalkList(*this, symbol->GetChildren(), IsPlainWire) || !instance)
-        return;
-      // The cross over an instance of a part left out of the assembly variant, already
-      // placed on the sheet.
-      std::vector<std::unique_ptr<oWire>> marks;
-      instance->DrawUnpopulatedMark(&marks, nullptr, SettingsOf(instance));
-      std::vector<oAny*> items;
-      for (const auto& mark : marks)
-        items.push_back(mark.get());
-      state.transformation = IdentityTransformation;
-      WalkMade(*this, items, symbol->Parent());
-    } else if (primitive && member != umSplines && member != umHoles) {
-      WalkList(*this, symbol->GetChildren(), primitive);
-    }
-    return;
-  }
-  case UL_PIN: {
-    const oPin* pin = target->ToPin();
-    if (!pin)
-      return;
-    const oDevice* device = record->deviceContext ? record->deviceContext->ToDevice() : nullptr;
-    if (member == umWires)
-      WalkPinWires(*this, pin);
-    else if (member == umCircles)
-      WalkPinCircles(*this, pin);
-    else if (member == umTexts)
-      WalkPinTexts(*this, pin, UlpObjectDetail::GateOfPin(record), device);
-    else if (member == umContacts)
-      WalkPinContacts(*this, object, record, pin);
-    return;
-  }
-  case UL_DIMENSION:
-  case UL_FRAME: {
-    // Made in the object's own coordinates: the loop's transformation places them once.
-    cObjectList wires, texts;
-    if (const oDimension* dimension = target->ToDimension())
-      dimension->Decompose(&wires, &texts, nullptr, IdentityTransformation);
-    else if (const oFrame* frame = target->ToFrame())
-      frame->Decompose(&wires, &texts, nullptr, IdentityTransformation);
-    if (member == umWires || member == umTexts)
-      WalkMade(*this, Entries(member == umWires ? wires : texts), target->Parent());
-    return;
-  }
-  case UL_MODULEINST:
-  case UL_PORT: {
-    cFrameCollector made;
-    const cDrawingSettings* settings = SettingsOf(target);
-    if (oModInst* instance = target->ToModInst())
-      instance->DrawOrCollect(&made, nullptr, settings, record->transformation);
-    else if (const oPort* port = target->ToPort())
-      port->DrawOrCollect(&made, nullptr, settings, record->transformation);
-    state.transformation = IdentityTransformation;
-    std::vector<oAny*> items;
-    if (member == umWires)
-      for (const auto& wire : made.wires)
-        items.push_back(wire.get());
-    else if (member == umTexts)
-      for (const auto& text : made.texts)
-        items.push_back(text.get());
-    WalkMade(*this, items, target->Parent());
-    return;
-  }
-  case UL_LABEL: {
-    // Only a cross-reference label has an outline of its own.
-    oLabel* label = target->ToLabel();
-    if (!label || member != umWires || !label->IsXref())
-      return;
-    std::vector<std::unique_ptr<oAny>> made;
-    AnyPlotDevice unused;
-    label->DrawXref(&made, unused, SettingsOf(label), record->transformation);
-    state.transformation = IdentityTransformation;
-    std::vector<oAny*> items;
-    for (const auto& item : made)
-      if (item->ToWire())
-        items.push_back(item.get());
-    WalkMade(*this, items, label->Parent());
-    return;
-  }
-  case UL_SPLINE: {
-    const oSpline* spline = target->ToSpline();
-    if (!spline || member != umWires)
-      return;
-    std::vector<std::unique_ptr<oAny>> owned;
-    std::vector<oAny*> items;
-    for (oWire* wire : spline->ToWires()) {
-      owned.emplace_back(wire);
-      items.push_back(wire);
-    }
-    WalkMade(*this, items, target->Parent());
-    return;
-  }
-  case UL_POLYGON:
-    if (member == umWires && target->ToPolygon())
-      WalkList(*this, target->ToPolygon()->GetChildren(), IsPlainWire);
-    else if (member == umContours || member == umFillings)
-      LoopUlpPolygonGeometry(*this, record, member == umFillings);
-    return;
-  case UL_ERROR:
-    if (member == umContours)
-      LoopUlpErrorContours(*this, record);
-    return;
-  case UL_TEXT:
-    if (member == umWires)
-      LoopUlpTextWires(*this, record);
-    return;
-  case UL_WIRE:
-    if (member == umPieces)
-      LoopUlpWirePieces(*this, record);
-    return;
-  default:
-    return;
-  }
 }
 
 // ---------------------------------------------------------------------------------
