@@ -2868,56 +2868,62 @@ bool cUlpObjectAccess::Execute()
 // ---------------------------------------------------------------------------------
 // Roots
 
+namespace UlpObjectDetail {
+
+// A root keyword: the object it designates in a drawing and why a drawing may have
+// none. A board or schematic is also found in the partner drawing (the project prefix),
+// and partnerMissing tells why it is not there.
+struct cRootKind {
+  int objectType;
+  int keyword;
+  oAny* (*find)(const oDrawing*);
+  QString (*missing)();
+  QString (*partnerMissing)();
+};
+
+const cRootKind RootKinds[] = {
+    {UL_BOARD, kwBoard, [](const oDrawing* drawing) -> oAny* { return drawing->GetBoard(); },
+     [] { return TR("Current drawing is not a board"); }, [] { return TR("Proper board is not available"); }},
+    {UL_SCHEMATIC, kwSchematic, [](const oDrawing* drawing) -> oAny* { return drawing->GetSchematic(); },
+     [] { return TR("Current drawing is not a schematic"); }, [] { return TR("Proper schematic is not available"); }},
+    {UL_SHEET, kwSheet, [](const oDrawing* drawing) -> oAny* { return drawing->GetCurrentSheet(); },
+     [] { return TR("Current drawing is not a sheet"); }, nullptr},
+    {UL_MODULE, kwModule, [](const oDrawing* drawing) -> oAny* { return drawing->GetCurrentModule(); },
+     [] { return TR("Current drawing is not a module"); }, nullptr},
+    {UL_LIBRARY, kwLibrary, [](const oDrawing* drawing) -> oAny* { return drawing->GetLibrary(); },
+     [] { return TR("Current drawing is not a library"); }, nullptr},
+    {UL_DEVICESET, kwDeviceset, [](const oDrawing* drawing) -> oAny* { return drawing->GetCurrentDeviceSet(); },
+     [] { return TR("Current drawing is not a device"); }, nullptr},
+    {UL_PACKAGE, kwFootprint, [](const oDrawing* drawing) -> oAny* { return drawing->GetCurrentPackage(); },
+     [] { return TR("Current drawing is not a footprint"); }, nullptr},
+    {UL_SYMBOL, kwSymbol, [](const oDrawing* drawing) -> oAny* { return drawing->GetCurrentSymbol(); },
+     [] { return TR("Current drawing is not a symbol"); }, nullptr},
+};
+
+const cRootKind* RootKindOf(int objectType)
+{
+  for (const cRootKind& kind : RootKinds)
+    if (kind.objectType == objectType)
+      return &kind;
+  return nullptr;
+}
+
+} // namespace UlpObjectDetail
+
 oAny* FindUlpRootObject(oDrawing* drawing, int objectType, bool project, QString* message)
 {
   QString text;
   oAny* found = nullptr;
+  const UlpObjectDetail::cRootKind* kind = UlpObjectDetail::RootKindOf(objectType);
   if (!drawing) {
     text = TR("No drawing loaded!");
-  } else {
-    switch (objectType) {
-    case UL_BOARD:
-    case UL_SCHEMATIC: {
-      const bool board = objectType == UL_BOARD;
-      found = board ? static_cast<oAny*>(drawing->GetBoard()) : drawing->GetSchematic();
-      if (found)
-        break;
-      if (!project) {
-        text = board ? TR("Current drawing is not a board") : TR("Current drawing is not a schematic");
-        break;
-      }
+  } else if (kind && !(found = kind->find(drawing))) {
+    if (!project || !kind->partnerMissing) {
+      text = kind->missing();
+    } else {
       const oDrawing* partner = drawing->GetPartner();
-      found = !partner ? nullptr : board ? static_cast<oAny*>(partner->GetBoard()) : partner->GetSchematic();
-      if (!found)
-        text = board ? TR("Proper board is not available") : TR("Proper schematic is not available");
-      break;
-    }
-    case UL_SHEET:
-      if (!(found = drawing->GetCurrentSheet()))
-        text = TR("Current drawing is not a sheet");
-      break;
-    case UL_MODULE:
-      if (!(found = drawing->GetCurrentModule()))
-        text = TR("Current drawing is not a module");
-      break;
-    case UL_LIBRARY:
-      if (!(found = drawing->GetLibrary()))
-        text = TR("Current drawing is not a library");
-      break;
-    case UL_DEVICESET:
-      if (!(found = drawing->GetCurrentDeviceSet()))
-        text = TR("Current drawing is not a device");
-      break;
-    case UL_PACKAGE:
-      if (!(found = drawing->GetCurrentPackage()))
-        text = TR("Current drawing is not a footprint");
-      break;
-    case UL_SYMBOL:
-      if (!(found = drawing->GetCurrentSymbol()))
-        text = TR("Current drawing is not a symbol");
-      break;
-    default:
-      break;
+      if (!(found = partner ? kind->find(partner) : nullptr))
+        text = kind->partnerMissing();
     }
   }
   if (message)
@@ -2965,70 +2971,13 @@ bool cUlpRootObject::Execute()
 
 cUlpRootTest::cUlpRootTest(int objectType) : cUlpNode(MakeUlpKind(utInt, ufConstant))
 {
-  int keyword = kwSymbol;
-  switch (objectType) {
-  case UL_BOARD:
-    keyword = kwBoard;
-    break;
-  case UL_SCHEMATIC:
-    keyword = kwSchematic;
-    break;
-  case UL_SHEET:
-    keyword = kwSheet;
-    break;
-  case UL_MODULE:
-    keyword = kwModule;
-    break;
-  case UL_LIBRARY:
-    keyword = kwLibrary;
-    break;
-  case UL_DEVICESET:
-    keyword = kwDeviceset;
-    break;
-  case UL_PACKAGE:
-    keyword = kwFootprint;
-    break;
-  default:
-    break;
-  }
-  SetName(UlpObjectDetail::KeywordName(keyword));
+  const UlpObjectDetail::cRootKind* kind = UlpObjectDetail::RootKindOf(objectType);
+  SetName(UlpObjectDetail::KeywordName(kind ? kind->keyword : kwSymbol));
   const cUlpContext* context = GetUlpContext();
   oDrawing* drawing = context ? context->GetDrawing() : nullptr;
   if (!drawing)
     return;
-  bool result = false;
-  switch (objectType) {
-  case UL_BOARD:
-  case UL_SCHEMATIC: {
-    const bool board = objectType == UL_BOARD;
-    result = board ? drawing->GetBoard() != nullptr : drawing->GetSchematic() != nullptr;
-    if (!result && context->projectPrefix)
-      if (const oDrawing* partner = drawing->GetPartner())
-        result = board ? partner->GetBoard() != nullptr : partner->GetSchematic() != nullptr;
-    break;
-  }
-  case UL_SHEET:
-    result = drawing->GetCurrentSheet() != nullptr;
-    break;
-  case UL_DEVICESET:
-    result = drawing->GetCurrentDeviceSet() != nullptr;
-    break;
-  case UL_PACKAGE:
-    result = drawing->GetCurrentPackage() != nullptr;
-    break;
-  case UL_SYMBOL:
-    result = drawing->GetCurrentSymbol() != nullptr;
-    break;
-  case UL_LIBRARY:
-    result = drawing->GetLibrary() != nullptr;
-    break;
-  case UL_MODULE:
-    result = drawing->GetCurrentModule() != nullptr;
-    break;
-  default:
-    break;
-  }
-  SetInt(result ? 1 : 0, false);
+  SetInt(FindUlpRootObject(drawing, objectType, context->projectPrefix, nullptr) ? 1 : 0, false);
 }
 
 bool cUlpRootTest::Execute()
