@@ -365,6 +365,15 @@ void FramePosition(cUlpMemberRead& r, T* object)
   r.SetString(r.member == umColumn ? UlpFrameColumnText(column) : UlpFrameRowText(row));
 }
 
+// What the member leads to lies inside the placed object: it is read through the
+// reference's transformation and the object's placement.
+template <class T>
+void PlaceInside(const cUlpMemberRead& r, cUlpObjectRef* made, T* placed)
+{
+  made->transformation = r.record->transformation;
+  placed->ApplyPlacement(made->transformation);
+}
+
 // ---- Drawings, sheets and the schematic's and board's objects ----
 
 const cMemberTable<oAny> DrawingMembers(AnyObject, {
@@ -660,8 +669,7 @@ const cMemberTable<oInstance> InstanceMembers(&oAny::ToInstance, mtObject, {
        cUlpObjectRef* gate = r.SetObject(instance->GetGate(), true);
        if (gate) {
          gate->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
-         gate->transformation = r.record->transformation;
-         instance->ApplyPlacement(gate->transformation);
+         PlaceInside(r, gate, instance);
        }
      }},
     {umSheet,
@@ -713,8 +721,7 @@ const cMemberTable<const oPinRef> PinRefMembers(&oAny::ToPinRef, mtObject, {
        if (pin && instance) {
          SetRefContext(pin, instance);
          pin->deviceContext = instance->GetPart() ? instance->GetPart()->GetDevice() : nullptr;
-         pin->transformation = r.record->transformation;
-         instance->ApplyPlacement(pin->transformation);
+         PlaceInside(r, pin, instance);
        }
      }},
 });
@@ -750,8 +757,7 @@ const cMemberTable<const oPortRef> PortRefMembers(&oAny::ToPortRef, mtObject, {
        cUlpObjectRef* port = r.SetObject(reference->GetPort(), false);
        if (port && instance) {
          SetRefContext(port, instance);
-         port->transformation = r.record->transformation;
-         instance->ApplyPlacement(port->transformation);
+         PlaceInside(r, port, instance);
        }
      }},
 });
@@ -773,11 +779,8 @@ const cMemberTable<oModInst> ModInstMembers(&oAny::ToModInst, mtObject, {
     {umModulevariant, Text<&oModInst::GetModuleVariantName>},
     {umModule,
      [](cUlpMemberRead& r, oModInst* instance) {
-       cUlpObjectRef* module = r.SetObject(instance->GetModule(), true);
-       if (module) {
-         module->transformation = r.record->transformation;
-         instance->ApplyPlacement(module->transformation);
-       }
+       if (cUlpObjectRef* module = r.SetObject(instance->GetModule(), true))
+         PlaceInside(r, module, instance);
      }},
     {umSheet,
      [](cUlpMemberRead& r, oModInst*) {
@@ -1890,30 +1893,18 @@ bool IsElementPolygon(oAny* o) { return o->ToPolygon() && !o->HasFlags(oPackage:
 bool IsElementWire(oAny* o) { return IsPlainWire(o) && !o->HasFlags(oPackage::ContactCopperFlag); }
 
 // The primitives every drawing container offers by kind.
+const std::pair<int, cKind> PrimitiveKinds[] = {
+    {umCircles, IsCircle},   {umDimensions, IsDimension}, {umFrames, IsFrame},
+    {umHoles, IsHole},       {umPolygons, IsPolygon},     {umRectangles, IsRectangle},
+    {umSplines, IsSpline},   {umTexts, IsText},           {umWires, IsPlainWire},
+};
+
 cKind PrimitiveKind(int member)
 {
-  switch (member) {
-  case umCircles:
-    return IsCircle;
-  case umDimensions:
-    return IsDimension;
-  case umFrames:
-    return IsFrame;
-  case umHoles:
-    return IsHole;
-  case umPolygons:
-    return IsPolygon;
-  case umRectangles:
-    return IsRectangle;
-  case umSplines:
-    return IsSpline;
-  case umTexts:
-    return IsText;
-  case umWires:
-    return IsPlainWire;
-  default:
-    return nullptr;
-  }
+  for (const auto& entry : PrimitiveKinds)
+    if (entry.first == member)
+      return entry.second;
+  return nullptr;
 }
 
 // Attribute loops: one temporary attribute takes every name in turn.
