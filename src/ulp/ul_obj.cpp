@@ -221,6 +221,8 @@ public:
 // reference's transformation.
 enum eMemberTarget { mtObject, mtPlaced };
 
+// The members that read one kind of object, found through its cast on the object or
+// its placed copy, or through a function of its own.
 template <class T>
 class cMemberTable final : public cMemberSection {
 public:
