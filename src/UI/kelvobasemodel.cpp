@@ -76,6 +76,28 @@ oDrawing* KelvoBaseModelClass::GetDrawing() const
   return dynamic_cast<oDrawing*>(document);
 }
 
+oBoard* KelvoBaseModelClass::GetBoard() const
+{
+  const oDrawing* drawing = GetDrawing();
+  return drawing ? drawing->GetBoard() : nullptr;
+}
+
+void KelvoBaseModelClass::Populate(const QString& name, QItemSelectionModel* master)
+{
+  modelName = name;
+  UpdateHeaders();
+  Rebuild(master);
+}
+
+oBoard* KelvoBaseModelClass::BeginRebuild(QItemSelectionModel* master)
+{
+  Clear();
+  if (!master)
+    return nullptr;
+  CollectSelection(master);
+  return GetBoard();
+}
+
 QStandardItem* KelvoBaseModelClass::RowItemOf(oAny* object) const
 {
   const auto found = objectMap.find(object);
@@ -335,6 +357,13 @@ void KelvoBaseModelClass::AppendFixedRow(const QString& text)
   auto* item = new QStandardItem;
   item->setData(text, Qt::EditRole);
   appendRow(item);
+}
+
+void KelvoBaseModelClass::AppendAcceptedRows(const cObjectList& objects)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(objects)); oAny* entry = it.Current(); it.Next())
+    if (Accepts(entry))
+      AddObjectRows(entry);
 }
 
 void KelvoBaseModelClass::AddObjectRows(oAny* object)

@@ -85,6 +85,8 @@ public:
   IDesignDocument* GetDocument() const { return document; }
   // The drawing behind the document; null without one.
   oDrawing* GetDrawing() const;
+  // The board the drawing holds; null without one.
+  oBoard* GetBoard() const;
   const QString& GetModelName() const { return modelName; }
   const ParentSet& GetParentSet() const { return parentSet; }
   bool GetShowAllLayers() const { return showAllLayers; }
@@ -225,6 +227,16 @@ public:
   void AppendFixedRow(const QString& text);
   void AddObjectRows(oAny* object);
   void RefillObjectRow(oAny* object, QStandardItem* item);
+  // Inserts a row at the end for the object and fills it through the filler; the row,
+  // or -1 for no object.
+  template <class Model, class Object>
+  int AppendFilledRow(Object* object, void (Model::*fill)(int, Object*));
+  // The same for an object that passes the layer test of AppendItemRow.
+  template <class Model, class Object>
+  int AppendShownRow(Object* object, void (Model::*fill)(int, Object*));
+  // Appends, through the appender of each one's kind, the rows of the objects of the
+  // list that this list accepts, in the list's order.
+  void AppendAcceptedRows(const cObjectList& objects);
 
 public slots:
   // Sets the columns and header data; every listing model overrides it.
@@ -233,6 +245,12 @@ public slots:
   void SetShowAllLayers(bool Value) { showAllLayers = Value; }
 
 protected:
+  // The last step of a list's constructor: the name, the columns and the rows for the
+  // master selection (may be null).
+  void Populate(const QString& name, QItemSelectionModel* master);
+  // The start of a rebuild: empties the list and takes the master selection in. The
+  // board to list from; null, with nothing to list, without a master or a board.
+  oBoard* BeginRebuild(QItemSelectionModel* master);
   // Empties the header texts before a model adds its headers anew.
   void ClearHeaderTexts() { headerTexts.clear(); }
   // Trees build their rows before the rows join the model: these take the item.
@@ -254,3 +272,23 @@ private:
   cAllObjectPropertiesTable propertyTable;
   std::unordered_map<oAny*, QStandardItem*> objectMap;
 };
+
+template <class Model, class Object>
+int KelvoBaseModelClass::AppendFilledRow(Object* object, void (Model::*fill)(int, Object*))
+{
+  if (!object)
+    return -1;
+  const int row = rowCount();
+  insertRow(row);
+  (static_cast<Model*>(this)->*fill)(row, object);
+  return row;
+}
+
+template <class Model, class Object>
+int KelvoBaseModelClass::AppendShownRow(Object* object, void (Model::*fill)(int, Object*))
+{
+  const int row = AppendItemRow(object);
+  if (row >= 0)
+    (static_cast<Model*>(this)->*fill)(row, object);
+  return row;
+}

@@ -39,9 +39,7 @@ bool IsMirroredElement(const oAny* object)
 PcbComponentSetsModel::PcbComponentSetsModel(IDesignDocument* document, QObject* parent)
     : KelvoBaseModelClass(document, parent)
 {
-  modelName = QStringLiteral("PcbComponent*Sets*Model");
-  UpdateHeaders();
-  Rebuild(nullptr);
+  Populate(QStringLiteral("PcbComponent*Sets*Model"), nullptr);
 }
 
 void PcbComponentSetsModel::UpdateHeaders()
@@ -70,9 +68,7 @@ QItemSelection PcbComponentSetsModel::SelectionFor(oAny* object)
 PcbComponentSetModel::PcbComponentSetModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master)
     : KelvoBaseModelClass(document, parent)
 {
-  modelName = QStringLiteral("PcbComponent-Set-Model");
-  UpdateHeaders();
-  Rebuild(master);
+  Populate(QStringLiteral("PcbComponent-Set-Model"), master);
 }
 
 void PcbComponentSetModel::UpdateHeaders()
@@ -119,26 +115,16 @@ void PcbComponentSetModel::Rebuild(QItemSelectionModel* master)
 {
   Clear();
   deviceSetFilters.clear();
-  oDrawing* drawing = GetDrawing();
-  if (!master || !drawing)
+  if (!master || !GetDrawing())
     return;
   CollectSelection(master);
-  oAny* root = drawing->GetRootObject();
-  oBoard* board = root ? root->ToBoard() : nullptr;
-  if (!board)
-    return;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current(); it.Next())
-    if (Accepts(entry))
-      AppendElementRow(entry->ToElement());
+  if (oBoard* board = GetBoard())
+    AppendAcceptedRows(board->GetElements());
 }
 
 void PcbComponentSetModel::AppendElementRow(oElement* element)
 {
-  if (!element)
-    return;
-  const int row = rowCount();
-  insertRow(row);
-  FillElementRow(row, element);
+  AppendFilledRow(element, &KelvoBaseModelClass::FillElementRow);
 }
 
 void PcbComponentSetModel::FillElementRow(int row, oElement* element)
@@ -185,44 +171,15 @@ QItemSelection PcbComponentSetModel::SelectionFor(oAny* object)
 
 PcbComponentItemsModel::PcbComponentItemsModel(IDesignDocument* document, QObject* parent,
                                                QItemSelectionModel* master)
-    : KelvoBaseModelClass(document, parent)
+    : PcbItemListModel(document, parent, "PcbComponentItemsModel", 1)
 {
-  modelName = QStringLiteral("PcbComponentItemsModel");
-  UpdateHeaders();
-  Rebuild(master);
-}
-
-void PcbComponentItemsModel::UpdateHeaders()
-{
-  ClearHeaderTexts();
-  // Written over the columns there are: a dropped column would take its cells along.
-  setColumnCount(9);
-  const QString unit = UnitName();
-  const auto tr = [](const char* text) { return QCoreApplication::translate("PcbComponentItemsModel", text); };
-  AddHeader(QStringLiteral("Type"));
-  for (const QString& text : {tr("Device"), tr("Name"), tr("Signal"), tr("Layer"), tr("Size (%1)").arg(unit),
-                              tr("Pos. (%1)").arg(unit), tr("Angle"), tr("Length (%1)").arg(unit)})
-    AddHeader(text);
-  Rows::SetHeader(*this, 0, QStringLiteral("Type"), int(DelegateType::Decoration), HideableType::AlwaysShow,
-            int(UserRole::SortRole));
-  setHeaderData(1, Qt::Horizontal, int(HideableType::AutoHide), UserRole::HideableRole);
-  for (int column = 1; column <= 4; ++column)
-    setHeaderData(column, Qt::Horizontal, 0, UserRole::SortRole);
-  const DelegateType::Type delegates[] = {DelegateType::ObjectSize, DelegateType::Coordinate, DelegateType::Rotation,
-                                          DelegateType::GridUnits};
-  for (int column = 5; column <= 8; ++column)
-    setHeaderData(column, Qt::Horizontal, int(delegates[column - 5]), UserRole::DelegateTypeRole);
+  // Column 1, the device, hides while the chosen devices are one.
+  Populate(QStringLiteral("PcbComponentItemsModel"), master);
 }
 
 void PcbComponentItemsModel::Rebuild(QItemSelectionModel* master)
 {
-  Clear();
-  if (!master)
-    return;
-  CollectSelection(master);
-  oDrawing* drawing = GetDrawing();
-  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  if (!root || !root->ToBoard())
+  if (!BeginRebuild(master))
     return;
   for (const QModelIndex& index : master->selectedIndexes()) {
     if (index.column() != 0)
@@ -235,45 +192,18 @@ void PcbComponentItemsModel::Rebuild(QItemSelectionModel* master)
     for (cObjectListIterator it(const_cast<cObjectList&>(element->GetChildren())); oAny* child = it.Current(); it.Next())
       if (oText* text = child->ToText())
         AppendTextRow(text);
-    const cObjectList& children = package->GetChildren();
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oContact* contact = child->ToContact())
-        AppendContactRow(contact);
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oVia* via = child->ToVia())
-        AppendViaRow(via);
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oWire* wire = child->ToWire())
-        AppendWireRow(wire);
+    AppendCopperRows(package->GetChildren());
   }
 }
 
 void PcbComponentItemsModel::AppendContactRow(oContact* object)
 {
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillContactRow(row, object);
-}
-
-void PcbComponentItemsModel::AppendViaRow(oVia* object)
-{
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillViaRow(row, object);
-}
-
-void PcbComponentItemsModel::AppendWireRow(oWire* object)
-{
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillWireRow(row, object);
+  AppendShownRow(object, &KelvoBaseModelClass::FillContactRow);
 }
 
 void PcbComponentItemsModel::AppendTextRow(oText* object)
 {
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillTextRow(row, object);
+  AppendShownRow(object, &KelvoBaseModelClass::FillTextRow);
 }
 
 bool PcbComponentItemsModel::FillCommonCells(int row, oAny* object, const QString& name, const QVariant& signal)
@@ -281,16 +211,7 @@ bool PcbComponentItemsModel::FillCommonCells(int row, oAny* object, const QStrin
   const oElement* element = OwningElementOf(object);
   if (!element)
     return false;
-  Rows::SetTypeCell(*this, row, object->GetTypeId());
-  RegisterRowObject(index(row, 0), object);
-  Rows::SetCell(*this, row, 1, element->GetName());
-  Rows::SetCell(*this, row, 2, name);
-  Rows::SetCell(*this, row, 3, signal);
-  Rows::SetCell(*this, row, 4, LayerText(object));
-  for (int column = 5; column <= 7; ++column)
-    Rows::SetCell(*this, row, column, ObjectValue(object));
-  Rows::SetCell(*this, row, 8, QVariant());
-  AlignItemColumns(row);
+  FillItemCells(row, object, element->GetName(), name, signal);
   return true;
 }
 
@@ -333,9 +254,4 @@ void PcbComponentItemsModel::FillTextRow(int row, oText* object)
   const QString value = object->GetValue();
   context = previous;
   FillCommonCells(row, object, value, Rows::EmptyIfNull(QString()));
-}
-
-void PcbComponentItemsModel::AlignItemColumns(int row)
-{
-  Rows::AlignNineItemColumns(*this, row);
 }

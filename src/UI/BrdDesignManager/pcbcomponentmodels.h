@@ -3,6 +3,7 @@
 // contacts, vias and wires of the chosen devices.
 #pragma once
 
+#include "UI/BrdDesignManager/pcbitemlistmodel.h"
 #include "UI/kelvobasemodel.h"
 
 #include <functional>
@@ -44,24 +45,19 @@ private:
   std::vector<DeviceSetFilter> deviceSetFilters;
 };
 
-class PcbComponentItemsModel : public KelvoBaseModelClass {
+class PcbComponentItemsModel : public PcbItemListModel {
   Q_OBJECT
 public:
   PcbComponentItemsModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master);
 
-  void UpdateHeaders() override;
   void Rebuild(QItemSelectionModel* master) override;
   ObjectTypeSet ShownTypes() const override { return {otSmd, otPad, otWire, otText}; }
   void AppendContactRow(oContact* object) override;
-  void AppendViaRow(oVia* object) override;
-  void AppendWireRow(oWire* object) override;
   void AppendTextRow(oText* object) override;
   void FillContactRow(int row, oContact* object) override;
   void FillViaRow(int row, oVia* object) override;
   void FillWireRow(int row, oWire* object) override;
   void FillTextRow(int row, oText* object) override;
-  // Columns 0 to 4 left, 5 to 8 right.
-  void AlignItemColumns(int row);
 
 private:
   // The cells every kind shares; false without an owning element.

@@ -27,13 +27,6 @@
 
 namespace PcbGroupModelsDetail {
 
-oBoard* RootBoard(const KelvoBaseModelClass& model)
-{
-  oDrawing* drawing = model.GetDrawing();
-  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? root->ToBoard() : nullptr;
-}
-
 oBoard* BoardOfObject(const oAny* object)
 {
   for (oAny* owner = object ? object->Parent() : nullptr; owner; owner = owner->Parent())
@@ -102,9 +95,7 @@ namespace Rows = DesignManagerRows;
 PcbGroupsModel::PcbGroupsModel(IDesignDocument* document, QObject* parent, int)
     : KelvoBaseModelClass(document, parent)
 {
-  modelName = QStringLiteral("PcbGroupsModel");
-  UpdateHeaders();
-  Rebuild(nullptr);
+  Populate(QStringLiteral("PcbGroupsModel"), nullptr);
 }
 
 void PcbGroupsModel::UpdateHeaders()
@@ -125,7 +116,7 @@ void PcbGroupsModel::Rebuild(QItemSelectionModel*)
 {
   Clear();
   pendingRemovals.clear();
-  oBoard* board = GetDocument() ? PcbGroupModelsDetail::RootBoard(*this) : nullptr;
+  oBoard* board = GetBoard();
   if (!board)
     return;
   for (cObjectListIterator it(const_cast<cObjectList&>(board->GetGroups())); oAny* entry = it.Current(); it.Next()) {
@@ -138,13 +129,10 @@ void PcbGroupsModel::Rebuild(QItemSelectionModel*)
 
 void PcbGroupsModel::AppendGroupRow(oBoardGroup* group)
 {
-  if (!group)
-    return;
-  const int row = rowCount();
-  insertRow(row);
-  FillGroupRow(row, group);
+  const int row = AppendFilledRow(group, &KelvoBaseModelClass::FillGroupRow);
   // The new top-level row itself, not an older child row of the group deeper down.
-  SyncGroupChildren(item(row, 0), index(row, 0), group);
+  if (row >= 0)
+    SyncGroupChildren(item(row, 0), index(row, 0), group);
 }
 
 void PcbGroupsModel::FillGroupRow(int row, oBoardGroup* group)
@@ -451,9 +439,7 @@ void PcbGroupsModel::ShowUngroupedObjects(const QModelIndex& index)
 PcbGroupItemsModel::PcbGroupItemsModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master)
     : KelvoBaseModelClass(document, parent)
 {
-  modelName = QStringLiteral("PcbGroupItemsModel");
-  UpdateHeaders();
-  Rebuild(master);
+  Populate(QStringLiteral("PcbGroupItemsModel"), master);
 }
 
 KelvoBaseModelClass::ObjectTypeSet PcbGroupItemsModel::ShownTypes() const
@@ -517,68 +503,14 @@ void PcbGroupItemsModel::Rebuild(QItemSelectionModel* master)
   RebuildFromMembers();
 }
 
-// Every kind of member gets its row from the property table.
-void PcbGroupItemsModel::AppendGroupRow(oBoardGroup* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendCircleRow(oCircle* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendDimensionRow(oDimension* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendElementRow(oElement* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendFrameRow(oFrame* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendHoleRow(oHole* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendRectangleRow(oRectangle* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendViaRow(oVia* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendWireRow(oWire* object)
-{
-  AppendMemberRow(object);
-}
-
-void PcbGroupItemsModel::AppendTextRow(oText* object)
-{
-  AppendMemberRow(object);
-}
-
 void PcbGroupItemsModel::AppendMemberRow(oAny* object)
 {
   if (!object)
     return;
-  if (listing) {
+  if (listing)
     listing->append(object);
-    return;
-  }
-  const int row = rowCount();
-  insertRow(row);
-  FillRowFromProperties(row, object);
+  else
+    AppendFilledRow(object, &PcbGroupItemsModel::FillRowFromProperties);
 }
 
 void PcbGroupItemsModel::SetMemberObjects(const QList<oAny*>& listed)

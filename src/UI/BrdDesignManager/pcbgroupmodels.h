@@ -5,6 +5,17 @@
 #pragma once
 
 #include "UI/kelvobasemodel.h"
+// Complete types: the item list's one-line appenders below hand their members on as objects.
+#include "model/o_boardgroup.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_elemen.h"
+#include "model/o_frame.h"
+#include "model/o_hole.h"
+#include "model/o_rectangle.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
 
 #include <QHash>
 #include <QList>
@@ -84,16 +95,17 @@ public:
   void Rebuild(QItemSelectionModel* master) override;
   void CollectSelection(QItemSelectionModel* selection) override;
   bool Accepts(oAny* object) override;
-  void AppendGroupRow(oBoardGroup* object) override;
-  void AppendCircleRow(oCircle* object) override;
-  void AppendDimensionRow(oDimension* object) override;
-  void AppendElementRow(oElement* object) override;
-  void AppendFrameRow(oFrame* object) override;
-  void AppendHoleRow(oHole* object) override;
-  void AppendRectangleRow(oRectangle* object) override;
-  void AppendViaRow(oVia* object) override;
-  void AppendWireRow(oWire* object) override;
-  void AppendTextRow(oText* object) override;
+  // Every kind of member gets its row from the property table.
+  void AppendGroupRow(oBoardGroup* object) override { AppendMemberRow(object); }
+  void AppendCircleRow(oCircle* object) override { AppendMemberRow(object); }
+  void AppendDimensionRow(oDimension* object) override { AppendMemberRow(object); }
+  void AppendElementRow(oElement* object) override { AppendMemberRow(object); }
+  void AppendFrameRow(oFrame* object) override { AppendMemberRow(object); }
+  void AppendHoleRow(oHole* object) override { AppendMemberRow(object); }
+  void AppendRectangleRow(oRectangle* object) override { AppendMemberRow(object); }
+  void AppendViaRow(oVia* object) override { AppendMemberRow(object); }
+  void AppendWireRow(oWire* object) override { AppendMemberRow(object); }
+  void AppendTextRow(oText* object) override { AppendMemberRow(object); }
   void ApplyPartialUpdate(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
                           const ParentSet& parents) override;
   ObjectTypeSet ShownTypes() const override;

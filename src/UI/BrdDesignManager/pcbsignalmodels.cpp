@@ -11,7 +11,6 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
-#include <QCoreApplication>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -21,13 +20,6 @@ namespace Rows = DesignManagerRows;
 namespace PcbSignalModelsDetail {
 
 const int NetClassTypeId = qRegisterMetaType<const cNetClass*>("const cNetClass *");
-
-oBoard* BoardOf(const KelvoBaseModelClass& model)
-{
-  oDrawing* drawing = model.GetDrawing();
-  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
-  return root ? root->ToBoard() : nullptr;
-}
 
 bool Holds(const std::vector<int>& list, int value)
 {
@@ -54,9 +46,7 @@ PcbNetClassCollectionModel::PcbNetClassCollectionModel(IDesignDocument* document
     : KelvoBaseModelClass(document, parent)
 {
   Q_UNUSED(PcbSignalModelsDetail::NetClassTypeId);
-  modelName = QStringLiteral("PcbNetClass*Collection*Model");
-  UpdateHeaders();
-  Rebuild(nullptr);
+  Populate(QStringLiteral("PcbNetClass*Collection*Model"), nullptr);
 }
 
 void PcbNetClassCollectionModel::UpdateHeaders()
@@ -150,9 +140,7 @@ QItemSelection PcbNetClassCollectionModel::SelectionFor(oAny* object)
 PcbNetClassModel::PcbNetClassModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master)
     : KelvoBaseModelClass(document, parent)
 {
-  modelName = QStringLiteral("PcbNetClassModel");
-  UpdateHeaders();
-  Rebuild(master);
+  Populate(QStringLiteral("PcbNetClassModel"), master);
 }
 
 void PcbNetClassModel::UpdateHeaders()
@@ -192,26 +180,14 @@ bool PcbNetClassModel::Accepts(oAny* object)
 
 void PcbNetClassModel::Rebuild(QItemSelectionModel* master)
 {
-  Clear();
   selectedClasses.fill(false);
-  if (!master)
-    return;
-  CollectSelection(master);
-  oBoard* board = PcbSignalModelsDetail::BoardOf(*this);
-  if (!board)
-    return;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
-    if (Accepts(entry))
-      AppendSignalRow(entry->ToSignal());
+  if (oBoard* board = BeginRebuild(master))
+    AppendAcceptedRows(board->GetSignals());
 }
 
 void PcbNetClassModel::AppendSignalRow(oSignal* signal)
 {
-  if (!signal)
-    return;
-  const int row = rowCount();
-  insertRow(row);
-  FillSignalRow(row, signal);
+  AppendFilledRow(signal, &KelvoBaseModelClass::FillSignalRow);
 }
 
 void PcbNetClassModel::FillSignalRow(int row, oSignal* signal)
@@ -238,96 +214,31 @@ QItemSelection PcbNetClassModel::SelectionFor(oAny* object)
 // ---- Items of the signals ----
 
 PcbNetItemsModel::PcbNetItemsModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master)
-    : KelvoBaseModelClass(document, parent)
+    : PcbItemListModel(document, parent, "PcbNetItemsModel", 3)
 {
-  modelName = QStringLiteral("PcbNetItemsModel");
-  UpdateHeaders();
-  Rebuild(master);
-}
-
-void PcbNetItemsModel::UpdateHeaders()
-{
-  ClearHeaderTexts();
-  // Written over the columns there are: a dropped column would take its cells along.
-  setColumnCount(9);
-  const QString unit = UnitName();
-  const auto tr = [](const char* text) { return QCoreApplication::translate("PcbNetItemsModel", text); };
-  // The type column shows icons only; its header is not translated.
-  AddHeader(QStringLiteral("Type"));
-  for (const QString& text : {tr("Device"), tr("Name"), tr("Signal"), tr("Layer"), tr("Size (%1)").arg(unit),
-                              tr("Pos. (%1)").arg(unit), tr("Angle"), tr("Length (%1)").arg(unit)})
-    AddHeader(text);
-  setHeaderData(0, Qt::Horizontal, int(DelegateType::Decoration), UserRole::DelegateTypeRole);
-  setHeaderData(0, Qt::Horizontal, int(UserRole::SortRole), UserRole::SortRole);
-  for (int column = 1; column <= 4; ++column)
-    setHeaderData(column, Qt::Horizontal, 0, UserRole::SortRole);
-  setHeaderData(3, Qt::Horizontal, int(HideableType::AutoHide), UserRole::HideableRole);
-  const DelegateType::Type delegates[] = {DelegateType::ObjectSize, DelegateType::Coordinate, DelegateType::Rotation,
-                                          DelegateType::GridUnits};
-  for (int column = 5; column <= 8; ++column)
-    setHeaderData(column, Qt::Horizontal, int(delegates[column - 5]), UserRole::DelegateTypeRole);
+  // Column 3, the signal, hides while the chosen signals are one.
+  Populate(QStringLiteral("PcbNetItemsModel"), master);
 }
 
 void PcbNetItemsModel::Rebuild(QItemSelectionModel* master)
 {
-  Clear();
-  if (!master)
+  if (!BeginRebuild(master))
     return;
-  CollectSelection(master);
-  if (!PcbSignalModelsDetail::BoardOf(*this))
-    return;
-  for (oAny* parent : GetParentSet()) {
-    oSignal* signal = parent ? parent->ToSignal() : nullptr;
-    if (!signal)
-      continue;
-    const cObjectList& children = signal->GetChildren();
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oContactRef* reference = child->ToContactRef())
-        AppendContactRefRow(reference);
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oVia* via = child->ToVia())
-        AppendViaRow(via);
-    for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
-      if (oWire* wire = child->ToWire())
-        AppendWireRow(wire);
-  }
+  for (oAny* parent : GetParentSet())
+    if (oSignal* signal = parent ? parent->ToSignal() : nullptr)
+      AppendCopperRows(signal->GetChildren());
 }
 
 void PcbNetItemsModel::AppendContactRefRow(oContactRef* object)
 {
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillContactRefRow(row, object);
-}
-
-void PcbNetItemsModel::AppendViaRow(oVia* object)
-{
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillViaRow(row, object);
-}
-
-void PcbNetItemsModel::AppendWireRow(oWire* object)
-{
-  const int row = AppendItemRow(object);
-  if (row >= 0)
-    FillWireRow(row, object);
+  AppendShownRow(object, &KelvoBaseModelClass::FillContactRefRow);
 }
 
 void PcbNetItemsModel::FillCommonCells(int row, oAny* object, DesignManagerContextActions::Actions actions,
                                        const QString& device, const QString& name)
 {
   setHeaderData(row, Qt::Vertical, int(actions), UserRole::ContextActionRole);
-  Rows::SetTypeCell(*this, row, object->GetTypeId());
-  RegisterRowObject(index(row, 0), object);
-  Rows::SetCell(*this, row, 1, device);
-  Rows::SetCell(*this, row, 2, name);
-  Rows::SetCell(*this, row, 3, Rows::EmptyIfNull(SignalNameOf(object)));
-  Rows::SetCell(*this, row, 4, LayerText(object));
-  for (int column = 5; column <= 7; ++column)
-    Rows::SetCell(*this, row, column, ObjectValue(object));
-  Rows::SetCell(*this, row, 8, QVariant());
-  AlignItemColumns(row);
+  FillItemCells(row, object, device, name, Rows::EmptyIfNull(SignalNameOf(object)));
 }
 
 void PcbNetItemsModel::FillContactRefRow(int row, oContactRef* object)
@@ -358,9 +269,4 @@ void PcbNetItemsModel::FillWireRow(int row, oWire* object)
                                             : DesignManagerContextActions::RipupTracesVias);
   FillCommonCells(row, object, actions, Rows::EmptyIfNull(QString()), Rows::EmptyIfNull(QString()));
   Rows::SetCell(*this, row, 8, object->GetLength());
-}
-
-void PcbNetItemsModel::AlignItemColumns(int row)
-{
-  Rows::AlignNineItemColumns(*this, row);
 }

@@ -3,6 +3,7 @@
 // signals.
 #pragma once
 
+#include "UI/BrdDesignManager/pcbitemlistmodel.h"
 #include "UI/kelvobasemodel.h"
 
 #include <array>
@@ -48,21 +49,17 @@ private:
   std::array<bool, ClassTableSize> selectedClasses{};
 };
 
-class PcbNetItemsModel : public KelvoBaseModelClass {
+class PcbNetItemsModel : public PcbItemListModel {
   Q_OBJECT
 public:
   PcbNetItemsModel(IDesignDocument* document, QObject* parent, QItemSelectionModel* master);
 
-  void UpdateHeaders() override;
   void Rebuild(QItemSelectionModel* master) override;
   void AppendContactRefRow(oContactRef* object) override;
-  void AppendViaRow(oVia* object) override;
-  void AppendWireRow(oWire* object) override;
   void FillContactRefRow(int row, oContactRef* object) override;
   void FillViaRow(int row, oVia* object) override;
   void FillWireRow(int row, oWire* object) override;
   ObjectTypeSet ShownTypes() const override { return {otSmd, otPad, otVia, otAirwire, otWire}; }
-  void AlignItemColumns(int row);
 
 private:
   void FillCommonCells(int row, oAny* object, DesignManagerContextActions::Actions actions, const QString& device,
