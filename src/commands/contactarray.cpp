@@ -8,11 +8,15 @@
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_list.h"
+#include "model/o_multip.h"
 #include "model/o_text.h"
 #include "settings.h"
 
 #include <QBitmap>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLatin1Char>
@@ -24,15 +28,28 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ContactArrayDetail {
+
+// Internal units per unit: micron, millimetre, mil, inch.
+const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
 
 // The largest coordinate a drawing holds, as the command line checks typed points.
 constexpr int64_t CoordinateLimit = 640000000;
 
 // Positions are tried this many steps to the right before the search gives up.
 constexpr int FreePlaceTries = 10000;
+
+QVector<tPoint> ToPoints(const std::vector<cContactArrayDialog::tLongPoint>& points)
+{
+  QVector<tPoint> list;
+  for (const cContactArrayDialog::tLongPoint& point : points)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
 
 } // namespace ContactArrayDetail
 
@@ -77,7 +94,7 @@ cCommand::eCommandState cCmdContactArray::WordParameter(const QString& text)
   // A word after the last option refuses the whole line: nothing is made before it came.
   if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
     return csContinue;
-  if (!OpenDialog() || !ValidateDialog())
+  if (!OpenDialog() || !ArrayDialog()->Validate())
     return csError;
   applyMode = false;
   fromCommandLine = true;
@@ -90,7 +107,7 @@ cCommand::eCommandState cCmdContactArray::AfterParameters()
     if (!OpenDialog())
       return csError;
     dialogPending = false;
-    if (ExecuteDialog())
+    if (ArrayDialog()->Execute())
       return Generate();
   }
   ReturnToContact();
@@ -100,18 +117,19 @@ cCommand::eCommandState cCmdContactArray::AfterParameters()
 cCommand::eCommandState cCmdContactArray::Generate()
 {
   oDrawing* drawing = GetDrawing();
-  if (!drawing || !HasDialog())
+  cContactArrayDialog* dialog = ArrayDialog();
+  if (!drawing || !dialog)
     return csError;
   drawing->BeginUndoStep(GetCommandLine(DeleteStepName()));
-  if (DeletesExisting())
+  if (dialog->IsDeleteExisting())
     DeleteExisting();
   drawing->EndUndoStep();
 
-  QVector<tPoint> groupPoints = GroupPoints();
+  QVector<tPoint> groupPoints = dialog->GetGroupPoints();
   cCommandScriptBuilder script(drawing, queue);
   script.AddMarker(GetCommandLine(AddStepName()));
   const QVector<tPoint> contacts = AddContacts(script);
-  if (DrawsRectangle())
+  if (dialog->IsDrawRectangle())
     AddBorder(script, groupPoints);
   AddLabels(script, groupPoints);
   script.SetGroupDefault(true);
@@ -134,6 +152,29 @@ cCommand::eCommandState cCmdContactArray::Generate()
   GeneratedStep() = {log, log ? log->GetUndoPosition() : -1};
   script.Flush();
   return csFinished;
+}
+
+void cCmdContactArray::DeleteExisting()
+{
+  oStructured* owner = Owner();
+  std::vector<oAny*> contacts, wires, labels;
+  for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (IsContact(child))
+      contacts.push_back(child);
+    else if (child->ToWire())
+      wires.push_back(child);
+    else if (const oText* text = child->ToText())
+      if (text->GetText().compare(QLatin1String(">NAME"), Qt::CaseInsensitive) == 0 ||
+          text->GetText().compare(QLatin1String(">VALUE"), Qt::CaseInsensitive) == 0)
+        labels.push_back(child);
+  }
+  // A pin that a device connects to a pad is refused by the symbol and stays.
+  const std::vector<oAny*>* order[] = {&contacts, &wires, &labels};
+  if (LabelsBeforeLines())
+    std::swap(order[1], order[2]);
+  for (const std::vector<oAny*>* list : order)
+    for (oAny* child : *list)
+      owner->DeleteChild(child);
 }
 
 void cCmdContactArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
@@ -165,9 +206,11 @@ void cCmdContactArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>&
     script.AddEnd();
     groupPoints << tPoint(int32_t(x), int32_t(y));
   };
-  if (IncludesName() && !HasLabel(QStringLiteral(">NAME")))
+  const cContactArrayDialog* dialog = ArrayDialog();
+  const oStructured* owner = Owner();
+  if (dialog->IsIncludeName() && !owner->FindText(QStringLiteral(">NAME")))
     addLabel(places.nameLayer, QStringLiteral(">NAME"), places.nameX, places.nameY);
-  if (IncludesValue() && !HasLabel(QStringLiteral(">VALUE")))
+  if (dialog->IsIncludeValue() && !owner->FindText(QStringLiteral(">VALUE")))
     addLabel(places.valueLayer, QStringLiteral(">VALUE"), places.valueX, places.valueY);
   QStringList restore{QStringLiteral("ALIGN")};
   const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
@@ -292,6 +335,61 @@ void cCmdContactArray::DropGroup()
 cContactArrayDialog::cContactArrayDialog(cEditorWindow* window, cCmdContactArray* command, const QString& title)
     : cDialog(window, title, DialogNoOk | DialogNoCancel, false), window(window), arrayCommand(command)
 {
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (drawing) {
+    const oGrid& grid = drawing->GetGrid();
+    gridUnit = grid.GetUnitDist();
+    gridStep = int32_t(std::lround(grid.GetDistance() * UnitFactor(gridUnit)));
+  }
+}
+
+double cContactArrayDialog::UnitFactor(int unit)
+{
+  return ContactArrayDetail::UnitFactors[unit >= 0 && unit <= 3 ? unit : 0];
+}
+
+bool cContactArrayDialog::Validate()
+{
+  for (QLineEdit* edit : {nameEdit, startEdit, countEdit})
+    edit->setText(edit->text().trimmed());
+  baseName = nameEdit->text();
+  startIndex = startEdit->text().toInt(&startValid, 10);
+  count = countEdit->text().toInt(&countValid, 10);
+  ReadSwitchBoxes();
+  ReadControls();
+
+  const tCheckTexts texts = CheckTexts();
+  const char* const optionsFailure = OptionsFailure();
+  const char* failure = nullptr;
+  if (baseName.isEmpty())
+    failure = "Name field cannot be empty";
+  else if (sideMask == 0)
+    failure = "You must choose the sides";
+  else if (optionsFailure)
+    failure = optionsFailure;
+  else if (!startValid || startIndex < 0)
+    failure = "Start index must be an integer >= 0";
+  else if (!countValid || count < 1)
+    failure = texts.countFailure;
+  if (failure) {
+    ShowError(ArrayText(failure));
+    return false;
+  }
+
+  ComputeLayout();
+  if (!LayoutInRange())
+    return false;
+  if (deleteExisting)
+    return true;
+  if (!NamesAreFree()) {
+    ShowError(ArrayText(texts.namesTaken));
+    return false;
+  }
+  if (!FindFreePlace()) {
+    ShowError(ArrayText(texts.noPlace));
+    return false;
+  }
+  return LayoutInRange();
 }
 
 bool cContactArrayDialog::InCoordinateRange(int64_t x, int64_t y)
@@ -322,6 +420,25 @@ bool cContactArrayDialog::LayoutInRange() const
   return true;
 }
 
+bool cContactArrayDialog::NamesAreFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  return !drawing ||
+         std::none_of(names.begin(), names.end(), [&](const QString& name) { return IsNameTaken(*drawing, name); });
+}
+
+bool cContactArrayDialog::IsPlaceFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (!drawing)
+    return true;
+  for (const tLongPoint& point : contactPoints)
+    // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
+    if (InCoordinateRange(point.x, point.y) && IsPointTaken(*drawing, int32_t(point.x), int32_t(point.y)))
+      return false;
+  return true;
+}
+
 bool cContactArrayDialog::FindFreePlace()
 {
   for (int i = 0; i < ContactArrayDetail::FreePlaceTries; ++i) {
@@ -334,7 +451,7 @@ bool cContactArrayDialog::FindFreePlace()
 
 void cContactArrayDialog::ShiftRight()
 {
-  const int64_t step = ShiftStep();
+  const int64_t step = gridStep;
   for (tLongPoint& point : contactPoints)
     point.x += step;
   for (tLongPoint& point : groupPoints)
@@ -364,12 +481,28 @@ int cContactArrayDialog::ParseSides(const QString& word)
   return mask;
 }
 
+int cContactArrayDialog::AddRun(int number, int64_t& index, tLongPoint point, tLongPoint step)
+{
+  int added = 0;
+  for (; added < number && int(contactPoints.size()) < count; ++added) {
+    contactPoints.push_back(point);
+    groupPoints.push_back(point);
+    names << (baseName + QString::number(index)).toUpper();
+    ++index;
+    point.x += step.x;
+    point.y += step.y;
+  }
+  return added;
+}
+
+QVector<tPoint> cContactArrayDialog::GetContactPoints() const
+{
+  return ContactArrayDetail::ToPoints(contactPoints);
+}
+
 QVector<tPoint> cContactArrayDialog::GetGroupPoints() const
 {
-  QVector<tPoint> list;
-  for (const tLongPoint& point : groupPoints)
-    list << tPoint(int32_t(point.x), int32_t(point.y));
-  return list;
+  return ContactArrayDetail::ToPoints(groupPoints);
 }
 
 void cContactArrayDialog::ConnectControls()
@@ -383,8 +516,62 @@ void cContactArrayDialog::ConnectControls()
   connect(nameEdit, &QLineEdit::textEdited, this, &cContactArrayDialog::ChangeName);
 }
 
-void cContactArrayDialog::FinishControls(QVBoxLayout* left)
+QGridLayout* cContactArrayDialog::StartControls(const QSize& size, int verticalSpacing, const QString& nameTip)
 {
+  setFixedSize(size);
+  auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(verticalSpacing);
+  grid->addWidget(new QLabel(FormText("Base Name"), this), 0, 0);
+  nameEdit = new QLineEdit(this);
+  nameEdit->setObjectName(QStringLiteral("name"));
+  nameEdit->setToolTip(nameTip);
+  grid->addWidget(nameEdit, 0, 1);
+  grid->addWidget(new QLabel(FormText("Sides"), this), 1, 0, Qt::AlignTop);
+  return grid;
+}
+
+void cContactArrayDialog::AddCountRows(QGridLayout* grid, const QString& nameTip, const QString& countLabel,
+                                       const char* countName)
+{
+  grid->addWidget(new QLabel(countLabel, this), 2, 0);
+  countEdit = new QLineEdit(this);
+  countEdit->setObjectName(QString::fromLatin1(countName));
+  countEdit->setToolTip(nameTip);
+  grid->addWidget(countEdit, 2, 1);
+
+  grid->addWidget(new QLabel(FormText("Start Index"), this), 3, 0);
+  startEdit = new QLineEdit(this);
+  startEdit->setObjectName(QStringLiteral("startIndex"));
+  startEdit->setToolTip(nameTip);
+  grid->addWidget(startEdit, 3, 1);
+}
+
+void cContactArrayDialog::AddSwitchBoxes(QGridLayout* grid, int row, const char* deleteTip, const char* rectangleTip,
+                                         bool fitted)
+{
+  const auto addBox = [&](int offset, const char* text, const char* name, const char* tip) {
+    auto* box = new QCheckBox(FormText(text), this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(FormText(tip));
+    if (fitted)
+      box->setMaximumHeight(box->fontMetrics().height() + 4);
+    grid->addWidget(box, row + offset, 1);
+    return box;
+  };
+  deleteBox = addBox(0, "Delete existing", "deleteObjsCheckbox", deleteTip);
+  rectangleBox = addBox(1, "Generate rectangle", "genRectCheckbox", rectangleTip);
+  nameBox = addBox(2, "Include >NAME", "includeNameCheckbox", "Include special label with this value");
+  valueBox = addBox(3, "Include >VALUE", "includeValueCheckbox", "Include special label with this value");
+}
+
+void cContactArrayDialog::FinishControls(QGridLayout* grid, int leftSpacing)
+{
+  auto* left = new QVBoxLayout;
+  if (leftSpacing >= 0)
+    left->setSpacing(leftSpacing);
+  left->addLayout(grid);
+  left->addStretch(1);
+
   applyButton = new QPushButton(FormText("Apply"), this);
   applyButton->setObjectName(QStringLiteral("btn_apply"));
   applyButton->setAutoDefault(false);

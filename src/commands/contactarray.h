@@ -8,6 +8,8 @@
 #include "commands/commands.h"
 #include "dialogs/u_dialog.h"
 
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,14 +18,17 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class cCommandScriptBuilder;
+class cContactArrayDialog;
 class cEditorWindow;
 class cUndoHandler;
 class oAny;
+class oDrawing;
+class oStructured;
 
 class cCmdContactArray : public cCommand
 {
@@ -83,15 +88,14 @@ protected:
   // A new dialog for the run, the command line's words read into it when there are
   // all of them.
   virtual bool OpenDialog() = 0;
-  virtual bool HasDialog() const = 0;
-  virtual bool ValidateDialog() = 0;
-  virtual bool ExecuteDialog() = 0;
-  virtual bool DeletesExisting() const = 0;
-  virtual bool DrawsRectangle() const = 0;
-  virtual bool IncludesName() const = 0;
-  virtual bool IncludesValue() const = 0;
-  virtual void DeleteExisting() = 0;
-  virtual QVector<tPoint> GroupPoints() const = 0;
+  // The dialog of the present run; null before the first one.
+  virtual cContactArrayDialog* ArrayDialog() const = 0;
+  // The footprint or symbol that the array goes into.
+  virtual oStructured* Owner() const = 0;
+  // Whether the child is a contact of the kind, which Delete existing takes first.
+  virtual bool IsContact(oAny* child) const = 0;
+  // Delete existing takes the labels before the lines.
+  virtual bool LabelsBeforeLines() const { return false; }
   // Adds the contacts to the script and selects the outline's layer; answers the
   // contacts' points.
   virtual QVector<tPoint> AddContacts(cCommandScriptBuilder& script) = 0;
@@ -99,7 +103,6 @@ protected:
   virtual void RestoreSettings(cCommandScriptBuilder&) const {}
   virtual tArrayRect BorderRect() const = 0;
   virtual tLabelPlaces LabelPlaces() const = 0;
-  virtual bool HasLabel(const QString& text) const = 0;
   virtual tGeneratedStep& GeneratedStep() const = 0;
   // The translated message text of the command.
   virtual QString ArrayText(const char* text) const = 0;
@@ -113,6 +116,7 @@ protected:
 
 private:
   eCommandState Generate();
+  void DeleteExisting();
   void AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
   void AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
   void ReturnToContact();
@@ -134,10 +138,12 @@ private:
   bool placed = false;
 };
 
-// What the dialogs of the array commands share: the layout's points and names, the
-// search for a free place to the right, the range check of the layout, the side
-// letters and the buttons. Lengths are internal units, computed in 64 bits, so that
-// a layout too large for the drawing is reported instead of wrapping round.
+// What the dialogs of the array commands share: the options every array has, the
+// grid step, the layout's points and names, the checks of the options and the layout,
+// the search for a free place to the right, the side letters, the controls of the
+// options every array has and the buttons. Lengths are internal units, computed in 64
+// bits, so that a layout too large for the drawing is reported instead of wrapping
+// round.
 class cContactArrayDialog : public cDialog
 {
   Q_OBJECT
@@ -157,16 +163,22 @@ public:
 
   // Reads the controls back, checks them, computes the layout and looks for a free
   // place; the first failing check is shown and answers false.
-  virtual bool Validate() = 0;
+  bool Validate();
+  bool NamesAreFree() const;
   bool FindFreePlace();
-  virtual bool IsPlaceFree() const = 0;
+  bool IsPlaceFree() const;
   void ShiftRight();
   void ClearLayout();
   // The side bits of the letters L, R, T and B in the word, whatever else it holds.
   static int ParseSides(const QString& word);
 
+  QVector<tPoint> GetContactPoints() const;
   QVector<tPoint> GetGroupPoints() const;
   const QStringList& GetNames() const { return names; }
+  int GetSideMask() const { return sideMask; }
+  const QString& GetBaseName() const { return baseName; }
+  int GetStartIndex() const { return startIndex; }
+  int GetCount() const { return count; }
   bool IsDeleteExisting() const { return deleteExisting; }
   bool IsDrawRectangle() const { return drawRectangle; }
   bool IsIncludeName() const { return includeName; }
@@ -179,24 +191,57 @@ public slots:
   void ChangeName(const QString& text);
 
 protected:
+  // Takes the grid step of the window's drawing.
   cContactArrayDialog(cEditorWindow* window, cCmdContactArray* command, const QString& title);
 
-  static bool InCoordinateRange(int64_t x, int64_t y);
-  // Shows the coordinate message for the first point of the layout beyond the range
-  // the drawing can hold; true when there is none.
-  bool LayoutInRange() const;
-  // How far ShiftRight moves the layout.
-  virtual int64_t ShiftStep() const = 0;
+  // The messages of the checks that name the kind of contact.
+  struct tCheckTexts {
+    const char* countFailure;
+    const char* namesTaken;
+    const char* noPlace;
+  };
+
+  // ---- Hooks of the kind of contact
+  // Reads the sides and the kind's other controls back, after the base name, start
+  // index, count and the four options.
+  virtual void ReadControls() = 0;
+  // The check of the kind's own options, made after the sides; null when they pass.
+  virtual const char* OptionsFailure() const { return nullptr; }
+  virtual tCheckTexts CheckTexts() const = 0;
+  virtual void ComputeLayout() = 0;
+  // Whether a contact of the drawing's footprint or symbol has the name, or lies at
+  // the point; false while there is none.
+  virtual bool IsNameTaken(const oDrawing& drawing, const QString& name) const = 0;
+  virtual bool IsPointTaken(const oDrawing& drawing, int32_t x, int32_t y) const = 0;
   virtual void ValidationFailed() {}
   // The translated message text of the command.
   virtual QString ArrayText(const char* text) const = 0;
   // The translated text of the dialog's controls.
   virtual QString FormText(const char* text) const = 0;
+
+  // Internal units per unit of the grid: micron, millimetre, mil and inch, else micron.
+  static double UnitFactor(int unit);
+  static bool InCoordinateRange(int64_t x, int64_t y);
+  // Shows the coordinate message for the first point of the layout beyond the range
+  // the drawing can hold; true when there is none.
+  bool LayoutInRange() const;
+  // Adds contacts from the point on, step by step, named on from the index, up to the
+  // number given as long as the array's count is not reached; answers how many.
+  int AddRun(int number, int64_t& index, tLongPoint point, tLongPoint step);
   // Connects the buttons and the name once, however often the controls are loaded.
   void ConnectControls();
-  // Adds Apply below the options on the left, the picture over Cancel and Ok on the
-  // right, and sets the tab order.
-  void FinishControls(QVBoxLayout* left);
+  // Fixes the dialog's size and starts the grid of the options: the base name in the
+  // first row, the label of the sides below it, the name's tip given.
+  QGridLayout* StartControls(const QSize& size, int verticalSpacing, const QString& nameTip);
+  // The count and the start index in the third and fourth rows, with the name's tip.
+  void AddCountRows(QGridLayout* grid, const QString& nameTip, const QString& countLabel, const char* countName);
+  // The four option boxes from the row on; the tips of the first two name the
+  // contacts. A fitted box is no higher than its text.
+  void AddSwitchBoxes(QGridLayout* grid, int row, const char* deleteTip, const char* rectangleTip, bool fitted);
+  // Puts the grid on the left, with the given spacing unless it is negative, and
+  // Apply below it; the picture over Cancel and Ok on the right; and sets the tab
+  // order.
+  void FinishControls(QGridLayout* grid, int leftSpacing);
   void LoadPicture(const QString& file);
   // The four ON/OFF words from words[first] on: rectangle, name, value and deletion.
   // Every word that does not read adds its message to errors.
@@ -206,6 +251,17 @@ protected:
 
   cEditorWindow* window;
   cCmdContactArray* arrayCommand;
+
+  int gridUnit = 0;
+  // How far ShiftRight moves the layout, and the pins' pitch.
+  int32_t gridStep = 0;
+
+  QString baseName;
+  int startIndex = 0;
+  int count = 1;
+  int sideMask = 0;
+  bool startValid = true;
+  bool countValid = true;
 
   std::vector<tLongPoint> groupPoints;
   std::vector<tLongPoint> contactPoints;
@@ -235,4 +291,44 @@ protected:
 
 private:
   bool controlsConnected = false;
+};
+
+// An array command with its own kind of dialog, which it makes anew for every run and
+// owns.
+template <class tDialog>
+class cCmdContactArrayWith : public cCmdContactArray
+{
+public:
+  ~cCmdContactArrayWith() override
+  {
+    DropGroup();
+    delete dialog.data();
+  }
+
+  // The dialog of the present run; null before the first one.
+  tDialog* GetDialog() const { return dialog; }
+
+protected:
+  virtual tDialog* NewDialog() = 0;
+  // Prepares the new dialog when the command line did not give all the option words.
+  virtual void WithoutOptionWords() {}
+
+  QPointer<tDialog> dialog;
+
+private:
+  bool OpenDialog() override
+  {
+    delete dialog.data();
+    dialog = NewDialog();
+    dialog->ClearLayout();
+    if (words.size() == OptionWordCount()) {
+      if (!dialog->ParseOptions(words))
+        return false;
+    } else {
+      WithoutOptionWords();
+    }
+    dialog->LoadControls();
+    return true;
+  }
+  cContactArrayDialog* ArrayDialog() const override { return dialog; }
 };

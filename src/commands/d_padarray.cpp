@@ -33,9 +33,6 @@
 
 namespace PadArrayDetail {
 
-// Internal units per unit: micron, millimetre, mil, inch.
-const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
-
 // The undo step the last pad or SMD array script opened.
 cCmdContactArray::tGeneratedStep generatedStep;
 
@@ -68,12 +65,6 @@ using namespace PadArrayDetail;
 // The command
 
 cCmdPadArray::cCmdPadArray(int contactCode) : kind(contactCode == cmdSmd ? cmdSmd : cmdPad) {}
-
-cCmdPadArray::~cCmdPadArray()
-{
-  DropGroup();
-  delete dialog.data();
-}
 
 QString cCmdPadArray::GetKindName() const
 {
@@ -122,54 +113,24 @@ QString cCmdPadArray::AddStepName() const
   return IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds");
 }
 
-bool cCmdPadArray::OpenDialog()
+cCmdPadArrayDialog* cCmdPadArray::NewDialog()
 {
-  delete dialog.data();
-  dialog = new cCmdPadArrayDialog(editorWindow, this, kind);
-  dialog->ClearLayout();
-  if (words.size() == 11) {
-    if (!dialog->ParseOptions(words))
-      return false;
-  } else {
-    dialog->UnitFromGrid();
-  }
-  dialog->LoadControls();
-  return true;
+  return new cCmdPadArrayDialog(editorWindow, this, kind);
 }
 
-bool cCmdPadArray::ValidateDialog()
+void cCmdPadArray::WithoutOptionWords()
 {
-  return dialog->Validate();
+  dialog->UnitFromGrid();
 }
 
-bool cCmdPadArray::ExecuteDialog()
+oStructured* cCmdPadArray::Owner() const
 {
-  return dialog->Execute();
+  return GetDrawing()->GetCurrentPackage();
 }
 
-bool cCmdPadArray::DeletesExisting() const
+bool cCmdPadArray::IsContact(oAny* child) const
 {
-  return dialog->IsDeleteExisting();
-}
-
-bool cCmdPadArray::DrawsRectangle() const
-{
-  return dialog->IsDrawRectangle();
-}
-
-bool cCmdPadArray::IncludesName() const
-{
-  return dialog->IsIncludeName();
-}
-
-bool cCmdPadArray::IncludesValue() const
-{
-  return dialog->IsIncludeValue();
-}
-
-QVector<tPoint> cCmdPadArray::GroupPoints() const
-{
-  return dialog->GetGroupPoints();
+  return child->ToContact();
 }
 
 QVector<tPoint> cCmdPadArray::AddContacts(cCommandScriptBuilder& script)
@@ -186,25 +147,6 @@ QVector<tPoint> cCmdPadArray::AddContacts(cCommandScriptBuilder& script)
   return positions;
 }
 
-void cCmdPadArray::DeleteExisting()
-{
-  oPackage* package = GetDrawing()->GetCurrentPackage();
-  std::vector<oAny*> contacts, wires, labels;
-  for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next()) {
-    if (child->ToContact())
-      contacts.push_back(child);
-    else if (child->ToWire())
-      wires.push_back(child);
-    else if (const oText* text = child->ToText())
-      if (text->GetText().compare(QLatin1String(">NAME"), Qt::CaseInsensitive) == 0 ||
-          text->GetText().compare(QLatin1String(">VALUE"), Qt::CaseInsensitive) == 0)
-        labels.push_back(child);
-  }
-  for (const std::vector<oAny*>* list : {&contacts, &wires, &labels})
-    for (oAny* child : *list)
-      package->DeleteChild(child);
-}
-
 cCmdContactArray::tArrayRect cCmdPadArray::BorderRect() const
 {
   return {dialog->GetOutlineLeft(), dialog->GetOutlineTop(), dialog->GetOutlineWidth(), dialog->GetOutlineHeight()};
@@ -215,11 +157,6 @@ cCmdContactArray::tLabelPlaces cCmdPadArray::LabelPlaces() const
   const int64_t size = GetDrawing()->GetSettings().textSize.GetCurrent();
   const int64_t l = dialog->GetOutlineLeft(), t = dialog->GetOutlineTop(), h = dialog->GetOutlineHeight();
   return {25, l, t + size / 6, 27, l, t - h - 7 * size / 6};
-}
-
-bool cCmdPadArray::HasLabel(const QString& text) const
-{
-  return GetDrawing()->GetCurrentPackage()->FindText(text);
 }
 
 cCmdContactArray::tGeneratedStep& cCmdPadArray::GeneratedStep() const
@@ -242,14 +179,8 @@ cCmdPadArrayDialog::cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* comm
       kind(kind)
 {
   oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  if (drawing) {
-    const oGrid& grid = drawing->GetGrid();
-    gridDistance = grid.GetDistance();
-    gridUnit = grid.GetUnitDist();
-    const double factor = gridUnit >= 0 && gridUnit <= 3 ? PadArrayDetail::UnitFactors[gridUnit] : PadArrayDetail::UnitFactors[0];
-    gridStep = int32_t(std::lround(gridDistance * factor));
+  if (drawing)
     rotation = drawing->GetSettings().rotation;
-  }
   BuildControls();
   ClearLayout();
 }
@@ -257,20 +188,10 @@ cCmdPadArrayDialog::cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* comm
 void cCmdPadArrayDialog::BuildControls()
 {
   const bool smd = kind == cmdSmd;
-  setFixedSize(671, 395);
   const QString nameTip =
     FormText("Pad/Smd names will start with the base name followed by a\nnumber that is incremented for each pad/smd "
              "placed, starting\nwith the start index, and continuing to (start + count - 1) ");
-
-  auto* grid = new QGridLayout;
-  grid->setVerticalSpacing(2);
-  grid->addWidget(new QLabel(FormText("Base Name"), this), 0, 0);
-  nameEdit = new QLineEdit(this);
-  nameEdit->setObjectName(QStringLiteral("name"));
-  nameEdit->setToolTip(nameTip);
-  grid->addWidget(nameEdit, 0, 1);
-
-  grid->addWidget(new QLabel(FormText("Sides"), this), 1, 0, Qt::AlignTop);
+  QGridLayout* grid = StartControls(QSize(671, 395), 2, nameTip);
   sidesList = new QListWidget(this);
   sidesList->setObjectName(QStringLiteral("sidesList"));
   sidesList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -280,18 +201,7 @@ void cCmdPadArrayDialog::BuildControls()
   sidesList->setFixedHeight(sidesList->sizeHintForRow(0) * 6 + 2 * sidesList->frameWidth() + 6);
   sidesList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->addWidget(sidesList, 1, 1);
-
-  grid->addWidget(new QLabel(smd ? FormText("Smd Count") : FormText("Pad Count"), this), 2, 0);
-  countEdit = new QLineEdit(this);
-  countEdit->setObjectName(QStringLiteral("numPads"));
-  countEdit->setToolTip(nameTip);
-  grid->addWidget(countEdit, 2, 1);
-
-  grid->addWidget(new QLabel(FormText("Start Index"), this), 3, 0);
-  startEdit = new QLineEdit(this);
-  startEdit->setObjectName(QStringLiteral("startIndex"));
-  startEdit->setToolTip(nameTip);
-  grid->addWidget(startEdit, 3, 1);
+  AddCountRows(grid, nameTip, smd ? FormText("Smd Count") : FormText("Pad Count"), "numPads");
 
   auto* spacing = new QHBoxLayout;
   spacing->addWidget(new QLabel(smd ? FormText("Smd Spacing") : FormText("Pad Spacing"), this));
@@ -313,25 +223,9 @@ void cCmdPadArrayDialog::BuildControls()
   spacing->addWidget(unitsBox);
   grid->addLayout(spacing, 4, 0, 1, 2);
 
-  const auto addBox = [&](int row, const char* text, const char* name, const char* tip) {
-    auto* box = new QCheckBox(FormText(text), this);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(FormText(tip));
-    box->setMaximumHeight(box->fontMetrics().height() + 4);
-    grid->addWidget(box, row, 1);
-    return box;
-  };
-  deleteBox = addBox(8, "Delete existing", "deleteObjsCheckbox",
-                     "Delete all pads/smds, lines, and text objects whose values are >VALUE and >NAME");
-  rectangleBox = addBox(9, "Generate rectangle", "genRectCheckbox", "Draw a border around the pads in the tPlace layer");
-  nameBox = addBox(10, "Include >NAME", "includeNameCheckbox", "Include special label with this value");
-  valueBox = addBox(11, "Include >VALUE", "includeValueCheckbox", "Include special label with this value");
-
-  auto* left = new QVBoxLayout;
-  left->setSpacing(2);
-  left->addLayout(grid);
-  left->addStretch(1);
-  FinishControls(left);
+  AddSwitchBoxes(grid, 8, "Delete all pads/smds, lines, and text objects whose values are >VALUE and >NAME",
+                 "Draw a border around the pads in the tPlace layer", true);
+  FinishControls(grid, 2);
 }
 
 bool cCmdPadArrayDialog::ParseOptions(const QStringList& words)
@@ -384,7 +278,7 @@ bool cCmdPadArrayDialog::SetUnitByName(const QString& word)
 
 void cCmdPadArrayDialog::SetUnitFactor(int newUnit)
 {
-  unitFactor = int(std::lround(PadArrayDetail::UnitFactors[newUnit >= 0 && newUnit <= 3 ? newUnit : 0]));
+  unitFactor = int(std::lround(UnitFactor(newUnit)));
 }
 
 void cCmdPadArrayDialog::SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk)
@@ -411,64 +305,41 @@ void cCmdPadArrayDialog::LoadControls()
   ConnectControls();
 }
 
-bool cCmdPadArrayDialog::Validate()
+void cCmdPadArrayDialog::ReadControls()
 {
-  for (QLineEdit* edit : {nameEdit, startEdit, countEdit})
-    edit->setText(edit->text().trimmed());
-  baseName = nameEdit->text();
   unit = std::max(0, unitsBox->currentIndex());
   SetUnitFactor(unit);
   SetSpacing(dxEdit->text(), dyEdit->text(), &dxValid, &dyValid);
-  startIndex = startEdit->text().toInt(&startValid, 10);
-  count = countEdit->text().toInt(&countValid, 10);
   sideMask = SidesFromList();
-  ReadSwitchBoxes();
+}
 
+const char* cCmdPadArrayDialog::OptionsFailure() const
+{
   const bool leftOrRight = (sideMask & (sideLeft | sideRight)) != 0;
   const bool topOrBottom = (sideMask & (sideTop | sideBottom)) != 0;
   const bool bothColumns = (sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight);
   const bool bothRows = (sideMask & (sideTop | sideBottom)) == (sideTop | sideBottom);
-  const char* failure = nullptr;
-  if (baseName.isEmpty())
-    failure = "Name field cannot be empty";
-  else if (sideMask == 0)
-    failure = "You must choose the sides";
-  else if (!dxValid || !dyValid)
-    failure = "X and Y-direction increment (dX, dY) have to be a valid floating point numbers (example:  dX = 1.0, "
-              "dY = 0.2)";
-  else if (stepX == 0 && stepY == 0 && count >= 2)
-    failure = "X and Y-direction increment (dX, dY) cannot both be zero";
-  else if ((bothColumns || bothRows) && (stepX == 0 || stepY == 0))
-    failure = "Both X and Y-direction increment (dX, dY) have to be non-zero for this selection";
-  else if (leftOrRight && stepY == 0 && count > 1)
-    failure = "Y-direction increment dY has to be a valid numeric value for this selection (example:  1.0)";
-  else if (topOrBottom && stepX == 0 && count > 1)
-    failure = "X-direction increment dX has to be a valid numeric value for this selection (example:  1.0)";
-  else if (!startValid || startIndex < 0)
-    failure = "Start index must be an integer >= 0";
-  else if (!countValid || count < 1)
-    failure = "Number of pads must be an integer >= 1";
-  if (failure) {
-    ShowError(ArrayText(failure));
-    return false;
-  }
+  if (!dxValid || !dyValid)
+    return "X and Y-direction increment (dX, dY) have to be a valid floating point numbers (example:  dX = 1.0, "
+           "dY = 0.2)";
+  if (stepX == 0 && stepY == 0 && count >= 2)
+    return "X and Y-direction increment (dX, dY) cannot both be zero";
+  if ((bothColumns || bothRows) && (stepX == 0 || stepY == 0))
+    return "Both X and Y-direction increment (dX, dY) have to be non-zero for this selection";
+  if (leftOrRight && stepY == 0 && count > 1)
+    return "Y-direction increment dY has to be a valid numeric value for this selection (example:  1.0)";
+  if (topOrBottom && stepX == 0 && count > 1)
+    return "X-direction increment dX has to be a valid numeric value for this selection (example:  1.0)";
+  return nullptr;
+}
 
-  ComputeLayout();
-  if (!LayoutInRange())
-    return false;
-  if (deleteExisting)
-    return true;
-  if (!NamesAreFree()) {
-    ShowError(ArrayText("Some pads already exist with the same name.  Delete these pads first or use the Delete "
-                        "Existing objects option."));
-    return false;
-  }
-  if (!FindFreePlace()) {
-    ShowError(ArrayText("Cannot place pads, use the Delete Existing objects option or move existing pads prior to "
-                        "starting this command. "));
-    return false;
-  }
-  return LayoutInRange();
+cContactArrayDialog::tCheckTexts cCmdPadArrayDialog::CheckTexts() const
+{
+  return {"Number of pads must be an integer >= 1",
+          "Some pads already exist with the same name.  Delete these pads first or use the Delete "
+          "Existing objects option.",
+          "Cannot place pads, use the Delete Existing objects option or move existing pads prior to "
+          "starting this command. "};
 }
 
 void cCmdPadArrayDialog::ComputeLayout()
@@ -497,15 +368,15 @@ void cCmdPadArrayDialog::ComputeLayout()
 
   boxLeft = ex == 1 && r == 2048 ? -2 * h : -h;
   boxTop = ey == 1 && r == 1024 ? 2 * v : v;
-  int index = startIndex;
+  int64_t index = startIndex;
   if (sideMask == sideLeft || sideMask == sideRight) {
     boxWidth = (2 + ex) * h;
     boxHeight = (2 + ey) * v + (n - 1) * dy;
-    AddSideContacts(count, index, 0, 0, 0, -dy);
+    AddRun(count, index, {0, 0}, {0, -dy});
   } else if (sideMask == sideTop || sideMask == sideBottom) {
     boxWidth = (2 + ex) * h + (n - 1) * dx;
     boxHeight = (2 + ey) * v;
-    AddSideContacts(count, index, 0, 0, dx, 0);
+    AddRun(count, index, {0, 0}, {dx, 0});
   } else {
     const int sides = SidesText().size();
     const int perSide = sides == 1 ? count : (count + sides - 1) / sides;
@@ -513,51 +384,26 @@ void cCmdPadArrayDialog::ComputeLayout()
     if ((sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight)) {
       boxWidth = (2 + ex) * h + dx;
       boxHeight = (2 + ey) * v + (k - 1) * dy;
-      AddSideContacts(perSide, index, 0, 0, 0, -dy);
-      AddSideContacts(perSide, index, dx, -(k - 1) * dy, 0, dy);
+      AddRun(perSide, index, {0, 0}, {0, -dy});
+      AddRun(perSide, index, {dx, -(k - 1) * dy}, {0, dy});
     } else {
       boxHeight = dy + (2 + ey) * v;
       boxWidth = (2 + ex) * h + (k - 1) * dx;
-      AddSideContacts(perSide, index, 0, -dy, dx, 0);
-      AddSideContacts(perSide, index, (k - 1) * dx, 0, -dx, 0);
+      AddRun(perSide, index, {0, -dy}, {dx, 0});
+      AddRun(perSide, index, {(k - 1) * dx, 0}, {-dx, 0});
     }
   }
 }
 
-void cCmdPadArrayDialog::AddSideContacts(int sideCount, int& index, int64_t x, int64_t y, int64_t stepX,
-                                         int64_t stepY)
+bool cCmdPadArrayDialog::IsNameTaken(const oDrawing& drawing, const QString& name) const
 {
-  for (int i = 0; i < sideCount && int(contactPoints.size()) < count; ++i) {
-    contactPoints.push_back({x, y});
-    groupPoints.push_back({x, y});
-    names << (baseName + QString::number(index)).toUpper();
-    ++index;
-    x += stepX;
-    y += stepY;
-  }
+  return drawing.GetCurrentPackage() && drawing.GetCurrentPackage()->FindContact(name);
 }
 
-bool cCmdPadArrayDialog::NamesAreFree() const
+bool cCmdPadArrayDialog::IsPointTaken(const oDrawing& drawing, int32_t x, int32_t y) const
 {
-  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  const oPackage* package = drawing ? drawing->GetCurrentPackage() : nullptr;
-  if (!package)
-    return true;
-  return std::none_of(names.begin(), names.end(), [&](const QString& name) { return package->FindContact(name); });
-}
-
-bool cCmdPadArrayDialog::IsPlaceFree() const
-{
-  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  const oPackage* package = drawing ? drawing->GetCurrentPackage() : nullptr;
-  if (!package)
-    return true;
-  const cLayerSet layer(drawing->GetSettings().GetCurrentLayer());
-  for (const tLongPoint& point : contactPoints)
-    // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
-    if (InCoordinateRange(point.x, point.y) && package->FindContactAt(int32_t(point.x), int32_t(point.y), layer))
-      return false;
-  return true;
+  const oPackage* package = drawing.GetCurrentPackage();
+  return package && package->FindContactAt(x, y, cLayerSet(drawing.GetSettings().GetCurrentLayer()));
 }
 
 int cCmdPadArrayDialog::SidesFromList() const
@@ -599,14 +445,6 @@ QString cCmdPadArrayDialog::SidesText() const
   if (sideMask & sideBottom)
     text += QLatin1Char('B');
   return text;
-}
-
-QVector<tPoint> cCmdPadArrayDialog::GetPositions() const
-{
-  QVector<tPoint> list;
-  for (const tLongPoint& point : contactPoints)
-    list << tPoint(int32_t(point.x), int32_t(point.y));
-  return list;
 }
 
 QString cCmdPadArrayDialog::ArrayText(const char* text) const

@@ -9,35 +9,29 @@
 #include "commands/commands.h"
 #include "commands/contactarray.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <cstdint>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class cCmdPadArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
 
-class cCmdPadArray : public cCmdContactArray
+class cCmdPadArray : public cCmdContactArrayWith<cCmdPadArrayDialog>
 {
 public:
   // contactCode: PAD (94) or SMD (140), the command that draws each contact.
   explicit cCmdPadArray(int contactCode = cmdPad);
-  ~cCmdPadArray() override;
 
   int GetSingleCode() const { return kind; }
   bool IsPadKind() const { return kind == cmdPad; }
   // The name in messages and undo steps: "Padarray" or "Smdarray".
   QString GetKindName() const;
-  // The dialog of the present run; null before the first one.
-  cCmdPadArrayDialog* GetDialog() const { return dialog; }
 
 private:
   QString WrongPlace() const override;
@@ -49,26 +43,18 @@ private:
   int ArrayCode() const override;
   QString DeleteStepName() const override;
   QString AddStepName() const override;
-  bool OpenDialog() override;
-  bool HasDialog() const override { return dialog; }
-  bool ValidateDialog() override;
-  bool ExecuteDialog() override;
-  bool DeletesExisting() const override;
-  bool DrawsRectangle() const override;
-  bool IncludesName() const override;
-  bool IncludesValue() const override;
-  void DeleteExisting() override;
-  QVector<tPoint> GroupPoints() const override;
+  cCmdPadArrayDialog* NewDialog() override;
+  void WithoutOptionWords() override;
+  oStructured* Owner() const override;
+  bool IsContact(oAny* child) const override;
   QVector<tPoint> AddContacts(cCommandScriptBuilder& script) override;
   tArrayRect BorderRect() const override;
   tLabelPlaces LabelPlaces() const override;
-  bool HasLabel(const QString& text) const override;
   tGeneratedStep& GeneratedStep() const override;
   QString ArrayText(const char* text) const override;
   // The layer the contacts go on: Pads (17) or Top (1).
   int ContactLayer() const { return IsPadKind() ? 17 : 1; }
 
-  QPointer<cCmdPadArrayDialog> dialog;
   int kind;
 };
 
@@ -89,17 +75,13 @@ public:
   void SetUnitFactor(int unit);
   void SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk);
   void LoadControls();
-  bool Validate() override;
-  void ComputeLayout();
-  void AddSideContacts(int count, int& index, int64_t x, int64_t y, int64_t stepX, int64_t stepY);
-  bool NamesAreFree() const;
-  bool IsPlaceFree() const override;
+  void ComputeLayout() override;
   int SidesFromList() const;
   void ShowSides();
   QString SidesText() const;
 
   // ---- The layout, read by the command after Validate
-  QVector<tPoint> GetPositions() const;
+  QVector<tPoint> GetPositions() const { return GetContactPoints(); }
   int32_t GetOutlineLeft() const { return int32_t(boxLeft); }
   int32_t GetOutlineTop() const { return int32_t(boxTop); }
   int32_t GetOutlineWidth() const { return int32_t(boxWidth); }
@@ -111,7 +93,6 @@ public:
   int GetUnitFactor() const { return unitFactor; }
   int64_t GetStepX() const { return stepX; }
   int64_t GetStepY() const { return stepY; }
-  int GetSideMask() const { return sideMask; }
   int32_t GetGridStep() const { return gridStep; }
 
   // The unit names in index order: "mic", "mm", "mil", "inch".
@@ -119,7 +100,11 @@ public:
 
 private:
   void BuildControls();
-  int64_t ShiftStep() const override { return gridStep; }
+  void ReadControls() override;
+  const char* OptionsFailure() const override;
+  tCheckTexts CheckTexts() const override;
+  bool IsNameTaken(const oDrawing& drawing, const QString& name) const override;
+  bool IsPointTaken(const oDrawing& drawing, int32_t x, int32_t y) const override;
   // A failed check leaves no layout behind.
   void ValidationFailed() override { ClearLayout(); }
   QString ArrayText(const char* text) const override;
@@ -127,22 +112,13 @@ private:
 
   int kind;
 
-  double gridDistance = 0;
-  int gridUnit = 0;
-  int32_t gridStep = 0;
   cRotation rotation;
-  QString baseName;
-  int startIndex = 0;
-  int count = 1;
-  int sideMask = 0;
   float dX = 0;
   float dY = 0;
   int64_t stepX = 0;
   int64_t stepY = 0;
   bool dxValid = true;
   bool dyValid = true;
-  bool startValid = true;
-  bool countValid = true;
   int unit = 0;
   int unitFactor = 320;
 

@@ -28,9 +28,6 @@
 
 namespace PinArrayDetail {
 
-// Internal units per unit: micron, millimetre, mil, inch.
-const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
-
 // The layers the array draws on.
 constexpr int PinsLayer = 93;
 constexpr int SymbolsLayer = 94;
@@ -60,12 +57,6 @@ QString FormText(const char* text)
 // The command
 
 cCmdPinArray::cCmdPinArray() = default;
-
-cCmdPinArray::~cCmdPinArray()
-{
-  DropGroup();
-  delete dialog.data();
-}
 
 int32_t cCmdPinArray::PinLengthUnits(int lengthCode)
 {
@@ -117,50 +108,19 @@ QString cCmdPinArray::AddStepName() const
   return QStringLiteral("Add Pins");
 }
 
-bool cCmdPinArray::OpenDialog()
+cCmdPinArrayDialog* cCmdPinArray::NewDialog()
 {
-  delete dialog.data();
-  dialog = new cCmdPinArrayDialog(editorWindow, this);
-  dialog->ClearLayout();
-  if (words.size() == 8 && !dialog->ParseOptions(words))
-    return false;
-  dialog->LoadControls();
-  return true;
+  return new cCmdPinArrayDialog(editorWindow, this);
 }
 
-bool cCmdPinArray::ValidateDialog()
+oStructured* cCmdPinArray::Owner() const
 {
-  return dialog->Validate();
+  return GetDrawing()->GetCurrentSymbol();
 }
 
-bool cCmdPinArray::ExecuteDialog()
+bool cCmdPinArray::IsContact(oAny* child) const
 {
-  return dialog->Execute();
-}
-
-bool cCmdPinArray::DeletesExisting() const
-{
-  return dialog->IsDeleteExisting();
-}
-
-bool cCmdPinArray::DrawsRectangle() const
-{
-  return dialog->IsDrawRectangle();
-}
-
-bool cCmdPinArray::IncludesName() const
-{
-  return dialog->IsIncludeName();
-}
-
-bool cCmdPinArray::IncludesValue() const
-{
-  return dialog->IsIncludeValue();
-}
-
-QVector<tPoint> cCmdPinArray::GroupPoints() const
-{
-  return dialog->GetGroupPoints();
+  return child->ToPin();
 }
 
 QVector<tPoint> cCmdPinArray::AddContacts(cCommandScriptBuilder& script)
@@ -174,26 +134,6 @@ QVector<tPoint> cCmdPinArray::AddContacts(cCommandScriptBuilder& script)
 void cCmdPinArray::RestoreSettings(cCommandScriptBuilder& script) const
 {
   script.SetWireBend(savedBendStyle);
-}
-
-void cCmdPinArray::DeleteExisting()
-{
-  oSymbol* symbol = GetDrawing()->GetCurrentSymbol();
-  std::vector<oAny*> pins, labels, wires;
-  for (cObjectListIterator it(const_cast<cObjectList&>(symbol->GetChildren())); oAny* child = it.Current(); it.Next()) {
-    if (child->ToPin())
-      pins.push_back(child);
-    else if (child->ToWire())
-      wires.push_back(child);
-    else if (const oText* text = child->ToText())
-      if (text->GetText().compare(QLatin1String(">NAME"), Qt::CaseInsensitive) == 0 ||
-          text->GetText().compare(QLatin1String(">VALUE"), Qt::CaseInsensitive) == 0)
-        labels.push_back(child);
-  }
-  // A pin that a device connects to a pad is refused by the symbol and stays.
-  for (const std::vector<oAny*>* list : {&pins, &labels, &wires})
-    for (oAny* child : *list)
-      symbol->DeleteChild(child);
 }
 
 cCmdContactArray::tArrayRect cCmdPinArray::BorderRect() const
@@ -218,11 +158,6 @@ cCmdContactArray::tLabelPlaces cCmdPinArray::LabelPlaces() const
   return {PinArrayDetail::NamesLayer, x, y + p / 10, PinArrayDetail::ValuesLayer, x, y - p - h};
 }
 
-bool cCmdPinArray::HasLabel(const QString& text) const
-{
-  return GetDrawing()->GetCurrentSymbol()->FindText(text);
-}
-
 cCmdContactArray::tGeneratedStep& cCmdPinArray::GeneratedStep() const
 {
   return PinArrayDetail::generatedStep;
@@ -239,34 +174,16 @@ QString cCmdPinArray::ArrayText(const char* text) const
 cCmdPinArrayDialog::cCmdPinArrayDialog(cEditorWindow* window, cCmdPinArray* command)
     : cContactArrayDialog(window, command, PinArrayDetail::FormText("Place Pins")), command(command)
 {
-  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  if (drawing) {
-    const oGrid& grid = drawing->GetGrid();
-    gridDistance = grid.GetDistance();
-    gridUnit = grid.GetUnitDist();
-    const double factor = gridUnit >= 0 && gridUnit <= 3 ? PinArrayDetail::UnitFactors[gridUnit] : PinArrayDetail::UnitFactors[0];
-    pitch = int32_t(std::lround(gridDistance * factor));
-  }
   BuildControls();
   ClearLayout();
 }
 
 void cCmdPinArrayDialog::BuildControls()
 {
-  setFixedSize(659, 360);
   const QString nameTip =
     PinArrayDetail::FormText("Pin names will start with the base name followed by a\nnumber that is incremented for each pin placed, "
              "starting\nwith the start index, and continuing to (start + count - 1) ");
-
-  auto* grid = new QGridLayout;
-  grid->setVerticalSpacing(4);
-  grid->addWidget(new QLabel(PinArrayDetail::FormText("Base Name"), this), 0, 0);
-  nameEdit = new QLineEdit(this);
-  nameEdit->setObjectName(QStringLiteral("name"));
-  nameEdit->setToolTip(nameTip);
-  grid->addWidget(nameEdit, 0, 1);
-
-  grid->addWidget(new QLabel(PinArrayDetail::FormText("Sides"), this), 1, 0, Qt::AlignTop);
+  QGridLayout* grid = StartControls(QSize(659, 360), 4, nameTip);
   auto* sides = new QVBoxLayout;
   sides->setSpacing(2);
   const struct {
@@ -279,36 +196,10 @@ void cCmdPinArrayDialog::BuildControls()
     sides->addWidget(sideBoxes[i]);
   }
   grid->addLayout(sides, 1, 1);
-
-  grid->addWidget(new QLabel(PinArrayDetail::FormText("Pin count"), this), 2, 0);
-  countEdit = new QLineEdit(this);
-  countEdit->setObjectName(QStringLiteral("numPins"));
-  countEdit->setToolTip(nameTip);
-  grid->addWidget(countEdit, 2, 1);
-
-  grid->addWidget(new QLabel(PinArrayDetail::FormText("Start Index"), this), 3, 0);
-  startEdit = new QLineEdit(this);
-  startEdit->setObjectName(QStringLiteral("startIndex"));
-  startEdit->setToolTip(nameTip);
-  grid->addWidget(startEdit, 3, 1);
-
-  const auto addBox = [&](int row, const char* text, const char* name, const char* tip) {
-    auto* box = new QCheckBox(PinArrayDetail::FormText(text), this);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(PinArrayDetail::FormText(tip));
-    grid->addWidget(box, row, 1);
-    return box;
-  };
-  deleteBox = addBox(4, "Delete existing", "deleteObjsCheckbox",
-                     "Delete all pins, lines, and text objects whose values are >VALUE and >NAME");
-  rectangleBox = addBox(5, "Generate rectangle", "genRectCheckbox", "Draw a border around the pins in the Symbols layer");
-  nameBox = addBox(6, "Include >NAME", "includeNameCheckbox", "Include special label with this value");
-  valueBox = addBox(7, "Include >VALUE", "includeValueCheckbox", "Include special label with this value");
-
-  auto* left = new QVBoxLayout;
-  left->addLayout(grid);
-  left->addStretch(1);
-  FinishControls(left);
+  AddCountRows(grid, nameTip, PinArrayDetail::FormText("Pin count"), "numPins");
+  AddSwitchBoxes(grid, 4, "Delete all pins, lines, and text objects whose values are >VALUE and >NAME",
+                 "Draw a border around the pins in the Symbols layer", false);
+  FinishControls(grid, -1);
 }
 
 bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
@@ -347,51 +238,23 @@ void cCmdPinArrayDialog::LoadControls()
   ConnectControls();
 }
 
-bool cCmdPinArrayDialog::Validate()
+void cCmdPinArrayDialog::ReadControls()
 {
-  for (QLineEdit* edit : {nameEdit, startEdit, countEdit})
-    edit->setText(edit->text().trimmed());
-  baseName = nameEdit->text();
-  startIndex = startEdit->text().toInt(&startValid, 10);
-  count = countEdit->text().toInt(&countValid, 10);
   const int bits[] = {sideLeft, sideRight, sideTop, sideBottom};
   sideMask = 0;
   for (int i = 0; i < 4; ++i)
     if (sideBoxes[i]->isChecked())
       sideMask |= bits[i];
-  ReadSwitchBoxes();
   ClearLayout();
+}
 
-  const char* failure = nullptr;
-  if (baseName.isEmpty())
-    failure = "Name field cannot be empty";
-  else if (sideMask == 0)
-    failure = "You must choose the sides";
-  else if (!startValid || startIndex < 0)
-    failure = "Start index must be an integer >= 0";
-  else if (!countValid || count < 1)
-    failure = "Number of pins must be an integer >= 1";
-  if (failure) {
-    ShowError(PinArrayDetail::ArrayText(failure));
-    return false;
-  }
-
-  ComputeLayout();
-  if (!LayoutInRange())
-    return false;
-  if (deleteExisting)
-    return true;
-  if (!NamesAreFree()) {
-    ShowError(PinArrayDetail::ArrayText("Some pins already exist with the same name.  Delete these pins first or use the Delete "
-                        "Existing objects option."));
-    return false;
-  }
-  if (!FindFreePlace()) {
-    ShowError(PinArrayDetail::ArrayText("Cannot place pins near the origin, use the Delete Existing objects option or move pins "
-                        "prior to starting this command."));
-    return false;
-  }
-  return LayoutInRange();
+cContactArrayDialog::tCheckTexts cCmdPinArrayDialog::CheckTexts() const
+{
+  return {"Number of pins must be an integer >= 1",
+          "Some pins already exist with the same name.  Delete these pins first or use the Delete "
+          "Existing objects option.",
+          "Cannot place pins near the origin, use the Delete Existing objects option or move pins "
+          "prior to starting this command."};
 }
 
 int32_t cCmdPinArrayDialog::MeasureName(const QString& text) const
@@ -415,7 +278,7 @@ int64_t cCmdPinArrayDialog::OutwardLength() const
 void cCmdPinArrayDialog::ComputeLayout()
 {
   ClearLayout();
-  const int64_t p = pitch, n = count;
+  const int64_t p = gridStep, n = count;
   // The widest name is the last one's, before it is upper-cased.
   const int64_t c = p > 0 ? MeasureName(baseName + QString::number(int64_t(startIndex) + n - 1)) / p : 0;
   int64_t index = startIndex;
@@ -476,37 +339,19 @@ void cCmdPinArrayDialog::AddSidePins(int side, int k, int64_t& index, tLongPoint
   case sideTop: point.y += length, rotation = "R270"; break;
   default: point.y -= length, rotation = "R90"; break;
   }
-  for (int i = 0; i < k && int(contactPoints.size()) < count; ++i) {
-    contactPoints.push_back(point);
-    groupPoints.push_back(point);
-    names << (baseName + QString::number(index)).toUpper();
+  const int added = AddRun(k, index, point, step);
+  for (int i = 0; i < added; ++i)
     rotations << QString::fromLatin1(rotation);
-    ++index;
-    point.x += step.x;
-    point.y += step.y;
-  }
 }
 
-bool cCmdPinArrayDialog::NamesAreFree() const
+bool cCmdPinArrayDialog::IsNameTaken(const oDrawing& drawing, const QString& name) const
 {
-  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  const oSymbol* symbol = drawing ? drawing->GetCurrentSymbol() : nullptr;
-  if (!symbol)
-    return true;
-  return std::none_of(names.begin(), names.end(), [&](const QString& name) { return symbol->FindPin(name); });
+  return drawing.GetCurrentSymbol() && drawing.GetCurrentSymbol()->FindPin(name);
 }
 
-bool cCmdPinArrayDialog::IsPlaceFree() const
+bool cCmdPinArrayDialog::IsPointTaken(const oDrawing& drawing, int32_t x, int32_t y) const
 {
-  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-  const oSymbol* symbol = drawing ? drawing->GetCurrentSymbol() : nullptr;
-  if (!symbol)
-    return true;
-  for (const tLongPoint& point : contactPoints)
-    // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
-    if (InCoordinateRange(point.x, point.y) && symbol->FindPinAt(int32_t(point.x), int32_t(point.y)))
-      return false;
-  return true;
+  return drawing.GetCurrentSymbol() && drawing.GetCurrentSymbol()->FindPinAt(x, y);
 }
 
 void cCmdPinArrayDialog::ClearLayout()
@@ -515,14 +360,6 @@ void cCmdPinArrayDialog::ClearLayout()
   rotations.clear();
   boxLeft = boxTop = 0;
   boxWidth = boxHeight = 0;
-}
-
-QVector<tPoint> cCmdPinArrayDialog::GetPinPoints() const
-{
-  QVector<tPoint> list;
-  for (const tLongPoint& point : contactPoints)
-    list << tPoint(int32_t(point.x), int32_t(point.y));
-  return list;
 }
 
 QString cCmdPinArrayDialog::ArrayText(const char* text) const

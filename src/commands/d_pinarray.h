@@ -10,7 +10,6 @@
 #include "commands/commands.h"
 #include "commands/contactarray.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,22 +17,17 @@
 #include <cstdint>
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
 class cCmdPinArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
 
-class cCmdPinArray : public cCmdContactArray
+class cCmdPinArray : public cCmdContactArrayWith<cCmdPinArrayDialog>
 {
 public:
   cCmdPinArray();
-  ~cCmdPinArray() override;
 
   // How far each pin's connection point lies outside the body: the current pin length.
   int32_t GetPinLength() const { return pinLength; }
-  // The dialog of the present run; null before the first one.
-  cCmdPinArrayDialog* GetDialog() const { return dialog; }
 
   // Internal units of the pin lengths Point, Short, Middle and Long; 0 for any other.
   static int32_t PinLengthUnits(int lengthCode);
@@ -48,25 +42,17 @@ private:
   int ArrayCode() const override { return cmdPinarray; }
   QString DeleteStepName() const override;
   QString AddStepName() const override;
-  bool OpenDialog() override;
-  bool HasDialog() const override { return dialog; }
-  bool ValidateDialog() override;
-  bool ExecuteDialog() override;
-  bool DeletesExisting() const override;
-  bool DrawsRectangle() const override;
-  bool IncludesName() const override;
-  bool IncludesValue() const override;
-  void DeleteExisting() override;
-  QVector<tPoint> GroupPoints() const override;
+  cCmdPinArrayDialog* NewDialog() override;
+  oStructured* Owner() const override;
+  bool IsContact(oAny* child) const override;
+  bool LabelsBeforeLines() const override { return true; }
   QVector<tPoint> AddContacts(cCommandScriptBuilder& script) override;
   void RestoreSettings(cCommandScriptBuilder& script) const override;
   tArrayRect BorderRect() const override;
   tLabelPlaces LabelPlaces() const override;
-  bool HasLabel(const QString& text) const override;
   tGeneratedStep& GeneratedStep() const override;
   QString ArrayText(const char* text) const override;
 
-  QPointer<cCmdPinArrayDialog> dialog;
   int savedBendStyle = 0;
   int32_t pinLength = 0;
 };
@@ -83,50 +69,36 @@ public:
   // reported, all in one message box. Fewer words leave the defaults.
   bool ParseOptions(const QStringList& words);
   void LoadControls();
-  // Every validation starts from an empty layout at the origin.
-  bool Validate() override;
-  void ComputeLayout();
+  void ComputeLayout() override;
   void AddSidePins(int side, int k, int64_t& index, tLongPoint first, tLongPoint step);
   // The width of the text in the drawing's current text settings.
   int32_t MeasureName(const QString& text) const;
-  bool NamesAreFree() const;
-  bool IsPlaceFree() const override;
   // Also puts the body back at the origin with no size.
   void ClearLayout();
 
   // ---- The layout, read by the command after Validate
-  QVector<tPoint> GetPinPoints() const;
+  QVector<tPoint> GetPinPoints() const { return GetContactPoints(); }
   const QStringList& GetRotations() const { return rotations; }
   int32_t GetOriginX() const { return int32_t(boxLeft); }
   int32_t GetOriginY() const { return int32_t(boxTop); }
   int32_t GetWidth() const { return int32_t(boxWidth); }
   int32_t GetHeight() const { return int32_t(boxHeight); }
-  int32_t GetPitch() const { return pitch; }
-  int GetSideMask() const { return sideMask; }
-  const QString& GetBaseName() const { return baseName; }
-  int GetStartIndex() const { return startIndex; }
-  int GetCount() const { return count; }
+  int32_t GetPitch() const { return gridStep; }
 
 private:
   void BuildControls();
+  // Every validation starts from an empty layout at the origin.
+  void ReadControls() override;
+  tCheckTexts CheckTexts() const override;
+  bool IsNameTaken(const oDrawing& drawing, const QString& name) const override;
+  bool IsPointTaken(const oDrawing& drawing, int32_t x, int32_t y) const override;
   int64_t OutwardLength() const;
-  int64_t ShiftStep() const override { return pitch; }
   QString ArrayText(const char* text) const override;
   QString FormText(const char* text) const override;
 
   cCmdPinArray* command;
 
   QStringList rotations;
-
-  double gridDistance = 0;
-  int gridUnit = 0;
-  int32_t pitch = 0;
-  QString baseName;
-  int startIndex = 0;
-  int count = 1;
-  int sideMask = 0;
-  bool startValid = true;
-  bool countValid = true;
 
   QCheckBox* sideBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
 };
