@@ -1,28 +1,22 @@
 // PINARRAY in a symbol with a 0.1 inch grid: the eight words of the command line, the
 // layout they give, the pins, outline and labels the generated script leaves behind
-// and how they are undone, the refusals, the place search, and the dialog with the
-// group it hands to the cursor for placing. Positions are given in grid steps.
+// and how they are undone, the body a wide name widens, the place search and where
+// every validation starts. What it does as PADARRAY does is in
+// d_arrayplacement_test.cpp. Positions are given in grid steps.
+#include "array_windows.h"
 #include "commands/d_label.h"
 #include "commands/d_pinarray.h"
 #include "dialog_driver.h"
 #include "draw_window.h"
-#include "geometry/nametable.h"
 #include "kelvorc.h"
 #include "model/o_pin.h"
 #include "model/o_symbol.h"
-#include "scoped_setting.h"
-#include "screenshot.h"
 #include "settings.h"
 
 #include <QCheckBox>
-#include <QImage>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -35,75 +29,7 @@ using namespace DrawCommandTest;
 
 constexpr int32_t Pitch = 812800;
 
-// A library window editing the symbol S in a 0.1 inch grid, typed in inches, with the
-// group-default option stored off so that the window does not fall back to GROUP.
-class tSymbolWindow : public tDrawWindow
-{
-public:
-  tSymbolWindow() : tDrawWindow(edPackage)
-  {
-    PinNameTable().Reset(true);
-    oLibrary* library = drawing()->GetLibrary();
-    symbol = new oSymbol(library);
-    symbol->SetName(QStringLiteral("S"));
-    library->Insert(symbol);
-    drawing()->SetCurrentObject(symbol);
-    drawing()->GetGrid().Set(0.1, 1, unitInch, unitInch, 0.01, unitInch, unitInch);
-    settings().GetGridSnap().Set(unitInch, unitInch, 0.1, unitInch, unitInch, 0.01);
-    settings().SetMode(emSymbol);
-    if (cSelectionFilter* filter = settings().GetSelectionFilter().data())
-      filter->SetTypes(settings().GetDefaultSelectionTypes());
-    // Names narrower than a pitch: the body is as small as the counts make it.
-    SetTextSize(settings(), QStringLiteral("0.001"));
-    settings().SetCurrentLayer(95);
-    settings().wireBend = 1;
-  }
-  cCmdPinArray* array() { return dynamic_cast<cCmdPinArray*>(command()); }
-  // The pins as "name (x y) rotation length", in grid steps.
-  QStringList Pins()
-  {
-    QStringList list;
-    for (auto it = QRegularExpression(QStringLiteral("<pin ([^>]*)/>")).globalMatch(Xml()); it.hasNext();) {
-      const QString a = it.next().captured(1);
-      const QString rot = Attribute(a, "rot");
-      list << QStringLiteral("%1 (%2 %3) %4 %5")
-                .arg(Attribute(a, "name"), Steps(a, "x"), Steps(a, "y"), rot.isEmpty() ? QStringLiteral("R0") : rot,
-                     Attribute(a, "length"));
-    }
-    return list;
-  }
-  // The wires as "layer: (x1 y1) (x2 y2)" and the texts as "layer: (x y) text", in
-  // grid steps.
-  QStringList Drawn()
-  {
-    QStringList list;
-    const QString xml = Xml();
-    for (auto it = QRegularExpression(QStringLiteral("<wire ([^>]*)/>")).globalMatch(xml); it.hasNext();) {
-      const QString a = it.next().captured(1);
-      list << QStringLiteral("%1: (%2 %3) (%4 %5)")
-                .arg(Attribute(a, "layer"), Steps(a, "x1"), Steps(a, "y1"), Steps(a, "x2"), Steps(a, "y2"));
-    }
-    for (auto it = QRegularExpression(QStringLiteral("<text ([^>]*)>([^<]*)</text>")).globalMatch(xml); it.hasNext();) {
-      const auto match = it.next();
-      const QString a = match.captured(1);
-      list << QStringLiteral("%1: (%2 %3) %4").arg(Attribute(a, "layer"), Steps(a, "x"), Steps(a, "y"), match.captured(2));
-    }
-    return list;
-  }
-  static QString Attribute(const QString& attributes, const char* name)
-  {
-    const QRegularExpression pattern(QStringLiteral("(^| )%1=\"([^\"]*)\"").arg(QLatin1String(name)));
-    return pattern.match(attributes).captured(2);
-  }
-  // A coordinate written in millimetres, in grid steps.
-  static QString Steps(const QString& attributes, const char* name)
-  {
-    return QString::number(Attribute(attributes, name).toDouble() / 2.54, 'g', 6);
-  }
-
-  oSymbol* symbol = nullptr;
-  cScopedSetting groupDefault{"Option.GroupDefault", "0"};
-};
+using ContactArrayTest::tSymbolWindow;
 
 struct tArrayCase {
   const char* name;
@@ -182,102 +108,6 @@ TEST(PinArrayCommand, EightWordsDrawTheArrayInOneUndoStep)
     EXPECT_EQ(w.settings().textAlign, align) << c.name;
     EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.GroupDefault")), QStringLiteral("0")) << c.name;
   }
-}
-
-TEST(PinArrayCommand, TheArrayIsLeftAsTheGroup)
-{
-  tSymbolWindow w;
-  w.Type(QStringLiteral("LAYER 94; LINE (2 2) (3 2);"));
-  w.Type(QStringLiteral("PINARRAY L p 1 2 ON ON OFF OFF"));
-  ASSERT_NE(w.drawing()->GetGroup(), nullptr);
-  QStringList grouped;
-  for (cObjectListIterator it(const_cast<cObjectList&>(w.symbol->GetChildren())); oAny* child = it.Current(); it.Next())
-    if (child->HasFlags(ofSelected))
-      grouped << child->GetTypeName();
-  // The two pins, the outline's four lines and the name label; not the old line.
-  EXPECT_EQ(grouped.size(), 7) << grouped.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(grouped.filter(QStringLiteral("Wire")).size(), 4);
-}
-
-TEST(PinArrayCommand, DeleteExistingClearsPinsLinesAndLabelsFirst)
-{
-  tSymbolWindow w;
-  w.Type(QStringLiteral("PIN 'P1' (0 0);"));
-  w.Type(QStringLiteral("LAYER 94; LINE (2 2) (3 2);"));
-  w.Type(QStringLiteral("LAYER 95; TEXT '>Name' (2 3);"));
-  w.Type(QStringLiteral("TEXT 'keep' (2 4);"));
-  w.window().EndCommand(true);
-  RunAndUndo(w, {QStringLiteral("PINARRAY L p 1 2 OFF OFF OFF ON")}, 2, "delete existing");
-  EXPECT_EQ(w.Pins(), QStringList({"P1 (-2 -1) R0 middle", "P2 (-2 -2) R0 middle"}));
-  EXPECT_EQ(w.Drawn(), QStringList({"95: (20 40) keep"}));
-}
-
-TEST(PinArrayCommand, RefusalsChangeNothing)
-{
-  const struct {
-    const char* name;
-    const char* setUp;
-    const char* line;
-    QStringList messages;
-  } cases[] = {
-    {"a name taken", "PIN 'P2' (1 1);", "PINARRAY L p 1 2 OFF OFF OFF OFF",
-     {"Some pins already exist with the same name.  Delete these pins first or use the Delete Existing objects "
-      "option."}},
-    {"names are compared as they are made", "PIN 'P2' (1 1);", "PINARRAY L p 3 2 OFF OFF OFF OFF", {}},
-    {"the word errors come together", nullptr, "PINARRAY X N 1 4 YES ON ON ON",
-     {"Sides must be one of: L, R, T, B, or any combination of those\nDrawrect must be ON or OFF\n"}},
-    {"every word wrong", nullptr, "PINARRAY Q p a b c d e f",
-     {"Sides must be one of: L, R, T, B, or any combination of those\nStart index must be an integer\nNumber of "
-      "pins must be an integer\nDrawrect must be ON or OFF\nIncludename must be ON or OFF\nIncludevalue must be ON or "
-      "OFF\nDeletepins must be ON or OFF\n"}},
-    {"a negative start", nullptr, "PINARRAY L p -1 4 OFF OFF OFF OFF", {"Start index must be an integer >= 0"}},
-    {"no pins", nullptr, "PINARRAY L p 1 0 OFF OFF OFF OFF", {"Number of pins must be an integer >= 1"}},
-    {"a ninth word", nullptr, "PINARRAY L p 1 2 OFF OFF OFF OFF extra", {"Invalid option: extra"}},
-    {"a column longer than a drawing holds", nullptr, "PINARRAY L p 1 1000 OFF OFF OFF OFF",
-     {"Coordinates (0.3 -100.1) are out of range!\n\nMaximum allowed range is +/-78.74015748 inch"}},
-    {"a count far beyond it is refused just as well", nullptr, "PINARRAY TB p 1 2000000000 OFF OFF OFF OFF",
-     {"Coordinates (100000000.3 -100000000.3) are out of range!\n\nMaximum allowed range is +/-78.74015748 inch"}},
-  };
-  for (const auto& c : cases) {
-    tSymbolWindow w;
-    if (c.setUp) {
-      w.Type(QString::fromLatin1(c.setUp));
-      w.window().EndCommand(true);
-    }
-    const QString before = w.Xml();
-    const int steps = w.undo().GetStepCount();
-    w.Type(QString::fromLatin1(c.line));
-    EXPECT_EQ(w.messages(), c.messages) << c.name;
-    if (!c.messages.isEmpty()) {
-      EXPECT_EQ(w.Xml(), before) << c.name;
-      EXPECT_EQ(w.undo().GetStepCount(), steps) << c.name;
-    }
-    EXPECT_EQ(w.array(), nullptr) << c.name;
-  }
-}
-
-TEST(PinArrayCommand, OnlyASymbolTakesIt)
-{
-  for (eEditor editor : {edPackage, edBoard, edSheet}) {
-    for (const char* line : {"PINARRAY", "PINARRAY L p 1 2 OFF OFF OFF OFF"}) {
-      tDrawWindow w(editor);
-      cModalDriver driver;
-      w.Type(QString::fromLatin1(line));
-      EXPECT_EQ(w.messages(), QStringList(QStringLiteral("The Pinarray command can only be used in a symbol!")))
-        << EditorName(editor) << " " << line;
-      EXPECT_EQ(driver.Handled(), 0);
-    }
-  }
-}
-
-TEST(PinArrayLayout, SidesAreTheLettersOfTheWord)
-{
-  const struct {
-    const char* word;
-    int mask;
-  } cases[] = {{"L", 1}, {"r", 2}, {"lr", 3}, {"T", 4}, {"b", 8}, {"LRTB", 15}, {"blob", 9}, {"X", 0}, {"", 0}};
-  for (const auto& c : cases)
-    EXPECT_EQ(cCmdPinArrayDialog::ParseSides(QString::fromLatin1(c.word)), c.mask) << c.word;
 }
 
 TEST(PinArrayLayout, AWideNameWidensTheBody)
@@ -383,219 +213,5 @@ TEST(PinArrayLayout, ACommandLineNameKeepsItsCaseInTheEdit)
   EXPECT_EQ(dialog.GetNames(), QStringList({"P0", "P1"}));
 }
 
-
-template <class T>
-T* Child(QWidget* dialog, const char* name)
-{
-  T* child = dialog->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
-// Fills the dialog's fields as a user would and presses one of its buttons.
-void FillAndPress(QWidget* dialog, const QString& name, const char* side, const QString& count, const char* button)
-{
-  Child<QLineEdit>(dialog, "name")->setText(name);
-  Child<QCheckBox>(dialog, side)->setChecked(true);
-  Child<QLineEdit>(dialog, "numPins")->setText(count);
-  Child<QPushButton>(dialog, button)->click();
-}
-
-// What a fresh dialog shows.
-QString Defaults(QWidget* dialog)
-{
-  QString text = QStringLiteral("'%1' %2 %3")
-                   .arg(Child<QLineEdit>(dialog, "name")->text(), Child<QLineEdit>(dialog, "numPins")->text(),
-                        Child<QLineEdit>(dialog, "startIndex")->text());
-  for (const char* box : {"checkBoxL", "checkBoxR", "checkBoxT", "checkBoxB", "deleteObjsCheckbox", "genRectCheckbox",
-                          "includeNameCheckbox", "includeValueCheckbox"})
-    text += Child<QCheckBox>(dialog, box)->isChecked() ? QStringLiteral(" 1") : QStringLiteral(" 0");
-  return text;
-}
-
-const QString FreshDialog = QStringLiteral("'' 1 0 0 0 0 0 0 0 0 0");
-
-
-TEST(PinArrayDialog, OkDrawsTheArrayAndHangsItOnTheCursor)
-{
-  tSymbolWindow w;
-  cModalDriver driver;
-  QString title, defaults, typedName, refusal;
-  bool stayedOpen = false;
-  driver.Queue([&](QWidget* dialog) {
-    title = dialog->windowTitle();
-    defaults = Defaults(dialog);
-    QLineEdit* name = Child<QLineEdit>(dialog, "name");
-    TypeText(name, QStringLiteral("a b"));
-    typedName = name->text();
-    // No side chosen: the dialog says so and stays.
-    cMessageAnswers answers;
-    Child<QPushButton>(dialog, "btn_ok")->click();
-    refusal = answers.Texts().join(QLatin1Char('|'));
-    stayedOpen = dialog->isVisible();
-    Child<QCheckBox>(dialog, "genRectCheckbox")->setChecked(true);
-    FillAndPress(dialog, QStringLiteral("p"), "checkBoxL", QStringLiteral("3"), "btn_ok");
-  });
-  const QString before = w.Xml();
-  const int steps = w.undo().GetStepCount();
-  // Words before the end of the line are not used by the dialog.
-  w.Type(QStringLiteral("PINARRAY R x 5"));
-  EXPECT_EQ(driver.Handled(), 1);
-  EXPECT_EQ(title, QStringLiteral("Place Pins"));
-  EXPECT_EQ(defaults, FreshDialog);
-  EXPECT_EQ(typedName, QStringLiteral("AB"));
-  EXPECT_EQ(refusal, QStringLiteral("You must choose the sides"));
-  EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(w.Pins(), QStringList({"P0 (-2 -1) R0 middle", "P1 (-2 -2) R0 middle", "P2 (-2 -3) R0 middle"}));
-  const QString drawn = w.Xml();
-  // A new instance holds the group at the first pin, the settings put back already.
-  ASSERT_NE(w.array(), nullptr);
-  EXPECT_TRUE(w.array()->IsCarryingGroup());
-  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.GroupDefault")), QStringLiteral("0"));
-
-  w.Click(3 * Pitch, 2 * Pitch);
-  EXPECT_EQ(w.Pins(), QStringList({"P0 (3 2) R0 middle", "P1 (3 1) R0 middle", "P2 (3 0) R0 middle"}));
-  EXPECT_EQ(w.Drawn(), QStringList({"94: (5 3) (8 3)", "94: (8 3) (8 -1)", "94: (8 -1) (5 -1)", "94: (5 -1) (5 3)"}));
-  EXPECT_EQ(w.array(), nullptr) << "placed without Apply: the command is over";
-  EXPECT_EQ(driver.Handled(), 1);
-  ASSERT_EQ(w.undo().GetStepCount(), steps + 2);
-  w.undo().Undo(false);
-  EXPECT_EQ(w.Xml(), drawn);
-  w.undo().Undo(false);
-  EXPECT_EQ(w.Xml(), before);
-  w.undo().Redo(false);
-  w.undo().Redo(false);
-  EXPECT_EQ(w.Pins(), QStringList({"P0 (3 2) R0 middle", "P1 (3 1) R0 middle", "P2 (3 0) R0 middle"}));
-}
-
-TEST(PinArrayDialog, EscapeWhileCarriedTakesTheArrayBackButNotTheDeletion)
-{
-  tSymbolWindow w;
-  w.Type(QStringLiteral("PIN 'OLD' (1 1);"));
-  w.Type(QStringLiteral("LAYER 94; LINE (2 2) (3 2);"));
-  w.window().EndCommand(true);
-  const QString withOld = w.Xml();
-  cModalDriver driver;
-  driver.Queue([&](QWidget* dialog) {
-    for (const char* box : {"deleteObjsCheckbox", "genRectCheckbox", "includeNameCheckbox", "includeValueCheckbox"})
-      Child<QCheckBox>(dialog, box)->setChecked(true);
-    FillAndPress(dialog, QStringLiteral("s"), "checkBoxT", QStringLiteral("2"), "btn_ok");
-  });
-  w.Type(QStringLiteral("PINARRAY"));
-  ASSERT_NE(w.array(), nullptr);
-  EXPECT_EQ(w.Pins(), QStringList({"S0 (1 2) R270 middle", "S1 (2 2) R270 middle"}));
-  EXPECT_EQ(w.Drawn().size(), 6);
-  w.Escape();
-  EXPECT_TRUE(w.Pins().isEmpty());
-  EXPECT_TRUE(w.Drawn().isEmpty());
-  EXPECT_EQ(w.array(), nullptr);
-  // The deletion is a step of its own, which stays until it is undone itself.
-  w.undo().Undo(false);
-  EXPECT_EQ(w.Xml(), withOld);
-}
-
-TEST(PinArrayDialog, ApplyOpensAFreshDialogAfterPlacing)
-{
-  tSymbolWindow w;
-  cModalDriver driver;
-  QString second;
-  driver.Queue([&](QWidget* dialog) {
-    Child<QCheckBox>(dialog, "includeNameCheckbox")->setChecked(true);
-    FillAndPress(dialog, QStringLiteral("a"), "checkBoxB", QStringLiteral("2"), "btn_apply");
-  });
-  driver.Queue([&](QWidget* dialog) {
-    second = Defaults(dialog);
-    Child<QPushButton>(dialog, "btn_cancel")->click();
-  });
-  w.Type(QStringLiteral("PINARRAY"));
-  ASSERT_NE(w.array(), nullptr);
-  EXPECT_TRUE(w.array()->IsApplyMode());
-  EXPECT_EQ(driver.Handled(), 1);
-  w.Click(Pitch, 0);
-  EXPECT_EQ(driver.Handled(), 2);
-  EXPECT_EQ(second, FreshDialog);
-  EXPECT_EQ(w.Pins(), QStringList({"A0 (1 0) R90 middle", "A1 (2 0) R90 middle"}));
-  EXPECT_EQ(w.array(), nullptr) << "the second dialog was cancelled";
-}
-
-TEST(PinArrayDialog, PinFollowsWhenAskedFor)
-{
-  const struct {
-    const char* name;
-    const char* line;
-    bool place;
-    int follower;
-  } cases[] = {
-    {"cancelled from the pin bar", "PINARRAY 'BackToPin'", false, cmdPin},
-    {"cancelled when typed", "PINARRAY", false, 0},
-    {"placed from the pin bar", "PINARRAY 'BackToPin'", true, cmdPin},
-    {"other quoted words are ignored", "PINARRAY 'BackToPad'", false, 0},
-  };
-  for (const auto& c : cases) {
-    tSymbolWindow w;
-    cModalDriver driver;
-    driver.Queue([&](QWidget* dialog) {
-      if (c.place)
-        FillAndPress(dialog, QStringLiteral("p"), "checkBoxL", QStringLiteral("1"), "btn_ok");
-      else
-        Child<QPushButton>(dialog, "btn_cancel")->click();
-    });
-    w.Type(QString::fromLatin1(c.line));
-    EXPECT_EQ(driver.Handled(), 1) << c.name;
-    if (c.place) {
-      ASSERT_NE(w.array(), nullptr) << c.name;
-      w.Click(0, 0);
-      EXPECT_EQ(w.Pins(), QStringList({"P0 (0 0) R0 middle"})) << c.name;
-    }
-    EXPECT_EQ(w.command() ? w.command()->GetCode() : 0, c.follower) << c.name;
-  }
-}
-
-TEST(PinArrayDialog, EscapeUndoesNothingWhenTheScriptAddedNothing)
-{
-  tSymbolWindow w;
-  w.Type(QStringLiteral("LAYER 94; LINE (2 2) (3 2);"));
-  w.window().EndCommand(true);
-  const QString before = w.Xml();
-  const int steps = w.undo().GetStepCount();
-  cModalDriver driver;
-  driver.Queue([](QWidget* dialog) { Child<QPushButton>(dialog, "btn_cancel")->click(); });
-  // The tail of a script whose pins were all refused: there is no group to pick up.
-  cCommandScriptBuilder script(w.drawing(), &w.window().GetQueue());
-  script.AddCommand(cmdPinarray);
-  script.AddPoint(0, 0, pmRightClick | cCommandScriptBuilder::TypedPoint);
-  script.Flush();
-  w.window().ProcessEvents();
-  ASSERT_NE(w.array(), nullptr);
-  EXPECT_FALSE(w.array()->IsCarryingGroup());
-  w.Escape();
-  EXPECT_EQ(w.Xml(), before);
-  EXPECT_EQ(w.undo().GetStepCount(), steps);
-  EXPECT_EQ(w.undo().GetUndoPosition(), steps);
-}
-
-TEST(PinArrayDialog, LooksAsDesigned)
-{
-  tSymbolWindow w;
-  cCmdPinArrayDialog dialog(&w.window(), nullptr);
-  dialog.LoadControls();
-  const QImage picture = SaveScreenshot(&dialog, QStringLiteral("pinarray_dialog"));
-  EXPECT_EQ(picture.size(), QSize(659, 360));
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Place Pins"));
-  const QLabel* diagram = dialog.findChild<QLabel*>(QStringLiteral("imgLabel"));
-  ASSERT_NE(diagram, nullptr);
-  EXPECT_FALSE(diagram->pixmap() == nullptr || diagram->pixmap()->isNull()) << "the diagram resource is missing";
-  QStringList order;
-  QWidget* widget = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
-  for (int i = 0; i < 10 && widget; ++i, widget = widget->nextInFocusChain())
-    order << widget->objectName();
-  EXPECT_EQ(order, QStringList({"name", "numPins", "startIndex", "deleteObjsCheckbox", "genRectCheckbox",
-                                "includeNameCheckbox", "includeValueCheckbox", "btn_ok", "btn_cancel", "btn_apply"}));
-  EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("numPins"))
-                ->toolTip()
-                .startsWith(QStringLiteral("Pin names will start with the base name followed by a\n")));
-  EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("genRectCheckbox"))->toolTip(),
-            QStringLiteral("Draw a border around the pins in the Symbols layer"));
-}
 
 } // namespace PinArrayTest

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-using namespace UpdateTest;
+namespace UpdateTest {
 
 TEST(LibraryUpdatePartner, AFootprintThatDiffersOnlyInTheBoardIsRecordedWithoutOldObject)
 {
@@ -82,3 +82,5 @@ TEST(LibraryUpdatePartner, AFootprintThatDiffersOnlyInTheBoardIsRecordedWithoutO
     EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join('|').toStdString();
   }
 }
+
+} // namespace UpdateTest
