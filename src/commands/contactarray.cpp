@@ -630,7 +630,7 @@ void cContactArrayDialog::LoadPicture(const QString& file)
   picture->setMask(pixmap.mask());
 }
 
-void cContactArrayDialog::ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString& errors)
+bool cContactArrayDialog::ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString errors)
 {
   const struct {
     bool* flag;
@@ -648,6 +648,10 @@ void cContactArrayDialog::ReadSwitches(const QStringList& words, int first, cons
       errors += ArrayText(switches[i].message);
     *switches[i].flag = on;
   }
+  if (errors.isEmpty())
+    return true;
+  ShowError(errors);
+  return false;
 }
 
 void cContactArrayDialog::ShowSwitches()

@@ -243,9 +243,11 @@ protected:
   // order.
   void FinishControls(QGridLayout* grid, int leftSpacing);
   void LoadPicture(const QString& file);
-  // The four ON/OFF words from words[first] on: rectangle, name, value and deletion.
-  // Every word that does not read adds its message to errors.
-  void ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString& errors);
+  // The four ON/OFF words from words[first] on: rectangle, name, value and deletion,
+  // the last of the option words. Every word that does not read adds its message to
+  // the errors of those before; true when there are none, else they are shown, all in
+  // one message box.
+  bool ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString errors);
   void ShowSwitches();
   void ReadSwitchBoxes();
 

@@ -252,11 +252,7 @@ bool cCmdPadArrayDialog::ParseOptions(const QStringList& words)
   SetSpacing(words[4], words[5], &dxOk, &dyOk);
   if (!dxOk || !dyOk)
     errors += ArrayText("DX and DY must be numeric values\n");
-  ReadSwitches(words, 7, "Deletepads must be ON or OFF\n", errors);
-  if (errors.isEmpty())
-    return true;
-  ShowError(errors);
-  return false;
+  return ReadSwitches(words, 7, "Deletepads must be ON or OFF\n", errors);
 }
 
 void cCmdPadArrayDialog::UnitFromGrid()

@@ -218,11 +218,7 @@ bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
   count = words[3].toInt(&ok, 10);
   if (!ok)
     errors += PinArrayDetail::ArrayText("Number of pins must be an integer\n");
-  ReadSwitches(words, 4, "Deletepins must be ON or OFF\n", errors);
-  if (errors.isEmpty())
-    return true;
-  ShowError(errors);
-  return false;
+  return ReadSwitches(words, 4, "Deletepins must be ON or OFF\n", errors);
 }
 
 void cCmdPinArrayDialog::LoadControls()
