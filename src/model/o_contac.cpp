@@ -2,16 +2,28 @@
 
 #include "geometry/spline.h"
 #include "UI/Inspector/PropertySet.h"
+#include "commands/cutpaste.h"
+#include "editor/drawwindow.h"
+#include "geometry/convexsplit.h"
+#include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "model/namecheck.h"
 #include "model/o_drawin.h"
 #include "model/properties.h"
 #include "model/o_multip.h"
 #include "model/o_polygo.h"
+#include "model/o_smd.h"
+#include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/o_signal.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
+
+#include <QColor>
 
 #include <algorithm>
 #include <memory>
@@ -151,6 +163,166 @@ void oContact::GrowBoxTo(cBox& box, int64_t width, int64_t height)
 void oContact::ApplyPlacement(PrimitiveAttributeValues& record)
 {
   PlaceFromRecord(record, rotation, x, y, true);
+}
+
+void oContact::SetContact(int32_t ax, int32_t ay, cRotation aRotation, const QString& aName, bool aStop,
+                          bool aThermals)
+{
+  SetCenter(ax, ay);
+  SetRotation(aRotation);
+  SetName(aName);
+  stop = aStop;
+  thermals = aThermals;
+}
+
+void oContact::GetProperties(PrimitiveAttributeValues& record, bool) const
+{
+  record.name = name;
+  record.Mark(pkName);
+  record.x1 = x, record.y1 = y;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.stop = stop;
+  record.Mark(pkStop);
+  record.thermals = thermals;
+  record.Mark(pkThermals);
+  record.rotation = rotation.word;
+  record.Mark(pkRotation);
+  record.locked = IsLocked();
+  record.Mark(pkLocked);
+}
+
+void oContact::ApplyStopAndThermals(PrimitiveAttributeValues& record)
+{
+  if (record.Take(pkStop))
+    ChangeStop(record.stop);
+  if (record.Take(pkThermals))
+    ChangeThermals(record.thermals);
+}
+
+bool oContact::ApplyNameAndPlacement(PrimitiveAttributeValues& record)
+{
+  bool result = true;
+  if (record.Take(pkName) && !RenameIfFree(record.name))
+    result = false;
+  ApplyPlacement(record);
+  return result;
+}
+
+bool oContact::IsVisible(const uint8_t* layerFlags) const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing || !drawing->GetCurrentPackage())
+    return false;
+  return oAny::IsVisible(layerFlags);
+}
+
+bool oContact::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.toPackage || oAny::IsIncludedInCopy(buffer);
+}
+
+bool oContact::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  visitor.Visit(this, transformation);
+  return true;
+}
+
+QString oContact::GetInfoText()
+{
+  return GetTypeName() + QStringLiteral(": ") + name;
+}
+
+void oContact::TransformUndoable(const cTransformation& transformation, bool)
+{
+  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+}
+
+// ---- picking and area selection ----
+
+void oContact::CollectCentreHit(int32_t px, int32_t py, cPickList& picks, int32_t reference)
+{
+  if (!picks.Accepts(this))
+    return;
+  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
+  picks.Add(this, ScalePickDistance(distance, reference));
+}
+
+uint32_t oContact::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                   const uint8_t* layerFlags, bool keep)
+{
+  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
+}
+
+// ---- drawing ----
+
+bool oContact::PlaceDrawn(AnyPlotDevice& device, const cTransformation& transformation, int32_t& cx,
+                          int32_t& cy, cTransformation& outline) const
+{
+  cx = x, cy = y;
+  if (device.mode != 3 || device.IsScreen())
+    transformation.TransformPoint(cx, cy);
+  outline = transformation;
+  cRotation own = rotation;
+  outline.Move(own, x, y);
+  return !device.IsScreenMode() || ReachesView(device, transformation, cx, cy);
+}
+
+AnyPlotDevice* oContact::GetLabelCanvas() const
+{
+  if (!OptionVariables.padNames && !OptionVariables.signalNamesOnPads)
+    return nullptr;
+  const cDrawWindow* window = GetDrawWindow();
+  AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
+  return canvas && canvas->IsScreenMode() ? canvas : nullptr;
+}
+
+int oContact::GetLabelLength() const
+{
+  int length = OptionVariables.padNames ? name.size() : 0;
+  if (OptionVariables.signalNamesOnPads)
+    if (const oSignal* signal = Signal())
+      length = std::max(length, signal->GetName().size());
+  return length;
+}
+
+void oContact::DrawLabelText(AnyPlotDevice& device, int32_t size, cRotation turn, int32_t cx, int32_t cy,
+                             const QString& separator) const
+{
+  if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
+    turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
+  // A label too small to draw is not made either: a redraw of the whole board meets
+  // every contact.
+  if (size < 2 * device.GetMinTextSize())
+    return;
+  const QString text = GetLabelText(separator);
+  if (text.isEmpty())
+    return;
+  QColor color;
+  device.GetLayerColor(color, 21);
+  device.TextColored(size, 8, tfProportional, cTransformation(turn, cx, cy), text, 0, alCenter,
+                     size * 11 / 10, color);
+}
+
+// ---- thermals ----
+
+cContour* oContact::CutThermalCross(tContourList area, int extension, int layer, int options, int32_t width,
+                                    int32_t& spoke) const
+{
+  const bool fromAttached = bool(area);
+  if (!area) {
+    area.reset(NewContour(16384));
+    if (!area || !AddToPolygonCalculator(*area, extension, layer, options))
+      return nullptr;
+  }
+  tContourList rest = CutCross(area.get(), x, y, width, 64000000, rotation);
+  if (!rest)
+    return nullptr;
+  spoke = width + 10;
+  if (fromAttached)
+    if (cContour* pieces = TriangulateContours(rest.get(), true))
+      return pieces;
+  return rest.release();
 }
 
 QString oContact::GetLabelText(const QString& separator) const
@@ -346,6 +518,43 @@ bool oContact::Transform(const cTransformation* transformation)
   const cRotation combined = cRotation::Concatenated(rotation, transformation->rotation);
   rotation = cRotation(uint16_t(combined.GetEffectiveAngle()));
   return true;
+}
+
+// ---- XML ----
+
+bool cContactXmlFields::Read(const QString& key, const QString& value, bool& valid)
+{
+  if (key == QLatin1String("x"))
+    valid = ParseXmlPosition(value, x);
+  else if (key == QLatin1String("y"))
+    valid = ParseXmlPosition(value, y);
+  else if (key == QLatin1String("name"))
+    valid = ParseXmlName(value, name, ncmPlain);
+  else if (key == QLatin1String("stop"))
+    valid = ParseXmlBoolKeeping(value, stop);
+  else if (key == QLatin1String("thermals"))
+    valid = ParseXmlBoolKeeping(value, thermals);
+  else if (key == QLatin1String("locked"))
+    valid = ParseXmlBoolKeeping(value, locked);
+  else
+    return false;
+  return true;
+}
+
+void InsertXmlContact(cXmlReadContext& reader, oAny* owner, oContact* contact)
+{
+  const QString name = contact->GetNameText();
+  QHash<QString, oAny*>& names = reader.GetNameTable(xntPads);
+  if (name.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  } else if (names.contains(name)) {
+    reader.ReportXmlRedefinition(name);
+  } else {
+    owner->Insert(contact);
+    names.insert(name, contact);
+    return;
+  }
+  delete contact;
 }
 
 tContourList UniteAttachedOutlines(const oContact* contact, int extension, int layer, int options,

@@ -9,6 +9,7 @@
 #include <memory>
 
 class cDesignRules;
+class cXmlReadContext;
 class oContainer;
 
 class oContact : public oAny
@@ -80,14 +81,27 @@ public:
 
   // ---- oAny ----
   oSignal* Signal() const override;
+  // Contacts show only in a drawing that has a package to edit.
+  bool IsVisible(const uint8_t* layerFlags) const override;
+  // A copy into a package takes every contact.
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   void ChangeName(const QString& text) override;
   void ChangeStop(bool on) override;
   void ChangeThermals(bool on) override;
+  // Name, position, rotation, lock, stop and thermals; the kinds add their own.
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;
   oAny* Duplicate() const override;
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
+  // The kind and the name: "Pad: 1".
+  QString GetInfoText() override;
+  void TransformUndoable(const cTransformation& transformation, bool flag) override;
+  // Selected by the centre.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
   bool ConnectsAt(int32_t px, int32_t py, int layer) const override;
   bool IsLocked() const override;
   bool SetLocked(bool on) override;
@@ -118,6 +132,39 @@ protected:
   }
   // The design rules of the contact's drawing; null outside a drawing.
   const cDesignRules* GetRules() const;
+  // The fields every contact has, as the Set of a pad or SMD gives them.
+  void SetContact(int32_t ax, int32_t ay, cRotation aRotation, const QString& aName, bool aStop,
+                  bool aThermals);
+  // The paint roller's stop and thermals, which each kind applies after its first own
+  // field.
+  void ApplyStopAndThermals(PrimitiveAttributeValues& record);
+  // The paint roller's name and placement, which each kind applies last; false when
+  // the name is taken.
+  bool ApplyNameAndPlacement(PrimitiveAttributeValues& record);
+  // Picks the contact by the distance of the point from its centre, measured against
+  // the reference.
+  void CollectCentreHit(int32_t px, int32_t py, cPickList& picks, int32_t reference);
+  // Where the device draws the contact: its centre (cx, cy) and the transformation of its
+  // outline. Plot devices place the contact at its own centre; only the outline takes
+  // the turn. False for a screen that does not show the contact: nothing to draw.
+  bool PlaceDrawn(AnyPlotDevice& device, const cTransformation& transformation, int32_t& cx, int32_t& cy,
+                  cTransformation& outline) const;
+  // The canvas that writes contact labels: the drawing window's, while pad or signal names
+  // are shown and it draws ordinarily; null otherwise.
+  AnyPlotDevice* GetLabelCanvas() const;
+  // How many characters the longer of the names that the label shows has.
+  int GetLabelLength() const;
+  // Writes the label of that text size at the drawn centre, at the turn or, where that
+  // would read upside down, half a turn further; not when it is too small to draw or
+  // has no text.
+  void DrawLabelText(AnyPlotDevice& device, int32_t size, cRotation turn, int32_t cx, int32_t cy,
+                     const QString& separator) const;
+  // The thermal cut-out of the contact: the area (the union with its attached copper,
+  // or, when null, its own outline on the layer grown by the extension) with a cross of
+  // the width cut out at the centre, in pieces when it came from attached copper; null
+  // when nothing results.
+  cContour* CutThermalCross(tContourList area, int extension, int layer, int options, int32_t width,
+                            int32_t& spoke) const;
   // Widens the box about its middle to at least the size (a label that must fit).
   static void GrowBoxTo(cBox& box, int64_t width, int64_t height);
   // Whether the contact, placed by the transformation with its centre at (cx, cy), reaches
@@ -147,6 +194,23 @@ protected:
   oAny* contactRef = nullptr;
   cRotation rotation;
 };
+
+// The attributes that pad and SMD elements share, as their readers collect them; the
+// rotation aside, which each kind checks in its own way.
+struct cContactXmlFields {
+  int32_t x = 0;
+  int32_t y = 0;
+  QString name;
+  bool stop = true;
+  bool thermals = true;
+  bool locked = false;
+  // Takes one of these attributes; false for another name.
+  bool Read(const QString& key, const QString& value, bool& valid);
+};
+
+// The end of reading a pad or SMD into the owner (a package): one without a name, or
+// named like another contact of the package, refuses the file and is deleted.
+void InsertXmlContact(cXmlReadContext& reader, oAny* owner, oContact* contact);
 
 // The union of the outlines of the container's objects, moved by the transformation
 // (they lie in package coordinates), and of the contact itself, each grown by the

@@ -5,9 +5,7 @@
 #include "checks/designrules.h"
 #include "checks/dfvias.h"
 #include "commands/cutpaste.h"
-#include "editor/drawwindow.h"
 #include "geometry/contour.h"
-#include "geometry/convexsplit.h"
 #include "geometry/decomposer.h"
 #include "geometry/shapes.h"
 #include "geometry/spline.h"
@@ -22,8 +20,6 @@
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
 
-#include <QColor>
-
 #include <algorithm>
 #include <utility>
 
@@ -37,14 +33,10 @@ oPad::oPad(const oPad& other)
 void oPad::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aShape, cRotation aRotation,
                const QString& aName, bool aStop, bool aThermals, bool aFirst)
 {
-  SetCenter(ax, ay);
+  SetContact(ax, ay, aRotation, aName, aStop, aThermals);
   diameter = aDiameter;
   drill = aDrill;
   shape = aShape;
-  SetRotation(aRotation);
-  SetName(aName);
-  stop = aStop;
-  thermals = aThermals;
   first = aFirst;
 }
 
@@ -112,14 +104,6 @@ void oPad::GetStretch(int aShape, int32_t aDiameter, tPoint& from, tPoint& to) c
     from = tPoint(-half.x, -half.y);
     to = half;
   }
-}
-
-bool oPad::IsVisible(const uint8_t* layerFlags) const
-{
-  const oDrawing* drawing = GetOwnerDrawing();
-  if (!drawing || !drawing->GetCurrentPackage())
-    return false;
-  return oAny::IsVisible(layerFlags);
 }
 
 bool oPad::IsOnLayer(int layer) const
@@ -199,37 +183,21 @@ void oPad::ChangeFirst(bool on)
 
 void oPad::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.name = name;
-  record.Mark(pkName);
-  record.x1 = x, record.y1 = y;
-  for (int kind : {pkPosition, pkX, pkY})
-    record.Mark(kind);
+  oContact::GetProperties(record, brief);
   record.SetFirst(first);
-  record.stop = stop;
-  record.Mark(pkStop);
-  record.thermals = thermals;
-  record.Mark(pkThermals);
   record.diameter = diameter;
   record.Mark(pkDiameter);
   record.drill = drill;
   record.Mark(pkDrill);
-  record.rotation = rotation.word;
-  record.Mark(pkRotation);
-  record.locked = IsLocked();
-  record.Mark(pkLocked);
   record.shape = shape;
   record.Mark(pkShape);
 }
 
 bool oPad::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
-  bool result = true;
   if (record.Take(pkFirst))
     ChangeFirst(record.first);
-  if (record.Take(pkStop))
-    ChangeStop(record.stop);
-  if (record.Take(pkThermals))
-    ChangeThermals(record.thermals);
+  ApplyStopAndThermals(record);
   if (record.Take(pkDiameter))
     ChangeDiameter(record.diameter);
   if (record.Take(pkDrill))
@@ -238,15 +206,7 @@ bool oPad::ApplyPaintRoller(PrimitiveAttributeValues& record)
     ChangeShape(record.shape);
   if (record.Take(pkLocked))
     SetLocked(record.locked);
-  if (record.Take(pkName) && !RenameIfFree(record.name))
-    result = false;
-  ApplyPlacement(record);
-  return result;
-}
-
-QString oPad::GetInfoText()
-{
-  return QStringLiteral("Pad: ") + name;
+  return ApplyNameAndPlacement(record);
 }
 
 bool oPad::Equals(const oAny* other) const
@@ -266,11 +226,6 @@ void oPad::Exchange(oAny* other)
   std::swap(drill, pad->drill);
   std::swap(shape, pad->shape);
   std::swap(first, pad->first);
-}
-
-void oPad::TransformUndoable(const cTransformation& transformation, bool)
-{
-  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
 }
 
 // ---- geometry ----
@@ -318,20 +273,12 @@ cBox oPad::GetOutlineBox(bool withDrill) const
 cBox oPad::GetBoundingBox() const
 {
   cBox box = GetOutlineBox(true);
-  // The name on the screen may be wider than the pad.
-  const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
-  // The name's size is worked out only where a canvas could show it: an index rebuild
-  // asks for the box of every pad of a board.
-  const cDrawWindow* window = padNames || signalNames ? GetDrawWindow() : nullptr;
-  AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
-  const int32_t t = canvas && canvas->IsScreenMode() ? GetNameTextSize() : 0;
-  if (canvas && canvas->IsScreenMode() && t >= 2 * canvas->GetMinTextSize()) {
-    int length = padNames ? name.size() : 0;
-    if (signalNames)
-      if (const oSignal* signal = Signal())
-        length = std::max(length, signal->GetName().size());
-    GrowBoxTo(box, int64_t(t) * length, t);
-  }
+  // The name on the screen may be wider than the pad. Its size is worked out only where
+  // a canvas could show it: an index rebuild asks for the box of every pad of a board.
+  AnyPlotDevice* canvas = GetLabelCanvas();
+  const int32_t t = canvas ? GetNameTextSize() : 0;
+  if (canvas && t >= 2 * canvas->GetMinTextSize())
+    GrowBoxTo(box, int64_t(t) * GetLabelLength(), t);
   UniteAttachedWiresBox(box);
   return box;
 }
@@ -456,46 +403,19 @@ cContour* oPad::GetThermalShape(int width, int layer, int32_t& spoke, const oCon
   const int32_t b = std::max(width, 10);
   const int32_t isolate = rules ? rules->slThermalIsolate : 81280;
   tContourList area;
-  bool fromPolygons = false;
-  if (attached) {
+  if (attached)
     area = UnitePolygonOutlines(this, isolate + width / 2, layer, 0x4, attached, transformation);
-    fromPolygons = bool(area);
-  }
-  if (!area) {
-    area.reset(NewContour(16384));
-    if (!area || !AddToPolygonCalculator(*area, isolate + b / 2, layer, 0x4))
-      return nullptr;
-  }
   const int32_t g = drill / 2 - b;
-  const int32_t f = g < 10 ? 10 : std::min(g, b);
-  tContourList rest = CutCross(area.get(), x, y, f, 64000000, rotation);
-  if (!rest)
-    return nullptr;
-  spoke = f + 10;
-  if (fromPolygons)
-    if (cContour* pieces = TriangulateContours(rest.get(), true))
-      return pieces;
-  return rest.release();
+  return CutThermalCross(std::move(area), isolate + b / 2, layer, 0x4, g < 10 ? 10 : std::min(g, b), spoke);
 }
 
 // ---- drawing ----
 
-bool oPad::Accept(cDecomposer& visitor, const cTransformation& transformation)
-{
-  visitor.Visit(this, transformation);
-  return true;
-}
-
 void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
 {
-  int32_t cx = x, cy = y;
-  // Plot devices place the pad at its own centre; only the outline takes the turn.
-  if (device.mode != 3 || device.IsScreen())
-    transformation.TransformPoint(cx, cy);
-  cTransformation outline = transformation;
-  cRotation own = rotation;
-  outline.Move(own, x, y);
-  if (device.IsScreenMode() && !ReachesView(device, transformation, cx, cy))
+  int32_t cx = 0, cy = 0;
+  cTransformation outline;
+  if (!PlaceDrawn(device, transformation, cx, cy, outline))
     return;
   const cLayerInfo* table = settings ? &settings->GetLayerInfo() : nullptr;
   const auto shown = [table](int l) { return !table || table->IsShown(l); };
@@ -541,22 +461,9 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
         }
     }
   }
-  if ((OptionVariables.padNames || OptionVariables.signalNamesOnPads) && device.IsScreenMode()) {
-    cRotation turn(uint16_t(outline.rotation.GetEffectiveAngle()));
-    if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
-      turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
-    const int32_t t = NameTextSizeUnder(rules);
-    // A label too small to draw is not made either: a redraw of the whole board meets
-    // every pad.
-    const QString text = t >= 2 * device.GetMinTextSize()
-                             ? GetLabelText(OptionVariables.padNames ? QStringLiteral("\n") : QString())
-                             : QString();
-    if (!text.isEmpty()) {
-      QColor color;
-      device.GetLayerColor(color, 21);
-      device.TextColored(t, 8, 1, cTransformation(turn, cx, cy), text, 0, alCenter, t * 11 / 10, color);
-    }
-  }
+  if ((OptionVariables.padNames || OptionVariables.signalNamesOnPads) && device.IsScreenMode())
+    DrawLabelText(device, NameTextSizeUnder(rules), cRotation(uint16_t(outline.rotation.GetEffectiveAngle())),
+                  cx, cy, OptionVariables.padNames ? QStringLiteral("\n") : QString());
   if (stop)
     for (int outer : {1, 16}) {
       const int maskLayer = outer == 1 ? 29 : 30;
@@ -574,16 +481,7 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
 
 void oPad::CollectHits(int32_t px, int32_t py, cPickList& picks)
 {
-  if (!picks.Accepts(this))
-    return;
-  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
-  picks.Add(this, ScalePickDistance(distance, drill / 2));
-}
-
-uint32_t oPad::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
-                               const uint8_t* layerFlags, bool keep)
-{
-  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
+  CollectCentreHit(px, py, picks, drill / 2);
 }
 
 // ---- XML ----
@@ -603,55 +501,29 @@ void oPad::WriteXml(cXmlWriter& writer) const
 void ReadXmlPad(cXmlReadContext& reader, oAny* owner)
 {
   auto* pad = new oPad(owner);
-  int32_t x = 0, y = 0, diameter = 0, drill = 0;
+  cContactXmlFields fields;
+  int32_t diameter = 0, drill = 0;
   int padShape = psRound;
   cRotation rotation;
-  QString name;
-  bool stop = true, thermals = true, first = false, locked = false;
+  bool first = false;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
-    if (key == QLatin1String("x"))
-      valid = ParseXmlPosition(value, x);
-    else if (key == QLatin1String("y"))
-      valid = ParseXmlPosition(value, y);
-    else if (key == QLatin1String("diameter"))
+    if (key == QLatin1String("diameter"))
       valid = ParseXmlSize(value, diameter, 64000000);
     else if (key == QLatin1String("drill"))
       valid = ParseXmlSize(value, drill, 64000000);
-    else if (key == QLatin1String("name"))
-      valid = ParseXmlName(value, name, ncmPlain);
     else if (key == QLatin1String("shape"))
       valid = ParseXmlEnum(value, PadShapeNames, padShape);
     else if (key == QLatin1String("rot"))
       valid = ParseRotation(value, rotation);
-    else if (key == QLatin1String("stop"))
-      valid = ParseXmlBoolKeeping(value, stop);
-    else if (key == QLatin1String("thermals"))
-      valid = ParseXmlBoolKeeping(value, thermals);
     else if (key == QLatin1String("first"))
       valid = ParseXmlBoolKeeping(value, first);
-    else if (key == QLatin1String("locked"))
-      valid = ParseXmlBoolKeeping(value, locked);
     else
-      return false;
+      return fields.Read(key, value, valid);
     return true;
   });
   reader.SkipXmlElement();
-  pad->Set(x, y, diameter, drill, padShape, rotation, name, stop, thermals, first);
-  pad->SetLockedFlag(locked);
-  QHash<QString, oAny*>& names = reader.GetNameTable(xntPads);
-  if (name.isEmpty()) {
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-  } else if (names.contains(name)) {
-    reader.ReportXmlRedefinition(name);
-  } else {
-    owner->Insert(pad);
-    names.insert(name, pad);
-    return;
-  }
-  delete pad;
-}
-
-bool oPad::IsIncludedInCopy(cGroupBuffer& buffer) const
-{
-  return buffer.toPackage || oAny::IsIncludedInCopy(buffer);
+  pad->Set(fields.x, fields.y, diameter, drill, padShape, rotation, fields.name, fields.stop, fields.thermals,
+           first);
+  pad->SetLockedFlag(fields.locked);
+  InsertXmlContact(reader, owner, pad);
 }

@@ -39,16 +39,13 @@ public:
   int32_t GetNameTextSize() const;
 
   // ---- oAny ----
-  bool IsVisible(const uint8_t* layerFlags) const override;
   int GetDisplayLayer() const override { return 17; }
-  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeDiameter(int value) override;
   void ChangeDrill(int value) override;
   void ChangeFirst(bool on) override;
   bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeShape(int value) override;
-  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oPad(*this); }
@@ -60,13 +57,9 @@ public:
   // The full form: also the centre and the reach of the spoke.
   bool GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int layer, int32_t& cx, int32_t& cy,
                             int32_t& length) const;
-  QString GetInfoText() override;
   void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
-  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
-                           const uint8_t* layerFlags, bool keep) override;
   int GetLayer() const override { return 17; }
   bool ContainsObject(const oAny* object, bool direct) const override;
-  void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Pad"); }
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;

@@ -8,7 +8,6 @@
 #include "messages.h"
 #include "model/properties.h"
 #include "geometry/contour.h"
-#include "geometry/convexsplit.h"
 #include "geometry/decomposer.h"
 #include "geometry/shapes.h"
 #include "geometry/spline.h"
@@ -16,7 +15,6 @@
 #include "model/namecheck.h"
 #include "geometry/geomutils.h"
 #include "model/picklist.h"
-#include "editor/drawwindow.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_text.h"
@@ -45,16 +43,11 @@ void oSmd::CopyFrom(const oSmd& other)
 void oSmd::Set(int32_t ax, int32_t ay, int32_t adx, int32_t ady, int aLayer, int aRoundness,
                cRotation aRotation, const QString& aName, bool aStop, bool aThermals, bool aCream)
 {
-  x = ax;
-  y = ay;
+  SetContact(ax, ay, aRotation, aName, aStop, aThermals);
   dx = adx;
   dy = ady;
   layer = uint8_t(aLayer);
   roundness = uint8_t(aRoundness);
-  SetRotation(aRotation);
-  name = aName;
-  stop = aStop;
-  thermals = aThermals;
   cream = aCream;
 }
 
@@ -86,14 +79,6 @@ int GetMaskRoundness(int size, int roundness, int frame)
   if (c <= 0 || d <= 0)
     return 0;
   return std::min(RoundToInt(c / d * 100), 100);
-}
-
-bool oSmd::IsVisible(const uint8_t* layerFlags) const
-{
-  const oDrawing* drawing = GetOwnerDrawing();
-  if (!drawing || !drawing->GetCurrentPackage())
-    return false;
-  return oAny::IsVisible(layerFlags);
 }
 
 bool oSmd::IsOnLayer(int aLayer) const
@@ -183,17 +168,6 @@ void oSmd::Exchange(oAny* other)
   std::swap(cream, smd->cream);
 }
 
-QString oSmd::GetInfoText()
-{
-  return QStringLiteral("Smd: ") + name;
-}
-
-bool oSmd::Accept(cDecomposer& visitor, const cTransformation& transformation)
-{
-  visitor.Visit(this, transformation);
-  return true;
-}
-
 // ---- changes with undo ----
 
 void oSmd::ChangeCream(bool on)
@@ -221,38 +195,22 @@ void oSmd::ChangeSmdSize(int adx, int ady)
 
 void oSmd::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.name = name;
-  record.Mark(pkName);
-  record.x1 = x, record.y1 = y;
-  for (int kind : {pkPosition, pkX, pkY})
-    record.Mark(kind);
+  oContact::GetProperties(record, brief);
   record.cream = cream;
   record.Mark(pkCream);
-  record.stop = stop;
-  record.Mark(pkStop);
   record.layer = layer;
   record.Mark(pkLayer);
-  record.rotation = rotation.word;
-  record.Mark(pkRotation);
-  record.locked = IsLocked();
-  record.Mark(pkLocked);
   record.roundness = roundness;
   record.Mark(pkRoundness);
   record.smdWidth = dx, record.smdHeight = dy;
   record.Mark(pkSmd);
-  record.thermals = thermals;
-  record.Mark(pkThermals);
 }
 
 bool oSmd::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
-  bool result = true;
   if (record.Take(pkCream))
     ChangeCream(record.cream);
-  if (record.Take(pkStop))
-    ChangeStop(record.stop);
-  if (record.Take(pkThermals))
-    ChangeThermals(record.thermals);
+  ApplyStopAndThermals(record);
   if (record.Take(pkLayer))
     ChangeLayer(record.layer);
   if (record.Take(pkLocked))
@@ -261,15 +219,7 @@ bool oSmd::ApplyPaintRoller(PrimitiveAttributeValues& record)
     ChangeRoundness(record.roundness);
   if (record.Take(pkSmd))
     ChangeSmdSize(record.smdWidth, record.smdHeight);
-  if (record.Take(pkName) && !RenameIfFree(record.name))
-    result = false;
-  ApplyPlacement(record);
-  return result;
-}
-
-void oSmd::TransformUndoable(const cTransformation& transformation, bool)
-{
-  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+  return ApplyNameAndPlacement(record);
 }
 
 bool oSmd::Transform(const cTransformation* transformation)
@@ -320,21 +270,13 @@ cBox oSmd::GetBoundingBox() const
 
 void oSmd::WidenForLabel(cBox& box) const
 {
-  const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
-  if (!padNames && !signalNames)
+  AnyPlotDevice* canvas = GetLabelCanvas();
+  if (!canvas)
     return;
-  // Only the canvas writes labels, and only while it draws ordinarily.
-  const cDrawWindow* window = GetDrawWindow();
-  AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
-  if (!canvas || !canvas->IsScreenMode())
-    return;
-  const int labelSize = GetLabelSize(signalNames);
+  const int labelSize = GetLabelSize(OptionVariables.signalNamesOnPads);
   if (labelSize < 2 * canvas->GetMinTextSize())
     return;
-  int length = padNames ? name.size() : 0;
-  if (signalNames)
-    if (const oSignal* signal = Signal())
-      length = std::max(length, signal->GetName().size());
+  const int length = GetLabelLength();
   if (length == 0)
     return;
   int64_t width = int64_t(length) * labelSize, height = labelSize;
@@ -376,27 +318,11 @@ cContour* oSmd::GetThermalShape(int width, int aLayer, int32_t& spoke, const oCo
     return nullptr;
   const int reach = rules->slThermalIsolate + width / 2;
   tContourList area;
-  bool fromWires = false;
-  if (wires) {
+  if (wires)
     area = UniteAttachedOutlines(this, reach, aLayer, -2, wires, transformation);
-    fromWires = bool(area);
-  }
-  if (!area) {
-    area.reset(NewContour(16384));
-    if (!area || !AddToPolygonCalculator(*area, reach, aLayer, -2))
-      return nullptr;
-  }
-  const int32_t m = std::min(dx / 2, dy / 2);
-  int32_t t = m - width;
-  t = t < 10 ? 10 : std::min(t, int32_t(width - 1));
-  tContourList rest = CutCross(area.get(), x, y, t, 64000000, rotation);
-  if (!rest)
-    return nullptr;
-  spoke = t + 10;
-  if (fromWires)
-    if (cContour* pieces = TriangulateContours(rest.get(), true))
-      return pieces;
-  return rest.release();
+  const int32_t t = std::min(dx / 2, dy / 2) - width;
+  return CutThermalCross(std::move(area), reach, aLayer, -2, t < 10 ? 10 : std::min(t, int32_t(width - 1)),
+                         spoke);
 }
 
 bool oSmd::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int aLayer) const
@@ -453,14 +379,9 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   // A device that draws layer by layer writes the label once, in the pass of its layer.
   const bool labelAllowed =
     !(device.layerPasses && settings && settings->layerPass) || settings->passLayer == drawnLayer;
-  int32_t cx = x, cy = y;
-  // Plot devices place the pad at its own centre; only the outline takes the turn.
-  if (device.mode != 3 || device.IsScreen())
-    transformation.TransformPoint(cx, cy);
-  cTransformation outline = transformation;
-  cRotation own = rotation;
-  outline.Move(own, x, y);
-  if (device.IsScreenMode() && !ReachesView(device, transformation, cx, cy))
+  int32_t cx = 0, cy = 0;
+  cTransformation outline;
+  if (!PlaceDrawn(device, transformation, cx, cy, outline))
     return;
   const auto shown = [settings](int l) { return !settings || settings->layerInfo.IsShown(l); };
   // The rules are looked up once, the way to them leading through package, element and board.
@@ -499,22 +420,11 @@ void oSmd::DrawLabel(AnyPlotDevice& device, int32_t cx, int32_t cy, cRotation ou
     std::swap(w, h);
     turn.SetAngle(turn.GetAngle() + cRotation::QuarterTurn);
   }
-  if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
-    turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
   // A long pad takes both names on one line, a squarer one on two.
   QString separator;
   if (padNames && signalNames)
     separator = w < 3 * h ? QStringLiteral("\n") : QStringLiteral(":");
-  const int labelSize = GetLabelSize(signalNames);
-  if (labelSize < 2 * device.GetMinTextSize())
-    return;
-  const QString text = GetLabelText(separator);
-  if (text.isEmpty())
-    return;
-  QColor color;
-  device.GetLayerColor(color, 21);
-  device.TextColored(labelSize, 8, tfProportional, cTransformation(turn, cx, cy), text, 0, alCenter,
-                     labelSize * 11 / 10, color);
+  DrawLabelText(device, GetLabelSize(signalNames), turn, cx, cy, separator);
 }
 
 // ---- XML ----
@@ -533,22 +443,17 @@ void oSmd::WriteXml(cXmlWriter& writer) const
 void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
 {
   auto* smd = new oSmd(owner);
-  int32_t x = 0, y = 0, dx = 0, dy = 0;
+  cContactXmlFields fields;
+  int32_t dx = 0, dy = 0;
   int layer = 0, roundness = 0;
   cRotation rotation;
-  QString name;
-  bool stop = true, thermals = true, cream = true, locked = false;
+  bool cream = true;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
-    bool flag = false;
-    if (key == QLatin1String("x") || key == QLatin1String("y")) {
-      valid = ParseXmlPosition(value, key == QLatin1String("x") ? x : y);
-    } else if (key == QLatin1String("dx")) {
+    if (key == QLatin1String("dx")) {
       valid = ParseXmlSize(value, dx, 64000000);
     } else if (key == QLatin1String("dy")) {
       valid = ParseXmlSize(value, dy, 64000000);
-    } else if (key == QLatin1String("name")) {
-      valid = ParseXmlName(value, name, ncmPlain);
     } else if (key == QLatin1String("layer")) {
       valid = ParseXmlInt(value, number) && smd->GetAllowedLayers().Contains(number);
       if (valid)
@@ -562,45 +467,30 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
       valid = ParseRotation(value, parsed) && !parsed.IsMirrored() && !parsed.IsSpin();
       if (valid)
         rotation = parsed;
-    } else if (key == QLatin1String("locked") || key == QLatin1String("stop") ||
-               key == QLatin1String("thermals") || key == QLatin1String("cream")) {
-      valid = ParseXmlBool(value, flag);
-      if (valid)
-        (key == QLatin1String("locked") ? locked
-         : key == QLatin1String("stop") ? stop
-         : key == QLatin1String("thermals") ? thermals
-                                           : cream) = flag;
+    } else if (key == QLatin1String("cream")) {
+      valid = ParseXmlBoolKeeping(value, cream);
     } else {
-      return false;
+      return fields.Read(key, value, valid);
     }
     return true;
   });
   reader.SkipXmlElement();
-  smd->Set(x, y, dx, dy, layer, roundness, rotation, name, stop, thermals, cream);
-  smd->SetLockedFlag(locked);
-  QHash<QString, oAny*>& names = reader.GetNameTable(xntPads);
+  smd->Set(fields.x, fields.y, dx, dy, layer, roundness, rotation, fields.name, fields.stop, fields.thermals,
+           cream);
+  smd->SetLockedFlag(fields.locked);
   if (layer == 0) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("layer"));
-  } else if (name.isEmpty()) {
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-  } else if (names.contains(name)) {
-    reader.ReportXmlRedefinition(name);
-  } else {
-    owner->Insert(smd);
-    names.insert(name, smd);
+    delete smd;
     return;
   }
-  delete smd;
+  InsertXmlContact(reader, owner, smd);
 }
 
 // ---- picking and area selection ----
 
 void oSmd::CollectHits(int32_t px, int32_t py, cPickList& picks)
 {
-  if (!picks.Accepts(this))
-    return;
-  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
-  picks.Add(this, ScalePickDistance(distance, std::min(dx, dy) / 2));
+  CollectCentreHit(px, py, picks, std::min(dx, dy) / 2);
 }
 
 uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, int32_t x2, int32_t y1,
@@ -628,15 +518,4 @@ uint32_t SelectPointsInPolygon(oAny* object, const tPoint* points, int count, in
         (!polygon || PointInPolygon(points[i].x, points[i].y, polygon)))
       object->SetFlags(1u << i);
   return object->HasFlags(ofSelected) ? 1024 : 0;
-}
-
-uint32_t oSmd::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
-                               const uint8_t* layerFlags, bool keep)
-{
-  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
-}
-
-bool oSmd::IsIncludedInCopy(cGroupBuffer& buffer) const
-{
-  return buffer.toPackage || oAny::IsIncludedInCopy(buffer);
 }

@@ -36,8 +36,6 @@ public:
   int GetLabelSize(bool signalNamesShown) const;
 
   // ---- oAny ----
-  bool IsVisible(const uint8_t* layerFlags) const override;
-  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   cLayerSet GetAllowedLayers() const override;
   void ChangeCream(bool on) override;
@@ -46,7 +44,6 @@ public:
   void ChangeSmdSize(int adx, int ady) override;
   void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
-  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oSmd(*this); }
@@ -58,16 +55,12 @@ public:
   // The full form: also the centre and the length of the spoke.
   bool GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int aLayer, int32_t& cx,
                             int32_t& cy, int32_t& length) const;
-  QString GetInfoText() override;
   int GetLayer() const override { return layer; }
   bool ContainsObject(const oAny* object, bool direct) const override;
-  void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Smd"); }
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
   void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
-  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
-                           const uint8_t* layerFlags, bool keep) override;
   uint32_t GetPickMask() const override { return 400; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
   cContour* GetThermalShape(int width, int aLayer, int32_t& spoke, const oContainer* wires,
