@@ -4,13 +4,21 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/namecheck.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
 #include "model/o_librar.h"
+#include "model/o_polygo.h"
+#include "model/o_rectangle.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "texttools.h"
 #include "urns.h"
 
 #include <QRegularExpression>
 
+#include <typeinfo>
 #include <utility>
 
 void oLibraryAsset::ChangeDescription(const QString& text)
@@ -47,8 +55,9 @@ oAny* oLibraryAsset::CopyTo(const cTransformation& transformation) const
 bool oLibraryAsset::Equals(const oAny* other) const
 {
   const oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
-  return asset && asset->m_name == m_name && asset->m_urn == m_urn && asset->m_description == m_description &&
-         asset->m_locallyModified == m_locallyModified && oEditable::Equals(other);
+  return asset && typeid(*asset) == typeid(*this) && asset->m_name == m_name && asset->m_urn == m_urn &&
+         asset->m_description == m_description && asset->m_locallyModified == m_locallyModified &&
+         oEditable::Equals(other);
 }
 
 bool oLibraryAsset::Accept(cDecomposer& visitor, const cTransformation& transformation)
@@ -73,8 +82,31 @@ void oLibraryAsset::NotifyChanged(oAny* object)
 bool oLibraryAsset::IsSameAsset(const oAny* other) const
 {
   const oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
-  return asset && asset->m_name == m_name && UrnsMatch(m_urn, asset->m_urn, false) &&
-         asset->m_description == m_description && oEditable::Equals(other);
+  return asset && typeid(*asset) == typeid(*this) && asset->m_name == m_name &&
+         UrnsMatch(m_urn, asset->m_urn, false) && asset->m_description == m_description &&
+         oEditable::Equals(other);
+}
+
+void oLibraryAsset::Exchange(oAny* other)
+{
+  oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
+  if (asset && typeid(*asset) == typeid(*this))
+    ExchangeAsset(*asset);
+}
+
+bool oLibraryAsset::AcceptsChild(const oAny* object, const QString& name) const
+{
+  if (!IsNamedChild(object))
+    return true;
+  const oAny* existing = FindNamedChild(name);
+  return !existing || existing == object;
+}
+
+bool oLibraryAsset::ContainsObject(const oAny* object, bool direct) const
+{
+  if (IsNamedChild(object))
+    return oAny::ContainsObject(object, direct);
+  return oEditable::ContainsObject(object, direct);
 }
 
 oLibraryAsset* oLibraryAsset::DetachedCopy(const cTransformation& transformation) const
@@ -275,6 +307,27 @@ int oLibraryAsset::DeleteChildUnlessUsed(oAny* child, bool single, bool used, co
   return ShowMessage(mkError | mbOk | mbCancel, refusal + groupHint) == mbCancel ? -2 : -1;
 }
 
+int oLibraryAsset::DeleteNamedChild(oAny* child, int single, const QString& refusal, const QString& groupHint)
+{
+  const bool connected = IsNamedChild(child) && ContainsObject(child, false);
+  return DeleteChildUnlessUsed(child, single != 0, connected, refusal.arg(child->GetName()), groupHint);
+}
+
+oAny* oLibraryAsset::LookUpNamedChild(const QString& name, QString& message, const QString& unknown) const
+{
+  oAny* child = FindNamedChild(name);
+  if (!child)
+    message = unknown.arg(name);
+  return child;
+}
+
+QString oLibraryAsset::SelectNamedChildren(const QString& pattern, oContainer* container,
+                                           const QString& format) const
+{
+  return SelectChildrenByPattern(
+    GetChildren(), [this](oAny* child) { return IsNamedChild(child); }, pattern, container, format);
+}
+
 cBox oLibraryAsset::GetEmptyBox(int32_t halfWidth, int32_t halfHeight) const
 {
   if (IsCurrentEditObject())
@@ -296,4 +349,43 @@ void oLibraryAsset::PropagateMarks()
     SetFlagsRecursive(ofSelected, true);
   if (oLibrary* library = GetLibrary())
     library->SetFlags(ofContainsSelected);
+}
+
+// ---- XML ----
+
+oLibraryAsset* oLibraryAsset::ReadXmlAsset(cXmlReadContext& reader, oLibraryAsset* asset,
+                                           const cXmlChildReaders& readers, const QStringList& tags,
+                                           eXmlNameTable names,
+                                           const std::function<bool(const QString&)>& taken)
+{
+  reader.GetNameTable(names).clear();
+  if (!asset->ReadXmlContent(reader, readers, tags)) {
+    delete asset;
+    return nullptr;
+  }
+  if (asset->GetName().isEmpty())
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  else if (taken(asset->GetName()))
+    reader.ReportXmlRedefinition(asset->GetName());
+  if (reader.hasError()) {
+    delete asset;
+    return nullptr;
+  }
+  QHash<QString, oAny*>& children = reader.GetNameTable(names);
+  reader.SetObjectNameTable(names, asset, children);
+  children.clear();
+  return asset;
+}
+
+cXmlChildReaders oLibraryAsset::DrawingChildReaders()
+{
+  cXmlChildReaders table;
+  table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+  table.Register(QStringLiteral("text"), ReadXmlText);
+  table.Register(QStringLiteral("circle"), ReadXmlCircle);
+  table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
+  table.Register(QStringLiteral("frame"), ReadXmlFrame);
+  table.Register(QStringLiteral("dimension"), ReadXmlDimension);
+  table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
+  return table;
 }

@@ -16,6 +16,7 @@
 class cXmlChildReaders;
 class cXmlReadContext;
 class cXmlWriter;
+enum eXmlNameTable : int;
 
 class oLibraryAsset : public oEditable
 {
@@ -34,8 +35,16 @@ public:
   // The structured copy; the source counts as being copied meanwhile, so the copy's
   // insertions mark nothing as locally modified.
   oAny* CopyTo(const cTransformation& transformation) const override;
-  // Same name, URN, description, locally-modified flag and children.
+  // Of the same class, with the same name, URN, description, locally-modified flag and
+  // children.
   bool Equals(const oAny* other) const override;
+  // Swaps the whole state with another asset of the same class.
+  void Exchange(oAny* other) override;
+  // A second named child of one name is refused.
+  bool AcceptsChild(const oAny* object, const QString& name) const override;
+  // Named children: whether a device of the library connects them, which the library
+  // answers; anything else: whether a child holds it.
+  bool ContainsObject(const oAny* object, bool direct) const override;
   // The visitor sees the asset first and decides whether its children follow.
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   // Edits of an asset of a library file mark it as locally modified.
@@ -44,8 +53,9 @@ public:
   // kind, as pasting does; two children of one name make the library unreadable.
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
 
-  // The same asset, maybe of another version of its library: name, URN without version,
-  // description and children. An asset without URN is never the same as another.
+  // The same asset, maybe of another version of its library: the class, name, URN
+  // without version, description and children. An asset without URN is never the same
+  // as another.
   virtual bool IsSameAsset(const oAny* other) const;
   // A copy that belongs to no library and keeps no managed state.
   virtual oLibraryAsset* DetachedCopy(const cTransformation& transformation = IdentityTransformation) const;
@@ -98,7 +108,32 @@ public:
   // already written for a marked child keeps only those children, any other goes whole.
   void PropagateMarks();
 
+  // Reads a package or symbol element into the asset, new and owned by the library, with
+  // the readers and tags of its class. The names of its children go to the reader's
+  // name table of their kind, which the asset keeps. An element without a name, or
+  // with a name that taken finds in the library, refuses the file: the asset is deleted
+  // then, as after any error, and the answer is null. Otherwise the asset is ready for
+  // the library to take.
+  static oLibraryAsset* ReadXmlAsset(cXmlReadContext& reader, oLibraryAsset* asset,
+                                     const cXmlChildReaders& readers, const QStringList& tags,
+                                     eXmlNameTable names, const std::function<bool(const QString&)>& taken);
+  // The readers of the drawing objects that packages and symbols both hold, by tag.
+  static cXmlChildReaders DrawingChildReaders();
+
 protected:
+  // The children whose names must differ within the asset, such as a package's contacts
+  // and a symbol's pins: the library says which of them a device connects, and the
+  // user finds them by name. The base has none.
+  virtual bool IsNamedChild(const oAny* object) const { return false; }
+  virtual oAny* FindNamedChild(const QString& name) const { return nullptr; }
+  // Deletes the child as DeleteChildUnlessUsed does, a named child that a device connects
+  // being the one in use; the refusal takes the child's name for its %1.
+  int DeleteNamedChild(oAny* child, int single, const QString& refusal, const QString& groupHint);
+  // The named child of that name; without one the message tells, unknown with the name
+  // for its %1.
+  oAny* LookUpNamedChild(const QString& name, QString& message, const QString& unknown) const;
+  // SelectChildrenByPattern over the named children.
+  QString SelectNamedChildren(const QString& pattern, oContainer* container, const QString& format) const;
   // Places a copy without owner into the library as CopyIntoLibrary does: the managed
   // state it keeps there, and the position.
   void PlaceCopyInLibrary(oLibraryAsset* copy, oLibrary* library, oAny* before, bool keepUrn) const;

@@ -5,16 +5,12 @@
 #include "geometry/geomutils.h"
 #include "geometry/overlap.h"
 #include "kelvoassert.h"
-#include "model/o_circle.h"
 #include "model/o_contac.h"
-#include "model/o_dimension.h"
 #include "model/o_elemen.h"
-#include "model/o_frame.h"
 #include "model/o_hole.h"
 #include "model/o_librar.h"
 #include "model/o_pad.h"
 #include "model/o_polygo.h"
-#include "model/o_rectangle.h"
 #include "model/o_smd.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -69,24 +65,6 @@ bool ContactLiesOn(const oContact* contact, int layer)
 
 // ---- oAny ----
 
-bool oPackage::AcceptsChild(const oAny* object, const QString& name) const
-{
-  if (!object->ToContact())
-    return true;
-  const oContact* existing = FindContact(name);
-  return !existing || existing == object;
-}
-
-bool oPackage::Equals(const oAny* other) const
-{
-  return other && other->ToPackage() && oLibraryAsset::Equals(other);
-}
-
-bool oPackage::IsSameAsset(const oAny* other) const
-{
-  return other && other->ToPackage() && oLibraryAsset::IsSameAsset(other);
-}
-
 oLibrary* oPackage::GetLibrary() const
 {
   const oElement* element = Parent() ? Parent()->ToElement() : nullptr;
@@ -94,12 +72,6 @@ oLibrary* oPackage::GetLibrary() const
     return oLibraryAsset::GetLibrary();
   const oPackage* package = element->GetPackage();
   return package && package != this ? package->GetLibrary() : nullptr;
-}
-
-void oPackage::Exchange(oAny* other)
-{
-  if (oPackage* package = other ? other->ToPackage() : nullptr)
-    ExchangeAsset(*package);
 }
 
 cBox oPackage::GetBoundingBox() const
@@ -114,13 +86,6 @@ cBox oPackage::GetExtent() const
   return box.IsEmpty() ? GetEmptyBox(PackageDetail::EmptyEditHalfSide, PackageDetail::EmptyEditHalfSide) : box;
 }
 
-bool oPackage::ContainsObject(const oAny* object, bool direct) const
-{
-  if (object->ToContact())
-    return oAny::ContainsObject(object, direct);
-  return oLibraryAsset::ContainsObject(object, direct);
-}
-
 bool oPackage::IsOnLayer(int layer) const
 {
   bool found = false;
@@ -133,27 +98,30 @@ void oPackage::WriteXml(cXmlWriter& writer) const
   WriteXmlElement(writer, "package", xoPackageUrns);
 }
 
+bool oPackage::IsNamedChild(const oAny* object) const
+{
+  return object->ToContact() != nullptr;
+}
+
+oAny* oPackage::FindNamedChild(const QString& name) const
+{
+  return FindContact(name);
+}
+
 int oPackage::DeleteChild(oAny* child, int single, bool)
 {
-  const bool connected = child->ToContact() && ContainsObject(child, false);
-  return DeleteChildUnlessUsed(child, single != 0, connected,
-                               TR("Can't delete pad '%1' because it is connected to a pin!").arg(child->GetName()),
-                               TR("\n\nClick OK to skip deleting this pad/smd,\nCancel to cancel deleting the group."));
+  return DeleteNamedChild(child, single, TR("Can't delete pad '%1' because it is connected to a pin!"),
+                          TR("\n\nClick OK to skip deleting this pad/smd,\nCancel to cancel deleting the group."));
 }
 
 oAny* oPackage::FindObjectByName(const QString& name, QString& message)
 {
-  oContact* contact = FindContact(name);
-  if (!contact)
-    message = TR("Unknown pad: %1").arg(name);
-  return contact;
+  return LookUpNamedChild(name, message, TR("Unknown pad: %1"));
 }
 
 QString oPackage::FindObjectsByPattern(const QString& pattern, oContainer* container)
 {
-  return SelectChildrenByPattern(
-    GetChildren(), [](oAny* child) { return child->ToContact() != nullptr; }, pattern, container,
-    TR("%1: Pads: %2 (%3)"));
+  return SelectNamedChildren(pattern, container, TR("%1: Pads: %2 (%3)"));
 }
 
 oContact* oPackage::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const
@@ -422,17 +390,10 @@ void oPackage::FollowWireChain(oContact* contact, int32_t x, int32_t y, int laye
 cXmlChildReaders& oPackage::ChildReaders()
 {
   static cXmlChildReaders readers = [] {
-    cXmlChildReaders table;
-    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    cXmlChildReaders table = DrawingChildReaders();
     table.Register(QStringLiteral("pad"), ReadXmlPad);
     table.Register(QStringLiteral("smd"), ReadXmlSmd);
-    table.Register(QStringLiteral("text"), ReadXmlText);
-    table.Register(QStringLiteral("circle"), ReadXmlCircle);
     table.Register(QStringLiteral("hole"), ReadXmlHole);
-    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
-    table.Register(QStringLiteral("frame"), ReadXmlFrame);
-    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
-    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;
@@ -446,24 +407,13 @@ const QStringList& oPackage::ChildTags()
 
 void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library)
 {
-  reader.GetNameTable(xntPads).clear();
-  auto* package = new oPackage(library);
-  if (!package->ReadXmlContent(reader, oPackage::ChildReaders(), oPackage::ChildTags())) {
-    delete package;
+  oLibraryAsset* asset = oLibraryAsset::ReadXmlAsset(
+    reader, new oPackage(library), oPackage::ChildReaders(), oPackage::ChildTags(), xntPads,
+    [library](const QString& name) { return library->FindPackage(name) != nullptr; });
+  oPackage* package = asset ? asset->ToPackage() : nullptr;
+  if (!package)
     return;
-  }
-  if (package->GetName().isEmpty())
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-  else if (library->FindPackage(package->GetName()))
-    reader.ReportXmlRedefinition(package->GetName());
-  if (reader.hasError()) {
-    delete package;
-    return;
-  }
   if (package->GetBoard())
     package->UpdateConnectedCopper();
   library->Insert(package);
-  QHash<QString, oAny*>& pads = reader.GetNameTable(xntPads);
-  reader.SetObjectNameTable(xntPads, package, pads);
-  pads.clear();
 }

@@ -19,21 +19,13 @@ public:
 
   KELVO_OBJECT_CAST(Package)
 
-  // A second pad or SMD of one name is refused.
-  bool AcceptsChild(const oAny* object, const QString& name) const override;
   oAny* Duplicate() const override { return new oPackage(*this); }
-  bool Equals(const oAny* other) const override;
-  bool IsSameAsset(const oAny* other) const override;
   // The owning library; for the package an element places, the library of the
   // element's package.
   oLibrary* GetLibrary() const override;
-  void Exchange(oAny* other) override;
   QString GetFileExtension() const override { return QStringLiteral(".fpt"); }
   cBox GetBoundingBox() const override;
   cBox GetExtent() const override;
-  // Contacts: whether a device of the library connects a pin to them, which the library
-  // answers; anything else: whether a child holds it.
-  bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("Package"); }
   bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;
@@ -83,6 +75,11 @@ public:
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.
   static const QStringList& ChildTags();
+
+protected:
+  // The contacts: a second pad or SMD of one name is refused.
+  bool IsNamedChild(const oAny* object) const override;
+  oAny* FindNamedChild(const QString& name) const override;
 };
 
 // Reads one <package> element into the library.

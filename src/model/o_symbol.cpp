@@ -2,15 +2,9 @@
 
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
-#include "model/o_circle.h"
-#include "model/o_dimension.h"
-#include "model/o_frame.h"
 #include "model/o_librar.h"
 #include "model/o_pin.h"
-#include "model/o_polygo.h"
-#include "model/o_rectangle.h"
 #include "model/o_text.h"
-#include "model/o_wire.h"
 #include "model/parsexml.h"
 
 namespace SymbolDetail {
@@ -30,41 +24,10 @@ oAny* FindChild(const oSymbol& symbol, Function matches)
 
 } // namespace SymbolDetail
 
-bool oSymbol::AcceptsChild(const oAny* object, const QString& name) const
-{
-  if (!object->ToPin())
-    return true;
-  const oAny* existing = FindPin(name);
-  return !existing || existing == object;
-}
-
-bool oSymbol::Equals(const oAny* other) const
-{
-  return other && other->ToSymbol() && oLibraryAsset::Equals(other);
-}
-
-bool oSymbol::IsSameAsset(const oAny* other) const
-{
-  return other && other->ToSymbol() && oLibraryAsset::IsSameAsset(other);
-}
-
-void oSymbol::Exchange(oAny* other)
-{
-  if (oSymbol* symbol = other ? other->ToSymbol() : nullptr)
-    ExchangeAsset(*symbol);
-}
-
 cBox oSymbol::GetBoundingBox() const
 {
   const cBox box = oMultiple::GetBoundingBox();
   return box.IsEmpty() ? GetEmptyBox(SymbolDetail::EmptyEditHalfWidth, SymbolDetail::EmptyEditHalfHeight) : box;
-}
-
-bool oSymbol::ContainsObject(const oAny* object, bool direct) const
-{
-  if (object->ToPin())
-    return oAny::ContainsObject(object, direct);
-  return oLibraryAsset::ContainsObject(object, direct);
 }
 
 void oSymbol::WriteXml(cXmlWriter& writer) const
@@ -111,27 +74,30 @@ QHash<QString, QString> oSymbol::MapPinNames(const oSymbol* other, bool byName) 
   return names;
 }
 
+bool oSymbol::IsNamedChild(const oAny* object) const
+{
+  return object->ToPin() != nullptr;
+}
+
+oAny* oSymbol::FindNamedChild(const QString& name) const
+{
+  return FindPin(name);
+}
+
 int oSymbol::DeleteChild(oAny* child, int single, bool)
 {
-  const bool connected = child->ToPin() && ContainsObject(child, false);
-  return DeleteChildUnlessUsed(child, single != 0, connected,
-                               TR("Can't delete pin '%1' because it is connected to a pad!").arg(child->GetName()),
-                               TR("\n\nClick OK to skip deleting this pin,\nCancel to cancel deleting the group."));
+  return DeleteNamedChild(child, single, TR("Can't delete pin '%1' because it is connected to a pad!"),
+                          TR("\n\nClick OK to skip deleting this pin,\nCancel to cancel deleting the group."));
 }
 
 oAny* oSymbol::FindObjectByName(const QString& name, QString& message)
 {
-  oPin* pin = FindPin(name);
-  if (!pin)
-    message = TR("Unknown pin: %1").arg(name);
-  return pin;
+  return LookUpNamedChild(name, message, TR("Unknown pin: %1"));
 }
 
 QString oSymbol::FindObjectsByPattern(const QString& pattern, oContainer* container)
 {
-  return SelectChildrenByPattern(
-    GetChildren(), [](oAny* child) { return child->ToPin() != nullptr; }, pattern, container,
-    TR("%1: Pins: %2 (%3)"));
+  return SelectNamedChildren(pattern, container, TR("%1: Pins: %2 (%3)"));
 }
 
 QList<oPin*> oSymbol::GetPins() const
@@ -178,15 +144,8 @@ oSymbol* oSymbol::CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn)
 cXmlChildReaders& oSymbol::ChildReaders()
 {
   static cXmlChildReaders readers = [] {
-    cXmlChildReaders table;
-    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
-    table.Register(QStringLiteral("text"), ReadXmlText);
+    cXmlChildReaders table = DrawingChildReaders();
     table.Register(QStringLiteral("pin"), ReadXmlPin);
-    table.Register(QStringLiteral("circle"), ReadXmlCircle);
-    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
-    table.Register(QStringLiteral("frame"), ReadXmlFrame);
-    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
-    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;
@@ -200,23 +159,9 @@ const QStringList& oSymbol::ChildTags()
 
 void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library)
 {
-  reader.GetNameTable(xntPins).clear();
-  auto* symbol = new oSymbol(library);
-  if (!symbol->ReadXmlContent(reader, oSymbol::ChildReaders(), oSymbol::ChildTags())) {
-    delete symbol;
-    return;
-  }
-  if (symbol->GetName().isEmpty())
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-  else if (library->FindSymbol(symbol->GetName()))
-    reader.ReportXmlRedefinition(symbol->GetName());
-  if (reader.hasError()) {
-    delete symbol;
-    return;
-  }
-  library->Insert(symbol);
-  QHash<QString, oAny*>& pins = reader.GetNameTable(xntPins);
-  reader.SetObjectNameTable(xntPins, symbol, pins);
-  pins.clear();
+  if (oLibraryAsset* symbol = oLibraryAsset::ReadXmlAsset(
+        reader, new oSymbol(library), oSymbol::ChildReaders(), oSymbol::ChildTags(), xntPins,
+        [library](const QString& name) { return library->FindSymbol(name) != nullptr; }))
+    library->Insert(symbol);
 }
 

@@ -18,18 +18,10 @@ public:
 
   KELVO_OBJECT_CAST(Symbol)
 
-  // A second pin of one name is refused.
-  bool AcceptsChild(const oAny* object, const QString& name) const override;
   oAny* Duplicate() const override { return new oSymbol(*this); }
-  bool Equals(const oAny* other) const override;
-  bool IsSameAsset(const oAny* other) const override;
-  void Exchange(oAny* other) override;
   QString GetFileExtension() const override { return QStringLiteral(".sym"); }
   // Computed afresh from the children on every call.
   cBox GetBoundingBox() const override;
-  // Pins: whether a device of the library connects them, which the library answers;
-  // anything else: whether a child holds it.
-  bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("Symbol"); }
   void WriteXml(cXmlWriter& writer) const override;
 
@@ -58,6 +50,11 @@ public:
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.
   static const QStringList& ChildTags();
+
+protected:
+  // The pins: a second pin of one name is refused.
+  bool IsNamedChild(const oAny* object) const override;
+  oAny* FindNamedChild(const QString& name) const override;
 };
 
 // Reads one <symbol> element into the library.

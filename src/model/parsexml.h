@@ -35,7 +35,7 @@ class oPackage;
 
 // The name tables of a reading context. Each element reader picks the table of the
 // kind of object it enters and looks up; the tables never own what they point to.
-enum eXmlNameTable {
+enum eXmlNameTable : int {
   xntGates,
   xntPackages,
   xntPads,
