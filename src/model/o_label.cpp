@@ -266,17 +266,7 @@ void oLabel::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 
 bool oLabel::IsConnectedTo(const oAny* object) const
 {
-  if (!object)
-    return false;
-  if (object->ToWire())
-    return object->IsConnectedTo(this);
-  if (object->ToJunction()) {
-    int32_t jx = 0, jy = 0, lx = 0, ly = 0;
-    object->GetCenter(jx, jy);
-    GetCenter(lx, ly);
-    return jx == lx && jy == ly;
-  }
-  return false;
+  return IsConnectedAtOrigin(object);
 }
 
 cLayerSet oLabel::GetSupportedProperties() const
@@ -358,42 +348,18 @@ void oLabel::WriteXml(cXmlWriter& writer) const
 void ReadXmlLabel(cXmlReadContext& reader, oAny* segment)
 {
   auto* label = new oLabel(segment);
-  int32_t x = 0, y = 0, size = 0;
-  int layer = 0, font = tfProportional, ratio = 8, align = alBottomLeft;
+  cTextXmlFields fields;
   bool xref = false;
-  cRotation rotation;
-  QString groupRefs;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
-    int number = 0;
-    if (key == QLatin1String("x")) {
-      valid = ParseXmlPosition(value, x);
-    } else if (key == QLatin1String("y")) {
-      valid = ParseXmlPosition(value, y);
-    } else if (key == QLatin1String("size")) {
-      valid = ParseXmlSize(value, size, 64000000);
-    } else if (key == QLatin1String("layer")) {
-      valid = ParseXmlLayerOf(label, value, layer);
-    } else if (key == QLatin1String("xref")) {
+    if (key == QLatin1String("xref"))
       valid = ParseXmlBoolKeeping(value, xref);
-    } else if (key == QLatin1String("font")) {
-      valid = ParseXmlEnum(value, TextFontNames, font);
-    } else if (key == QLatin1String("ratio")) {
-      valid = ParseXmlInt(value, number) && number >= 0 && number <= 31;
-      if (valid)
-        ratio = number;
-    } else if (key == QLatin1String("align")) {
-      valid = ParseXmlEnum(value, TextAlignNames, align);
-    } else if (key == QLatin1String("rot")) {
-      valid = ParseRotation(value, rotation);
-    } else if (key == QLatin1String("grouprefs")) {
-      valid = ParseXmlString(value, groupRefs);
-    } else {
-      return false;
-    }
+    else if (key == QLatin1String("align"))
+      valid = ParseXmlEnum(value, TextAlignNames, fields.align);
+    else
+      return fields.Read(label, key, value, valid);
     return true;
   });
   reader.SkipXmlElement();
-  label->oText::Set(x, y, size, ratio, font, rotation, layer, QString(), align);
   label->SetXref(xref);
-  InsertXmlLayerObject(reader, segment, label, groupRefs);
+  fields.Insert(reader, segment, label);
 }

@@ -63,17 +63,7 @@ void oProbe::Exchange(oAny* other)
 
 bool oProbe::IsConnectedTo(const oAny* object) const
 {
-  if (!object)
-    return false;
-  if (object->ToWire())
-    return object->IsConnectedTo(this);
-  if (object->ToJunction()) {
-    int32_t jx = 0, jy = 0, px = 0, py = 0;
-    object->GetCenter(jx, jy);
-    GetCenter(px, py);
-    return jx == px && jy == py;
-  }
-  return false;
+  return IsConnectedAtOrigin(object);
 }
 
 bool oProbe::FindMarkerPoint(tPoint p, tPoint& marker) const
@@ -147,39 +137,15 @@ void oProbe::WriteXml(cXmlWriter& writer) const
 void ReadXmlProbe(cXmlReadContext& reader, oAny* owner)
 {
   auto* probe = new oProbe(oProbe::ptVoltage, owner);
-  int32_t x = 0, y = 0, size = 0;
-  int layer = 0, type = oProbe::ptVoltage, font = tfProportional, ratio = 8;
-  cRotation rotation;
-  QString groupRefs;
+  cTextXmlFields fields;
+  int type = oProbe::ptVoltage;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
-    int number = 0;
-    if (key == QLatin1String("x")) {
-      valid = ParseXmlPosition(value, x);
-    } else if (key == QLatin1String("y")) {
-      valid = ParseXmlPosition(value, y);
-    } else if (key == QLatin1String("size")) {
-      valid = ParseXmlSize(value, size, 64000000);
-    } else if (key == QLatin1String("layer")) {
-      valid = ParseXmlLayerOf(probe, value, layer);
-    } else if (key == QLatin1String("probetype")) {
-      valid = ParseXmlIntKeeping(value, type);
-    } else if (key == QLatin1String("font")) {
-      valid = ParseXmlEnum(value, TextFontNames, font);
-    } else if (key == QLatin1String("ratio")) {
-      valid = ParseXmlInt(value, number) && number >= 0 && number <= 31;
-      if (valid)
-        ratio = number;
-    } else if (key == QLatin1String("rot")) {
-      valid = ParseRotation(value, rotation);
-    } else if (key == QLatin1String("grouprefs")) {
-      valid = ParseXmlString(value, groupRefs);
-    } else {
-      return false;
-    }
+    if (key != QLatin1String("probetype"))
+      return fields.Read(probe, key, value, valid);
+    valid = ParseXmlIntKeeping(value, type);
     return true;
   });
   reader.SkipXmlElement();
-  probe->Set(x, y, size, ratio, font, rotation, layer);
   probe->SetType(type);
-  InsertXmlLayerObject(reader, owner, probe, groupRefs);
+  fields.Insert(reader, owner, probe);
 }

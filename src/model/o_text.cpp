@@ -237,6 +237,20 @@ bool oText::ContainsObject(const oAny* object, bool) const
   return layerObject && layerObject->GetLayer() == layer;
 }
 
+bool oText::IsConnectedAtOrigin(const oAny* object) const
+{
+  if (!object)
+    return false;
+  if (object->ToWire())
+    return object->IsConnectedTo(this);
+  if (object->ToJunction()) {
+    int32_t jx = 0, jy = 0;
+    object->GetCenter(jx, jy);
+    return jx == x && jy == y;
+  }
+  return false;
+}
+
 void oText::TransformUndoable(const cTransformation& transformation, bool)
 {
   if (StaysWithLockedOwner())
@@ -549,58 +563,62 @@ void oText::WriteXml(cXmlWriter& writer) const
 void ReadXmlText(cXmlReadContext& reader, oAny* owner)
 {
   auto* text = new oText(owner);
-  int32_t x = 0, y = 0, size = 0;
-  int layer = 0, font = tfProportional, ratio = 8, distance = 50, align = alBottomLeft;
-  cRotation rotation;
+  cTextXmlFields fields;
+  int distance = 50;
   bool locked = false;
-  QString groupRefs;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
-    if (key == QLatin1String("x")) {
-      valid = ParseXmlPosition(value, x);
-    } else if (key == QLatin1String("y")) {
-      valid = ParseXmlPosition(value, y);
-    } else if (key == QLatin1String("locked")) {
+    if (key == QLatin1String("locked")) {
       valid = ParseXmlBoolKeeping(value, locked);
-    } else if (key == QLatin1String("size")) {
-      valid = ParseXmlSize(value, size, 64000000);
-    } else if (key == QLatin1String("layer")) {
-      valid = ParseXmlInt(value, number) && number > 0 && text->GetAllowedLayers().Contains(number);
-      if (valid)
-        layer = number;
-    } else if (key == QLatin1String("font")) {
-      valid = ParseXmlEnum(value, TextFontNames, font);
-    } else if (key == QLatin1String("ratio")) {
-      valid = ParseXmlInt(value, number) && number >= 0 && number <= 31;
-      if (valid)
-        ratio = number;
     } else if (key == QLatin1String("distance")) {
       valid = ParseXmlInt(value, number) && number >= 0 && number <= 250;
       if (valid)
         distance = number;
     } else if (key == QLatin1String("align")) {
-      valid = ParseXmlEnum(value, TextAlignNames, align);
-    } else if (key == QLatin1String("rot")) {
-      valid = ParseRotation(value, rotation);
-    } else if (key == QLatin1String("grouprefs")) {
-      valid = ParseXmlString(value, groupRefs);
+      valid = ParseXmlEnum(value, TextAlignNames, fields.align);
     } else {
-      return false;
+      return fields.Read(text, key, value, valid);
     }
     return true;
   });
   QString content = reader.ReadXmlElementText();
   content.replace(QLatin1Char('\t'), QLatin1Char(' '));
-  text->Set(x, y, size, ratio, font, rotation, layer, content, align);
   text->SetLineDistance(distance);
   text->SetLockedFlag(locked);
-  if (layer == 0) {
-    reader.ReportXmlInvalidAttribute(QStringLiteral("layer"));
-    delete text;
-    return;
+  fields.Insert(reader, owner, text, content);
+}
+
+bool cTextXmlFields::Read(const oText* text, const QString& key, const QString& value, bool& valid)
+{
+  int number = 0;
+  if (key == QLatin1String("x")) {
+    valid = ParseXmlPosition(value, x);
+  } else if (key == QLatin1String("y")) {
+    valid = ParseXmlPosition(value, y);
+  } else if (key == QLatin1String("size")) {
+    valid = ParseXmlSize(value, size, 64000000);
+  } else if (key == QLatin1String("layer")) {
+    valid = ParseXmlLayerOf(text, value, layer);
+  } else if (key == QLatin1String("font")) {
+    valid = ParseXmlEnum(value, TextFontNames, font);
+  } else if (key == QLatin1String("ratio")) {
+    valid = ParseXmlInt(value, number) && number >= 0 && number <= 31;
+    if (valid)
+      ratio = number;
+  } else if (key == QLatin1String("rot")) {
+    valid = ParseRotation(value, rotation);
+  } else if (key == QLatin1String("grouprefs")) {
+    valid = ParseXmlString(value, groupRefs);
+  } else {
+    return false;
   }
-  text->SetGroupRefsFromNamesAfterLoad(groupRefs);
-  owner->Insert(text);
+  return true;
+}
+
+void cTextXmlFields::Insert(cXmlReadContext& reader, oAny* owner, oText* text, const QString& string) const
+{
+  text->Set(x, y, size, ratio, font, rotation, layer, string, align);
+  InsertXmlLayerObject(reader, owner, text, groupRefs);
 }
 
 // ---- picking and area selection ----

@@ -106,6 +106,11 @@ public:
   // start and content are left to the caller.
   void WriteXmlTextElement(cXmlWriter& writer, bool attribute) const;
 
+protected:
+  // How the texts of a net or bus segment, labels and probes, connect: a wire answers
+  // whether it reaches the text, a junction connects where it stands at the origin.
+  bool IsConnectedAtOrigin(const oAny* object) const;
+
 private:
   struct cLayout {
     int32_t width = 0;   // widest line
@@ -150,6 +155,28 @@ private:
 
 // Reads one <text> element into the owner.
 void ReadXmlText(cXmlReadContext& reader, oAny* owner);
+
+// The attributes that text, label and probe elements share, as their readers collect
+// them: the text's placement and style and the persistent groups it joins.
+struct cTextXmlFields {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t size = 0;
+  int layer = 0;
+  int font = tfProportional;
+  int ratio = 8;
+  // Read by texts and labels; a probe keeps the default.
+  int align = alBottomLeft;
+  cRotation rotation;
+  QString groupRefs;
+  // Takes one of these attributes of the element read into the text, the alignment
+  // aside; false for another name.
+  bool Read(const oText* text, const QString& key, const QString& value, bool& valid);
+  // Gives the text these fields and the string (labels and probes have none of their
+  // own) and ends its reading: without a layer it is refused and deleted, else it goes
+  // to the end of the owner's list.
+  void Insert(cXmlReadContext& reader, oAny* owner, oText* text, const QString& string = QString()) const;
+};
 
 class oDrawing;
 
