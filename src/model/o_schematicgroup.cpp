@@ -25,6 +25,7 @@
 
 #include <QStringList>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -405,8 +406,21 @@ oSheet* oSchematicGroup::GetSheet() const
 {
   if (!IsSelectable())
     return nullptr;
-  const QSet<oAny*> objects = GetObjectsRecursive();
-  return objects.isEmpty() ? nullptr : GetSheetOfObject(*objects.begin());
+  // A file may give a selectable group objects on several sheets. The set's order
+  // follows the objects' addresses, so taking the sheet of whichever object comes
+  // first would put the sheet group, and the boundary that the sheet's box takes in,
+  // on another sheet from run to run: the first of the sheets in the schematic's
+  // order is taken, and a sheet that is not in the schematic only when no other is.
+  const auto rank = [](const oSheet* sheet) {
+    const int number = sheet->GetNumber();
+    return number > 0 ? number : INT_MAX;
+  };
+  oSheet* first = nullptr;
+  for (const oAny* object : GetObjectsRecursive())
+    if (oSheet* sheet = GetSheetOfObject(object))
+      if (!first || (sheet != first && rank(sheet) < rank(first)))
+        first = sheet;
+  return first;
 }
 
 bool oSchematicGroup::AllObjectsOnOneSheet() const

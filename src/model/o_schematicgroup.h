@@ -106,8 +106,9 @@ public:
   void SetSelectable(bool on) override;
 
   // ---- Sheet and rules ----
-  // The sheet of a selectable group: that of its first object; null for a group that
-  // is not selectable or holds nothing.
+  // The sheet of a selectable group: the first sheet, in the schematic's order, that
+  // one of its objects lies on; null for a group that is not selectable or holds
+  // nothing.
   oSheet* GetSheet() const override;
   bool AllObjectsOnOneSheet() const;
   // Whether the object may join: a selectable group offers to stop being selectable

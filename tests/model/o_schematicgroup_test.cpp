@@ -231,6 +231,55 @@ TEST(SchematicGroupFile, TheFixtureWithTwoGroupsRoundTripsByteForByte)
   EXPECT_EQ(loaded.drawing->WriteString().toUtf8(), fixture);
 }
 
+TEST(SchematicGroupFile, ASelectableGroupReadOverTwoSheetsStandsOnTheFirst)
+{
+  // OUTER holds the wire of sheet 1 and INNER, whose wires lie on sheet 2; the rules
+  // refuse such a group when it is made, but a file can hold one. INNER's wires come
+  // last, so OUTER's sheet group is made once its objects lie on both sheets.
+  const auto text = [](bool outer) {
+    QString wires;
+    for (int i = 0; i < 4; ++i)
+      wires += QStringLiteral("<wire x1=\"20\" y1=\"%1\" x2=\"25\" y2=\"%1\" width=\"0.1524\" layer=\"94\" "
+                              "grouprefs=\"INNER\"/>\n")
+                 .arg(20 + 2.54 * i);
+    QString result = outer ? TwoSheetsWithGroups(QStringLiteral("<schematic_group name=\"OUTER\"/>\n"
+                                                                "<schematic_group name=\"INNER\" grouprefs=\"OUTER\"/>\n"),
+                                                 QStringLiteral("OUTER"))
+                           : TwoSheetsWithGroups(QStringLiteral("<schematic_group name=\"INNER\"/>\n"));
+    EXPECT_EQ(result.count(QLatin1String("<plain>\n</plain>")), 1);
+    return result.replace(QLatin1String("<plain>\n</plain>"), QStringLiteral("<plain>\n") + wires + QStringLiteral("</plain>"));
+  };
+  const tGroupFileLoaded alone = LoadGroupSchematic(text(false));
+  ASSERT_TRUE(alone.Schematic()) << alone.report.toStdString();
+  const cBox sheetBox = alone.Schematic()->GetSheet(2)->GetBoundingBox();
+
+  // Each load puts the objects at other addresses, which is what the order of a set
+  // of them follows; every load must agree.
+  std::vector<tGroupFileLoaded> loads;
+  for (int load = 0; load < 8; ++load) {
+    loads.push_back(LoadGroupSchematic(text(true)));
+    const tGroupFileLoaded& loaded = loads.back();
+    ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
+    EXPECT_EQ(loaded.report, QString());
+    oSchematicGroup* outer = loaded.Group("OUTER");
+    oSchematicGroup* inner = loaded.Group("INNER");
+    ASSERT_TRUE(outer && inner);
+    EXPECT_TRUE(outer->IsSelectable());
+    EXPECT_TRUE(outer->Contains(inner));
+    EXPECT_EQ(inner->GetMembers().size(), 4);
+    oSheet* first = loaded.Schematic()->GetSheet(1);
+    oSheet* second = loaded.Schematic()->GetSheet(2);
+    EXPECT_EQ(outer->GetSheet(), first) << "load " << load;
+    ASSERT_TRUE(outer->GetSheetGroup());
+    EXPECT_EQ(outer->GetSheetGroup()->Parent(), first) << "load " << load;
+    ASSERT_TRUE(inner->GetSheetGroup());
+    EXPECT_EQ(inner->GetSheetGroup()->Parent(), second);
+    // The second sheet's box takes in what lies on it, not the boundary of a group
+    // that stands on the first.
+    EXPECT_EQ(second->GetBoundingBox(), sheetBox) << "load " << load;
+  }
+}
+
 TEST(SchematicGroupFile, AProbeKeepsItsGroupThroughARoundTrip)
 {
   tGroupSchematic s;

@@ -32,6 +32,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_error.h"
+#include "model/o_frame.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
@@ -1598,6 +1599,54 @@ TEST(UlpLoopProcess, AReportProgramReadsTheWholeBoardHeadless)
                       "signal SIG\n"
                       "  wire 20.95 60.00 60.00 60.00 1\n"
                       "  wire 60.00 60.00 60.00 42.54 1\n"));
+}
+
+TEST(UlpLoopProcess, ASheetsAreaIsWhatTheSheetHoldsInEveryRun)
+{
+  // Group GA holds a wire of sheet 1 and group GB, whose text lies on sheet 2; which
+  // sheet GA stands on must not follow where its objects happen to be put in memory.
+  const QString source = QStringLiteral(KELVO_TEST_DATA_DIR "/UI/SchDesignManager/data/navigator.sch");
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("navigator.sch"), QString::fromUtf8(ReadFileBytes(source)));
+  ASSERT_TRUE(drawing && drawing->GetSchematic());
+  // Everything on sheet 2 lies within its frame.
+  const oFrame* frame = nullptr;
+  for (cObjectList* list : drawing->GetSchematic()->GetSheet(2)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (child->ToFrame())
+        frame = child->ToFrame();
+  ASSERT_TRUE(frame);
+  int32_t left = 0, bottom = 0, right = 0, top = 0;
+  frame->GetBoundingBox().GetCorners(left, bottom, right, top);
+  const QString framed = QStringLiteral("sheet 2 %1 %2 %3 %4").arg(left).arg(bottom).arg(right).arg(top);
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString schematic = dir.filePath(QStringLiteral("navigator.sch"));
+  ASSERT_TRUE(WriteFileBytes(schematic, ReadFileBytes(source)));
+  const QString program = dir.filePath(QStringLiteral("areas.ulp"));
+  ASSERT_TRUE(WriteFileBytes(program, "output(argv[1], \"wt\") {\n"
+                                      "  schematic(S) S.sheets(SH)\n"
+                                      "    printf(\"sheet %d %d %d %d %d\\n\", SH.number, SH.area.x1, SH.area.y1, "
+                                      "SH.area.x2, SH.area.y2);\n"
+                                      "}\n"));
+  cProcessOptions options;
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  // Every run places the objects anew, so a choice that follows their addresses shows
+  // as runs that disagree.
+  QString firstRun;
+  for (int run = 0; run < 12; ++run) {
+    const QString out = dir.filePath(QStringLiteral("out%1.txt").arg(run));
+    const cProcessResult result =
+        RunKelvo({QStringLiteral("-C"), QStringLiteral("RUN %1 %2; QUIT").arg(program, out), schematic}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.constData();
+    const QString areas = QString::fromUtf8(ReadFileBytes(out));
+    const QStringList lines = areas.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << areas.toStdString();
+    EXPECT_EQ(lines[1].toStdString(), framed.toStdString()) << "run " << run;
+    if (run == 0)
+      firstRun = areas;
+    EXPECT_EQ(areas.toStdString(), firstRun.toStdString()) << "run " << run;
+  }
 }
 
 TEST(UlpLibraryMembers, AttributesPinsAndDevices)
