@@ -10,6 +10,10 @@
 #include "model/parsexml.h"
 #include "model/properties.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 bool UngroupMode = false;
@@ -369,6 +373,69 @@ QSet<oBaseGroup*> oBaseGroup::GetSubGroupsRecursive() const
         }
   }
   return found;
+}
+
+std::vector<oAny*> oBaseGroup::GetMemberGroups(const cObjectList& order) const
+{
+  // A group holds few groups: the list of groups is walked, not the drawing's others.
+  std::vector<oAny*> unlisted;
+  for (oAny* member : m_members)
+    if (member && member->ToBaseGroup())
+      unlisted.push_back(member);
+  std::vector<oAny*> groups;
+  if (unlisted.empty())
+    return groups;
+  ForEachObject(order, [&unlisted, &groups](oAny* entry) {
+    const auto found = std::find(unlisted.begin(), unlisted.end(), entry);
+    if (found != unlisted.end()) {
+      groups.push_back(entry);
+      unlisted.erase(found);
+    }
+  });
+  SortInDrawingOrder(unlisted);
+  groups.insert(groups.end(), unlisted.begin(), unlisted.end());
+  return groups;
+}
+
+void SortInDrawingOrder(std::vector<oAny*>& objects)
+{
+  // Each holder's lists are walked once, however many of the objects it holds; an
+  // object's key is the places of its holders from the top, then its own.
+  std::unordered_map<oAny*, std::unordered_map<const oAny*, size_t>> places;
+  std::unordered_map<const oAny*, std::vector<size_t>> keys;
+  const auto placeIn = [&places](oAny* holder, const oAny* child) {
+    auto table = places.find(holder);
+    if (table == places.end()) {
+      table = places.emplace(holder, std::unordered_map<const oAny*, size_t>()).first;
+      size_t place = 0;
+      for (cObjectList* list : holder->GetChildLists())
+        ForEachObject(*list, [&table, &place](oAny* object) { table->second.emplace(object, place++); });
+    }
+    const auto found = table->second.find(child);
+    return found == table->second.end() ? SIZE_MAX : found->second;
+  };
+  const std::function<const std::vector<size_t>&(oAny*)> keyOf =
+      [&](oAny* object) -> const std::vector<size_t>& {
+    const auto known = keys.find(object);
+    if (known != keys.end())
+      return known->second;
+    std::vector<size_t> key;
+    if (oAny* holder = object->Parent()) {
+      key = keyOf(holder);
+      key.push_back(placeIn(holder, object));
+    }
+    // The map's entries stay where they are while it grows.
+    return keys.emplace(object, std::move(key)).first->second;
+  };
+  static const std::vector<size_t> none;
+  std::vector<std::pair<const std::vector<size_t>*, oAny*>> keyed;
+  keyed.reserve(objects.size());
+  for (oAny* object : objects)
+    keyed.emplace_back(object ? &keyOf(object) : &none, object);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& first, const auto& second) { return *first.first < *second.first; });
+  for (size_t index = 0; index < objects.size(); ++index)
+    objects[index] = keyed[index].second;
 }
 
 QSet<oAny*> oBaseGroup::GetObjectsRecursive() const

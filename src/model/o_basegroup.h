@@ -82,6 +82,10 @@ public:
 
   bool IsSelectable() const { return m_selectable; }
   const QSet<oAny*>& GetMembers() const { return m_members; }
+  // The members that are groups, in the order of the list (the owner's groups), then
+  // any that the list does not hold in drawing order: the set's own order changes from
+  // run to run.
+  std::vector<oAny*> GetMemberGroups(const cObjectList& order) const;
   bool Contains(oAny* object) const;
   // A member of this group or of any group inside it.
   bool ContainsRecursive(oAny* object) const;
@@ -133,6 +137,14 @@ private:
 // The persistent group of that name among the children of a board or schematic; null
 // for an empty name or when there is none.
 oBaseGroup* FindPersistentGroup(oAny* container, const QString& name);
+
+// Puts the objects in the order the drawing's lists hold them, the order of the file
+// and of the drawing's other lists: by holder from the top, and within a holder by its
+// lists in turn, each from the front. A group's members are a set, whose order changes
+// from run to run: what a list shows of them is put in this order first. Null objects
+// and objects without a holder come first, one that no list of its holder holds after
+// the holder's others; objects that compare alike keep the order given.
+void SortInDrawingOrder(std::vector<oAny*>& objects);
 
 // A sheet group stands for a schematic group; the pointer is replaced by that group.
 // False when the object is no sheet group.

@@ -24,7 +24,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using SignalBoard = SignalBoardTest::SignalBoardFixture;
@@ -148,6 +151,61 @@ TEST(BoardGroupFile, GroupReferencesBindBothSidesOnceTheFileIsRead)
   EXPECT_EQ(a->Contains(b), b->IsInGroup(a));
   EXPECT_EQ(b->Contains(a), a->IsInGroup(b));
   EXPECT_EQ(loaded.drawing->WriteString(), LoadBoard(loaded.drawing->WriteString()).drawing->WriteString());
+}
+
+// A group's members are a set, in the order of the pointers' hash. SortInDrawingOrder
+// gives objects in any order back in the order a walk over the drawing's lists meets
+// them, each holder before what it holds; objects of no holder and null come first, as
+// they were given. GetMemberGroups gives a group's groups in the order of the list it
+// is given, and those that list does not hold in drawing order.
+TEST(BoardGroupFile, ObjectsSortIntoTheOrderOfTheDrawingsLists)
+{
+  const tLoadedBoard loaded = LoadGroups(
+      QStringLiteral(
+          "<board_group name=\"ALL\"/>\n<board_group name=\"Z\" grouprefs=\"ALL\"/>\n"
+          "<board_group name=\"M\" grouprefs=\"ALL\"/>\n<board_group name=\"A\" grouprefs=\"ALL\"/>\n"),
+      QStringLiteral(
+          "<wire x1=\"0\" y1=\"20\" x2=\"5\" y2=\"20\" width=\"0\" layer=\"21\" grouprefs=\"ALL\"/>\n"
+          "<hole x=\"5\" y=\"5\" drill=\"1\"/>\n"
+          "<polygon width=\"0.2\" layer=\"21\">\n<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"10\" y=\"0\"/>\n"
+          "<vertex x=\"10\" y=\"10\"/>\n</polygon>\n"
+          "<text x=\"1\" y=\"2\" size=\"1.5\" layer=\"21\">T</text>\n"));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oBoard* board = loaded.Board();
+  std::vector<oAny*> walked;
+  const std::function<void(oAny*)> collect = [&walked, &collect](oAny* holder) {
+    for (cObjectList* list : holder->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        walked.push_back(child);
+        collect(child);
+      }
+  };
+  collect(board);
+  ASSERT_GE(walked.size(), 11u) << "four objects, the outline's three edges and four groups";
+
+  const std::unique_ptr<oWire> loose(new oWire);
+  std::mt19937 random(7);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<oAny*> given = walked;
+    std::shuffle(given.begin(), given.end(), random);
+    given.insert(given.begin() + 3, loose.get());
+    given.insert(given.begin() + 6, nullptr);
+    SortInDrawingOrder(given);
+    std::vector<oAny*> expected{loose.get(), nullptr};
+    expected.insert(expected.end(), walked.begin(), walked.end());
+    EXPECT_EQ(given, expected);
+  }
+
+  oBoardGroup* all = board->FindGroup(QStringLiteral("ALL"));
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->GetMemberCount(false), 4) << "the wire and three groups";
+  const std::vector<oAny*> groups{board->FindGroup(QStringLiteral("Z")),
+                                  board->FindGroup(QStringLiteral("M")),
+                                  board->FindGroup(QStringLiteral("A"))};
+  EXPECT_EQ(all->GetMemberGroups(board->GetGroups()), groups);
+  EXPECT_EQ(all->GetMemberGroups(board->GetChildren()), groups) << "none listed there: the drawing's order";
+  EXPECT_TRUE(board->FindGroup(QStringLiteral("Z"))->GetMemberGroups(board->GetGroups()).empty());
 }
 
 TEST_F(tBoardGroupBoard, SelectableChangesKeepSubGroupsSelectable)

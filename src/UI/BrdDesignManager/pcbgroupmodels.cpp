@@ -35,13 +35,15 @@ oBoard* BoardOfObject(const oAny* object)
   return nullptr;
 }
 
-// The direct members of the group that are board groups.
-QSet<oBoardGroup*> MemberGroups(const oBaseGroup* group)
+// The direct members of the group that are board groups, in the order the board lists
+// its groups, as the top of the tree shows them.
+QList<oBoardGroup*> MemberGroups(const oBaseGroup* group)
 {
-  QSet<oBoardGroup*> groups;
-  for (oAny* member : group->GetMembers())
-    if (oBoardGroup* memberGroup = member ? member->ToBoardGroup() : nullptr)
-      groups.insert(memberGroup);
+  QList<oBoardGroup*> groups;
+  const oBoard* board = BoardOfObject(group);
+  for (oAny* member : group->GetMemberGroups(board ? board->GetGroups() : cObjectList()))
+    if (oBoardGroup* memberGroup = member->ToBoardGroup())
+      groups << memberGroup;
   return groups;
 }
 
@@ -218,7 +220,7 @@ void PcbGroupsModel::SyncGroupChildren(QStandardItem* item, const QModelIndex& i
 {
   if (!item || !group)
     return;
-  const QSet<oBoardGroup*> memberGroups = PcbGroupModelsDetail::MemberGroups(group);
+  const QList<oBoardGroup*> memberGroups = PcbGroupModelsDetail::MemberGroups(group);
   for (int row = 0; row < item->rowCount(); ++row) {
     oAny* object = PcbGroupModelsDetail::RowObject(item->child(row, 0));
     oBoardGroup* childGroup = object ? object->ToBoardGroup() : nullptr;
@@ -523,10 +525,13 @@ void PcbGroupItemsModel::RebuildFromMembers()
   if (!GetDocument() || !membersDirty)
     return;
   // The table's entries follow the rows: only the members that get a row (a polygon
-  // gets none, its edges are members of their own) enter it, in row order.
+  // gets none, its edges are members of their own) enter it, in row order. The rows
+  // follow the board's lists, not the set's order, which changes from run to run.
+  std::vector<oAny*> ordered(members.begin(), members.end());
+  SortInDrawingOrder(ordered);
   QList<oAny*> listed;
   listing = &listed;
-  for (oAny* member : members)
+  for (oAny* member : ordered)
     AddObjectRows(member);
   listing = nullptr;
   SetMemberObjects(listed);

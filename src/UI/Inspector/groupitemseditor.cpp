@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 // ---- cGroupItemsTableModel ----
 
 cGroupItemsTableModel::cGroupItemsTableModel(cAnyPropertiesInspector* inspector, QSortFilterProxyModel* proxy,
@@ -27,7 +29,11 @@ cGroupItemsTableModel::cGroupItemsTableModel(cAnyPropertiesInspector* inspector,
 void cGroupItemsTableModel::Reload()
 {
   CollectMembers();
-  SetObjects(QList<oAny*>(members.begin(), members.end()));
+  // Rows alike in the sorted column keep the drawing's order, not the set's, which
+  // changes from run to run.
+  std::vector<oAny*> ordered(members.begin(), members.end());
+  SortInDrawingOrder(ordered);
+  SetObjects(QList<oAny*>(ordered.begin(), ordered.end()));
 }
 
 void cGroupItemsTableModel::CollectMembers()

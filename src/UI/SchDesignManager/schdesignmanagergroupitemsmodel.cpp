@@ -241,9 +241,12 @@ void cSchDesignManagerGroupItemsModel::Populate(QItemSelectionModel* groupSelect
 
 QList<oAny*> cSchDesignManagerGroupItemsModel::ListableMembers()
 {
+  // Not in the set's order, which changes from run to run.
+  std::vector<oAny*> ordered(members.begin(), members.end());
+  SortInDrawingOrder(ordered);
   QList<oAny*> listed;
   listing = &listed;
-  for (oAny* member : members)
+  for (oAny* member : ordered)
     AddObject(member);
   listing = nullptr;
   return listed;

@@ -64,8 +64,8 @@ public:
   const QSet<oAny*>& Members() const { return members; }
 
 private:
-  // The members that get a row, in the members' order: the property table takes
-  // exactly these, so that its rows and the model's agree.
+  // The members that get a row, in the order the drawing's lists hold them: the
+  // property table takes exactly these, so that its rows and the model's agree.
   QList<oAny*> ListableMembers();
   // The row appended for the object, or -1 while the listable members are gathered.
   int AppendMemberRow(oAny* object);

@@ -47,13 +47,16 @@ std::vector<oAny*> UngroupedObjectsOf(const oSchematicBase* owner)
   return std::vector<oAny*>(objects.begin(), objects.end());
 }
 
-// The direct members that are schematic groups.
-std::unordered_set<const oAny*> SubGroupsOf(const oSchematicGroup* group)
+// The direct members that are schematic groups, in the order their owner lists its
+// groups, as the owner's row shows them.
+std::vector<oSchematicGroup*> SubGroupsOf(const oSchematicGroup* group)
 {
-  std::unordered_set<const oAny*> groups;
-  for (oAny* member : group->GetMembers())
-    if (member && member->ToSchematicGroup())
-      groups.insert(member);
+  std::vector<oSchematicGroup*> groups;
+  oAny* holder = group->Parent();
+  const oSchematicBase* owner = holder ? holder->ToSchematicBase() : nullptr;
+  for (oAny* member : group->GetMemberGroups(owner ? owner->GetGroups() : cObjectList()))
+    if (oSchematicGroup* sub = member->ToSchematicGroup())
+      groups.push_back(sub);
   return groups;
 }
 
@@ -166,8 +169,7 @@ QStandardItem* cSchDesignManagerGroupsModel::MakeGroupTreeItem(oSchematicGroup* 
   QStandardItem* item = GroupsModelDetail::FixedItem();
   item->setData(group->GetName(), Qt::EditRole);
   item->setData(group->GetName(), UserRole::TreeHierarchyStringRole);
-  for (const oAny* member : GroupsModelDetail::SubGroupsOf(group)) {
-    oSchematicGroup* sub = const_cast<oAny*>(member)->ToSchematicGroup();
+  for (oSchematicGroup* sub : GroupsModelDetail::SubGroupsOf(group)) {
     QStandardItem* subItem = MakeGroupTreeItem(sub);
     PrefixHierarchyString(item, subItem);
     subItem->setData(ObjectValue(sub), UserRole::AnyObjectRole);
@@ -310,10 +312,10 @@ void cSchDesignManagerGroupsModel::PlaceGroupRow(QStandardItem* item, const QMod
   if (!item || !group)
     return;
   // Every child of a group row is a sub-group row: one whose group left is stale.
-  const std::unordered_set<const oAny*> subGroups = SubGroupsOf(group);
+  const std::vector<oSchematicGroup*> subGroups = SubGroupsOf(group);
   for (int row = 0; row < item->rowCount(); ++row) {
     QStandardItem* child = item->child(row, 0);
-    if (!subGroups.count(RowObject(child)))
+    if (std::find(subGroups.begin(), subGroups.end(), RowObject(child)) == subGroups.end())
       pendingRemovals.emplace_back(QPersistentModelIndex(index), QPersistentModelIndex(indexFromItem(child)));
   }
   QStandardItem* ownerItem = OwnerRowItem(group->Parent());

@@ -269,6 +269,74 @@ TEST(PcbGroups, AGroupThatRefusedACycleStaysUnderItsParentAcrossUpdates)
             QStringLiteral("B:A"));
 }
 
+// A group's members are a set whose order follows the pointers' hash, new for every
+// board read. The tree shows a group's groups in the order the board lists its groups,
+// as its top does, and the member list follows the board's lists: the plain objects,
+// the groups, the elements, then each signal's copper, each list from the front. The
+// names are out of name order, so that neither names nor pointers give that order.
+TEST(PcbGroups, SubGroupsAndMembersFollowTheBoardsListsOnEveryRead)
+{
+  const QStringList groups = {"K", "D", "Q", "B", "M", "H", "T", "C", "P", "F"};
+  const QStringList texts = {"t7", "t2", "t9", "t1", "t5", "t8"};
+  const QStringList elements = {"E3", "E1", "E4", "E2"};
+  tParts parts;
+  parts.packages = BoardModels::TwoContactPackage();
+  parts.groups = QStringLiteral("<board_group name=\"ALL\"/>\n");
+  for (const QString& name : groups)
+    parts.groups += QStringLiteral("<board_group name=\"%1\" grouprefs=\"ALL\"/>\n").arg(name);
+  for (int k = 0; k < texts.size(); ++k)
+    parts.plain +=
+        QStringLiteral("<text x=\"%1\" y=\"2\" size=\"1.5\" layer=\"21\" grouprefs=\"ALL\">%2</text>\n")
+            .arg(k)
+            .arg(texts[k]);
+  for (int k = 0; k < elements.size(); ++k)
+    parts.elements +=
+        QStringLiteral("<element name=\"%1\" library=\"fix\" package=\"P\" value=\"1\" x=\"%2\" "
+                       "y=\"10\" grouprefs=\"ALL\"/>\n")
+            .arg(elements[k])
+            .arg(10 * (k + 1));
+  parts.signalList =
+      QStringLiteral("<signal name=\"S1\">\n<wire x1=\"0\" y1=\"20\" x2=\"0\" y2=\"30\" width=\"0.3\" "
+                     "layer=\"16\" grouprefs=\"ALL\"/>\n"
+                     "<via x=\"15\" y=\"12\" extent=\"1-16\" drill=\"0.8\" grouprefs=\"ALL\"/>\n</signal>\n");
+  QStringList members;
+  for (const QString& text : texts)
+    members << QStringLiteral("Text ") + text;
+  for (const QString& group : groups)
+    members << QStringLiteral("Group ") + group;
+  for (const QString& element : elements)
+    members << QStringLiteral("Device ") + element;
+  members << QStringLiteral("Wire ") << QStringLiteral("Via ");
+
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    tGroupLists lists(parts);
+    ASSERT_TRUE(lists.board.board);
+    EXPECT_EQ(ColumnTexts(lists.tree), QStringList({"ALL", UngroupedRowText()}));
+    const QModelIndex all = lists.TopRow("ALL");
+    QStringList children;
+    for (int row = 0; row < lists.tree.rowCount(all); ++row)
+      children << lists.tree.index(row, 0, all).data().toString();
+    EXPECT_EQ(children, groups);
+
+    lists.Choose({"ALL"});
+    QStringList listed;
+    for (int row = 0; row < lists.items.rowCount(); ++row) {
+      oAny* object = AnyObjectFromVariant(lists.items.index(row, 0).data(UserRole::AnyObjectRole));
+      ASSERT_TRUE(object) << row;
+      const oText* text = object->ToText();
+      listed << lists.items.index(row, 0).data(Qt::ToolTipRole).toString() + QLatin1Char(' ') +
+                    (text ? text->GetText() : object->GetName());
+    }
+    EXPECT_EQ(listed, members);
+    // The property table's entries stay those of the rows.
+    for (int row = 0; row < lists.items.rowCount(); ++row)
+      EXPECT_EQ(lists.items.GetPropertyTable().GetObject(row),
+                AnyObjectFromVariant(lists.items.index(row, 0).data(UserRole::AnyObjectRole)))
+          << row;
+  }
+}
+
 TEST(PcbGroups, TreeAndMembersShownInTheDesignManagerViews)
 {
   tGroupLists lists(GroupParts());

@@ -198,6 +198,38 @@ TEST(GroupItemsEditor, GroupsSharingAMemberListItOnceWithTheColumnsOfAllMembers)
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
+// Rows alike in the sorted column (at first the type) keep the board's order: the
+// member set's own order follows the pointers' hash, new for every board read.
+TEST(GroupItemsEditor, RowsAlikeInTheSortedColumnKeepTheBoardsOrderOnEveryRead)
+{
+  cMessageAnswers answers;
+  const QStringList names = {"R5", "R2", "R8", "R1", "R7", "R3", "R6", "R4"};
+  QString elements = QStringLiteral("<elements>\n");
+  for (int k = 0; k < names.size(); ++k)
+    elements +=
+        QStringLiteral("<element name=\"%1\" library=\"fix\" package=\"P\" value=\"1\" x=\"%2\" y=\"50\" "
+                       "grouprefs=\"G\"/>\n")
+            .arg(names[k])
+            .arg(10 * (k + 1));
+  const QString text =
+      Replaced(InspectorFixture::BoardText(), QStringLiteral("<elements>\n"),
+               QStringLiteral("<groups>\n<board_group name=\"G\"/>\n</groups>\n") + elements);
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    tInspectedBoard board(text);
+    oBaseGroup* group = board.Board()->FindGroup(QStringLiteral("G"));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetMembers().size(), names.size());
+    InspectorFixture::tTestInspector page({group}, board.drawing.get());
+    cInspectorGroupItemsEditor editor(&page, true);
+    QStringList shown;
+    for (oAny* object : ShownOrder(editor))
+      shown << object->GetName();
+    EXPECT_EQ(shown, names);
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
 TEST(GroupItemsEditor, AHeaderClickSortsByThatColumnAndASecondOneTurnsTheOrder)
 {
   cMessageAnswers answers;

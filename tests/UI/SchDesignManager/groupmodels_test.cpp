@@ -386,6 +386,49 @@ TEST(SchDesignManagerGroupItemsModel, MembersOfTheChosenRows)
   EXPECT_EQ(lists.items.Sources(), (std::unordered_set<oAny*>{f.Module()}));
 }
 
+// A group's members are a set whose order follows the pointers' hash, new for every
+// schematic read. The tree shows a group's groups in the order its owner lists its
+// groups, and the member list takes the members in the order a walk over the
+// schematic's lists meets them; the names are out of name order.
+TEST(SchDesignManagerGroupItemsModel, SubGroupsAndMembersFollowTheSchematicsListsOnEveryRead)
+{
+  const QStringList subGroups = {"K", "D", "Q", "B", "M", "H", "T", "C"};
+  QString groups = QStringLiteral("<schematic_group name=\"ALL\"/>\n");
+  for (const QString& name : subGroups)
+    groups += QStringLiteral("<schematic_group name=\"%1\" grouprefs=\"ALL\"/>\n").arg(name);
+  const QString all = QStringLiteral("ALL");
+  const QStringList sheets = {Wire(7, all) + Wire(2, all) + Wire(9, all), Wire(4, all) + Wire(1, all)};
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    tLoaded loaded(SchematicText(sheets, {}, groups));
+    oSchematicGroup* group = GroupIn(loaded.drawing.get(), "ALL");
+    ASSERT_TRUE(group);
+    cSchDesignManagerGroupsModel tree(loaded.drawing.get());
+    const QModelIndexList rows = tree.FindRowsOf(group, -1);
+    ASSERT_EQ(rows.size(), 1);
+    QStringList children;
+    for (int row = 0; row < tree.rowCount(rows.first()); ++row)
+      children << tree.index(row, 0, rows.first()).data().toString();
+    EXPECT_EQ(children, subGroups);
+
+    cSchDesignManagerGroupItemsModel items(loaded.drawing.get());
+    QItemSelectionModel selection(&tree);
+    selection.select(rows.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    items.Populate(&selection);
+    std::vector<oAny*> listed;
+    for (int row = 0; row < items.rowCount(); ++row)
+      listed.push_back(AnyObjectFromVariant(items.index(row, 0).data(UserRole::AnyObjectRole)));
+    // A sheet lists the empty groups too: a group counts where the walk first meets it.
+    std::vector<oAny*> walked;
+    for (oAny* object : FindBelow(loaded.drawing->GetRootObject(),
+                                  [group](oAny* o) { return group->GetMembers().contains(o); }))
+      if (std::find(walked.begin(), walked.end(), object) == walked.end())
+        walked.push_back(object);
+    ASSERT_EQ(walked.size(), size_t(subGroups.size() + 5)) << "the groups and the five wires";
+    EXPECT_EQ(listed, walked);
+  }
+}
+
 TEST(SchDesignManagerGroupItemsModel, EditSteps)
 {
   tGroupLists lists;
