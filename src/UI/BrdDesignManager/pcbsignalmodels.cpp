@@ -222,11 +222,16 @@ PcbNetItemsModel::PcbNetItemsModel(IDesignDocument* document, QObject* parent, Q
 
 void PcbNetItemsModel::Rebuild(QItemSelectionModel* master)
 {
-  if (!BeginRebuild(master))
+  oBoard* board = BeginRebuild(master);
+  if (!board)
     return;
-  for (oAny* parent : GetParentSet())
-    if (oSignal* signal = parent ? parent->ToSignal() : nullptr)
+  // The chosen signals are a set, whose order changes from run to run: their blocks of
+  // rows follow the board's list of signals, as the signal list shows them.
+  const ParentSet& chosen = GetParentSet();
+  ForEachObject(board->GetSignals(), [this, &chosen](oAny* entry) {
+    if (oSignal* signal = chosen.count(entry) ? entry->ToSignal() : nullptr)
       AppendCopperRows(signal->GetChildren());
+  });
 }
 
 void PcbNetItemsModel::AppendContactRefRow(oContactRef* object)

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -252,4 +253,52 @@ TEST(PcbNetItems, RowsOfTheChosenSignalsWithTheirActions)
   chain.items.SetShowAllLayers(true);
   chain.items.Rebuild(&chain.signalSelection);
   EXPECT_EQ(ColumnTexts(chain.items, 0, Qt::ToolTipRole), QStringList({"Pad", "Pad", "Via", "Wire", "Wire"}));
+}
+
+// The chosen signals are kept as a set whose order follows the pointers' hash, new for
+// every board read. The item list shows each signal's rows as one block, the blocks in
+// the order the signal list shows the signals, the board's order, whatever the order
+// they were chosen in. The names are out of name order, so that neither names nor
+// pointers give that order.
+TEST(PcbNetItems, TheSignalsBlocksFollowTheSignalListOnEveryRead)
+{
+  const QStringList names = {"K", "D", "Q", "B", "M", "H", "T", "C", "P", "F"};
+  tParts parts;
+  parts.classes = QStringLiteral("<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n");
+  for (int k = 0; k < names.size(); ++k)
+    parts.signalList +=
+        QStringLiteral("<signal name=\"%1\">\n"
+                       "<wire x1=\"%2\" y1=\"0\" x2=\"%2\" y2=\"5\" width=\"0.2\" layer=\"1\"/>\n"
+                       "<via x=\"%2\" y=\"5\" extent=\"1-16\" drill=\"0.4\"/>\n</signal>\n")
+            .arg(names[k])
+            .arg(2 * k);
+  QStringList chosen = names;
+  std::reverse(chosen.begin(), chosen.end());
+  // Each block keeps its own order: the via, then the wire.
+  QStringList blocks, types;
+  for (const QString& name : names) {
+    blocks << name << name;
+    types << QStringLiteral("Via") << QStringLiteral("Wire");
+  }
+
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    tLoaded board(parts);
+    ASSERT_TRUE(board.board);
+    PcbNetClassCollectionModel classes(board.drawing.get(), nullptr);
+    QItemSelectionModel classSelection(&classes);
+    PcbNetClassModel signalRows(board.drawing.get(), nullptr, nullptr);
+    QItemSelectionModel signalSelection(&signalRows);
+    PcbNetItemsModel items(board.drawing.get(), nullptr, nullptr);
+    SelectRows(classSelection, {"default"});
+    signalRows.Rebuild(&classSelection);
+    ASSERT_EQ(ColumnTexts(signalRows), names);
+    SelectRows(signalSelection, chosen);
+    for (int build = 0; build < 2; ++build) {
+      SCOPED_TRACE(build);
+      items.Rebuild(&signalSelection);
+      EXPECT_EQ(ColumnTexts(items, 3), blocks);
+      EXPECT_EQ(ColumnTexts(items, 0, Qt::ToolTipRole), types);
+    }
+  }
 }
