@@ -4,6 +4,7 @@
 #include "output/drillsymbols.h"
 #include "files.h"
 #include "icon_sheet.h"
+#include "kept_start_up_values.h"
 #include "log_capture.h"
 #include "message_answers.h"
 #include "optionvariables.h"
@@ -131,8 +132,7 @@ TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
 
 TEST_F(HostedApplication, StartUpReadsTheOptionVariablesAndDrillSymbols)
 {
-  const cOptionVariables savedOptions = OptionVariables;
-  const cDrillSymbolTable savedSymbols = DrillSymbols;
+  const cKeptStartUpValues kept;
   // Values no settings file holds: after start-up the variables show what the store
   // holds, whatever earlier runs of this process saved there.
   OptionVariables.minTextSize = -12345;
@@ -144,8 +144,6 @@ TEST_F(HostedApplication, StartUpReadsTheOptionVariablesAndDrillSymbols)
     EXPECT_EQ(DrillSymbols.width, 32 * KelvoRc.GetInt(QStringLiteral("Option.Drill.Symbol.Width"), 0, false));
     EXPECT_NE(DrillSymbols.width, -32);
   }
-  OptionVariables = savedOptions;
-  DrillSymbols = savedSymbols;
 }
 
 TEST_F(HostedApplication, HomeFolderFollowsLinksOfKelvoHome)

@@ -16,6 +16,7 @@
 #include "file_contents.h"
 #include "file_dialog_answer.h"
 #include "file_windows.h"
+#include "kept_start_up_values.h"
 #include "files.h"
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
@@ -24,7 +25,6 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_sheet.h"
-#include "optionvariables.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "UI/ControlPanel/u_panel.h"
@@ -434,9 +434,7 @@ TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
   int argc = 1;
   char program[16] = "host";
   char* argv[2] = {program, nullptr};
-  // The host's start reads the option variables anew from the settings files; the
-  // tests after this one go on with the values they had.
-  const cOptionVariables options = OptionVariables;
+  const cKeptStartUpValues kept;
   auto app = std::make_unique<Application::cKelvoApp>(argc, argv, Application::amHosted);
   ASSERT_TRUE(Application::IsHostedMode());
   QWidget* first = Open(QStringLiteral("x.brd"));
@@ -448,7 +446,6 @@ TEST_F(PanelOpening, AHostOpensEachBoardInAWindowOfItsOwnWithoutItsSchematic)
   CloseEditorWindowsAndPanel();
   app.reset();
   EXPECT_FALSE(Application::IsHostedMode());
-  OptionVariables = options;
   panel = cControlPanel::Instance();
 }
 
