@@ -157,13 +157,3 @@ public:
 private:
   eGerberX2FileFunction kind;
 };
-
-// A kind fixed by its type, for the code that makes one by name rather than through a
-// reader: via tenting, which no reader makes, and a plated span built by hand.
-template <eGerberX2FileFunction Kind> class GerberX2FileFunctionOf : public GerberX2FileFunction {
-public:
-  GerberX2FileFunctionOf() : GerberX2FileFunction(Kind) {}
-};
-
-using GerberX2FileFunctionViaTenting = GerberX2FileFunctionOf<eGerberX2FileFunction::ViaTenting>;
-using GerberX2FileFunctionPlated = GerberX2FileFunctionOf<eGerberX2FileFunction::Plated>;

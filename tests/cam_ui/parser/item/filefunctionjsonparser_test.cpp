@@ -206,14 +206,14 @@ TEST(FileFunctionReaders, TheFactoryKnowsTwentyFiveWordsAndNoneForViaTenting)
 
 TEST(FileFunctionModel, ViaTentingAndTheSidesOfTheOtherKindsWriteTheirWords)
 {
-  GerberX2FileFunctionViaTenting tenting;
+  GerberX2FileFunction tenting(eGerberX2FileFunction::ViaTenting);
   EXPECT_EQ(tenting.GetAttributeValue(), "Viatenting,Top");
   tenting.side = eGerberX2Side::Bottom;
   EXPECT_EQ(tenting.GetAttributeValue(), "Viatenting,Bot");
 
   // Both faults of a span at once are both shown, and the text still follows.
   cMessageAnswers answers;
-  GerberX2FileFunctionPlated plated;
+  GerberX2FileFunction plated(eGerberX2FileFunction::Plated);
   plated.drillType = eGerberX2DrillType::NPTH;
   plated.drillLabel = eGerberX2DrillLabel::Mixed;
   EXPECT_EQ(plated.GetAttributeValue(), "Plated,0,0,Mixed");
