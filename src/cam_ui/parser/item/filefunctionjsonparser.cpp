@@ -105,10 +105,8 @@ bool cFileFunctionJsonParser::ReadDescription(const QJsonObject& config, QString
   return true;
 }
 
-// ---- the reader
-
-bool cTableFileFunctionJsonParser::ReadLayer(const QJsonObject& config, const char* key, bool aboveZero,
-                                             uint8_t& layer, const char* error)
+bool cFileFunctionJsonParser::ReadLayer(const QJsonObject& config, const char* key, bool aboveZero,
+                                        uint8_t& layer, const char* error)
 {
   using namespace FileFunctionReading;
   const QJsonValue value = config.value(QLatin1String(key));
@@ -118,7 +116,9 @@ bool cTableFileFunctionJsonParser::ReadLayer(const QJsonObject& config, const ch
   return true;
 }
 
-std::unique_ptr<GerberX2FileFunctionType> cTableFileFunctionJsonParser::Parse(const QJsonObject& config)
+// ---- the reader
+
+std::unique_ptr<GerberX2FileFunctionType> cFileFunctionJsonParser::Parse(const QJsonObject& config)
 {
   using namespace FileFunctionReading;
   using F = eGerberX2FileFunctionForm;
@@ -170,14 +170,10 @@ std::unique_ptr<GerberX2FileFunctionType> cTableFileFunctionJsonParser::Parse(co
 cFileFunctionParserFactory MakeFileFunctionParserFactory()
 {
   cFileFunctionParserFactory factory;
-  for (const tGerberX2FileFunctionRow& row : GerberX2FileFunctionRows()) {
-    const auto create = [&row]() -> cFileFunctionJsonParser* {
-      return new cTableFileFunctionJsonParser(row);
-    };
+  for (const tGerberX2FileFunctionRow& row : GerberX2FileFunctionRows())
     for (const char* word : row.jobWords)
       if (word)
-        factory.emplace(QLatin1String(word), create);
-  }
+        factory.emplace(QLatin1String(word), &row);
   return factory;
 }
 
@@ -185,7 +181,7 @@ std::unique_ptr<cFileFunctionJsonParser> CreateFileFunctionParser(const cFileFun
                                                                   const QString& key)
 {
   const auto found = factory.find(key);
-  if (found == factory.end() || !found->second)
+  if (found == factory.end())
     return nullptr;
-  return std::unique_ptr<cFileFunctionJsonParser>(found->second());
+  return std::make_unique<cFileFunctionJsonParser>(*found->second);
 }

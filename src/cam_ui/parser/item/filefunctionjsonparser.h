@@ -10,28 +10,27 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 
 // A reader serves one Parse: it reads the config's keys in a fixed order and stops at
-// the first fault, which becomes its one error text.
+// the first fault, which becomes its one error text. The kind's row says which keys it
+// reads, the texts it fails with and how it names the result.
 class cFileFunctionJsonParser {
 public:
-  cFileFunctionJsonParser() = default;
+  explicit cFileFunctionJsonParser(const tGerberX2FileFunctionRow& row) : row(row) {}
   cFileFunctionJsonParser(const cFileFunctionJsonParser&) = delete;
   cFileFunctionJsonParser& operator=(const cFileFunctionJsonParser&) = delete;
-  virtual ~cFileFunctionJsonParser() = default;
 
   // Always answers an object; the caller discards it when the reader is not valid.
-  virtual std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) = 0;
+  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config);
   // Meaningless after a failed Parse.
-  virtual QString GetFileFunctionName() const = 0;
+  QString GetFileFunctionName() const { return name; }
 
   bool IsValid() const { return valid; }
   QStringList GetErrors() const { return errors; }
 
-protected:
+private:
   // Each step: false after recording the error text (translated here) and clearing
   // the valid flag.
   bool Fail(const char* text);
@@ -42,30 +41,18 @@ protected:
   bool ReadDrillType(const QJsonObject& config, eGerberX2DrillType& type);
   bool ReadDrillLabel(const QJsonObject& config, eGerberX2DrillLabel& label, const char* error);
   bool ReadDescription(const QJsonObject& config, QString& description, const char* error);
-
-  bool valid = false;
-  QStringList errors;
-};
-
-// The reader of every kind a CAM job can choose: the kind's row says which keys it reads,
-// the texts it fails with and how it names the result.
-class cTableFileFunctionJsonParser : public cFileFunctionJsonParser {
-public:
-  explicit cTableFileFunctionJsonParser(const tGerberX2FileFunctionRow& row) : row(row) {}
-  std::unique_ptr<GerberX2FileFunctionType> Parse(const QJsonObject& config) override;
-  QString GetFileFunctionName() const override { return name; }
-
-private:
   // A layer number of a copper layer or a span.
   bool ReadLayer(const QJsonObject& config, const char* key, bool aboveZero, uint8_t& layer,
                  const char* error);
 
   const tGerberX2FileFunctionRow& row;
+  bool valid = false;
+  QStringList errors;
   QString name;
 };
 
-// The readers by lower-case "file_function" word; each user fills its own.
-using cFileFunctionParserFactory = std::map<QString, std::function<cFileFunctionJsonParser*()>>;
+// The kinds by lower-case "file_function" word; each user fills its own.
+using cFileFunctionParserFactory = std::map<QString, const tGerberX2FileFunctionRow*>;
 cFileFunctionParserFactory MakeFileFunctionParserFactory();
 // A new reader for the key, or null for a word the factory does not know.
 std::unique_ptr<cFileFunctionJsonParser> CreateFileFunctionParser(const cFileFunctionParserFactory& factory,
