@@ -300,25 +300,15 @@ void cDialogItem::SetAfterEditHook(std::function<void()> hook)
   afterEditHook = std::move(hook);
 }
 
-void cDialogItem::RunBeforeEditHook() const
+void cDialogItem::RunEdit(bool accepts, const std::function<void()>& handling)
 {
   if (beforeEditHook)
     beforeEditHook();
-}
-
-void cDialogItem::RunAfterEditHook() const
-{
-  if (afterEditHook)
-    afterEditHook();
-}
-
-void cDialogItem::RunEdit(bool accepts, const std::function<void()>& handling)
-{
-  RunBeforeEditHook();
   if (accepts)
     Accept(nullptr, true);
   handling();
-  RunAfterEditHook();
+  if (afterEditHook)
+    afterEditHook();
 }
 
 // ---------------------------------------------------------------------------

@@ -165,8 +165,6 @@ public:
   void SetResumeHook(std::function<void()> hook) { SetAfterEditHook(std::move(hook)); }
 
 protected:
-  void RunBeforeEditHook() const;
-  void RunAfterEditHook() const;
   // A key press or loss of focus of an editing control, between the hooks: one that
   // accepts checks the text (and reports) before the control handles the event.
   void RunEdit(bool accepts, const std::function<void()>& handling);
