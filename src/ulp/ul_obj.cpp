@@ -29,7 +29,6 @@
 #include "model/o_part.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
-#include "model/o_modinst.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -55,6 +54,7 @@
 #include "settings.h"
 #include "output/drillsymbols.h"
 #include "checks/supplylist.h"
+#include "cstools.h"
 #include "library/managedlibraries.h"
 #include "texttools.h"
 #include "ulp/ul_main.h"
@@ -64,8 +64,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -128,17 +126,15 @@ oDrawing* SettingsDrawing(const oAny* object)
   return object ? object->GetOwnerDrawing() : nullptr;
 }
 
+const cDesignRules* RulesFor(const oAny* object)
+{
+  oDrawing* drawing = SettingsDrawing(object);
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
 bool IsIdentity(const cTransformation& t)
 {
   return t.rotation.word == 0 && t.offsetX == t.originX && t.offsetY == t.originY;
-}
-
-// The transformation of what lies inside a placed object reached through the record.
-cTransformation PlacedInside(const cUlpObjectRef* record, cRotation rotation, int32_t x, int32_t y)
-{
-  cTransformation t = record->transformation;
-  t.Move(rotation, x, y);
-  return t;
 }
 
 // A point and a rotation of an object seen through the record's transformation.
@@ -167,14 +163,6 @@ bool HasShownAttributeText(oAny* object, QString name)
         if (attribute->GetName() == name && attribute->GetDisplay() != adOff)
           return true;
   return false;
-}
-
-const oSheet* OwnerSheet(const oAny* object)
-{
-  for (const oAny* owner = object; owner; owner = owner->Parent())
-    if (const oSheet* sheet = owner->ToSheet())
-      return sheet;
-  return nullptr;
 }
 
 // ---- The catalogue: one member table per object type ----
@@ -369,11 +357,10 @@ void FramePosition(cUlpMemberRead& r, T* object)
 
 // What the member leads to lies inside the placed object: it is read through the
 // reference's transformation and the object's placement.
-template <class T>
-void PlaceInside(const cUlpMemberRead& r, cUlpObjectRef* made, T* placed)
+void PlaceInside(const cUlpMemberRead& r, cUlpObjectRef* made, const oAny* placed)
 {
   made->transformation = r.record->transformation;
-  placed->ApplyPlacement(made->transformation);
+  ApplyUlpPlacement(placed, made->transformation);
 }
 
 // ---- Drawings, sheets and the schematic's and board's objects ----
@@ -452,12 +439,8 @@ const cMemberTable<oElement> ElementMembers(&oAny::ToElement, mtObject, {
      [](cUlpMemberRead& r, oElement* element) {
        // The library package, placed by the element: its contents read in board
        // coordinates, transformed once.
-       cUlpObjectRef* package = r.SetObject(element->GetPackage(), true);
-       if (package) {
-         int32_t x = 0, y = 0;
-         element->GetCenter(x, y);
-         package->transformation = PlacedInside(r.record, element->GetRotation(), x, y);
-       }
+       if (cUlpObjectRef* package = r.SetObject(element->GetPackage(), true))
+         PlaceInside(r, package, element);
      }},
     {umPackage3d, Object<&oElement::GetPackage3d>},
 });
@@ -492,8 +475,7 @@ int NetClassNumber(const oAny* object)
 
 const cNetClass* NetClassOf(const oAny* object)
 {
-  oDrawing* drawing = SettingsDrawing(object);
-  const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
+  const cDesignRules* rules = RulesFor(object);
   return rules ? rules->GetNetClass(NetClassNumber(object)) : nullptr;
 }
 
@@ -742,7 +724,7 @@ const cMemberTable<const oPort> PortMembers(&oAny::ToPort, mtObject, {
      [](cUlpMemberRead& r, const oPort* port) {
        QString name = QLatin1String("");
        const oModInst* instance = r.record->context ? r.record->context->ToModInst() : nullptr;
-       const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
+       const oSheet* sheet = instance ? FindOwnerSheet(instance) : nullptr;
        const oSegment* segment = sheet ? sheet->FindSegmentOfPortRef(instance, port) : nullptr;
        const oAny* owner = segment ? segment->Parent() : nullptr;
        if (owner && (r.member == umNet ? owner->ToNet() != nullptr : owner->ToBus() != nullptr))
@@ -829,11 +811,6 @@ const cMemberTable<oAny> LibraryInfoMembers(AnyObject, {
 
 // The device's name and technologies as the context that reached it gives them: the
 // part's technology, the one the library loop is at, else all of them.
-const oPart* DeviceContextPart(const cUlpMemberRead& r)
-{
-  return r.record->context ? r.record->context->ToPart() : nullptr;
-}
-
 bool DeviceInLibrary(const cUlpMemberRead& r)
 {
   return r.record->context && r.record->context->ToLibrary();
@@ -842,7 +819,7 @@ bool DeviceInLibrary(const cUlpMemberRead& r)
 const cMemberTable<const oDevice> DeviceMembers(&oAny::ToDevice, mtObject, {
     {umName,
      [](cUlpMemberRead& r, const oDevice* device) {
-       if (const oPart* part = DeviceContextPart(r))
+       if (const oPart* part = ContextPart(r))
          r.SetString(UlpQuoted(device->GetFullName(part->GetTechnology(), false)));
        else if (DeviceInLibrary(r))
          r.SetString(UlpQuoted(device->GetFullName(r.record->technology, false)));
@@ -851,7 +828,7 @@ const cMemberTable<const oDevice> DeviceMembers(&oAny::ToDevice, mtObject, {
      }},
     {umTechnologies,
      [](cUlpMemberRead& r, const oDevice* device) {
-       if (const oPart* part = DeviceContextPart(r))
+       if (const oPart* part = ContextPart(r))
          r.SetString(UlpQuoted(part->GetTechnology()));
        else if (DeviceInLibrary(r))
          r.SetString(UlpQuoted(r.record->technology));
@@ -861,7 +838,7 @@ const cMemberTable<const oDevice> DeviceMembers(&oAny::ToDevice, mtObject, {
     {umActivetechnology,
      [](cUlpMemberRead& r, const oDevice* device) {
        QString technology;
-       if (const oPart* part = DeviceContextPart(r))
+       if (const oPart* part = ContextPart(r))
          r.SetString(UlpQuoted(part->GetTechnology()));
        else if (EditedDevice(device->GetDeviceSet(), &technology))
          r.SetString(UlpQuoted(technology));
@@ -906,12 +883,6 @@ QString UlpTextValue(const oText* text)
   return variable.isNull() ? value : variable;
 }
 
-// Halves away from zero.
-int RoundedInt(double value)
-{
-  return static_cast<int>(value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
-}
-
 template <class T>
 void DrillSymbol(cUlpMemberRead& r, T* object)
 {
@@ -921,12 +892,6 @@ void DrillSymbol(cUlpMemberRead& r, T* object)
 void FailLayer(cUlpMemberRead& r)
 {
   r.Fail(TR("Invalid layer while accessing '%1[%2]'").arg(MemberName(r.member)).arg(r.index));
-}
-
-const cDesignRules* RulesFor(const oAny* object)
-{
-  oDrawing* drawing = SettingsDrawing(object);
-  return drawing ? drawing->GetDesignRules() : nullptr;
 }
 
 // The name of the signal a contact reached through an element is connected to.
@@ -969,14 +934,14 @@ const cMemberTable<const oWire> WireMembers(&oAny::ToWire, mtPlaced, {
      [](cUlpMemberRead& r, const oWire* wire) {
        double cx = 0, cy = 0;
        wire->GetArcCenter(cx, cy);
-       r.SetInt(RoundedInt(r.member == umXc ? cx : cy));
+       r.SetInt(RoundToInt(r.member == umXc ? cx : cy));
      }},
     {{umRadius, umAngle1, umAngle2},
      [](cUlpMemberRead& r, const oWire* wire) {
        double start = 0, end = 0, radius = 0;
        wire->GetArcAngles(start, end, &radius);
        if (r.member == umRadius)
-         r.SetInt(RoundedInt(radius));
+         r.SetInt(RoundToInt(radius));
        else
          r.SetReal((r.member == umAngle1 ? start : end) * 57.29577951308232);
      }},
@@ -1066,7 +1031,7 @@ const cMemberTable<const oAttribute> AttributeMembers(&oAny::ToAttribute, mtObje
     {umName, Text<&oAttribute::GetName>},
     {umValue,
      [](cUlpMemberRead& r, const oAttribute* attribute) {
-       const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
+       const oPart* part = ContextPart(r);
        const QString value = part ? part->GetAttribute(attribute->GetName(), false) : attribute->GetOwnValue();
        r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
      }},
@@ -1321,7 +1286,7 @@ const cMemberTable<const oPin> PinMembers(&oAny::ToPin, mtObject, {
      [](cUlpMemberRead& r, const oPin* pin) {
        QString name = QLatin1String("");
        const oInstance* instance = r.record->context ? r.record->context->ToInstance() : nullptr;
-       const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
+       const oSheet* sheet = instance ? FindOwnerSheet(instance) : nullptr;
        if (const oSegment* segment = sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr) {
          if (segment->Parent())
            name = segment->Parent()->GetName();
@@ -1556,9 +1521,7 @@ bool ReadUlpLibraryInfo(cUlpMemberRead& r)
     object = device->GetDeviceSet();
   if (!object)
     return false;
-  const oLibrary* library = nullptr;
-  for (const oAny* owner = object->Parent(); owner && !library; owner = owner->Parent())
-    library = owner->ToLibrary();
+  const oLibrary* library = GetOwnerLibrary(object);
   QString urn;
   int version = -1;
   bool libraryModified = false;
@@ -1609,8 +1572,7 @@ bool ReadUlpLayerIndexedSize(cUlpMemberRead& r, const std::function<bool(int lay
   if (layer == 29 || layer == 30 || (cream && (layer == 31 || layer == 32))) {
     accepted = copperSize(layer == 29 || layer == 31 ? 1 : 16, &copper);
     if (accepted) {
-      oDrawing* drawing = UlpObjectDetail::SettingsDrawing(r.object);
-      const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
+      const cDesignRules* rules = UlpObjectDetail::RulesFor(r.object);
       if (layer == 29 || layer == 30)
         *size = rules ? rules->GetStopMaskDiameter(copper) : copper;
       else
@@ -1621,7 +1583,7 @@ bool ReadUlpLayerIndexedSize(cUlpMemberRead& r, const std::function<bool(int lay
   }
   if (!accepted) {
     *size = 0;
-    r.Fail(TR("Invalid layer while accessing '%1[%2]'").arg(UlpObjectDetail::MemberName(r.member)).arg(layer));
+    UlpObjectDetail::FailLayer(r);
     return false;
   }
   r.SetInt(*size);
@@ -1884,6 +1846,7 @@ bool IsJunction(oAny* o) { return o->ToJunction(); }
 bool IsLabel(oAny* o) { return o->ToLabel(); }
 bool IsPinRef(oAny* o) { return o->ToPinRef(); }
 bool IsPortRef(oAny* o) { return o->ToPortRef(); }
+bool IsSegment(oAny* o) { return o->ToSegment(); }
 bool IsBus(oAny* o) { return o->ToBus(); }
 bool IsInstance(oAny* o) { return o->ToInstance(); }
 bool IsModInst(oAny* o) { return o->ToModInst(); }
@@ -1967,11 +1930,6 @@ bool WalkMade(cUlpObjectLoop& loop, const std::vector<oAny*>& items, oAny* owner
   for (oAny* item : items)
     ForgetUlpTemporary(item);
   return going;
-}
-
-std::vector<oAny*> Entries(cObjectList& list)
-{
-  return Collect(list);
 }
 
 // The lengths of the pin lengths point, short, middle and long.
@@ -2060,7 +2018,7 @@ bool WalkPinContacts(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjec
   const oGate* gate = UlpObjectDetail::GateOfPin(record);
   if (!gate)
     return true;
-  const oDevice* device = record->deviceContext ? record->deviceContext->ToDevice() : nullptr;
+  const oDevice* device = UlpObjectDetail::DeviceContext(record);
   if (!device) {
     objectNode->ReportError(TR("Can't access contact from pin without a device context"));
     return false;
@@ -2410,8 +2368,6 @@ oAny* PlacementContext(const cLoopRun& run, T* object)
   return object;
 }
 
-bool IsSegment(oAny* o) { return o->ToSegment(); }
-
 // ---- The tables ----
 
 const cLoopTable<oBoard> BoardLoops(&oAny::ToBoard, Context, {
@@ -2673,7 +2629,7 @@ const cLoopTable<oAny> DecomposedLoops(nullptr, nullptr, {
          dimension->Decompose(&wires, &texts, nullptr, IdentityTransformation);
        else if (const oFrame* frame = target->ToFrame())
          frame->Decompose(&wires, &texts, nullptr, IdentityTransformation);
-       WalkMade(run.loop, Entries(run.member == umWires ? wires : texts), target->Parent());
+       WalkMade(run.loop, Collect(run.member == umWires ? wires : texts), target->Parent());
      }},
 });
 
@@ -3016,16 +2972,8 @@ int UlpUnitToEU(int token, double value)
   default:
     return 0;
   }
-  const double x = value * factor;
-  const double rounded = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
   // Beyond the int range the nearest bound stands in.
-  if (std::isnan(rounded))
-    return 0;
-  if (rounded >= static_cast<double>(INT_MAX))
-    return INT_MAX;
-  if (rounded <= static_cast<double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(rounded);
+  return RoundToIntClamped(value * factor);
 }
 
 cUlpUnitFromEU::cUlpUnitFromEU(int builtin, cUlpNode* argumentNode)
