@@ -220,11 +220,12 @@ void PcbGroupsModel::SyncGroupChildren(QStandardItem* item, const QModelIndex& i
 {
   if (!item || !group)
     return;
-  const QList<oBoardGroup*> memberGroups = PcbGroupModelsDetail::MemberGroups(group);
+  // Only whether a row's group is still a member counts here, not the order of the members.
+  const QSet<oAny*>& members = group->GetMembers();
   for (int row = 0; row < item->rowCount(); ++row) {
     oAny* object = PcbGroupModelsDetail::RowObject(item->child(row, 0));
     oBoardGroup* childGroup = object ? object->ToBoardGroup() : nullptr;
-    if (childGroup && !memberGroups.contains(childGroup))
+    if (childGroup && !members.contains(childGroup))
       pendingRemovals[QPersistentModelIndex(index)] << QPersistentModelIndex(item->child(row, 0)->index());
   }
   const QList<oBoardGroup*> parents = PcbGroupModelsDetail::ParentGroups(group);

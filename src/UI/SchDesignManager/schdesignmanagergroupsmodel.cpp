@@ -311,11 +311,13 @@ void cSchDesignManagerGroupsModel::PlaceGroupRow(QStandardItem* item, const QMod
   using namespace GroupsModelDetail;
   if (!item || !group)
     return;
-  // Every child of a group row is a sub-group row: one whose group left is stale.
-  const std::vector<oSchematicGroup*> subGroups = SubGroupsOf(group);
+  // Every child of a group row is a sub-group row: one whose group left is stale. Only
+  // membership counts here, not the order of the sub-groups.
+  const QSet<oAny*>& members = group->GetMembers();
   for (int row = 0; row < item->rowCount(); ++row) {
     QStandardItem* child = item->child(row, 0);
-    if (std::find(subGroups.begin(), subGroups.end(), RowObject(child)) == subGroups.end())
+    oAny* object = RowObject(child);
+    if (!object || !object->ToSchematicGroup() || !members.contains(object))
       pendingRemovals.emplace_back(QPersistentModelIndex(index), QPersistentModelIndex(indexFromItem(child)));
   }
   QStandardItem* ownerItem = OwnerRowItem(group->Parent());
