@@ -244,10 +244,15 @@ QList<oAny*> cSchDesignManagerGroupItemsModel::ListableMembers()
   // Not in the set's order, which changes from run to run.
   std::vector<oAny*> ordered(members.begin(), members.end());
   SortInDrawingOrder(ordered);
+  return ListedOf(ordered);
+}
+
+QList<oAny*> cSchDesignManagerGroupItemsModel::ListedOf(const std::vector<oAny*>& objects)
+{
   QList<oAny*> listed;
   listing = &listed;
-  for (oAny* member : ordered)
-    AddObject(member);
+  for (oAny* object : objects)
+    AddObject(object);
   listing = nullptr;
   return listed;
 }
@@ -349,8 +354,10 @@ void cSchDesignManagerGroupItemsModel::RefreshRows(const std::unordered_set<oAny
 {
   if (!GetDocument())
     return;
-  const QList<oAny*> listed = ListableMembers();
-  bool matches = listed.size() == rowCount();
+  // Only how many members get a row counts here: the sort that ListableMembers makes
+  // walks the holders' lists, which an edit step need not pay for.
+  const int listable = ListedOf(std::vector<oAny*>(members.begin(), members.end())).size();
+  bool matches = listable == rowCount();
   for (int row = 0; matches && row < rowCount(); ++row)
     matches = members.contains(AnyObjectFromVariant(index(row, 0).data(UserRole::AnyObjectRole)));
   if (!matches) {

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <unordered_set>
+#include <vector>
 
 class cSchDesignManagerGroupItemsModel : public cSchDesignManagerBaseModel {
   Q_OBJECT
@@ -67,6 +68,8 @@ private:
   // The members that get a row, in the order the drawing's lists hold them: the
   // property table takes exactly these, so that its rows and the model's agree.
   QList<oAny*> ListableMembers();
+  // The objects that get a row, in the order given.
+  QList<oAny*> ListedOf(const std::vector<oAny*>& objects);
   // The row appended for the object, or -1 while the listable members are gathered.
   int AppendMemberRow(oAny* object);
 
