@@ -175,10 +175,6 @@ public:
   QVector<tPoint> GetContactPoints() const;
   QVector<tPoint> GetGroupPoints() const;
   const QStringList& GetNames() const { return names; }
-  int GetSideMask() const { return sideMask; }
-  const QString& GetBaseName() const { return baseName; }
-  int GetStartIndex() const { return startIndex; }
-  int GetCount() const { return count; }
   bool IsDeleteExisting() const { return deleteExisting; }
   bool IsDrawRectangle() const { return drawRectangle; }
   bool IsIncludeName() const { return includeName; }
