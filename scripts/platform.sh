@@ -8,9 +8,10 @@ kelvo_choose_platform() {
   export QT_QPA_PLATFORM=offscreen
   local argument
   for argument in "$@"; do
-    [[ "$argument" == -X* ]] && return 0
+    # Console CAM work and a -C command need nobody to look at a window.
+    [[ "$argument" == -X* || "$argument" == -C* ]] && return 0
   done
   echo "run.sh: no display, so kelvo's window runs on Qt's offscreen platform and stays invisible;" \
        "to see it run under Xvfb as the README shows (xvfb-run -a ./run.sh), use -X for console" \
-       "(CAM) work, and end this run with Ctrl-C." >&2
+       "(CAM) work or -C for a command, and end this run with Ctrl-C." >&2
 }

@@ -158,8 +158,23 @@ void cKelvoAppPrivate::Init()
   }
 }
 
+bool cKelvoAppPrivate::RunsCommandWithoutDisplay(int argc, char** argv)
+{
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return false;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && std::strncmp(argv[i], "-C", 2) == 0)
+      return true;
+  return false;
+}
+
 void cKelvoAppPrivate::CreateApplicationObject()
 {
+  // A -C run is often a script's step on a machine without a desktop: there the window
+  // system would end the run before its command ran, though nobody needs to see it.
+  if (mode == amGui && RunsCommandWithoutDisplay(argc, argv))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   AddWebEngineFlags();
   ApplyHighDpiSettings(*this);
   std::setlocale(LC_NUMERIC, "C");

@@ -166,4 +166,29 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   EXPECT_TRUE(saved.contains("\nOption.Drill.Symbol.Nr.4 = \"4100\"\n")) << saved.constData();
 }
 
+// A -C run on a machine without a desktop (no display, no platform named) runs its
+// command and ends: the window system does not end it before the command runs. A
+// window run there still fails as the toolkit makes it, since nobody could use it.
+TEST(CommandLineProcess, StartCommandRunsWithoutADisplay)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  cProcessOptions options = CommandLineRunOptions(home.path());
+  options.home = home.path();
+  // The test switch that closes windows would end the run before its command.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KELVO_TEST_CLOSE_WINDOWS_MS"})
+    options.environment.insert(QLatin1String(name), QString());
+  const QString board = home.path() + QStringLiteral("/lone.brd");
+  const QStringList arguments{"-C", "GRID MM; LAYER 20; WIRE 0 (0 0) (30 0) (30 20) (0 20) (0 0); WRITE; QUIT", board};
+  const cProcessResult run = RunKelvo(arguments, options);
+  EXPECT_FALSE(run.crashed) << Describe(arguments, run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  const QByteArray written = ReadFileBytes(board);
+  EXPECT_TRUE(written.contains("<wire x1=\"0\" y1=\"0\" x2=\"30\" y2=\"0\"")) << written.constData();
+
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QStringLiteral("0"));
+  const cProcessResult window = RunKelvo({}, options);
+  EXPECT_TRUE(window.crashed || window.exitCode != 0) << Describe({}, window);
+}
+
 } // namespace
