@@ -169,6 +169,23 @@ bool cKelvoAppPrivate::RunsCommandWithoutDisplay(int argc, char** argv)
   return false;
 }
 
+namespace OffscreenNotes {
+QtMessageHandler previous = nullptr;
+
+// The offscreen platform says of every window that it cannot do what a window system
+// does (raise it, size it by its hints): true for each window of a run without a
+// display, and nothing its user can act on, so it would bury what the run does say.
+void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
+    return;
+  if (previous)
+    previous(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+}  // namespace OffscreenNotes
+
 void cKelvoAppPrivate::CreateApplicationObject()
 {
   // A -C run is often a script's step on a machine without a desktop: there the window
@@ -182,6 +199,8 @@ void cKelvoAppPrivate::CreateApplicationObject()
     application.reset(new QCoreApplication(argc, argv));
   else
     application.reset(new QApplication(argc, argv));
+  if (mode != amConsole && QGuiApplication::platformName() == QLatin1String("offscreen"))
+    OffscreenNotes::previous = qInstallMessageHandler(OffscreenNotes::Filter);
   QCoreApplication::setApplicationName(QStringLiteral("Kelvo"));
   if (mode == amGui)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -183,6 +183,8 @@ TEST(CommandLineProcess, StartCommandRunsWithoutADisplay)
   const cProcessResult run = RunKelvo(arguments, options);
   EXPECT_FALSE(run.crashed) << Describe(arguments, run);
   EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  // Nor does it fill standard error with the offscreen platform's notes on every window.
+  EXPECT_FALSE(run.standardError.contains("This plugin does not support")) << Describe(arguments, run);
   const QByteArray written = ReadFileBytes(board);
   EXPECT_TRUE(written.contains("<wire x1=\"0\" y1=\"0\" x2=\"30\" y2=\"0\"")) << written.constData();
 
