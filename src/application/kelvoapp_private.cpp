@@ -132,6 +132,13 @@ void cKelvoAppPrivate::Init()
     exitCode = 2;
     return;
   }
+  if (offscreenForLackOfDisplay && !HasStartCommand()) {
+    WriteOnConsole(TR("No display to show the windows on: DISPLAY is not set. Use -C for commands or -X for a "
+                      "CAM job without windows, or run the program under xvfb-run."));
+    startupFinished = true;
+    exitCode = 1;
+    return;
+  }
   helpSystem.reset(new cHelpSystem);
   LoadSettingsFiles(*this);
   LoadOptionVariables();
@@ -158,15 +165,10 @@ void cKelvoAppPrivate::Init()
   }
 }
 
-bool cKelvoAppPrivate::RunsCommandWithoutDisplay(int argc, char** argv)
+bool cKelvoAppPrivate::LacksDisplay()
 {
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    return false;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && std::strncmp(argv[i], "-C", 2) == 0)
-      return true;
-  return false;
+  return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 namespace OffscreenNotes {
@@ -188,10 +190,13 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 void cKelvoAppPrivate::CreateApplicationObject()
 {
-  // A -C run is often a script's step on a machine without a desktop: there the window
-  // system would end the run before its command ran, though nobody needs to see it.
-  if (mode == amGui && RunsCommandWithoutDisplay(argc, argv))
+  // On a machine without a desktop the window system would end the run at once, before
+  // the command line is read: a -C command (often a script's step), the usage and the
+  // command line's errors need no screen. A run that needs one ends once it is known.
+  if (mode == amGui && LacksDisplay()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenForLackOfDisplay = true;
+  }
   AddWebEngineFlags();
   ApplyHighDpiSettings(*this);
   std::setlocale(LC_NUMERIC, "C");

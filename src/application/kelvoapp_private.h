@@ -34,8 +34,8 @@ public:
   // The mode a run gets: a requested window mode becomes the console mode when any
   // argument, the program path included, is exactly "-X".
   static int ChooseMode(int requested, int argc, char** argv);
-  // A -C command given, and no display nor platform named for the window system.
-  static bool RunsCommandWithoutDisplay(int argc, char** argv);
+  // Neither a display nor a platform named for the window system.
+  static bool LacksDisplay();
 
   // Fills the icon set from "bin/icons" of the program directory; when a file is
   // missing, tells the user once which folder lacks pictures. True when complete.
@@ -46,6 +46,8 @@ public:
   char** argv;
   int mode;
   bool controlPanelOpen = false;
+  // The offscreen platform stands in for a display the environment does not name.
+  bool offscreenForLackOfDisplay = false;
   bool fileOpenEventPending = false;
   bool startupFinished = false;
   int exitCode = 0;

@@ -166,9 +166,10 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   EXPECT_TRUE(saved.contains("\nOption.Drill.Symbol.Nr.4 = \"4100\"\n")) << saved.constData();
 }
 
-// A -C run on a machine without a desktop (no display, no platform named) runs its
-// command and ends: the window system does not end it before the command runs. A
-// window run there still fails as the toolkit makes it, since nobody could use it.
+// On a machine without a desktop (no display, no platform named) a -C run runs its
+// command and ends, the usage and a command line's error end as they do elsewhere: the
+// window system does not end them before the command line is read. A window run there
+// ends at once, saying why.
 TEST(CommandLineProcess, StartCommandRunsWithoutADisplay)
 {
   QTemporaryDir home;
@@ -188,9 +189,20 @@ TEST(CommandLineProcess, StartCommandRunsWithoutADisplay)
   const QByteArray written = ReadFileBytes(board);
   EXPECT_TRUE(written.contains("<wire x1=\"0\" y1=\"0\" x2=\"30\" y2=\"0\"")) << written.constData();
 
+  const cProcessResult usage = RunKelvo({"-?"}, options);
+  EXPECT_EQ(usage.exitCode, 2) << Describe({"-?"}, usage);
+  EXPECT_TRUE(usage.standardOutput.contains("Syntax: kelvo [options]") ||
+              usage.standardError.contains("Syntax: kelvo [options]"))
+      << Describe({"-?"}, usage);
+  const cProcessResult wrong = RunKelvo({"-Z"}, options);
+  EXPECT_EQ(wrong.exitCode, 2) << Describe({"-Z"}, wrong);
+
   options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QStringLiteral("0"));
-  const cProcessResult window = RunKelvo({}, options);
-  EXPECT_TRUE(window.crashed || window.exitCode != 0) << Describe({}, window);
+  const cProcessResult window = RunKelvo({board}, options);
+  EXPECT_FALSE(window.crashed) << Describe({board}, window);
+  EXPECT_EQ(window.exitCode, 1) << Describe({board}, window);
+  EXPECT_TRUE(window.standardError.contains("No display to show the windows on")) << Describe({board}, window);
+  EXPECT_FALSE(window.standardError.contains("visible window:")) << Describe({board}, window);
 }
 
 } // namespace
