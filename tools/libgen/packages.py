@@ -9,7 +9,7 @@ so a land is (Z - G) / 2 long and centred at (Z + G) / 4. Results are rounded to
 Every land is at least 0.16 mm from its neighbour, the default rules' 6 mil gap.
 
 To add a package: add a row to a table below (or a function for a new outline), then add
-it to a library in parts.py and run libgen.py as the README says.
+it to a library in parts.py and run libgen.py as docs/development.md says.
 """
 
 from lbrxml import Package, wire, rect_outline, circle, text
