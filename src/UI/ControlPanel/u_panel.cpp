@@ -110,7 +110,7 @@ bool cControlPanel::IsInProgramDirectories(const QString& path)
 
 namespace ControlPanelState {
 // The manual's page about the control panel.
-constexpr int helpTopic = 3;
+constexpr int helpTopic = 13;
 }  // namespace ControlPanelState
 
 cControlPanel::cControlPanel()
