@@ -271,6 +271,8 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
       if (answer == mbNo) {
         partner = nullptr;
       } else if (answer == mbCancel) {
+        // A run without anybody at it that saves nothing did not do what it was told.
+        NoteUnattendedRunFailure();
         cancelled = true;
         return false;
       }
@@ -289,9 +291,11 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
         if (answer == mbNo) {
           if (!targetExists)
             ShowMessage(mkWarning | mbOk, TR("Nothing has been saved!"));
+          NoteUnattendedRunFailure();
           return false;
         }
         if (answer == mbCancel) {
+          NoteUnattendedRunFailure();
           cancelled = true;
           return false;
         }

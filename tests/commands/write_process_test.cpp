@@ -216,6 +216,49 @@ TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// A save under another name whose question nobody answers saves nothing, and the run's
+// exit code says so; answered, it saves both drawings of the pair, which read back.
+TEST_F(EditHeadless, ASaveUnderANewNameThatNobodyConfirmsSaysItFailed)
+{
+  // The demonstration project's pair: consistent, so that it saves as a pair.
+  const QString project = QFileInfo(KelvoBinary()).absolutePath() + QStringLiteral("/examples/projects/examples/led-driver/");
+  for (const char* name : {"led-driver.brd", "led-driver.sch"})
+    ASSERT_TRUE(QFile::copy(project + QLatin1String(name), work.filePath(QLatin1String(name))));
+  const QString board = work.filePath(QStringLiteral("led-driver.brd"));
+  const QString copy = work.filePath(QStringLiteral("copy.brd"));
+  const QString command = QStringLiteral("WRITE '%1'; QUIT").arg(copy);
+  const struct {
+    const char* what;
+    QByteArray input;  // the answers on standard input
+    int exitCode;
+    bool saved;
+  } cases[] = {
+      {"no answer: the question of the schematic is cancelled", "", 1, false},
+      {"yes: both are saved", "y\n", 0, true},
+      {"the copy now exists and nobody answers the overwrite question", "y\n", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
+    options.input = c.input;
+    const QByteArray before = QFileInfo::exists(copy) ? ReadFileBytes(copy) : QByteArray();
+    const cProcessResult run =
+        commands_test::ExpectRunEnded(RunKelvo({QStringLiteral("-C"), command, board}, options));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.constData();
+    EXPECT_EQ(QFileInfo::exists(copy), c.saved);
+    if (!before.isEmpty()) {
+      EXPECT_EQ(ReadFileBytes(copy), before) << "nothing replaced it";
+    }
+  }
+  for (const char* name : {"copy.brd", "copy.sch"}) {
+    QString report;
+    const QString path = work.filePath(QLatin1String(name));
+    const std::unique_ptr<oDrawing> drawing(
+        LoadDrawingFromXml(QFileInfo(path).fileName(), QString::fromUtf8(ReadFileBytes(path)), &report));
+    EXPECT_NE(drawing, nullptr) << name << ": " << qPrintable(report);
+  }
+}
+
 // A save onto a folder, or into a folder that does not exist, fails with the reason on
 // standard error and the run's exit code says so, whether the drawing was changed or
 // not; the folder and the drawing's own file stay as they were.
