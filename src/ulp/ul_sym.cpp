@@ -765,6 +765,23 @@ cUlpSymbolTable::cUlpSymbolTable()
   scopes.push_back(cScope{cBuckets(UlpHashBuckets, nullptr), 0});
 }
 
+QStringList cUlpSymbolTable::GetBuiltInNames(uint8_t symbolClass) const
+{
+  const cBuckets* table = symbolClass == usKeyword      ? &keywords
+                          : symbolClass == usObjectType ? &objectTypes
+                          : symbolClass == usMember     ? &members
+                          : symbolClass == usConstant   ? &constants
+                                                        : nullptr;
+  QStringList names;
+  if (!table)
+    return names;
+  for (const cUlpSymbol* bucket : *table)
+    for (const cUlpSymbol* entry = bucket; entry; entry = entry->next)
+      names << QString::fromLatin1(entry->name);
+  names.sort();
+  return names;
+}
+
 cUlpSymbolTable::~cUlpSymbolTable()
 {
   for (cScope& scope : scopes)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 
 #include <bitset>
@@ -123,6 +124,9 @@ public:
   const cUlpSymbol* FindConstant(const QByteArray& name) const;
   // The entries of a class (usProgram: of the innermost scope).
   int CountEntries(uint8_t symbolClass) const;
+  // The names of a built-in class (usKeyword, usObjectType, usMember, usConstant): what
+  // the manual has to explain.
+  QStringList GetBuiltInNames(uint8_t symbolClass) const;
 
 private:
   using cBuckets = std::vector<cUlpSymbol*>;

@@ -1,0 +1,282 @@
+// The manual beside the executable, as the help system reads it: a page that names its
+// command or window behind every help topic the command table and the windows ask
+// for, examples that the command tokenizer reads and, where marked runnable, that run
+// headless on the demonstration project, the user language's and the checks' pages
+// against the interpreter's and the checks' own tables, and the help's find.
+#include "install_data.h"
+
+#include "application_sheet.h"
+#include "screenshot.h"
+
+#include "checks/drcerrors.h"
+#include "checks/erc.h"
+#include "commands/commands.h"
+#include "file_contents.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
+#include "help.h"
+#include "message_answers.h"
+#include "process_runner.h"
+#include "ulp/ul_sym.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace manual {
+
+QString ManualPath()
+{
+  return InstalledPath(QStringLiteral("kelvo.htm"));
+}
+
+// The HTML of every page by topic, cut at the anchors as the help system cuts it.
+std::map<int, QString> RawPages()
+{
+  const QString text = QString::fromUtf8(ReadFileBytes(ManualPath()));
+  static const QRegularExpression anchor(QStringLiteral("<a name=\"?(\\d+)\"?>"));
+  std::map<int, QString> pages;
+  int topic = 0, from = 0;
+  for (auto it = anchor.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    if (topic > 0)
+      pages[topic] = text.mid(from, match.capturedStart() - from);
+    topic = match.captured(1).toInt();
+    from = match.capturedEnd();
+  }
+  if (topic > 0)
+    pages[topic] = text.mid(from, text.indexOf(QLatin1String("</body>"), from) - from);
+  return pages;
+}
+
+QString PlainText(const QString& html)
+{
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
+}
+
+struct tExample {
+  int topic;
+  QString kind;  // "example", "run-brd" or "run-sch"
+  QStringList lines;
+};
+
+std::vector<tExample> Examples(const std::map<int, QString>& pages)
+{
+  static const QRegularExpression block(QStringLiteral("<pre class=\"(example|run-brd|run-sch)\">(.*?)</pre>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  std::vector<tExample> examples;
+  for (const auto& page : pages)
+    for (auto it = block.globalMatch(page.second); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      QStringList lines;
+      for (const QString& line : PlainText(QStringLiteral("<pre>") + match.captured(2) + QStringLiteral("</pre>"))
+                                     .split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+          lines << line.trimmed();
+      examples.push_back({page.first, match.captured(1), lines});
+    }
+  return examples;
+}
+
+// The command names of every help topic of the command table, in capitals.
+std::map<int, QStringList> CommandTopics()
+{
+  std::map<int, QStringList> topics;
+  for (const cCommandTableEntry* entry = CommandTable; entry->code != 0; ++entry)
+    topics[int(entry->helpTopic)] << entry->GetName().toUpper();
+  return topics;
+}
+
+}  // namespace manual
+
+using namespace manual;
+
+// HELP with a command name, F1 in a running command and the windows' Help menus open
+// these topics: each has a page whose heading names every command (or the window) it
+// stands for, with more than a heading, and every command page shows an example.
+TEST(Manual, EveryHelpTopicOfTheCommandsAndWindowsHasAPageThatNamesIt)
+{
+  cHelpContent content(ManualPath(), nullptr);
+  ASSERT_GT(content.GetPageCount(), 162) << qPrintable(ManualPath());
+  const std::map<int, QString> raw = RawPages();
+  std::map<int, QStringList> topics = CommandTopics();
+  const struct {
+    int topic;
+    const char* window;
+  } windows[] = {{13, "Control panel"},   {24, "Library editor"}, {26, "Board editor"},
+                 {27, "Schematic editor"}, {28, "Text editor"},    {33, "Design managers"}};
+  for (const auto& w : windows)
+    topics[w.topic] << QString::fromLatin1(w.window);
+  static const QRegularExpression example(QStringLiteral("<pre class=\"(example|run-brd|run-sch)\">"));
+  for (const auto& topic : topics) {
+    SCOPED_TRACE(topic.first);
+    QTextDocument* page = content.GetPage(topic.first);
+    ASSERT_NE(page, nullptr);
+    const QString text = page->toPlainText();
+    const QString heading = text.section(QLatin1Char('\n'), 0, 0);
+    for (const QString& name : topic.second) {
+      EXPECT_TRUE(heading.contains(name, Qt::CaseInsensitive))
+          << "topic " << topic.first << " is headed '" << qPrintable(heading) << "', not " << qPrintable(name);
+    }
+    EXPECT_GT(text.size() - heading.size(), 200) << qPrintable(topic.second.join(QLatin1Char(' ')));
+    if (topic.first >= 37) {
+      EXPECT_TRUE(raw.count(topic.first) && example.match(raw.at(topic.first)).hasMatch())
+          << "no example for " << qPrintable(topic.second.join(QLatin1Char(' ')));
+    }
+  }
+}
+
+// Every example is read by the command tokenizer without an error; the runnable ones
+// run in a -C run on a copy of the demonstration project's board or schematic, end
+// with exit code 0 and show no message.
+TEST(Manual, TheExamplesAreCommandsAndTheRunnableOnesRunOnTheDemonstrationProject)
+{
+  const std::vector<tExample> examples = Examples(RawPages());
+  ASSERT_FALSE(examples.empty());
+  cGridSnap grid;
+  grid.Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+  for (const tExample& e : examples)
+    for (const QString& line : e.lines) {
+      cMessageAnswers answers;
+      CommandQueue queue;
+      cCommandTokenizer tokenizer;
+      EXPECT_TRUE(TokenizeCommandLine(tokenizer, &grid, queue, line, true))
+          << "topic " << e.topic << ": " << qPrintable(line);
+      EXPECT_TRUE(answers.Texts().isEmpty()) << "topic " << e.topic << ": " << qPrintable(line) << ": "
+                                             << qPrintable(answers.Texts().join(QLatin1Char('\n')));
+      ClearCommandQueue(queue);
+    }
+
+  const QString project = InstalledPath(QStringLiteral("examples/projects/examples/led-driver"));
+  static const QRegularExpression prompt(QStringLiteral("\\[[A-Za-z ]+\\]\\([a-z]\\):"));
+  for (const tExample& e : examples) {
+    if (e.kind == QLatin1String("example"))
+      continue;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"kelvo.epf", "led-driver.brd", "led-driver.sch"}) {
+      ASSERT_TRUE(
+          QFile::copy(project + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))));
+    }
+    const QString drawing =
+        folder.filePath(e.kind == QLatin1String("run-brd") ? QStringLiteral("led-driver.brd")
+                                                           : QStringLiteral("led-driver.sch"));
+    cProcessOptions options;
+    options.workingDirectory = folder.path();
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QString command = e.lines.join(QStringLiteral("; ")) + QStringLiteral("; WRITE; QUIT");
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, drawing}, options);
+    EXPECT_EQ(run.exitCode, 0) << "topic " << e.topic << ": " << qPrintable(command) << "\n"
+                               << run.standardError.constData();
+    EXPECT_FALSE(prompt.match(QString::fromUtf8(run.standardError)).hasMatch())
+        << "topic " << e.topic << ": " << qPrintable(command) << "\n" << run.standardError.constData();
+  }
+}
+
+// The user language's pages name every keyword and built-in function, object type,
+// member and constant of the interpreter's own tables.
+TEST(Manual, TheUserLanguagePagesNameEveryBuiltInName)
+{
+  const std::map<int, QString> raw = RawPages();
+  QString text;
+  for (int topic = 170; topic <= 179; ++topic)
+    if (raw.count(topic))
+      text += PlainText(raw.at(topic)) + QLatin1Char('\n');
+  ASSERT_FALSE(text.isEmpty());
+  cUlpSymbolTable table;
+  const struct {
+    uint8_t symbolClass;
+    const char* what;
+  } classes[] = {{usKeyword, "keyword or function"},
+                 {usObjectType, "object type"},
+                 {usMember, "member"},
+                 {usConstant, "constant"}};
+  for (const auto& c : classes) {
+    const QStringList names = table.GetBuiltInNames(c.symbolClass);
+    EXPECT_FALSE(names.isEmpty()) << c.what;
+    for (const QString& name : names) {
+      const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)));
+      EXPECT_TRUE(word.match(text).hasMatch()) << c.what << " " << qPrintable(name);
+    }
+  }
+}
+
+// The findings pages name every kind of DRC finding and every ERC and consistency
+// message (the fixed part of its text).
+TEST(Manual, TheFindingsPagesNameEveryKindOfFinding)
+{
+  const std::map<int, QString> raw = RawPages();
+  ASSERT_TRUE(raw.count(182) && raw.count(183));
+  const QString drc = PlainText(raw.at(182)).simplified();
+  const QString erc = PlainText(raw.at(183)).simplified();
+  for (int kind = 1; kind <= 23; ++kind) {
+    const QString name = cDrcPolygon::GetKindName(kind);
+    ASSERT_FALSE(name.isEmpty()) << kind;
+    EXPECT_TRUE(drc.contains(name)) << qPrintable(name);
+  }
+  static const QRegularExpression placeholder(QStringLiteral("%[1-6]"));
+  int messages = 0;
+  for (int first : {101, 201, 301})
+    for (int code = first; cErcError::GetTableRow(code) != 0; ++code) {
+      ++messages;
+      QString longest;
+      for (const QString& piece : cErcError::GetTableText(cErcError::GetTableRow(code)).split(placeholder))
+        if (piece.trimmed().size() > longest.size())
+          longest = piece.trimmed();
+      EXPECT_TRUE(erc.contains(longest.simplified())) << code << ": " << qPrintable(longest);
+    }
+  EXPECT_GT(messages, 40);
+}
+
+// The help window's find, with and without wildcards, finds a command's page by the
+// command's name.
+TEST(Manual, TheHelpFindFindsACommandsPageByItsName)
+{
+  cHelpContent content(ManualPath(), nullptr);
+  const struct {
+    const char* search;
+    int topic;
+  } cases[] = {{"MOVE", 94}, {"mit?r", 92}, {"POLYGONIZE*", 110}, {"RIPUP", 128}};
+  for (const auto& c : cases) {
+    const QMap<int, bool> hits = content.Search(QLatin1String(c.search));
+    EXPECT_TRUE(hits.contains(c.topic)) << c.search;
+  }
+}
+
+// The help window on the manual: its tree lists every command's page below "Commands",
+// and a command's topic shows that command's page.
+TEST(Manual, TheHelpWindowShowsTheTreeAndACommandsPage)
+{
+  tApplicationSheet sheet;
+  cMessageAnswers answers;
+  cHelpSystem helpSystem;
+  ShowHelp(1);
+  cHelpWindow* window = GetHelpWindow();
+  ASSERT_NE(window, nullptr);
+  window->SetHelpFile(ManualPath());
+  window->resize(1100, 750);
+  window->show();
+  ShowHelp(94);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->GetBrowser()->toPlainText().startsWith(QStringLiteral("MOVE")));
+  const QTreeWidget* tree = window->GetTree();
+  const QTreeWidgetItem* commands = nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (tree->topLevelItem(i)->text(0) == QLatin1String("Commands"))
+      commands = tree->topLevelItem(i);
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(commands->childCount(), int(CommandTopics().size()));
+  SaveScreenshot(window, QStringLiteral("manual_move"));
+  delete window;
+}
