@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
+#include <QShortcut>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -35,6 +36,8 @@
 namespace HelpState {
 cHelpSystem* helpSystem = nullptr;
 cHelpWindow* helpWindow = nullptr;
+// The manual's page about this help.
+constexpr int usingHelpTopic = 11;
 
 // Every hit of the pattern in the text, as (start, length), in order.
 QVector<QPair<int, int>> FindHits(const QRegularExpression& pattern, const QString& text)
@@ -389,6 +392,10 @@ cHelpWindow::cHelpWindow() : cBaseWindow(wkHelp, GetSvgIcon(QStringLiteral("Hlp"
   edit->addAction(TR("Find &previous"), this, &cHelpWindow::slotEditFindPrevious, QKeySequence::FindPrevious);
   QMenu* view = InsertMenu(TR("&View"));
   view->addActions({backAction, forwardAction, expandAction, collapseAction});
+
+  // F1 here explains the help itself; the window has no Help menu of its own.
+  auto* own = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(own, &QShortcut::activated, this, [] { ShowHelp(HelpState::usingHelpTopic); });
 
   QToolBar* tools = new QToolBar(TR("Tool buttons"), this);
   tools->setObjectName(QStringLiteral("Help.ToolButtons"));

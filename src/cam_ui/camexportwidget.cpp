@@ -1,4 +1,5 @@
 #include "cam_ui/camexportwidget.h"
+#include "help.h"
 
 #include "cam_ui/UI/assemblycontainerwidget.h"
 #include "cam_ui/UI/bomulpdetailwidget.h"
@@ -56,6 +57,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include <iterator>
+
+// The manual's page of the CAM Processor.
+constexpr int CamProcessorHelpTopic = 14;
 
 namespace CamExportWidgetKeys {
 const QLatin1String Outputs("outputs");
@@ -139,6 +143,9 @@ CAMExportWidget::CAMExportWidget(QWidget* parent)
 {
   setAttribute(Qt::WA_DeleteOnClose);
   ui->setupUi(this);
+  // The window's own page of the manual, as F1 opens the editors' pages.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [] { ShowHelp(CamProcessorHelpTopic); });
   checkTimer = new QTimer(this);
   checkTimer->setObjectName(QStringLiteral("modificationCheck"));
   checkTimer->setInterval(modificationCheckInterval);

@@ -8,9 +8,14 @@
 #include "application_sheet.h"
 #include "screenshot.h"
 
+#include "cam_ui/camexportwidget.h"
 #include "checks/drcerrors.h"
 #include "checks/erc.h"
 #include "commands/commands.h"
+#include "editor/editorwindow.h"
+#include "file_windows.h"
+#include "spice_simulation/sim_ui/simulatedialog.h"
+#include "../application/window_cleanup.h"
 #include "file_contents.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
@@ -27,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +285,48 @@ TEST(Manual, TheHelpWindowShowsTheTreeAndACommandsPage)
   EXPECT_EQ(commands->childCount(), int(CommandTopics().size()));
   SaveScreenshot(window, QStringLiteral("manual_move"));
   delete window;
+}
+
+// F1 opens the page of the windows that have no Help menu: the CAM Processor, the
+// simulation dialog and the help window itself.
+TEST(Manual, FOneOpensThePageOfTheWindowsWithoutAHelpMenu)
+{
+  tApplicationSheet sheet;
+  cMessageAnswers answers;
+  cHelpSystem helpSystem;
+  ShowHelp(1);
+  cHelpWindow* help = GetHelpWindow();
+  ASSERT_NE(help, nullptr);
+  help->SetHelpFile(ManualPath());
+  const auto pressF1 = [](QWidget* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    QTest::keyClick(window, Qt::Key_F1);
+    QApplication::processEvents();
+  };
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString project = InstalledPath(QStringLiteral("examples/projects/examples/led-driver"));
+  for (const char* name : {"kelvo.epf", "led-driver.brd", "led-driver.sch"}) {
+    ASSERT_TRUE(QFile::copy(project + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))));
+  }
+  cEditorWindow* schematic = OpenFileEditorWindow(folder.filePath(QStringLiteral("led-driver.sch")));
+  ASSERT_NE(schematic, nullptr);
+  {
+    cSimulateDialog simulation(schematic, 0);
+    pressF1(&simulation);
+    EXPECT_EQ(help->GetContent()->GetCurrentPage(), 16);
+  }
+  auto* cam = new CAMExportWidget;
+  pressF1(cam);
+  EXPECT_EQ(help->GetContent()->GetCurrentPage(), 14);
+  delete cam;
+  pressF1(help);
+  EXPECT_EQ(help->GetContent()->GetCurrentPage(), 11);
+  for (int topic : {11, 14, 16})
+    EXPECT_TRUE(help->GetContent()->GetPage(topic) && !help->GetContent()->GetPage(topic)->isEmpty()) << topic;
+  delete help;
+  CloseEditorWindowsAndPanel();
 }

@@ -1,4 +1,5 @@
 #include "spice_simulation/sim_ui/simulatedialog.h"
+#include "help.h"
 
 #include "commands/commands.h"
 #include "directories.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QTabWidget>
 
 namespace SimulateDialog {
@@ -41,6 +43,8 @@ QSet<const cSimulateDialog*>& Live()
 
 // The layer the results are written on.
 constexpr int ResultsLayer = 88;
+// The manual's page of the simulation dialog.
+constexpr int SimulationHelpTopic = 16;
 
 // Whether one of the simulator folders holds the simulator program.
 bool HasSimulator(const QString& directories)
@@ -75,6 +79,9 @@ cSimulateDialog::cSimulateDialog(cEditorWindow* drawWindow, int flags)
   SimulateDialog::Live().insert(this);
   ResetState();
   form.setupUi(this);
+  // The dialog's own page of the manual, as F1 opens the editors' pages.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [] { ShowHelp(SimulateDialog::SimulationHelpTopic); });
 }
 
 cSimulateDialog::~cSimulateDialog()
