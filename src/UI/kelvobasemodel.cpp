@@ -146,6 +146,15 @@ void KelvoBaseModelClass::SetDrawing(IDesignDocument* newDocument)
   endResetModel();
 }
 
+void KelvoBaseModelClass::RebuildInOneReset(QItemSelectionModel* master)
+{
+  beginResetModel();
+  const bool wasBlocked = blockSignals(true);
+  Rebuild(master);
+  blockSignals(wasBlocked);
+  endResetModel();
+}
+
 void KelvoBaseModelClass::UpdateObject(oAny* object)
 {
   if (QStandardItem* item = RowItemOf(object))

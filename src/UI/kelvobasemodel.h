@@ -165,6 +165,10 @@ public:
   virtual void AddPinnedSortText(const QString& text, bool last);
   // Lists everything anew for the master selection (may be null).
   virtual void Rebuild(QItemSelectionModel* master) {}
+  // Rebuild inside one model reset, with the rebuild's own row and cell signals held
+  // back: a view's sorting proxy would otherwise sort the whole list again at every cell
+  // (minutes for a list of thousands of rows).
+  void RebuildInOneReset(QItemSelectionModel* master);
   // The object types this list can show; the type filter offers exactly these.
   virtual ObjectTypeSet ShownTypes() const { return ObjectTypeSet(); }
   // Attaches another document (or none) and lists everything anew.

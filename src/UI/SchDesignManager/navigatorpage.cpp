@@ -480,18 +480,18 @@ void NavigatorPage::SlotCurrentChanged(const QItemSelectionModel* Selection)
     if (currentView == VIEW_Nets) {
       for (SchDesignManagerSectionView* section : {sectionSheetsList, section1, section2, section3})
         RebuildMoreMenu(section);
-      netClassAndBusModel->Populate(sectionSheetsList->GetTreeView()->selectionModel());
+      netClassAndBusModel->RebuildInOneReset(sectionSheetsList->GetTreeView()->selectionModel());
       netsModel->Clear();
       netItemsModel->Clear();
     } else if (currentView == VIEW_Parts) {
       for (SchDesignManagerSectionView* section : {sectionSheetsList, section1, section2})
         RebuildMoreMenu(section);
-      partsModel->Populate(sectionSheetsList->GetTreeView()->selectionModel());
+      partsModel->RebuildInOneReset(sectionSheetsList->GetTreeView()->selectionModel());
       itemsModel->Clear();
     } else {
       RebuildMoreMenu(sectionGroups);
       RebuildMoreMenu(sectionGroupItems);
-      groupItemsModel->Populate(selection);
+      groupItemsModel->RebuildInOneReset(selection);
       sectionGroupItems->SetModel(groupItemsModel, true);
     }
   }
@@ -568,7 +568,7 @@ void NavigatorPage::SlotPartClicked(const QItemSelectionModel* Selection)
   if (!document || busy != 0)
     return;
   Show(Selection);
-  itemsModel->Populate(const_cast<QItemSelectionModel*>(Selection));
+  itemsModel->RebuildInOneReset(const_cast<QItemSelectionModel*>(Selection));
   SizeSectionsToContents();
   RenewSectionMenu(section1);
 }
@@ -586,7 +586,7 @@ void NavigatorPage::SlotNetClassOrBusClicked(const QItemSelectionModel* Selectio
 {
   if (!document)
     return;
-  netsModel->Populate(const_cast<QItemSelectionModel*>(Selection));
+  netsModel->RebuildInOneReset(const_cast<QItemSelectionModel*>(Selection));
   netItemsModel->Clear();
   SizeSectionsToContents();
   RenewSectionMenu(section1);
@@ -597,7 +597,7 @@ void NavigatorPage::SlotNetClicked(const QItemSelectionModel* Selection)
   if (!document || busy != 0)
     return;
   Show(Selection);
-  netItemsModel->Populate(const_cast<QItemSelectionModel*>(Selection));
+  netItemsModel->RebuildInOneReset(const_cast<QItemSelectionModel*>(Selection));
   SizeSectionsToContents();
   RenewSectionMenu(section2);
 }
@@ -617,7 +617,7 @@ void NavigatorPage::SlotGroupClicked(const QItemSelectionModel* Selection)
     return;
   Show(Selection);
   SelectUngroupedInDesign(Selection);
-  groupItemsModel->Populate(const_cast<QItemSelectionModel*>(Selection));
+  groupItemsModel->RebuildInOneReset(const_cast<QItemSelectionModel*>(Selection));
   sectionGroupItems->SetModel(groupItemsModel, true);
   SizeSectionsToContents();
   RenewSectionMenu(sectionGroups);
@@ -741,7 +741,7 @@ void NavigatorPage::OnObjectsChanged(const ObjectSet& added, const ObjectSet& re
     model->ProcessChanges(added, removed, changed, owners);
     if (model->rebuildPending) {
       model->rebuildPending = false;
-      model->Populate(nullptr);
+      model->RebuildInOneReset(nullptr);
     }
   }
 }

@@ -67,7 +67,7 @@ public:
                               const ParentSet& affectedOwners);
   // Removes the object's top-level row and its index entry.
   virtual void RemoveObject(oAny* object) { KelvoBaseModelClass::RemoveObjectRow(object); }
-  virtual void Refresh() { Populate(nullptr); }
+  virtual void Refresh() { RebuildInOneReset(nullptr); }
 
   // The row item of each listed object; a later registration replaces the earlier one.
   QStandardItem* ObjectIndexItem(oAny* object) const { return RowItemOf(object); }

@@ -40,7 +40,7 @@ public:
   void UpdateObject(oAny* object) override;
   void ProcessChanges(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
                       const ParentSet& affectedOwners) override;
-  void Refresh() override { Populate(nullptr); }
+  void Refresh() override { RebuildInOneReset(nullptr); }
 
   // False only while rows are being removed during a batch; the page ignores selection
   // changes of the groups view meanwhile.

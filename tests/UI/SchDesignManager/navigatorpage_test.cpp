@@ -247,6 +247,33 @@ TEST(NavigatorPage, TheSheetsListSortsOneSecondAfterEachSwitch)
   EXPECT_TRUE(sheets->isSortingEnabled());
 }
 
+// A sheet choice fills the parts list behind a sorted view in one reset: the view's
+// sorting proxy sorts the list once, not again at every cell it is filled with (which
+// took minutes for a schematic of thousands of parts).
+TEST(NavigatorPage, ASheetChoiceRefillsASortedPartsListInOneReset)
+{
+  tPage p;
+  QTreeView* parts = p.Tree(p.page.Section1());
+  ASSERT_NE(parts->model(), nullptr);
+  parts->setSortingEnabled(true);
+  parts->sortByColumn(1, Qt::DescendingOrder);
+  int layouts = 0, resets = 0;
+  QObject::connect(parts->model(), &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+  QObject::connect(parts->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+  p.Choose(p.page.SheetsSection(), NavigatorSchematic::TextIs(cSchDesignManagerSheetsModel::AllSheetsText()));
+  EXPECT_EQ(layouts, 0);
+  EXPECT_GE(resets, 1);
+  const int rows = p.page.PartsModel()->rowCount();
+  ASSERT_GT(rows, 2);
+  ASSERT_EQ(parts->model()->rowCount(), rows);
+  // And the view shows them sorted.
+  for (int row = 1; row < rows; ++row)
+    EXPECT_GE(QString::localeAwareCompare(parts->model()->index(row - 1, 1).data().toString(),
+                                          parts->model()->index(row, 1).data().toString()),
+              0)
+        << row;
+}
+
 TEST(NavigatorPage, RestoreAndSaveTheView)
 {
   struct tCase {
