@@ -393,9 +393,8 @@ cHelpWindow::cHelpWindow() : cBaseWindow(wkHelp, GetSvgIcon(QStringLiteral("Hlp"
   QMenu* view = InsertMenu(TR("&View"));
   view->addActions({backAction, forwardAction, expandAction, collapseAction});
 
-  // F1 here explains the help itself; the window has no Help menu of its own.
-  auto* own = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(own, &QShortcut::activated, this, [] { ShowHelp(HelpState::usingHelpTopic); });
+  // F1 here explains the help itself.
+  AddHelpKey(this, HelpState::usingHelpTopic);
 
   QToolBar* tools = new QToolBar(TR("Tool buttons"), this);
   tools->setObjectName(QStringLiteral("Help.ToolButtons"));
@@ -698,6 +697,12 @@ void cHelpWindow::slotFind()
   ShowCurrentPage();
   findTimer->stop();
   inFind = false;
+}
+
+void AddHelpKey(QWidget* window, int topic)
+{
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+  QObject::connect(key, &QShortcut::activated, window, [topic] { ShowHelp(topic); });
 }
 
 void ShowHelp(int topic)

@@ -197,3 +197,5 @@ cHelpWindow* GetHelpWindow();
 
 // Shows a topic in the help window, creating the window on first use.
 void ShowHelp(int topic);
+// F1 in the window (a window without a Help menu of its own) opens the topic.
+void AddHelpKey(QWidget* window, int topic);

@@ -133,24 +133,27 @@ void KelvoBaseModelClass::AddPinnedSortText(const QString& text, bool last)
 
 void KelvoBaseModelClass::SetDrawing(IDesignDocument* newDocument)
 {
-  beginResetModel();
-  document = newDocument;
-  if (oDrawing* drawing = GetDrawing())
-    propertyTable.SetDrawing(drawing);
-  // The views learn of everything from the reset: the row and header signals of the
-  // rebuild itself would reach proxies whose mappings the reset is about to drop.
-  const bool wasBlocked = blockSignals(true);
-  UpdateHeaders();
-  Rebuild(nullptr);
-  blockSignals(wasBlocked);
-  endResetModel();
+  ResetQuietly([this, newDocument] {
+    document = newDocument;
+    if (oDrawing* drawing = GetDrawing())
+      propertyTable.SetDrawing(drawing);
+    UpdateHeaders();
+    Rebuild(nullptr);
+  });
 }
 
 void KelvoBaseModelClass::RebuildInOneReset(QItemSelectionModel* master)
 {
+  ResetQuietly([this, master] { Rebuild(master); });
+}
+
+void KelvoBaseModelClass::ResetQuietly(const std::function<void()>& refill)
+{
+  // The views learn of everything from the reset: the row, cell and header signals of
+  // the refill itself would reach proxies whose mappings the reset is about to drop.
   beginResetModel();
   const bool wasBlocked = blockSignals(true);
-  Rebuild(master);
+  refill();
   blockSignals(wasBlocked);
   endResetModel();
 }

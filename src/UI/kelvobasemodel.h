@@ -265,6 +265,9 @@ protected:
   QString modelName;
 
 private:
+  // Runs the refill inside one model reset with the model's own signals held back.
+  void ResetQuietly(const std::function<void()>& refill);
+
   IDesignDocument* document = nullptr;
   std::vector<QString> headerTexts;
   ParentSet parentSet;

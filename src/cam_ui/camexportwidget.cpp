@@ -143,9 +143,7 @@ CAMExportWidget::CAMExportWidget(QWidget* parent)
 {
   setAttribute(Qt::WA_DeleteOnClose);
   ui->setupUi(this);
-  // The window's own page of the manual, as F1 opens the editors' pages.
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(help, &QShortcut::activated, this, [] { ShowHelp(CamProcessorHelpTopic); });
+  AddHelpKey(this, CamProcessorHelpTopic);
   checkTimer = new QTimer(this);
   checkTimer->setObjectName(QStringLiteral("modificationCheck"));
   checkTimer->setInterval(modificationCheckInterval);

@@ -767,15 +767,8 @@ cUlpSymbolTable::cUlpSymbolTable()
 
 QStringList cUlpSymbolTable::GetBuiltInNames(uint8_t symbolClass) const
 {
-  const cBuckets* table = symbolClass == usKeyword      ? &keywords
-                          : symbolClass == usObjectType ? &objectTypes
-                          : symbolClass == usMember     ? &members
-                          : symbolClass == usConstant   ? &constants
-                                                        : nullptr;
   QStringList names;
-  if (!table)
-    return names;
-  for (const cUlpSymbol* bucket : *table)
+  for (const cUlpSymbol* bucket : TableOf(symbolClass))
     for (const cUlpSymbol* entry = bucket; entry; entry = entry->next)
       names << QString::fromLatin1(entry->name);
   names.sort();
@@ -938,15 +931,19 @@ const cUlpSymbol* cUlpSymbolTable::FindConstant(const QByteArray& name) const
   return Find(constants, name);
 }
 
+const cUlpSymbolTable::cBuckets& cUlpSymbolTable::TableOf(uint8_t symbolClass) const
+{
+  return symbolClass == usKeyword      ? keywords
+         : symbolClass == usObjectType ? objectTypes
+         : symbolClass == usMember     ? members
+         : symbolClass == usConstant   ? constants
+                                       : scopes.back().buckets;
+}
+
 int cUlpSymbolTable::CountEntries(uint8_t symbolClass) const
 {
-  const cBuckets* table = symbolClass == usKeyword      ? &keywords
-                          : symbolClass == usObjectType ? &objectTypes
-                          : symbolClass == usMember     ? &members
-                          : symbolClass == usConstant   ? &constants
-                                                        : &scopes.back().buckets;
   int count = 0;
-  for (const cUlpSymbol* head : *table)
+  for (const cUlpSymbol* head : TableOf(symbolClass))
     for (const cUlpSymbol* entry = head; entry; entry = entry->next)
       ++count;
   return count;

@@ -124,8 +124,8 @@ public:
   const cUlpSymbol* FindConstant(const QByteArray& name) const;
   // The entries of a class (usProgram: of the innermost scope).
   int CountEntries(uint8_t symbolClass) const;
-  // The names of a built-in class (usKeyword, usObjectType, usMember, usConstant): what
-  // the manual has to explain.
+  // The names of a class, sorted (usProgram: of the innermost scope); those of the
+  // built-in classes are what the manual has to explain.
   QStringList GetBuiltInNames(uint8_t symbolClass) const;
 
 private:
@@ -135,6 +135,8 @@ private:
     int declarationType = 0;
   };
 
+  // The table of a class (usProgram: the innermost scope).
+  const cBuckets& TableOf(uint8_t symbolClass) const;
   static cUlpSymbol* Find(const cBuckets& table, const QByteArray& name);
   static cUlpSymbol* Enter(cBuckets& table, const QByteArray& name, uint8_t flags, uint8_t code);
   static void FreeTable(cBuckets& table);

@@ -28,7 +28,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
-#include <QShortcut>
 #include <QTabWidget>
 
 namespace SimulateDialog {
@@ -79,9 +78,7 @@ cSimulateDialog::cSimulateDialog(cEditorWindow* drawWindow, int flags)
   SimulateDialog::Live().insert(this);
   ResetState();
   form.setupUi(this);
-  // The dialog's own page of the manual, as F1 opens the editors' pages.
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(help, &QShortcut::activated, this, [] { ShowHelp(SimulateDialog::SimulationHelpTopic); });
+  AddHelpKey(this, SimulateDialog::SimulationHelpTopic);
 }
 
 cSimulateDialog::~cSimulateDialog()
