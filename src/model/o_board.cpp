@@ -4,6 +4,7 @@
 
 #include "filelocation.h"
 #include "model/drawfile.h"
+#include "model/o_libraryasset.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
@@ -851,7 +852,8 @@ void oBoard::WriteXml(cXmlWriter& writer) const
 cXmlChildReaders& oBoard::ChildReaders()
 {
   static cXmlChildReaders readers = [] {
-    cXmlChildReaders table;
+    // The drawing objects every drawing holds, then the board's own.
+    cXmlChildReaders table = oLibraryAsset::DrawingChildReaders();
     table.Register(QStringLiteral("board_group"), ReadXmlBoardGroup);
     table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
     table.Register(QStringLiteral("hole"), ReadXmlHole);
@@ -868,14 +870,7 @@ cXmlChildReaders& oBoard::ChildReaders()
       else
         reader.SkipXmlElement();
     });
-    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
-    table.Register(QStringLiteral("text"), ReadXmlText);
-    table.Register(QStringLiteral("circle"), ReadXmlCircle);
-    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
-    table.Register(QStringLiteral("frame"), ReadXmlFrame);
-    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
     table.Register(QStringLiteral("spline"), ReadXmlSpline);
-    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;

@@ -117,7 +117,8 @@ public:
   static oLibraryAsset* ReadXmlAsset(cXmlReadContext& reader, oLibraryAsset* asset,
                                      const cXmlChildReaders& readers, const QStringList& tags,
                                      eXmlNameTable names, const std::function<bool(const QString&)>& taken);
-  // The readers of the drawing objects that packages and symbols both hold, by tag.
+  // The readers of the drawing objects by tag, as packages, symbols, boards and sheets
+  // all hold them.
   static cXmlChildReaders DrawingChildReaders();
 
 protected:

@@ -1,5 +1,6 @@
 #include "model/o_sheet.h"
 #include "checks/o_projec.h"
+#include "model/o_libraryasset.h"
 #include "model/o_variant.h"
 #include "model/o_basegroup.h"
 #include "commands/cutpaste.h"
@@ -1106,17 +1107,11 @@ void oSheet::WriteXml(cXmlWriter& writer) const
 cXmlChildReaders& oSheet::ChildReaders()
 {
   static cXmlChildReaders readers = [] {
-    cXmlChildReaders table;
+    // The drawing objects every drawing holds, then the sheet's own.
+    cXmlChildReaders table = oLibraryAsset::DrawingChildReaders();
     table.Register(QStringLiteral("net"), ReadXmlNet);
     table.Register(QStringLiteral("bus"), ReadXmlBus);
     table.Register(QStringLiteral("instance"), ReadXmlInstance);
-    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
-    table.Register(QStringLiteral("text"), ReadXmlText);
-    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
-    table.Register(QStringLiteral("circle"), ReadXmlCircle);
-    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
-    table.Register(QStringLiteral("frame"), ReadXmlFrame);
-    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
     return table;
   }();
   return readers;
