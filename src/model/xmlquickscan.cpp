@@ -254,7 +254,8 @@ bool cXmlQuickScan::ScanDoctype()
     const char c = data[position++];
     if (c == quote)
       break;
-    if (c < 0x20 || c > 0x7E)
+    // The stream reader refuses a '<' even inside the literal; the file then goes to it.
+    if (c < 0x20 || c > 0x7E || c == '<')
       return false;
   }
   SkipBlanks();
