@@ -1648,13 +1648,17 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
   }
   if (found == 1) {
     // Each end meets what it may meet: the source at the start, a target at the end.
+    // The pieces in a segment's chain are painted, and so hit, for themselves: a segment
+    // left out goes out with its whole chain, or the end of a path that lies on copper
+    // of its own start (a pour over a target pad, say) would count as the start reached.
     auto onlyPresent = [&](auto keep, auto test) {
       std::vector<std::pair<tSegment*, uint8_t>> saved;
       for (tSegment* s = signal.segments; s; s = s->next)
-        if (!keep(s)) {
-          saved.emplace_back(s, uint8_t(s->flags & kSegPresent));
-          s->flags &= uint8_t(~kSegPresent);
-        }
+        if (!keep(s))
+          for (tSegment* piece = s; piece; piece = piece->chain) {
+            saved.emplace_back(piece, uint8_t(piece->flags & kSegPresent));
+            piece->flags &= uint8_t(~kSegPresent);
+          }
       tSegment* hit = test();
       for (auto& entry : saved)
         entry.first->flags |= entry.second;
@@ -1671,6 +1675,14 @@ int RouteConnection(cAutoMain& job, tSignal& signal, tSegment*& segment, tSegmen
       source = &start;
     if (!reached)
       reached = target ? target : NearestTarget(job, signal, start, endX, endY);
+    if (reached == source) {
+      // A path back to its own copper joins nothing: counted routed, it would be routed
+      // again and again while its signal stays in as many pieces.
+      FreeSegments(pathList);
+      if (start.group < 0)
+        start.group = 0;
+      return 0;
+    }
     {
       QMutexLocker lock(job.Mutex());
       path->next = signal.segments;
