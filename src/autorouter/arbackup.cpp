@@ -99,13 +99,16 @@ bool RestoreBestData(cAutoMain& job, tSignal*& signal, tSegment*& segment)
   }
   if (!FindFirstStart(job, signal, segment))
     return false;
-  QMutexLocker lock(job.Mutex());
-  for (tSignal* s = job.layout->signalList; s; s = s->next)
-    job.DrawSignalLayout(*s, 2);
-  // The signal being routed stays out of the rebuilt matrix: the caller paints it back
-  // with its connection given up.
-  SetSignalFlags(*signal, kSegPresent, 0);
-  BuildMatrix(job, *job.layout);
-  SetSignalFlags(*signal, kSegPresent, kSegPresent);
+  {
+    QMutexLocker lock(job.Mutex());
+    // The signal being routed stays out of the rebuilt matrix: the caller paints it back
+    // with its connection given up.
+    SetSignalFlags(*signal, kSegPresent, 0);
+    BuildMatrix(job, *job.layout);
+    SetSignalFlags(*signal, kSegPresent, kSegPresent);
+  }
+  // This runs on the job's thread, which must never paint: the canvas draws the restored
+  // layout from the job when the queued refresh reaches it.
+  emit job.Refresh();
   return true;
 }

@@ -24,6 +24,7 @@
 #include "model/o_wire.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -474,6 +475,17 @@ oVia cAutoMain::MakeBoardVia(const tVia& via) const
   return board;
 }
 
+namespace {
+
+// Only the thread of the canvas paints: drawn from anywhere else, an object is only
+// marked for the canvas to draw it from the job.
+bool PaintsHere(const cTempAutoObject* display)
+{
+  return display && QThread::currentThread() == display->thread();
+}
+
+} // namespace
+
 void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 {
   if (!m_drawWindow)
@@ -482,7 +494,7 @@ void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
   if (mode < 0)
     return;
   oWire board = MakeBoardWire(wire);
-  if (mode == 2)
+  if (mode == 2 && PaintsHere(m_displayObject))
     emit DrawWire(board);
   else
     emit Update(board.GetBoundingBox());
@@ -496,7 +508,7 @@ void cAutoMain::DrawLayoutVia(const tVia& via, int mode)
   if (mode < 0)
     return;
   oVia board = MakeBoardVia(via);
-  if (mode == 2) {
+  if (mode == 2 && PaintsHere(m_displayObject)) {
     emit DrawVia(board);
   } else {
     const int32_t half = std::max(via.outerDiameter, via.innerDiameter) / 2;
