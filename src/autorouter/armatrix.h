@@ -116,7 +116,9 @@ public:
     if (delta == 0 || !Contains(x, y, l) || !Reach(x, y))
       return;
     uint8_t& cost = Write(Address(x, y, l) + size_t(m_layers));
-    cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + delta))));
+    // A cost factor may take the whole 32 bits; beyond 255 a step saturates all the same.
+    const int step = std::max(-255, std::min(255, delta));
+    cost = uint8_t(int8_t(std::max(-128, std::min(127, int(int8_t(cost)) + step))));
   }
   void AddCostBox(int x1, int y1, int x2, int y2, int l, int delta);
   void MarkCell(int x, int y, int l) { Write(Address(x, y, l)) |= kArWireMark | kArViaMark; }

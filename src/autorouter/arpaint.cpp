@@ -1018,10 +1018,14 @@ void PaintImpactRows(cAutoMain& job, int32_t x, int32_t y, int32_t width, int32_
     default:
       continue;
     }
-    const int start = (direction != 0 && own != direction) ? s * w.cfNonPref : 0;
-    const int count = diagonal ? 1 + int(std::trunc(f / std::sqrt(2.0))) : f;
-    for (int k = 1; k <= count; ++k) {
-      const int value = start + s * (count - k + 1);
+    const int64_t start = (direction != 0 && own != direction) ? int64_t(s) * w.cfNonPref : 0;
+    const int64_t count = diagonal ? 1 + int64_t(std::trunc(f / std::sqrt(2.0))) : f;
+    // Rows beyond the matrix change nothing: a large factor must not walk them all. A
+    // cost byte saturates within 255 of either end, so larger steps add nothing more.
+    const int64_t reach = std::min<int64_t>(
+        count, int64_t(std::abs(cx)) + std::abs(cy) + job.matrix.MaxX() + job.matrix.MaxY() + 2);
+    for (int k = 1; k <= int(reach); ++k) {
+      const int value = int(std::max<int64_t>(-255, std::min<int64_t>(255, start + s * (count - k + 1))));
       job.matrix.AddCostBox(cx + k * dx, cy + k * dy, cx + k * dx, cy + k * dy, layer, value);
       job.matrix.AddCostBox(cx - k * dx, cy - k * dy, cx - k * dx, cy - k * dy, layer, value);
     }

@@ -550,9 +550,11 @@ bool cArParams::PreparePass(int index, bool force, double gridOverride)
   if (!m_work.Active && !force)
     return false;
   const double scale = std::sqrt(406400.0 / m_work.RoutingGrid);
-  m_work.cfVia = RoundToInt(m_work.cfVia * scale);
-  m_work.cfPadImpact = RoundToInt(m_work.cfPadImpact * scale);
-  m_work.cfSmdImpact = RoundToInt(m_work.cfSmdImpact * scale);
+  // A factor the scale takes beyond 32 bits stays the largest cost there is; the error
+  // value of the plain rounding would turn it into the cheapest.
+  m_work.cfVia = RoundToIntClamped(m_work.cfVia * scale);
+  m_work.cfPadImpact = RoundToIntClamped(m_work.cfPadImpact * scale);
+  m_work.cfSmdImpact = RoundToIntClamped(m_work.cfSmdImpact * scale);
   for (int layer = 1; layer <= 16; ++layer) {
     const uint8_t k = m_layerMap[layer];
     if (m_work.PrefDir[layer - 1] == ardNotRouted || k >= 16)

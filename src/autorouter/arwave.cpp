@@ -373,7 +373,11 @@ int32_t SeedCost(const cAutoMain& job, int layer)
 {
   const tArPassParams& work = job.WorkingRecord();
   const int32_t base = work.cfBase[layer & 15];
-  return base != 0 ? base + work.cfVia - 10000 : -10000;
+  if (base == 0)
+    return -10000;
+  // Cost factors may take the whole 32 bits; the sum is kept inside them.
+  const int64_t cost = int64_t(base) + work.cfVia - 10000;
+  return int32_t(std::max<int64_t>(INT_MIN + 1, std::min<int64_t>(INT_MAX - 1, cost)));
 }
 
 bool QueueSeed(cAutoMain& job, int x, int y, int layer)
@@ -525,7 +529,7 @@ int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, i
     case 1:
       if (e.direction != 0)
         continue;
-      e.cost += 10000;
+      e.cost = int32_t(std::min<int64_t>(INT_MAX - 1, int64_t(e.cost) + 10000));
       s.costByte = 0;
       break;
     case kArTerminal:
