@@ -165,17 +165,28 @@ public:
     bool bgaMode = false;
     QStringList states;
     QList<double> routed;
+    // The current variant draws on the board's canvas while the jobs run, as the
+    // dialog's current row does.
+    bool onCanvas = false;
   };
 
-  tAnsweredVariants(QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode, tAnswer& answer)
-    : jobs(jobs), answer(answer)
+  tAnsweredVariants(QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode, tAnswer& answer,
+                    cDrawWindow* canvas = nullptr)
+    : jobs(jobs), answer(answer), canvas(canvas)
   {
     ++answer.built;
     answer.started = started;
     answer.autoFinish = autoFinish;
     answer.bgaMode = bgaMode;
   }
-  void SetCurrentRow(int row) override { current = row >= 0 && row < jobs->size() ? jobs->at(row) : nullptr; }
+  void SetCurrentRow(int row) override
+  {
+    if (current && answer.onCanvas)
+      current->SetRouterDrawWindow(nullptr);
+    current = row >= 0 && row < jobs->size() ? jobs->at(row) : nullptr;
+    if (current && answer.onCanvas)
+      current->SetRouterDrawWindow(canvas);
+  }
   void ConnectJob(cAutoMain*) override {}
   bool Execute() override
   {
@@ -192,6 +203,8 @@ public:
       answer.routed << job->GetRoutedPercent();
     }
     SetCurrentRow(answer.row);
+    if (current && answer.onCanvas)
+      current->SetRouterDrawWindow(nullptr);
     return answer.accept;
   }
   uint32_t KeepJobFiles() const override { return answer.keepJobFiles; }
@@ -200,6 +213,7 @@ public:
 private:
   QList<cAutoMain*>* jobs;
   tAnswer& answer;
+  cDrawWindow* canvas;
   cAutoMain* current = nullptr;
 };
 
@@ -210,8 +224,8 @@ public:
   tAnsweredRun()
   {
     previous = SetRunAutoDialogFactory(
-        [this](cDrawWindow*, QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode) {
-          return std::make_unique<tAnsweredVariants>(jobs, started, autoFinish, bgaMode, answer);
+        [this](cDrawWindow* canvas, QList<cAutoMain*>* jobs, bool started, bool autoFinish, bool bgaMode) {
+          return std::make_unique<tAnsweredVariants>(jobs, started, autoFinish, bgaMode, answer, canvas);
         });
   }
   ~tAnsweredRun() { SetRunAutoDialogFactory(previous); }

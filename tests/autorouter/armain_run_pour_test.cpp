@@ -1,0 +1,214 @@
+// AUTO on boards whose jobs restore their best result, with a ground pour or with a via
+// cost far beyond what the setup dialogs offer: every run ends with the board there and
+// its ratsnest as the job counted it; and a board of seven pours, whose optimize passes
+// once routed one connection of GND back to its own pour for ever, ends as the same board
+// without them does.
+#include "autorouter/arparams.h"
+#include "checks/calcrat.h"
+#include "geometry/primitiv.h"
+#include "checks/drc.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_list.h"
+
+#include "ar_bga_auto.h"
+#include "ar_drc_findings.h"
+#include "ar_run_board.h"
+#include "../model/board_file.h"
+#include "file_contents.h"
+#include "message_answers.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace ArRunBoard;
+
+namespace {
+
+// 28 signals of three through-hole pads each, the pads spread over a 5.08 mm grid of a
+// 60.96 x 45.72 mm board in an order the seed gives: crowded enough that connections
+// fail after rip-ups, so that the jobs restore their best results. With the pour, GND
+// has four more pads and a pour over the whole bottom.
+QString CrowdedThreePinBoardText(bool pour, uint32_t seed)
+{
+  return BoardFileTest::BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"), ArOutlinePlainText(60.96, 45.72));
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                 QStringLiteral("<libraries>\n<library name=\"fix\">\n<packages>\n<package name=\"TH\">\n"
+                                "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\" shape=\"round\"/>\n"
+                                "</package>\n</packages>\n</library>\n</libraries>\n"));
+    std::vector<std::pair<double, double>> spots;
+    for (int i = 0; i < 11; ++i)
+      for (int j = 0; j < 8; ++j)
+        spots.emplace_back(5.08 + i * 5.08, 5.08 + j * 5.08);
+    std::mt19937 random(seed);
+    for (size_t i = spots.size() - 1; i > 0; --i)
+      std::swap(spots[i], spots[random() % (i + 1)]);
+    const int count = pour ? 88 : 84;
+    QString elements = QStringLiteral("<elements>\n");
+    for (int k = 0; k < count; ++k)
+      elements += QStringLiteral("<element name=\"E%1\" library=\"fix\" package=\"TH\" value=\"\" x=\"%2\" y=\"%3\"/>\n")
+                      .arg(k)
+                      .arg(spots[size_t(k)].first)
+                      .arg(spots[size_t(k)].second);
+    QString signalText = QStringLiteral("<signals>\n");
+    for (int i = 0; i < 28; ++i) {
+      signalText += QStringLiteral("<signal name=\"S%1\">\n").arg(i);
+      for (int j = 0; j < 3; ++j)
+        signalText += QStringLiteral("<contactref element=\"E%1\" pad=\"1\"/>\n").arg(3 * i + j);
+      signalText += QStringLiteral("</signal>\n");
+    }
+    if (pour) {
+      signalText += QStringLiteral("<signal name=\"GND\">\n");
+      for (int k = 84; k < 88; ++k)
+        signalText += QStringLiteral("<contactref element=\"E%1\" pad=\"1\"/>\n").arg(k);
+      signalText += QStringLiteral("<polygon width=\"0.3\" layer=\"16\" isolate=\"0.3\"><vertex x=\"1\" y=\"1\"/>"
+                                   "<vertex x=\"59.96\" y=\"1\"/><vertex x=\"59.96\" y=\"44.72\"/>"
+                                   "<vertex x=\"1\" y=\"44.72\"/></polygon>\n</signal>\n");
+    }
+    body.replace(QLatin1String("<elements>\n</elements>\n"), elements + QStringLiteral("</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"), signalText + QStringLiteral("</signals>\n"));
+    return body;
+  });
+}
+
+int OpenAirwires(tArRunBoard& board)
+{
+  CalculateRatsnest(board.board(), nullptr, nullptr);
+  int open = 0;
+  ForEachObject(board.board()->GetSignals(), [&](oAny* object) { open += board.Airwires(object->GetName()); });
+  return open;
+}
+
+} // namespace
+
+// The jobs run side by side on the pool and restore their best results from their own
+// threads, which once painted the restored copper onto the editor's canvas from there,
+// and a via cost of the whole 32 bits came out of the grid's scaling as the cheapest.
+TEST(ArJobRunPour, RunsThatRestoreTheirBestResultEndWithTheRatsnestTheyCount)
+{
+  const struct {
+    const char* name;
+    bool pour;
+    int vorUdodad;
+    int32_t cfVia;
+  } cases[] = {{"GND pour, classic job", true, 0, 8},
+               {"GND pour, with the VorUdodad job", true, 1, 8},
+               {"no pour, cfVia 2147483647", false, 0, INT32_MAX}};
+  for (const auto& c : cases)
+    for (uint32_t run = 0; run < 5; ++run) {
+      SCOPED_TRACE(testing::Message() << c.name << ", run " << run + 1);
+      tArRunBoard board(CrowdedThreePinBoardText(c.pour, 12 + run), QStringLiteral("crowded.brd"), 0);
+      // A canvas on the screen has a display device the jobs' threads could reach.
+      board.window->show();
+      const int connections = OpenAirwires(board);
+      ASSERT_GE(connections, 56);
+      tArPassList& passes = board.board()->GetAutorouterParams().Passes();
+      ASSERT_FALSE(passes.empty());
+      passes.front().VorUdodadVariant = c.vorUdodad;
+      passes.front().Efforts = 0;
+      tArPassParams* route = FindPass(passes, 3);
+      ASSERT_TRUE(route);
+      route->cfVia = c.cfVia;
+      cMessageAnswers answers;
+      tAnsweredRun dialog;
+      dialog.answer.onCanvas = true;
+      board.Type(QStringLiteral("AUTO;"));
+      ASSERT_FALSE(dialog.answer.routed.isEmpty());
+      EXPECT_EQ(dialog.answer.states.front(), QStringLiteral("completed"));
+      const int open = OpenAirwires(board);
+      EXPECT_NEAR(dialog.answer.routed.front(), 100.0 * (connections - open) / connections, 0.05)
+          << open << " airwires of " << connections << " connections left";
+      if (c.cfVia == INT32_MAX) {
+        const std::map<int, int> findings = ArDrcFindingsByKind(*board.drawing());
+        EXPECT_EQ(findings.count(dkDrillDistance), 0u) << "vias laid side by side";
+      }
+      std::unique_ptr<oDrawing> back(LoadDrawingFromXml(board.path, board.Text(), nullptr));
+      EXPECT_TRUE(back) << "the routed board reads back";
+    }
+}
+
+namespace {
+
+struct tPourRun {
+  cProcessResult process;
+  std::unique_ptr<oDrawing> drawing;
+  QString statistics;
+};
+
+// kelvo -C with the commands on a copy of the board text, as board.brd in a folder of its
+// own; the process runner's watchdog ends a run that does not end.
+tPourRun RunKelvoOn(const QByteArray& boardText, const QString& commands, const QString& written)
+{
+  tPourRun run;
+  QTemporaryDir home;
+  const QString file = QDir(home.path()).filePath(QStringLiteral("board.brd"));
+  EXPECT_TRUE(WriteFileBytes(file, boardText));
+  cProcessOptions options;
+  options.home = home.path();
+  options.workingDirectory = home.path();
+  options.timeoutMs = 300000;
+  options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+  // The editor's window stays while the commands run, as it does for a user.
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  run.process = RunKelvo({QStringLiteral("-C"), commands, file}, options);
+  const QString out = QDir(home.path()).filePath(written);
+  QString report;
+  run.drawing.reset(LoadDrawingFromXml(out, QString::fromUtf8(ReadFileBytes(out)), &report));
+  run.statistics = QString::fromLocal8Bit(ReadFileBytes(QDir(home.path()).filePath(QStringLiteral("board.pro"))));
+  return run;
+}
+
+QString FinalLine(const QString& statistics)
+{
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Final *: *([0-9.]+% finished)")).match(statistics);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+TEST(ArJobRunPour, AutoInTheConsoleEndsOnBoardsWithPours)
+{
+  const QByteArray seven = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/autorouter/data/seven-pours-60.brd"));
+  ASSERT_FALSE(seven.isEmpty());
+  QString plain = QString::fromUtf8(seven);
+  plain.remove(QRegularExpression(QStringLiteral("<polygon[^>]*>.*?</polygon>\n?"),
+                                  QRegularExpression::DotMatchesEverythingOption));
+  ASSERT_NE(plain.size(), seven.size());
+  const struct {
+    const char* name;
+    QByteArray text;
+    // Every connection routed before AUTO: the job has only the pours' own to make.
+    bool routed;
+  } cases[] = {{"seven bottom pours of GND", seven, true},
+               {"the same board without its pours", plain.toUtf8(), true},
+               {"a GND pour over a crowded board", CrowdedThreePinBoardText(true, 12).toUtf8(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tPourRun run = RunKelvoOn(c.text, QStringLiteral("AUTO; WRITE @out.brd; QUIT"), QStringLiteral("out.brd"));
+    ASSERT_FALSE(run.process.timedOut) << "AUTO did not end";
+    ASSERT_FALSE(run.process.crashed) << run.process.standardError.toStdString();
+    EXPECT_EQ(run.process.exitCode, 0) << run.process.standardError.toStdString();
+    ASSERT_TRUE(run.drawing) << "the written board reads back: " << run.process.standardError.toStdString();
+    const QString final = FinalLine(run.statistics);
+    EXPECT_FALSE(final.isEmpty()) << run.statistics.toStdString();
+    if (c.routed) {
+      EXPECT_EQ(final, QStringLiteral("100.0% finished")) << run.statistics.toStdString();
+      // The pours join what they cover once they are filled, as RATSNEST fills them.
+      run.drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
+      CalculateRatsnest(run.drawing->GetBoard(), nullptr, nullptr);
+      EXPECT_EQ(CountBoardCopper(*run.drawing->GetBoard()).airwires, 0);
+    }
+  }
+}
