@@ -655,17 +655,38 @@ void oStructured::SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, in
     if (wire->IsArc() && (VectorLength(double(x) - wire->x1, double(y) - wire->y1) <= 4 ||
                           VectorLength(double(x) - wire->x2, double(y) - wire->y2) <= 4))
       continue;
-    // The piece is still part of the wire, so it stays in the wire's groups.
-    oWire* piece = static_cast<oWire*>(wire->Duplicate());
-    if (wire->IsArc())
-      piece->MoveEnd(false, p, true); // keeps the arc's centre and radius
-    else
-      piece->Set(x, y, wire->x2, wire->y2, wire->width, wire->layer, wire->style);
     oAny* following = i + 1 < children.size() && m_children.Contains(children[i + 1]) ? children[i + 1] : nullptr;
-    Add(piece, following);
-    RedrawWire(piece);
-    ModifyObjectUndoable(wire, [wire, p] { wire->MoveEnd(true, p, true); });
+    SplitWire(wire, p, following);
   }
+}
+
+void oStructured::SplitWireAt(oWire* wire, tPoint p)
+{
+  if (!wire || !m_children.Contains(wire) || wire->GetEndAt(p.x, p.y) >= 0)
+    return;
+  oAny* following = nullptr;
+  bool found = false;
+  for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
+    if (found) {
+      following = child;
+      break;
+    }
+    found = child == wire;
+  }
+  SplitWire(wire, p, following);
+}
+
+void oStructured::SplitWire(oWire* wire, tPoint p, oAny* following)
+{
+  // The piece is still part of the wire, so it stays in the wire's groups.
+  oWire* piece = static_cast<oWire*>(wire->Duplicate());
+  if (wire->IsArc())
+    piece->MoveEnd(false, p, true); // keeps the arc's centre and radius
+  else
+    piece->Set(p.x, p.y, wire->x2, wire->y2, wire->width, wire->layer, wire->style);
+  Add(piece, following);
+  RedrawWire(piece);
+  ModifyObjectUndoable(wire, [wire, p] { wire->MoveEnd(true, p, true); });
 }
 
 oWire* oStructured::ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse)

@@ -107,6 +107,9 @@ public:
   void Optimize(const cLayerSet& layers) override;
   oWire* JoinWires(oWire* a, oWire* b);
   void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
+  // That one wire in two at the point, which the caller has found on it; nothing when
+  // the point is one of its ends.
+  void SplitWireAt(oWire* wire, tPoint p);
   oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);
   oWire* ReplaceWires(oWire* oldWire, const std::vector<oWire*>& route, bool reverse);
 
@@ -124,6 +127,8 @@ protected:
   void ShareChildrenOf(const oStructured& other);
 
 private:
+  void SplitWire(oWire* wire, tPoint p, oAny* following);
+
   cObjectList m_children;
   mutable CopyMap m_copyMap;
 };
