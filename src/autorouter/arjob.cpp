@@ -5,8 +5,10 @@
 #include "autorouter/arstruct.h"
 #include "checks/designrules.h"
 #include "checks/dfvias.h"
+#include "cstools.h"
 #include "editor/drawwindow.h"
 #include "geometry/contour.h"
+#include "geometry/geomutils.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_board.h"
@@ -107,6 +109,106 @@ oSignal* BoardSignalAt(const oBoard& board, int number)
       found = object->ToSignal();
   });
   return found;
+}
+
+// An arc's own point nearest to a point between its ends, and how far that point lies
+// off the arc's line. The arc's end stands for its point when the two are no more than 4
+// units apart, as the board splits no arc that close to an end.
+struct tArcPoint {
+  oWire* arc = nullptr;
+  tPoint at;
+  bool atEnd = false;
+  double distance = 0;
+  double radius = 0;
+};
+
+tArcPoint NearestArcPoint(oWire& arc, tPoint p)
+{
+  tArcPoint found;
+  if (!arc.IsArc() || arc.GetEndAt(p.x, p.y) >= 0)
+    return found;
+  double cx = 0, cy = 0, r = 0;
+  arc.GetArcCenter(cx, cy, &r);
+  double start = 0, end = 0;
+  GetArcAngles(arc.x1, arc.y1, arc.x2, arc.y2, cx, cy, arc.IsCounterClockwise(), start, end, nullptr, false);
+  const double dx = p.x - cx, dy = p.y - cy;
+  const double d = std::hypot(dx, dy);
+  double angle = AngleOfVector(dx, dy);
+  if (angle < start)
+    angle += 2 * M_PI;
+  if (d == 0 || angle > end)
+    return found;
+  found.arc = &arc;
+  found.distance = std::fabs(d - r);
+  found.radius = r;
+  found.at = tPoint(RoundToInt(cx + dx * r / d), RoundToInt(cy + dy * r / d));
+  for (const tPoint e : {arc.OneEnd(), arc.OtherEnd()})
+    if (VectorLength(double(found.at.x) - e.x, double(found.at.y) - e.y) <= 4) {
+      found.at = e;
+      found.atEnd = true;
+    }
+  return found;
+}
+
+// How far off an arc's line the end of a path that meets the arc can lie: the router
+// follows an arc along chords of a 64th of a turn, their ends on whole units, so such an
+// end lies up to a chord's sag inside the arc.
+bool OnRouterViewOfArc(const tArcPoint& point)
+{
+  return point.arc && point.distance <= point.radius * (1 - std::cos(M_PI / 64)) + 4;
+}
+
+// Where a path ends on the router's view of an arc of its signal and on no other copper
+// of the signal, the arc's own point there; else the end as it is.
+tPoint OntoArcOfSignal(oSignal& signal, const cLayerSet& layers, tPoint p)
+{
+  tArcPoint best;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal.GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    if (oVia* via = child->ToVia()) {
+      if (via->Location() == p)
+        return p;
+      continue;
+    }
+    oWire* wire = child->ToWire();
+    if (!wire || !layers.Contains(wire->layer))
+      continue;
+    if (!wire->IsArc()) {
+      if (wire->GetDistanceTo(p.x, p.y) == 0)
+        return p;
+      continue;
+    }
+    if (wire->GetEndAt(p.x, p.y) >= 0)
+      return p;
+    const tArcPoint found = NearestArcPoint(*wire, p);
+    if (OnRouterViewOfArc(found) && (!best.arc || found.distance < best.distance))
+      best = found;
+  }
+  return best.arc ? best.at : p;
+}
+
+// The arcs of the signal that pass the point within the rounding of their ends and not at
+// an end are split there; the split of the board's wires at a point takes only the arcs
+// that it finds on the point exactly.
+void SplitArcsAt(oSignal& signal, const cLayerSet& layers, tPoint p)
+{
+  std::vector<oWire*> arcs;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal.GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (oWire* wire = child->ToWire())
+      if (wire->IsArc() && layers.Contains(wire->layer))
+        arcs.push_back(wire);
+  for (oWire* arc : arcs) {
+    const tArcPoint found = NearestArcPoint(*arc, p);
+    if (found.arc && !found.atEnd && found.distance <= 4)
+      signal.SplitWireAt(arc, p);
+  }
+}
+
+void SplitAtMeeting(oSignal& signal, const cLayerSet& layers, tPoint p)
+{
+  SplitArcsAt(signal, layers, p);
+  signal.SplitWiresAt(layers, p.x, p.y, 0);
 }
 
 } // namespace
@@ -638,7 +740,7 @@ bool WriteResults(cAutoMain& job, tLayout& layout, oBoard& board)
       for (tSegment* piece = segment; piece; piece = piece->chain)
         AddRoutedObjects(job, *piece, boardSignal, &meetings);
     for (const tArMeetingPoint& meeting : meetings)
-      boardSignal->SplitWiresAt(meeting.layers, meeting.x, meeting.y, 0);
+      SplitAtMeeting(*boardSignal, meeting.layers, tPoint(meeting.x, meeting.y));
     boardSignal->Optimize(all);
   }
   return true;
@@ -647,39 +749,94 @@ bool WriteResults(cAutoMain& job, tLayout& layout, oBoard& board)
 void AddRoutedObjects(cAutoMain& job, tSegment& segment, oSignal* boardSignal,
                       std::vector<tArMeetingPoint>* meetings)
 {
-  const auto meet = [&](const cLayerSet& layers, int32_t x, int32_t y) {
-    if (meetings)
-      meetings->push_back({layers, x, y});
-    else
-      boardSignal->SplitWiresAt(layers, x, y, 0);
+  const auto boardLayer = [&](const tWire& wire) { return wire.layer < 16 ? job.LayerOrder()[wire.layer] : 0; };
+  const auto viaSpan = [&](const tVia& via) {
+    const int first = via.firstLayer < 16 ? job.LayerOrder()[via.firstLayer] : 1;
+    const int last = via.lastLayer < 16 ? job.LayerOrder()[via.lastLayer] : 16;
+    return MakeViaSpan(first - 1, last - 1);
+  };
+  const auto isNew = [](uint8_t flags) { return (flags & (kObjNew | kObjRippedUp)) == kObjNew; };
+  // The path's own objects at a point, a via counting twice: at a count of 1 the point is
+  // a free end of the path, at more the path goes on from there.
+  const auto sharedBy = [&](int32_t x, int32_t y) {
+    int count = 0;
+    for (const tWire* wire = segment.wires; wire; wire = wire->next)
+      if (isNew(wire->flags))
+        count += (wire->x1 == x && wire->y1 == y) + (wire->x2 == x && wire->y2 == y);
+    for (const tVia* via = segment.vias; via; via = via->next)
+      if (isNew(via->flags) && via->x == x && via->y == y)
+        count += 2;
+    return count;
+  };
+  // A free end or a via of the path that meets an arc of the signal on the router's view
+  // of it moves onto the arc, and so does every end of the path's wires there; the arc is
+  // split at the new point with the other meetings.
+  std::vector<std::pair<tPoint, tPoint>> moved;
+  const auto moveOntoArc = [&](const cLayerSet& layers, int32_t x, int32_t y) {
+    const tPoint p(x, y);
+    for (const auto& m : moved)
+      if (m.first == p)
+        return;
+    const tPoint on = OntoArcOfSignal(*boardSignal, layers, p);
+    if (on != p)
+      moved.emplace_back(p, on);
   };
   for (const tWire* wire = segment.wires; wire; wire = wire->next) {
-    if ((wire->flags & (kObjNew | kObjRippedUp)) != kObjNew)
+    if (!isNew(wire->flags) || !(wire->flags & kObjMeetsExisting))
+      continue;
+    cLayerSet layers;
+    layers.Insert(boardLayer(*wire));
+    if (sharedBy(wire->x1, wire->y1) == 1)
+      moveOntoArc(layers, wire->x1, wire->y1);
+    if (sharedBy(wire->x2, wire->y2) == 1)
+      moveOntoArc(layers, wire->x2, wire->y2);
+  }
+  for (const tVia* via = segment.vias; via; via = via->next)
+    if (isNew(via->flags) && (via->flags & kObjMeetsExisting))
+      moveOntoArc(GetLayerSpanSet(viaSpan(*via)), via->x, via->y);
+  const auto place = [&](int32_t x, int32_t y) {
+    const tPoint p(x, y);
+    for (const auto& m : moved)
+      if (m.first == p)
+        return m.second;
+    return p;
+  };
+
+  const auto meet = [&](const cLayerSet& layers, tPoint p) {
+    if (meetings)
+      meetings->push_back({layers, p.x, p.y});
+    else
+      SplitAtMeeting(*boardSignal, layers, p);
+  };
+  for (const tWire* wire = segment.wires; wire; wire = wire->next) {
+    if (!isNew(wire->flags))
       continue;
     if (wire->x1 == wire->x2 && wire->y1 == wire->y2)
       continue;
-    const int layer = wire->layer < 16 ? job.LayerOrder()[wire->layer] : 0;
+    const int layer = boardLayer(*wire);
+    const tPoint a = place(wire->x1, wire->y1), b = place(wire->x2, wire->y2);
+    if (a == b)
+      continue;
     auto* board = new oWire(boardSignal);
-    board->Set(wire->x1, wire->y1, wire->x2, wire->y2, wire->width, layer, 0);
+    board->Set(a.x, a.y, b.x, b.y, wire->width, layer, 0);
     if (wire->flags & kObjMeetsExisting) {
       cLayerSet layers;
       layers.Insert(layer);
-      meet(layers, wire->x1, wire->y1);
-      meet(layers, wire->x2, wire->y2);
+      meet(layers, a);
+      meet(layers, b);
     }
     boardSignal->Add(board);
     board->Redraw(IdentityTransformation, nullptr);
   }
   for (const tVia* via = segment.vias; via; via = via->next) {
-    if ((via->flags & (kObjNew | kObjRippedUp)) != kObjNew)
+    if (!isNew(via->flags))
       continue;
-    const int first = via->firstLayer < 16 ? job.LayerOrder()[via->firstLayer] : 1;
-    const int last = via->lastLayer < 16 ? job.LayerOrder()[via->lastLayer] : 16;
-    const cViaSpan span = MakeViaSpan(first - 1, last - 1);
+    const cViaSpan span = viaSpan(*via);
+    const tPoint at = place(via->x, via->y);
     auto* board = new oVia(boardSignal);
-    board->Set(via->x, via->y, job.newViaDiameter, via->drill, int(via->shape), span, false);
+    board->Set(at.x, at.y, job.newViaDiameter, via->drill, int(via->shape), span, false);
     if (via->flags & kObjMeetsExisting)
-      meet(GetLayerSpanSet(span), via->x, via->y);
+      meet(GetLayerSpanSet(span), at);
     boardSignal->Add(board);
     board->Redraw(IdentityTransformation, nullptr);
   }

@@ -7,6 +7,7 @@
 #include "autorouter/arvoronoi.h"
 #include "autorouter/jobfiles.h"
 #include "checks/calcrat.h"
+#include "cstools.h"
 
 #include "ar_drc_findings.h"
 #include "ar_run_board.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 using namespace ArRunBoard;
 
@@ -301,10 +304,14 @@ namespace {
 
 // Three through-hole pads of one signal S, a straight wire of S from the first to the
 // second, the third above the wire's middle: the path to the third pad ends on the
-// middle of the wire, exactly on its grid line.
-QString TJunctionBoardText()
+// middle of the wire, exactly on its grid line. With a curve the wire is an arc of that
+// many degrees between the same two pads.
+QString TJunctionBoardText(double curve = 0)
 {
-  return BoardFileTest::BoardDocument([](const QString& empty) {
+  QString wire = ArWireText(10.16, 10.16, 27.94, 10.16, 1, 0.1524);
+  if (curve != 0)
+    wire.replace(QLatin1String("/>"), QStringLiteral(" curve=\"%1\"/>").arg(curve));
+  return BoardFileTest::BoardDocument([&wire](const QString& empty) {
     QString body = empty;
     body.replace(QLatin1String("<plain>\n</plain>\n"), ArOutlinePlainText(40.64, 30.48));
     body.replace(QLatin1String("<libraries>\n</libraries>\n"),
@@ -320,9 +327,80 @@ QString TJunctionBoardText()
     body.replace(QLatin1String("<signals>\n</signals>\n"),
                  QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"J1\" pad=\"1\"/>\n"
                                 "<contactref element=\"J2\" pad=\"1\"/>\n<contactref element=\"J3\" pad=\"1\"/>\n") +
-                     ArWireText(10.16, 10.16, 27.94, 10.16, 1, 0.1524) + QStringLiteral("</signal>\n</signals>\n"));
+                     wire + QStringLiteral("</signal>\n</signals>\n"));
     return body;
   });
+}
+
+std::vector<const oWire*> CopperWiresOf(const oSignal* signal, bool arcs)
+{
+  std::vector<const oWire*> wires;
+  if (!signal)
+    return wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* wire = child->ToWire())
+      if (wire->GetLayer() >= 1 && wire->GetLayer() <= 16 && wire->IsArc() == arcs)
+        wires.push_back(wire);
+  return wires;
+}
+
+int AirwiresOf(const oSignal* signal)
+{
+  int count = 0;
+  if (signal)
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oWire* wire = child->ToWire())
+        count += wire->IsAirWire();
+  return count;
+}
+
+struct tArcGeometry {
+  double cx = 0, cy = 0, r = 0;
+};
+
+tArcGeometry GeometryOf(const oWire& arc)
+{
+  tArcGeometry g;
+  arc.GetArcCenter(g.cx, g.cy, &g.r);
+  return g;
+}
+
+// The signal's arcs as two arcs of the circle given, joined at one point away from both
+// of the original ends, which are theirs; that point is returned.
+tPoint ExpectSplitArc(const oSignal* signal, const tArcGeometry& circle, tPoint a, tPoint b, double tolerance)
+{
+  const std::vector<const oWire*> arcs = CopperWiresOf(signal, true);
+  EXPECT_EQ(arcs.size(), 2u) << "the arc met in its middle is split there";
+  if (arcs.size() != 2)
+    return tPoint();
+  for (const oWire* arc : arcs) {
+    const tArcGeometry g = GeometryOf(*arc);
+    EXPECT_NEAR(g.cx, circle.cx, tolerance);
+    EXPECT_NEAR(g.cy, circle.cy, tolerance);
+    EXPECT_NEAR(g.r, circle.r, tolerance);
+  }
+  // The end the two share and the ends they keep of the original arc.
+  tPoint shared;
+  int sharedCount = 0;
+  std::vector<tPoint> others;
+  for (tPoint p : {arcs[0]->OneEnd(), arcs[0]->OtherEnd()})
+    if (p == arcs[1]->OneEnd() || p == arcs[1]->OtherEnd()) {
+      shared = p;
+      ++sharedCount;
+    }
+  EXPECT_EQ(sharedCount, 1) << "the two arcs meet at one end";
+  for (const oWire* arc : arcs)
+    for (tPoint p : {arc->OneEnd(), arc->OtherEnd()})
+      if (p != shared)
+        others.push_back(p);
+  EXPECT_TRUE(others.size() == 2 && ((others[0] == a && others[1] == b) || (others[0] == b && others[1] == a)))
+    << "the pieces keep the arc's own ends";
+  EXPECT_NE(shared, a);
+  EXPECT_NE(shared, b);
+  EXPECT_NEAR(std::hypot(shared.x - circle.cx, shared.y - circle.cy), circle.r, 2.0)
+    << "the split point lies on the arc's circle";
+  return shared;
 }
 
 } // namespace
@@ -348,6 +426,74 @@ TEST(ArJobRun, APathThatEndsOnTheMiddleOfAWireOfItsSignalConnectsToIt)
   CalculateRatsnest(board.board(), nullptr, nullptr);
   EXPECT_EQ(board.Airwires(QStringLiteral("S")), 0) << board.Text().toStdString();
   EXPECT_GT(board.CopperWires(QStringLiteral("S")), 2) << "the old wire stays whole";
+}
+
+// An arc is met away from its ends only within the router's straight-piece view of it:
+// the arc is split at its own point there and the new path ends on that point, so the
+// connection the job counts routed is connected on the board, and stays so once read back.
+TEST(ArJobRun, APathThatEndsOnTheMiddleOfAnArcOfItsSignalSplitsTheArcThere)
+{
+  // With the VorUdodad variant on, row 0 is the VorUdodad job and row 1 the grid job. The
+  // VorUdodad job takes the 120 degree arc's inner pad straight to the first pad and
+  // leaves the arc as it is.
+  struct tCase {
+    double curve;
+    int vorUdodad;
+    int row;
+    bool meetsArc;
+  };
+  const tCase cases[] = {{60, 0, 0, true},  {-60, 0, 0, true}, {120, 0, 0, true}, {60, 1, 0, true},
+                         {-60, 1, 0, true}, {120, 1, 0, false}, {120, 1, 1, true}};
+  const tPoint first(RoundToInt(10.16 * 320000), RoundToInt(10.16 * 320000));
+  const tPoint second(RoundToInt(27.94 * 320000), RoundToInt(10.16 * 320000));
+  // Centre and radius of the pieces follow from ends on whole units.
+  const double tolerance = 0.001 * 320000;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "curve " << c.curve << ", VorUdodad " << c.vorUdodad << ", row " << c.row);
+    tArRunBoard board(TJunctionBoardText(c.curve), QStringLiteral("tj.brd"), 0);
+    const std::vector<const oWire*> before = CopperWiresOf(board.Signal(QStringLiteral("S")), true);
+    ASSERT_EQ(before.size(), 1u);
+    const tArcGeometry circle = GeometryOf(*before.front());
+    tArPassParams& head = board.board()->GetAutorouterParams().Passes().front();
+    head.AutoGrid = 0;
+    head.VorUdodadVariant = c.vorUdodad;
+    head.RoutingGrid = 406400;
+    head.PrefDir[0] = 0;
+    head.PrefDir[15] = 2;
+    cMessageAnswers answers;
+    tAnsweredRun dialog;
+    dialog.answer.row = c.row;
+    board.Type(QStringLiteral("AUTO;"));
+    ASSERT_GT(dialog.answer.routed.size(), c.row);
+    EXPECT_DOUBLE_EQ(dialog.answer.routed[c.row], 100.0);
+    CalculateRatsnest(board.board(), nullptr, nullptr);
+    const QString text = board.Text();
+    EXPECT_EQ(board.Airwires(QStringLiteral("S")), 0) << text.toStdString();
+    tPoint split;
+    if (c.meetsArc) {
+      split = ExpectSplitArc(board.Signal(QStringLiteral("S")), circle, first, second, tolerance);
+      int ending = 0;
+      for (const oWire* wire : CopperWiresOf(board.Signal(QStringLiteral("S")), false))
+        ending += wire->OneEnd() == split || wire->OtherEnd() == split;
+      EXPECT_EQ(ending, 1) << "the new path ends on the split point\n" << text.toStdString();
+    } else {
+      const std::vector<const oWire*> arcs = CopperWiresOf(board.Signal(QStringLiteral("S")), true);
+      ASSERT_EQ(arcs.size(), 1u) << text.toStdString();
+      EXPECT_EQ(arcs.front()->OneEnd(), first);
+      EXPECT_EQ(arcs.front()->OtherEnd(), second);
+    }
+
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    const oSignal* again = loaded.Board()->FindSignal(QStringLiteral("S"));
+    if (c.meetsArc)
+      EXPECT_EQ(ExpectSplitArc(again, circle, first, second, tolerance), split);
+    else
+      EXPECT_EQ(CopperWiresOf(again, true).size(), 1u);
+    EXPECT_EQ(CopperWiresOf(again, false).size(), CopperWiresOf(board.Signal(QStringLiteral("S")), false).size());
+    CalculateRatsnest(loaded.Board(), nullptr, nullptr);
+    EXPECT_EQ(AirwiresOf(again), 0);
+  }
 }
 
 // On generated boards of two- and three-contact signals, with the VorUdodad job off and
