@@ -256,6 +256,9 @@ public:
   bool PlaceLiveStep();
   bool PlaceSegments(tRouteData& route, std::vector<oWire*>& wires, uint8_t layer, tPoint endPoint);
   void RestoreLastGoodRoutes(tPoint mousePoint);
+  // Whether the route's last good placement ends nearer the point than the route's
+  // open end does.
+  bool LeadsToward(const tRouteData& route, tPoint point) const;
   void UpdateAirwire(tRouteData& route, tPoint endPoint);
   // Every wire of each route chain but the anchor object shows as pending.
   void MarkPendingRoutes();

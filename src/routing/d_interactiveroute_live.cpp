@@ -283,15 +283,22 @@ void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
+  // The last good placement was made for an earlier cursor position, which may lie
+  // anywhere (a jump of the mouse, or a move replayed at the window's cursor before the
+  // first typed point): laid again for a cursor it cannot reach, it could lead off the
+  // other way. It comes back only while it brings the route nearer the cursor; the
+  // first route, which faces the cursor, decides for all, so a bundle stays whole.
+  const bool towardCursor = theRoutes.empty() || LeadsToward(theRoutes.front(), mousePoint);
   // Without anything to put back no step is opened: an empty step would keep the end of
   // the route from joining the last click's step.
-  const bool restores = std::any_of(theRoutes.begin(), theRoutes.end(),
-                                    [](const tRouteData& route) { return route.lastGoodRoute.isValid; });
+  const bool restores =
+      towardCursor && std::any_of(theRoutes.begin(), theRoutes.end(),
+                                  [](const tRouteData& route) { return route.lastGoodRoute.isValid; });
   if (restores)
     drawing->BeginUndoStep(GetCommandLine(QString()));
   for (size_t i = 0; i < theRoutes.size(); ++i) {
     tRouteData& route = theRoutes[i];
-    if (route.lastGoodRoute.isValid) {
+    if (restores && route.lastGoodRoute.isValid) {
       if (i == 0)
         ShowFailIndicator(route.lastGoodRoute.endPoint, mousePoint);
       INTERACTIVE_ROUTE_CHECK(route.lastGoodRoute.isValid, "RouteData.lastGoodRoute.isValid");
@@ -305,6 +312,19 @@ void cCmdInteractiveRoute::RestoreLastGoodRoutes(tPoint mousePoint)
   }
   if (restores)
     drawing->EndUndoStep(1);
+}
+
+bool cCmdInteractiveRoute::LeadsToward(const tRouteData& route, tPoint point) const
+{
+  const tLastGoodRoute& last = route.lastGoodRoute;
+  // A placement of no wires (a via alone) leads nowhere and goes back as it was.
+  if (!last.isValid || last.wires.empty())
+    return true;
+  const auto squared = [point](tPoint p) {
+    const int64_t dx = int64_t(p.x) - point.x, dy = int64_t(p.y) - point.y;
+    return dx * dx + dy * dy;
+  };
+  return squared(last.endPoint) < squared(GetOpenEndPoint(route));
 }
 
 void cCmdInteractiveRoute::UpdateAirwire(tRouteData& route, tPoint endPoint)
