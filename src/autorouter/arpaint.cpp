@@ -598,6 +598,10 @@ void ReplayPolygonCells(cAutoMain& job, const tArPaintLog& log)
   job.paint.mode = savedMode;
 }
 
+const tArPaintLog* PolygonCellsRecord(cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second,
+                                      bool live, bool& painted);
+void HitPolygonFromRecord(cAutoMain& job, const tArPolygon& polygon, const tArPaintLog& log);
+
 // Large records are kept up to this many bytes per job.
 constexpr size_t kPolygonCellsBytes = size_t(256) << 20;
 
@@ -617,12 +621,32 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
   first = std::max(first, minimum);
   const int32_t second = std::max(first, job.paint.viaSize[polygon.layer & 15] +
                                              2 * std::max(job.paint.wireToVia, isolate) + ownWidth);
-  // A hit test stops at its hit; every other painting hands on the cells its values
-  // give, which a record holds.
-  if (HitTestMode(job) || job.repaintRecords.log) {
+  if (job.repaintRecords.log) {
     PaintPolygonCells(job, polygon, first, second);
     return;
   }
+  if (HitTestMode(job)) {
+    // Only a cell on the polygon's own layer can be hit.
+    if (polygon.layer != job.paint.hitLayer || polygon.layer >= job.matrix.Layers())
+      return;
+    bool painted = false;
+    if (const tArPaintLog* log = PolygonCellsRecord(job, polygon, first, second, false, painted))
+      HitPolygonFromRecord(job, polygon, *log);
+    return;
+  }
+  bool painted = false;
+  const tArPaintLog* log = PolygonCellsRecord(job, polygon, first, second, true, painted);
+  if (log && !painted)
+    ReplayPolygonCells(job, *log);
+}
+
+// The record of the polygon's painting with these values, made when there is none yet.
+// A painting may be recorded as it goes (live, then painted tells so), unless a clip or
+// the recorded steps of a region would cut it short.
+const tArPaintLog* PolygonCellsRecord(cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second,
+                                      bool live, bool& painted)
+{
+  painted = false;
   tArPolygonCells& cells = job.polygonCells;
   std::vector<uint8_t> frame = PolygonCellsFrame(job);
   if (frame != cells.frame) {
@@ -635,44 +659,83 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
   for (const auto& entry : sameHash)
     if (entry->key == key) {
       ++cells.replayed;
-      ReplayPolygonCells(job, entry->log);
-      return;
+      return &entry->log;
     }
   tArRepaintRecords& records = job.repaintRecords;
   auto entry = std::make_unique<tArPolygonCells::tEntry>();
   entry->log.mode = &job.paint.mode;
   entry->log.maxX = job.matrix.MaxX();
   entry->log.maxY = job.matrix.MaxY();
-  // A painting that leaves out what a clip or the recorded steps of a region exclude
-  // would make an incomplete record: the whole polygon is rasterised into the record
-  // alone and then painted from it, so that the next painting with these values, clipped
-  // or not, only replays it.
-  const bool clipped = !job.matrix.Unclipped() || (records.steps && !records.recordSteps);
-  entry->log.dry = clipped;
+  // A painting that a clip or the recorded steps of a region cut short, or a hit test
+  // that stops at its hit, would leave the record incomplete: the whole polygon is then
+  // rasterised into the record alone and painted from it, so that the next painting with
+  // these values, clipped or not, only replays it.
+  const bool dry = !live || !job.matrix.Unclipped() || (records.steps && !records.recordSteps);
+  entry->log.dry = dry;
   std::vector<tArCellBox>* steps = records.steps;
   const uint8_t* clip = nullptr;
-  if (clipped) {
+  if (dry) {
     records.steps = nullptr;
     clip = job.matrix.SuspendClip();
   }
   records.log = &entry->log;
   PaintPolygonCells(job, polygon, first, second);
   records.log = nullptr;
-  if (clipped) {
+  if (dry) {
     job.matrix.ResumeClip(clip);
     records.steps = steps;
   }
+  painted = !dry;
   entry->log.mode = nullptr;
   entry->log.dry = false;
-  if (clipped)
-    ReplayPolygonCells(job, entry->log);
   const size_t bytes = entry->log.Bytes() + key.size();
-  if (entry->log.incomplete || cells.bytes + bytes > kPolygonCellsBytes)
-    return;
+  if (entry->log.incomplete || cells.bytes + bytes > kPolygonCellsBytes) {
+    // Too large to keep: painted from the record once, for this painting only.
+    cells.scratch = std::move(entry->log);
+    return &cells.scratch;
+  }
   entry->key = std::move(key);
   cells.bytes += bytes;
   ++cells.recorded;
   sameHash.push_back(std::move(entry));
+  return &sameHash.back()->log;
+}
+
+// The hit test of a polygon from the record of its painting in the hit-test mode: the
+// first step that reaches the cell looked for hits, an edge at its nearest point and the
+// area on the cell itself, as painting the edges one by one and then the area does.
+void HitPolygonFromRecord(cAutoMain& job, const tArPolygon& polygon, const tArPaintLog& log)
+{
+  tArPaintContext& p = job.paint;
+  const int x = p.hitX, y = p.hitY;
+  const size_t steps = log.stepStart.size();
+  for (size_t s = 0; s < steps; ++s) {
+    const size_t from = log.stepStart[s], to = s + 1 < steps ? log.stepStart[s + 1] : log.runs.size();
+    bool hit = false;
+    for (size_t r = from; r < to && !hit; ++r) {
+      const tArPaintLog::tRun& run = log.runs[r];
+      // Only the cells of an object itself are hit, never those of its ring or corners.
+      if (run.kind != 0 && run.kind != tArPaintLog::kArCostCell)
+        continue;
+      const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
+      const int last = run.count - 1;
+      hit = dx ? (y == run.y && x >= run.x && x <= run.x + last)
+               : dy ? (x == run.x && y >= run.y && y <= run.y + last) : (x == run.x && y == run.y);
+    }
+    if (!hit)
+      continue;
+    p.hit = true;
+    // The steps are the edges in order, then the area.
+    size_t edge = 0;
+    for (const cContour* c = polygon.contour; c && !c->IsTerminator(); c = c->Next())
+      for (int32_t i = 0; i + 1 < c->GetCount(); ++i, ++edge)
+        if (edge == s) {
+          const tPoint a = c->GetPoint(i), b = c->GetPoint(i + 1);
+          NoteWireHit(job, a.x, a.y, b.x, b.y);
+          return;
+        }
+    return;
+  }
 }
 
 void BeginTerminalCore(cAutoMain& job, bool terminal, int32_t x, int32_t y)

@@ -95,6 +95,8 @@ struct tArPolygonCells {
   // The job's values every entry was recorded with (grid, origin, matrix size).
   std::vector<uint8_t> frame;
   std::unordered_map<uint64_t, std::vector<std::unique_ptr<tEntry>>> entries;
+  // The record of a painting too large to keep, for that painting only.
+  tArPaintLog scratch;
   size_t bytes = 0;
   // Records, taken and replayed.
   uint64_t recorded = 0, replayed = 0;
@@ -102,6 +104,7 @@ struct tArPolygonCells {
   {
     frame.clear();
     entries.clear();
+    scratch = tArPaintLog();
     bytes = 0;
   }
 };

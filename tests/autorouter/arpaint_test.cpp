@@ -287,6 +287,58 @@ TEST(ArPaint, AHitOnAPolygonsAreaLiesOnTheCellItself)
   }
 }
 
+// A hit test of a polygon reads the record of its painting in the hit-test mode instead
+// of rasterising its edges one by one until one reaches the cell: every cell of its
+// box and around it gives the hit, the object and the position that the rasterising
+// gives, edges at their nearest point, the area on the cell itself; the other layer
+// gives none, and the matrix is left as it was.
+TEST(ArPaint, AHitTestOfAPolygonFromItsRecordFindsWhatRasterisingItFinds)
+{
+  tPaintBoard board;
+  tSignal* signal = board.Signal(1, 2);
+  tContourList outer = PaintSquare(20, 30), inner = PaintSquare(30, 8);
+  // A slanted edge: its nearest points are off the cell centres.
+  outer->SetPoint(2, 50 * kPaintGrid + 7000, 47 * kPaintGrid + 3000);
+  AddPolygon(board.job, *signal->segments, outer.get(), 8000, 0, 1, false);
+  AddPolygon(board.job, *signal->segments->next, inner.get(), 4000, 0, 1, false);
+  const std::vector<uint8_t> before = board.Bytes();
+  struct tHit {
+    const tSegment* segment;
+    int32_t x, y;
+    bool differs;
+    bool operator==(const tHit& o) const
+    {
+      return segment == o.segment && (!segment || (x == o.x && y == o.y && differs == o.differs));
+    }
+  };
+  auto hitAt = [&](int x, int y, int layer) {
+    tHit hit{nullptr, 0, 0, false};
+    hit.segment = FindTerminalHit(board.job, *signal, x, y, layer, hit.x, hit.y, hit.differs);
+    return hit;
+  };
+  int hits = 0, edgeHits = 0;
+  for (int layer : {0, 1})
+    for (int y = 14; y <= 56; ++y)
+      for (int x = 14; x <= 56; ++x) {
+        // While a record is being taken, a polygon is rasterised straight into the cells.
+        tArPaintLog taken;
+        taken.maxX = taken.maxY = -1;
+        board.job.repaintRecords.log = &taken;
+        const tHit rasterised = hitAt(x, y, layer);
+        board.job.repaintRecords.log = nullptr;
+        const tHit recorded = hitAt(x, y, layer);
+        ASSERT_TRUE(recorded == rasterised) << "cell " << x << "," << y << " on layer " << layer;
+        hits += recorded.segment != nullptr;
+        edgeHits += recorded.segment && recorded.differs;
+        if (layer == 0)
+          EXPECT_EQ(recorded.segment, nullptr) << "the polygons lie on layer 1";
+      }
+  EXPECT_GT(hits, 30 * 30) << "the area is hit";
+  EXPECT_GT(edgeHits, 0) << "the edges are hit at their nearest points";
+  EXPECT_GT(board.job.polygonCells.replayed, 0u) << "the hit tests read the records";
+  EXPECT_EQ(board.Bytes(), before) << "a hit test paints nothing";
+}
+
 TEST(ArPaint, ObstacleWiresGiveTheCellsBesideThemABonus)
 {
   struct tCase {
