@@ -1,23 +1,40 @@
-// AUTO with effort Low on sparse two-layer boards that a router can finish, of 100 and 400
-// signals, without a pour and with a GND pour over the whole bottom layer, for one pool
-// thread and for every core the process may run on; beside the board's load and polygon
-// calculation measured in the same run. KELVO_AUTO_BENCH_NETS picks the sizes ("100,400"
-// by default), KELVO_AUTO_BENCH_THREADS the pool sizes ("1,0": one thread and every core),
-// KELVO_AUTO_BENCH_FORMS the boards ("0,1": without and with the pour).
+// AUTO with effort Low on sparse boards that a router can finish, of 100 and 400 signals,
+// each board without and with its pour, for one pool thread and for every core the process
+// may run on; beside the board's load and polygon calculation measured in the same run.
+// KELVO_AUTO_BENCH_NETS picks the sizes ("100,400" by default), KELVO_AUTO_BENCH_THREADS
+// the pool sizes ("1,0": one thread and every core), KELVO_AUTO_BENCH_FORMS the boards
+// (all by default):
+//   0, 1  two layers, without a pour and with a GND pour over the whole bottom layer;
+//   2, 3  four layers (1, 2, 15 and 16 routed), the signal GND without its pour and with
+//         its pour over the whole inner layer 2;
+//   4, 5  two layers, the signal GND without its pour and with its pour as islands under
+//         the through-hole elements of GND on the bottom, the channels left free.
+#include "autorouter/arparams.h"
+#include "checks/designrules.h"
 #include "model/drawfile.h"
+#include "model/dflayers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_list.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
 
 #include "ar_auto_outcome.h"
 #include "seeded_board.h"
 #include "threadwork.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,22 +60,179 @@ QString FindingsText(const tArAutoOutcome& outcome)
   return kinds.isEmpty() ? QStringLiteral("none") : kinds.join(QLatin1Char(' '));
 }
 
+struct tPourBenchForm {
+  const char* label;
+  tRoutingBoardForm board;
+  // The form without this one's pour, or -1 for a board without a pour.
+  int without;
+};
+
+// The forms by their number in KELVO_AUTO_BENCH_FORMS.
+const std::vector<tPourBenchForm>& PourBenchForms()
+{
+  using F = tRoutingBoardForm;
+  static const std::vector<tPourBenchForm> forms = {
+      {"two layers, no pour", {}, -1},
+      {"two layers, bottom GND pour", {false, F::pourWholeLayer, 16, false}, 0},
+      {"four layers, GND without its pour", {true, F::pourWholeLayer, 2, true}, -1},
+      {"four layers, GND pour over layer 2", {true, F::pourWholeLayer, 2, false}, 2},
+      {"two layers, GND without its islands", {false, F::pourUnderElements, 16, true}, -1},
+      {"two layers, GND islands on the bottom between the channels", {false, F::pourUnderElements, 16, false}, 4},
+  };
+  return forms;
+}
+
+// The wires of the routed copper by layer, "1:n 2:n 15:n 16:n" for the layers that have any.
+QString WiresByLayer(const QString& signalText)
+{
+  std::map<int, int> counts;
+  static const QRegularExpression wire(QStringLiteral("<wire [^>]*layer=\"(\\d+)\""));
+  for (auto match = wire.globalMatch(signalText); match.hasNext();)
+    ++counts[match.next().captured(1).toInt()];
+  QStringList parts;
+  for (const auto& [layer, count] : counts)
+    if (layer >= 1 && layer <= 16)
+      parts << QStringLiteral("%1:%2").arg(layer).arg(count);
+  return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char(' '));
+}
+
+// The vias of the signal GND in the routed copper.
+int GroundVias(const QString& signalText)
+{
+  const int start = signalText.indexOf(QLatin1String("<signal name=\"GND\""));
+  if (start < 0)
+    return 0;
+  const int end = signalText.indexOf(QLatin1String("</signal>"), start);
+  return signalText.mid(start, end < 0 ? -1 : end - start).count(QLatin1String("<via "));
+}
+
+const oSignal* FindSignalNamed(const oBoard& board, const QString& name)
+{
+  const oSignal* found = nullptr;
+  ForEachObject(board.GetSignals(), [&](oAny* object) {
+    if (const oSignal* signal = object->ToSignal(); signal && signal->GetName() == name)
+      found = signal;
+  });
+  return found;
+}
+
+std::vector<const oPolygon*> PolygonsOf(const oSignal& signal)
+{
+  std::vector<const oPolygon*> polygons;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal.GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oPolygon* polygon = child->ToPolygon())
+      polygons.push_back(polygon);
+  return polygons;
+}
+
 } // namespace
+
+// The generator's forms of the benchmark: each loads, has its pour on the layer asked for
+// and poured (no island is dropped as unconnected), the islands keep to the element's
+// cell, the board without the pour is the same text less the polygons, and the four-layer
+// board's setup and autorouter parameters give the router the layers 1, 2, 15 and 16 at
+// one base cost.
+TEST(ArJobRunPourBenchmark, TheBoardFormsLoadWithTheirPoursAndRoutedLayers)
+{
+  const std::vector<tPourBenchForm>& forms = PourBenchForms();
+  for (size_t number = 0; number < forms.size(); ++number) {
+    const tPourBenchForm& form = forms[number];
+    SCOPED_TRACE(form.label);
+    const QString text = MakeSeededRoutingBoardText(1, 100, form.board);
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seeded.brd"), text, &report));
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+    oBoard& board = *drawing->GetBoard();
+    ASSERT_TRUE(board.CalculatePolygons(true, 0, true, IdentityTransformation));
+
+    const oSignal* ground = FindSignalNamed(board, QStringLiteral("GND"));
+    const bool poured = form.board.pour != tRoutingBoardForm::pourNone && !form.board.leavePolygonsOut;
+    EXPECT_EQ(ground != nullptr, form.board.pour != tRoutingBoardForm::pourNone);
+    const std::vector<const oPolygon*> polygons = ground ? PolygonsOf(*ground) : std::vector<const oPolygon*>();
+    EXPECT_EQ(polygons.empty(), !poured);
+    if (form.board.pour == tRoutingBoardForm::pourUnderElements && poured)
+      EXPECT_GT(polygons.size(), 5u) << "an island under each through-hole element of GND";
+    for (const oPolygon* polygon : polygons) {
+      EXPECT_EQ(polygon->layer, form.board.pourLayer);
+      const cContour* fill = polygon->GetCalculatedData();
+      EXPECT_TRUE(fill && !fill->IsTerminator()) << "a pour without fill is cut off from GND";
+      if (form.board.pour != tRoutingBoardForm::pourUnderElements)
+        continue;
+      // The 12 mm cells of the elements start 6 mm before the first at 10 mm; an island
+      // keeps at least 1.5 mm from its cell's border, the half of a free channel.
+      const int32_t mm = 320000, cell = 12 * mm, first = 4 * mm;
+      int32_t left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN;
+      for (const oWire* wire : polygon->Wires()) {
+        left = std::min({left, wire->x1, wire->x2});
+        right = std::max({right, wire->x1, wire->x2});
+        bottom = std::min({bottom, wire->y1, wire->y2});
+        top = std::max({top, wire->y1, wire->y2});
+      }
+      const int32_t column = (left - first) / cell, row = (bottom - first) / cell;
+      EXPECT_GE(left - (first + column * cell), mm * 3 / 2);
+      EXPECT_LE(right, first + (column + 1) * cell - mm * 3 / 2);
+      EXPECT_GE(bottom - (first + row * cell), mm * 3 / 2);
+      EXPECT_LE(top, first + (row + 1) * cell - mm * 3 / 2);
+    }
+    if (form.without >= 0) {
+      QString less = text;
+      less.remove(QRegularExpression(QStringLiteral("<polygon [^>]*>\n(<vertex [^>]*>\n)*</polygon>\n")));
+      const tRoutingBoardForm& other = forms[size_t(form.without)].board;
+      if (other.pour != tRoutingBoardForm::pourNone)
+        EXPECT_TRUE(less == MakeSeededRoutingBoardText(1, 100, other)) << "the same board less its pour";
+    }
+
+    const cLayerSet& setup = drawing->GetDesignRules()->GetSetupLayers();
+    cArParams params = board.GetAutorouterParams();
+    ASSERT_FALSE(params.GetPasses().empty());
+    ASSERT_TRUE(params.SetupLayers(params.GetPasses().front()));
+    std::vector<int> routed;
+    for (int index = 0; index <= params.LastRouterLayer(); ++index)
+      routed.push_back(params.LayerOrder()[index]);
+    const std::vector<int> expected =
+        form.board.fourLayers ? std::vector<int>{1, 2, 15, 16} : std::vector<int>{1, 16};
+    EXPECT_EQ(routed, expected);
+    tArPassParams route;
+    ASSERT_TRUE(params.GetPass(3, route));
+    for (const int layer : expected)
+      EXPECT_EQ(int(route.cfBase[layer - 1]), 0) << "layer " << layer << " at the outer layers' base cost";
+    for (int layer = 1; layer <= 16; ++layer) {
+      const bool wanted = std::find(expected.begin(), expected.end(), layer) != expected.end();
+      EXPECT_EQ(setup.Contains(layer), wanted) << "layer " << layer << " in the setup";
+      const uint8_t flags = drawing->GetSettings().GetLayerInfo().flags[layer];
+      if (wanted)
+        EXPECT_EQ(flags & (lfUsable | lfActive), lfUsable | lfActive) << "layer " << layer << " in use";
+    }
+  }
+  // The first two forms are the board's old calls.
+  EXPECT_TRUE(MakeSeededRoutingBoardText(1, 100, forms[0].board) == MakeSeededRoutingBoardText(1, 100));
+  EXPECT_TRUE(MakeSeededRoutingBoardText(1, 100, forms[1].board) == MakeSeededRoutingBoardText(1, 100, true));
+}
 
 TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomPourAgainstItsLoadAndPolygons)
 {
+  const std::vector<tPourBenchForm>& formTable = PourBenchForms();
+  std::vector<int> allForms;
+  for (size_t form = 0; form < formTable.size(); ++form)
+    allForms.push_back(int(form));
   const std::vector<int> sizes = NumbersOf("KELVO_AUTO_BENCH_NETS", {100, 400});
   std::vector<int> poolSizes = NumbersOf("KELVO_AUTO_BENCH_THREADS", {1, 0});
-  const std::vector<int> forms = NumbersOf("KELVO_AUTO_BENCH_FORMS", {0, 1});
+  const std::vector<int> forms = NumbersOf("KELVO_AUTO_BENCH_FORMS", allForms);
   const int cores = ProcessorsForThisProgram();
   for (int& threads : poolSizes)
     if (threads == 0)
       threads = cores;
+  QStringList summary;
   for (int nets : sizes) {
-    double plainMs[2] = {0, 0};
+    // The time of each form on each pool size of the list, for the forms with a pour.
+    std::map<std::pair<int, size_t>, double> formMs;
     for (int form : forms) {
-      const bool pour = form != 0;
-      const QString text = MakeSeededRoutingBoardText(1, nets, pour);
+      if (size_t(form) >= formTable.size()) {
+        ADD_FAILURE() << "no board form " << form;
+        continue;
+      }
+      const tPourBenchForm& bench = formTable[size_t(form)];
+      const QString text = MakeSeededRoutingBoardText(1, nets, bench.board);
       double loadMs = 0, polygonMs = 0;
       {
         QString report;
@@ -72,31 +246,50 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomP
         polygonMs = double(clock.nsecsElapsed()) / 1e6;
       }
       const double reference = loadMs + polygonMs;
-      std::printf("%d signals, %s: load %.1f ms, polygon calculation %.1f ms\n", nets,
-                  pour ? "bottom GND pour" : "no pour", loadMs, polygonMs);
+      std::printf("%d signals, form %d, %s: load %.1f ms, polygon calculation %.1f ms\n", nets, form, bench.label,
+                  loadMs, polygonMs);
       std::fflush(stdout);
       double oneThreadMs = 0;
       for (size_t run = 0; run < poolSizes.size(); ++run) {
         const int threads = poolSizes[run];
         const tArAutoOutcome outcome = ArRunAuto(text, threads, true);
-        std::printf("  %d pool threads: AUTO %.0f ms (%.0fx load and polygons), %s, %d vias, DRC %d (%s), copper %016" PRIx64
-                    ", statistics %016" PRIx64,
-                    threads, outcome.ms, reference > 0 ? outcome.ms / reference : 0.0,
-                    outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias,
-                    outcome.Findings(), qPrintable(FindingsText(outcome)), HashText(outcome.signalText),
+        const QString finished = outcome.finished.isEmpty() ? QStringLiteral("no result") : outcome.finished;
+        std::printf("  %d pool threads: AUTO %.0f ms (%.0fx load and polygons), %s, %d vias (%d of GND), DRC %d (%s), "
+                    "wires by layer %s, copper %016" PRIx64 ", statistics %016" PRIx64,
+                    threads, outcome.ms, reference > 0 ? outcome.ms / reference : 0.0, qPrintable(finished),
+                    outcome.vias, GroundVias(outcome.signalText), outcome.Findings(), qPrintable(FindingsText(outcome)),
+                    qPrintable(WiresByLayer(outcome.signalText)), HashText(outcome.signalText),
                     HashText(outcome.statistics));
         if (threads == 1)
           oneThreadMs = outcome.ms;
         else if (oneThreadMs > 0)
           std::printf(", %.2fx faster than one thread", oneThreadMs / outcome.ms);
-        if (!pour && run < 2)
-          plainMs[run] = outcome.ms;
-        else if (pour && run < 2 && plainMs[run] > 0)
-          std::printf(", %.2fx the time without the pour", outcome.ms / plainMs[run]);
+        formMs[{form, run}] = outcome.ms;
+        QString pourRatio = QStringLiteral("-");
+        const auto without = formMs.find({bench.without, run});
+        if (bench.without >= 0 && without != formMs.end() && without->second > 0) {
+          std::printf(", %.2fx the time without the pour", outcome.ms / without->second);
+          pourRatio = QString::number(outcome.ms / without->second, 'f', 2);
+        }
         std::printf("\n");
         std::fflush(stdout);
+        static const QRegularExpression percentText(QStringLiteral("(\\d+(\\.\\d+)? ?%) finished"));
+        const QRegularExpressionMatch percent = percentText.match(finished);
+        summary << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
+                       .arg(nets)
+                       .arg(form)
+                       .arg(threads)
+                       .arg(outcome.ms, 0, 'f', 0)
+                       .arg(reference > 0 ? outcome.ms / reference : 0.0, 0, 'f', 0)
+                       .arg(percent.hasMatch() ? percent.captured(1) : QStringLiteral("-"))
+                       .arg(outcome.vias)
+                       .arg(outcome.Findings())
+                       .arg(pourRatio);
         EXPECT_FALSE(outcome.finished.isEmpty());
       }
     }
   }
+  std::printf("signals | form | threads | AUTO ms | x load and polygons | finished | vias | DRC | x without the pour\n");
+  for (const QString& row : summary)
+    std::printf("%s\n", qPrintable(row));
 }

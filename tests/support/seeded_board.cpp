@@ -395,6 +395,13 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
 
 QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour)
 {
+  tRoutingBoardForm form;
+  form.pour = groundPour ? tRoutingBoardForm::pourWholeLayer : tRoutingBoardForm::pourNone;
+  return MakeSeededRoutingBoardText(seed, netCount, form);
+}
+
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, const tRoutingBoardForm& form)
+{
   using namespace SeededBoard;
   std::mt19937 random(seed);
   const auto pick = [&random](int count) { return int(random() % uint32_t(count)); };
@@ -444,19 +451,44 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour)
     }
     signalText += QStringLiteral("<signal name=\"N%1\">\n").arg(++made) + body + QStringLiteral("</signal>\n");
   }
-  if (groundPour) {
+  if (form.pour != tRoutingBoardForm::pourNone) {
+    const bool islands = form.pour == tRoutingBoardForm::pourUnderElements;
     signalText += QStringLiteral("<signal name=\"GND\">\n");
-    for (size_t element = 0; element < placed.size(); element += 3) {
+    std::vector<size_t> grounded;
+    const size_t step = islands ? 1 : 3;
+    for (size_t element = 0; element < placed.size(); element += step) {
+      // An island on the pour layer reaches a through-hole pad only: an SMD of the top
+      // would leave it unconnected, and the pour calculation drops such a piece.
+      if (islands && packages[size_t(placed[element].package)].smd)
+        continue;
       const auto free = std::find(used[element].begin(), used[element].end(), false);
-      if (free != used[element].end())
+      if (free != used[element].end()) {
         signalText += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
                           .arg(placed[element].name)
                           .arg(int(free - used[element].begin()) + 1);
+        grounded.push_back(element);
+      }
     }
-    signalText += QStringLiteral("<polygon width=\"0.254\" layer=\"16\" isolate=\"0.3\">\n");
-    for (const auto& [vx, vy] : {std::pair<int, int>{5, 5}, {right - 5, 5}, {right - 5, top - 5}, {5, top - 5}})
-      signalText += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
-    signalText += QStringLiteral("</polygon>\n</signal>\n");
+    const auto polygon = [&](const std::vector<std::pair<int, int>>& corners) {
+      if (form.leavePolygonsOut)
+        return;
+      signalText += QStringLiteral("<polygon width=\"0.254\" layer=\"%1\" isolate=\"0.3\">\n").arg(form.pourLayer);
+      for (const auto& [vx, vy] : corners)
+        signalText += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
+      signalText += QStringLiteral("</polygon>\n");
+    };
+    if (form.pour == tRoutingBoardForm::pourWholeLayer) {
+      polygon({{5, 5}, {right - 5, 5}, {right - 5, top - 5}, {5, top - 5}});
+    } else if (form.pour == tRoutingBoardForm::pourUnderElements) {
+      // 9 mm of the 12 mm pitch: the pads of the DIP reach 3.8 mm from its origin, and
+      // 3 mm stay free between the islands for the tracks.
+      constexpr int half = 45;
+      for (const size_t element : grounded) {
+        const int x = placed[element].x, y = placed[element].y;
+        polygon({{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}});
+      }
+    }
+    signalText += QStringLiteral("</signal>\n");
   }
   signalText += QStringLiteral("</signals>\n");
 
@@ -467,6 +499,19 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour)
   text.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") + outline + QStringLiteral("</plain>\n"));
   text.replace(QLatin1String("<elements>\n</elements>\n"), elements);
   text.replace(QLatin1String("<signals>\n</signals>\n"), signalText);
+  if (form.fourLayers) {
+    // The new board's inner layers are there and active but not in the setup, and its
+    // autorouter leaves them out; they take the outer layers' automatic direction and
+    // base cost.
+    text.replace(QRegularExpression(QStringLiteral("<param name=\"layerSetup\" value=\"[^\"]*\"/>")),
+                 QStringLiteral("<param name=\"layerSetup\" value=\"(1*2*15*16)\"/>"));
+    for (const int layer : {2, 15}) {
+      text.replace(QRegularExpression(QStringLiteral("<param name=\"PrefDir\\.%1\" value=\"[^\"]*\"/>").arg(layer)),
+                   QStringLiteral("<param name=\"PrefDir.%1\" value=\"a\"/>").arg(layer));
+      text.replace(QRegularExpression(QStringLiteral("<param name=\"cfBase\\.%1\" value=\"[^\"]*\"/>").arg(layer)),
+                   QStringLiteral("<param name=\"cfBase.%1\" value=\"0\"/>").arg(layer));
+    }
+  }
   return text;
 }
 

@@ -28,6 +28,35 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
 // over the whole bottom layer inside the outline; without, the text is the same as ever.
 QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, bool groundPour = false);
 
+// The other forms of the routing board, for the cost of a pour that does not block it.
+struct tRoutingBoardForm {
+  enum ePour {
+    // No polygon.
+    pourNone,
+    // One pour over the whole pour layer inside the outline.
+    pourWholeLayer,
+    // A square island under each element whose GND contact is a through-hole pad, in the
+    // 12 mm cell of the element, so that the channels between the rows and the columns
+    // stay free.
+    pourUnderElements,
+  };
+  // The inner layers 2 and 15 in the layer setup "(1*2*15*16)" and routed in automatic
+  // direction at the outer layers' base cost, so that the router takes all four copper
+  // layers: at the inner layers' default cost it leaves them nearly empty.
+  bool fourLayers = false;
+  ePour pour = pourNone;
+  int pourLayer = 16;
+  // The signal GND with the contacts of the pour but without its polygons: the board
+  // without its pour, the same board less the polygons.
+  bool leavePolygonsOut = false;
+};
+
+// With the default form the text of the call above without groundPour, with
+// {false, pourWholeLayer, 16} that with groundPour. The GND signal takes the first free
+// contact of every third element, for pourUnderElements the first free pad of every
+// element with a through-hole package instead.
+QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, const tRoutingBoardForm& form);
+
 // A regular board as large boards are often laid out: one two-pad package (names and
 // values in the vector font) on a 5.08 mm grid in rows of about the square root of the
 // count, a signal on the top layer between neighbours of a row, every fifth of them
