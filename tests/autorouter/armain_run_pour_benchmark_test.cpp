@@ -150,8 +150,9 @@ TEST(ArJobRunPourBenchmark, TheBoardFormsLoadWithTheirPoursAndRoutedLayers)
     EXPECT_EQ(ground != nullptr, form.board.pour != tRoutingBoardForm::pourNone);
     const std::vector<const oPolygon*> polygons = ground ? PolygonsOf(*ground) : std::vector<const oPolygon*>();
     EXPECT_EQ(polygons.empty(), !poured);
-    if (form.board.pour == tRoutingBoardForm::pourUnderElements && poured)
+    if (form.board.pour == tRoutingBoardForm::pourUnderElements && poured) {
       EXPECT_GT(polygons.size(), 5u) << "an island under each through-hole element of GND";
+    }
     for (const oPolygon* polygon : polygons) {
       EXPECT_EQ(polygon->layer, form.board.pourLayer);
       const cContour* fill = polygon->GetCalculatedData();
@@ -178,8 +179,9 @@ TEST(ArJobRunPourBenchmark, TheBoardFormsLoadWithTheirPoursAndRoutedLayers)
       QString less = text;
       less.remove(QRegularExpression(QStringLiteral("<polygon [^>]*>\n(<vertex [^>]*>\n)*</polygon>\n")));
       const tRoutingBoardForm& other = forms[size_t(form.without)].board;
-      if (other.pour != tRoutingBoardForm::pourNone)
+      if (other.pour != tRoutingBoardForm::pourNone) {
         EXPECT_TRUE(less == MakeSeededRoutingBoardText(1, 100, other)) << "the same board less its pour";
+      }
     }
 
     const cLayerSet& setup = drawing->GetDesignRules()->GetSetupLayers();
@@ -200,8 +202,9 @@ TEST(ArJobRunPourBenchmark, TheBoardFormsLoadWithTheirPoursAndRoutedLayers)
       const bool wanted = std::find(expected.begin(), expected.end(), layer) != expected.end();
       EXPECT_EQ(setup.Contains(layer), wanted) << "layer " << layer << " in the setup";
       const uint8_t flags = drawing->GetSettings().GetLayerInfo().flags[layer];
-      if (wanted)
+      if (wanted) {
         EXPECT_EQ(flags & (lfUsable | lfActive), lfUsable | lfActive) << "layer " << layer << " in use";
+      }
     }
   }
   // The first two forms are the board's old calls.
