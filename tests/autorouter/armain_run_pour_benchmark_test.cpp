@@ -21,6 +21,7 @@
 #include "model/o_wire.h"
 
 #include "ar_auto_outcome.h"
+#include "file_contents.h"
 #include "seeded_board.h"
 #include "threadwork.h"
 
@@ -295,4 +296,45 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheRoutingBoardWithAndWithoutABottomP
   std::printf("signals | form | threads | AUTO ms | x load and polygons | finished | vias | DRC | x without the pour\n");
   for (const QString& row : summary)
     std::printf("%s\n", qPrintable(row));
+}
+
+// The board of seven GND pours on the bottom whose connections are all routed already:
+// the optimize passes route GND again with its pours as the start and the targets. AUTO
+// with the pours beside AUTO on the same board without them, on one pool thread (or
+// KELVO_AUTO_BENCH_THREADS), each as a multiple of the board's load and polygons.
+TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheSevenPourBoardAgainstItselfWithoutThePours)
+{
+  const QByteArray seven = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/autorouter/data/seven-pours-60.brd"));
+  ASSERT_FALSE(seven.isEmpty());
+  QString plain = QString::fromUtf8(seven);
+  plain.remove(QRegularExpression(QStringLiteral("<polygon[^>]*>.*?</polygon>\n?"),
+                                  QRegularExpression::DotMatchesEverythingOption));
+  const int threads = NumbersOf("KELVO_AUTO_BENCH_THREADS", {1}).front();
+  {
+    // The first load of a run also warms what every later one finds ready.
+    QString report;
+    std::unique_ptr<oDrawing> warm(LoadDrawingFromXml(QStringLiteral("seven.brd"), plain, &report));
+  }
+  double withoutMs = 0;
+  for (const QString& text : {plain, QString::fromUtf8(seven)}) {
+    const bool pours = text.size() != plain.size();
+    QString report;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seven.brd"), text, &report));
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+    drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
+    const double reference = double(clock.nsecsElapsed()) / 1e6;
+    const tArAutoOutcome outcome = ArRunAuto(text, threads > 0 ? threads : ProcessorsForThisProgram(), true);
+    std::printf("%s: AUTO %.0f ms (%.0fx load and polygons, %.1f ms), %s, %d vias, DRC %d (%s)", pours ? "seven pours" : "no pours",
+                outcome.ms, reference > 0 ? outcome.ms / reference : 0.0, reference, qPrintable(outcome.finished),
+                outcome.vias, outcome.Findings(), qPrintable(FindingsText(outcome)));
+    if (pours && withoutMs > 0)
+      std::printf(", %.2fx the time without the pours", outcome.ms / withoutMs);
+    else
+      withoutMs = outcome.ms;
+    std::printf("\n");
+    std::fflush(stdout);
+    EXPECT_FALSE(outcome.finished.isEmpty());
+  }
 }
