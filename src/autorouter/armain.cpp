@@ -488,6 +488,8 @@ bool PaintsHere(const cTempAutoObject* display)
 
 void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 {
+  // The canvas reads the window and the flag while it draws the job.
+  QMutexLocker lock(&m_mutex);
   if (!m_drawWindow)
     return;
   m_drewLayout = true;
@@ -502,6 +504,7 @@ void cAutoMain::DrawLayoutWire(const tWire& wire, int mode)
 
 void cAutoMain::DrawLayoutVia(const tVia& via, int mode)
 {
+  QMutexLocker lock(&m_mutex);
   if (!m_drawWindow)
     return;
   m_drewLayout = true;

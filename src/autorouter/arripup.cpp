@@ -72,17 +72,18 @@ void RipupSegment(cAutoMain& job, tSegment& segment)
 void UnripSegment(cAutoMain& job, tSegment& segment)
 {
   QMutexLocker lock(job.Mutex());
+  // The job's thread only marks what the canvas is to draw again.
   for (tWire* wire = segment.wires; wire; wire = wire->next)
     if (wire->flags & kObjRippedUp) {
       wire->flags &= uint8_t(~kObjRippedUp);
       if (wire->flags & kObjNew)
-        job.DrawLayoutWire(*wire, 2);
+        job.DrawLayoutWire(*wire, 0);
     }
   for (tVia* via = segment.vias; via; via = via->next)
     if (via->flags & kObjRippedUp) {
       via->flags &= uint8_t(~kObjRippedUp);
       if (via->flags & kObjNew)
-        job.DrawLayoutVia(*via, 2);
+        job.DrawLayoutVia(*via, 0);
     }
 }
 

@@ -3,6 +3,8 @@
 // per signal the parts still to be joined, their contacts and the variants tried.
 #pragma once
 
+#include <atomic>
+
 #include "autorouter/armain.h"
 #include "autorouter/arrgraph.h"
 
@@ -322,8 +324,9 @@ public:
   // Held back while the pass's phases run.
   void RefreshStatus() override;
 
-  // Cleared while the pass's phases run; a stopped pass leaves it cleared.
-  uint8_t forwardProgress = 1;
+  // Cleared while the pass's phases run; a stopped pass leaves it cleared. The dialog
+  // reads it from its own thread.
+  std::atomic<uint8_t> forwardProgress{1};
 
   // Set: outlines go to obstacle list A; clear: to list B.
   bool obstacleListA = false;
