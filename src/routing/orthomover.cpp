@@ -147,6 +147,13 @@ int64_t SquaredLength(tPoint v)
   return int64_t(v.x) * v.x + int64_t(v.y) * v.y;
 }
 
+// Whether p lies on the line a-b, up to a unit for the rounding of crossings.
+bool LiesOnLine(tPoint p, tPoint a, tPoint b)
+{
+  const double length = std::sqrt(double(SquaredLength(Subtract(b, a))));
+  return length > 0 && std::fabs(Cross(a, b, p)) <= length;
+}
+
 struct tPositionPairHash {
   std::size_t operator()(const std::pair<tVertexPosition, tVertexPosition>& pair) const
   {
@@ -1062,9 +1069,17 @@ bool cOrthoMover::BackPropagate(const tVertexPosition& start, oWire* startWire,
     for (oWire* neighbour : neighbours)
       if (!IsNotParallel(first, second, neighbour->OneEnd(), neighbour->OtherEnd())) {
         // A wire of the chain runs parallel to the moved one: the move stops on its line.
-        const tPoint end = neighbours.size() >= 2 ? c : OtherEnd(neighbour, c);
+        // The moved wire takes the parallel wire's place up to its far end only where
+        // that end lies on the moved wire's new line: a wire within the tolerance of
+        // parallel but not on the line would be replaced by a slanted one, so the moved
+        // wire stops here and the stationary wire stays.
+        const tPoint farEnd = OtherEnd(neighbour, c);
+        const tPoint end = neighbours.size() >= 2 || !LiesOnLine(farEnd, c, alongMoved) ? c : farEnd;
         if (ClipMoveAtLine(transformation, first, c, alongMoved)) {
-          result.AddSegment(current, At(end, uint8_t(neighbour->layer)), neighbour, true, remove);
+          // Stopping here, the parallel wire stays as it is: handed on, it would be cut at
+          // its own end into a new piece, which a route joined by the cheapest path drops.
+          oWire* const taken = end == c ? nullptr : neighbour;
+          result.AddSegment(current, At(end, uint8_t(neighbour->layer)), taken, true, remove);
           return true;
         }
       }

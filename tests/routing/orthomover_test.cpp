@@ -624,4 +624,137 @@ TEST(OrthoMover, RepeatedStepsGiveTheSameMapAndLeaveTheSignalsGraph)
   }
 }
 
+namespace {
+
+// A wire written with all the digits its ends need.
+QString ExactWire(double x1, double y1, double x2, double y2)
+{
+  return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.2\" layer=\"1\"/>\n")
+      .arg(QString::number(x1, 'g', 12), QString::number(y1, 'g', 12), QString::number(x2, 'g', 12),
+           QString::number(y2, 'g', 12));
+}
+
+// Every piece of every new course runs along its wire's old direction, square to it or
+// in one of the four allowed directions.
+::testing::AssertionResult KeepsDirections(const tOrthoResultMap& result)
+{
+  const auto parallel = [](tPoint a, tPoint b) {
+    return !OrthoMover::IsNotParallel(tPoint(), a, tPoint(), b);
+  };
+  for (const auto& [object, course] : result) {
+    const oWire* wire = object->ToWire();
+    if (!wire)
+      continue;
+    const tPoint old(wire->x2 - wire->x1, wire->y2 - wire->y1);
+    for (const tOrthoSegment& s : course) {
+      const tPoint now(s.x2 - s.x1, s.y2 - s.y1);
+      bool kept = parallel(now, old) || parallel(now, tPoint(-old.y, old.x));
+      for (const tPoint& allowed : OrthoMover::AllowedDirections)
+        kept = kept || parallel(now, allowed);
+      if (!kept)
+        return ::testing::AssertionFailure() << "a slanted piece in " << Describe(course);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The pieces of all new courses hang together and reach the points given.
+::testing::AssertionResult HangsTogether(const tOrthoResultMap& result, const std::vector<tPoint>& points)
+{
+  std::vector<std::pair<tPoint, tPoint>> pieces;
+  for (const auto& entry : result)
+    for (const tOrthoSegment& s : entry.second)
+      pieces.emplace_back(tPoint(s.x1, s.y1), tPoint(s.x2, s.y2));
+  if (pieces.empty())
+    return ::testing::AssertionFailure() << "no course";
+  std::vector<tPoint> reached{pieces.front().first};
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const auto& [a, b] : pieces) {
+      const bool hasA = std::find(reached.begin(), reached.end(), a) != reached.end();
+      const bool hasB = std::find(reached.begin(), reached.end(), b) != reached.end();
+      if (hasA != hasB) {
+        reached.push_back(hasA ? b : a);
+        grown = true;
+      }
+    }
+  }
+  for (const auto& [a, b] : pieces)
+    if (std::find(reached.begin(), reached.end(), a) == reached.end())
+      return ::testing::AssertionFailure()
+             << "a piece at " << a.x / double(kMm) << "," << a.y / double(kMm) << " is cut off";
+  for (const tPoint& point : points)
+    if (std::find(reached.begin(), reached.end(), point) == reached.end())
+      return ::testing::AssertionFailure()
+             << "nothing reaches " << point.x / double(kMm) << "," << point.y / double(kMm);
+  return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Where the back-propagation stops the move short, what it hands back still keeps to
+// the directions: the moved wire along its own, legs and closing pieces along allowed
+// ones, stationary wires cut or lengthened along theirs.
+TEST(OrthoMover, ShortenedMovesKeepTheDirections)
+{
+  struct tCase {
+    const char* name;
+    QString elements;
+    QString signal;
+    std::vector<std::pair<tPoint, tPoint>> moved;
+    bool via;
+    double dx, dy;
+    std::vector<tPoint> reached;
+  };
+  const std::vector<tCase> cases = {
+      // The move stops on the line of a chain wire less than a degree off the moved
+      // wire's direction: the moved wire cannot take over that wire up to its far end.
+      {"a chain wire within a degree of the moved wire",
+       QString(),
+       Wire(0, 0, 100, 1) + Wire(100, 1, 101, 2) + Wire(101, 2, 10, 2),
+       {{P(0, 0), P(100, 1)}},
+       false,
+       0,
+       3,
+       {P(10, 2)}},
+      // The same for a moved via, whose wire is joined to the chain where the chain wire
+      // meets its new line, the chain wire staying as it was.
+      {"a moved via's wire stopped on a chain wire within a degree of it",
+       QString(),
+       Via(1.45, 6.45) + ExactWire(1.45, 6.45, 4.95, 2.95) + ExactWire(4.95, 2.95, 5.228696875, 2.95) +
+           ExactWire(5.228696875, 2.95, 5.49605, 2.6869625) +
+           ExactWire(5.49605, 2.6869625, 268.89153125, 3.75846875),
+       {},
+       true,
+       4,
+       1.75,
+       {P(5.45, 8.2), P(268.89153125, 3.75846875)}},
+  };
+  for (const tCase& c : cases) {
+    tEditBoard board(EditBoard(c.elements, Signal(c.signal)));
+    oSignal* signal = board.Sig("N");
+    ASSERT_NE(signal, nullptr) << c.name;
+    std::vector<oAny*> moved;
+    for (const auto& [a, b] : c.moved) {
+      moved.push_back(WireBetween(signal, a, b));
+      ASSERT_NE(moved.back(), nullptr) << c.name;
+    }
+    if (c.via)
+      ForEachObject(signal->GetChildren(), [&](oAny* child) {
+        if (child->ToVia())
+          moved.push_back(child);
+      });
+    cOrthoMover mover(signal, moved, false);
+    tOrthoResultMap result;
+    mover.Move(Shift(c.dx, c.dy), 0, result);
+    std::string shape;
+    for (const auto& piece : Shape(result))
+      shape += " (" + std::to_string(piece[0]) + "," + std::to_string(piece[1]) + ")-(" +
+               std::to_string(piece[2]) + "," + std::to_string(piece[3]) + ")";
+    EXPECT_TRUE(KeepsDirections(result)) << c.name << ":" << shape;
+    EXPECT_TRUE(HangsTogether(result, c.reached)) << c.name;
+    EXPECT_TRUE(board.answers.Messages().isEmpty()) << c.name << ": " << Reports(board);
+  }
+}
+
 } // namespace OrthoMoverTest
