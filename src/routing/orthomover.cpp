@@ -996,8 +996,15 @@ bool cOrthoMover::BackPropagate(const tVertexPosition& start, oWire* startWire,
       const tPoint e = OtherEnd(wire, Plane(start));
       bool endTest = false;
       tPoint movedEnd;
-      if (ClassifyPoint(At(e, start.layer)) == 1) {
-        movedEnd = Add(ends.second, GetDisplacement(walk.start));
+      if (const tVertexPosition end = At(e, start.layer); ClassifyPoint(end) == 1) {
+        // The free end goes where its own walk puts it: a moved via or contact there
+        // keeps the full displacement, a bare wire end the reduced one. Against the
+        // full one, legs from here would close up to the end at a slant once a clip
+        // has reduced the move.
+        bool movedContact = false;
+        for (const oAny* object : GetContactsAndViasAt(end))
+          movedContact = movedContact || InMoveSet(object);
+        movedEnd = Add(ends.second, GetDisplacement(movedContact ? walk.start : transformation));
         endTest = true;
       }
       std::vector<tVertexPosition> candidates;

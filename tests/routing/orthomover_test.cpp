@@ -729,6 +729,16 @@ TEST(OrthoMover, ShortenedMovesKeepTheDirections)
        4,
        1.75,
        {P(5.45, 8.2), P(268.89153125, 3.75846875)}},
+      // The moved wires' far line stops short; the legs from the pad close up to the free
+      // joint where it now lies, not where the full displacement would have put it.
+      {"legs from a pad to a free joint moved by the reduced displacement",
+       Element("A", "P2", 48, 0),
+       Ref("A", "2") + Wire(50, 0, 49, -1) + Wire(49, -1, 20, -1) + Wire(20, -1, 0, 0) + Wire(0, 0, -20, 0),
+       {{P(50, 0), P(49, -1)}, {P(49, -1), P(20, -1)}},
+       false,
+       0,
+       2.5,
+       {P(50, 0), P(-20, 0)}},
   };
   for (const tCase& c : cases) {
     tEditBoard board(EditBoard(c.elements, Signal(c.signal)));
