@@ -807,6 +807,19 @@ void cOrthoMover::ComputeRoute(const tRoute& route, cTransformation& transformat
       }
   walk.clip = tClipRecord();
   WalkPoints(walk, route, transformation, false);
+  if (walk.mirrored && walk.moveStopped) {
+    // The mirror is for a move that carries the free end across the stationary wire's
+    // line. Where the walk stopped the move instead, the mirrored wire would stay on a
+    // line that misses the points it was cut at, and be joined to them at a slant: the
+    // route is computed again as it lies.
+    walk.mirrored = false;
+    walk.moveStopped = false;
+    walk.wirePositions.clear();
+    walk.clip = tClipRecord();
+    results.clear();
+    transformation = walk.start;
+    WalkPoints(walk, route, transformation, false);
+  }
 }
 
 void cOrthoMover::WalkPoints(tRouteWalk& walk, const std::vector<tVertexPosition>& positions,
@@ -836,6 +849,8 @@ void cOrthoMover::WalkPoints(tRouteWalk& walk, const std::vector<tVertexPosition
     const bool Success =
         BackPropagate(p, wire, p, pointTransformation, walk, visited, result, true, true, ends);
     KELVO_ASSERT(Success);
+    if (GetDisplacement(pointTransformation) == tPoint() && GetDisplacement(transformation) != tPoint())
+      walk.moveStopped = true;
 
     if (!HaveSameDisplacement(pointTransformation, transformation)) {
       transformation = pointTransformation;

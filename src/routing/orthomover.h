@@ -272,6 +272,8 @@ private:
     tClipRecord clip;
     bool mirrored = false;
     tLine mirrorLine;
+    // A point's walk brought the displacement down to nothing.
+    bool moveStopped = false;
     tMovedWireMap movedWires;
     tWirePositionMap wirePositions;
     tRouteResults* results = nullptr;

@@ -739,6 +739,17 @@ TEST(OrthoMover, ShortenedMovesKeepTheDirections)
        0,
        2.5,
        {P(50, 0), P(-20, 0)}},
+      // A via carried across the line of the diagonal its wire meets, where the mirrored
+      // wire finds nothing to stop on: the wire is routed as it lies and the via joined
+      // to it.
+      {"a via carried across its stationary wire's line, the mirrored wire stopped",
+       QString(),
+       Via(0, 0) + Wire(0, 0, 2, 0) + Wire(2, 0, 1, -1) + Wire(1, -1, 100, -1),
+       {},
+       true,
+       0.75,
+       -1.5,
+       {P(0.75, -1.5), P(100, -1)}},
   };
   for (const tCase& c : cases) {
     tEditBoard board(EditBoard(c.elements, Signal(c.signal)));
