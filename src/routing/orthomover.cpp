@@ -814,6 +814,7 @@ void cOrthoMover::ComputeRoute(const tRoute& route, cTransformation& transformat
     // route is computed again as it lies.
     walk.mirrored = false;
     walk.moveStopped = false;
+    walk.squeezed = false;
     walk.wirePositions.clear();
     walk.clip = tClipRecord();
     results.clear();
@@ -916,7 +917,8 @@ bool cOrthoMover::FindMirrorLine(const tRoute& route, const cTransformation& tra
 
 bool cOrthoMover::FindWireCrossing(tPoint& crossing, const tWirePositions& positions,
                                    const tVertexPosition& current, const oWire* wire,
-                                   const cTransformation& transformation, bool strict, uint32_t& wireFlag)
+                                   const cTransformation& transformation, bool strict, uint32_t& wireFlag,
+                                   const tRouteWalk& walk)
 {
   const tPoint displacement = GetDisplacement(transformation);
   const tPoint a = Add(positions.first, displacement);
@@ -931,7 +933,13 @@ bool cOrthoMover::FindWireCrossing(tPoint& crossing, const tWirePositions& posit
         onMoved != lpNone &&
         (strict ? (onWire == lpAtStart || onWire == lpBetween || onWire == lpAtEnd) : onWire != lpBeyond);
     if (accepted) {
-      crossing = point;
+      // A point known to lie on both lines is their crossing. Where a clip squeezed the
+      // moved wire to such a point, the crossing computed from the rounded displacement
+      // comes out a few units off it, the more so the flatter the lines meet, and the
+      // squeezed wire's two ends, each cut on its own line, would be joined at a slant.
+      const bool squeezed =
+          walk.squeezed && LiesOnLine(walk.squeezePoint, a, b) && LiesOnLine(walk.squeezePoint, c, e);
+      crossing = squeezed ? walk.squeezePoint : point;
       return true;
     }
     // At or past the wire's far end: the walk may go on along the next wire.
@@ -946,12 +954,13 @@ bool cOrthoMover::FindWireCrossing(tPoint& crossing, const tWirePositions& posit
   return false;
 }
 
-void cOrthoMover::ClipAtNeighbourChain(const tVertexPosition& current, const oWire* startWire,
-                                       const oWire* neighbour, cTransformation& transformation)
+bool cOrthoMover::ClipAtNeighbourChain(const tVertexPosition& current, const oWire* startWire,
+                                       const oWire* neighbour, cTransformation& transformation,
+                                       tPoint& crossing)
 {
   const cConnectivityGraph* source = GetSourceGraph();
   if (!source)
-    return;
+    return false;
   const tPoint c = Plane(current);
   tPoint e1 = c;
   if (startWire)
@@ -959,7 +968,6 @@ void cOrthoMover::ClipAtNeighbourChain(const tVertexPosition& current, const oWi
   const tPoint e2 = OtherEnd(neighbour, c);
   const uint8_t layer = uint8_t(neighbour->layer);
   bool found = false;
-  tPoint crossing;
   VisitDepthFirst(
       *source, At(e1, current.layer),
       [&](const tVertexPosition& position) {
@@ -985,8 +993,7 @@ void cOrthoMover::ClipAtNeighbourChain(const tVertexPosition& current, const oWi
         return !found;
       });
   // The moved wire stops on the line through the crossing parallel to it.
-  if (found)
-    ClipMoveAtLine(transformation, c, crossing, Add(crossing, Subtract(e1, c)));
+  return found && ClipMoveAtLine(transformation, c, crossing, Add(crossing, Subtract(e1, c)));
 }
 
 bool cOrthoMover::BackPropagate(const tVertexPosition& start, oWire* startWire,
@@ -1111,10 +1118,16 @@ bool cOrthoMover::BackPropagate(const tVertexPosition& start, oWire* startWire,
   const auto crossingFound = [&](bool strict) {
     for (std::size_t i = 0; i < neighbours.size(); ++i) {
       oWire* neighbour = neighbours[i];
-      if (strict && atStart && IsNotParallel(first, second, neighbour->OneEnd(), neighbour->OtherEnd()))
-        ClipAtNeighbourChain(current, startWire, neighbour, transformation);
+      if (strict && atStart && IsNotParallel(first, second, neighbour->OneEnd(), neighbour->OtherEnd())) {
+        tPoint squeezePoint;
+        if (ClipAtNeighbourChain(current, startWire, neighbour, transformation, squeezePoint)) {
+          walk.squeezed = true;
+          walk.squeezePoint = squeezePoint;
+        }
+      }
       tPoint crossing;
-      if (FindWireCrossing(crossing, positions, current, neighbour, transformation, strict, wireFlags[i])) {
+      if (FindWireCrossing(crossing, positions, current, neighbour, transformation, strict, wireFlags[i],
+                           walk)) {
         result.AddSegment(current, At(crossing, start.layer), neighbour, false, single);
         ORTHO_ASSERT(routingGraph.HasVertex(result.RouteStart), "routingGraph.HasVertex(Result.RouteStart)");
         return true;

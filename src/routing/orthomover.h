@@ -274,6 +274,10 @@ private:
     tLine mirrorLine;
     // A point's walk brought the displacement down to nothing.
     bool moveStopped = false;
+    // Where a clip at a neighbour's chain squeezed the moved wire to: the moved wire's
+    // line passes through it, and so does every line it is to be cut at there.
+    bool squeezed = false;
+    tPoint squeezePoint;
     tMovedWireMap movedWires;
     tWirePositionMap wirePositions;
     tRouteResults* results = nullptr;
@@ -305,9 +309,10 @@ private:
                      tRouteResult& result, bool proceed, bool remove, const tWirePositions& positions);
   bool FindWireCrossing(tPoint& crossing, const tWirePositions& positions, const tVertexPosition& current,
                         const oWire* wire, const cTransformation& transformation, bool strict,
-                        uint32_t& wireFlag);
-  void ClipAtNeighbourChain(const tVertexPosition& current, const oWire* startWire, const oWire* neighbour,
-                            cTransformation& transformation);
+                        uint32_t& wireFlag, const tRouteWalk& walk);
+  // True with the crossing when the move was clipped there.
+  bool ClipAtNeighbourChain(const tVertexPosition& current, const oWire* startWire, const oWire* neighbour,
+                            cTransformation& transformation, tPoint& crossing);
 
   // ---- Routing graph repair
   void ResetRoutingGraph(tOrthoResultMap& result);

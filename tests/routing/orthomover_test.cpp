@@ -750,6 +750,17 @@ TEST(OrthoMover, ShortenedMovesKeepTheDirections)
        0.75,
        -1.5,
        {P(0.75, -1.5), P(100, -1)}},
+      // The neighbour's line meets the chain at the far end's wire: the moved wire is
+      // squeezed to that point, and both its ends must be cut there to the unit.
+      {"a slanted wire squeezed to the point where its neighbour's line meets the chain",
+       QString(),
+       ExactWire(11.7863625, 6.2863625, 15.710528125, 6.5) + ExactWire(11.7863625, 6.2863625, 15.2, 9.7) +
+           ExactWire(15.710528125, 6.5, 77, 6.5),
+       {{P(11.7863625, 6.2863625), P(15.710528125, 6.5)}},
+       false,
+       1.25,
+       3,
+       {P(15.2, 9.7), P(77, 6.5)}},
   };
   for (const tCase& c : cases) {
     tEditBoard board(EditBoard(c.elements, Signal(c.signal)));
