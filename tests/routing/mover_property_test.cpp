@@ -174,13 +174,13 @@ struct tSeededMove {
 
 // 200 seeded moves of a via, a routed wire (by an end or the middle) or an element on a
 // 40-element board, each carried over two positions and placed as MOVE does; before
-// and after runs before and after each move.
+// and after runs before and after each move. The moves are drawn from seed + mode.
 void RunSeededMoves(int mode, const std::function<void(tEditBoard&, const tSeededMove&)>& before,
-                    const std::function<void(tEditBoard&, const tSeededMove&)>& after)
+                    const std::function<void(tEditBoard&, const tSeededMove&)>& after, uint32_t seed = 77)
 {
   tEditBoard board(MakeSeededBoardText(3, 40, 0));
   ASSERT_NE(board.Board(), nullptr);
-  std::mt19937 random(uint32_t(77 + mode));
+  std::mt19937 random(uint32_t(seed + mode));
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     std::vector<oAny*> candidates;
@@ -256,8 +256,13 @@ TEST(MoverProperty, SeededMovesKeepTheConnections)
 // In Preserve_Angles a wire keeps its direction or runs in one of the four allowed ones
 // (or square to its old one, where a leg closes up to a moved free end); a wire the
 // move made runs along a direction its signal had. Among the moves are contacts and
-// vias carried across the line of a slanted stationary wire they meet.
-TEST(MoverProperty, SeededPreserveAnglesMovesKeepDirections)
+// vias carried across the line of a slanted stationary wire they meet, moves stopped on
+// a chain wire less than a degree off the moved wire, or short of a pad's legs, and
+// moved wires squeezed to a point. Each seed draws its own 200 moves: 77 is the one the
+// other property runs use.
+class MoverPropertySeeds : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(MoverPropertySeeds, SeededPreserveAnglesMovesKeepDirections)
 {
   std::unordered_map<const oWire*, tPoint> directions;
   RunSeededMoves(
@@ -280,8 +285,15 @@ TEST(MoverProperty, SeededPreserveAnglesMovesKeepDirections)
               << move.Describe() << ": wire " << wire->x1 << "," << wire->y1 << " " << wire->x2 << "," << wire->y2
               << (was == directions.end() ? " (new)" : " (was otherwise)");
         }
-      });
+      },
+      GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(MoverProperty, MoverPropertySeeds,
+                         ::testing::Values(77u, 7u, 15u, 20u, 23u, 31u, 35u, 73u, 197u, 237u, 243u, 356u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
 
 // An element with the most routed connections of the seeded board of 2,000 elements
 // carried in Preserve_Angles mode over 200 cursor positions as MOVE carries it (each
