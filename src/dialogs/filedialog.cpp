@@ -109,6 +109,17 @@ int AskOverwrite(const QString& name)
                      TR("File '%1' already exists.\n\nOverwrite?").arg(QDir::toNativeSeparators(name)));
 }
 
+// A file the run was not to replace, and no other taken instead: a run without windows
+// says which output it left, and its exit code says that it did not do all it was told,
+// as for a drawing it did not save.
+void NoteOutputNotWritten(const QString& name)
+{
+  if (!IsUnattendedRun())
+    return;
+  WriteOnConsole(TR("%1 not written").arg(QDir::toNativeSeparators(name)));
+  NoteUnattendedRunFailure();
+}
+
 QString FirstEntry(const QString& folderList)
 {
   return folderList.section(QLatin1Char(';'), 0, 0);
@@ -313,6 +324,8 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
   if (HasWildcards(name))
     flags |= afShowDialog;
 
+  // The last existing file the user would not have replaced.
+  QString declined;
   for (;;) {
     // A name chosen in the dialog was chosen by the user over what the dialog showed:
     // an existing file is never replaced unasked, the proposed one included.
@@ -326,7 +339,7 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
       context->flags = flags & (afSave | afOneFile);
       names = context->Run();
       if (names.isEmpty())
-        return false;
+        break;
     } else {
       QString resolved;
       bool found = true;
@@ -392,6 +405,7 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
       const int answer = FileDialogState::AskOverwrite(names.first());
       if (answer == mbYes)
         break;
+      declined = names.first();
       if (answer == mbNo)
         continue;
       names.clear();
@@ -403,6 +417,8 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
     if (!FileDialogState::AskOkOrCancel(TR("Please enter the name of an existing file")))
       break;
   }
+  if (names.isEmpty() && !declined.isEmpty())
+    FileDialogState::NoteOutputNotWritten(declined);
   return !names.isEmpty();
 }
 

@@ -447,3 +447,80 @@ TEST(ExportCommandLine, TheNetlistNetScriptAndSpiceNetlistOfADivider)
   EXPECT_TRUE(spice.contains("\nR_R1 IN OUT 1k \nR_R2 OUT 0 1k \nV_V1 IN 0 10 \n")) << spice.constData();
   EXPECT_TRUE(spice.endsWith(".END\n\n\n\n\n\n\n\n\n\n\n")) << spice.constData();
 }
+
+// An output that exists already is replaced only when the run is told "y": without an
+// answer, or with "n", the old file keeps its bytes, the run names the file it did not
+// write and ends with 1.
+TEST(ExportCommandLine, AnExistingFileIsReplacedOnlyWhenTheRunAnswersYes)
+{
+  using namespace ExportFixtures;
+  const QByteArray library = ReadFileBytes(ExportTest::Fixture("commands/data", "sim.lbr"));
+  const QByteArray board = ReadFileBytes(ExportTest::Fixture("model/data", "design.brd"));
+  const QByteArray schematic = DividerSchematicXml();
+  const struct {
+    const char* command;
+    const char* design;
+    const QByteArray& text;
+    const char* target;
+    QByteArray begins;
+  } kinds[] = {
+      {"EXPORT SCRIPT %1", "sim.lbr", library, "out.scr", "# Library script\n"},
+      {"EXPORT DIRECTORY %1", "sim.lbr", library, "out.txt", "Directory\n\nExported from sim.lbr at "},
+      {"EXPORT NETLIST %1", "board.brd", board, "out.net", "Netlist\n\nExported from board.brd at "},
+      {"EXPORT SPICENETLIST %1", "demo.sch", schematic, "out.cir", "* SpiceNetList\n"},
+      {"EXPORT PARTLIST %1", "board.brd", board, "out.txt", "Partlist\n\nExported from board.brd at "},
+      {"EXPORT PINLIST %1", "demo.sch", schematic, "out.txt", "Pinlist\n\nExported from demo.sch at "},
+      {"EXPORT NETSCRIPT %1", "demo.sch", schematic, "out.scr", "# NetScript\n"},
+      {"EXPORT IMAGE %1 50", "board.brd", board, "out.png", "\x89PNG\r\n"},
+  };
+  const struct {
+    const char* name;
+    QByteArray input;
+    bool replaced;
+  } answers[] = {
+      {"no answer", QByteArray(), false},
+      {"no", "n\n", false},
+      {"yes", "y\n", true},
+  };
+  const QByteArray old = "the old contents\n";
+  for (const auto& kind : kinds) {
+    for (const auto& answer : answers) {
+      SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(kind.command), QLatin1String(answer.name)).toStdString());
+      QTemporaryDir folder;
+      ASSERT_TRUE(folder.isValid());
+      const QDir dir(folder.path());
+      const QString design = dir.filePath(QLatin1String(kind.design));
+      const QString target = dir.filePath(QLatin1String(kind.target));
+      ASSERT_TRUE(WriteFileBytes(design, kind.text));
+      ASSERT_TRUE(WriteFileBytes(target, old));
+      cProcessOptions options;
+      options.workingDirectory = folder.path();
+      options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+      options.input = answer.input;
+      const QString commands = QLatin1String(kind.command) + QStringLiteral("; QUIT");
+      // Named as typed, relative to the folder of the run: a name other than the one the
+      // file dialog would resolve it to is what makes the command ask.
+      const cProcessResult run =
+          RunKelvo({design, QStringLiteral("-C"), commands.arg(QuoteForScript(QLatin1String(kind.target)))}, options);
+      EXPECT_FALSE(run.timedOut);
+      const QString said = QString::fromLocal8Bit(run.standardError);
+      EXPECT_TRUE(said.contains(QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(target))))
+          << said.toStdString();
+      const QString notWritten = QStringLiteral("%1 not written").arg(QDir::toNativeSeparators(target));
+      const QByteArray bytes = ReadFileBytes(target);
+      if (answer.replaced) {
+        EXPECT_EQ(run.exitCode, 0) << said.toStdString();
+        EXPECT_FALSE(said.contains(notWritten)) << said.toStdString();
+        EXPECT_TRUE(bytes.startsWith(kind.begins)) << bytes.left(80).constData();
+        if (target.endsWith(QLatin1String(".png")))
+          EXPECT_FALSE(QImage(target).isNull());
+      } else {
+        EXPECT_EQ(run.exitCode, 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(notWritten)) << said.toStdString();
+        EXPECT_EQ(bytes, old);
+      }
+      // The design itself is only read.
+      EXPECT_EQ(ReadFileBytes(design), kind.text);
+    }
+  }
+}
