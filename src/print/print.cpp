@@ -913,11 +913,32 @@ public:
     SetProgressText(QString());
     return ok;
   }
+  // A run that cannot begin says why where the user looks, the status line, and on
+  // standard error, where a run from the command line shows it; that run fails.
+  bool Refuse(const QString& reason)
+  {
+    running = false;
+    ShowStatusMessageResetProgress(reason);
+    SetProgressText(QString());
+    WriteOnConsole(reason);
+    NoteUnattendedRunFailure();
+    return false;
+  }
 
 private:
   bool& running;
   cBusyCursor busy{true};
 };
+
+// Pages without an output file go to the setup's printer. Without one (none installed,
+// or the one chosen gone) the setup is a PDF printer without a file, whose painter does
+// not begin and which then stays active, refusing every later change of the setup.
+QString MissingPrinter(const QPrinter& printer)
+{
+  if (!printer.outputFileName().isEmpty() || (printer.outputFormat() == QPrinter::NativeFormat && printer.isValid()))
+    return QString();
+  return TR("Not printed: no printer is available");
+}
 }  // namespace PrintSetup
 
 bool PrintDrawing(oDrawing* drawing)
@@ -925,7 +946,12 @@ bool PrintDrawing(oDrawing* drawing)
   if (PrintSetup::drawingPrintRunning)
     return false;
   PrintSetup::cPrintRun run(PrintSetup::drawingPrintRunning);
-  return run.Finish(drawing && PrintSetup::RunDrawingPrint(*drawing, EnsurePrintSetup()));
+  if (!drawing)
+    return run.Finish(false);
+  const QString missing = PrintSetup::MissingPrinter(EnsurePrintSetup());
+  if (!missing.isEmpty())
+    return run.Refuse(missing);
+  return run.Finish(PrintSetup::RunDrawingPrint(*drawing, EnsurePrintSetup()));
 }
 
 // ---- printing text ----
@@ -938,6 +964,9 @@ bool PrintText(const QString& fileName, const QString& text, const QFont& font)
   cPrintRun run(textPrintRunning);
   const QString date = FormatDateTime(0);
   cPrintSetup& setup = EnsurePrintSetup();
+  const QString missing = MissingPrinter(setup);
+  if (!missing.isEmpty())
+    return run.Refuse(missing);
   std::unique_ptr<QPrinter> pdf(IsPdfName(setup.outputFileName()) ? CreatePdfPrinter(setup) : nullptr);
   QPrinter& printer = pdf ? *pdf : setup;
   QPainter painter;

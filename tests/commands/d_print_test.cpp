@@ -308,3 +308,26 @@ TEST_F(PrintCommand, TheDialogStartsWithTheSheetsOfTheLine)
     EXPECT_FALSE(QFile::exists(Path("r.pdf")));
   }
 }
+
+// A run that finds no printer (no print server to ask, no network to browse, whatever
+// this machine has) and is given no file prints nothing: PRINT; says why on standard
+// error, and the run ends with 1.
+TEST_F(PrintCommand, WithoutAPrinterTheCommandLineRunSaysWhyAndFails)
+{
+  const QString board = Path("board.brd");
+  cProcessOptions options;
+  options.workingDirectory = folder.path();
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  options.environment[QStringLiteral("CUPS_SERVER")] = Path("no-print-server");
+  options.environment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = QStringLiteral("unix:path=") + Path("no-bus");
+  options.environment[QStringLiteral("PRINTER")] = QString();
+  options.environment[QStringLiteral("LPDEST")] = QString();
+  const QByteArray before = ReadFileBytes(board);
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("PRINT; QUIT"), board}, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.contains("Not printed: no printer is available")) << run.standardError.toStdString();
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("board.brd"), QStringLiteral("five.sch")}));
+  EXPECT_EQ(ReadFileBytes(board), before);
+}

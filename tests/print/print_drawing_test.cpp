@@ -6,6 +6,7 @@
 #include "qt_print.h"
 #include "seeded_board.h"
 #include "status_texts.h"
+#include "std_streams.h"
 
 #include "dialogs/filedialog.h"
 #include "editor/displaydevice.h"
@@ -478,6 +479,29 @@ TEST_F(DrawingPrint, AFailedPrintLeavesTheTargetAndNoTemporaryFile)
   cStatusTexts status;
   EXPECT_FALSE(PrintDrawing(nullptr));
   EXPECT_EQ(status.texts.value(status.texts.size() - 1), QStringLiteral("canceled"));
+}
+
+// No file and no printer: an empty printer name leaves the setup without one, whatever
+// this machine has. Nothing is printed, and the status line and standard error say why.
+TEST_F(DrawingPrint, WithoutAPrinterTheStatusLineAndStandardErrorSayWhy)
+{
+  oDrawing* board = Load(QStringLiteral("board.brd"), BoardText(100, 50));
+  cPrintSetup& setup = EnsurePrintSetup();
+  setup.setOutputFileName(QString());
+  setup.setPrinterName(QString());
+  const QString reason = QStringLiteral("Not printed: no printer is available");
+  cStatusTexts status;
+  cStderrCapture errors;
+  EXPECT_FALSE(PrintDrawing(board));
+  const QString said = QString::fromLocal8Bit(errors.Text());
+  EXPECT_EQ(status.texts.value(status.texts.size() - 1), reason) << status.texts.join('|').toStdString();
+  EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(Leftovers(), QStringList());
+  // The setup is left as it was, not held by a print that never began: a file to print
+  // into needs no printer.
+  EXPECT_TRUE(Print(board, QStringLiteral("file.pdf"))) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(ReadPdfInfo(Path("file.pdf")).pages, 1);
 }
 
 TEST_F(DrawingPrint, AStopAtTheSecondPageWritesNothing)
