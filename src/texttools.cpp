@@ -22,6 +22,57 @@ QString UnquoteScriptString(const QString& text)
   return inner.isNull() ? QStringLiteral("") : inner;
 }
 
+QString UnescapeScriptLineBreaks(const QString& text)
+{
+  QString result;
+  result.reserve(text.size());
+  for (int i = 0; i < text.size();) {
+    if (text.at(i) != QLatin1Char('\\')) {
+      result += text.at(i++);
+      continue;
+    }
+    int end = i;
+    while (end < text.size() && text.at(end) == QLatin1Char('\\'))
+      ++end;
+    const int run = end - i;
+    if (end < text.size() && text.at(end) == QLatin1Char('n')) {
+      result += QString(run / 2, QLatin1Char('\\'));
+      result += run % 2 ? QLatin1Char('\n') : QLatin1Char('n');
+      ++end;
+    } else {
+      result += text.midRef(i, run);
+    }
+    i = end;
+  }
+  return result;
+}
+
+QString EscapeScriptLineBreaks(const QString& text, const QString& continuation)
+{
+  QString result;
+  result.reserve(text.size() + 8);
+  for (int i = 0; i < text.size();) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\n')) {
+      result += QLatin1String("\\n");
+      result += continuation;
+      ++i;
+    } else if (c == QLatin1Char('\\')) {
+      int end = i;
+      while (end < text.size() && text.at(end) == QLatin1Char('\\'))
+        ++end;
+      const bool beforeN =
+          end < text.size() && (text.at(end) == QLatin1Char('n') || text.at(end) == QLatin1Char('\n'));
+      result += QString((end - i) * (beforeN ? 2 : 1), QLatin1Char('\\'));
+      i = end;
+    } else {
+      result += c;
+      ++i;
+    }
+  }
+  return result;
+}
+
 QString EscapeHtml(const QString& text)
 {
   return text.toHtmlEscaped();

@@ -10,6 +10,15 @@
 
 QString QuoteForScript(const QString& text);
 QString UnquoteScriptString(const QString& text);
+// The line breaks of a text given to TEXT or DESCRIPTION: a backslash and an "n" make a
+// line break. A run of backslashes right before an "n" stands for half as many
+// backslashes, an odd run's last one making the line break with the "n"; backslashes
+// anywhere else are kept as they are, so that paths such as C:\dir need no doubling.
+QString UnescapeScriptLineBreaks(const QString& text);
+// The form that UnescapeScriptLineBreaks reads back as the text: every line break as a
+// backslash and an "n", followed by continuation, and the backslashes that stand right
+// before an "n" or a line break doubled.
+QString EscapeScriptLineBreaks(const QString& text, const QString& continuation = QString());
 
 QString EscapeHtml(const QString& text);
 QString StripHtmlTags(const QString& text);

@@ -40,6 +40,41 @@ TEST(TextTools, ScriptQuoting)
   EXPECT_EQ(UnquoteScriptString(QStringLiteral("abc'")), QStringLiteral("abc'"));
 }
 
+// The written form of a text for TEXT and DESCRIPTION and what it reads back as: every
+// text comes back as it was, paths keep their single backslashes, and only the
+// backslashes before an "n" or a line break are doubled.
+TEST(TextTools, ScriptLineBreaksReadBackAsWritten)
+{
+  const struct {
+    QString text, written;
+  } cases[] = {
+      {QStringLiteral("plain"), QStringLiteral("plain")},
+      {QStringLiteral("two\nlines"), QStringLiteral("two\\nlines")},
+      {QStringLiteral("C:\\new"), QStringLiteral("C:\\\\new")},
+      {QStringLiteral("C:\\new\\nets"), QStringLiteral("C:\\\\new\\\\nets")},
+      {QStringLiteral("C:\\dir\\sub"), QStringLiteral("C:\\dir\\sub")},
+      {QStringLiteral("a \\\\ pair"), QStringLiteral("a \\\\ pair")},
+      {QStringLiteral("\\\\n"), QStringLiteral("\\\\\\\\n")},
+      {QStringLiteral("end\\\nnext"), QStringLiteral("end\\\\\\nnext")},
+      {QStringLiteral("end\\\\\n"), QStringLiteral("end\\\\\\\\\\n")},
+      {QStringLiteral("\n\n\\"), QStringLiteral("\\n\\n\\")},
+      {QStringLiteral("\\"), QStringLiteral("\\")},
+      {QStringLiteral("N\\N"), QStringLiteral("N\\N")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeScriptLineBreaks(c.text), c.written) << c.text.toStdString();
+    EXPECT_EQ(UnescapeScriptLineBreaks(c.written), c.text) << c.written.toStdString();
+    // The continuation after each line break is the script's to remove.
+    QString continued = EscapeScriptLineBreaks(c.text, QStringLiteral("\\\n"));
+    EXPECT_EQ(UnescapeScriptLineBreaks(continued.remove(QStringLiteral("\\\n"))), c.text) << c.text.toStdString();
+  }
+  // As typed: one backslash and an "n" is a line break, two are a backslash and an "n",
+  // three a backslash and a line break.
+  EXPECT_EQ(UnescapeScriptLineBreaks(QStringLiteral("A\\nB")), QStringLiteral("A\nB"));
+  EXPECT_EQ(UnescapeScriptLineBreaks(QStringLiteral("A\\\\nB")), QStringLiteral("A\\nB"));
+  EXPECT_EQ(UnescapeScriptLineBreaks(QStringLiteral("A\\\\\\nB")), QStringLiteral("A\\\nB"));
+}
+
 TEST(TextTools, HtmlTexts)
 {
   EXPECT_EQ(EscapeHtml(QStringLiteral("a<b & \"c\">")), QStringLiteral("a&lt;b &amp; &quot;c&quot;&gt;"));

@@ -9,6 +9,7 @@
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_sheet.h"
+#include "texttools.h"
 
 #include <QPoint>
 #include <QString>
@@ -43,7 +44,7 @@ cCommand::eCommandState cCmdDescription::WordParameter(const QString& text)
   if (!m_text.isEmpty())
     m_text += QLatin1Char(' ');
   // A command line holds no line breaks; "\n" stands for one.
-  m_text += QString(text).replace(QLatin1String("\\n"), QLatin1String("\n"));
+  m_text += UnescapeScriptLineBreaks(text);
   m_given = true;
   return csNotForMe;
 }

@@ -9,6 +9,7 @@
 #include "model/o_drawin.h"
 #include "model/o_text.h"
 #include "settings.h"
+#include "texttools.h"
 
 #include <QSize>
 
@@ -71,28 +72,7 @@ void cCmdText::AddText(const QString& part)
 
 QString cCmdText::Unescape(const QString& part)
 {
-  QString result;
-  result.reserve(part.size());
-  for (int i = 0; i < part.size(); ++i) {
-    const QChar c = part.at(i);
-    if (c == QLatin1Char('\\') && i + 1 < part.size()) {
-      const QChar next = part.at(i + 1);
-      if (next == QLatin1Char('\\')) {
-        // A doubled backslash is kept whole, so its second half starts no line break.
-        result += c;
-        result += next;
-        ++i;
-        continue;
-      }
-      if (next == QLatin1Char('n')) {
-        result += QLatin1Char('\n');
-        ++i;
-        continue;
-      }
-    }
-    result += c;
-  }
-  return result;
+  return UnescapeScriptLineBreaks(part);
 }
 
 cCommand::eCommandState cCmdText::AfterParameters()

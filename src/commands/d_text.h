@@ -24,8 +24,7 @@ public:
   void LayerChanged() override;
   cRotation GetAttachedRotation() override;
 
-  // The typed text with "\n" turned into line breaks; a doubled backslash stays as it
-  // is and never starts a line break.
+  // The typed text with "\n" turned into line breaks; "\\n" is a backslash and an "n".
   static QString Unescape(const QString& text);
 
 private:

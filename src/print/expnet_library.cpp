@@ -169,30 +169,11 @@ namespace LibraryExports {
 const char* const ConnectRouteWords[] = {"all", "any"};
 const char* const AttributeKindWords[] = {"constant", "variable"};
 
-// A text as the TEXT command reads it back: that command keeps a doubled backslash as
-// it is and makes a line break of a backslash and an "n", so backslashes are written as
-// they are and a line break as backslash and "n". A single backslash right before an
-// "n" or a line break has no form the command reads back: written singly it would make
-// or swallow a line break, so it is written doubled and the text gains that backslash.
+// A text as the TEXT command reads it back: line breaks as a backslash and an "n", the
+// backslashes before an "n" or a line break doubled, all others as they are.
 QString QuotedText(const QString& text)
 {
-  QString escaped;
-  escaped.reserve(text.size() + 8);
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-    if (c == QLatin1Char('\\') && next == QLatin1Char('\\')) {
-      escaped += QLatin1String("\\\\");
-      ++i;
-    } else if (c == QLatin1Char('\\') && (next == QLatin1Char('n') || next == QLatin1Char('\n'))) {
-      escaped += QLatin1String("\\\\");
-    } else if (c == QLatin1Char('\n')) {
-      escaped += QLatin1String("\\n");
-    } else {
-      escaped += c;
-    }
-  }
-  return QuoteForScript(escaped);
+  return QuoteForScript(EscapeScriptLineBreaks(text));
 }
 
 // An attribute value for the ATTRIBUTE command, which knows no escape for a line break:
@@ -650,13 +631,11 @@ void cLibraryScriptWriter::WritePolygon(const oPolygon* polygon)
 
 void cLibraryScriptWriter::WriteDescription(const QString& text)
 {
-  // The DESCRIPTION command keeps backslashes as they are, so they are written so; its
-  // lines are joined by the script's continuation after a backslash and an "n".
-  QString quoted = QuoteForScript(text);
-  if (quoted.contains(QLatin1Char('\n'))) {
-    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n\\\n"));
+  // DESCRIPTION reads its text as TEXT does; its lines are joined by the script's
+  // continuation after each backslash and "n".
+  QString quoted = QuoteForScript(EscapeScriptLineBreaks(text, QStringLiteral("\\\n")));
+  if (text.contains(QLatin1Char('\n')))
     quoted.insert(1, QLatin1String("\\\n"));
-  }
   Print(QStringLiteral("Description %1;\n").arg(quoted));
 }
 

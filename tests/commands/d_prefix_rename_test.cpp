@@ -115,6 +115,9 @@ TEST(DescriptionCommand, TextLinesReplaceTheDescriptionOfTheirTarget)
   oDeviceSet* deviceSet = w.library()->FindDeviceSet(QStringLiteral("R"));
   TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION 'First line\\nSecond line'"));
   EXPECT_EQ(deviceSet->GetDescription(), QStringLiteral("First line\nSecond line"));
+  // Two backslashes before an "n" are a backslash and an "n"; a path keeps its others.
+  TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION 'C:\\\\new\\\\nets\\dir and a break\\\\\\nhere'"));
+  EXPECT_EQ(deviceSet->GetDescription(), QStringLiteral("C:\\new\\nets\\dir and a break\\\nhere"));
   TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION A  B"));
   EXPECT_EQ(deviceSet->GetDescription(), QStringLiteral("A B"));
   TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION * 'The library'"));

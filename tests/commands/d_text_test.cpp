@@ -21,15 +21,20 @@ using PlacingTest::Mm;
 using PlacingTest::tLibraryWindow;
 using PlacingTest::TypeAndCheckUndo;
 
-TEST(TextUnescape, LineBreaksComeFromBackslashNOnlyWhereTheBackslashIsSingle)
+// A run of backslashes before an "n" stands for half as many, an odd one's last making a
+// line break with the "n", so that every text has a form that reads back as it is.
+TEST(TextUnescape, LineBreaksComeFromBackslashNWhereTheRunOfBackslashesIsOdd)
 {
   const struct {
     const char* typed;
     QString text;
   } cases[] = {
     {"A\\nB", QStringLiteral("A\nB")},
-    {"A\\\\nB", QStringLiteral("A\\\\nB")},
-    {"A\\\\\\nB", QStringLiteral("A\\\\\nB")},
+    {"A\\\\nB", QStringLiteral("A\\nB")},
+    {"A\\\\\\nB", QStringLiteral("A\\\nB")},
+    {"A\\\\\\\\nB", QStringLiteral("A\\\\nB")},
+    {"C:\\\\new", QStringLiteral("C:\\new")},
+    {"C:\\dir\\\\new", QStringLiteral("C:\\dir\\new")},
     {"\\n\\n", QStringLiteral("\n\n")},
     {"a\\tb\\", QStringLiteral("a\\tb\\")},
     {"plain", QStringLiteral("plain")},
@@ -71,7 +76,7 @@ const tTextRow TextRows[] = {
    {"<text x=\"0\" y=\"0\" size=\"1.778\" layer=\"21\">hello world</text>"}, 1},
   {"LineBreak", 21, "TEXT 'A\\nB' (1 2)", {"<text x=\"1\" y=\"2\" size=\"1.778\" layer=\"21\">A\nB</text>"}, 1},
   {"DoubledBackslash", 21, "TEXT 'A\\\\nB' (0 0)",
-   {"<text x=\"0\" y=\"0\" size=\"1.778\" layer=\"21\">A\\\\nB</text>"}, 1},
+   {"<text x=\"0\" y=\"0\" size=\"1.778\" layer=\"21\">A\\nB</text>"}, 1},
   {"BottomSideMirrored", 22, "TEXT x (0 0)", {"<text x=\"0\" y=\"0\" size=\"1.778\" layer=\"22\" rot=\"MR0\">x</text>"},
    1},
   {"ExplicitOrientationStays", 22, "TEXT x R0 (0 0) (1 0)",

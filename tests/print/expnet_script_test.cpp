@@ -244,6 +244,11 @@ TEST(LibraryScriptExport, ContactsTextsAndDescriptions)
       {"a description of two lines over three, a backslash as it is",
        "<packages>\n<package name=\"P\">\n<description>first\nsecond \\ line</description>\n</package>\n</packages>\n",
        "\nEdit 'P.pac';\nDescription '\\\nfirst\\n\\\nsecond \\ line';\n"},
+      // DESCRIPTION reads a backslash pair before an n as a backslash and an n.
+      {"a description's backslashes before an n or a line end doubled",
+       "<packages>\n<package name=\"P\">\n<description>C:\\new\\nets\\dir end\\\nnext</description>\n"
+       "</package>\n</packages>\n",
+       "\nEdit 'P.pac';\nDescription '\\\nC:\\\\new\\\\nets\\dir end\\\\\\n\\\nnext';\n"},
       {"texts: backslashes as they are, line ends as \\n, remembered ratio and font",
        Symbol("<text x=\"0\" y=\"0\" size=\"1.27\" layer=\"95\" ratio=\"10\" font=\"vector\">C:\\dir 'x'\nnext</text>\n"
               "<text x=\"1\" y=\"0\" size=\"2\" layer=\"96\" ratio=\"10\" font=\"vector\" distance=\"80\" rot=\"SR90\" "
@@ -252,8 +257,8 @@ TEST(LibraryScriptExport, ContactsTextsAndDescriptions)
        "Layer 95;\nChange Size 1.27;\nChange Ratio 10;\nChange Align bottom left;\nChange Font vector;\n"
        "Text 'C:\\dir ''x''\\nnext' R0 (0 0);\n"
        "Layer 96;\nChange Size 2;\nChange Align top right;\nChange LineDistance 80;\nText '>VALUE' SR90 (1 0);\n"},
-      // The TEXT command keeps a pair as a pair and makes a line break of a backslash and
-      // an n: a single backslash there is written doubled, so no line break comes or goes.
+      // The TEXT command makes a line break of a backslash and an n and halves a run of
+      // backslashes before an n: only the backslashes there are written doubled.
       {"texts: a backslash pair as it is, a single one before an n or a line end doubled",
        Symbol("<text x=\"0\" y=\"0\" size=\"1.27\" layer=\"95\" ratio=\"8\" font=\"vector\">x\\\\y\\nz\\\nw\\</text>\n"),
        "\nEdit 'S.sym';\n"
@@ -322,8 +327,8 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
   // Run as a user would: export, run the script into a new library and save it, export
   // that again. Both scripts and both directories are the same. The escapes library has
   // layer names with ";", "#", quotes and blanks, texts and descriptions with
-  // backslashes, and attribute values with line breaks, which would run commands of
-  // their own if the script split them.
+  // backslashes, also before an "n" or a line end, and attribute values with line
+  // breaks, which would run commands of their own if the script split them.
   const struct {
     const char* fixture;
     const char* symbol;
@@ -372,7 +377,8 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
                              "<description>C:\\dir and a \\\\ pair</description>",
                              "<description>Paths like C:\\dir\\sub\\\nand a second line with \\\\ two</description>",
                              "value=\"a EXPORT DIRECTORY injected2.txt; #\"", "value=\"first second\"",
-                             "value=\"C:\\dir\\n\""})
+                             "value=\"C:\\dir\\n\"", ">C:\\new and \\\\new</text>", ">end\\\nnext</text>",
+                             "<description>a \\\\n pair, C:\\new\\nets and an end\\\nof a line</description>"})
       EXPECT_TRUE(xml.contains(text)) << text << "\n" << xml.constData();
   }
 }
