@@ -420,8 +420,9 @@ void cLibraryScriptWriter::WriteGate(const oGate* gate)
   int32_t x = 0, y = 0;
   gate->GetCenter(x, y);
   Print(QStringLiteral("Add %1 %2 %3 %4 %5;\n")
-          .arg(symbol->GetName(), QuoteForScript(gate->GetName()), Word(AddLevelWords, 5, gate->GetAddLevel()),
-               QString::number(unsigned(gate->GetSwapLevel())), Point(x, y)));
+          .arg(QuoteForScript(symbol->GetName()), QuoteForScript(gate->GetName()),
+               Word(AddLevelWords, 5, gate->GetAddLevel()), QString::number(unsigned(gate->GetSwapLevel())),
+               Point(x, y)));
 }
 
 void cLibraryScriptWriter::WriteDevice(const oDevice* device)

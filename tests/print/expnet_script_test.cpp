@@ -2,6 +2,11 @@
 // the program runs into a new library and exports again.
 #include "expnet_fixtures.h"
 
+#include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_librar.h"
+#include "model/o_libraryasset.h"
+#include "model/o_symbol.h"
 #include "process_runner.h"
 #include "texttools.h"
 
@@ -74,7 +79,7 @@ QString Pins()
 QString DeviceSetStart(const char* description)
 {
   return QStringLiteral("\nEdit 'D.dev';\nPrefix '';\n") + QLatin1String(description) +
-         QStringLiteral("Value off;\nAdd S 'G' next 0 (0 0);\nPackage 'P' '';\n");
+         QStringLiteral("Value off;\nAdd 'S' 'G' next 0 (0 0);\nPackage 'P' '';\n");
 }
 
 // Runs the program on a file with the command text; its exit code.
@@ -135,7 +140,7 @@ TEST(LibraryScriptExport, TheDemoLibraryByteForByte)
                                                          "Prefix 'R';\n"
                                                          "Description '';\n"
                                                          "Value on;\n"
-                                                         "Add R 'G$1' next 0 (0 0);\n"
+                                                         "Add 'R' 'G$1' next 0 (0 0);\n"
                                                          "Package 'R0805' '-0805';\n"
                                                          "Technology '';\n"
                                                          "Connect  'G$1.1' '1';\n"
@@ -327,8 +332,9 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
   // Run as a user would: export, run the script into a new library and save it, export
   // that again. Both scripts and both directories are the same. The escapes library has
   // layer names with ";", "#", quotes and blanks, texts and descriptions with
-  // backslashes, also before an "n" or a line end, and attribute values with line
-  // breaks, which would run commands of their own if the script split them.
+  // backslashes, also before an "n" or a line end, symbols whose names hold "#", a
+  // quote, a backslash or a slash, and attribute values with line breaks, which would
+  // run commands of their own if the script split them.
   const struct {
     const char* fixture;
     const char* symbol;
@@ -378,7 +384,20 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
                              "<description>Paths like C:\\dir\\sub\\\nand a second line with \\\\ two</description>",
                              "value=\"a EXPORT DIRECTORY injected2.txt; #\"", "value=\"first second\"",
                              "value=\"C:\\dir\\n\"", ">C:\\new and \\\\new</text>", ">end\\\nnext</text>",
+                             "<description>C:\\new\\nets</description>",
                              "<description>a \\\\n pair, C:\\new\\nets and an end\\\nof a line</description>"})
       EXPECT_TRUE(xml.contains(text)) << text << "\n" << xml.constData();
+    // Each gate on its symbol, each pin on its pad.
+    const oLibrary* lbr = rebuilt->GetLibrary();
+    const oDeviceSet* odd = lbr ? lbr->FindDeviceSet(QStringLiteral("ODD")) : nullptr;
+    ASSERT_TRUE(odd);
+    QStringList gates;
+    for (const oGate* gate : LibraryLists::Of<oGate>(odd->GetGates()))
+      gates << gate->GetName() + QLatin1Char(' ') + (gate->GetSymbol() ? gate->GetSymbol()->GetName() : QString());
+    EXPECT_EQ(gates, (QStringList{"G1 R#Y", "G2 'R", "G3 R\\", "G4 R/Y"}));
+    const oDevice* device = odd->FindDevice(QString());
+    ASSERT_TRUE(device);
+    EXPECT_EQ(SortNaturally(device->GetConnectLines()),
+              (QStringList{"G1\t1\t0\t1", "G2\t1\t0\t2", "G3\t1\t0\t3", "G4\t1\t0\t4"}));
   }
 }

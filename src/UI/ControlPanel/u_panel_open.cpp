@@ -220,7 +220,8 @@ QWidget* EditLibraryObject(const QString& path, const QString& extension)
     ShowError(TR("No library opened!"));
     return nullptr;
   }
-  const QString name = GetFileNamePart(path).chopped(extension.size());
+  // The whole text names the object: a "/" or "\" in it is part of the name, not a folder.
+  const QString name = path.chopped(extension.size());
   ActivateWindow(library, false);
   if (Is(extension, ".sym"))
     library->EditSymbol(name);
