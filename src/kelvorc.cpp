@@ -96,6 +96,40 @@ QString DoubleText(double value)
 {
   return QString::number(value, 'g', 6);
 }
+
+// One line of a parameter file, its line end included.
+QString Line(const QString& key, QString value)
+{
+  value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  // Only a "#" in the first column makes a comment, and keys are read trimmed: a
+  // blank in front keeps such a key a key when the file is read again.
+  const QString written = key.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + key : key;
+  return QStringLiteral("%1 = \"%2\"\n").arg(written, value);
+}
+
+// The entry of one line of a parameter file, its line end removed; false for an empty
+// line, a comment or a line without "=".
+bool SplitLine(const QString& line, QString& key, QString& value)
+{
+  if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    return false;
+  // The value is written in quotes and may hold "=", a key may hold one too (the name
+  // of a global filter): the key ends at the last "=" before the value's quote.
+  const int quote = line.indexOf(QLatin1Char('"'));
+  int equals = quote > 0 ? line.lastIndexOf(QLatin1Char('='), quote - 1) : -1;
+  if (equals < 0)
+    equals = line.indexOf(QLatin1Char('='));
+  if (equals < 0)
+    return false;
+  key = line.left(equals).trimmed();
+  value = line.mid(equals + 1).trimmed();
+  if (value.startsWith(QLatin1Char('"')))
+    value.remove(0, 1);
+  if (value.endsWith(QLatin1Char('"')))
+    value.chop(1);
+  return true;
+}
+
 }  // namespace KelvoRcOptions
 
 cSettingsStore KelvoRc(false);
@@ -122,23 +156,9 @@ bool cSettingsStore::Read(const QString& path)
   if (!file.stream)
     return false;
   for (QString line = ReadTextLine(file.stream); !line.isNull(); line = ReadTextLine(file.stream)) {
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-      continue;
-    // The value is written in quotes and may hold "=", a key may hold one too (the name
-    // of a global filter): the key ends at the last "=" before the value's quote.
-    const int quote = line.indexOf(QLatin1Char('"'));
-    int equals = quote > 0 ? line.lastIndexOf(QLatin1Char('='), quote - 1) : -1;
-    if (equals < 0)
-      equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0)
-      continue;
-    const QString key = line.left(equals).trimmed();
-    QString value = line.mid(equals + 1).trimmed();
-    if (value.startsWith(QLatin1Char('"')))
-      value.remove(0, 1);
-    if (value.endsWith(QLatin1Char('"')))
-      value.chop(1);
-    Insert(key, value, true);
+    QString key, value;
+    if (KelvoRcOptions::SplitLine(line, key, value))
+      Insert(key, value, true);
   }
   file.Close();
 
@@ -175,15 +195,21 @@ bool cSettingsStore::Save()
     const auto it = entries.find(key);
     if (it == entries.end() || !it->second.persistent)
       continue;
-    QString value = it->second.value;
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // Only a "#" in the first column makes a comment, and keys are read trimmed: a
-    // blank in front keeps such a key a key when the file is read again.
-    const QString written = key.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + key : key;
-    text += QStringLiteral("%1 = \"%2\"\n").arg(written, value).toUtf8();
+    text += KelvoRcOptions::Line(key, it->second.value).toUtf8();
   }
   file.Write(text.constData(), 1, size_t(text.size()));
   return file.Close() == feNone;
+}
+
+bool cSettingsStore::IsStorableKey(const QString& key)
+{
+  // Nothing in the file's line marks where a key ends: it is found as the reader finds it.
+  QString line = KelvoRcOptions::Line(key, QString());
+  line.chop(1);
+  if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+    return false;
+  QString read, value;
+  return KelvoRcOptions::SplitLine(line, read, value) && read == key && value.isEmpty();
 }
 
 QString cSettingsStore::GetString(const QString& key, const QString& defaultValue)

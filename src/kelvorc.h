@@ -27,6 +27,11 @@ public:
   // the file name "-" means never. False when the file could not be written.
   bool Save();
 
+  // Whether a key reads back as it is from the file Save writes. The file escapes
+  // nothing: a key that holds both a double quote and "=", a line end, or blanks at
+  // its ends does not.
+  static bool IsStorableKey(const QString& key);
+
   // A missing key with a non-empty default stores the default.
   QString GetString(const QString& key, const QString& defaultValue = QString());
   QString GetStringWithDefault(const QString& key, const char* defaultValue);

@@ -252,6 +252,45 @@ TEST(SettingsFile, KeysWithEqualsSignsReadBackAsTheyWereSaved)
   EXPECT_FALSE(in.Contains(QStringLiteral("Sch.Filter.A")));
 }
 
+// The file escapes nothing, so some keys cannot be given back: the store says which,
+// and what it says is what a saved file does.
+TEST(SettingsFile, AStorableKeyIsOneThatReadsBack)
+{
+  const struct {
+    const char* key;
+    bool storable;
+  } cases[] = {
+      {"Sch.Filter.PLAIN", true},
+      {"Sch.Filter.A=B", true},
+      {"Sch.Filter.A\"B", true},
+      {"Sch.Filter.A\"", true},
+      {"#hash", true},
+      {"Sch.Filter.A\"=B", false},
+      {"Sch.Filter.A=\"B", false},
+      {"Sch.Filter.A\"B=C", false},
+      {"Sch.Filter.=\"", false},
+      {"Sch.Filter.A\nB", false},
+      {"Sch.Filter.A\rB", false},
+      {"Sch.Filter.A ", false},
+      {" lead", false},
+  };
+  for (const auto& c : cases) {
+    const QString key = QString::fromLatin1(c.key);
+    EXPECT_EQ(cSettingsStore::IsStorableKey(key), c.storable) << c.key;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one.rc"));
+    cSettingsStore out(true);
+    out.SetFileName(path);
+    out.Set(key, QStringLiteral("(Name = \"R*\")"));
+    ASSERT_TRUE(out.Save());
+    cSettingsStore in(true);
+    ASSERT_TRUE(in.Read(path));
+    const bool readBack = in.GetStringWithDefault(key, "") == QStringLiteral("(Name = \"R*\")") &&
+                          in.GetList(QString()).contains(key);
+    EXPECT_EQ(readBack, c.storable) << c.key;
+  }
+}
+
 TEST(SettingsStore, SetReportsRealChangesOnly)
 {
   cSettingsStore store(true);

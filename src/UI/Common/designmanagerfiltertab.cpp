@@ -846,6 +846,15 @@ void DesignManagerFilterTab::SlotBtnSaveGloballyClicked()
   QString name;
   if (!drawing || !GetSaveName(name))
     return;
+  // The settings file escapes nothing: a name it would give back as another is refused
+  // now, not lost at the next start.
+  const QString key = GetSettingsPrefix() + QLatin1Char('.') + name;
+  if (!cSettingsStore::IsStorableKey(key)) {
+    ShowError(tr("Error: %1 cannot be saved in the settings and read back.  Enter a name without '\"' or '=' for "
+                 "the filter then click save")
+                  .arg(name));
+    return;
+  }
   const QString text = ExpressionText();
   if (!ValidateExpression(text)) {
     ReportInvalidExpression(true, false);
@@ -857,7 +866,6 @@ void DesignManagerFilterTab::SlotBtnSaveGloballyClicked()
     ReportInvalidExpression(true, true);
     return;
   }
-  const QString key = GetSettingsPrefix() + QLatin1Char('.') + name;
   if (!KelvoRc.GetString(key).isEmpty() &&
       ShowMessage(mkWarning | mbOk | mbCancel,
                   tr("A filter named %1 already exists.  Would you like to overwrite it?").arg(name)) != mbOk)

@@ -468,6 +468,62 @@ TEST(SavedFilters, AGlobalFilterWhoseNameHoldsAnEqualsSignSurvivesARestart)
   EXPECT_EQ(w.Editor(), QStringLiteral("(ObjectType = Wire)"));
 }
 
+// The settings file escapes nothing, and a key that holds both a double quote and "="
+// comes back from it as another: such a name is refused when it is saved, with the
+// reason. A name with one of the two is saved and, after a restart of the settings,
+// loaded again.
+TEST(SavedFilters, AGlobalFilterNameTheSettingsCannotGiveBackIsRefused)
+{
+  const QString refusal =
+      QStringLiteral("Error: %1 cannot be saved in the settings and read back.  Enter a name without "
+                     "'\"' or '=' for the filter then click save");
+  const struct {
+    const char* typed;
+    const char* name;
+    bool saved;
+  } cases[] = {
+    {"a\"=b", "A\"=B", false},
+    {"a=\"b", "A=\"B", false},
+    {"\"x\" = y", "\"X\"_=_Y", false},
+    {"a\"b", "A\"B", true},
+    {"x=y", "X=Y", true},
+    {"=\"", "=\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    tGlobalFilters keep;
+    tSchematicTab w;
+    const QString before = w.Xml();
+    w.SaveGlobally(QLatin1String(c.typed), QStringLiteral("(ObjectType = Wire)"));
+    const QString key = QStringLiteral("Sch.Filter.") + QLatin1String(c.name);
+    if (!c.saved) {
+      EXPECT_EQ(w.answers.Texts(), QStringList(refusal.arg(QLatin1String(c.name))));
+      EXPECT_TRUE(KelvoRc.GetList(QStringLiteral("Sch.Filter")).isEmpty());
+      EXPECT_EQ(w.Xml(), before);
+      continue;
+    }
+    ASSERT_TRUE(w.answers.Messages().isEmpty()) << qPrintable(w.answers.Texts().join('|'));
+    ASSERT_EQ(KelvoRc.GetList(QStringLiteral("Sch.Filter")), QStringList(QLatin1Char('.') + QLatin1String(c.name)));
+    // What the program writes at its end and reads at its next start.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kelvorc"));
+    cSettingsStore out(true);
+    out.SetFileName(path);
+    out.Set(key, KelvoRc.GetString(key));
+    ASSERT_TRUE(out.Save());
+    cSettingsStore in(true);
+    ASSERT_TRUE(in.Read(path));
+    EXPECT_EQ(in.GetList(QStringLiteral("Sch.Filter")), QStringList(QLatin1Char('.') + QLatin1String(c.name)));
+    KelvoRc.RemoveWithPrefix(QStringLiteral("Sch.Filter"));
+    KelvoRc.Set(key, in.GetString(key));
+    w.tab.RefreshFilterList();
+    w.answers.Clear();
+    w.tab.SelectSavedFilter(QLatin1String(c.name), true);
+    EXPECT_TRUE(w.answers.Messages().isEmpty()) << qPrintable(w.answers.Texts().join('|'));
+    EXPECT_EQ(w.Editor(), QStringLiteral("(ObjectType = Wire)"));
+  }
+}
+
 // Saved filters that refer to each other in a chain longer than any nesting allows, or
 // that fan out to the same filters again and again: the run ends at once, with the
 // circular-reference message.
