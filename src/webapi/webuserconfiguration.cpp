@@ -116,17 +116,32 @@ void cWebUserConfiguration::LoadDone(const tCompletion& completion)
     Finish(completion);
     return;
   }
-  busy = false;
-  replies.clear();
   const QJsonObject profile = profileDocument->object();
   const QJsonObject preferences = preferencesDocument->object();
+  // A choice the answer holds but not as true or false (0, "false", null) is no
+  // choice: read as the default it would switch on what the user declined, and the
+  // save that follows would store that on the server.
+  const auto checkChoice = [this](const QJsonObject& document, const char* name) {
+    const QJsonValue value = document.value(QLatin1String(name));
+    if (!value.isUndefined() && !value.isBool())
+      errors << tr("Invalid reply: %1").arg(tr("\"%1\" is not true or false").arg(QLatin1String(name)));
+  };
+  checkChoice(profile, "optin");
+  for (const char* name : {"anonymousAnalytics", "desktopAnalyticsProgram", "googleAnalytics", "communicationUpdated"})
+    checkChoice(preferences, name);
+  if (!errors.isEmpty()) {
+    Finish(completion);
+    return;
+  }
+  busy = false;
+  replies.clear();
   bool save = false;
   communication = profile.value(QStringLiteral("optin")).toBool(true);
   const bool anonymous = preferences.value(QStringLiteral("anonymousAnalytics")).toBool(true);
   const auto analyticsFlag = [&preferences, anonymous, &save](const char* name, const char* action) {
     const QJsonValue value = preferences.value(QLatin1String(name));
     if (!value.isUndefined())
-      return value.toBool(true);
+      return value.toBool();
     InitEvent(action);
     save = true;
     return anonymous;

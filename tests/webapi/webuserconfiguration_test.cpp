@@ -105,6 +105,9 @@ TEST_F(UserProfile, TheLoadFillsDefaultsReportsThemAndSavesWhenItHadTo)
       {"everything chosen, communication declined", 200, R"({"optin": false})", 200,
        R"({"desktopAnalyticsProgram": true, "googleAnalytics": false, "communicationUpdated": true})",
        {"1", "0", "0"}, {}, false},
+      {"everything declined", 200, R"({"optin": false})", 200,
+       R"({"desktopAnalyticsProgram": false, "googleAnalytics": false, "communicationUpdated": true})",
+       {"0", "0", "0"}, {}, false},
       {"communication never updated", 200, R"({"optin": false})", 200,
        R"({"desktopAnalyticsProgram": false, "googleAnalytics": true})", {"0", "1", "1"}, {"init-default"}, true},
   };
@@ -194,14 +197,15 @@ TEST_F(UserProfile, AFailedLoadKeepsEverythingAndListsEachErrorOnce)
 }
 
 // Only a 404 means there is no document yet: an answer of 200 whose body is no JSON
-// object is an error of the load, and the user's stored choices stay, here and on the
-// server.
+// object, or whose choices are not true or false, is an error of the load, and the
+// user's stored choices stay, here and on the server.
 TEST_F(UserProfile, AGarbledAnswerIsAnErrorAndKeepsTheStoredChoices)
 {
   const struct {
     const char* what;
     QByteArray profile;
     QByteArray preferences;
+    QStringList named;  // the members the errors name, in order; empty: any invalid reply
   } cases[] = {
       {"the preferences cut short", R"({"optin": false})", R"({"desktopAnalyticsProgram": false, "googleAnalytics": fal)"},
       {"the profile cut short", R"({"optin": fal)", R"({"desktopAnalyticsProgram": false, "googleAnalytics": false,
@@ -209,6 +213,22 @@ TEST_F(UserProfile, AGarbledAnswerIsAnErrorAndKeepsTheStoredChoices)
       {"bodies that are no JSON", "<html/>", "oops"},
       {"an array", R"({"optin": false})", "[false]"},
       {"an empty body", "", R"({"desktopAnalyticsProgram": false, "googleAnalytics": false})"},
+      {"choices given as numbers", R"({"optin": 0})",
+       R"({"desktopAnalyticsProgram": 0, "googleAnalytics": 0, "communicationUpdated": true})",
+       {"optin", "desktopAnalyticsProgram", "googleAnalytics"}},
+      {"choices given as texts", R"({"optin": "false"})",
+       R"({"desktopAnalyticsProgram": "false", "googleAnalytics": "false", "communicationUpdated": true})",
+       {"optin", "desktopAnalyticsProgram", "googleAnalytics"}},
+      {"choices given as null", R"({"optin": null})",
+       R"({"desktopAnalyticsProgram": null, "googleAnalytics": null, "communicationUpdated": true})",
+       {"optin", "desktopAnalyticsProgram", "googleAnalytics"}},
+      {"only the opt-in a number", R"({"optin": 0})",
+       R"({"desktopAnalyticsProgram": false, "googleAnalytics": false, "communicationUpdated": true})", {"optin"}},
+      {"the update mark a text", R"({"optin": false})",
+       R"({"desktopAnalyticsProgram": false, "googleAnalytics": false, "communicationUpdated": "true"})",
+       {"communicationUpdated"}},
+      {"the analytics default a number", R"({"optin": false})",
+       R"({"anonymousAnalytics": 0, "communicationUpdated": true})", {"anonymousAnalytics"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,9 +244,15 @@ TEST_F(UserProfile, AGarbledAnswerIsAnErrorAndKeepsTheStoredChoices)
     cWebUserConfiguration configuration;
     const std::optional<QStringList> errors = RunToEnd(configuration, true);
     ASSERT_TRUE(errors.has_value());
-    ASSERT_FALSE(errors->isEmpty());
+    EXPECT_FALSE(errors->isEmpty());
     for (const QString& error : *errors)
       EXPECT_TRUE(error.startsWith(QLatin1String("Invalid reply: "))) << error.toStdString();
+    if (!c.named.isEmpty()) {
+      QStringList expected;
+      for (const QString& name : c.named)
+        expected << QStringLiteral("Invalid reply: \"%1\" is not true or false").arg(name);
+      EXPECT_EQ(*errors, expected);
+    }
     EXPECT_EQ(SettingValues(), QStringList({"0", "0", "0"}));
     EXPECT_FALSE(configuration.GetGoogleAnalytics());
     EXPECT_TRUE(EventActions().isEmpty());
