@@ -815,6 +815,8 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
 {
   oDrawing* previous = GetDrawing();
   oDrawing* drawing = document ? document->GetDrawing() : nullptr;
+  if (previous && drawing != previous)
+    emit LeavingDrawing(previous);
   if (drawing != previous)
     m_canvas->SetDrawing(nullptr);
   // Held until the new drawing has taken over the parameter values of the old one.

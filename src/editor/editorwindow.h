@@ -493,6 +493,9 @@ signals:
                          const oSchematic* Schematic);
   // The assembly variants of the drawing or of its partner changed.
   void VariantOrganisation(oDrawing* drawing);
+  // The window is about to stop showing the drawing (another takes its place, or
+  // none): whatever was made for that drawing lets go of it now, while it still exists.
+  void LeavingDrawing(oDrawing* drawing);
 
 protected:
   // Shows the document; true when the window turned to another drawing, whose findings

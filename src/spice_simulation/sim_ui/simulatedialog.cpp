@@ -79,6 +79,8 @@ cSimulateDialog::cSimulateDialog(cEditorWindow* drawWindow, int flags)
   ResetState();
   form.setupUi(this);
   AddHelpKey(this, SimulateDialog::SimulationHelpTopic);
+  if (drawWindow)
+    connect(drawWindow, &cEditorWindow::LeavingDrawing, this, &cSimulateDialog::LeaveDrawing);
 }
 
 cSimulateDialog::~cSimulateDialog()
@@ -101,6 +103,23 @@ cSimulateDialog* cSimulateDialog::ForSchematic(oSchematicBase* schematic, cEdito
   dialog->SetUndoStepText(QStringLiteral("SIM"));
   schematic->SetSimulateDialog(dialog);
   return dialog;
+}
+
+void cSimulateDialog::LeaveDrawing(oDrawing* left)
+{
+  if (!drawing || left != drawing)
+    return;
+  // Everything of the dialog is its drawing's: the work files beside it, the probes and
+  // result labels, the observer. The window may free the drawing once it shows another,
+  // also while a run's wait pumps events, so the dialog ends here as when it is closed.
+  closing = true;
+  StopSimulation();
+  close();
+  DetachSimulationObserver(true);
+  drawing = nullptr;
+  // Not handed out again, should the schematic be shown once more.
+  SimulateDialog::Live().remove(this);
+  deleteLater();
 }
 
 void cSimulateDialog::ResetState()

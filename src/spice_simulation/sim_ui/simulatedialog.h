@@ -155,6 +155,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The editor window turns away from the drawing: a run stops, the dialog closes and
+  // goes, before the drawing may go with its window's document.
+  void LeaveDrawing(oDrawing* left);
   void RunAndPlot();
   void SetStatus(const QString& text);
 

@@ -136,7 +136,7 @@ void cSimulateDialog::ReportRunError(const QString& text)
 
 bool cSimulateDialog::RunSimulator()
 {
-  if (IsSimulationRunning())
+  if (!drawing || IsSimulationRunning())
     return false;
   for (QProgressBar* bar : {form.simProgressBar, form.simProgressBar2})
     bar->setValue(0);

@@ -237,6 +237,9 @@ void cSimulateDialog::LimitAnalysisTypes()
 
 void cSimulateDialog::SaveSettingsNewNetlist()
 {
+  // A dialog whose window turned to another drawing has nothing to write for.
+  if (!drawing)
+    return;
   ClearProbeValues();
   RemoveSimulationFiles();
   ExportSpiceNetlist();
@@ -253,6 +256,8 @@ void cSimulateDialog::SaveSettingsNewNetlist()
 
 void cSimulateDialog::SimAndPlot()
 {
+  if (!drawing)
+    return;
   GoogleAnalytics::Instance().SendEvent(QStringLiteral("sim"), QStringLiteral("simulation"),
                                         QStringLiteral("SimAndPlot"), 0);
   SetStatus(QStringLiteral("Simulating..."));
@@ -270,6 +275,8 @@ void cSimulateDialog::SimAndPlot()
 
 void cSimulateDialog::SimAndPlot2()
 {
+  if (!drawing)
+    return;
   SetStatus(QStringLiteral("Simulating..."));
   const bool ok = SaveModifiedNetlist();
   const bool errors = showErrors;

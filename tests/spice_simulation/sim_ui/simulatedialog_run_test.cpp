@@ -664,6 +664,97 @@ TEST_F(SimulationRun, ClosingOrQuittingDuringARunEndsItAndTheProgramStaysUp)
   }
 }
 
+namespace SimulationRunTest {
+
+// The child processes of this program named ngspice that still run (zombies, ended
+// but not yet reaped, are not counted).
+int RunningSimulatorChildren()
+{
+  int count = 0;
+  const QString parent = QString::number(QCoreApplication::applicationPid());
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!stat.open(QIODevice::ReadOnly))
+      continue;
+    // "pid (comm) state ppid ...": the name may hold blanks, the last ")" ends it.
+    const QString text = QString::fromLocal8Bit(stat.readAll());
+    const int open = text.indexOf(QLatin1Char('('));
+    const int close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+      continue;
+    const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
+    if (text.mid(open + 1, close - open - 1) == QLatin1String("ngspice") && fields.value(1) == parent &&
+        fields.value(0) != QLatin1String("Z"))
+      ++count;
+  }
+  return count;
+}
+
+} // namespace SimulationRunTest
+
+// OPEN of another drawing in the schematic's window lets the schematic go, while its
+// dialog is open or while the dialog waits for ngspice: the dialog stops the run and
+// goes with its drawing, and a run afterwards is one of the drawing the window shows.
+TEST_F(SimulationRun, OpeningAnotherDrawingInTheWindowEndsTheDialogAndItsRun)
+{
+  const struct {
+    const char* what;
+    bool duringRun;
+  } cases[] = {
+      {"the dialog open", false},
+      {"a run in progress", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The script marks the moment it would hand over to ngspice.
+    cFakeSimulator fake(QStringLiteral("sleep 2\necho > \"$(dirname \"$0\")/../started\"\n"
+                                       "exec /usr/bin/ngspice \"$@\""));
+    cSimulateDialog* dialog = Start(PulseRcXml(), QStringLiteral("/usr/bin"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WriteFileBytes(Path("other.sch"), ExportFixtures::DividerSchematicXml()));
+    QPointer<cSimulateDialog> watched(dialog);
+    QPointer<cEditorWindow> editor(window);
+    const QString open = QStringLiteral("OPEN ") + Path("other.sch");
+    if (c.duringRun) {
+      cScopedSetting folderSetting(QStringLiteral("Directories.Sim"), fake.Bin());
+      cShortWaits waits(50, 100);
+      SimulationRunTest::cOnFirstCount during(dialog, [&] { editor->slotCommand(open); });
+      dialog->GetForm()->simulateBtn1->click();
+      EXPECT_TRUE(during.Counted());
+      ASSERT_FALSE(fake.Lines("pid").isEmpty()) << "the script ran";
+      EXPECT_FALSE(fake.Alive()) << "the run was stopped";
+      EXPECT_TRUE(fake.Lines("started").isEmpty()) << "ngspice was not started after the drawing went";
+      EXPECT_EQ(SimulationRunTest::RunningSimulatorChildren(), 0);
+    } else {
+      editor->slotCommand(open);
+    }
+    // The command may wait for the window's queue.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return editor && editor->GetDrawing() && editor->GetDrawing()->GetFilePath() == Path("other.sch"); },
+        5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watched.isNull(); }, 5000))
+        << "the dialog of the schematic that went is gone";
+    EXPECT_FALSE(QFileInfo::exists(Path("sim.sch.sim")));
+
+    // The dialog of the drawing the window now shows runs on it.
+    answers.Clear();
+    cSimulateDialog* next = cSimulateDialog::ForSchematic(editor->GetDrawing()->GetSchematic(), editor);
+    ASSERT_NE(next, nullptr);
+    next->ResetState();
+    ASSERT_TRUE(next->OpenSimulation()) << answers.Texts().join('\n').toStdString();
+    next->GetForm()->simTypeOP->setChecked(true);
+    SimulationResults.NodeVoltages.clear();
+    next->GetForm()->simulateBtn1->click();
+    EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_NEAR(SimulationResults.NodeVoltages.value(QStringLiteral("v(out)")).value(0), 5.0, 1e-6);
+    EXPECT_TRUE(QFileInfo::exists(Path("other.sch.sim")));
+    EXPECT_FALSE(QFileInfo::exists(Path("sim.sch.sim")));
+    EXPECT_EQ(SimulationRunTest::RunningSimulatorChildren(), 0);
+    CloseEditorWindowsAndPanel();
+    QFile::remove(Path("other.sch"));
+  }
+}
+
 // When the program quits (the last window closed), the nested loops of the wait return
 // at once and run no events any more: the wait stops there and ngspice is killed, rather
 // than the wait spinning to its limit. Quitting ends the event loops of the test program
