@@ -3,6 +3,9 @@
 #include "application/version.h"
 #include "checks/designrules.h"
 #include "model/o_board.h"
+#include "model/o_device.h"
+#include "model/o_elemen.h"
+#include "model/namecheck.h"
 #include "cstools.h"
 #include "directories.h"
 #include "files.h"
@@ -144,6 +147,132 @@ void FixOldNames(cXmlReadContext& reader, oDrawing* drawing)
                      TR("element names"));
     FixReservedNames(reader, ChildrenOfClass(root, [](oAny* o) { return o->ToSignal() != nullptr; }), netChars,
                      TR("signal names"));
+  }
+}
+
+// The kinds of objects whose names the file reader takes with control characters, each
+// with the word of the load report. The contacts of a package are one kind, pads and
+// SMDs alike, since they share the package's names.
+struct cNamedKind {
+  bool (*is)(oAny* object);
+  const char* words;
+};
+
+const cNamedKind NamedKinds[] = {
+  {[](oAny* o) { return o->ToElement() != nullptr; }, "element names"},
+  {[](oAny* o) { return o->ToSignal() != nullptr; }, "signal names"},
+  {[](oAny* o) { return o->ToPart() != nullptr; }, "part names"},
+  {[](oAny* o) { return o->ToNet() != nullptr; }, "net names"},
+  {[](oAny* o) { return o->ToBus() != nullptr; }, "bus names"},
+  {[](oAny* o) { return o->ToModule() != nullptr; }, "module names"},
+  {[](oAny* o) { return o->ToModInst() != nullptr; }, "module instance names"},
+  {[](oAny* o) { return o->ToPort() != nullptr; }, "port names"},
+  {[](oAny* o) { return o->ToPackage() != nullptr; }, "package names"},
+  {[](oAny* o) { return o->ToPackage3d() != nullptr; }, "3D package names"},
+  {[](oAny* o) { return o->ToContact() != nullptr; }, "pad names"},
+  {[](oAny* o) { return o->ToSymbol() != nullptr; }, "symbol names"},
+  {[](oAny* o) { return o->ToPin() != nullptr; }, "pin names"},
+  {[](oAny* o) { return o->ToDeviceSet() != nullptr; }, "device set names"},
+  {[](oAny* o) { return o->ToDevice() != nullptr; }, "device names"},
+  {[](oAny* o) { return o->ToGate() != nullptr; }, "gate names"},
+};
+
+constexpr int NamedKindCount = int(sizeof(NamedKinds) / sizeof(NamedKinds[0]));
+
+int NamedKindOf(oAny* object)
+{
+  for (int kind = 0; kind < NamedKindCount; ++kind)
+    if (NamedKinds[kind].is(object))
+      return kind;
+  return -1;
+}
+
+// Only the objects that hold named ones are entered: the wires, vias and texts of a large
+// board are looked at once, as children, and their own children not at all.
+bool HoldsNamedObjects(oAny* object)
+{
+  return object->ToBoard() || object->ToSchematicBase() || object->ToSheet() || object->ToLibrary() ||
+         object->ToPackage() || object->ToSymbol() || object->ToDeviceSet();
+}
+
+void CollectNamedObjects(oAny* object, QSet<oAny*>& seen, std::vector<oAny*> (&byKind)[NamedKindCount])
+{
+  std::vector<oAny*> children;
+  const auto take = [&children](oAny* child) { children.push_back(child); };
+  for (cObjectList* list : object->GetChildLists())
+    ForEachObject(*list, take);
+  // The lists the generic walkers are not shown.
+  if (const oDeviceSet* set = object->ToDeviceSet())
+    ForEachObject(set->GetDevices(), take);
+  if (const oBoard* board = object->ToBoard())
+    ForEachObject(board->GetLibraries(), take);
+  for (oAny* child : children) {
+    if (seen.contains(child))
+      continue;
+    seen.insert(child);
+    const int kind = NamedKindOf(child);
+    if (kind >= 0)
+      byKind[kind].push_back(child);
+    // An element places a copy of its package, whose contacts the contact references
+    // of the signals point at: they are named as the library's are.
+    if (oElement* element = child->ToElement()) {
+      if (oPackage* placed = element->GetPlacedPackage())
+        CollectNamedObjects(placed, seen, byKind);
+    } else if (HoldsNamedObjects(child)) {
+      CollectNamedObjects(child, seen, byKind);
+    }
+  }
+}
+
+// Names that hold a line break, a tab or another control character split the lines of
+// every script, list and netlist they go into, and no command can name such an object:
+// each control character becomes "_", and a name that another object of the kind has
+// gets a counter. The same name gets the same new one everywhere in the drawing (a net
+// of several sheets, a pad of several copies of a package), and references, which point
+// at their objects, follow.
+void FixControlCharacterNames(cXmlReadContext& reader, oDrawing* drawing)
+{
+  oAny* root = drawing->GetRootObject();
+  if (!root)
+    return;
+  QSet<oAny*> seen;
+  std::vector<oAny*> byKind[NamedKindCount];
+  if (const int kind = NamedKindOf(root); kind >= 0)
+    byKind[kind].push_back(root);
+  CollectNamedObjects(root, seen, byKind);
+  for (int kind = 0; kind < NamedKindCount; ++kind) {
+    const std::vector<oAny*>& objects = byKind[kind];
+    if (std::none_of(objects.begin(), objects.end(), [](oAny* o) { return HasControlCharacter(o->GetName()); }))
+      continue;
+    QSet<QString> taken;
+    for (const oAny* object : objects)
+      if (!HasControlCharacter(object->GetName()))
+        taken.insert(object->GetName());
+    QHash<QString, QString> fixed;
+    bool first = true;
+    for (oAny* object : objects) {
+      const QString oldName = object->GetName();
+      if (!HasControlCharacter(oldName))
+        continue;
+      if (const auto known = fixed.constFind(oldName); known != fixed.constEnd()) {
+        object->SetName(*known);
+        continue;
+      }
+      if (first) {
+        reader.AddXmlWarning(TR("Following %2 contained control characters that have been replaced by '%1':\n")
+                               .arg(QLatin1Char('_'))
+                               .arg(Translate(KELVO_SOURCE_FILE, NamedKinds[kind].words, nullptr)),
+                             false);
+        first = false;
+      }
+      QString newName = ReplaceControlCharacters(oldName, QLatin1Char('_'));
+      while (taken.contains(newName))
+        newName = MakeUniqueNameSuffix(newName);
+      taken.insert(newName);
+      fixed.insert(oldName, newName);
+      reader.AddXmlWarning(QStringLiteral(" '%1' -> '%2'").arg(ShowControlCharacters(oldName), newName), false);
+      object->SetName(newName);
+    }
   }
 }
 
@@ -518,6 +647,7 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
     const cXmlFileVersion version = reader.GetFileVersion();
     if (GetRoundedMajorVersion(version.major, version.minor) < 7)
       DrawFile::FixOldNames(reader, drawing);
+    DrawFile::FixControlCharacterNames(reader, drawing);
     if (DrawFile::PackedVersion(version.major, version.minor) < DrawFile::PackedVersion(8, 3) &&
         !drawing->GetKeepOldVectorFont()) {
       drawing->AssignKeepOldVectorFont(true);

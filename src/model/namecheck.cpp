@@ -22,6 +22,28 @@ bool HasControlCharacter(const QString& text)
   return false;
 }
 
+QString ReplaceControlCharacters(const QString& text, QChar replacement)
+{
+  QString result = text;
+  for (QChar& c : result)
+    if (c.category() == QChar::Other_Control)
+      c = replacement;
+  return result;
+}
+
+QString ShowControlCharacters(const QString& text)
+{
+  QString result;
+  result.reserve(text.size());
+  for (const QChar c : text) {
+    if (c.category() == QChar::Other_Control)
+      result += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    else
+      result += c;
+  }
+  return result;
+}
+
 bool IsValidObjectName(const QString& name, const QString& kind, QString* message, int mode)
 {
   QString text;

@@ -23,6 +23,11 @@ bool IsValidObjectName(const QString& name, const QString& kind, QString* messag
 // True when the text holds a control character (a line break, a tab, ...): names may
 // not, whatever the mode.
 bool HasControlCharacter(const QString& text);
+// The text with each control character replaced by the given one.
+QString ReplaceControlCharacters(const QString& text, QChar replacement);
+// The text with each control character written as its code ("<U+0009>"), for messages:
+// shown as it is, a tab could not be seen and a line break would split the line.
+QString ShowControlCharacters(const QString& text);
 
 class oAny;
 

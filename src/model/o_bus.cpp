@@ -282,7 +282,7 @@ void ReadXmlBus(cXmlReadContext& reader, oAny* sheet)
     if (attribute != QLatin1String("name"))
       return false;
     QString text;
-    valid = ParseXmlName(value, text, 0);
+    valid = ParseXmlObjectName(value, text, 0);
     if (valid)
       bus->SetName(text);
     return true;

@@ -274,13 +274,13 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   int route = -1;
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
     if (IsXmlName(name, "element")) {
-      valid = ParseXmlName(value, elementName, ncmPlain);
+      valid = ParseXmlObjectName(value, elementName, ncmPlain);
       // The element's bucket is far in memory on a large board: fetching it overlaps
       // reading the other attributes.
       if (valid)
         reader.PrefetchElement(elementName);
     } else if (IsXmlName(name, "pad"))
-      valid = ParseXmlName(value, padName, ncmPlain);
+      valid = ParseXmlObjectName(value, padName, ncmPlain);
     else if (IsXmlName(name, "route"))
       valid = ParseXmlEnum(value, ContactRefDetail::RouteNames, route);
     else if (IsXmlName(name, "routetag"))

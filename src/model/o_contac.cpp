@@ -529,7 +529,7 @@ bool cContactXmlFields::Read(const QString& key, const QString& value, bool& val
   else if (key == QLatin1String("y"))
     valid = ParseXmlPosition(value, y);
   else if (key == QLatin1String("name"))
-    valid = ParseXmlName(value, name, ncmPlain);
+    valid = ParseXmlObjectName(value, name, ncmPlain);
   else if (key == QLatin1String("stop"))
     valid = ParseXmlBoolKeeping(value, stop);
   else if (key == QLatin1String("thermals"))

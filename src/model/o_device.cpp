@@ -1142,9 +1142,9 @@ void ReadXmlConnect(oDevice* device, cXmlReadContext& reader)
   int route = 0;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("gate")) {
-      valid = ParseXmlName(value, gateName, ncmPlain);
+      valid = ParseXmlObjectName(value, gateName, ncmPlain);
     } else if (key == QLatin1String("pin")) {
-      valid = ParseXmlName(value, pinName, ncmPlain);
+      valid = ParseXmlObjectName(value, pinName, ncmPlain);
     } else if (key == QLatin1String("pad")) {
       padText = value;
       padGiven = true;
@@ -1219,9 +1219,9 @@ void ReadXmlDevice(cXmlReadContext& reader, oDeviceSet* deviceSet)
   QString name(""), packageName;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("name"))
-      valid = value.isEmpty() || ParseXmlName(value, name, ncmPlain);
+      valid = value.isEmpty() || ParseXmlObjectName(value, name, ncmPlain);
     else if (key == QLatin1String("package"))
-      valid = ParseXmlName(value, packageName, ncmPlain);
+      valid = ParseXmlObjectName(value, packageName, ncmPlain);
     else
       return false;
     return true;

@@ -237,6 +237,8 @@ void oLayer::WriteXml(cXmlWriter& writer) const
 void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
 {
   auto* layer = new oLayer(drawing);
+  const qint64 line = reader.lineNumber();
+  QString controlled;
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
     int number = 0;
     bool on = false;
@@ -246,10 +248,14 @@ void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
         layer->m_number = uint8_t(number);
     } else if (name == QLatin1String("name")) {
       // A control character would split the lines of the scripts and lists the name
-      // goes into, as in every other name.
-      valid = !HasControlCharacter(value);
-      if (valid)
+      // goes into; a layer's name may hold blanks, so each becomes one, and the file
+      // still loads.
+      if (HasControlCharacter(value)) {
+        controlled = value;
+        layer->SetName(ReplaceControlCharacters(value, QLatin1Char(' ')));
+      } else {
         layer->SetName(value);
+      }
     } else if (name == QLatin1String("color") || name == QLatin1String("fill")) {
       valid = ParseXmlInt(value, number) && number >= 0 && number <= 255;
       if (valid)
@@ -271,6 +277,11 @@ void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
   } else if (drawing->FindLayerByNumber(layer->m_number)) {
     reader.WarnXmlIgnoredRedefinition(XmlIntAttribute("number", layer->m_number));
   } else {
+    if (!controlled.isEmpty())
+      reader.AddXmlWarning(TR("control characters in the name '%1' of layer %2 have been replaced by blanks")
+                             .arg(ShowControlCharacters(controlled))
+                             .arg(layer->m_number),
+                           true, line);
     drawing->Add(layer);
     return;
   }

@@ -1135,11 +1135,11 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     bool on = false;
     if (IsXmlName(name, "name")) {
       QString text;
-      valid = ParseXmlName(value, text, ncmPlain);
+      valid = ParseXmlObjectName(value, text, ncmPlain);
       if (valid)
         element->SetName(text);
     } else if (IsXmlName(name, "package")) {
-      valid = ParseXmlName(value, packageName, ncmPlain);
+      valid = ParseXmlObjectName(value, packageName, ncmPlain);
     } else if (IsXmlName(name, "package3d_urn")) {
       package3dUrn = value;
     } else if (IsXmlName(name, "override_package3d_urn")) {

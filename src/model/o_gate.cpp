@@ -291,9 +291,9 @@ void ReadXmlGate(cXmlReadContext& reader, oAny* deviceSet)
   QString name, symbolName;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("name"))
-      valid = ParseXmlName(value, name, 0);
+      valid = ParseXmlObjectName(value, name, 0);
     else if (key == QLatin1String("symbol"))
-      valid = ParseXmlName(value, symbolName, 0);
+      valid = ParseXmlObjectName(value, symbolName, 0);
     else if (key == QLatin1String("x"))
       valid = ParseXmlPosition(value, x);
     else if (key == QLatin1String("y"))

@@ -320,9 +320,9 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
   cRotation rotation;
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("part")) {
-      valid = ParseXmlName(value, partName, 0);
+      valid = ParseXmlObjectName(value, partName, 0);
     } else if (attribute == QLatin1String("gate")) {
-      valid = ParseXmlName(value, gateName, 0);
+      valid = ParseXmlObjectName(value, gateName, 0);
     } else if (attribute == QLatin1String("x")) {
       valid = ParseXmlPosition(value, x);
     } else if (attribute == QLatin1String("y")) {

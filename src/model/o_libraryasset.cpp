@@ -208,7 +208,7 @@ bool oLibraryAsset::ReadXmlAssetAttribute(const QString& name, const QString& va
 {
   if (name == QLatin1String("name")) {
     QString text;
-    valid = ParseXmlName(value, text, ncmPlain);
+    valid = ParseXmlObjectName(value, text, ncmPlain);
     if (valid)
       SetName(text);
   } else if (name == QLatin1String("urn")) {

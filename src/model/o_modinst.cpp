@@ -704,9 +704,9 @@ void ReadXmlModuleInstance(cXmlReadContext& reader, oAny* sheet)
   cRotation rotation;
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("name")) {
-      valid = ParseXmlName(value, name, 0);
+      valid = ParseXmlObjectName(value, name, 0);
     } else if (attribute == QLatin1String("module")) {
-      valid = ParseXmlName(value, moduleName, 0);
+      valid = ParseXmlObjectName(value, moduleName, 0);
     } else if (attribute == QLatin1String("modulevariant")) {
       valid = ParseXmlString(value, variantName);
     } else if (attribute == QLatin1String("x")) {

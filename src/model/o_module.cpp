@@ -440,7 +440,7 @@ void ReadXmlModule(cXmlReadContext& reader, oAny* schematic)
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("name")) {
       QString name;
-      valid = ParseXmlName(value, name, ncmNoColon);
+      valid = ParseXmlObjectName(value, name, ncmNoColon);
       if (valid)
         module->SetName(name);
     } else if (attribute == QLatin1String("prefix")) {

@@ -321,7 +321,7 @@ void ReadXmlNet(cXmlReadContext& reader, oAny* sheet)
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("name")) {
       QString text;
-      valid = ParseXmlName(value, text, mode);
+      valid = ParseXmlObjectName(value, text, mode);
       if (valid)
         net->SetName(text);
     } else if (attribute == QLatin1String("class")) {

@@ -136,7 +136,7 @@ void ReadInstance(cXmlReadContext& reader, oPackage3d* package3d, const oLibrary
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key != QLatin1String("name"))
       return false;
-    valid = ParseXmlName(value, name, ncmPlain);
+    valid = ParseXmlObjectName(value, name, ncmPlain);
     return true;
   });
   if (name.isEmpty()) {
@@ -168,7 +168,7 @@ void ReadXmlPackage3d(cXmlReadContext& reader, oLibrary* library)
     int number = 0;
     QString name;
     if (key == QLatin1String("name")) {
-      valid = ParseXmlName(value, name, ncmPlain);
+      valid = ParseXmlObjectName(value, name, ncmPlain);
       if (valid)
         package3d->SetName(name);
     } else if (key == QLatin1String("type")) {

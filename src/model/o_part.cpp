@@ -870,13 +870,13 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
     QString text;
     bool valid = true;
     if (attribute == QLatin1String("name")) {
-      valid = ParseXmlName(value, text, nameMode);
+      valid = ParseXmlObjectName(value, text, nameMode);
       if (valid)
         part->SetName(text);
     } else if (attribute == QLatin1String("deviceset")) {
-      valid = ParseXmlName(value, deviceSetName, 0);
+      valid = ParseXmlObjectName(value, deviceSetName, 0);
     } else if (attribute == QLatin1String("device")) {
-      valid = value.isEmpty() ? AssignXmlText(QString(""), deviceName) : ParseXmlName(value, deviceName, 0);
+      valid = value.isEmpty() ? AssignXmlText(QString(""), deviceName) : ParseXmlObjectName(value, deviceName, 0);
     } else if (attribute == QLatin1String("package3d_urn")) {
       package3dUrn = value;
     } else if (attribute == QLatin1String("override_package3d_urn")) {

@@ -480,7 +480,7 @@ void ReadXmlPin(cXmlReadContext& reader, oAny* symbol)
     } else if (key == QLatin1String("y")) {
       valid = ParseXmlPosition(value, y);
     } else if (key == QLatin1String("name")) {
-      valid = ParseXmlName(value, name, 0);
+      valid = ParseXmlObjectName(value, name, 0);
     } else if (key == QLatin1String("visible")) {
       valid = ParseXmlEnum(value, PinVisibleWords, visible);
     } else if (key == QLatin1String("length")) {

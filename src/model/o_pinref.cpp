@@ -200,7 +200,7 @@ void ReadNames(cXmlReadContext& reader, std::initializer_list<std::pair<const ch
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     for (const auto& entry : names)
       if (attribute == QLatin1String(entry.first)) {
-        valid = ParseXmlName(value, *entry.second, 0);
+        valid = ParseXmlObjectName(value, *entry.second, 0);
         return true;
       }
     return false;

@@ -464,7 +464,7 @@ void ReadXmlPort(cXmlReadContext& reader, oAny* module)
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("name")) {
       QString name;
-      valid = ParseXmlName(value, name, ncmPlain);
+      valid = ParseXmlObjectName(value, name, ncmPlain);
       if (valid)
         port->SetName(name);
     } else if (attribute == QLatin1String("side")) {

@@ -994,7 +994,7 @@ oSignal* oSignal::ReadXmlSignal(cXmlReadContext& reader, oAny* board)
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (IsXmlName(attribute, "name")) {
       QString text;
-      valid = ParseXmlName(value, text, ncmPlain);
+      valid = ParseXmlObjectName(value, text, ncmPlain);
       if (valid)
         signal->SetName(text);
     } else if (IsXmlName(attribute, "class")) {

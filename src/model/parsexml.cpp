@@ -1046,7 +1046,9 @@ QString KeptXmlText(const QString& value)
   return QString(value.constData(), value.size());
 }
 
-bool ParseXmlName(const QString& value, QString& result, int mode)
+namespace {
+
+bool ParseName(const QString& value, QString& result, int mode, bool keepControls)
 {
   // Most names of a file are upper case already and hold nothing reserved: one look at
   // each character settles those, and the name is taken as it stands.
@@ -1062,10 +1064,27 @@ bool ParseXmlName(const QString& value, QString& result, int mode)
     return true;
   }
   const QString name = ToUpperAscii(value);
-  if (!IsValidObjectName(name, QString(), nullptr, mode))
+  // The control characters are kept for the load to replace; the rest of the name is
+  // checked as any other.
+  const bool kept = keepControls && HasControlCharacter(name);
+  if (!IsValidObjectName(kept ? ReplaceControlCharacters(name, QLatin1Char('_')) : name, QString(), nullptr, mode))
     return false;
   result = name;
   return true;
+}
+
+} // namespace
+
+bool ParseXmlName(const QString& value, QString& result, int mode)
+{
+  return ParseName(value, result, mode, false);
+}
+
+bool ParseXmlObjectName(const QString& value, QString& result, int mode)
+{
+  // The definition and every reference of the name must still meet while the file is
+  // read: the control characters stand until the whole drawing is there.
+  return ParseName(value, result, mode, true);
 }
 
 bool ParseXmlString(const QString& value, QString& result)

@@ -429,6 +429,11 @@ bool ParseXmlRadius(const QString& value, int& result);
 bool ParseXmlEnum(const QString& value, const char* const table[], int& result);
 // An object name, upper-cased in a to z, checked in the given name check mode.
 bool ParseXmlName(const QString& value, QString& result, int mode);
+// The same for the name of an object the load renames when its name holds a control
+// character (elements, signals, parts, nets, library objects and the others the load
+// lists), and for the references to it: the control characters are kept, and the rest
+// is checked.
+bool ParseXmlObjectName(const QString& value, QString& result, int mode);
 bool ParseXmlString(const QString& value, QString& result);
 // A layer number above 0 that the object may lie on in its drawing.
 bool ParseXmlLayerOf(const oAny* object, const QString& value, int& layer);

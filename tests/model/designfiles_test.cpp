@@ -4,6 +4,7 @@
 #include "filelocation.h"
 #include "message_answers.h"
 #include "peak_probe.h"
+#include "process_runner.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -675,4 +676,200 @@ TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
 TEST(DesignFiles, DISABLED_LoadSaveBenchmarkLarge)
 {
   RunLoadSaveBenchmark(20000, 80, 3);
+}
+
+namespace {
+
+// A fixture of the tests' data with some of its names given a control character: each
+// "~" of an edit's replacement stands for the character, written as a character
+// reference, as the file writer writes a tab or a line break in an attribute.
+QByteArray FixtureWithControlCharacter(const char* file, const std::vector<std::pair<const char*, const char*>>& edits,
+                                       char16_t control)
+{
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + file));
+  const QString reference = QStringLiteral("&#%1;").arg(int(control));
+  for (const auto& edit : edits) {
+    const QString from = QString::fromUtf8(edit.first);
+    EXPECT_TRUE(text.contains(from)) << file << ": " << edit.first;
+    text.replace(from, QString::fromUtf8(edit.second).replace(QLatin1Char('~'), reference));
+  }
+  return text.toUtf8();
+}
+
+// The attribute values of a written file that hold a control character, raw or as a
+// character reference.
+QStringList AttributesWithControlCharacters(const QString& text)
+{
+  static const QRegularExpression value(QStringLiteral("\\w+=\"[^\"]*(&#|[\\x{1}-\\x{1f}\\x{7f}-\\x{9f}])[^\"]*\""));
+  QStringList found;
+  for (auto it = value.globalMatch(text); it.hasNext();)
+    found << it.next().captured(0);
+  return found;
+}
+
+} // namespace
+
+// A name that holds a tab, a line break or another control character can't be made by
+// the editing commands, but files that hold one must still open: the file loads, each
+// such name gets a new one without the characters (a layer's with blanks, any other
+// with "_" and a counter where the name is taken), the load report names each, the
+// references follow their objects, and what the drawing writes holds none and reads
+// again as written. U+0001 and the other C0 characters but tab, line feed and carriage
+// return are no characters of an XML file at all, refused by the XML reader itself:
+// DEL and a C1 character stand for the control characters a file can hold.
+TEST(DesignFiles, NamesWithControlCharactersLoadUnderNewNamesThatWriteAndReadAgain)
+{
+  cMessageAnswers answers;
+  struct Case {
+    const char* kind;
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> edits;
+    // Each "~" stands for the character as the report shows it, "<U+0009>".
+    const char* report;
+    std::vector<const char*> written;
+  } cases[] = {
+      {"layer", "design.brd", {{"name=\"Top\"", "name=\"To~p\""}},
+       "line 11: control characters in the name 'To~p' of layer 1 have been replaced by blanks\n",
+       {"<layer number=\"1\" name=\"To p\" "}},
+      {"element and its contact references",
+       "design.brd",
+       {{"element name=\"R1\"", "element name=\"R~1\""}, {"element=\"R1\"", "element=\"R~1\""}},
+       "Following element names contained control characters that have been replaced by '_':\n\n 'R~1' -> 'R_1'\n",
+       {"<element name=\"R_1\" ", "<contactref element=\"R_1\" pad=\"1\"/>", "<contactref element=\"R_1\" pad=\"2\"/>"}},
+      {"element whose new name is taken",
+       "design.brd",
+       {{"element name=\"R1\"", "element name=\"R~1\""},
+        {"element=\"R1\"", "element=\"R~1\""},
+        {"element name=\"Q1\"", "element name=\"R_1\""},
+        {"element=\"Q1\"", "element=\"R_1\""}},
+       "Following element names contained control characters that have been replaced by '_':\n\n 'R~1' -> 'R_1@1'\n",
+       {"<element name=\"R_1@1\" ", "<element name=\"R_1\" ", "<contactref element=\"R_1@1\" pad=\"1\"/>",
+        "<contactref element=\"R_1\" pad=\"1\"/>"}},
+      {"signal", "design.brd", {{"signal name=\"GND\"", "signal name=\"G~ND\""}},
+       "Following signal names contained control characters that have been replaced by '_':\n\n 'G~ND' -> 'G_ND'\n",
+       {"<signal name=\"G_ND\" "}},
+      {"package", "design.brd", {{"name=\"R0805\"", "name=\"R08~05\""}, {"package=\"R0805\"", "package=\"R08~05\""}},
+       "Following package names contained control characters that have been replaced by '_':\n\n 'R08~05' -> 'R08_05'\n",
+       {"<package name=\"R08_05\">", "<element name=\"R1\" library=\"fix\" package=\"R08_05\" "}},
+      {"pad and its contact reference",
+       "design.brd",
+       {{"<smd name=\"2\"", "<smd name=\"2~\""}, {"element=\"R1\" pad=\"2\"", "element=\"R1\" pad=\"2~\""}},
+       "Following pad names contained control characters that have been replaced by '_':\n\n '2~' -> '2_'\n",
+       {"<smd name=\"2_\" ", "<contactref element=\"R1\" pad=\"2_\"/>"}},
+      {"part, its instance and its pin references",
+       "design.sch",
+       {{"part name=\"R1\"", "part name=\"R~1\""}, {"part=\"R1\"", "part=\"R~1\""}},
+       "Following part names contained control characters that have been replaced by '_':\n\n 'R~1' -> 'R_1'\n",
+       {"<part name=\"R_1\" ", "<instance part=\"R_1\" gate=\"G$1\" ", "<pinref part=\"R_1\" gate=\"G$1\" pin=\"2\"/>"}},
+      {"net of two sheets", "two_sheets.sch", {{"net name=\"VCC\"", "net name=\"V~CC\""}},
+       "Following net names contained control characters that have been replaced by '_':\n\n 'V~CC' -> 'V_CC'\n",
+       {"<net name=\"V_CC\" "}},
+      {"gate, the instances and pin references of it and its connects",
+       "design.sch",
+       {{"gate name=\"G$1\" symbol=\"NPN\"", "gate name=\"G~1\" symbol=\"NPN\""},
+        {"connect gate=\"G$1\" pin=\"B\"", "connect gate=\"G~1\" pin=\"B\""},
+        {"connect gate=\"G$1\" pin=\"C\"", "connect gate=\"G~1\" pin=\"C\""},
+        {"connect gate=\"G$1\" pin=\"E\"", "connect gate=\"G~1\" pin=\"E\""},
+        {"part=\"Q1\" gate=\"G$1\"", "part=\"Q1\" gate=\"G~1\""}},
+       "Following gate names contained control characters that have been replaced by '_':\n\n 'G~1' -> 'G_1'\n",
+       {"<gate name=\"G_1\" symbol=\"NPN\" ", "<connect gate=\"G_1\" pin=\"B\" pad=\"2\"/>",
+        "<instance part=\"Q1\" gate=\"G_1\" ", "<pinref part=\"Q1\" gate=\"G_1\" pin=\"B\"/>"}},
+      {"pin, its connect and its pin reference",
+       "design.sch",
+       {{"pin name=\"B\"", "pin name=\"B~\""}, {"pin=\"B\"", "pin=\"B~\""}},
+       "Following pin names contained control characters that have been replaced by '_':\n\n 'B~' -> 'B_'\n",
+       {"<pin name=\"B_\" ", "<connect gate=\"G$1\" pin=\"B_\" pad=\"2\"/>", "<pinref part=\"Q1\" gate=\"G$1\" pin=\"B_\"/>"}},
+      {"symbol", "design.sch", {{"symbol name=\"NPN\"", "symbol name=\"N~PN\""}, {"symbol=\"NPN\"", "symbol=\"N~PN\""}},
+       "Following symbol names contained control characters that have been replaced by '_':\n\n 'N~PN' -> 'N_PN'\n",
+       {"<symbol name=\"N_PN\">", "<gate name=\"G$1\" symbol=\"N_PN\" "}},
+      {"device set and device",
+       "design.sch",
+       {{"deviceset name=\"BC547\"", "deviceset name=\"BC~547\""},
+        {"deviceset=\"BC547\"", "deviceset=\"BC~547\""},
+        {"device name=\"0805\"", "device name=\"08~05\""},
+        {"device=\"0805\"", "device=\"08~05\""}},
+       "Following device set names contained control characters that have been replaced by '_':\n\n"
+       " 'BC~547' -> 'BC_547'\n"
+       "Following device names contained control characters that have been replaced by '_':\n\n"
+       " '08~05' -> '08_05'\n",
+       {"<deviceset name=\"BC_547\" ", "<device name=\"08_05\" ", "<part name=\"Q1\" library=\"fix\" deviceset=\"BC_547\" ",
+        "<part name=\"R1\" library=\"fix\" deviceset=\"R\" device=\"08_05\" "}},
+      {"module and module instance",
+       "modules.sch",
+       {{"module name=\"AMP\"", "module name=\"A~MP\""},
+        {"module=\"AMP\"", "module=\"A~MP\""},
+        {"moduleinst name=\"A1\"", "moduleinst name=\"A~1\""},
+        {"moduleinst=\"A1\"", "moduleinst=\"A~1\""}},
+       "Following module names contained control characters that have been replaced by '_':\n\n 'A~MP' -> 'A_MP'\n"
+       "Following module instance names contained control characters that have been replaced by '_':\n\n"
+       " 'A~1' -> 'A_1'\n",
+       {"<module name=\"A_MP\" ", "<moduleinst name=\"A_1\" module=\"A_MP\" ", "<portref moduleinst=\"A_1\" port=\"IN\"/>"}},
+  };
+  for (const bool quick : {true, false}) {
+    cXmlReadContext::SetQuickScanning(quick);
+    for (const Case& c : cases) {
+      for (const char16_t control : {u'\t', u'\n', u'\r', u'\x7f', u'\x85'}) {
+        const QString shown = QStringLiteral("<U+%1>").arg(int(control), 4, 16, QLatin1Char('0')).toUpper();
+        SCOPED_TRACE(std::string(c.kind) + ", " + shown.toStdString() + (quick ? ", quick scan" : ", stream reader"));
+        const QByteArray bytes = FixtureWithControlCharacter(c.file, c.edits, control);
+        const QString name = QString::fromLatin1(c.file);
+        QString report;
+        const std::unique_ptr<oDrawing> loaded(LoadDrawingFromBytes(name, bytes, &report));
+        EXPECT_TRUE(loaded) << report.toStdString();
+        if (!loaded)
+          continue;
+        EXPECT_EQ(report.toStdString(),
+                  (QStringLiteral("Loading %1 ...\n\nWarning(s):\n\n").arg(name) +
+                   QString::fromUtf8(c.report).replace(QLatin1Char('~'), shown) + QLatin1Char('\n'))
+                    .toStdString());
+        const QString written = loaded->WriteString();
+        EXPECT_EQ(AttributesWithControlCharacters(written), QStringList());
+        for (const char* part : c.written)
+          EXPECT_TRUE(written.contains(QString::fromUtf8(part))) << part;
+        // Read by the program's own reader, the written file needs no fix any more.
+        QString again;
+        const std::unique_ptr<oDrawing> reread(LoadDrawingFromBytes(name, written.toUtf8(), &again));
+        EXPECT_TRUE(reread) << again.toStdString();
+        if (!reread)
+          continue;
+        EXPECT_EQ(again, QString());
+        EXPECT_EQ(reread->WriteString().toStdString(), written.toStdString());
+      }
+    }
+  }
+  cXmlReadContext::SetQuickScanning(true);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+// The program opens such a board and writes it, as a user would run it.
+TEST(DesignFiles, ABoardWithAControlCharacterInALayerNameOpensAndWritesInARunOfTheProgram)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("ly.brd")),
+                             FixtureWithControlCharacter("design.brd",
+                                                         {{"<layer number=\"1\" ",
+                                                           "<layer number=\"200\" name=\"a~b\" color=\"1\" fill=\"1\" "
+                                                           "visible=\"yes\" active=\"yes\"/>\n<layer number=\"1\" "}},
+                                                         u'\t')));
+  cProcessOptions options;
+  options.workingDirectory = folder.path();
+  options.timeoutMs = 30000;
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("WRITE @o.brd; QUIT"), QStringLiteral("ly.brd")},
+                                      options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.standardOutput.toStdString() << run.standardError.toStdString();
+  // The load report goes where the messages of a run without a display go.
+  const QByteArray said = run.standardOutput + run.standardError;
+  EXPECT_TRUE(said.contains("control characters in the name 'a<U+0009>b' of layer 200 have been replaced by blanks"))
+    << said.toStdString();
+  const QByteArray written = ReadFileBytes(folder.filePath(QStringLiteral("o.brd")));
+  ASSERT_FALSE(written.isEmpty());
+  QString report;
+  const std::unique_ptr<oDrawing> reread(LoadDrawingFromBytes(QStringLiteral("o.brd"), written, &report));
+  ASSERT_TRUE(reread) << report.toStdString();
+  EXPECT_EQ(report, QString());
+  const oLayer* layer = reread->FindLayerByNumber(200);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetName(), QStringLiteral("a b"));
 }

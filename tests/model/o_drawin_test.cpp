@@ -714,6 +714,12 @@ TEST(LayerXml, FaultyLayerElements)
        {"line 1: unknown attribute 'shade' in tag <layer>"}, "", {3}},
       {"redefinition", "<layer number=\"3\" name=\"A\"/><layer number=\"3\" name=\"B\"/>",
        {"line 1: ignoring redefinition of  number=\"3\" in tag <layer>"}, "", {3}},
+      {"control characters in the name", "<layer number=\"3\" name=\"a&#9;b&#10;c&#13;d\x7f\"/>",
+       {"line 1: control characters in the name 'a<U+0009>b<U+000A>c<U+000D>d<U+007F>' of layer 3 have been "
+        "replaced by blanks"},
+       "", {3}},
+      {"control characters in a redefinition", "<layer number=\"3\" name=\"A\"/><layer number=\"3\" name=\"&#9;\"/>",
+       {"line 1: ignoring redefinition of  number=\"3\" in tag <layer>"}, "", {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -722,6 +728,13 @@ TEST(LayerXml, FaultyLayerElements)
     EXPECT_EQ(read.warnings, c.warnings);
     EXPECT_EQ(read.error, QLatin1String(c.error));
     EXPECT_EQ(LayerNumbers(drawing), c.layers);
+  }
+  {
+    // Each control character becomes a blank, so that the name keeps its length.
+    oDrawing drawing;
+    ReadLayers(drawing, QStringLiteral("<layer number=\"3\" name=\"a&#9;b&#10;c\x85\"/>"));
+    ASSERT_NE(drawing.FindLayerByNumber(3), nullptr);
+    EXPECT_EQ(drawing.FindLayerByNumber(3)->GetName(), QStringLiteral("a b c "));
   }
   // The first definition wins; a refused colour leaves 0.
   oDrawing drawing;

@@ -367,11 +367,26 @@ TEST(XmlAttributeParsers, NamesAreUpperCasedAndCheckedInTheCallersMode)
     {"A:B", 0, "A:B"},        {"A:B", 1, nullptr},      {"A&B", 1, "A&B"},
     {"A&B", 2, nullptr},      {"A:B", 5, nullptr},      {"A:B", -1, "A:B"},
     {"\xc3\x84" "B", 0, "\xc3\x84" "B"},
+    {"r\t1", 0, nullptr},     {"R\n1", 1, nullptr},
   };
   for (const Case& c : cases) {
     QString result = QStringLiteral("old");
     const QString text = QString::fromUtf8(c.text);
     EXPECT_EQ(ParseXmlName(text, result, c.mode), c.result != nullptr) << c.text << " mode " << c.mode;
+    EXPECT_EQ(result, c.result ? QString::fromUtf8(c.result) : QStringLiteral("old")) << c.text;
+  }
+  // The name of an object the load renames keeps its control characters, for the
+  // definition and the references to meet; the rest of the name is checked as any other.
+  const Case objectCases[] = {
+    {"r\t1", 0, "R\t1"},     {"R\n1", 1, "R\n1"},     {"\x7f", 0, "\x7f"},
+    {"\xc2\x85" "a", 2, "\xc2\x85" "A"},
+    {"a\t b", 0, nullptr},   {"a\n;b", 0, nullptr},   {"A\r:B", 1, nullptr},
+    {"r1", 0, "R1"},          {"a&b", 2, nullptr},      {"", 0, nullptr},
+  };
+  for (const Case& c : objectCases) {
+    QString result = QStringLiteral("old");
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(ParseXmlObjectName(text, result, c.mode), c.result != nullptr) << c.text << " mode " << c.mode;
     EXPECT_EQ(result, c.result ? QString::fromUtf8(c.result) : QStringLiteral("old")) << c.text;
   }
 }

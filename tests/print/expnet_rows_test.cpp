@@ -1,6 +1,6 @@
 // Line breaks in the texts of a design against the text exports: names that hold one
-// are refused by the reader, as names with blanks are, and the texts that may hold one
-// (values, library names, attribute values) leave every export one row per object.
+// are given names without them by the reader, and the texts that may hold one (values,
+// library names, attribute values) leave every export one row per object.
 #include "expnet_fixtures.h"
 
 #include "message_answers.h"
@@ -31,49 +31,60 @@ QByteArray Replaced(const char* path, const QByteArray& from, const QByteArray& 
   return xml.replace(from, to);
 }
 
-// What the reader says of a file, and whether it loaded.
-struct tRowsLoaded {
-  bool loaded = false;
-  QString report;
-};
 
-tRowsLoaded Load(const QString& name, const QByteArray& xml)
-{
-  tRowsLoaded result;
-  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(name, QString::fromUtf8(xml), &result.report));
-  result.loaded = drawing != nullptr;
-  return result;
-}
-
-
-TEST(TextExportRows, ANameWithALineBreakOrAControlCharacterIsRefusedLikeOneWithABlank)
+// A name with a blank is refused; one with a line break or another control character
+// comes from a file that must still open, so the load gives it a name without them,
+// which every text export then writes on the one row of its object.
+TEST(TextExportRows, ANameWithALineBreakOrAControlCharacterLoadsUnderANameWithoutThemAndOneWithABlankIsRefused)
 {
   const struct {
     const char* what;
     const char* file;
-    const char* from;
-    const char* to;
-    const char* attribute;  // the attribute the report names
-    const char* tag;
+    std::vector<std::pair<const char*, const char*>> edits;
+    bool refused;
+    // What the report says: the fix of the name, or the attribute it refuses.
+    const char* report;
   } cases[] = {
-      {"a net", "commands/data/update/pair.sch", "<net name=\"N$1\"", "<net name=\"N$1&#10;B1\"", "name", "net"},
-      {"a net, a blank", "commands/data/update/pair.sch", "<net name=\"N$1\"", "<net name=\"N$1 B1\"", "name", "net"},
-      {"a part", "commands/data/update/pair.sch", "<part name=\"R1\"", "<part name=\"R1&#10;.control\"", "name",
-       "part"},
-      {"an element", "commands/data/update/pair.brd", "<element name=\"R1\"", "<element name=\"R1&#13;X\"", "name",
-       "element"},
-      {"a signal", "commands/data/update/pair.brd", "<signal name=\"N$1\"", "<signal name=\"N$1&#9;X\"", "name",
-       "signal"},
-      {"a layer", "commands/data/update/pair.sch", "name=\"Nets\"", "name=\"Nets&#10;X\"", "name", "layer"},
+      {"a net", "commands/data/update/pair.sch", {{"<net name=\"N$1\"", "<net name=\"N$1&#10;B1\""}}, false,
+       " 'N$1<U+000A>B1' -> 'N$1_B1'"},
+      {"a net, a blank", "commands/data/update/pair.sch", {{"<net name=\"N$1\"", "<net name=\"N$1 B1\""}}, true,
+       "for attribute 'name' in tag <net>"},
+      {"a part", "commands/data/update/pair.sch",
+       {{"<part name=\"R1\"", "<part name=\"R1&#10;.control\""}, {"part=\"R1\"", "part=\"R1&#10;.control\""}}, false,
+       " 'R1<U+000A>.CONTROL' -> 'R1_.CONTROL'"},
+      {"an element", "commands/data/update/pair.brd",
+       {{"<element name=\"R1\"", "<element name=\"R1&#13;X\""}, {"element=\"R1\"", "element=\"R1&#13;X\""}}, false,
+       " 'R1<U+000D>X' -> 'R1_X'"},
+      {"a signal", "commands/data/update/pair.brd", {{"<signal name=\"N$1\"", "<signal name=\"N$1&#9;X\""}}, false,
+       " 'N$1<U+0009>X' -> 'N$1_X'"},
+      {"a layer", "commands/data/update/pair.sch", {{"name=\"Nets\"", "name=\"Nets&#10;X\""}}, false,
+       "control characters in the name 'Nets<U+000A>X' of layer 91 have been replaced by blanks"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QByteArray xml = Replaced(c.file, c.from, c.to);
-    const tRowsLoaded loaded = Load(QStringLiteral("case") + QString::fromLatin1(c.file).right(4), xml);
-    EXPECT_FALSE(loaded.loaded) << loaded.report.toStdString();
-    EXPECT_TRUE(loaded.report.contains(QStringLiteral("for attribute '%1' in tag <%2>")
-                                           .arg(QLatin1String(c.attribute), QLatin1String(c.tag))))
-        << loaded.report.toStdString();
+    QByteArray xml = Fixture(c.file);
+    for (const auto& edit : c.edits) {
+      EXPECT_TRUE(xml.contains(edit.first)) << edit.first;
+      xml.replace(edit.first, edit.second);
+    }
+    const QString name = QStringLiteral("case") + QString::fromLatin1(c.file).right(4);
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(name, QString::fromUtf8(xml), &report));
+    EXPECT_TRUE(report.contains(QString::fromUtf8(c.report))) << report.toStdString();
+    EXPECT_EQ(drawing == nullptr, c.refused) << report.toStdString();
+    if (!drawing)
+      continue;
+    // The name is one word again: no export splits its row.
+    EXPECT_FALSE(drawing->WriteString().contains(QStringLiteral("&#")));
+    oAny* exported = drawing->GetSchematic() ? drawing->GetSchematic()->GetSheet(1) : static_cast<oAny*>(drawing->GetBoard());
+    cMessageAnswers answers;
+    const QString netlist = QString::fromLocal8Bit(ExportToBytes(ExportNetlist, exported));
+    ASSERT_FALSE(netlist.isEmpty());
+    for (const QString& line : netlist.split(QLatin1Char('\n'))) {
+      const QString start = line.trimmed();
+      for (const char* fragment : {"B1", "X", ".CONTROL"})
+        EXPECT_FALSE(start.startsWith(QLatin1String(fragment))) << line.toStdString();
+    }
   }
 }
 
