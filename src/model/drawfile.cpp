@@ -249,7 +249,11 @@ void FixControlCharacterNames(cXmlReadContext& reader, oDrawing* drawing)
       if (!HasControlCharacter(object->GetName()))
         taken.insert(object->GetName());
     QHash<QString, QString> fixed;
-    bool first = true;
+    // One warning for the kind: the report lists a text once however often it comes,
+    // and a line of one kind may read as a line of another.
+    QStringList lines(TR("Following %2 contained control characters that have been replaced by '%1':\n")
+                        .arg(QLatin1Char('_'))
+                        .arg(Translate(KELVO_SOURCE_FILE, NamedKinds[kind].words, nullptr)));
     for (oAny* object : objects) {
       const QString oldName = object->GetName();
       if (!HasControlCharacter(oldName))
@@ -258,21 +262,15 @@ void FixControlCharacterNames(cXmlReadContext& reader, oDrawing* drawing)
         object->SetName(*known);
         continue;
       }
-      if (first) {
-        reader.AddXmlWarning(TR("Following %2 contained control characters that have been replaced by '%1':\n")
-                               .arg(QLatin1Char('_'))
-                               .arg(Translate(KELVO_SOURCE_FILE, NamedKinds[kind].words, nullptr)),
-                             false);
-        first = false;
-      }
       QString newName = ReplaceControlCharacters(oldName, QLatin1Char('_'));
       while (taken.contains(newName))
         newName = MakeUniqueNameSuffix(newName);
       taken.insert(newName);
       fixed.insert(oldName, newName);
-      reader.AddXmlWarning(QStringLiteral(" '%1' -> '%2'").arg(ShowControlCharacters(oldName), newName), false);
+      lines << QStringLiteral(" '%1' -> '%2'").arg(ShowControlCharacters(oldName), newName);
       object->SetName(newName);
     }
+    reader.AddXmlWarning(lines.join(QLatin1Char('\n')), false);
   }
 }
 

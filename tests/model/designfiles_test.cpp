@@ -794,6 +794,16 @@ TEST(DesignFiles, NamesWithControlCharactersLoadUnderNewNamesThatWriteAndReadAga
        " '08~05' -> '08_05'\n",
        {"<deviceset name=\"BC_547\" ", "<device name=\"08_05\" ", "<part name=\"Q1\" library=\"fix\" deviceset=\"BC_547\" ",
         "<part name=\"R1\" library=\"fix\" deviceset=\"R\" device=\"08_05\" "}},
+      {"bus", "design.sch", {{"bus name=\"B$1:", "bus name=\"B~1:"}},
+       "Following bus names contained control characters that have been replaced by '_':\n\n 'B~1:N$1,GND' -> "
+       "'B_1:N$1,GND'\n",
+       {"<bus name=\"B_1:N$1,GND\">"}},
+      {"port and the net of its name in the module",
+       "modules.sch",
+       {{"port name=\"IN\"", "port name=\"I~N\""}, {"port=\"IN\"", "port=\"I~N\""}, {"net name=\"IN\"", "net name=\"I~N\""}},
+       "Following net names contained control characters that have been replaced by '_':\n\n 'I~N' -> 'I_N'\n"
+       "Following port names contained control characters that have been replaced by '_':\n\n 'I~N' -> 'I_N'\n",
+       {"<port name=\"I_N\" ", "<net name=\"I_N\" ", "<portref moduleinst=\"A1\" port=\"I_N\"/>"}},
       {"module and module instance",
        "modules.sch",
        {{"module name=\"AMP\"", "module name=\"A~MP\""},
