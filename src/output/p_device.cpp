@@ -9,6 +9,7 @@
 #include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "messages.h"
+#include "output/outputfilecheck.h"
 #include "UI/ControlPanel/u_panel.h"
 
 #include <QDir>
@@ -713,14 +714,23 @@ bool cPlotDevice::CheckOutputFileName(const QString& name)
     ShowError(TR("Invalid output filename: '%1'").arg(name));
     return false;
   }
-  static const QString forbidden =
-      QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.exe.com.bat.cmd.sys.dll");
-  const QString extension = GetFileExtension(name);
-  if (IsSubdomainOf(extension, forbidden)) {
-    ShowError(TR("Invalid suffix for output filename: %1").arg(extension));
+  const QString suffix = OutputFileCheck::ForbiddenSuffix(name);
+  if (!suffix.isEmpty()) {
+    ShowError(TR("Invalid suffix for output filename: %1").arg(suffix));
     return false;
   }
-  return true;
+  return CheckOutputFile(name);
+}
+
+bool cPlotDevice::CheckOutputFile(const QString& name, const QString& ownSuffix)
+{
+  // The write replaces the file the name leads to: a link to the board is the board.
+  const QString refusal =
+      OutputFileCheck::Refusal(description.isEmpty() ? name : description, name, keptFiles, ownSuffix);
+  if (refusal.isEmpty())
+    return true;
+  ShowError(refusal);
+  return false;
 }
 
 bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bottom, int right, int top)
@@ -821,7 +831,12 @@ bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bott
       infoName = ReplaceFileExtension(infoName, infoExtension);
   }
   infoFileName = ExpandPathVariables(infoName);
+  keptFiles = OutputFileCheck::DrawingFiles(drawingFileName) + OutputFileCheck::OpenDrawingFiles();
   if (!CheckOutputFileName(dataFileName))
+    return false;
+  // The info file has the suffix its device gives it; where the data file is the one
+  // file, it was checked as that.
+  if (infoFileName != dataFileName && !CheckOutputFile(infoFileName, infoExtension))
     return false;
   // A drill device opens one file per span as it plots them.
   if (!isDrillDevice && !OpenOutput())
@@ -893,6 +908,9 @@ bool cPlotDevice::OpenOutput(QString* openedName)
   if (isDrillDevice && filesOpened == 0)
     DeleteStaleOutputs(name);
   name.replace(PDevice::SpanPlaceholder, spanText);
+  // A drill span's file is named only now; the name of the data file was checked.
+  if (name != dataFileName && !CheckOutputFile(name))
+    return false;
   if (openedName)
     *openedName = name;
   ++filesOpened;

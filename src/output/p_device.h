@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -160,7 +161,13 @@ public:
 
   // Opens the data file for the current drill span; the name used when asked.
   bool OpenOutput(QString* openedName = nullptr);
+  // A valid name without a suffix that no output may have, which leads to no file that
+  // no output may replace (CheckOutputFile); shown when refused.
   bool CheckOutputFileName(const QString& name);
+  // Whether the file the name leads to, with its links followed, may be written: not a
+  // file of the drawings in keptFiles nor one of a suffix that no output may have but
+  // ownSuffix; shown when refused.
+  bool CheckOutputFile(const QString& name, const QString& ownSuffix = QString());
   void SetProgress(int done, int total);
   void ShowPageStatus(const QString& text, int page, int pages);
   void ShowPenStatus(const QString& text, int pen);
@@ -176,6 +183,8 @@ public:
   QString infoExtension;
   QString infoFileName;
   QString dataFileName;
+  // The files of the plotted drawing and of every open one, which no output replaces.
+  QStringList keptFiles;
   int32_t filesOpened = 0;
   QString description;
   cBinaryString initCommand;

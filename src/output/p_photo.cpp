@@ -152,6 +152,8 @@ void PhotoPlotDevice::WriteInfoText(const QString& text)
 
 bool PhotoPlotDevice::OpenWheelFile(const QString& path)
 {
+  if (!CheckOutputFile(path, QStringLiteral(".whl")))
+    return false;
   if (QFileInfo::exists(path) && !PhotoPlot::IsGeneratedWheel(path) &&
       ShowMessage(mkWarning | mbYes | mbNo, TR("File '%1' exists.\n\nOverwrite?").arg(path)) != mbYes)
     return false;
