@@ -443,7 +443,8 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
     errors.append(TR("Invalid board"));
     return 2;
   }
-  return RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors);
+  return RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors,
+                   !jobFile.isEmpty() && file.exists() ? jobFile : QString());
 }
 
 namespace ConsoleCamRun {
@@ -456,7 +457,8 @@ QStringList AddedTexts(const QStringList& before, const QStringList& after)
 }
 }  // namespace ConsoleCamRun
 
-int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors)
+int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors,
+              const QString& jobFile)
 {
   const QString folder = outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : outputFolder;
   // Nothing edits the board from the job's check to the end of its run: the holes the
@@ -514,12 +516,13 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
       errors.append(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
     return 2;
   }
-  // The design is what the job is made from: a name that reaches it would leave Gerber
-  // text where the board was, with nothing to go back to.
-  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles());
+  // The design is what the job is made from: a name that reaches it, also through a
+  // link, would leave Gerber text where the board was, with nothing to go back to; so
+  // would one that reaches the job itself or another file the program reads.
+  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles(), jobFile);
   if (!design.isEmpty()) {
     for (const QString& file : design)
-      errors.append(TR("The job would write over the design file '%1'.").arg(QDir::toNativeSeparators(file)));
+      errors.append(CamOutputPath::RefuseFile(folder, file, board, jobFile));
     return 2;
   }
   // Two writes of one file keep only the later, of one output (both sides of a

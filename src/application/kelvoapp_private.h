@@ -109,11 +109,13 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
                              const QString& jobText, const QString& outputFolder, QStringList& errors);
 // Runs a parsed job on a board into the folder (the board's folder when empty): 0
 // when every output was built and written; 2 when the job did not parse, when a file
-// name leads out of the folder or one file would be written twice (then nothing is
-// written), or when an output could not be built or an error was shown while the
-// outputs were made or ran (the others still run). The job's warnings go to the
-// console.
-int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors);
+// name leads out of the folder, one file would be written twice or a file would be
+// replaced that the run needs (the design, the job file when given, the files of
+// the open drawings: then nothing is written), or when an output could not be built
+// or an error was shown while the outputs were made or ran (the others still run).
+// The job's warnings go to the console.
+int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors,
+              const QString& jobFile = QString());
 void ClearProjectDir();
 QString GetProjectDir();
 QString GetCommandLineDrawingFile();

@@ -648,9 +648,16 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
   // not parse has said so already, and what runs without it may still succeed.
   cErrorRecorder shownErrors;
   bool newOutputs = false;
+  // The reasons an output gave for a file name it refused once it was built with the
+  // board, which the parse could not see.
+  QStringList buildErrors;
   if (parsed) {
     for (const auto& parser : runJob.GetOutputParsers()) {
+      const QStringList before = parser->GetErrors();
       runner.AddExporters(parser->CreateExporters());
+      const QStringList after = parser->GetErrors();
+      if (after != before)
+        buildErrors << (after.mid(0, before.size()) == before ? QStringList(after.mid(before.size())) : after);
       newOutputs = true;
     }
   }
@@ -666,18 +673,24 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
   // the whole run before anything is written.
   const QStringList outside = CamOutputPath::FilesOutside(outputFolder, runner.GetOutputFiles());
   if (!refusedNames.IsEmpty() || !outside.isEmpty()) {
+    QStringList unshown;
+    for (const QString& error : buildErrors)
+      if (!error.isEmpty() && !shownErrors.GetMessages().contains(error))
+        unshown << error;
+    if (!unshown.isEmpty())
+      ShowError(unshown.join(QLatin1Char('\n')));
     for (const QString& file : outside)
       ShowError(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
     return;
   }
   // Neither the design the job is made from nor one file twice: the later write would
   // replace the board, or the earlier output.
-  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles());
+  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles(), GetJobFilePath());
   const QStringList shared = CamOutputPath::FilesWrittenTwice(runner.GetOutputFiles());
   if (!design.isEmpty() || !shared.isEmpty()) {
     QStringList reasons;
     for (const QString& file : design)
-      reasons << TR("The job would write over the design file '%1'.").arg(QDir::toNativeSeparators(file));
+      reasons << CamOutputPath::RefuseFile(outputFolder, file, board, GetJobFilePath());
     for (const QString& file : shared)
       reasons << TR("Several outputs of the job write the file '%1'.").arg(QDir::toNativeSeparators(file));
     ShowError(reasons.join(QLatin1Char('\n')));

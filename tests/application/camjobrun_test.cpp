@@ -42,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -885,6 +886,135 @@ TEST_F(CamJobRun, NamesOfTheBoardOrItsSchematicAreRefusedAndTheDesignIsKept)
     EXPECT_EQ(ReadFileBytes(Path("board/cam-demo.sch")), schematic);
     EXPECT_EQ(FilesBelow(Path("board")), QStringList({"cam-demo.brd", "cam-demo.sch", "job.cam"}));
     EXPECT_EQ(FilesBelow(Path("out")), QStringList());
+  }
+}
+
+// A job run in the board's folder names the files the program reads there: its own job
+// file (under any name), a project, a user program, a script, design rules, a backup of
+// the board or its schematic, or a link to any of them or to the board. The output's
+// Gerber text would be left where they were: refused before anything is written, with
+// the output and the file, and every file keeps its bytes.
+TEST_F(CamJobRun, FilesTheProgramReadsAreRefusedByNameAndThroughLinks)
+{
+  const QString folder = QFileInfo(Path("board")).canonicalFilePath();
+  const auto named = [](const QString& top) {
+    QJsonObject job = Template();
+    ChangeSection(job, "gerber", [&](QJsonObject& section) {
+      section.insert("filename_prefix", "");
+      QJsonArray items = section.value("outputs").toArray();
+      QJsonObject first = items[0].toObject();
+      first.insert("filename_format", top);
+      items[0] = first;
+      section.insert("outputs", items);
+    });
+    return job;
+  };
+  const auto bySuffix = [](const QString& file, const QString& suffix) {
+    return QStringLiteral("The output 'Top Copper' names the file '%1', a '%2' file, which no output may replace.")
+        .arg(file, suffix);
+  };
+  const auto design = [](const QString& file) {
+    return QStringLiteral("The output 'Top Copper' names the file '%1', a design file, which no output may replace.")
+        .arg(file);
+  };
+  // Where a name leads is known once the run knows all its files: named as the job
+  // names them.
+  const auto leads = [&](const QString& file, const QString& target) {
+    return QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
+        .arg(file, folder + "/" + file, folder + "/" + target);
+  };
+  const struct {
+    const char* what;
+    QString top;       // the Top Copper file
+    QString jobFile;   // as -j names it
+    QStringList present;  // files made first, which must keep their bytes
+    QString link;      // a link of that name to present[0], when not empty
+    QString message;
+  } cases[] = {
+      {"its own job file", "job.cam", "job.cam", {}, {}, bySuffix("job.cam", ".cam")},
+      {"its own job file of another suffix", "job.json", "job.json", {}, {},
+       QStringLiteral("The output 'job.json' names the file '%1/job.json', which is in use and which no output "
+                      "may replace.")
+           .arg(folder)},
+      {"a project", "kelvo.epf", "job.cam", {"kelvo.epf"}, {}, bySuffix("kelvo.epf", ".epf")},
+      {"a user program", "x.ulp", "job.cam", {"x.ulp"}, {}, bySuffix("x.ulp", ".ulp")},
+      {"a script", "x.scr", "job.cam", {"x.scr"}, {}, bySuffix("x.scr", ".scr")},
+      {"design rules", "x.dru", "job.cam", {"x.dru"}, {}, bySuffix("x.dru", ".dru")},
+      {"a backup of the board", "%N.b#1", "job.cam", {"cam-demo.b#1"}, {}, design("cam-demo.b#1")},
+      {"the next backup of the schematic", "%N.s#2", "job.cam", {}, {}, design("cam-demo.s#2")},
+      {"a link to the board", "top.gbr", "job.cam", {"cam-demo.brd"}, "top.gbr", leads("top.gbr", "cam-demo.brd")},
+      {"a link to the job file", "top.gbr", "job.cam", {"job.cam"}, "top.gbr", leads("top.gbr", "job.cam")},
+      {"a link to rules", "top.gbr", "job.cam", {"x.dru"}, "top.gbr", leads("top.gbr", "x.dru")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QDir dir(Path("board"));
+    EXPECT_TRUE(WriteFileBytes(dir.filePath(c.jobFile), QJsonDocument(named(c.top)).toJson()));
+    for (const QString& file : c.present)
+      if (!QFileInfo::exists(dir.filePath(file)))
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(file), "kept " + file.toUtf8() + "\n"));
+    if (!c.link.isEmpty())
+      ASSERT_TRUE(QFile::link(c.present.value(0), dir.filePath(c.link)));
+    QMap<QString, QByteArray> before;
+    for (const QString& file : FilesBelow(dir.path()))
+      before[file] = ReadFileBytes(dir.filePath(file));
+    arguments = QStringList{"-X", "-dCAMJOB", "-j", c.jobFile, "cam-demo.brd"};
+    cProcessOptions options;
+    options.workingDirectory = dir.path();
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains(c.message.toUtf8())) << c.message.toStdString() << "\n"
+                                                                 << Describe(arguments, run);
+    QMap<QString, QByteArray> after;
+    for (const QString& file : FilesBelow(dir.path()))
+      after[file] = ReadFileBytes(dir.filePath(file));
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_TRUE(after == before);
+    // The next case starts with the board and its schematic only.
+    for (const QString& file : FilesBelow(dir.path()))
+      if (file != QLatin1String("cam-demo.brd") && file != QLatin1String("cam-demo.sch"))
+        EXPECT_TRUE(QFile::remove(dir.filePath(file))) << file.toStdString();
+  }
+}
+
+// Two names of one file through a linked folder, the file not there yet, also in a
+// folder below the link that the run would make: one output would replace the other,
+// so the job is refused before it writes.
+TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
+{
+  ASSERT_TRUE(QDir(Path("out")).mkpath("R"));
+  ASSERT_TRUE(QFile::link("R", Path("out/L")));
+  const QString real = QFileInfo(Path("out/R")).canonicalFilePath();
+  const struct {
+    const char* what;
+    QString top;
+    QString bottom;
+    QString file;
+  } cases[] = {
+      {"a file in the linked folder", "L/x.gbr", "R/x.gbr", real + "/x.gbr"},
+      {"a folder the run makes below it", "R/sub/x.gbr", "L/sub/x.gbr", real + "/sub/x.gbr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QJsonObject job = Template();
+    ChangeSection(job, "gerber", [&](QJsonObject& section) {
+      section.insert("filename_prefix", "");
+      QJsonArray items = section.value("outputs").toArray();
+      for (int i : {0, 1}) {
+        QJsonObject item = items[i].toObject();
+        item.insert("filename_format", i == 0 ? c.top : c.bottom);
+        items[i] = item;
+      }
+      section.insert("outputs", items);
+    });
+    const cProcessResult run = Run(job);
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    const QByteArray message = "Several outputs of the job write the file '" + c.file.toUtf8() + "'.";
+    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n" << Describe(arguments, run);
+    EXPECT_EQ(FilesBelow(Path("out")), QStringList());
+    EXPECT_EQ(QDir(Path("out/R")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 }
 

@@ -764,10 +764,11 @@ TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
   EXPECT_TRUE(boxes.isEmpty());
 }
 
-// A job comes from outside: one that would write over the board or its schematic,
-// write one file twice (a placement list with one name for both sides, whose back
-// would replace its front), name a file with a NUL or shift the copper beyond the
-// drawing area says why and writes nothing; the design stays as it was.
+// A job comes from outside: one that would write over the board or its schematic (by
+// name, a backup's name or through a link), a job or design rules, write one file
+// twice (a placement list with one name for both sides, whose back would replace its
+// front), name a file with a NUL or shift the copper beyond the drawing area says why
+// and writes nothing; the design stays as it was.
 TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
 {
   const QString project = folder.filePath(QStringLiteral("project"));
@@ -800,9 +801,24 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
     const char* what;
     QJsonObject job;
     QString message;
+    const char* link = nullptr;  // made in the project, leading to the board, for the case only
   } cases[] = {
       {"the board", changed("gerber", 0, "filename_format", "%N.%E", true),
        "The output 'Top Copper' names the file 'demo.brd', a design file, which no output may replace."},
+      {"a job", changed("gerber", 0, "filename_format", "job.cam", true),
+       "The output 'Top Copper' names the file 'job.cam', a '.cam' file, which no output may replace."},
+      {"design rules", changed("gerber", 1, "filename_format", "%N.dru", true),
+       "The output 'Bottom Copper' names the file 'demo.dru', a '.dru' file, which no output may replace."},
+      {"a backup of the board", changed("gerber", 0, "filename_format", "%N.b#1", true),
+       "The output 'Top Copper' names the file 'demo.b#1', a design file, which no output may replace."},
+      {"a drill file named as a job", changed("drill", 0, "filename_format", "%DRILLPREFIX/job.cam"),
+       "The output 'Auto Drill' names the file 'CAMOutputs/DrillFiles/job.cam', a '.cam' file, which no output "
+       "may replace."},
+      {"a link to the board", changed("gerber", 0, "filename_format", "top.gbr", true),
+       "The output 'top.gbr' names the file '" + QDir::toNativeSeparators(project + "/top.gbr") +
+           "', which leads to '" + QDir::toNativeSeparators(QFileInfo(boardFile).canonicalFilePath()) +
+           "', a file no output may replace.",
+       "top.gbr"},
       {"the schematic", changed("gerber", 1, "filename_format", "%N.sch", true),
        "The output 'Bottom Copper' names the file 'demo.sch', a design file, which no output may replace."},
       {"both sides in one list", changed("assembly", 1, "filename_format", "%ASSEMBLYPREFIX/pnp"),
@@ -819,12 +835,20 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
     answers.Clear();
     boxes.clear();
     files.answer = project;
+    QStringList present{"demo.brd", "demo.sch"};
+    if (c.link) {
+      ASSERT_TRUE(QFile::link(QStringLiteral("demo.brd"), project + QLatin1Char('/') + QLatin1String(c.link)));
+      present << QLatin1String(c.link);
+      present.sort();
+    }
     window->OnRequestProcessJob(c.job, false, true, false);
     EXPECT_TRUE(answers.Contains(c.message)) << qPrintable(answers.Texts().join('\n'));
     EXPECT_EQ(boxes, QStringList());
     EXPECT_EQ(ReadFileBytes(boardFile), board);
     EXPECT_EQ(ReadFileBytes(project + QStringLiteral("/demo.sch")), schematic);
-    EXPECT_EQ(FilesBelow(project), QStringList({"demo.brd", "demo.sch"}));
+    EXPECT_EQ(FilesBelow(project), present);
+    if (c.link)
+      EXPECT_TRUE(QFile::remove(project + QLatin1Char('/') + QLatin1String(c.link)));
   }
 }
 

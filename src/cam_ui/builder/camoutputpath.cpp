@@ -1,8 +1,10 @@
 #include "cam_ui/builder/camoutputpath.h"
 
 #include "cam_ui/parser/symbolreplacer.h"
+#include "files.h"
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
+#include "output/outputfilecheck.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -42,14 +44,6 @@ QString Shown(const QString& fileName)
   return shown.replace(QChar(0), QLatin1String("\\0"));
 }
 
-// A path made absolute and cleaned; where it exists, through its links, so that a link
-// to the board is the board.
-QString Identity(const QString& path)
-{
-  const QFileInfo info(path);
-  const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 } // namespace
 
 bool HoldsForbiddenCharacter(const QString& fileName)
@@ -72,23 +66,36 @@ bool HoldsForbiddenCharacter(const QString& fileName)
 
 bool IsDesignFileName(const QString& fileName)
 {
-  const QString suffix = QFileInfo(fileName).suffix().toLower();
-  return suffix == QLatin1String("brd") || suffix == QLatin1String("sch") || suffix == QLatin1String("lbr");
+  return OutputFileCheck::IsDesignSuffix(GetFileExtension(fileName));
 }
 
-QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files)
+QStringList KeptFiles(const oDrawing* board, const QString& jobFile)
 {
-  QStringList design;
-  if (board && !board->GetFilePath().isEmpty()) {
-    const QFileInfo boardFile(board->GetFilePath());
-    design << Identity(boardFile.filePath())
-           << Identity(boardFile.path() + QLatin1Char('/') + boardFile.completeBaseName() + QStringLiteral(".sch"));
-  }
+  QStringList kept = OutputFileCheck::OpenDrawingFiles();
+  if (board)
+    kept << OutputFileCheck::DrawingFiles(board->GetFilePath());
+  if (!jobFile.isEmpty())
+    kept << jobFile;
+  return kept;
+}
+
+QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files, const QString& jobFile)
+{
+  const QStringList kept = KeptFiles(board, jobFile);
   QStringList found;
   for (const QString& file : files)
-    if ((IsDesignFileName(file) || design.contains(Identity(file))) && !found.contains(file))
+    if (!OutputFileCheck::Refusal(QString(), file, kept).isEmpty() && !found.contains(file))
       found << file;
   return found;
+}
+
+QString RefuseFile(const QString& outputDirectory, const QString& file, const oDrawing* board,
+                   const QString& jobFile)
+{
+  // Named as the job names it, below the output folder.
+  const QString named = LiesInside(outputDirectory, file) ? QDir(AbsoluteFolder(outputDirectory)).relativeFilePath(file)
+                                                          : QDir::toNativeSeparators(file);
+  return OutputFileCheck::Refusal(named, QDir::toNativeSeparators(file), file, KeptFiles(board, jobFile));
 }
 
 QStringList FilesWrittenTwice(const QStringList& files)
@@ -96,7 +103,8 @@ QStringList FilesWrittenTwice(const QStringList& files)
   QSet<QString> seen;
   QStringList twice;
   for (const QString& file : files) {
-    const QString path = Identity(file);
+    // Two names of one file, through a linked folder too, even before the file exists.
+    const QString path = OutputFileCheck::ResolvedPath(file);
     if (seen.contains(path)) {
       if (!twice.contains(path))
         twice << path;
@@ -115,7 +123,7 @@ void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board)
 
 QString ResolveBelow(const QString& outputDirectory, const QString& fileName)
 {
-  if (HoldsForbiddenCharacter(fileName) || IsDesignFileName(fileName))
+  if (HoldsForbiddenCharacter(fileName) || !OutputFileCheck::ForbiddenSuffix(fileName).isEmpty())
     return QString();
   QString cleaned;
   if (!CleanedBelow(fileName, cleaned))
@@ -151,8 +159,7 @@ QString RefuseName(const QString& output, const QString& fileName)
   QString cleaned;
   if (!CleanedBelow(fileName, cleaned))
     return TR("The output '%1' names the file '%2' outside the output folder.").arg(output, fileName);
-  return TR("The output '%1' names the file '%2', a design file, which no output may replace.")
-      .arg(output, fileName);
+  return OutputFileCheck::SuffixRefusal(output, fileName);
 }
 
 QString TranslateFilled(const char* context, const QString& text)

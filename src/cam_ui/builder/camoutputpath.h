@@ -16,20 +16,31 @@ void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board);
 // for the directory itself (an empty prefix before "/"), but a name that is absolute
 // beyond it, or whose cleaned path climbs out of the directory, has no file there and
 // the answer is empty. So is it for a name no file may have (HoldsForbiddenCharacter)
-// and for a design file's name (IsDesignFileName), which no output may replace.
+// and for a name of a suffix that no output may have (a design file, a job, a project,
+// a script, rules: OutputFileCheck::ForbiddenSuffix). Where a name leads through links
+// is checked once all the files of a run are known (DesignFilesAmong): the folders are
+// made only then.
 QString ResolveBelow(const QString& outputDirectory, const QString& fileName);
 // A NUL, which the file functions take for the end of the name, half of a surrogate
 // pair, which no encoding carries, or a folder or file name longer than the file
 // systems take.
 bool HoldsForbiddenCharacter(const QString& fileName);
-// A board, schematic or library file by its suffix, in any case.
+// A board, schematic or library file or a backup copy of one by its suffix, in any
+// case.
 bool IsDesignFileName(const QString& fileName);
-// The files of the list that a run may not write: the board's file and its
-// schematic's (through links too), and every design file by its name; in list order,
-// each once.
-QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files);
+// The files a run needs, which none of its outputs may replace: those of the board and
+// its schematic, the job's own file (when it has one) and those of the open drawings.
+QStringList KeptFiles(const oDrawing* board, const QString& jobFile = QString());
+// The files of the list that a run may not write: the kept files and every file of a
+// suffix that no output may have, by its name or by the file its links lead to; in
+// list order, each once.
+QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files, const QString& jobFile = QString());
+// Why a run may not write the file of DesignFilesAmong, naming it as the job does.
+QString RefuseFile(const QString& outputDirectory, const QString& file, const oDrawing* board,
+                   const QString& jobFile = QString());
 // The files the list names more than once, of one output or of several, each once,
-// absolute and cleaned: the later write would replace the earlier.
+// absolute and with their links followed (for a file not there yet, its deepest
+// existing folder's): the later write would replace the earlier.
 QStringList FilesWrittenTwice(const QStringList& files);
 // Whether the path, made absolute and cleaned, is the directory or lies below it.
 bool LiesInside(const QString& outputDirectory, const QString& path);

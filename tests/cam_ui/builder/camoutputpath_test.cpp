@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,9 @@ TEST(CamOutputPath, NamesNoFileMayHaveAndDesignFilesAreRefusedWithTheirReason)
       {"cam-demo.brd", "a design file, which no output may replace."},
       {"g/x.SCH", "a design file, which no output may replace."},
       {"lib.lbr", "a design file, which no output may replace."},
+      {"cam-demo.b#2", "a design file, which no output may replace."},
+      {"job.cam", "a '.cam' file, which no output may replace."},
+      {"g/rules.DRU", "a '.DRU' file, which no output may replace."},
       {"x.brd.gbr", nullptr},
       {"brd", nullptr},
       {"../x.brd", "outside the output folder."},
@@ -139,4 +143,57 @@ TEST(CamOutputPath, TheDesignAndFilesNamedTwiceAreFoundAmongARunsFiles)
   EXPECT_EQ(CamOutputPath::FilesWrittenTwice({"/o/a.gbr", "/o/b.gbr", "/o/sub/../a.gbr", "/o/a.gbr", "/o//b.gbr"}),
             QStringList({"/o/a.gbr", "/o/b.gbr"}));
   EXPECT_TRUE(CamOutputPath::FilesWrittenTwice({"/o/a.gbr", "/o/A.gbr"}).isEmpty());
+}
+
+// A name below the folder that is a link, or lies in a linked folder, is the file the
+// link leads to: among a run's files it is refused when that file has a suffix no
+// output may have or is one the run needs, named as the job names it, with where it
+// leads.
+TEST(CamOutputPath, FilesThatLeadToAFileNoOutputMayReplaceAreFoundAmongARunsFiles)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QDir dir(QFileInfo(work.path()).canonicalFilePath());
+  ASSERT_TRUE(dir.mkpath("out/R"));
+  ASSERT_TRUE(QFile(dir.filePath("demo.board")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(dir.filePath("job.json")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link("../demo.board", dir.filePath("out/top.gbr")));
+  ASSERT_TRUE(QFile::link("../job.cam", dir.filePath("out/R/job.gbr")));
+  ASSERT_TRUE(QFile::link("../../job.json", dir.filePath("out/R/j.gbr")));
+  ASSERT_TRUE(QFile::link("R", dir.filePath("out/L")));
+  oDrawing board;
+  board.SetFilePath(dir.filePath("demo.board"));
+  const QString folder = dir.filePath("out");
+  const struct {
+    const char* name;
+    const char* reached;  // null: may be written
+  } cases[] = {
+      {"top.gbr", "demo.board"},
+      {"L/job.gbr", "out/job.cam"},
+      {"R/job.gbr", "out/job.cam"},
+      {"L/j.gbr", "job.json"},
+      {"L/bottom.gbr", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QLatin1String(c.name);
+    // The name itself is one a file below the folder may have.
+    const QString path = CamOutputPath::ResolveBelow(folder, name);
+    ASSERT_EQ(path, folder + "/" + name);
+    const QStringList found = CamOutputPath::DesignFilesAmong(&board, {path}, dir.filePath("job.json"));
+    if (!c.reached) {
+      EXPECT_TRUE(found.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(found, QStringList{path});
+    EXPECT_EQ(CamOutputPath::RefuseFile(folder, path, &board, dir.filePath("job.json")),
+              QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
+                  .arg(name, path, dir.filePath(QLatin1String(c.reached))));
+  }
+  // Without the job's file only the board is kept.
+  EXPECT_TRUE(CamOutputPath::DesignFilesAmong(&board, {folder + "/L/j.gbr"}).isEmpty());
+  // Two names of one file through the linked folder, also of a file not there yet.
+  EXPECT_EQ(CamOutputPath::FilesWrittenTwice({folder + "/L/x.gbr", folder + "/R/x.gbr", folder + "/L/s/y.gbr",
+                                              folder + "/R/s/y.gbr"}),
+            QStringList({folder + "/R/x.gbr", folder + "/R/s/y.gbr"}));
 }
