@@ -10,9 +10,11 @@
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "output/outputfilecheck.h"
 #include "texttools.h"
 #include "UI/textwindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ExportCommand {
@@ -50,6 +52,25 @@ QString ProposedExtension(int kind)
   default:
     return QString();
   }
+}
+
+// The file the chosen name leads to may be written: not the drawing or another that is
+// open, nor a file of a suffix that no output may have, other than the one the kind
+// writes. A refusal is shown and counts as a failure of an unattended run.
+bool MayWrite(const QString& output, const QString& fileName, int kind, const oDrawing* drawing)
+{
+  const QString own =
+      kind == cCmdExport::kindScript || kind == cCmdExport::kindNetScript ? QStringLiteral(".scr") : QString();
+  QStringList kept = OutputFileCheck::OpenDrawingFiles();
+  if (drawing)
+    kept << OutputFileCheck::DrawingFiles(drawing->GetFilePath());
+  const QString refusal =
+      OutputFileCheck::Refusal(output, QDir::toNativeSeparators(fileName), fileName, kept, own);
+  if (refusal.isEmpty())
+    return true;
+  ShowError(refusal);
+  NoteUnattendedRunFailure();
+  return false;
 }
 }  // namespace ExportCommand
 
@@ -160,6 +181,8 @@ cCommand::eCommandState cCmdExport::ExportFile()
     return Error(TR("This Export option can only be used in a board or schematic!"));
   if ((kind == kindSpiceNetlist || kind == kindNetScript) && !IsSchematic(drawing))
     return Error(TR("This Export option can only be used in a schematic!"));
+  if (!ExportCommand::MayWrite(keyword, chosen, kind, drawing))
+    return Error(QString());
   cFile file(chosen, "wt");
   // The file access has said why the file did not open.
   if (!file.stream)

@@ -10,6 +10,7 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "output/outputfilecheck.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -107,6 +108,7 @@ QString AskImageFileName(QString& fileName, bool ask)
     QString list = options.extensions;
     list.replace(QLatin1Char('.'), QStringLiteral(" ."));
     ShowError(TR("Invalid image file type: '%1'\n\nValid types are:\n  %2").arg(extension, list));
+    NoteUnattendedRunFailure();
     return QString();
   };
   // The file dialog would give a name of another type the first extension of the list
@@ -125,6 +127,14 @@ QString AskImageFileName(QString& fileName, bool ask)
   const QString extension = GetFileExtension(chosen);
   if (!valid(extension))
     return refuse(extension);
+  // An image name may be a link to the drawing, or the drawing's own absolute name.
+  const QString refusal = OutputFileCheck::Refusal(TR("Image"), QDir::toNativeSeparators(chosen), chosen,
+                                                   OutputFileCheck::OpenDrawingFiles());
+  if (!refusal.isEmpty()) {
+    ShowError(refusal);
+    NoteUnattendedRunFailure();
+    return QString();
+  }
   fileName = chosen;
   return extension.mid(1).toUpper();
 }
