@@ -946,9 +946,14 @@ TEST_F(CamJobRun, FilesTheProgramReadsAreRefusedByNameAndThroughLinks)
       {"a link to the job file", "top.gbr", "job.cam", {"job.cam"}, "top.gbr", leads("top.gbr", "job.cam")},
       {"a link to rules", "top.gbr", "job.cam", {"x.dru"}, "top.gbr", leads("top.gbr", "x.dru")},
   };
+  const QByteArray board = ReadFileBytes(Path("board/cam-demo.brd"));
+  const QByteArray schematic = ReadFileBytes(Path("board/cam-demo.sch"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QDir dir(Path("board"));
+    // Each case on the design as it came, whatever one before it did.
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("cam-demo.brd"), board));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("cam-demo.sch"), schematic));
     EXPECT_TRUE(WriteFileBytes(dir.filePath(c.jobFile), QJsonDocument(named(c.top)).toJson()));
     for (const QString& file : c.present)
       if (!QFileInfo::exists(dir.filePath(file)))

@@ -357,8 +357,11 @@ TEST_F(ConsoleLegacyRun, NamesThatLeadToADesignAreRefusedBeforeAnythingIsWritten
       {"the info file", "GERBER_RS274X", "out.gbr", {{"out.gpi", "board.brd"}}, "%1/out.gpi", "board.brd"},
       {"a drill file", "EXCELLON", "out.drd", {{"out.drd", "board.brd"}}, "%1/out.drd", "board.brd"},
   };
+  const QByteArray board = ReadFileBytes(dir.filePath("board.brd"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each case on the board as it came, whatever one before it did.
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("board.brd"), board));
     for (const auto& link : c.links)
       ASSERT_TRUE(QFile::link(link.second, dir.filePath(link.first))) << link.first.toStdString();
     QMap<QString, QByteArray> before;
@@ -380,7 +383,10 @@ TEST_F(ConsoleLegacyRun, NamesThatLeadToADesignAreRefusedBeforeAnythingIsWritten
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before);
     for (const auto& link : c.links)
-      ASSERT_TRUE(QFile::remove(dir.filePath(link.first)));
+      QFile::remove(dir.filePath(link.first));
+    for (const QString& file : FilesBelow(work.path()))
+      if (!before.contains(file))
+        QFile::remove(dir.filePath(file));
   }
 }
 
