@@ -657,7 +657,8 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
       runner.AddExporters(parser->CreateExporters());
       const QStringList after = parser->GetErrors();
       if (after != before)
-        buildErrors << (after.mid(0, before.size()) == before ? QStringList(after.mid(before.size())) : after);
+        buildErrors << (after.mid(0, before.size()) == before ? QStringList(after.mid(before.size()))
+                                                              : after);
       newOutputs = true;
     }
   }
@@ -685,7 +686,8 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
   }
   // Neither the design the job is made from nor one file twice: the later write would
   // replace the board, or the earlier output.
-  const QStringList design = CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles(), GetJobFilePath());
+  const QStringList design =
+      CamOutputPath::DesignFilesAmong(board, runner.GetOutputFiles(), GetJobFilePath());
   const QStringList shared = CamOutputPath::FilesWrittenTwice(runner.GetOutputFiles());
   if (!design.isEmpty() || !shared.isEmpty()) {
     QStringList reasons;

@@ -59,8 +59,9 @@ QString ProposedExtension(int kind)
 // writes. A refusal is shown and counts as a failure of an unattended run.
 bool MayWrite(const QString& output, const QString& fileName, int kind, const oDrawing* drawing)
 {
-  const QString own =
-      kind == cCmdExport::kindScript || kind == cCmdExport::kindNetScript ? QStringLiteral(".scr") : QString();
+  const QString own = kind == cCmdExport::kindScript || kind == cCmdExport::kindNetScript
+                          ? QStringLiteral(".scr")
+                          : QString();
   QStringList kept = OutputFileCheck::OpenDrawingFiles();
   if (drawing)
     kept << OutputFileCheck::DrawingFiles(drawing->GetFilePath());

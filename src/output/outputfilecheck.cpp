@@ -14,7 +14,8 @@ namespace OutputFileCheck {
 namespace {
 // Designs, the files the program reads (wheels, drill racks, info files, user
 // programs, projects, jobs, scripts, rules) and programs.
-const QString Forbidden = QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.dru.exe.com.bat.cmd.sys.dll");
+const QString Forbidden =
+    QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.dru.exe.com.bat.cmd.sys.dll");
 const QString Designs = QStringLiteral(".brd.sch.lbr");
 
 // ".b#1" or ".s##": a numbered copy of a file of the series "b", or the copy that
@@ -41,7 +42,7 @@ QString Shown(const QString& path)
 {
   return QDir::toNativeSeparators(path);
 }
-}  // namespace
+} // namespace
 
 QString ForbiddenSuffix(const QString& fileName)
 {
@@ -89,7 +90,8 @@ QString ResolvedPath(const QString& fileName)
     const QString canonical = existing.canonicalFilePath();
     if (canonical.isEmpty())
       break;
-    return QDir::cleanPath(canonical + QLatin1Char('/') + QStringList(parts.mid(kept)).join(QLatin1Char('/')));
+    return QDir::cleanPath(canonical + QLatin1Char('/') +
+                           QStringList(parts.mid(kept)).join(QLatin1Char('/')));
   }
   return QDir::cleanPath(path);
 }
@@ -126,8 +128,10 @@ QString SuffixRefusal(const QString& output, const QString& name, const QString&
   if (suffix.isEmpty() || (!ownSuffix.isEmpty() && suffix.compare(ownSuffix, Qt::CaseInsensitive) == 0))
     return QString();
   if (IsDesignSuffix(suffix))
-    return TR("The output '%1' names the file '%2', a design file, which no output may replace.").arg(output, name);
-  return TR("The output '%1' names the file '%2', a '%3' file, which no output may replace.").arg(output, name, suffix);
+    return TR("The output '%1' names the file '%2', a design file, which no output may replace.")
+        .arg(output, name);
+  return TR("The output '%1' names the file '%2', a '%3' file, which no output may replace.")
+      .arg(output, name, suffix);
 }
 
 QString Refusal(const QString& output, const QString& name, const QString& path, const QStringList& kept,
@@ -151,4 +155,4 @@ QString Refusal(const QString& output, const QString& name, const QString& path,
       .arg(output, name);
 }
 
-}  // namespace OutputFileCheck
+} // namespace OutputFileCheck

@@ -39,4 +39,4 @@ inline QString Refusal(const QString& output, const QString& path, const QString
 {
   return Refusal(output, path, path, kept, ownSuffix);
 }
-}  // namespace OutputFileCheck
+} // namespace OutputFileCheck

@@ -910,31 +910,39 @@ TEST_F(CamJobRun, FilesTheProgramReadsAreRefusedByNameAndThroughLinks)
     return job;
   };
   const auto bySuffix = [](const QString& file, const QString& suffix) {
-    return QStringLiteral("The output 'Top Copper' names the file '%1', a '%2' file, which no output may replace.")
+    return QStringLiteral(
+               "The output 'Top Copper' names the file '%1', a '%2' file, which no output may replace.")
         .arg(file, suffix);
   };
   const auto design = [](const QString& file) {
-    return QStringLiteral("The output 'Top Copper' names the file '%1', a design file, which no output may replace.")
+    return QStringLiteral(
+               "The output 'Top Copper' names the file '%1', a design file, which no output may replace.")
         .arg(file);
   };
   // Where a name leads is known once the run knows all its files: named as the job
   // names them.
   const auto leads = [&](const QString& file, const QString& target) {
-    return QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
+    return QStringLiteral(
+               "The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
         .arg(file, folder + "/" + file, folder + "/" + target);
   };
   const struct {
     const char* what;
-    QString top;       // the Top Copper file
-    QString jobFile;   // as -j names it
-    QStringList present;  // files made first, which must keep their bytes
-    QString link;      // a link of that name to present[0], when not empty
+    QString top;         // the Top Copper file
+    QString jobFile;     // as -j names it
+    QStringList present; // files made first, which must keep their bytes
+    QString link;        // a link of that name to present[0], when not empty
     QString message;
   } cases[] = {
       {"its own job file", "job.cam", "job.cam", {}, {}, bySuffix("job.cam", ".cam")},
-      {"its own job file of another suffix", "job.json", "job.json", {}, {},
-       QStringLiteral("The output 'job.json' names the file '%1/job.json', which is in use and which no output "
-                      "may replace.")
+      {"its own job file of another suffix",
+       "job.json",
+       "job.json",
+       {},
+       {},
+       QStringLiteral(
+           "The output 'job.json' names the file '%1/job.json', which is in use and which no output "
+           "may replace.")
            .arg(folder)},
       {"a project", "kelvo.epf", "job.cam", {"kelvo.epf"}, {}, bySuffix("kelvo.epf", ".epf")},
       {"a user program", "x.ulp", "job.cam", {"x.ulp"}, {}, bySuffix("x.ulp", ".ulp")},
@@ -942,7 +950,12 @@ TEST_F(CamJobRun, FilesTheProgramReadsAreRefusedByNameAndThroughLinks)
       {"design rules", "x.dru", "job.cam", {"x.dru"}, {}, bySuffix("x.dru", ".dru")},
       {"a backup of the board", "%N.b#1", "job.cam", {"cam-demo.b#1"}, {}, design("cam-demo.b#1")},
       {"the next backup of the schematic", "%N.s#2", "job.cam", {}, {}, design("cam-demo.s#2")},
-      {"a link to the board", "top.gbr", "job.cam", {"cam-demo.brd"}, "top.gbr", leads("top.gbr", "cam-demo.brd")},
+      {"a link to the board",
+       "top.gbr",
+       "job.cam",
+       {"cam-demo.brd"},
+       "top.gbr",
+       leads("top.gbr", "cam-demo.brd")},
       {"a link to the job file", "top.gbr", "job.cam", {"job.cam"}, "top.gbr", leads("top.gbr", "job.cam")},
       {"a link to rules", "top.gbr", "job.cam", {"x.dru"}, "top.gbr", leads("top.gbr", "x.dru")},
   };
@@ -971,7 +984,7 @@ TEST_F(CamJobRun, FilesTheProgramReadsAreRefusedByNameAndThroughLinks)
     const cProcessResult run = RunKelvo(arguments, options);
     EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
     EXPECT_TRUE(run.standardError.contains(c.message.toUtf8())) << c.message.toStdString() << "\n"
-                                                                 << Describe(arguments, run);
+                                                                << Describe(arguments, run);
     QMap<QString, QByteArray> after;
     for (const QString& file : FilesBelow(dir.path()))
       after[file] = ReadFileBytes(dir.filePath(file));
@@ -1017,7 +1030,8 @@ TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
     const cProcessResult run = Run(job);
     EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
     const QByteArray message = "Several outputs of the job write the file '" + c.file.toUtf8() + "'.";
-    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n" << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n"
+                                                     << Describe(arguments, run);
     EXPECT_EQ(FilesBelow(Path("out")), QStringList());
     EXPECT_EQ(QDir(Path("out/R")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }

@@ -333,27 +333,42 @@ TEST_F(ConsoleLegacyRun, AGenericDeviceMarksTheHolesOfOutlinedPads)
 TEST_F(ConsoleLegacyRun, NamesThatLeadToADesignAreRefusedBeforeAnythingIsWritten)
 {
   const QDir dir(work.path());
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.sch"), dir.filePath("other.sch")));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/sim.lbr"), dir.filePath("parts.lbr")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.sch"),
+                          dir.filePath("other.sch")));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/sim.lbr"), dir.filePath("parts.lbr")));
   ASSERT_TRUE(dir.mkpath("real"));
   ASSERT_TRUE(QFile::link("real", dir.filePath("linked")));
   const struct {
     const char* what;
     const char* device;
-    const char* output;                       // the -o name
-    std::vector<std::pair<QString, QString>> links;  // link, what it leads to
-    const char* named;                        // the file the message names; %1: the work folder
-    const char* reached;                      // the file it leads to
+    const char* output;                             // the -o name
+    std::vector<std::pair<QString, QString>> links; // link, what it leads to
+    const char* named;                              // the file the message names; %1: the work folder
+    const char* reached;                            // the file it leads to
   } cases[] = {
       {"the board", "GERBER_RS274X", "out.gbr", {{"out.gbr", "board.brd"}}, "%1/out.gbr", "board.brd"},
       {"a schematic", "GERBER_RS274X", "out.gbr", {{"out.gbr", "other.sch"}}, "%1/out.gbr", "other.sch"},
       {"a library", "GERBER_RS274X", "out.gbr", {{"out.gbr", "parts.lbr"}}, "%1/out.gbr", "parts.lbr"},
-      {"a link to a link to the board", "GERBER_RS274X", "out.gbr", {{"out.gbr", "mid.gbr"}, {"mid.gbr", "board.brd"}},
-       "%1/out.gbr", "board.brd"},
+      {"a link to a link to the board",
+       "GERBER_RS274X",
+       "out.gbr",
+       {{"out.gbr", "mid.gbr"}, {"mid.gbr", "board.brd"}},
+       "%1/out.gbr",
+       "board.brd"},
       // A name with a folder is kept as given.
-      {"a relative link in a linked folder", "GERBER_RS274X", "linked/out.gbr", {{"real/out.gbr", "../board.brd"}},
-       "linked/out.gbr", "board.brd"},
-      {"a board not there yet", "GERBER_RS274X", "out.gbr", {{"out.gbr", "new.brd"}}, "%1/out.gbr", "new.brd"},
+      {"a relative link in a linked folder",
+       "GERBER_RS274X",
+       "linked/out.gbr",
+       {{"real/out.gbr", "../board.brd"}},
+       "linked/out.gbr",
+       "board.brd"},
+      {"a board not there yet",
+       "GERBER_RS274X",
+       "out.gbr",
+       {{"out.gbr", "new.brd"}},
+       "%1/out.gbr",
+       "new.brd"},
       {"the info file", "GERBER_RS274X", "out.gbr", {{"out.gpi", "board.brd"}}, "%1/out.gpi", "board.brd"},
       {"a drill file", "EXCELLON", "out.drd", {{"out.drd", "board.brd"}}, "%1/out.drd", "board.brd"},
   };
@@ -367,15 +382,17 @@ TEST_F(ConsoleLegacyRun, NamesThatLeadToADesignAreRefusedBeforeAnythingIsWritten
     QMap<QString, QByteArray> before;
     for (const QString& file : FilesBelow(work.path()))
       before[file] = ReadFileBytes(dir.filePath(file));
-    const QStringList arguments{"-X", QStringLiteral("-d") + c.device, QStringLiteral("-o") + c.output, "board.brd",
-                                "Top", "Drills"};
+    const QStringList arguments{
+        "-X", QStringLiteral("-d") + c.device, QStringLiteral("-o") + c.output, "board.brd", "Top", "Drills"};
     const cProcessResult run = Run(arguments);
     EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
     const QString reached = QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(c.reached);
-    const QByteArray message = QStringLiteral("names the file '%1', which leads to '%2', a file no output may replace.")
-                                   .arg(QString::fromLatin1(c.named).arg(dir.path()), reached)
-                                   .toUtf8();
-    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n" << Describe(arguments, run);
+    const QByteArray message =
+        QStringLiteral("names the file '%1', which leads to '%2', a file no output may replace.")
+            .arg(QString::fromLatin1(c.named).arg(dir.path()), reached)
+            .toUtf8();
+    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n"
+                                                     << Describe(arguments, run);
     EXPECT_FALSE(run.standardOutput.contains("finished.")) << Describe(arguments, run);
     QMap<QString, QByteArray> after;
     for (const QString& file : FilesBelow(work.path()))

@@ -801,7 +801,7 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
     const char* what;
     QJsonObject job;
     QString message;
-    const char* link = nullptr;  // made in the project, leading to the board, for the case only
+    const char* link = nullptr; // made in the project, leading to the board, for the case only
   } cases[] = {
       {"the board", changed("gerber", 0, "filename_format", "%N.%E", true),
        "The output 'Top Copper' names the file 'demo.brd', a design file, which no output may replace."},
@@ -812,7 +812,8 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
       {"a backup of the board", changed("gerber", 0, "filename_format", "%N.b#1", true),
        "The output 'Top Copper' names the file 'demo.b#1', a design file, which no output may replace."},
       {"a drill file named as a job", changed("drill", 0, "filename_format", "%DRILLPREFIX/job.cam"),
-       "The output 'Auto Drill' names the file 'CAMOutputs/DrillFiles/job.cam', a '.cam' file, which no output "
+       "The output 'Auto Drill' names the file 'CAMOutputs/DrillFiles/job.cam', a '.cam' file, which no "
+       "output "
        "may replace."},
       {"a link to the board", changed("gerber", 0, "filename_format", "top.gbr", true),
        "The output 'top.gbr' names the file '" + QDir::toNativeSeparators(project + "/top.gbr") +
@@ -837,7 +838,8 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
     files.answer = project;
     QStringList present{"demo.brd", "demo.sch"};
     if (c.link) {
-      ASSERT_TRUE(QFile::link(QStringLiteral("demo.brd"), project + QLatin1Char('/') + QLatin1String(c.link)));
+      ASSERT_TRUE(
+          QFile::link(QStringLiteral("demo.brd"), project + QLatin1Char('/') + QLatin1String(c.link)));
       present << QLatin1String(c.link);
       present.sort();
     }

@@ -536,41 +536,49 @@ TEST(ExportCommandLine, NamesThatLeadToADesignAreRefusedAndTheRunFails)
   const struct {
     const char* what;
     const char* design;  // the open drawing
-    const char* command;  // %1: the quoted absolute name
+    const char* command; // %1: the quoted absolute name
     const char* output;
     const char* name;
     const char* target;  // the link's target; empty: no link
-    const char* reached;  // the file the message says it leads to; empty: the name's own suffix refuses
+    const char* reached; // the file the message says it leads to; empty: the name's own suffix refuses
   } cases[] = {
       {"a netlist over the open board", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "board.brd",
        "board.brd"},
-      {"a netlist over a schematic", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "other.sch", "other.sch"},
-      {"a netlist over a library", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "parts.lbr", "parts.lbr"},
+      {"a netlist over a schematic", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "other.sch",
+       "other.sch"},
+      {"a netlist over a library", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "parts.lbr",
+       "parts.lbr"},
       {"a netlist over a link to the board", "board.brd", "EXPORT NETLIST %1", "Netlist", "l.txt", "mid.txt",
        "board.brd"},
       {"a netlist by the board's own name", "board.brd", "EXPORT NETLIST %1", "Netlist", "board.brd", "", ""},
       {"a part list over the open board", "board.brd", "EXPORT PARTLIST %1", "Partlist", "l.txt", "board.brd",
        "board.brd"},
-      {"a part list by the board's own name", "board.brd", "EXPORT PARTLIST %1", "Partlist", "board.brd", "", ""},
+      {"a part list by the board's own name", "board.brd", "EXPORT PARTLIST %1", "Partlist", "board.brd", "",
+       ""},
       {"a pin list over a link to the board", "board.brd", "EXPORT PINLIST %1", "Pinlist", "l.txt", "mid.txt",
        "board.brd"},
       {"an image over the open board", "board.brd", "EXPORT IMAGE %1 100", "Image", "x.png", "board.brd",
        "board.brd"},
-      {"an image over a schematic", "board.brd", "EXPORT IMAGE %1 100", "Image", "x.png", "other.sch", "other.sch"},
+      {"an image over a schematic", "board.brd", "EXPORT IMAGE %1 100", "Image", "x.png", "other.sch",
+       "other.sch"},
       // Refused as no image type, and a failure all the same.
       {"an image by the board's own name", "board.brd", "EXPORT IMAGE %1 100", "Image", "board.brd", "", ""},
       {"a script over the open library", "parts.lbr", "EXPORT SCRIPT %1", "Script", "x.scr", "parts.lbr",
        "parts.lbr"},
-      {"a script over the board", "parts.lbr", "EXPORT SCRIPT %1", "Script", "x.scr", "board.brd", "board.brd"},
+      {"a script over the board", "parts.lbr", "EXPORT SCRIPT %1", "Script", "x.scr", "board.brd",
+       "board.brd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir dir(folder.path());
-    ASSERT_TRUE(WriteFileBytes(dir.filePath("board.brd"), ReadFileBytes(ExportTest::Fixture("model/data", "design.brd"))));
-    ASSERT_TRUE(WriteFileBytes(dir.filePath("other.sch"), ReadFileBytes(ExportTest::Fixture("model/data", "design.sch"))));
-    ASSERT_TRUE(WriteFileBytes(dir.filePath("parts.lbr"), ReadFileBytes(ExportTest::Fixture("commands/data", "sim.lbr"))));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("board.brd"),
+                               ReadFileBytes(ExportTest::Fixture("model/data", "design.brd"))));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("other.sch"),
+                               ReadFileBytes(ExportTest::Fixture("model/data", "design.sch"))));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("parts.lbr"),
+                               ReadFileBytes(ExportTest::Fixture("commands/data", "sim.lbr"))));
     if (*c.target) {
       ASSERT_TRUE(QFile::link(QLatin1String(c.target), dir.filePath(QLatin1String(c.name))));
       if (QLatin1String(c.target) == QLatin1String("mid.txt"))
@@ -580,24 +588,28 @@ TEST(ExportCommandLine, NamesThatLeadToADesignAreRefusedAndTheRunFails)
     for (const QString& file : FilesBelow(dir.path()))
       before[file] = ReadFileBytes(dir.filePath(file));
     const QString name = dir.filePath(QLatin1String(c.name));
-    const QString commands = QString::fromLatin1(c.command).arg(QuoteForScript(name)) + QStringLiteral("; QUIT");
+    const QString commands =
+        QString::fromLatin1(c.command).arg(QuoteForScript(name)) + QStringLiteral("; QUIT");
     cProcessOptions options;
     options.workingDirectory = dir.path();
     options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
-    const cProcessResult run = RunKelvo({dir.filePath(QLatin1String(c.design)), QStringLiteral("-C"), commands}, options);
+    const cProcessResult run =
+        RunKelvo({dir.filePath(QLatin1String(c.design)), QStringLiteral("-C"), commands}, options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
     const bool imageType = QLatin1String(c.output) == QLatin1String("Image") && !*c.reached;
     const QString message =
-        imageType  ? QStringLiteral("Invalid image file type: '.brd'")
-        : *c.reached ? QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may "
-                                    "replace.")
-                         .arg(QLatin1String(c.output), QDir::toNativeSeparators(name),
-                              QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(QLatin1String(c.reached)))
-                   : QStringLiteral("The output '%1' names the file '%2', a design file, which no output may replace.")
-                         .arg(QLatin1String(c.output), QDir::toNativeSeparators(name));
+        imageType ? QStringLiteral("Invalid image file type: '.brd'")
+        : *c.reached
+            ? QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may "
+                             "replace.")
+                  .arg(QLatin1String(c.output), QDir::toNativeSeparators(name),
+                       QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(QLatin1String(c.reached)))
+            : QStringLiteral(
+                  "The output '%1' names the file '%2', a design file, which no output may replace.")
+                  .arg(QLatin1String(c.output), QDir::toNativeSeparators(name));
     EXPECT_TRUE(run.standardError.contains(message.toUtf8())) << message.toStdString() << "\n"
-                                                               << run.standardError.constData();
+                                                              << run.standardError.constData();
     QMap<QString, QByteArray> after;
     for (const QString& file : FilesBelow(dir.path()))
       after[file] = ReadFileBytes(dir.filePath(file));

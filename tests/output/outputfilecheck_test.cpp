@@ -15,17 +15,33 @@ TEST(OutputFileCheck, SuffixesOfDesignsBackupsAndFilesTheProgramReadsAreForbidde
 {
   const struct {
     const char* name;
-    const char* suffix;  // empty: may be written
+    const char* suffix; // empty: may be written
     bool design;
   } cases[] = {
-      {"a/board.brd", ".brd", true},     {"x.SCH", ".SCH", true},         {"lib.lbr", ".lbr", true},
-      {"board.b#1", ".b#1", true},       {"x.s#12", ".s#12", true},       {"x.l##", ".l##", true},
-      {"job.cam", ".cam", false},        {"kelvo.epf", ".epf", false},    {"x.ulp", ".ulp", false},
-      {"x.scr", ".scr", false},          {"rules.dru", ".dru", false},    {"x.gpi", ".gpi", false},
-      {"x.whl", ".whl", false},          {"x.drl", ".drl", false},        {"x.exe", ".exe", false},
-      {"x.c#1", ".c#1", false},          {"x.gbr", "", false},            {"x.brd.gbr", "", false},
-      {"brd", "", false},                {"x.b#", "", false},             {"x.b#1a", "", false},
-      {"x.ph#", "", false},              {"x.drd", "", false},            {"x.gbrjob", "", false},
+      {"a/board.brd", ".brd", true},
+      {"x.SCH", ".SCH", true},
+      {"lib.lbr", ".lbr", true},
+      {"board.b#1", ".b#1", true},
+      {"x.s#12", ".s#12", true},
+      {"x.l##", ".l##", true},
+      {"job.cam", ".cam", false},
+      {"kelvo.epf", ".epf", false},
+      {"x.ulp", ".ulp", false},
+      {"x.scr", ".scr", false},
+      {"rules.dru", ".dru", false},
+      {"x.gpi", ".gpi", false},
+      {"x.whl", ".whl", false},
+      {"x.drl", ".drl", false},
+      {"x.exe", ".exe", false},
+      {"x.c#1", ".c#1", false},
+      {"x.gbr", "", false},
+      {"x.brd.gbr", "", false},
+      {"brd", "", false},
+      {"x.b#", "", false},
+      {"x.b#1a", "", false},
+      {"x.ph#", "", false},
+      {"x.drd", "", false},
+      {"x.gbrjob", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +87,8 @@ TEST(OutputFileCheck, ANameLeadsWhereItsLinksGoAlsoBeforeItExists)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OutputFileCheck::ResolvedPath(dir.filePath(QLatin1String(c.name))), dir.filePath(QLatin1String(c.file)));
+    EXPECT_EQ(OutputFileCheck::ResolvedPath(dir.filePath(QLatin1String(c.name))),
+              dir.filePath(QLatin1String(c.file)));
   }
   // A relative name is taken in the working folder.
   const QString current = QDir::currentPath();
@@ -96,20 +113,26 @@ TEST(OutputFileCheck, ARefusalNamesTheOutputTheFileAndWhereItLeads)
   const struct {
     const char* name;
     const char* own;
-    QString refusal;  // empty: may be written
+    QString refusal; // empty: may be written
   } cases[] = {
       {"out.gbr", "", QString()},
-      {"x.brd", "", "The output 'Top' names the file '%1/x.brd', a design file, which no output may replace."},
-      {"x.cam", "", "The output 'Top' names the file '%1/x.cam', a '.cam' file, which no output may replace."},
+      {"x.brd", "",
+       "The output 'Top' names the file '%1/x.brd', a design file, which no output may replace."},
+      {"x.cam", "",
+       "The output 'Top' names the file '%1/x.cam', a '.cam' file, which no output may replace."},
       {"x.scr", ".scr", QString()},
       {"c.scr", ".scr", QString()},
       {"x.gpi", ".gpi", QString()},
-      {"x.gpi", ".dri", "The output 'Top' names the file '%1/x.gpi', a '.gpi' file, which no output may replace."},
+      {"x.gpi", ".dri",
+       "The output 'Top' names the file '%1/x.gpi', a '.gpi' file, which no output may replace."},
       {"a.gbr", "",
-       "The output 'Top' names the file '%1/a.gbr', which leads to '%1/demo.board', a file no output may replace."},
+       "The output 'Top' names the file '%1/a.gbr', which leads to '%1/demo.board', a file no output may "
+       "replace."},
       {"b.gbr", "",
-       "The output 'Top' names the file '%1/b.gbr', which leads to '%1/other.sch', a file no output may replace."},
-      {"job.json", "", "The output 'Top' names the file '%1/job.json', which is in use and which no output may replace."},
+       "The output 'Top' names the file '%1/b.gbr', which leads to '%1/other.sch', a file no output may "
+       "replace."},
+      {"job.json", "",
+       "The output 'Top' names the file '%1/job.json', which is in use and which no output may replace."},
       {"demo.board", "",
        "The output 'Top' names the file '%1/demo.board', which is in use and which no output may replace."},
   };
@@ -121,8 +144,10 @@ TEST(OutputFileCheck, ARefusalNamesTheOutputTheFileAndWhereItLeads)
   }
   // Without the kept files only the suffixes tell.
   EXPECT_EQ(OutputFileCheck::Refusal(QStringLiteral("Top"), dir.filePath("job.json"), {}), QString());
-  EXPECT_EQ(OutputFileCheck::DrawingFiles(QStringLiteral("/p/demo.brd")), QStringList({"/p/demo.brd", "/p/demo.sch"}));
-  EXPECT_EQ(OutputFileCheck::DrawingFiles(QStringLiteral("/p/demo.sch")), QStringList({"/p/demo.sch", "/p/demo.brd"}));
+  EXPECT_EQ(OutputFileCheck::DrawingFiles(QStringLiteral("/p/demo.brd")),
+            QStringList({"/p/demo.brd", "/p/demo.sch"}));
+  EXPECT_EQ(OutputFileCheck::DrawingFiles(QStringLiteral("/p/demo.sch")),
+            QStringList({"/p/demo.sch", "/p/demo.brd"}));
   EXPECT_EQ(OutputFileCheck::DrawingFiles(QStringLiteral("/p/parts.lbr")), QStringList{"/p/parts.lbr"});
   EXPECT_EQ(OutputFileCheck::DrawingFiles(QString(QChar(1)) + QStringLiteral("new")), QStringList());
 }

@@ -93,8 +93,9 @@ QString RefuseFile(const QString& outputDirectory, const QString& file, const oD
                    const QString& jobFile)
 {
   // Named as the job names it, below the output folder.
-  const QString named = LiesInside(outputDirectory, file) ? QDir(AbsoluteFolder(outputDirectory)).relativeFilePath(file)
-                                                          : QDir::toNativeSeparators(file);
+  const QString named = LiesInside(outputDirectory, file)
+                            ? QDir(AbsoluteFolder(outputDirectory)).relativeFilePath(file)
+                            : QDir::toNativeSeparators(file);
   return OutputFileCheck::Refusal(named, QDir::toNativeSeparators(file), file, KeptFiles(board, jobFile));
 }
 

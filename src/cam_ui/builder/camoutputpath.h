@@ -34,7 +34,8 @@ QStringList KeptFiles(const oDrawing* board, const QString& jobFile = QString())
 // The files of the list that a run may not write: the kept files and every file of a
 // suffix that no output may have, by its name or by the file its links lead to; in
 // list order, each once.
-QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files, const QString& jobFile = QString());
+QStringList DesignFilesAmong(const oDrawing* board, const QStringList& files,
+                             const QString& jobFile = QString());
 // Why a run may not write the file of DesignFilesAmong, naming it as the job does.
 QString RefuseFile(const QString& outputDirectory, const QString& file, const oDrawing* board,
                    const QString& jobFile = QString());

@@ -94,7 +94,7 @@ TEST(CamOutputPath, NamesNoFileMayHaveAndDesignFilesAreRefusedWithTheirReason)
       {QStringLiteral("g/") + QChar(0xD800) + QStringLiteral(".gbr"), "a name no file system takes."},
       {QStringLiteral("g/") + QString(256, QLatin1Char('x')), "a name no file system takes."},
       {QStringLiteral("g/") + QString(255, QLatin1Char('x')), nullptr},
-      {QStringLiteral("g/😀.gbr"), nullptr},  // a whole pair
+      {QStringLiteral("g/😀.gbr"), nullptr}, // a whole pair
       {"cam-demo.brd", "a design file, which no output may replace."},
       {"g/x.SCH", "a design file, which no output may replace."},
       {"lib.lbr", "a design file, which no output may replace."},
@@ -166,13 +166,10 @@ TEST(CamOutputPath, FilesThatLeadToAFileNoOutputMayReplaceAreFoundAmongARunsFile
   const QString folder = dir.filePath("out");
   const struct {
     const char* name;
-    const char* reached;  // null: may be written
+    const char* reached; // null: may be written
   } cases[] = {
-      {"top.gbr", "demo.board"},
-      {"L/job.gbr", "out/job.cam"},
-      {"R/job.gbr", "out/job.cam"},
-      {"L/j.gbr", "job.json"},
-      {"L/bottom.gbr", nullptr},
+      {"top.gbr", "demo.board"}, {"L/job.gbr", "out/job.cam"}, {"R/job.gbr", "out/job.cam"},
+      {"L/j.gbr", "job.json"},   {"L/bottom.gbr", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,13 +184,14 @@ TEST(CamOutputPath, FilesThatLeadToAFileNoOutputMayReplaceAreFoundAmongARunsFile
     }
     EXPECT_EQ(found, QStringList{path});
     EXPECT_EQ(CamOutputPath::RefuseFile(folder, path, &board, dir.filePath("job.json")),
-              QStringLiteral("The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
+              QStringLiteral(
+                  "The output '%1' names the file '%2', which leads to '%3', a file no output may replace.")
                   .arg(name, path, dir.filePath(QLatin1String(c.reached))));
   }
   // Without the job's file only the board is kept.
   EXPECT_TRUE(CamOutputPath::DesignFilesAmong(&board, {folder + "/L/j.gbr"}).isEmpty());
   // Two names of one file through the linked folder, also of a file not there yet.
-  EXPECT_EQ(CamOutputPath::FilesWrittenTwice({folder + "/L/x.gbr", folder + "/R/x.gbr", folder + "/L/s/y.gbr",
-                                              folder + "/R/s/y.gbr"}),
+  EXPECT_EQ(CamOutputPath::FilesWrittenTwice(
+                {folder + "/L/x.gbr", folder + "/R/x.gbr", folder + "/L/s/y.gbr", folder + "/R/s/y.gbr"}),
             QStringList({folder + "/R/x.gbr", folder + "/R/s/y.gbr"}));
 }
