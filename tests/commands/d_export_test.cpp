@@ -524,6 +524,8 @@ TEST(ExportCommandLine, AnExistingFileIsReplacedOnlyWhenTheRunAnswersYes)
       // The design itself is only read.
       EXPECT_EQ(ReadFileBytes(design), kind.text);
     }
+  }
+}
 
 // Every kind of EXPORT writes its file by the name given, following links: a name that
 // leads to the open drawing, another design or a link to one, or the drawing's own
