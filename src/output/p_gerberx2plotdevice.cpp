@@ -17,7 +17,9 @@
 #include "output/regionwork.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -90,6 +92,32 @@ int64_t RoundHalfAway(double value)
 bool OutsideInt32(ClipperLib::cInt value)
 {
   return value >= ClipperLib::cInt(INT32_MAX) || value <= ClipperLib::cInt(INT32_MIN);
+}
+
+// The format statement gives the integer digits as one digit, and the format allows
+// no more than six.
+constexpr int MaximumIntegerDigits = 6;
+
+// The farthest of the coordinates written so far, and whether one of them came out
+// beyond the device's numbers: scaling answers the smallest int for those, which is
+// never a coordinate.
+void NoteCoordinates(uint32_t& farthest, bool& beyondNumbers, int x, int y)
+{
+  if (x == INT_MIN || y == INT_MIN) {
+    beyondNumbers = true;
+    return;
+  }
+  const uint32_t ax = uint32_t(x < 0 ? -x : x);
+  const uint32_t ay = uint32_t(y < 0 ? -y : y);
+  farthest = std::max(farthest, std::max(ax, ay));
+}
+
+int DigitCount(uint32_t value)
+{
+  int digits = 1;
+  for (; value >= 10; value /= 10)
+    ++digits;
+  return digits;
 }
 
 // A new empty file of its own in the run's private temporary folder; null text when
@@ -176,6 +204,9 @@ struct tTextVariant {
   // A move or draw was written, after which the pen's up state is the one kept.
   bool penMoved = false;
   bool penIsUp = true;
+  // The farthest coordinate of the bytes, for the file's coordinate format.
+  uint32_t farthest = 0;
+  bool beyondNumbers = false;
 };
 
 // What a text writes wherever the pen stands before it: until its first stroke it
@@ -279,6 +310,7 @@ public:
   void WriteFlash(int x, int y) override
   {
     penUnknown = false;
+    GerberX2::NoteCoordinates(out->farthest, out->beyondNumbers, x, y);
     if (!flashCommand.AppendPoint(out->bytes, x, y))
       unsound = true;
   }
@@ -292,6 +324,7 @@ public:
       return;
     penIsUp = up;
     out->penMoved = true;
+    GerberX2::NoteCoordinates(out->farthest, out->beyondNumbers, x, y);
     if (!command.AppendPoint(out->bytes, x, y))
       unsound = true;
   }
@@ -559,6 +592,8 @@ bool GerberX2PlotDevice::WriteTextProgram(int size, uint8_t ratio, int font, con
     SelectAperture(indexes[k]);
   }
   writeUpTo(variant.bytes.size());
+  farthestCoordinate = std::max(farthestCoordinate, variant.farthest);
+  coordinateBeyondNumbers = coordinateBeyondNumbers || variant.beyondNumbers;
   if (variant.penPlaced) {
     penX = variant.endX;
     penY = variant.endY;
@@ -643,19 +678,8 @@ GerberX2PlotDevice::GerberX2PlotDevice(oDrawing& plotDrawing, const cGerberX2Con
   commentLine.Parse(header.outputType == cGerberX2ConfigHeader::X2
                         ? QStringLiteral("G04 KELVO Gerber X2 export*\n")
                         : QStringLiteral("G04 KELVO Gerber RS-274X export*\n"));
-  const QString digits = QStringLiteral("%1%2").arg(header.integerDigits).arg(header.decimalDigits);
-  QString init = QStringLiteral("G75*\n");
-  init += QStringLiteral("%MO%1*%\n").arg(inches ? QStringLiteral("IN") : QStringLiteral("MM"));
-  init += QStringLiteral("%FSLAX%1Y%2*%").arg(digits, digits) + QLatin1Char('\n');
-  init += QStringLiteral("%LPD*%\n");
-  init += QStringLiteral("%IN") + GerberX2::StatementText(layerConfig.imageName) + QStringLiteral("*%\n");
-  if (header.outputType != cGerberX2ConfigHeader::X2)
-    init += QStringLiteral("%IP") + (layerConfig.negative ? QStringLiteral("NEG") : QStringLiteral("POS")) +
-            QStringLiteral("*%\n");
-  init += QStringLiteral("%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\n");
-  init += QStringLiteral("G01*\n");
   // Stored as it stands: a backslash of the image name is a backslash of the file.
-  GerberX2::SetLiteral(initCommand, init.toLatin1());
+  GerberX2::SetLiteral(initCommand, InitStatements(header.integerDigits));
 
   cArgsKelvo* args = GetArgsKelvo();
   if (args) {
@@ -665,6 +689,16 @@ GerberX2PlotDevice::GerberX2PlotDevice(oDrawing& plotDrawing, const cGerberX2Con
 
   oBoard* board = drawing.GetBoard();
   boardBox = board ? board->GetBoundingBox() : cBox();
+  // Placed by the layer's offsets, a board can reach beyond the numbers of its
+  // positions; they would come out wrapped round, far from where they belong.
+  if (boardBox.right >= boardBox.left) {
+    const int64_t reach = std::max({std::abs(int64_t(boardBox.left)), std::abs(int64_t(boardBox.right)),
+                                    std::abs(int64_t(boardBox.bottom)), std::abs(int64_t(boardBox.top))});
+    const int64_t offset =
+        std::max(std::abs(int64_t(layerConfig.offsetX)), std::abs(int64_t(layerConfig.offsetY)));
+    if (reach + offset > INT32_MAX)
+      coordinateBeyondNumbers = true;
+  }
 
   bodyName = GerberX2::CreateBodyFile();
   if (bodyName.isEmpty()) {
@@ -811,7 +845,39 @@ void GerberX2PlotDevice::WriteApertureSelect(int index)
 
 void GerberX2PlotDevice::WriteFlash(int x, int y)
 {
+  NoteCoordinates(x, y);
   flashCommand.FormatPointToFile(outputFile.get(), x, y);
+}
+
+void GerberX2PlotDevice::MoveTo(int x, int y)
+{
+  NoteCoordinates(x, y);
+  DrawingDevice::MoveTo(x, y);
+}
+
+void GerberX2PlotDevice::DrawTo(int x, int y)
+{
+  NoteCoordinates(x, y);
+  DrawingDevice::DrawTo(x, y);
+}
+
+void GerberX2PlotDevice::NoteCoordinates(int x, int y)
+{
+  GerberX2::NoteCoordinates(farthestCoordinate, coordinateBeyondNumbers, x, y);
+}
+
+int GerberX2PlotDevice::StatedIntegerDigits() const
+{
+  if (coordinateBeyondNumbers)
+    return -1;
+  const int declared = header.integerDigits;
+  // Without a resolution of the format's own, its digits tell nothing of the numbers.
+  if (header.decimalDigits < 4 || header.decimalDigits > 6)
+    return declared;
+  const int needed = GerberX2::DigitCount(farthestCoordinate) - int(header.decimalDigits);
+  if (needed <= declared)
+    return declared;
+  return needed <= GerberX2::MaximumIntegerDigits ? needed : -1;
 }
 
 bool GerberX2PlotDevice::UseAperture(int shape, int size, int size2)
@@ -1118,14 +1184,18 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   const std::vector<std::pair<size_t, size_t>> runs =
       CamWorkRuns(ordered.size(), RunCorners, [&ordered](size_t i) { return ordered[i].path->size() + 2; });
   std::vector<QByteArray> texts(runs.size());
+  std::vector<uint32_t> farthest(runs.size(), 0);
+  std::vector<char> beyondNumbers(runs.size(), 0);
   RunCamWork(runs.size(), [&](size_t run) {
     QByteArray& block = texts[run];
+    bool beyond = false;
     size_t count = 0;
     for (size_t i = runs[run].first; i < runs[run].second; ++i)
       count += ordered[i].path->size() + 2;
     // A corner takes about twenty bytes; the block grows beyond that when it must.
     block.reserve(int(std::min<size_t>(count * 24 + (runs[run].second - runs[run].first) * 32, size_t(INT32_MAX / 2))));
-    const auto appendPosition = [&block](int x, int y, const char* operation) {
+    const auto appendPosition = [&](int x, int y, const char* operation) {
+      GerberX2::NoteCoordinates(farthest[run], beyond, x, y);
       char text[48];
       char* at = text;
       *at++ = 'X';
@@ -1165,7 +1235,12 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
       if (!entry.outer)
         block += "%LPD*%\n";
     }
+    beyondNumbers[run] = beyond;
   });
+  for (size_t run = 0; run < runs.size(); ++run) {
+    farthestCoordinate = std::max(farthestCoordinate, farthest[run]);
+    coordinateBeyondNumbers = coordinateBeyondNumbers || beyondNumbers[run] != 0;
+  }
   if (texts.size() == 1)
     return texts.front();
   size_t length = 0;
@@ -1178,12 +1253,11 @@ QByteArray GerberX2PlotDevice::CollectRegionLines()
   return block;
 }
 
-void GerberX2PlotDevice::WriteRegionBlock()
+void GerberX2PlotDevice::WriteRegionBlock(const QByteArray& lines)
 {
   if (!assembling)
     return;
   // The lines, each ended, after an empty line; an empty line of its own without any.
-  const QByteArray lines = CollectRegionLines();
   GerberX2::WriteBytes(assembling, '\n' + (lines.isEmpty() ? QByteArray("\n") : lines));
 }
 
@@ -1221,6 +1295,23 @@ void GerberX2PlotDevice::DrawBoardContours()
   for (const oBoardShape::tContour& cutOut : cutOuts)
     if (cutOut)
       DrawBoardContour(cutOut.get());
+}
+
+QByteArray GerberX2PlotDevice::InitStatements(int integerDigits) const
+{
+  const bool inches = header.unit == cGerberX2ConfigHeader::Imperial;
+  const QString digits = QStringLiteral("%1%2").arg(integerDigits).arg(header.decimalDigits);
+  QString init = QStringLiteral("G75*\n");
+  init += QStringLiteral("%MO%1*%\n").arg(inches ? QStringLiteral("IN") : QStringLiteral("MM"));
+  init += QStringLiteral("%FSLAX%1Y%2*%").arg(digits, digits) + QLatin1Char('\n');
+  init += QStringLiteral("%LPD*%\n");
+  init += QStringLiteral("%IN") + GerberX2::StatementText(layerConfig.imageName) + QStringLiteral("*%\n");
+  if (header.outputType != cGerberX2ConfigHeader::X2)
+    init += QStringLiteral("%IP") + (layerConfig.negative ? QStringLiteral("NEG") : QStringLiteral("POS")) +
+            QStringLiteral("*%\n");
+  init += QStringLiteral("%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\n");
+  init += QStringLiteral("G01*\n");
+  return init.toLatin1();
 }
 
 QByteArray GerberX2PlotDevice::AttributeLines() const
@@ -1300,8 +1391,19 @@ void GerberX2PlotDevice::Finish()
     outputFile.reset();
     const QString target = layerConfig.output ? layerConfig.output->fileName() : QString();
     std::unique_ptr<cFile> body(bodyWritten ? new cFile(bodyName, "rb") : nullptr);
+    // The coordinate format is stated before the regions and the body: it must hold
+    // every coordinate of both, or the file would say what its numbers are not.
+    const QByteArray regionLines = body && body->stream ? CollectRegionLines() : QByteArray();
+    const int integerDigits = StatedIntegerDigits();
     if (!body || !body->stream) {
       ShowError(TR("Could not read temporary file for Gerber X2 output."));
+    } else if (integerDigits < 0) {
+      const QString name =
+          layerConfig.imageName.isEmpty() ? QFileInfo(target).fileName() : layerConfig.imageName;
+      ShowError(
+          TR("The Gerber output '%1' is not written to '%2': its coordinates reach beyond every coordinate "
+             "format of a Gerber file.")
+              .arg(name, QDir::toNativeSeparators(target)));
     } else {
       if (!target.isEmpty())
         EnsureOutputDirectory(target);
@@ -1316,13 +1418,14 @@ void GerberX2PlotDevice::Finish()
         assembling = out;
         GerberX2::WriteCommand(out, commentLine);
         GerberX2::WriteBytes(out, AttributeLines());
+        GerberX2::SetLiteral(initCommand, InitStatements(integerDigits));
         GerberX2::WriteCommand(out, initCommand);
         // A file of pour regions alone draws with no aperture, and readers then take
         // it for one without its aperture list: one is defined, and used by nothing.
         if (apertures.GetCount() == 0 && !regions.empty())
           FindAperture(apRound, GerberX2::ContourApertureSize, 0, 0);
         WriteApertureDefinitions(out);
-        WriteRegionBlock();
+        WriteRegionBlock(regionLines);
         assembling = nullptr;
         std::vector<char> buffer(size_t(1) << 20);
         bool readFailed = false;

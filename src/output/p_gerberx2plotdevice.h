@@ -143,6 +143,8 @@ public:
   virtual bool SelectAperture(int index);
   virtual void WriteApertureSelect(int index);
   virtual void WriteFlash(int x, int y);
+  void MoveTo(int x, int y) override;
+  void DrawTo(int x, int y) override;
 
   // Pour areas begun before the board is drawn, which this device takes where they fit;
   // they must outlive the device's Finish.
@@ -159,7 +161,12 @@ public:
   // The lines of the region block: the united pours, largest contour first, holes in
   // clear polarity.
   QByteArray CollectRegionLines();
-  void WriteRegionBlock();
+  void WriteRegionBlock(const QByteArray& lines);
+
+  // The integer digits of the coordinate format the file states: those of the header,
+  // or as many as the farthest coordinate written needs; -1 when one lies beyond any
+  // format of the file (beyond six integer digits, or beyond the device's numbers).
+  int StatedIntegerDigits() const;
 
   // False when the device could not start its body file: it then draws nothing and
   // writes nothing.
@@ -220,6 +227,10 @@ private:
   void FillRotatedBox(int x, int y, int width, int height, uint16_t layer,
                       const cTransformation& rotationOnly);
   QByteArray AttributeLines() const;
+  // The header statements, the coordinate format with these integer digits.
+  QByteArray InitStatements(int integerDigits) const;
+  // Keeps the magnitude of a written coordinate for the file's coordinate format.
+  void NoteCoordinates(int x, int y);
   void WriteApertureDefinitions(cFile* file);
   void RestoreOutputName();
   void DiscardBody();
@@ -249,6 +260,10 @@ private:
   bool finished = false;
   // The output being assembled while Finish writes it.
   cFile* assembling = nullptr;
+  // The largest magnitude of a coordinate written, in device units; whether one came
+  // out beyond the device's numbers (which scaling marks with the smallest int).
+  uint32_t farthestCoordinate = 0;
+  bool coordinateBeyondNumbers = false;
   bool collectingTexts = false;
   size_t textsFromPrograms = 0;
   std::unique_ptr<cGerberTextPrograms> textPrograms;

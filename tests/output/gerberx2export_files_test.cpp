@@ -1,7 +1,8 @@
 // The Gerber files of the CAM demonstration board as another reader sees them: gerbv
 // (Debian's package) loads every layer file without complaint and draws the pours,
-// pads, track, thermal gap and outline where they belong; and a speed record of the
-// export of a large seeded board.
+// pads, track, thermal gap and outline where they belong; coordinates beyond the
+// coordinate format the job asks for widen the format the file states, or the file is
+// not written; and a speed record of the export of a large seeded board.
 #include "output/gerberx2export.h"
 
 #include "application/kelvoapp.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,6 +106,142 @@ protected:
   std::unique_ptr<cArgsKelvo> args;
   cGerberX2ConfigHeader header;
 };
+
+// The demonstration board stretched to 1950 mm: its outline, a track of GND out to a via
+// at (1935.86, 50) mm, a pour of GND near the far end, and a legend text that starts
+// before 1000 mm and ends beyond.
+QString FarBoardText()
+{
+  QString text = QString::fromUtf8(ReadFileBytes(output_test::CamDemoPath()));
+  const std::pair<const char*, const char*> changes[] = {
+      {"<wire x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\"", "<wire x1=\"0\" y1=\"0\" x2=\"1950\" y2=\"0\""},
+      {"<wire x1=\"100\" y1=\"0\" x2=\"100\" y2=\"80\"", "<wire x1=\"1950\" y1=\"0\" x2=\"1950\" y2=\"80\""},
+      {"<wire x1=\"100\" y1=\"80\" x2=\"0\"", "<wire x1=\"1950\" y1=\"80\" x2=\"0\""},
+      {"<text x=\"30\" y=\"72\" size=\"2.54\" layer=\"21\">KELVO CAM DEMO</text>",
+       "<text x=\"30\" y=\"72\" size=\"2.54\" layer=\"21\">KELVO CAM DEMO</text>\n"
+       "<text x=\"990\" y=\"72\" size=\"2.54\" layer=\"21\">ACROSS THE METRE</text>"},
+      {"<via x=\"30\" y=\"50\" extent=\"1-16\" drill=\"0.6\"/>",
+       "<via x=\"30\" y=\"50\" extent=\"1-16\" drill=\"0.6\"/>\n"
+       "<wire x1=\"30\" y1=\"50\" x2=\"1935.86\" y2=\"50\" width=\"0.4064\" layer=\"1\"/>\n"
+       "<via x=\"1935.86\" y=\"50\" extent=\"1-16\" drill=\"0.6\"/>\n"
+       "<polygon width=\"0.254\" layer=\"1\">\n<vertex x=\"1900\" y=\"10\"/>\n<vertex x=\"1940\" y=\"10\"/>\n"
+       "<vertex x=\"1940\" y=\"40\"/>\n<vertex x=\"1900\" y=\"40\"/>\n</polygon>"},
+  };
+  for (const auto& change : changes) {
+    EXPECT_EQ(text.count(QLatin1String(change.first)), 1) << change.first;
+    text.replace(QLatin1String(change.first), QLatin1String(change.second));
+  }
+  return text;
+}
+
+// The lines of a Gerber file whose coordinates have more digits than its format
+// statement gives them; one line of its own when the file states no format.
+QStringList CoordinatesBeyondTheStatement(const QByteArray& file)
+{
+  const QString text = QString::fromLatin1(file);
+  const QRegularExpressionMatch format =
+      QRegularExpression(QStringLiteral("%FSLAX(\\d)(\\d)Y(\\d)(\\d)\\*%")).match(text);
+  if (!format.hasMatch())
+    return {QStringLiteral("<no format statement>")};
+  const int xDigits = format.captured(1).toInt() + format.captured(2).toInt();
+  const int yDigits = format.captured(3).toInt() + format.captured(4).toInt();
+  static const QRegularExpression coordinate(QStringLiteral("([XY])-?(\\d+)"));
+  QStringList beyond;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (!line.startsWith(QLatin1Char('X')) && !line.startsWith(QLatin1Char('Y')))
+      continue;
+    for (QRegularExpressionMatchIterator it = coordinate.globalMatch(line); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.captured(2).size() > (m.captured(1) == QLatin1String("X") ? xDigits : yDigits)) {
+        beyond << line;
+        break;
+      }
+    }
+  }
+  return beyond;
+}
+
+TEST_F(CamDemoFiles, CoordinatesBeyondTheFormatWidenTheStatementOrWriteNothing)
+{
+  const QString farBoard = folder.filePath(QStringLiteral("far.brd"));
+  ASSERT_TRUE(WriteFileBytes(farBoard, FarBoardText().toUtf8()));
+  const struct {
+    const char* name;
+    bool far;
+    double offsetMm;
+    int32_t unit;
+    uint8_t integer, decimal;
+    // Empty when nothing may be written.
+    const char* statement;
+    const char* notInFile;
+    // A via of the copper file, where gerbv must read it.
+    double viaX, viaY;
+  } cases[] = {
+      {"the board as it is fits the job's format", false, 0, cGerberX2ConfigHeader::Metric, 3, 4,
+       "%FSLAX34Y34*%", "%FSLAX44Y44*%", 30, 50},
+      {"moved by 1500 mm", false, 1500, cGerberX2ConfigHeader::Metric, 3, 4, "%FSLAX44Y44*%", "%FSLAX34Y34*%",
+       1530, 50},
+      {"a board reaching beyond 1000 mm", true, 0, cGerberX2ConfigHeader::Metric, 3, 4, "%FSLAX44Y44*%",
+       "%FSLAX34Y34*%", 1935.86, 50},
+      {"beyond 100 inches", true, 1600, cGerberX2ConfigHeader::Imperial, 2, 6, "%FSLAX36Y36*%",
+       "%FSLAX26Y26*%", 3535.86, 50},
+      {"beyond the numbers of millionths of a millimetre", true, 1500, cGerberX2ConfigHeader::Metric, 3, 6,
+       "", "", 0, 0},
+  };
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<oDrawing> drawing(
+        Application::OpenDrawingFile(c.far ? farBoard : output_test::CamDemoPath(), 0, 1));
+    ASSERT_TRUE(drawing && drawing->GetBoard());
+    header.unit = c.unit;
+    header.integerDigits = c.integer;
+    header.decimalDigits = c.decimal;
+    std::vector<cGerberX2LayerConfig> configs{
+        Layer(QStringLiteral("copper_top"), QStringLiteral("Copper,L1,Top"), {1, 17, 18}),
+        Layer(QStringLiteral("silkscreen_top"), QStringLiteral("Legend,Top"), {21, 25, 27}),
+        Layer(QStringLiteral("profile"), QStringLiteral("Profile,NP"), {20}, true),
+    };
+    for (cGerberX2LayerConfig& config : configs) {
+      config.offsetX = int32_t(c.offsetMm * 320000);
+      QFile::remove(config.output->fileName());
+    }
+    cMessageAnswers answers;
+    cGerberX2Export(*drawing, header, configs).Export();
+    if (!*c.statement) {
+      for (const cGerberX2LayerConfig& config : configs) {
+        EXPECT_FALSE(QFileInfo::exists(config.output->fileName())) << qPrintable(config.output->fileName());
+        EXPECT_TRUE(answers.Contains(QStringLiteral("The Gerber output '%1' is not written to '%2'")
+                                         .arg(config.imageName, config.output->fileName())))
+            << qPrintable(answers.Texts().join('|'));
+      }
+      continue;
+    }
+    EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+    for (const cGerberX2LayerConfig& config : configs) {
+      const QString path = config.output->fileName();
+      SCOPED_TRACE(qPrintable(path));
+      const QByteArray file = ReadFileBytes(path);
+      EXPECT_TRUE(file.contains(QByteArray("\n") + c.statement + "\n"));
+      EXPECT_FALSE(file.contains(c.notInFile));
+      const QStringList beyond = CoordinatesBeyondTheStatement(file);
+      EXPECT_TRUE(beyond.isEmpty()) << beyond.size() << " lines, the first " << qPrintable(beyond.value(0));
+      QString messages;
+      const output_test::tGerbvRead read = output_test::ReadGerbvExport(gerbv, path, &messages);
+      EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+      EXPECT_FALSE(read.flashes.empty() && read.strokes.empty()) << "gerbv read nothing";
+      if (config.imageName != QLatin1String("copper_top"))
+        continue;
+      // The via's pad, 0.6 mm drill with its restring, flashed where the via stands.
+      const auto via =
+          std::find_if(read.flashes.begin(), read.flashes.end(), [&c](const output_test::tGerbvFlash& f) {
+            return std::abs(f.x - c.viaX) < 0.001 && std::abs(f.y - c.viaY) < 0.001;
+          });
+      EXPECT_NE(via, read.flashes.end()) << "no via at " << c.viaX << ", " << c.viaY;
+    }
+  }
+}
 
 TEST_F(CamDemoFiles, GerbvReadsAndDrawsEveryLayerFile)
 {

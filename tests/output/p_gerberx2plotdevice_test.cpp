@@ -560,6 +560,113 @@ TEST_F(GerberX2Device, WritesInchesWithSixDecimals)
       << file.constData();
 }
 
+// The format statement holds every coordinate of the file, of moves and draws, flashes
+// and regions alike: the integer digits of the job, or as many as the farthest
+// coordinate needs. A coordinate beyond the device's numbers writes nothing.
+TEST_F(GerberX2Device, StatesACoordinateFormatThatHoldsEveryCoordinate)
+{
+  const tContourList across = MakeRings({Square(995 * Mm, 0, 1005 * Mm, 10 * Mm)});
+  const struct {
+    const char* name;
+    int unit;
+    int integer, decimal;
+    std::function<void(GerberX2PlotDevice&)> draw;
+    // Empty when nothing may be written.
+    const char* statement;
+    const char* line;
+  } cases[] = {
+      {"within the format", cGerberX2ConfigHeader::Metric, 3, 4,
+       [](GerberX2PlotDevice& d) { d.Line(999 * Mm, Mm, 999 * Mm, Mm, Mm, 1); }, "%FSLAX34Y34*%",
+       "X9990000Y10000D03*"},
+      {"a flash beyond 1000 mm", cGerberX2ConfigHeader::Metric, 3, 4,
+       [](GerberX2PlotDevice& d) { d.Line(1500 * Mm, Mm, 1500 * Mm, Mm, Mm, 1); }, "%FSLAX44Y44*%",
+       "X15000000Y10000D03*"},
+      {"a track that ends beyond", cGerberX2ConfigHeader::Metric, 3, 4,
+       [](GerberX2PlotDevice& d) { d.Line(990 * Mm, 0, 1010 * Mm, 0, 81280, 1); }, "%FSLAX44Y44*%",
+       "X10100000Y0D01*"},
+      {"a pour region that reaches beyond", cGerberX2ConfigHeader::Metric, 3, 4,
+       [&across](GerberX2PlotDevice& d) { d.Polygon(across.get(), 81280, 0, 1, 0); }, "%FSLAX44Y44*%",
+       "G36*"},
+      {"below -1000 mm", cGerberX2ConfigHeader::Metric, 3, 4,
+       [](GerberX2PlotDevice& d) { d.Line(-1200 * Mm, -Mm, -1200 * Mm, -Mm, Mm, 1); }, "%FSLAX44Y44*%",
+       "X-12000000Y-10000D03*"},
+      {"no integer digit asked", cGerberX2ConfigHeader::Metric, 0, 4,
+       [](GerberX2PlotDevice& d) { d.Line(5 * Mm, 0, 5 * Mm, 0, Mm, 1); }, "%FSLAX14Y14*%", "X50000Y0D03*"},
+      {"inches beyond 10", cGerberX2ConfigHeader::Imperial, 1, 5,
+       [](GerberX2PlotDevice& d) { d.Line(12 * Inch, 0, 12 * Inch, 0, Mm, 1); }, "%FSLAX25Y25*%",
+       "X1200000Y0D03*"},
+      {"beyond 2147 mm in millionths", cGerberX2ConfigHeader::Metric, 3, 6,
+       [](GerberX2PlotDevice& d) { d.Line(2200 * Mm, 0, 2200 * Mm, 0, Mm, 1); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    header.unit = c.unit;
+    header.integerDigits = uint8_t(c.integer);
+    header.decimalDigits = uint8_t(c.decimal);
+    if (!*c.statement) {
+      ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("out"))));
+      ASSERT_TRUE(WriteFileBytes(layer.output->fileName(), "earlier"));
+      cMessageAnswers answers;
+      {
+        GerberX2PlotDevice device(drawing, header, layer);
+        c.draw(device);
+        device.Finish();
+      }
+      EXPECT_TRUE(
+          answers.Contains(QStringLiteral("The Gerber output 'Top' is not written to '%1': its coordinates "
+                                          "reach beyond every coordinate format of a Gerber file.")
+                               .arg(layer.output->fileName())))
+          << qPrintable(answers.Texts().join('|'));
+      EXPECT_EQ(ReadAll(layer.output->fileName()), QByteArray("earlier"));
+      continue;
+    }
+    const QByteArray file = Plot(c.draw);
+    EXPECT_TRUE(file.contains(QByteArray("\n") + c.statement + "\n")) << file.constData();
+    EXPECT_TRUE(file.contains(QByteArray("\n") + c.line + "\n")) << file.constData();
+    // Every coordinate has at most the digits stated.
+    const int digits = c.statement[7] - '0' + c.statement[8] - '0';
+    for (const QByteArray& line : file.split('\n')) {
+      if (!line.startsWith('X'))
+        continue;
+      const QList<QByteArray> numbers = line.mid(1).split('Y');
+      ASSERT_EQ(numbers.size(), 2) << line.constData();
+      EXPECT_LE(QByteArray::number(std::abs(numbers[0].toLongLong())).size(), digits) << line.constData();
+      EXPECT_LE(QByteArray::number(std::abs(numbers[1].left(numbers[1].indexOf('D')).toLongLong())).size(),
+                digits)
+          << line.constData();
+    }
+  }
+}
+
+// A board that the layer's offset moves beyond the numbers of a position writes
+// nothing either: its coordinates would wrap round.
+TEST_F(GerberX2Device, WritesNothingOfABoardMovedBeyondTheNumbersOfItsPositions)
+{
+  AddDimensionRectangle(drawing.GetBoard(), 0, 0, 1000 * Mm, 10 * Mm);
+  ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("out"))));
+  for (const int32_t offset : {5000 * Mm, 6000 * Mm}) {
+    SCOPED_TRACE(offset / Mm);
+    layer.offsetX = offset;
+    ASSERT_TRUE(WriteFileBytes(layer.output->fileName(), "earlier"));
+    cMessageAnswers answers;
+    {
+      GerberX2PlotDevice device(drawing, header, layer);
+      device.Line(1000 * Mm, 0, 1000 * Mm, 0, Mm, 1);
+      device.Finish();
+    }
+    if (offset == 5000 * Mm) {
+      // 6000 mm still fit.
+      EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+      EXPECT_TRUE(ReadAll(layer.output->fileName()).contains("\n%FSLAX44Y44*%\n"));
+      EXPECT_TRUE(ReadAll(layer.output->fileName()).contains("\nX60000000Y0D03*\n"));
+      continue;
+    }
+    EXPECT_TRUE(answers.Contains(QStringLiteral("The Gerber output 'Top' is not written")))
+        << qPrintable(answers.Texts().join('|'));
+    EXPECT_EQ(ReadAll(layer.output->fileName()), QByteArray("earlier"));
+  }
+}
+
 TEST_F(GerberX2Device, PlacesTheLayerWithItsAdvancedOptions)
 {
   const struct {
