@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QLatin1Char>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -22,6 +25,16 @@ namespace {
 // Internal units per millimetre and per inch.
 constexpr double UnitsPerMm = 320000.0;
 constexpr double UnitsPerInch = 8128000.0;
+// The widest coordinate the writer states in a format line.
+constexpr int MaximumWidth = 9;
+
+int DigitCount(int64_t value)
+{
+  int digits = 1;
+  for (value = value < 0 ? -value : value; value >= 10; value /= 10)
+    ++digits;
+  return digits;
+}
 
 }  // namespace
 
@@ -73,7 +86,28 @@ QString cExcellon::FormatPoint(const tDrill& drill) const
   return QStringLiteral("X%1Y%2").arg(ScaleCoordinate(x)).arg(ScaleCoordinate(y));
 }
 
-QString cExcellon::BuildText()
+int cExcellon::IntegerDigitsFor(const tDrill& drill) const
+{
+  // Moved by the offsets, a position can reach beyond the numbers that hold it and
+  // would come out wrapped round.
+  const int64_t reach = std::max(std::abs(int64_t(drill.x)), std::abs(int64_t(drill.y)));
+  const int64_t offset = std::max(std::abs(int64_t(settings->offsetX)), std::abs(int64_t(settings->offsetY)));
+  if (reach + offset > INT32_MAX)
+    return -1;
+  int32_t x = 0, y = 0;
+  transformation.TransformPoint(drill.x, drill.y, x, y);
+  int digits = 0;
+  for (const int32_t value : {x, y}) {
+    const double scaled = double(value) * scale;
+    // Beyond the numbers of a coordinate, which ScaleCoordinate cannot answer.
+    if (!(std::abs(scaled) < double(INT32_MAX)))
+      return -1;
+    digits = std::max(digits, DigitCount(ScaleCoordinate(value)) - int(settings->decimalDigits));
+  }
+  return digits;
+}
+
+QString cExcellon::BuildText(QString* refusal)
 {
   const ExcellonSettings& s = *settings;
   std::vector<int32_t> types;
@@ -104,14 +138,41 @@ QString cExcellon::BuildText()
 
   const bool metric = s.units == 0;
   const int decimals = int(s.decimalDigits);
+  // The format line states the job's digits, or as many more as the farthest hole needs
+  // up to the widest format the file can have: a file must not say its coordinates
+  // are narrower than they are.
+  int integerDigits = int(s.integerDigits);
+  bool fits = true;
+  for (const tDrill& hole : holes) {
+    const int needed = IntegerDigitsFor(hole);
+    if (needed <= integerDigits && needed >= 0)
+      continue;
+    if (needed < 0 || needed + decimals > MaximumWidth) {
+      fits = false;
+      break;
+    }
+    integerDigits = needed;
+  }
+  if (!fits) {
+    if (refusal)
+      *refusal =
+          TR("The Excellon output '%1' is not written: a hole lies beyond the widest coordinate format "
+             "of the file, %2 digits.")
+              .arg(QDir::toNativeSeparators(settings->outputDevice ? settings->outputDevice->fileName()
+                                                                   : QString()))
+              .arg(MaximumWidth);
+    return QString();
+  }
+  if (refusal)
+    refusal->clear();
   QStringList lines;
   lines << QStringLiteral("M48");
   lines << QStringLiteral(";GenerationSoftware,Velmonte,KELVO,%1*%").arg(GetVersionString());
   lines << QStringLiteral(";CreationDate,%1*%").arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   lines << QStringLiteral("FMAT,2");
   lines << QStringLiteral("ICI,OFF");
-  const QString format = QString(int(s.integerDigits), QLatin1Char('0')) + QLatin1Char('.') +
-                         QString(decimals, QLatin1Char('0'));
+  const QString format =
+      QString(integerDigits, QLatin1Char('0')) + QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
   lines << (metric ? QStringLiteral("METRIC,TZ,%1") : QStringLiteral("INCH,TZ,%1")).arg(format);
   for (const auto& tool : tools) {
     const double size = metric ? tool.first * 3.125e-6 : tool.first / UnitsPerInch;
@@ -134,7 +195,12 @@ QString cExcellon::BuildText()
 
 void cExcellon::Export()
 {
-  const QString text = BuildText();
+  QString refusal;
+  const QString text = BuildText(&refusal);
+  if (!refusal.isEmpty()) {
+    ShowError(refusal);
+    return;
+  }
   const QString target = settings->outputDevice ? settings->outputDevice->fileName() : QString();
   const auto failed = [&target] {
     ShowError(TR("Cannot write Excellon output.") + QLatin1Char('\n') + QDir::toNativeSeparators(target));

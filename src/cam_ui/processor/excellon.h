@@ -54,12 +54,17 @@ public:
   QStringList GetOutputFiles() const override;
   void SetOutputFileName() override;
 
-  // The file's text, lines joined by "\n" without one after the last.
-  QString BuildText();
+  // The file's text, lines joined by "\n" without one after the last. Its format line
+  // has the integer digits of the settings, or more where a hole needs them; when a
+  // hole fits no format of the file the text is empty and the refusal says so.
+  QString BuildText(QString* refusal = nullptr);
   // "X%1Y%2" of the hole's transformed and scaled position.
   QString FormatPoint(const tDrill& drill) const;
   // Internal units to output units, halves away from zero.
   int32_t ScaleCoordinate(int32_t value) const;
+  // The integer digits the hole's coordinates take in the file; -1 when they lie
+  // beyond the numbers of a coordinate.
+  int IntegerDigitsFor(const tDrill& drill) const;
 
   double GetScale() const { return scale; }
   const cTransformation& GetTransformation() const { return transformation; }

@@ -1,7 +1,8 @@
 // The Excellon drill file of a board: which holes it takes, the tool numbers and the
 // tool table, coordinates in both units with their rounding and the transformation,
 // the header and the whole text, the format-width message, the output file and its
-// failures, and the files as gerbv reads them.
+// failures, the files as gerbv reads them, and holes beyond the job's format, which
+// widen the format line or write nothing.
 #include "cam_ui/processor/excellon.h"
 
 #include "cam_ui/processor/drillcollector.h"
@@ -401,6 +402,87 @@ TEST_F(Excellon, GerbvReadsTheHolesWhereTheyAre)
       // gerbv keeps aperture sizes to a ten-thousandth of an inch.
       EXPECT_NEAR(flashes[i].diameter, c.holes[i].diameter, 0.003);
     }
+  }
+}
+
+// The format line holds every coordinate of the file: the integer digits of the job,
+// or as many as the farthest hole needs, up to the widest format the file can state;
+// beyond that, or beyond the numbers of a position, nothing is written.
+TEST_F(Excellon, HolesBeyondTheFormatWidenTheFormatLineOrWriteNothing)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  const struct {
+    const char* name;
+    uint32_t units, integers, decimals;
+    double offsetMm, xMm;
+    // Empty when nothing may be written.
+    const char* format;
+    const char* line;
+    const char* notInFile;
+  } cases[] = {
+      {"within the format", 0, 3, 3, 0, 999, "METRIC,TZ,000.000", "X999000Y5000", "METRIC,TZ,0000.000"},
+      {"a hole beyond 1000 mm", 0, 3, 3, 0, 1935.86, "METRIC,TZ,0000.000", "X1935860Y5000",
+       "METRIC,TZ,000.000"},
+      {"moved by 1500 mm", 0, 3, 3, 1500, 30, "METRIC,TZ,0000.000", "X1530000Y5000", "METRIC,TZ,000.000"},
+      {"below -1000 mm", 0, 3, 3, 0, -1200, "METRIC,TZ,0000.000", "X-1200000Y5000", "METRIC,TZ,000.000"},
+      {"beyond 10 inches", 1, 1, 4, 0, 1935.86, "INCH,TZ,00.0000", "X762150Y1969", "INCH,TZ,0.0000"},
+      {"nine digits", 0, 3, 5, 0, 1935.86, "METRIC,TZ,0000.00000", "X193586000Y500000",
+       "METRIC,TZ,000.00000"},
+      {"ten digits", 0, 3, 6, 0, 1935.86, "", "", ""},
+      {"moved beyond the numbers of a position", 0, 3, 3, 5000, 1935.86, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = EmptyBoard();
+    ASSERT_TRUE(loaded.Board());
+    AddVia(loaded.Board(), int32_t(std::lround(c.xMm * Mm)), 5 * Mm, Mm * 6 / 10);
+    ExcellonSettings* settings = Settings();
+    settings->units = c.units;
+    settings->integerDigits = c.integers;
+    settings->decimalDigits = c.decimals;
+    settings->offsetX = int32_t(std::lround(c.offsetMm * Mm));
+    const QString path = settings->outputDevice->fileName();
+    ASSERT_TRUE(WriteFileBytes(path, "earlier"));
+    answers.Clear();
+    cExcellon(loaded.drawing.get(), settings).Export();
+    const QByteArray file = ReadFileBytes(path);
+    if (!*c.format) {
+      EXPECT_TRUE(
+          answers.Contains(QStringLiteral("The Excellon output '%1' is not written: a hole lies beyond the "
+                                          "widest coordinate format of the file, 9 digits.")
+                               .arg(QDir::toNativeSeparators(path))))
+          << qPrintable(answers.Texts().join('|'));
+      EXPECT_EQ(file, QByteArray("earlier"));
+      continue;
+    }
+    EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+    const QStringList lines = QString::fromUtf8(file).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[5], QLatin1String(c.format));
+    EXPECT_TRUE(lines.contains(QLatin1String(c.line))) << qPrintable(lines.join('|'));
+    EXPECT_FALSE(lines.contains(QLatin1String(c.notInFile)));
+    // No coordinate has more digits than the format line gives.
+    const int digits = int(lines[5].section(QLatin1Char(','), 2).remove(QLatin1Char('.')).size());
+    static const QRegularExpression coordinate(QStringLiteral("^X-?(\\d+)Y-?(\\d+)$"));
+    for (const QString& line : lines) {
+      const QRegularExpressionMatch m = coordinate.match(line);
+      if (m.hasMatch())
+        EXPECT_LE(std::max(m.captured(1).size(), m.captured(2).size()), digits) << qPrintable(line);
+    }
+
+    // gerbv takes every metric file for three decimals and every inch file for four,
+    // and reads no format of an inch file without a word about it.
+    if (c.decimals != (c.units == 0 ? 3u : 4u))
+      continue;
+    QString messages;
+    const std::vector<output_test::tGerbvFlash> flashes =
+        output_test::ReadGerbvFlashes(gerbv, path, &messages);
+    if (c.units == 0)
+      EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+    ASSERT_EQ(flashes.size(), 1u);
+    EXPECT_NEAR(flashes[0].x, c.xMm + c.offsetMm, 0.01);
+    EXPECT_NEAR(flashes[0].y, 5, 0.01);
   }
 }
 
