@@ -854,6 +854,100 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
   }
 }
 
+// Coordinates beyond the format the job asks for: the Gerber and drill files state a
+// format wide enough, which gerbv reads; a Gerber file whose coordinates no format can
+// hold is not written, and the window says which output it is.
+TEST_F(CamControllerRun, CoordinatesBeyondTheJobsFormatWidenTheFilesOrSayWhy)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty());
+  // The template's job, every Gerber and drill item moved by 1500 mm, the Gerber
+  // coordinates in as many decimals as given.
+  const auto moved = [this](int gerberDecimals) {
+    const QJsonObject offset{{"mirror", false}, {"rotate", false}, {"upside_down", false}, {"offset_x", 1500},
+                             {"offset_y", 0}};
+    QJsonObject job = window->GetCamJob();
+    QJsonArray groups = job.value(QStringLiteral("outputs")).toArray();
+    for (int g = 0; g < groups.size(); ++g) {
+      QJsonObject group = groups[g].toObject();
+      const QString type = group.value(QStringLiteral("output_type")).toString();
+      if (type != QLatin1String("gerber") && type != QLatin1String("drill"))
+        continue;
+      if (type == QLatin1String("gerber"))
+        group.insert(QStringLiteral("format_specifier"), QJsonObject{{"integer", 3}, {"decimal", gerberDecimals}});
+      QJsonArray items = group.value(QStringLiteral("outputs")).toArray();
+      for (int i = 0; i < items.size(); ++i) {
+        QJsonObject item = items[i].toObject();
+        item.insert(QStringLiteral("advanced_options"), offset);
+        items[i] = item;
+      }
+      group.insert(QStringLiteral("outputs"), items);
+      groups[g] = group;
+    }
+    job.insert(QStringLiteral("outputs"), groups);
+    return job;
+  };
+
+  const QString out = folder.filePath(QStringLiteral("out"));
+  ASSERT_TRUE(QDir().mkpath(out));
+  files.answer = out;
+  AnswerBox(QMessageBox::Ok);
+  window->OnRequestProcessJob(moved(4), false, true, false);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(boxes, QStringList{"completionBox: Job processed successfully!"});
+  const struct {
+    const char* file;
+    const char* format;
+    const char* notInFile;
+  } written[] = {
+      {"CAMOutputs/GerberFiles/copper_top.gbr", "%FSLAX44Y44*%", "%FSLAX34Y34*%"},
+      {"CAMOutputs/DrillFiles/drill_1_16.xln", "METRIC,TZ,0000.000", "METRIC,TZ,000.000\n"},
+  };
+  for (const auto& w : written) {
+    SCOPED_TRACE(w.file);
+    const QString path = out + QLatin1Char('/') + QLatin1String(w.file);
+    const QByteArray file = ReadFileBytes(path);
+    EXPECT_TRUE(file.contains(QByteArray("\n") + w.format + "\n"));
+    EXPECT_FALSE(file.contains(w.notInFile));
+    QString messages;
+    const std::vector<output_test::tGerbvFlash> flashes = output_test::ReadGerbvFlashes(gerbv, path, &messages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+    // The via of GND at (30, 50) mm, moved.
+    EXPECT_TRUE(std::any_of(flashes.begin(), flashes.end(), [](const output_test::tGerbvFlash& f) {
+      return std::abs(f.x - 1530) < 0.001 && std::abs(f.y - 50) < 0.001;
+    })) << flashes.size() << " flashes";
+  }
+
+  // A board that reaches 1935.86 mm, moved by 1500 mm, in millionths of a millimetre:
+  // beyond the numbers of any Gerber coordinate.
+  const QString far = folder.filePath(QStringLiteral("project/far.brd"));
+  QByteArray board = ReadFileBytes(boardFile);
+  const QByteArray via = "<via x=\"30\" y=\"50\" extent=\"1-16\" drill=\"0.6\"/>\n";
+  ASSERT_TRUE(board.contains(via));
+  board.replace(via, via + "<via x=\"1935.86\" y=\"50\" extent=\"1-16\" drill=\"0.6\"/>\n");
+  ASSERT_TRUE(WriteFileBytes(far, board));
+  window->LoadBoardFile(far);
+  ASSERT_NE(window->GetBoard(), nullptr) << answers.Texts().join('\n').toStdString();
+  answers.Clear();
+  boxes.clear();
+  const QString second = folder.filePath(QStringLiteral("out2"));
+  ASSERT_TRUE(QDir().mkpath(second));
+  files.answer = second;
+  window->OnRequestProcessJob(moved(6), false, true, false);
+  const QString copper = second + QStringLiteral("/CAMOutputs/GerberFiles/copper_top.gbr");
+  EXPECT_TRUE(answers.Contains(QStringLiteral("The CAM job was processed with errors:")))
+      << answers.Texts().join('\n').toStdString();
+  EXPECT_TRUE(answers.Contains(QStringLiteral("The Gerber output 'Top Copper' is not written to '%1'")
+                                   .arg(QDir::toNativeSeparators(copper))))
+      << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(boxes, QStringList());
+  EXPECT_FALSE(QFileInfo::exists(copper));
+  // The drill file keeps its three decimals, which hold the far via.
+  const QByteArray drills = ReadFileBytes(second + QStringLiteral("/CAMOutputs/DrillFiles/drill_1_16.xln"));
+  EXPECT_TRUE(drills.contains("\nMETRIC,TZ,0000.000\n"));
+  EXPECT_TRUE(drills.contains("\nX3435860Y50000\n"));
+}
+
 TEST_F(CamControllerRun, AJobWithoutOutputsWritesAndSaysNothing)
 {
   window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_empty.cam"));
