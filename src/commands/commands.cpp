@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------
@@ -461,6 +463,12 @@ uint32_t PointModifier(QChar c)
   }
 }
 
+// The largest polar angle, in degrees. Up to it a double holds the typed angle to
+// within 1e-8 degrees, which moves a point at the largest radius a coordinate holds
+// by less than half a unit; beyond it the digits that say where in its turn the
+// angle ends are lost, and the point could lie anywhere on its circle.
+constexpr double MaxPolarDegrees = 1e8;
+
 } // namespace TokenizerDetail
 
 void cCommandTokenizer::EmitWord()
@@ -510,12 +518,13 @@ bool cCommandTokenizer::ParseNumber(int32_t& value, bool angle, double& number)
     return false;
   if (angle) {
     // An angle that does not read counts as 0; one that reads as no finite number
-    // ("nan", "inf") makes no point at all.
+    // ("nan", "inf"), or as one so large that the double holding it no longer tells
+    // where in its turn it ends, makes no point at all.
     bool ok = false;
     number = ParseDouble(token, &ok);
     if (!ok)
       number = 0;
-    return std::isfinite(number);
+    return std::isfinite(number) && std::fabs(number) <= TokenizerDetail::MaxPolarDegrees;
   }
   value = gridParameters ? gridParameters->ParseLength(token) : ParseLengthWithUnit(token, unitMm);
   return value != InvalidLength;
@@ -564,7 +573,9 @@ bool cCommandTokenizer::ParsePoint()
       if (!ParseNumber(y, polar, degrees))
         return false;
       if (polar) {
-        const double radius = x, radians = degrees * M_PI / 180.0;
+        // Whole turns off first: the remainder is exact, the product of a large angle
+        // with pi is not.
+        const double radius = x, radians = std::fmod(degrees, 360.0) * M_PI / 180.0;
         x = RoundToInt(radius * std::cos(radians));
         y = RoundToInt(radius * std::sin(radians));
       }
@@ -889,8 +900,15 @@ cCommand::eCommandState cCommand::HandlePoint(cEvent* event, bool fromMouse, int
     if ((flags & (pmRelative | pmPolar)) && drawWindow) {
       int32_t markX, markY;
       drawWindow->GetMark(markX, markY);
-      x += markX;
-      y += markY;
+      // A sum beyond 32 bits is refused as it stands; wrapped round, it named a point
+      // nobody typed.
+      const int64_t sumX = int64_t(x) + markX, sumY = int64_t(y) + markY;
+      if (sumX < INT32_MIN || sumX > INT32_MAX || sumY < INT32_MIN || sumY > INT32_MAX) {
+        CheckCoordinateRange(sumX, sumY);
+        return csContinue;
+      }
+      x = int32_t(sumX);
+      y = int32_t(sumY);
     }
     typedPoint = true;
     SetPoint(x, y, flags);
@@ -1485,15 +1503,18 @@ bool cCommand::CheckAliasNesting()
   return true;
 }
 
-bool cCommand::CheckCoordinateRange(int32_t x, int32_t y)
+bool cCommand::CheckCoordinateRange(int64_t x, int64_t y)
 {
-  if (std::abs(int64_t(x)) <= CoordinateLimit && std::abs(int64_t(y)) <= CoordinateLimit)
+  if (std::llabs(x) <= CoordinateLimit && std::llabs(y) <= CoordinateLimit)
     return true;
   // The message box must not lose what the command carries.
   Suspend(false);
   const oDrawing* drawing = GetDrawing();
   const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
-  const QString point = grid ? grid->FormatPoint(x, y, 0) : QStringLiteral("(%1 %2)").arg(x).arg(y);
+  // As the grid shows a point, for values a coordinate may not hold.
+  const QString point = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(x)),
+                                                             grid->FormatUnitValue(double(y)))
+                             : QStringLiteral("(%1 %2)").arg(x).arg(y);
   Error(TR("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
           .arg(point, grid ? grid->FormatUnitValue(CoordinateLimit) : QString::number(CoordinateLimit),
                grid ? QString::fromLatin1(grid->GetUnitName()) : QString()));

@@ -374,7 +374,7 @@ public:
   // From the character after "("; false for an invalid point.
   bool ParsePoint();
   // A length in the grid's unit, or an angle in degrees; false when the token is
-  // empty or no length.
+  // empty, no length, or an angle too large to name a direction.
   bool ParseNumber(int32_t& value, bool angle, double& number);
 
   QString text;
@@ -532,8 +532,9 @@ public:
   bool CheckDefaultVariant(bool report);
   // Counts an alias expansion; true, after the error, when there were too many.
   bool CheckAliasNesting();
-  // True within plus or minus 2000 mm.
-  bool CheckCoordinateRange(int32_t x, int32_t y);
+  // True within plus or minus 2000 mm. Wider than a coordinate, so that a point summed
+  // beyond 32 bits is refused as the point it is.
+  bool CheckCoordinateRange(int64_t x, int64_t y);
   // Farther than 20 pixels from where the button went down.
   bool IsDrag(int32_t x, int32_t y) const;
   void FlashObject(oAny* object);

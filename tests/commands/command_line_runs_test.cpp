@@ -90,4 +90,40 @@ TEST(CommandLineRuns, ARunThatEndsWithoutQuitNamesTheDrawingsItDrops)
   EXPECT_EQ(ReadFileBytes(folder.Path(QStringLiteral("pair.brd"))), board);
 }
 
+// Points that no coordinate holds are refused as they were typed, on standard error,
+// and the board stays as it was. A point the tokenizer refuses stops the line, so the
+// run ends without its QUIT; a command refused on a point ends, and the run goes on.
+TEST(CommandLineRuns, PointsBeyondWhatACoordinateHoldsAreRefusedAsTyped)
+{
+  const QString range =
+    QStringLiteral("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-2000 mm");
+  const struct {
+    const char* commands;
+    QString message;
+    int exitCode;
+  } cases[] = {
+    {"WIRE 'N1' (P 10 nan) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 nan) (1 1);..."), 1},
+    {"WIRE 'N1' (P 10 1e308) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 1e308) (1 1..."), 1},
+    {"WIRE 'N1' (1 1) (P 10 -1e300); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 -1e300); WR..."), 1},
+    {"GRID MM; MARK (1999 0); WIRE 'N1' (1 0) (R 6700 0)", range.arg(QLatin1String("(8699 0)")), 1},
+    {"GRID MM; MARK (1999 0); WIRE 'N1' (1 0) (R 6700 0); WRITE; QUIT",
+     range.arg(QLatin1String("(8699 0)")), 0},
+    {"GRID MM; MARK (-1999 -1999); WIRE 'N1' (1 0) (R P 6700 225); WRITE; QUIT",
+     range.arg(QLatin1String("(-6736.615434375 -6736.615434375)")), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    tRunFolder folder;
+    const QByteArray board =
+      ReadFileBytes(folder.Copy(QStringLiteral("model/data/design.brd"), QStringLiteral("board.brd")));
+    folder.Run(QLatin1String(c.commands), QStringLiteral("board.brd"));
+    const QString errors = QString::fromLocal8Bit(folder.last.standardError);
+    EXPECT_TRUE(errors.contains(QLatin1Char('\n') + c.message + QLatin1Char('\n'))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("-6710.8864"))) << "a wrapped coordinate";
+    EXPECT_TRUE(folder.last.standardOutput.isEmpty()) << folder.last.standardOutput.constData();
+    EXPECT_EQ(folder.last.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFileBytes(folder.Path(QStringLiteral("board.brd"))), board);
+  }
+}
+
 } // namespace command_line_runs_test

@@ -153,6 +153,14 @@ TEST(Tokenizer, CutsCommandTextIntoEntries)
     {"move (P 10 90)", false, {"Move", "point 0 3200000 0x10000000", "19"}},
     {"move (P 10 x)", false, {"Move", "point 3200000 0 0x10000000", "19"}},
     {"move (10 90 P)", false, {"Move", "point 3200000 28800000 0x10000000", "19"}},
+    // Whole turns come off the angle before it meets pi: the point is that of 8
+    // degrees, to the unit at 2000 mm.
+    {"move (P 2000 99999008)", false, {"Move", "point 633771564 89070785 0x10000000", "19"}},
+    {"move (P 2000 8)", false, {"Move", "point 633771564 89070785 0x10000000", "19"}},
+    {"move (P 2000 -99999008)", false, {"Move", "point 633771564 -89070785 0x10000000", "19"}},
+    // The largest angle taken, either way round.
+    {"move (P 10 1e8)", false, {"Move", "point 555674 -3151385 0x10000000", "19"}},
+    {"move (R P 10 -1e8)", false, {"Move", "point 555674 3151385 0x30000000", "19"}},
     {"grid mm; move", false, {"Grid", "word mm", "20", "text  move"}},
     {"wire a#b", true, {"Wire", "word a", "19"}},
     {"wire 'a#b'", true, {"Wire", "quoted <a#b>", "19"}},
@@ -190,6 +198,18 @@ TEST(Tokenizer, AnInvalidPointStopsWithTheEntriesBeforeItQueued)
     {"move a (P 10 nan) (1 1)", "(P 10 nan) (1 1)"},
     {"move a (P 10 inf)", "(P 10 inf)"},
     {"move a (P 10 -inf)", "(P 10 -inf)"},
+    // Nor one so large that its double no longer tells where in its turn it ends: it
+    // overflowed on its way to radians, or named a meaningless direction.
+    {"move a (P 10 1e308) (1 1)", "(P 10 1e308) (1 1)"},
+    {"move a (P 10 1e308) (1 1); write", "(P 10 1e308) (1 1..."},
+    {"move a (P 10 -1e308)", "(P 10 -1e308)"},
+    {"move a (P 10 1e300)", "(P 10 1e300)"},
+    {"move a (R P 10 1e20)", "(R P 10 1e20)"},
+    {"move a (10 P 100000000.1)", "(10 P 100000000.1)"},
+    {"move a (P 10 -1.5e8)", "(P 10 -1.5e8)"},
+    // A radius beyond what a coordinate holds.
+    {"move a (P 1e308 0)", "(P 1e308 0)"},
+    {"move a (P 6711 0)", "(P 6711 0)"},
   };
   for (const auto& c : cases) {
     t.answers.Clear();

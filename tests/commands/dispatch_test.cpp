@@ -24,17 +24,36 @@ using namespace CommandTest;
 
 TEST(Dispatch, TypedPointsAreClicksAndRightClicks)
 {
+  const char* const outOfRange = "Coordinates %1 are out of range!\n\nMaximum allowed range is +/-2000 mm";
   const struct {
     const char* text;
     QStringList calls;
+    const char* refused;  // the point the range message names, or none
   } cases[] = {
     {"mark (1 2)",
-     {"Start", "SetPoint 320000 640000", "Click 320000 640000", "Release 320000 640000 button 0", "AfterParameters"}},
+     {"Start", "SetPoint 320000 640000", "Click 320000 640000", "Release 320000 640000 button 0",
+      "AfterParameters"},
+     nullptr},
     {"mark (1 2 >)", {"Start", "SetPoint 320000 640000 0x80000002", "RightClick 320000 640000 0x80000002",
-                      "AfterParameters"}},
+                      "AfterParameters"}, nullptr},
     // Relative to the mark, which is set at (1 1).
     {"mark (R 1 2)", {"Start", "SetPoint 640000 960000 0x20000000", "Click 640000 960000 0x20000000",
-                      "Release 640000 960000 0x20000000 button 0", "AfterParameters"}},
+                      "Release 640000 960000 0x20000000 button 0", "AfterParameters"}, nullptr},
+    {"mark (P 1 90)", {"Start", "SetPoint 320000 640000 0x10000000", "Click 320000 640000 0x10000000",
+                       "Release 320000 640000 0x10000000 button 0", "AfterParameters"}, nullptr},
+    // Beyond the range but within 32 bits: refused after the point was set.
+    {"mark (R 2000 0)", {"Start", "SetPoint 640320000 320000 0x20000000", "Suspend 0", "Reset 1 0", "Resume",
+                         "Reset 0 0"}, "(2001 1)"},
+    {"mark (R -6710 -6710)",
+     {"Start", "SetPoint -2146880000 -2146880000 0x20000000", "Suspend 0", "Reset 1 0", "Resume",
+      "Reset 0 0"},
+     "(-6709 -6709)"},
+    // With the mark the sum leaves 32 bits: refused as typed, never wrapped round to
+    // the other side, and no operation gets the point.
+    {"mark (R 6710 0)", {"Start", "Suspend 0", "Reset 1 0", "Resume", "Reset 0 0"}, "(6711 1)"},
+    {"mark (R 1 6710.8)", {"Start", "Suspend 0", "Reset 1 0", "Resume", "Reset 0 0"}, "(2 6711.8)"},
+    {"mark (P 6710 0)", {"Start", "Suspend 0", "Reset 1 0", "Resume", "Reset 0 0"}, "(6711 1)"},
+    {"mark (R P 6710 90 >)", {"Start", "Suspend 0", "Reset 1 0", "Resume", "Reset 0 0"}, "(1 6711)"},
   };
   for (const auto& c : cases) {
     tCommandWindow w;
@@ -43,7 +62,9 @@ TEST(Dispatch, TypedPointsAreClicksAndRightClicks)
     w.Spy(cmdMark);
     w.Type(QString::fromLatin1(c.text));
     EXPECT_EQ(w.log, c.calls) << c.text;
-    EXPECT_TRUE(w.answers.Messages().isEmpty()) << c.text;
+    const QStringList messages =
+      c.refused ? QStringList(QString::fromLatin1(outOfRange).arg(QLatin1String(c.refused))) : QStringList();
+    EXPECT_EQ(w.answers.Texts(), messages) << c.text;
   }
 }
 
