@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -611,10 +612,13 @@ TEST(ArFollowMe, LoadRebuildsTheTabsAndRefusesTheExtendedKeys)
   const QString plain = folder.filePath(QStringLiteral("plain.ctl"));
   ASSERT_TRUE(WriteControlFile(plain, written, false));
   files.answer = plain;
-  QTabWidget* before = dialog.GetTabs();
+  // A new tab widget may take the old one's address: the old one is seen to go instead.
+  QPointer<QTabWidget> before(dialog.GetTabs());
+  ASSERT_FALSE(before.isNull());
   ArButton(&dialog, QStringLiteral("Load..."))->click();
   EXPECT_EQ(files.asked.last(), QStringLiteral("Load"));
-  EXPECT_NE(dialog.GetTabs(), before);
+  EXPECT_TRUE(before.isNull()) << "the tabs are built anew";
+  ASSERT_TRUE(dialog.GetTabs());
   EXPECT_EQ(dialog.GetWorkingCopy().front().cfVia, 23);
   EXPECT_EQ(ArEditBeside(dialog.GetTabs()->widget(1), QStringLiteral("Via"))->text(), QStringLiteral("23"));
   EXPECT_EQ(dialog.findChildren<cMenuAutoPrefDirComboBox*>().value(0)->currentText(), QStringLiteral("|"));
