@@ -58,6 +58,8 @@ constexpr int AnyObjectKind = 116;
 // The copies a pattern makes, in the dialog and on the command line alike.
 constexpr int MinimumCount = 1;
 constexpr int MaximumCount = 999;
+// The angle between copies of a circular pattern, in degrees, either way.
+constexpr double MaximumAngle = 1000;
 using WireKinds::UnroutedLayer;
 // The largest coordinate a drawing holds, as the command line checks typed points.
 constexpr int64_t CoordinateLimit = 640000000;
@@ -178,8 +180,13 @@ cCommand::eCommandState cCmdPattern::WordParameter(const QString& text)
     if (ok)
       count = value;
   } else if (type == typeCircular) {
-    if (wordNumber == 3 && PatternDetail::WholeNumber(text, number))
+    if (wordNumber == 3 && PatternDetail::WholeNumber(text, number)) {
+      // The dialog's range too: a huge angle overflowed on its way to radians and gave
+      // the copies no place at all.
+      if (std::fabs(number) > PatternDetail::MaximumAngle)
+        return Error(TR("Invalid option: %1").arg(text));
       angle = number;
+    }
     else if (wordNumber >= 3 && text.compare(QLatin1String("ROTATE"), Qt::CaseInsensitive) == 0)
       rotateItems = true;
   } else if (wordNumber == 3 || wordNumber == 5) {
@@ -656,7 +663,7 @@ void cCmdPatternDialog::BuildTypeFields()
   label->setMinimumHeight(22);
   angleSpin = new QDoubleSpinBox(this);
   angleSpin->setObjectName(QStringLiteral("angleSpinBox"));
-  angleSpin->setRange(-1000, 1000);
+  angleSpin->setRange(-PatternDetail::MaximumAngle, PatternDetail::MaximumAngle);
   angleSpin->setDecimals(2);
   angleSpin->setMinimumHeight(22);
   rotateBox = new QCheckBox(this);

@@ -192,7 +192,7 @@ TEST(PatternCommand, PositionsBeyondTheDrawingAreaAreRefusedBeforeAnythingIsMade
   EXPECT_NE(w.pattern()->GetAttached(), nullptr);
 }
 
-TEST(PatternCommand, ATypedCountOutsideTheDialogsRangeIsRefused)
+TEST(PatternCommand, ATypedCountOrAngleOutsideTheDialogsRangeIsRefused)
 {
   for (const char* count : {"2000000000", "1000", "0", "-5"}) {
     for (const char* line : {"PATTERN CIRCULAR %1 30 (10 10) (0 0) (10 0)", "PATTERN LINEAR %1 1 MM 0 MM (10 10) (20 10)"}) {
@@ -206,6 +206,16 @@ TEST(PatternCommand, ATypedCountOutsideTheDialogsRangeIsRefused)
       EXPECT_EQ(w.Xml(), before) << typed.toStdString();
       EXPECT_EQ(w.undo().GetStepCount(), steps) << typed.toStdString();
     }
+  }
+  // So is a typed angle beyond the dialog's, which once overflowed on its way to radians.
+  for (const char* angle : {"1e308", "-1e308", "1001", "-1500"}) {
+    const QString typed = QStringLiteral("PATTERN CIRCULAR 4 %1 (10 10) (0 0) (10 0)").arg(QLatin1String(angle));
+    tBoardWindow w;
+    const QString before = w.Xml();
+    w.Type(typed);
+    EXPECT_EQ(w.messages(), QStringList(QStringLiteral("Invalid option: %1").arg(QLatin1String(angle))))
+        << typed.toStdString();
+    EXPECT_EQ(w.Xml(), before) << typed.toStdString();
   }
   // The range's ends are taken.
   tBoardWindow w;
