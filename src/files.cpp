@@ -1108,11 +1108,34 @@ void PurgeDeleteAtExitList()
   FileAccess::deleteAtExit.clear();
 }
 
-cLockFile::cLockFile(const QString& designFileName)
-    : QFile(GetDirectoryPart(designFileName, true) + QLatin1Char('.') + GetFileNamePart(designFileName) +
-            QStringLiteral(".lck")),
-      designFileName(designFileName)
+namespace FileAccess {
+// The lock beside the file that a save through the name replaces: a save follows the
+// links of the name, and a lock beside a link would not keep another user, who opens
+// the file by its own name or by another link, from saving over it.
+QString LockFilePath(const QString& designFileName)
 {
+  QString target;
+  int errorNumber = 0;
+  if (!ResolveLinkTarget(designFileName, target, errorNumber))
+    target = designFileName;
+  return GetDirectoryPart(target, true) + QLatin1Char('.') + GetFileNamePart(target) + QStringLiteral(".lck");
+}
+
+QString CleanAbsolutePath(const QString& path)
+{
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+}  // namespace FileAccess
+
+cLockFile::cLockFile(const QString& designFileName)
+    : QFile(FileAccess::LockFilePath(designFileName)), designFileName(designFileName)
+{
+}
+
+bool cLockFile::IsLockOf(const QString& otherDesignFileName) const
+{
+  return FileAccess::CleanAbsolutePath(fileName()) ==
+         FileAccess::CleanAbsolutePath(FileAccess::LockFilePath(otherDesignFileName));
 }
 
 cLockFile::~cLockFile()

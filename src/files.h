@@ -215,7 +215,10 @@ bool MoveFileOver(const QString& from, const QString& to);
 void PurgeDeleteAtExitList();
 
 // Marks a design file as opened by a user on a host: the hidden file ".<name>.lck" in
-// the design's folder holds the user, the host and the time, one per line.
+// the design's folder holds the user, the host and the time, one per line. A name that
+// is a link is locked in the place of the file the link leads to (as ResolveLinkTarget
+// follows it), the file that saving through the name replaces; the messages keep the
+// name as given.
 class cLockFile : public QFile {
 public:
   explicit cLockFile(const QString& designFileName);
@@ -231,6 +234,8 @@ public:
   bool ReadInfo(QString& owner, QString& host, QString& time);
   QString GetMessage(int status);
 
+  // True when the design file name leads to the file of this lock, through links or not.
+  bool IsLockOf(const QString& otherDesignFileName) const;
   bool IsCreated() const { return created; }
   bool WasAttempted() const { return attempted; }
   const QString& GetDesignFileName() const { return designFileName; }

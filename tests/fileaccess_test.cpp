@@ -692,3 +692,83 @@ TEST(LockFiles, FailuresToCreateTheLockAreReported)
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(nowhere.WasAttempted());
 }
+
+// A save through a link replaces the file the link leads to, so that file carries the
+// lock: whoever opens it by its own name or by another link sees the lock.
+TEST(LockFiles, ALinkIsLockedBesideTheFileItLeadsTo)
+{
+  struct tCase {
+    const char* what;
+    std::vector<std::pair<QString, QString>> links;  // link, what it holds ('@' the folder)
+    const char* opened;                               // the name the design is opened by
+    const char* reached;                              // the file a save replaces
+  };
+  const QString real = QStringLiteral("real/r.brd");
+  const tCase cases[] = {
+      {"a relative link", {{"l.brd", real}}, "l.brd", "real/r.brd"},
+      {"a link into another folder by its full name", {{"l.brd", QStringLiteral("@/real/r.brd")}}, "l.brd",
+       "real/r.brd"},
+      {"a link in a folder, relative to that folder", {{"sub/l.brd", QStringLiteral("../real/r.brd")}}, "sub/l.brd",
+       "real/r.brd"},
+      {"a link to a link", {{"l.brd", QStringLiteral("sub/m.brd")}, {"sub/m.brd", QStringLiteral("../") + real}},
+       "l.brd", "real/r.brd"},
+      {"a dangling link", {{"l.brd", QStringLiteral("real/new.brd")}}, "l.brd", "real/new.brd"},
+  };
+  cScopedSetting locking("Option.FileLocking", "1");
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(real), "<kelvo/>"));
+    for (const auto& [link, destination] : c.links) {
+      QString held = destination;
+      held.replace(QLatin1Char('@'), dir.path());
+      ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(dir.filePath(link)).constData()),
+                0);
+    }
+    const QString opened = dir.filePath(QLatin1String(c.opened));
+    const QString reached = dir.filePath(QLatin1String(c.reached));
+    const QString lockPath = GetDirectoryPart(reached, true) + QLatin1Char('.') + GetFileNamePart(reached) +
+                             QStringLiteral(".lck");
+    {
+      cLockFile mine(opened);
+      EXPECT_EQ(QDir::cleanPath(mine.fileName()), lockPath);
+      EXPECT_EQ(mine.GetDesignFileName(), opened) << "the messages name the design as it was opened";
+      EXPECT_TRUE(mine.IsLockOf(reached));
+      EXPECT_TRUE(mine.IsLockOf(opened));
+      EXPECT_FALSE(mine.IsLockOf(dir.filePath(QStringLiteral("sub/r.brd"))));
+      int status = -1;
+      QString message;
+      EXPECT_TRUE(mine.Lock(status, message));
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(QFileInfo::exists(lockPath));
+      // Nothing beside the links.
+      for (const auto& link : c.links) {
+        const QString beside = dir.filePath(GetDirectoryPart(link.first, true) + QLatin1Char('.') +
+                                            GetFileNamePart(link.first) + QStringLiteral(".lck"));
+        EXPECT_FALSE(QFileInfo::exists(beside)) << beside.toStdString();
+      }
+      // The file by its own name is locked, and so is it through the link by another.
+      QString asked;
+      EXPECT_TRUE(cLockFile(reached).IsLockedByOther(&asked));
+      EXPECT_TRUE(asked.startsWith(QStringLiteral("'%1' is locked on host").arg(reached))) << asked.toStdString();
+      cLockFile other(opened);
+      message.clear();
+      EXPECT_FALSE(other.Lock(status, message));
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(message.startsWith(QStringLiteral("'%1' is locked on host").arg(opened))) << message.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(lockPath)) << "the lock goes with its owner";
+    // Another's lock beside the file is seen through the link.
+    ASSERT_TRUE(WriteFileBytes(lockPath, "bob\nfarhost\n01.01.2026 10:00.00\n"));
+    cLockFile viaLink(opened);
+    int status = -1;
+    QString message;
+    EXPECT_FALSE(viaLink.Lock(status, message));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message,
+              QStringLiteral("'%1' is locked on host 'farhost' from owner 'bob' at 01.01.2026 10:00.00.\n").arg(opened));
+    EXPECT_EQ(ReadFileBytes(lockPath), QByteArray("bob\nfarhost\n01.01.2026 10:00.00\n"));
+  }
+}

@@ -198,7 +198,9 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
   const bool makeBackup = backup && (m_changedSinceBackup || !sameFile);
   std::unique_ptr<cLockFile> targetLock;
   cLockFile* lock = nullptr;
-  if (sameFile) {
+  // A name that leads to the drawing's own file through a link shares its lock: a lock
+  // of its own would take the drawing's lock for another's.
+  if (sameFile || GetLockFile()->IsLockOf(target)) {
     lock = GetLockFile();
   } else {
     targetLock = std::make_unique<cLockFile>(target);
@@ -223,7 +225,7 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
   if (adopt) {
     m_name = StripFileExtension(GetFileNamePart(target));
     m_filePath = target;
-    if (!sameFile) {
+    if (targetLock) {
       ReleaseLockFile();
       m_lockFile = std::move(targetLock);
     }

@@ -636,6 +636,11 @@ cLockFile* oDrawing::GetLockFile()
   return m_lockFile.get();
 }
 
+bool oDrawing::HoldsLockOf(const QString& fileName) const
+{
+  return m_lockFile && m_lockFile->IsCreated() && m_lockFile->IsLockOf(fileName);
+}
+
 void oDrawing::ReleaseLockFile()
 {
   m_lockFile.reset();

@@ -230,6 +230,8 @@ public:
   // Created for the file path on the first call and kept.
   cLockFile* GetLockFile();
   bool HasLockFile() const { return m_lockFile != nullptr; }
+  // True when this drawing made the lock of the file that the name leads to.
+  bool HoldsLockOf(const QString& fileName) const;
   // Destroys the lock file object, which removes the lock file it created.
   void ReleaseLockFile();
   bool IsChangedSinceBackup() const { return m_changedSinceBackup; }

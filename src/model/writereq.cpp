@@ -36,6 +36,15 @@ QString PartnerFileName(const oDrawing* drawing, const QString& name)
   return ReplaceFileExtension(name, drawing->GetSchematic() ? QStringLiteral(".brd") : QStringLiteral(".sch"));
 }
 
+// Another's lock on the file that a save through the name replaces. The drawing's own
+// lock, reached through a link to the drawing's file, is none.
+bool IsLockedByOther(const oDrawing* owner, const QString& name, QString& message)
+{
+  if (owner && owner->HoldsLockOf(name))
+    return false;
+  return cLockFile(name).IsLockedByOther(&message);
+}
+
 // Nobody can be asked again: the console run and scripts get one attempt.
 bool CanAskAgain()
 {
@@ -211,8 +220,8 @@ bool WriteRequest::AskName()
     }
     if (showDialog && ComparePaths(chosen, currentName) != 0) {
       QString message;
-      if (cLockFile(chosen).IsLockedByOther(&message) ||
-          (partner && cLockFile(WriteReq::PartnerFileName(drawing, chosen)).IsLockedByOther(&message))) {
+      if (WriteReq::IsLockedByOther(drawing, chosen, message) ||
+          (partner && WriteReq::IsLockedByOther(partner, WriteReq::PartnerFileName(drawing, chosen), message))) {
         ShowError(message);
         proposal = chosen;
         continue;

@@ -4,7 +4,9 @@
 #include "../commands/command_window.h"
 #include "dialog_driver.h"
 #include "editor/editorwindow.h"
+#include "file_contents.h"
 #include "filelocation.h"
+#include "files.h"
 #include "kelvorc.h"
 #include "model/o_designblock.h"
 #include "model/o_device.h"
@@ -12,6 +14,7 @@
 #include "model/o_macro.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "process_runner.h"
 #include "scoped_setting.h"
 #include "UI/ControlPanel/u_panel.h"
 
@@ -19,8 +22,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -29,6 +34,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace CommandTest;
 
@@ -311,6 +320,104 @@ TEST(EditorFiles, DeletingAnotherUsersLockLocksTheFileForThisWindow)
   ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
   EXPECT_FALSE(lock.readAll().startsWith("someone"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
+// A board opened through a link is saved into the file the link leads to, so the lock
+// lies beside that file: another user's lock there stops the save, and the program's
+// own lock is made there while the board is open and goes when it closes.
+TEST(EditorFiles, ABoardOpenedThroughALinkIsLockedBesideTheFileItLeadsTo)
+{
+  struct tCase {
+    const char* what;
+    std::vector<std::pair<QString, QString>> links;  // link, what it holds ('@' the folder)
+    const char* opened;
+  };
+  const QString real = QStringLiteral("real/r.brd");
+  const tCase cases[] = {
+    {"a relative link", {{"l.brd", real}}, "l.brd"},
+    {"a link into another folder by its full name", {{"sub/l.brd", QStringLiteral("@/real/r.brd")}}, "sub/l.brd"},
+    {"a link to a link", {{"l.brd", QStringLiteral("sub/m.brd")}, {"sub/m.brd", QStringLiteral("../") + real}},
+     "l.brd"},
+  };
+  const QByteArray board = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+  ASSERT_FALSE(board.isEmpty());
+  const QByteArray foreign = "bob\nfarhost\n01.01.2026 10:00.00\n";
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir work;
+    QTemporaryDir home;
+    ASSERT_TRUE(work.isValid() && home.isValid());
+    const QString folder = QDir(work.path()).canonicalPath();
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("sub")));
+    const QString file = folder + QLatin1Char('/') + real;
+    const QString lock = folder + QStringLiteral("/real/.r.brd.lck");
+    for (const auto& [link, destination] : c.links) {
+      QString held = destination;
+      held.replace(QLatin1Char('@'), folder);
+      ASSERT_EQ(::symlink(QFile::encodeName(held).constData(),
+                          QFile::encodeName(folder + QLatin1Char('/') + link).constData()),
+                0);
+    }
+    const QString opened = folder + QLatin1Char('/') + QLatin1String(c.opened);
+    // The locks that a lock beside a name of the chain would have.
+    QStringList besideLinks;
+    for (const auto& link : c.links)
+      besideLinks << folder + QLatin1Char('/') + GetDirectoryPart(link.first, true) + QLatin1Char('.') +
+                       GetFileNamePart(link.first) + QStringLiteral(".lck");
+    cProcessOptions options;
+    options.home = home.path();
+    options.workingDirectory = folder;
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+
+    // Another user's lock beside the file.
+    ASSERT_TRUE(WriteFileBytes(file, board));
+    ASSERT_TRUE(WriteFileBytes(lock, foreign));
+    cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("LAYER 200 a; WRITE; QUIT"), opened}, options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    QString said = SaidByRun(run);
+    EXPECT_EQ(run.exitCode, 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("File locking"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("is locked on host 'farhost' from owner 'bob'"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("%1 not saved").arg(opened))) << said.toStdString();
+    EXPECT_EQ(ReadFileBytes(file), board);
+    EXPECT_EQ(ReadFileBytes(lock), foreign);
+    EXPECT_TRUE(QFileInfo(opened).isSymLink());
+
+    // No foreign lock, locking on: a user program run while the board is open looks
+    // for the locks.
+    ASSERT_TRUE(QFile::remove(lock));
+    const QString probe = folder + QStringLiteral("/probe.ulp");
+    const QString seen = folder + QStringLiteral("/seen.txt");
+    ASSERT_TRUE(WriteFileBytes(probe, "string names[];\n"
+                                      "output(argv[argc - 1], \"wt\") {\n"
+                                      "  for (int i = 1; i < argc - 1; ++i)\n"
+                                      "    printf(\"%d\\n\", fileglob(names, argv[i]));\n"
+                                      "}\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/user.rc"), "Option.FileLocking = \"1\"\n"));
+    QString commands = QStringLiteral("RUN '%1' '%2'").arg(probe, lock);
+    for (const QString& beside : besideLinks)
+      commands += QStringLiteral(" '%1'").arg(beside);
+    commands += QStringLiteral(" '%1'; LAYER 200 a; WRITE; QUIT").arg(seen);
+    run = RunKelvo({QStringLiteral("-U"), folder + QStringLiteral("/user.rc"), QStringLiteral("-C"), commands, opened},
+                   options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    said = SaidByRun(run);
+    EXPECT_EQ(run.exitCode, 0) << said.toStdString();
+    EXPECT_EQ(said, QString());
+    QString expected = QStringLiteral("1\n");
+    for (int i = 0; i < besideLinks.size(); ++i)
+      expected += QStringLiteral("0\n");
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(seen)), expected) << "the lock beside the file, none beside a link";
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock goes when the board closes";
+    for (const QString& beside : besideLinks)
+      EXPECT_FALSE(QFileInfo::exists(beside)) << beside.toStdString();
+    EXPECT_TRUE(QFileInfo(opened).isSymLink());
+    EXPECT_TRUE(ReadFileBytes(file).contains("<layer number=\"200\" name=\"a\""));
+  }
 }
 
 // ---- Design blocks ----

@@ -902,6 +902,43 @@ TEST_F(SavingDesignFiles, AnotherProcessesLockRefusesTheSaveAndTouchesNothing)
   EXPECT_EQ(ReadFileBytes(lock), QByteArray("someone\nelsewhere\n2026-01-01 00:00\n"));
 }
 
+// A save through a link replaces the file the link leads to: that file's lock counts,
+// another user's there refuses the save, and the drawing's own lock there is its own
+// whichever of the names the save is given.
+TEST_F(SavingDesignFiles, TheLockOfTheFileALinkLeadsToCounts)
+{
+  const QString link = folder.filePath(QStringLiteral("l.brd"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("board.brd"), link));
+  const QString lock = folder.filePath(QStringLiteral(".board.brd.lck"));
+  drawing->SetFilePath(link);
+  ASSERT_TRUE(WriteFileBytes(lock, "someone\nelsewhere\n2026-01-01 00:00\n"));
+  QString error;
+  EXPECT_FALSE(drawing->Save(link, false, false, error, false, false));
+  EXPECT_TRUE(error.contains(QStringLiteral("is locked on host 'elsewhere'"))) << error.toStdString();
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("old content\n"));
+  EXPECT_EQ(ReadFileBytes(lock), QByteArray("someone\nelsewhere\n2026-01-01 00:00\n"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+  ASSERT_TRUE(QFile::remove(lock));
+  const cScopedSetting locking("Option.FileLocking", "1");
+  int status = -1;
+  QString message;
+  ASSERT_TRUE(drawing->GetLockFile()->Lock(status, message)) << message.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(lock));
+  EXPECT_TRUE(drawing->HoldsLockOf(path));
+  EXPECT_FALSE(drawing->HoldsLockOf(folder.filePath(QStringLiteral("copy.brd"))));
+  error.clear();
+  ASSERT_TRUE(drawing->Save(link, false, false, error, false, false)) << error.toStdString();
+  ASSERT_TRUE(drawing->Save(path, false, false, error, false, false)) << error.toStdString();
+  ASSERT_TRUE(drawing->Save(path, true, false, error, false, false)) << error.toStdString();
+  EXPECT_EQ(drawing->GetFilePath(), path);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadFileBytes(path), drawing->WriteString().toUtf8());
+  EXPECT_TRUE(QFileInfo::exists(lock)) << "the lock stays while the drawing is open";
+  drawing->ReleaseLockFile();
+  EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
 TEST_F(SavingDesignFiles, WrittenFilesAreTold)
 {
   QStringList told;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -197,6 +198,66 @@ TEST_F(WritingDrawings, ExistingTargetsAreOverwrittenOnlyWhenConfirmed)
     EXPECT_EQ(written.size(), c.saved ? 2 : 0);
     EXPECT_NE(answers.Messages().value(1).flags & mkSecondIsDefault, 0) << "No is preselected";
   }
+}
+
+// The name chosen in the dialog is checked for the lock of the file a save through it
+// replaces: another user's lock reached through a link refuses it, the pair's own locks
+// reached through links to its own files do not.
+TEST_F(WritingDrawings, TheDialogsNameCountsTheLockOfTheFileALinkLeadsTo)
+{
+  const cScopedSetting locking("Option.FileLocking", "1");
+  ASSERT_TRUE(WriteFileBytes(Path("d.brd"), "old\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("d.sch"), "old\n"));
+  int status = -1;
+  QString message;
+  ASSERT_TRUE(pair.board->GetLockFile()->Lock(status, message)) << message.toStdString();
+  ASSERT_TRUE(pair.schematic->GetLockFile()->Lock(status, message)) << message.toStdString();
+  ASSERT_TRUE(QFile::link(QStringLiteral("d.brd"), Path("alias.brd")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("d.sch"), Path("alias.sch")));
+  ASSERT_TRUE(WriteFileBytes(Path("other.brd"), "theirs\n"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("other.brd"), Path("theirs.brd")));
+  const QByteArray foreign = "bob\nfarhost\n01.01.2026 10:00.00\n";
+  ASSERT_TRUE(WriteFileBytes(Path(".other.brd.lck"), foreign));
+  const QString dialogMarker(QChar(0x0001));
+  QStringList replies;
+  int shown = 0;
+  const cFileDialogHook previous = SetFileDialogHook([&](const QString&, const QString&, const QString&) {
+    ++shown;
+    return replies.isEmpty() ? QString() : replies.takeFirst();
+  });
+
+  replies = QStringList{Path("theirs.brd")};
+  {
+    WriteRequest request(pair.board, dialogMarker + Path("d.brd"), true);
+    EXPECT_FALSE(request.Run(false, false));
+  }
+  EXPECT_EQ(shown, 2) << "asked again after the refusal, then cancelled";
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("'%1' is locked on host 'farhost' from owner 'bob' at 01.01.2026 10:00.00.\n")
+                          .arg(Path("theirs.brd"))});
+  EXPECT_EQ(ReadFileBytes(Path("other.brd")), QByteArray("theirs\n"));
+  EXPECT_EQ(ReadFileBytes(Path(".other.brd.lck")), foreign);
+  EXPECT_TRUE(written.isEmpty());
+
+  shown = 0;
+  answers.Clear();
+  answers.Answer(mbYes);  // both exist: overwrite
+  replies = QStringList{Path("alias.brd")};
+  {
+    WriteRequest request(pair.board, dialogMarker + Path("d.brd"), true);
+    EXPECT_TRUE(request.Run(false, false));
+  }
+  SetFileDialogHook(previous);
+  EXPECT_EQ(shown, 1);
+  for (const QString& text : answers.Texts())
+    EXPECT_FALSE(text.contains(QStringLiteral("is locked"))) << text.toStdString();
+  EXPECT_EQ(written, (QStringList{QStringLiteral("alias.brd"), QStringLiteral("alias.sch")}));
+  EXPECT_TRUE(QFileInfo(Path("alias.brd")).isSymLink());
+  EXPECT_TRUE(QFileInfo(Path("alias.sch")).isSymLink());
+  EXPECT_NE(ReadFileBytes(Path("d.brd")), QByteArray("old\n"));
+  EXPECT_NE(ReadFileBytes(Path("d.sch")), QByteArray("old\n"));
+  EXPECT_TRUE(QFileInfo::exists(Path(".d.brd.lck")));
+  EXPECT_TRUE(QFileInfo::exists(Path(".d.sch.lck")));
 }
 
 TEST_F(WritingDrawings, AnAutomaticBackupWritesTheBackupNameSilently)
