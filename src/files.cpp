@@ -100,7 +100,16 @@ QString MakeRelativePath(const QString& folder, const QString& path)
 {
   const QString base = QDir::cleanPath(ToSlashes(folder)) + QLatin1Char('/');
   const QString cleaned = QDir::cleanPath(ToSlashes(path));
-  if (ComparePaths(cleaned.left(base.size()), base) == 0)
+  if (!cleaned.startsWith(base, Qt::CaseInsensitive))
+    return cleaned;
+  // A start that matches only without regard to letter case is the folder only where
+  // the file system ignores case too: elsewhere "PROJ" beside "proj" is another folder,
+  // and the relative name, read against the folder, would lead to another file.
+  const auto sameFolder = [&] {
+    const QString canonical = QFileInfo(base.chopped(1)).canonicalFilePath();
+    return !canonical.isEmpty() && QFileInfo(cleaned.left(base.size() - 1)).canonicalFilePath() == canonical;
+  };
+  if (cleaned.startsWith(base, Qt::CaseSensitive) || sameFolder())
     return cleaned.mid(base.size());
   return cleaned;
 }

@@ -29,6 +29,9 @@ QString ReplaceFileExtension(const QString& path, const QString& extension);
 QString AddFileExtension(const QString& path, const QString& extension);
 // Case-insensitive comparison with "\" taken as "/"; 0 when equal.
 int ComparePaths(const QString& a, const QString& b);
+// The clean path relative to the folder when it lies in the folder as spelt (or its
+// start names the folder on disk, where letter case does not count); else the clean
+// path.
 QString MakeRelativePath(const QString& folder, const QString& path);
 bool IsPathSeparator(QChar c);
 bool IsExplicitPath(const QString& path);

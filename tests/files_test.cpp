@@ -74,13 +74,62 @@ TEST(PathComparison, CaseAndSeparatorsIgnored)
   EXPECT_EQ(ComparePaths(QStringLiteral("C:/Projects/A.brd"), QStringLiteral("c:\\projects\\a.BRD")), 0);
   EXPECT_LT(ComparePaths(QStringLiteral("/a/b"), QStringLiteral("/a/c")), 0);
   EXPECT_GT(ComparePaths(QStringLiteral("/a/cc"), QStringLiteral("/a/c")), 0);
-  EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("c:\\projects\\a\\b.sch")), QStringLiteral("a/b.sch"));
+  EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("C:\\Projects\\a\\b.sch")), QStringLiteral("a/b.sch"));
+  // Spelt otherwise, and with no folder on disk to show that both are one.
+  EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("c:\\projects\\a\\b.sch")),
+            QStringLiteral("c:/projects/a/b.sch"));
   EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("C:/ProjectsX/b.sch")), QStringLiteral("C:/ProjectsX/b.sch"));
   EXPECT_EQ(MakeRelativePath(QStringLiteral("/p/./q/"), QStringLiteral("/p/q/../q/r.brd")), QStringLiteral("r.brd"));
   EXPECT_TRUE(IsPathInList(QStringLiteral(";/a/lbr;;/B/Lib"), QStringLiteral("/b/lib"), false));
   EXPECT_FALSE(IsPathInList(QStringLiteral("/a/lbr;/b/lib"), QStringLiteral("/b/lib/x"), false));
   EXPECT_TRUE(IsPathInList(QStringLiteral("/a/./lbr"), QStringLiteral(" /a/lbr/ "), true));
   EXPECT_FALSE(IsPathInList(QStringLiteral("/a/./lbr"), QStringLiteral("/a/lbr"), false));
+}
+
+// A relative name is read against the folder again: it may be given only where it leads
+// back to the same file, so a start that matches the folder only without regard to
+// letter case counts when both name one folder on disk.
+TEST(PathComparison, APathIsRelativeOnlyWhereItLiesInTheFolder)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = QDir(dir.path()).canonicalPath();
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("proj/sub")));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("PROJ")));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("projX")));
+  ASSERT_NE(QFileInfo(root + QStringLiteral("/PROJ")).canonicalFilePath(),
+            QFileInfo(root + QStringLiteral("/proj")).canonicalFilePath())
+      << "a file system that ignores case";
+  // Another spelling of the project folder that leads to it.
+  ASSERT_TRUE(QFile::link(QStringLiteral("proj"), root + QStringLiteral("/Proj")));
+  const struct {
+    const char* what;
+    const char* folder;
+    const char* path;
+    const char* expected;  // '@' the folder of the test
+  } cases[] = {
+      {"inside, spelt as the folder", "@/proj", "@/proj/sub/note.txt", "sub/note.txt"},
+      {"inside, with the folder given unclean", "@/proj/./", "@/proj/sub/../note.txt", "note.txt"},
+      {"inside, with backslashes", "@\\proj", "@\\proj\\note.txt", "note.txt"},
+      {"a folder beside that differs in letter case", "@/proj", "@/PROJ/note.txt", "@/PROJ/note.txt"},
+      {"the same the other way round", "@/PROJ", "@/proj/sub/note.txt", "@/proj/sub/note.txt"},
+      {"a folder beside, cleaned", "@/proj", "@/proj/../PROJ/./note.txt", "@/PROJ/note.txt"},
+      {"another spelling of the folder itself", "@/proj", "@/Proj/sub/note.txt", "sub/note.txt"},
+      {"a folder whose name starts like the project's", "@/proj", "@/projX/note.txt", "@/projX/note.txt"},
+      {"folders that are not there", "@/gone", "@/GONE/note.txt", "@/GONE/note.txt"},
+      {"a missing folder inside", "@/proj", "@/proj/gone/note.txt", "gone/note.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto filled = [&root](const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('@'), root); };
+    const QString relative = MakeRelativePath(filled(c.folder), filled(c.path));
+    EXPECT_EQ(relative, filled(c.expected));
+    // Read against the folder, the name leads to the file it was made of.
+    const auto folderOnDisk = [](QString path) {
+      return QFileInfo(QDir::cleanPath(path.replace(QLatin1Char('\\'), QLatin1Char('/')))).absoluteDir().canonicalPath();
+    };
+    EXPECT_EQ(folderOnDisk(MakeAbsolutePath(relative, filled(c.folder))), folderOnDisk(filled(c.path)));
+  }
 }
 
 TEST(PathChecks, ExplicitPathsAndNames)

@@ -372,6 +372,53 @@ TEST_F(MenuPlotTest, TheProjectSectionIsWrittenAndReadBack)
   EXPECT_FALSE(reread.ParseParameter(QStringLiteral("CURSORPOS"), QStringLiteral("1 2"), QString()));
 }
 
+// A drawing and a job in a folder whose name differs from the project's only in letter
+// case lie outside the project: they keep their whole paths, and reading the section
+// back opens them, not the files of the same names inside the project.
+TEST_F(MenuPlotTest, FilesOfAFolderNamedLikeTheProjectButForCaseKeepTheirWholePaths)
+{
+  const QString project = InFolder(QStringLiteral("proj"));
+  const QString beside = InFolder(QStringLiteral("PROJ"));
+  ASSERT_TRUE(QDir().mkpath(project));
+  ASSERT_TRUE(QDir().mkpath(beside));
+  ASSERT_NE(QFileInfo(project).canonicalFilePath(), QFileInfo(beside).canonicalFilePath())
+      << "a file system that ignores case";
+  const QString drawing = beside + QStringLiteral("/board.brd");
+  const QString job = beside + QStringLiteral("/job.cam");
+  for (const QString& folderOfCopies : {project, beside}) {
+    Write(folderOfCopies + QStringLiteral("/board.brd"), ReadFileBytes(board));
+    Write(folderOfCopies + QStringLiteral("/job.cam"), Job({CopperSection}));
+  }
+  cMenuPlot plot(job, false);
+  plot.LoadDrawing(drawing);
+  const QString projectFile = project + QStringLiteral("/kelvo.epf");
+  {
+    const cScopedSetting projectFolder(QStringLiteral("Project.Dir"), project);
+    std::FILE* stream = OpenStream(projectFile, "wb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(WriteProjectWindows(stream, {&plot}));
+    std::fclose(stream);
+  }
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(projectFile)),
+            QStringLiteral("[Win_1]\nType=\"CAM Processor\"\nFile=\"%1\"\nJob=\"%2\"\n").arg(drawing, job));
+
+  const cScopedSetting projectFolder(QStringLiteral("Project.Dir"), project);
+  cMenuPlot reread(QString(), true);
+  std::FILE* stream = OpenStream(projectFile, "rb");
+  ASSERT_NE(stream, nullptr);
+  cCfgParser reader(stream, projectFile);
+  ASSERT_TRUE(reader.SeekLabel(QStringLiteral("Win_1"), true));
+  QString name, value, index;
+  while (reader.ReadParameterLine(name, value, index) > 0)
+    if (name != QLatin1String("TYPE")) {
+      EXPECT_TRUE(reread.ParseParameter(name, value, index)) << name.toStdString();
+    }
+  std::fclose(stream);
+  EXPECT_EQ(reread.GetDrawingPath(), drawing);
+  ASSERT_TRUE(reread.GetJob());
+  EXPECT_EQ(reread.GetJob()->GetJobFileName(), job);
+}
+
 TEST_F(MenuPlotTest, NothingChangesTheJobWhileItRuns)
 {
   KelvoRc.SetInt(QStringLiteral("Warning.Cam.DrillsAndHolesConcurrent"), 0);

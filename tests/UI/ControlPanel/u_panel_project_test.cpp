@@ -2,6 +2,7 @@
 // restores, and the questions around saving and closing a project.
 #include "../../application/window_cleanup.h"
 #include "dialogs/u_text.h"
+#include "editor/basewindow.h"
 #include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "files.h"
@@ -137,6 +138,64 @@ TEST_F(PanelProjectFile, ALibraryInAFolderNamedLikeTheProjectButForCaseKeepsItsW
   EXPECT_TRUE(IsLibraryFileInUse(beside + QStringLiteral("/a.lbr")));
   EXPECT_FALSE(IsLibraryFileInUse(project + QStringLiteral("/a.lbr")));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The same for the file of a window: it keeps its whole path, and reading the project
+// back opens that file, not the one of the same name inside the project.
+TEST_F(PanelProjectFile, AWindowOfAFolderNamedLikeTheProjectButForCaseKeepsItsWholePath)
+{
+  const QString beside = root + QStringLiteral("/PROJ");
+  ASSERT_TRUE(QDir().mkpath(beside));
+  ASSERT_FALSE(QFileInfo(beside).canonicalFilePath() == QFileInfo(project).canonicalFilePath())
+      << "a file system that ignores case";
+  const struct {
+    const char* what;
+    const char* name;
+    const char* source;  // the fixture copied; null: a line of text
+  } cases[] = {
+      {"a text window", "note.txt", nullptr},
+      {"a library window", "a.lbr", KELVO_TEST_DATA_DIR "/model/data/design.lbr"},
+  };
+  // The windows' files as they are spelt: finding a window by its file ignores case.
+  const auto windowFiles = [] {
+    QStringList files;
+    for (cBaseWindow* window : cBaseWindow::GetWindowList())
+      if (!window->windowFilePath().isEmpty())
+        files << window->windowFilePath();
+    return files;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseTextWindows();
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    answers.Clear();
+    const QString name = QLatin1String(c.name);
+    const QString outside = beside + QLatin1Char('/') + name;
+    const QString inside = project + QLatin1Char('/') + name;
+    for (const QString& path : {outside, inside}) {
+      if (c.source) {
+        ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QString::fromUtf8(c.source))));
+      } else {
+        ASSERT_TRUE(WriteFileBytes(path, "text\n"));
+      }
+    }
+    ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), kProjectFile));
+    ASSERT_TRUE(panel->OpenProject(project, false));
+    ASSERT_TRUE(OpenFileWindow(panel, outside));
+    ASSERT_EQ(windowFiles(), QStringList{outside});
+    ASSERT_TRUE(panel->SaveProject(project));
+    const QString text = ProjectFileText();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nFile=\"%1\"\n").arg(outside))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\nFile=\"%1\"\n").arg(name))) << text.toStdString();
+
+    CloseTextWindows();
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    ASSERT_TRUE(panel->OpenProject(project, true));
+    EXPECT_EQ(windowFiles(), QStringList{outside});
+    EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  }
 }
 
 TEST_F(PanelProjectFile, ClosingRewritesTheFileOnlyWhenTheProjectSavesItself)
