@@ -199,8 +199,12 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
   std::unique_ptr<cLockFile> targetLock;
   cLockFile* lock = nullptr;
   // A name that leads to the drawing's own file through a link shares its lock: a lock
-  // of its own would take the drawing's lock for another's.
-  if (sameFile || GetLockFile()->IsLockOf(target)) {
+  // of its own would take the drawing's lock for another's. The drawing's own lock
+  // object is not made here for a save under another name: it would keep the present
+  // path after the drawing's path changed.
+  const bool ownLock =
+    sameFile || (m_lockFile ? m_lockFile->IsLockOf(target) : cLockFile(m_filePath).IsLockOf(target));
+  if (ownLock) {
     lock = GetLockFile();
   } else {
     targetLock = std::make_unique<cLockFile>(target);
