@@ -11,11 +11,17 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <optional>
+#include <utility>
+
 namespace PanelSearchState {
 QPointer<cPanelTreeBase> startItem;
+// The folders the running search has entered, by their place on disk.
+QSet<QString> enteredFolders;
 
 // Replaces the typed wildcard by its pattern, keeping one escaped by a backslash.
 void ReplaceWildcard(QString& text, QChar wildcard, const QString& pattern)
@@ -56,6 +62,39 @@ bool MayEnter(const cPanelTreeBase* item)
   }
   return top.isEmpty() || real.startsWith(top + QLatin1Char('/'));
 }
+
+// Links can lead to one folder from many places of the tree, and from each place on to
+// the next such folder: walked at every place, a few levels of them would keep the walk
+// going longer than anyone waits. A folder is entered at the first place the walk
+// reaches it and only tested itself at the others, which would show the same entries.
+// The folders above the start item are not noted on the way up, where the walk sees
+// only their entries after the start: it comes back for the others after the
+// wrap-around.
+bool FirstEntry(const cPanelTreeBase* item)
+{
+  const auto* folder = dynamic_cast<const cPanelTreeDir*>(item);
+  if (!folder || folder->GetDirPath().isEmpty())
+    return true;
+  const QString real = QFileInfo(folder->GetDirPath()).canonicalFilePath();
+  if (real.isEmpty())
+    return true;
+  if (enteredFolders.contains(real))
+    return false;
+  enteredFolders.insert(real);
+  return true;
+}
+
+// A search started while another one lets the window work keeps its folders apart.
+class cSearchScope {
+public:
+  cSearchScope() : outer(std::exchange(enteredFolders, QSet<QString>())) {}
+  ~cSearchScope() { enteredFolders = std::move(outer); }
+  cSearchScope(const cSearchScope&) = delete;
+  cSearchScope& operator=(const cSearchScope&) = delete;
+
+private:
+  QSet<QString> outer;
+};
 
 cPanelTreeBase* Child(QTreeWidgetItem* item, int index)
 {
@@ -206,14 +245,18 @@ cPanelTreeBase* FindMatchingItem(cPanelTreeBase* item, QList<QRegExp>& patterns,
                                  const QString& folder)
 {
   using namespace PanelSearchState;
+  std::optional<cSearchScope> scope;
   if (start) {
     startItem = item;
+    scope.emplace();
   } else {
     if (ItemMatchesSearch(item, patterns))
       return item;
     if (item == startItem)
       return nullptr;
   }
+  if (!FirstEntry(item))
+    return nullptr;
   // Folders and libraries that were never opened are read so that their contents count.
   if (item->childCount() == 0 && MayEnter(item))
     item->Populate();

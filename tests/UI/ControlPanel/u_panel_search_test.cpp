@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -302,6 +303,118 @@ TEST_F(PanelSearch, TheWalkEntersNoLinkUpTheTreeOrOutOfItsFolder)
   }
 }
 
+// Projects of the folders d0 to d(levels - 1), each with a copy of a library; with links
+// set, each also holds two links, p and q, to the next folder. The last folder is empty.
+void WriteLinkedFolders(const QString& root, int levels, bool links)
+{
+  const QByteArray library = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/data/expnet/demo.lbr"));
+  ASSERT_FALSE(library.isEmpty());
+  for (int i = 0; i < levels; ++i) {
+    const QString folder = root + QStringLiteral("/d%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/f.lbr"), library));
+    for (const char* link : {"p", "q"})
+      if (links)
+        ASSERT_TRUE(QFile::link(QStringLiteral("../d%1").arg(i + 1), folder + QLatin1Char('/') + QLatin1String(link)));
+  }
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/d%1").arg(levels)));
+}
+
+// Each folder d0 to d13 of the projects holds a library and two links, p and q, to the
+// next one; d14 is empty. Walked at every place the links lead to, the fourteen levels
+// would take 2^14 walks of the last folder; walked once each, a word that is nowhere
+// ends in "No match" both ways, each folder entered at one place only.
+TEST_F(PanelSearch, AFolderThatLinksReachFromManyPlacesIsEnteredOnce)
+{
+  const int levels = 14;
+  WriteLinkedFolders(Path(QStringLiteral("projects")), levels, true);
+  // Should the walk run away, the cancel ends it and the test fails instead of hanging.
+  bool guarded = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
+    guarded = true;
+    bar->GetCancelButton()->click();
+  });
+  bar->show();
+  Type(QStringLiteral("zzzqqq"));
+  for (const char* slot : {"slotFindPrev", "slotFindNext"}) {
+    SCOPED_TRACE(slot);
+    tree->clear();
+    cPanelTreeDir* entry = Entry(QStringLiteral("Projects"), {QStringLiteral("projects")});
+    entry->setExpanded(true);
+    QTreeWidgetItem* d0 = ChildNamed(entry, QStringLiteral("d0"));
+    ASSERT_NE(d0, nullptr);
+    d0->setExpanded(true);
+    QTreeWidgetItem* start = ChildNamed(d0, QStringLiteral("f.lbr"));
+    ASSERT_NE(start, nullptr);
+    tree->setCurrentItem(start);
+    guard.start(20000);
+    QMetaObject::invokeMethod(bar, slot);
+    guard.stop();
+    ASSERT_FALSE(guarded);
+    EXPECT_EQ(Status(), QStringLiteral("No match for search!"));
+    EXPECT_EQ(tree->currentItem(), start);
+    // Where each folder was entered: the places that were read, by the folder they show.
+    QMap<QString, int> entered;
+    QList<QTreeWidgetItem*> items{entry};
+    while (!items.isEmpty()) {
+      QTreeWidgetItem* item = items.takeFirst();
+      if (item->childCount() > 0)
+        if (const auto* folder = dynamic_cast<const cPanelTreeDir*>(item))
+          ++entered[QFileInfo(folder->GetDirPath()).canonicalFilePath()];
+      for (int i = 0; i < item->childCount(); ++i)
+        items << item->child(i);
+    }
+    for (int i = 0; i < levels; ++i)
+      EXPECT_EQ(entered.value(Path(QStringLiteral("projects/d%1").arg(i))), 1) << i;
+  }
+}
+
+// A folder that two links and its own place show: Next finds its part at each of them in
+// turn, in the walk's order, as it did when each was walked. A word beyond them is found
+// with the folder entered at the first place only.
+TEST_F(PanelSearch, AFolderShownAtSeveralPlacesIsFoundAtEachInTurnAndEnteredAtTheFirst)
+{
+  Write(QStringLiteral("projects/c/r.lbr"), LibraryWith({"R77"}));
+  Write(QStringLiteral("projects/z/s.lbr"), LibraryWith({"R99"}));
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("projects/a"))));
+  for (const char* link : {"p", "q"})
+    ASSERT_TRUE(QFile::link(QStringLiteral("../c"), Path(QStringLiteral("projects/a/") + QLatin1String(link))));
+  bar->show();
+  // The place of the current item: the folders above it up to the entry.
+  const auto place = [this] {
+    QStringList names;
+    for (QTreeWidgetItem* item = tree->currentItem(); item && item->parent(); item = item->parent())
+      names.prepend(item->text(0));
+    return names.join(QLatin1Char('/'));
+  };
+  cPanelTreeDir* entry = Entry(QStringLiteral("Projects"), {QStringLiteral("projects")});
+  tree->setCurrentItem(entry);
+  Type(QStringLiteral("R77"));
+  QStringList found;
+  for (int i = 0; i < 4; ++i) {
+    QMetaObject::invokeMethod(bar, "slotFindNext");
+    found << place();
+  }
+  EXPECT_EQ(found, (QStringList{"a/p/r.lbr/R77", "a/q/r.lbr/R77", "c/r.lbr/R77", "a/p/r.lbr/R77"}));
+
+  tree->clear();
+  entry = Entry(QStringLiteral("Projects"), {QStringLiteral("projects")});
+  tree->setCurrentItem(entry);
+  Type(QStringLiteral("R99"));
+  QMetaObject::invokeMethod(bar, "slotFindNext");
+  EXPECT_EQ(place(), QStringLiteral("z/s.lbr/R99"));
+  QTreeWidgetItem* a = ChildNamed(entry, QStringLiteral("a"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(ChildNamed(a, QStringLiteral("p")), nullptr);
+  EXPECT_EQ(ChildNames(ChildNamed(a, QStringLiteral("p"))), QStringList{"r.lbr"});
+  ASSERT_NE(ChildNamed(a, QStringLiteral("q")), nullptr);
+  EXPECT_EQ(ChildNamed(a, QStringLiteral("q"))->childCount(), 0) << "listed, not entered";
+  ASSERT_NE(ChildNamed(entry, QStringLiteral("c")), nullptr);
+  EXPECT_EQ(ChildNamed(entry, QStringLiteral("c"))->childCount(), 0) << "listed, not entered";
+}
+
 TEST_F(PanelSearch, ScreenshotOfTheBarAfterNoMatch)
 {
   Write(QStringLiteral("one/a.lbr"), LibraryWith({"C1"}));
@@ -345,6 +458,58 @@ TEST(PanelSearchBenchmark, DISABLED_WalkOverTwoThousandRows)
   std::printf("search walk / pattern scan: %.2f\n", double(walk) / double(reference));
   tree.clear();
   CloseEditorWindowsAndPanel();
+}
+
+// A search for a word that is nowhere, backwards from d0/f.lbr, over the projects of
+// linked folders against the same folders without links, at 8 and 14 levels. Walked
+// once each, the linked folders cost about what the plain ones do at both depths.
+class PanelSearchLinkBenchmark : public PanelSearch {
+protected:
+  // The nanoseconds of the search; -1 when the guard had to cancel it after a minute.
+  qint64 SearchAt(int levels, bool links)
+  {
+    const QString projects = Path(QStringLiteral("%1-%2").arg(links ? "linked" : "plain").arg(levels));
+    WriteLinkedFolders(projects, levels, links);
+    tree->clear();
+    auto* entry = new cPanelTreeDir(tree, QStringLiteral("Projects"), projects, QString(), QStringLiteral("*.lbr"), 'A',
+                                    false);
+    entry->setExpanded(true);
+    QTreeWidgetItem* d0 = ChildNamed(entry, QStringLiteral("d0"));
+    if (!d0)
+      return -1;
+    d0->setExpanded(true);
+    tree->setCurrentItem(ChildNamed(d0, QStringLiteral("f.lbr")));
+    bool guarded = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
+      guarded = true;
+      bar->GetCancelButton()->click();
+    });
+    QElapsedTimer clock;
+    guard.start(60000);
+    clock.start();
+    QMetaObject::invokeMethod(bar, "slotFindPrev");
+    const qint64 spent = clock.nsecsElapsed();
+    guard.stop();
+    return guarded ? -1 : std::max<qint64>(1, spent);
+  }
+};
+
+TEST_F(PanelSearchLinkBenchmark, DISABLED_LinkedFoldersAgainstPlainOnes)
+{
+  bar->show();
+  Type(QStringLiteral("zzzqqq"));
+  for (const int levels : {8, 14}) {
+    const qint64 plain = SearchAt(levels, false);
+    const qint64 linked = SearchAt(levels, true);
+    ASSERT_GT(plain, 0);
+    if (linked < 0)
+      std::printf("%d levels: linked search cancelled after 60 s (plain %.3f s)\n", levels, plain / 1e9);
+    else
+      std::printf("%d levels: linked / plain search: %.2f (%.3f s / %.3f s)\n", levels, double(linked) / double(plain),
+                  linked / 1e9, plain / 1e9);
+  }
 }
 
 }  // namespace PanelSearchTest
