@@ -616,15 +616,12 @@ void GroupAspectHelper::DoPartialUpdate(const ObjectSet& Added, const ObjectSet&
 {
   if (objectModel) {
     ApplyToModel(objectModel, Added, Removed, Changed);
+    // The ungrouped row follows an undo or redo at once as well: no ordinary change
+    // need come after it, and the row must never stand for an object the step took
+    // out of the drawing.
     const bool anything = !Added.empty() || !Removed.empty() || !Changed.empty();
-    // An undo or redo leaves the ungrouped row for the next ordinary change, which
-    // brings it up to date with what both did.
-    if (auto* groups = qobject_cast<PcbGroupsModel*>(objectModel)) {
-      if (IsSubDesignChange)
-        groups->NoteUngroupedChanges(Added, Removed, Changed);
-      else if (lastSubDesignChange || anything)
-        groups->UpdateUngroupedRows(Added, Removed, Changed);
-    }
+    if (auto* groups = qobject_cast<PcbGroupsModel*>(objectModel); groups && anything)
+      groups->UpdateUngroupedRows(Added, Removed, Changed);
   }
   if (itemModel && !IsSubDesignChange) {
     if (!lastSubDesignChange)

@@ -37,6 +37,11 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using PanelBoard::tPanelBoard;
@@ -343,6 +348,163 @@ TEST(BrdDesignManagerHelpers, AnUndoWithNoGroupChosenLeavesTheEmptyMembersViewAs
   widen();
   EXPECT_FALSE(PanelBoard::RowsOf(items, {b.Element("E1")}).isEmpty());
   EXPECT_TRUE(PanelBoard::RowsOf(items, {b.Element("E2")}).isEmpty());
+}
+
+// The objects the rows of a section hold, one per row, in row order; null for a row that
+// holds none.
+std::vector<oAny*> RowObjects(DesignManagerSectionView* section)
+{
+  std::vector<oAny*> objects;
+  QAbstractItemModel* model = section->TreeView()->model();
+  for (int row = 0; model && row < model->rowCount(); ++row)
+    objects.push_back(AnyObjectFromVariant(model->index(row, 0).data(UserRole::AnyObjectRole)));
+  return objects;
+}
+
+// The groups section's rows as a panel shows them, and the objects its "[Ungrouped]" row
+// stands for.
+std::pair<QStringList, std::set<oAny*>> GroupsShown(const BrdDesignManager& panel)
+{
+  DesignManagerSectionView* section = panel.Form().sectionGroup;
+  std::set<oAny*> ungrouped;
+  QAbstractItemModel* model = section->TreeView()->model();
+  for (int row = 0; model && row < model->rowCount(); ++row) {
+    const QModelIndex name = model->index(row, 0);
+    if (name.data().toString() == UngroupedRowText())
+      for (oAny* object : name.data(UserRole::AnyObjectRole).value<std::vector<oAny*>>())
+        ungrouped.insert(object);
+  }
+  return {PanelBoard::RowTexts(section), ungrouped};
+}
+
+// Whether the object is one of the holder's, at any depth.
+bool Holds(oAny* holder, const oAny* object)
+{
+  for (cObjectList* list : holder->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (child == object || Holds(child, object))
+        return true;
+  return false;
+}
+
+// Chooses the "[Ungrouped]" row alone.
+QItemSelectionModel* ChooseUngrouped(tPanelBoard& b)
+{
+  QAbstractItemView* tree = b.form().sectionGroup->TreeView();
+  const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, UngroupedRowText());
+  EXPECT_EQ(rows.size(), 1);
+  if (!rows.isEmpty())
+    tree->selectionModel()->select(rows.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tPanelBoard::Settle();
+  return tree->selectionModel();
+}
+
+// The undo log steps back or on by itself, as a command that takes back its tentative
+// step has it, with no ordinary step after it; the UNDO and REDO commands end with one.
+void StepBack(tPanelBoard& b)
+{
+  b.Undo();
+}
+void StepOn(tPanelBoard& b)
+{
+  b.canvas().GetUndoHandler().Redo(true);
+}
+
+// Edits, undos and redos, one after the other: after each the "[Ungrouped]" row counts
+// and lists what a panel made afresh on the drawing does, so that it never holds an
+// object the step took out of the drawing. The members' list of the chosen row may wait
+// for the next ordinary step, but lists nothing the drawing does not hold either.
+TEST(BrdDesignManagerHelpers, TheUngroupedRowFollowsEveryEditUndoAndRedo)
+{
+  tPanelBoard b;
+  b.ShowDock();
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  ASSERT_EQ(GroupsShown(*b.panel).first, (QStringList{"G1||1", "G2||2", "G3||1", "[Ungrouped]||13"}));
+  ChooseUngrouped(b);
+  const auto typed = [&b](const char* lines) {
+    return [&b, lines] {
+      for (const QString& line : QString::fromLatin1(lines).split(QStringLiteral("; ")))
+        b.Type(line);
+    };
+  };
+  const auto back = [&b] { StepBack(b); };
+  const auto on = [&b] { StepOn(b); };
+  const auto ungroup = [&b] {
+    b.Choose(b.form().sectionGroup, {b.board()->FindGroup(QStringLiteral("G1"))});
+    static_cast<GroupAspectHelper*>(b.helper(BrdDesignManager::PCBGroups))->SlotUngroupSelectedGroup();
+    ChooseUngrouped(b);
+  };
+  // The commands UNDO and REDO bring the row up to date before each undo or redo of the
+  // log, whose row would otherwise be right by chance. The wire bends once: two wires.
+  const struct {
+    const char* edit;
+    std::function<void()> run;
+    int ungrouped;
+  } steps[] = {
+      {"DELETE E2", typed("DELETE E2"), 12},
+      {"undo of the delete", back, 13},
+      {"REDO of the delete", typed("REDO"), 12},
+      {"UNDO of the delete", typed("UNDO"), 13},
+      {"redo of the delete", on, 12},
+      {"UNDO again", typed("UNDO"), 13},
+      {"a wire", typed("LAYER 21; WIRE 0.2 (1 1) (5 5)"), 15},
+      {"undo of the wire", back, 13},
+      {"REDO of the wire", typed("REDO"), 15},
+      {"UNDO of the wire", typed("UNDO"), 13},
+      {"redo of the wire", on, 15},
+      {"G1 ungrouped", ungroup, 16},
+      {"undo of the ungrouping", back, 15},
+      {"REDO of the ungrouping", typed("REDO"), 16},
+      {"UNDO of the ungrouping", typed("UNDO"), 15},
+      {"redo of the ungrouping", on, 16},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.edit);
+    step.run();
+    tPanelBoard::Settle();
+    BrdDesignManager fresh(b.panel->Document(), b.window.get(), nullptr);
+    fresh.SetView(BrdDesignManager::PCBGroups);
+    tPanelBoard::Settle();
+    const auto shown = GroupsShown(*b.panel);
+    const auto afresh = GroupsShown(fresh);
+    EXPECT_EQ(shown.first, afresh.first);
+    EXPECT_EQ(shown.first.value(shown.first.size() - 1), QStringLiteral("[Ungrouped]||%1").arg(step.ungrouped));
+    EXPECT_EQ(shown.second, afresh.second);
+    for (oAny* member : RowObjects(b.form().sectionGroupItem))
+      EXPECT_TRUE(Holds(b.board(), member)) << "a listed member the drawing does not hold";
+  }
+}
+
+// The wires an undo took away are not listed, so that selecting the row in the drawing
+// leaves them out; the redo lists them again.
+TEST(BrdDesignManagerHelpers, SelectingTheUngroupedRowAfterAnUndoLeavesOutWhatItRemoved)
+{
+  tPanelBoard b;
+  b.ShowDock();
+  b.panel->SetView(BrdDesignManager::PCBGroups);
+  b.Type(QStringLiteral("LAYER 21"));
+  b.Type(QStringLiteral("WIRE 0.2 (1 1) (5 5)"));
+  const std::vector<oAny*> wires{b.WireFrom(1, 1), b.WireFrom(5, 1)};
+  ASSERT_TRUE(wires[0] && wires[1]);
+  for (oAny* wire : wires)
+    ASSERT_TRUE(GroupsShown(*b.panel).second.count(wire));
+  StepBack(b);
+  ASSERT_FALSE(b.WireFrom(1, 1));
+  QItemSelectionModel* chosen = ChooseUngrouped(b);
+  b.panel->UpdateEditorSelectionFromView(QModelIndex(), chosen);
+  EXPECT_TRUE(b.Selected(b.Element("E2")));
+  for (oAny* wire : wires) {
+    EXPECT_FALSE(GroupsShown(*b.panel).second.count(wire));
+    EXPECT_FALSE(b.panel->SelectedObjects().Contains(wire));
+    EXPECT_FALSE(b.Selected(wire));
+  }
+  StepOn(b);
+  ASSERT_EQ(b.WireFrom(1, 1), wires[0]);
+  b.panel->UpdateEditorSelectionFromView(QModelIndex(), chosen);
+  for (oAny* wire : wires) {
+    EXPECT_TRUE(GroupsShown(*b.panel).second.count(wire));
+    EXPECT_TRUE(b.Selected(wire));
+  }
 }
 
 TEST(BrdDesignManagerPanel, TheWindowsParameterChangesReachTheHeaders)
@@ -861,17 +1023,6 @@ TEST(BrdDesignManagerPanel, ScreenshotOfTheDevicesWithADeviceChosen)
   EXPECT_GT(CountInk(picture), 1000);
 }
 
-
-// The objects the rows of a section hold, one per row, in row order; null for a row that
-// holds none.
-std::vector<oAny*> RowObjects(DesignManagerSectionView* section)
-{
-  std::vector<oAny*> objects;
-  QAbstractItemModel* model = section->TreeView()->model();
-  for (int row = 0; model && row < model->rowCount(); ++row)
-    objects.push_back(AnyObjectFromVariant(model->index(row, 0).data(UserRole::AnyObjectRole)));
-  return objects;
-}
 
 // Every parameter change of the window writes the headers anew, the unit among them; the
 // listed rows keep their texts and their objects.
