@@ -582,7 +582,7 @@ const std::vector<tPlacement> starterParts = {
     {"RR0805@kelvo-passives", "R1", "R0805"},
     {"LEDLED0805@kelvo-discretes", "LED1", "LED0805"},
     {"LM358SOIC-8@kelvo-ics", "IC1", "SOIC-8"},
-    {"PINHD-1X4-2.54@kelvo-connectors", "J1", "HDR1X04-2.54"},
+    {"HEADER-1X04-2.54@kelvo-connectors", "J1", "HDR1X04-2.54"},
 };
 
 TEST_F(InstalledLibraryCache, AddAndBoardPlaceTheStarterParts)

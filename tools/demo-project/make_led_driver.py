@@ -73,7 +73,7 @@ PARTS = {
     "LED": ("kelvo-discretes", "LED_RED", "LED0805"),
     "1N4148": ("kelvo-discretes", "1N4148", "W"),
     "MMBT3904": ("kelvo-discretes", "MMBT3904", ""),
-    "HEADER": ("kelvo-connectors", "PINHD-1X2-2.54", ""),
+    "HEADER": ("kelvo-connectors", "HEADER-1X02-2.54", ""),
     "JUMPER": ("kelvo-connectors", "JUMPER-2", ""),
     "TESTPOINT": ("kelvo-connectors", "TESTPOINT", "TP-1.5"),
     "GND": ("kelvo-supply", "GND", ""),

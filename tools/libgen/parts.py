@@ -323,7 +323,9 @@ def connectors():
                     sym.draw(text(-2.54, bottom - G / 2 - 2.54, 1.778, 96, ">VALUE"))
                     for i in range(count):
                         sym.pin(str(i + 1), -7.62, top - i * G, length="middle")
-                name = "PINHD-%dX%d-%s" % (rows, n, "2.54" if pitch > 2 else "1.27")
+                # The device set is called what it is, with the rows, the count and the
+                # pitch of its package's name.
+                name = "HEADER-%dX%02d-%s" % (rows, n, "2.54" if pitch > 2 else "1.27")
                 ds = lib.add_deviceset(DeviceSet(name, "J", "Pin header %d x %d, %s mm" % (rows, n, pitch),
                                                  uservalue=True))
                 ds.gate("G$1", sym)
