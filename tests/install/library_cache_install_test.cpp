@@ -12,12 +12,16 @@
 #include "application/version.h"
 #include "application_sheet.h"
 #include "controls/iconset.h"
+#include "checks/erc.h"
 #include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
 #include "model/o_schema.h"
 #include "model/o_list.h"
+#include "model/o_signal.h"
 #include "editor/windowfiles.h"
 #include "screenshot.h"
 #include "dialogs/filedialog.h"
@@ -50,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "erc_list_reset.h"
 #include "file_contents.h"
 #include "wait_until.h"
 
@@ -592,6 +597,61 @@ TEST_F(InstalledLibraryCache, AddAndBoardPlaceTheStarterParts)
   ASSERT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
   QTemporaryDir work;
   PlaceAndMakeBoard(work.path(), starterParts, QStringLiteral("library_cache_first_design"));
+}
+
+// The op-amp's supply gate is added on request only. Left off the sheet, its power pins
+// are fed by the supply symbols of their names from the cache's own supply library: the
+// ERC finds no power pin without a supply, and the board ties pin 8 to VCC and pin 4 to
+// VEE.
+TEST_F(InstalledLibraryCache, AnOpAmpWithoutItsSupplyGateIsFedByTheSupplySymbols)
+{
+  tErcListReset reset;
+  cMessageAnswers answers;
+  Start();
+  ASSERT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  QTemporaryDir work;
+  FileDialogContextHandler contexts;
+  cEditorWindow* schematic = OpenFileEditorWindow(work.path() + QStringLiteral("/opamp.sch"));
+  ASSERT_NE(schematic, nullptr);
+  TypeCommandLine(schematic, QStringLiteral("GRID INCH 0.1;"));
+  // The two amplifiers, then one supply symbol of each name.
+  for (const char* add : {"ADD LM358SOIC-8@kelvo-ics 'IC1' (1 2) (1 3);", "ADD VCC@kelvo-supply (3 2);",
+                          "ADD VEE@kelvo-supply (3 1);"}) {
+    TypeCommandLine(schematic, QLatin1String(add));
+    schematic->EndCommand(true);
+  }
+  EXPECT_TRUE(ErrorsShown(answers).isEmpty()) << ErrorsShown(answers).join(QLatin1Char('|')).toStdString();
+  TypeCommandLine(schematic, QStringLiteral("ERC;"));
+  schematic->ProcessEvents();
+  const cErcErrorHandler& list = cErcErrorHandler::Instance();
+  QStringList power;
+  const int findings = list.GetErrorCount(false);
+  for (int i = 0; i < findings; ++i) {
+    int code = 0, location = 0;
+    const QString text = list.GetError(i)->GetText(code, location);
+    if (text.contains(QLatin1String("POWER")))
+      power << text;
+  }
+  EXPECT_GT(findings, 0) << "the ERC ran: the amplifiers' inputs are open";
+  EXPECT_EQ(power, QStringList());
+
+  answers.Clear();
+  TypeCommandLine(schematic, QStringLiteral("BOARD;"));
+  auto* board = qobject_cast<cEditorWindow*>(FindWindowForFile(work.path() + QStringLiteral("/opamp.brd"), false));
+  ASSERT_NE(board, nullptr) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  // Each contact of the board's signals as "element.contact signal".
+  QStringList ties;
+  ForEachObject(board->GetDrawing()->GetBoard()->GetSignals(), [&](oAny* object) {
+    const oSignal* signal = object->ToSignal();
+    if (!signal)
+      return;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oContactRef* ref = child->ToContactRef())
+        ties << QStringLiteral("%1.%2 %3").arg(ref->GetElement()->GetName(), ref->GetContact()->GetName(), signal->GetName());
+  });
+  ties.sort();
+  const QStringList fed = {QStringLiteral("IC1.4 VEE"), QStringLiteral("IC1.8 VCC")};
+  EXPECT_EQ(ties, fed);
 }
 
 // The program itself, started from a copy of the installation with a cache of its own

@@ -255,22 +255,24 @@ def ics():
     amp.pin("+IN", -7.62, 2.54, "in")
     amp.pin("-IN", -7.62, -2.54, "in")
     amp.pin("OUT", 10.16, 0, "out", rot="R180")
-    pwr = lib.add_symbol(Symbol("PWR+-"))
+    # The supply pins are named as the supply symbols of kelvo-supply and the model's
+    # nodes: a power gate left out of the sheet joins the nets VCC and VEE.
+    pwr = lib.add_symbol(Symbol("OPAMP-PWR"))
     pwr.draw(text(1.27, 3.175, 1.778, 95, ">NAME"))
-    pwr.pin("V+", 0, 7.62, "pwr", rot="R270")
-    pwr.pin("V-", 0, -7.62, "pwr", rot="R90")
+    pwr.pin("VCC", 0, 7.62, "pwr", rot="R270")
+    pwr.pin("VEE", 0, -7.62, "pwr", rot="R90")
     ds = lib.add_deviceset(DeviceSet("LM358", "IC", "Dual operational amplifier LM358 (1 OUT A, 2 -IN A, 3 +IN A, "
-                                     "4 V-, 5 +IN B, 6 -IN B, 7 OUT B, 8 V+)"))
+                                     "4 VEE or GND, 5 +IN B, 6 -IN B, 7 OUT B, 8 VCC)"))
     ds.gate("A", amp, 0, 10.16)
     ds.gate("B", amp, 0, -10.16)
     ds.gate("P", pwr, 20.32, 0, "request")
-    m = [("A", "OUT", "1"), ("A", "-IN", "2"), ("A", "+IN", "3"), ("P", "V-", "4"), ("B", "+IN", "5"),
-         ("B", "-IN", "6"), ("B", "OUT", "7"), ("P", "V+", "8")]
+    m = [("A", "OUT", "1"), ("A", "-IN", "2"), ("A", "+IN", "3"), ("P", "VEE", "4"), ("B", "+IN", "5"),
+         ("B", "-IN", "6"), ("B", "OUT", "7"), ("P", "VCC", "8")]
     for pkg in (pk["SOIC-8"], pk["DIP-8"]):
         ds.devices.append(Device(pkg.name, pkg, [(g, p, [pad]) for g, p, pad in sorted(m)],
                                  {"SPICEMODEL": "LM358", "SPICEPREFIX": "X"}))
     # the model is one amplifier: INP INN VCC VEE OUT
-    ds.spice = (None, [("A", "+IN", 1), ("A", "-IN", 2), ("P", "V+", 3), ("P", "V-", 4), ("A", "OUT", 5)])
+    ds.spice = (None, [("A", "+IN", 1), ("A", "-IN", 2), ("P", "VCC", 3), ("P", "VEE", 4), ("A", "OUT", 5)])
 
     t555 = lib.add_symbol(ic_symbol("555", [("VCC", "pwr"), ("RESET", "in"), ("CTRL", "in"), ("TRIG", "in"),
                                             ("THR", "in")], [("OUT", "out"), ("DIS", "oc"), ("GND", "pwr")]))
