@@ -1,4 +1,14 @@
-"""Symbols and devices of the libraries, on the packages of packages.py."""
+"""Symbols and devices of the libraries, on the packages of packages.py.
+
+Names are made here, never copied from another tool's libraries. A package is named by
+its JEDEC or EIA outline (SOIC-8, SOT-23, DO-41, the chip size codes), by the
+land-pattern standard's family (CAPAE-D4), or else by its form followed by count, size
+or pitch (HDR1X02-2.54, TERM-2-5.08, LED-3MM). A device set is named by the part's type
+number (LM358, 1N4148), by its package where it is a generic part (SOIC-8), or by what
+it is in full (HEADER-1X02-2.54, JUMPER-2, TESTPOINT); a symbol by what it draws
+(CONN02, OPAMP, OPAMP-PWR), and its pins as the datasheet of the part or the supply
+symbols of kelvo-supply name them.
+"""
 
 import packages as P
 from lbrxml import Library, Symbol, DeviceSet, Device, wire, circle, text, rect_outline
