@@ -468,6 +468,10 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
 
   const QStringList lines = Lines(out + QStringLiteral("/CAMOutputs/Assembly/led-driver.txt"));
   ASSERT_GT(lines.size(), 2) << "no bill of materials written";
+  // The job asks for the attributes' columns; those of the simulation, which the
+  // project's parts carry, are no purchasing data.
+  ASSERT_TRUE(ReadFileBytes(project.Schematic()).contains("<attribute name=\"SPICEMODEL\""));
+  EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("SPICE"))) << qPrintable(lines[2]);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from ")) &&
               lines[0].contains(QStringLiteral("led-driver.sch")))
       << qPrintable(lines[0]);
@@ -500,6 +504,46 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
   for (const QStringList& part : parts)
     expected.insert(part[0], part[1]);
   EXPECT_EQ(valueOfPart, expected);
+}
+
+// Run without its arguments, or with only some, the bill of materials program writes the
+// list beside the schematic, as the other programs write beside the board, named like
+// the schematic; a folder given takes the file of that name. Without arguments it is
+// the parts list with the attributes' columns, in plain text; the simulation's
+// attributes never get one.
+TEST(UserPrograms, TheBillOfMaterialsWithoutItsArgumentsGoesBesideTheSchematic)
+{
+  const struct {
+    const char* arguments;
+    const char* file;        // below the project's folder
+    const char* firstCells;  // of the list's header, blank separated
+  } cases[] = {
+      {"", "led-driver_bom.txt", "Part Value Device Package Description"},
+      {" values true csv", "led-driver_bom.csv", "Qty Value Device Package Parts Description"},
+      {" parts false html", "led-driver_bom.html", "Part Value Device Package Description"},
+      {" parts false csv '%1/lists'", "lists/led-driver_bom.csv", "Part Value Device Package Description"},
+      {" parts false csv '' bom.csv", "bom.csv", "Part Value Device Package Description"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    tProject project;
+    ASSERT_TRUE(QDir(project.work.path()).mkpath(QStringLiteral("lists")));
+    const QMap<QString, QStringList> expected = MountedParts(project.Schematic());
+    ASSERT_GE(expected.size(), 2);
+    const QString command = QStringLiteral("RUN bom_for_cam_sch") + QString::fromLatin1(c.arguments).replace(QStringLiteral("%1"), project.work.path());
+    ExpectNothingSaid(project.Run(command, project.Schematic()));
+    const QString path = project.Path(QLatin1String(c.file));
+    const QString text = QString::fromUtf8(ReadFileBytes(path));
+    ASSERT_FALSE(text.isEmpty()) << qPrintable(path) << " was not written";
+    EXPECT_FALSE(text.contains(QStringLiteral("SPICE"))) << qPrintable(text);
+    // The header's first cells, and a row for every mounted part.
+    QString plain = text;
+    plain.replace(QRegularExpression(QStringLiteral("<[^>]*>|\"|;")), QStringLiteral(" "));
+    EXPECT_TRUE(plain.simplified().contains(QLatin1String(c.firstCells))) << qPrintable(text);
+    for (const QStringList& part : expected)
+      EXPECT_TRUE(plain.contains(QRegularExpression(QStringLiteral("(^|\\s)%1[\\s,]").arg(QRegularExpression::escape(part[0])))))
+          << qPrintable(part[0]);
+  }
 }
 
 // A program run in the wrong kind of drawing says so and writes nothing: a headless run

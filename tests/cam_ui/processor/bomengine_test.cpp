@@ -312,6 +312,40 @@ TEST_F(BomLists, APartsListInLoopOrder)
   EXPECT_EQ(rows[0], (QStringList{"Part", "Value", "Device", "Package", "Description", "MPN", ""}));
 }
 
+// A parts list is for buying and fitting: the attributes that steer the simulation
+// get no column, while the others keep theirs.
+TEST_F(BomLists, TheSimulationsAttributesGetNoColumn)
+{
+  QString schematic = ListSchematic();
+  const QString simulation = QStringLiteral(
+      "<attribute name=\"SPICEPREFIX\" value=\"R\"/>\n<attribute name=\"SPICEMODEL\" value=\"RMOD\"/>\n"
+      "<attribute name=\"SPICEEXTRA\" value=\"TC=0.01\"/>\n<attribute name=\"SPICEGROUND\" value=\"\"/>\n"
+      "<attribute name=\"SPICEINITCOND\" value=\"0\"/>\n<attribute name=\"KELVO_DIGITAL_SOURCE_FILE\" value=\"a.txt\"/>\n"
+      "<attribute name=\"TOLERANCE\" value=\"1%\"/>\n");
+  const QString r2 = QStringLiteral("<attribute name=\"MPN\" value=\"RC0805-10K\"/>\n");
+  const int at = schematic.indexOf(QStringLiteral("<part name=\"R2\""));
+  ASSERT_GE(at, 0);
+  schematic.insert(schematic.indexOf(r2, at) + r2.size(), simulation);
+  const std::unique_ptr<oDrawing> board = Board(schematic);
+  for (const char* list : {"parts", "values"}) {
+    SCOPED_TRACE(list);
+    const auto engine = Engine(board.get(), QLatin1String(list), true, QStringLiteral("csv"));
+    RunAsJob(*engine);
+    std::vector<QStringList> rows;
+    QString error;
+    ASSERT_TRUE(output_test::ReadCsvRows(engine->GetOutputFiles().value(0), QLatin1Char(';'), false, &rows, &error))
+        << qPrintable(error);
+    ASSERT_GE(rows.size(), 2u);
+    const QStringList header = rows[0];
+    EXPECT_EQ(header.mid(header.size() - 3), (QStringList{"MPN", "TOLERANCE", ""}));
+    for (const QStringList& row : rows)
+      for (const QString& cell : row)
+        EXPECT_FALSE(cell.contains(QStringLiteral("SPICE"), Qt::CaseInsensitive) || cell == QLatin1String("RMOD") ||
+                     cell == QLatin1String("a.txt"))
+            << qPrintable(row.join(';'));
+  }
+}
+
 TEST_F(BomLists, CellsKeepQuotesAndMarkup)
 {
   QString schematic = ListSchematic();
