@@ -563,6 +563,24 @@ int cDesignRules::GetBoardThickness(const cLayerStack& stack) const
   return thickness;
 }
 
+bool cDesignRules::HasBuiltInThicknesses(const cLayerStack& stack) const
+{
+  const cDesignRuleParameters builtIn;
+  int last = 0;
+  for (int layer = 1; layer <= 16; ++layer)
+    if (stack.IsPresent(layer))
+      last = layer;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!stack.IsPresent(layer))
+      continue;
+    if (mtCopper[layer - 1] != builtIn.mtCopper[layer - 1])
+      return false;
+    if (layer != last && mtIsolate[layer - 1] != builtIn.mtIsolate[layer - 1])
+      return false;
+  }
+  return stack.GetLayerCount() != 1 || mtIsolate[0] == builtIn.mtIsolate[0];
+}
+
 // ---------------------------------------------------------------------------------
 // cDesignRules: ".dru" files
 

@@ -337,6 +337,9 @@ public:
   const cLayerSet& GetSetupLayers() const { return setupLayers; }
   // Copper and insulation of the stack's layers added up.
   int GetBoardThickness(const cLayerStack& stack) const;
+  // Whether every copper and insulation thickness that GetBoardThickness adds up for the
+  // stack is still the built-in one: rules nobody gave a real stack.
+  bool HasBuiltInThicknesses(const cLayerStack& stack) const;
 
   // Looks for values that can hardly be meant (zero clearances, sizes and rings, same
   // signal clearances above different signal ones, minimum rings above their maximum)

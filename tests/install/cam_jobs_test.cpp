@@ -9,6 +9,7 @@
 
 #include "cam_ui/camexporterinterface.h"
 #include "cam_ui/processor/drillcollector.h"
+#include "checks/designrules.h"
 #include "dialogs/filedialog.h"
 #include "directories.h"
 #include "editor/drillpreview.h"
@@ -94,15 +95,14 @@ QJsonObject LoadJob(const QString& path, QStringList* errors = nullptr)
 
 // The demonstration board with the layer setup of the rules file applied as DRC LOAD
 // applies it, written into the folder under its own name with its schematic beside it.
-QString WriteBoardOfLayers(const QString& folder, const char* rules)
+QString WriteBoardOfLayers(const QString& folder, const QString& rulesPath)
 {
   QString report;
   std::unique_ptr<oDrawing> board(
       LoadDrawingFromXml(QStringLiteral("demo.brd"), QString::fromUtf8(ReadFileBytes(DemoBoardPath())), &report));
   if (!board || !board->GetBoard())
     return QString();
-  if (!board->LoadDesignRules(InstalledPath(QStringLiteral("examples/design rules/examples/") + QLatin1String(rules)),
-                              false))
+  if (!board->LoadDesignRules(rulesPath, false))
     return QString();
   const QString path = folder + QStringLiteral("/demo.brd");
   if (!WriteFileBytes(path, board->WriteString().toUtf8()))
@@ -110,6 +110,13 @@ QString WriteBoardOfLayers(const QString& folder, const char* rules)
   if (!QFile::copy(ReplaceFileExtension(DemoBoardPath(), QStringLiteral(".sch")), folder + QStringLiteral("/demo.sch")))
     return QString();
   return path;
+}
+
+// The same with one of the shipped rule sets.
+QString WriteBoardOfLayers(const QString& folder, const char* rules)
+{
+  return WriteBoardOfLayers(folder,
+                            InstalledPath(QStringLiteral("examples/design rules/examples/") + QLatin1String(rules)));
 }
 
 std::unique_ptr<oDrawing> ReadBoard(const QString& path)
@@ -348,6 +355,69 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
     EXPECT_EQ(messages, QString());
     EXPECT_GT(holes, 0);
     EXPECT_EQ(int(flashes.size()), holes);
+  }
+}
+
+// "kelvo -X -dCAMJOB -j <job> -o <out> <board>" with a console that needs no window system.
+cProcessResult RunJobHeadless(const QString& job, const QString& board, const QString& out, const QString& work)
+{
+  cProcessOptions options;
+  options.workingDirectory = work;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+  return RunKelvo({"-X", "-dCAMJOB", "-j", job, "-o", out, board}, options);
+}
+
+// The job file's "Overall" as Python's json module reads it: every member as json.dumps
+// gives it back, one "name=value" a line in name order.
+QString OverallByPython(const QString& path)
+{
+  const cProcessResult json = RunProcess(
+      QStringLiteral("/usr/bin/python3"),
+      {"-c",
+       "import json, sys\n"
+       "o = json.load(open(sys.argv[1], encoding='utf-8'))['Overall']\n"
+       "for k in sorted(o): print('%s=%s' % (k, json.dumps(o[k], sort_keys=True)))\n",
+       path});
+  EXPECT_EQ(json.exitCode, 0) << json.standardError.constData();
+  return QString::fromUtf8(json.standardOutput);
+}
+
+// The job file tells the board house the thickness of the board's stack: 1.6 mm for the
+// demonstration board on the shipped rules; nothing for a board on the built-in stack,
+// whose 0.22 mm no house makes. Python's json module reads both.
+TEST(ShippedCamJobs, TheJobFileGivesTheThicknessOfARealStackAndNoneOfTheBuiltIn)
+{
+  QTemporaryDir work;
+  const QString builtIn = work.filePath(QStringLiteral("built-in.dru"));
+  {
+    cDesignRules rules;
+    ASSERT_TRUE(rules.WriteDruFile(builtIn));
+  }
+  const struct {
+    const char* what;
+    QString rules;
+    QString overall;
+  } cases[] = {
+      {"the shipped default.dru", InstalledPath(QStringLiteral("examples/design rules/examples/default.dru")),
+       "BoardThickness=1.6\nLayerNumber=2\nName={\"ProjectId\": \"demo\"}\nSize={\"X\": 50, \"Y\": 30}\n"},
+      {"the built-in rules", builtIn, "LayerNumber=2\nName={\"ProjectId\": \"demo\"}\nSize={\"X\": 50, \"Y\": 30}\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = work.filePath(QString::number(++n));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/out")));
+    const QString board = WriteBoardOfLayers(folder, c.rules);
+    ASSERT_FALSE(board.isEmpty());
+    const cProcessResult run =
+        RunJobHeadless(Installed("template_2_layer.cam"), board, folder + QStringLiteral("/out"), folder);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_TRUE(run.standardError.isEmpty()) << run.standardError.constData();
+    const QString job = folder + QStringLiteral("/out/CAMOutputs/GerberFiles/gerber_job.gbrjob");
+    EXPECT_EQ(OverallByPython(job), c.overall);
+    EXPECT_FALSE(ReadFileBytes(job).contains("\"BoardThickness\": 0.22"));
   }
 }
 

@@ -2,8 +2,8 @@
 // program's own defaults and two rule sets of common fabrication classes. Each file is
 // the text the rules writer gives for its rule set; each reads without a message, holds
 // the figures it claims, passes the plausibility check of the dialog and checks the
-// demonstration board; a new board takes its rules from the default.dru of the
-// design-rules folder.
+// demonstration board, which is made on default.dru; a new board takes its rules from
+// the default.dru of the design-rules folder.
 #include "install_data.h"
 
 #include "checks/d_drc.h"
@@ -22,12 +22,14 @@
 #include "drc_list_reset.h"
 #include "file_contents.h"
 #include "message_answers.h"
+#include "process_runner.h"
 #include "qt_print.h"
 #include "scoped_setting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,7 +85,9 @@ void SetViaRings(cDesignRules& rules, int minimum, int maximum)
 const std::vector<tShippedRules>& ShippedRules()
 {
   static const std::vector<tShippedRules> shipped = {
-      {"default.dru", [](cDesignRules&) {}},
+      // The built-in rules on the common 1.6 mm two-layer board: the built-in 0.15 mm
+      // between the copper layers is no board anybody makes.
+      {"default.dru", [](cDesignRules& rules) { rules.mtIsolate[0] = Mm(1.53); }},
       {"2-layer-0.15mm.dru",
        [](cDesignRules& rules) {
          rules.SetDescription(QStringLiteral(
@@ -156,7 +160,7 @@ struct tClaim {
 };
 
 const tClaim Claims[] = {
-    {"default.dru", 0.1524, 0.1524, 0.35, 0.2032, 0.254, 0.1016, 1.016, 0.7564, {1, 16}, 0.22},
+    {"default.dru", 0.1524, 0.1524, 0.35, 0.2032, 0.254, 0.1016, 1.016, 0.7564, {1, 16}, 1.6},
     {"2-layer-0.15mm.dru", 0.15, 0.15, 0.3, 0.15, 0.2, 0.05, 0.3, 0.6, {1, 16}, 1.6},
     {"4-layer-0.125mm.dru", 0.125, 0.125, 0.2, 0.125, 0.18, 0.05, 0.3, 0.45, {1, 2, 15, 16}, 1.6},
 };
@@ -249,9 +253,10 @@ TEST(ShippedDesignRules, EachFileReadsWithoutAMessageAndHoldsTheFiguresItClaims)
   }
 }
 
-// default.dru holds the built-in rules: a board that takes its rules from the file
-// behaves as one with none, and the description is the built-in one.
-TEST(ShippedDesignRules, DefaultDruIsTheBuiltInRulesFieldByField)
+// default.dru holds the built-in rules on a 1.6 mm board: a board that takes its rules
+// from the file checks, routes and outputs as one with none, the description is the
+// built-in one, and only the core between its two copper layers is 1.53 mm.
+TEST(ShippedDesignRules, DefaultDruIsTheBuiltInRulesFieldByFieldButTheCore)
 {
   cMessageAnswers answers;
   const cDesignRules builtIn;
@@ -267,6 +272,9 @@ TEST(ShippedDesignRules, DefaultDruIsTheBuiltInRulesFieldByField)
   read.mtIsolate[3] = 5;
   ASSERT_TRUE(read.ReadDruFile(Installed("default.dru")));
   EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_EQ(read.mtIsolate[0], Mm(1.53));
+  EXPECT_EQ(builtIn.mtIsolate[0], Mm(0.15));
+  read.mtIsolate[0] = builtIn.mtIsolate[0];
   EXPECT_EQ(read.GetName(), builtIn.GetName());
   // The description is the built-in one; the reader joins its language sections in
   // their usual form, with a line break after the closing tag.
@@ -353,6 +361,46 @@ TEST(ShippedDesignRules, TheDemonstrationBoardIsCleanUnderEachRuleSet)
     EXPECT_EQ(Findings(), c.findings);
     EXPECT_EQ(answers.Texts(), QStringList());
   }
+}
+
+// The demonstration board is made on default.dru and keeps its rules: a two-layer board
+// of 1.6 mm, as the layer stack program tells a user who runs it on the board.
+TEST(ShippedDesignRules, TheDemonstrationBoardIsATwoLayerBoardOf1600Microns)
+{
+  cMessageAnswers answers;
+  QString report;
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(QFileInfo(DemoBoardPath()).fileName(), QString::fromUtf8(ReadFileBytes(DemoBoardPath())), &report));
+  ASSERT_TRUE(board && board->GetBoard()) << report.toStdString();
+  const cDesignRules& rules = *board->GetDesignRules();
+  cDesignRules shipped;
+  ASSERT_TRUE(shipped.ReadDruFile(Installed("default.dru")));
+  shipped.SetName(rules.GetName());
+  shipped.SetDescription(rules.GetDescription());
+  EXPECT_FALSE(rules.Differs(shipped)) << "the board's rules are those of default.dru";
+  cLayerStack stack(rules.GetLayerSetup());
+  ASSERT_TRUE(stack.ParseSetup());
+  EXPECT_EQ(CopperLayers(stack), (QVector<int>{1, 16}));
+  EXPECT_EQ(rules.GetBoardThickness(stack), Mm(1.6));
+
+  QTemporaryDir work;
+  const QString copy = work.filePath(QStringLiteral("led-driver.brd"));
+  ASSERT_TRUE(QFile::copy(DemoBoardPath(), copy));
+  const QString text = work.filePath(QStringLiteral("layers.txt"));
+  cProcessOptions options;
+  options.timeoutMs = 120000;
+  // The board's window stays until the QUIT.
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run =
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("RUN layer_stack '%1'; QUIT").arg(text), copy}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(SaidByRun(run).toStdString(), std::string());
+  const QString written = QString::fromUtf8(ReadFileBytes(text));
+  EXPECT_TRUE(written.contains(QStringLiteral("\nTotal board thickness: 1.600 mm\n"))) << qPrintable(written);
+  EXPECT_TRUE(written.contains(QRegularExpression(QStringLiteral("\n +Core +1\\.530\n")))) << qPrintable(written);
+  EXPECT_FALSE(written.contains(QStringLiteral("0.220"))) << qPrintable(written);
+  EXPECT_EQ(answers.Texts(), QStringList());
 }
 
 // A new board takes its rules from default.dru in the first design-rules folder: the

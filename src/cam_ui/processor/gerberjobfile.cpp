@@ -2,6 +2,7 @@
 
 #include "application/version.h"
 #include "cam_ui/processor/drillcollector.h"
+#include "checks/designrules.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "messages.h"
@@ -37,6 +38,16 @@ double GerberJobMillimetres(int64_t internalUnits)
   return std::round(double(internalUnits) * 3.125) / 1e6;
 }
 
+bool HasBuiltInStack(oDrawing& drawing)
+{
+  const cDesignRules* rules = drawing.GetDesignRules();
+  if (!rules)
+    return true;
+  cLayerStack stack(rules->GetLayerSetup());
+  stack.ParseSetup();
+  return rules->HasBuiltInThicknesses(stack);
+}
+
 cGerberJobFile::cGerberJobFile(oDrawing& drawing, const cGerberX2ConfigHeader& header,
                                const std::vector<cGerberX2LayerConfig>& layerConfigs)
     : drawing(drawing), header(header), layerConfigs(layerConfigs)
@@ -60,7 +71,9 @@ QJsonObject cGerberJobFile::BuildDocument() const
 
   QJsonObject overall;
   overall.insert(QStringLiteral("LayerNumber"), int(statistics.GetCopperLayerCount()));
-  if (header.jobBoardThickness)
+  // The built-in thicknesses stand for no board anybody makes (two copper layers on
+  // 0.15 mm give 0.22 mm): a board house is better told nothing than that.
+  if (header.jobBoardThickness && !HasBuiltInStack(drawing))
     overall.insert(QStringLiteral("BoardThickness"), GerberJobMillimetres(statistics.GetBoardThickness()));
   if (statistics.HasBoardOutline()) {
     const cBox box = statistics.GetBoundingBox();

@@ -19,6 +19,9 @@ struct cGerberX2LayerConfig;
 QString GetGerberJobFilePath(const QString& outputDirectory, const QString& filenamePrefix);
 // Internal units as millimetres rounded half away from zero at the sixth decimal.
 double GerberJobMillimetres(int64_t internalUnits);
+// Whether the drawing's layer stack has only the built-in copper and insulation
+// thicknesses (or the drawing no rules): the job file then gives no board thickness.
+bool HasBuiltInStack(oDrawing& drawing);
 
 class cGerberJobFile {
 public:

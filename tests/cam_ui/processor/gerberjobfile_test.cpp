@@ -1,9 +1,10 @@
 // The Gerber job file: its document as Python's json module reads it, the order and
-// indentation of its text, its lengths, its path, and a failed write that keeps the
-// file of an earlier run.
+// indentation of its text, its lengths, no thickness for the built-in stack, its path,
+// and a failed write that keeps the file of an earlier run.
 #include "webapi/usersession.h"
 #include "signed_in_user.h"
 #include "cam_ui/processor/gerberjobfile.h"
+#include "checks/designrules.h"
 
 #include "../../output/cam_demo.h"
 #include "message_answers.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,6 +159,47 @@ TEST_F(GerberJobFile, OptionalMembersStayOutWhenTheirFactIsMissing)
   header.jobOwner = false;
   SignInTestUser(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("a@b"));
   EXPECT_EQ(WriteAndParse().keys.value(QStringLiteral("/Overall")), QStringList({"LayerNumber"}));
+}
+
+// The built-in thicknesses describe no board a house makes (two copper layers on
+// 0.15 mm, 0.22 mm in all): the job file of a board that kept them for every layer of
+// its stack gives no thickness. One thickness of the stack set by the user gives the
+// stack's; one outside the stack changes nothing.
+TEST_F(GerberJobFile, TheBuiltInStackGivesNoBoardThickness)
+{
+  const struct {
+    const char* what;
+    const char* setup;
+    std::function<void(cDesignRules&)> change;
+    const char* thickness;  // as json.dumps gives it; empty: none
+  } cases[] = {
+      {"two layers, built in", "(1*16)", [](cDesignRules&) {}, ""},
+      {"four layers, built in", "(1+2*15+16)", [](cDesignRules&) {}, ""},
+      {"a 1.53 mm core", "(1*16)", [](cDesignRules& rules) { rules.mtIsolate[0] = 489600; }, "1.6"},
+      {"70 um bottom copper", "(1*16)", [](cDesignRules& rules) { rules.mtCopper[15] = 22400; }, "0.255"},
+      {"an inner prepreg of four layers", "(1+2*15+16)", [](cDesignRules& rules) { rules.mtIsolate[14] = 48000; },
+       "0.59"},
+      {"only a layer the stack lacks", "(1*16)",
+       [](cDesignRules& rules) {
+         rules.mtIsolate[5] = 320000;
+         rules.mtCopper[4] = 22400;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawing.reset(new oDrawing);
+    drawing->InitNewDrawing(QStringLiteral("stack"), emBoard);
+    drawing->CopyDesignRules(cDesignRules(drawing.get()));
+    cDesignRules& rules = *drawing->GetDesignRules();
+    rules.SetLayerSetup(QLatin1String(c.setup));
+    c.change(rules);
+    const tParsed parsed = WriteAndParse();
+    EXPECT_EQ(parsed.values.value(QStringLiteral("/Overall/BoardThickness")), QLatin1String(c.thickness));
+    EXPECT_EQ(parsed.keys.value(QStringLiteral("/Overall")).contains(QStringLiteral("BoardThickness")),
+              *c.thickness != 0);
+    EXPECT_FALSE(ReadFileBytes(header.jobFile->fileName()).contains("\"BoardThickness\": 0.22"));
+  }
 }
 
 TEST(GerberJobFileFigures, LengthsAreMillimetresRoundedAtTheSixthDecimal)
