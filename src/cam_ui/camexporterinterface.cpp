@@ -734,16 +734,28 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
   GoogleAnalytics::Instance().SendEvent(QStringLiteral("cam"), QStringLiteral("processed"),
                                         createZip ? QStringLiteral("GUI_ZIP") : QStringLiteral("GUI_DIRECTORY"),
                                         fileCount);
-  const QString text = legacyIncluded && newOutputs
-                           ? TR("<p>Job processed successfully!</p><p>This export contains a mix of legacy and new "
-                                "CAM data. Please verify the alignment of Gerber and drill layers.</p>")
-                           : TR("Job processed successfully!");
+  QString text = legacyIncluded && newOutputs
+                     ? TR("<p>Job processed successfully!</p><p>This export contains a mix of legacy and new "
+                          "CAM data. Please verify the alignment of Gerber and drill layers.</p>")
+                     : TR("Job processed successfully!");
+  // Files of the job that the run left out, for copper the board does not have, are
+  // said once more where it ends: the item's icon alone is easily missed.
+  QStringList warnings;
+  if (parsed)
+    for (const JSONParser::CAMJobParserWarning& warning : runJob.GetWarnings())
+      if (warning.kind == JSONParser::WarningAbsentCopper && !warnings.contains(warning.text.toHtmlEscaped()))
+        warnings << warning.text.toHtmlEscaped();
+  if (!warnings.isEmpty()) {
+    if (!text.startsWith(QLatin1String("<p>")))
+      text = QStringLiteral("<p>%1</p>").arg(text);
+    text += QStringLiteral("<p>%1</p>").arg(warnings.join(QStringLiteral("<br>")));
+  }
   if (createZip) {
-    ShowCompletionMessage(text, QFileInfo(outputLocation).absolutePath(), false);
+    ShowCompletionMessage(text, QFileInfo(outputLocation).absolutePath(), false, !warnings.isEmpty());
   } else {
     const bool offer = KelvoRc.GetInt(ExportToProjectKey, 0) == 0 &&
                        QDir(outputLocation) == QDir(QFileInfo(GetBoardFile()).absolutePath());
-    ShowCompletionMessage(text, outputLocation, offer);
+    ShowCompletionMessage(text, outputLocation, offer, !warnings.isEmpty());
   }
 }
 
@@ -792,10 +804,11 @@ bool cCamExporterInterface::PackZipArchive(const QString& zipPath, const QString
   return false;
 }
 
-void cCamExporterInterface::ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox)
+void cCamExporterInterface::ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox,
+                                                  bool warned)
 {
-  std::unique_ptr<QMessageBox> box(
-      MakeBox(this, QMessageBox::Information, TR("CAM Exporter: process completed"), text, QMessageBox::Ok));
+  std::unique_ptr<QMessageBox> box(MakeBox(this, warned ? QMessageBox::Warning : QMessageBox::Information,
+                                           TR("CAM Exporter: process completed"), text, QMessageBox::Ok));
   box->setObjectName(QStringLiteral("completionBox"));
   QPushButton* openFolder = box->addButton(TR("Open folder"), QMessageBox::ActionRole);
   openFolder->setStyleSheet(QStringLiteral("QPushButton { min-width: 80px; }"));

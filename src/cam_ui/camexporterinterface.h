@@ -167,7 +167,8 @@ private:
   bool AskOverwrite(const QStringList& existing);
   bool ReportMissingDirectories(const QStringList& failed);
   bool PackZipArchive(const QString& zipPath, const QString& folder);
-  void ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox);
+  // With warned, the box bears the warning icon: the text says what the run left out.
+  void ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox, bool warned = false);
 
   void CreateLegacyCamWindow();
   void ShowLegacySections();

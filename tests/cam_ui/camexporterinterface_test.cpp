@@ -764,6 +764,44 @@ TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
   EXPECT_TRUE(boxes.isEmpty());
 }
 
+// The four-layer job on the two-layer board: the run names the job's copper layers the
+// board lacks where it ends, under the warning icon, and writes every file but the two
+// inner layers', which would pass for copper the board does not have; the bottom copper
+// is the board's, read by gerbv.
+TEST_F(CamControllerRun, AJobOfMoreCopperLayersSaysWhichTheBoardLacksAndLeavesTheirFilesOut)
+{
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_4_layer.cam"));
+  ASSERT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  const QString out = folder.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  driver.Queue([&](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    boxes << box->objectName() + QStringLiteral(": ") + box->text();
+    icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  ProcessInto(out);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(boxes, QStringList{"completionBox: <p>Job processed successfully!</p><p>Copper layers 2, 15 of the job are "
+                               "not in the board's layer stack (layers 1, 16); not written: &quot;Copper Layer "
+                               "2&quot;, &quot;Copper Layer 15&quot;</p>"});
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  QStringList expected = expectedFiles;
+  expected.replaceInStrings(QStringLiteral("copper_top.gbr"), QStringLiteral("copper_top_l1.gbr"));
+  expected.replaceInStrings(QStringLiteral("copper_bottom.gbr"), QStringLiteral("copper_bottom_l4.gbr"));
+  expected.sort();
+  EXPECT_EQ(FilesBelow(out), expected);
+  const QString bottom = out + QStringLiteral("/CAMOutputs/GerberFiles/copper_bottom_l4.gbr");
+  const QString said = output_test::RunGerbv(QStandardPaths::findExecutable(QStringLiteral("gerbv")),
+                                             {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"),
+                                              bottom + ".x.gbr", bottom});
+  EXPECT_FALSE(said.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << said.toStdString();
+  EXPECT_TRUE(QString::fromLatin1(ReadFileBytes(bottom + ".x.gbr")).contains(QStringLiteral("D03*")))
+      << "the bottom copper has the flashes of its pads";
+}
+
 // A job comes from outside: one that would write over the board or its schematic (by
 // name, a backup's name or through a link), a job or design rules, write one file
 // twice (a placement list with one name for both sides, whose back would replace its

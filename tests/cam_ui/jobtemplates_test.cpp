@@ -1,4 +1,5 @@
 // The ready-made CAM jobs in the resource bundle.
+#include "cam_ui/parser/ioutputparser.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
 #include "qt_print.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -228,10 +230,21 @@ TEST(CamJobTemplates, EveryTemplateParsesOnTheDemonstrationBoard)
     }
     // The layer templates draw both copper layers of the board, except the one-layer
     // template; the empty one draws neither, drills no span and leaves the holes of
-    // each kind (vias, plated and non-plated) out of every drill file.
+    // each kind (vias, plated and non-plated) out of every drill file. Those of more
+    // layers name the inner layers the board lacks, whose files they leave out.
+    const bool moreLayers = name.contains(QRegularExpression(QStringLiteral("^template_([4-9]|1[0-6])_layer\\.cam$")));
     const size_t warnings = name == QLatin1String("template_empty.cam")     ? 6
                             : name == QLatin1String("template_1_layer.cam") ? 1
+                            : moreLayers                                    ? 1
                                                                             : 0;
-    EXPECT_EQ(job.GetWarnings().size(), warnings);
+    ASSERT_EQ(job.GetWarnings().size(), warnings);
+    if (moreLayers) {
+      EXPECT_EQ(job.GetWarnings()[0].kind, JSONParser::WarningAbsentCopper);
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("^Copper layers 2(, \\d+)+ of the job are not in the board's layer "
+                                                    "stack \\(layers 1, 16\\); not written: \"[^\"]+\"(, \"[^\"]+\")+$"))
+                      .match(job.GetWarnings()[0].text)
+                      .hasMatch())
+          << qPrintable(job.GetWarnings()[0].text);
+    }
   }
 }

@@ -72,6 +72,11 @@ QString Installed(const char* file)
   return InstalledPath(QLatin1String(Folder) + QLatin1String(file));
 }
 
+// What the four-layer job says of a two-layer board.
+const QString FourLayerJobOnTwoLayers = QStringLiteral(
+    "Copper layers 2, 15 of the job are not in the board's layer stack (layers 1, 16); not written: \"Copper Layer "
+    "2\", \"Copper Layer 15\"");
+
 QString Template(const char* file)
 {
   return QLatin1String(TemplateFolder) + QLatin1String(file);
@@ -228,7 +233,8 @@ TEST(ShippedCamJobs, TheOneClickExportOfEachLayerCountUsesAShippedJob)
 
 // The CAM job reader takes each file without an error, and the job parsed on a board of
 // its layer count has no warning; on a board with more layers it warns of exactly the
-// layers it leaves out.
+// layers it leaves out, on one with fewer of the layers the board lacks and the outputs
+// it does not write.
 TEST(ShippedCamJobs, EachJobLoadsWithoutAWarningOnABoardOfItsLayers)
 {
   const struct {
@@ -238,7 +244,7 @@ TEST(ShippedCamJobs, EachJobLoadsWithoutAWarningOnABoardOfItsLayers)
   } cases[] = {
       {"template_2_layer.cam", "default.dru", {}},
       {"template_4_layer.cam", "4-layer-0.125mm.dru", {}},
-      {"template_4_layer.cam", "default.dru", {}},
+      {"template_4_layer.cam", "default.dru", {FourLayerJobOnTwoLayers}},
       {"template_2_layer.cam", "4-layer-0.125mm.dru",
        {"Copper layer 2 specified in layer stack, not referenced by any Gerber output item",
         "Copper layer 15 specified in layer stack, not referenced by any Gerber output item"}},
@@ -381,6 +387,48 @@ QString OverallByPython(const QString& path)
        path});
   EXPECT_EQ(json.exitCode, 0) << json.standardError.constData();
   return QString::fromUtf8(json.standardOutput);
+}
+
+// The four-layer job run headless on the two-layer demonstration board ends well but says
+// on standard error which of its copper layers the board lacks and which outputs it
+// leaves out: their files would pass for inner layers (rings of the through pads on
+// them) of a board that has none. Every other file is written, the bottom copper, which
+// is the board's, read by gerbv with its pads, and the job file tells two layers.
+TEST(ShippedCamJobs, TheFourLayerJobOnATwoLayerBoardSaysWhatTheBoardLacksAndLeavesItOut)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("board")));
+  const QString board = WriteBoardOfLayers(work.filePath(QStringLiteral("board")), "default.dru");
+  ASSERT_FALSE(board.isEmpty());
+  const QString out = work.filePath(QStringLiteral("out"));
+  ASSERT_TRUE(QDir().mkpath(out));
+  const cProcessResult run = RunJobHeadless(Installed("template_4_layer.cam"), board, out, work.path());
+  const std::string said = "stdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << said;
+  EXPECT_EQ(run.exitCode, 0) << said;
+  EXPECT_EQ(QString::fromLocal8Bit(run.standardError).trimmed(), QStringLiteral("Warning: ") + FourLayerJobOnTwoLayers)
+      << said;
+  EXPECT_FALSE(run.standardOutput.contains("rror")) << said;
+
+  QStringList expected = GerberFilesOf(LoadJob(Installed("template_4_layer.cam")));
+  ASSERT_TRUE(expected.removeOne(QStringLiteral("CAMOutputs/GerberFiles/copper_inner_l2.gbr")));
+  ASSERT_TRUE(expected.removeOne(QStringLiteral("CAMOutputs/GerberFiles/copper_inner_l3.gbr")));
+  expected << "CAMOutputs/GerberFiles/gerber_job.gbrjob"
+           << "CAMOutputs/DrillFiles/drill_1_16.xln"
+           << "CAMOutputs/Assembly/PnP_demo_front.txt"
+           << "CAMOutputs/Assembly/PnP_demo_back.txt"
+           << "CAMOutputs/Assembly/demo.txt";
+  expected.sort();
+  EXPECT_EQ(FilesBelow(out), expected);
+  const QString bottom = out + QStringLiteral("/CAMOutputs/GerberFiles/copper_bottom_l4.gbr");
+  QString messages;
+  const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), bottom, &messages);
+  EXPECT_EQ(messages, QString());
+  EXPECT_FALSE(flashes.empty()) << "the bottom copper has the board's pads";
+  EXPECT_EQ(BlankImage(bottom), QString());
+  EXPECT_TRUE(OverallByPython(out + QStringLiteral("/CAMOutputs/GerberFiles/gerber_job.gbrjob"))
+                  .contains(QStringLiteral("\nLayerNumber=2\n")));
 }
 
 // The job file tells the board house the thickness of the board's stack: 1.6 mm for the

@@ -3,6 +3,7 @@
 #include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/parser/item/gerberitemreader.h"
 #include "cam_ui/parser/item/gerberx2jsonparserconfigheader.h"
+#include "cam_ui/processor/drillcollector.h"
 #include "dialogs/widgets/unitconverter.h"
 #include "kelvoassert.h"
 #include "output/gerberx2export.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
+
+#include <algorithm>
 
 namespace {
 const QLatin1String KeyFilenamePrefix("filename_prefix");
@@ -35,6 +38,34 @@ QString cCamGerberExporterBuilder::JobFilePath(const QString& prefix)
   return QStringLiteral("%1/gerber_job.gbrjob").arg(prefix);
 }
 
+std::vector<uint32_t> cCamGerberExporterBuilder::AbsentCopperLayers(const QJsonObject& item,
+                                                                   const std::vector<uint32_t>& boardCopper)
+{
+  std::vector<uint32_t> absent;
+  for (const QJsonValue& value : item.value(QLatin1String("layers")).toArray()) {
+    const double number = value.toDouble(0);
+    if (!value.isDouble() || number < 1 || number > 16 || number != double(uint32_t(number)))
+      continue;
+    const uint32_t layer = uint32_t(number);
+    if (std::find(boardCopper.begin(), boardCopper.end(), layer) == boardCopper.end() &&
+        std::find(absent.begin(), absent.end(), layer) == absent.end())
+      absent.push_back(layer);
+  }
+  std::sort(absent.begin(), absent.end());
+  return absent;
+}
+
+bool cCamGerberExporterBuilder::IsCopperOfAbsentLayers(const QJsonObject& item,
+                                                       const std::vector<uint32_t>& boardCopper)
+{
+  const QString function =
+      item.value(QLatin1String("config")).toObject().value(QLatin1String("file_function")).toString();
+  if (function.toLower() != QLatin1String("copper") || AbsentCopperLayers(item, {}).empty())
+    return false;
+  // Every copper layer it draws is absent: with an empty stack they all are.
+  return AbsentCopperLayers(item, boardCopper) == AbsentCopperLayers(item, {});
+}
+
 std::optional<std::vector<cGerberX2LayerConfig>>
 cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
 {
@@ -47,6 +78,7 @@ cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
   reader.SetSymbolReplacer(symbolReplacer);
   if (!outputs.isArray())
     return std::nullopt;
+  const std::vector<uint32_t> boardCopper = board ? cDrillCollector(board).GetCopperLayers() : std::vector<uint32_t>();
   for (const QJsonValue& element : outputs.toArray()) {
     std::unique_ptr<cGerberX2LayerConfig> record = reader.ReadItem(element.toObject());
     if (!record) {
@@ -54,6 +86,9 @@ cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
       errors << reader.GetErrors();
       return std::nullopt;
     }
+    // The output's warnings name what is left out.
+    if (board && IsCopperOfAbsentLayers(element.toObject(), boardCopper))
+      continue;
     records.push_back(std::move(*record));
   }
   return records;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,13 @@ public:
   // The name of the job file below the output directory, from the prefix as written:
   // no placeholder in it is replaced.
   static QString JobFilePath(const QString& prefix);
+  // The copper layers (1 to 16) that an item of "outputs" draws and the board's layer
+  // stack, given by its copper layers, lacks: ascending, each once.
+  static std::vector<uint32_t> AbsentCopperLayers(const QJsonObject& item, const std::vector<uint32_t>& boardCopper);
+  // A copper item that draws copper layers but none of the board's: its file would
+  // show a board house copper, or the rings of through pads, on a layer the board
+  // does not have. Such items are read and checked but write no file.
+  static bool IsCopperOfAbsentLayers(const QJsonObject& item, const std::vector<uint32_t>& boardCopper);
 
 private:
   oDrawing* board = nullptr;

@@ -6,7 +6,11 @@
 #include "output/camjob.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace JSONParser {
 
@@ -40,6 +44,37 @@ std::vector<CAMJobParserWarning> GerberJsonParser::GetWarnings() const
     found.push_back({0, TR("Copper layer ") + QString::number(layer) +
                             TR(" specified in layer stack, not referenced by any Gerber output item")});
   }
+  // The other way round: copper the job draws that the board does not have. A job made
+  // for more layers than the board's would otherwise pass for the board's own data.
+  std::vector<uint32_t> absent;
+  QStringList notWritten;
+  for (const QJsonValue& value : element.value(QLatin1String("outputs")).toArray()) {
+    const QJsonObject item = value.toObject();
+    for (uint32_t layer : cCamGerberExporterBuilder::AbsentCopperLayers(item, copperLayers))
+      if (std::find(absent.begin(), absent.end(), layer) == absent.end())
+        absent.push_back(layer);
+    if (cCamGerberExporterBuilder::IsCopperOfAbsentLayers(item, copperLayers)) {
+      const QString name = item.value(QLatin1String("name")).toString();
+      notWritten << QStringLiteral("\"%1\"").arg(
+          name.isEmpty() ? item.value(QLatin1String("filename_format")).toString() : name);
+    }
+  }
+  if (absent.empty())
+    return found;
+  std::sort(absent.begin(), absent.end());
+  const auto numbers = [](const std::vector<uint32_t>& layers) {
+    QStringList texts;
+    for (uint32_t layer : layers)
+      texts << QString::number(layer);
+    return texts.join(QStringLiteral(", "));
+  };
+  QString text = absent.size() == 1
+                     ? TR("Copper layer %1 of the job is not in the board's layer stack (layers %2)")
+                     : TR("Copper layers %1 of the job are not in the board's layer stack (layers %2)");
+  text = text.arg(numbers(absent), numbers(copperLayers));
+  if (!notWritten.isEmpty())
+    text += TR("; not written: %1").arg(notWritten.join(QStringLiteral(", ")));
+  found.push_back({WarningAbsentCopper, text});
   return found;
 }
 

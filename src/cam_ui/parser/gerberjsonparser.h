@@ -14,7 +14,8 @@ public:
 
   bool Parse() override;
   // Computed anew on each call from the board's layer stack: a copper layer that no
-  // item of the output draws is worth a warning.
+  // item of the output draws is worth a warning, and so are the copper layers the
+  // items draw that the board lacks, with the items that then write no file.
   std::vector<CAMJobParserWarning> GetWarnings() const override;
   // None when the build fails; its reasons are then among the errors.
   std::vector<std::shared_ptr<CamExporter::ICamExporter>> CreateExporters() override;

@@ -25,6 +25,10 @@ struct CAMJobParserWarning {
   QString text;
 };
 
+// The kind of the warning that a Gerber output draws copper layers the board lacks:
+// files of the job are left out, which the end of a run says once more.
+constexpr int32_t WarningAbsentCopper = 1;
+
 // Parsers never throw and show nothing: a failure is a text in GetErrors. The setters
 // only store; Parse and CreateExporters need the symbol replacer.
 class IOutputParser {

@@ -1,6 +1,6 @@
 // The four output parsers of a JSON CAM job: what they take over from their builders
-// and item parsers, the Gerber parser's warnings about copper layers no item draws,
-// and the items of an assembly output.
+// and item parsers, the Gerber parser's warnings about copper layers no item draws and
+// about those the items draw that the board lacks, and the items of an assembly output.
 #include "cam_ui/parser/assemblyparser.h"
 #include "cam_ui/parser/drawingjsonparser.h"
 #include "cam_ui/parser/drilljsonparser.h"
@@ -60,6 +60,24 @@ QString CopperWarning(int layer)
       .arg(layer);
 }
 
+// The warning about copper layers the items draw and the board lacks.
+QString AbsentWarning(const char* layers, const char* stack, const char* notWritten = nullptr)
+{
+  QString text = QStringLiteral("1:%1 not in the board's layer stack (layers %2)").arg(QLatin1String(layers), QLatin1String(stack));
+  if (notWritten)
+    text += QStringLiteral("; not written: ") + QLatin1String(notWritten);
+  return text;
+}
+
+// A copper item of the layers, named as given.
+QString CopperItem(const QString& name, const QString& layers, const QString& file)
+{
+  return QStringLiteral(R"({"polarity": "positive", "layers": [%1], "name": "%2",
+      "config": {"file_function": "Copper", "layer": 2, "layer_details": "mixed", "layer_type": "Inner"},
+      "filename_format": "%PREFIX/%3"})")
+      .arg(layers, name, file);
+}
+
 template <typename Parser>
 std::unique_ptr<JSONParser::IOutputParser> Make(const QJsonObject& output, oDrawing* board,
                                                 std::shared_ptr<SymbolReplacer> replacer,
@@ -107,7 +125,7 @@ TEST(GerberJsonParser, WarnsForEveryCopperLayerOfTheStackThatNoItemDraws)
       {"outputs missing", "(1*16)", 2, Json(R"({"output_type": "gerber"})"), {CopperWarning(1), CopperWarning(16)}},
       // A refused item is still looked at; "layers" that is no array adds nothing.
       {"refused item, layers no array", "(1*16)", 2, Gerber(NoPolarity + R"(, {"layers": 16})"),
-       {CopperWarning(1), CopperWarning(16)}},
+       {CopperWarning(1), CopperWarning(16), AbsentWarning("Copper layer 2 of the job is", "1, 16")}},
       // The numbers are compared as JSON values: a text "16" is not layer 16.
       {"layer as text", "(1*16)", 2, Gerber(Layer1 + R"(, {"layers": ["16"]})"), {CopperWarning(16)}},
   };
@@ -126,6 +144,60 @@ TEST(GerberJsonParser, WarnsForEveryCopperLayerOfTheStackThatNoItemDraws)
   // Without a board there is no stack to warn about.
   auto parser = Make<JSONParser::GerberJsonParser>(Gerber(QString()), nullptr, std::make_shared<SymbolReplacer>());
   EXPECT_TRUE(parser->GetWarnings().empty());
+}
+
+// A job made for more copper layers than the board has names the layers the board lacks,
+// and its copper items that draw none of the board's layers write no file: they would
+// pass for inner layers of a board that has none. Every other item is written.
+TEST(GerberJsonParser, CopperLayersTheBoardLacksAreNamedAndTheirCopperItemsWriteNoFile)
+{
+  const QString inner2 = CopperItem(QStringLiteral("Inner 2"), QStringLiteral("2, 17, 18"), QStringLiteral("l2.gbr"));
+  const QString inner15 = CopperItem(QStringLiteral("Inner 15"), QStringLiteral("15, 17, 18"), QStringLiteral("l15.gbr"));
+  const QString mixed = CopperItem(QStringLiteral("Top and 2"), QStringLiteral("1, 2"), QStringLiteral("mixed.gbr"));
+  const QString unnamed = CopperItem(QString(), QStringLiteral("3"), QStringLiteral("l3.gbr"));
+  const QString mask = QStringLiteral(R"({"polarity": "positive", "layers": [2, 29], "name": "Mask",
+      "config": {"file_function": "soldermask", "layer_type": "top", "index": 1},
+      "filename_format": "%PREFIX/mask.gbr"})");
+  const struct {
+    const char* what;
+    const char* setup;
+    QString items;
+    QStringList warnings;
+    QStringList files;  // below the output folder's "g"
+  } cases[] = {
+      {"four-layer items on two layers", "(1*16)", Layer1 + "," + inner2 + "," + inner15 + "," + Layer16,
+       {AbsentWarning("Copper layers 2, 15 of the job are", "1, 16", "\"Inner 2\", \"Inner 15\"")},
+       {"copper_top.gbr", "copper_bottom.gbr"}},
+      {"the same on four layers", "((1*2)+(15*16))", Layer1 + "," + inner2 + "," + inner15 + "," + Layer16, {},
+       {"copper_top.gbr", "l2.gbr", "l15.gbr", "copper_bottom.gbr"}},
+      // Copper of the board among them: the file is the board's and is written.
+      {"an item with one layer of the board", "(1*16)", mixed + "," + Layer16,
+       {AbsentWarning("Copper layer 2 of the job is", "1, 16")}, {"mixed.gbr", "copper_bottom.gbr"}},
+      // Only copper items are left out; a mask drawn with layer 2 is still a mask.
+      {"a mask naming layer 2", "(1*16)", Layer1 + "," + mask + "," + Layer16,
+       {AbsentWarning("Copper layer 2 of the job is", "1, 16")}, {"copper_top.gbr", "mask.gbr", "copper_bottom.gbr"}},
+      {"an item without a name", "(1*16)", Layer1 + "," + unnamed + "," + Layer16,
+       {AbsentWarning("Copper layer 3 of the job is", "1, 16", "\"%PREFIX/l3.gbr\"")},
+       {"copper_top.gbr", "copper_bottom.gbr"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto loaded = BuilderTest::SetupBoard(QString::fromLatin1(c.setup));
+    ASSERT_TRUE(loaded.drawing);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto parser = Make<JSONParser::GerberJsonParser>(Gerber(c.items), loaded.drawing.get(),
+                                                     std::make_shared<SymbolReplacer>(), folder.path());
+    ASSERT_TRUE(parser->Parse());
+    EXPECT_EQ(Warnings(*parser), c.warnings.join('|'));
+    const auto exporters = parser->CreateExporters();
+    ASSERT_EQ(exporters.size(), 1u);
+    ASSERT_NE(exporters[0], nullptr);
+    QStringList files;
+    for (const QString& file : c.files)
+      files << folder.filePath(QStringLiteral("g/") + file);
+    EXPECT_EQ(BuilderTest::OutputFiles(*exporters[0]), files);
+  }
 }
 
 TEST(GerberJsonParser, ParseTakesTheBuildersVerdictAndAFailedBuildAnswersNoExporter)
