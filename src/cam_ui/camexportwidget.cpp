@@ -30,6 +30,7 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "output/menuplot.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,7 +51,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>

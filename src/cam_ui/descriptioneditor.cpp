@@ -1,11 +1,11 @@
 #include "cam_ui/descriptioneditor.h"
 
 #include "kelvoassert.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ DescriptionEditor::DescriptionEditor(QWidget* parent) : QDialog(parent)
   setWindowTitle(Translate("DescriptionEditor", "Edit Description"));
   auto* layout = new QVBoxLayout(this);
   layout->setObjectName(QStringLiteral("verticalLayout"));
-  tbDescriptionOutput = new QTextBrowser(this);
+  tbDescriptionOutput = new cTextBrowser(this);
   tbDescriptionOutput->setObjectName(QStringLiteral("tbDescriptionOutput"));
   tbDescriptionOutput->setFocusPolicy(Qt::NoFocus);
   tbDescriptionOutput->setOpenExternalLinks(true);

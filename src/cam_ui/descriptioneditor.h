@@ -9,7 +9,7 @@
 
 class QComboBox;
 class QDialogButtonBox;
-class QTextBrowser;
+class cTextBrowser;
 class QTextEdit;
 
 class DescriptionEditor : public QDialog {
@@ -34,7 +34,7 @@ private:
   QString SelectedCode() const;
 
   QJsonObject descriptions;
-  QTextBrowser* tbDescriptionOutput = nullptr;
+  cTextBrowser* tbDescriptionOutput = nullptr;
   QTextEdit* teDescriptionInput = nullptr;
   QComboBox* cbLanguage = nullptr;
   QDialogButtonBox* buttonBox = nullptr;

@@ -1,6 +1,7 @@
 #include "cam_ui/ui_camexportwidget.h"
 
 #include "kelvoassert.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -197,7 +197,7 @@ void CAMExportWidget::setupUi(QMainWindow* window)
   hLayout_Description = new QHBoxLayout();
   hLayout_Description->setObjectName(QStringLiteral("hLayout_Description"));
   hLayout_Description->setContentsMargins(-1, 10, -1, -1);
-  tbJobDescription = new QTextBrowser(widget_3);
+  tbJobDescription = new cTextBrowser(widget_3);
   tbJobDescription->setObjectName(QStringLiteral("tbJobDescription"));
   tbJobDescription->setMinimumSize(100, 100);
   tbJobDescription->setMaximumSize(254, 200);

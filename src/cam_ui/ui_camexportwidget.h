@@ -14,7 +14,7 @@ class QMainWindow;
 class QPushButton;
 class QSpacerItem;
 class QStatusBar;
-class QTextBrowser;
+class cTextBrowser;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
@@ -69,7 +69,7 @@ public:
   QPushButton* btnJobDown = nullptr;
   QVBoxLayout* vLayout_Description = nullptr;
   QHBoxLayout* hLayout_Description = nullptr;
-  QTextBrowser* tbJobDescription = nullptr;
+  cTextBrowser* tbJobDescription = nullptr;
   QHBoxLayout* hLayout_EditDescription = nullptr;
   QPushButton* btnEditDescription = nullptr;
   QSpacerItem* horizontalSpacer_Description = nullptr;

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextFragment>
 #include <QTextDocument>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +22,10 @@ constexpr int CacheCapacity = 100;
 constexpr int DownloadTimeoutSeconds = 5;
 
 // The file a local address leads to, found as the toolkit's browser finds it: relative
-// to the shown document, then along the search paths. Empty for a resource of the
-// program's bundles (":/", "qrc:"), which the toolkit reads from memory.
-QString LocalFile(const QUrl& name, const QUrl& source, const QStringList& searchPaths, bool& bundled)
+// to the shown document, then along the search paths. A path beginning with ':' is a
+// resource of the program's bundles ("qrc:" addresses too), which lives in memory.
+QString LocalFile(const QUrl& name, const QUrl& source, const QStringList& searchPaths)
 {
-  bundled = false;
   QUrl url = name;
   if (url.isRelative() && !(url.hasFragment() && url.path().isEmpty())) {
     if (!source.isRelative() &&
@@ -32,16 +34,11 @@ QString LocalFile(const QUrl& name, const QUrl& source, const QStringList& searc
     else if (const QFileInfo base(source.toLocalFile()); !source.isEmpty() && base.exists())
       url = QUrl::fromLocalFile(base.absolutePath() + QLatin1Char('/')).resolved(url);
   }
-  QString file;
   if (url.scheme() == QLatin1String("qrc")) {
-    bundled = true;
-    return QString();
+    const QString path = url.path();
+    return path.startsWith(QLatin1Char('/')) ? QLatin1Char(':') + path : QLatin1String(":/") + path;
   }
-  file = url.scheme().isEmpty() ? url.path() : url.toLocalFile();
-  if (file.startsWith(QLatin1Char(':'))) {
-    bundled = true;
-    return QString();
-  }
+  const QString file = url.scheme().isEmpty() ? url.path() : url.toLocalFile();
   if (file.isEmpty() || QFileInfo(file).isAbsolute())
     return file;
   for (QString path : searchPaths) {
@@ -58,11 +55,13 @@ QString LocalFile(const QUrl& name, const QUrl& source, const QStringList& searc
 // never read: /dev/zero never ends and a pipe waits for its writer, and the window
 // would stand still meanwhile. The file is opened without waiting and checked as
 // opened, so that what was checked is what is read.
-bool ReadRegularFile(const QString& path, QByteArray& bytes)
+bool ReadRegularFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
 {
   bytes.clear();
   const QByteArray encoded = QFile::encodeName(path);
   const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (missing)
+    *missing = descriptor < 0 && (errno == ENOENT || errno == ENOTDIR);
   if (descriptor < 0)
     return false;
   struct stat status {};
@@ -82,6 +81,51 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes)
     return false;
   }
   return true;
+}
+
+// What the document gets for a resource that is not read, whatever its type. A null
+// value would make the toolkit's document open the file itself; an image that gives no
+// picture is tried once more by its name by the toolkit's image handler; and the
+// document keeps what it got by address alone, so that a style sheet's answer is also
+// the picture of the same address. So the answer is the toolkit's own picture of a
+// missing image, which as a style sheet or a page is empty.
+QVariant Refused()
+{
+  QPixmap missing(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+  if (missing.isNull()) {
+    missing = QPixmap(16, 16);
+    missing.fill(Qt::transparent);
+  }
+  return missing;
+}
+
+// Bytes handed to the document as they are, never as a null value; an image as its
+// picture, or as the missing picture when the bytes are none.
+QVariant Loaded(int type, const QByteArray& bytes)
+{
+  if (type != QTextDocument::ImageResource)
+    return bytes.isNull() ? QByteArray("") : bytes;
+  QPixmap picture;
+  if (!picture.loadFromData(bytes))
+    return Refused();
+  return picture;
+}
+
+// Whether the toolkit's image handler, given no picture for an address, would find a
+// file of that name to read instead: it takes the address as the document writes it for
+// a path, relative to the working folder, whatever the document's source (a web address
+// or a data address too). Only a regular file of at most the bound may be read.
+bool NamesAnUnreadableFile(const QString& written)
+{
+  if (written.isEmpty() || written.startsWith(QLatin1Char(':')) || written.startsWith(QLatin1String("qrc:")))
+    return false;
+  const QUrl url(written);
+  const QString path = url.isValid() && url.scheme() == QLatin1String("file") ? url.toLocalFile() : written;
+  const QByteArray encoded = QFile::encodeName(path);
+  struct stat status {};
+  if (::stat(encoded.constData(), &status) != 0)
+    return false;
+  return !S_ISREG(status.st_mode) || status.st_size > cTextBrowser::LargestLocalFile;
 }
 } // namespace TextBrowserResources
 
@@ -137,11 +181,13 @@ QString cTextBrowser::WrittenAddress(const QUrl& name) const
 QVariant cTextBrowser::loadResource(int type, const QUrl& name)
 {
   const QString url = name.toString();
-  // Plain and secure web addresses; a scheme in capitals is left to the toolkit.
-  if (url.startsWith(QLatin1String("http")) && WrittenAddress(name).startsWith(QLatin1String("http"))) {
+  const QString written = url.startsWith(QLatin1String("http")) ? WrittenAddress(name) : QString();
+  // Plain and secure web addresses; a scheme in capitals is left to the toolkit. The
+  // address as a path is checked as below.
+  if (written.startsWith(QLatin1String("http")) && !TextBrowserResources::NamesAnUnreadableFile(written)) {
     if (const QByteArray* cached = ResourceCache().object(url)) {
       if (!cached->isEmpty())
-        return *cached;
+        return TextBrowserResources::Loaded(type, *cached);
     } else if (download) {
       if (url != downloadUrl && !PendingUrls().contains(url))
         PendingUrls().append(url);
@@ -149,17 +195,43 @@ QVariant cTextBrowser::loadResource(int type, const QUrl& name)
       StartDownload(url);
     }
   }
-  // Anything else is local: from the program's bundles through the toolkit, from the
-  // file system only a regular file of a bounded size. A description comes with the
-  // library it is in, which may come from anyone.
-  bool bundled = false;
-  const QString file = TextBrowserResources::LocalFile(name, source(), searchPaths(), bundled);
-  if (bundled)
-    return QTextBrowser::loadResource(type, name);
-  QByteArray bytes;
-  if (file.isEmpty() || !TextBrowserResources::ReadRegularFile(file, bytes))
+  return LoadLocalResource(type, name, source(), searchPaths(), written);
+}
+
+QVariant cTextBrowser::LoadLocalResource(int type, const QUrl& name, const QUrl& source, const QStringList& searchPaths,
+                                         const QString& written)
+{
+  using namespace TextBrowserResources;
+  // Whatever the address leads to below, the toolkit's image handler takes the address
+  // as written for a path when it gets no picture, relative to the working folder.
+  if (NamesAnUnreadableFile(written.isEmpty() ? name.toString() : written))
+    return Refused();
+  // Anything but the web is local: from the program's bundles as the toolkit reads them,
+  // from the file system only a regular file of a bounded size. A description comes with
+  // the library it is in, which may come from anyone.
+  const QString file = LocalFile(name, source, searchPaths);
+  if (file.startsWith(QLatin1Char(':'))) {
+    QFile resource(file);
+    if (!resource.open(QIODevice::ReadOnly))
+      return Refused();
+    return Loaded(type, resource.readAll());
+  }
+  // Nothing at all is left to the toolkit, which then reads nothing itself either: an
+  // address that is no file (a web address that has not come yet, so that the document
+  // asks again when it has; a data address, which the document decodes itself) or a file
+  // that is not there.
+  if (file.isEmpty())
     return QVariant();
-  return bytes;
+  QByteArray bytes;
+  bool missing = false;
+  if (!ReadRegularFile(file, bytes, &missing))
+    return missing ? QVariant() : Refused();
+  return Loaded(type, bytes);
+}
+
+QVariant cTextBrowser::RefusedResource()
+{
+  return TextBrowserResources::Refused();
 }
 
 void cTextBrowser::StartDownload(const QString& url)
@@ -187,4 +259,11 @@ void cTextBrowser::LoadResourceFinished()
   downloadUrl.clear();
   if (!PendingUrls().isEmpty())
     StartDownload(PendingUrls().takeFirst());
+}
+
+QVariant cLocalResourceDocument::loadResource(int type, const QUrl& name)
+{
+  const QVariant local = cTextBrowser::LoadLocalResource(type, name, baseUrl(), QStringList());
+  // The toolkit decodes a data address itself and reads no file for it.
+  return local.isNull() ? QTextDocument::loadResource(type, name) : local;
 }

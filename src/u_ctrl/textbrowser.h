@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
 
@@ -29,6 +30,17 @@ public:
   // empty and the text shows without it.
   QVariant loadResource(int type, const QUrl& name) override;
   static constexpr qint64 LargestLocalFile = 8 * 1024 * 1024;
+  // A resource that is not on the web, found relative to the source and along the
+  // search paths. Never null for a file that is there, so that the toolkit's document
+  // does not read it itself (see RefusedResource); null for an address that is no file
+  // (a web address, a data address) or a file that is not there, of which the toolkit
+  // reads nothing either. An image is always given as a picture. written is the address
+  // as the document writes it, when known.
+  static QVariant LoadLocalResource(int type, const QUrl& name, const QUrl& source, const QStringList& searchPaths,
+                                    const QString& written = QString());
+  // The answer for a resource that is not read: the picture of a missing image, which
+  // as a style sheet or a page is empty.
+  static QVariant RefusedResource();
 
   // The last 100 resources fetched by any browser, by their URL text; an empty entry
   // is a resource that came back empty and is not asked for again.
@@ -53,4 +65,15 @@ private:
 
   std::unique_ptr<cNetworkAccessManager> download;
   QString downloadUrl;
+};
+
+// A document that reads its local resources as the text browser does, for HTML parsed
+// outside a browser: style sheets the text links to are read while it is parsed.
+class cLocalResourceDocument : public QTextDocument {
+  Q_OBJECT
+public:
+  using QTextDocument::QTextDocument;
+
+protected:
+  QVariant loadResource(int type, const QUrl& name) override;
 };

@@ -2,6 +2,7 @@
 
 #include "application/version.h"
 #include "cstools.h"
+#include "u_ctrl/textbrowser.h"
 #include "webapi/credentialstore.h"
 #include "webapi/usersession.h"
 #include "webapi/webapi.h"
@@ -19,7 +20,10 @@ namespace WebApiInterfaceParts {
 
 QString PlainText(const QString& html)
 {
-  return QTextDocumentFragment::fromHtml(html).toPlainText();
+  // The answer is the server's: a style sheet it links to is read while the text is
+  // parsed, and only as a text browser reads a local file.
+  const cLocalResourceDocument resources;
+  return QTextDocumentFragment::fromHtml(html, &resources).toPlainText();
 }
 
 // Compared in full whatever the first difference, so the time taken tells nothing

@@ -9,6 +9,7 @@
 #include "dialog_driver.h"
 #include "screenshot.h"
 #include "popup_answer.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAction>
 #include <QApplication>

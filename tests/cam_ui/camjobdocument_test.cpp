@@ -8,16 +8,20 @@
 #include "cam_ui/descriptioneditor.h"
 #include "dialog_driver.h"
 #include "output/menuplot.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -241,6 +245,40 @@ TEST(CamJobDocument, TheDescriptionInTheLanguageOfTheUserInterfaceElseInEnglish)
     EXPECT_EQ(description.value(QLatin1String(c.language)).toString(), QStringLiteral("<i>Neu</i>"));
     EXPECT_EQ(description.size(), Json(c.description).size());
     EXPECT_EQ(window.Form().tbJobDescription->toPlainText(), QStringLiteral("Neu"));
+  }
+}
+
+// A job someone hands over may name any file as a picture of its description, or as
+// its style sheet: the job window and the description editor's preview read a file
+// beyond the bound no more than the program's other text browsers do, and show the text.
+TEST(CamJobDocument, TheDescriptionsPicturesAreReadOnlyFromBoundedFiles)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString large = folder.filePath(QStringLiteral("large.png"));
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(20 * 1024 * 1024));
+  }
+  const QString html = QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                      "<body><b>Job</b> <img src=\"%1\"></body></html>")
+                         .arg(large);
+  cCamWindow window;
+  window->SetUiLanguage(QStringLiteral("EN"));
+  QJsonObject job = Json(R"({"outputs": []})");
+  job.insert(QStringLiteral("description"), QJsonObject{{QStringLiteral("EN"), html}});
+  window.Load(job);
+  DescriptionEditor editor;
+  editor.SetDescription(QStringLiteral("EN"), QJsonObject{{QStringLiteral("EN"), html}});
+  QTextBrowser* const shown[] = {window.Form().tbJobDescription,
+                                 editor.findChild<QTextBrowser*>(QStringLiteral("tbDescriptionOutput"))};
+  for (QTextBrowser* browser : shown) {
+    ASSERT_NE(browser, nullptr);
+    SCOPED_TRACE(browser->objectName().toStdString());
+    EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Job"))) << browser->toPlainText().toStdString();
+    for (const int type : {int(QTextDocument::ImageResource), int(QTextDocument::StyleSheetResource)})
+      EXPECT_EQ(browser->document()->resource(type, QUrl::fromLocalFile(large)).toByteArray().size(), 0) << type;
   }
 }
 

@@ -10,13 +10,19 @@
 #include "file_contents.h"
 #include "process_runner.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -173,79 +179,202 @@ TEST(TextBrowser, LinkClickTellsHyperlinkClickedAndShrinksToNothing)
 
 } // namespace
 
+namespace {
+// Files that a text may name as its pictures or style sheets: a small picture, a
+// regular file beyond the bound, a named pipe that no one writes (opening it to read
+// waits for a writer, reading it for the writer's end).
+struct tLocalFiles {
+  tLocalFiles()
+  {
+    if (!folder.isValid())
+      return;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture = image;
+    if (!image.save(small))
+      return;
+    QFile file(large);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(20 * 1024 * 1024))
+      return;
+    file.close();
+    ready = ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0;
+  }
+  QTemporaryDir folder;
+  const QString small = folder.filePath(QStringLiteral("small.png"));
+  const QString large = folder.filePath(QStringLiteral("large.png"));
+  const QString pipe = folder.filePath(QStringLiteral("pipe"));
+  QImage picture;
+  bool ready = false;
+};
+
+// A picture as the document shows it.
+QImage Picture(const QVariant& resource)
+{
+  return resource.value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
 // A local resource is read from the program's bundles or from a regular file of a
-// bounded size; a device, a pipe (which would wait for its writer) or a larger file
-// gives nothing at once, and the text shows without it.
+// bounded size; a device, a pipe (which would wait for its writer) or a larger file is
+// not read, and the answer is never the null value on which the toolkit reads the file
+// itself: a picture that is not read is the picture of a missing image, a style sheet
+// is empty. A file that is not there gives nothing, as the toolkit finds nothing there.
 TEST(TextBrowserLocalResources, OnlyBundledAndBoundedRegularFilesAreRead)
 {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString small = folder.filePath(QStringLiteral("small.png"));
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  ASSERT_TRUE(image.save(small));
-  const QString large = folder.filePath(QStringLiteral("large.png"));
-  {
-    QFile file(large);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(cTextBrowser::LargestLocalFile + 1));
-  }
-  const QString pipe = folder.filePath(QStringLiteral("pipe"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const tLocalFiles files;
+  ASSERT_TRUE(files.ready);
   const QString bundled = QStringLiteral(":/cam/icons/FileOpen.svg");
   ASSERT_TRUE(QFile::exists(bundled));
+  const QByteArray bundledBytes = [&] {
+    QFile file(bundled);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  const QString empty = files.folder.filePath(QStringLiteral("empty.css"));
+  ASSERT_TRUE(WriteFileBytes(empty, QByteArray()));
 
   cTextBrowser browser;
-  browser.setSearchPaths({folder.path()});
+  browser.setSearchPaths({files.folder.path()});
+  enum eRead { Read, Refused, Missing };
   const struct {
     const char* what;
     QUrl url;
-    QByteArray expected;  // empty: nothing
+    eRead read;
   } cases[] = {
-      {"a small file", QUrl::fromLocalFile(small), ReadFileBytes(small)},
-      {"a small file by its path", QUrl(small), ReadFileBytes(small)},
-      {"a small file along the search paths", QUrl(QStringLiteral("small.png")), ReadFileBytes(small)},
-      {"a bundled resource", QUrl(QStringLiteral("qrc") + bundled), [&] {
-         QFile file(bundled);
-         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-       }()},
-      {"a file beyond the bound", QUrl::fromLocalFile(large), {}},
-      {"a pipe", QUrl::fromLocalFile(pipe), {}},
-      {"standard input", QUrl(QStringLiteral("/dev/stdin")), {}},
-      {"a device that never ends", QUrl(QStringLiteral("/dev/zero")), {}},
-      {"a folder", QUrl::fromLocalFile(folder.path()), {}},
-      {"a file that is not there", QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.png"))), {}},
+      {"a small file", QUrl::fromLocalFile(files.small), Read},
+      {"a small file by its path", QUrl(files.small), Read},
+      {"a small file along the search paths", QUrl(QStringLiteral("small.png")), Read},
+      {"a bundled resource", QUrl(QStringLiteral("qrc") + bundled), Read},
+      {"an empty file", QUrl::fromLocalFile(empty), Read},
+      {"a file beyond the bound", QUrl::fromLocalFile(files.large), Refused},
+      {"a pipe", QUrl::fromLocalFile(files.pipe), Refused},
+      {"a device that never ends", QUrl(QStringLiteral("/dev/zero")), Refused},
+      {"a folder", QUrl::fromLocalFile(files.folder.path()), Refused},
+      {"a file that is not there", QUrl::fromLocalFile(files.folder.filePath(QStringLiteral("none.png"))), Missing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QVariant loaded = browser.loadResource(QTextDocument::ImageResource, c.url);
-    EXPECT_EQ(loaded.toByteArray(), c.expected);
-    EXPECT_EQ(loaded.isValid(), !c.expected.isEmpty());
+    const QVariant sheet = browser.loadResource(QTextDocument::StyleSheetResource, c.url);
+    const QVariant image = browser.loadResource(QTextDocument::ImageResource, c.url);
+    EXPECT_EQ(sheet.isNull(), c.read == Missing);
+    EXPECT_EQ(image.isNull(), c.read == Missing);
+    if (c.read == Missing)
+      continue;
+    const QByteArray expected = c.read == Refused  ? QByteArray()
+                                : c.url.scheme() == QLatin1String("qrc") ? bundledBytes
+                                : c.url.path().endsWith(QLatin1String(".css")) ? QByteArray()
+                                                                         : ReadFileBytes(files.small);
+    EXPECT_EQ(sheet.toByteArray(), expected);
+    // A picture is always one, so that the toolkit's image handler does not look for
+    // the file by its name either.
+    EXPECT_FALSE(image.value<QPixmap>().isNull());
+    EXPECT_EQ(Picture(image) == files.picture, c.read == Read && c.url.path().endsWith(QLatin1String("small.png")));
   }
   // In a document the text shows, the picture of the device does not.
-  browser.setHtml(QStringLiteral("Resistor <img src=\"/dev/zero\"> <img src=\"%1\">").arg(pipe));
+  browser.setHtml(QStringLiteral("Resistor <img src=\"/dev/zero\"> <img src=\"%1\">").arg(files.pipe));
   EXPECT_TRUE(browser.toPlainText().startsWith(QStringLiteral("Resistor")));
 }
 
-// A library someone hands over: the description of its package names a pipe as its
-// picture. The library editor shows the description, and the run ends as asked instead
-// of waiting for a writer that never comes.
+// The document of a browser asks for what it shows through the browser, and takes
+// nothing but its answer: a file beyond the bound gives it no bytes.
+TEST(TextBrowserLocalResources, TheDocumentGetsNoBytesOfAFileBeyondTheBound)
+{
+  const tLocalFiles files;
+  ASSERT_TRUE(files.ready);
+  cTextBrowser browser;
+  browser.resize(300, 200);
+  browser.show();
+  browser.setHtml(QStringLiteral("Resistor <img src=\"%1\"><img src=\"%2\">").arg(files.large, files.small));
+  browser.document()->documentLayout()->documentSize();
+  browser.grab();
+  const QUrl large = QUrl::fromLocalFile(files.large);
+  for (const int type : {int(QTextDocument::ImageResource), int(QTextDocument::StyleSheetResource),
+                         int(QTextDocument::HtmlResource)}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(browser.document()->resource(type, large).toByteArray().size(), 0);
+  }
+  EXPECT_EQ(Picture(browser.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(files.small))),
+            files.picture);
+  EXPECT_TRUE(browser.toPlainText().startsWith(QStringLiteral("Resistor")));
+}
+
+// Run in a child process by the test below, so that a wait without end stops the child
+// and not the tests: a shown browser lays out a text whose pictures and style sheets are
+// a device, a pipe and a large file, and says what it shows.
+TEST(TextBrowserLocalResources, DISABLED_LaysOutATextNamingDevicesAndPipes)
+{
+  const QString pipe = qEnvironmentVariable("KELVO_TEST_PIPE");
+  const QString large = qEnvironmentVariable("KELVO_TEST_LARGE");
+  ASSERT_FALSE(pipe.isEmpty());
+  ASSERT_FALSE(large.isEmpty());
+  const QString names[] = {QStringLiteral("/dev/zero"), QStringLiteral("/dev/stdin"), pipe, large};
+  QString html = QStringLiteral("<html><head>");
+  for (const QString& name : names)
+    html += QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(name);
+  html += QStringLiteral("<style>@import url(%1);</style></head><body><p>Resistor</p>").arg(pipe);
+  for (const QString& name : names)
+    html += QStringLiteral("<img src=\"%1\"><img src=\"file://%1\">").arg(name);
+  html += QStringLiteral("<table background=\"%1\"><tr><td>cell</td></tr></table></body></html>").arg(pipe);
+
+  cTextBrowser browser;
+  browser.resize(300, 200);
+  browser.show();
+  browser.setHtml(html);
+  browser.document()->documentLayout()->documentSize();
+  const QImage shown = browser.grab().toImage();
+  std::printf("shown: %s\n", qUtf8Printable(browser.toPlainText().simplified()));
+  std::printf("size: %dx%d\n", shown.width(), shown.height());
+  // Parsed outside a browser, the same text reads nothing either.
+  const cLocalResourceDocument resources;
+  std::printf("parsed: %s\n", qUtf8Printable(QTextDocumentFragment::fromHtml(html, &resources).toPlainText().simplified()));
+  std::fflush(stdout);
+}
+
+TEST(TextBrowserLocalResources, ATextNamingDevicesAndPipesIsLaidOutAtOnce)
+{
+  const tLocalFiles files;
+  ASSERT_TRUE(files.ready);
+  cProcessOptions options;
+  options.timeoutMs = 60000;
+  options.environment[QStringLiteral("KELVO_TEST_PIPE")] = files.pipe;
+  options.environment[QStringLiteral("KELVO_TEST_LARGE")] = files.large;
+  options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+  const cProcessResult run =
+    RunProcess(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=TextBrowserLocalResources.DISABLED_LaysOutATextNamingDevicesAndPipes")},
+               options);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << "the layout waited for the pipe";
+  ASSERT_FALSE(run.crashed) << run.standardError.constData();
+  EXPECT_EQ(run.exitCode, 0) << run.standardOutput.constData() << run.standardError.constData();
+  EXPECT_TRUE(run.standardOutput.contains("shown: Resistor")) << run.standardOutput.constData();
+  EXPECT_TRUE(run.standardOutput.contains("cell")) << run.standardOutput.constData();
+  EXPECT_TRUE(run.standardOutput.contains("parsed: Resistor")) << run.standardOutput.constData();
+  EXPECT_TRUE(run.standardOutput.contains("[  PASSED  ] 1 test")) << run.standardOutput.constData();
+}
+
+// A library someone hands over: the description of its package names a pipe, a device
+// and a large file as its pictures. The library editor shows and lays out the
+// description in its window, and the run ends as asked instead of waiting for a writer
+// that never comes.
 TEST(TextBrowserLocalResources, ADescriptionNamingAPipeDoesNotStopTheLibraryEditor)
 {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString pipe = folder.filePath(QStringLiteral("pipe"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const tLocalFiles files;
+  ASSERT_TRUE(files.ready);
   QByteArray library = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr"));
   const QByteArray package = "<package name=\"R0805\">";
   ASSERT_TRUE(library.contains(package));
-  library.replace(package, package + "\n<description>Resistor &lt;img src=\"" + pipe.toUtf8() +
-                               "\"&gt; &lt;img src=\"/dev/zero\"&gt;</description>");
-  const QString path = folder.filePath(QStringLiteral("attribute.lbr"));
+  QByteArray pictures;
+  for (const QString& name : {files.pipe, QStringLiteral("/dev/zero"), QStringLiteral("/dev/stdin"), files.large})
+    pictures += " &lt;img src=\"" + name.toUtf8() + "\"&gt;";
+  library.replace(package, package + "\n<description>Resistor" + pictures + "</description>");
+  const QString path = files.folder.filePath(QStringLiteral("attribute.lbr"));
   ASSERT_TRUE(WriteFileBytes(path, library));
   cProcessOptions options;
   options.timeoutMs = 60000;
-  options.workingDirectory = folder.path();
+  options.workingDirectory = files.folder.path();
+  // The window stays until QUIT, so that its description is laid out.
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("EDIT R0805.pac; QUIT"), path}, options);
   ASSERT_FALSE(run.timedOut) << run.standardError.constData();
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();

@@ -36,8 +36,10 @@ void cAbsPanelDisplay::AddImage(const QString& name, const QPixmap& image)
 
 QVariant cAbsPanelDisplay::loadResource(int type, const QUrl& name)
 {
+  // Pages and style sheets are never loaded from a link. The answer is not null: given
+  // nothing, the toolkit's document would read the file itself, a device or a pipe too.
   if (type != QTextDocument::ImageResource)
-    return QVariant();
+    return RefusedResource();
   const auto stored = images.constFind(name.toString());
   if (stored != images.constEnd())
     return *stored;

@@ -31,7 +31,8 @@ public:
   void AddImage(const QString& name, const QPixmap& image);
   bool HasImage(const QString& name) const { return images.contains(name); }
   // Stored pictures by their names; the base browser for other images (web
-  // addresses); nothing for pages and style sheets.
+  // addresses); for pages and style sheets the browser's answer for a resource that is
+  // not read.
   QVariant loadResource(int type, const QUrl& name) override;
 
 signals:

@@ -16,7 +16,10 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,12 +120,27 @@ TEST(PanelDisplay, StoredPicturesAreFoundByNameAndNothingElseIsLoaded)
   EXPECT_EQ(pane.loadResource(QTextDocument::ImageResource, board).value<QPixmap>().size(), QSize(3, 3))
       << "a name holds one picture";
 
-  // Pages and style sheets never load, not even files that exist.
+  // Pages and style sheets never load, not even files that exist. The answer is no
+  // text, and not the null value on which the toolkit's document reads the file itself.
   QTemporaryDir folder;
   const QString page = folder.filePath(QStringLiteral("page.html"));
   ASSERT_TRUE(WriteFileBytes(page, "<p>elsewhere</p>"));
-  EXPECT_FALSE(pane.loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(page)).isValid());
-  EXPECT_FALSE(pane.loadResource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(page)).isValid());
+  for (const int type : {int(QTextDocument::HtmlResource), int(QTextDocument::StyleSheetResource)}) {
+    SCOPED_TRACE(type);
+    const QVariant loaded = pane.loadResource(type, QUrl::fromLocalFile(page));
+    EXPECT_FALSE(loaded.isNull());
+    EXPECT_TRUE(loaded.toString().isEmpty());
+    EXPECT_TRUE(loaded.toByteArray().isEmpty());
+  }
+  // A style sheet the shown text links to is not applied.
+  const QString sheet = folder.filePath(QStringLiteral("big.css"));
+  ASSERT_TRUE(WriteFileBytes(sheet, "p { font-size: 40pt; }"));
+  pane.setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                              "<body><p>text</p></body></html>")
+                 .arg(sheet));
+  EXPECT_EQ(pane.toPlainText(), QStringLiteral("text"));
+  const QTextCharFormat shown = pane.document()->begin().begin().fragment().charFormat();
+  EXPECT_NE(shown.fontPointSize(), 40.0);
 }
 
 TEST(PanelDisplay, PicturesNeedRoomAndKeepTheAspectOfTheirObject)
