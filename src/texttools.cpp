@@ -274,6 +274,11 @@ QString Utf8ByteDecoder::PutByte(uint8_t byte)
     if ((byte & 0xC0) == 0x80) {
       if (--expected > 0)
         return QString();
+      if (keepMarks && count == 3 && uint8_t(buffer[0]) == 0xEF && uint8_t(buffer[1]) == 0xBB &&
+          uint8_t(buffer[2]) == 0xBF) {
+        count = 0;
+        return QString(QChar(0xFEFF));
+      }
       const QString text = QString::fromUtf8(buffer, count);
       count = 0;
       return text;
@@ -304,9 +309,9 @@ QString Utf8ByteDecoder::Flush()
   return text;
 }
 
-QString DecodeMixedUtf8(const QString& bytes)
+QString DecodeMixedUtf8(const QString& bytes, bool keepByteOrderMarks)
 {
-  Utf8ByteDecoder decoder;
+  Utf8ByteDecoder decoder(keepByteOrderMarks);
   QString text;
   text.reserve(bytes.length());
   for (const QChar c : bytes)

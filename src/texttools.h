@@ -48,9 +48,11 @@ QString ToUpperAscii(const QString& text);
 
 // Feeds bytes one at a time and hands back text as soon as a character is complete:
 // valid UTF-8 sequences of 2 to 4 bytes become one character, every other byte is
-// taken as Latin-1.
+// taken as Latin-1. The standard decoder drops a byte-order mark (U+FEFF) as the
+// header of what it decodes, and so does this one unless told to keep the character.
 class Utf8ByteDecoder {
 public:
+  explicit Utf8ByteDecoder(bool keepByteOrderMarks = false) : keepMarks(keepByteOrderMarks) {}
   // The text completed by this byte, or a null text while a sequence is still open.
   QString PutByte(uint8_t byte);
   // The bytes of an unfinished sequence as Latin-1; empty when none is open.
@@ -60,10 +62,12 @@ private:
   char buffer[8] = {};
   int32_t count = 0;
   int32_t expected = 0;
+  bool keepMarks = false;
 };
 
-// The argument's characters are bytes (U+0000..U+00FF).
-QString DecodeMixedUtf8(const QString& bytes);
+// The argument's characters are bytes (U+0000..U+00FF). A text that is edited and
+// written back keeps its byte-order marks as the characters they are.
+QString DecodeMixedUtf8(const QString& bytes, bool keepByteOrderMarks = false);
 QString DecodeMixedUtf8(const char* bytes);
 
 // In-place helpers for 8-bit C strings in caller-owned buffers that are large enough.

@@ -264,6 +264,12 @@ TEST(TextTools, MixedUtf8Repair)
     EXPECT_EQ(DecodeMixedUtf8(raw.constData()), c.text);
   }
 
+  // A byte-order mark is dropped as by the standard decoder, or kept when asked for a
+  // text that is written back.
+  const QString marked = TextTestBytes({0x61, 0xEF, 0xBB, 0xBF, 0x62, 0xEF, 0xBB});
+  EXPECT_EQ(DecodeMixedUtf8(marked), QStringLiteral("ab\u00ef\u00bb"));
+  EXPECT_EQ(DecodeMixedUtf8(marked, true), QStringLiteral("a\ufeffb\u00ef\u00bb"));
+
   Utf8ByteDecoder decoder;
   EXPECT_TRUE(decoder.PutByte(0xE2).isNull());
   EXPECT_TRUE(decoder.PutByte(0x82).isNull());

@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -180,7 +181,7 @@ void cText::GotoPosition(int line, int column)
 void cText::SetTextQuietly(const QString& text)
 {
   ReportCursor(false);
-  setPlainText(text);
+  TextWindowFiles::SetText(*this, text, TextWindowFiles::LineEndOf(text));
   ReportCursor(true);
 }
 
@@ -429,6 +430,86 @@ void cTextWindow::SetReadOnly(bool on)
   editor->ShowCursorPosition(true);
 }
 
+namespace TextWindowFiles {
+// The break that stood before a block in the text. A block split off another or put
+// back by an undo has none: the toolkit gives its data to no other block.
+class cBreak : public QTextBlockUserData {
+public:
+  explicit cBreak(const QString& text) : text(text) {}
+  const QString text;
+};
+
+// A break that is not the text's usual line end is also kept in the block's format. A
+// block split off another gets a copy of its format, and an undo puts the format back:
+// such a block ends the line before it with that line end, and with the usual one
+// otherwise.
+constexpr int BreakProperty = QTextFormat::UserProperty + 1;
+
+// The length of the break at the position: a carriage return and line feed, either of
+// them alone, or a character at which the editor starts a new block although it is no
+// line end (a paragraph separator, the two frame marks); 0 for any other character.
+int BreakAt(const QString& text, int at)
+{
+  const QChar c = text.at(at);
+  if (c == QLatin1Char('\r'))
+    return at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n') ? 2 : 1;
+  return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+bool IsLineEnd(const QString& text)
+{
+  return text == QLatin1String("\n") || text == QLatin1String("\r\n") || text == QLatin1String("\r");
+}
+}  // namespace TextWindowFiles
+
+void TextWindowFiles::SetText(QTextEdit& editor, const QString& text, const QString& lineEnd)
+{
+  // The toolkit starts a block at the same characters as BreakAt.
+  editor.setPlainText(text);
+  QTextDocument* document = editor.document();
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  QTextBlock block = document->begin();
+  for (int at = 0; at < text.size() && block.isValid(); ++at) {
+    const int length = BreakAt(text, at);
+    if (length == 0)
+      continue;
+    block = block.next();
+    if (!block.isValid())
+      break;
+    const QString kept = text.mid(at, length);
+    block.setUserData(new cBreak(kept));
+    if (kept != lineEnd) {
+      QTextBlockFormat format;
+      format.setProperty(BreakProperty, kept);
+      cursor.setPosition(block.position());
+      cursor.mergeBlockFormat(format);
+    }
+    at += length - 1;
+  }
+  cursor.endEditBlock();
+  document->setUndoRedoEnabled(true);
+  editor.moveCursor(QTextCursor::Start);
+}
+
+QString TextWindowFiles::TextOf(const QTextDocument& document, const QString& lineEnd)
+{
+  QString text;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block != document.begin()) {
+      if (const auto* kept = dynamic_cast<const cBreak*>(block.userData())) {
+        text += kept->text;
+      } else {
+        const QString formatted = block.blockFormat().stringProperty(BreakProperty);
+        text += IsLineEnd(formatted) ? formatted : lineEnd;
+      }
+    }
+    text += block.text();
+  }
+  return text;
+}
+
 QString TextWindowFiles::LineEndOf(const QString& text)
 {
   const int at = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
@@ -456,7 +537,7 @@ void cTextWindow::Load(bool lockCheck)
       byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
       if (byteOrderMark)
         bytes.remove(0, 3);
-      const QString text = DecodeMixedUtf8(QString::fromLatin1(bytes.constData(), bytes.size()));
+      const QString text = DecodeMixedUtf8(QString::fromLatin1(bytes.constData(), bytes.size()), true);
       lineEnd = TextWindowFiles::LineEndOf(text);
       editor->SetTextQuietly(text);
       PerformShowActivity(TR("Loaded '%1'").arg(fileName));
@@ -568,11 +649,7 @@ bool cTextWindow::SaveFile(int mode)
 
 QString cTextWindow::FileText() const
 {
-  // The raw text keeps what the plain text turns into others: a line separator (U+2028)
-  // and a no-break space stay themselves; only the editor's own paragraph ends become
-  // the file's line ends.
-  QString text = editor->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, lineEnd);
+  const QString text = TextWindowFiles::TextOf(*editor->document(), lineEnd);
   return byteOrderMark ? ByteOrderMark + text : text;
 }
 

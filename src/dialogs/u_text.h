@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
+class QTextDocument;
 
 // Search option bits.
 enum : int {
@@ -121,6 +122,16 @@ namespace TextWindowFiles {
 // The line end the text uses first: "\r\n", "\r" or, also for a text of one line,
 // "\n".
 QString LineEndOf(const QString& text);
+// The editor starts a new block at every line end and at a few characters that are
+// none (a paragraph separator, the frame marks U+FDD0 and U+FDD1), and knows nothing of
+// what stood there. SetText fills the editor, undo empty, with each block remembering
+// the break before it; TextOf gives the text back with every break that is still there
+// as it was. A break typed since (a block split off another) ends the line before it as
+// the line it was typed into began, when that was a line end other than lineEnd, else
+// with lineEnd; an undo puts a line end back as it was. Every other character is the
+// block's own, a line separator (U+2028) and a no-break space too.
+void SetText(QTextEdit& editor, const QString& text, const QString& lineEnd);
+QString TextOf(const QTextDocument& document, const QString& lineEnd);
 }  // namespace TextWindowFiles
 
 class cTextWindow : public cBaseWindow {

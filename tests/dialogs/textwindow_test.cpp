@@ -538,6 +538,89 @@ TEST_F(TextWindow, TheFilesLineEndsAndByteOrderMarkAreKept)
   EXPECT_EQ(ReadFileBytes(Path("new.scr")), QByteArray("c;\nd;\n"));
 }
 
+// Keys typed into the editor: a line feed is Return, a backspace Backspace, Ctrl+Z is
+// Ctrl+Z, every other character itself.
+void TypeKeys(QWidget* editor, const char* keys)
+{
+  for (const char* key = keys; *key; ++key)
+    if (*key == '\n')
+      PressKey(editor, Qt::Key_Return);
+    else if (*key == '\b')
+      PressKey(editor, Qt::Key_Backspace);
+    else if (*key == '\x1a')
+      PressKey(editor, Qt::Key_Z, Qt::ControlModifier);
+    else
+      TypeText(editor, QString(QLatin1Char(*key)));
+}
+
+// The editor shows a line per line end and per character at which it starts a new
+// line although it is none; a save writes back every character that is no line end and
+// each line's own end: an edit changes only the lines it touches, and a line typed
+// into a line ends as the file's lines do, or as the line before it where that ends
+// otherwise.
+TEST_F(TextWindow, ASaveKeepsEveryCharacterAndEachLinesEnd)
+{
+  const struct {
+    const char* what;
+    QByteArray file;
+    int line, column;  // where the keys are typed, from 0
+    const char* keys;
+    QByteArray saved;
+  } cases[] = {
+      {"a byte-order mark inside the text", "a\xEF\xBB\xBF" "b\n", 0, 0, "x", "xa\xEF\xBB\xBF" "b\n"},
+      {"a paragraph separator", "a\xE2\x80\xA9" "b\n", 0, 0, "x", "xa\xE2\x80\xA9" "b\n"},
+      {"the frame marks U+FDD0 and U+FDD1", "a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\n", 0, 0, "x",
+       "xa\xEF\xB7\x90" "b\xEF\xB7\x91" "c\n"},
+      {"a CR line before CRLF lines", "a\rb\r\nc\r\n", 0, 0, "x", "xa\rb\r\nc\r\n"},
+      {"LF and CRLF lines mixed", "a\nb\r\nc\n", 0, 0, "x", "xa\nb\r\nc\n"},
+      {"an edit of a CRLF line among LF lines", "a\nb\r\nc\n", 1, 1, "x", "a\nbx\r\nc\n"},
+      {"a line typed into a CRLF line", "a\nbc\r\nd\n", 1, 1, "\n", "a\nb\nc\r\nd\n"},
+      {"a line typed into a line after a CRLF", "a\r\nbc\nd\r\n", 1, 1, "\n", "a\r\nb\r\nc\nd\r\n"},
+      {"a line typed after the last line, which has no end", "a\nb\r\nc", 2, 1, "\nd", "a\nb\r\nc\r\nd"},
+      {"two lines joined end as the second did", "a\r\nb\nc\r\n", 1, 0, "\b", "ab\nc\r\n"},
+      {"a paragraph separator joined away", "a\xE2\x80\xA9" "b\nc\r\n", 1, 0, "\b", "ab\nc\r\n"},
+      {"a join undone", "a\rb\n", 1, 0, "\b\x1a", "a\rb\n"},
+      {"a join of a line with another end undone", "a\nb\r\nc\n", 2, 0, "\b\x1a", "a\nb\r\nc\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(Path("kept.txt"), c.file));
+    auto window = Open("kept.txt");
+    window->show();
+    cText* editor = window->GetEditor();
+    editor->GotoPosition(c.line, c.column);
+    TypeKeys(editor, c.keys);
+    ASSERT_TRUE(window->SaveFile(tsSave));
+    EXPECT_EQ(ReadFileBytes(Path("kept.txt")).toHex(' ').toStdString(), c.saved.toHex(' ').toStdString());
+    window.reset();
+  }
+}
+
+// Bytes that are no UTF-8 are saved as the loader read them: a lone byte as the Latin-1
+// character of its value, a sequence of the right shape that encodes no character as
+// the replacement character; both are written in UTF-8.
+TEST_F(TextWindow, BytesThatAreNoUtf8AreSavedAsTheyWereRead)
+{
+  const struct {
+    const char* what;
+    QByteArray file;
+    QByteArray saved;  // after "x" was typed at the start
+  } cases[] = {
+      {"a Latin-1 byte", "K\xE4se\n", "xK\xC3\xA4se\n"},
+      {"a sequence cut short", "a\xC3" "b\n", "xa\xC3\x83" "b\n"},
+      {"an overlong sequence", "a\xC0\x80" "b\n", "xa\xEF\xBF\xBD\xEF\xBF\xBD" "b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(Path("bytes.txt"), c.file));
+    auto window = Open("bytes.txt");
+    TypeKeys(window->GetEditor(), "x");
+    ASSERT_TRUE(window->SaveFile(tsSave));
+    EXPECT_EQ(ReadFileBytes(Path("bytes.txt")).toHex(' ').toStdString(), c.saved.toHex(' ').toStdString());
+    window.reset();
+  }
+}
+
 // Save all (a close without asking) saves a named text silently, but an untitled text
 // only has a proposed name, and a file of that name is someone's: its name is asked
 // for, and the file of the proposed name is replaced only when the user says so.
