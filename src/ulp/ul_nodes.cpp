@@ -1293,9 +1293,12 @@ bool cUlpSequence::Execute()
     // A statement's value is read by nobody. An assignment kept its copy of a text: a
     // second holder of the variable's text, so that the next "+=" on it elsewhere in
     // the loop copied the whole text to grow it.
-    if (!typed || node != last)
+    if (!typed || node != last) {
       if (auto* assignment = dynamic_cast<cUlpAssign*>(node))
         assignment->ReleaseText();
+      else if (auto* element = dynamic_cast<cUlpArrayAssign*>(node))
+        element->ReleaseText();
+    }
     if (context && context->GetRunFlags())
       return false;
   }
@@ -1926,11 +1929,43 @@ bool cUlpArrayAssign::Execute()
   index->Execute();
   if (!array)
     return false;
+  if (op != '=' && type == utString)
+    return UpdateStringElement();
   if (op != '=' && !array->ReadElementChecked(index, this))
     return false;
   ApplyAssignment(source, op);
   array->WriteElementChecked(index, this);
   return IsTrue();
+}
+
+bool cUlpArrayAssign::UpdateStringElement()
+{
+  const int i = index->GetInt(false);
+  if (i < 0) {
+    index->ReportError(TR("Negative array index used"));
+    return false;
+  }
+  cUlpElementStore* elements = array->GetElementStore();
+  if (!elements || elements->GetType() != utString || !elements->Grow(i, index))
+    return false;
+  if (i >= elements->GetUsed())
+    elements->SetUsed(i + 1);
+  // Read into the node and written back, the element's text was held twice while it
+  // grew, so that every append copied all of it. The node lends the text for the
+  // assignment instead (its copy of the last run let go first) and gives it back.
+  QString* text = GetStringValue();
+  *text = QString();
+  text->swap(elements->strings[size_t(i)]);
+  ApplyAssignment(source, op);
+  elements->strings[size_t(i)].swap(*text);
+  *text = elements->strings[size_t(i)];
+  return IsTrue();
+}
+
+void cUlpArrayAssign::ReleaseText()
+{
+  if (QString* text = GetStringValue())
+    *text = QString();
 }
 
 cUlpArrayIncDec::cUlpArrayIncDec(cUlpSymbol* name, cUlpNode* indexNode, int incOp, bool isPostfix)
@@ -2116,6 +2151,28 @@ bool ReadStringArrayElement(cUlpNode* array, cUlpNode* elementIndex, cUlpNode* c
          array->ReadElement(*element, text, elementIndex);
 }
 
+// Runs both indexes and gives the addressed element's own text, to be changed where it
+// is (a copy read out and written back made each change copy the whole text); null when
+// an index is negative, the array was refused or the element cannot be reached.
+QString* StringArrayElementToChange(cUlpNode* array, cUlpNode* elementIndex, cUlpNode* characterIndex, int* element,
+                                    int* character)
+{
+  if (!RunIndexes(elementIndex, characterIndex, element, character) || !array)
+    return nullptr;
+  cUlpElementStore* elements = array->GetElementStore();
+  if (!elements || elements->GetType() != utString || !elements->Grow(*element, elementIndex))
+    return nullptr;
+  if (*element >= elements->GetUsed())
+    elements->SetUsed(*element + 1);
+  QString* text = &elements->strings[size_t(*element)];
+  // A text that something else holds as well is copied by the change.
+  if (!text->isDetached())
+    if (cUlpContext* context = GetUlpContext())
+      if (!context->ChargeStrings(TextBytes(*text), elementIndex))
+        return nullptr;
+  return text;
+}
+
 } // namespace
 
 cUlpArrayStringElementVariable::cUlpArrayStringElementVariable(cUlpSymbol* name, cUlpNode* elementIndexNode,
@@ -2177,16 +2234,12 @@ bool cUlpArrayStringElementAssign::Execute()
   source->Execute();
   int element = 0;
   int character = 0;
-  cUlpNode text(MakeUlpKind(utString, ufExpression));
-  if (!ReadStringArrayElement(array, elementIndex, characterIndex, &text, &element, &character))
-    return false;
-  QString* s = text.GetStringValue();
-  if (!Lengthen(s, character, this))
+  QString* s = StringArrayElementToChange(array, elementIndex, characterIndex, &element, &character);
+  if (!s || !Lengthen(s, character, this))
     return false;
   value.c = static_cast<uint8_t>(s->at(character).unicode());
   ApplyAssignment(source, op);
   StoreCharacter(s, character, value.c);
-  array->WriteElement(element, &text, elementIndex);
   return IsTrue();
 }
 
@@ -2213,17 +2266,13 @@ bool cUlpArrayStringElementIncDec::Execute()
 {
   int element = 0;
   int character = 0;
-  cUlpNode text(MakeUlpKind(utString, ufExpression));
-  if (!ReadStringArrayElement(array, elementIndex, characterIndex, &text, &element, &character))
-    return false;
-  QString* s = text.GetStringValue();
-  if (!Lengthen(s, character, this))
+  QString* s = StringArrayElementToChange(array, elementIndex, characterIndex, &element, &character);
+  if (!s || !Lengthen(s, character, this))
     return false;
   const uint8_t before = static_cast<uint8_t>(s->at(character).unicode());
   const uint8_t after = static_cast<uint8_t>(op == utIncrement ? before + 1 : before - 1);
   StoreCharacter(s, character, after);
   value.c = postfix ? before : after;
-  array->WriteElement(element, &text, elementIndex);
   return IsTrue();
 }
 

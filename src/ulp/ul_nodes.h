@@ -415,8 +415,13 @@ public:
   cUlpArrayAssign(cUlpSymbol* name, cUlpNode* index, int op, cUlpNode* source);
   ~cUlpArrayAssign() override;
   bool Execute() override;
+  // Lets go of the node's copy of the element's text once nobody reads it.
+  void ReleaseText();
 
 private:
+  // "+=" and its kin on a string element, worked on the element's own text.
+  bool UpdateStringElement();
+
   cUlpNode* array;
   cUlpNode* source;
   cUlpNode* index;

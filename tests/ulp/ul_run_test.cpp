@@ -400,6 +400,84 @@ TEST(UlpMemory, AfterTheBudgetsErrorTheExpressionStopsAtOnce)
   EXPECT_LT(called, 10);
 }
 
+// An element of a string array grows in place as a variable does: a text of 12 times a
+// million characters (24 MB in UTF-16) fits a budget of 64 MB, where a copy of the
+// element read out beside the grown text would take both at once and exceed it.
+TEST(UlpMemory, AStringElementGrowsInPlaceAsAVariableDoes)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "64"};
+  struct tCase {
+    const char* definition;
+    const char* target;
+  } const cases[] = {
+    {"string s;", "s"},
+    {"string a[];", "a[0]"},
+    {"string a[] = {\"x\", \"y\"};", "a[1]"},
+    {"string a[];", "a[7]"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    const QByteArray target = c.target;
+    const tOutcome outcome = RunProgram(QByteArray(c.definition) + "\nstring c = \"x\";\n"
+                                        "while (strlen(c) < 1024 * 1024)\n"
+                                        "  c += c;\n" + target + " = \"\";\n"
+                                        "int i;\n"
+                                        "for (i = 0; i < 12; i++)\n"
+                                        "  " + target + " += c;\n"
+                                        "exit(strlen(" + target + "));\n");
+    EXPECT_EQ(outcome.result, 12 * 1024 * 1024) << outcome.error.line << ": " << outcome.error.text.toStdString();
+    EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join('\n').toStdString();
+  }
+}
+
+// What "+=" and character changes make of string elements, as they always made: every
+// element its own text, elements beyond the end made on the way, another holder of the
+// text left as it was, and the value of the assignment the grown text.
+TEST(UlpStringElements, AppendsAndCharacterChangesGiveTheSameTexts)
+{
+  struct tCase {
+    const char* program;
+    const char* result;
+  } const cases[] = {
+    {"string a[];\nint i;\nfor (i = 0; i < 6; i++) a[i % 3] += i % 2 ? \"x\" : \"y\";\n"
+     "exit(strjoin(a, ','));\n",
+     "yx,xy,yx"},
+    {"string a[] = {\"p\", \"q\"};\nint i;\nfor (i = 0; i < 3; i++) { a[1] += \"r\"; a[0] += a[1]; }\n"
+     "exit(strjoin(a, ','));\n",
+     "pqrqrrqrrr,qrrr"},
+    // Beyond the end: the elements between are there and empty.
+    {"string a[] = {\"p\"};\na[3] += \"z\";\na[3] += \"w\";\nexit(strjoin(a, ',') + \"|\" + a[2] + \"|\");\n",
+     "p,,,zw||"},
+    {"string a[];\na[2] += \"n\";\nexit(strjoin(a, '.'));\n", "..n"},
+    // A copy taken before keeps its text; the element appended to itself doubles.
+    {"string a[] = {\"ab\"};\nstring t = a[0];\na[0] += \"c\";\na[0] += a[0];\nexit(t + \"|\" + a[0]);\n",
+     "ab|abcabc"},
+    // The value of the assignment is the element's new text.
+    {"string a[] = {\"k\"};\nstring r = (a[0] += \"l\") + \"!\";\nexit(r + \"|\" + a[0]);\n", "kl!|kl"},
+    // Characters of elements, changed after appends and then appended to.
+    {"string a[];\nint i;\nfor (i = 0; i < 4; i++) a[1] += \"abc\";\na[1][1] = 'X';\na[1][2]++;\n"
+     "a[1][13] = 'E';\na[1] += \"!\";\nexit(a[1]);\n",
+     "aXdabcabcabc E!"},
+    {"string a[] = {\"abcdef\"};\nstring t = a[0];\na[0][3] = 0;\na[0] += \"+\";\nexit(t + \"|\" + a[0]);\n",
+     "abcdef|abc+"},
+    {"string a[] = {\"m\", \"n\"};\nchar c = a[0][0]++;\na[0] += \"o\";\nsprintf(a[1], \"%c%s\", c, a[0]);\n"
+     "exit(strjoin(a, ','));\n",
+     "no,mno"},
+  };
+  for (const tCase& c : cases) {
+    const tOutcome outcome = RunProgram(c.program);
+    EXPECT_EQ(outcome.command, QLatin1String(c.result)) << c.program << outcome.error.text.toStdString();
+    EXPECT_TRUE(outcome.messages.isEmpty()) << c.program << outcome.messages.join('\n').toStdString();
+  }
+  // A negative index is refused as before, the element untouched.
+  const tOutcome negative = RunProgram("string a[] = {\"v\"};\nint i = -1;\na[i] += \"w\";\nexit(a[0]);\n");
+  EXPECT_EQ(negative.result, -1);
+  EXPECT_EQ(negative.error.text, QStringLiteral("Negative array index used"));
+  EXPECT_EQ(negative.error.line, 3);
+  const tOutcome second = RunProgram("string a[] = {\"v\"};\nint i = -1;\na[0][i] = 'w';\nexit(a[0]);\n");
+  EXPECT_EQ(second.error.text, QStringLiteral("Second array index is negative"));
+}
+
 // A device that never ends is read up to the budget: fileread() then reports the
 // budget's error and the program ends, for a string, an array of lines and one of
 // characters alike; a regular file is read whole as before.
@@ -423,11 +501,12 @@ TEST(UlpMemory, ReadingADeviceThatNeverEndsStopsAtTheBudget)
   EXPECT_EQ(read.command, QStringLiteral("4 one|two||last")) << read.error.text.toStdString();
 }
 
-// "s += t" grows the text of s in place: the time of an append against a plain QString
-// append of the same text, both measured in this run. The program's own loop and
-// statements are measured without the append (the same constant assigned instead, as
-// many times) and taken off; each turn of the loop appends several times, so that what
-// the machine's other work adds to the loop is spread over many appends.
+// "s += t" grows the text of s in place, and "a[0] += t" the text of the element: the
+// time of an append against a plain QString append of the same text, both measured in
+// this run. The program's own loop and statements are measured without the append (the
+// same constant assigned instead, as many times) and taken off; each turn of the loop
+// appends several times, so that what the machine's other work adds to the loop is spread
+// over many appends.
 TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
 {
   constexpr int turns = 20000;
@@ -435,12 +514,14 @@ TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
   constexpr int appends = turns * perTurn;
   constexpr int rounds = 5;
   // The best of a few rounds each: what the machine's other work adds is left out.
-  qint64 cppTime = LLONG_MAX, bareTime = LLONG_MAX, grownTime = LLONG_MAX;
-  const QByteArray loop = "string s; string t; int i;\nfor (i = 0; i < " + QByteArray::number(turns) + "; i++) {\n";
-  QByteArray assignments, additions;
+  qint64 cppTime = LLONG_MAX, bareTime = LLONG_MAX, grownTime = LLONG_MAX, elementTime = LLONG_MAX;
+  const QByteArray loop = "string s; string a[]; string t; int i;\nfor (i = 0; i < " + QByteArray::number(turns) +
+                          "; i++) {\n";
+  QByteArray assignments, additions, elementAdditions;
   for (int k = 0; k < perTurn; ++k) {
     assignments += "  t = \"abcdefghij\";\n";
     additions += "  s += \"abcdefghij\";\n";
+    elementAdditions += "  a[0] += \"abcdefghij\";\n";
   }
   for (int round = 0; round < rounds; ++round) {
     QElapsedTimer timer;
@@ -458,11 +539,19 @@ TEST(UlpStringSpeed, DISABLED_AppendingToAStringGrowsItInPlace)
     const tOutcome grown = RunProgram(loop + additions + "}\nexit(strlen(s));\n");
     grownTime = std::min(grownTime, timer.nsecsElapsed());
     ASSERT_EQ(grown.result, 10 * appends);
+    timer.restart();
+    const tOutcome element = RunProgram(loop + elementAdditions + "}\nexit(strlen(a[0]));\n");
+    elementTime = std::min(elementTime, timer.nsecsElapsed());
+    ASSERT_EQ(element.result, 10 * appends);
   }
-  const double perAppend = double(grownTime - bareTime) / appends;
   const double perReference = double(cppTime) / appends;
-  std::printf("appends %d: QString %.1f ns, program with assignments %.1f ns, program with appends %.1f ns "
-              "(per statement); append beyond an assignment %.1f ns, ratio %.2f\n",
-              appends, perReference, double(bareTime) / appends, double(grownTime) / appends, perAppend,
-              perReference > 0 ? perAppend / perReference : 0.0);
+  const auto row = [&](const char* what, qint64 time) {
+    const double perAppend = double(time - bareTime) / appends;
+    std::printf("appends %d to %s: QString %.1f ns, program with assignments %.1f ns, program with appends %.1f ns "
+                "(per statement); append beyond an assignment %.1f ns, ratio %.2f\n",
+                appends, what, perReference, double(bareTime) / appends, double(time) / appends, perAppend,
+                perReference > 0 ? perAppend / perReference : 0.0);
+  };
+  row("a variable", grownTime);
+  row("an array element", elementTime);
 }
